@@ -9,6 +9,7 @@ packages=(
   libtinyxml2-dev libboost-dev
   libsamplerate0-dev libeigen3-dev
   libantlr3c-dev antlr3 default-jre-headless
+  sox espeak-ng
 )
 
 missing=()
