@@ -247,7 +247,7 @@ TEST(CharString, ShortenString) {
       {"Low Pass Filter Cutoff", 22, true, "Low Pass Filter Cutoff"},
       {"Gain", 4, true, "Gain"},
       {"Frequency", 4, true, "Frqc"},
-      {" lead  trail ", 9, true, " leadtrail"},
+      {" lead  trail ", 9, true, "leadtrail"}, {" lead  trail ", 10, true, " leadtrail"},
       {"Hi-Pass", 6, true, "HiPass"},
       {"Hi-Pass", 6, false, "Hi-Pss"},
       {"Cutoff", 5, true, "Cutff"},
