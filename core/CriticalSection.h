@@ -1,0 +1,61 @@
+// Locks: the lock interface and the recursive critical section.
+#pragma once
+
+#include <mutex>
+
+namespace Wexel::Core {
+
+class ILock {
+ public:
+  virtual void Lock() = 0;
+  virtual void Unlock() = 0;
+  virtual ~ILock() = default;
+};
+
+}  // namespace Wexel::Core
+
+namespace Wexel::System {
+
+// A recursive lock: the thread that holds it may enter it again and must leave it
+// as often. Any thread may lock it.
+class CCriticalSection : public virtual Core::ILock {
+ public:
+  CCriticalSection() = default;
+  CCriticalSection(const CCriticalSection&) = delete;
+  CCriticalSection& operator=(const CCriticalSection&) = delete;
+
+  // True when the section was entered (always for the thread that holds it).
+  virtual bool TryLock();
+  void Lock() override;
+  void Unlock() override;
+
+ private:
+  std::recursive_mutex m_mutex;
+};
+
+// A critical section guarding one flag. Read and change the value only between
+// Lock and Unlock.
+class CLockableBool : public CCriticalSection {
+ public:
+  explicit CLockableBool(bool value = false) noexcept : m_value(value) {}
+
+  bool GetValue() const noexcept { return m_value; }
+  void SetValue(bool value) noexcept { m_value = value; }
+
+ private:
+  bool m_value;
+};
+
+// Holds an ILock for the duration of a scope.
+class CLockScope {
+ public:
+  explicit CLockScope(Core::ILock& lock) : m_lock(lock) { m_lock.Lock(); }
+  CLockScope(const CLockScope&) = delete;
+  CLockScope& operator=(const CLockScope&) = delete;
+  ~CLockScope() { m_lock.Unlock(); }
+
+ private:
+  Core::ILock& m_lock;
+};
+
+}  // namespace Wexel::System
