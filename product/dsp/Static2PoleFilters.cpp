@@ -1,0 +1,96 @@
+#include "product/dsp/Static2PoleFilters.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace Qor {
+
+void StaticBiquadState::Reset(std::size_t channels) {
+  m_z1.assign(channels, 0.0);
+  m_z2.assign(channels, 0.0);
+}
+
+void StaticBiquadState::Run(const BiquadCoefficients& k, std::size_t channel, float* samples,
+                            std::size_t n) noexcept {
+  if (channel >= m_z1.size()) return;
+  double z1 = m_z1[channel];
+  double z2 = m_z2[channel];
+  for (std::size_t i = 0; i < n; ++i) {
+    double x = samples[i];
+    if (!std::isfinite(x)) x = 0.0;
+    const double y = k.b0 * x + z1;
+    z1 = k.b1 * x - k.a1 * y + z2;
+    z2 = k.b2 * x - k.a2 * y;
+    samples[i] = static_cast<float>(y);
+  }
+  // Finite inputs can still overflow a state; start again from rest rather than stay stuck.
+  if (!std::isfinite(z1) || !std::isfinite(z2)) z1 = z2 = 0.0;
+  m_z1[channel] = z1;
+  m_z2[channel] = z2;
+}
+
+namespace {
+
+// Keeps the cutoff below Nyquist, writing the replacement back into the settings.
+double LimitedCutoff(std::vector<double>& settings, double sampleRate) {
+  if (settings[0] >= 0.5 * sampleRate) settings[0] = 0.25 * sampleRate;
+  return settings[0];
+}
+
+}  // namespace
+
+Static2PoleLowPass::Static2PoleLowPass() : Processor({{"Cutoff Frequency", "Hz"}}, {1000.0}) {}
+
+Static2PoleLowPass::~Static2PoleLowPass() = default;
+
+Core::ProcessingSpec Static2PoleLowPass::Prepare(Core::ProcessingSpec spec, const std::vector<double>& settings) {
+  PrepareBase(0, spec, settings);
+  const double fc = LimitedCutoff(m_settings, spec.sampleRate);
+  const double w = 2.0 * std::numbers::pi * fc / spec.sampleRate;
+  const double q = 1.0 / std::sqrt(2.0);
+  const double alpha = std::sin(w) / (2.0 * q);
+  const double a0 = 1.0 + alpha;
+  const double c = std::cos(w);
+  m_k.b0 = (1.0 - c) * 0.5 / a0;
+  m_k.b1 = (1.0 - c) / a0;
+  m_k.b2 = m_k.b0;
+  m_k.a1 = -2.0 * c / a0;
+  m_k.a2 = (1.0 - alpha) / a0;
+  m_state.Reset(spec.numChannels);
+  return spec;
+}
+
+Core::Block* Static2PoleLowPass::Process(Core::Block* block) noexcept {
+  for (std::size_t c = 0; c < block->size(); ++c) m_state.Run(m_k, c, (*block)[c].data(), (*block)[c].size());
+  return block;
+}
+
+Static2PoleHighPass::Static2PoleHighPass()
+    : Processor({{"Cutoff Frequency", "Hz"}, {"Q", ""}}, {1000.0, 0.7071067811865476}) {}
+
+Static2PoleHighPass::~Static2PoleHighPass() = default;
+
+Core::ProcessingSpec Static2PoleHighPass::Prepare(Core::ProcessingSpec spec, const std::vector<double>& settings) {
+  PrepareBase(0, spec, settings);
+  const double fc = LimitedCutoff(m_settings, spec.sampleRate);
+  const double w = 2.0 * std::numbers::pi * fc / spec.sampleRate;
+  // A Q that is not positive would give non-finite coefficients.
+  const double q = m_settings[1] > 0.0 ? m_settings[1] : 1.0 / std::sqrt(2.0);
+  const double alpha = std::sin(w) / (2.0 * q);
+  const double a0 = 1.0 + alpha;
+  const double c = std::cos(w);
+  m_k.b0 = (1.0 + c) * 0.5 / a0;
+  m_k.b1 = -(1.0 + c) / a0;
+  m_k.b2 = m_k.b0;
+  m_k.a1 = -2.0 * c / a0;
+  m_k.a2 = (1.0 - alpha) / a0;
+  m_state.Reset(spec.numChannels);
+  return spec;
+}
+
+Core::Block* Static2PoleHighPass::Process(Core::Block* block) noexcept {
+  for (std::size_t c = 0; c < block->size(); ++c) m_state.Run(m_k, c, (*block)[c].data(), (*block)[c].size());
+  return block;
+}
+
+}  // namespace Qor
