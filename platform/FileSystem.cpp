@@ -1,0 +1,192 @@
+#include "platform/FileSystem.h"
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace Wexel::Platform {
+
+bool PathExists(const char* path) noexcept {
+  struct stat st;
+  return path != nullptr && *path != 0 && ::stat(path, &st) == 0;
+}
+
+bool IsDirectory(const char* path) noexcept {
+  struct stat st;
+  return path != nullptr && *path != 0 && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsRegularFile(const char* path) noexcept {
+  struct stat st;
+  return path != nullptr && *path != 0 && ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+CreateFolderResult CreateFolder(const char* path) noexcept {
+  if (path == nullptr || *path == 0) return CreateFolderResult::kFailed;
+  if (::mkdir(path, 0777) == 0) return CreateFolderResult::kCreated;
+  // An existing file of that name is not a folder: that is a failure.
+  if (errno == EEXIST) return IsDirectory(path) ? CreateFolderResult::kAlreadyExists : CreateFolderResult::kFailed;
+  return CreateFolderResult::kFailed;
+}
+
+bool CreateFolderChain(const std::string& path, unsigned mode) {
+  if (path.empty()) return false;
+  if (IsDirectory(path.c_str())) return true;
+  std::string partial;
+  partial.reserve(path.size());
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || (path[i] == '/' && i > 0)) {
+      if (!partial.empty() && !IsDirectory(partial.c_str())) {
+        if (::mkdir(partial.c_str(), mode) != 0 && !(errno == EEXIST && IsDirectory(partial.c_str())))
+          return false;
+      }
+    }
+    if (i < path.size()) partial.push_back(path[i]);
+  }
+  return IsDirectory(path.c_str());
+}
+
+bool DeleteFile(const char* path) noexcept { return path != nullptr && ::unlink(path) == 0; }
+
+bool RemoveFolder(const char* path) noexcept { return path != nullptr && ::rmdir(path) == 0; }
+
+std::FILE* OpenFile(const char* path, const char* mode) noexcept {
+  if (path == nullptr || mode == nullptr || *path == 0) return nullptr;
+  char withCloseOnExec[16];
+  const std::size_t n = std::strlen(mode);
+  if (n + 2 > sizeof(withCloseOnExec)) return nullptr;
+  std::memcpy(withCloseOnExec, mode, n);
+  withCloseOnExec[n] = 'e';
+  withCloseOnExec[n + 1] = 0;
+  return std::fopen(path, withCloseOnExec);
+}
+
+bool CDirectoryListing::Open(const char* folder) {
+  Close();
+  if (folder == nullptr || *folder == 0) return false;
+  DIR* dir = ::opendir(folder);
+  if (dir == nullptr) return false;
+  m_dir = dir;
+  return Next();
+}
+
+bool CDirectoryListing::Next() {
+  if (m_dir == nullptr) return false;
+  if (ReadEntry()) return true;
+  Close();
+  return false;
+}
+
+bool CDirectoryListing::ReadEntry() {
+  DIR* dir = static_cast<DIR*>(m_dir);
+  errno = 0;
+  const dirent* entry = ::readdir(dir);
+  if (entry == nullptr) return false;
+  m_name = entry->d_name;
+  m_isLink = entry->d_type == DT_LNK;
+  if (entry->d_type == DT_DIR) {
+    m_isFolder = true;
+  } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+    struct stat st;
+    m_isFolder = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    if (entry->d_type == DT_UNKNOWN) {
+      struct stat lst;
+      m_isLink = ::fstatat(::dirfd(dir), entry->d_name, &lst, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(lst.st_mode);
+    }
+  } else {
+    m_isFolder = false;
+  }
+  return true;
+}
+
+void CDirectoryListing::Close() noexcept {
+  if (m_dir != nullptr) ::closedir(static_cast<DIR*>(m_dir));
+  m_dir = nullptr;
+  m_name.clear();
+  m_isFolder = false;
+  m_isLink = false;
+}
+
+namespace {
+
+std::string Resolve(const char* path) {
+  if (path == nullptr || *path == 0) return {};
+  char* resolved = ::realpath(path, nullptr);
+  if (resolved == nullptr) return path;
+  std::string result(resolved);
+  std::free(resolved);
+  return result;
+}
+
+}  // namespace
+
+std::string GetModulePath(const void* address) {
+  Dl_info info{};
+  if (address == nullptr || ::dladdr(address, &info) == 0 || info.dli_fname == nullptr) return {};
+  // The main program reports its name as given on the command line (or empty):
+  // take the resolved program path then.
+  if (info.dli_fname[0] == 0 || std::strchr(info.dli_fname, '/') == nullptr) {
+    Dl_info mainInfo{};
+    if (::dladdr(reinterpret_cast<const void*>(&GetProgramPath), &mainInfo) != 0 &&
+        mainInfo.dli_fbase == info.dli_fbase)
+      return GetProgramPath();
+  }
+  return Resolve(info.dli_fname);
+}
+
+const void* GetModuleBase(const void* address) noexcept {
+  Dl_info info{};
+  if (address == nullptr || ::dladdr(address, &info) == 0) return nullptr;
+  return info.dli_fbase;
+}
+
+const void* GetOwnModuleAddress() noexcept { return reinterpret_cast<const void*>(&GetOwnModuleAddress); }
+
+std::string GetProgramPath() {
+  char buffer[PATH_MAX + 1];
+  const ssize_t n = ::readlink("/proc/self/exe", buffer, PATH_MAX);
+  if (n <= 0) return {};
+  return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+std::string GetTempFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  if (tmp != nullptr && tmp[0] == '/' && IsDirectory(tmp)) {
+    std::string folder(tmp);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+  }
+  return "/tmp";
+}
+
+std::string GetPrivateTempFolder() {
+  const std::string folder = GetTempFolder() + "/wexel-" + std::to_string(::getuid());
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  // Someone else may have made it first: it must be a real folder (no link), ours,
+  // and closed to group and others.
+  struct stat st;
+  if (::lstat(folder.c_str(), &st) != 0) return {};
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) return {};
+  return folder;
+}
+
+std::string CreateTempFile(const char* folder, const char* prefix) {
+  if (folder == nullptr || *folder == 0) return {};
+  std::string pattern(folder);
+  if (pattern.back() != '/') pattern.push_back('/');
+  pattern += prefix != nullptr ? prefix : "";
+  pattern += "XXXXXX";
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return {};
+  ::close(fd);
+  return pattern;
+}
+
+}  // namespace Wexel::Platform
