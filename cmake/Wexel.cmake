@@ -46,3 +46,35 @@ function(wexel_bench target)
   target_link_libraries(${target} PRIVATE ${A_DEPS} wexel_bench_support Threads::Threads)
   set_property(GLOBAL APPEND PROPERTY WEXEL_BENCHMARKS ${target})
 endfunction()
+
+# wexel_plugin_module(<target> SOURCES <files>... [DEPS <libs>...] [WHOLE <libs>...]
+#                     EXPORTS <symbols>...)
+# A plug-in shared library (a MODULE, no "lib" prefix) that keeps every symbol
+# private except the listed entry points, so that two of our builds loaded in one
+# host share no registry, table or static: hidden visibility, no GNU unique
+# symbols, symbols of static libraries not exported, references bound inside the
+# module, and a generated version script exporting only EXPORTS. WHOLE libraries
+# are linked whole so that their load-time registrations survive.
+function(wexel_plugin_module target)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;WHOLE;EXPORTS" ${ARGN})
+  if(NOT A_EXPORTS)
+    message(FATAL_ERROR "wexel_plugin_module(${target}): EXPORTS names no entry point")
+  endif()
+  add_library(${target} MODULE ${A_SOURCES})
+  set_target_properties(${target} PROPERTIES PREFIX "")
+
+  list(JOIN A_EXPORTS ";\n    " _symbols)
+  set(_script ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports.map)
+  file(CONFIGURE OUTPUT ${_script} CONTENT "{\n  global:\n    ${_symbols};\n  local:\n    *;\n};\n")
+
+  set(_whole)
+  foreach(_lib IN LISTS A_WHOLE)
+    list(APPEND _whole "$<LINK_LIBRARY:WHOLE_ARCHIVE,${_lib}>")
+  endforeach()
+  target_link_libraries(${target} PRIVATE ${_whole} ${A_DEPS} Threads::Threads)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden -fno-gnu-unique)
+  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,-Bsymbolic -Wl,--no-undefined
+                      "-Wl,--version-script=${_script}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_script})
+endfunction()
