@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/CharString.h"
+
 namespace Wexel::Core {
 
 // A reference-counted holder of one value of type T (a pointer such as
@@ -40,12 +42,13 @@ class OwnedPtr {
   U* m_object;
 };
 
-// What an item of value type T returns from its holder. Other holder policies
-// (the text copy) provide their own RefCountHolderValue overload.
+// What an item returns from its holder: the owned object, or the text of a
+// CCharString holder (a private copy; never null, "" when empty).
 template <class U>
 U* RefCountHolderValue(const OwnedPtr<U>& holder) noexcept {
   return holder.Get();
 }
+inline const char* RefCountHolderValue(const CCharString& holder) noexcept { return holder.CStr(); }
 
 namespace Detail {
 template <class T, class V>

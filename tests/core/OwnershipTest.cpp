@@ -156,6 +156,19 @@ TEST_F(OwnershipTest, RefCountItemLifetime) {
   EXPECT_EQ(Tracked::alive, 0);
 }
 
+TEST_F(OwnershipTest, TextItemKeepsItsOwnCopy) {
+  char text[] = "curve";
+  IRefCountItem<const char*>* item = new MTRefCountItem<const char*, CCharString>(text);
+  text[0] = 'X';  // the item copied the text
+  EXPECT_STREQ(item->GetValue(), "curve");
+  item->Release();
+
+  IRefCountItem<const char*>* empty = new MTRefCountItem<const char*, CCharString>(nullptr);
+  ASSERT_NE(empty->GetValue(), nullptr);
+  EXPECT_STREQ(empty->GetValue(), "");
+  empty->Release();
+}
+
 TEST_F(OwnershipTest, RefCountItemPtrAssignments) {
   using Item = MTRefCountItem<Tracked*, OwnedPtr<Tracked>>;
   IRefCountItem<Tracked*>* item = new Item(new Tracked(1));
