@@ -203,6 +203,13 @@ void CString::AppendChars(const char* bytes, int n, bool exact) {
   if (n < 0) return;
   if (n > 0 && !bytes) return;
   const int length = Length();
+  if (!exact && length + n + 1 <= m_capacity) {
+    // Fits: the growth policy would keep the block, so skip the resize.
+    if (n > 0) std::memmove(m_pElements + length, bytes, std::size_t(n));
+    m_pElements[length + n] = 0;
+    m_count = length + n + 1;
+    return;
+  }
   const bool inside = Overlaps(bytes);
   const std::ptrdiff_t offset = inside ? bytes - m_pElements : 0;
   Resize(length + n + 1, exact);
@@ -233,8 +240,6 @@ const char* CString::TailAt(int index) const noexcept {
 }
 
 bool CString::Equals(const char* text) const noexcept { return std::strcmp(CStr(), NonNull(text)) == 0; }
-
-bool operator<(const CString& a, const CString& b) noexcept { return std::strcmp(a.CStr(), b.CStr()) < 0; }
 
 int CString::FindChar(char c, int start) const noexcept {
   const int length = Length();

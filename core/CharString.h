@@ -6,7 +6,9 @@
 #include "core/HashCString.h"
 
 #include <boost/unordered_map.hpp>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace Wexel::Core {
 
@@ -82,9 +84,12 @@ class TNCDynamicVector<char, CExpGrowthStrategy> {
   void SubString(int first, int last, TNCDynamicVector& out) const { out.AssignSubString(*this, first, last, false); }
 
   friend bool operator==(const TNCDynamicVector& a, const TNCDynamicVector& b) noexcept {
-    return a.Equals(b.CStr());
+    return a.Length() == b.Length() && std::memcmp(a.CStr(), b.CStr(), std::size_t(a.Length())) == 0;
   }
-  friend bool operator<(const TNCDynamicVector& a, const TNCDynamicVector& b) noexcept;
+  // Unsigned byte order, as strcmp: comparing through the shorter terminator.
+  friend bool operator<(const TNCDynamicVector& a, const TNCDynamicVector& b) noexcept {
+    return std::memcmp(a.CStr(), b.CStr(), std::size_t(std::min(a.Length(), b.Length()) + 1)) < 0;
+  }
 
  protected:
   template <typename Copier>
