@@ -1,0 +1,202 @@
+#include "product/engines/LinearPrediction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace Qor::Engines {
+namespace {
+
+int NextPowerOfTwoAtLeast(int n) noexcept {
+  int p = 1;
+  while (p < n) p *= 2;
+  return p;
+}
+
+constexpr int kMaxTransformSize = 1 << kFftMaxExponent;
+
+}  // namespace
+
+bool LpcScratchPrepare(LpcScratch& scratch, int maxFrameLength) {
+  scratch = LpcScratch{};
+  if (maxFrameLength < 1 || maxFrameLength > kMaxTransformSize / 2) return false;
+  const int size = std::max(8, NextPowerOfTwoAtLeast(2 * maxFrameLength));
+  scratch.cosTable.assign(static_cast<std::size_t>(FftTableSize(size)), 0.0f);
+  if (FftInitTable(scratch.exponent, size, scratch.cosTable.data()) != 0) {
+    scratch = LpcScratch{};
+    return false;
+  }
+  scratch.frameCapacity = maxFrameLength;
+  scratch.transformSize = size;
+  scratch.padded.assign(static_cast<std::size_t>(size), 0.0f);
+  scratch.autocorr.assign(static_cast<std::size_t>(size), 0.0f);
+  scratch.lags.assign(static_cast<std::size_t>(maxFrameLength), 0.0f);
+  scratch.matrix.assign(static_cast<std::size_t>(kLpcMatrixStride * kLpcMatrixStride), 0.0f);
+  scratch.inverse.assign(static_cast<std::size_t>(kLpcMatrixStride * kLpcMatrixStride), 0.0f);
+  return true;
+}
+
+void ToolkitAutocorrelate(float* input, int n, float* output, const float* cosTable, int tableSize) noexcept {
+  ToolkitRealFft(input, n, +1, cosTable, tableSize);
+  const float norm = static_cast<float>(n / 2);
+  // Power spectrum as a packed spectrum with zero imaginary parts.
+  output[0] = input[0] * input[0] / norm;
+  output[1] = input[1] * input[1] / norm;
+  for (int k = 1; k < n / 2; ++k) {
+    const float re = input[2 * k];
+    const float im = input[2 * k + 1];
+    output[2 * k] = (re * re + im * im) / norm;
+    output[2 * k + 1] = 0.0f;
+  }
+  ToolkitRealFft(output, n, -1, cosTable, tableSize);
+}
+
+namespace {
+
+// Period search on the untapered lags, then the taper; returns the period or 0.
+double SearchPeriodAndTaper(int n, float* r) noexcept {
+  const int half = n / 2;
+  // Skip the main lobe: walk to the sample after the first local minimum.
+  int i = static_cast<int>(0.02 * n);
+  if (r[0] > r[i]) {
+    while (i < half) {
+      ++i;
+      if (r[i] >= r[i - 1]) break;
+    }
+  }
+  int best = i;
+  float bestValue = 0.0f;
+  for (int j = i; j < 0.5 * n; ++j) {
+    if (r[j] > bestValue) {
+      bestValue = r[j];
+      best = j;
+    }
+  }
+  const double inv = 1.0 / n;
+  for (int j = 0; j < half; ++j) r[j] = static_cast<float>(r[j] * static_cast<double>(half - j) * inv);
+  return r[best] != 0.0f ? static_cast<double>(best) : 0.0;
+}
+
+}  // namespace
+
+double AutocorrelationLag(int n, float* scratchFrame, float* autocorr, int transformSize,
+                          const float* cosTable, int tableSize) noexcept {
+  if (n < 1 || transformSize < 2 * n || transformSize > tableSize) return 0.0;
+  ToolkitAutocorrelate(scratchFrame, transformSize, autocorr, cosTable, tableSize);
+  return SearchPeriodAndTaper(n, autocorr);
+}
+
+double AutocorrelateFrame(int n, const float* frame, float* autocorr, LpcScratch& scratch) noexcept {
+  if (n < 1 || n > scratch.frameCapacity) return 0.0;
+  const int size = std::max(8, NextPowerOfTwoAtLeast(2 * n));
+  float* padded = scratch.padded.data();
+  std::copy(frame, frame + n, padded);
+  std::fill(padded + n, padded + size, 0.0f);
+  const double period = AutocorrelationLag(n, padded, scratch.autocorr.data(), size, scratch.cosTable.data(),
+                                           scratch.transformSize);
+  std::copy(scratch.autocorr.data(), scratch.autocorr.data() + n, autocorr);
+  return period;
+}
+
+void InvertMatrix(int n, float* matrix, float* work) noexcept {
+  constexpr int S = kLpcMatrixStride;
+  float* m = matrix;
+  float* inv = work;
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) inv[r * S + c] = r == c ? 1.0f : 0.0f;
+
+  for (int c = 0; c < n; ++c) {
+    float* rowC = m + c * S;
+    float* invC = inv + c * S;
+    if (rowC[c] == 0.0f) {
+      // Repair the pivot by adding every row from c down (row c itself first).
+      for (int r = c; r < n; ++r) {
+        const float* rowR = m + r * S;
+        const float* invR = inv + r * S;
+        for (int k = 0; k < n; ++k) {
+          rowC[k] += rowR[k];
+          invC[k] += invR[k];
+        }
+      }
+    }
+    const float pivot = rowC[c];
+    if (pivot != 0.0f) {
+      for (int k = 0; k < n; ++k) {
+        rowC[k] /= pivot;
+        invC[k] /= pivot;
+      }
+    }
+    for (int r = c + 1; r < n; ++r) {
+      float* rowR = m + r * S;
+      const float f = rowR[c];
+      if (f == 0.0f) continue;
+      float* invR = inv + r * S;
+      for (int k = 0; k < n; ++k) {
+        rowR[k] -= f * rowC[k];
+        invR[k] -= f * invC[k];
+      }
+    }
+  }
+  for (int c = 1; c < n; ++c) {
+    const float* rowC = m + c * S;
+    const float* invC = inv + c * S;
+    for (int r = 0; r < c; ++r) {
+      float* rowR = m + r * S;
+      const float f = rowR[c];
+      if (f == 0.0f) continue;
+      float* invR = inv + r * S;
+      for (int k = 0; k < n; ++k) {
+        rowR[k] -= f * rowC[k];
+        invR[k] -= f * invC[k];
+      }
+    }
+  }
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) m[r * S + c] = inv[r * S + c];
+}
+
+float LpcCoefficients(int order, int n, const float* frame, float* coefficients, LpcScratch& scratch) noexcept {
+  if (order < 1 || order > kLpcMaxOrder) return 0.0f;
+  std::fill(coefficients, coefficients + order, 0.0f);
+  if (n <= order || n > scratch.frameCapacity) return 0.0f;
+
+  float* r = scratch.lags.data();
+  const double period = AutocorrelateFrame(n, frame, r, scratch);
+
+  constexpr int S = kLpcMatrixStride;
+  float* m = scratch.matrix.data();
+  for (int i = 0; i < order; ++i)
+    for (int j = 0; j < order; ++j) m[i * S + j] = r[i > j ? i - j : j - i];
+  InvertMatrix(order, m, scratch.inverse.data());
+  for (int i = 0; i < order; ++i) {
+    double sum = 0.0;
+    for (int j = 0; j < order; ++j) sum += static_cast<double>(m[i * S + j]) * r[j + 1];
+    coefficients[i] = static_cast<float>(sum);
+  }
+  return static_cast<float>(period);
+}
+
+float LpcResidual(int order, int n, const float* frame, const float* coefficients, float* error) noexcept {
+  double energy = 0.0;
+  for (int i = 0; i < n; ++i) {
+    double sum = 0.0;
+    const int kmax = std::min(order, i);
+    for (int k = 1; k <= kmax; ++k) sum += coefficients[k - 1] * frame[i - k];
+    const float e = static_cast<float>(frame[i] - sum);
+    error[i] = e;
+    energy += static_cast<double>(e) * e;
+  }
+  if (n < 1) return 0.0f;
+  return std::sqrt(static_cast<float>(energy)) * (1.0f / static_cast<float>(n));
+}
+
+void LpcSynthesise(int order, int n, float* frame, const float* coefficients) noexcept {
+  for (int i = 0; i < n; ++i) {
+    double sum = frame[i];
+    const int kmax = std::min(order, i);
+    for (int k = 1; k <= kmax; ++k) sum += coefficients[k - 1] * frame[i - k];
+    frame[i] = static_cast<float>(sum);
+  }
+}
+
+}  // namespace Qor::Engines

@@ -1,0 +1,188 @@
+#include "product/engines/ToolkitFft.h"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+
+namespace Qor::Engines {
+namespace {
+
+constexpr std::array<std::uint8_t, 256> MakeByteReversal() {
+  std::array<std::uint8_t, 256> table{};
+  for (int i = 0; i < 256; ++i) {
+    int r = 0;
+    for (int b = 0; b < 8; ++b) r |= ((i >> b) & 1) << (7 - b);
+    table[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(r);
+  }
+  return table;
+}
+
+constexpr std::array<std::uint8_t, 256> kByteReversal = MakeByteReversal();
+
+inline std::uint32_t ReverseBits(std::uint32_t i, int m) noexcept {
+  const std::uint32_t r = (std::uint32_t{kByteReversal[i & 0xFFu]} << 24) |
+                          (std::uint32_t{kByteReversal[(i >> 8) & 0xFFu]} << 16) |
+                          (std::uint32_t{kByteReversal[(i >> 16) & 0xFFu]} << 8) |
+                          std::uint32_t{kByteReversal[(i >> 24) & 0xFFu]};
+  return r >> (32 - m);
+}
+
+inline bool IsPowerOfTwo(int n) noexcept { return n > 0 && (n & (n - 1)) == 0; }
+
+inline int Log2(int n) noexcept {
+  int m = 0;
+  while ((1 << m) < n) ++m;
+  return m;
+}
+
+// cos and sin of 2*pi*index/tableSize for index in [0, tableSize/2], from the quarter table.
+inline void Twiddle(const float* cosTable, int tableSize, int index, float& c, float& s) noexcept {
+  const int quarter = tableSize / 4;
+  if (index <= quarter) {
+    c = cosTable[index];
+    s = cosTable[quarter - index];
+  } else {
+    c = -cosTable[2 * quarter - index];
+    s = cosTable[index - quarter];
+  }
+}
+
+}  // namespace
+
+int FftInitTable(FftExponent& exponent, int n, float* cosTable) noexcept {
+  if (n < 1) {
+    exponent.m = 0;
+    return 1;
+  }
+  const float ln = std::log(static_cast<float>(n));
+  const int m = static_cast<int>(static_cast<double>(ln) * 1.4426950408889634 + 0.5);
+  exponent.m = m;
+  if (m < kFftMinExponent || m > kFftMaxExponent) return 1;
+  if (n != static_cast<int>(std::pow(2.0f, static_cast<float>(m)) + 0.5f)) return 1;
+  for (int i = 0; i <= n / 4; ++i) cosTable[i] = static_cast<float>(std::cos(i * 6.283185307179586 / n));
+  return 0;
+}
+
+void FftTransform(float* data, int m, int sign, const float* cosTable, int tableSize) noexcept {
+  if (m < 0 || m > 30 || !IsPowerOfTwo(tableSize) || tableSize < 4) return;
+  const int n = 1 << m;
+  if (n > tableSize && n > 1) return;
+  if (n < 2) return;
+
+  for (int i = 0; i < n; ++i) {
+    const int j = static_cast<int>(ReverseBits(static_cast<std::uint32_t>(i), m));
+    if (j > i) {
+      std::swap(data[2 * i], data[2 * j]);
+      std::swap(data[2 * i + 1], data[2 * j + 1]);
+    }
+  }
+
+  const float fsign = sign < 0 ? -1.0f : 1.0f;
+  for (int span = 2; span <= n; span *= 2) {
+    const int half = span / 2;
+    // Angle 2*pi*k/span is table index k*tableSize/span.
+    const int step = tableSize / span;
+    for (int k = 0; k < half; ++k) {
+      float wr;
+      float wi;
+      Twiddle(cosTable, tableSize, k * step, wr, wi);
+      wi *= fsign;
+      for (int a = k; a < n; a += span) {
+        const int b = a + half;
+        const float br = data[2 * b];
+        const float bi = data[2 * b + 1];
+        const float tr = wr * br - wi * bi;
+        const float ti = wr * bi + wi * br;
+        const float ar = data[2 * a];
+        const float ai = data[2 * a + 1];
+        data[2 * b] = ar - tr;
+        data[2 * b + 1] = ai - ti;
+        data[2 * a] = ar + tr;
+        data[2 * a + 1] = ai + ti;
+      }
+    }
+  }
+}
+
+void FftForward(float* data, int m, const float* cosTable) noexcept {
+  if (m < 0 || m > 30) return;
+  FftTransform(data, m, -1, cosTable, 1 << m);
+}
+
+void FftInverse(float* data, int m, const float* cosTable) noexcept {
+  if (m < 0 || m > 30) return;
+  const int n = 1 << m;
+  FftTransform(data, m, +1, cosTable, n);
+  const float scale = static_cast<float>(1.0 / n);
+  for (int i = 0; i < 2 * n; ++i) data[i] *= scale;
+}
+
+void ToolkitComplexFft(float* data, int n, int direction, const float* cosTable, int tableSize) noexcept {
+  if (!IsPowerOfTwo(n)) return;
+  FftTransform(data, Log2(n), direction < 0 ? -1 : 1, cosTable, tableSize);
+}
+
+void ToolkitRealFft(float* data, int n, int direction, const float* cosTable, int tableSize) noexcept {
+  if (!IsPowerOfTwo(n) || n < 4 || n > tableSize) return;
+  const int half = n / 2;
+  const int stride = tableSize / n;  // angle 2*pi*k/n is table index k*stride
+  const double s = direction < 0 ? -1.0 : 1.0;
+
+  if (direction >= 0) {
+    ToolkitComplexFft(data, half, +1, cosTable, tableSize);
+    const double z0r = data[0];
+    const double z0i = data[1];
+    data[0] = static_cast<float>(z0r + z0i);
+    data[1] = static_cast<float>(z0r - z0i);
+    for (int k = 1; k <= half / 2; ++k) {
+      const int mk = half - k;
+      const double ar = data[2 * k], ai = data[2 * k + 1];
+      const double br = data[2 * mk], bi = -static_cast<double>(data[2 * mk + 1]);  // conj Z[M-k]
+      const double er = 0.5 * (ar + br), ei = 0.5 * (ai + bi);
+      const double or_ = 0.5 * (ai - bi), oi = -0.5 * (ar - br);  // (a - b) / 2i
+      float c;
+      float sn;
+      Twiddle(cosTable, tableSize, k * stride, c, sn);
+      const double wr = c, wi = s * sn;
+      const double tr = wr * or_ - wi * oi, ti = wr * oi + wi * or_;
+      data[2 * k] = static_cast<float>(er + tr);
+      data[2 * k + 1] = static_cast<float>(ei + ti);
+      data[2 * mk] = static_cast<float>(er - tr);
+      data[2 * mk + 1] = static_cast<float>(-(ei - ti));
+    }
+    return;
+  }
+
+  // Inverse: undo the split with the forward twiddles, then the opposite complex transform.
+  const double x0 = data[0];
+  const double xm = data[1];
+  data[0] = static_cast<float>(0.5 * (x0 + xm));
+  data[1] = static_cast<float>(0.5 * (x0 - xm));
+  for (int k = 1; k <= half / 2; ++k) {
+    const int mk = half - k;
+    const double ar = data[2 * k], ai = data[2 * k + 1];
+    const double br = data[2 * mk], bi = -static_cast<double>(data[2 * mk + 1]);  // conj X[M-k]
+    const double er = 0.5 * (ar + br), ei = 0.5 * (ai + bi);
+    const double dr = 0.5 * (ar - br), di = 0.5 * (ai - bi);
+    float c;
+    float sn;
+    Twiddle(cosTable, tableSize, k * stride, c, sn);
+    // Forward twiddle W = exp(+2*pi*i*k/n) (sign opposite to this direction); O = D * conj(W).
+    const double wr = c, wi = -s * sn;
+    const double or_ = dr * wr + di * wi, oi = di * wr - dr * wi;
+    // Z[k] = E + i*O, Z[M-k] = conj(E) + i*conj(O).
+    data[2 * k] = static_cast<float>(er - oi);
+    data[2 * k + 1] = static_cast<float>(ei + or_);
+    data[2 * mk] = static_cast<float>(er + oi);
+    data[2 * mk + 1] = static_cast<float>(-ei + or_);
+  }
+  ToolkitComplexFft(data, half, -1, cosTable, tableSize);
+}
+
+void BandVocoderFft(float* data, int n, int sign, const float* cosTable, int tableSize) noexcept {
+  if (!IsPowerOfTwo(n)) return;
+  FftTransform(data, Log2(n), sign < 0 ? -1 : 1, cosTable, tableSize);
+}
+
+}  // namespace Qor::Engines

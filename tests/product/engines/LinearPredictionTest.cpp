@@ -1,0 +1,171 @@
+// Linear prediction: coefficients against an offline Levinson-Durbin solve (lpc_reference.py),
+// closed forms, the period estimate and the residual/synthesis round trip.
+#include "product/engines/LinearPrediction.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "AllocCounter.h"
+#include "DspTestKit.h"
+#include "product/engines/Random15.h"
+
+namespace Qor::Engines {
+namespace {
+
+// The AR(4) frame of lpc_reference.py: built in double, rounded to single precision.
+std::vector<float> ArFrame(int n) {
+  Random15 random(12345);
+  double x1 = 0, x2 = 0, x3 = 0, x4 = 0;
+  std::vector<float> out;
+  for (int i = 0; i < n; ++i) {
+    const double w = (random.Next() - 16384) / 16384.0;
+    const double x = w + 1.6 * x1 - 1.2 * x2 + 0.5 * x3 - 0.1 * x4;
+    x4 = x3;
+    x3 = x2;
+    x2 = x1;
+    x1 = x;
+    out.push_back(static_cast<float>(0.25 * x));
+  }
+  return out;
+}
+
+LpcScratch Prepared(int n) {
+  LpcScratch scratch;
+  EXPECT_TRUE(LpcScratchPrepare(scratch, n));
+  return scratch;
+}
+
+TEST(LinearPrediction, CoefficientsMatchAnIndependentToeplitzSolve) {
+  struct Case {
+    int n;
+    int order;
+    std::vector<double> reference;  // from lpc_reference.py
+  };
+  const Case cases[] = {
+      {256, 4, {1.44315645, -0.976958073, 0.404670612, -0.109454992}},
+      {1024,
+       12,
+       {1.55262274, -1.10167665, 0.452502517, -0.121846395, 0.0519953965, -0.0573020736, 0.0612748036,
+        -0.0742837115, -0.000639781327, 0.051679197, -0.0302059368, -0.0176306128}},
+  };
+  for (const Case& c : cases) {
+    auto scratch = Prepared(1024);
+    const auto frame = ArFrame(c.n);
+    std::vector<float> a(static_cast<std::size_t>(c.order));
+    LpcCoefficients(c.order, c.n, frame.data(), a.data(), scratch);
+    for (int k = 0; k < c.order; ++k) EXPECT_NEAR(a[k], c.reference[k], 5e-5) << "n=" << c.n << " k=" << k;
+  }
+}
+
+TEST(LinearPrediction, OrderOneIsTheTaperedLagRatio) {
+  const int n = 256;
+  const auto frame = TestKit::WhiteNoise(n, 3);
+  double r0 = 0, r1 = 0;
+  for (int i = 0; i < n; ++i) r0 += double(frame[i]) * frame[i];
+  for (int i = 0; i + 1 < n; ++i) r1 += double(frame[i]) * frame[i + 1];
+  auto scratch = Prepared(n);
+  float a = 0;
+  LpcCoefficients(1, n, frame.data(), &a, scratch);
+  EXPECT_NEAR(a, r1 / r0 * (n / 2 - 1) / (n / 2), 1e-5);
+}
+
+TEST(LinearPrediction, SilenceGivesZeroCoefficientsAndNoPeriod) {
+  auto scratch = Prepared(1024);
+  std::vector<float> frame(1024, 0.0f);
+  std::vector<float> a(34, 5.0f);
+  EXPECT_EQ(LpcCoefficients(34, 1024, frame.data(), a.data(), scratch), 0.0f);
+  for (float v : a) EXPECT_EQ(v, 0.0f);
+}
+
+TEST(LinearPrediction, PeriodOfASinusoidIsFound) {
+  auto scratch = Prepared(1024);
+  for (int period : {10, 20}) {
+    const auto frame = TestKit::Sine(1.0, period, 64);  // frequency 1 at rate `period`
+    std::vector<float> a(4);
+    EXPECT_EQ(LpcCoefficients(4, 64, frame.data(), a.data(), scratch), static_cast<float>(period));
+  }
+}
+
+TEST(LinearPrediction, AutocorrelationIsLinearAndTapered) {
+  const int n = 100;  // not a power of two: the transform is zero-padded further
+  auto scratch = Prepared(128);
+  const auto frame = TestKit::WhiteNoise(n, 9);
+  std::vector<float> r(n);
+  AutocorrelateFrame(n, frame.data(), r.data(), scratch);
+  for (int j = 0; j < n; ++j) {
+    double direct = 0;
+    for (int k = 0; k + j < n; ++k) direct += double(frame[k]) * frame[k + j];
+    if (j < n / 2) direct *= double(n / 2 - j) / n;
+    ASSERT_NEAR(r[j], direct, 1e-5) << j;
+  }
+}
+
+TEST(LinearPrediction, ResidualThenSynthesisRestoresTheFrame) {
+  const int n = 1024, order = 34;
+  auto scratch = Prepared(n);
+  const auto frame = ArFrame(n);
+  std::vector<float> a(order), e(n);
+  LpcCoefficients(order, n, frame.data(), a.data(), scratch);
+  LpcResidual(order, n, frame.data(), a.data(), e.data());
+  LpcSynthesise(order, n, e.data(), a.data());
+  double signal = 0, noise = 0;
+  for (int i = 0; i < n; ++i) {
+    signal += double(frame[i]) * frame[i];
+    noise += (double(e[i]) - frame[i]) * (double(e[i]) - frame[i]);
+  }
+  EXPECT_GT(10 * std::log10(signal / noise), 100.0);
+}
+
+TEST(LinearPrediction, ResidualWithZeroCoefficientsCopiesTheFrame) {
+  const int n = 64;
+  const auto frame = TestKit::WhiteNoise(n, 5);
+  std::vector<float> a(8, 0.0f), e(n);
+  const float level = LpcResidual(8, n, frame.data(), a.data(), e.data());
+  double sum = 0;
+  for (int i = 0; i < n; ++i) {
+    EXPECT_EQ(e[i], frame[i]);
+    sum += double(frame[i]) * frame[i];
+  }
+  EXPECT_NEAR(level, std::sqrt(sum) / n, 1e-6);  // sqrt of the sum over N, not the RMS
+}
+
+TEST(LinearPrediction, InvertMatrixRepairsAZeroPivot) {
+  const double m[3][3] = {{0, 1, 2}, {1, 0, 3}, {4, -3, 8}};
+  std::vector<float> a(kLpcMatrixStride * kLpcMatrixStride), work(a.size());
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) a[r * kLpcMatrixStride + c] = float(m[r][c]);
+  InvertMatrix(3, a.data(), work.data());
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      double sum = 0;
+      for (int k = 0; k < 3; ++k) sum += m[r][k] * a[k * kLpcMatrixStride + c];
+      EXPECT_NEAR(sum, r == c ? 1.0 : 0.0, 1e-5) << r << "," << c;
+    }
+}
+
+TEST(LinearPrediction, BadSizesGiveZeroCoefficients) {
+  auto scratch = Prepared(64);
+  const auto frame = ArFrame(128);
+  std::vector<float> a(100, 3.0f);
+  EXPECT_EQ(LpcCoefficients(8, 128, frame.data(), a.data(), scratch), 0.0f);  // longer than prepared
+  EXPECT_EQ(a[0], 0.0f);
+  EXPECT_EQ(LpcCoefficients(97, 64, frame.data(), a.data(), scratch), 0.0f);  // order above 96
+  EXPECT_EQ(LpcCoefficients(64, 64, frame.data(), a.data(), scratch), 0.0f);  // N not above the order
+  EXPECT_FALSE(LpcScratchPrepare(scratch, 0));
+}
+
+TEST(LinearPrediction, AnalysisDoesNotAllocate) {
+  auto scratch = Prepared(1024);
+  const auto frame = ArFrame(1024);
+  std::vector<float> a(34), e(1024);
+  TestKit::AllocationScope scope;
+  LpcCoefficients(34, 1024, frame.data(), a.data(), scratch);
+  LpcResidual(34, 1024, frame.data(), a.data(), e.data());
+  LpcSynthesise(34, 1024, e.data(), a.data());
+  EXPECT_EQ(scope.Count(), 0u);
+}
+
+}  // namespace
+}  // namespace Qor::Engines

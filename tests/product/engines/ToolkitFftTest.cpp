@@ -1,0 +1,189 @@
+// The toolkit's transforms against the direct DFT of the test kit, for every variant.
+#include "product/engines/ToolkitFft.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include "AllocCounter.h"
+#include "DspTestKit.h"
+
+namespace Qor::Engines {
+namespace {
+
+using Complex = std::complex<double>;
+
+std::vector<float> Table(int n) {
+  std::vector<float> table(static_cast<std::size_t>(FftTableSize(n)));
+  FftExponent e;
+  EXPECT_EQ(FftInitTable(e, n, table.data()), 0);
+  return table;
+}
+
+// Interleaved complex noise of n points.
+std::vector<float> ComplexNoise(int n, std::uint32_t seed) { return TestKit::WhiteNoise(2 * n, seed); }
+
+std::vector<Complex> ToComplex(const std::vector<float>& interleaved) {
+  std::vector<Complex> c(interleaved.size() / 2);
+  for (std::size_t i = 0; i < c.size(); ++i) c[i] = Complex(interleaved[2 * i], interleaved[2 * i + 1]);
+  return c;
+}
+
+// 20 log10(|ref| / |got - ref|) over the whole vector.
+double SnrDb(const std::vector<Complex>& got, const std::vector<Complex>& ref) {
+  double signal = 0.0, noise = 0.0;
+  for (std::size_t i = 0; i < ref.size(); ++i) {
+    signal += std::norm(ref[i]);
+    noise += std::norm(got[i] - ref[i]);
+  }
+  if (noise == 0.0) return 400.0;
+  return 10.0 * std::log10(signal / noise);
+}
+
+// Single-precision transforms: the error grows slowly with log2 N; every variant measures
+// above 125 dB from 8 to 4096 points.
+constexpr double kMinSnrDb = 120.0;
+
+TEST(ToolkitFft, InitTableAcceptsPowersOfTwoFrom8To2Pow19) {
+  struct Case {
+    int n;
+    int result;
+    int m;
+  };
+  const Case cases[] = {{1024, 0, 10}, {8, 0, 3}, {1 << 19, 0, 19}, {1000, 1, 10}, {4, 1, 2}, {1 << 20, 1, 20},
+                        {0, 1, 0}};
+  for (const Case& c : cases) {
+    std::vector<float> table(static_cast<std::size_t>(c.n > 0 ? FftTableSize(c.n) : 1) + 1, -7.0f);
+    FftExponent e;
+    EXPECT_EQ(FftInitTable(e, c.n, table.data()), c.result) << c.n;
+    EXPECT_EQ(e.m, c.m) << c.n;
+    if (c.result != 0) {
+      EXPECT_EQ(table[0], -7.0f) << "table touched for " << c.n;
+    }
+  }
+  const auto table = Table(16);
+  EXPECT_FLOAT_EQ(table[0], 1.0f);
+  EXPECT_FLOAT_EQ(table[2], static_cast<float>(std::cos(2.0 * M_PI * 2 / 16)));
+  EXPECT_NEAR(table[4], 0.0f, 1e-7f);
+}
+
+TEST(ToolkitFft, EveryVariantMatchesTheDirectDft) {
+  for (int m = 3; m <= 12; ++m) {
+    const int n = 1 << m;
+    const auto table = Table(n);
+    const auto input = ComplexNoise(n, 100 + m);
+    const auto x = ToComplex(input);
+    const auto forwardRef = TestKit::Dft(x, -1);
+    auto backwardRef = TestKit::Dft(x, +1);
+
+    auto data = input;
+    FftForward(data.data(), m, table.data());
+    EXPECT_GT(SnrDb(ToComplex(data), forwardRef), kMinSnrDb) << "FftForward n=" << n;
+
+    data = input;
+    FftInverse(data.data(), m, table.data());
+    std::vector<Complex> scaled(backwardRef);
+    for (auto& v : scaled) v /= n;
+    EXPECT_GT(SnrDb(ToComplex(data), scaled), kMinSnrDb) << "FftInverse n=" << n;
+
+    for (int direction : {+1, -1}) {
+      data = input;
+      ToolkitComplexFft(data.data(), n, direction, table.data(), n);
+      EXPECT_GT(SnrDb(ToComplex(data), direction > 0 ? backwardRef : forwardRef), kMinSnrDb)
+          << "ToolkitComplexFft n=" << n << " direction " << direction;
+      data = input;
+      BandVocoderFft(data.data(), n, -direction, table.data(), n);
+      EXPECT_GT(SnrDb(ToComplex(data), direction > 0 ? forwardRef : backwardRef), kMinSnrDb)
+          << "BandVocoderFft n=" << n << " sign " << -direction;
+    }
+  }
+}
+
+TEST(ToolkitFft, SmallerTransformsReadALargerTableWithAStride) {
+  const auto table = Table(4096);
+  for (int n : {2, 4, 64, 1024}) {
+    const auto input = ComplexNoise(n, 7);
+    auto data = input;
+    ToolkitComplexFft(data.data(), n, -1, table.data(), 4096);
+    EXPECT_GT(SnrDb(ToComplex(data), TestKit::Dft(ToComplex(input), -1)), kMinSnrDb) << n;
+  }
+}
+
+TEST(ToolkitFft, RealTransformPacksTheHalfSpectrumAndInvertsToHalfNTimesTheInput) {
+  for (int m = 3; m <= 12; ++m) {
+    const int n = 1 << m;
+    const auto table = Table(n);
+    const auto input = TestKit::WhiteNoise(n, 300 + m);
+    // Forward uses exp(+i...).
+    const auto ref = TestKit::Dft(TestKit::ToDouble(input), +1);
+    auto data = input;
+    ToolkitRealFft(data.data(), n, +1, table.data(), n);
+    std::vector<Complex> got(n / 2 + 1), want(n / 2 + 1);
+    got[0] = data[0];
+    got[n / 2] = data[1];
+    for (int k = 1; k < n / 2; ++k) got[k] = Complex(data[2 * k], data[2 * k + 1]);
+    for (int k = 0; k <= n / 2; ++k) want[k] = ref[k];
+    EXPECT_GT(SnrDb(got, want), kMinSnrDb) << "forward n=" << n;
+
+    ToolkitRealFft(data.data(), n, -1, table.data(), n);
+    std::vector<Complex> back(n), expect(n);
+    for (int i = 0; i < n; ++i) {
+      back[i] = data[i];
+      expect[i] = input[i] * (n / 2.0);
+    }
+    EXPECT_GT(SnrDb(back, expect), kMinSnrDb) << "inverse n=" << n;
+  }
+}
+
+TEST(ToolkitFft, ForwardThenInverseRestoresTheInput) {
+  for (int m = 3; m <= 12; ++m) {
+    const int n = 1 << m;
+    const auto table = Table(n);
+    const auto input = ComplexNoise(n, 500 + m);
+    auto data = input;
+    FftForward(data.data(), m, table.data());
+    FftInverse(data.data(), m, table.data());
+    EXPECT_GT(SnrDb(ToComplex(data), ToComplex(input)), kMinSnrDb) << n;
+  }
+}
+
+TEST(ToolkitFft, ImpulseAndConstantGiveTheirClosedForms) {
+  const int m = 10, n = 1 << m;
+  const auto table = Table(n);
+  std::vector<float> data(2 * n, 0.0f);
+  data[0] = 1.0f;
+  FftForward(data.data(), m, table.data());
+  for (int k = 0; k < n; ++k) {
+    ASSERT_NEAR(data[2 * k], 1.0f, 1e-6f) << k;
+    ASSERT_NEAR(data[2 * k + 1], 0.0f, 1e-6f) << k;
+  }
+  for (int i = 0; i < n; ++i) {
+    data[2 * i] = 1.0f;
+    data[2 * i + 1] = 0.0f;
+  }
+  FftForward(data.data(), m, table.data());
+  EXPECT_NEAR(data[0], n, 1e-3f);
+  EXPECT_NEAR(data[1], 0.0f, 1e-3f);
+  for (int k = 1; k < n; ++k) {
+    ASSERT_NEAR(data[2 * k], 0.0f, 1e-3f) << k;
+    ASSERT_NEAR(data[2 * k + 1], 0.0f, 1e-3f) << k;
+  }
+}
+
+TEST(ToolkitFft, TransformsDoNotAllocate) {
+  const int m = 10, n = 1 << m;
+  const auto table = Table(2 * n);
+  auto data = ComplexNoise(2 * n, 1);
+  TestKit::AllocationScope scope;
+  FftForward(data.data(), m + 1, table.data());
+  FftInverse(data.data(), m + 1, table.data());
+  ToolkitRealFft(data.data(), 2 * n, +1, table.data(), 2 * n);
+  ToolkitRealFft(data.data(), 2 * n, -1, table.data(), 2 * n);
+  BandVocoderFft(data.data(), n, -1, table.data(), 2 * n);
+  EXPECT_EQ(scope.Count(), 0u);
+}
+
+}  // namespace
+}  // namespace Qor::Engines
