@@ -1,0 +1,58 @@
+// Process-wide lookup tables of the carrier synthesizer and the small math helpers read
+// per sample and per voice, plus the wave shape its oscillator tables are made from.
+#pragma once
+
+#include <cstdint>
+
+namespace Qor::Synth {
+
+// Fills the sine, cosine and exponent tables (and the note and frequency tables). The tables
+// are built once per process, thread-safely, and are also built while the library loads, so
+// no audio thread ever builds one. Returns 1.
+int BuildMathTables();
+
+// Table sine and cosine of x radians (x >= 0), linearly interpolated over 8192 steps per turn.
+float SineLookup(float x) noexcept;
+float CosineLookup(float x) noexcept;
+// 2^x for x clamped to -10..10, interpolated over 8192 steps.
+float Exp2Lookup(float x) noexcept;
+// MIDI note of hz (clamped to 0..22049 and truncated to whole Hz) plus 0.5, so truncating the
+// result rounds to the nearest note.
+float FrequencyToNote(float hz) noexcept;
+// Equal-tempered frequency of note 0..127 with A4 at `tuning` Hz.
+float NoteToFrequency(int note, float tuning) noexcept;
+// x reduced into (-2pi, 2pi), keeping its sign.
+double WrapPhase(double x) noexcept;
+// Quadratic velocity curve of v in 0..1: c = 2 gives v^2, c = 1 gives v, c = 0.5 gives 2v - v^2.
+float VelocityCurve(float v, float c) noexcept;
+// Linear interpolation over ascending breakpoints xs with values ys, held flat outside them.
+float PiecewiseLinear(float x, const float* xs, const float* ys, int n) noexcept;
+// Coefficient k of the smoother y <- (k*y + x)/(k + 1) that falls from b to c in n samples.
+double DecayCoefficient(double n, double b, double c) noexcept;
+// Smallest power of two not below a (a >= 1).
+std::uint32_t NextPowerOfTwo(std::uint32_t a) noexcept;
+
+// Shape function sampled over one period (phase in radians) to build a wave set.
+using WaveShape = float (*)(float phase);
+// Shape 0: a sawtooth rising from -1 at phase 0 to just below +1 at 2pi.
+float SawtoothShape(float phase) noexcept;
+// The shape of wave set k. Only the sawtooth exists; every set uses it.
+WaveShape ShapeOfSet(int set) noexcept;
+
+// The classic 15-bit generator (state*214013 + 2531011, bits 16..30), owned by each object
+// that needs random numbers so that reseeding one never disturbs another.
+class SynthRandom {
+ public:
+  explicit SynthRandom(std::uint32_t seed = 0) noexcept : state_(seed) {}
+  void Seed(std::uint32_t seed) noexcept { state_ = seed; }
+  // 0..32767.
+  int Next() noexcept {
+    state_ = state_ * 214013u + 2531011u;
+    return int((state_ >> 16) & 0x7FFFu);
+  }
+
+ private:
+  std::uint32_t state_;
+};
+
+}  // namespace Qor::Synth

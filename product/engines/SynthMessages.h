@@ -1,0 +1,15 @@
+// The text lines the synthesizer prints ("PrimeContent", cache progress, errors). They go to
+// the standard output unless a sink is installed (tests and tools capture them).
+#pragma once
+
+#include <string_view>
+
+namespace Qor::Synth {
+
+using MessageSink = void (*)(std::string_view text, void* user);
+
+// Installs a sink for every later message of the process; null restores the standard output.
+void SetMessageSink(MessageSink sink, void* user) noexcept;
+void PrintMessage(std::string_view text) noexcept;
+
+}  // namespace Qor::Synth

@@ -1,0 +1,200 @@
+// Per-voice modulation of the carrier synthesizer: LFOs, attack-decay envelopes, followers of
+// the input analysis tracks, the amplitude envelope, parameter smoothers, the velocity values
+// computed at note start, and the per-sample evaluation of the four modulator slots (slots 1
+// and 2 bend or frequency-modulate oscillators 1 and 2, slots 3 and 4 move the cutoff).
+// The engine-wide MonoLfo lives in SynthContent and is shared by all voices.
+#pragma once
+
+#include <vector>
+
+#include "product/engines/SynthParSet.h"
+
+namespace Qor::Synth {
+
+class SynthContent;
+
+// Sine LFO of one voice slot; fades in with the square of a linear ramp after Reset.
+class VoiceLfo {
+ public:
+  explicit VoiceLfo(double sampleRate) noexcept;
+  void SetRate(double hz) noexcept;
+  // Phase 0, fade-in restarting from 0 over fadeInMs (at least one sample).
+  void Reset(float fadeInMs) noexcept;
+  // clamp(sin(phase), -1, 1) * fade^2.
+  float Output() const noexcept;
+  void Step() noexcept;
+  double Phase() const noexcept { return phase_; }
+  void SetPhase(double phase) noexcept { phase_ = phase; }
+  float Fade() const noexcept { return fade_; }
+  void SetFade(float fade) noexcept { fade_ = fade; }
+
+ private:
+  double phase_ = 0.0;
+  double increment_ = 0.0;
+  double rate_ = 0.0;
+  double sampleRate_;
+  double fadeIncrement_ = 1.0;
+  float fade_ = 0.0f;
+};
+
+// Engine-wide sine LFO rendered once per block into a buffer that every voice reads.
+class MonoLfo {
+ public:
+  explicit MonoLfo(double sampleRate) noexcept;
+  // Takes effect with the next rendered block.
+  void SetRate(double hz) noexcept;
+  void ResetPhase() noexcept { phase_ = 0.0; }
+  // Makes room for blocks of up to n samples, so that Render does not allocate.
+  void Reserve(int n);
+  // Renders n samples; the buffer grows when a longer block than ever before comes.
+  void Render(int n) noexcept;
+  // Sample u of the last block (the last rendered sample past the buffer), 0 with no buffer.
+  float At(int u) const noexcept;
+  int Capacity() const noexcept { return capacity_; }
+  const float* Buffer() const noexcept { return capacity_ > 0 ? storage_.data() : nullptr; }
+
+ private:
+  double phase_ = 0.0;
+  double increment_ = 0.0;
+  double rate_ = 0.0;
+  double sampleRate_;
+  double fadeIncrement_ = 1.0;
+  float fade_ = 0.0f;
+  int capacity_ = 0;  // the length the buffer has grown to; storage may be larger when reserved
+  std::vector<float> storage_;
+};
+
+// Linear attack to 1 then linear decay, floored at 0.001. Shaped output: the value itself when
+// linear, else its square root while attacking and its fourth power while decaying.
+class AdEnvelope {
+ public:
+  explicit AdEnvelope(double sampleRate) noexcept;
+  void Reset() noexcept;
+  void SetTimes(float attackMs, float decayMs) noexcept;
+  void SetLinear(bool linear) noexcept { linear_ = linear; }
+  void Step() noexcept;
+  float Output() const noexcept;
+  float Value() const noexcept { return value_; }
+  int Stage() const noexcept { return stage_; }
+
+ private:
+  double sampleRate_;
+  int stage_ = 0;  // 0 attack, 1 decay
+  float value_ = 0.001f;
+  float attackStep_ = 1.0f;
+  float decayStep_ = 1.0f;
+  bool linear_ = false;
+};
+
+// One-pole follower with separate rise and fall times, each reaching -60 dB of a step in its time.
+class Follower {
+ public:
+  explicit Follower(double sampleRate) noexcept;
+  void SetTimes(float attackMs, float decayMs) noexcept;
+  // The first input sets the value.
+  float Process(float input) noexcept;
+  float Value() const noexcept { return value_; }
+  double AttackCoefficient() const noexcept { return attack_; }
+  double DecayCoefficient() const noexcept { return decay_; }
+
+ private:
+  double sampleRate_;
+  bool started_ = false;
+  float value_ = 0.0f;
+  double attack_ = 0.0;
+  int attackCount_ = -1;
+  double decay_ = 0.0;
+  int decayCount_ = -1;
+};
+
+// Attack-decay-sustain-release envelope. The exponential form uses one-pole segments reaching
+// -60 dB in each time; the linear form straight segments. The shape is fixed at creation.
+class AmpEnvelope {
+ public:
+  AmpEnvelope(double sampleRate, bool exponential) noexcept;
+  // Clears stage and release but keeps the value, so a restarted note attacks from here.
+  void Reset() noexcept;
+  void Configure(float attackMs, float decayMs, float sustain, float releaseMs) noexcept;
+  void Release() noexcept;
+  void Step() noexcept;
+  bool IsDone() const noexcept { return released_ && value_ <= 0.001; }
+  float Value() const noexcept { return float(value_); }
+  bool IsExponential() const noexcept { return exponential_; }
+
+ private:
+  double sampleRate_;
+  bool exponential_;
+  int stage_ = 0;  // 0 attack, 1 decay
+  bool released_ = false;
+  double value_ = 0.001;
+  double sustain_ = 1.0;
+  // Exponential coefficients.
+  double kAttack_ = 0.0, kDecay_ = 0.0, kRelease_ = 0.0;
+  // Linear steps; the release step in use is scaled by the level the attack reached.
+  double attackStep_ = 1.0, decayStep_ = 0.0, releaseBaseStep_ = 1.0, releaseStep_ = 1.0;
+  double peak_ = 0.001;
+};
+
+// Smooths a parameter toward its target, reaching -60 dB of a step in 100 ms.
+class Smoother {
+ public:
+  explicit Smoother(double sampleRate) noexcept;
+  float Step(float target) noexcept;
+  float Value() const noexcept { return value_; }
+
+ private:
+  bool started_ = false;
+  float value_ = 0.0f;
+  double k_;
+};
+
+// Values that depend on the note's velocity, computed once when the note starts.
+struct VelocityValues {
+  float osc1PitchRatio = 1.0f;
+  float osc2PitchRatio = 1.0f;
+  float cutoffRatio = 1.0f;
+  float depth[4] = {1.0f, 1.0f, 1.0f, 1.0f};  // depth factor of each modulator slot
+  float fmTerm[2] = {0.0f, 0.0f};             // slots 1 and 2
+  float blendTerm = 0.0f;
+  float distortionTerm = 0.0f;
+  float ampVelocity = 1.0f;
+};
+
+// v is the velocity normalised to 0..1.
+VelocityValues ComputeVelocityValues(const ParSet& parSet, float v) noexcept;
+
+struct ModulationOutputs {
+  float ratio[4] = {1.0f, 1.0f, 1.0f, 1.0f};  // osc 1, osc 2, cutoff, cutoff
+  float fm[2] = {0.0f, 0.0f};                 // radians per sample added to osc 1 and osc 2
+};
+
+// The four modulator slots of one voice.
+class VoiceModulators {
+ public:
+  explicit VoiceModulators(double sampleRate) noexcept;
+
+  // Note start: LFOs restart with their slot's fade-in time, envelopes restart with their
+  // slot's shape; the followers keep their state.
+  void Reset(const ParSet& parSet) noexcept;
+
+  // Evaluates the four slots for one sample. u indexes this block's analysis tracks and the
+  // MonoLfo buffers; frequency is the voice's current frequency and bendRatio its pitch bend.
+  void Evaluate(const ParSet& parSet, SynthContent& content, const VelocityValues& velocity, int u,
+                double frequency, double bendRatio, ModulationOutputs& out) noexcept;
+
+  // Advances every LFO and AD envelope by one sample, whatever the slots' sources.
+  void Step() noexcept;
+
+  VoiceLfo& Lfo(int slot) noexcept { return lfo_[slot]; }
+  AdEnvelope& Envelope(int slot) noexcept { return ad_[slot]; }
+  Follower& ZeroCrossingFollower(int slot) noexcept { return zeroCrossing_[slot]; }
+  Follower& EnvelopeFollower(int slot) noexcept { return envelope_[slot]; }
+
+ private:
+  VoiceLfo lfo_[4];
+  AdEnvelope ad_[4];
+  Follower zeroCrossing_[4];
+  Follower envelope_[4];
+};
+
+}  // namespace Qor::Synth
