@@ -1,0 +1,22 @@
+// Peaking equaliser section of the DSP engine (the cookbook peaking biquad), state and
+// coefficients in double precision so that it stays stable at 32 Hz and at high sample rates.
+#pragma once
+
+namespace Qor::Engines {
+
+struct EqSection {
+  double x1 = 0.0, x2 = 0.0;  // previous inputs
+  double y1 = 0.0, y2 = 0.0;  // previous outputs
+  double outputGain = 1.0;
+  double b0 = 0.0, b1 = 0.0, b2 = 0.0, a0 = 0.0, a1 = 0.0, a2 = 0.0;  // not normalised
+  bool coefficientsSet = false;
+};
+
+// Peaking filter at frequency Hz with gain dB and quality q.
+void EqSectionSetPeaking(EqSection& section, float sampleRate, float frequency, float gainDb, float q) noexcept;
+
+// Filters buffer in place. A section used before any setting acts as a flat (0 dB) filter. A
+// non-finite input sample is taken as 0 so that it cannot poison the state.
+void EqSectionProcess(EqSection& section, float* buffer, int count) noexcept;
+
+}  // namespace Qor::Engines

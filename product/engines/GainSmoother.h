@@ -1,0 +1,24 @@
+// Gain smoother of the DSP engine: the cookbook second-order low-pass (Q = 1/sqrt 2) in
+// transposed direct form, stepped once per sample, so a step in the target reaches the output
+// as a Butterworth step response (about 4 % overshoot).
+#pragma once
+
+namespace Qor::Engines {
+
+struct GainSmoother {
+  double b0 = 0.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+  double s1 = 0.0, s2 = 0.0;
+};
+
+// Coefficients for cutoff Hz at sampleRate; the state starts at 0.
+void GainSmootherInit(GainSmoother& smoother, double sampleRate, double cutoff) noexcept;
+
+inline float GainSmootherNext(GainSmoother& smoother, float target) noexcept {
+  const double x = target;
+  const double y = smoother.b0 * x + smoother.s1;
+  smoother.s1 = smoother.b1 * x - smoother.a1 * y + smoother.s2;
+  smoother.s2 = smoother.b2 * x - smoother.a2 * y;
+  return static_cast<float>(y);
+}
+
+}  // namespace Qor::Engines

@@ -1,0 +1,35 @@
+// Integer alignment delay of the DSP engine: up to one second, 0 meaning pass-through.
+#pragma once
+
+#include <memory>
+
+namespace Qor::Engines {
+
+struct LatencyDelay {
+  std::unique_ptr<float[]> buffer;  // length values
+  int writeIndex = 0;
+  int length = 0;
+  int delay = 0;
+};
+
+// A one-second line (int(sampleRate) samples, zeroed), delay 0. Allocates; returns false (and
+// leaves a pass-through line of length 0) when the buffer cannot be had.
+bool LatencyDelayCreate(LatencyDelay& line, double sampleRate);
+
+// Takes a new delay of 0..length samples; other values are refused and the delay stays. A
+// change empties the line, so the first `delay` samples after it are silence rather than
+// whatever the buffer held from an earlier delay.
+void LatencyDelaySet(LatencyDelay& line, int delay) noexcept;
+
+// One sample in, the sample of `delay` samples earlier out.
+inline float LatencyDelayStep(LatencyDelay& line, float x) noexcept {
+  if (line.delay == 0) return x;
+  float* slot = line.buffer.get() + line.writeIndex;
+  const float y = *slot;
+  *slot = x;
+  const int old = line.writeIndex;
+  line.writeIndex = old >= line.delay - 1 ? 0 : old + 1;
+  return y;
+}
+
+}  // namespace Qor::Engines

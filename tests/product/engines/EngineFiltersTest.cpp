@@ -1,0 +1,173 @@
+// The engine's small stages: peaking equaliser, fractional and alignment delays, gain smoother.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "DspTestKit.h"
+#include "product/engines/EqSection.h"
+#include "product/engines/GainSmoother.h"
+#include "product/engines/LatencyDelay.h"
+#include "product/engines/RoomDelayLine.h"
+
+namespace Qor::Engines {
+namespace {
+
+TEST(EqSection, ZeroDecibelsIsTransparent) {
+  const auto noise = TestKit::WhiteNoise(4096, 1);
+  for (float rate : {44100.0f, 192000.0f}) {
+    for (float f : {32.0f, 1000.0f, 16000.0f}) {
+      EqSection s;
+      EqSectionSetPeaking(s, rate, f, 0.0f, 1.0f);
+      EXPECT_EQ(s.b0, s.a0);
+      EXPECT_EQ(s.b2, s.a2);
+      auto x = noise;
+      EqSectionProcess(s, x.data(), static_cast<int>(x.size()));
+      for (std::size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(x[i], noise[i], 1e-6f) << f;
+    }
+  }
+  EqSection unset;  // used before any setting: flat
+  auto x = noise;
+  EqSectionProcess(unset, x.data(), static_cast<int>(x.size()));
+  EXPECT_TRUE(unset.coefficientsSet);
+  for (std::size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(x[i], noise[i], 1e-6f);
+}
+
+TEST(EqSection, CentreGainMeasuredWithSines) {
+  struct Case {
+    float rate, frequency, gainDb, q;
+  };
+  const Case cases[] = {{48000, 1000, 6, 1},    {48000, 1000, -12, 1}, {44100, 125, 18, 1},
+                        {192000, 32, 3, 1},     {96000, 16000, -18, 1}, {44100, 4000, 1.5f, 2}};
+  for (const Case& c : cases) {
+    EqSection s;
+    EqSectionSetPeaking(s, c.rate, c.frequency, c.gainDb, c.q);
+    const std::size_t n = static_cast<std::size_t>(c.rate * 2);
+    auto x = TestKit::Sine(c.frequency, c.rate, n, 0.5);
+    EqSectionProcess(s, x.data(), static_cast<int>(n));
+    // Second half only: the transient has died away.
+    const double a = TestKit::SineAmplitude(x.data() + n / 2, n / 2, c.rate, c.frequency);
+    EXPECT_NEAR(TestKit::ToDb(a / 0.5), c.gainDb, 0.05) << c.frequency << " Hz at " << c.rate;
+  }
+}
+
+TEST(EqSection, NonFiniteInputDoesNotPoisonTheState) {
+  EqSection s;
+  EqSectionSetPeaking(s, 48000, 1000, 6, 1);
+  std::vector<float> x(1000, 0.1f);
+  x[10] = std::numeric_limits<float>::quiet_NaN();
+  x[20] = std::numeric_limits<float>::infinity();
+  EqSectionProcess(s, x.data(), 1000);
+  for (float v : x) ASSERT_TRUE(std::isfinite(v));
+}
+
+TEST(RoomDelayLine, CapacitiesAndDelayClamp) {
+  RoomDelayLine chorus;
+  RoomDelayLineInitChorus(chorus);
+  EXPECT_TRUE(chorus.active);
+  EXPECT_EQ(chorus.capacity, 3214);
+  EXPECT_EQ(chorus.currentDelay, 1.0f);
+  RoomDelayLineSetDelay(chorus, 1.0f, true);
+  EXPECT_EQ(chorus.targetDelay, 3213.0f);
+  RoomDelayLineSetDelay(chorus, 0.25f, false);
+  EXPECT_NEAR(chorus.targetDelay, 803.6, 0.05);
+  EXPECT_EQ(chorus.currentDelay, 3213.0f);
+  RoomDelayLineSetDelay(chorus, -1.0f, true);
+  EXPECT_EQ(chorus.currentDelay, 1.0f);
+  RoomDelayLineSetDelay(chorus, 7.0f, true);
+  EXPECT_EQ(chorus.currentDelay, 3213.0f);
+
+  RoomDelayLine a, b;
+  RoomDelayLineInit(a, 44100.0f, 10);
+  RoomDelayLineInit(b, 192000.0f, 10);
+  EXPECT_EQ(a.capacity, 1286);
+  EXPECT_EQ(b.capacity, 5598);
+}
+
+TEST(RoomDelayLine, DelaysAnImpulseAndGlidesToItsTarget) {
+  RoomDelayLine line;
+  RoomDelayLineInitChorus(line);
+  // 100 samples: fraction 100 * 343 / (44100 * 25).
+  RoomDelayLineSetDelay(line, 100.0f * 343.0f / (44100.0f * 25.0f), true);
+  auto x = TestKit::Impulse(300, 10);
+  RoomDelayLineProcess(line, x.data(), x.data(), 300);  // in place
+  int peak = 0;
+  for (int i = 0; i < 300; ++i)
+    if (std::fabs(x[i]) > std::fabs(x[peak])) peak = i;
+  EXPECT_EQ(peak, 110);
+  EXPECT_GT(x[peak], 0.95f);
+
+  RoomDelayLine glide;
+  RoomDelayLineInitChorus(glide);
+  RoomDelayLineSetDelay(glide, 100.0f * 343.0f / (44100.0f * 25.0f), false);
+  std::vector<float> zeros(3001, 0.0f);
+  RoomDelayLineProcess(glide, zeros.data(), zeros.data(), 3001);
+  EXPECT_NEAR((glide.currentDelay - 1.0f) / (glide.targetDelay - 1.0f), 0.632, 0.01);
+}
+
+TEST(RoomDelayLine, ClearSilencesAndInactiveLineLeavesTheOutput) {
+  RoomDelayLine line;
+  RoomDelayLineInitChorus(line);
+  RoomDelayLineSetDelay(line, 0.1f, true);
+  auto noise = TestKit::WhiteNoise(2000, 2);
+  RoomDelayLineProcess(line, noise.data(), noise.data(), 2000);
+  RoomDelayLineClear(line);
+  EXPECT_TRUE(line.cleared);
+  std::vector<float> x(500, 0.0f);
+  RoomDelayLineProcess(line, x.data(), x.data(), 500);
+  for (float v : x) ASSERT_EQ(v, 0.0f);
+  EXPECT_FALSE(line.cleared);
+
+  RoomDelayLine idle;  // never prepared
+  std::vector<float> y(10, 3.0f);
+  RoomDelayLineProcess(idle, y.data(), y.data(), 10);
+  for (float v : y) EXPECT_EQ(v, 3.0f);
+}
+
+TEST(LatencyDelay, DelaysByWholeSamplesAndRefusesOutOfRange) {
+  LatencyDelay d;
+  ASSERT_TRUE(LatencyDelayCreate(d, 48000.0));
+  EXPECT_EQ(d.length, 48000);
+  EXPECT_EQ(LatencyDelayStep(d, 0.5f), 0.5f);  // delay 0 passes through
+  LatencyDelaySet(d, 256);
+  for (int i = 0; i < 1000; ++i) {
+    const float y = LatencyDelayStep(d, static_cast<float>(i + 1));
+    ASSERT_EQ(y, i < 256 ? 0.0f : static_cast<float>(i + 1 - 256)) << i;
+  }
+  LatencyDelaySet(d, 48001);
+  LatencyDelaySet(d, -1);
+  EXPECT_EQ(d.delay, 256);
+  LatencyDelaySet(d, 48000);
+  EXPECT_EQ(d.delay, 48000);
+}
+
+TEST(LatencyDelay, ChangingTheDelayReleasesNoStaleAudio) {
+  LatencyDelay d;
+  ASSERT_TRUE(LatencyDelayCreate(d, 44100.0));
+  LatencyDelaySet(d, 1024);
+  for (int i = 0; i < 3000; ++i) LatencyDelayStep(d, 1.0f);  // line full of old signal
+  LatencyDelaySet(d, 300);
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(LatencyDelayStep(d, 0.25f), 0.0f) << i;
+  EXPECT_EQ(LatencyDelayStep(d, 0.25f), 0.25f);
+}
+
+TEST(GainSmoother, ButterworthStepAt30Hz) {
+  GainSmoother s;
+  GainSmootherInit(s, 44100.0, 30.0);
+  EXPECT_NEAR(s.b0, 4.5536e-6, 1e-9);
+  EXPECT_NEAR(s.a1, -1.993955, 1e-6);
+  EXPECT_NEAR(s.a2, 0.993973, 1e-6);
+  EXPECT_NEAR((s.b0 + s.b1 + s.b2) / (1 + s.a1 + s.a2), 1.0, 1e-9);
+  std::vector<float> y(44100);
+  for (auto& v : y) v = GainSmootherNext(s, 1.0f);
+  EXPECT_NEAR(y[0], 4.5536e-6, 1e-9);
+  EXPECT_LT(y[334], 0.5f);
+  EXPECT_GE(y[335], 0.5f);  // the 336th output
+  const float peak = *std::max_element(y.begin(), y.end());
+  EXPECT_NEAR(peak, 1.043, 0.002);
+  EXPECT_NEAR(y.back(), 1.0f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace Qor::Engines
