@@ -1,0 +1,58 @@
+#include "product/dsp/Delay.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Qor {
+
+using Core::Block;
+using Core::ProcessingSpec;
+
+Delay::Delay() : Core::Processor(1, {{"Maximum Delay Time", "s"}}, {1.0}) {}
+
+Delay::~Delay() = default;
+
+ProcessingSpec Delay::Prepare(ProcessingSpec spec, const std::vector<double>& settings) {
+  PrepareBase(1, spec, settings);
+  const double maxTime = std::isfinite(m_settings[0]) && m_settings[0] > 0.0 ? m_settings[0] : 0.0;
+  m_parameterDescriptors[0] = Core::MakeDescriptor("Delay Time", "s", Core::LinearFromNormalised,
+                                                   Core::LinearToNormalised, 0.0f, static_cast<float>(maxTime));
+  // Delays up to sampleRate * maxTime need k + 1 <= length - 1 for the older neighbour.
+  m_length = static_cast<std::size_t>(spec.sampleRate * maxTime + 1.0) + 1;
+  m_buffers.resize(spec.numChannels);
+  for (std::vector<float>& b : m_buffers) b.assign(m_length, 0.0f);
+  m_write = 0;
+  return spec;
+}
+
+Block* Delay::Process(Block* block) noexcept {
+  const std::size_t channels = std::min(block->size(), m_buffers.size());
+  const std::size_t length = m_length;
+  const float longest = m_parameterDescriptors.empty()
+                            ? 0.0f
+                            : static_cast<float>(static_cast<double>(m_parameterDescriptors[0].maximum) *
+                                                 m_spec.sampleRate);
+  const std::size_t lastWhole = length - 2;
+  std::size_t w = m_write;
+  for (std::size_t c = 0; c < channels; ++c) {
+    float* buf = m_buffers[c].data();
+    w = m_write;
+    for (std::size_t j = 0; j < (*block)[c].size(); ++j) {
+      float& sample = (*block)[c][j];
+      float d = static_cast<float>(static_cast<double>(ParameterAt(0, j)) * m_spec.sampleRate);
+      if (!(d >= 0.0f)) d = 0.0f;
+      if (d > longest) d = longest;
+      const std::size_t k = std::min(static_cast<std::size_t>(d), lastWhole);
+      const float fraction = std::min(d - static_cast<float>(k), 1.0f);
+      buf[w] = std::isfinite(sample) ? sample : 0.0f;
+      const std::size_t r = (length + w - k) % length;
+      const std::size_t older = (r + length - 1) % length;
+      sample = buf[r] + (buf[older] - buf[r]) * fraction;
+      w = (w + 1) % length;
+    }
+  }
+  if (channels > 0) m_write = w;
+  return block;
+}
+
+}  // namespace Qor
