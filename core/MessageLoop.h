@@ -1,0 +1,108 @@
+// A worker thread with a queue of calls and a set of periodic timers.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "core/CriticalSection.h"
+#include "core/MessageTargetInvoker.h"
+#include "core/PreciseCPUWatch.h"
+#include "core/Thread.h"
+#include "core/ThreadInvoker.h"
+#include "core/ThreadMessageQueue.h"
+#include "core/TimerProvider.h"
+#include "core/TimerSerializer.h"
+#include "core/WaitableEvent.h"
+
+namespace Wexel::System {
+
+// Calls and timers run on the loop's thread. Each round serves one queued call and
+// then one due timer, so the two alternate; timers become due only when the loop
+// schedules, and the loop sleeps until the next one falls due. Calls made on the
+// loop's own thread run inline. A thread that waits in InvokeSync keeps serving
+// calls sent to its own queue. InvokeSync on a loop whose thread does not run
+// returns false instead of waiting for ever; asynchronous calls wait for the
+// thread to start.
+class CMessageLoop : public virtual IThreadInvoker, public virtual ITimerProvider {
+ public:
+  // Null clock: the system's monotonic clock. The clock must outlive the loop.
+  explicit CMessageLoop(IMonotonicClock* clock = nullptr);
+  CMessageLoop(const CMessageLoop&) = delete;
+  CMessageLoop& operator=(const CMessageLoop&) = delete;
+  // Stops the thread, then releases the queued calls (deleting owned commands
+  // unrun) and the timers.
+  ~CMessageLoop() override;
+
+  bool InvokeSync(Core::ICommand* command, bool owned) override;
+  bool InvokeAsync(Core::ICommand* command, bool owned) override;
+  bool IsCurrentThread() override;
+
+  // A command already registered gets the new period and restarts instead.
+  void AddTimer(int periodMs, Core::ICommand* command) override;
+  // A timer that runs now on the loop is waited for (unless removed from the loop
+  // thread itself, then it goes once its command returns); it never runs again.
+  void RemoveTimer(Core::ICommand* command, bool destroy) override;
+
+  // Starts the thread (a negative priority keeps the system's default) and waits
+  // until it runs. True also when it was running already.
+  bool Start(float priority);
+  // Asks the thread to end and, unless called on the loop's thread, waits for it.
+  void Stop();
+  bool IsRunning() const noexcept { return m_alive.load(); }
+
+  // Wakes the loop so that it looks at its timers again (after a test clock moved).
+  void Wake();
+
+  // A provider over this loop with periods in multiples of 10 ms on one base tick.
+  CTimerSerializer& GetTimerSerializer() noexcept { return m_serializer; }
+  std::uint32_t GetThreadId() const noexcept { return m_threadId.load(); }
+
+ private:
+  struct TimerRecord {
+    explicit TimerRecord(IMonotonicClock* clock) : watch(clock) {}
+    CPreciseCPUWatch watch;  // user value 0: period in ticks
+    Core::ICommand* command = nullptr;
+    bool removed = false;         // removed while its command ran on the loop
+    bool destroyCommand = false;  // ... with destroy set
+  };
+  class CLoopInvoker : public CMessageTargetInvokerBase {};
+
+  static bool ThreadBody(void* self);
+  void Run();
+  // Takes the first due timer and runs it; false when none was due.
+  bool RunDueTimer();
+  // Marks due timers; returns how long to wait in ns (-1: without limit).
+  std::int64_t Schedule();
+
+  IMonotonicClock* m_clock;
+  std::shared_ptr<CThreadMessageQueue> m_queue;
+  CLoopInvoker m_invoker;
+
+  std::unordered_map<Core::ICommand*, std::unique_ptr<TimerRecord>> m_timers;
+  std::deque<TimerRecord*> m_ready;
+  CCriticalSection m_timersLock;
+  // The timer whose command runs now, and the condition removers wait on.
+  TimerRecord* m_runningTimer = nullptr;
+  std::mutex m_tickMutex;
+  std::condition_variable m_tickDone;
+
+  std::atomic<bool> m_running{false};
+  std::atomic<bool> m_alive{false};
+  CEvent m_started;
+  CThread m_thread;
+  std::atomic<std::uint32_t> m_threadId{0};
+  CTimerSerializer m_serializer;
+};
+
+// A message loop that starts its thread when it is made.
+class CMessageLoopThread : public CMessageLoop {
+ public:
+  explicit CMessageLoopThread(IMonotonicClock* clock = nullptr) : CMessageLoop(clock) { Start(-1.0f); }
+};
+
+}  // namespace Wexel::System

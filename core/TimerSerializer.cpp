@@ -1,0 +1,97 @@
+#include "core/TimerSerializer.h"
+
+#include <numeric>
+
+namespace Wexel::System {
+
+int CTimerSerializer::RoundPeriod(int periodMs) noexcept {
+  if (periodMs <= 10) return 10;
+  return (periodMs + 9) / 10 * 10;
+}
+
+CTimerSerializer::CTimerSerializer(ITimerProvider* provider, bool enabled)
+    : m_cursor(m_timers.end()), m_provider(provider), m_enabled(enabled) {}
+
+CTimerSerializer::~CTimerSerializer() {
+  if (m_provider != nullptr && m_baseTick > 0 && m_enabled) m_provider->RemoveTimer(this, false);
+}
+
+void CTimerSerializer::SetBaseTick(int baseTick) {
+  if (baseTick == m_baseTick) return;
+  m_baseTick = baseTick;
+  if (m_enabled) {
+    Enable(false);
+    Enable(true);
+  }
+}
+
+void CTimerSerializer::AddTimer(int periodMs, Core::ICommand* command) {
+  const int period = RoundPeriod(periodMs);
+  m_timers.push_back(Entry{command, 0, period});
+  int base = m_baseTick == -1 ? period : std::gcd(m_baseTick, period);
+  if (base == 0) base = 10;
+  SetBaseTick(base);
+}
+
+void CTimerSerializer::RemoveTimer(Core::ICommand* command, bool destroy) {
+  if (command == nullptr) return;
+  for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
+    if (it->command != command) continue;
+    if (m_ticking && it == m_cursor) ++m_cursor;
+    m_timers.erase(it);
+    break;
+  }
+  if (destroy) delete command;
+  if (m_timers.empty()) {
+    if (m_provider != nullptr) m_provider->RemoveTimer(this, false);
+    m_baseTick = -1;
+    return;
+  }
+  int base = 0;
+  for (const Entry& entry : m_timers) base = std::gcd(base, entry.periodMs);
+  SetBaseTick(base < 10 ? 10 : base);
+}
+
+void CTimerSerializer::Enable(bool enable) {
+  if (enable == m_enabled) return;
+  m_enabled = enable;
+  if (m_provider != nullptr) {
+    if (enable && m_baseTick > 0)
+      m_provider->AddTimer(m_baseTick, this);
+    else
+      m_provider->RemoveTimer(this, false);
+  }
+  m_enableEvents.Notify();
+}
+
+void CTimerSerializer::Execute() {
+  if (m_baseTick <= 0) return;
+  const bool outer = !m_ticking;
+  const int base = m_baseTick;
+  m_ticking = true;
+  m_cursor = m_timers.begin();
+  while (m_cursor != m_timers.end()) {
+    Entry& entry = *m_cursor;
+    ++m_cursor;
+    entry.elapsedMs += base;
+    if (entry.elapsedMs >= entry.periodMs) {
+      entry.elapsedMs = 0;
+      // The entry may be removed by its own command: nothing of it is used after.
+      entry.command->Execute();
+    }
+  }
+  if (outer) m_ticking = false;
+}
+
+void CTimerSerializer::SetTimerProvider(ITimerProvider* provider) {
+  const bool wasEnabled = m_enabled;
+  Enable(false);
+  m_provider = provider;
+  if (wasEnabled) Enable(true);
+}
+
+void CTimerSerializer::ResetElapsed() {
+  for (Entry& entry : m_timers) entry.elapsedMs = 0;
+}
+
+}  // namespace Wexel::System

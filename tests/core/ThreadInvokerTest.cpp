@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <latch>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "core/MessageLoop.h"
+#include "core/MessageTargetInvoker.h"
+#include "core/MutexThreadInvoker.h"
+#include "core/ThreadInvokerSerializer.h"
+#include "core/ThreadMessageQueue.h"
+#include "tests/core/ThreadTestSupport.h"
+
+using namespace Wexel::System;
+using Wexel::GUI::CMainThreadInvoker;
+using WexelTest::FakeTimerProvider;
+using WexelTest::FnCommand;
+
+namespace {
+
+// Pumps the calling thread's queue until the condition holds.
+template <class Condition>
+void PumpUntil(CThreadMessageQueue& queue, Condition done) {
+  while (!done()) {
+    queue.WaitForMessages(-1);
+    queue.Pump();
+  }
+}
+
+}  // namespace
+
+TEST(MainThreadInvoker, SyncRunsInlineAsyncWaitsForThePump) {
+  CMainThreadInvoker invoker;
+  invoker.RebindToCurrentThread();
+  ASSERT_NE(invoker.GetQueue(), nullptr);
+  EXPECT_TRUE(invoker.IsCurrentThread());
+
+  FnCommand sync, async;
+  EXPECT_TRUE(invoker.InvokeSync(&sync, false));
+  EXPECT_EQ(sync.Runs(), 1);
+  EXPECT_TRUE(invoker.InvokeAsync(&async, false));
+  EXPECT_EQ(async.Runs(), 0);
+  EXPECT_EQ(invoker.GetQueue()->Pump(), 1u);
+  EXPECT_EQ(async.Runs(), 1);
+  EXPECT_EQ(invoker.GetPendingCallCount(), 0u);
+}
+
+TEST(MainThreadInvoker, CallsInvokeOrderIsKept) {
+  CMainThreadInvoker invoker;
+  invoker.RebindToCurrentThread();
+  std::vector<int> order;
+  std::vector<std::unique_ptr<FnCommand>> commands;
+  for (int i = 0; i < 5; ++i) {
+    commands.push_back(std::make_unique<FnCommand>([&order, i] { order.push_back(i); }));
+    invoker.InvokeAsync(commands.back().get(), false);
+  }
+  invoker.GetQueue()->Pump();
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+TEST(MainThreadInvoker, UnboundInvokerRefusesAndDeletesOwnedCommands) {
+  CMainThreadInvoker invoker;
+  std::atomic<int> deleted{0};
+  EXPECT_FALSE(invoker.InvokeAsync(new FnCommand({}, &deleted), true));
+  EXPECT_FALSE(invoker.InvokeSync(new FnCommand({}, &deleted), true));
+  EXPECT_EQ(deleted.load(), 2);
+  EXPECT_FALSE(invoker.IsCurrentThread());
+}
+
+TEST(MainThreadInvoker, ForeignOrStaleCallMessagesRunNothing) {
+  CMainThreadInvoker invoker;
+  invoker.RebindToCurrentThread();
+  FnCommand command;
+  ASSERT_TRUE(invoker.InvokeAsync(&command, false));
+  const MessageTarget target = invoker.GetTarget();
+  int notARecord = 0;
+  // A wrong magic number, a record that was never made, a null record.
+  EXPECT_TRUE(CThreadMessageQueue::PostMessage(target, kInvokeMessage, reinterpret_cast<std::uintptr_t>(&command), 7));
+  EXPECT_TRUE(
+      CThreadMessageQueue::PostMessage(target, kInvokeMessage, reinterpret_cast<std::uintptr_t>(&notARecord), kInvokeMagic));
+  EXPECT_TRUE(CThreadMessageQueue::PostMessage(target, kInvokeMessage, 0, kInvokeMagic));
+  EXPECT_EQ(invoker.GetQueue()->Pump(), 4u);
+  EXPECT_EQ(command.Runs(), 1);
+}
+
+TEST(MainThreadInvoker, UndeliveredCallRunsOnceAtTheNextRebinding) {
+  CMainThreadInvoker invoker;
+  std::latch bound(1), rebound(1);
+  std::atomic<std::size_t> pumpedLater{99};
+  std::thread owner([&] {
+    invoker.RebindToCurrentThread();
+    bound.count_down();
+    rebound.wait();
+    // The old target is gone: its message is dropped, nothing runs twice.
+    pumpedLater = CThreadMessageQueue::ForCurrentThread()->Pump();
+  });
+  bound.wait();
+  FnCommand command;
+  EXPECT_FALSE(invoker.IsCurrentThread());
+  ASSERT_TRUE(invoker.InvokeAsync(&command, false));
+  invoker.RebindToCurrentThread();
+  EXPECT_EQ(command.Runs(), 1);
+  EXPECT_EQ(command.Thread(), CurrentThreadId());
+  EXPECT_TRUE(invoker.IsCurrentThread());
+  rebound.count_down();
+  owner.join();
+  EXPECT_EQ(pumpedLater.load(), 1u);
+  EXPECT_EQ(command.Runs(), 1);
+}
+
+TEST(MainThreadInvoker, SyncCallFromAnotherThreadRunsOnTheOwner) {
+  CMainThreadInvoker invoker;
+  invoker.RebindToCurrentThread();
+  FnCommand command;
+  std::atomic<bool> returned{false};
+  std::thread caller([&] {
+    EXPECT_TRUE(invoker.InvokeSync(&command, false));
+    EXPECT_EQ(command.Runs(), 1);
+    returned = true;
+    invoker.GetQueue()->Wake();
+  });
+  PumpUntil(*invoker.GetQueue(), [&] { return returned.load(); });
+  caller.join();
+  EXPECT_EQ(command.Thread(), CurrentThreadId());
+}
+
+TEST(MutexThreadInvoker, RunsAtOnceOnEveryThread) {
+  CMutexThreadInvoker invoker;
+  std::atomic<int> deleted{0};
+  FnCommand command;
+  EXPECT_TRUE(invoker.InvokeAsync(&command, false));
+  EXPECT_EQ(command.Runs(), 1);
+  EXPECT_TRUE(invoker.InvokeSync(new FnCommand({}, &deleted), true));
+  EXPECT_EQ(deleted.load(), 1);
+  std::thread other([&] {
+    EXPECT_TRUE(invoker.IsCurrentThread());
+    invoker.InvokeSync(&command, false);
+    EXPECT_EQ(command.Thread(), CurrentThreadId());
+  });
+  other.join();
+  EXPECT_TRUE(invoker.IsCurrentThread());
+}
+
+TEST(ThreadInvokerSerializer, ThreeAsyncCallsMakeOneDrainRequestAndRunInOrder) {
+  CMainThreadInvoker target;
+  target.RebindToCurrentThread();
+  CThreadInvokerSerializer serializer(&target, nullptr, 50);
+  serializer.Attach();
+  std::vector<int> order;
+  FnCommand a([&] { order.push_back(1); }), b([&] { order.push_back(2); }), c([&] { order.push_back(3); });
+  std::thread producer([&] {
+    EXPECT_TRUE(serializer.InvokeAsync(&a, false));
+    EXPECT_TRUE(serializer.InvokeAsync(&b, false));
+    EXPECT_TRUE(serializer.InvokeAsync(&c, false));
+  });
+  producer.join();
+  EXPECT_EQ(target.GetQueue()->GetPendingCount(), 1u);
+  EXPECT_EQ(target.GetQueue()->Pump(), 1u);
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(serializer.GetQueueSize(), 0u);
+  serializer.Detach();
+}
+
+TEST(ThreadInvokerSerializer, DetachedQueueWaitsUntilAttached) {
+  CMainThreadInvoker target;
+  target.RebindToCurrentThread();
+  CThreadInvokerSerializer serializer(&target, nullptr, 50);
+  FnCommand a;
+  serializer.InvokeAsync(&a, false);
+  target.GetQueue()->Pump();  // the drain runs, but detached it runs nothing
+  EXPECT_EQ(a.Runs(), 0);
+  serializer.Attach();
+  target.GetQueue()->Pump();
+  EXPECT_EQ(a.Runs(), 1);
+  serializer.Detach();
+}
+
+TEST(ThreadInvokerSerializer, TimerDrivenSerializerNeverPosts) {
+  CMainThreadInvoker target;
+  target.RebindToCurrentThread();
+  FakeTimerProvider timer;
+  CThreadInvokerSerializer serializer(&target, &timer, 30);
+  serializer.Attach();
+  ASSERT_EQ(timer.timers.size(), 1u);
+  EXPECT_EQ(timer.timers[0].periodMs, 30);
+  FnCommand a, b;
+  serializer.InvokeAsync(&a, false);
+  serializer.InvokeAsync(&b, false);
+  EXPECT_EQ(target.GetQueue()->GetPendingCount(), 0u);
+  timer.TickAll();
+  EXPECT_EQ(a.Runs(), 1);
+  EXPECT_EQ(b.Runs(), 1);
+  serializer.SetRefreshTime(60);
+  ASSERT_EQ(timer.timers.size(), 1u);
+  EXPECT_EQ(timer.timers[0].periodMs, 60);
+  serializer.Detach();
+  EXPECT_TRUE(timer.timers.empty());
+}
+
+TEST(ThreadInvokerSerializer, FlushRunsTheQueueAndRefusesCallsMadeMeanwhile) {
+  CMainThreadInvoker target;
+  target.RebindToCurrentThread();
+  CThreadInvokerSerializer serializer(&target, nullptr, 50);
+  serializer.Attach();
+  std::atomic<int> deleted{0};
+  bool refused = false;
+  FnCommand a([&] { refused = !serializer.InvokeAsync(new FnCommand({}, &deleted), true); });
+  serializer.InvokeAsync(&a, false);
+  serializer.Flush();
+  EXPECT_EQ(a.Runs(), 1);
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(deleted.load(), 1);
+  serializer.InvokeAsync(new FnCommand({}, &deleted), true);
+  serializer.DiscardPending();
+  EXPECT_EQ(deleted.load(), 2);
+  target.GetQueue()->Pump();
+  serializer.Detach();
+}
+
+TEST(MessageLoop, SyncCallsRunOnTheLoopAndInlineFromIt) {
+  CMessageLoopThread loop;
+  ASSERT_TRUE(loop.IsRunning());
+  FnCommand inner;
+  FnCommand outer([&] {
+    EXPECT_TRUE(loop.IsCurrentThread());
+    EXPECT_TRUE(loop.InvokeSync(&inner, false));
+    EXPECT_EQ(inner.Runs(), 1);  // inline, before InvokeSync returned
+  });
+  EXPECT_TRUE(loop.InvokeSync(&outer, false));
+  EXPECT_EQ(outer.Runs(), 1);
+  EXPECT_EQ(outer.Thread(), loop.GetThreadId());
+  EXPECT_FALSE(loop.IsCurrentThread());
+}
+
+TEST(MessageLoop, StoppedLoopRefusesSyncCallsAndKeepsAsyncOnes) {
+  CMessageLoop loop;
+  std::atomic<int> deleted{0};
+  FnCommand async;
+  EXPECT_FALSE(loop.InvokeSync(new FnCommand({}, &deleted), true));
+  EXPECT_EQ(deleted.load(), 1);
+  EXPECT_TRUE(loop.InvokeAsync(&async, false));
+  ASSERT_TRUE(loop.Start(-1.0f));
+  FnCommand sync;
+  EXPECT_TRUE(loop.InvokeSync(&sync, false));  // queued after the async call
+  EXPECT_EQ(async.Runs(), 1);
+  loop.Stop();
+  EXPECT_FALSE(loop.IsRunning());
+  EXPECT_FALSE(loop.InvokeSync(&sync, false));
+  // Asynchronous calls left when the loop goes are deleted unrun.
+  loop.InvokeAsync(new FnCommand({}, &deleted), true);
+}
+
+TEST(MessageLoop, StopFromALoopCommandReturnsAtOnce) {
+  CMessageLoopThread loop;
+  FnCommand stop([&] { loop.Stop(); });
+  EXPECT_TRUE(loop.InvokeSync(&stop, false));
+  EXPECT_EQ(stop.Runs(), 1);
+  EXPECT_TRUE(loop.Start(-1.0f));
+  FnCommand again;
+  EXPECT_TRUE(loop.InvokeSync(&again, false));
+}
+
+TEST(SyncCalls, TwoThreadsCallingEachOtherDoNotDeadlock) {
+  CMainThreadInvoker main;
+  main.RebindToCurrentThread();
+  CMessageLoopThread loop;
+  // main -> loop -> main -> loop -> main, each a synchronous call.
+  std::vector<std::uint32_t> threads;
+  FnCommand deepest([&] { threads.push_back(CurrentThreadId()); });
+  FnCommand third([&] {
+    threads.push_back(CurrentThreadId());
+    main.InvokeSync(&deepest, false);
+  });
+  FnCommand second([&] {
+    threads.push_back(CurrentThreadId());
+    loop.InvokeSync(&third, false);
+  });
+  FnCommand first([&] {
+    threads.push_back(CurrentThreadId());
+    main.InvokeSync(&second, false);
+  });
+  ASSERT_TRUE(loop.InvokeSync(&first, false));
+  const std::uint32_t self = CurrentThreadId(), other = loop.GetThreadId();
+  EXPECT_EQ(threads, (std::vector<std::uint32_t>{other, self, other, self}));
+}
+
+TEST(SyncCalls, CrossedSyncCallsFromBothSidesComplete) {
+  CMainThreadInvoker main;
+  main.RebindToCurrentThread();
+  CMessageLoopThread loop;
+  constexpr int kRounds = 200;
+  std::atomic<int> mainRuns{0}, loopRuns{0};
+  FnCommand onMain([&] { ++mainRuns; });
+  FnCommand onLoop([&] { ++loopRuns; });
+  // The loop calls the main thread while the main thread calls the loop.
+  FnCommand loopSide([&] {
+    for (int i = 0; i < kRounds; ++i) main.InvokeSync(&onMain, false);
+  });
+  loop.InvokeAsync(&loopSide, false);
+  for (int i = 0; i < kRounds; ++i) loop.InvokeSync(&onLoop, false);
+  PumpUntil(*main.GetQueue(), [&] { return mainRuns.load() == kRounds; });
+  EXPECT_EQ(loopRuns.load(), kRounds);
+}
