@@ -42,6 +42,8 @@ bool CObjectsFactory::CanCreateObject(const char* classId, const char* interface
 }
 
 bool CObjectsFactory::Register(const char* classId, const char* interfaceId, IObjectFactory* factory) {
+  // A null factory would make every later creation under the key crash.
+  if (!factory) return false;
   Core::CCharString key = MakeKey(classId, interfaceId);
   if (m_factories.find(key.CStr()) != m_factories.end()) return false;
   char* owned = key.Detach();

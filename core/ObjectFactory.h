@@ -99,7 +99,8 @@ class CObjectsFactory : public virtual IObjectFactory {
   void* CreateObject(const char* classId, const char* interfaceId) override;
   // True when a factory is registered under the key (it is not asked).
   bool CanCreateObject(const char* classId, const char* interfaceId) const;
-  // Adds the factory (borrowed) unless the key is present: the first wins.
+  // Adds the factory (borrowed) unless the key is present (the first wins) or the
+  // factory is null.
   bool Register(const char* classId, const char* interfaceId, IObjectFactory* factory);
 
  private:

@@ -88,6 +88,12 @@ TEST(ObjectFactoryTest, DuplicateRegistrationKeepsTheFirst) {
   EXPECT_EQ(shape->Sides(), 4);
   delete shape;
 
+  // A null factory is refused and leaves the key free.
+  static const char* kNullId = "{66666666-2222-3333-4444-555555555555}";
+  EXPECT_FALSE(RegisterObjectFactory(kNullId, IShape::InterfaceId, nullptr));
+  EXPECT_FALSE(CanCreateObject(kNullId, IShape::InterfaceId));
+  EXPECT_EQ(CreateObject(kNullId, IShape::InterfaceId), nullptr);
+
   // A key unique to this test registers once.
   static const char* kId = "{11111111-2222-3333-4444-555555555555}";
   EXPECT_TRUE(

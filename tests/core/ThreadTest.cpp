@@ -132,7 +132,7 @@ TEST(ThreadTest, StartWaitAndIdentity) {
   EXPECT_TRUE(thread.Wait(-1));
   EXPECT_EQ(body.seenId.load(), thread.GetThreadId());
   EXPECT_TRUE(body.sawCurrent);
-  EXPECT_EQ(body.nice.load(), 10);
+  EXPECT_GE(body.nice.load(), 10);  // 10, or more when the process itself runs nicer
   EXPECT_EQ(body.runs.load(), 1);
 
   // An ended thread may be started anew; a negative priority keeps the default.
