@@ -20,7 +20,7 @@ int LastSeparator(const char* text) noexcept {
 
 char* NewText(std::string_view text) {
   char* out = new char[text.size() + 1];
-  std::memcpy(out, text.data(), text.size());
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());
   out[text.size()] = 0;
   return out;
 }
