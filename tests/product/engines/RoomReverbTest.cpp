@@ -1,0 +1,202 @@
+// Room reverb: layout, parameters, decay times by Schroeder integration, silence, stability.
+#include "product/engines/RoomReverb.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "AllocCounter.h"
+#include "DspTestKit.h"
+
+namespace Qor::Engines {
+namespace {
+
+std::unique_ptr<RoomReverb> MakeReverb(float rate, float mix, float size, float damping, float mod, float decay) {
+  auto r = std::make_unique<RoomReverb>();
+  RoomReverbInit(*r, rate);
+  const float p[5] = {mix, size, damping, mod, decay};
+  RoomReverbSetParameters(*r, p);
+  return r;
+}
+
+// Reverberation time in seconds from the impulse response's energy decay curve (Schroeder
+// backward integration), extrapolated from the -5..-25 dB range.
+double Rt60(RoomReverb& r, float rate, int samples) {
+  std::vector<double> energy(static_cast<std::size_t>(samples));
+  for (int i = 0; i < samples; ++i) {
+    float l = 0, rr = 0;
+    const float x = i == 0 ? 1.0f : 0.0f;
+    RoomReverbTick(r, x, x, l, rr);
+    energy[i] = double(l) * l + double(rr) * rr;
+  }
+  std::vector<double> edc(energy.size() + 1, 0.0);
+  for (int i = samples - 1; i >= 0; --i) edc[i] = edc[i + 1] + energy[i];
+  int t5 = -1, t25 = -1;
+  for (int i = 0; i < samples && t25 < 0; ++i) {
+    const double db = 10.0 * std::log10(edc[i] / edc[0]);
+    if (t5 < 0 && db <= -5.0) t5 = i;
+    if (db <= -25.0) t25 = i;
+  }
+  if (t5 < 0 || t25 < 0) return -1.0;
+  return 3.0 * (t25 - t5) / rate;
+}
+
+TEST(RoomReverb, TapLayoutFollowsSizeAndRate) {
+  auto r = MakeReverb(44100, 1, 0, 0, 0, 0);
+  EXPECT_EQ(r->active, 1);
+  EXPECT_EQ(r->length, 421);
+  EXPECT_EQ(r->writeIndex, 1);
+  const std::array<std::int32_t, 32> expected = {3,   51,  80,  132, 186, 216, 276, 303, 161, 177, 320,
+                                                 377, 166, 174, 342, 376, 2,   8,   109, 153, 223, 265,
+                                                 156, 390, 181, 308, 32,  95,  235, 258, 290, 201};
+  EXPECT_EQ(r->taps, expected);
+  EXPECT_EQ(MakeReverb(44100, 1, 1, 0, 0, 0)->length, 22421);
+  EXPECT_EQ(MakeReverb(192000, 1, 1, 0, 0, 0)->length, 97618);
+  EXPECT_EQ(MakeReverb(384000, 1, 1, 0, 0, 0)->rate, 192000.0f);
+  EXPECT_EQ(MakeReverb(0, 1, 1, 0, 0, 0)->rate, 44100.0f);
+}
+
+TEST(RoomReverb, ParametersAreClampedAndSetTheFeedback) {
+  auto r = MakeReverb(44100, 1, 0.3f, 0, 0.1f, 0.7f);  // the kernel's traces decay
+  EXPECT_NEAR(r->combFeedback, 0.504f, 1e-6f);
+  EXPECT_NEAR(r->latticeCoefficient, 0.35415f, 1e-6f);
+  const float wild[5] = {std::numeric_limits<float>::quiet_NaN(), 0.3f, 5.0f, -2.0f, 9.0f};
+  RoomReverbSetParameters(*r, wild);
+  EXPECT_EQ(r->mixTarget, 0.0f);
+  EXPECT_EQ(r->modDepth, 0.0f);
+  EXPECT_NEAR(r->damping, 33.0f, 1e-5f);
+  EXPECT_NEAR(r->combFeedback, 0.9f * 0.8f, 1e-6f);
+  EXPECT_NEAR(r->latticeCoefficient, 1.125f * (0.45f * 0.9f * 0.8f + 0.2f * 0.2f), 1e-6f);
+}
+
+TEST(RoomReverb, MixOneIsWetOnlyAndMixZeroIsDryOnly) {
+  auto wet = MakeReverb(44100, 1, 0.2f, 0, 0, 0.5f);
+  float l = 7, r = 7;
+  RoomReverbTick(*wet, 1.0f, 1.0f, l, r);
+  EXPECT_EQ(l, 0.0f);  // no dry path, lines still empty
+  EXPECT_EQ(r, 0.0f);
+
+  auto dry = MakeReverb(44100, 0, 0.2f, 0.5f, 1, 0.5f);
+  const auto x = TestKit::WhiteNoise(20000, 8);
+  for (float v : x) {
+    RoomReverbTick(*dry, v, -v, l, r);
+    ASSERT_EQ(l, v);
+    ASSERT_EQ(r, -v);
+  }
+}
+
+TEST(RoomReverb, InactiveReverbLeavesTheOutputs) {
+  RoomReverb r;
+  RoomReverbInit(r, 48000);
+  float l = 3, rr = 4;
+  RoomReverbTick(r, 1, 1, l, rr);
+  EXPECT_EQ(l, 3.0f);
+  EXPECT_EQ(rr, 4.0f);
+  RoomReverbRelease(&r, 0);
+}
+
+TEST(RoomReverb, DecayTimeGrowsWithDecay) {
+  const float rate = 44100;
+  double previous = 0.0;
+  for (float decay : {0.0f, 0.3f, 0.6f, 0.9f}) {
+    auto r = MakeReverb(rate, 1, 0.25f, 0, 0, decay);
+    const double rt60 = Rt60(*r, rate, static_cast<int>(rate * 10));
+    EXPECT_GT(rt60, previous * 1.3) << "decay " << decay;
+    previous = rt60;
+  }
+  EXPECT_GT(previous, 2.0);
+  EXPECT_LT(previous, 10.0);
+}
+
+TEST(RoomReverb, SilenceInGivesSilenceOut) {
+  TestKit::FlushToZeroGuard ftz;  // as the engine runs it
+  auto r = MakeReverb(44100, 1, 0.25f, 0.3f, 0.1f, 0.5f);
+  const auto noise = TestKit::WhiteNoise(22050, 11);
+  float l, rr;
+  for (float v : noise) RoomReverbTick(*r, v, v, l, rr);
+  float lastSecondPeak = 0;
+  for (int i = 0; i < 44100 * 60; ++i) {
+    RoomReverbTick(*r, 0, 0, l, rr);
+    if (i >= 44100 * 59) lastSecondPeak = std::max({lastSecondPeak, std::fabs(l), std::fabs(rr)});
+  }
+  EXPECT_EQ(lastSecondPeak, 0.0f);
+}
+
+TEST(RoomReverb, SizeChangeSilencesTheTailAtOnce) {
+  auto r = MakeReverb(44100, 1, 0.5f, 0.2f, 1, 0.9f);
+  const auto noise = TestKit::WhiteNoise(44100, 12);
+  float l, rr;
+  for (float v : noise) RoomReverbTick(*r, v, v, l, rr);
+  const float p[5] = {1, 0.6f, 0.2f, 1, 0.9f};
+  RoomReverbSetParameters(*r, p);
+  EXPECT_EQ(r->linesClear, 1);
+  for (int i = 0; i < 44100; ++i) {
+    RoomReverbTick(*r, 0, 0, l, rr);
+    ASSERT_EQ(l, 0.0f) << i;
+    ASSERT_EQ(rr, 0.0f) << i;
+  }
+}
+
+TEST(RoomReverb, ModulationIsContinuousThroughItsWholePeriod) {
+  const float rate = 44100;
+  auto r = MakeReverb(rate, 1, 1, 0, 1, 0.5f);
+  float l, rr;
+  float previous = -1;
+  float largestStep = 0;
+  for (int i = 0; i < static_cast<int>(rate * 25); ++i) {  // two and a half turns
+    RoomReverbTick(*r, 0, 0, l, rr);
+    const float target = r->leftModulation->targetDelay;
+    if (previous >= 0) largestStep = std::max(largestStep, std::fabs(target - previous));
+    previous = target;
+    ASSERT_LT(r->lfoPhase, 10.0 * rate);
+  }
+  EXPECT_LT(largestStep, 0.05f);  // in samples per sample
+}
+
+TEST(RoomReverb, NonFiniteInputDoesNotPoisonTheLines) {
+  auto r = MakeReverb(48000, 0.5f, 0.4f, 0.5f, 1, 0.8f);
+  float l, rr;
+  RoomReverbTick(*r, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), l, rr);
+  for (int i = 0; i < 48000; ++i) {
+    RoomReverbTick(*r, 0.1f, 0.1f, l, rr);
+    ASSERT_TRUE(std::isfinite(l) && std::isfinite(rr)) << i;
+  }
+}
+
+TEST(RoomReverb, TenMinutesOfNoiseAtMaximumSettingsStayFinite) {
+#if defined(__SANITIZE_ADDRESS__)
+  const long seconds = 30;  // sanitized builds run a shorter stretch
+#else
+  const long seconds = 600;
+#endif
+  TestKit::FlushToZeroGuard ftz;
+  const float rate = 48000;
+  auto r = MakeReverb(rate, 1, 1, 1, 1, 1);
+  Random15 noise(77);
+  float peak = 0;
+  bool finite = true;
+  TestKit::AllocationScope scope;
+  for (long i = 0; i < seconds * static_cast<long>(rate); ++i) {
+    const float x = noise.Next() / 16384.0f - 1.0f;
+    float l, rr;
+    RoomReverbTick(*r, x, -x, l, rr);
+    finite = finite && std::isfinite(l) && std::isfinite(rr);
+    peak = std::max({peak, std::fabs(l), std::fabs(rr)});
+  }
+  EXPECT_EQ(scope.Count(), 0u);
+  EXPECT_TRUE(finite);
+  EXPECT_LT(peak, 4.0f);
+}
+
+TEST(RoomReverb, ReleaseWithFlagDeletesTheReverb) {
+  auto* r = new RoomReverb;
+  RoomReverbInit(*r, 96000);
+  EXPECT_EQ(r->leftModulation->capacity, 2799);  // 10 m at 96 kHz
+  RoomReverbRelease(r, 1);  // the sanitizer build checks nothing leaks or is freed twice
+}
+
+}  // namespace
+}  // namespace Qor::Engines
