@@ -1,0 +1,373 @@
+#include "serialization/XmlDataObject.h"
+
+#include "core/NumberText.h"
+#include "core/TextUtilities.h"
+#include "serialization/StreamSupport.h"
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+namespace Wexel::Serialization {
+
+using tinyxml2::XMLElement;
+
+namespace {
+
+// Kind element names of the typed element mode.
+constexpr const char* kIntegerElement = "INTEGER";
+constexpr const char* kInteger64Element = "INTEGER64";
+constexpr const char* kFloatElement = "FLOAT";
+constexpr const char* kDoubleElement = "DOUBLE";
+constexpr const char* kBoolElement = "BOOL";
+constexpr const char* kStringElement = "STRING";
+constexpr const char* kDataElement = "DATA";
+constexpr const char* kObjectElement = "OBJECT";
+constexpr const char* kNameAttribute = "name";
+
+// The number must start the text (after white space); what follows it is ignored, as
+// stream extraction does, but a text holding no number is refused.
+template <typename T, typename Parser>
+bool ParseNumber(const char* text, T& value, Parser parse) noexcept {
+  T parsed{};
+  if (parse(text, parsed) <= 0) return false;
+  value = parsed;
+  return true;
+}
+
+const char* NumberText(std::int64_t value, char (&buffer)[64]) {
+  Core::FormatInt(value, buffer, sizeof buffer);
+  return buffer;
+}
+
+const char* NumberText(double value, int digits, char (&buffer)[64]) {
+  if (Core::FormatDouble(value, buffer, sizeof buffer, digits) < 0) return nullptr;
+  return buffer;
+}
+
+}  // namespace
+
+CXmlBaseDataObject::CXmlBaseDataObject(XMLElement* element, std::int32_t mode,
+                                       const IConstNamedAttributes* attributes, bool incremental) noexcept
+    : m_element(element),
+      m_mode(mode == kXmlElementMode || mode == kXmlTypedElementMode ? mode : kXmlAttributeMode),
+      m_attributes(attributes),
+      m_incremental(incremental) {}
+
+bool CXmlBaseDataObject::IsValidXmlName(const char* key) noexcept {
+  if (!key || !*key) return false;
+  const auto startChar = [](unsigned char c) {
+    return c >= 128 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
+  };
+  if (!startChar(static_cast<unsigned char>(key[0]))) return false;
+  for (const char* p = key + 1; *p; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (!(startChar(c) || (c >= '0' && c <= '9') || c == '.' || c == '-')) return false;
+  }
+  return true;
+}
+
+XMLElement* CXmlBaseDataObject::FindChild(const char* key) const {
+  if (!m_element || !key) return nullptr;
+  for (XMLElement* child = m_element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    if (m_mode == kXmlTypedElementMode) {
+      const char* name = child->Attribute(kNameAttribute);
+      if (name && std::strcmp(name, key) == 0) return child;
+    } else if (std::strcmp(child->Name(), key) == 0) {
+      return child;
+    }
+  }
+  return nullptr;
+}
+
+const char* CXmlBaseDataObject::FindText(const char* key) const {
+  if (!m_element || !key) return nullptr;
+  if (m_mode == kXmlAttributeMode) return m_element->Attribute(key);
+  const XMLElement* child = FindChild(key);
+  return child ? child->GetText() : nullptr;
+}
+
+const char* CXmlBaseDataObject::ItemText(const char* key) const {
+  if (!HasItem(key)) return nullptr;
+  const char* text = FindText(key);
+  return text ? text : "";
+}
+
+bool CXmlBaseDataObject::HasItem(const char* key) const {
+  if (!m_element || !key) return false;
+  if (m_mode == kXmlAttributeMode && m_element->Attribute(key)) return true;
+  return FindChild(key) != nullptr;
+}
+
+bool CXmlBaseDataObject::RemoveItem(const char* key) {
+  if (!m_element) return false;
+  if (!key) return true;
+  if (m_mode == kXmlAttributeMode) m_element->DeleteAttribute(key);
+  if (XMLElement* child = FindChild(key)) m_element->DeleteChild(child);
+  return true;
+}
+
+void CXmlBaseDataObject::Clear() {
+  if (!m_element) return;
+  if (m_mode == kXmlAttributeMode) {
+    while (const tinyxml2::XMLAttribute* a = m_element->FirstAttribute()) m_element->DeleteAttribute(a->Name());
+  }
+  m_element->DeleteChildren();
+}
+
+// ---- reads -------------------------------------------------------------------
+
+bool CXmlBaseDataObject::ReadObject(const char* key, IDeSerialize& object) const {
+  XMLElement* child = FindChild(key);
+  if (!child) return false;
+  CReadNestingGuard guard;
+  if (!guard.Entered()) return false;
+  CXmlBaseDataObject nested(child, m_mode, m_attributes, m_incremental);
+  return object.DeSerializeFrom(nested);
+}
+
+bool CXmlBaseDataObject::ReadInt(const char* key, std::int32_t& value) const {
+  return ParseNumber(FindText(key), value, [](const char* t, std::int32_t& v) { return Core::ParseInt(t, v); });
+}
+
+bool CXmlBaseDataObject::ReadInt64(const char* key, std::int64_t& value) const {
+  return ParseNumber(FindText(key), value, [](const char* t, std::int64_t& v) { return Core::ParseInt64(t, v); });
+}
+
+bool CXmlBaseDataObject::ReadFloat(const char* key, float& value) const {
+  return ParseNumber(FindText(key), value, [](const char* t, float& v) { return Core::ParseFloat(t, v); });
+}
+
+bool CXmlBaseDataObject::ReadDouble(const char* key, double& value) const {
+  return ParseNumber(FindText(key), value, [](const char* t, double& v) { return Core::ParseDouble(t, v); });
+}
+
+bool CXmlBaseDataObject::ReadBool(const char* key, bool& value) const {
+  // Numeric extraction: 0 is false, 1 is true, anything else is not a boolean.
+  std::int64_t number = 0;
+  if (!ParseNumber(FindText(key), number, [](const char* t, std::int64_t& v) { return Core::ParseInt64(t, v); }))
+    return false;
+  if (number != 0 && number != 1) return false;
+  value = number == 1;
+  return true;
+}
+
+bool CXmlBaseDataObject::ReadString(const char* key, char*& text) const {
+  const char* item = ItemText(key);
+  if (!item) return false;
+  text = Core::DuplicateCString(item);
+  return true;
+}
+
+bool CXmlBaseDataObject::ReadData(const char* key, std::uint8_t*& data, std::uint64_t& size) const {
+  const char* text = FindText(key);
+  if (!text) return false;
+  std::int64_t count = 0;
+  unsigned char* bytes = Core::Base64Decode(text, count);
+  if (!bytes) return false;
+  data = bytes;
+  size = static_cast<std::uint64_t>(count);
+  return true;
+}
+
+bool CXmlBaseDataObject::ReadData(const char* key, std::uint8_t*& data, std::int32_t& size) const {
+  const char* text = FindText(key);
+  if (!text) return false;
+  // Refuse what the 32-bit count cannot hold rather than truncating it.
+  if (Core::Base64DecodedSize(text, static_cast<std::int64_t>(std::strlen(text))) >
+      std::numeric_limits<std::int32_t>::max())
+    return false;
+  int count = 0;
+  unsigned char* bytes = Core::Base64DecodeInt(text, count);
+  if (!bytes) return false;
+  data = bytes;
+  size = count;
+  return true;
+}
+
+bool CXmlBaseDataObject::ReadDataInto(const char* key, std::uint8_t* buffer, std::uint64_t& size) const {
+  const char* text = FindText(key);
+  if (!text) return false;
+  const std::int64_t length = static_cast<std::int64_t>(std::strlen(text));
+  const std::int64_t needed = Core::Base64DecodedSize(text, length);
+  if (needed == 0 && length != 0) return false;  // refused: not Base64
+  if (!buffer) {
+    size = static_cast<std::uint64_t>(needed);
+    return true;
+  }
+  if (size < static_cast<std::uint64_t>(needed)) {
+    size = static_cast<std::uint64_t>(needed);
+    return false;
+  }
+  const std::int64_t written = needed ? Core::Base64DecodeInto(buffer, text) : 0;
+  if (written != needed) return false;
+  size = static_cast<std::uint64_t>(written);
+  return true;
+}
+
+// ---- writes ------------------------------------------------------------------
+
+bool CXmlBaseDataObject::CanWrite(const char* key) const {
+  if (!m_element || !m_element->GetDocument() || !key) return false;
+  return m_mode == kXmlTypedElementMode || IsValidXmlName(key);
+}
+
+bool CXmlBaseDataObject::WriteScalar(const char* key, const char* kindName, const char* text) {
+  if (!CanWrite(key) || !text) return false;
+  if (m_mode != kXmlTypedElementMode) return WriteString(key, text);
+  RemoveItem(key);
+  tinyxml2::XMLDocument* document = m_element->GetDocument();
+  XMLElement* child = document->NewElement(kindName);
+  child->SetAttribute(kNameAttribute, key);
+  child->InsertEndChild(document->NewText(text));
+  m_element->InsertEndChild(child);
+  return true;
+}
+
+bool CXmlBaseDataObject::WriteString(const char* key, const char* text) {
+  if (!CanWrite(key)) return false;
+  if (!text) text = "";
+  RemoveItem(key);
+  tinyxml2::XMLDocument* document = m_element->GetDocument();
+  switch (m_mode) {
+    case kXmlAttributeMode:
+      m_element->SetAttribute(key, text);
+      break;
+    case kXmlElementMode: {
+      XMLElement* child = document->NewElement(key);
+      child->InsertEndChild(document->NewText(text));
+      m_element->InsertEndChild(child);
+      break;
+    }
+    default: {
+      XMLElement* child = document->NewElement(kStringElement);
+      child->SetAttribute(kNameAttribute, key);
+      child->InsertEndChild(document->NewText(text));
+      m_element->InsertEndChild(child);
+      break;
+    }
+  }
+  return true;
+}
+
+bool CXmlBaseDataObject::WriteData(const char* key, const std::uint8_t* data, std::uint64_t size) {
+  if (!CanWrite(key)) return false;
+  if (size > std::uint64_t(std::numeric_limits<std::int64_t>::max() / 2)) return false;
+  std::unique_ptr<char[]> text(Core::Base64Encode(data, data ? static_cast<std::int64_t>(size) : 0));
+  if (m_mode != kXmlTypedElementMode) return WriteString(key, text.get());
+  return WriteScalar(key, kDataElement, text.get());
+}
+
+bool CXmlBaseDataObject::WriteInt(const char* key, const std::int32_t& value) {
+  char buffer[64];
+  return WriteScalar(key, kIntegerElement, NumberText(std::int64_t(value), buffer));
+}
+
+bool CXmlBaseDataObject::WriteInt64(const char* key, const std::int64_t& value) {
+  char buffer[64];
+  return WriteScalar(key, kInteger64Element, NumberText(value, buffer));
+}
+
+bool CXmlBaseDataObject::WriteFloat(const char* key, const float& value) {
+  char buffer[64];
+  return WriteScalar(key, kFloatElement, NumberText(static_cast<double>(value), 11, buffer));
+}
+
+bool CXmlBaseDataObject::WriteDouble(const char* key, const double& value) {
+  char buffer[64];
+  return WriteScalar(key, kDoubleElement, NumberText(value, 20, buffer));
+}
+
+bool CXmlBaseDataObject::WriteBool(const char* key, const bool& value) {
+  return WriteScalar(key, kBoolElement, value ? "1" : "0");
+}
+
+bool CXmlBaseDataObject::WriteObject(const char* key, const ISerialize& object) {
+  if (!CanWrite(key)) return false;
+  RemoveItem(key);
+  tinyxml2::XMLDocument* document = m_element->GetDocument();
+  XMLElement* child;
+  if (m_mode == kXmlTypedElementMode) {
+    child = document->NewElement(kObjectElement);
+    child->SetAttribute(kNameAttribute, key);
+  } else {
+    child = document->NewElement(key);
+  }
+  m_element->InsertEndChild(child);
+  CXmlBaseDataObject nested(child, m_mode, m_attributes, m_incremental);
+  return object.SerializeTo(nested);
+}
+
+// ---- document ----------------------------------------------------------------
+
+CXmlDataObject::CXmlDataObject(const char* rootName, std::int32_t mode)
+    : CXmlBaseDataObject(nullptr, mode, nullptr, false) {
+  m_document.InsertEndChild(m_document.NewDeclaration());
+  m_element = m_document.NewElement(rootName && *rootName ? rootName : "Root");
+  m_document.InsertEndChild(m_element);
+}
+
+CXmlDataObject::CXmlDataObject(const CXmlDataObject& other)
+    : IReadDataStream(),
+      IWriteDataStream(),
+      IReadWriteDataStream(),
+      CXmlDocHolder(),
+      CXmlBaseDataObject(nullptr, other.m_mode, other.m_attributes, other.m_incremental) {
+  tinyxml2::XMLPrinter printer(nullptr, true);
+  other.m_document.Print(&printer);
+  if (m_document.Parse(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1)) == tinyxml2::XML_SUCCESS)
+    TakeRoot();
+}
+
+CXmlDataObject::~CXmlDataObject() { m_element = nullptr; }
+
+bool CXmlDataObject::TakeRoot() {
+  m_element = m_document.Error() ? nullptr : m_document.FirstChildElement();
+  return m_element != nullptr;
+}
+
+bool CXmlDataObject::LoadFile(const char* path) {
+  m_document.Clear();
+  m_element = nullptr;
+  if (!path) return false;
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) return false;
+  const tinyxml2::XMLError error = m_document.LoadFile(file);
+  std::fclose(file);
+  return error == tinyxml2::XML_SUCCESS && TakeRoot();
+}
+
+bool CXmlDataObject::Parse(const char* text, std::size_t length) {
+  m_document.Clear();
+  m_element = nullptr;
+  if (!text) return false;
+  if (length == SIZE_MAX) length = std::strlen(text);
+  if (length == 0) return false;
+  return m_document.Parse(text, length) == tinyxml2::XML_SUCCESS && TakeRoot();
+}
+
+bool CXmlDataObject::SaveFile(const char* path) const {
+  if (!path) return false;
+  std::FILE* file = std::fopen(path, "w");
+  if (!file) return false;
+  tinyxml2::XMLPrinter printer(file, false);
+  m_document.Print(&printer);
+  const bool written = std::ferror(file) == 0;
+  return std::fclose(file) == 0 && written;
+}
+
+bool CXmlDataObject::SaveToString(char*& text) const {
+  tinyxml2::XMLPrinter printer(nullptr, true);
+  m_document.Print(&printer);
+  const int size = printer.CStrSize();  // with the terminating zero
+  char* copy = new char[size > 0 ? size : 1];
+  if (size > 0)
+    std::memcpy(copy, printer.CStr(), static_cast<std::size_t>(size));
+  else
+    copy[0] = 0;
+  text = copy;
+  return true;
+}
+
+}  // namespace Wexel::Serialization
