@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <thread>
+
+#include "SynthTestSupport.h"
+#include "product/engines/SynthCacheFile.h"
+#include "product/engines/SynthContent.h"
+#include "product/engines/SynthWaveTable.h"
+
+using namespace Qor::Synth;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<unsigned char> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const std::string& path, const std::vector<unsigned char>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// Tables generated directly, as reference.
+const std::vector<std::vector<float>>& Reference(int n) {
+  static std::map<int, std::vector<std::vector<float>>> cache;
+  auto& tables = cache[n];
+  if (tables.empty()) {
+    tables.assign(128, std::vector<float>(std::size_t(n)));
+    for (int j = 0; j < 128; ++j) GenerateWavTable(tables[std::size_t(j)].data(), n, j, &SawtoothShape);
+  }
+  return tables;
+}
+
+// Largest difference, in 16-bit steps of a unit peak, between the content and the reference.
+double WorstSteps(const SynthContent& c) {
+  const auto& ref = Reference(c.TableLength());
+  double worst = 0;
+  for (int j = 0; j < 128; ++j)
+    for (int i = 0; i < c.TableLength(); ++i)
+      worst = std::max(worst, std::fabs(double(c.Table(0, j)[i]) - ref[std::size_t(j)][std::size_t(i)]) * 32767.0);
+  return worst;
+}
+
+float ScaleOfRecord(const std::vector<unsigned char>& bytes, std::size_t offset) {
+  float f;
+  std::memcpy(&f, bytes.data() + offset + 4, 4);
+  return f;
+}
+
+class SynthCache : public ::testing::Test {
+ protected:
+  std::string Folder() const { return dir_.Path(); }
+  std::string PathOf(int length) const { return Folder() + "/svfrWavCache1_" + std::to_string(length) + "_v9.dmp"; }
+  int Entries() const { return int(std::distance(fs::directory_iterator(Folder()), fs::directory_iterator{})); }
+
+  SynthTest::TempDir dir_;
+  SynthTest::MessageCapture messages_;
+};
+
+}  // namespace
+
+TEST_F(SynthCache, FilesOfTheThreeFamiliesHaveTheirNamesSizesAndLeadingBytes) {
+  struct Row { float rate; int length; std::size_t size; };
+  for (const Row& r : {Row{44100, 2048, 525312}, Row{88200, 4096, 1049600}, Row{192000, 8192, 2098176}}) {
+    SynthContent c(r.rate, 1);
+    EXPECT_EQ(c.PrimeContent(Folder().c_str(), CacheMode::kWriting), kCacheDone);
+    const std::string path = PathOf(r.length);
+    EXPECT_EQ(messages_.Count("No cache - generating '" + path + "'\n"), 1);
+    const auto bytes = ReadAll(path);
+    ASSERT_EQ(bytes.size(), r.size) << r.rate;
+    EXPECT_EQ(c.CacheFileSize(), r.size);
+    const std::size_t record = 8 + 2 * std::size_t(r.length);
+    for (int j = 0; j < 128; ++j) {
+      const std::size_t at = std::size_t(j) * record;
+      ASSERT_EQ(bytes[at], 0x43);
+      ASSERT_EQ(bytes[at + 1], 0x57);
+      ASSERT_EQ(bytes[at + 2], 0x6F);
+      ASSERT_EQ(bytes[at + 3], 0x51);
+      EXPECT_NEAR(ScaleOfRecord(bytes, at), 1.0f, 1e-6);
+    }
+    // A second writing pass leaves the file alone and builds nothing.
+    SynthContent again(r.rate, 1);
+    EXPECT_EQ(again.ReadOrCreateWavCache(Folder().c_str(), CacheMode::kWriting), kCacheExists);
+    EXPECT_EQ(ReadAll(path), bytes);
+    EXPECT_EQ(again.Table(0, 60)[100], 0.0f);
+  }
+  EXPECT_EQ(messages_.Count("PrimeContent\n"), 3);
+  EXPECT_EQ(Entries(), 3);  // no temporary file left behind
+  // The other rate of each family reads the same file.
+  for (float rate : {48000.0f, 96000.0f, 176400.0f}) {
+    SynthContent c(rate, 1);
+    EXPECT_EQ(c.ReadOrCreateWavCache(Folder().c_str(), CacheMode::kReading), kCacheDone);
+    EXPECT_EQ(messages_.Count("Cache file found at '" + PathOf(c.TableLength()) + "' - reading\n"), 1);
+  }
+  EXPECT_EQ(Entries(), 3);
+}
+
+TEST_F(SynthCache, ReadingBackIsWithinOneStepOfTheGeneratedTables) {
+  SynthContent writer(44100.0f, 1);
+  ASSERT_EQ(writer.ReadOrCreateWavCache(Folder().c_str(), CacheMode::kReading), kCacheDone);
+  EXPECT_EQ(WorstSteps(writer), 0.0);  // generated, not read
+  SynthContent reader(48000.0f, 1);
+  ASSERT_EQ(reader.ReadOrCreateWavCache(Folder().c_str(), CacheMode::kReading), kCacheDone);
+  EXPECT_EQ(messages_.CountPrefix("Cache file found"), 1);
+  EXPECT_LE(WorstSteps(reader), 1.0 + 1e-3);
+  EXPECT_GT(WorstSteps(reader), 0.0);
+}
+
+TEST_F(SynthCache, FolderComposition) {
+  SynthContent c(44100.0f, 1);
+  EXPECT_EQ(c.CachePath("D:/cache/"), "D:/cache/svfrWavCache1_2048_v9.dmp");
+  EXPECT_EQ(c.CachePath("D:/cache"), "D:/cache/svfrWavCache1_2048_v9.dmp");
+  EXPECT_EQ(c.CachePath("D:\\cache\\"), "D:\\cache\\/svfrWavCache1_2048_v9.dmp");
+}
+
+namespace {
+
+// Points TMPDIR at a folder for the scope of a test.
+class TmpDirOverride {
+ public:
+  explicit TmpDirOverride(const std::string& value) {
+    if (const char* old = std::getenv("TMPDIR")) old_ = old, had_ = true;
+    setenv("TMPDIR", value.c_str(), 1);
+  }
+  ~TmpDirOverride() {
+    if (had_) setenv("TMPDIR", old_.c_str(), 1);
+    else unsetenv("TMPDIR");
+  }
+
+ private:
+  std::string old_;
+  bool had_ = false;
+};
+
+}  // namespace
+
+TEST_F(SynthCache, WithoutAFolderTheFileGoesToAPrivateTemporaryFolder) {
+  TmpDirOverride tmp(Folder());
+  SynthContent c(44100.0f, 1);
+  const std::string privateDir = Folder() + "/qoravel-" + std::to_string(geteuid());
+  EXPECT_EQ(c.CachePath(nullptr), privateDir + "/svfrWavCache1_2048_v9.dmp");
+  EXPECT_EQ(c.CachePath(""), privateDir + "/svfrWavCache1_2048_v9.dmp");
+  struct stat st {};
+  ASSERT_EQ(lstat(privateDir.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(c.ReadOrCreateWavCache(nullptr, CacheMode::kReading), kCacheDone);
+  EXPECT_EQ(ReadAll(privateDir + "/svfrWavCache1_2048_v9.dmp").size(), 525312u);
+  // A folder left open to others is closed again.
+  chmod(privateDir.c_str(), 0777);
+  EXPECT_FALSE(c.CachePath(nullptr).empty());
+  ASSERT_EQ(lstat(privateDir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(SynthCache, APlantedLinkAsTheTemporaryFolderIsRefused) {
+  const std::string elsewhere = Folder() + "/elsewhere";
+  fs::create_directory(elsewhere);
+  TmpDirOverride tmp(Folder());
+  ASSERT_EQ(symlink(elsewhere.c_str(), (Folder() + "/qoravel-" + std::to_string(geteuid())).c_str()), 0);
+  SynthContent c(44100.0f, 1);
+  EXPECT_EQ(c.CachePath(nullptr), "");
+  // Reading mode still gets its tables, without writing anywhere.
+  EXPECT_EQ(c.ReadOrCreateWavCache(nullptr, CacheMode::kReading), kCacheDone);
+  EXPECT_EQ(messages_.Count("Can't write file at 'svfrWavCache1_2048_v9.dmp'\n"), 1);
+  EXPECT_NEAR(c.Table(0, 127)[512], -std::sin(2 * 3.141592653589793 * 512.5 / 2048), 1e-5);
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+  SynthContent w(44100.0f, 1);
+  EXPECT_EQ(w.ReadOrCreateWavCache("", CacheMode::kWriting), kCacheCannotCreate);
+}
+
+TEST_F(SynthCache, APlantedLinkAtTheFilePathIsNeitherReadNorWrittenThrough) {
+  const std::string target = Folder() + "/precious.txt";
+  WriteAll(target, {'k', 'e', 'e', 'p'});
+  ASSERT_EQ(symlink(target.c_str(), PathOf(2048).c_str()), 0);
+  SynthContent c(44100.0f, 1);
+  EXPECT_EQ(c.ReadOrCreateWavCache(Folder().c_str(), CacheMode::kReading), kCacheDone);
+  EXPECT_EQ(messages_.CountPrefix("No cache - generating"), 1);
+  EXPECT_EQ(ReadAll(target), (std::vector<unsigned char>{'k', 'e', 'e', 'p'}));
+  EXPECT_FALSE(fs::is_symlink(PathOf(2048)));
+  EXPECT_EQ(fs::file_size(PathOf(2048)), 525312u);
+}
+
+TEST_F(SynthCache, AFifoAtTheFilePathDoesNotBlock) {
+  ASSERT_EQ(mkfifo(PathOf(2048).c_str(), 0600), 0);
+  SynthContent c(44100.0f, 1);
+  EXPECT_EQ(c.ReadOrCreateWavCache(Folder().c_str(), CacheMode::kReading), kCacheDone);
+  EXPECT_EQ(fs::file_size(PathOf(2048)), 525312u);
+}
+
+TEST_F(SynthCache, AFileCutInsideRecordFiveIsDetectedAndRegenerated) {
+  {
+    SynthContent c(44100.0f, 1);
+    ASSERT_EQ(c.ReadOrCreateWavCache(Folder().c_str(), CacheMode::kWriting), kCacheDone);
+  }
+  const std::size_t record = 8 + 2 * 2048;
+  auto bytes = ReadAll(PathOf(2048));
+  bytes.resize(5 * record + 8 + 1000);
+  WriteAll(PathOf(2048), bytes);
+  messages_.Clear();
+
+  SynthContent c(44100.0f, 1);
+  EXPECT_EQ(c.ReadOrCreateWavCache(Folder().c_str(), CacheMode::kReading), kCacheDone);
+  EXPECT_EQ(messages_.Count("Can't read cache file, fread() failed\n"), 1);
+  EXPECT_EQ(messages_.Count("Illegal cache file contents\n"), 122);
+  // Records 0..4 were read (quantised), the rest generated (exact).
+  const auto& ref = Reference(2048);
+  for (int j = 0; j < 128; ++j) {
+    double worst = 0;
+    for (int i = 0; i < 2048; ++i)
+      worst = std::max(worst, std::fabs(double(c.Table(0, j)[i]) - ref[std::size_t(j)][std::size_t(i)]) * 32767);
+    if (j < 5) EXPECT_GT(worst, 0.0) << j;
+    else EXPECT_EQ(worst, 0.0) << j;
+    EXPECT_LE(worst, 1.001) << j;
+  }
+  // The file was replaced by a whole one, which the next reader takes as it is.
+  EXPECT_EQ(fs::file_size(PathOf(2048)), 525312u);
+  messages_.Clear();
+  SynthContent next(44100.0f, 1);
+  EXPECT_EQ(next.ReadOrCreateWavCache(Folder().c_str(), CacheMode::kReading), kCacheDone);
+  EXPECT_EQ(messages_.Count("Illegal cache file contents\n"), 0);
+  EXPECT_EQ(messages_.Count("Can't read cache file, fread() failed\n"), 0);
+  EXPECT_LE(WorstSteps(next), 1.001);
+  EXPECT_EQ(Entries(), 1);
+}
+
+TEST_F(SynthCache, ForeignOrDamagedRecordsAreRegenerated) {
+  // A text file of the right name: every record fails the magic check.
+  std::string text(3000, 'x');
+  WriteAll(PathOf(2048), std::vector<unsigned char>(text.begin(), text.end()));
+  SynthContent c(44100.0f, 1);
+  EXPECT_EQ(c.ReadOrCreateWavCache(Folder().c_str(), CacheMode::kReading), kCacheDone);
+  EXPECT_EQ(messages_.Count("Illegal cache file contents\n"), 128);
+  EXPECT_EQ(WorstSteps(c), 0.0);
+  EXPECT_EQ(fs::file_size(PathOf(2048)), 525312u);
+
+  // Scales that are not finite or far out of range mark their records as damaged.
+  const std::size_t record = 8 + 2 * 2048;
+  auto bytes = ReadAll(PathOf(2048));
+  const float bad[] = {NAN, INFINITY, 1e30f, -1.0f, 0.0f};
+  for (int k = 0; k < 5; ++k) std::memcpy(bytes.data() + std::size_t(3 + 10 * k) * record + 4, &bad[k], 4);
+  WriteAll(PathOf(2048), bytes);
+  messages_.Clear();
+  SynthContent d(44100.0f, 1);
+  EXPECT_EQ(d.ReadOrCreateWavCache(Folder().c_str(), CacheMode::kReading), kCacheDone);
+  EXPECT_EQ(messages_.Count("Illegal cache file contents\n"), 5);
+  EXPECT_LE(WorstSteps(d), 1.001);
+  for (int k = 0; k < 5; ++k) {
+    const float* t = d.Table(0, 3 + 10 * k);
+    for (int i = 0; i < 2048; ++i) ASSERT_TRUE(std::isfinite(t[i]));
+  }
+  const auto repaired = ReadAll(PathOf(2048));
+  for (int k = 0; k < 5; ++k) EXPECT_NEAR(ScaleOfRecord(repaired, std::size_t(3 + 10 * k) * record), 1.0f, 1e-6);
+}
+
+TEST_F(SynthCache, AFolderThatCannotBeWritten) {
+  const std::string missing = Folder() + "/missing";
+  SynthContent w(44100.0f, 1);
+  EXPECT_EQ(w.ReadOrCreateWavCache(missing.c_str(), CacheMode::kWriting), kCacheCannotCreate);
+  EXPECT_EQ(messages_.Count("Can't write file at '" + missing + "/svfrWavCache1_2048_v9.dmp'\n"), 1);
+  SynthContent r(44100.0f, 1);
+  EXPECT_EQ(r.ReadOrCreateWavCache(missing.c_str(), CacheMode::kReading), kCacheDone);
+  EXPECT_EQ(messages_.Count("Can't write file at '" + missing + "/svfrWavCache1_2048_v9.dmp'\n"), 2);
+  EXPECT_EQ(WorstSteps(r), 0.0);
+  // Content without wave sets has nothing to do.
+  SynthContent none(44100.0f, 0);
+  EXPECT_EQ(none.ReadOrCreateWavCache(missing.c_str(), CacheMode::kWriting), kCacheDone);
+}
+
+TEST_F(SynthCache, ThreeThreadsPreparingOneFileWriteItOnce) {
+  std::vector<std::unique_ptr<SynthContent>> contents;
+  for (int i = 0; i < 3; ++i) contents.push_back(std::make_unique<SynthContent>(i == 1 ? 48000.0f : 44100.0f, 1));
+  std::vector<int> results(3, -1);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 3; ++i)
+    threads.emplace_back([&, i] {
+      results[std::size_t(i)] = contents[std::size_t(i)]->PrimeContent(Folder().c_str(), CacheMode::kReading);
+    });
+  for (auto& t : threads) t.join();
+  for (int r : results) EXPECT_EQ(r, kCacheDone);
+  EXPECT_EQ(messages_.CountPrefix("No cache - generating"), 1);
+  EXPECT_EQ(messages_.CountPrefix("Cache file found at"), 2);
+  for (auto& c : contents) EXPECT_LE(WorstSteps(*c), 1.001);
+  EXPECT_EQ(Entries(), 1);
+  EXPECT_EQ(&GetCacheMutex(PathOf(2048)), &GetCacheMutex(PathOf(2048)));
+  EXPECT_NE(&GetCacheMutex(PathOf(2048)), &GetCacheMutex(PathOf(4096)));
+}

@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "AllocCounter.h"
+#include "SynthTestSupport.h"
+#include "product/engines/SynthContent.h"
+#include "product/engines/SynthModulators.h"
+#include "product/engines/SynthParSet.h"
+
+using namespace Qor::Synth;
+
+namespace {
+
+constexpr double kRate = 44100.0;
+
+// A content without wave sets: only its MonoLfo and analysis tracks are used here.
+struct Fixture {
+  SynthTest::MessageCapture quiet;
+  SynthContent content{float(kRate), 0};
+  ParSet parSet;
+  VoiceModulators mods{kRate};
+  VelocityValues velocity;
+  ModulationOutputs out;
+
+  // Evaluates and steps one sample; returns slot s's ratio.
+  float Tick(int s, int u = 0) {
+    mods.Evaluate(parSet, content, velocity, u, 440.0, 1.0, out);
+    mods.Step();
+    return out.ratio[s];
+  }
+};
+
+}  // namespace
+
+TEST(SynthParSet, DefaultsAndReferenceCounting) {
+  SynthTest::MessageCapture messages;
+  ParSet p;
+  EXPECT_EQ(p.tuning, 440.0f);
+  EXPECT_EQ(p.cutoff, 22050.0f);
+  EXPECT_EQ(p.ampRelease, 100.0f);
+  EXPECT_EQ(p.ampAttack, 10.0f);
+  EXPECT_EQ(p.ampSustain, 1.0f);
+  EXPECT_EQ(p.filterStages, 4);
+  EXPECT_EQ(p.panWidth, 1.0f);
+  EXPECT_FLOAT_EQ(p.osc1Ratio, float(std::exp2(1.0 / 240)));
+  EXPECT_FLOAT_EQ(p.osc2Ratio, float(std::exp2(139.0 / 240)));
+  EXPECT_EQ(p.ampShape, 1);
+  for (int s = 0; s < 4; ++s) {
+    EXPECT_EQ(p.slots[s].source, kSourceNone);
+    EXPECT_EQ(p.adShape[s], 1);
+  }
+  for (const auto& v : p.velocity) {
+    EXPECT_EQ(v.amount, 0.0f);
+    EXPECT_EQ(v.curve, 1.0f);
+  }
+  EXPECT_EQ(p.RefCount(), 0);
+  p.Retain();
+  p.Release();
+  EXPECT_EQ(messages.Lines().size(), 0u);
+  p.Release();
+  EXPECT_EQ(messages.Count("error releasing parset\n"), 1);
+  p.Retain();
+  p.tuning = 442.0f;  // still usable
+  EXPECT_EQ(p.tuning, 442.0f);
+}
+
+TEST(SynthModulators, VelocityValues) {
+  ParSet p;
+  // Velocity 127 gives 1 through every curve.
+  for (auto& v : p.velocity) v = {1.0f, 2.0f};
+  p.velocity[kVelocityOsc1Pitch] = {1.0f, 0.5f};  // one octave
+  p.velocity[kVelocityCutoff] = {0.5f, 1.0f};
+  VelocityValues full = ComputeVelocityValues(p, 1.0f);
+  EXPECT_FLOAT_EQ(full.osc1PitchRatio, 2.0f);
+  EXPECT_FLOAT_EQ(full.osc2PitchRatio, 2.0f);
+  EXPECT_FLOAT_EQ(full.cutoffRatio, 32.0f);
+  for (float d : full.depth) EXPECT_FLOAT_EQ(d, 1.0f);
+  EXPECT_FLOAT_EQ(full.fmTerm[0], 1.0f);
+  EXPECT_FLOAT_EQ(full.ampVelocity, 1.0f);
+  // At half velocity: the pitch terms use v, the later ones v^2.
+  p.velocity[kVelocityOsc2Pitch] = {2.0f, 1.0f};
+  p.velocity[kVelocityBlend] = {1.0f, 1.0f};
+  p.velocity[kVelocityMod3] = {0.5f, 1.0f};
+  p.velocity[kVelocityMod1] = {0.5f, 1.0f};
+  p.velocity[kVelocityAmp] = {0.0f, 0.5f};
+  VelocityValues half = ComputeVelocityValues(p, 0.5f);
+  EXPECT_NEAR(half.osc1PitchRatio, std::exp2(0.75), 1e-5);
+  EXPECT_FLOAT_EQ(half.osc2PitchRatio, 2.0f);
+  EXPECT_FLOAT_EQ(half.blendTerm, 0.25f);
+  EXPECT_FLOAT_EQ(half.depth[0], 0.5f * 0.5f + 0.5f);
+  EXPECT_FLOAT_EQ(half.depth[2], 0.25f * 0.5f + 0.5f);
+  EXPECT_FLOAT_EQ(half.ampVelocity, 2 * 0.25f - 0.0625f);
+  // Velocity 0 through a zero amount leaves every ratio at 1.
+  ParSet neutral;
+  VelocityValues zero = ComputeVelocityValues(neutral, 0.0f);
+  EXPECT_FLOAT_EQ(zero.osc1PitchRatio, 1.0f);
+  EXPECT_FLOAT_EQ(zero.depth[3], 1.0f);
+}
+
+TEST(SynthModulators, PolyLfoSweepsAnOctaveEitherWayAndFadesIn) {
+  Fixture f;
+  f.parSet.slots[0] = {kSourceLfoPoly, 1200.0f, 10.0f};
+  f.mods.Reset(f.parSet);
+  float lo = 10, hi = 0;
+  for (int i = 0; i < 4410 + 2; ++i) {
+    const float r = f.Tick(0);
+    lo = std::min(lo, r);
+    hi = std::max(hi, r);
+  }
+  EXPECT_NEAR(lo, 0.5f, 1e-3);
+  EXPECT_NEAR(hi, 2.0f, 2e-3);
+
+  // 1000 ms fade-in: the depth follows the square of the ramp. A 1 Hz LFO is at its top at
+  // 0.25 s (fade 0.25, log2 ratio 0.0625) and at its bottom at 0.75 s (fade 0.75).
+  f.parSet.slots[0] = {kSourceLfoPoly, 1200.0f, 1.0f};
+  f.parSet.slotTimes[0].value2 = 1000.0f;
+  f.mods.Reset(f.parSet);
+  std::vector<float> octaves;
+  for (int i = 0; i < 44100; ++i) octaves.push_back(std::log2(f.Tick(0)));
+  EXPECT_NEAR(octaves[11025], 0.0625f, 1e-3);  // the fade ramp accumulates in float
+  EXPECT_NEAR(octaves[33075], -0.5625f, 1e-3);
+  EXPECT_NEAR(octaves[22050], 0.0f, 1e-3);
+}
+
+TEST(SynthModulators, AdEnvelopeWithZeroTimes) {
+  for (int shape : {0, 1}) {
+    Fixture f;
+    f.parSet.slots[0] = {kSourceAdEnvelope, 1200.0f, 0.0f};
+    f.parSet.adShape[0] = shape;
+    f.mods.Reset(f.parSet);
+    f.Tick(0);  // the first step jumps to 1
+    EXPECT_EQ(f.mods.Envelope(0).Value(), 1.0f);
+    EXPECT_EQ(f.mods.Envelope(0).Stage(), 1);
+    f.Tick(0);
+    EXPECT_EQ(f.mods.Envelope(0).Value(), 0.001f);
+    const float expected = shape == 0 ? 0.001f : 1e-12f;
+    EXPECT_FLOAT_EQ(f.mods.Envelope(0).Output(), expected);
+    EXPECT_FLOAT_EQ(f.Tick(0), Exp2Lookup(expected));
+  }
+}
+
+TEST(SynthModulators, AdEnvelopeTimesAndDecayOnlySource) {
+  Fixture f;
+  f.parSet.slots[2] = {kSourceAdEnvelope, 2400.0f, 0.0f};
+  f.parSet.slotTimes[2] = {10.0f, 20.0f};
+  f.parSet.adShape[2] = 0;
+  f.mods.Reset(f.parSet);
+  int toPeak = 0;
+  while (f.mods.Envelope(2).Stage() == 0 && toPeak < 10000) {
+    f.Tick(2);
+    ++toPeak;
+  }
+  EXPECT_NEAR(toPeak, 441, 1);
+  int toFloor = 0;
+  while (f.mods.Envelope(2).Value() > 0.001f && toFloor < 10000) {
+    f.Tick(2);
+    ++toFloor;
+  }
+  EXPECT_NEAR(toFloor, 882, 2);
+  // Source 6 ignores the attack time.
+  f.parSet.slots[3] = {kSourceDecayEnvelope, 1200.0f, 0.0f};
+  f.parSet.slotTimes[3] = {500.0f, 20.0f};
+  f.mods.Reset(f.parSet);
+  f.Tick(3);
+  EXPECT_EQ(f.mods.Envelope(3).Value(), 1.0f);
+}
+
+TEST(SynthModulators, FmSlot) {
+  Fixture f;
+  f.parSet.slots[0] = {kSourceFm, 8.0f, 1.0f};
+  f.mods.Reset(f.parSet);
+  float peak = 0;
+  for (int i = 0; i < 400; ++i) {
+    f.Tick(0);
+    EXPECT_EQ(f.out.ratio[0], 1.0f);
+    peak = std::max(peak, std::fabs(f.out.fm[0]));
+  }
+  EXPECT_NEAR(peak, 0.8f, 1e-3);
+  // A larger index is limited to 8/10.
+  f.parSet.slots[0].value0 = 30.0f;
+  for (int i = 0; i < 400; ++i) peak = std::max(peak, std::fabs((f.Tick(0), f.out.fm[0])));
+  EXPECT_NEAR(peak, 0.8f, 1e-3);
+  // A negative total gives no FM.
+  f.parSet.slots[0].value0 = -1.0f;
+  f.velocity.fmTerm[0] = 0.1f;
+  for (int i = 0; i < 400; ++i) EXPECT_EQ((f.Tick(0), f.out.fm[0]), 0.0f);
+  // Slots 3 and 4 ignore FM.
+  f.parSet.slots[2] = {kSourceFm, 8.0f, 1.0f};
+  EXPECT_EQ(f.Tick(2), 1.0f);
+}
+
+TEST(SynthModulators, FollowersReadTheAnalysisTracks) {
+  Fixture f;
+  f.parSet.slots[1] = {kSourceEnvelopeFollower, 1200.0f, 0.0f};
+  f.parSet.slotTimes[1] = {0.0f, 0.0f};
+  std::vector<float> input(256, 0.5f);
+  const float* channels[] = {input.data()};
+  f.content.AnalyseBlock(channels, 256);
+  ASSERT_EQ(f.content.TrackLength(), 256);
+  // Zero times: the follower is the track itself.
+  for (int u = 0; u < 256; u += 17) {
+    const float r = f.Tick(1, u);
+    EXPECT_FLOAT_EQ(r, Exp2Lookup(f.content.EnvelopeTrack()[u]));
+  }
+  // Beyond the track the input reads 0.
+  f.Tick(1, 300);
+  EXPECT_EQ(f.mods.EnvelopeFollower(1).Value(), 0.0f);
+
+  // Attack and decay coefficients reach -60 dB of a step in their times.
+  Follower follower(kRate);
+  follower.SetTimes(10.0f, 100.0f);
+  EXPECT_NEAR(follower.AttackCoefficient(), DecayCoefficient(441, 1, 0.001), 1e-9);
+  EXPECT_NEAR(follower.DecayCoefficient(), DecayCoefficient(4410, 1, 0.001), 1e-9);
+  follower.Process(0.0f);  // sets the value
+  for (int i = 0; i < 441; ++i) follower.Process(1.0f);
+  EXPECT_NEAR(follower.Value(), 0.999f, 1e-4);
+  for (int i = 0; i < 4410; ++i) follower.Process(0.0f);
+  EXPECT_NEAR(follower.Value(), 0.001f, 1e-4);
+}
+
+TEST(SynthModulators, MonoLfoSharedThroughTheContent) {
+  Fixture f;
+  f.parSet.slots[0] = {kSourceLfoMono, 1200.0f, 441.0f};
+  f.Tick(0);  // sets the rate; it applies from the next block
+  EXPECT_EQ(f.content.Lfo(0).At(5), 0.0f);  // no buffer yet
+  f.content.AnalyseBlock(nullptr, 200);
+  const MonoLfo& lfo = f.content.Lfo(0);
+  EXPECT_EQ(lfo.Capacity(), 200);
+  EXPECT_EQ(lfo.At(0), 0.0f);  // the first sample after creation is silent
+  // 441 Hz: 100 samples per period.
+  EXPECT_NEAR(lfo.At(25), 1.0f, 1e-5);
+  EXPECT_NEAR(lfo.At(75), -1.0f, 1e-5);
+  EXPECT_EQ(lfo.At(500), lfo.At(199));
+  EXPECT_FLOAT_EQ(f.Tick(0, 25), Exp2Lookup(lfo.At(25)));
+  f.content.Lfo(0).ResetPhase();
+  f.content.AnalyseBlock(nullptr, 10);
+  EXPECT_EQ(lfo.At(0), 0.0f);
+  EXPECT_EQ(lfo.Capacity(), 200);
+}
+
+TEST(SynthModulators, AmpEnvelopes) {
+  // Linear, released during the attack at 0.5 with a 100 ms release.
+  AmpEnvelope linear(kRate, false);
+  linear.Configure(100.0f, 0.0f, 1.0f, 100.0f);
+  while (linear.Value() < 0.5f) linear.Step();
+  const float level = linear.Value();
+  linear.Release();
+  linear.Release();  // a second release (pedal up after note off) changes nothing
+  linear.Step();
+  const float drop = level - linear.Value();
+  EXPECT_NEAR(drop, level / (0.1 * kRate), 1e-7);
+  int n = 1;
+  while (!linear.IsDone() && n < 100000) {
+    linear.Step();
+    ++n;
+  }
+  EXPECT_NEAR(n, 4410 * (1 - 0.001 / level), 1.5);
+
+  // Linear decay to the sustain level.
+  AmpEnvelope ads(kRate, false);
+  ads.Configure(0.0f, 10.0f, 0.25f, 100.0f);
+  ads.Step();
+  EXPECT_EQ(ads.Value(), 1.0f);
+  for (int i = 0; i < 441; ++i) ads.Step();
+  EXPECT_NEAR(ads.Value(), 0.25f, 1e-5);
+  for (int i = 0; i < 441; ++i) ads.Step();
+  EXPECT_FLOAT_EQ(ads.Value(), 0.25f);
+
+  // Exponential: attack towards 1, decay to sustain, release falls 60 dB in its time.
+  AmpEnvelope exp(kRate, true);
+  exp.Configure(10.0f, 50.0f, 0.5f, 200.0f);
+  // From 0.001, within 0.01 of 1 after 441 * log(0.01/0.999)/log(0.001) = 294 steps; then it decays.
+  int attack = 0;
+  while (exp.Value() < 0.99f && attack < 1000) {
+    exp.Step();
+    ++attack;
+  }
+  EXPECT_NEAR(attack, 294, 1);
+  for (int i = 0; i < 44100; ++i) exp.Step();
+  EXPECT_NEAR(exp.Value(), 0.5f, 1e-4);
+  exp.Release();
+  for (int i = 0; i < 8820; ++i) exp.Step();
+  EXPECT_NEAR(exp.Value(), 0.0005f, 1e-5);
+  EXPECT_TRUE(exp.IsDone());
+  // Reset keeps the level, so a restarted note attacks from where it is.
+  exp.Reset();
+  EXPECT_FALSE(exp.IsDone());
+  EXPECT_NEAR(exp.Value(), 0.0005f, 1e-5);
+}
+
+TEST(SynthModulators, SmootherTakes100msToMinus60dB) {
+  Smoother s(kRate);
+  EXPECT_EQ(s.Step(0.3f), 0.3f);  // the first step jumps
+  s.Step(1.3f);
+  for (int i = 1; i < 4410; ++i) s.Step(1.3f);
+  EXPECT_NEAR(s.Value(), 1.3f - 0.001f, 1e-5);
+}
+
+TEST(SynthModulators, EvaluationDoesNotAllocate) {
+  Fixture f;
+  f.content.Reserve(512);
+  for (int s = 0; s < 4; ++s) f.parSet.slots[s] = {s + 2, 100.0f, 3.0f};
+  f.mods.Reset(f.parSet);
+  std::vector<float> input(512, 0.1f);
+  const float* channels[] = {input.data()};
+  TestKit::AllocationScope scope;
+  for (int block = 0; block < 4; ++block) {
+    f.content.AnalyseBlock(channels, 512);
+    for (int u = 0; u < 512; ++u) f.Tick(0, u);
+  }
+  EXPECT_EQ(scope.Count(), 0u);
+}
