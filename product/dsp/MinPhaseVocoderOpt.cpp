@@ -1,0 +1,232 @@
+#include "product/dsp/MinPhaseVocoderOpt.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numbers>
+
+namespace Qor {
+
+namespace {
+
+constexpr std::size_t K = MinPhaseVocoderOpt::kLanes;
+constexpr std::size_t kBands = MinPhaseVocoderOpt::kNumBands;
+
+constexpr std::array<double, kBands> kCentres = {
+    100,     200,     300,     400,     500,     600,     720,     864,     1036.8,  1244.2,  1493,    1791.59, 2149.9,
+    2579.89, 3095.87, 3715,    4458,    5349.66, 6419.59, 7703.51, 9244.21, 11093,   13311.67, 15974,  21000};
+
+// Two bands per vector: the x86-64 baseline.
+namespace narrow {
+using V = double __attribute__((vector_size(16)));
+using M = long long __attribute__((vector_size(16)));
+constexpr std::size_t kWidth = 2;
+inline V Splat(double x) noexcept { return (V){x, x}; }
+#include "product/dsp/MinPhaseVocoderKernel.inc"
+}  // namespace narrow
+
+// Four bands per vector where the processor has AVX2 (chosen at run time).
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace wide {
+using V = double __attribute__((vector_size(32)));
+using M = long long __attribute__((vector_size(32)));
+constexpr std::size_t kWidth = 4;
+inline V Splat(double x) noexcept { return (V){x, x, x, x}; }
+#include "product/dsp/MinPhaseVocoderKernel.inc"
+}  // namespace wide
+#pragma GCC pop_options
+
+// One-pole coefficient g / (1 + g) for a time constant in ms; an infinite cutoff follows at once.
+double EnvelopeCoefficient(double ms, double rate) {
+  const double fc = 1000.0 / ms;
+  const double g = std::tan(std::numbers::pi * fc / rate);
+  const double k = g / (1.0 + g);
+  return std::isfinite(k) ? k : 1.0;
+}
+
+bool StateIsFinite(const MinPhaseVocoderOpt::Bank& b) {
+  double sum = 0.0;
+  for (std::size_t k = 0; k < K; ++k)
+    sum += b.s1a[k] + b.s2a[k] + b.s1b[k] + b.s2b[k] + b.f1[k] + b.z1[k] + b.f2[k] + b.z2[k];
+  return std::isfinite(sum);
+}
+
+void ResetState(MinPhaseVocoderOpt::Bank& b) {
+  for (double* a : {b.s1a, b.s2a, b.s1b, b.s2b, b.p1, b.f1, b.o1, b.z1, b.p2, b.f2, b.o2, b.z2, b.band, b.env})
+    std::fill(a, a + K, 0.0);
+}
+
+}  // namespace
+
+const std::array<double, MinPhaseVocoderOpt::kNumBands>& MinPhaseVocoderOpt::CentreFrequencies() noexcept {
+  return kCentres;
+}
+
+MinPhaseVocoderOpt::MinPhaseVocoderOpt()
+    : Processor(1,
+                {{"Envelope Attack", "ms"},
+                 {"Envelope Release", "ms"},
+                 {"Exponential Attack Release Factor Per Band (Use Values <= 1.0)", ""},
+                 {"Base Q Value", ""},
+                 {"Q Addition", ""},
+                 {"Q Addition Exponent", ""},
+                 {"Anti Thump Offset", ""},
+                 {"Out Gain", ""},
+                 {"Slight High Pass On/Off", ""}},
+                {50.0, 70.0, 0.95, 1.0, 5.0, 0.9, 0.00125, 1.0, 0.0}) {
+  SetWideKernel(true);
+}
+
+MinPhaseVocoderOpt::~MinPhaseVocoderOpt() = default;
+
+void MinPhaseVocoderOpt::SetWideKernel(bool enabled) noexcept {
+  __builtin_cpu_init();
+  const bool wideOk = enabled && __builtin_cpu_supports("avx2");
+  m_runSingle = wideOk ? wide::Run1 : narrow::Run1;
+  m_runPair = wideOk ? wide::Run2 : narrow::Run2;
+}
+
+Core::ProcessingSpec MinPhaseVocoderOpt::Prepare(Core::ProcessingSpec spec, const std::vector<double>& settings) {
+  PrepareBase(1, spec, settings);
+  const double rate = spec.sampleRate;
+  const std::size_t channels = spec.numChannels;
+
+  m_carrier.assign(channels, std::vector<double>(spec.maxBlockSize * K, 0.0));
+
+  // Band design: constant 0 dB peak band-passes whose Q grows towards the top band. A band at
+  // or above Nyquist would be unstable: it stays silent.
+  Bank proto;
+  std::memset(&proto, 0, sizeof proto);
+  const double factor = m_settings[2];
+  for (std::size_t k = 0; k < kBands; ++k) {
+    proto.sign[k] = (k % 2 == 1) ? -1.0 : 1.0;
+    const double m = std::pow(factor, static_cast<double>(k));
+    proto.attack[k] = EnvelopeCoefficient(m_settings[0] * m, rate);
+    proto.release[k] = EnvelopeCoefficient(m_settings[1] * m, rate);
+    if (!(kCentres[k] < 0.5 * rate)) continue;
+    const double q = m_settings[3] + m_settings[4] * std::pow(static_cast<double>(k) / 25.0, m_settings[5]);
+    const double w = 2.0 * std::numbers::pi * kCentres[k] / rate;
+    const double alpha = std::sin(w) / (2.0 * q);
+    const double n = 1.0 + alpha;
+    proto.b0[k] = alpha / n;
+    proto.b1[k] = 0.0;
+    proto.b2[k] = -alpha / n;
+    proto.a1[k] = -2.0 * std::cos(w) / n;
+    proto.a2[k] = (1.0 - alpha) / n;
+  }
+  m_banks.assign(channels * 2, proto);
+
+  m_formantSmoother.Prepare({rate, 1, spec.maxBlockSize}, {60.0});
+  Core::SizeBlock(m_formant, 1, spec.maxBlockSize);
+  m_tapsValid = false;
+
+  // A floor of 0 would divide a silent band by 0.
+  m_antiThump = m_settings[6] > 0.0 ? m_settings[6] : std::numeric_limits<double>::min();
+  m_outGain = static_cast<float>(m_settings[7]);
+  m_highPass = m_settings[8] > 0.5;
+  return spec;
+}
+
+void MinPhaseVocoderOpt::UpdateFormantTaps(float q) noexcept {
+  m_tapFactor = q;
+  m_tapsValid = q == q;
+  for (std::size_t m = 0; m < kBands; ++m) {
+    const float target = static_cast<float>(kCentres[m]) * q;
+    const auto it = std::lower_bound(kCentres.begin(), kCentres.end(), static_cast<double>(target));
+    std::size_t upper;
+    std::size_t lower;
+    if (it == kCentres.end()) {
+      upper = kBands - 1;
+      lower = kBands - 2;
+    } else {
+      upper = static_cast<std::size_t>(it - kCentres.begin());
+      lower = upper > 0 ? upper - 1 : upper;
+    }
+    float span = static_cast<float>(kCentres[upper]) - static_cast<float>(kCentres[lower]);
+    if (span == 0.0f) span = 1.0f;
+    const float w = (static_cast<float>(kCentres[upper]) - target) / span;
+    m_upper[m] = static_cast<std::uint8_t>(upper);
+    m_lower[m] = static_cast<std::uint8_t>(lower);
+    m_upperWeight[m] = 1.0f - w;
+    m_lowerWeight[m] = w;
+  }
+}
+
+Core::Block* MinPhaseVocoderOpt::Process(Core::Block* block) noexcept {
+  const std::int64_t input = m_inputIndex;
+  if ((input != 0 && input != 1) || block->empty() || m_formant.empty()) return block;
+  const std::size_t channels = std::min(block->size(), m_carrier.size());
+  const std::size_t n = std::min<std::size_t>((*block)[0].size(), m_spec.maxBlockSize);
+  std::vector<float>& factor = m_formant[0];
+
+  if (input == 0) {
+    factor.resize(n);
+    const std::vector<float>& shift = m_parameterValues[0];
+    for (std::size_t i = 0; i < n; ++i) factor[i] = shift.size() == 1 || shift.size() < n ? shift[0] : shift[i];
+    m_formantSmoother.Process(&m_formant);
+    for (std::size_t i = 0; i < n; ++i) factor[i] = std::exp2(-factor[i] / 12.0f);
+    // Channels the carrier does not bring stay silent.
+    for (std::size_t c = channels; c < m_carrier.size(); ++c) std::fill(m_carrier[c].begin(), m_carrier[c].end(), 0.0);
+  }
+
+  const std::size_t length = std::min(n, factor.size());
+  for (std::size_t i = 0; i < length; ++i) {
+    if (input == 1) {
+      const float q = factor[i];
+      if (!m_tapsValid || q != m_tapFactor) UpdateFormantTaps(q);
+    }
+    // Channels go through the kernel in pairs.
+    for (std::size_t c = 0; c < channels; c += 2) {
+      const std::size_t count = std::min<std::size_t>(2, channels - c);
+      Bank* banks[2];
+      double x[2];
+      double* rows[2];
+      for (std::size_t j = 0; j < count; ++j) {
+        const float sample = (*block)[c + j][i];
+        x[j] = std::isfinite(sample) ? static_cast<double>(sample) : 0.0;
+        banks[j] = &m_banks[(c + j) * 2 + static_cast<std::size_t>(input)];
+        rows[j] = m_carrier[c + j].data() + i * K;
+      }
+      // The carrier call stores the flattened band values; the buffer stays as it is.
+      (count == 2 ? m_runPair : m_runSingle)(banks, x, input == 0 ? rows : nullptr, m_antiThump);
+      if (input == 0) continue;
+      // Sums in band order; two channels' sums run side by side in registers.
+      const double* e0 = banks[0]->env;
+      const double* e1 = banks[count - 1]->env;
+      const double* r0 = rows[0];
+      const double* r1 = rows[count - 1];
+      double sum0 = 0.0;
+      double sum1 = 0.0;
+      for (std::size_t m = 0; m < kBands; ++m) {
+        const double wu = m_upperWeight[m];
+        const double wl = m_lowerWeight[m];
+        const std::size_t u = m_upper[m];
+        const std::size_t l = m_lower[m];
+        double p0 = r0[m] * (wu * e0[u] + wl * e0[l]);
+        double p1 = r1[m] * (wu * e1[u] + wl * e1[l]);
+        if (m < 2 && m_highPass) {
+          p0 *= 0.5;
+          p1 *= 0.5;
+        }
+        sum0 += p0;
+        sum1 += p1;
+      }
+      (*block)[c][i] = std::isfinite(sum0) ? static_cast<float>(sum0) : 0.0f;
+      if (count == 2) (*block)[c + 1][i] = std::isfinite(sum1) ? static_cast<float>(sum1) : 0.0f;
+    }
+  }
+
+  for (Bank& bank : m_banks)
+    if (!StateIsFinite(bank)) ResetState(bank);
+
+  if (input == 1) {
+    for (std::size_t c = 0; c < channels; ++c)
+      for (std::size_t i = 0; i < length; ++i) (*block)[c][i] *= m_outGain;
+  }
+  return block;
+}
+
+}  // namespace Qor

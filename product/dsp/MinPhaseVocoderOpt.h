@@ -1,0 +1,84 @@
+// Channel-vocoder filter bank of 25 fixed band-pass bands (100 Hz .. 21 kHz). Input 0 (the
+// carrier) is split into bands, each flattened by its own envelope and stored for the block;
+// input 1 (the modulator) is split the same way, its band envelopes are read at frequencies
+// scaled by the formant shift and multiply the stored carrier bands, whose sum is the output.
+// Each band is two cascaded constant-peak band-passes; each envelope two cascaded
+// anti-aliased rectifier + attack/release one-pole stages. Double precision throughout.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "product/dsp/Processor.h"
+#include "product/dsp/Static2PoleFilters.h"
+
+namespace Qor {
+
+// Settings (take effect at Prepare): "Envelope Attack" (ms, 50), "Envelope Release" (ms, 70),
+// "Exponential Attack Release Factor Per Band (Use Values <= 1.0)" (0.95, times scale by it
+// per band), "Base Q Value" (1), "Q Addition" (5), "Q Addition Exponent" (0.9),
+// "Anti Thump Offset" (0.00125, floor of the carrier envelope), "Out Gain" (1),
+// "Slight High Pass On/Off" (0; above 0.5 the two lowest bands count half).
+// Parameter 0: formant shift in semitones, smoothed by a 60 Hz low-pass; positive values read
+// each band's envelope at a lower frequency.
+class MinPhaseVocoderOpt : public Core::Processor {
+ public:
+  static constexpr std::size_t kNumBands = 25;
+  static const std::array<double, kNumBands>& CentreFrequencies() noexcept;
+
+  MinPhaseVocoderOpt();
+  ~MinPhaseVocoderOpt() override;
+  Core::ProcessingSpec Prepare(Core::ProcessingSpec spec, const std::vector<double>& settings) override;
+  // Input index 0: reads the carrier, leaves the buffers untouched. Input index 1: replaces the
+  // modulator by the vocoder output. Call the carrier first in every block.
+  Core::Block* Process(Core::Block* block) noexcept override;
+
+  // Uses four-band vectors where the processor has AVX2 (the default), two-band vectors
+  // otherwise or when disabled; both give the same results.
+  void SetWideKernel(bool enabled) noexcept;
+
+  // Vector lanes: the 25 bands padded with silent ones so that band loops have a fixed length.
+  static constexpr std::size_t kLanes = 28;
+
+  // Band filters and envelope stages of one channel and one input, structure of arrays.
+  struct alignas(64) Bank {
+    double b0[kLanes], b1[kLanes], b2[kLanes], a1[kLanes], a2[kLanes];
+    double sign[kLanes];               // -1 on every other band from the second
+    double attack[kLanes], release[kLanes];
+    double s1a[kLanes], s2a[kLanes];   // section 1 states
+    double s1b[kLanes], s2b[kLanes];   // section 2 states
+    double p1[kLanes], f1[kLanes], o1[kLanes], z1[kLanes];  // stage 1: input, F(input), output, integrator
+    double p2[kLanes], f2[kLanes], o2[kLanes], z2[kLanes];  // stage 2
+    double band[kLanes];               // band values of the last sample
+    double env[kLanes];                // envelopes of the last sample
+  };
+
+ private:
+  using Kernel = void (*)(Bank* const* banks, const double* x, double* const* carrierRows, double floor) noexcept;
+
+  void UpdateFormantTaps(float q) noexcept;
+
+  Kernel m_runSingle = nullptr;
+  Kernel m_runPair = nullptr;
+
+  std::vector<Bank> m_banks;                  // channel * 2 + input
+  std::vector<std::vector<double>> m_carrier;  // per channel: kLanes values per sample
+  Static2PoleLowPass m_formantSmoother;
+  Core::Block m_formant;  // one channel: frequency factor per sample
+
+  // Modulator taps for the current factor: band m reads upper/lower with these weights.
+  float m_tapFactor = 0.0f;
+  bool m_tapsValid = false;
+  std::array<std::uint8_t, kNumBands> m_upper{};
+  std::array<std::uint8_t, kNumBands> m_lower{};
+  std::array<double, kNumBands> m_upperWeight{};
+  std::array<double, kNumBands> m_lowerWeight{};
+
+  // Settings captured at Prepare.
+  double m_antiThump = 0.00125;
+  float m_outGain = 1.0f;
+  bool m_highPass = false;
+};
+
+}  // namespace Qor
