@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <vector>
+
+#include "AllocCounter.h"
+#include "DspTestKit.h"
+#include "DspTestUtil.h"
+#include "product/dsp/Gain.h"
+#include "product/dsp/Static2PoleFilters.h"
+
+using Qor::Core::Block;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+struct Coeffs {
+  double b0, b1, b2, a1, a2;
+};
+
+// Cookbook designs, written out again here as the reference.
+Coeffs CookbookLowPass(double fc, double rate) {
+  const double w = 2 * kPi * fc / rate, alpha = std::sin(w) / (2 / std::sqrt(2.0)), a0 = 1 + alpha, c = std::cos(w);
+  return {(1 - c) / 2 / a0, (1 - c) / a0, (1 - c) / 2 / a0, -2 * c / a0, (1 - alpha) / a0};
+}
+Coeffs CookbookHighPass(double fc, double rate, double q) {
+  const double w = 2 * kPi * fc / rate, alpha = std::sin(w) / (2 * q), a0 = 1 + alpha, c = std::cos(w);
+  return {(1 + c) / 2 / a0, -(1 + c) / a0, (1 + c) / 2 / a0, -2 * c / a0, (1 - alpha) / a0};
+}
+
+// Impulse response in closed form: with poles p, conj(p) of 1 + a1 z^-1 + a2 z^-2,
+// H(z) = b2/a2 + R/(1 - p z^-1) + conj(R)/(1 - conj(p) z^-1), R = N(p) / (1 - conj(p)/p).
+double ClosedFormImpulse(const Coeffs& k, int n) {
+  const std::complex<double> p = (-k.a1 + std::sqrt(std::complex<double>(k.a1 * k.a1 - 4 * k.a2))) / 2.0;
+  const std::complex<double> num = k.b0 + k.b1 / p + k.b2 / (p * p);
+  const std::complex<double> r = num / (1.0 - std::conj(p) / p);
+  const double direct = n == 0 ? k.b2 / k.a2 : 0.0;
+  return direct + 2.0 * std::real(r * std::pow(p, n));
+}
+
+double MagnitudeAt(const Coeffs& k, double f, double rate) {
+  const std::complex<double> z1 = std::polar(1.0, -2 * kPi * f / rate);
+  return std::abs((k.b0 + k.b1 * z1 + k.b2 * z1 * z1) / (1.0 + k.a1 * z1 + k.a2 * z1 * z1));
+}
+
+std::vector<float> Impulse(Qor::Core::Processor& p, std::size_t n) {
+  Block b = {TestKit::Impulse(n)};
+  p.Process(&b);
+  return b[0];
+}
+
+// Amplitude of a unit sine after the filter, measured past the transient.
+double MeasuredGain(Qor::Core::Processor& p, double f, double rate) {
+  const std::size_t n = 48000;
+  Block b = {TestKit::Sine(f, rate, n)};
+  p.Process(&b);
+  return TestKit::SineAmplitude(b[0].data() + n / 2, n / 2, rate, f);
+}
+
+}  // namespace
+
+TEST(Static2PoleFilters, CoefficientsMatchAnOfflineTable) {
+  // Computed offline with python3 (math module) from the cookbook formulas.
+  Qor::Static2PoleLowPass lp;
+  lp.Prepare({48000.0, 1, 64}, {1000.0});
+  const auto& l = lp.Coefficients();
+  EXPECT_NEAR(l.b0, 0.003916126660547383, 1e-15);
+  EXPECT_NEAR(l.b1, 0.007832253321094766, 1e-15);
+  EXPECT_NEAR(l.a1, -1.815341082704568, 1e-14);
+  EXPECT_NEAR(l.a2, 0.8310055893467576, 1e-14);
+  Qor::Static2PoleHighPass hp;
+  hp.Prepare({44100.0, 1, 64}, {200.0, 3.0});
+  const auto& h = hp.Coefficients();
+  EXPECT_NEAR(h.b0, 0.9950718689601091, 1e-14);
+  EXPECT_NEAR(h.b1, -1.9901437379202183, 1e-14);
+  EXPECT_NEAR(h.a1, -1.989739696603567, 1e-14);
+  EXPECT_NEAR(h.a2, 0.9905477792368694, 1e-14);
+}
+
+TEST(Static2PoleFilters, ImpulseResponsesFollowTheClosedForm) {
+  struct Case {
+    const char* what;
+    bool highPass;
+    double fc, rate, q;
+  };
+  const Case cases[] = {
+      {"low-pass 1 kHz", false, 1000, 48000, 0},   {"low-pass 30 Hz", false, 30, 48000, 0},
+      {"low-pass 10 kHz", false, 10000, 44100, 0}, {"high-pass 1 kHz", true, 1000, 48000, 1 / std::sqrt(2.0)},
+      {"high-pass Q 3", true, 200, 44100, 3.0},    {"high-pass 8 kHz", true, 8000, 96000, 1 / std::sqrt(2.0)},
+  };
+  for (const Case& c : cases) {
+    Qor::Static2PoleLowPass lp;
+    Qor::Static2PoleHighPass hp;
+    Qor::Core::Processor& p = c.highPass ? static_cast<Qor::Core::Processor&>(hp) : lp;
+    if (c.highPass) {
+      hp.Prepare({c.rate, 1, 4096}, {c.fc, c.q});
+    } else {
+      lp.Prepare({c.rate, 1, 4096}, {c.fc});
+    }
+    const Coeffs k = c.highPass ? CookbookHighPass(c.fc, c.rate, c.q) : CookbookLowPass(c.fc, c.rate);
+    const std::vector<float> h = Impulse(p, 4096);
+    double worst = 0.0;
+    for (int n = 0; n < 4096; ++n) worst = std::max(worst, std::fabs(h[n] - ClosedFormImpulse(k, n)));
+    EXPECT_LT(worst, 2e-7) << c.what;
+  }
+}
+
+TEST(Static2PoleFilters, MagnitudeResponsesMeasuredWithSines) {
+  const double rate = 48000;
+  Qor::Static2PoleLowPass lp;
+  Qor::Static2PoleHighPass hp;
+  for (double f : {100.0, 300.0, 1000.0, 3000.0, 12000.0}) {
+    lp.Prepare({rate, 1, 48000}, {1000.0});
+    hp.Prepare({rate, 1, 48000}, {1000.0, 1 / std::sqrt(2.0)});
+    const double gl = MeasuredGain(lp, f, rate);
+    const double gh = MeasuredGain(hp, f, rate);
+    EXPECT_NEAR(gl, MagnitudeAt(CookbookLowPass(1000, rate), f, rate), 1e-5) << f;
+    EXPECT_NEAR(gh, MagnitudeAt(CookbookHighPass(1000, rate, 1 / std::sqrt(2.0)), f, rate), 1e-5) << f;
+    // The two Butterworth halves are power complementary.
+    EXPECT_NEAR(gl * gl + gh * gh, 1.0, 1e-4) << f;
+  }
+  lp.Prepare({rate, 1, 48000}, {1000.0});
+  EXPECT_NEAR(TestKit::ToDb(MeasuredGain(lp, 1000, rate)), -3.0103, 1e-3);
+}
+
+TEST(Static2PoleFilters, CutoffAtOrAboveNyquistBecomesAQuarterOfTheRate) {
+  Qor::Static2PoleLowPass lp;
+  lp.Prepare({48000.0, 1, 48000}, {30000.0});
+  EXPECT_EQ(lp.GetSettings(), (std::vector<double>{12000.0}));
+  EXPECT_NEAR(TestKit::ToDb(MeasuredGain(lp, 12000, 48000)), -3.0103, 1e-3);
+  Qor::Static2PoleHighPass hp;
+  hp.Prepare({44100.0, 1, 64}, {22050.0, 0.7});
+  EXPECT_EQ(hp.GetSettings(), (std::vector<double>{11025.0, 0.7}));
+}
+
+TEST(Static2PoleFilters, NonFiniteInputDoesNotPoisonTheState) {
+  Qor::Static2PoleLowPass lp;
+  Qor::Static2PoleLowPass reference;
+  lp.Prepare({48000.0, 2, 256}, {500.0});
+  reference.Prepare({48000.0, 2, 256}, {500.0});
+  Block sig = {TestKit::Sine(200, 48000, 256), TestKit::Sine(300, 48000, 256)};
+  Block bad = sig;
+  bad[0][10] = NAN;
+  bad[1][20] = INFINITY;
+  Block clean = sig;
+  clean[0][10] = 0.0f;
+  clean[1][20] = 0.0f;
+  lp.Process(&bad);
+  reference.Process(&clean);
+  EXPECT_EQ(bad, clean);
+}
+
+TEST(Gain, AppliesTheBlockValueOrTheSampleValues) {
+  Qor::Gain g;
+  g.Prepare({48000.0, 2, 4}, {});
+  const auto& d = g.GetParameterDescriptors();
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0].name, "Gain");
+  EXPECT_EQ(d[0].maximum, 1.0f);
+  Block b = QorTest::MakeBlock(2, 4, 2.0f);
+  g.SetParameterValues({{0.5f, 1.0f, 0.0f, -1.0f}});
+  g.Process(&b);
+  EXPECT_EQ(b[1], (std::vector<float>{1.0f, 2.0f, 0.0f, -2.0f}));
+}
+
+TEST(SmoothedGain, DecibelGainFadesInAndPassesNinetyPercentAt677Samples) {
+  Qor::SmoothedGainDB g;
+  g.Prepare({48000.0, 2, 512}, {});
+  g.SetParameterValues({{0.0f}});
+  const std::size_t n = 48000;
+  Block out = QorTest::RunBlocks(g, QorTest::MakeBlock(2, n, 1.0f), 512);
+  // 30 Hz Butterworth step response: first sample at or above 0.9 is index 676 (python3).
+  std::size_t first = 0;
+  while (first < n && out[0][first] < 0.9f) ++first;
+  EXPECT_EQ(first, 676u);
+  EXPECT_NEAR(out[0][n - 1], 1.0f, 1e-6f);
+  EXPECT_EQ(out[0], out[1]);
+}
+
+TEST(SmoothedGain, JumpsGlideInsteadOfStepping) {
+  Qor::SmoothedGain g;
+  g.Prepare({48000.0, 1, 256}, {});
+  g.SetParameterValues({{1.0f}});
+  QorTest::RunBlocks(g, QorTest::MakeBlock(1, 24000, 1.0f), 256);  // settle at 1
+  g.SetParameterValues({{0.0f}});
+  Block out = QorTest::RunBlocks(g, QorTest::MakeBlock(1, 24000, 1.0f), 256);
+  float largestStep = 0.0f;
+  for (std::size_t i = 1; i < out[0].size(); ++i) largestStep = std::max(largestStep, std::fabs(out[0][i] - out[0][i - 1]));
+  EXPECT_LT(largestStep, 0.01f);  // 120 Hz smoothing: no step
+  EXPECT_NEAR(out[0].back(), 0.0f, 1e-4f);
+}
+
+TEST(SmoothedGain, ProcessDoesNotAllocate) {
+  Qor::SmoothedGainDB g;
+  g.Prepare({48000.0, 2, 256}, {});
+  Block b = QorTest::MakeBlock(2, 256, 1.0f);
+  const Qor::Core::ParameterBuffers perSample = {std::vector<float>(256, -6.0f)};
+  const Qor::Core::ParameterBuffers perBlock = {{3.0f}};
+  g.SetParameterValues(perBlock);
+  g.Process(&b);
+  TestKit::AllocationScope scope;
+  for (int i = 0; i < 10; ++i) {
+    g.SetParameterValues(i % 2 == 0 ? perSample : perBlock);
+    g.Process(&b);
+  }
+  EXPECT_EQ(scope.Count(), 0u);
+}
