@@ -21,7 +21,10 @@ int main() {
   std::string folder = (std::filesystem::temp_directory_path() / "bench_synth_tables.XXXXXX").string();
   if (!mkdtemp(folder.data())) return 1;
 
-  struct Family { const char* name; float rate; };
+  struct Family {
+    const char* name;
+    float rate;
+  };
   for (const Family& f : {Family{"44k", 44100.0f}, Family{"88k", 88200.0f}, Family{"176k", 176400.0f}}) {
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
@@ -57,7 +60,10 @@ int main() {
       c.ReadOrCreateWavCache(folder.c_str(), CacheMode::kReading);
       Bench::Keep(c.Table(0, 60)[1]);
     });
-    Bench::Line(std::string("cache_read_") + f.name).Add("seconds", read).Add("mb", mb).Add("mb_per_s", mb / read);
+    Bench::Line(std::string("cache_read_") + f.name)
+        .Add("seconds", read)
+        .Add("mb", mb)
+        .Add("mb_per_s", mb / read);
   }
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);

@@ -114,8 +114,10 @@ SpectralFreeze::SpectralFreeze(double sampleRate)
 void SpectralFreeze::Process(bool capture, bool bypass, int n, const float* input, float* output) noexcept {
   constexpr float kStep = 1.0f / float(kFade);
   for (int i = 0; i < n; ++i) {
-    if (!frozen_ || bypass_) gain_ = std::max(gain_ - kStep, 0.0f);
-    else gain_ = std::min(gain_ + kStep, 1.0f);
+    if (!frozen_ || bypass_)
+      gain_ = std::max(gain_ - kStep, 0.0f);
+    else
+      gain_ = std::min(gain_ + kStep, 1.0f);
     float x = input ? input[i] : 0.0f;
     if (!std::isfinite(x)) x = 0.0f;
     queue_[std::size_t(pos_)] = x;
@@ -144,7 +146,8 @@ void SpectralFreeze::Hop(bool capture, bool bypass) noexcept {
       // Checked again at use: the arrays are writable from outside.
       if (!(mag >= 0.0f && mag <= kMaxMagnitude) || !(freq >= 0.0f && double(freq) <= rate_ * 0.5)) continue;
       float ph = phase_[std::size_t(j)];
-      ph = float(double(ph) + (double(freq) - double(j) * binWidth_) / binWidth_ * kTwoPi / 4.0 + double(j) * delta);
+      ph = float(double(ph) + (double(freq) - double(j) * binWidth_) / binWidth_ * kTwoPi / 4.0 +
+                 double(j) * delta);
       if (!std::isfinite(ph)) ph = 0.0f;
       double e = std::trunc(double(ph) / kPi);
       if (std::fmod(e, 2.0) != 0.0) e += e < 0.0 ? -1.0 : 1.0;
@@ -158,7 +161,8 @@ void SpectralFreeze::Hop(bool capture, bool bypass) noexcept {
     for (int j = 0; j < kFrame; ++j)
       acc_[std::size_t(j)] += window_[std::size_t(j)] * spectrum_[2 * std::size_t(j)] / 4096.0f;
   } else {
-    for (int j = 0; j < kFrame; ++j) acc_[std::size_t(j)] += window_[std::size_t(j)] * queue_[std::size_t(j)] / 4.0f;
+    for (int j = 0; j < kFrame; ++j)
+      acc_[std::size_t(j)] += window_[std::size_t(j)] * queue_[std::size_t(j)] / 4.0f;
   }
   std::memcpy(outFrame_.data(), acc_.data(), sizeof(float) * kHop);
   ShiftDown(acc_.data(), kFrame, kHop);

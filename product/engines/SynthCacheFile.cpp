@@ -57,7 +57,8 @@ std::mutex& GetCacheMutex(const std::string& path) {
   return *slot;
 }
 
-CacheReadResult ReadCacheFile(const std::string& path, std::size_t maxBytes, std::vector<unsigned char>& out) {
+CacheReadResult ReadCacheFile(const std::string& path, std::size_t maxBytes,
+                              std::vector<unsigned char>& out) {
   out.clear();
   // O_NONBLOCK keeps a planted FIFO from blocking the open; the type is checked right after.
   const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

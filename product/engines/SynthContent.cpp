@@ -50,7 +50,8 @@ struct Cursor {
 };
 
 std::uint32_t LoadLe32(const unsigned char* b) {
-  return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
+  return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
+         std::uint32_t(b[3]) << 24;
 }
 
 void StoreLe32(unsigned char* b, std::uint32_t v) {
@@ -181,8 +182,8 @@ int SynthContent::ReadOrCreateWavCache(const char* folder, CacheMode mode) {
           if (cursor.Read(raw, 2, std::size_t(length_)) == std::size_t(length_)) {
             if (ValidScale(scale)) {
               for (int i = 0; i < length_; ++i) {
-                const auto s = static_cast<std::int16_t>(
-                    std::uint16_t(raw[2 * i]) | std::uint16_t(std::uint16_t(raw[2 * i + 1]) << 8));
+                const auto s = static_cast<std::int16_t>(std::uint16_t(raw[2 * i]) |
+                                                         std::uint16_t(std::uint16_t(raw[2 * i + 1]) << 8));
                 table[i] = (float(s) * scale) * step;
               }
               std::memcpy(record, bytes.data() + recordStart, recordBytes);

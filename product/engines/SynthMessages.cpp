@@ -22,8 +22,7 @@ void PrintMessage(std::string_view text) noexcept {
     sink(text, gUser.load(std::memory_order_acquire));
     return;
   }
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
 }  // namespace Qor::Synth

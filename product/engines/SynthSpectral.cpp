@@ -166,8 +166,8 @@ float AutocorrelationPeriod(int length, const float* x, int* out, float* scratch
 
 int AnalyseFrameScratchSize(int n) noexcept { return 4 * n; }
 
-void AnalyseFrame(const float* frame, int n, int length, float* magnitudes, float* frequencies,
-                  float* phases, bool window, float* scratch) {
+void AnalyseFrame(const float* frame, int n, int length, float* magnitudes, float* frequencies, float* phases,
+                  bool window, float* scratch) {
   if (n < 2 || length < 1 || length > n || !frame) return;
   std::vector<float> owned;
   if (!scratch) {
@@ -192,8 +192,10 @@ void AnalyseFrame(const float* frame, int n, int length, float* magnitudes, floa
     const float c = b[2 * k], d = b[2 * k + 1];
     const double delta = FastAtan2(d * x - c * y, d * y + c * x);
     double g = delta - advance * kTwoPi * double(k) / double(n);
-    if (advance > 0.0) g = (g - std::round(g / kTwoPi) * kTwoPi) * (double(n) / advance) / kTwoPi + double(k);
-    else g = double(k);
+    if (advance > 0.0)
+      g = (g - std::round(g / kTwoPi) * kTwoPi) * (double(n) / advance) / kTwoPi + double(k);
+    else
+      g = double(k);
     if (frequencies) frequencies[k] = float(g / double(n));
     if (magnitudes) magnitudes[k] = std::sqrt(x * x + y * y) * 2.0f / float(n);
     if (phases) phases[k] = std::atan2(y, x);

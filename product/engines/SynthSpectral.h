@@ -34,8 +34,8 @@ int AnalyseFrameScratchSize(int n) noexcept;
 // magnitude (a full-scale sine gives 0.5 with the window), instantaneous frequency in cycles
 // per sample, and phase. Any output may be null. `scratch` (AnalyseFrameScratchSize floats)
 // may be null: buffers are then allocated for the call.
-void AnalyseFrame(const float* frame, int n, int length, float* magnitudes, float* frequencies,
-                  float* phases, bool window, float* scratch = nullptr);
+void AnalyseFrame(const float* frame, int n, int length, float* magnitudes, float* frequencies, float* phases,
+                  bool window, float* scratch = nullptr);
 
 // Approximate atan2 in radians (error below about 0.005 rad).
 float FastAtan2(float y, float x) noexcept;

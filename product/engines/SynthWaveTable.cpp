@@ -63,7 +63,8 @@ inline float ReadTable(const float* t, int n, float q) noexcept {
 
 }  // namespace
 
-float LookupTable(const SynthContent& content, float phase, float b, float c, int set, float offset) noexcept {
+float LookupTable(const SynthContent& content, float phase, float b, float c, int set,
+                  float offset) noexcept {
   if (b > 0.5f) return 0.0f;
   const int note = int(FrequencyToNote(b * 44100.0f * c));
   const float* t = content.Table(set, note);

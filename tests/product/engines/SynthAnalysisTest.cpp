@@ -143,13 +143,20 @@ TEST(SynthSpectralFreeze, FrozenDataIsValidatedBeforeUse) {
   f.ClearFreezeData();
   float* mag = f.MutableFreezeMagnitudes();
   float* freq = f.MutableFreezeFrequencies();
-  mag[10] = NAN;       freq[10] = 215.0f;
-  mag[11] = -1.0f;     freq[11] = 237.0f;
-  mag[12] = 1e30f;     freq[12] = 258.0f;
-  mag[13] = 100.0f;    freq[13] = INFINITY;
-  mag[14] = 100.0f;    freq[14] = 30000.0f;  // above half the rate: silent
-  mag[15] = 100.0f;    freq[15] = NAN;
-  mag[16] = 100.0f;    freq[16] = 344.5f;    // the only valid bin
+  mag[10] = NAN;
+  freq[10] = 215.0f;
+  mag[11] = -1.0f;
+  freq[11] = 237.0f;
+  mag[12] = 1e30f;
+  freq[12] = 258.0f;
+  mag[13] = 100.0f;
+  freq[13] = INFINITY;
+  mag[14] = 100.0f;
+  freq[14] = 30000.0f;  // above half the rate: silent
+  mag[15] = 100.0f;
+  freq[15] = NAN;
+  mag[16] = 100.0f;
+  freq[16] = 344.5f;  // the only valid bin
   f.CommitFreezeData();
   EXPECT_TRUE(f.IsFrozen());
   for (int j = 10; j <= 15; ++j) EXPECT_EQ(mag[j], 0.0f) << j;

@@ -48,7 +48,8 @@ double WorstSteps(const SynthContent& c) {
   double worst = 0;
   for (int j = 0; j < 128; ++j)
     for (int i = 0; i < c.TableLength(); ++i)
-      worst = std::max(worst, std::fabs(double(c.Table(0, j)[i]) - ref[std::size_t(j)][std::size_t(i)]) * 32767.0);
+      worst = std::max(worst,
+                       std::fabs(double(c.Table(0, j)[i]) - ref[std::size_t(j)][std::size_t(i)]) * 32767.0);
   return worst;
 }
 
@@ -61,8 +62,12 @@ float ScaleOfRecord(const std::vector<unsigned char>& bytes, std::size_t offset)
 class SynthCache : public ::testing::Test {
  protected:
   std::string Folder() const { return dir_.Path(); }
-  std::string PathOf(int length) const { return Folder() + "/svfrWavCache1_" + std::to_string(length) + "_v9.dmp"; }
-  int Entries() const { return int(std::distance(fs::directory_iterator(Folder()), fs::directory_iterator{})); }
+  std::string PathOf(int length) const {
+    return Folder() + "/svfrWavCache1_" + std::to_string(length) + "_v9.dmp";
+  }
+  int Entries() const {
+    return int(std::distance(fs::directory_iterator(Folder()), fs::directory_iterator{}));
+  }
 
   SynthTest::TempDir dir_;
   SynthTest::MessageCapture messages_;
@@ -71,7 +76,11 @@ class SynthCache : public ::testing::Test {
 }  // namespace
 
 TEST_F(SynthCache, FilesOfTheThreeFamiliesHaveTheirNamesSizesAndLeadingBytes) {
-  struct Row { float rate; int length; std::size_t size; };
+  struct Row {
+    float rate;
+    int length;
+    std::size_t size;
+  };
   for (const Row& r : {Row{44100, 2048, 525312}, Row{88200, 4096, 1049600}, Row{192000, 8192, 2098176}}) {
     SynthContent c(r.rate, 1);
     EXPECT_EQ(c.PrimeContent(Folder().c_str(), CacheMode::kWriting), kCacheDone);
@@ -134,8 +143,10 @@ class TmpDirOverride {
     setenv("TMPDIR", value.c_str(), 1);
   }
   ~TmpDirOverride() {
-    if (had_) setenv("TMPDIR", old_.c_str(), 1);
-    else unsetenv("TMPDIR");
+    if (had_)
+      setenv("TMPDIR", old_.c_str(), 1);
+    else
+      unsetenv("TMPDIR");
   }
 
  private:
@@ -219,9 +230,12 @@ TEST_F(SynthCache, AFileCutInsideRecordFiveIsDetectedAndRegenerated) {
   for (int j = 0; j < 128; ++j) {
     double worst = 0;
     for (int i = 0; i < 2048; ++i)
-      worst = std::max(worst, std::fabs(double(c.Table(0, j)[i]) - ref[std::size_t(j)][std::size_t(i)]) * 32767);
-    if (j < 5) EXPECT_GT(worst, 0.0) << j;
-    else EXPECT_EQ(worst, 0.0) << j;
+      worst =
+          std::max(worst, std::fabs(double(c.Table(0, j)[i]) - ref[std::size_t(j)][std::size_t(i)]) * 32767);
+    if (j < 5)
+      EXPECT_GT(worst, 0.0) << j;
+    else
+      EXPECT_EQ(worst, 0.0) << j;
     EXPECT_LE(worst, 1.001) << j;
   }
   // The file was replaced by a whole one, which the next reader takes as it is.
@@ -261,7 +275,8 @@ TEST_F(SynthCache, ForeignOrDamagedRecordsAreRegenerated) {
     for (int i = 0; i < 2048; ++i) ASSERT_TRUE(std::isfinite(t[i]));
   }
   const auto repaired = ReadAll(PathOf(2048));
-  for (int k = 0; k < 5; ++k) EXPECT_NEAR(ScaleOfRecord(repaired, std::size_t(3 + 10 * k) * record), 1.0f, 1e-6);
+  for (int k = 0; k < 5; ++k)
+    EXPECT_NEAR(ScaleOfRecord(repaired, std::size_t(3 + 10 * k) * record), 1.0f, 1e-6);
 }
 
 TEST_F(SynthCache, AFolderThatCannotBeWritten) {
@@ -280,7 +295,8 @@ TEST_F(SynthCache, AFolderThatCannotBeWritten) {
 
 TEST_F(SynthCache, ThreeThreadsPreparingOneFileWriteItOnce) {
   std::vector<std::unique_ptr<SynthContent>> contents;
-  for (int i = 0; i < 3; ++i) contents.push_back(std::make_unique<SynthContent>(i == 1 ? 48000.0f : 44100.0f, 1));
+  for (int i = 0; i < 3; ++i)
+    contents.push_back(std::make_unique<SynthContent>(i == 1 ? 48000.0f : 44100.0f, 1));
   std::vector<int> results(3, -1);
   std::vector<std::thread> threads;
   for (int i = 0; i < 3; ++i)

@@ -62,7 +62,9 @@ TEST(SynthMath, WrapPhaseKeepsTheSign) {
 }
 
 TEST(SynthMath, VelocityCurvesOfTheThreeChoices) {
-  struct Case { float c, at0, atHalf, at1; };
+  struct Case {
+    float c, at0, atHalf, at1;
+  };
   for (const Case& k : {Case{2.0f, 0, 0.25f, 1}, Case{1.0f, 0, 0.5f, 1}, Case{0.5f, 0, 0.75f, 1}}) {
     EXPECT_FLOAT_EQ(VelocityCurve(0.0f, k.c), k.at0) << k.c;
     EXPECT_FLOAT_EQ(VelocityCurve(0.5f, k.c), k.atHalf) << k.c;

@@ -223,7 +223,7 @@ TEST(SynthModulators, FollowersReadTheAnalysisTracks) {
 TEST(SynthModulators, MonoLfoSharedThroughTheContent) {
   Fixture f;
   f.parSet.slots[0] = {kSourceLfoMono, 1200.0f, 441.0f};
-  f.Tick(0);  // sets the rate; it applies from the next block
+  f.Tick(0);                                // sets the rate; it applies from the next block
   EXPECT_EQ(f.content.Lfo(0).At(5), 0.0f);  // no buffer yet
   f.content.AnalyseBlock(nullptr, 200);
   const MonoLfo& lfo = f.content.Lfo(0);

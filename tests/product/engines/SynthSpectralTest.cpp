@@ -38,8 +38,9 @@ TEST(SynthSpectral, ComplexFftMatchesTheDirectDft) {
       ComplexFft(data.data(), n, sign);
       double err = 0;
       for (int k = 0; k < n; ++k)
-        err = std::max(err, std::abs(std::complex<double>(data[2 * std::size_t(k)], data[2 * std::size_t(k) + 1]) -
-                                     expected[std::size_t(k)]));
+        err = std::max(err,
+                       std::abs(std::complex<double>(data[2 * std::size_t(k)], data[2 * std::size_t(k) + 1]) -
+                                expected[std::size_t(k)]));
       EXPECT_LT(err / MaxAbs(expected), 2e-5) << "n=" << n << " sign=" << sign;
     }
   }
@@ -94,7 +95,8 @@ TEST(SynthSpectral, AutocorrelateMatchesItsClosedForm) {
   Autocorrelate(x.data(), n, out.data());
   for (int k = 0; k < n; ++k) {
     double r = (std::norm(X[0]) + std::norm(X[n / 2])) / n;
-    for (int m = 1; m < n / 2; ++m) r += 2.0 / n * std::norm(X[std::size_t(m)]) * std::cos(2 * kPi * m * k / n);
+    for (int m = 1; m < n / 2; ++m)
+      r += 2.0 / n * std::norm(X[std::size_t(m)]) * std::cos(2 * kPi * m * k / n);
     EXPECT_NEAR(out[std::size_t(k)], r, 1e-4 * n) << k;
   }
 }

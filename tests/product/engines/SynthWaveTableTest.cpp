@@ -33,8 +33,10 @@ void ExpectHarmonics(const float* table, int n, int last, int unsure, const std:
   for (int k = 0; k <= n / 2; ++k) {
     if (k == unsure) continue;
     const double db = 20 * std::log10(a[std::size_t(k)] / ref + 1e-300);
-    if (k >= 1 && k <= last) EXPECT_GT(db, -70.0) << what << " harmonic " << k;
-    else EXPECT_LT(db, -120.0) << what << " harmonic " << k;
+    if (k >= 1 && k <= last)
+      EXPECT_GT(db, -70.0) << what << " harmonic " << k;
+    else
+      EXPECT_LT(db, -120.0) << what << " harmonic " << k;
   }
   double peak = 0, mean = 0;
   for (int i = 0; i < n; ++i) {
@@ -72,7 +74,9 @@ class WaveContent : public ::testing::Test {
 }  // namespace
 
 TEST(SynthWaveTable, TellingRowsKeepExactlyTheirHarmonics) {
-  struct Row { int note, last; };
+  struct Row {
+    int note, last;
+  };
   const Row rows[] = {{0, 1023}, {21, 769}, {36, 323}, {60, 80}, {69, 47},
                       {81, 23},  {93, 11},  {105, 5},  {117, 2}, {127, 1}};
   std::vector<float> table(2048);
@@ -84,7 +88,8 @@ TEST(SynthWaveTable, TellingRowsKeepExactlyTheirHarmonics) {
   // Table 127 is a pure sine of peak 1 in the phase of the sampled sawtooth's first harmonic
   // (falling through zero half a sample before the first sample).
   GenerateWavTable(table.data(), 2048, 127, &SawtoothShape);
-  for (int i = 0; i < 2048; i += 97) EXPECT_NEAR(table[std::size_t(i)], -std::sin(2 * kPi * (i + 0.5) / 2048), 2e-6);
+  for (int i = 0; i < 2048; i += 97)
+    EXPECT_NEAR(table[std::size_t(i)], -std::sin(2 * kPi * (i + 0.5) / 2048), 2e-6);
 }
 
 TEST_F(WaveContent, EveryTableOfTheBaseFamilyHoldsOnlyItsHarmonics) {
@@ -105,7 +110,8 @@ TEST_F(WaveContent, LongerTablesOfHigherRateFamilies) {
     for (int note : {0, 60, 100, 127}) {
       int unsure = -1;
       const int last = LastHarmonic(note, n, unsure);
-      ExpectHarmonics(c.Table(0, note), n, last, unsure, std::to_string(rate) + " note " + std::to_string(note));
+      ExpectHarmonics(c.Table(0, note), n, last, unsure,
+                      std::to_string(rate) + " note " + std::to_string(note));
     }
   }
 }
@@ -142,14 +148,18 @@ TEST_F(WaveContent, LookupEdges) {
   const float plain = t127[i] + (t127[i + 1] - t127[i]) * (q - float(i));
   EXPECT_NEAR(LookupTableInterpolated(c, 1.0f, 0.495f, 1.0f, 0, 0.0f), 0.5f * plain, 1e-4);
   // Phase 2pi reads position N, which wraps to 0.
-  EXPECT_NEAR(LookupTable(c, float(2 * kPi), 0.01f, 1.0f, 0, 0.0f), LookupTable(c, 0.0f, 0.01f, 1.0f, 0, 0.0f), 1e-4);
+  EXPECT_NEAR(LookupTable(c, float(2 * kPi), 0.01f, 1.0f, 0, 0.0f),
+              LookupTable(c, 0.0f, 0.01f, 1.0f, 0, 0.0f), 1e-4);
   // A set the content does not hold reads as silence.
   EXPECT_EQ(LookupTable(c, 0.3f, 0.01f, 1.0f, 1, 0.0f), 0.0f);
 }
 
 TEST(SynthWaveTable, RateFamiliesShareTableLengths) {
   SynthTest::MessageCapture quiet;
-  struct Row { float rate; int length; };
+  struct Row {
+    float rate;
+    int length;
+  };
   for (const Row& r : {Row{44100, 2048}, Row{48000, 2048}, Row{88200, 4096}, Row{96000, 4096},
                        Row{176400, 8192}, Row{192000, 8192}, Row{150000, 4096}}) {
     SynthContent c(r.rate, 0);
