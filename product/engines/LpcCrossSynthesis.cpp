@@ -1,0 +1,76 @@
+#include "product/engines/LpcCrossSynthesis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace Qor::Engines {
+
+bool LpcCrossScratchPrepare(LpcCrossScratch& scratch, int maxFrameLength) {
+  scratch = LpcCrossScratch{};
+  if (!LpcScratchPrepare(scratch.lpc, maxFrameLength)) return false;
+  const auto n = static_cast<std::size_t>(maxFrameLength);
+  scratch.voiceError.assign(n, 0.0f);
+  scratch.carrierError.assign(n, 0.0f);
+  scratch.voiceCoefficients.assign(kLpcMaxOrder, 0.0f);
+  scratch.carrierCoefficients.assign(kLpcMaxOrder, 0.0f);
+  scratch.frameCapacity = maxFrameLength;
+  return true;
+}
+
+void DcBlock(float* signal, int n, float r) noexcept {
+  double previousIn = 0.0;
+  double previousOut = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double x = signal[i];
+    const double y = x - previousIn + r * previousOut;
+    previousIn = x;
+    previousOut = y;
+    signal[i] = static_cast<float>(y);
+  }
+}
+
+bool LpcCrossSynthesis(int orderPlusOne, float* voice, float* carrier, int n, bool fixedFloor,
+                       LpcCrossScratch& scratch, Random15& random) noexcept {
+  const int order = orderPlusOne - 1;
+  if (n <= 0) return false;
+  if (order < 1 || order > kLpcMaxOrder || n <= order || n > scratch.frameCapacity) {
+    std::fill(voice, voice + n, 0.0f);
+    return false;
+  }
+
+  // 1. Dither, voice sample then carrier sample.
+  for (int i = 0; i < n; ++i) {
+    voice[i] = static_cast<float>(voice[i] + 1e-7 * (2.0 * random.Next() / Random15::kMax - 1.0));
+    carrier[i] = static_cast<float>(carrier[i] + 1e-7 * (2.0 * random.Next() / Random15::kMax - 1.0));
+  }
+  // 2. DC blockers.
+  DcBlock(voice, n, 0.999f);
+  DcBlock(carrier, n, 0.999f);
+
+  // 3.-4. Predictors and prediction errors.
+  float* av = scratch.voiceCoefficients.data();
+  float* ac = scratch.carrierCoefficients.data();
+  LpcCoefficients(order, n, voice, av, scratch.lpc);
+  LpcCoefficients(order, n, carrier, ac, scratch.lpc);
+  const float voiceLevel = LpcResidual(order, n, voice, av, scratch.voiceError.data());
+  float carrierLevel = LpcResidual(order, n, carrier, ac, scratch.carrierError.data());
+
+  // 5. Floor of the carrier level keeps the output finite for silent or constant carriers.
+  const double floor = (orderPlusOne == 35 || orderPlusOne == 80) && fixedFloor ? 0.00001 : 0.0000001;
+  if (static_cast<double>(carrierLevel) < floor) carrierLevel = static_cast<float>(floor);
+
+  // 6. Carrier error through the voice's all-pole filter.
+  float* y = scratch.carrierError.data();
+  LpcSynthesise(order, n, y, av);
+
+  // 7. Output.
+  const float gain = voiceLevel * 0.25f * (1.0f / carrierLevel);
+  for (int i = 0; i < n; ++i) {
+    const float out = y[i] * gain;
+    voice[i] = std::isfinite(out) ? out : 0.0f;
+  }
+  return true;
+}
+
+}  // namespace Qor::Engines

@@ -1,0 +1,154 @@
+// Critical-band channel vocoder: band table, band-level tracking and phases measured with the
+// test kit's direct DFT, the carrier gain floor and silence.
+#include "product/engines/CriticalBandVocoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <vector>
+
+#include "AllocCounter.h"
+#include "DspTestKit.h"
+
+namespace Qor::Engines {
+namespace {
+
+constexpr int kN = 1024;
+
+CriticalBandVocoder Prepared() {
+  CriticalBandVocoder v;
+  EXPECT_TRUE(CriticalBandVocoderPrepare(v, kN));
+  return v;
+}
+
+// Voice: one sine at each band centre, 2.5 dB quieter per band (60 dB over the bands).
+std::vector<float> SlopedVoice() {
+  std::vector<float> x(kN, 0.0f);
+  for (int b = 0; b < kCriticalBands; ++b) {
+    const auto s = TestKit::Sine(kCriticalBandCentres[b], 44100, kN, 0.1 * std::pow(10.0, -2.5 * b / 20), b);
+    for (int i = 0; i < kN; ++i) x[i] += s[i];
+  }
+  return x;
+}
+
+// 2|X|/N of the frame through the reference DFT (windowed: doubled and Hann-windowed, as the
+// vocoder analyses its inputs).
+std::vector<std::complex<double>> Spectrum(const std::vector<float>& x, bool analysisWindow) {
+  std::vector<double> d(kN);
+  for (int i = 0; i < kN; ++i) {
+    const double w = analysisWindow ? 2.0 * (0.5 - 0.5 * std::cos(2 * M_PI * i / kN)) : 1.0;
+    d[i] = x[i] * w;
+  }
+  return TestKit::Dft(d, -1);
+}
+
+// Band levels of 2|X|/N over the plateaus. For a vocoder output (synthesised from the lower
+// half spectrum only) the real DC bin carries the whole value rather than half of it.
+std::vector<double> FlatBandLevels(const std::vector<std::complex<double>>& X, bool synthesised = false) {
+  const auto bands = CriticalBandLayout(kN);
+  std::vector<double> levels;
+  for (const auto& b : bands) {
+    double sum = 0;
+    for (int j = b.riseEnd; j < b.plateauEnd; ++j) sum += (j == 0 && synthesised ? 1.0 : 2.0) * std::abs(X[j]) / kN;
+    levels.push_back(sum / (b.plateauEnd - b.riseEnd));
+  }
+  return levels;
+}
+
+TEST(CriticalBandVocoder, BandTableFor1024Points) {
+  const auto bands = CriticalBandLayout(kN);
+  auto same = [](const CriticalBandBins& b, int s, int r, int p, int e) {
+    return b.start == s && b.riseEnd == r && b.plateauEnd == p && b.end == e;
+  };
+  EXPECT_TRUE(same(bands[0], 0, 0, 2, 4));
+  EXPECT_TRUE(same(bands[1], 0, 2, 4, 6));
+  EXPECT_TRUE(same(bands[23], 220, 278, 359, 512));
+  EXPECT_TRUE(same(bands[24], 278, 359, 512, 512));
+  // The plateaus tile bins 0..511 without gap or overlap.
+  int next = 0;
+  for (const auto& b : bands) {
+    EXPECT_EQ(b.riseEnd, next);
+    EXPECT_GT(b.plateauEnd, b.riseEnd);
+    next = b.plateauEnd;
+  }
+  EXPECT_EQ(next, 512);
+}
+
+TEST(CriticalBandVocoder, OutputBandLevelsTrackTheVoice) {
+  auto v = Prepared();
+  const auto voice = SlopedVoice();
+  const auto carrier = TestKit::WhiteNoise(kN, 21, 20.0);  // every band above its gain floor
+  auto out = voice;
+  ASSERT_TRUE(CriticalBandVocode(out.data(), carrier.data(), kN, 44100, false, v));
+
+  const auto voiceLevels = FlatBandLevels(Spectrum(voice, true));
+  const auto outLevels = FlatBandLevels(Spectrum(out, false), true);
+  // Flattened carrier bands carry 4 x the voice level; the output scale is 3.
+  for (int b = 0; b < kCriticalBands; ++b)
+    EXPECT_NEAR(TestKit::ToDb(outLevels[b] / voiceLevels[b]), TestKit::ToDb(12.0), 1.0) << "band " << b;
+}
+
+TEST(CriticalBandVocoder, OutputKeepsTheCarrierPhasesPlusAQuadraticTerm) {
+  auto v = Prepared();
+  const auto voice = SlopedVoice();
+  const auto carrier = TestKit::WhiteNoise(kN, 22, 20.0);
+  auto out = voice;
+  CriticalBandVocode(out.data(), carrier.data(), kN, 44100, true, v);
+  const auto C = Spectrum(carrier, true);
+  const auto Y = Spectrum(out, false);
+  for (int k : {3, 17, 100, 250, 400, 511}) {
+    double diff = std::arg(Y[k]) - std::arg(C[k]) - 0.4 * M_PI * k * k / kN;
+    diff = std::remainder(diff, 2 * M_PI);
+    EXPECT_NEAR(diff, 0.0, 2e-3) << "bin " << k;
+  }
+}
+
+TEST(CriticalBandVocoder, QuietCarrierBandsAreBoostedOnlyUpToTheirFloor) {
+  auto v = Prepared();
+  const auto voice = SlopedVoice();
+  const auto carrier = TestKit::WhiteNoise(kN, 23, 0.5);  // bass bands below their floor
+  auto out = voice;
+  CriticalBandVocode(out.data(), carrier.data(), kN, 44100, false, v);
+  const auto voiceLevels = FlatBandLevels(Spectrum(voice, true));
+  const auto carrierLevels = FlatBandLevels(Spectrum(carrier, true));
+  const auto outLevels = FlatBandLevels(Spectrum(out, false), true);
+  for (int b = 0; b < kCriticalBands; ++b) {
+    const double floor = 1.0 / (1.0 + 2000.0 * kCriticalBandCentres[b] / 44100.0);
+    const double gain = 4.0 / std::max(carrierLevels[b], floor);
+    EXPECT_NEAR(outLevels[b] / (3.0 * gain * carrierLevels[b] * voiceLevels[b]), 1.0, 1e-3) << b;
+  }
+  EXPECT_LT(outLevels[0] / voiceLevels[0], 6.0);  // band 0 floored: far below 12
+}
+
+TEST(CriticalBandVocoder, SilentInputGivesSilence) {
+  auto v = Prepared();
+  const auto noise = TestKit::WhiteNoise(kN, 24);
+  std::vector<float> quiet(kN, 0.0f);
+  quiet[5] = 0.000009f;  // sum of magnitudes below 0.00001
+  for (bool sloped : {false, true}) {
+    auto out = noise;
+    CriticalBandVocode(out.data(), quiet.data(), kN, 44100, sloped, v);
+    for (float y : out) ASSERT_EQ(y, 0.0f);
+    out = quiet;
+    CriticalBandVocode(out.data(), noise.data(), kN, 44100, sloped, v);
+    for (float y : out) ASSERT_EQ(y, 0.0f);
+  }
+}
+
+TEST(CriticalBandVocoder, WrongLengthSilencesAndFramesDoNotAllocate) {
+  auto v = Prepared();
+  auto voice = SlopedVoice();
+  const auto carrier = TestKit::WhiteNoise(kN, 25);
+  EXPECT_FALSE(CriticalBandVocode(voice.data(), carrier.data(), 512, 44100, true, v));
+  for (int i = 0; i < 512; ++i) ASSERT_EQ(voice[i], 0.0f);
+  voice = SlopedVoice();
+  TestKit::AllocationScope scope;
+  CriticalBandVocode(voice.data(), carrier.data(), kN, 44100, true, v);
+  EXPECT_EQ(scope.Count(), 0u);
+  for (float y : voice) ASSERT_TRUE(std::isfinite(y));
+}
+
+}  // namespace
+}  // namespace Qor::Engines
