@@ -16,6 +16,13 @@ class IConstCount {
   virtual ~IConstCount() = default;
 };
 
+// A count that its owner lets others change (a list that grows with null or default
+// entries, a collection of skin items).
+class ICount : public virtual IConstCount {
+ public:
+  virtual void SetCount(std::int32_t count) = 0;
+};
+
 // A sequence of objects reached by reference.
 template <class T>
 class IConstVector : public virtual IConstCount {
