@@ -90,7 +90,8 @@ double ConvertedLevelDb(double ratio, double inRate, double freq, double measure
   RateConverterProcess(c, in.data(), out.data(), static_cast<int>(n), produced, static_cast<int>(out.size()));
   const double outRate = inRate / ratio;
   const std::size_t skip = 64;
-  const double a = TestKit::SineAmplitude(out.data() + skip, static_cast<std::size_t>(produced) - skip, outRate, measure);
+  const double a =
+      TestKit::SineAmplitude(out.data() + skip, static_cast<std::size_t>(produced) - skip, outRate, measure);
   return TestKit::ToDb(a / 0.5);
 }
 

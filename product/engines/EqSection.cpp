@@ -4,7 +4,8 @@
 
 namespace Qor::Engines {
 
-void EqSectionSetPeaking(EqSection& section, float sampleRate, float frequency, float gainDb, float q) noexcept {
+void EqSectionSetPeaking(EqSection& section, float sampleRate, float frequency, float gainDb,
+                         float q) noexcept {
   const double a = std::pow(10.0, gainDb * 0.025);
   const float w = static_cast<float>(2.0 * 3.141592653589793 * frequency / sampleRate);
   const float c = std::cos(w);

@@ -13,7 +13,8 @@ struct EqSection {
 };
 
 // Peaking filter at frequency Hz with gain dB and quality q.
-void EqSectionSetPeaking(EqSection& section, float sampleRate, float frequency, float gainDb, float q) noexcept;
+void EqSectionSetPeaking(EqSection& section, float sampleRate, float frequency, float gainDb,
+                         float q) noexcept;
 
 // Filters buffer in place. A section used before any setting acts as a flat (0 dB) filter. A
 // non-finite input sample is taken as 0 so that it cannot poison the state.

@@ -155,7 +155,8 @@ void InvertMatrix(int n, float* matrix, float* work) noexcept {
     for (int c = 0; c < n; ++c) m[r * S + c] = inv[r * S + c];
 }
 
-float LpcCoefficients(int order, int n, const float* frame, float* coefficients, LpcScratch& scratch) noexcept {
+float LpcCoefficients(int order, int n, const float* frame, float* coefficients,
+                      LpcScratch& scratch) noexcept {
   if (order < 1 || order > kLpcMaxOrder) return 0.0f;
   std::fill(coefficients, coefficients + order, 0.0f);
   if (n <= order || n > scratch.frameCapacity) return 0.0f;

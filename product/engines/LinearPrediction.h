@@ -19,12 +19,12 @@ struct LpcScratch {
   int frameCapacity = 0;  // longest frame the scratch serves
   int transformSize = 0;  // power of two >= 2 * frameCapacity
   FftExponent exponent;
-  std::vector<float> cosTable;   // for transformSize points
-  std::vector<float> padded;     // transformSize values
-  std::vector<float> autocorr;   // transformSize values
-  std::vector<float> lags;       // frameCapacity values
-  std::vector<float> matrix;     // kLpcMatrixStride^2
-  std::vector<float> inverse;    // kLpcMatrixStride^2
+  std::vector<float> cosTable;  // for transformSize points
+  std::vector<float> padded;    // transformSize values
+  std::vector<float> autocorr;  // transformSize values
+  std::vector<float> lags;      // frameCapacity values
+  std::vector<float> matrix;    // kLpcMatrixStride^2
+  std::vector<float> inverse;   // kLpcMatrixStride^2
 };
 
 // Sizes the scratch for frames of up to maxFrameLength samples. Allocates; call while preparing.
@@ -35,7 +35,8 @@ bool LpcScratchPrepare(LpcScratch& scratch, int maxFrameLength);
 // autocorrelation, normal equations solved by InvertMatrix). Returns the dominant period in
 // samples, 0 when none. Orders outside 1..96, frames not longer than the order or longer than
 // the scratch give zero coefficients and 0.
-float LpcCoefficients(int order, int n, const float* frame, float* coefficients, LpcScratch& scratch) noexcept;
+float LpcCoefficients(int order, int n, const float* frame, float* coefficients,
+                      LpcScratch& scratch) noexcept;
 
 // e[i] = x[i] - sum a_k x[i-k]; returns sqrt(sum e^2) / n.
 float LpcResidual(int order, int n, const float* frame, const float* coefficients, float* error) noexcept;

@@ -14,8 +14,8 @@ namespace Qor::Engines {
 struct LpcCrossScratch {
   int frameCapacity = 0;
   LpcScratch lpc;
-  std::vector<float> voiceError;    // frameCapacity values
-  std::vector<float> carrierError;  // frameCapacity values
+  std::vector<float> voiceError;           // frameCapacity values
+  std::vector<float> carrierError;         // frameCapacity values
   std::vector<float> voiceCoefficients;    // kLpcMaxOrder values
   std::vector<float> carrierCoefficients;  // kLpcMaxOrder values
 };

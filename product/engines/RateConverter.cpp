@@ -78,7 +78,8 @@ void RateConverterSetRatio(RateConverter& converter, double a, double b) {
       const double t = D / half;
       h = sinc * BesselI0(beta * std::sqrt(1.0 - t * t)) / i0Beta;
     }
-    converter.coefficients[static_cast<std::size_t>(k % phases) * taps + static_cast<std::size_t>(k / phases)] = h;
+    converter
+        .coefficients[static_cast<std::size_t>(k % phases) * taps + static_cast<std::size_t>(k / phases)] = h;
   }
   converter.phaseStep = phases;
 }

@@ -11,16 +11,16 @@
 namespace Qor::Engines {
 
 struct RateConverter {
-  double ratio = 0.0;               // input samples per output sample
-  std::int32_t phaseCount = 0;      // L
-  std::int32_t tapsPerPhase = 0;    // T
-  std::int32_t designLength = -1;   // prototype length, -1 before the first design
-  std::int32_t halfLength = 0;      // T*L/2: centre of the prototype
-  double phase = 0.0;               // next output, in 1/L input samples, relative to the next input
-  double phaseStep = 0.0;           // L * ratio
-  double beta = 0.0;                // Kaiser window parameter of the design
-  std::vector<double> history;      // T values, newest last; T - 1 are used
-  std::vector<double> coefficients; // L rows of T values
+  double ratio = 0.0;                // input samples per output sample
+  std::int32_t phaseCount = 0;       // L
+  std::int32_t tapsPerPhase = 0;     // T
+  std::int32_t designLength = -1;    // prototype length, -1 before the first design
+  std::int32_t halfLength = 0;       // T*L/2: centre of the prototype
+  double phase = 0.0;                // next output, in 1/L input samples, relative to the next input
+  double phaseStep = 0.0;            // L * ratio
+  double beta = 0.0;                 // Kaiser window parameter of the design
+  std::vector<double> history;       // T values, newest last; T - 1 are used
+  std::vector<double> coefficients;  // L rows of T values
 };
 
 constexpr int kRateConverterPhases = 125;

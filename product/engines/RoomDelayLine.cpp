@@ -33,12 +33,14 @@ void RoomDelayLineInit(RoomDelayLine& line, float sampleRate, int maxDistanceMet
 void RoomDelayLinePrepare(RoomDelayLine& line) {
   if (line.active) return;
   if (line.capacity < 2) return;
-  if (!line.buffer) line.buffer.reset(new (std::nothrow) float[static_cast<std::size_t>(line.capacity) + 128]);
+  if (!line.buffer)
+    line.buffer.reset(new (std::nothrow) float[static_cast<std::size_t>(line.capacity) + 128]);
   if (!line.buffer) return;
   std::fill(line.buffer.get(), line.buffer.get() + line.capacity + 128, 0.0f);
   line.writePosition = 0;
   line.active = true;
-  const float initial = ClampDelay(line, std::min(line.maxDistance, 0.0f) * line.lineRate / line.speedOfSound);
+  const float initial =
+      ClampDelay(line, std::min(line.maxDistance, 0.0f) * line.lineRate / line.speedOfSound);
   line.targetDelay = initial;
   line.currentDelay = initial;
 }

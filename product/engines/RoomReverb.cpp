@@ -9,8 +9,8 @@ namespace Qor::Engines {
 namespace {
 
 constexpr std::array<int, kRoomReverbTaps> kTapNumerators = {
-    120,  1635, 2564, 4210, 5946, 6879, 8795,  9666,  5144, 5644, 10203, 12020, 5311, 5541, 10903, 11988,
-    64,   255,  3500, 4899, 7122, 8465, 4977, 12419, 5788, 9828, 1035,  3035,  7511, 8232, 9254,  6428};
+    120, 1635, 2564, 4210, 5946, 6879, 8795, 9666,  5144, 5644, 10203, 12020, 5311, 5541, 10903, 11988,
+    64,  255,  3500, 4899, 7122, 8465, 4977, 12419, 5788, 9828, 1035,  3035,  7511, 8232, 9254,  6428};
 
 // (X tap, Y tap, X is left) per lattice step: X -= K*Y, then Y += K*X.
 struct LatticeStep {
@@ -66,9 +66,9 @@ void RoomReverbInit(RoomReverb& reverb, float sampleRate) {
   reverb.dcCoefficient = 0.003f;
 
   // The modulation starts at a random point of its first second.
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   reverb.random.Seed(static_cast<std::uint32_t>(seconds));
   const int r = reverb.random.Next();
   const int wholeRate = sampleRate > 0.0f && sampleRate < 1e9f ? static_cast<int>(sampleRate) : 0;
@@ -114,7 +114,8 @@ void RoomReverbSetSize(RoomReverb& reverb) noexcept {
   reverb.writeIndex = length > 1 ? 1 : 0;
   const float lengthF = static_cast<float>(length);
   for (int k = 0; k < kRoomReverbTaps; ++k) {
-    int tap = static_cast<int>(lengthF * 0.00007462686f * static_cast<float>(kTapNumerators[static_cast<std::size_t>(k)]));
+    int tap = static_cast<int>(lengthF * 0.00007462686f *
+                               static_cast<float>(kTapNumerators[static_cast<std::size_t>(k)]));
     reverb.taps[static_cast<std::size_t>(k)] = std::clamp(tap, 0, length - 1);
   }
 }
@@ -144,7 +145,8 @@ void RoomReverbSetParameters(RoomReverb& reverb, const float* values) noexcept {
   }
 }
 
-void RoomReverbTick(RoomReverb& reverb, float inLeft, float inRight, float& outLeft, float& outRight) noexcept {
+void RoomReverbTick(RoomReverb& reverb, float inLeft, float inRight, float& outLeft,
+                    float& outRight) noexcept {
   reverb.mix = 0.001996008f * reverb.mixTarget + 0.998004f * reverb.mix;
   reverb.linesClear = 0;
   const float wet = reverb.mix > 0.5f ? 1.0f : 2.0f * reverb.mix;
@@ -168,17 +170,18 @@ void RoomReverbTick(RoomReverb& reverb, float inLeft, float inRight, float& outL
                      0.35f * L[t[9]] + 0.375f * L[t[10]] + 0.4f * L[t[11]] + 0.15f * L[t[12]] +
                      0.2f * L[t[13]] + 0.25f * L[t[14]] + 0.3f * L[t[15]] + 0.1f * sumL) +
             dry * xl;
-  outRight = dry * xr + 0.75f * (0.05f * R[t[2]] + 0.0125f * R[t[0]] + 0.25f * R[t[6]] + 0.15f * R[t[4]] +
-                                 0.35f * R[t[9]] - 0.325f * R[t[8]] - 0.375f * R[t[10]] + 0.4f * R[t[11]] +
-                                 0.15f * R[t[12]] + 0.2f * R[t[13]] + 0.25f * R[t[14]] + 0.3f * R[t[15]] +
-                                 0.1f * sumR);
+  outRight = dry * xr +
+             0.75f * (0.05f * R[t[2]] + 0.0125f * R[t[0]] + 0.25f * R[t[6]] + 0.15f * R[t[4]] +
+                      0.35f * R[t[9]] - 0.325f * R[t[8]] - 0.375f * R[t[10]] + 0.4f * R[t[11]] +
+                      0.15f * R[t[12]] + 0.2f * R[t[13]] + 0.25f * R[t[14]] + 0.3f * R[t[15]] + 0.1f * sumR);
 
   const float g = reverb.damping;
   reverb.lowPass[0] = (g * reverb.lowPass[0] + wet * xl) / (g + 1.0f);
   reverb.lowPass[1] = (g * reverb.lowPass[1] + wet * xr) / (g + 1.0f);
 
   const int w = reverb.writeIndex;
-  float a[2] = {-(reverb.combFeedback * L[w] + reverb.lowPass[0]), -(reverb.combFeedback * R[w] + reverb.lowPass[1])};
+  float a[2] = {-(reverb.combFeedback * L[w] + reverb.lowPass[0]),
+                -(reverb.combFeedback * R[w] + reverb.lowPass[1])};
 
   if (reverb.modDepth > 0.0f && reverb.leftModulation && reverb.rightModulation) {
     const float theta = static_cast<float>(reverb.lfoPhase * (0.4 * 3.141592653589793 / reverb.rate));
@@ -186,10 +189,10 @@ void RoomReverbTick(RoomReverb& reverb, float inLeft, float inRight, float& outL
     if (reverb.lfoPhase >= ModulationPeriod(reverb)) reverb.lfoPhase -= ModulationPeriod(reverb);
     const float A = (std::cos(theta * 0.5f) + std::cos(theta)) / 8.0f;
     const float B = std::cos(2.0f * theta) / 8.0f;
-    const float leftTarget =
-        (0.5f - (std::sin(3.0f * theta) / 8.0f - A - B)) * (0.75f * reverb.size + 0.25f) * reverb.modDepth * 0.45f;
-    const float rightTarget =
-        (0.5f - (std::cos(3.0f * theta) / 8.0f + A + B)) * (0.3375f * reverb.size + 0.1125f) * reverb.modDepth;
+    const float leftTarget = (0.5f - (std::sin(3.0f * theta) / 8.0f - A - B)) *
+                             (0.75f * reverb.size + 0.25f) * reverb.modDepth * 0.45f;
+    const float rightTarget = (0.5f - (std::cos(3.0f * theta) / 8.0f + A + B)) *
+                              (0.3375f * reverb.size + 0.1125f) * reverb.modDepth;
     RoomDelayLineSetDelay(*reverb.leftModulation, leftTarget, false);
     RoomDelayLineSetDelay(*reverb.rightModulation, rightTarget, false);
     RoomDelayLineProcess(*reverb.leftModulation, &a[0], &a[0], 1);

@@ -63,6 +63,7 @@ void RoomReverbSetParameters(RoomReverb& reverb, const float* values) noexcept;
 void RoomReverbSetSize(RoomReverb& reverb) noexcept;
 
 // One stereo sample. While inactive the outputs are left as they were.
-void RoomReverbTick(RoomReverb& reverb, float inLeft, float inRight, float& outLeft, float& outRight) noexcept;
+void RoomReverbTick(RoomReverb& reverb, float inLeft, float inRight, float& outLeft,
+                    float& outRight) noexcept;
 
 }  // namespace Qor::Engines

@@ -51,7 +51,8 @@ std::vector<double> FlatBandLevels(const std::vector<std::complex<double>>& X, b
   std::vector<double> levels;
   for (const auto& b : bands) {
     double sum = 0;
-    for (int j = b.riseEnd; j < b.plateauEnd; ++j) sum += (j == 0 && synthesised ? 1.0 : 2.0) * std::abs(X[j]) / kN;
+    for (int j = b.riseEnd; j < b.plateauEnd; ++j)
+      sum += (j == 0 && synthesised ? 1.0 : 2.0) * std::abs(X[j]) / kN;
     levels.push_back(sum / (b.plateauEnd - b.riseEnd));
   }
   return levels;

@@ -38,8 +38,8 @@ TEST(EqSection, CentreGainMeasuredWithSines) {
   struct Case {
     float rate, frequency, gainDb, q;
   };
-  const Case cases[] = {{48000, 1000, 6, 1},    {48000, 1000, -12, 1}, {44100, 125, 18, 1},
-                        {192000, 32, 3, 1},     {96000, 16000, -18, 1}, {44100, 4000, 1.5f, 2}};
+  const Case cases[] = {{48000, 1000, 6, 1}, {48000, 1000, -12, 1},  {44100, 125, 18, 1},
+                        {192000, 32, 3, 1},  {96000, 16000, -18, 1}, {44100, 4000, 1.5f, 2}};
   for (const Case& c : cases) {
     EqSection s;
     EqSectionSetPeaking(s, c.rate, c.frequency, c.gainDb, c.q);

@@ -85,10 +85,12 @@ TEST(LpcCrossSynthesis, OutputTakesTheVoiceEnvelope) {
       carrier[i] = flat[start + i] * h;
     }
     LpcCrossSynthesis(35, voice.data(), carrier.data(), kN, true, scratch, random);
-    for (int i = 0; i < kN; ++i) out[start + i] += voice[i] * static_cast<float>(0.5 - 0.5 * std::cos(2 * M_PI * i / kN));
+    for (int i = 0; i < kN; ++i)
+      out[start + i] += voice[i] * static_cast<float>(0.5 - 0.5 * std::cos(2 * M_PI * i / kN));
   }
   // Compare shapes, not levels: bring the output to the voice's level away from the ends.
-  const double gain = TestKit::Rms(vowel.data() + kN, vowel.size() - 2 * kN) / TestKit::Rms(out.data() + kN, out.size() - 2 * kN);
+  const double gain = TestKit::Rms(vowel.data() + kN, vowel.size() - 2 * kN) /
+                      TestKit::Rms(out.data() + kN, out.size() - 2 * kN);
   for (auto& v : out) v = static_cast<float>(v * gain);
   const std::size_t inner = out.size() - 2 * kN;
   const double before = TestKit::LogSpectralDistance(flat.data() + kN, vowel.data() + kN, inner, 44100);

@@ -70,8 +70,8 @@ TEST(RateConverter, ImpulseComesOutTwoInputSamplesLate) {
     double ratio;
     int outputIndex;  // where an impulse at input 100 lands exactly
   };
-  for (const Case c : {Case{1.0, 102}, Case{2.0, 51}, Case{4.0, 25} /* 4*25 - 2 = 98: not on the grid */,
-                       Case{0.5, 204}}) {
+  for (const Case c :
+       {Case{1.0, 102}, Case{2.0, 51}, Case{4.0, 25} /* 4*25 - 2 = 98: not on the grid */, Case{0.5, 204}}) {
     auto conv = Designed(c.ratio);
     const auto in = TestKit::Impulse(1024, c.ratio == 4.0 ? 98 : 100);
     std::vector<float> out(4096, -1.0f);

@@ -14,7 +14,8 @@
 namespace Qor::Engines {
 namespace {
 
-std::unique_ptr<RoomReverb> MakeReverb(float rate, float mix, float size, float damping, float mod, float decay) {
+std::unique_ptr<RoomReverb> MakeReverb(float rate, float mix, float size, float damping, float mod,
+                                       float decay) {
   auto r = std::make_unique<RoomReverb>();
   RoomReverbInit(*r, rate);
   const float p[5] = {mix, size, damping, mod, decay};
@@ -195,7 +196,7 @@ TEST(RoomReverb, ReleaseWithFlagDeletesTheReverb) {
   auto* r = new RoomReverb;
   RoomReverbInit(*r, 96000);
   EXPECT_EQ(r->leftModulation->capacity, 2799);  // 10 m at 96 kHz
-  RoomReverbRelease(r, 1);  // the sanitizer build checks nothing leaks or is freed twice
+  RoomReverbRelease(r, 1);                       // the sanitizer build checks nothing leaks or is freed twice
 }
 
 }  // namespace

@@ -52,8 +52,8 @@ TEST(ToolkitFft, InitTableAcceptsPowersOfTwoFrom8To2Pow19) {
     int result;
     int m;
   };
-  const Case cases[] = {{1024, 0, 10}, {8, 0, 3}, {1 << 19, 0, 19}, {1000, 1, 10}, {4, 1, 2}, {1 << 20, 1, 20},
-                        {0, 1, 0}};
+  const Case cases[] = {{1024, 0, 10}, {8, 0, 3},        {1 << 19, 0, 19}, {1000, 1, 10},
+                        {4, 1, 2},     {1 << 20, 1, 20}, {0, 1, 0}};
   for (const Case& c : cases) {
     std::vector<float> table(static_cast<std::size_t>(c.n > 0 ? FftTableSize(c.n) : 1) + 1, -7.0f);
     FftExponent e;
