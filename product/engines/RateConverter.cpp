@@ -98,7 +98,10 @@ int RateConverterProcess(RateConverter& converter, const float* input, float* ou
   produced = 0;
   const int phases = converter.phaseCount;
   const int taps = converter.tapsPerPhase;
-  if (converter.designLength < 0 || phases <= 0 || taps <= 0 || !(converter.ratio > 0.0)) return 0;
+  if (converter.designLength < 0 || phases <= 0 || taps <= 0 || !(converter.ratio > 0.0) ||
+      !std::isfinite(converter.ratio)) {
+    return 0;
+  }
   converter.phaseStep = phases * converter.ratio;
   double* history = converter.history.data();
   const double* table = converter.coefficients.data();

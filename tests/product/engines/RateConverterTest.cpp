@@ -113,6 +113,20 @@ TEST(RateConverter, NullInputAdvancesPhaseAndHistory) {
   EXPECT_EQ(out[1], 1.0f);  // the earlier impulse, two samples on
 }
 
+TEST(RateConverter, UnusableRatioProducesNothingAndLeavesTheStream) {
+  auto conv = Designed(1.0);
+  std::vector<float> in(64, 0.25f), out(256);
+  std::int32_t produced = -1;
+  for (double b : {0.0, -1.0}) {
+    RateConverterSetRatio(conv, 1.0, b);  // infinite, negative
+    RateConverterProcess(conv, in.data(), out.data(), 64, produced, 256);
+    EXPECT_EQ(produced, 0);
+  }
+  RateConverterSetRatio(conv, 1.0, 1.0);
+  RateConverterProcess(conv, in.data(), out.data(), 64, produced, 256);
+  EXPECT_EQ(produced, 64);
+}
+
 TEST(RateConverter, LaterRatiosDoNotRedesignOrAllocate) {
   auto conv = Designed(2.0);
   const double* table = conv.coefficients.data();
