@@ -40,7 +40,7 @@ void AnalyseMagnitudePhase(const float* frame, int n, bool windowed, CriticalBan
 
 // Spectrum magnitude * e^(j phase) over the lower half, zero above; real part of the unscaled
 // inverse transform into output.
-void SynthesiseFromMagnitudePhase(float* output, int n, const float* magnitude, const float* phase,
+void SynthesiseFromMagnitudePhase(float* output, int n, const float* magnitude, const double* phase,
                                   float* spectrum, const float* cosTable) noexcept {
   for (int k = 0; k < n / 2; ++k) {
     const double p = phase[k];
@@ -93,6 +93,7 @@ bool CriticalBandVocoderPrepare(CriticalBandVocoder& v, int n) {
   v.carrierMagnitude.assign(U(n / 2), 0.0f);
   v.carrierPhase.assign(U(n / 2), 0.0f);
   v.newMagnitude.assign(U(n / 2), 0.0f);
+  v.synthesisPhase.assign(U(n / 2), 0.0);
   v.frame.assign(U(n), 0.0f);
   v.bands = CriticalBandLayout(n);
   int offset = 0;
@@ -166,10 +167,10 @@ bool CriticalBandVocode(float* voice, const float* carrier, int n, float sampleR
   }
 
   // 6. Quadratic phase on the carrier's phases.
-  float* phase = v.carrierPhase.data();
+  double* phase = v.synthesisPhase.data();
   for (int k = 0; k < half; ++k) {
     const double x = 2.0 * k / n;
-    phase[k] = static_cast<float>(phase[k] + 0.1 * 3.141592653589793 * n * x * x);
+    phase[k] = v.carrierPhase[U(k)] + 0.1 * 3.141592653589793 * n * x * x;
   }
 
   // 7.-8. Back to time, scaled; silent inputs give silence and nothing non-finite leaves.

@@ -44,6 +44,7 @@ struct CriticalBandVocoder {
   std::vector<float> carrierMagnitude;
   std::vector<float> carrierPhase;
   std::vector<float> newMagnitude;
+  std::vector<double> synthesisPhase;  // carrier phase plus the quadratic term
   std::array<CriticalBandBins, kCriticalBands> bands{};
   std::array<int, kCriticalBands> binOffset{};  // start of each band in carrierBins
   std::vector<float> carrierBins;               // per band, weight * magnitude per bin

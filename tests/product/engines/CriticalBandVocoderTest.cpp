@@ -102,7 +102,7 @@ TEST(CriticalBandVocoder, OutputKeepsTheCarrierPhasesPlusAQuadraticTerm) {
   for (int k : {3, 17, 100, 250, 400, 511}) {
     double diff = std::arg(Y[k]) - std::arg(C[k]) - 0.4 * M_PI * k * k / kN;
     diff = std::remainder(diff, 2 * M_PI);
-    EXPECT_NEAR(diff, 0.0, 2e-3) << "bin " << k;
+    EXPECT_NEAR(diff, 0.0, 2e-4) << "bin " << k;
   }
 }
 
