@@ -64,8 +64,8 @@ ProcessingSpec RoomSim::Prepare(ProcessingSpec spec, const std::vector<double>& 
   const ProcessingSpec out =
       m_spread.Prepare(working, {static_cast<double>(spec.numChannels), 2.0, 3.0});
   UpdateLayout(m_parameterValues[0].empty() ? 0.0f : m_parameterValues[0][0]);
-  m_workLeft.assign(1, Core::Channel(1, 0.0f));
-  m_workRight.assign(1, Core::Channel(1, 0.0f));
+  Core::SizeBlock(m_workLeft, 1, 1);
+  Core::SizeBlock(m_workRight, 1, 1);
   static const char* const kNames[5] = {"Room Size", "Decay", "Damp", "Mod Amount", "Mix"};
   for (std::size_t p = 0; p < 5; ++p) {
     m_parameterDescriptors[p] =
@@ -79,6 +79,37 @@ ProcessingSpec RoomSim::Prepare(ProcessingSpec spec, const std::vector<double>& 
   std::fill(m_lineLeft.begin(), m_lineLeft.end(), 0.0f);
   std::fill(m_lineRight.begin(), m_lineRight.end(), 0.0f);
   return out;
+}
+
+void RoomSim::ResetFrom(const RoomSim& fresh) noexcept {
+  const float size = m_parameterValues.empty() || m_parameterValues[0].empty() ? 0.0f : m_parameterValues[0][0];
+  const std::uint32_t write = m_write;
+  // Same spec, same shapes: every copy below stays within the capacity already held. The
+  // base part (spec, parameter values, descriptors) is left as a repeated Prepare leaves it.
+  m_foldDown = fresh.m_foldDown;
+  m_spread = fresh.m_spread;
+  m_modDelayLeft = fresh.m_modDelayLeft;
+  m_modDelayRight = fresh.m_modDelayRight;
+  m_workLeft = fresh.m_workLeft;
+  m_workRight = fresh.m_workRight;
+  m_lineLeft = fresh.m_lineLeft;
+  m_lineRight = fresh.m_lineRight;
+  m_mixTarget = fresh.m_mixTarget;
+  m_damp = fresh.m_damp;
+  m_feedback = fresh.m_feedback;
+  m_lattice = fresh.m_lattice;
+  m_modAmount = fresh.m_modAmount;
+  m_mix = fresh.m_mix;
+  m_dampLeft = fresh.m_dampLeft;
+  m_dampRight = fresh.m_dampRight;
+  m_dcInLeft = fresh.m_dcInLeft;
+  m_dcOutLeft = fresh.m_dcOutLeft;
+  m_dcInRight = fresh.m_dcInRight;
+  m_dcOutRight = fresh.m_dcOutRight;
+  m_dcCoefficient = fresh.m_dcCoefficient;
+  m_modCount = fresh.m_modCount;
+  m_write = write;
+  UpdateLayout(size);
 }
 
 void RoomSim::UpdateLayout(float size) noexcept {

@@ -34,6 +34,10 @@ class RoomSim : public Core::Processor {
   std::uint32_t GetCircularLength() const noexcept { return m_length; }
   std::uint32_t GetWritePosition() const noexcept { return m_write; }
   const std::array<std::uint32_t, kNumTaps>& GetReadPositions() const noexcept { return m_read; }
+  // Takes over the state of a freshly prepared room of the same spec without allocating, the
+  // way a repeated Prepare resets it: lines and filters cleared, the write position kept and
+  // the layout recomputed for the current "Room Size".
+  void ResetFrom(const RoomSim& fresh) noexcept;
   // Delay time (s) last given to the left or right modulated delay of the feedback path.
   float GetModulationDelayTime(bool right) const noexcept {
     const Core::ParameterBuffers& p = (right ? m_modDelayRight : m_modDelayLeft).GetParameterValues();
