@@ -2,11 +2,14 @@
 
 #include "serialization/StreamSupport.h"
 
+#include <vector>
+
 namespace Wexel::Serialization {
 
 // A value held by one or more consecutive steps. Used on one thread: a plain count.
 struct CIncrementalMemDataObject::CSharedValue {
-  CSharedValue(const IConstNamedAttributes* attributes) : buffer(0, attributes) {}
+  CSharedValue(const char* name, const IConstNamedAttributes* attributes) : key(name), buffer(0, attributes) {}
+  Core::CCharString key;  // the key of every map entry that holds this value
   CIncrementalDataBuffer buffer;
   std::int32_t useCount = 1;
 };
@@ -132,13 +135,8 @@ std::int32_t CIncrementalMemDataObject::GetShareCount(const char* key) const {
 }
 
 void CIncrementalMemDataObject::Insert(const char* key, CSharedValue* value) {
-  auto it = FindKey(m_items, key);
-  if (it != m_items.end()) {
-    Release(it->second);
-    it->second = value;
-  } else {
-    m_items.emplace(Core::CCharString(key), value);
-  }
+  RemoveItem(key);
+  m_items.emplace(value->key.CStr(), value);
 }
 
 bool CIncrementalMemDataObject::HasItem(const char* key) const { return FindShared(key) != nullptr; }
@@ -154,8 +152,12 @@ bool CIncrementalMemDataObject::RemoveItem(const char* key) {
 }
 
 void CIncrementalMemDataObject::Clear() {
-  for (auto& entry : m_items) Release(entry.second);
+  // The keys belong to the values: empty the map before letting them go.
+  std::vector<CSharedValue*> values;
+  values.reserve(m_items.size());
+  for (auto& entry : m_items) values.push_back(entry.second);
   m_items.clear();
+  for (CSharedValue* value : values) Release(value);
   m_identical = false;
 }
 
@@ -232,19 +234,19 @@ bool CIncrementalMemDataObject::ShareFromPrevious(const char* key, Equals&& equa
   CSharedValue* previous = m_previous->FindShared(key);
   if (!previous || !equals(previous->buffer)) return false;
   AddRef(previous);
-  m_items.emplace(Core::CCharString(key), previous);
+  m_items.emplace(previous->key.CStr(), previous);
   return true;
 }
 
 template <typename Writer>
 bool CIncrementalMemDataObject::StoreItem(const char* key, Writer&& write) {
   m_identical = false;
-  auto* value = new CSharedValue(m_attributes);
+  auto* value = new CSharedValue(key, m_attributes);
   if (!write(value->buffer)) {
     Release(value);
     return false;
   }
-  m_items.emplace(Core::CCharString(key), value);
+  m_items.emplace(value->key.CStr(), value);
   return true;
 }
 
@@ -301,7 +303,7 @@ bool CIncrementalMemDataObject::WriteObject(const char* key, const ISerialize& o
   if (!key) return false;
   RemoveItem(key);
   CSharedValue* previous = m_previous ? m_previous->FindShared(key) : nullptr;
-  auto* value = new CSharedValue(m_attributes);
+  auto* value = new CSharedValue(key, m_attributes);
   bool nestedIdentical = false;
   const bool written = value->buffer.WriteObject(object, previous ? &previous->buffer : nullptr, nestedIdentical);
   m_identical = m_identical && nestedIdentical;
@@ -315,7 +317,7 @@ bool CIncrementalMemDataObject::WriteObject(const char* key, const ISerialize& o
     AddRef(previous);
     value = previous;
   }
-  m_items.emplace(Core::CCharString(key), value);
+  m_items.emplace(value->key.CStr(), value);
   return true;
 }
 
@@ -334,7 +336,7 @@ void CIncrementalMemDataObject::DiffInto(const CIncrementalMemDataObject& other,
   // by a complete scope, which then has to carry every item of other.
   bool keysDropped = false;
   for (const auto& entry : m_items) {
-    if (!other.FindShared(entry.first.CStr())) {
+    if (!other.FindShared(entry.first)) {
       keysDropped = true;
       break;
     }
@@ -342,21 +344,21 @@ void CIncrementalMemDataObject::DiffInto(const CIncrementalMemDataObject& other,
 
   bool allIncluded = true;
   for (const auto& [key, value] : other.m_items) {
-    CSharedValue* mine = FindShared(key.CStr());
+    CSharedValue* mine = FindShared(key);
     if (mine == value && !keysDropped) {
       allIncluded = false;
       continue;
     }
     if (mine && mine != value && mine->buffer.GetObject() && value->buffer.GetObject()) {
       auto* nested = new CIncrementalMemDataObject(nullptr, false, output.m_attributes);
-      auto* wrapped = new CSharedValue(output.m_attributes);
+      auto* wrapped = new CSharedValue(key, output.m_attributes);
       wrapped->buffer.SetObject(nested);
       mine->buffer.GetObject()->DiffInto(*value->buffer.GetObject(), *nested);
-      output.Insert(key.CStr(), wrapped);
+      output.Insert(key, wrapped);
       continue;
     }
     AddRef(value);
-    output.Insert(key.CStr(), value);
+    output.Insert(key, value);
   }
   output.m_incremental = !allIncluded;
 }

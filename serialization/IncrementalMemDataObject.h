@@ -144,7 +144,8 @@ class CIncrementalMemDataObject : public virtual IReadWriteDataStream {
   void DiffInto(const CIncrementalMemDataObject& other, CIncrementalMemDataObject& output) const;
 
   const CIncrementalMemDataObject* m_previous;
-  TKeyMap<CSharedValue*> m_items;
+  // Each step holds every key, so the key texts live in the shared values.
+  TBorrowedKeyMap<CSharedValue*> m_items;
   bool m_identical;
   bool m_incremental;
   const IConstNamedAttributes* m_attributes;

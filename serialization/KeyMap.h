@@ -18,10 +18,15 @@ struct CKeyEqual {
     return std::strcmp(a.CStr(), b.CStr()) == 0;
   }
   bool operator()(const char* a, const Core::CCharString& b) const noexcept { return std::strcmp(a, b.CStr()) == 0; }
+  bool operator()(const char* a, const char* b) const noexcept { return std::strcmp(a, b) == 0; }
 };
 
 template <class Value>
 using TKeyMap = boost::unordered_map<Core::CCharString, Value, Core::CCharStringHash, CKeyEqual>;
+
+// Keys borrowed from the mapped values, which own them and outlive their entries.
+template <class Value>
+using TBorrowedKeyMap = boost::unordered_map<const char*, Value, Wexel::CStringHash, CKeyEqual>;
 
 // The entry of key, or end(); a null key finds nothing.
 template <class Map>
@@ -29,6 +34,9 @@ auto FindKey(Map& map, const char* key) {
   if (!key) return map.end();
   return map.find(key, Wexel::CStringHash(), CKeyEqual());
 }
+
+inline const char* KeyText(const Core::CCharString& key) noexcept { return key.CStr(); }
+inline const char* KeyText(const char* key) noexcept { return key; }
 
 // Ascending unsigned byte order of texts.
 inline bool KeyLess(const char* a, const char* b) noexcept { return std::strcmp(a, b) < 0; }
@@ -38,7 +46,7 @@ template <class Map>
 std::vector<const char*> SortedKeys(const Map& map) {
   std::vector<const char*> keys;
   keys.reserve(map.size());
-  for (const auto& entry : map) keys.push_back(entry.first.CStr());
+  for (const auto& entry : map) keys.push_back(KeyText(entry.first));
   std::sort(keys.begin(), keys.end(), KeyLess);
   return keys;
 }
