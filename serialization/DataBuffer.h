@@ -52,19 +52,25 @@ class CDataBuffer : public virtual IReadWriteDataHolder, public virtual ISeriali
 
   // Bytes kind only: a null buffer stores the size; too small a capacity stores the
   // needed size and fails; otherwise copies and stores the size.
-  bool ReadBytesInto(std::uint8_t* buffer, std::uint64_t& size) const { return m_value.LoadBytesInto(buffer, size); }
-  bool EqualsBytes(const std::uint8_t* data, std::uint64_t size) const { return m_value.EqualsBytes(data, size); }
-  bool EqualsString(const char* text) const { return m_value.EqualsString(text); }
-  bool EqualsDouble(double value) const { return m_value.EqualsFixed(kKindFloat64, value); }
-  bool EqualsFloat(float value) const { return m_value.EqualsFixed(kKindFloat32, value); }
-  bool EqualsInt64(std::int64_t value) const { return m_value.EqualsFixed(kKindInt64, value); }
-  bool EqualsInt(std::int32_t value) const { return m_value.EqualsFixed(kKindInt32, value); }
-  bool EqualsBool(bool value) const { return m_value.EqualsBool(value); }
-  const char* GetTypeId() const { return ClassId; }
+  virtual bool ReadBytesInto(std::uint8_t* buffer, std::uint64_t& size) const {
+    return m_value.LoadBytesInto(buffer, size);
+  }
+  // Equality tests are false for another kind; floating values compare as stored values
+  // (NaN equals NaN, and a change to or from NaN is a change).
+  virtual bool EqualsBytes(const std::uint8_t* data, std::uint64_t size) const {
+    return m_value.EqualsBytes(data, size);
+  }
+  virtual bool EqualsString(const char* text) const { return m_value.EqualsString(text); }
+  virtual bool EqualsDouble(double value) const { return m_value.EqualsFixed(kKindFloat64, value); }
+  virtual bool EqualsFloat(float value) const { return m_value.EqualsFixed(kKindFloat32, value); }
+  virtual bool EqualsInt64(std::int64_t value) const { return m_value.EqualsFixed(kKindInt64, value); }
+  virtual bool EqualsInt(std::int32_t value) const { return m_value.EqualsFixed(kKindInt32, value); }
+  virtual bool EqualsBool(bool value) const { return m_value.EqualsBool(value); }
+  virtual const char* GetTypeId() const { return ClassId; }
 
   // Writes the value under key with the stream's operation of its kind; false for the
-  // none kind and for a missing value (except empty bytes).
-  bool WriteToStream(IWriteDataStream& stream, const char* key) const;
+  // none kind and for a missing object. A null text is handed on as null.
+  virtual bool WriteToStream(IWriteDataStream& stream, const char* key) const;
 
   bool SerializeTo(IWriteDataStream& stream) const override;
   bool DeSerializeFrom(const IReadDataStream& stream) override;
