@@ -107,7 +107,8 @@ bool CDataBuffer::WriteToStream(IWriteDataStream& stream, const char* key) const
     case kKindString:
       // A null text is handed on as null: the memory streams keep it, the XML stream
       // writes an empty text.
-      return stream.WriteString(key, m_value.GetBytes() ? reinterpret_cast<const char*>(m_value.GetBytes()) : nullptr);
+      return stream.WriteString(
+          key, m_value.GetBytes() ? reinterpret_cast<const char*>(m_value.GetBytes()) : nullptr);
     case kKindBytes:
       return stream.WriteData(key, m_value.GetBytes(), m_value.GetBytes() ? m_value.GetSize() : 0);
     default:

@@ -30,8 +30,12 @@ class CDataBuffer : public virtual IReadWriteDataHolder, public virtual ISeriali
   // Read side.
   bool GetStreamFlag() const override { return false; }
   bool ReadObject(IDeSerialize& object) const override;
-  bool ReadData(std::uint8_t*& data, std::uint64_t& size) const override { return m_value.LoadBytes(data, size); }
-  bool ReadData(std::uint8_t*& data, std::int32_t& size) const override { return m_value.LoadBytes(data, size); }
+  bool ReadData(std::uint8_t*& data, std::uint64_t& size) const override {
+    return m_value.LoadBytes(data, size);
+  }
+  bool ReadData(std::uint8_t*& data, std::int32_t& size) const override {
+    return m_value.LoadBytes(data, size);
+  }
   bool ReadString(char*& text) const override { return m_value.LoadString(text); }
   bool ReadDouble(double& value) const override { return m_value.LoadFixed(kKindFloat64, value); }
   bool ReadFloat(float& value) const override { return m_value.LoadFixed(kKindFloat32, value); }

@@ -127,7 +127,8 @@ class IReadWriteDataHolder : public virtual IReadDataHolder, public virtual IWri
 // returns the object to its defaults (each of its keys is missing).
 class CEmptyDataObject : public virtual IReadWriteDataStream {
  public:
-  explicit CEmptyDataObject(const IConstNamedAttributes* attributes = nullptr, bool incremental = false) noexcept
+  explicit CEmptyDataObject(const IConstNamedAttributes* attributes = nullptr,
+                            bool incremental = false) noexcept
       : m_incremental(incremental), m_attributes(attributes) {}
 
   bool GetStreamFlag() const override { return m_incremental; }

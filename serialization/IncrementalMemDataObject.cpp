@@ -8,7 +8,8 @@ namespace Wexel::Serialization {
 
 // A value held by one or more consecutive steps. Used on one thread: a plain count.
 struct CIncrementalMemDataObject::CSharedValue {
-  CSharedValue(const char* name, const IConstNamedAttributes* attributes) : key(name), buffer(0, attributes) {}
+  CSharedValue(const char* name, const IConstNamedAttributes* attributes)
+      : key(name), buffer(0, attributes) {}
   Core::CCharString key;  // the key of every map entry that holds this value
   CIncrementalDataBuffer buffer;
   std::int32_t useCount = 1;
@@ -104,9 +105,13 @@ bool CIncrementalDataBuffer::Equals(const CIncrementalDataBuffer& other) const n
 
 // ---- stream ------------------------------------------------------------------
 
-CIncrementalMemDataObject::CIncrementalMemDataObject(const CIncrementalMemDataObject* previous, bool incremental,
+CIncrementalMemDataObject::CIncrementalMemDataObject(const CIncrementalMemDataObject* previous,
+                                                     bool incremental,
                                                      const IConstNamedAttributes* attributes)
-    : m_previous(previous), m_identical(previous != nullptr), m_incremental(incremental), m_attributes(attributes) {}
+    : m_previous(previous),
+      m_identical(previous != nullptr),
+      m_incremental(incremental),
+      m_attributes(attributes) {}
 
 CIncrementalMemDataObject::CIncrementalMemDataObject(const IConstNamedAttributes* attributes)
     : CIncrementalMemDataObject(nullptr, false, attributes) {}
@@ -221,7 +226,8 @@ bool CIncrementalMemDataObject::ReadBool(const char* key, bool& value) const {
   return item && item->ReadBool(value);
 }
 
-bool CIncrementalMemDataObject::ReadDataInto(const char* key, std::uint8_t* buffer, std::uint64_t& size) const {
+bool CIncrementalMemDataObject::ReadDataInto(const char* key, std::uint8_t* buffer,
+                                             std::uint64_t& size) const {
   const CIncrementalDataBuffer* item = FindItem(key);
   return item && item->ReadBytesInto(buffer, size);
 }
@@ -253,49 +259,56 @@ bool CIncrementalMemDataObject::StoreItem(const char* key, Writer&& write) {
 bool CIncrementalMemDataObject::WriteData(const char* key, const std::uint8_t* data, std::uint64_t size) {
   if (!key) return false;
   RemoveItem(key);
-  if (ShareFromPrevious(key, [&](const CIncrementalDataBuffer& b) { return b.EqualsBytes(data, size); })) return true;
+  if (ShareFromPrevious(key, [&](const CIncrementalDataBuffer& b) { return b.EqualsBytes(data, size); }))
+    return true;
   return StoreItem(key, [&](CIncrementalDataBuffer& b) { return b.WriteData(data, size); });
 }
 
 bool CIncrementalMemDataObject::WriteString(const char* key, const char* text) {
   if (!key) return false;
   RemoveItem(key);
-  if (ShareFromPrevious(key, [&](const CIncrementalDataBuffer& b) { return b.EqualsString(text); })) return true;
+  if (ShareFromPrevious(key, [&](const CIncrementalDataBuffer& b) { return b.EqualsString(text); }))
+    return true;
   return StoreItem(key, [&](CIncrementalDataBuffer& b) { return b.WriteString(text); });
 }
 
 bool CIncrementalMemDataObject::WriteDouble(const char* key, const double& value) {
   if (!key) return false;
   RemoveItem(key);
-  if (ShareFromPrevious(key, [&](const CIncrementalDataBuffer& b) { return b.EqualsDouble(value); })) return true;
+  if (ShareFromPrevious(key, [&](const CIncrementalDataBuffer& b) { return b.EqualsDouble(value); }))
+    return true;
   return StoreItem(key, [&](CIncrementalDataBuffer& b) { return b.WriteDouble(value); });
 }
 
 bool CIncrementalMemDataObject::WriteFloat(const char* key, const float& value) {
   if (!key) return false;
   RemoveItem(key);
-  if (ShareFromPrevious(key, [&](const CIncrementalDataBuffer& b) { return b.EqualsFloat(value); })) return true;
+  if (ShareFromPrevious(key, [&](const CIncrementalDataBuffer& b) { return b.EqualsFloat(value); }))
+    return true;
   return StoreItem(key, [&](CIncrementalDataBuffer& b) { return b.WriteFloat(value); });
 }
 
 bool CIncrementalMemDataObject::WriteInt64(const char* key, const std::int64_t& value) {
   if (!key) return false;
   RemoveItem(key);
-  if (ShareFromPrevious(key, [&](const CIncrementalDataBuffer& b) { return b.EqualsInt64(value); })) return true;
+  if (ShareFromPrevious(key, [&](const CIncrementalDataBuffer& b) { return b.EqualsInt64(value); }))
+    return true;
   return StoreItem(key, [&](CIncrementalDataBuffer& b) { return b.WriteInt64(value); });
 }
 
 bool CIncrementalMemDataObject::WriteInt(const char* key, const std::int32_t& value) {
   if (!key) return false;
   RemoveItem(key);
-  if (ShareFromPrevious(key, [&](const CIncrementalDataBuffer& b) { return b.EqualsInt(value); })) return true;
+  if (ShareFromPrevious(key, [&](const CIncrementalDataBuffer& b) { return b.EqualsInt(value); }))
+    return true;
   return StoreItem(key, [&](CIncrementalDataBuffer& b) { return b.WriteInt(value); });
 }
 
 bool CIncrementalMemDataObject::WriteBool(const char* key, const bool& value) {
   if (!key) return false;
   RemoveItem(key);
-  if (ShareFromPrevious(key, [&](const CIncrementalDataBuffer& b) { return b.EqualsBool(value); })) return true;
+  if (ShareFromPrevious(key, [&](const CIncrementalDataBuffer& b) { return b.EqualsBool(value); }))
+    return true;
   return StoreItem(key, [&](CIncrementalDataBuffer& b) { return b.WriteBool(value); });
 }
 
@@ -305,7 +318,8 @@ bool CIncrementalMemDataObject::WriteObject(const char* key, const ISerialize& o
   CSharedValue* previous = m_previous ? m_previous->FindShared(key) : nullptr;
   auto* value = new CSharedValue(key, m_attributes);
   bool nestedIdentical = false;
-  const bool written = value->buffer.WriteObject(object, previous ? &previous->buffer : nullptr, nestedIdentical);
+  const bool written =
+      value->buffer.WriteObject(object, previous ? &previous->buffer : nullptr, nestedIdentical);
   m_identical = m_identical && nestedIdentical;
   if (!written) {
     Release(value);

@@ -35,7 +35,9 @@ class CIncrementalDataBuffer final {
   bool ReadInt64(std::int64_t& value) const { return m_value.LoadFixed(kKindInt64, value); }
   bool ReadInt(std::int32_t& value) const { return m_value.LoadFixed(kKindInt32, value); }
   bool ReadBool(bool& value) const { return m_value.LoadBool(value); }
-  bool ReadBytesInto(std::uint8_t* buffer, std::uint64_t& size) const { return m_value.LoadBytesInto(buffer, size); }
+  bool ReadBytesInto(std::uint8_t* buffer, std::uint64_t& size) const {
+    return m_value.LoadBytesInto(buffer, size);
+  }
 
   // Writes the object into a new nested stream over the previous step's nested stream
   // (when previous holds an object); identical tells whether everything it wrote was
@@ -51,7 +53,9 @@ class CIncrementalDataBuffer final {
 
   // Same kind, size and value (floating values: a change to or from NaN is a change).
   bool Equals(const CIncrementalDataBuffer& other) const noexcept;
-  bool EqualsBytes(const std::uint8_t* data, std::uint64_t size) const { return m_value.EqualsBytes(data, size); }
+  bool EqualsBytes(const std::uint8_t* data, std::uint64_t size) const {
+    return m_value.EqualsBytes(data, size);
+  }
   bool EqualsString(const char* text) const { return m_value.EqualsString(text); }
   bool EqualsDouble(double value) const { return m_value.EqualsFixed(kKindFloat64, value); }
   bool EqualsFloat(float value) const { return m_value.EqualsFixed(kKindFloat32, value); }

@@ -5,8 +5,8 @@
 #include "core/CharString.h"
 #include "core/HashCString.h"
 
-#include <boost/unordered_map.hpp>
 #include <algorithm>
+#include <boost/unordered_map.hpp>
 #include <cstring>
 #include <vector>
 
@@ -17,7 +17,9 @@ struct CKeyEqual {
   bool operator()(const Core::CCharString& a, const Core::CCharString& b) const noexcept {
     return std::strcmp(a.CStr(), b.CStr()) == 0;
   }
-  bool operator()(const char* a, const Core::CCharString& b) const noexcept { return std::strcmp(a, b.CStr()) == 0; }
+  bool operator()(const char* a, const Core::CCharString& b) const noexcept {
+    return std::strcmp(a, b.CStr()) == 0;
+  }
   bool operator()(const char* a, const char* b) const noexcept { return std::strcmp(a, b) == 0; }
 };
 

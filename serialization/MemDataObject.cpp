@@ -12,8 +12,13 @@ using Core::CCharString;
 CMemDataObject::CMemDataObject(const IConstNamedAttributes* attributes) : m_attributes(attributes) {}
 
 CMemDataObject::CMemDataObject(const CMemDataObject& other)
-    : IReadDataStream(), IWriteDataStream(), IReadWriteDataStream(), ISerialize(), IDeSerialize(),
-      ISerializable(), m_attributes(other.m_attributes) {
+    : IReadDataStream(),
+      IWriteDataStream(),
+      IReadWriteDataStream(),
+      ISerialize(),
+      IDeSerialize(),
+      ISerializable(),
+      m_attributes(other.m_attributes) {
   for (const auto& [key, buffer] : other.m_items) buffer->WriteToStream(*this, key.CStr());
 }
 
@@ -223,7 +228,8 @@ class CMemDataObject::CMemDataSerializer : public virtual ISerialize {
 
 class CMemDataObject::CMemDataDeSerializer : public virtual IDeSerialize {
  public:
-  CMemDataDeSerializer(CMemDataObject& target, const std::vector<CCharString>& ids) : m_target(target), m_ids(ids) {}
+  CMemDataDeSerializer(CMemDataObject& target, const std::vector<CCharString>& ids)
+      : m_target(target), m_ids(ids) {}
   bool DeSerializeFrom(const IReadDataStream& stream) override {
     for (const CCharString& id : m_ids) {
       auto it = FindKey(m_target.m_items, id.CStr());
@@ -281,7 +287,8 @@ bool CMemDataObject::DeSerializeFrom(const IReadDataStream& stream) {
   for (const CCharString& k : keep) sortedKeep.push_back(k.CStr());
   std::sort(sortedKeep.begin(), sortedKeep.end(), KeyLess);
   for (const CCharString& key : current) {
-    if (!std::binary_search(sortedKeep.begin(), sortedKeep.end(), key.CStr(), KeyLess)) RemoveItem(key.CStr());
+    if (!std::binary_search(sortedKeep.begin(), sortedKeep.end(), key.CStr(), KeyLess))
+      RemoveItem(key.CStr());
   }
 
   CMemDataDeSerializer dataReader(*this, keep);
@@ -289,6 +296,8 @@ bool CMemDataObject::DeSerializeFrom(const IReadDataStream& stream) {
   return true;
 }
 
-bool CMemDataObjectWriter::SerializeTo(IWriteDataStream& stream) const { return m_source.WriteItemsTo(stream); }
+bool CMemDataObjectWriter::SerializeTo(IWriteDataStream& stream) const {
+  return m_source.WriteItemsTo(stream);
+}
 
 }  // namespace Wexel::Serialization

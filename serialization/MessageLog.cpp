@@ -32,8 +32,9 @@ void CMemMessageLog::Log(std::int32_t type, const char* text, std::int32_t level
 }
 
 void CMemMessageLog::RemoveMessages(std::int32_t type) {
-  m_records.erase(std::remove_if(m_records.begin(), m_records.end(), [type](const CRecord& r) { return r.type == type; }),
-                  m_records.end());
+  m_records.erase(
+      std::remove_if(m_records.begin(), m_records.end(), [type](const CRecord& r) { return r.type == type; }),
+      m_records.end());
 }
 
 void CMemMessageLog::Clear() { m_records.clear(); }

@@ -59,7 +59,8 @@ class CMemMessageLog : public virtual Core::IMessageLog {
   // Shows the loading report of the skin at skinPath: errors (with warnings and
   // information as asked) in an error box, else warnings in a warning box, else logs
   // "Skin loading successful" and lists the information when asked. At most 100 lines.
-  void ShowReport(IMessageBoxes& boxes, void* parent, bool showWarnings, bool showInformation, const char* skinPath);
+  void ShowReport(IMessageBoxes& boxes, void* parent, bool showWarnings, bool showInformation,
+                  const char* skinPath);
   // Writes the same report, without limit or prefixes, as lines of a file.
   void WriteReportToFile(const char* logPath, bool showWarnings, bool showInformation, const char* skinPath);
 

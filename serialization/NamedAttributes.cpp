@@ -18,19 +18,23 @@ struct CStoredValueAccess {
   }
 };
 
-std::unique_ptr<char[]> CopyText(const char* text) { return std::unique_ptr<char[]>(Core::DuplicateCString(text)); }
+std::unique_ptr<char[]> CopyText(const char* text) {
+  return std::unique_ptr<char[]>(Core::DuplicateCString(text));
+}
 
 }  // namespace
 
 CNamedAttributes::CNamedAttributes() : m_map(16) { m_map.max_load_factor(1.0f); }
 
-CNamedAttributes::CNamedAttributes(const IConstNamedAttributes* source) : CNamedAttributes() { Assign(source); }
+CNamedAttributes::CNamedAttributes(const IConstNamedAttributes* source) : CNamedAttributes() {
+  Assign(source);
+}
 
-CNamedAttributes::CNamedAttributes(const IConstNamedAttributes& source) : CNamedAttributes() { Assign(&source); }
-
-CNamedAttributes::CNamedAttributes(const CNamedAttributes& source) : CNamedAttributes() {
+CNamedAttributes::CNamedAttributes(const IConstNamedAttributes& source) : CNamedAttributes() {
   Assign(&source);
 }
+
+CNamedAttributes::CNamedAttributes(const CNamedAttributes& source) : CNamedAttributes() { Assign(&source); }
 
 CNamedAttributes& CNamedAttributes::operator=(const CNamedAttributes& source) {
   if (this != &source) Assign(&source);
@@ -99,7 +103,8 @@ std::vector<CPair> CollectPairs(const Containers::IConstNamedAttributes* attribu
   std::unique_ptr<Containers::IConstValueIterator<const char*>> values(attributes->CreateValuesIterator());
   if (!names || !values) return pairs;
   for (names->First(), values->First(); !names->IsDone() && !values->IsDone(); names->Next(), values->Next())
-    pairs.push_back(CPair{Core::CCharString(names->Current()), std::unique_ptr<char[]>(Core::DuplicateCString(values->Current()))});
+    pairs.push_back(CPair{Core::CCharString(names->Current()),
+                          std::unique_ptr<char[]>(Core::DuplicateCString(values->Current()))});
   std::stable_sort(pairs.begin(), pairs.end(), PairLess);
   return pairs;
 }
@@ -123,7 +128,9 @@ class CListWriter : public virtual ISerialize {
   bool SerializeTo(IWriteDataStream& stream) const override {
     bool ok = stream.WriteInt("itemCount", static_cast<std::int32_t>(m_pairs.size()));
     for (std::size_t i = 0; i < m_pairs.size(); ++i)
-      ok = stream.WriteObject(IndexedKey("item", static_cast<std::int32_t>(i)).CStr(), CPairWriter(m_pairs[i])) && ok;
+      ok = stream.WriteObject(IndexedKey("item", static_cast<std::int32_t>(i)).CStr(),
+                              CPairWriter(m_pairs[i])) &&
+           ok;
     return ok;
   }
 

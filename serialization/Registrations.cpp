@@ -3,4 +3,5 @@
 #include "core/ObjectFactory.h"
 #include "serialization/DataBuffer.h"
 
-template struct Wexel::Runtime::TStaticFactory<Wexel::Serialization::CDataBuffer, Wexel::Serialization::CDataBuffer>;
+template struct Wexel::Runtime::TStaticFactory<Wexel::Serialization::CDataBuffer,
+                                               Wexel::Serialization::CDataBuffer>;

@@ -32,7 +32,9 @@ class CReadNestingGuard {
 };
 
 // True for a count read from a stream that a reader may act on.
-inline bool IsAcceptableCount(std::int32_t count) noexcept { return count >= 0 && count <= kMaxStreamItemCount; }
+inline bool IsAcceptableCount(std::int32_t count) noexcept {
+  return count >= 0 && count <= kMaxStreamItemCount;
+}
 
 // The key of the index-th entry of a counted list: prefix followed by the index in
 // decimal ("id0", "item12").

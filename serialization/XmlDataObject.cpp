@@ -111,7 +111,8 @@ bool CXmlBaseDataObject::RemoveItem(const char* key) {
 void CXmlBaseDataObject::Clear() {
   if (!m_element) return;
   if (m_mode == kXmlAttributeMode) {
-    while (const tinyxml2::XMLAttribute* a = m_element->FirstAttribute()) m_element->DeleteAttribute(a->Name());
+    while (const tinyxml2::XMLAttribute* a = m_element->FirstAttribute())
+      m_element->DeleteAttribute(a->Name());
   }
   m_element->DeleteChildren();
 }
@@ -128,11 +129,13 @@ bool CXmlBaseDataObject::ReadObject(const char* key, IDeSerialize& object) const
 }
 
 bool CXmlBaseDataObject::ReadInt(const char* key, std::int32_t& value) const {
-  return ParseNumber(FindText(key), value, [](const char* t, std::int32_t& v) { return Core::ParseInt(t, v); });
+  return ParseNumber(FindText(key), value,
+                     [](const char* t, std::int32_t& v) { return Core::ParseInt(t, v); });
 }
 
 bool CXmlBaseDataObject::ReadInt64(const char* key, std::int64_t& value) const {
-  return ParseNumber(FindText(key), value, [](const char* t, std::int64_t& v) { return Core::ParseInt64(t, v); });
+  return ParseNumber(FindText(key), value,
+                     [](const char* t, std::int64_t& v) { return Core::ParseInt64(t, v); });
 }
 
 bool CXmlBaseDataObject::ReadFloat(const char* key, float& value) const {
@@ -146,7 +149,8 @@ bool CXmlBaseDataObject::ReadDouble(const char* key, double& value) const {
 bool CXmlBaseDataObject::ReadBool(const char* key, bool& value) const {
   // Numeric extraction: 0 is false, 1 is true, anything else is not a boolean.
   std::int64_t number = 0;
-  if (!ParseNumber(FindText(key), number, [](const char* t, std::int64_t& v) { return Core::ParseInt64(t, v); }))
+  if (!ParseNumber(FindText(key), number,
+                   [](const char* t, std::int64_t& v) { return Core::ParseInt64(t, v); }))
     return false;
   if (number != 0 && number != 1) return false;
   value = number == 1;
@@ -316,7 +320,8 @@ CXmlDataObject::CXmlDataObject(const CXmlDataObject& other)
       CXmlBaseDataObject(nullptr, other.m_mode, other.m_attributes, other.m_incremental) {
   tinyxml2::XMLPrinter printer(nullptr, true);
   other.m_document.Print(&printer);
-  if (m_document.Parse(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1)) == tinyxml2::XML_SUCCESS)
+  if (m_document.Parse(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1)) ==
+      tinyxml2::XML_SUCCESS)
     TakeRoot();
 }
 

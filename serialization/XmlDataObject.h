@@ -25,8 +25,8 @@ enum EXmlMode : std::int32_t {
 // written document always parses back.
 class CXmlBaseDataObject : public virtual IReadWriteDataStream {
  public:
-  CXmlBaseDataObject(tinyxml2::XMLElement* element, std::int32_t mode, const IConstNamedAttributes* attributes,
-                     bool incremental) noexcept;
+  CXmlBaseDataObject(tinyxml2::XMLElement* element, std::int32_t mode,
+                     const IConstNamedAttributes* attributes, bool incremental) noexcept;
   CXmlBaseDataObject(const CXmlBaseDataObject&) = delete;
   CXmlBaseDataObject& operator=(const CXmlBaseDataObject&) = delete;
 

@@ -224,7 +224,7 @@ void RunScript(bool incrementalRestore) {
   record();
   object.slots[0].reset();  // a key disappears
   record();
-  object.slots[5] = -0.0;  // a key appears
+  object.slots[5] = -0.0;   // a key appears
   object.sub.name.reset();  // a nested key disappears
   record();
   object.slots[1] = 4.0;  // from NaN

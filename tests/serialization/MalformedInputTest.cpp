@@ -65,10 +65,14 @@ TEST(MalformedInput, NamedAttributeListsWithBadCountsAreRefused) {
 
 TEST(MalformedInput, ValueRecordsWithBadValues) {
   const char* records[] = {
-      "<Root type=\"Int32\" value=\"x\"/>",  "<Root type=\"Float64\" value=\"\"/>",
-      "<Root type=\"Bool\" value=\"7\"/>",   "<Root type=\"Bytes\" value=\"abc\"/>",
-      "<Root type=\"Int64\"/>",              "<Root type=\"Nothing\" value=\"1\"/>",
-      "<Root value=\"1\"/>",                 "<Root type=\"Object\" value=\"1\"/>",
+      "<Root type=\"Int32\" value=\"x\"/>",
+      "<Root type=\"Float64\" value=\"\"/>",
+      "<Root type=\"Bool\" value=\"7\"/>",
+      "<Root type=\"Bytes\" value=\"abc\"/>",
+      "<Root type=\"Int64\"/>",
+      "<Root type=\"Nothing\" value=\"1\"/>",
+      "<Root value=\"1\"/>",
+      "<Root type=\"Object\" value=\"1\"/>",
   };
   for (const char* record : records) {
     CXmlDataObject xml;

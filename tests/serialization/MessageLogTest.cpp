@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -23,11 +23,15 @@ struct CBoxSink : IMessageBoxes {
     std::string kind, text, title;
   };
   std::vector<Box> boxes;
-  void ShowErrorMessageBox(void*, const char* text, const char* title) override { boxes.push_back({"error", text, title}); }
+  void ShowErrorMessageBox(void*, const char* text, const char* title) override {
+    boxes.push_back({"error", text, title});
+  }
   void ShowWarningMessageBox(void*, const char* text, const char* title) override {
     boxes.push_back({"warning", text, title});
   }
-  void ShowInfoMessageBox(void*, const char* text, const char* title) override { boxes.push_back({"info", text, title}); }
+  void ShowInfoMessageBox(void*, const char* text, const char* title) override {
+    boxes.push_back({"info", text, title});
+  }
 };
 
 struct TempFile {
@@ -93,7 +97,8 @@ TEST(MemMessageLog, ReportsByWhatWasLogged) {
        true,
        true,
        "skins\\a.xml",
-       {"error|WEXML Loading Error|There were errors while loading a.xml:\n- warning: w\n- error: e\n- info: i"}},
+       {"error|WEXML Loading Error|There were errors while loading a.xml:\n- warning: w\n- error: e\n- info: "
+        "i"}},
       {"errors only",
        {{kMessageWarning, "w"}, {kMessageError, "e"}, {kMessageInformation, "i"}},
        false,

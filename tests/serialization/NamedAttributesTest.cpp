@@ -76,7 +76,8 @@ TEST(NamedAttributes, StreamFormIsSortedByName) {
 
 TEST(NamedAttributes, IncrementalReadOverwritesInNameOrder) {
   CXmlDataObject xml;
-  ASSERT_TRUE(xml.Parse("<Root><namedValues itemCount=\"1\"><item0 name=\"a\" value=\"1\"/></namedValues></Root>"));
+  ASSERT_TRUE(
+      xml.Parse("<Root><namedValues itemCount=\"1\"><item0 name=\"a\" value=\"1\"/></namedValues></Root>"));
   CXmlBaseDataObject incremental(xml.GetRootElement(), 0, nullptr, true);
   CNamedAttributes set;
   set.SetAttribute("c", "3");

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <limits>
 #include <sstream>
-#include <unistd.h>
 
 namespace {
 
@@ -29,7 +29,8 @@ struct CFlagOnly : ISerialize {
 constexpr const char* kGolden =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
     "<Root b=\"1\" i=\"-7\" i64=\"-9007199254740993\" f=\"0.10000000149\" d=\"0.10000000000000000555\" "
-    "s=\"a&lt;b&amp;&quot;c&quot;&apos;\" data=\"AAEC/w==\"><child x=\"1.5\"><deeper n=\"3\"/></child></Root>";
+    "s=\"a&lt;b&amp;&quot;c&quot;&apos;\" data=\"AAEC/w==\"><child x=\"1.5\"><deeper "
+    "n=\"3\"/></child></Root>";
 
 TEST(XmlDataObject, GoldenCompactTextOfEveryValueKindAndBack) {
   const CAllKinds sample = CAllKinds::Sample();
@@ -49,15 +50,17 @@ TEST(XmlDataObject, SmallDocumentPrintsCompactly) {
   EXPECT_TRUE(xml.WriteInt("count", 2));
   EXPECT_TRUE(xml.WriteDouble("value", 0.5));
   EXPECT_TRUE(xml.WriteObject("child", CFlagOnly()));
-  EXPECT_EQ(Compact(xml),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root count=\"2\" value=\"0.5\"><child on=\"1\"/></Root>");
+  EXPECT_EQ(
+      Compact(xml),
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root count=\"2\" value=\"0.5\"><child on=\"1\"/></Root>");
 }
 
 TEST(XmlDataObject, NumberTextsIgnoreTheLocale) {
   // A host may switch the process to a locale with a decimal comma.
   const char* previous = std::setlocale(LC_NUMERIC, nullptr);
   const std::string saved = previous ? previous : "C";
-  const bool switched = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
+  const bool switched =
+      std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
 
   CXmlDataObject xml;
   xml.WriteFloat("f", 0.1f);
@@ -121,8 +124,8 @@ TEST(XmlDataObject, ScalarReadsAcceptLeadingNumbersAndRefuseTextWithout) {
     bool ok;
     std::int32_t value;
   } cases[] = {
-      {"12abc", true, 12}, {" 42", true, 42},  {"-3", true, -3}, {"1.5", true, 1},
-      {"abc", false, 99},  {"", false, 99},    {"  ", false, 99}, {"--1", false, 99},
+      {"12abc", true, 12}, {" 42", true, 42}, {"-3", true, -3},  {"1.5", true, 1},
+      {"abc", false, 99},  {"", false, 99},   {"  ", false, 99}, {"--1", false, 99},
   };
   for (const Case& c : cases) {
     CXmlDataObject xml;
@@ -140,7 +143,8 @@ TEST(XmlDataObject, ScalarReadsAcceptLeadingNumbersAndRefuseTextWithout) {
     const char* text;
     bool ok;
     bool value;
-  } bools[] = {{"1", true, true}, {"0", true, false}, {"2", false, true}, {"true", false, true}, {"x", false, true}};
+  } bools[] = {
+      {"1", true, true}, {"0", true, false}, {"2", false, true}, {"true", false, true}, {"x", false, true}};
   for (const BoolCase& c : bools) {
     xml.WriteString("b", c.text);
     bool v = true;
@@ -177,7 +181,8 @@ TEST(XmlDataObject, StringOfAnObjectKeyIsEmpty) {
 }
 
 TEST(XmlDataObject, StringsWithMarkupAndWhiteSpaceRoundTrip) {
-  const char* texts[] = {"<a href=\"x\">&amp;</a>", "  two  spaces  ", "line\nbreak\ttab", "caf\xC3\xA9 \xE2\x82\xAC", ""};
+  const char* texts[] = {"<a href=\"x\">&amp;</a>", "  two  spaces  ", "line\nbreak\ttab",
+                         "caf\xC3\xA9 \xE2\x82\xAC", ""};
   for (std::int32_t mode : {0, 1, 2}) {
     CXmlDataObject xml("Root", mode);
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(xml.WriteString(("t" + std::to_string(i)).c_str(), texts[i]));
@@ -249,7 +254,8 @@ TEST(XmlDataObject, KeysThatAreNotXmlNamesAreRefused) {
     EXPECT_FALSE(xml.WriteObject(bad, CFlagOnly())) << bad;
   }
   EXPECT_FALSE(xml.WriteInt(nullptr, 1));
-  for (const char* good : {"a", "_a1", "a.b-c", "ns:x", "caf\xC3\xA9"}) EXPECT_TRUE(xml.WriteInt(good, 1)) << good;
+  for (const char* good : {"a", "_a1", "a.b-c", "ns:x", "caf\xC3\xA9"})
+    EXPECT_TRUE(xml.WriteInt(good, 1)) << good;
   CXmlDataObject back;
   EXPECT_TRUE(back.Parse(Compact(xml).c_str()));
 
@@ -308,8 +314,9 @@ TEST(XmlDataObject, LoadFileReadsWhateverRootAndSaveFileIndents) {
   std::ifstream in(path);
   std::stringstream content;
   content << in.rdbuf();
-  EXPECT_EQ(content.str(),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Preset a=\"1\">\n    <child on=\"1\"/>\n</Preset>\n");
+  EXPECT_EQ(
+      content.str(),
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Preset a=\"1\">\n    <child on=\"1\"/>\n</Preset>\n");
   std::remove(path);
 
   CXmlDataObject missing;
