@@ -1,7 +1,7 @@
 // Real-time factor of the vocoder filter bank at 48 kHz stereo for several block sizes, and
 // the heap allocations it makes per block once prepared (must be 0).
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,9 +27,9 @@ void Fill(Qor::Core::Block& carrier, Qor::Core::Block& modulator, std::size_t st
       const double t = static_cast<double>(start + i) / kRate;
       const double saw = std::fmod(110.0 * t, 1.0) + std::fmod(164.8 * t + 0.1 * c, 1.0) - 1.0;
       carrier[c][i] = static_cast<float>(0.3 * saw);
-      modulator[c][i] =
-          static_cast<float>(0.4 * std::sin(2.0 * M_PI * 220.0 * t) * (0.6 + 0.4 * std::sin(2.0 * M_PI * 3.0 * t)) +
-                             0.1 * std::sin(2.0 * M_PI * (900.0 + 400.0 * std::sin(t)) * t));
+      modulator[c][i] = static_cast<float>(0.4 * std::sin(2.0 * M_PI * 220.0 * t) *
+                                               (0.6 + 0.4 * std::sin(2.0 * M_PI * 3.0 * t)) +
+                                           0.1 * std::sin(2.0 * M_PI * (900.0 + 400.0 * std::sin(t)) * t));
     }
   }
 }

@@ -9,7 +9,8 @@ namespace {
 
 const char* const kSelf = "Cannot connect processor with itself";
 const char* const kAlready = "Processors already connected";
-const char* const kHalfConnected = "Processors already connected from target to parent but not from source to child";
+const char* const kHalfConnected =
+    "Processors already connected from target to parent but not from source to child";
 const char* const kSourceFull = "Connection source cannot connect to more processors";
 const char* const kTargetFull = "Connection target cannot be connected to more processors";
 const char* const kCycle = "Graph has a cycle";
@@ -30,7 +31,8 @@ bool Holds(const std::vector<std::weak_ptr<DAAGNode>>& list, const DAAGNode* nod
 
 // ---- node ----
 
-DAAGNode::DAAGNode(std::unique_ptr<Processor> processor) : Processor({}, {}), m_processor(std::move(processor)) {}
+DAAGNode::DAAGNode(std::unique_ptr<Processor> processor)
+    : Processor({}, {}), m_processor(std::move(processor)) {}
 
 DAAGNode::~DAAGNode() = default;
 
@@ -274,7 +276,8 @@ ConnectionResult DAAGContainer::Visit(std::uint64_t i) {
   for (std::size_t k = node.m_children.size(); k-- > 0;) {
     std::shared_ptr<DAAGNode> child = node.m_children[k].lock();
     // A child that no longer exists (dropped by Clear) cannot be scheduled.
-    if (!child || child->m_index >= m_nodes.size() || m_nodes[child->m_index] != child) return Fail(kOutputsOpen);
+    if (!child || child->m_index >= m_nodes.size() || m_nodes[child->m_index] != child)
+      return Fail(kOutputsOpen);
     ConnectionResult r = Visit(child->m_index);
     if (!r.ok) return r;
     std::size_t p = 0;
@@ -319,4 +322,3 @@ Block* DAAGContainer::Process(Block* block) noexcept {
 }
 
 }  // namespace Qor::Core
-

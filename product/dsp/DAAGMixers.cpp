@@ -62,7 +62,8 @@ DAAGTwoInputMixer::DAAGTwoInputMixer() : Processor(1, {{"Mix Smoothing Cutoff Fr
 
 DAAGTwoInputMixer::~DAAGTwoInputMixer() = default;
 
-Core::ProcessingSpec DAAGTwoInputMixer::Prepare(Core::ProcessingSpec spec, const std::vector<double>& settings) {
+Core::ProcessingSpec DAAGTwoInputMixer::Prepare(Core::ProcessingSpec spec,
+                                                const std::vector<double>& settings) {
   PrepareBase(1, spec, settings);
   Core::SizeBlock(m_mix, 1, spec.maxBlockSize);
   m_parameterDescriptors[0] =
@@ -79,7 +80,8 @@ Core::Block* DAAGTwoInputMixer::Process(Core::Block* block) noexcept {
     const std::size_t n = std::min<std::size_t>((*block)[0].size(), m_spec.maxBlockSize);
     m.resize(n);
     const std::vector<float>& p = m_parameterValues[0];
-    for (std::size_t i = 0; i < n; ++i) m[i] = p.size() == 1 || p.size() < n ? (p.empty() ? 0.0f : p[0]) : p[i];
+    for (std::size_t i = 0; i < n; ++i)
+      m[i] = p.size() == 1 || p.size() < n ? (p.empty() ? 0.0f : p[0]) : p[i];
     m_smoother.Process(&m_mix);
     m_stored.resize(block->size());
     for (std::size_t c = 0; c < block->size(); ++c) {

@@ -28,7 +28,8 @@ std::size_t HandDown(const Core::ParameterBuffers& src, std::size_t from, Core::
 // ---- selector ----
 
 DAAGProcessorSelector::DAAGProcessorSelector()
-    : Processor(1, {{"Number of Inputs Per Processor", ""}, {"Number of Outputs Per Processor", ""}}, {1.0, 1.0}) {}
+    : Processor(1, {{"Number of Inputs Per Processor", ""}, {"Number of Outputs Per Processor", ""}},
+                {1.0, 1.0}) {}
 
 DAAGProcessorSelector::~DAAGProcessorSelector() = default;
 
@@ -36,7 +37,8 @@ void DAAGProcessorSelector::AddProcessor(std::shared_ptr<Core::Processor> proces
   if (processor) m_alternatives.push_back(std::move(processor));
 }
 
-Core::ProcessingSpec DAAGProcessorSelector::Prepare(Core::ProcessingSpec spec, const std::vector<double>& settings) {
+Core::ProcessingSpec DAAGProcessorSelector::Prepare(Core::ProcessingSpec spec,
+                                                    const std::vector<double>& settings) {
   PrepareBase(1, spec, settings);
   m_selected = 0;
   m_parameterDescriptors.clear();
@@ -88,8 +90,8 @@ Core::ProcessingSpec Bypass::Prepare(Core::ProcessingSpec spec, const std::vecto
   PrepareBase(1, spec, settings);
   m_bypassed = false;
   m_parameterDescriptors.clear();
-  m_parameterDescriptors.push_back(
-      Core::MakeDescriptor("Bypass On", "", Core::RoundedFromNormalised, Core::LinearToNormalised, 0.0f, 1.0f));
+  m_parameterDescriptors.push_back(Core::MakeDescriptor("Bypass On", "", Core::RoundedFromNormalised,
+                                                        Core::LinearToNormalised, 0.0f, 1.0f));
   Core::ProcessingSpec result = spec;
   if (m_processor) {
     result = m_processor->Prepare(spec, {});

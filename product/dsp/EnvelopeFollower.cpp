@@ -28,7 +28,8 @@ inline float Finite(float x) noexcept { return std::isfinite(x) ? x : 0.0f; }
 
 // ---- rectifier ----
 
-Absolute::Absolute(double antiAliasing) : Processor({{"Antiderivative Anti-Aliasing On", ""}}, {antiAliasing}) {}
+Absolute::Absolute(double antiAliasing)
+    : Processor({{"Antiderivative Anti-Aliasing On", ""}}, {antiAliasing}) {}
 
 Absolute::~Absolute() = default;
 
@@ -88,8 +89,9 @@ Core::ProcessingSpec Dynamic1PoleSV::Prepare(Core::ProcessingSpec spec, const st
   m_parameterDescriptors[0] =
       Core::MakeDescriptor("Cutoff Frequency", "Hz", Core::Log2FromNormalised, Core::Log2ToNormalised,
                            static_cast<float>(m_settings[0]), static_cast<float>(m_settings[1]));
-  m_parameterDescriptors[1] = Core::MakeDescriptor("Low Pass To High Pass To All Pass Switch", "",
-                                                   Core::RoundedFromNormalised, Core::LinearToNormalised, 0.0f, 2.0f);
+  m_parameterDescriptors[1] =
+      Core::MakeDescriptor("Low Pass To High Pass To All Pass Switch", "", Core::RoundedFromNormalised,
+                           Core::LinearToNormalised, 0.0f, 2.0f);
   m_state.assign(spec.numChannels, 0.0);
   return spec;
 }
@@ -139,7 +141,8 @@ EnvelopeFollower::EnvelopeFollower()
 
 EnvelopeFollower::~EnvelopeFollower() = default;
 
-Core::ProcessingSpec EnvelopeFollower::Prepare(Core::ProcessingSpec spec, const std::vector<double>& settings) {
+Core::ProcessingSpec EnvelopeFollower::Prepare(Core::ProcessingSpec spec,
+                                               const std::vector<double>& settings) {
   PrepareBase(2, spec, settings);
   m_rectifier.Prepare(spec, {});
   m_smoother.Prepare({spec.sampleRate, spec.numChannels, 1}, {});
@@ -148,12 +151,12 @@ Core::ProcessingSpec EnvelopeFollower::Prepare(Core::ProcessingSpec spec, const 
   sp[0].resize(1);
   m_smoother.ParametersChanged();
   const double tMin = 1000.0 / (0.5 * spec.sampleRate);
-  m_parameterDescriptors[0] =
-      Core::MakeDescriptor("Attack Time", "ms", Core::LinearFromNormalised, Core::LinearToNormalised,
-                           static_cast<float>(std::max(tMin, m_settings[1])), static_cast<float>(m_settings[2]));
-  m_parameterDescriptors[1] =
-      Core::MakeDescriptor("Release Time", "ms", Core::LinearFromNormalised, Core::LinearToNormalised,
-                           static_cast<float>(std::max(tMin, m_settings[3])), static_cast<float>(m_settings[4]));
+  m_parameterDescriptors[0] = Core::MakeDescriptor(
+      "Attack Time", "ms", Core::LinearFromNormalised, Core::LinearToNormalised,
+      static_cast<float>(std::max(tMin, m_settings[1])), static_cast<float>(m_settings[2]));
+  m_parameterDescriptors[1] = Core::MakeDescriptor(
+      "Release Time", "ms", Core::LinearFromNormalised, Core::LinearToNormalised,
+      static_cast<float>(std::max(tMin, m_settings[3])), static_cast<float>(m_settings[4]));
   m_previous.assign(spec.numChannels, 0.0f);
   Core::SizeBlock(m_work, spec.numChannels, 1);
   return spec;

@@ -16,8 +16,8 @@ struct Msg {
   virtual ~Msg() = default;
 
   std::int32_t type = 0;
-  float time = 0.0f;               // position within the current block, in samples
-  std::int64_t blockLength = 0;    // samples in the current block
+  float time = 0.0f;             // position within the current block, in samples
+  std::int64_t blockLength = 0;  // samples in the current block
 };
 
 }  // namespace Qor::Event

@@ -15,10 +15,12 @@ FFCompressorComputer::FFCompressorComputer(double maximumRatio)
 
 FFCompressorComputer::~FFCompressorComputer() = default;
 
-Core::ProcessingSpec FFCompressorComputer::Prepare(Core::ProcessingSpec spec, const std::vector<double>& settings) {
+Core::ProcessingSpec FFCompressorComputer::Prepare(Core::ProcessingSpec spec,
+                                                   const std::vector<double>& settings) {
   PrepareBase(3, spec, settings);
-  m_parameterDescriptors[0] = Core::MakeDescriptor("Ratio", "", Core::LinearFromNormalised, Core::LinearToNormalised,
-                                                   1.0f, static_cast<float>(m_settings[0]));
+  m_parameterDescriptors[0] =
+      Core::MakeDescriptor("Ratio", "", Core::LinearFromNormalised, Core::LinearToNormalised, 1.0f,
+                           static_cast<float>(m_settings[0]));
   m_parameterDescriptors[1] = Core::MakeDescriptor("Threshold", "dB", Core::DecibelFromNormalised,
                                                    Core::DecibelToNormalised, -48.0f, 0.0f);
   m_parameterDescriptors[2] = Core::MakeDescriptor("Soft Knee", "dB", Core::DecibelFromNormalised,
@@ -43,7 +45,8 @@ float FFCompressorComputer::GainDb(float x, float ratio, float threshold, float 
 Core::Block* FFCompressorComputer::Process(Core::Block* block) noexcept {
   if (m_inputIndex == 0) {
     m_stored.resize(block->size());
-    for (std::size_t c = 0; c < block->size(); ++c) m_stored[c].assign((*block)[c].begin(), (*block)[c].end());
+    for (std::size_t c = 0; c < block->size(); ++c)
+      m_stored[c].assign((*block)[c].begin(), (*block)[c].end());
     return block;
   }
   const std::size_t channels = std::min(block->size(), m_stored.size());
@@ -109,7 +112,8 @@ void FFCompressor::ParametersChanged() {
     follower->ParametersChanged();
   }
   Core::ParameterBuffers& p = m_computer->GetParameterValues();
-  for (std::size_t k = 0; k < 3; ++k) p[k].assign(m_parameterValues[k + 2].begin(), m_parameterValues[k + 2].end());
+  for (std::size_t k = 0; k < 3; ++k)
+    p[k].assign(m_parameterValues[k + 2].begin(), m_parameterValues[k + 2].end());
 }
 
 }  // namespace Qor

@@ -34,8 +34,8 @@ Core::Block* Gain::Process(Core::Block* block) noexcept {
 }
 
 SmoothedGain::SmoothedGain()
-    : SmoothedGain({{"Min Gain", ""}, {"Max Gain", ""}, {"Smoothing Cutoff Frequency", "Hz"}}, {0.0, 1.0, 120.0},
-                   false) {}
+    : SmoothedGain({{"Min Gain", ""}, {"Max Gain", ""}, {"Smoothing Cutoff Frequency", "Hz"}},
+                   {0.0, 1.0, 120.0}, false) {}
 
 SmoothedGain::SmoothedGain(std::vector<Core::SettingDescriptor> descriptors, std::vector<double> settings,
                            bool decibel)
@@ -49,8 +49,9 @@ Core::ProcessingSpec SmoothedGain::Prepare(Core::ProcessingSpec spec, const std:
   const float lo = static_cast<float>(m_settings[0]);
   const float hi = static_cast<float>(m_settings[1]);
   m_parameterDescriptors[0] =
-      m_decibel ? Core::MakeDescriptor("Gain", "dB", Core::DecibelFromNormalised, Core::DecibelToNormalised, lo, hi)
-                : Core::MakeDescriptor("Gain", "", Core::LinearFromNormalised, Core::LinearToNormalised, lo, hi);
+      m_decibel
+          ? Core::MakeDescriptor("Gain", "dB", Core::DecibelFromNormalised, Core::DecibelToNormalised, lo, hi)
+          : Core::MakeDescriptor("Gain", "", Core::LinearFromNormalised, Core::LinearToNormalised, lo, hi);
   m_smoother.Prepare({spec.sampleRate, 1, spec.maxBlockSize}, {m_settings[2]});
   m_gain.Prepare(spec, {});
   return spec;

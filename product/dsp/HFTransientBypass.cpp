@@ -9,7 +9,8 @@ HFTransientBypass::HFTransientBypass() : Processor(1, {{"HF Cutoff Frequency", "
 
 HFTransientBypass::~HFTransientBypass() = default;
 
-Core::ProcessingSpec HFTransientBypass::Prepare(Core::ProcessingSpec spec, const std::vector<double>& settings) {
+Core::ProcessingSpec HFTransientBypass::Prepare(Core::ProcessingSpec spec,
+                                                const std::vector<double>& settings) {
   PrepareBase(1, spec, settings);
   Core::SizeBlock(m_noiseBuffer, spec.numChannels, spec.maxBlockSize);
   Core::SizeBlock(m_detector, spec.numChannels, spec.maxBlockSize);
@@ -46,7 +47,8 @@ Core::Block* HFTransientBypass::Process(Core::Block* block) noexcept {
 
   m_inputHighPass.Process(block);
   m_detector.resize(block->size());
-  for (std::size_t c = 0; c < block->size(); ++c) m_detector[c].assign((*block)[c].begin(), (*block)[c].end());
+  for (std::size_t c = 0; c < block->size(); ++c)
+    m_detector[c].assign((*block)[c].begin(), (*block)[c].end());
   m_follower.Process(&m_detector);
   m_detectorHighPass.Process(&m_detector);
   m_detectorLowPass.Process(&m_detector);

@@ -15,8 +15,9 @@ constexpr std::size_t K = MinPhaseVocoderOpt::kLanes;
 constexpr std::size_t kBands = MinPhaseVocoderOpt::kNumBands;
 
 constexpr std::array<double, kBands> kCentres = {
-    100,     200,     300,     400,     500,     600,     720,     864,     1036.8,  1244.2,  1493,    1791.59, 2149.9,
-    2579.89, 3095.87, 3715,    4458,    5349.66, 6419.59, 7703.51, 9244.21, 11093,   13311.67, 15974,  21000};
+    100,     200,     300,     400,    500,      600,     720,  864,  1036.8,
+    1244.2,  1493,    1791.59, 2149.9, 2579.89,  3095.87, 3715, 4458, 5349.66,
+    6419.59, 7703.51, 9244.21, 11093,  13311.67, 15974,   21000};
 
 // Two bands per vector: the x86-64 baseline.
 namespace narrow {
@@ -55,7 +56,8 @@ bool StateIsFinite(const MinPhaseVocoderOpt::Bank& b) {
 }
 
 void ResetState(MinPhaseVocoderOpt::Bank& b) {
-  for (double* a : {b.s1a, b.s2a, b.s1b, b.s2b, b.p1, b.f1, b.o1, b.z1, b.p2, b.f2, b.o2, b.z2, b.band, b.env})
+  for (double* a :
+       {b.s1a, b.s2a, b.s1b, b.s2b, b.p1, b.f1, b.o1, b.z1, b.p2, b.f2, b.o2, b.z2, b.band, b.env})
     std::fill(a, a + K, 0.0);
 }
 
@@ -89,7 +91,8 @@ void MinPhaseVocoderOpt::SetWideKernel(bool enabled) noexcept {
   m_runPair = wideOk ? wide::Run2 : narrow::Run2;
 }
 
-Core::ProcessingSpec MinPhaseVocoderOpt::Prepare(Core::ProcessingSpec spec, const std::vector<double>& settings) {
+Core::ProcessingSpec MinPhaseVocoderOpt::Prepare(Core::ProcessingSpec spec,
+                                                 const std::vector<double>& settings) {
   PrepareBase(1, spec, settings);
   const double rate = spec.sampleRate;
   const std::size_t channels = spec.numChannels;
@@ -165,11 +168,13 @@ Core::Block* MinPhaseVocoderOpt::Process(Core::Block* block) noexcept {
   if (input == 0) {
     factor.resize(n);
     const std::vector<float>& shift = m_parameterValues[0];
-    for (std::size_t i = 0; i < n; ++i) factor[i] = shift.size() == 1 || shift.size() < n ? shift[0] : shift[i];
+    for (std::size_t i = 0; i < n; ++i)
+      factor[i] = shift.size() >= n && shift.size() != 1 ? shift[i] : (shift.empty() ? 0.0f : shift[0]);
     m_formantSmoother.Process(&m_formant);
     for (std::size_t i = 0; i < n; ++i) factor[i] = std::exp2(-factor[i] / 12.0f);
     // Channels the carrier does not bring stay silent.
-    for (std::size_t c = channels; c < m_carrier.size(); ++c) std::fill(m_carrier[c].begin(), m_carrier[c].end(), 0.0);
+    for (std::size_t c = channels; c < m_carrier.size(); ++c)
+      std::fill(m_carrier[c].begin(), m_carrier[c].end(), 0.0);
   }
 
   const std::size_t length = std::min(n, factor.size());

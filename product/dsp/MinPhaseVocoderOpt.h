@@ -44,25 +44,26 @@ class MinPhaseVocoderOpt : public Core::Processor {
   // Band filters and envelope stages of one channel and one input, structure of arrays.
   struct alignas(64) Bank {
     double b0[kLanes], b1[kLanes], b2[kLanes], a1[kLanes], a2[kLanes];
-    double sign[kLanes];               // -1 on every other band from the second
+    double sign[kLanes];  // -1 on every other band from the second
     double attack[kLanes], release[kLanes];
-    double s1a[kLanes], s2a[kLanes];   // section 1 states
-    double s1b[kLanes], s2b[kLanes];   // section 2 states
+    double s1a[kLanes], s2a[kLanes];                        // section 1 states
+    double s1b[kLanes], s2b[kLanes];                        // section 2 states
     double p1[kLanes], f1[kLanes], o1[kLanes], z1[kLanes];  // stage 1: input, F(input), output, integrator
     double p2[kLanes], f2[kLanes], o2[kLanes], z2[kLanes];  // stage 2
-    double band[kLanes];               // band values of the last sample
-    double env[kLanes];                // envelopes of the last sample
+    double band[kLanes];                                    // band values of the last sample
+    double env[kLanes];                                     // envelopes of the last sample
   };
 
  private:
-  using Kernel = void (*)(Bank* const* banks, const double* x, double* const* carrierRows, double floor) noexcept;
+  using Kernel = void (*)(Bank* const* banks, const double* x, double* const* carrierRows,
+                          double floor) noexcept;
 
   void UpdateFormantTaps(float q) noexcept;
 
   Kernel m_runSingle = nullptr;
   Kernel m_runPair = nullptr;
 
-  std::vector<Bank> m_banks;                  // channel * 2 + input
+  std::vector<Bank> m_banks;                   // channel * 2 + input
   std::vector<std::vector<double>> m_carrier;  // per channel: kLanes values per sample
   Static2PoleLowPass m_formantSmoother;
   Core::Block m_formant;  // one channel: frequency factor per sample

@@ -19,7 +19,8 @@ NoiseOscillator::NoiseOscillator() : Processor({}, {}), m_engine(DeviceSeed()) {
 
 NoiseOscillator::~NoiseOscillator() = default;
 
-Core::ProcessingSpec NoiseOscillator::Prepare(Core::ProcessingSpec spec, const std::vector<double>& settings) {
+Core::ProcessingSpec NoiseOscillator::Prepare(Core::ProcessingSpec spec,
+                                              const std::vector<double>& settings) {
   PrepareBase(0, spec, settings);
   m_engine.seed(0);
   return spec;

@@ -14,7 +14,9 @@ float LinearToNormalised(float v, const ParameterDescriptor& d) {
   return (v - d.minimum) / (d.maximum - d.minimum) * 2.0f - 1.0f;
 }
 
-float RoundedFromNormalised(float x, const ParameterDescriptor& d) { return std::round(LinearFromNormalised(x, d)); }
+float RoundedFromNormalised(float x, const ParameterDescriptor& d) {
+  return std::round(LinearFromNormalised(x, d));
+}
 
 float UnitFromNormalised(float x, const ParameterDescriptor&) { return (x + 1.0f) * 0.5f; }
 
@@ -48,8 +50,8 @@ float Log2ToNormalised(float v, const ParameterDescriptor& d) {
   return (std::log2(v) - lo) / (hi - lo) * 2.0f - 1.0f;
 }
 
-ParameterDescriptor MakeDescriptor(std::string name, std::string unit, ParameterMapping from, ParameterMapping to,
-                                   float minimum, float maximum) {
+ParameterDescriptor MakeDescriptor(std::string name, std::string unit, ParameterMapping from,
+                                   ParameterMapping to, float minimum, float maximum) {
   ParameterDescriptor d;
   d.name = std::move(name);
   d.unit = std::move(unit);
@@ -137,7 +139,9 @@ ParameterBuffers& Processor::GetParameterValues() { return m_parameterValues; }
 
 void Processor::ParametersChanged() {}
 
-const std::vector<ParameterDescriptor>& Processor::GetParameterDescriptors() const { return m_parameterDescriptors; }
+const std::vector<ParameterDescriptor>& Processor::GetParameterDescriptors() const {
+  return m_parameterDescriptors;
+}
 
 std::vector<double> Processor::GetSettings() const { return m_settings; }
 
@@ -145,7 +149,9 @@ void Processor::SetSettings(const std::vector<double>& values) {
   if (values.size() == m_settings.size()) m_settings = values;
 }
 
-const std::vector<SettingDescriptor>& Processor::GetSettingDescriptors() const { return m_settingDescriptors; }
+const std::vector<SettingDescriptor>& Processor::GetSettingDescriptors() const {
+  return m_settingDescriptors;
+}
 
 void Processor::SetContext(void* context) { m_context = context; }
 

@@ -58,8 +58,8 @@ float PercentToNormalised(float v, const ParameterDescriptor& d);
 float Log2FromNormalised(float x, const ParameterDescriptor& d);
 float Log2ToNormalised(float v, const ParameterDescriptor& d);
 
-ParameterDescriptor MakeDescriptor(std::string name, std::string unit, ParameterMapping from, ParameterMapping to,
-                                   float minimum, float maximum);
+ParameterDescriptor MakeDescriptor(std::string name, std::string unit, ParameterMapping from,
+                                   ParameterMapping to, float minimum, float maximum);
 
 class Processor;
 
@@ -120,17 +120,20 @@ class Processor {
   // Common first step of Prepare: stores spec, sizes numParameters buffers of maxBlockSize
   // (kept values stay) and as many descriptors, sizes the side buffers and takes settings of
   // the right count.
-  void PrepareBase(std::size_t numParameters, const ProcessingSpec& spec, const std::vector<double>& settings);
+  void PrepareBase(std::size_t numParameters, const ProcessingSpec& spec,
+                   const std::vector<double>& settings);
   // Sizes the latency and auxiliary buffers to maxBlockSize zeros.
   void PrepareSideBuffers();
   // Appends copies of another processor's descriptors and parameter buffers (composites),
   // with room for maxBlockSize values each.
   void AppendParametersOf(Processor& inner);
 
-  // Value of parameter p at sample i (entry 0 when the buffer holds one value).
+  // Value of parameter p at sample i: entry 0 when the buffer holds one value (or, against
+  // the rules, fewer than the block), 0 when it holds none.
   float ParameterAt(std::size_t p, std::size_t i) const noexcept {
     const std::vector<float>& b = m_parameterValues[p];
-    return b.size() == 1 ? b[0] : b[i];
+    if (i < b.size() && b.size() != 1) return b[i];
+    return b.empty() ? 0.0f : b[0];
   }
 
   ProcessingSpec m_spec;

@@ -43,7 +43,8 @@ Static2PoleLowPass::Static2PoleLowPass() : Processor({{"Cutoff Frequency", "Hz"}
 
 Static2PoleLowPass::~Static2PoleLowPass() = default;
 
-Core::ProcessingSpec Static2PoleLowPass::Prepare(Core::ProcessingSpec spec, const std::vector<double>& settings) {
+Core::ProcessingSpec Static2PoleLowPass::Prepare(Core::ProcessingSpec spec,
+                                                 const std::vector<double>& settings) {
   PrepareBase(0, spec, settings);
   const double fc = LimitedCutoff(m_settings, spec.sampleRate);
   const double w = 2.0 * std::numbers::pi * fc / spec.sampleRate;
@@ -70,7 +71,8 @@ Static2PoleHighPass::Static2PoleHighPass()
 
 Static2PoleHighPass::~Static2PoleHighPass() = default;
 
-Core::ProcessingSpec Static2PoleHighPass::Prepare(Core::ProcessingSpec spec, const std::vector<double>& settings) {
+Core::ProcessingSpec Static2PoleHighPass::Prepare(Core::ProcessingSpec spec,
+                                                  const std::vector<double>& settings) {
   PrepareBase(0, spec, settings);
   const double fc = LimitedCutoff(m_settings, spec.sampleRate);
   const double w = 2.0 * std::numbers::pi * fc / spec.sampleRate;

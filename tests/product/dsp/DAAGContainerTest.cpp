@@ -20,10 +20,12 @@ namespace {
 // a tag to the block, so the path of the travelling buffer shows in its samples.
 class Probe : public Processor {
  public:
-  Probe(std::uint64_t inputs, std::uint64_t outputs, float tag, std::vector<std::pair<long, long>>* log = nullptr)
+  Probe(std::uint64_t inputs, std::uint64_t outputs, float tag,
+        std::vector<std::pair<long, long>>* log = nullptr)
       : Processor({}, {}), inputs_(inputs), outputs_(outputs), tag_(tag), log_(log) {}
   Block* Process(Block* block) noexcept override {
-    if (log_ != nullptr) log_->emplace_back(static_cast<long>(m_inputIndex), static_cast<long>(m_outputIndex));
+    if (log_ != nullptr)
+      log_->emplace_back(static_cast<long>(m_inputIndex), static_cast<long>(m_outputIndex));
     for (auto& c : *block)
       for (float& v : c) v += tag_;
     return block;

@@ -23,7 +23,8 @@ double ReferenceGainDb(double x, double r, double t, double w) {
   return 0.0;
 }
 
-Qor::EnvelopeFollower Follower(std::size_t channels, float attackMs, float releaseMs, std::size_t block = 512) {
+Qor::EnvelopeFollower Follower(std::size_t channels, float attackMs, float releaseMs,
+                               std::size_t block = 512) {
   Qor::EnvelopeFollower f;
   f.Prepare({kRate, channels, block}, {});
   f.SetParameterValues({{attackMs}, {releaseMs}});
@@ -61,15 +62,17 @@ TEST(Dynamic1PoleSV, ModesShapeASineAsExpected) {
   };
   // Bilinear one-pole with prewarping: low-pass and high-pass are 3 dB down at fc; the
   // all-pass keeps every magnitude; other modes pass the input.
-  const Case cases[] = {{0, fc, std::sqrt(0.5)}, {1, fc, std::sqrt(0.5)}, {2, 300, 1.0}, {2, 9000, 1.0},
-                        {0, 20, 1.0},            {5, 3000, 1.0}};
+  const Case cases[] = {
+      {0, fc, std::sqrt(0.5)}, {1, fc, std::sqrt(0.5)}, {2, 300, 1.0}, {2, 9000, 1.0}, {0, 20, 1.0},
+      {5, 3000, 1.0}};
   for (const Case& c : cases) {
     Qor::Dynamic1PoleSV f;
     f.Prepare({kRate, 1, 48000}, {});
     f.SetParameterValues({{static_cast<float>(fc)}, {c.mode}});
     Block b = {TestKit::Sine(c.f, kRate, 48000)};
     f.Process(&b);
-    EXPECT_NEAR(TestKit::SineAmplitude(b[0].data() + 24000, 24000, kRate, c.f), c.gain, 2e-4) << c.mode << " " << c.f;
+    EXPECT_NEAR(TestKit::SineAmplitude(b[0].data() + 24000, 24000, kRate, c.f), c.gain, 2e-4)
+        << c.mode << " " << c.f;
   }
   // High-pass: a constant decays to 0.
   Qor::Dynamic1PoleSV hp;
@@ -155,7 +158,8 @@ TEST(EnvelopeFollower, ZeroTimesFollowAtOnceWithoutNonFiniteValues) {
 TEST(FFCompressorComputer, GainLaw) {
   const struct {
     float x, expected;
-  } cases[] = {{-10.0f, -7.5f}, {-20.0f, -0.5625f}, {-30.0f, 0.0f}, {-17.0f, -2.25f}, {-23.0f, 0.0f}, {0.0f, -15.0f}};
+  } cases[] = {{-10.0f, -7.5f},  {-20.0f, -0.5625f}, {-30.0f, 0.0f},
+               {-17.0f, -2.25f}, {-23.0f, 0.0f},     {0.0f, -15.0f}};
   for (const auto& c : cases) {
     EXPECT_NEAR(Qor::FFCompressorComputer::GainDb(c.x, 4.0f, -20.0f, 6.0f), c.expected, 1e-5f) << c.x;
     EXPECT_NEAR(c.expected, ReferenceGainDb(c.x, 4, -20, 6), 1e-6) << c.x;

@@ -9,8 +9,8 @@
 #include "DspTestUtil.h"
 #include "product/dsp/MinPhaseVocoderOpt.h"
 
-using Qor::Core::Block;
 using Qor::MinPhaseVocoderOpt;
+using Qor::Core::Block;
 
 namespace {
 
@@ -32,7 +32,8 @@ Block Vocode(MinPhaseVocoderOpt& v, const Block& carrier, const Block& modulator
     v.Process(&c);
     v.SetInputIndex(1);
     const Block* o = v.Process(&m);
-    for (std::size_t ch = 0; ch < carrier.size(); ++ch) out[ch].insert(out[ch].end(), (*o)[ch].begin(), (*o)[ch].end());
+    for (std::size_t ch = 0; ch < carrier.size(); ++ch)
+      out[ch].insert(out[ch].end(), (*o)[ch].begin(), (*o)[ch].end());
   }
   return out;
 }

@@ -23,7 +23,8 @@ struct Coeffs {
 
 // Cookbook designs, written out again here as the reference.
 Coeffs CookbookLowPass(double fc, double rate) {
-  const double w = 2 * kPi * fc / rate, alpha = std::sin(w) / (2 / std::sqrt(2.0)), a0 = 1 + alpha, c = std::cos(w);
+  const double w = 2 * kPi * fc / rate, alpha = std::sin(w) / (2 / std::sqrt(2.0)), a0 = 1 + alpha,
+               c = std::cos(w);
   return {(1 - c) / 2 / a0, (1 - c) / a0, (1 - c) / 2 / a0, -2 * c / a0, (1 - alpha) / a0};
 }
 Coeffs CookbookHighPass(double fc, double rate, double q) {
@@ -188,7 +189,8 @@ TEST(SmoothedGain, JumpsGlideInsteadOfStepping) {
   g.SetParameterValues({{0.0f}});
   Block out = QorTest::RunBlocks(g, QorTest::MakeBlock(1, 24000, 1.0f), 256);
   float largestStep = 0.0f;
-  for (std::size_t i = 1; i < out[0].size(); ++i) largestStep = std::max(largestStep, std::fabs(out[0][i] - out[0][i - 1]));
+  for (std::size_t i = 1; i < out[0].size(); ++i)
+    largestStep = std::max(largestStep, std::fabs(out[0][i] - out[0][i - 1]));
   EXPECT_LT(largestStep, 0.01f);  // 120 Hz smoothing: no step
   EXPECT_NEAR(out[0].back(), 0.0f, 1e-4f);
 }

@@ -123,7 +123,8 @@ TEST(Processor, MappingPairs) {
   };
   for (const Case& c : cases) {
     ParameterDescriptor d = MakeDescriptor("p", "", c.from, c.to, c.minimum, c.maximum);
-    EXPECT_NEAR(d.fromNormalised(c.normalised, d), c.plain, 2e-3f * std::max(1.0f, std::fabs(c.plain))) << c.what;
+    EXPECT_NEAR(d.fromNormalised(c.normalised, d), c.plain, 2e-3f * std::max(1.0f, std::fabs(c.plain)))
+        << c.what;
     if (c.from != RoundedFromNormalised) {
       EXPECT_NEAR(d.toNormalised(c.plain, d), c.normalised, 1e-4f) << c.what;
     }

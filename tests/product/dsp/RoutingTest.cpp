@@ -187,7 +187,8 @@ TEST(Routing, ProcessDoesNotAllocate) {
   Qor::DAAGLinMixer lin;
   Qor::DAAGTwoInputMixer two;
   Qor::DAAGSplitter split;
-  for (Processor* p : std::initializer_list<Processor*>{&lin, &two, &split}) p->Prepare({48000.0, 2, 128}, {});
+  for (Processor* p : std::initializer_list<Processor*>{&lin, &two, &split})
+    p->Prepare({48000.0, 2, 128}, {});
   lin.SetParameterValues({{1.0f}, {0.5f}});
   two.SetParameterValues({{50.0f}});
   Block a = QorTest::MakeBlock(2, 128, 1.0f);

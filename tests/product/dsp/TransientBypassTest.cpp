@@ -40,7 +40,8 @@ TEST(NoiseOscillator, MatchesTheStandardMersenneTwisterSeededWithZero) {
       for (int i = 0; i < 64; ++i) {
         const double a = reference();
         const double bb = reference();
-        expected.push_back(static_cast<float>(-1.0 + 2.0 * ((a + bb * 4294967296.0) / 18446744073709551616.0)));
+        expected.push_back(
+            static_cast<float>(-1.0 + 2.0 * ((a + bb * 4294967296.0) / 18446744073709551616.0)));
       }
     }
   }
@@ -79,8 +80,8 @@ TEST(HFTransientBypass, BurstAfterSilenceOpensTheGateThenASteadyToneDiesAway) {
   const double onset = TestKit::Rms(out[0].data() + n / 2, 4800);
   const double late = TestKit::Rms(out[0].data() + n - 4800, 4800);
   EXPECT_EQ(TestKit::Rms(out[0].data(), n / 2), 0.0);
-  EXPECT_GT(onset, 0.05);             // the rise of the envelope opens the gate (gain up to 512)
-  EXPECT_LT(late, onset * 1e-2);      // a steady tone stops rising: the 2 Hz high-pass removes it
+  EXPECT_GT(onset, 0.05);         // the rise of the envelope opens the gate (gain up to 512)
+  EXPECT_LT(late, onset * 1e-2);  // a steady tone stops rising: the 2 Hz high-pass removes it
 }
 
 TEST(HFTransientBypass, ContentBelowTheCutoffIsAlmostSilenced) {
