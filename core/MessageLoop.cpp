@@ -119,7 +119,8 @@ void CMessageLoop::Run() {
   m_threadId = CurrentThreadId();
   m_alive = true;
   m_started.Set();
-  std::int64_t timeoutNs = -1;
+  // Timers registered while the thread was stopped are looked at straight away.
+  std::int64_t timeoutNs = 0;
   for (;;) {
     m_queue->WaitForMessages(timeoutNs);
     while (m_running.load()) {

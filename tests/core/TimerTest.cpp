@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <latch>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "core/MessageLoop.h"
+#include "core/MessageTargetInvoker.h"
+#include "core/ThreadedTimer.h"
+#include "core/TimerSerializer.h"
+#include "core/TimerWithThreadSynchronization.h"
+#include "tests/core/ThreadTestSupport.h"
+
+using namespace Wexel::System;
+using Wexel::GUI::CMainThreadInvoker;
+using WexelTest::FakeClock;
+using WexelTest::FakeTimerProvider;
+using WexelTest::FnCommand;
+
+TEST(TimerSerializer, PeriodsRoundUpToTensOfMilliseconds) {
+  const std::pair<int, int> cases[] = {{-5, 10}, {0, 10}, {1, 10}, {10, 10}, {11, 20}, {25, 30}, {40, 40}, {101, 110}};
+  for (auto [period, rounded] : cases) EXPECT_EQ(CTimerSerializer::RoundPeriod(period), rounded) << period;
+}
+
+TEST(TimerSerializer, BaseTickIsTheGreatestCommonDivisor) {
+  FakeTimerProvider provider;
+  CTimerSerializer serializer(&provider, true);
+  FnCommand a, b;
+  serializer.AddTimer(25, &a);
+  serializer.AddTimer(40, &b);
+  EXPECT_EQ(serializer.GetBaseTick(), 10);
+  ASSERT_EQ(provider.timers.size(), 1u);
+  EXPECT_EQ(provider.timers[0].periodMs, 10);
+  for (int tick = 1; tick <= 12; ++tick) provider.TickAll();
+  EXPECT_EQ(a.Runs(), 4);  // every third tick
+  EXPECT_EQ(b.Runs(), 3);  // every fourth tick
+}
+
+TEST(TimerSerializer, RemovingATimerRecomputesAndReregisters) {
+  FakeTimerProvider provider;
+  CTimerSerializer serializer(&provider, true);
+  FnCommand a, b;
+  serializer.AddTimer(100, &a);
+  serializer.AddTimer(150, &b);
+  EXPECT_EQ(serializer.GetBaseTick(), 50);
+  provider.log.clear();
+  serializer.RemoveTimer(&b, false);
+  EXPECT_EQ(serializer.GetBaseTick(), 100);
+  EXPECT_EQ(provider.log, (std::vector<std::string>{"remove", "add 100"}));
+  // The last timer gone: the serializer leaves its provider.
+  serializer.RemoveTimer(&a, false);
+  EXPECT_EQ(serializer.GetBaseTick(), -1);
+  EXPECT_TRUE(provider.timers.empty());
+  serializer.AddTimer(70, &a);
+  ASSERT_EQ(provider.timers.size(), 1u);
+  EXPECT_EQ(provider.timers[0].periodMs, 70);
+  // Disabled, it leaves the provider but keeps its timers.
+  serializer.Enable(false);
+  EXPECT_TRUE(provider.timers.empty());
+  serializer.Enable(true);
+  EXPECT_EQ(provider.timers.size(), 1u);
+}
+
+TEST(TimerSerializer, ACommandRemovingItselfLeavesTheRestOfTheTick) {
+  FakeTimerProvider provider;
+  CTimerSerializer serializer(&provider, true);
+  std::atomic<int> deleted{0};
+  FnCommand first, last;
+  Wexel::Core::ICommand* self = nullptr;
+  self = new FnCommand([&] { serializer.RemoveTimer(self, true); }, &deleted);
+  serializer.AddTimer(10, &first);
+  serializer.AddTimer(10, self);
+  serializer.AddTimer(10, &last);
+  provider.TickAll();
+  EXPECT_EQ(first.Runs(), 1);
+  EXPECT_EQ(last.Runs(), 1);
+  EXPECT_EQ(deleted.load(), 1);
+  EXPECT_EQ(serializer.GetTimerCount(), 2u);
+  // A command added twice runs twice.
+  serializer.AddTimer(10, &first);
+  provider.TickAll();
+  EXPECT_EQ(first.Runs(), 3);
+}
+
+TEST(TimerWithThreadSynchronization, DropsTicksWhileTheTargetIsBlocked) {
+  CMainThreadInvoker target;
+  target.RebindToCurrentThread();
+  FakeTimerProvider ticker;
+  CTimerWithThreadSynchronization sync(&ticker, &target);
+  FnCommand command;
+  sync.AddTimer(50, &command);
+  ASSERT_EQ(ticker.timers.size(), 1u);
+  // The target does not pump for 20 ticks: tick 1 posts, 16 ticks are dropped,
+  // tick 18 posts anyway, ticks 19 and 20 are dropped.
+  for (int tick = 0; tick < 20; ++tick) ticker.TickAll();
+  EXPECT_EQ(target.GetQueue()->GetPendingCount(), 2u);
+  target.GetQueue()->Pump();
+  EXPECT_EQ(command.Runs(), 2);
+  EXPECT_EQ(command.Thread(), CurrentThreadId());
+  // Delivered, the next tick posts at once.
+  ticker.TickAll();
+  EXPECT_EQ(target.GetQueue()->Pump(), 1u);
+  EXPECT_EQ(command.Runs(), 3);
+  // A call still queued for a removed command runs nothing.
+  ticker.TickAll();
+  std::atomic<int> deleted{0};
+  sync.RemoveTimer(&command, false);
+  EXPECT_TRUE(ticker.timers.empty());
+  target.GetQueue()->Pump();
+  EXPECT_EQ(command.Runs(), 3);
+  sync.RemoveTimer(new FnCommand({}, &deleted), true);
+  EXPECT_EQ(deleted.load(), 1);
+}
+
+TEST(TimerWithThreadSynchronization, QueuedCallsOutliveTheTimerSafely) {
+  CMainThreadInvoker target;
+  target.RebindToCurrentThread();
+  FakeTimerProvider ticker;
+  FnCommand command;
+  {
+    CTimerWithThreadSynchronization sync(&ticker, &target);
+    sync.AddTimer(50, &command);
+    ticker.TickAll();
+  }
+  EXPECT_EQ(target.GetQueue()->Pump(), 1u);
+  EXPECT_EQ(command.Runs(), 0);
+}
+
+TEST(TimerWithThreadSynchronization, RegistrationAndDeliveryOnDifferentThreads) {
+  // Deliveries run on a loop thread while this thread adds and removes commands.
+  CMessageLoopThread deliveries;
+  FakeTimerProvider ticker;
+  CTimerWithThreadSynchronization sync(&ticker, &deliveries);
+  FnCommand steady;
+  sync.AddTimer(10, &steady);
+  std::vector<std::unique_ptr<FnCommand>> others;
+  for (int i = 0; i < 200; ++i) {
+    others.push_back(std::make_unique<FnCommand>());
+    sync.AddTimer(10, others.back().get());
+    ticker.TickAll();
+    sync.RemoveTimer(others.back().get(), false);
+  }
+  FnCommand fence;
+  deliveries.InvokeSync(&fence, false);
+  EXPECT_GE(steady.Runs(), 1);
+  sync.RemoveTimer(&steady, false);
+}
+
+namespace {
+
+// Waits (without sleeping) until the loop has run the command n times: the command
+// counts down a latch the test waits on.
+struct CountingTimer {
+  explicit CountingTimer(int expected) : latch(expected) {}
+  std::latch latch;
+  FnCommand command{[this] { latch.count_down(); }};
+};
+
+}  // namespace
+
+TEST(MessageLoop, TimersFollowTheInjectedClock) {
+  FakeClock clock;
+  CMessageLoopThread loop(&clock);
+  CountingTimer timer(2);
+  loop.AddTimer(30, &timer.command);
+  clock.AdvanceMs(30);
+  loop.Wake();
+  clock.AdvanceMs(30);
+  // The second period is measured from the first run; wake until it has run twice.
+  while (!timer.latch.try_wait()) {
+    FnCommand fence;
+    loop.InvokeSync(&fence, false);
+    if (timer.command.Runs() == 1) {
+      clock.AdvanceMs(30);
+      loop.Wake();
+      timer.latch.wait();
+    }
+  }
+  EXPECT_EQ(timer.command.Thread(), loop.GetThreadId());
+  loop.RemoveTimer(&timer.command, false);
+}
+
+TEST(MessageLoop, NothingRunsBeforeItsPeriod) {
+  FakeClock clock;
+  CMessageLoopThread loop(&clock);
+  FnCommand command;
+  loop.AddTimer(100, &command);
+  clock.AdvanceMs(99);
+  loop.Wake();
+  FnCommand fence;
+  loop.InvokeSync(&fence, false);
+  loop.InvokeSync(&fence, false);
+  EXPECT_EQ(command.Runs(), 0);
+  // Adding it again changes the period instead of adding a second timer.
+  CountingTimer later(1);
+  loop.AddTimer(100, &later.command);
+  loop.AddTimer(10, &later.command);
+  clock.AdvanceMs(10);
+  loop.Wake();
+  later.latch.wait();
+  loop.RemoveTimer(&command, false);
+  loop.RemoveTimer(&later.command, false);
+}
+
+TEST(MessageLoop, RemovingARunningTimerWaitsForItsTick) {
+  FakeClock clock;
+  CMessageLoopThread loop(&clock);
+  std::latch inTick(1), gate(1);
+  std::atomic<bool> removeReturned{false};
+  std::atomic<bool> returnedEarly{false};
+  std::atomic<int> deleted{0};
+  auto* command = new FnCommand(
+      [&] {
+        inTick.count_down();
+        gate.wait();
+        returnedEarly = removeReturned.load();
+      },
+      &deleted);
+  loop.AddTimer(10, command);
+  clock.AdvanceMs(10);
+  loop.Wake();
+  inTick.wait();
+  std::thread remover([&] {
+    loop.RemoveTimer(command, true);
+    removeReturned = true;
+  });
+  gate.count_down();
+  remover.join();
+  EXPECT_FALSE(returnedEarly.load());
+  EXPECT_EQ(deleted.load(), 1);
+}
+
+TEST(MessageLoop, ATimerRemovingItselfOnTheLoopIsDeletedAfterItsTick) {
+  FakeClock clock;
+  CMessageLoopThread loop(&clock);
+  std::atomic<int> deleted{0};
+  std::latch done(1);
+  Wexel::Core::ICommand* self = nullptr;
+  self = new FnCommand(
+      [&] {
+        loop.RemoveTimer(self, true);
+        EXPECT_EQ(deleted.load(), 0);
+        done.count_down();
+      },
+      &deleted);
+  loop.AddTimer(10, self);
+  clock.AdvanceMs(10);
+  loop.Wake();
+  done.wait();
+  FnCommand fence;
+  loop.InvokeSync(&fence, false);
+  EXPECT_EQ(deleted.load(), 1);
+}
+
+TEST(PreciseCPUWatch, ElapsedNeverNegative) {
+  FakeClock clock;
+  CPreciseCPUWatch watch(&clock);
+  watch.Start();
+  clock.AdvanceMs(5);
+  EXPECT_EQ(watch.GetElapsedTicks(), 5'000'000);
+  watch.Stop();
+  clock.AdvanceMs(5);
+  EXPECT_DOUBLE_EQ(watch.GetElapsedSeconds(), 0.005);
+  watch.RestartStopped();
+  EXPECT_EQ(watch.GetElapsedTicks(), 0);
+  CPreciseCPUWatch real;
+  real.Start();
+  real.Stop();
+  EXPECT_GE(real.GetElapsedTicks(), 0);
+}
+
+TEST(ThreadedTimer, RunsOnTheInvokerThreadOnlyWhileEnabled) {
+  CMainThreadInvoker target;
+  target.RebindToCurrentThread();
+  CThreadMessageQueue& queue = *target.GetQueue();
+  FakeClock clock;
+  CThreadedTimer timer(&target, true, &clock);
+  FnCommand command;
+  timer.AddTimer(10, &command);
+  clock.AdvanceMs(10);
+  timer.GetLoop().Wake();
+  while (command.Runs() == 0) {
+    queue.WaitForMessages(-1);
+    queue.Pump();
+  }
+  EXPECT_EQ(command.Thread(), CurrentThreadId());
+
+  int enableNotifications = 0;
+  FnCommand onEnable([&] { ++enableNotifications; });
+  timer.GetEnableEvents().AddListener(onEnable);
+  timer.Enable(false);
+  EXPECT_FALSE(timer.GetLoop().IsRunning());
+  queue.Pump();  // a call posted before the stop, if any
+  const int before = command.Runs();
+  clock.AdvanceMs(100);
+  EXPECT_EQ(queue.GetPendingCount(), 0u);
+  EXPECT_EQ(command.Runs(), before);
+
+  timer.Enable(true);
+  EXPECT_EQ(enableNotifications, 2);
+  while (command.Runs() == before) {
+    queue.WaitForMessages(-1);
+    queue.Pump();
+  }
+  timer.RemoveTimer(&command, false);
+  timer.GetEnableEvents().RemoveListener(&onEnable);
+}
