@@ -34,10 +34,10 @@ void Fill(Qor::Core::Block& carrier, Qor::Core::Block& modulator, std::size_t st
   }
 }
 
-void Run(std::size_t blockSize) {
+void Run(std::size_t blockSize, float formantShift = 0.0f) {
   Qor::MinPhaseVocoderOpt vocoder;
   vocoder.Prepare({kRate, kChannels, blockSize}, {});
-  vocoder.SetParameterValues({{0.0f}});
+  vocoder.SetParameterValues({{formantShift}});
 
   const auto totalSamples = static_cast<std::size_t>(kSeconds * kRate);
   const std::size_t blocks = totalSamples / blockSize;
@@ -67,7 +67,8 @@ void Run(std::size_t blockSize) {
     allocations += scope.Count();
   }
   const double audio = static_cast<double>(blocks * blockSize) / kRate;
-  Bench::Line("filterbank_b" + std::to_string(blockSize))
+  Bench::Line(std::string(formantShift != 0.0f ? "filterbank_shift_b" : "filterbank_b") +
+              std::to_string(blockSize))
       .Add("rtf", audio / seconds)
       .Add("allocs", static_cast<double>(allocations) / static_cast<double>(kRuns * blocks));
 }
@@ -78,5 +79,7 @@ int main() {
   // The engines run their processing with flush-to-zero and denormals-are-zero set.
   _mm_setcsr(_mm_getcsr() | 0x8040);
   for (std::size_t blockSize : {32u, 256u, 1024u}) Run(blockSize);
+  // With a formant shift every band reads interpolated envelopes.
+  Run(256, 5.0f);
   return 0;
 }

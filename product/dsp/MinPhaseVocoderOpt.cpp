@@ -136,6 +136,7 @@ Core::ProcessingSpec MinPhaseVocoderOpt::Prepare(Core::ProcessingSpec spec,
 void MinPhaseVocoderOpt::UpdateFormantTaps(float q) noexcept {
   m_tapFactor = q;
   m_tapsValid = q == q;
+  m_tapsIdentity = true;
   for (std::size_t m = 0; m < kBands; ++m) {
     const float target = static_cast<float>(kCentres[m]) * q;
     const auto it = std::lower_bound(kCentres.begin(), kCentres.end(), static_cast<double>(target));
@@ -155,6 +156,9 @@ void MinPhaseVocoderOpt::UpdateFormantTaps(float q) noexcept {
     m_lower[m] = static_cast<std::uint8_t>(lower);
     m_upperWeight[m] = 1.0f - w;
     m_lowerWeight[m] = w;
+    // Band m reads exactly its own envelope (w = 0 on itself, or w = 1 on itself below).
+    const bool own = (upper == m && w == 0.0f) || (lower == m && w == 1.0f);
+    m_tapsIdentity = m_tapsIdentity && own;
   }
 }
 
@@ -205,19 +209,32 @@ Core::Block* MinPhaseVocoderOpt::Process(Core::Block* block) noexcept {
       const double* r1 = rows[count - 1];
       double sum0 = 0.0;
       double sum1 = 0.0;
-      for (std::size_t m = 0; m < kBands; ++m) {
-        const double wu = m_upperWeight[m];
-        const double wl = m_lowerWeight[m];
-        const std::size_t u = m_upper[m];
-        const std::size_t l = m_lower[m];
-        double p0 = r0[m] * (wu * e0[u] + wl * e0[l]);
-        double p1 = r1[m] * (wu * e1[u] + wl * e1[l]);
-        if (m < 2 && m_highPass) {
-          p0 *= 0.5;
-          p1 *= 0.5;
+      const double low = m_highPass ? 0.5 : 1.0;
+      if (m_tapsIdentity) {
+        // No formant shift: each band's own envelope, as the interpolation gives it.
+        sum0 = r0[0] * e0[0] * low;
+        sum1 = r1[0] * e1[0] * low;
+        sum0 += r0[1] * e0[1] * low;
+        sum1 += r1[1] * e1[1] * low;
+        for (std::size_t m = 2; m < kBands; ++m) {
+          sum0 += r0[m] * e0[m];
+          sum1 += r1[m] * e1[m];
         }
-        sum0 += p0;
-        sum1 += p1;
+      } else {
+        for (std::size_t m = 0; m < kBands; ++m) {
+          const double wu = m_upperWeight[m];
+          const double wl = m_lowerWeight[m];
+          const std::size_t u = m_upper[m];
+          const std::size_t l = m_lower[m];
+          double p0 = r0[m] * (wu * e0[u] + wl * e0[l]);
+          double p1 = r1[m] * (wu * e1[u] + wl * e1[l]);
+          if (m < 2) {
+            p0 *= low;
+            p1 *= low;
+          }
+          sum0 += p0;
+          sum1 += p1;
+        }
       }
       (*block)[c][i] = std::isfinite(sum0) ? static_cast<float>(sum0) : 0.0f;
       if (count == 2) (*block)[c + 1][i] = std::isfinite(sum1) ? static_cast<float>(sum1) : 0.0f;

@@ -71,6 +71,7 @@ class MinPhaseVocoderOpt : public Core::Processor {
   // Modulator taps for the current factor: band m reads upper/lower with these weights.
   float m_tapFactor = 0.0f;
   bool m_tapsValid = false;
+  bool m_tapsIdentity = false;
   std::array<std::uint8_t, kNumBands> m_upper{};
   std::array<std::uint8_t, kNumBands> m_lower{};
   std::array<double, kNumBands> m_upperWeight{};
