@@ -46,6 +46,35 @@ const char* NumberText(double value, int digits, char (&buffer)[64]) {
   return buffer;
 }
 
+// The document printer. A parser turns every carriage return of the text into a line
+// feed, so texts holding one are written with a character reference instead, which
+// reads back unchanged. The printer itself never writes a carriage return.
+class CXmlPrinter : public tinyxml2::XMLPrinter {
+ public:
+  using XMLPrinter::XMLPrinter;
+
+ protected:
+  void Write(const char* data, std::size_t size) override {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      if (data[i] != '\r') continue;
+      XMLPrinter::Write(data + start, i - start);
+      XMLPrinter::Write(kCarriageReturn, sizeof kCarriageReturn - 1);
+      start = i + 1;
+    }
+    XMLPrinter::Write(data + start, size - start);
+  }
+  void Putc(char c) override {
+    if (c == '\r')
+      XMLPrinter::Write(kCarriageReturn, sizeof kCarriageReturn - 1);
+    else
+      XMLPrinter::Putc(c);
+  }
+
+ private:
+  static constexpr char kCarriageReturn[] = "&#xD;";
+};
+
 }  // namespace
 
 CXmlBaseDataObject::CXmlBaseDataObject(XMLElement* element, std::int32_t mode,
@@ -318,7 +347,7 @@ CXmlDataObject::CXmlDataObject(const CXmlDataObject& other)
       IReadWriteDataStream(),
       CXmlDocHolder(),
       CXmlBaseDataObject(nullptr, other.m_mode, other.m_attributes, other.m_incremental) {
-  tinyxml2::XMLPrinter printer(nullptr, true);
+  CXmlPrinter printer(nullptr, true);
   other.m_document.Print(&printer);
   if (m_document.Parse(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1)) ==
       tinyxml2::XML_SUCCESS)
@@ -356,14 +385,14 @@ bool CXmlDataObject::SaveFile(const char* path) const {
   if (!path) return false;
   std::FILE* file = std::fopen(path, "w");
   if (!file) return false;
-  tinyxml2::XMLPrinter printer(file, false);
+  CXmlPrinter printer(file, false);
   m_document.Print(&printer);
   const bool written = std::ferror(file) == 0;
   return std::fclose(file) == 0 && written;
 }
 
 bool CXmlDataObject::SaveToString(char*& text) const {
-  tinyxml2::XMLPrinter printer(nullptr, true);
+  CXmlPrinter printer(nullptr, true);
   m_document.Print(&printer);
   const int size = printer.CStrSize();  // with the terminating zero
   char* copy = new char[size > 0 ? size : 1];

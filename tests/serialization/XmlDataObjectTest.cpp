@@ -181,14 +181,14 @@ TEST(XmlDataObject, StringOfAnObjectKeyIsEmpty) {
 }
 
 TEST(XmlDataObject, StringsWithMarkupAndWhiteSpaceRoundTrip) {
-  const char* texts[] = {"<a href=\"x\">&amp;</a>", "  two  spaces  ", "line\nbreak\ttab",
-                         "caf\xC3\xA9 \xE2\x82\xAC", ""};
+  const char* texts[] = {"<a href=\"x\">&amp;</a>", "  two  spaces  ",          "line\nbreak\ttab",
+                         "windows\r\nline\rend",    "caf\xC3\xA9 \xE2\x82\xAC", ""};
   for (std::int32_t mode : {0, 1, 2}) {
     CXmlDataObject xml("Root", mode);
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(xml.WriteString(("t" + std::to_string(i)).c_str(), texts[i]));
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(xml.WriteString(("t" + std::to_string(i)).c_str(), texts[i]));
     CXmlDataObject back("Other", mode);
     ASSERT_TRUE(back.Parse(Compact(xml).c_str()));
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
       char* text = nullptr;
       ASSERT_TRUE(back.ReadString(("t" + std::to_string(i)).c_str(), text)) << mode << " " << i;
       EXPECT_EQ(TakeText(text), texts[i]) << "mode " << mode << " text " << i;
