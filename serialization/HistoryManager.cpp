@@ -4,7 +4,7 @@ namespace Wexel::Serialization {
 
 CIncrementalHistoryManager::CIncrementalHistoryManager(ISerializable* object)
     : m_current(m_steps.end()), m_object(object) {
-  m_attributes.SetAttribute("ApplicativeContext", "Undo");
+  m_attributes.SetAttribute(kApplicativeContext, kContextUndo);
 }
 
 CIncrementalHistoryManager::~CIncrementalHistoryManager() { Clear(); }

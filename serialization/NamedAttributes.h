@@ -7,6 +7,7 @@
 #include "serialization/KeyMap.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace Wexel::Containers {
@@ -62,6 +63,20 @@ class CNamedAttributes : public virtual INamedAttributes, public virtual IConstN
 }  // namespace Wexel::Containers
 
 namespace Wexel::Serialization {
+
+// The stream attribute that names the purpose of a save or restore, and the values the
+// system sets (skins name others).
+inline constexpr const char* kApplicativeContext = "ApplicativeContext";
+inline constexpr const char* kContextPreset = "Preset";
+inline constexpr const char* kContextInit = "Init";
+inline constexpr const char* kContextUndo = "Undo";
+
+// True when attributes are given and their context is exactly context (a missing
+// context equals nothing).
+inline bool HasApplicativeContext(const Containers::IConstNamedAttributes* attributes, const char* context) {
+  const char* value = attributes ? attributes->GetAttribute(kApplicativeContext) : nullptr;
+  return value && context && std::strcmp(value, context) == 0;
+}
 
 // Writes a set as "namedValues": the count "itemCount" and "item0"... each holding
 // "name" and "value", in ascending byte order of the names.

@@ -122,6 +122,10 @@ TEST(DataStreams, NestedScopesSeeTheSameContextInEveryStream) {
     EXPECT_EQ(inner.seen, (std::vector<std::string>{"Preset", "Preset"}));
   }
 
+  EXPECT_TRUE(HasApplicativeContext(&attributes, kContextPreset));
+  EXPECT_FALSE(HasApplicativeContext(&attributes, kContextInit));
+  EXPECT_FALSE(HasApplicativeContext(nullptr, kContextPreset));
+
   // A memory stream restored from XML hands the context to the values it creates.
   CMemDataObject restored(&attributes);
   CXmlDataObject form;
