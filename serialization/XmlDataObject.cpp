@@ -337,7 +337,8 @@ bool CXmlBaseDataObject::WriteObject(const char* key, const ISerialize& object) 
 CXmlDataObject::CXmlDataObject(const char* rootName, std::int32_t mode)
     : CXmlBaseDataObject(nullptr, mode, nullptr, false) {
   m_document.InsertEndChild(m_document.NewDeclaration());
-  m_element = m_document.NewElement(rootName && *rootName ? rootName : "Root");
+  // A root that is not an XML name would make a document that never parses back.
+  m_element = m_document.NewElement(IsValidXmlName(rootName) ? rootName : "Root");
   m_document.InsertEndChild(m_element);
 }
 

@@ -89,7 +89,8 @@ class CXmlDocHolder {
 // A document and the stream over its root element.
 class CXmlDataObject : public CXmlDocHolder, public CXmlBaseDataObject {
  public:
-  // A new document: the declaration and an empty root element named rootName.
+  // A new document: the declaration and an empty root element named rootName ("Root"
+  // when rootName is not an XML name).
   explicit CXmlDataObject(const char* rootName = "Root", std::int32_t mode = kXmlAttributeMode);
   // Reprints other's document and parses the text (the root keeps other's name).
   CXmlDataObject(const CXmlDataObject& other);

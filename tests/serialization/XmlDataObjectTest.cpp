@@ -254,6 +254,8 @@ TEST(XmlDataObject, KeysThatAreNotXmlNamesAreRefused) {
     EXPECT_FALSE(xml.WriteObject(bad, CFlagOnly())) << bad;
   }
   EXPECT_FALSE(xml.WriteInt(nullptr, 1));
+  CXmlDataObject badRoot("My Root");
+  EXPECT_STREQ(badRoot.GetRootElement()->Name(), "Root");
   for (const char* good : {"a", "_a1", "a.b-c", "ns:x", "caf\xC3\xA9"})
     EXPECT_TRUE(xml.WriteInt(good, 1)) << good;
   CXmlDataObject back;
