@@ -1,15 +1,16 @@
 // Real-time factor and allocations of the vocoder processor graph per variant and block size
 // at 48 kHz stereo, and the resident memory of one pitch quantiser.
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "AllocCounter.h"
 #include "Bench.h"
 #include "DspTestKit.h"
+#include "product/dsp/BrutalPitchQuantizerDelayMorph.h"
 #include "product/dsp/BrutalPitchQuantizerSynth.h"
 #include "product/dsp/SolvaraVocoder.h"
 
@@ -41,7 +42,8 @@ double ResidentMb() {
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-void RunVariant(const Variant& v, std::size_t block, const std::vector<float>& voice, const std::vector<float>& carrier) {
+void RunVariant(const Variant& v, std::size_t block, const std::vector<float>& voice,
+                const std::vector<float>& carrier) {
   auto vocoder = std::make_unique<Qor::SolvaraVocoder>();
   const Qor::Core::ProcessingSpec spec{kRate, 2, block};
   auto setParams = [&](float mode) {
@@ -82,7 +84,9 @@ void RunVariant(const Variant& v, std::size_t block, const std::vector<float>& v
   const double audio = static_cast<double>(blocks * block) / kRate;
   const double rtf = seconds / audio;
   Bench::Line line("vocoder_graph_" + std::string(v.name) + "_block" + std::to_string(block));
-  line.Add("rtf", rtf).Add("x_realtime", 1.0 / rtf).Add("allocs", static_cast<double>(allocations) / static_cast<double>(4 * blocks));
+  line.Add("rtf", rtf)
+      .Add("x_realtime", 1.0 / rtf)
+      .Add("allocs", static_cast<double>(allocations) / static_cast<double>(4 * blocks));
   if (v.switching) {
     // Cost of one repeated Prepare (the allocation-free reset), in microseconds.
     const double reset = Bench::TimeBest(20, [&]() { vocoder->Prepare(spec, {}); });
@@ -95,12 +99,16 @@ void PitchQuantiserMemory() {
   auto q = std::make_unique<Qor::BrutalPitchQuantizerSynth>();
   q->Prepare({kRate, 1, 1024}, {});
   const double after = ResidentMb();
-  const double rings = static_cast<double>(q->GetSynth().GetNumVoices()) * (4.0 * 2.0 * kRate + 1.0) * 4.0 /
-                       (1024.0 * 1024.0);
+  // Ring sizes per voice: the full length the algorithm counts with, and what is stored.
+  const auto* generator =
+      dynamic_cast<const Qor::BrutalPitchQuantizerDelayMorph*>(q->GetSynth().GetVoice(0).generator.get());
+  const double voices = static_cast<double>(q->GetSynth().GetNumVoices());
+  const double mb = 4.0 / (1024.0 * 1024.0);
   Bench::Line("pitch_quantiser_memory_48k")
       .Add("mem_mb", after - before)
-      .Add("ring_mb", rings)
-      .Add("voices", static_cast<double>(q->GetSynth().GetNumVoices()));
+      .Add("full_rings_mb", voices * static_cast<double>(generator->GetRingLength()) * mb)
+      .Add("stored_rings_mb", voices * static_cast<double>(generator->GetStoredLength()) * mb)
+      .Add("voices", voices);
 
   // Processing cost of the quantiser with eight notes held, for reference.
   auto& p = q->GetParameterValues();

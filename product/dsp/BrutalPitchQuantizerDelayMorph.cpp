@@ -13,7 +13,8 @@ BrutalPitchQuantizerDelayMorph::BrutalPitchQuantizerDelayMorph()
 
 BrutalPitchQuantizerDelayMorph::~BrutalPitchQuantizerDelayMorph() = default;
 
-ProcessingSpec BrutalPitchQuantizerDelayMorph::Prepare(ProcessingSpec spec, const std::vector<double>& settings) {
+ProcessingSpec BrutalPitchQuantizerDelayMorph::Prepare(ProcessingSpec spec,
+                                                       const std::vector<double>& settings) {
   PrepareBase(3, spec, settings);
   // "Minimum Pitch Frequency" serves as a period in seconds; with the default 1.0 both agree.
   double minPitch = m_settings[0];
@@ -27,12 +28,21 @@ ProcessingSpec BrutalPitchQuantizerDelayMorph::Prepare(ProcessingSpec spec, cons
                            static_cast<float>(1.0 / minPitch), static_cast<float>(0.5 * spec.sampleRate));
   m_parameterDescriptors[1] =
       Core::MakeDescriptor("Trigger", "", Core::UnitFromNormalised, Core::UnitToNormalised, 0.0f, 1.0f);
-  m_parameterDescriptors[2] = Core::MakeDescriptor("Grain Morph Rate", "Hz", Core::LinearFromNormalised,
-                                                   Core::LinearToNormalised, static_cast<float>(minMorph), 8.0f);
+  m_parameterDescriptors[2] =
+      Core::MakeDescriptor("Grain Morph Rate", "Hz", Core::LinearFromNormalised, Core::LinearToNormalised,
+                           static_cast<float>(minMorph), 8.0f);
   const double seconds = std::trunc(std::max(minPitch, std::ceil(1.0 / minMorph)));
   m_length = static_cast<std::size_t>(seconds * spec.sampleRate + 1.0);
+  // Reads reach at most half the longest grain plus the longest period past the ring's start
+  // (tap Q), and position N - 1 is never written (the grain is shorter than the ring), so it
+  // always reads 0. Storing only that much gives the same output with about a quarter less
+  // memory; a few samples of margin cover single-precision rounding.
+  const double longestGrain = std::min(std::ceil(spec.sampleRate / minMorph), static_cast<double>(m_length));
+  const double longestPeriod = spec.sampleRate * minPitch;
+  const double reach = std::ceil(0.5 * (longestGrain + 1.0) + longestPeriod) + 4.0;
+  m_stored = std::min(m_length, static_cast<std::size_t>(std::max(reach, 1.0)));
   m_rings.resize(spec.numChannels);
-  for (std::vector<float>& r : m_rings) r.assign(m_length, 0.0f);
+  for (std::vector<float>& r : m_rings) r.assign(m_stored, 0.0f);
   m_write = 0;
   m_readPhase = 0.0f;
   m_grainCount = 0.0f;
@@ -44,9 +54,10 @@ float BrutalPitchQuantizerDelayMorph::Tap(const float* ring, float x) const noex
   // Extends the line through the sample before ceil(x) and the one at it beyond the latter.
   const std::size_t n = m_length;
   const std::size_t i = static_cast<std::size_t>(std::ceil(x)) % n;
+  const std::size_t before = (n - 1 + i) % n;
   const float fr = x - std::floor(x);
-  const float s0 = ring[i];
-  const float s1 = ring[(n - 1 + i) % n];
+  const float s0 = i < m_stored ? ring[i] : 0.0f;
+  const float s1 = before < m_stored ? ring[before] : 0.0f;
   return s0 - fr * (s1 - s0);
 }
 
@@ -97,7 +108,7 @@ Block* BrutalPitchQuantizerDelayMorph::Process(Block* block) noexcept {
       const float half = 0.5f * grain;
 
       const float x = samples[j];
-      ring[w] = std::isfinite(x) ? x : 0.0f;
+      if (w < m_stored) ring[w] = std::isfinite(x) ? x : 0.0f;
       w = (w + 1) % static_cast<std::uint64_t>(grain);
 
       float out;
@@ -122,7 +133,8 @@ Block* BrutalPitchQuantizerDelayMorph::Process(Block* block) noexcept {
     m_grainCount = d;
     m_firstGrain = first;
   }
-  for (std::size_t c = channels; c < block->size(); ++c) std::fill((*block)[c].begin(), (*block)[c].end(), 0.0f);
+  for (std::size_t c = channels; c < block->size(); ++c)
+    std::fill((*block)[c].begin(), (*block)[c].end(), 0.0f);
   return block;
 }
 

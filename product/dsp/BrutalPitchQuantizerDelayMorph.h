@@ -22,13 +22,18 @@ class BrutalPitchQuantizerDelayMorph : public Core::Processor {
   Core::ProcessingSpec Prepare(Core::ProcessingSpec spec, const std::vector<double>& settings) override;
   Core::Block* Process(Core::Block* block) noexcept override;
 
+  // Length of the ring as the algorithm counts it, and the samples actually stored per
+  // channel: positions beyond half the longest grain plus the longest period are written but
+  // never read, so they are not kept.
   std::size_t GetRingLength() const noexcept { return m_length; }
+  std::size_t GetStoredLength() const noexcept { return m_stored; }
 
  private:
   float Tap(const float* ring, float x) const noexcept;
 
   std::vector<std::vector<float>> m_rings;
   std::size_t m_length = 1;
+  std::size_t m_stored = 1;
   std::uint64_t m_write = 0;
   float m_readPhase = 0.0f;
   float m_grainCount = 0.0f;

@@ -56,6 +56,106 @@ TEST(BrutalPitchQuantizerDelayMorph, TriggerSilencesAndRestarts) {
   for (std::size_t j = 100; j < 512; ++j) ASSERT_EQ(b[0][j], ramp[100 + (j - 100) % 100]) << j;
 }
 
+// The generator as described, on a ring of the full length N: the reference for the shorter
+// storage of the processor.
+class ReferenceDelayMorph {
+ public:
+  explicit ReferenceDelayMorph(double rate)
+      : rate_(rate), n_(static_cast<std::size_t>(4 * rate + 1)), ring_(n_, 0.0f) {}
+  float Tap(float x) const {
+    const auto i = static_cast<std::size_t>(std::ceil(x)) % n_;
+    const float fr = x - std::floor(x);
+    const float s0 = ring_[i], s1 = ring_[(n_ - 1 + i) % n_];
+    return s0 - fr * (s1 - s0);
+  }
+  float Step(float in, float frequency, float trigger, float morph) {
+    if (!(trigger > 0)) {
+      first_ = armed_ = true;
+      return 0;
+    }
+    if (first_ && armed_) {
+      d_ = 0;
+      w_ = 0;
+      p_ = 0;
+      armed_ = false;
+    }
+    const auto period = static_cast<float>(1.0 / static_cast<double>(frequency) * rate_);
+    const float g = std::min(std::ceil(static_cast<float>(rate_) / morph), static_cast<float>(n_));
+    const float half = 0.5f * g;
+    ring_[w_] = in;
+    w_ = (w_ + 1) % static_cast<std::size_t>(g);
+    float out;
+    if (half > d_ && first_) {
+      out = Tap(p_);
+    } else {
+      first_ = false;
+      if (d_ >= g) d_ = std::fmod(d_, g);
+      const float wt = 0.5f * std::cos(6.2831855f * d_ / g) + 0.5f;
+      out = Tap(p_) * (1 - wt) + Tap(std::fmod(half + p_, static_cast<float>(n_))) * wt;
+    }
+    p_ += 1;
+    if (p_ >= period) p_ = std::fmod(p_, period);
+    d_ += 1;
+    return out;
+  }
+
+ private:
+  double rate_;
+  std::size_t n_;
+  std::vector<float> ring_;
+  std::size_t w_ = 0;
+  float p_ = 0, d_ = 0;
+  bool first_ = true, armed_ = true;
+};
+
+TEST(BrutalPitchQuantizerDelayMorph, ShorterStorageGivesTheDescribedOutput) {
+  // Low rate, slowest grains and the lowest pitches reach the farthest taps; notes stop and
+  // restart so that stale ring content is read too.
+  const double rate = 1000;
+  Qor::BrutalPitchQuantizerDelayMorph gen;
+  gen.Prepare({rate, 1, 100}, {});
+  EXPECT_EQ(gen.GetRingLength(), 4001u);
+  EXPECT_LT(gen.GetStoredLength(), 3020u);
+  ReferenceDelayMorph ref(rate);
+  std::uint32_t state = 5;
+  auto next = [&]() {
+    state = state * 214013u + 2531011u;
+    return static_cast<float>((state >> 16) & 0x7FFF) / 32767.0f;
+  };
+  std::size_t compared = 0;
+  for (int block = 0; block < 1200; ++block) {
+    // Settings held for 30 blocks at a time; 1 Hz with the slowest grain reaches the far taps.
+    static const float kFrequencies[] = {1.0f, 1.0f, 1.0f, 3.7f, 20.0f, 120.0f};
+    static const float kMorphs[] = {0.25f, 0.25f, 0.25f, 1.3f, 7.9f};
+    static float frequency = 1.0f, morph = 0.25f;
+    if (block % 30 == 0) {
+      frequency = kFrequencies[static_cast<int>(next() * 5.99f)];
+      morph = kMorphs[static_cast<int>(next() * 4.99f)];
+    }
+    // Mostly on; sometimes a whole block off (one value), sometimes a stretch off inside a
+    // block, which arms a restart.
+    std::vector<float> trigger(100, 1.0f);
+    const float dice = next();
+    if (dice < 0.01f) {
+      trigger.assign(1, -1.0f);
+    } else if (dice < 0.02f) {
+      const auto from = static_cast<std::size_t>(90 * next());
+      std::fill(trigger.begin() + static_cast<std::ptrdiff_t>(from),
+                trigger.begin() + static_cast<std::ptrdiff_t>(from) + 10, -1.0f);
+    }
+    std::vector<float> in = TestKit::WhiteNoise(100, static_cast<std::uint32_t>(block));
+    Block b{in};
+    gen.SetParameterValues({{frequency}, trigger, {morph}});
+    gen.Process(&b);
+    for (std::size_t i = 0; i < 100; ++i, ++compared) {
+      // A block whose single trigger value is off is silent and leaves the state alone.
+      const float expected = trigger.size() == 1 ? 0.0f : ref.Step(in[i], frequency, trigger[i], morph);
+      ASSERT_EQ(b[0][i], expected) << "block " << block << " sample " << i;
+    }
+  }
+  EXPECT_EQ(compared, 120000u);
+}
+
 struct EnvelopeRun {
   std::vector<float> level;
   int endedAt = -1;
@@ -138,7 +238,8 @@ class QuantiserFixture : public ::testing::Test {
     q->Prepare({48000, 1, kBlock}, {});
     // As the product filter drives it.
     auto& p = q->GetParameterValues();
-    const float values[8] = {0, 0, 0, 0, 0, 1.0f, 64, 440};  // attack, release, vel, legato, glide, morph, voices, tuning
+    const float values[8] = {0, 0,    0,  0,
+                             0, 1.0f, 64, 440};  // attack, release, vel, legato, glide, morph, voices, tuning
     for (std::size_t i = 0; i < 8; ++i) p[i].assign(1, values[i]);
     q->ParametersChanged();
   }
@@ -148,8 +249,8 @@ class QuantiserFixture : public ::testing::Test {
 TEST_F(QuantiserFixture, DescriptorsAndBlockLength) {
   const auto& d = q->GetParameterDescriptors();
   ASSERT_EQ(d.size(), 8u);
-  const char* names[8] = {"Attack",      "Release",          "Velocity Scaling Amount", "Mono Legato On",
-                          "Glide",       "Grain Morph Rate", "Voices In Use",           "Master Tuning"};
+  const char* names[8] = {"Attack", "Release",          "Velocity Scaling Amount", "Mono Legato On",
+                          "Glide",  "Grain Morph Rate", "Voices In Use",           "Master Tuning"};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(d[i].name, names[i]);
   EXPECT_FLOAT_EQ(d[5].minimum, 0.25f);
   EXPECT_FLOAT_EQ(d[6].maximum, 64.0f);
