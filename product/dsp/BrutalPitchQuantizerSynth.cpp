@@ -29,7 +29,8 @@ ProcessingSpec BrutalPitchQuantizerSynth::Prepare(ProcessingSpec spec, const std
   m_synth.RemoveAllVoices();
   const std::uint64_t voices = Core::SettingToCount(m_settings[0]);
   for (std::uint64_t v = 0; v < voices; ++v) {
-    m_synth.AddVoice(std::make_unique<BrutalPitchQuantizerDelayMorph>(), std::make_unique<LinASExpREnvelope>());
+    m_synth.AddVoice(std::make_unique<BrutalPitchQuantizerDelayMorph>(),
+                     std::make_unique<LinASExpREnvelope>());
   }
   m_stuffer.Prepare(spec, {2.0});
   // Everything after the zero stuffer sees blocks of 2n samples at twice the rate: prepared
@@ -49,12 +50,10 @@ ProcessingSpec BrutalPitchQuantizerSynth::Prepare(ProcessingSpec spec, const std
   const bool haveVoice = m_synth.GetNumVoices() > 0;
   m_parameterDescriptors[0] = sd[3];
   m_parameterDescriptors[1] = sd[7];
-  m_parameterDescriptors[2] =
-      haveVoice ? m_synth.GetVoice(0).envelope->GetParameterDescriptors()[2] : none;
+  m_parameterDescriptors[2] = haveVoice ? m_synth.GetVoice(0).envelope->GetParameterDescriptors()[2] : none;
   m_parameterDescriptors[3] = sd[1];
   m_parameterDescriptors[4] = sd[2];
-  m_parameterDescriptors[5] =
-      haveVoice ? m_synth.GetVoice(0).generator->GetParameterDescriptors()[2] : none;
+  m_parameterDescriptors[5] = haveVoice ? m_synth.GetVoice(0).generator->GetParameterDescriptors()[2] : none;
   m_parameterDescriptors[6] = sd[0];
   m_parameterDescriptors[7] = sd[8];
   m_synth.ParametersChanged();

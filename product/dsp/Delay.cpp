@@ -15,8 +15,9 @@ Delay::~Delay() = default;
 ProcessingSpec Delay::Prepare(ProcessingSpec spec, const std::vector<double>& settings) {
   PrepareBase(1, spec, settings);
   const double maxTime = std::isfinite(m_settings[0]) && m_settings[0] > 0.0 ? m_settings[0] : 0.0;
-  m_parameterDescriptors[0] = Core::MakeDescriptor("Delay Time", "s", Core::LinearFromNormalised,
-                                                   Core::LinearToNormalised, 0.0f, static_cast<float>(maxTime));
+  m_parameterDescriptors[0] =
+      Core::MakeDescriptor("Delay Time", "s", Core::LinearFromNormalised, Core::LinearToNormalised, 0.0f,
+                           static_cast<float>(maxTime));
   // Delays up to sampleRate * maxTime need k + 1 <= length - 1 for the older neighbour.
   m_length = static_cast<std::size_t>(spec.sampleRate * maxTime + 1.0) + 1;
   m_buffers.resize(spec.numChannels);
@@ -28,10 +29,10 @@ ProcessingSpec Delay::Prepare(ProcessingSpec spec, const std::vector<double>& se
 Block* Delay::Process(Block* block) noexcept {
   const std::size_t channels = std::min(block->size(), m_buffers.size());
   const std::size_t length = m_length;
-  const float longest = m_parameterDescriptors.empty()
-                            ? 0.0f
-                            : static_cast<float>(static_cast<double>(m_parameterDescriptors[0].maximum) *
-                                                 m_spec.sampleRate);
+  const float longest =
+      m_parameterDescriptors.empty()
+          ? 0.0f
+          : static_cast<float>(static_cast<double>(m_parameterDescriptors[0].maximum) * m_spec.sampleRate);
   const std::size_t lastWhole = length - 2;
   std::size_t w = m_write;
   for (std::size_t c = 0; c < channels; ++c) {

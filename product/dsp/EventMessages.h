@@ -31,7 +31,8 @@ struct NoteOn : Msg {
 };
 
 struct NoteOff : Msg {
-  NoteOff(float time_, std::int64_t blockLength_, float note_) : Msg(kNoteOff, time_, blockLength_), note(note_) {}
+  NoteOff(float time_, std::int64_t blockLength_, float note_)
+      : Msg(kNoteOff, time_, blockLength_), note(note_) {}
   float note = 0.0f;
 };
 

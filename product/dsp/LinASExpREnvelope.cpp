@@ -17,10 +17,12 @@ LinASExpREnvelope::~LinASExpREnvelope() = default;
 
 ProcessingSpec LinASExpREnvelope::Prepare(ProcessingSpec spec, const std::vector<double>& settings) {
   PrepareBase(3, spec, settings);
-  m_parameterDescriptors[0] = Core::MakeDescriptor("Attack", "ms", Core::LinearFromNormalised,
-                                                   Core::LinearToNormalised, 0.0f, static_cast<float>(m_settings[0]));
-  m_parameterDescriptors[1] = Core::MakeDescriptor("Release", "ms", Core::LinearFromNormalised,
-                                                   Core::LinearToNormalised, 0.0f, static_cast<float>(m_settings[1]));
+  m_parameterDescriptors[0] =
+      Core::MakeDescriptor("Attack", "ms", Core::LinearFromNormalised, Core::LinearToNormalised, 0.0f,
+                           static_cast<float>(m_settings[0]));
+  m_parameterDescriptors[1] =
+      Core::MakeDescriptor("Release", "ms", Core::LinearFromNormalised, Core::LinearToNormalised, 0.0f,
+                           static_cast<float>(m_settings[1]));
   m_parameterDescriptors[2] = Core::MakeDescriptor("Velocity Scaling Amount", "", Core::UnitFromNormalised,
                                                    Core::UnitToNormalised, 0.0f, 1.0f);
   m_stage = StageIdle;
@@ -54,7 +56,8 @@ bool LinASExpREnvelope::HandleEvent(const Event::Msg& event) {
       break;
     case Event::kEnvelopeOn:
       SetGateFrom(event, 1);
-      if (const auto* on = dynamic_cast<const Event::EnvelopeOn*>(&event); on != nullptr && on->data != nullptr) {
+      if (const auto* on = dynamic_cast<const Event::EnvelopeOn*>(&event);
+          on != nullptr && on->data != nullptr) {
         m_voiceIndex = on->data->voiceIndex;
         m_velocity = on->data->velocity;
       }
@@ -150,7 +153,8 @@ Block* LinASExpREnvelope::Process(Block* block) noexcept {
     }
   }
   m_stage = stage;
-  for (std::size_t c = channels; c < block->size(); ++c) std::fill((*block)[c].begin(), (*block)[c].end(), 0.0f);
+  for (std::size_t c = channels; c < block->size(); ++c)
+    std::fill((*block)[c].begin(), (*block)[c].end(), 0.0f);
   if (m_gateChanged) {
     if (m_gate.size() > 1) {
       m_gate[0] = m_gate.back();

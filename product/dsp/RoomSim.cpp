@@ -14,16 +14,17 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kMaxModDelay = 0.0013119533527696794;  // 0.45 m at 343 m/s
 
 constexpr std::array<std::uint32_t, RoomSim::kNumTaps> kLayout = {
-    120,  1635, 2564, 4210, 5946, 6879,  8795,  9666,  5144, 5644, 10203, 12020, 5311, 5541, 10903, 11988,
-    64,   255,  3500, 4899, 7122, 8465,  4977,  12419, 5788, 9828, 1035,  3035,  7511, 8232, 9254,  6428};
+    120, 1635, 2564, 4210, 5946, 6879, 8795, 9666,  5144, 5644, 10203, 12020, 5311, 5541, 10903, 11988,
+    64,  255,  3500, 4899, 7122, 8465, 4977, 12419, 5788, 9828, 1035,  3035,  7511, 8232, 9254,  6428};
 
 constexpr std::array<float, RoomSim::kNumTaps> kLeftWeights = {
-    0.0f,  0.025f, 0.0f, 0.1f, 0.0f, 0.2f, 0.0f, 0.3f, 0.325f, -0.35f, 0.375f, 0.4f, 0.15f, 0.2f, 0.25f, 0.3f,
-    0.1f,  0.1f,   0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f,   0.1f,   0.1f,   0.1f, 0.1f,  0.1f, 0.1f,  0.1f};
+    0.0f, 0.025f, 0.0f, 0.1f, 0.0f, 0.2f, 0.0f, 0.3f, 0.325f, -0.35f, 0.375f, 0.4f, 0.15f, 0.2f, 0.25f, 0.3f,
+    0.1f, 0.1f,   0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f,   0.1f,   0.1f,   0.1f, 0.1f,  0.1f, 0.1f,  0.1f};
 
 constexpr std::array<float, RoomSim::kNumTaps> kRightWeights = {
-    0.0125f, 0.0f, 0.05f, 0.0f, 0.15f, 0.0f, 0.25f, 0.0f, -0.325f, 0.35f, -0.375f, 0.4f, 0.15f, 0.2f, 0.25f, 0.3f,
-    0.1f,    0.1f, 0.1f,  0.1f, 0.1f,  0.1f, 0.1f,  0.1f, 0.1f,    0.1f,  0.1f,    0.1f, 0.1f,  0.1f, 0.1f,  0.1f};
+    0.0125f, 0.0f,  0.05f, 0.0f,  0.15f, 0.0f, 0.25f, 0.0f, -0.325f, 0.35f, -0.375f,
+    0.4f,    0.15f, 0.2f,  0.25f, 0.3f,  0.1f, 0.1f,  0.1f, 0.1f,    0.1f,  0.1f,
+    0.1f,    0.1f,  0.1f,  0.1f,  0.1f,  0.1f, 0.1f,  0.1f, 0.1f,    0.1f};
 
 // Lattice stages in order: true when the left line at `a` is updated first from the right
 // line at `b` (La -= K*Rb, Rb += K*La); false for Ra -= K*Lb, Lb += K*Ra.
@@ -61,8 +62,7 @@ ProcessingSpec RoomSim::Prepare(ProcessingSpec spec, const std::vector<double>& 
   m_modDelayLeft.Prepare({spec.sampleRate, 1, 1}, {kMaxModDelay});
   m_modDelayRight.Prepare({spec.sampleRate, 1, 1}, {kMaxModDelay});
   PrepareBase(5, working, {});
-  const ProcessingSpec out =
-      m_spread.Prepare(working, {static_cast<double>(spec.numChannels), 2.0, 3.0});
+  const ProcessingSpec out = m_spread.Prepare(working, {static_cast<double>(spec.numChannels), 2.0, 3.0});
   UpdateLayout(m_parameterValues[0].empty() ? 0.0f : m_parameterValues[0][0]);
   Core::SizeBlock(m_workLeft, 1, 1);
   Core::SizeBlock(m_workRight, 1, 1);
@@ -82,7 +82,8 @@ ProcessingSpec RoomSim::Prepare(ProcessingSpec spec, const std::vector<double>& 
 }
 
 void RoomSim::ResetFrom(const RoomSim& fresh) noexcept {
-  const float size = m_parameterValues.empty() || m_parameterValues[0].empty() ? 0.0f : m_parameterValues[0][0];
+  const float size =
+      m_parameterValues.empty() || m_parameterValues[0].empty() ? 0.0f : m_parameterValues[0][0];
   const std::uint32_t write = m_write;
   // Same spec, same shapes: every copy below stays within the capacity already held. The
   // base part (spec, parameter values, descriptors) is left as a repeated Prepare leaves it.

@@ -14,8 +14,9 @@ SampleDropper::~SampleDropper() = default;
 
 ProcessingSpec SampleDropper::Prepare(ProcessingSpec spec, const std::vector<double>& settings) {
   PrepareBase(1, spec, settings);
-  m_parameterDescriptors[0] = Core::MakeDescriptor("Rate", "", Core::LinearFromNormalised, Core::LinearToNormalised,
-                                                   static_cast<float>(m_settings[0]), 1.0f);
+  m_parameterDescriptors[0] =
+      Core::MakeDescriptor("Rate", "", Core::LinearFromNormalised, Core::LinearToNormalised,
+                           static_cast<float>(m_settings[0]), 1.0f);
   m_phase = 0.0;
   m_output.resize(spec.numChannels);
   for (Core::Channel& c : m_output) {

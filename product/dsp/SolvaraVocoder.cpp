@@ -11,7 +11,15 @@ using Core::ProcessingSpec;
 
 namespace {
 
-enum Node : std::size_t { kSplitter = 0, kTransient = 1, kTraces = 2, kSelector = 3, kCompressor = 4, kDriveGain = 5, kMixer = 6 };
+enum Node : std::size_t {
+  kSplitter = 0,
+  kTransient = 1,
+  kTraces = 2,
+  kSelector = 3,
+  kCompressor = 4,
+  kDriveGain = 5,
+  kMixer = 6
+};
 enum Param : std::size_t {
   kFormant = 0,
   kHighFrequencyBypass = 1,
@@ -26,12 +34,14 @@ enum Param : std::size_t {
 };
 
 constexpr std::uint64_t kCarrierSegment[] = {kSelector};
-constexpr std::uint64_t kVoiceSegment[] = {kSplitter, kTraces, kSelector, kCompressor, kDriveGain,
+constexpr std::uint64_t kVoiceSegment[] = {kSplitter, kTraces,   kSelector,  kCompressor, kDriveGain,
                                            kMixer,    kSplitter, kTransient, kMixer};
 
 float First(const std::vector<float>& b) noexcept { return b.empty() ? 0.0f : b[0]; }
 
-void Copy(std::vector<float>& to, const std::vector<float>& from) noexcept { to.assign(from.begin(), from.end()); }
+void Copy(std::vector<float>& to, const std::vector<float>& from) noexcept {
+  to.assign(from.begin(), from.end());
+}
 
 void Single(std::vector<float>& to, float value) noexcept { to.assign(1, value); }
 
@@ -113,7 +123,8 @@ void SolvaraVocoder::ResetFrom(Graph& g, const Graph& fresh) noexcept {
   CopyAs<DAAGSplitter>(Inner(g.nodes[kSplitter]), Inner(fresh.nodes[kSplitter]));
   CopyAs<HFTransientBypass>(Inner(g.nodes[kTransient]), Inner(fresh.nodes[kTransient]));
   if (auto* traces = dynamic_cast<ExpanderTraces*>(Inner(g.nodes[kTraces]))) {
-    if (const auto* twin = dynamic_cast<const ExpanderTraces*>(Inner(fresh.nodes[kTraces]))) traces->ResetFrom(*twin);
+    if (const auto* twin = dynamic_cast<const ExpanderTraces*>(Inner(fresh.nodes[kTraces])))
+      traces->ResetFrom(*twin);
   }
   *g.bankA = *fresh.bankA;
   *g.bankB = *fresh.bankB;
@@ -156,15 +167,16 @@ ProcessingSpec SolvaraVocoder::Prepare(ProcessingSpec spec, const std::vector<do
     const Core::ParameterDescriptor& selectorMode = m_graph.nodes[kSelector]->GetParameterDescriptors()[0];
     const auto& traces = m_graph.nodes[kTraces]->GetParameterDescriptors();
     auto linear = [](const char* name, float maximum) {
-      return Core::MakeDescriptor(name, "", Core::LinearFromNormalised, Core::LinearToNormalised, 0.0f, maximum);
+      return Core::MakeDescriptor(name, "", Core::LinearFromNormalised, Core::LinearToNormalised, 0.0f,
+                                  maximum);
     };
     m_parameterDescriptors[kFormant] = m_graph.nodes[kSelector]->GetParameterDescriptors()[1];
     m_parameterDescriptors[kHighFrequencyBypass] = linear("High Frequency Bypass", 2.0f);
     m_parameterDescriptors[kUnvoicedBypass] = linear("Unvoiced Bypass", 2.0f);
     m_parameterDescriptors[kDrive] = linear("Drive", 16.0f);
-    m_parameterDescriptors[kVocoderMode] = Core::MakeDescriptor("Vocoder Mode", selectorMode.unit,
-                                                                selectorMode.fromNormalised, selectorMode.toNormalised,
-                                                                selectorMode.minimum, selectorMode.maximum);
+    m_parameterDescriptors[kVocoderMode] =
+        Core::MakeDescriptor("Vocoder Mode", selectorMode.unit, selectorMode.fromNormalised,
+                             selectorMode.toNormalised, selectorMode.minimum, selectorMode.maximum);
     m_parameterDescriptors[kCompressorBypass] = m_graph.nodes[kCompressor]->GetParameterDescriptors()[0];
     m_parameterDescriptors[kCompressorBypass].name = "Compressor Bypass";
     m_parameterDescriptors[kExpanderPost] = traces[0];

@@ -48,7 +48,9 @@ class SolvaraVocoder : public Core::Processor {
   const std::shared_ptr<Core::DAAGNode>& GetNode(std::size_t i) const noexcept { return m_graph.nodes[i]; }
   const FFCompressor& GetCompressor() const noexcept { return *m_graph.compressor; }
   const SmoothedGainDB& GetDriveGain() const noexcept { return *m_graph.drive; }
-  const MinPhaseVocoderOpt& GetFilterBank(std::size_t i) const noexcept { return i == 0 ? *m_graph.bankA : *m_graph.bankB; }
+  const MinPhaseVocoderOpt& GetFilterBank(std::size_t i) const noexcept {
+    return i == 0 ? *m_graph.bankA : *m_graph.bankB;
+  }
 
  private:
   struct Graph {

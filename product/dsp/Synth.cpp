@@ -46,7 +46,10 @@ int FindDescriptor(const Processor& p, const char* name) {
 
 Synth::Synth()
     : Processor(kNumOwnParameters,
-                {{"Max Glide", "ms"}, {"Max Attack", "ms"}, {"Max Hold", "ms"}, {"Max Decay", "ms"},
+                {{"Max Glide", "ms"},
+                 {"Max Attack", "ms"},
+                 {"Max Hold", "ms"},
+                 {"Max Decay", "ms"},
                  {"Max Release", "ms"}},
                 {2000.0, 5000.0, 5000.0, 5000.0, 5000.0}) {
   m_handledEventTypes = {Event::kNoteOn,        Event::kNoteOff,        Event::kPitchBend,
@@ -116,7 +119,8 @@ ProcessingSpec Synth::Prepare(ProcessingSpec spec, const std::vector<double>& se
     voice.sustainIndex = FindDescriptor(env, "Sustain");
     voice.releaseIndex = FindDescriptor(env, "Release");
     voice.numEnvelopeRecognised = 0;
-    for (int index : {voice.attackIndex, voice.holdIndex, voice.decayIndex, voice.sustainIndex, voice.releaseIndex}) {
+    for (int index :
+         {voice.attackIndex, voice.holdIndex, voice.decayIndex, voice.sustainIndex, voice.releaseIndex}) {
       if (std::vector<float>* b = Buffer(env, index)) {
         b->assign(1, index == voice.sustainIndex ? 1.0f : 0.0f);
         env.ParametersChanged();
@@ -124,9 +128,11 @@ ProcessingSpec Synth::Prepare(ProcessingSpec spec, const std::vector<double>& se
       }
     }
     const std::vector<ParameterDescriptor>& gd = gen.GetParameterDescriptors();
-    for (std::size_t i = voice.numGeneratorRecognised; i < gd.size(); ++i) m_parameterDescriptors.push_back(gd[i]);
+    for (std::size_t i = voice.numGeneratorRecognised; i < gd.size(); ++i)
+      m_parameterDescriptors.push_back(gd[i]);
     const std::vector<ParameterDescriptor>& ed = env.GetParameterDescriptors();
-    for (std::size_t i = voice.numEnvelopeRecognised; i < ed.size(); ++i) m_parameterDescriptors.push_back(ed[i]);
+    for (std::size_t i = voice.numEnvelopeRecognised; i < ed.size(); ++i)
+      m_parameterDescriptors.push_back(ed[i]);
   }
 
   m_parameterValues.resize(m_parameterDescriptors.size());
@@ -147,7 +153,8 @@ void Synth::ParametersChanged() {
     ParameterBuffers& gp = gen.GetParameterValues();
     ParameterBuffers& ep = env.GetParameterValues();
     std::size_t from = kNumOwnParameters;
-    for (std::size_t i = voice.numGeneratorRecognised; i < gp.size() && from < m_parameterValues.size(); ++i, ++from) {
+    for (std::size_t i = voice.numGeneratorRecognised; i < gp.size() && from < m_parameterValues.size();
+         ++i, ++from) {
       gp[i].assign(m_parameterValues[from].begin(), m_parameterValues[from].end());
     }
     const std::pair<int, std::size_t> envelopeMap[] = {{voice.attackIndex, kAttack},
@@ -156,9 +163,11 @@ void Synth::ParametersChanged() {
                                                        {voice.sustainIndex, kSustain},
                                                        {voice.releaseIndex, kRelease}};
     for (const auto& [index, own] : envelopeMap) {
-      if (std::vector<float>* b = Buffer(env, index)) b->assign(m_parameterValues[own].begin(), m_parameterValues[own].end());
+      if (std::vector<float>* b = Buffer(env, index))
+        b->assign(m_parameterValues[own].begin(), m_parameterValues[own].end());
     }
-    for (std::size_t i = voice.numEnvelopeRecognised; i < ep.size() && from < m_parameterValues.size(); ++i, ++from) {
+    for (std::size_t i = voice.numEnvelopeRecognised; i < ep.size() && from < m_parameterValues.size();
+         ++i, ++from) {
       ep[i].assign(m_parameterValues[from].begin(), m_parameterValues[from].end());
     }
     gen.ParametersChanged();
@@ -190,7 +199,8 @@ namespace {
 
 template <typename T>
 void FillFrom(std::vector<T>& buf, std::int64_t t, T value) noexcept {
-  for (std::size_t i = static_cast<std::size_t>(std::max<std::int64_t>(t, 0)); i < buf.size(); ++i) buf[i] = value;
+  for (std::size_t i = static_cast<std::size_t>(std::max<std::int64_t>(t, 0)); i < buf.size(); ++i)
+    buf[i] = value;
 }
 
 template <typename T>
@@ -212,7 +222,8 @@ bool Synth::HandleEvent(const Event::Msg& event) {
         const std::uint64_t note = NoteNumber(on->note);
         for (std::size_t v = 0; v < m_voices.size(); ++v) {
           const State s = m_voices[v].state;
-          if (m_voices[v].note == note && (s == State::Held || s == State::Parked || s == State::ParkedPedalHeld)) {
+          if (m_voices[v].note == note &&
+              (s == State::Held || s == State::Parked || s == State::ParkedPedalHeld)) {
             if (s == State::Held || s == State::Parked) FreeVoice(v);
             break;
           }
@@ -351,7 +362,8 @@ bool Synth::StopNote(const Event::NoteOff& event) noexcept {
   if (v == m_voices.size() || m_voices[v].triggerIndex < 0) return true;
   const std::int64_t t = Event::SampleIndex(event);
   const std::size_t pedalAt = m_pedalValues.size() == 1 ? 0 : static_cast<std::size_t>(t);
-  const bool pedalDown = pedalAt < m_pedalValues.size() ? m_pedalValues[pedalAt] == 0 : m_pedalValues.back() == 0;
+  const bool pedalDown =
+      pedalAt < m_pedalValues.size() ? m_pedalValues[pedalAt] == 0 : m_pedalValues.back() == 0;
   SynthVoice& voice = m_voices[v];
 
   if (Legato() && voice.state == State::Held) {
@@ -462,7 +474,8 @@ Block* Synth::Process(Block* block) noexcept {
       const float g = e / (1.0f - e);
       ResizeRepeat(*freq, static_cast<std::int64_t>(n));
       for (std::size_t j = 0; j < freq->size(); ++j) {
-        const float note = m_noteValues.size() == 1 ? m_noteValues[0] : m_noteValues[std::min(j, m_noteValues.size() - 1)];
+        const float note =
+            m_noteValues.size() == 1 ? m_noteValues[0] : m_noteValues[std::min(j, m_noteValues.size() - 1)];
         const float target = NoteFrequency(note);
         voice.glideFrequency = std::max(0.0f, (target + g * voice.glideFrequency) / (g + 1.0f));
         (*freq)[j] = voice.glideFrequency;
@@ -474,9 +487,11 @@ Block* Synth::Process(Block* block) noexcept {
     if (freq != nullptr && !freq->empty()) {
       remembered = freq->back();
       ApplyTuning(*freq);
-      if (m_bendValues.size() > freq->size()) ResizeRepeat(*freq, static_cast<std::int64_t>(m_bendValues.size()));
+      if (m_bendValues.size() > freq->size())
+        ResizeRepeat(*freq, static_cast<std::int64_t>(m_bendValues.size()));
       for (std::size_t j = 0; j < freq->size(); ++j) {
-        (*freq)[j] *= m_bendValues.size() == 1 ? m_bendValues[0] : m_bendValues[std::min(j, m_bendValues.size() - 1)];
+        (*freq)[j] *=
+            m_bendValues.size() == 1 ? m_bendValues[0] : m_bendValues[std::min(j, m_bendValues.size() - 1)];
       }
       voice.frequencyChanged = true;
     }
@@ -485,7 +500,8 @@ Block* Synth::Process(Block* block) noexcept {
     if (IsActive(voice.state) || voice.state == State::Parked) voice.age += n;
     out = voice.envelope->Process(out);
     if (out != &vb) {
-      for (std::size_t c = 0; c < vb.size() && c < out->size(); ++c) vb[c].assign((*out)[c].begin(), (*out)[c].end());
+      for (std::size_t c = 0; c < vb.size() && c < out->size(); ++c)
+        vb[c].assign((*out)[c].begin(), (*out)[c].end());
     }
 
     if (freq != nullptr && !freq->empty()) std::fill(freq->begin(), freq->end(), remembered);

@@ -76,7 +76,8 @@ TEST(ExpanderTraces, ExpandZeroLeavesTheRoomAlone) {
     const Block out = *traces->Process(&a);
     const Block& ref = *room.Process(&b);
     for (int c = 0; c < 2; ++c) {
-      for (std::size_t i = 0; i < kBlock; ++i) worst = std::max(worst, static_cast<double>(std::fabs(out[c][i] - ref[c][i])));
+      for (std::size_t i = 0; i < kBlock; ++i)
+        worst = std::max(worst, static_cast<double>(std::fabs(out[c][i] - ref[c][i])));
     }
   }
   EXPECT_LT(worst, 1e-5);

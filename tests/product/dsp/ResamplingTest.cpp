@@ -99,9 +99,10 @@ TEST(EllipticHalfbandIIR, ResponseFromCoefficientsMatchesTheDesign) {
     double f;
     double magnitude;
   };
-  const Point table[] = {{0.0, 0.9885530946569395},   {0.05, 0.9901054048627131}, {0.1, 0.9902323477642904},
-                         {0.15, 0.9927741893747516},  {0.2, 0.9885815626722015},  {0.2097, 0.6796425690312926},
-                         {0.23, 0.0001369942223468516}, {0.3, 8.46940692023291e-10}, {0.5, 9.999999999999926e-10}};
+  const Point table[] = {
+      {0.0, 0.9885530946569395},     {0.05, 0.9901054048627131},  {0.1, 0.9902323477642904},
+      {0.15, 0.9927741893747516},    {0.2, 0.9885815626722015},   {0.2097, 0.6796425690312926},
+      {0.23, 0.0001369942223468516}, {0.3, 8.46940692023291e-10}, {0.5, 9.999999999999926e-10}};
   for (const Point& p : table) EXPECT_NEAR(CascadeMagnitude(p.f), p.magnitude, p.magnitude * 1e-6) << p.f;
   // Pass band 0..0.2 within 0.1 dB; stop band from 0.256 at least 179 dB down.
   double lo = 1e9, hi = 0;
@@ -111,7 +112,8 @@ TEST(EllipticHalfbandIIR, ResponseFromCoefficientsMatchesTheDesign) {
     hi = std::max(hi, m);
   }
   EXPECT_LT(20 * std::log10(hi / lo), 0.1001);
-  for (int i = 0; i <= 400; ++i) EXPECT_LT(20 * std::log10(CascadeMagnitude(0.256 + 0.244 * i / 400)), -179.0);
+  for (int i = 0; i <= 400; ++i)
+    EXPECT_LT(20 * std::log10(CascadeMagnitude(0.256 + 0.244 * i / 400)), -179.0);
 }
 
 TEST(EllipticHalfbandIIR, MeasuredResponseAndStep) {

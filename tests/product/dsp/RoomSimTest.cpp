@@ -19,7 +19,8 @@ struct RoomParams {
   float size = 0.5f, decay = 0.5f, damp = 0.0f, mod = 0.0f, mix = 1.0f;
 };
 
-std::unique_ptr<Qor::RoomSim> MakeRoom(double rate, std::size_t channels, std::size_t block, const RoomParams& p) {
+std::unique_ptr<Qor::RoomSim> MakeRoom(double rate, std::size_t channels, std::size_t block,
+                                       const RoomParams& p) {
   auto room = std::make_unique<Qor::RoomSim>();
   room->Prepare({rate, channels, block}, {});
   room->SetParameterValues({{p.size}, {p.decay}, {p.damp}, {p.mod}, {p.mix}});
@@ -37,7 +38,9 @@ TEST(Delay, WholeFractionalAndLongestDelays) {
     float seconds;
     double samples;  // expected delay
   };
-  const Case cases[] = {{0.0f, 0.0}, {static_cast<float>(2.5 / rate), 2.5}, {static_cast<float>(10 / rate), 10.0},
+  const Case cases[] = {{0.0f, 0.0},
+                        {static_cast<float>(2.5 / rate), 2.5},
+                        {static_cast<float>(10 / rate), 10.0},
                         {static_cast<float>(maxTime), static_cast<float>(maxTime * rate)}};
   for (const Case& c : cases) {
     delay.Prepare({rate, 1, 256}, {maxTime});
@@ -46,7 +49,8 @@ TEST(Delay, WholeFractionalAndLongestDelays) {
     delay.Process(&b);
     // On a ramp the interpolated output is exactly the ramp shifted by the delay; the longest
     // delay's older neighbour is the sample 63 back, never the one just written.
-    for (std::size_t i = 70; i < 256; ++i) ASSERT_NEAR(b[0][i], ramp[i] - c.samples, 2e-3) << c.samples << " at " << i;
+    for (std::size_t i = 70; i < 256; ++i)
+      ASSERT_NEAR(b[0][i], ramp[i] - c.samples, 2e-3) << c.samples << " at " << i;
   }
   EXPECT_GE(delay.GetBufferLength(), 64u);
 }
@@ -122,10 +126,12 @@ TEST(RoomSim, DelayLengthsPerRate) {
     std::uint32_t n, p23, p0;
   };
   const Case cases[] = {
-      {44100, 0.00f, 421, 390, 3},       {44100, 0.25f, 5921, 5487, 53},    {44100, 0.50f, 11421, 10584, 102},
-      {44100, 1.00f, 22421, 20779, 200}, {48000, 0.00f, 458, 424, 4},       {48000, 0.50f, 12431, 11520, 111},
-      {48000, 1.00f, 24403, 22616, 218}, {96000, 0.50f, 24863, 23042, 222}, {96000, 1.00f, 48808, 45234, 437},
-      {192000, 0.00f, 1836, 1701, 16},   {192000, 1.00f, 97618, 90471, 874},
+      {44100, 0.00f, 421, 390, 3},        {44100, 0.25f, 5921, 5487, 53},
+      {44100, 0.50f, 11421, 10584, 102},  {44100, 1.00f, 22421, 20779, 200},
+      {48000, 0.00f, 458, 424, 4},        {48000, 0.50f, 12431, 11520, 111},
+      {48000, 1.00f, 24403, 22616, 218},  {96000, 0.50f, 24863, 23042, 222},
+      {96000, 1.00f, 48808, 45234, 437},  {192000, 0.00f, 1836, 1701, 16},
+      {192000, 1.00f, 97618, 90471, 874},
   };
   for (const Case& c : cases) {
     RoomParams p;

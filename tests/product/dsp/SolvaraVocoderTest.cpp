@@ -19,8 +19,8 @@ constexpr double kRate = 48000;
 constexpr std::size_t kBlock = 256;
 
 struct VocoderParams {
-  float formant = 0, hfBypass = 0, unvoiced = 0, expand = 0, expanderPost = 0, tracesAmount = 0, tracesTone = 0,
-        mode = 0, drive = 0, compressorBypass = 1;
+  float formant = 0, hfBypass = 0, unvoiced = 0, expand = 0, expanderPost = 0, tracesAmount = 0,
+        tracesTone = 0, mode = 0, drive = 0, compressorBypass = 1;
 };
 
 // Drives the vocoder the way the DSP engine does.
@@ -103,10 +103,10 @@ TEST(SolvaraVocoder, ParameterMappingTable) {
     float mixerGain, noisePercent, threshold, driveDb, bypassOn;
   };
   const Row rows[] = {
-      {0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0},       // no division by zero
-      {2, 0, 0, 0, 1.0f, 0.0f, 0.0f, 0.0f, 0},       // transients only
-      {0, 2, 0, 0, 1.0f, 100.0f, 0.0f, 0.0f, 0},     // noise only
-      {1, 1, 4, 0, 1.0f, 50.0f, -8.0f, 6.0f, 0},     // compressor at -8 dB, drive 6 dB
+      {0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0},             // no division by zero
+      {2, 0, 0, 0, 1.0f, 0.0f, 0.0f, 0.0f, 0},             // transients only
+      {0, 2, 0, 0, 1.0f, 100.0f, 0.0f, 0.0f, 0},           // noise only
+      {1, 1, 4, 0, 1.0f, 50.0f, -8.0f, 6.0f, 0},           // compressor at -8 dB, drive 6 dB
       {1, 0.5f, 4, 1, 0.75f, 100.0f / 3, -8.0f, 2.0f, 1},  // bypassed: drive 2 dB
       {0.5f, 1.5f, 16, 0.6f, 1.0f, 75.0f, -32.0f, 8.0f, 0.6f},
   };
@@ -168,7 +168,8 @@ Block CarrierBlock(std::size_t k, std::size_t n = kBlock) {
   Block b(2, std::vector<float>(n));
   for (std::size_t i = 0; i < n; ++i) {
     const double t = static_cast<double>(k * n + i) / kRate;
-    b[0][i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 110.0 * t) + 0.25 * std::sin(2.0 * M_PI * 1234.0 * t));
+    b[0][i] =
+        static_cast<float>(0.5 * std::sin(2.0 * M_PI * 110.0 * t) + 0.25 * std::sin(2.0 * M_PI * 1234.0 * t));
     b[1][i] = -b[0][i];
   }
   return b;
@@ -281,8 +282,9 @@ std::vector<float> Vocode(Engine& e, const std::vector<float>& voice, const std:
 TEST(SolvaraVocoder, TracksTheSpeechEnvelope) {
   std::vector<float> speech;
   std::string reason;
-  if (!TestKit::SpeakToSamples("The quick brown fox jumps over the lazy dog. She sells sea shells by the sea shore.",
-                               kRate, speech, reason)) {
+  if (!TestKit::SpeakToSamples(
+          "The quick brown fox jumps over the lazy dog. She sells sea shells by the sea shore.", kRate,
+          speech, reason)) {
     GTEST_SKIP() << reason;
   }
   const std::vector<float> noise = TestKit::WhiteNoise(speech.size(), 12345, 0.5);
@@ -301,8 +303,8 @@ TEST(SolvaraVocoder, TracksTheSpeechEnvelope) {
     const double score = TestKit::EnvelopeTrackingScore(mod, car, out, kRate);
     const auto before = TestKit::SpectralShapeDistance(mod.data(), mod.size(), car.data(), car.size(), kRate);
     const auto after = TestKit::SpectralShapeDistance(mod.data(), mod.size(), out.data(), out.size(), kRate);
-    std::printf("mode %g: LSD carrier %.2f dB, output %.2f dB (lag %.0f ms, %zu frames), score %.2f dB\n", mode,
-                before.lsdDb, after.lsdDb, after.lagSeconds * 1000, after.frames, score);
+    std::printf("mode %g: LSD carrier %.2f dB, output %.2f dB (lag %.0f ms, %zu frames), score %.2f dB\n",
+                mode, before.lsdDb, after.lsdDb, after.lagSeconds * 1000, after.frames, score);
     EXPECT_GE(score, minimum[static_cast<int>(mode)]) << "mode " << mode;
     EXPECT_LT(after.lagSeconds, 0.05);
   }

@@ -21,7 +21,8 @@ namespace Ev = Qor::Event;
 class RecordingGenerator : public Qor::Core::Processor {
  public:
   RecordingGenerator() : Processor(3, {}, {}) {}
-  Qor::Core::ProcessingSpec Prepare(Qor::Core::ProcessingSpec spec, const std::vector<double>& settings) override {
+  Qor::Core::ProcessingSpec Prepare(Qor::Core::ProcessingSpec spec,
+                                    const std::vector<double>& settings) override {
     PrepareBase(3, spec, settings);
     m_parameterDescriptors[0].name = "Frequency";
     m_parameterDescriptors[1].name = "Trigger";
@@ -98,7 +99,9 @@ class SynthFixture : public ::testing::Test {
   }
   SynthVoiceState State(std::size_t v) const { return synth.GetVoice(v).state; }
   std::uint64_t Note(std::size_t v) const { return synth.GetVoice(v).note; }
-  RecordingGenerator& Gen(std::size_t v) { return static_cast<RecordingGenerator&>(*synth.GetVoice(v).generator); }
+  RecordingGenerator& Gen(std::size_t v) {
+    return static_cast<RecordingGenerator&>(*synth.GetVoice(v).generator);
+  }
   const Qor::LinASExpREnvelope& Env(std::size_t v) {
     return static_cast<const Qor::LinASExpREnvelope&>(*synth.GetVoice(v).envelope);
   }
@@ -175,8 +178,8 @@ TEST_F(SynthFixture, LegatoGlidesOneVoiceWithoutRestartingItsEnvelope) {
   EXPECT_EQ(State(1), S::Parked);
   EXPECT_EQ(Note(1), 57u);
   Block1();
-  EXPECT_FLOAT_EQ(Gen(1).trigger[0], -1.0f);                // the parked record never sounds
-  EXPECT_FLOAT_EQ(Gen(0).trigger[kBlock - 1], 1.0f);        // no retrigger
+  EXPECT_FLOAT_EQ(Gen(1).trigger[0], -1.0f);          // the parked record never sounds
+  EXPECT_FLOAT_EQ(Gen(0).trigger[kBlock - 1], 1.0f);  // no retrigger
   EXPECT_EQ(Env(0).GetStage(), Qor::LinASExpREnvelope::StageSustain);
   EXPECT_NEAR(Gen(0).frequency[7], 220.0f, 0.5f);
   EXPECT_GT(Gen(0).frequency[kBlock - 1], 221.0f);
@@ -257,7 +260,7 @@ TEST_F(SynthFixture, StateMachineTable) {
       {kOn, 64, S::Held, S::Parked, S::Parked},  // voice 2 keeps the record of 62
       {kProcess, 0, S::Held, S::Parked, S::Parked},
       {kPedalOn, 0, S::Held, S::Parked, S::Parked},
-      {kOff, 64, S::Held, S::Parked, S::ParkedPedalHeld},  // back to 62, the newest record
+      {kOff, 64, S::Held, S::Parked, S::ParkedPedalHeld},           // back to 62, the newest record
       {kOff, 62, S::Held, S::ParkedPedalHeld, S::ParkedPedalHeld},  // back to 60
       {kOff, 60, S::PedalHeld, S::ParkedPedalHeld, S::ParkedPedalHeld},
       {kPedalOff, 0, S::Released, S::Released, S::Released},
@@ -266,11 +269,21 @@ TEST_F(SynthFixture, StateMachineTable) {
   SetUpSynth(3, 3, true, 0, 0);
   for (const Step& s : legato) {
     switch (s.action) {
-      case kOn: On(s.note); break;
-      case kOff: Off(s.note); break;
-      case kPedalOn: Pedal(true); break;
-      case kPedalOff: Pedal(false); break;
-      case kProcess: Block1(); break;
+      case kOn:
+        On(s.note);
+        break;
+      case kOff:
+        Off(s.note);
+        break;
+      case kPedalOn:
+        Pedal(true);
+        break;
+      case kPedalOff:
+        Pedal(false);
+        break;
+      case kProcess:
+        Block1();
+        break;
     }
     EXPECT_EQ(State(0), s.s0) << "after " << s.action << " " << s.note;
     EXPECT_EQ(State(1), s.s1) << "after " << s.action << " " << s.note;
