@@ -63,7 +63,8 @@ Frames Analyse(const float* x, std::size_t n, double rate) {
   std::vector<double> window(length);
   double windowSum = 0;
   for (std::size_t i = 0; i < length; ++i) {
-    window[i] = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(length));
+    window[i] =
+        0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(length));
     windowSum += window[i];
   }
   // Energies are floored 120 dB below the peak bin of a full-scale sine.
@@ -134,8 +135,8 @@ double Correlation(const std::vector<double>& a, const std::vector<double>& b, s
 
 }  // namespace
 
-EnvelopeDistance SpectralShapeDistance(const float* reference, std::size_t referenceLength, const float* signal,
-                                       std::size_t signalLength, double rate) {
+EnvelopeDistance SpectralShapeDistance(const float* reference, std::size_t referenceLength,
+                                       const float* signal, std::size_t signalLength, double rate) {
   const Frames ref = Analyse(reference, referenceLength, rate);
   const Frames sig = Analyse(signal, signalLength, rate);
   EnvelopeDistance result;
@@ -199,7 +200,9 @@ bool Run(std::vector<std::string> args, std::string& reason) {
   return true;
 }
 
-std::uint32_t U32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24); }
+std::uint32_t U32(const unsigned char* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
 std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 }  // namespace
@@ -207,7 +210,8 @@ std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[
 bool ReadWav(const std::string& path, std::vector<float>& samples, int& rate) {
   std::ifstream in(path, std::ios::binary);
   std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) != 0 || std::memcmp(data.data() + 8, "WAVE", 4) != 0) {
+  if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) != 0 ||
+      std::memcmp(data.data() + 8, "WAVE", 4) != 0) {
     return false;
   }
   int channels = 0, bits = 0, format = 0;
@@ -255,9 +259,10 @@ bool SpeakToSamples(const std::string& text, double rate, std::vector<float>& sa
   const std::string spoken = std::string(dir) + "/spoken.wav";
   const std::string resampled = std::string(dir) + "/resampled.wav";
   int fileRate = 0;
-  const bool ok = Run({"espeak-ng", "-w", spoken, text}, reason) &&
-                  Run({"sox", spoken, "-r", std::to_string(static_cast<long>(std::lround(rate))), resampled}, reason) &&
-                  ReadWav(resampled, samples, fileRate);
+  const bool ok =
+      Run({"espeak-ng", "-w", spoken, text}, reason) &&
+      Run({"sox", spoken, "-r", std::to_string(static_cast<long>(std::lround(rate))), resampled}, reason) &&
+      ReadWav(resampled, samples, fileRate);
   if (ok && fileRate != static_cast<int>(std::lround(rate))) reason = "unexpected rate";
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

@@ -20,8 +20,8 @@ struct EnvelopeDistance {
   std::size_t frames = 0;  // counted frames
 };
 
-EnvelopeDistance SpectralShapeDistance(const float* reference, std::size_t referenceLength, const float* signal,
-                                       std::size_t signalLength, double rate);
+EnvelopeDistance SpectralShapeDistance(const float* reference, std::size_t referenceLength,
+                                       const float* signal, std::size_t signalLength, double rate);
 
 // LSD(carrier vs modulator) - LSD(output vs modulator), in dB: how much closer the output's
 // spectral shape is to the modulator's than the carrier's was.
