@@ -167,3 +167,25 @@ TEST(ExpanderTraces, ProcessAllocatesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ExpanderTraces, NonFiniteInputDoesNotPoisonEitherOrder) {
+  for (float invert : {0.0f, 1.0f}) {
+    auto t = Make(invert, 0.7f, 0.5f, 0.5f);
+    for (std::size_t k = 0; k < 200; ++k) {
+      Block x = Input(k);
+      if (k == 3) {
+        x[0][7] = NAN;
+        x[1][9] = INFINITY;
+      }
+      const Block& out = *t->Process(&x);
+      if (k < 20) continue;
+      for (const auto& c : out) {
+        for (float s : c) ASSERT_TRUE(std::isfinite(s)) << "block " << k << " invert " << invert;
+      }
+    }
+  }
+}
+
+}  // namespace

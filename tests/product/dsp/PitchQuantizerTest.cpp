@@ -325,3 +325,23 @@ TEST_F(QuantiserFixture, FullBlocksWithEventsAllocateNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BrutalPitchQuantizerSynth, NonFiniteInputDoesNotPoisonTheVoices) {
+  auto q = std::make_unique<Qor::BrutalPitchQuantizerSynth>();
+  q->Prepare({48000, 1, 128}, {});
+  const float values[8] = {5, 50, 0, 0, 0, 2.0f, 8, 440};
+  for (std::size_t i = 0; i < 8; ++i) q->GetParameterValues()[i].assign(1, values[i]);
+  q->ParametersChanged();
+  Qor::Event::NoteOn on(0, 128, 64, 1.0f);
+  q->HandleEvent(on);
+  for (std::size_t k = 0; k < 200; ++k) {
+    Block b{TestKit::Sine(220, 48000, 128)};
+    if (k == 2) b[0][5] = NAN;
+    const Block& out = *q->Process(&b);
+    for (float s : out[0]) ASSERT_TRUE(std::isfinite(s)) << k;
+  }
+}
+
+}  // namespace

@@ -311,3 +311,32 @@ TEST(SolvaraVocoder, TracksTheSpeechEnvelope) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SolvaraVocoder, NonFiniteInputDoesNotPoisonTheGraph) {
+  Engine e;
+  VocoderParams p;
+  p.hfBypass = 1;
+  p.unvoiced = 1;
+  p.tracesAmount = 0.5f;
+  p.expand = 0.5f;
+  p.compressorBypass = 0;
+  p.drive = 2;
+  e.Set(p);
+  for (std::size_t k = 0; k < 400; ++k) {
+    Block c = CarrierBlock(k), v = VoiceBlock(k);
+    if (k == 5) {
+      c[0][3] = NAN;
+      v[1][4] = INFINITY;
+      v[0][8] = NAN;
+    }
+    const Block& out = e.Run(c, v);
+    if (k < 40) continue;
+    for (const auto& ch : out) {
+      for (float s : ch) ASSERT_TRUE(std::isfinite(s)) << "block " << k;
+    }
+  }
+}
+
+}  // namespace
