@@ -191,11 +191,19 @@ void RoomSim::Step(float& left, float& right) noexcept {
     const double h = std::fmod(static_cast<double>(m_modCount) * 0.4 * kPi / m_spec.sampleRate, 4.0 * kPi);
     ++m_modCount;
     const float depth = (0.75f * m_effectiveSize + 0.25f) * m_modAmount;
-    const float ch = static_cast<float>(std::cos(h));
-    const float ch2 = static_cast<float>(std::cos(h * 0.5));
-    const float c3h = static_cast<float>(std::cos(3.0 * h));
-    const float c2h = static_cast<float>(std::cos(2.0 * h));
-    const float s3h = static_cast<float>(std::sin(3.0 * h));
+    // One sine and cosine of h/2 give the others by angle doubling and addition (double
+    // precision; the results are used in single precision).
+    const double cHalf = std::cos(0.5 * h);
+    const double sHalf = std::sin(0.5 * h);
+    const double c1 = 2.0 * cHalf * cHalf - 1.0;
+    const double s1 = 2.0 * sHalf * cHalf;
+    const double c2 = 2.0 * c1 * c1 - 1.0;
+    const double s2 = 2.0 * s1 * c1;
+    const float ch = static_cast<float>(c1);
+    const float ch2 = static_cast<float>(cHalf);
+    const float c3h = static_cast<float>(c2 * c1 - s2 * s1);
+    const float c2h = static_cast<float>(c2);
+    const float s3h = static_cast<float>(s2 * c1 + c2 * s1);
     const float valueL = depth * 0.25f * (ch + ch2 + c3h + c2h);
     const float valueR = depth * 0.25f * (s3h - ch - ch2 - c2h);
     Core::ParameterBuffers& pl = m_modDelayLeft.GetParameterValues();
