@@ -201,3 +201,25 @@ TEST(EventFd, ReadableWhileSignalled) {
   fd.Drain();
   EXPECT_EQ(::read(fd.GetFd(), &value, sizeof(value)), -1);
 }
+
+#include "platform/Module.h"
+
+TEST(Module, LoadLookUpAndUnload) {
+  void* libm = LoadModule("libm.so.6");
+  ASSERT_NE(libm, nullptr) << GetModuleError();
+  using Cosine = double (*)(double);
+  auto cosine = reinterpret_cast<Cosine>(GetModuleSymbol(libm, "cos"));
+  ASSERT_NE(cosine, nullptr);
+  EXPECT_DOUBLE_EQ(cosine(0.0), 1.0);
+  EXPECT_EQ(GetModuleSymbol(libm, "no_such_symbol_here"), nullptr);
+  EXPECT_FALSE(GetModuleError().empty());
+  void* again = FindLoadedModule("libm.so.6");
+  EXPECT_EQ(again, libm);
+  EXPECT_TRUE(UnloadModule(again));
+  EXPECT_TRUE(UnloadModule(libm));
+
+  EXPECT_EQ(LoadModule("/no/such/module.so"), nullptr);
+  EXPECT_NE(GetModuleError().find("module.so"), std::string::npos);
+  EXPECT_EQ(FindLoadedModule("libnotloaded-xyz.so"), nullptr);
+  EXPECT_FALSE(UnloadModule(nullptr));
+}
