@@ -13,11 +13,11 @@ using BinaryLibraryFunction = double (*)(double, double) noexcept;
 template <BinaryLibraryFunction F>
 struct TBinaryFunctionTraits;
 
-#define WEXEL_MATH_BINARY_FUNCTION(name, id, shared)        \
-  template <>                                                \
-  struct TBinaryFunctionTraits<&FunctionsLibrary::name> {    \
-    static constexpr const char* ClassId = id;               \
-    static constexpr bool HasSharedInstance = shared;        \
+#define WEXEL_MATH_BINARY_FUNCTION(name, id, shared)      \
+  template <>                                             \
+  struct TBinaryFunctionTraits<&FunctionsLibrary::name> { \
+    static constexpr const char* ClassId = id;            \
+    static constexpr bool HasSharedInstance = shared;     \
   };
 WEXEL_MATH_BINARY_FUNCTION(And, "{CB069C1A-0CF5-46e2-B43F-E0DDDCDC739F}", true)
 WEXEL_MATH_BINARY_FUNCTION(Average, "{9038848C-7E52-4f6e-AE4A-ED90434DA85A}", true)
@@ -68,6 +68,8 @@ class TBinaryFunction final : public virtual IBinaryFunction {
 };
 
 // The shared Average instance: the default function of two variables.
-inline IBinaryFunction& GetAverageFunction() { return TBinaryFunction<&FunctionsLibrary::Average>::Instance(); }
+inline IBinaryFunction& GetAverageFunction() {
+  return TBinaryFunction<&FunctionsLibrary::Average>::Instance();
+}
 
 }  // namespace Wexel::Math

@@ -44,7 +44,8 @@ bool ReadOwnedMember(const IReadDataStream& stream, const char* key, T*& member,
 template <class I>
 class TNFunctionsCombination : public virtual I {
  public:
-  TNFunctionsCombination(I* func1, I* func2, IBinaryFunction* combineFunction, std::int32_t ownership) noexcept
+  TNFunctionsCombination(I* func1, I* func2, IBinaryFunction* combineFunction,
+                         std::int32_t ownership) noexcept
       : m_func1(func1), m_func2(func2), m_combineFunction(combineFunction), m_ownership(ownership) {}
   // The copy owns clones of the three members.
   TNFunctionsCombination(const TNFunctionsCombination& other)
@@ -123,7 +124,9 @@ class CConstantsCombination final : public TNFunctionsCombination<IConstant> {
 
   IConstant* CreateDefault() const override;
   const char* GetTypeId() const override { return ClassId; }
-  double GetValue() const override { return m_combineFunction->Evaluate(m_func1->GetValue(), m_func2->GetValue()); }
+  double GetValue() const override {
+    return m_combineFunction->Evaluate(m_func1->GetValue(), m_func2->GetValue());
+  }
   IConstant* Clone() const override { return new CConstantsCombination(*this); }
 };
 
@@ -155,8 +158,8 @@ class CBinaryFunctionsCombination final : public TNFunctionsCombination<IBinaryF
 
   // The factory's state: the shared Average for all three members, borrowed.
   CBinaryFunctionsCombination();
-  CBinaryFunctionsCombination(IBinaryFunction* func1, IBinaryFunction* func2, IBinaryFunction* combineFunction,
-                              std::int32_t ownership) noexcept
+  CBinaryFunctionsCombination(IBinaryFunction* func1, IBinaryFunction* func2,
+                              IBinaryFunction* combineFunction, std::int32_t ownership) noexcept
       : TNFunctionsCombination(func1, func2, combineFunction, ownership) {}
   CBinaryFunctionsCombination(const CBinaryFunctionsCombination&) = default;
 

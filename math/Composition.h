@@ -18,8 +18,7 @@ class CConstantComposition final : public virtual IConstant {
   CConstantComposition();
   // Both holders receive ownership; the parts are stored, not copied.
   CConstantComposition(const IFunction* function, const IConstant* constant, std::int32_t ownership) noexcept
-      : m_function(function, ownership),
-        m_constFunction(constant, ownership) {}
+      : m_function(function, ownership), m_constFunction(constant, ownership) {}
   CConstantComposition(const CConstantComposition&) = default;
 
   double GetValue() const override { return m_function->Evaluate(m_constFunction->GetValue()); }
@@ -31,7 +30,9 @@ class CConstantComposition final : public virtual IConstant {
   bool DeSerializeFrom(const IReadDataStream& stream) override;
 
   const Core::TOwnershipWithClone<const IFunction>& GetFunction() const noexcept { return m_function; }
-  const Core::TOwnershipWithClone<const IConstant>& GetConstFunction() const noexcept { return m_constFunction; }
+  const Core::TOwnershipWithClone<const IConstant>& GetConstFunction() const noexcept {
+    return m_constFunction;
+  }
 
  private:
   Core::TOwnershipWithClone<const IFunction> m_function;
@@ -67,11 +68,12 @@ class CBinaryFunctionComposition final : public virtual IBinaryFunction {
   CBinaryFunctionComposition();
   CBinaryFunctionComposition(const IFunction* function, const IBinaryFunction* binaryFunction,
                              std::int32_t ownership) noexcept
-      : m_function(function, ownership),
-        m_binaryFunction(binaryFunction, ownership) {}
+      : m_function(function, ownership), m_binaryFunction(binaryFunction, ownership) {}
   CBinaryFunctionComposition(const CBinaryFunctionComposition&) = default;
 
-  double Evaluate(double x, double y) const override { return m_function->Evaluate(m_binaryFunction->Evaluate(x, y)); }
+  double Evaluate(double x, double y) const override {
+    return m_function->Evaluate(m_binaryFunction->Evaluate(x, y));
+  }
   IBinaryFunction* Clone() const override { return new CBinaryFunctionComposition(*this); }
   const char* GetTypeId() const override { return ClassId; }
   // "function" and "binaryFunction"; attempts both.

@@ -13,11 +13,11 @@ using UnaryLibraryFunction = double (*)(double) noexcept;
 template <UnaryLibraryFunction F>
 struct TFunctionTraits;
 
-#define WEXEL_MATH_UNARY_FUNCTION(name, id, shared)         \
-  template <>                                                \
-  struct TFunctionTraits<&FunctionsLibrary::name> {          \
-    static constexpr const char* ClassId = id;               \
-    static constexpr bool HasSharedInstance = shared;        \
+#define WEXEL_MATH_UNARY_FUNCTION(name, id, shared)   \
+  template <>                                         \
+  struct TFunctionTraits<&FunctionsLibrary::name> {   \
+    static constexpr const char* ClassId = id;        \
+    static constexpr bool HasSharedInstance = shared; \
   };
 WEXEL_MATH_UNARY_FUNCTION(Abs, "{7D162F87-5903-4052-9DE6-1A40211A5812}", true)
 WEXEL_MATH_UNARY_FUNCTION(Ceil, "{BC7532AE-67AC-4498-9173-B49FBADBBCD8}", true)

@@ -16,7 +16,8 @@ namespace Wexel::Math {
 template <class I>
 class TFunctionListSerializer : public virtual ISerialize {
  public:
-  TFunctionListSerializer(I* const* entries, std::int32_t count) noexcept : m_entries(entries), m_count(count) {}
+  TFunctionListSerializer(I* const* entries, std::int32_t count) noexcept
+      : m_entries(entries), m_count(count) {}
 
   // Attempts every write; true when all succeeded.
   bool SerializeTo(IWriteDataStream& stream) const override {
@@ -91,7 +92,8 @@ class TNFunctionsAggregate : public virtual I, public virtual Containers::ICount
     for (std::int32_t i = 0; i < m_entries.GetCount(); ++i) m_entries[i] = nullptr;
   }
   // The copy owns clones of the source's entries, whatever the source's ownership.
-  TNFunctionsAggregate(const TNFunctionsAggregate& other) : m_entries(other.m_entries.GetCount()), m_ownership(1) {
+  TNFunctionsAggregate(const TNFunctionsAggregate& other)
+      : m_entries(other.m_entries.GetCount()), m_ownership(1) {
     for (std::int32_t i = 0; i < m_entries.GetCount(); ++i) {
       m_entries[i] = other.m_entries[i] ? other.m_entries[i]->Clone() : nullptr;
     }

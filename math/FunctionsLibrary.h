@@ -144,7 +144,9 @@ inline double Modulo(double x, double y) noexcept { return std::fmod(x, y); }
 inline double NotEqual(double x, double y) noexcept {
   return std::isnan(x) || std::isnan(y) || x == y ? 0.0 : 1.0;
 }
-inline double Or(double x, double y) noexcept { return Detail::IsNonZero(x) || Detail::IsNonZero(y) ? 1.0 : 0.0; }
+inline double Or(double x, double y) noexcept {
+  return Detail::IsNonZero(x) || Detail::IsNonZero(y) ? 1.0 : 0.0;
+}
 inline double Power(double x, double y) noexcept { return std::pow(x, y); }
 inline double Product(double x, double y) noexcept { return x * y; }
 inline double Sum(double x, double y) noexcept { return x + y; }

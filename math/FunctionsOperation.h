@@ -10,10 +10,10 @@ namespace Wexel::Math {
 template <BinaryLibraryFunction F>
 struct TFunctionsOperationTraits;
 
-#define WEXEL_MATH_FUNCTIONS_OPERATION(name, id)          \
-  template <>                                              \
+#define WEXEL_MATH_FUNCTIONS_OPERATION(name, id)              \
+  template <>                                                 \
   struct TFunctionsOperationTraits<&FunctionsLibrary::name> { \
-    static constexpr const char* ClassId = id;             \
+    static constexpr const char* ClassId = id;                \
   };
 WEXEL_MATH_FUNCTIONS_OPERATION(Sum, "{B8280134-87FF-44ae-809E-1B645160B214}")
 WEXEL_MATH_FUNCTIONS_OPERATION(Product, "{3D5E106B-C306-476c-8817-24E755168A5C}")

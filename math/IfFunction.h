@@ -84,7 +84,8 @@ class CConstantsIf final : public TIfFunction<IConstant> {
 
   // The factory's state: three owned constants of value 0.
   CConstantsIf();
-  CConstantsIf(IConstant* condition, IConstant* valueIfTrue, IConstant* valueIfFalse, std::int32_t owned) noexcept
+  CConstantsIf(IConstant* condition, IConstant* valueIfTrue, IConstant* valueIfFalse,
+               std::int32_t owned) noexcept
       : TIfFunction(condition, valueIfTrue, valueIfFalse, owned) {}
   CConstantsIf(const CConstantsIf&) = default;
 
@@ -102,7 +103,8 @@ class CFunctionsIf final : public TIfFunction<IFunction> {
 
   // The factory's state: the shared identity three times, borrowed.
   CFunctionsIf();
-  CFunctionsIf(IFunction* condition, IFunction* valueIfTrue, IFunction* valueIfFalse, std::int32_t owned) noexcept
+  CFunctionsIf(IFunction* condition, IFunction* valueIfTrue, IFunction* valueIfFalse,
+               std::int32_t owned) noexcept
       : TIfFunction(condition, valueIfTrue, valueIfFalse, owned) {}
   CFunctionsIf(const CFunctionsIf&) = default;
 
@@ -128,7 +130,8 @@ class CBinaryFunctionsIf final : public TIfFunction<IBinaryFunction> {
   IBinaryFunction* CreateDefault() const override;
   const char* GetTypeId() const override { return ClassId; }
   double Evaluate(double x, double y) const override {
-    return Holds(m_condition->Evaluate(x, y)) ? m_valueIfTrue->Evaluate(x, y) : m_valueIfFalse->Evaluate(x, y);
+    return Holds(m_condition->Evaluate(x, y)) ? m_valueIfTrue->Evaluate(x, y)
+                                              : m_valueIfFalse->Evaluate(x, y);
   }
   IBinaryFunction* Clone() const override { return new CBinaryFunctionsIf(*this); }
 };

@@ -76,8 +76,12 @@ class TParametrizedFunction : public virtual TIParametrizedFunction<I> {
 
   // Table filling while a formula is built: each placeholder or proxy is appended to
   // its name's list, in creation order. The objects belong to the tree.
-  void AddParameter(const char* name, Placeholder* placeholder) { m_parameters[Core::CCharString(name)].Append(placeholder); }
-  void AddFunctionProxy(const char* name, CFunctionProxy* proxy) { m_functions[Core::CCharString(name)].Append(proxy); }
+  void AddParameter(const char* name, Placeholder* placeholder) {
+    m_parameters[Core::CCharString(name)].Append(placeholder);
+  }
+  void AddFunctionProxy(const char* name, CFunctionProxy* proxy) {
+    m_functions[Core::CCharString(name)].Append(proxy);
+  }
   void AddBinaryFunctionProxy(const char* name, CBinaryFunctionProxy* proxy) {
     m_binaryFunctions[Core::CCharString(name)].Append(proxy);
   }
@@ -98,7 +102,9 @@ class TParametrizedFunction : public virtual TIParametrizedFunction<I> {
     return Bind(m_binaryFunctions, name, function);
   }
 
-  IConstValueIterator<const char*>* CreateParametersIterator() const override { return NamesOf(m_parameters); }
+  IConstValueIterator<const char*>* CreateParametersIterator() const override {
+    return NamesOf(m_parameters);
+  }
   IConstValueIterator<const char*>* CreateFunctionsIterator() const override { return NamesOf(m_functions); }
   IConstValueIterator<const char*>* CreateBinaryFunctionsIterator() const override {
     return NamesOf(m_binaryFunctions);

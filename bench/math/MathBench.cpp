@@ -67,7 +67,8 @@ int main() {
   // -(|x| * 0.5 + 1)^2 built from combinations and compositions.
   auto* inner = new CFunctionsCombination(new TFunction<&Lib::Abs>(), new CConstantFunction(0.5),
                                           new TBinaryFunction<&Lib::Product>(), 1);
-  auto* shifted = new CFunctionsCombination(inner, new CConstantFunction(1.0), new TBinaryFunction<&Lib::Sum>(), 1);
+  auto* shifted =
+      new CFunctionsCombination(inner, new CConstantFunction(1.0), new TBinaryFunction<&Lib::Sum>(), 1);
   CFunctionsComposition arithmetic(3, 1);
   arithmetic.SetEntry(0, shifted);
   arithmetic.SetEntry(1, new TFunction<&Lib::Square>());

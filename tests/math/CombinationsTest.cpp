@@ -32,7 +32,8 @@ std::unique_ptr<I> Make(const char* classId) {
 // The record of a stateless object: its content is empty.
 std::string Record(const char* key, const ITypeSerializable& object) {
   const char* id = object.GetTypeId();
-  return std::string("<") + key + " isNull=\"0\" type=\"" + id + "\"><" + ContentKey(id).CStr() + "/></" + key + ">";
+  return std::string("<") + key + " isNull=\"0\" type=\"" + id + "\"><" + ContentKey(id).CStr() + "/></" +
+         key + ">";
 }
 
 class Combinations : public ::testing::Test {
@@ -73,7 +74,8 @@ TEST_F(Combinations, WritesThreeRecordsInOrder) {
   const std::string text = WriteText(combination);
   const auto f1 = text.find("<func1 isNull=\"0\" type=\"" + std::string(TFunction<&Lib::Sin>::ClassId));
   const auto f2 = text.find("<func2 isNull=\"0\" type=\"" + std::string(TFunction<&Lib::Cos>::ClassId));
-  const auto c = text.find("<combineFunction isNull=\"0\" type=\"" + std::string(TBinaryFunction<&Lib::Product>::ClassId));
+  const auto c = text.find("<combineFunction isNull=\"0\" type=\"" +
+                           std::string(TBinaryFunction<&Lib::Product>::ClassId));
   ASSERT_NE(f1, std::string::npos);
   ASSERT_NE(f2, std::string::npos);
   ASSERT_NE(c, std::string::npos);
@@ -109,7 +111,8 @@ TEST_F(Combinations, BorrowedMembersAreClonedBeforeOwnership) {
     CFunctionsCombination combination(&a, &b, &GetAverageFunction(), 0);
     // A null record and a record of the class of the member.
     const std::string text = "<Root><func1 isNull=\"1\"/><func2 isNull=\"0\" type=\"" +
-                             std::string(CCountingFunction().GetTypeId()) + "\"><content value=\"9\"/></func2>" +
+                             std::string(CCountingFunction().GetTypeId()) +
+                             "\"><content value=\"9\"/></func2>" +
                              Record("combineFunction", TBinaryFunction<&Lib::Sum>::Instance()) + "</Root>";
     ReadText(text, combination, incremental);
     EXPECT_EQ(combination.GetOwnership(), 1);
@@ -152,7 +155,8 @@ TEST_F(Combinations, CloneOwnsCopiesIndependentOfTheSource) {
 }
 
 TEST_F(Combinations, TwoPartCompositionsReadRules) {
-  const std::string onlyFunction = "<Root>" + Record("function", TFunction<&Lib::Negate>::Instance()) + "</Root>";
+  const std::string onlyFunction =
+      "<Root>" + Record("function", TFunction<&Lib::Negate>::Instance()) + "</Root>";
   CConstantComposition constant(U<&Lib::Identity>(), new CConstant(4), 1);
   const IConstant* keptConstant = constant.GetConstFunction().Get();
   EXPECT_FALSE(ReadText(onlyFunction, constant, true));

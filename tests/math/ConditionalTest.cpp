@@ -65,7 +65,8 @@ TEST_F(Conditionals, ChooseByConditionAndEvaluateOnlyTheChosen) {
 
 TEST_F(Conditionals, FactoryMadeReadsNewOperandsAndKeepsSharedOnes) {
   CFunctionsIf written(U<&Lib::Sin>(), U<&Lib::Square>(), U<&Lib::Negate>(), 1);
-  std::unique_ptr<IFunction> read(static_cast<IFunction*>(CreateObject(CFunctionsIf::ClassId, IFunction::InterfaceId)));
+  std::unique_ptr<IFunction> read(
+      static_cast<IFunction*>(CreateObject(CFunctionsIf::ClassId, IFunction::InterfaceId)));
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->Evaluate(3), 3);
   ASSERT_TRUE(ReadText(WriteText(written), *read));
@@ -137,7 +138,8 @@ TEST_F(Conditionals, ParametrizedFunctionBindsOneCloneToEveryProxy) {
   parametrized->AddFunctionProxy("f", first);
   parametrized->AddFunctionProxy("f", second);
   auto* twice = new CFunctionsComposition(2, 1);
-  twice->SetEntry(0, new CFunctionsCombination(new CConstantFunction(2), U<&Lib::Identity>(), B<&Lib::Product>(), 1));
+  twice->SetEntry(
+      0, new CFunctionsCombination(new CConstantFunction(2), U<&Lib::Identity>(), B<&Lib::Product>(), 1));
   twice->SetEntry(1, second);
   parametrized->SetRootFunction(new CFunctionsCombination(first, twice, B<&Lib::Sum>(), 1));
   EXPECT_EQ(parametrized->GetRootFunction()->Evaluate(3), 9);  // unbound proxies: x + 2x
@@ -161,8 +163,8 @@ TEST_F(Conditionals, ParametrizedFunctionBindsOneCloneToEveryProxy) {
 
 TEST_F(Conditionals, ParametrizedWithoutFreeNamesListsNothing) {
   TParametrizedFunction<IFunction> parametrized;
-  parametrized.SetRootFunction(new CFunctionsCombination(new CConstantFunction(3.14159), U<&Lib::Identity>(),
-                                                         B<&Lib::Product>(), 1));
+  parametrized.SetRootFunction(
+      new CFunctionsCombination(new CConstantFunction(3.14159), U<&Lib::Identity>(), B<&Lib::Product>(), 1));
   for (auto* it : {parametrized.CreateParametersIterator(), parametrized.CreateFunctionsIterator(),
                    parametrized.CreateBinaryFunctionsIterator()}) {
     it->First();

@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include "FunctionIds.h"
 #include "core/ObjectFactory.h"
 #include "math/BinaryFunctions.h"
 #include "math/Functions.h"
-#include "FunctionIds.h"
 
 namespace {
 
@@ -284,10 +284,12 @@ const char* IdOf(const NamedId* table, std::size_t count, const char* name) {
 // exact results (zeros, whole numbers, comparisons) must match to the bit.
 ::testing::AssertionResult Matches(double actual, double expected) {
   if (std::isnan(expected)) {
-    return std::isnan(actual) ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << actual << " is not NaN";
+    return std::isnan(actual) ? ::testing::AssertionSuccess()
+                              : ::testing::AssertionFailure() << actual << " is not NaN";
   }
   if (expected == 0 || std::isinf(expected)) {
-    if (actual == expected && std::signbit(actual) == std::signbit(expected)) return ::testing::AssertionSuccess();
+    if (actual == expected && std::signbit(actual) == std::signbit(expected))
+      return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << actual << " != " << expected << " (signed)";
   }
   if (std::fabs(actual - expected) <= 4e-16 * std::fabs(expected)) return ::testing::AssertionSuccess();
@@ -308,15 +310,17 @@ TEST(ElementaryFunctions, ValueTableCoversAllFiftyThree) {
   for (const auto& c : kBinaryCases) {
     const char* id = IdOf(kBinaryIds, std::size(kBinaryIds), c.name);
     ASSERT_NE(id, nullptr) << c.name;
-    std::unique_ptr<IBinaryFunction> f(static_cast<IBinaryFunction*>(CreateObject(id, IBinaryFunction::InterfaceId)));
+    std::unique_ptr<IBinaryFunction> f(
+        static_cast<IBinaryFunction*>(CreateObject(id, IBinaryFunction::InterfaceId)));
     ASSERT_NE(f, nullptr) << c.name;
     EXPECT_STREQ(f->GetTypeId(), id);
     EXPECT_TRUE(Matches(f->Evaluate(c.x, c.y), c.expected)) << c.name << "(" << c.x << ", " << c.y << ")";
     seen.push_back(id);
   }
   std::sort(seen.begin(), seen.end(), [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
-  seen.erase(std::unique(seen.begin(), seen.end(), [](const char* a, const char* b) { return !std::strcmp(a, b); }),
-             seen.end());
+  seen.erase(
+      std::unique(seen.begin(), seen.end(), [](const char* a, const char* b) { return !std::strcmp(a, b); }),
+      seen.end());
   EXPECT_EQ(seen.size(), 53u);
 }
 
@@ -337,9 +341,12 @@ TEST(ElementaryFunctions, FactoriesAnswerOnlyTheirExactPair) {
 
 TEST(ElementaryFunctions, InversePairsReturnTheArgument) {
   const std::pair<UnaryLibraryFunction, UnaryLibraryFunction> pairs[] = {
-      {&Lib::NormExp, &Lib::NormLog},     {&Lib::NormExp1, &Lib::NormLog1},
-      {&Lib::NormExp2, &Lib::NormLog2},   {&Lib::NormExp3, &Lib::NormLog3},
-      {&Lib::NormSymSquare, &Lib::NormSymSquareRoot}, {&Lib::Square, &Lib::SquareRoot},
+      {&Lib::NormExp, &Lib::NormLog},
+      {&Lib::NormExp1, &Lib::NormLog1},
+      {&Lib::NormExp2, &Lib::NormLog2},
+      {&Lib::NormExp3, &Lib::NormLog3},
+      {&Lib::NormSymSquare, &Lib::NormSymSquareRoot},
+      {&Lib::Square, &Lib::SquareRoot},
       {&Lib::FromdB, &Lib::TodB},
   };
   for (const auto& [forward, inverse] : pairs) {
@@ -360,8 +367,20 @@ TEST(ElementaryFunctions, InversePairsReturnTheArgument) {
 // Integer conversions are defined for every double (the sanitizer build traps
 // float-cast-overflow): NaN gives 0 and out-of-range values saturate.
 TEST(ElementaryFunctions, IntegerConversionsAreDefinedEverywhere) {
-  const double extremes[] = {kNaN, -kNaN, kInf, -kInf, 1e300, -1e300, 9.3e18, -9.3e18, 9223372036854775807.0,
-                             -9223372036854775808.0, 2147483648.0, -2147483649.0, 4e9, -4e9};
+  const double extremes[] = {kNaN,
+                             -kNaN,
+                             kInf,
+                             -kInf,
+                             1e300,
+                             -1e300,
+                             9.3e18,
+                             -9.3e18,
+                             9223372036854775807.0,
+                             -9223372036854775808.0,
+                             2147483648.0,
+                             -2147483649.0,
+                             4e9,
+                             -4e9};
   for (double v : extremes) {
     EXPECT_FALSE(std::isnan(Lib::Round(v)));
     EXPECT_LE(std::fabs(Lib::Round(v)), 2147483648.0);
@@ -381,7 +400,9 @@ TEST(ElementaryFunctions, IntegerConversionsAreDefinedEverywhere) {
 }
 
 template <class T>
-concept HasInstance = requires { T::Instance(); };
+concept HasInstance = requires {
+  T::Instance();
+};
 
 TEST(ElementaryFunctions, SharedInstancesAreCreatedOnceAcrossThreads) {
   EXPECT_EQ(&TFunction<&Lib::Sin>::Instance(), &TFunction<&Lib::Sin>::Instance());
@@ -391,7 +412,8 @@ TEST(ElementaryFunctions, SharedInstancesAreCreatedOnceAcrossThreads) {
 
   std::vector<const IFunction*> seen(8, nullptr);
   std::vector<std::thread> threads;
-  for (int i = 0; i < 8; ++i) threads.emplace_back([&seen, i] { seen[std::size_t(i)] = &TFunction<&Lib::Tanh>::Instance(); });
+  for (int i = 0; i < 8; ++i)
+    threads.emplace_back([&seen, i] { seen[std::size_t(i)] = &TFunction<&Lib::Tanh>::Instance(); });
   for (auto& t : threads) t.join();
   for (const IFunction* p : seen) EXPECT_EQ(p, seen[0]);
 

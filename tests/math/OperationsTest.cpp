@@ -85,12 +85,13 @@ TEST_F(Operations, WritesCountAndOneRecordPerEntry) {
   sum.SetEntry(0, U<&Lib::Sin>());
   sum.SetEntry(2, U<&Lib::Exp>());
   const std::string text = WriteText(sum);
-  EXPECT_NE(text.find("<functions itemCount=\"3\"><item0 isNull=\"0\" type=\"" + std::string(TFunction<&Lib::Sin>::ClassId)),
+  EXPECT_NE(text.find("<functions itemCount=\"3\"><item0 isNull=\"0\" type=\"" +
+                      std::string(TFunction<&Lib::Sin>::ClassId)),
             std::string::npos);
   EXPECT_NE(text.find("<item1 isNull=\"1\"/>"), std::string::npos);
 
-  std::unique_ptr<IFunction> read(static_cast<IFunction*>(
-      Wexel::Runtime::CreateObject(CFunctionsSum::ClassId, IFunction::InterfaceId)));
+  std::unique_ptr<IFunction> read(
+      static_cast<IFunction*>(Wexel::Runtime::CreateObject(CFunctionsSum::ClassId, IFunction::InterfaceId)));
   ASSERT_TRUE(ReadText(text, *read));
   auto& op = dynamic_cast<CFunctionsSum&>(*read);
   EXPECT_EQ(op.GetCount(), 3);
@@ -148,8 +149,10 @@ TEST_F(Operations, ReadingBorrowedEntriesNeverTouchesThem) {
 TEST_F(Operations, FailedReads) {
   const std::string unknown =
       "<Root><functions itemCount=\"2\"><item0 isNull=\"0\" type=\"{00000000-0000-0000-0000-000000000000}\"/>"
-      "<item1 isNull=\"0\" type=\"" + std::string(CConstantFunction::ClassId) + "\"><" +
-      Wexel::Serialization::ContentKey(CConstantFunction::ClassId).CStr() + " value=\"7\"/></item1></functions></Root>";
+      "<item1 isNull=\"0\" type=\"" +
+      std::string(CConstantFunction::ClassId) + "\"><" +
+      Wexel::Serialization::ContentKey(CConstantFunction::ClassId).CStr() +
+      " value=\"7\"/></item1></functions></Root>";
   {
     // Full stream: the read fails, what it created is destroyed, the list is emptied.
     CFunctionsSum target(1, 1);

@@ -32,7 +32,8 @@ TEST_F(PropertyValues, FactoryMadeIsEmpty) {
   auto value = Make(Curve::ClassId);
   ASSERT_NE(value, nullptr);
   EXPECT_EQ(value->GetInterface(IFunction::InterfaceId), nullptr);
-  EXPECT_EQ(WriteText(*value), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root><object isNull=\"1\"/></Root>");
+  EXPECT_EQ(WriteText(*value),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root><object isNull=\"1\"/></Root>");
   EXPECT_NE(Make(Surface::ClassId), nullptr);
   EXPECT_EQ(CreateObject(Curve::ClassId, IFunction::InterfaceId), nullptr);
 }
@@ -95,7 +96,8 @@ TEST_F(PropertyValues, IncrementalRecords) {
   EXPECT_EQ(wrapper.GetFunction(), kept);
 
   // A full stream whose record names an unknown class leaves no function.
-  EXPECT_FALSE(ReadText("<Root><object isNull=\"0\" type=\"{00000000-0000-0000-0000-000000000000}\"/></Root>", wrapper));
+  EXPECT_FALSE(ReadText("<Root><object isNull=\"0\" type=\"{00000000-0000-0000-0000-000000000000}\"/></Root>",
+                        wrapper));
   EXPECT_EQ(wrapper.GetFunction(), nullptr);
 }
 

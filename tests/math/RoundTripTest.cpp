@@ -130,8 +130,9 @@ TEST(RoundTrip, EveryRegisteredFunctionClass) {
     ASSERT_NE(f, nullptr) << name;
     RoundTrip(*f, classes, SameFunction);
     // Stateless classes write an empty content object.
-    EXPECT_NE(WriteRecord(f.get()).find("<" + std::string(Wexel::Serialization::ContentKey(id).CStr()) + "/>"),
-              std::string::npos);
+    EXPECT_NE(
+        WriteRecord(f.get()).find("<" + std::string(Wexel::Serialization::ContentKey(id).CStr()) + "/>"),
+        std::string::npos);
   }
   for (const auto& [name, id, shared] : kBinaryIds) {
     std::unique_ptr<IBinaryFunction> f(Make<IBinaryFunction>(id));
@@ -143,8 +144,8 @@ TEST(RoundTrip, EveryRegisteredFunctionClass) {
   for (const auto& f : CompositeConstants()) RoundTrip(*f, classes, SameConstant);
 
   // The factory-made states round trip too.
-  for (const char* id : {CFunctionsSum::ClassId, CFunctionsCombination::ClassId, CFunctionsComposition::ClassId,
-                         CFunctionProxy::ClassId, CFunctionsIf::ClassId}) {
+  for (const char* id : {CFunctionsSum::ClassId, CFunctionsCombination::ClassId,
+                         CFunctionsComposition::ClassId, CFunctionProxy::ClassId, CFunctionsIf::ClassId}) {
     std::unique_ptr<IFunction> f(Make<IFunction>(id));
     ASSERT_NE(f, nullptr) << id;
     RoundTrip(*f, classes, SameFunction);
@@ -155,7 +156,8 @@ TEST(RoundTrip, EveryRegisteredFunctionClass) {
     ASSERT_NE(f, nullptr) << id;
     RoundTrip(*f, classes, SameBinary);
   }
-  for (const char* id : {CConstantsCombination::ClassId, CConstantComposition::ClassId, CConstantsIf::ClassId}) {
+  for (const char* id :
+       {CConstantsCombination::ClassId, CConstantComposition::ClassId, CConstantsIf::ClassId}) {
     std::unique_ptr<IConstant> f(Make<IConstant>(id));
     ASSERT_NE(f, nullptr) << id;
     RoundTrip(*f, classes, SameConstant);

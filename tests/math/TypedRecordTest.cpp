@@ -21,7 +21,8 @@ constexpr const char* kConstantFunctionKey = "Y29udGVudHs3MkUyRTQ3NS01MjQ4LTQxY2
 TEST(TypedRecord, ContentKeyIsFileSafeBase64WithoutPadding) {
   // Expected keys computed offline with python3's base64 (altchars "._", padding removed).
   EXPECT_STREQ(ContentKey(CConstantFunction::ClassId).CStr(), kConstantFunctionKey);
-  EXPECT_STREQ(ContentKey(CConstant::ClassId).CStr(), "Y29udGVudHs4Nzk0QUNCQS0xQ0M4LTRhYjgtOTAyRi0zQTJDMzUyRTY2Q0V9");
+  EXPECT_STREQ(ContentKey(CConstant::ClassId).CStr(),
+               "Y29udGVudHs4Nzk0QUNCQS0xQ0M4LTRhYjgtOTAyRi0zQTJDMzUyRTY2Q0V9");
 }
 
 TEST(TypedRecord, WritesIsNullTypeAndContentInOrder) {
@@ -29,8 +30,7 @@ TEST(TypedRecord, WritesIsNullTypeAndContentInOrder) {
   EXPECT_EQ(WriteRecord(&f), std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root><f isNull=\"0\" "
                                          "type=\"{72E2E475-5248-41cb-BBE2-9E1F1E4BAF30}\"><") +
                                  kConstantFunctionKey + " value=\"2.5\"/></f></Root>");
-  EXPECT_EQ(WriteRecord(nullptr),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root><f isNull=\"1\"/></Root>");
+  EXPECT_EQ(WriteRecord(nullptr), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root><f isNull=\"1\"/></Root>");
 }
 
 TEST(TypedRecord, NullRecordEmptiesTheSlot) {
@@ -68,7 +68,8 @@ TEST(TypedRecord, NewObjectInEmptySlotAndSameClassReadInPlace) {
 
 TEST(TypedRecord, PlainContentKeyIsAccepted) {
   const std::string text =
-      "<Root><f isNull=\"0\" type=\"{72E2E475-5248-41cb-BBE2-9E1F1E4BAF30}\"><content value=\"-3\"/></f></Root>";
+      "<Root><f isNull=\"0\" type=\"{72E2E475-5248-41cb-BBE2-9E1F1E4BAF30}\"><content "
+      "value=\"-3\"/></f></Root>";
   IFunction* slot = nullptr;
   ASSERT_TRUE(ReadRecord(text, slot));
   std::unique_ptr<IFunction> created(slot);
@@ -99,15 +100,18 @@ TEST(TypedRecord, RecordWithoutType) {
 TEST(TypedRecord, UnregisteredOrUnreadableClassLeavesNull) {
   CConstantFunction held(1);
   IFunction* slot = &held;
-  EXPECT_FALSE(ReadRecord("<Root><f isNull=\"0\" type=\"{72e2e475-5248-41cb-bbe2-9e1f1e4baf30}\"/></Root>", slot));
+  EXPECT_FALSE(
+      ReadRecord("<Root><f isNull=\"0\" type=\"{72e2e475-5248-41cb-bbe2-9e1f1e4baf30}\"/></Root>", slot));
   EXPECT_EQ(slot, nullptr);
   // A registered class whose content is missing: the new object is destroyed.
   slot = nullptr;
-  EXPECT_FALSE(ReadRecord("<Root><f isNull=\"0\" type=\"{72E2E475-5248-41cb-BBE2-9E1F1E4BAF30}\"/></Root>", slot));
+  EXPECT_FALSE(
+      ReadRecord("<Root><f isNull=\"0\" type=\"{72E2E475-5248-41cb-BBE2-9E1F1E4BAF30}\"/></Root>", slot));
   EXPECT_EQ(slot, nullptr);
   // A class of another interface is not created through this one.
   slot = nullptr;
-  EXPECT_FALSE(ReadRecord(std::string("<Root><f isNull=\"0\" type=\"") + CConstant::ClassId + "\"/></Root>", slot));
+  EXPECT_FALSE(
+      ReadRecord(std::string("<Root><f isNull=\"0\" type=\"") + CConstant::ClassId + "\"/></Root>", slot));
   EXPECT_EQ(slot, nullptr);
 }
 
@@ -132,11 +136,12 @@ TEST(TypedRecord, TesterProbesWithoutCreating) {
 
 TEST(Constants, FactoriesAndValueRules) {
   EXPECT_EQ(CreateObject(CConstant::ClassId, IFunction::InterfaceId), nullptr);
-  std::unique_ptr<IConstant> c(static_cast<IConstant*>(CreateObject(CConstant::ClassId, IConstant::InterfaceId)));
+  std::unique_ptr<IConstant> c(
+      static_cast<IConstant*>(CreateObject(CConstant::ClassId, IConstant::InterfaceId)));
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->GetValue(), 0);
-  std::unique_ptr<IBinaryFunction> b(
-      static_cast<IBinaryFunction*>(CreateObject(CConstantBinaryFunction::ClassId, IBinaryFunction::InterfaceId)));
+  std::unique_ptr<IBinaryFunction> b(static_cast<IBinaryFunction*>(
+      CreateObject(CConstantBinaryFunction::ClassId, IBinaryFunction::InterfaceId)));
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->Evaluate(3, 4), 0);
   EXPECT_STREQ(b->GetTypeId(), "{D21815E0-885C-4996-B493-90E08E953055}");
