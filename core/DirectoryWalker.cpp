@@ -42,9 +42,11 @@ bool CSortedDirectoryWalker::ComesBefore(const char* a, const char* b, int sortO
 void CSortedDirectoryWalker::First() {
   m_entries.clear();
   CDirectoryWalker walker(m_folder.CStr());
-  for (walker.First(); !walker.IsDone(); walker.Next()) m_entries.push_back(Entry{walker.Current(), walker.IsFolder()});
+  for (walker.First(); !walker.IsDone(); walker.Next())
+    m_entries.push_back(Entry{walker.Current(), walker.IsFolder()});
   const int order = m_sortOrder;
-  m_entries.sort([order](const Entry& x, const Entry& y) { return ComesBefore(x.name.c_str(), y.name.c_str(), order); });
+  m_entries.sort(
+      [order](const Entry& x, const Entry& y) { return ComesBefore(x.name.c_str(), y.name.c_str(), order); });
   m_position = m_entries.begin();
 }
 

@@ -7,7 +7,8 @@ namespace {
 // One queued notification; owned by the target invoker.
 class CQueuedNotify : public virtual Core::ICommand {
  public:
-  explicit CQueuedNotify(std::weak_ptr<CEventProviderMTProxy::Liveness> liveness) : m_liveness(std::move(liveness)) {}
+  explicit CQueuedNotify(std::weak_ptr<CEventProviderMTProxy::Liveness> liveness)
+      : m_liveness(std::move(liveness)) {}
   void Execute() override {
     auto liveness = m_liveness.lock();
     if (!liveness) return;
@@ -21,7 +22,8 @@ class CQueuedNotify : public virtual Core::ICommand {
 
 }  // namespace
 
-CEventProviderMTProxy::CEventProviderMTProxy(Core::IEventProvider* source, System::IThreadInvoker* targetInvoker,
+CEventProviderMTProxy::CEventProviderMTProxy(Core::IEventProvider* source,
+                                             System::IThreadInvoker* targetInvoker,
                                              System::IThreadInvoker* sourceInvoker)
     : m_sourceInvoker(sourceInvoker),
       m_targetInvoker(targetInvoker),
@@ -39,7 +41,8 @@ CEventProviderMTProxy::~CEventProviderMTProxy() {
 
 void CEventProviderMTProxy::RunOnSourceThread(void (CEventProviderMTProxy::*member)()) {
   if (m_source == nullptr) return;
-  if (m_sourceInvoker != nullptr && m_sourceInvoker->InvokeSync(new Core::TCommand<CEventProviderMTProxy>(this, member), true))
+  if (m_sourceInvoker != nullptr &&
+      m_sourceInvoker->InvokeSync(new Core::TCommand<CEventProviderMTProxy>(this, member), true))
     return;
   // No source thread to take the call (none given, or its loop is stopped): do it
   // here rather than leave the subscription dangling.

@@ -24,7 +24,9 @@ CMessageLoop::~CMessageLoop() {
   m_timers.clear();
 }
 
-bool CMessageLoop::InvokeSync(Core::ICommand* command, bool owned) { return m_invoker.InvokeSync(command, owned); }
+bool CMessageLoop::InvokeSync(Core::ICommand* command, bool owned) {
+  return m_invoker.InvokeSync(command, owned);
+}
 
 bool CMessageLoop::InvokeAsync(Core::ICommand* command, bool owned) {
   return m_invoker.InvokeAsync(command, owned);
@@ -38,8 +40,7 @@ bool CMessageLoop::IsCurrentThread() {
 void CMessageLoop::AddTimer(int periodMs, Core::ICommand* command) {
   if (command == nullptr) return;
   auto record = std::make_unique<TimerRecord>(m_clock);
-  const std::int64_t periodTicks =
-      static_cast<std::int64_t>(periodMs) * record->watch.GetFrequency() / 1000;
+  const std::int64_t periodTicks = static_cast<std::int64_t>(periodMs) * record->watch.GetFrequency() / 1000;
   {
     CLockScope lock(m_timersLock);
     auto it = m_timers.find(command);
@@ -190,8 +191,8 @@ std::int64_t CMessageLoop::Schedule() {
   const std::int64_t waitTicks = (readyWaiting ? 0 : smallest) - scanTime;
   if (waitTicks <= 0) return 0;
   // Whole milliseconds, rounded to nearest, as the loop has always slept.
-  const std::int64_t waitMs =
-      static_cast<std::int64_t>(static_cast<double>(waitTicks) * 1000.0 / static_cast<double>(frequency) + 0.5);
+  const std::int64_t waitMs = static_cast<std::int64_t>(
+      static_cast<double>(waitTicks) * 1000.0 / static_cast<double>(frequency) + 0.5);
   return waitMs * 1'000'000;
 }
 

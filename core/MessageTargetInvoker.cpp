@@ -43,8 +43,9 @@ bool CMessageTargetInvokerBase::Invoke(Core::ICommand* command, bool owned, bool
     return false;
   }
   const auto param1 = reinterpret_cast<std::uintptr_t>(record);
-  const bool delivered = sync ? CThreadMessageQueue::SendMessage(target, kInvokeMessage, param1, kInvokeMagic)
-                              : CThreadMessageQueue::PostMessage(target, kInvokeMessage, param1, kInvokeMagic);
+  const bool delivered = sync
+                             ? CThreadMessageQueue::SendMessage(target, kInvokeMessage, param1, kInvokeMagic)
+                             : CThreadMessageQueue::PostMessage(target, kInvokeMessage, param1, kInvokeMagic);
   if (delivered) return true;
   // Not delivered: the record (and an owned command) goes, unless a rebinding
   // has run it meanwhile.

@@ -11,6 +11,8 @@ bool CMutexThreadInvoker::InvokeSync(Core::ICommand* command, bool owned) {
   return true;
 }
 
-bool CMutexThreadInvoker::InvokeAsync(Core::ICommand* command, bool owned) { return InvokeSync(command, owned); }
+bool CMutexThreadInvoker::InvokeAsync(Core::ICommand* command, bool owned) {
+  return InvokeSync(command, owned);
+}
 
 }  // namespace Wexel::System

@@ -55,8 +55,8 @@ std::string FileUri(const std::string& path) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string uri = "file://";
   for (const unsigned char c : path) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
-                       c == '-' || c == '.' || c == '_' || c == '~';
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '/' || c == '-' || c == '.' || c == '_' || c == '~';
     if (plain) {
       uri.push_back(static_cast<char>(c));
     } else {
@@ -71,7 +71,8 @@ std::string FileUri(const std::string& path) {
 // The target as a URI xdg-open may be given; "" when refused.
 std::string AcceptedTarget(const char* file) {
   if (file == nullptr || *file == 0 || HasControlCharacters(file)) return {};
-  if (StartsWithNoCase(file, "http://") || StartsWithNoCase(file, "https://") || StartsWithNoCase(file, "file://"))
+  if (StartsWithNoCase(file, "http://") || StartsWithNoCase(file, "https://") ||
+      StartsWithNoCase(file, "file://"))
     return file;
   std::string path(file);
   if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);

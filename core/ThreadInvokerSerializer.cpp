@@ -18,7 +18,9 @@ bool CThreadInvokerSerializer::InvokeSync(Core::ICommand* command, bool owned) {
   return m_target->InvokeSync(command, owned);
 }
 
-bool CThreadInvokerSerializer::IsCurrentThread() { return m_target != nullptr && m_target->IsCurrentThread(); }
+bool CThreadInvokerSerializer::IsCurrentThread() {
+  return m_target != nullptr && m_target->IsCurrentThread();
+}
 
 bool CThreadInvokerSerializer::InvokeAsync(Core::ICommand* command, bool owned) {
   bool accepting;

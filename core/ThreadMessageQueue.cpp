@@ -148,7 +148,9 @@ void CThreadMessageQueue::DestroyTarget(MessageTarget target) {
   entry->alive = false;
 }
 
-bool CThreadMessageQueue::TargetExists(MessageTarget target) { return target != 0 && FindTarget(target) != nullptr; }
+bool CThreadMessageQueue::TargetExists(MessageTarget target) {
+  return target != 0 && FindTarget(target) != nullptr;
+}
 
 std::uint32_t CThreadMessageQueue::GetTargetThreadId(MessageTarget target) {
   auto entry = FindTarget(target);
@@ -212,7 +214,8 @@ bool CThreadMessageQueue::SendMessage(MessageTarget target, std::uint32_t messag
 void CThreadMessageQueue::WaitServing(SyncState& sync) {
   std::unique_lock<std::mutex> lock(m_mutex);
   while (!sync.done) {
-    auto it = std::find_if(m_messages.begin(), m_messages.end(), [](const Message& m) { return m.sync != nullptr; });
+    auto it = std::find_if(m_messages.begin(), m_messages.end(),
+                           [](const Message& m) { return m.sync != nullptr; });
     if (it != m_messages.end()) {
       const Message message = *it;
       m_messages.erase(it);

@@ -11,7 +11,9 @@ CThreadedTimer::~CThreadedTimer() { m_loop.Stop(); }
 
 void CThreadedTimer::AddTimer(int periodMs, Core::ICommand* command) { m_sync.AddTimer(periodMs, command); }
 
-void CThreadedTimer::RemoveTimer(Core::ICommand* command, bool destroy) { m_sync.RemoveTimer(command, destroy); }
+void CThreadedTimer::RemoveTimer(Core::ICommand* command, bool destroy) {
+  m_sync.RemoveTimer(command, destroy);
+}
 
 void CThreadedTimer::Enable(bool enable) {
   if (enable == m_enabled) return;

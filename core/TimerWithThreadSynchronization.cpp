@@ -70,8 +70,10 @@ CTimerWithThreadSynchronization::~CTimerWithThreadSynchronization() {
   }
   CLockScope lock(m_mapLock);
   for (auto& [command, adapter] : m_adapters) {
-    if (m_provider != nullptr) m_provider->RemoveTimer(adapter, true);
-    else delete adapter;
+    if (m_provider != nullptr)
+      m_provider->RemoveTimer(adapter, true);
+    else
+      delete adapter;
   }
   m_adapters.clear();
 }
@@ -82,7 +84,8 @@ void CTimerWithThreadSynchronization::AddTimer(int periodMs, Core::ICommand* com
   {
     CLockScope lock(m_mapLock);
     auto it = m_adapters.find(command);
-    if (it == m_adapters.end()) it = m_adapters.emplace(command, new CThreadSyncCommandAdapter(command, this)).first;
+    if (it == m_adapters.end())
+      it = m_adapters.emplace(command, new CThreadSyncCommandAdapter(command, this)).first;
     adapter = it->second;
   }
   if (m_provider != nullptr) m_provider->AddTimer(periodMs, adapter);
@@ -99,8 +102,10 @@ void CTimerWithThreadSynchronization::RemoveTimer(Core::ICommand* command, bool 
     }
   }
   if (adapter != nullptr) {
-    if (m_provider != nullptr) m_provider->RemoveTimer(adapter, true);
-    else delete adapter;
+    if (m_provider != nullptr)
+      m_provider->RemoveTimer(adapter, true);
+    else
+      delete adapter;
   }
   if (command != nullptr) {
     // A delivery of this command running on another thread finishes first.

@@ -70,7 +70,6 @@ class CTimerWithThreadSynchronization : public virtual ITimerProvider {
   void EndDelivery();
 
  private:
-
   std::shared_ptr<Liveness> m_liveness;
   ITimerProvider* m_provider;
   IThreadInvoker* m_invoker;

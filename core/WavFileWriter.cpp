@@ -25,7 +25,9 @@ void Put32(unsigned char* p, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
-std::uint32_t Cap(std::uint64_t value) { return value > kCapped ? kCapped : static_cast<std::uint32_t>(value); }
+std::uint32_t Cap(std::uint64_t value) {
+  return value > kCapped ? kCapped : static_cast<std::uint32_t>(value);
+}
 
 bool WriteSize(std::FILE* file, long offset, std::uint32_t value) {
   unsigned char bytes[4];
@@ -37,7 +39,8 @@ bool WriteSize(std::FILE* file, long offset, std::uint32_t value) {
 
 bool WriteWavFile(const char* path, double sampleRate, const CWavChannel* channels, int channelCount,
                   std::int64_t length) {
-  if (path == nullptr || *path == 0 || channels == nullptr || channelCount <= 0 || channelCount > 0xFFFF) return false;
+  if (path == nullptr || *path == 0 || channels == nullptr || channelCount <= 0 || channelCount > 0xFFFF)
+    return false;
   if (!std::isfinite(sampleRate) || sampleRate < 1.0 || sampleRate >= 4294967296.0) return false;
   for (int c = 0; c < channelCount; ++c)
     if (channels[c].samples == nullptr && length > 0) return false;
@@ -46,7 +49,8 @@ bool WriteWavFile(const char* path, double sampleRate, const CWavChannel* channe
   std::string systemPath(path);
   for (char& ch : systemPath)
     if (ch == '\\') ch = '/';
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(Platform::OpenFile(systemPath.c_str(), "wb"), &std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(Platform::OpenFile(systemPath.c_str(), "wb"),
+                                                       &std::fclose);
   if (!file) return false;
   // Unbuffered: what fwrite reports is what reached the file, so the sizes in the
   // header describe the bytes actually written when the disk fills up.
@@ -78,7 +82,8 @@ bool WriteWavFile(const char* path, double sampleRate, const CWavChannel* channe
     const std::int64_t frames = std::min(kBlockFrames, length - start);
     float* out = block.data();
     for (std::int64_t i = 0; i < frames; ++i)
-      for (int c = 0; c < channelCount; ++c) *out++ = channels[c].samples[channels[c].first + (start + i) * channels[c].stride];
+      for (int c = 0; c < channelCount; ++c)
+        *out++ = channels[c].samples[channels[c].first + (start + i) * channels[c].stride];
     const auto* bytes = reinterpret_cast<const unsigned char*>(block.data());
     std::size_t remaining = static_cast<std::size_t>(frames) * channelsU * sizeof(float);
     while (remaining > 0) {
@@ -96,7 +101,8 @@ bool WriteWavFile(const char* path, double sampleRate, const CWavChannel* channe
     const unsigned char pad = 0;
     std::fwrite(&pad, 1, 1, file.get());
   }
-  const bool sizes = WriteSize(file.get(), 4, Cap(36 + written + (written % 2))) && WriteSize(file.get(), 40, Cap(written));
+  const bool sizes =
+      WriteSize(file.get(), 4, Cap(36 + written + (written % 2))) && WriteSize(file.get(), 40, Cap(written));
   const bool closed = std::fclose(file.release()) == 0;
   const std::uint64_t frames = written / (static_cast<std::uint64_t>(channelsU) * 4);
   return length > 0 && complete && sizes && closed && frames == static_cast<std::uint64_t>(length);

@@ -32,7 +32,8 @@ CreateFolderResult CreateFolder(const char* path) noexcept {
   if (path == nullptr || *path == 0) return CreateFolderResult::kFailed;
   if (::mkdir(path, 0777) == 0) return CreateFolderResult::kCreated;
   // An existing file of that name is not a folder: that is a failure.
-  if (errno == EEXIST) return IsDirectory(path) ? CreateFolderResult::kAlreadyExists : CreateFolderResult::kFailed;
+  if (errno == EEXIST)
+    return IsDirectory(path) ? CreateFolderResult::kAlreadyExists : CreateFolderResult::kFailed;
   return CreateFolderResult::kFailed;
 }
 
@@ -98,7 +99,8 @@ bool CDirectoryListing::ReadEntry() {
     m_isFolder = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
     if (entry->d_type == DT_UNKNOWN) {
       struct stat lst;
-      m_isLink = ::fstatat(::dirfd(dir), entry->d_name, &lst, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(lst.st_mode);
+      m_isLink =
+          ::fstatat(::dirfd(dir), entry->d_name, &lst, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(lst.st_mode);
     }
   } else {
     m_isFolder = false;

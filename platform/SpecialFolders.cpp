@@ -37,7 +37,8 @@ bool ReadUserDir(const std::string& file, const char* key, const std::string& ho
     if (start == std::string::npos || line[start] == '#') continue;
     if (line.compare(start, prefix.size(), prefix) != 0) continue;
     std::string value = line.substr(start + prefix.size());
-    while (!value.empty() && (value.back() == '\r' || value.back() == ' ' || value.back() == '\t')) value.pop_back();
+    while (!value.empty() && (value.back() == '\r' || value.back() == ' ' || value.back() == '\t'))
+      value.pop_back();
     if (value.size() < 2 || value.front() != '"' || value.back() != '"') continue;
     value = value.substr(1, value.size() - 2);
     std::string path;
@@ -87,7 +88,8 @@ std::string GetConfigHomeFolder() {
 std::string GetDocumentsFolder() {
   const std::string home = GetHomeFolder();
   std::string folder;
-  if (ReadUserDir(GetConfigHomeFolder() + "/user-dirs.dirs", "XDG_DOCUMENTS_DIR", home, folder)) return folder;
+  if (ReadUserDir(GetConfigHomeFolder() + "/user-dirs.dirs", "XDG_DOCUMENTS_DIR", home, folder))
+    return folder;
   return home + "/Documents";
 }
 

@@ -38,9 +38,11 @@ TEST(SortedDirectoryWalker, OrdersByBaseNameOrBytes) {
   for (const char* name : {"b.txt", "a.txt", "a.b.txt", "a", "B"}) tree.MakeFile(name);
   tree.MakeFolder("c.d");
   CSortedDirectoryWalker byBase(tree.Root().c_str(), CSortedDirectoryWalker::kBaseNameOrder);
-  EXPECT_EQ(Walk(byBase), (std::vector<std::string>{"./", "../", "B", "a", "a.txt", "a.b.txt", "b.txt", "c.d/"}));
+  EXPECT_EQ(Walk(byBase),
+            (std::vector<std::string>{"./", "../", "B", "a", "a.txt", "a.b.txt", "b.txt", "c.d/"}));
   CSortedDirectoryWalker byBytes(tree.Root().c_str(), CSortedDirectoryWalker::kByteOrder);
-  EXPECT_EQ(Walk(byBytes), (std::vector<std::string>{"./", "../", "B", "a", "a.b.txt", "a.txt", "b.txt", "c.d/"}));
+  EXPECT_EQ(Walk(byBytes),
+            (std::vector<std::string>{"./", "../", "B", "a", "a.b.txt", "a.txt", "b.txt", "c.d/"}));
 }
 
 TEST(SortedDirectoryWalker, ComparisonTable) {
@@ -51,15 +53,15 @@ TEST(SortedDirectoryWalker, ComparisonTable) {
     bool before;
   };
   const Case cases[] = {
-      {"a", "a.txt", 1, true},         // no dot: whole names
-      {"a.txt", "a.b.txt", 1, true},   // equal over one byte, the earlier last dot wins
-      {"a.b.txt", "a.txt", 1, false},  //
-      {"a.b.txt", "a.txt", 0, true},   // byte order
-      {"a.txt", "b.txt", 1, true},     //
-      {".", "..", 1, true},            //
-      {"..", ".", 1, false},           //
+      {"a", "a.txt", 1, true},          // no dot: whole names
+      {"a.txt", "a.b.txt", 1, true},    // equal over one byte, the earlier last dot wins
+      {"a.b.txt", "a.txt", 1, false},   //
+      {"a.b.txt", "a.txt", 0, true},    // byte order
+      {"a.txt", "b.txt", 1, true},      //
+      {".", "..", 1, true},             //
+      {"..", ".", 1, false},            //
       {"\xC3\xA9.x", "z.x", 1, false},  // bytes compare unsigned
-      {"x.1", "x.1", 1, false},        // equal names: neither first
+      {"x.1", "x.1", 1, false},         // equal names: neither first
   };
   for (const Case& c : cases)
     EXPECT_EQ(CSortedDirectoryWalker::ComesBefore(c.a, c.b, c.order), c.before) << c.a << " vs " << c.b;
@@ -111,7 +113,8 @@ TEST(FileUtilities, FindFileRecursiveTakesTheFirstMatchInListingOrder) {
   // first target the same walk meets.
   ASSERT_TRUE(Path::FindFileRecursive(tree.Path("top").c_str(), "target.txt", &out, nullptr));
   const std::string found = Take(out);
-  EXPECT_TRUE(found == tree.Path("top/sub/target.txt") || found == tree.Path("top/sub/deeper/target.txt")) << found;
+  EXPECT_TRUE(found == tree.Path("top/sub/target.txt") || found == tree.Path("top/sub/deeper/target.txt"))
+      << found;
   CDirectoryWalker sub(tree.Path("top/sub").c_str());
   std::string firstListed;
   for (sub.First(); !sub.IsDone(); sub.Next())
@@ -119,7 +122,8 @@ TEST(FileUtilities, FindFileRecursiveTakesTheFirstMatchInListingOrder) {
       firstListed = sub.Current();
       break;
     }
-  EXPECT_EQ(found, firstListed == "deeper" ? tree.Path("top/sub/deeper/target.txt") : tree.Path("top/sub/target.txt"));
+  EXPECT_EQ(found, firstListed == "deeper" ? tree.Path("top/sub/deeper/target.txt")
+                                           : tree.Path("top/sub/target.txt"));
 
   struct Extension : Path::IFilePredicate {
     bool IsMatch(const char*, const char* entry) override { return std::string(entry).ends_with(".preset"); }
@@ -140,7 +144,8 @@ TEST(FileUtilities, CreateFolderRecursive) {
   EXPECT_TRUE(Path::CreateFolderRecursive((tree.Path("a/x/../y") + "/").c_str()));
   EXPECT_TRUE(IsFolder(tree.Path("a/y").c_str()));
   EXPECT_FALSE(Path::CreateFolderRecursive(""));
-  for (const char* existing : {".", "./", "/"}) EXPECT_TRUE(Path::CreateFolderRecursive(existing)) << existing;
+  for (const char* existing : {".", "./", "/"})
+    EXPECT_TRUE(Path::CreateFolderRecursive(existing)) << existing;
   EXPECT_FALSE(Path::CreateFolderRecursive(nullptr));
   tree.MakeFile("file");
   EXPECT_FALSE(Path::CreateFolderRecursive(tree.Path("file").c_str()));
@@ -211,7 +216,9 @@ TEST(ShellOpen, OnlyWebAndFileTargetsAreHandedOn) {
       {"https://example.com/a?b=c&d", nullptr, {"xdg-open", "https://example.com/a?b=c&d"}},
       {"HTTP://example.com", "", {"xdg-open", "HTTP://example.com"}},
       {"file:///tmp/x", nullptr, {"xdg-open", "file:///tmp/x"}},
-      {"/home/u/My Presets/a;b$(id).txt", nullptr, {"xdg-open", "file:///home/u/My%20Presets/a%3Bb%24%28id%29.txt"}},
+      {"/home/u/My Presets/a;b$(id).txt",
+       nullptr,
+       {"xdg-open", "file:///home/u/My%20Presets/a%3Bb%24%28id%29.txt"}},
       {"\"/home/u/x.txt\"", nullptr, {"xdg-open", "file:///home/u/x.txt"}},
       {"/home/u/x y.txt", "explorer.exe", {"xdg-open", "file:///home/u"}},
       {"/x.txt", "explorer.exe", {"xdg-open", "file:///"}},

@@ -77,9 +77,10 @@ TEST(MainThreadInvoker, ForeignOrStaleCallMessagesRunNothing) {
   const MessageTarget target = invoker.GetTarget();
   int notARecord = 0;
   // A wrong magic number, a record that was never made, a null record.
-  EXPECT_TRUE(CThreadMessageQueue::PostMessage(target, kInvokeMessage, reinterpret_cast<std::uintptr_t>(&command), 7));
-  EXPECT_TRUE(
-      CThreadMessageQueue::PostMessage(target, kInvokeMessage, reinterpret_cast<std::uintptr_t>(&notARecord), kInvokeMagic));
+  EXPECT_TRUE(CThreadMessageQueue::PostMessage(target, kInvokeMessage,
+                                               reinterpret_cast<std::uintptr_t>(&command), 7));
+  EXPECT_TRUE(CThreadMessageQueue::PostMessage(target, kInvokeMessage,
+                                               reinterpret_cast<std::uintptr_t>(&notARecord), kInvokeMagic));
   EXPECT_TRUE(CThreadMessageQueue::PostMessage(target, kInvokeMessage, 0, kInvokeMagic));
   EXPECT_EQ(invoker.GetQueue()->Pump(), 4u);
   EXPECT_EQ(command.Runs(), 1);

@@ -66,8 +66,9 @@ class FakeTimerProvider : public Wexel::System::ITimerProvider {
   }
   void RemoveTimer(Wexel::Core::ICommand* command, bool destroy) override {
     log.push_back("remove");
-    timers.erase(std::remove_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.command == command; }),
-                 timers.end());
+    timers.erase(
+        std::remove_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.command == command; }),
+        timers.end());
     if (destroy) delete command;
   }
   void TickAll() {

@@ -20,7 +20,8 @@ using WexelTest::FakeTimerProvider;
 using WexelTest::FnCommand;
 
 TEST(TimerSerializer, PeriodsRoundUpToTensOfMilliseconds) {
-  const std::pair<int, int> cases[] = {{-5, 10}, {0, 10}, {1, 10}, {10, 10}, {11, 20}, {25, 30}, {40, 40}, {101, 110}};
+  const std::pair<int, int> cases[] = {{-5, 10}, {0, 10},  {1, 10},  {10, 10},
+                                       {11, 20}, {25, 30}, {40, 40}, {101, 110}};
   for (auto [period, rounded] : cases) EXPECT_EQ(CTimerSerializer::RoundPeriod(period), rounded) << period;
 }
 

@@ -125,8 +125,9 @@ TEST(WavFileWriter, SoxReadsTheFileBack) {
     const char* option;
     std::string expected;
   };
-  const Query queries[] = {{"-r", "96000\n"}, {"-c", "3\n"}, {"-s", "4801\n"}, {"-b", "32\n"},
-                           {"-e", "Floating Point PCM\n"}, {"-t", "wav\n"}};
+  const Query queries[] = {
+      {"-r", "96000\n"}, {"-c", "3\n"}, {"-s", "4801\n"}, {"-b", "32\n"}, {"-e", "Floating Point PCM\n"},
+      {"-t", "wav\n"}};
   for (const Query& q : queries) {
     std::string output;
     ASSERT_TRUE(Wexel::Platform::RunProgram({"soxi", "-V1", q.option, path}, &output, &exitCode));

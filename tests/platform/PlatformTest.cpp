@@ -30,10 +30,10 @@ TEST(TextEncoding, InvalidUtf8IsReadAsLatin1) {
     std::u16string expected;
   };
   const Case cases[] = {
-      {"caf\xE9", u"caf\u00E9"},          // a lone Latin-1 byte
-      {"\xC0\xAF", u"\u00C0\u00AF"},      // an overlong slash
+      {"caf\xE9", u"caf\u00E9"},                // a lone Latin-1 byte
+      {"\xC0\xAF", u"\u00C0\u00AF"},            // an overlong slash
       {"\xED\xA0\x80", u"\u00ED\u00A0\u0080"},  // an encoded surrogate
-      {"\xE2\x82", u"\u00E2\u0082"},      // a cut sequence
+      {"\xE2\x82", u"\u00E2\u0082"},            // a cut sequence
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(IsValidUtf8(c.bytes));
