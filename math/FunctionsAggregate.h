@@ -36,9 +36,9 @@ class TFunctionListSerializer : public virtual ISerialize {
 
 // Reads a list of entries into slots preset with the current entries. A count found
 // in the stream resizes the slots (new ones empty); without a count a full stream
-// fails and an incremental one reads the current number of items. Every item is read
-// even after a failure; the list succeeds when all items did, and always in an
-// incremental stream. The reader creates objects but owns none: the caller takes
+// fails and an incremental one reads the current number of items. An incremental
+// stream reads every item even after a failure; the list succeeds when all items
+// did, and always in an incremental stream. The reader creates objects but owns none: the caller takes
 // what the slots hold.
 template <class I>
 class TFunctionListDeSerializer : public virtual IDeSerialize {
@@ -65,6 +65,13 @@ class TFunctionListDeSerializer : public virtual IDeSerialize {
     }
     bool all = true;
     for (std::int32_t i = 0; i < m_slots.GetCount(); ++i) {
+      // A full stream has failed for good at its first bad item, and its caller
+      // discards whatever was read: later items only cost time (a hostile count
+      // of missing items, each looked up among the present ones).
+      if (!all && !incremental) {
+        m_succeeded[i] = 0;
+        continue;
+      }
       Serialization::TRuntimeDeSerializer<I> reader(&m_slots[i]);
       const bool ok = stream.ReadObject(Serialization::IndexedKey("item", i).CStr(), reader);
       m_succeeded[i] = ok ? 1 : 0;

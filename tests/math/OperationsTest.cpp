@@ -185,6 +185,9 @@ TEST_F(Operations, FailedReads) {
     EXPECT_FALSE(ReadText("<Root><functions itemCount=\"2000000000\"/></Root>", target));
     EXPECT_EQ(target.GetCount(), 0);
     EXPECT_FALSE(ReadText("<Root><functions itemCount=\"-4\"/></Root>", target));
+    // The largest accepted count with no items fails at the first missing one.
+    EXPECT_FALSE(ReadText("<Root><functions itemCount=\"1048576\"/></Root>", target));
+    EXPECT_EQ(target.GetCount(), 0);
   }
 }
 
