@@ -304,3 +304,32 @@ TEST(SyncCalls, CrossedSyncCallsFromBothSidesComplete) {
   PumpUntil(*main.GetQueue(), [&] { return mainRuns.load() == kRounds; });
   EXPECT_EQ(loopRuns.load(), kRounds);
 }
+
+#include "core/SingletonInstance.h"
+
+namespace {
+struct LoopOwner {};
+}  // namespace
+
+TEST(SingletonInstance, SharedLoopLivesFromFirstGetToLastRelease) {
+  using Handle = TSingletonInstance<CMessageLoopThread, LoopOwner>;
+  EXPECT_EQ(Handle::GetUseCount(), 0);
+  auto first = std::make_unique<Handle>();
+  Handle second;
+  EXPECT_EQ(Handle::GetUseCount(), 0);  // nothing is made before it is asked for
+  CMessageLoopThread* loop = first->Get();
+  ASSERT_NE(loop, nullptr);
+  EXPECT_TRUE(loop->IsRunning());
+  EXPECT_EQ(first->Get(), loop);  // one reference per handle
+  EXPECT_EQ(Handle::GetUseCount(), 1);
+  EXPECT_EQ(second.Get(), loop);
+  EXPECT_EQ(Handle::GetUseCount(), 2);
+  first.reset();
+  EXPECT_EQ(Handle::GetUseCount(), 1);
+  FnCommand call;
+  EXPECT_TRUE(second.Get()->InvokeSync(&call, false));
+  second.Release();
+  EXPECT_EQ(Handle::GetUseCount(), 0);
+  Handle third;
+  EXPECT_NE(third.Get(), nullptr);
+}
