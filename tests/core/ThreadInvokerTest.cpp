@@ -333,3 +333,26 @@ TEST(SingletonInstance, SharedLoopLivesFromFirstGetToLastRelease) {
   Handle third;
   EXPECT_NE(third.Get(), nullptr);
 }
+
+TEST(MainThreadInvoker, PendingCallsRunInInvocationOrderWhenRebound) {
+  CMainThreadInvoker invoker;
+  std::latch bound(1), done(1);
+  std::thread owner([&] {
+    invoker.RebindToCurrentThread();
+    bound.count_down();
+    done.wait();
+  });
+  bound.wait();
+  std::vector<int> order;
+  std::vector<std::unique_ptr<FnCommand>> commands;
+  for (int i = 0; i < 4; ++i) {
+    commands.push_back(std::make_unique<FnCommand>([&order, i] { order.push_back(i); }));
+    ASSERT_TRUE(invoker.InvokeAsync(commands.back().get(), false));
+  }
+  invoker.RebindToCurrentThread();
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
+  done.count_down();
+  owner.join();
+  // The old owner thread has ended: its queue has no owner, sends to it fail.
+  EXPECT_EQ(invoker.GetPendingCallCount(), 0u);
+}
