@@ -69,7 +69,8 @@ void Run(std::size_t blockSize, float formantShift = 0.0f) {
   const double audio = static_cast<double>(blocks * blockSize) / kRate;
   Bench::Line(std::string(formantShift != 0.0f ? "filterbank_shift_b" : "filterbank_b") +
               std::to_string(blockSize))
-      .Add("rtf", audio / seconds)
+      .Add("rtf", seconds / audio)
+      .Add("x_realtime", audio / seconds)
       .Add("allocs", static_cast<double>(allocations) / static_cast<double>(kRuns * blocks));
 }
 
