@@ -1,0 +1,417 @@
+#include "product/engines/SynthPitchTracker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "product/engines/SynthMath.h"
+#include "product/engines/SynthSpectral.h"
+
+namespace Qor::Synth {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kTwoPi = 6.283185307179586;
+
+inline float Finite(float x) noexcept { return std::isfinite(x) ? x : 0.0f; }
+
+}  // namespace
+
+// ---- LagAutocorrelator ----
+
+LagAutocorrelator::LagAutocorrelator(int n)
+    : n_(n),
+      twiddle_(std::size_t(n)),
+      split_(2 * std::size_t(n + 1)),
+      reversed_(std::size_t(n)),
+      work_(2 * std::size_t(n)),
+      power_(std::size_t(n + 1)) {
+  for (int k = 0; k < n / 2; ++k) {
+    const double a = kTwoPi * double(k) / double(n);
+    twiddle_[2 * std::size_t(k)] = std::cos(a);
+    twiddle_[2 * std::size_t(k) + 1] = std::sin(a);
+  }
+  for (int k = 0; k <= n; ++k) {
+    const double a = kPi * double(k) / double(n);
+    split_[2 * std::size_t(k)] = std::cos(a);
+    split_[2 * std::size_t(k) + 1] = std::sin(a);
+  }
+  int bits = 0;
+  while ((1 << bits) < n) ++bits;
+  for (int i = 0; i < n; ++i) {
+    int r = 0;
+    for (int b = 0; b < bits; ++b)
+      if (i & (1 << b)) r |= 1 << (bits - 1 - b);
+    reversed_[std::size_t(i)] = r;
+  }
+}
+
+// In place, n complex values: X_k = sum x_j e^(sign 2 pi i jk/n), unscaled.
+void LagAutocorrelator::Transform(double* d, int sign) noexcept {
+  const int n = n_;
+  for (int i = 0; i < n; ++i) {
+    const int j = reversed_[std::size_t(i)];
+    if (j > i) {
+      std::swap(d[2 * i], d[2 * j]);
+      std::swap(d[2 * i + 1], d[2 * j + 1]);
+    }
+  }
+  const double s = double(sign);
+  for (int size = 2; size <= n; size <<= 1) {
+    const int half = size / 2;
+    const int stride = n / size;
+    for (int start = 0; start < n; start += size) {
+      for (int m = 0; m < half; ++m) {
+        const double wr = twiddle_[2 * std::size_t(m * stride)];
+        const double wi = s * twiddle_[2 * std::size_t(m * stride) + 1];
+        double* p = d + 2 * (start + m);
+        double* q = p + 2 * half;
+        const double tr = wr * q[0] - wi * q[1];
+        const double ti = wr * q[1] + wi * q[0];
+        q[0] = p[0] - tr;
+        q[1] = p[1] - ti;
+        p[0] += tr;
+        p[1] += ti;
+      }
+    }
+  }
+}
+
+void LagAutocorrelator::Compute(const float* x, double* r) noexcept {
+  const int n = n_;
+  double* z = work_.data();
+  // The frame zero-padded to 2n real values, packed as n complex values (even, odd).
+  for (int k = 0; k < n / 2; ++k) {
+    z[2 * k] = double(x[2 * k]);
+    z[2 * k + 1] = double(x[2 * k + 1]);
+  }
+  std::fill(z + n, z + 2 * n, 0.0);
+  Transform(z, -1);
+
+  // Power spectrum P[k] = |X[k]|^2 of the 2n-point transform, k = 0..n.
+  for (int k = 0; k <= n; ++k) {
+    const int a = k % n, b = (n - k) % n;
+    const double zr = z[2 * a], zi = z[2 * a + 1];
+    const double cr = z[2 * b], ci = -z[2 * b + 1];  // conj(Z[n-k])
+    const double er = 0.5 * (zr + cr), ei = 0.5 * (zi + ci);
+    // O = (Z - conj Z') / 2i
+    const double or_ = 0.5 * (zi - ci), oi = -0.5 * (zr - cr);
+    // W^k = e^(-i pi k / n)
+    const double wr = split_[2 * std::size_t(k)], wi = -split_[2 * std::size_t(k) + 1];
+    const double xr = er + wr * or_ - wi * oi;
+    const double xi = ei + wr * oi + wi * or_;
+    power_[std::size_t(k)] = xr * xr + xi * xi;
+  }
+
+  // Back: even lags from P[k] + P[k+n], odd lags from (P[k] - P[k+n]) e^(+i pi k/n), both in
+  // one n-point transform (real and imaginary parts).
+  for (int k = 0; k < n; ++k) {
+    const double p = power_[std::size_t(k)];
+    const double q = power_[std::size_t(n - k)];
+    const double f = p + q;
+    const double g = p - q;
+    const double cr = split_[2 * std::size_t(k)], ci = split_[2 * std::size_t(k) + 1];
+    // w = F + i G, G complex: w = (F - g ci) + i (g cr)
+    z[2 * k] = f - g * ci;
+    z[2 * k + 1] = g * cr;
+  }
+  Transform(z, +1);
+  const double scale = 1.0 / double(2 * n);
+  for (int m = 0; m < n / 2; ++m) {
+    r[2 * m] = z[2 * m] * scale;
+    r[2 * m + 1] = z[2 * m + 1] * scale;
+  }
+}
+
+int ChooseLag(const double* r, int n) noexcept {
+  const int half = n / 2;
+  const int s = int(double(n) * 0.02);
+  int start = s;
+  if (r[0] > r[s]) {
+    start = half;
+    for (int t = s; t + 1 < half; ++t) {
+      if (r[t + 1] >= r[t]) {
+        start = t + 1;
+        break;
+      }
+    }
+  }
+  int best = start;
+  double top = 0.0;
+  for (int tau = start; tau < half; ++tau) {
+    if (r[tau] > top) {
+      top = r[tau];
+      best = tau;
+    }
+  }
+  return r[best] != 0.0 ? best : 0;
+}
+
+int EstimateLagDirect(const float* frame, int n) {
+  std::vector<double> r(std::size_t(n / 2 + 1), 0.0);
+  for (int tau = 0; tau <= n / 2; ++tau) {
+    double sum = 0.0;
+    for (int i = 0; i + tau < n; ++i) sum += double(frame[i]) * double(frame[i + tau]);
+    r[std::size_t(tau)] = sum;
+  }
+  return ChooseLag(r.data(), n);
+}
+
+// ---- HighPassGrain ----
+
+int HighPassGrainScratchSize(int k) noexcept { return k + 2 * (k / 32); }
+
+void HighPassGrain(float* grain, int k, double fc, double q, double designRate, int passes,
+                   float* scratch) noexcept {
+  if (k <= 0) return;
+  fc = std::min(fc, designRate / 2.0 - 10.0);
+  fc = std::max(fc, 10.0);
+  const double w = kTwoPi * fc / designRate;
+  const double cw = std::cos(w);
+  const double alpha = std::sin(w) / (2.0 * q);
+  const double g = 1.0 / (1.0 + alpha);
+  const double b0 = (1.0 + cw) / 2.0 * g, b1 = -(1.0 + cw) * g, b2 = b0;
+  const double a1 = -2.0 * cw * g, a2 = (1.0 - alpha) * g;
+
+  const int pad = k / 32;
+  const int m = k + 2 * pad;
+  float* buf = scratch;
+  std::fill(buf, buf + m, 0.0f);
+  std::memcpy(buf + pad, grain, sizeof(float) * std::size_t(k));
+
+  auto forward = [&] {
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    for (int i = 0; i < m; ++i) {
+      const double x = buf[i];
+      const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+      x2 = x1;
+      x1 = x;
+      y2 = y1;
+      y1 = y;
+      buf[i] = float(y);
+    }
+  };
+  auto backward = [&] {
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    for (int i = m - 1; i >= 0; --i) {
+      const double x = buf[i];
+      const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+      x2 = x1;
+      x1 = x;
+      y2 = y1;
+      y1 = y;
+      buf[i] = float(y);
+    }
+  };
+  if (passes <= 0) {
+    forward();
+  } else {
+    for (int p = 0; p < passes; ++p) {
+      forward();
+      backward();
+    }
+  }
+  std::memcpy(grain, buf + pad, sizeof(float) * std::size_t(k));
+}
+
+// ---- PitchTracker ----
+
+namespace {
+
+int AnalysisSizeFor(int requested, float rate) {
+  const int scaled = int(double(requested) * double(rate) / 44100.0);
+  const int e = int(std::log2(double(std::max(scaled, 1))) + 0.5);
+  return 1 << std::clamp(e, 3, 20);
+}
+
+}  // namespace
+
+PitchTracker::PitchTracker(int analysisSize, int overlap, float sampleRate, float referencePitch)
+    : rate_(std::isfinite(sampleRate) ? std::clamp(sampleRate, 8000.0f, 192000.0f) : 44100.0f),
+      r_(rate_ / 44100.0f),
+      n_(AnalysisSizeFor(analysisSize, rate_)),
+      hop_(n_ / std::clamp(overlap, 2, 16)),
+      t_(2 * int(NextPowerOfTwo(std::uint32_t(n_)))),
+      // The longest accepted period (800 samples at 44.1 and 48 kHz) scales with the rate
+      // multiple, so that low voices are still tracked at the higher rates.
+      maxPeriod_(800 * std::clamp(int(rate_ * (1.0f / 44100.0f)), 1, 9)),
+      referencePitch_(referencePitch),
+      queue_(std::size_t(t_)),
+      acc_(2 * std::size_t(t_)),
+      copy1_(std::size_t(t_)),
+      copy2_(std::size_t(t_)),
+      grain_(4 * std::size_t(t_)),
+      window_(std::size_t(n_)),
+      delay_(std::size_t(t_), 1.0f),
+      periodScratch_(std::size_t(AutocorrelationPeriodScratchSize(n_))),
+      grainScratch_(std::size_t(HighPassGrainScratchSize(n_))),
+      lagValues_(std::size_t(n_)),
+      lagAutocorrelator_(n_),
+      pos_(n_ - hop_) {
+  for (int i = 0; i < n_; ++i)
+    window_[std::size_t(i)] = float(0.5 - 0.5 * std::cos(kTwoPi * double(i) / double(n_)));
+  ReserveTargets(128);
+}
+
+void PitchTracker::ReserveTargets(int count) {
+  if (count > 0 && std::size_t(count) > targets_.size()) targets_.resize(std::size_t(count), 0.0f);
+}
+
+void PitchTracker::SetTargetFrequencies(const float* list, int count) {
+  if (!list) {
+    targetCount_ = 0;
+    return;
+  }
+  if (count <= 0) return;
+  if (std::size_t(count) > targets_.size()) targets_.resize(std::size_t(count));
+  std::memcpy(targets_.data(), list, sizeof(float) * std::size_t(count));
+  targetCount_ = count;
+}
+
+void PitchTracker::ClearBuffers() noexcept {
+  std::fill(grain_.begin(), grain_.begin() + 2 * t_, 0.0f);
+  std::fill(acc_.begin(), acc_.begin() + 2 * t_, 0.0f);
+  std::fill(queue_.begin(), queue_.begin() + t_, 0.0f);
+}
+
+void PitchTracker::Process(int n, const float* input, float* output, const float* gainTrack) noexcept {
+  if (n <= 0 || !input || !output) return;
+  const int base = n_ - hop_;
+  for (int j = 0; j < n; ++j) {
+    // The gain follows the velocities with the same delay as the resynthesised voice.
+    delayedGain_ = delay_[std::size_t(delayIndex_)];
+    if (gainTrack) heldGain_ = Finite(gainTrack[j]);
+    delay_[std::size_t(delayIndex_)] = heldGain_;
+    if (++delayIndex_ >= n_) delayIndex_ = 0;
+
+    const float k = (delayedGain_ > envelope_ ? attack_ : release_) * r_;
+    envelope_ = (k * envelope_ + delayedGain_) / (1.0f + k);
+
+    const float x = Finite(input[j]);
+    queue_[std::size_t(pos_)] = x;
+    output[j] = acc_[std::size_t(pos_ - base)] * envelope_;
+    if (++pos_ >= n_) {
+      RunHop();
+      pos_ = base;
+    }
+  }
+}
+
+void PitchTracker::NearestTarget(float period) noexcept {
+  if (targetCount_ <= 0) return;
+  const float x = rate_ / period;
+  float winner = 0.0f;
+  float best = 99999.0f;
+  bool any = false;
+  for (int t = 0; t < targetCount_; ++t) {
+    const float d = targets_[std::size_t(t)];
+    if (!(d > 0.0f) || !std::isfinite(d)) continue;
+    any = true;
+    if (octaveEquivalence_) {
+      for (int p = -4; p <= 4; ++p) {
+        const float c = d * std::ldexp(1.0f, p);
+        const float dist = std::fabs(c - x);
+        if (dist < best) {
+          best = dist;
+          winner = c;
+        }
+      }
+    } else {
+      const float dist = std::fabs(d - x);
+      if (dist < best) {
+        best = dist;
+        winner = d;
+      }
+    }
+  }
+  targetPeriod_ = any && winner > 0.0f ? rate_ / winner : period;
+}
+
+void PitchTracker::RunHop() noexcept {
+  const int n = n_;
+  const int h = hop_;
+  std::memcpy(copy1_.data(), queue_.data(), sizeof(float) * std::size_t(n));
+  std::memcpy(copy2_.data(), queue_.data(), sizeof(float) * std::size_t(n));
+  std::memmove(acc_.data(), acc_.data() + h, sizeof(float) * std::size_t(n));
+
+  // Centre clipping of copy 1.
+  double mean = 0.0;
+  for (int i = 0; i < n; ++i) mean += std::fabs(double(copy1_[std::size_t(i)]));
+  mean /= double(n);
+  const double clip = 0.5 * mean;
+  for (int i = 0; i < n; ++i)
+    if (std::fabs(double(copy1_[std::size_t(i)])) < clip) copy1_[std::size_t(i)] = 0.0f;
+
+  // Hann window on copy 2, then the lag of its autocorrelation.
+  for (int i = 0; i < n; ++i) copy2_[std::size_t(i)] *= window_[std::size_t(i)];
+  lagAutocorrelator_.Compute(copy2_.data(), lagValues_.data());
+  const int lag = ChooseLag(lagValues_.data(), n);
+  lag_ = lag;
+
+  // Periodicity: how much the windowed frame differs from itself one lag later.
+  double s1 = 0.0, s2 = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double w = window_[std::size_t(i)];
+    const double a = copy2_[std::size_t(i)];
+    const double b = i + lag < n ? double(copy2_[std::size_t(i + lag)]) : 0.0;
+    s1 += std::fabs(w * a);
+    s2 += std::fabs(w * (b - a));
+  }
+  if (s1 == 0.0) s1 = s2 = 1.0;
+  const bool voiced = s2 / s1 < 1.0;
+  voiced_ = voiced;
+
+  const float p = AutocorrelationPeriod(n, copy1_.data(), nullptr, periodScratch_.data());
+  if (!voiced) {
+    period_ = lastValidPeriod_ = 100.0f;
+  } else if (p >= 2.0f && p <= float(maxPeriod_)) {
+    period_ = lastValidPeriod_ = p;
+  } else {
+    period_ = lastValidPeriod_;
+  }
+
+  int k = n / 2;
+  if (voiced) k = std::clamp(int(4.0f * period_), n / 16, n / 2);
+  grainLength_ = k;
+
+  float s;
+  if (!voiced) {
+    s = period_;
+  } else {
+    NearestTarget(period_);
+    s = float(double(targetPeriod_) / pitchFactor_);
+  }
+  // A synthesis period below one sample would place grains without end; one far beyond the
+  // frame would never place one again.
+  if (!(s >= 1.0f)) s = 1.0f;
+  if (s > float(4 * n)) s = float(4 * n);
+  synthesisPeriod_ = s;
+
+  const double fc = std::clamp(double(rate_) / double(s), 50.0, voiced ? 1000.0 : 2000.0);
+  float* grain = grain_.data();
+  float* acc = acc_.data();
+  const float invK = 1.0f / float(k);
+  while (outputPos_ < float(h)) {
+    const int o = int(analysisPos_);
+    std::memcpy(grain, queue_.data() + o, sizeof(float) * std::size_t(k));
+    HighPassGrain(grain, k, fc, 1.0, 44100.0, 1, grainScratch_.data());
+    for (int i = 0; i < k; ++i) {
+      const float rr = float(2 * i - k) * invK;
+      const float r2 = rr * rr;
+      const float r4 = r2 * r2;
+      const float w = 1.0f - r4 * r4;
+      const int idx = int(float(i) + outputPos_);
+      acc[idx] = w * grain[i] + (1.0f - w) * acc[idx];
+    }
+    outputPos_ += s;
+    if (analysisPos_ + period_ < float(n - k)) analysisPos_ += period_;
+  }
+  outputPos_ -= float(h);
+  analysisPos_ -= float(h);
+  while (analysisPos_ < 0.0f) analysisPos_ += period_;
+
+  std::memmove(queue_.data(), queue_.data() + h, sizeof(float) * std::size_t(n - h));
+}
+
+}  // namespace Qor::Synth
