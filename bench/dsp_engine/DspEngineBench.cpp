@@ -1,0 +1,86 @@
+// Block timing of the DSP engine per algorithm, sample rate and block length: real-time factor,
+// 99th-percentile and worst block time as fractions of the block's duration, and allocations
+// per block. Stereo vocoder with traces, level control, chorus and reverb on.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "AllocCounter.h"
+#include "Bench.h"
+#include "DspTestKit.h"
+#include "product/engines/DspEngine.h"
+
+namespace {
+
+using namespace Qor::Engines;
+
+struct Algorithm {
+  const char* name;
+  float code;
+};
+const Algorithm kAlgorithms[] = {
+    {"live_tight", 22}, {"spectral", 21}, {"lpc_medium", 6}, {"spch_detailed", 1}};
+
+int Run(DspEngine* e, float code, int frames, const float* const* in, float* const* out) {
+  static const float kFrequencies[10] = {32, 64, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
+  static const float kGains[10] = {0, 1, 2, 0, -1, 0, 1, 2, 0, -2};
+  static const int kSynthLatency = 256;
+  return DspEngineProcess(0, 1, 0, 2, 2.0f, 0.0f, 0, 1.0f, 0, 0.3f, 1, 0, 0.3f, 0.3f, -0.2f, code, 0.3f, 0,
+                          0.25f, 0.0f, 0.5f, 0.5f, 1, 0.2f, 0.5f, 0.5f, 1, 0.1f, 1.3f, 1, -80.0f, 72.0f,
+                          nullptr, 0.0f, kFrequencies, kGains, 0, 1, frames, in, out, &kSynthLatency, e);
+}
+
+void Case(const Algorithm& algorithm, double rate, int block, double seconds) {
+  const auto n = static_cast<std::size_t>(rate * seconds);
+  const auto voice = TestKit::WhiteNoise(n, 1, 0.3);
+  const auto carrier = TestKit::Sawtooth(110.0, rate, n, 0.3);
+  std::vector<float> left(static_cast<std::size_t>(block)), right(static_cast<std::size_t>(block));
+  DspEngine* e = DspEngineCreate(static_cast<float>(rate), block);
+  float* out[2] = {left.data(), right.data()};
+  auto blockAt = [&](std::size_t pos) {
+    const float* in[5] = {voice.data() + pos, voice.data() + pos, carrier.data() + pos, carrier.data() + pos,
+                          voice.data() + pos};
+    Run(e, algorithm.code, block, in, out);
+  };
+  const std::size_t blocks = n / static_cast<std::size_t>(block);
+  // Warm-up: a quarter of the stream, not measured.
+  for (std::size_t b = 0; b < blocks / 4; ++b) blockAt(b * static_cast<std::size_t>(block));
+
+  std::vector<double> times;
+  times.reserve(blocks);
+  TestKit::AllocationScope allocations;
+  const auto start = Bench::Clock::now();
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const auto t0 = Bench::Clock::now();
+    blockAt(b * static_cast<std::size_t>(block));
+    times.push_back(std::chrono::duration<double>(Bench::Clock::now() - t0).count());
+  }
+  const double total = std::chrono::duration<double>(Bench::Clock::now() - start).count();
+  const std::size_t allocationCount = allocations.Count();
+  Bench::Keep(left[0]);
+  DspEngineDestroy(e);
+
+  const double duration = block / rate;
+  std::sort(times.begin(), times.end());
+  const double p99 =
+      times[std::min(times.size() - 1, static_cast<std::size_t>(0.99 * static_cast<double>(times.size())))];
+  Bench::Line(std::string(algorithm.name) + "_" + std::to_string(static_cast<int>(rate)) + "_b" +
+              std::to_string(block))
+      .Add("rtf", static_cast<double>(blocks) * duration / total)
+      .Add("p99", p99 / duration)
+      .Add("max", times.back() / duration)
+      .Add("allocs", static_cast<double>(allocationCount) / static_cast<double>(blocks));
+}
+
+}  // namespace
+
+int main() {
+  for (const Algorithm& algorithm : kAlgorithms) {
+    for (double rate : {44100.0, 48000.0, 96000.0, 192000.0}) {
+      for (int block : {32, 256, 1024}) Case(algorithm, rate, block, 2.0);
+    }
+  }
+  return 0;
+}
