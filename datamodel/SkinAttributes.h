@@ -1,0 +1,67 @@
+// Readers of skin element attributes: colours, numbers, true/false words, parameter
+// type and response-curve words, and names between delimiters that a resolver expands.
+// An absent attribute (or an absent attribute set) reads as null.
+#pragma once
+
+#include <cstdint>
+
+#include "core/CharString.h"
+#include "serialization/NamedAttributes.h"
+
+namespace Wexel::AppEngine {
+
+struct RGBColor {
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+};
+
+// "#" followed by hexadecimal digits (read up to the first other character): bits 16-23
+// red, 8-15 green, 0-7 blue. Anything else, or an absent attribute, leaves the default.
+void GetColorAttribute(RGBColor& result, const Containers::IConstNamedAttributes* attributes, const char* name,
+                       const RGBColor& defaultColor);
+
+// A base-10 integer from the start of the text (trailing text ignored); else "true" 1,
+// "false" 0; else the default.
+int GetIntAttribute(const Containers::IConstNamedAttributes* attributes, const char* name, int defaultValue);
+// A real number from the start of the text; else "true" 1.0, "false" 0.0; else the default.
+double GetDoubleAttribute(const Containers::IConstNamedAttributes* attributes, const char* name,
+                          double defaultValue);
+float GetFloatAttribute(const Containers::IConstNamedAttributes* attributes, const char* name,
+                        float defaultValue);
+// The default unless the whole non-empty text is a base-10 integer.
+int GetStrictIntAttribute(const Containers::IConstNamedAttributes* attributes, const char* name,
+                          int defaultValue);
+
+// "true" or "1" / "false" or "0"; absent is neither.
+bool IsAttributeTrue(const Containers::IConstNamedAttributes* attributes, const char* name);
+bool IsAttributeFalse(const Containers::IConstNamedAttributes* attributes, const char* name);
+// Byte-for-byte equality; an absent attribute equals only a null text.
+bool AttributeEquals(const Containers::IConstNamedAttributes* attributes, const char* name, const char* text);
+
+// Parameter type words: "boolean" 0, "integer" and "enumeration" 1; absent or any other
+// word gives the default.
+int GetParamTypeAttribute(const Containers::IConstNamedAttributes* attributes, const char* name,
+                          int defaultType);
+// Response-curve words (exact, case-sensitive): "log3" 0, "log2" 1, "log1" 2,
+// "square_root" 4, "log" 5, "exp" 7, "square" 8, "exp1" 10, "exp2" 11, "exp3" 12;
+// absent or any other text 6 (linear).
+int GetResponseCurveAttribute(const Containers::IConstNamedAttributes* attributes, const char* name);
+
+// Gives the text that replaces a name found between delimiters, or null to keep it.
+class IDelimitedNameResolver {
+ public:
+  // The returned text must stay valid until the expansion that asked for it returns.
+  virtual const char* GetReplacement(const char* name) = 0;
+  virtual ~IDelimitedNameResolver() = default;
+};
+
+// Offers the text between each pair of delimiters to the resolver; a found name
+// replaces the pair and the name. The closing delimiter of a pair whose name was not
+// found opens the next pair. The string changes only when something was replaced, and
+// the result tells whether it did.
+bool ExpandDelimitedNames(IDelimitedNameResolver& resolver, Core::TNCDynamicVector<char>& text, char delimiter);
+// The same for every attribute value; changed values are written back.
+bool ExpandAttributes(IDelimitedNameResolver& resolver, Containers::INamedAttributes& attributes, char delimiter);
+
+}  // namespace Wexel::AppEngine
