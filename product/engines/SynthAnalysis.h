@@ -47,6 +47,9 @@ class SpectralFreeze {
   double SampleRate() const noexcept { return rate_; }
   double BinWidth() const noexcept { return binWidth_; }
   bool IsFrozen() const noexcept { return frozen_; }
+  // The bypass flag and the capture request as taken at the most recent hop.
+  bool IsBypassed() const noexcept { return bypass_; }
+  bool CaptureRequested() const noexcept { return previousCapture_; }
   float FadeGain() const noexcept { return gain_; }
 
   // The freeze data: magnitude and frequency (Hz) of each bin. Filled by a capture, or from

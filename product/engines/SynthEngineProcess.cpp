@@ -1,0 +1,94 @@
+// Block processing of the synthesizer engine (audio thread): the voices rendered in 32-sample
+// chunks with their events, the freeze and the pitch quantiser on the voice, the noise shaping
+// of the carrier and the smoothed output gain.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "product/engines/SynthEngine.h"
+#include "product/engines/SynthMath.h"
+
+namespace Qor::Synth {
+
+void SynthEngine::Process(float* const* inputs, float* const* outputs, int n) noexcept {
+  if (n <= 0 || !outputs || !outputs[2] || (channels_ >= 2 && !outputs[3])) return;
+  // Longer blocks than the buffers hold are processed in parts; the parts keep the 32-sample
+  // event grid of the whole block.
+  for (int base = 0; base < n; base += kMaxBlock) {
+    const int m = std::min(kMaxBlock, n - base);
+    ProcessPart(inputs, outputs, base, m, base + m >= n);
+  }
+}
+
+void SynthEngine::ProcessPart(float* const* inputs, float* const* outputs, int base, int n,
+                              bool lastPart) noexcept {
+  float* in0 = inputs && inputs[0] ? inputs[0] + base : nullptr;
+  float* in1 = inputs && inputs[1] ? inputs[1] + base : nullptr;
+  float* out0 = outputs[0] ? outputs[0] + base : nullptr;
+  float* out1 = outputs[1] ? outputs[1] + base : nullptr;
+  float* out2 = outputs[2] + base;
+  float* out3 = outputs[3] ? outputs[3] + base : nullptr;
+  float* out4 = outputs[4] ? outputs[4] + base : nullptr;
+
+  // 1, 2. Targets of the pitch quantiser: the voices sounding with their key down.
+  const float* frequencies = nullptr;
+  int held = 0;
+  manager_->CollectVoiceFrequencies(&frequencies, &held);
+  if (pitchQMode_ == 2) {
+    if (held > 0)
+      tracker_->SetTargetFrequencies(frequencies, held);
+    else
+      tracker_->SetTargetFrequencies(nullptr, 0);
+  } else {
+    tracker_->SetDelayedGain(1.0f);
+    tracker_->SetHeldGain(1.0f);
+  }
+
+  // 3, 4. The voices, with the velocity track the quantiser follows in mode 2.
+  float* track = manager_->ScheduledCount() > 0 && pitchQMode_ == 2 ? gainTrack_.data() : nullptr;
+  const float* voiceInputs[2] = {in0, in1};
+  float* carrier[2] = {out2, out3};
+  manager_->Render(voiceInputs, carrier, n, track, base, lastPart);
+
+  // 5. Velocity to gain.
+  if (track) {
+    const ParSet& p = *parSet_;
+    const float a = p.pitchQVelocityAmount;
+    for (int j = 0; j < n; ++j) {
+      const float v = track[j];
+      const float e = VelocityCurve(std::pow(10.0f, 1.25f * v - 1.25f), p.pitchQVelocityCurve);
+      track[j] = (a * e + (1.0f - a)) * (v != 0.0f ? 1.0f : 0.0f);
+    }
+  }
+
+  // 6, 7. The voice through the freeze (in place) and the pitch quantiser.
+  float* scratch = scratch_.data();
+  std::fill(scratch, scratch + n, 0.0f);
+  if (in0) {
+    freeze_->Process(freezeCapture_, freezeBypass_, n, in0, in0);
+    if (freeze_->IsFrozen() && !freeze_->IsBypassed() && in1) std::memcpy(in1, in0, sizeof(float) * std::size_t(n));
+    std::memcpy(scratch, in0, sizeof(float) * std::size_t(n));
+    if (pitchQMode_ == 1 || pitchQMode_ == 2) tracker_->Process(n, scratch, scratch, track);
+  }
+
+  // 9. Noise shaping of the carrier, then the output gain.
+  const float shaping = parSet_->noiseShaping;
+  for (int j = 0; j < n; ++j) {
+    out2[j] = shaper_[0].Process(out2[j], shaping);
+    if (out3) out3[j] = shaper_[1].Process(out3[j], shaping);
+    const float g = gain_;
+    if (in0 && out0) out0[j] = (in0[j] + out0[j]) * g;
+    if (in1 && out1) out1[j] = (in1[j] + out1[j]) * g;
+    out2[j] *= g;
+    if (out3) out3[j] *= g;
+    if (out4) out4[j] = (scratch[j] + out4[j]) * g;
+    if (!gainStarted_) {
+      gainStarted_ = true;
+      gain_ = gainTarget_;
+    } else {
+      gain_ = float((gainK_ * double(gain_) + double(gainTarget_)) / (1.0 + gainK_));
+    }
+  }
+}
+
+}  // namespace Qor::Synth

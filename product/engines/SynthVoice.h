@@ -1,0 +1,190 @@
+// One note of the carrier synthesizer: up to nine unison copies of two band-limited table
+// oscillators, mixed by cross-fade or ring modulation, driven through a distortion shaper,
+// panned, DC-blocked, low-passed by a resonant biquad cascade per channel and shaped by the
+// amplitude envelope. Frequencies in Hz, phases in radians, times in samples at the voice's rate.
+#pragma once
+
+#include "product/engines/SynthContent.h"
+#include "product/engines/SynthMath.h"
+#include "product/engines/SynthModulators.h"
+#include "product/engines/SynthParSet.h"
+
+namespace Qor::Synth {
+
+// Smoothed RBJ biquad (low-pass in the voice). Cutoff and Q glide toward their targets with a
+// one-pole of 100*r; the coefficients follow about every 32*r samples.
+class FilterStage {
+ public:
+  FilterStage() = default;
+  // With setCurrent the stage starts at the targets with its coefficients computed; without,
+  // the first SetTargets jumps there.
+  FilterStage(double sampleRate, float cutoff, float q, bool setCurrent) noexcept;
+  void SetTargets(float cutoff, float q) noexcept;
+  void Step() noexcept;
+  double Filter(double x) noexcept {
+    const double y = b0_ * x + b1_ * x1_ + b2_ * x2_ - a1_ * y1_ - a2_ * y2_;
+    x2_ = x1_;
+    x1_ = x;
+    y2_ = y1_;
+    y1_ = y;
+    return y;
+  }
+  float CurrentCutoff() const noexcept { return currentCutoff_; }
+  float CurrentQ() const noexcept { return currentQ_; }
+
+ private:
+  void ComputeCoefficients() noexcept;
+
+  float rate_ = 44100.0f;
+  float r_ = 1.0f;
+  float k_ = 100.0f;
+  float factor_ = 1.0f / 101.0f;
+  float radiansPerHz_ = 0.0f;
+  float damp_ = 1.0f;  // 180r / (180r + 1)
+  float targetCutoff_ = 1000.0f;
+  float currentCutoff_ = -1.0f;
+  float targetQ_ = 1.0f;
+  float currentQ_ = 1.0f;
+  int counter_ = 0;
+  int counterLimit_ = 32;
+  double b0_ = 1.0, b1_ = 0.0, b2_ = 0.0, a1_ = 0.0, a2_ = 0.0;
+  double x1_ = 0.0, x2_ = 0.0, y1_ = 0.0, y2_ = 0.0;
+};
+
+// Up to four FilterStage in series with a resonance compensation gain.
+class FilterChain {
+ public:
+  FilterChain() = default;
+  explicit FilterChain(double sampleRate) noexcept;
+  // Cutoff limited to 10..rate/2 - 10 Hz, Q to 0.1..100, stages to 1..4; the compensation
+  // gain moves toward 1 / (1 + stages * term).
+  void SetTargets(float cutoff, float q, float term, int stages) noexcept;
+  float Process(float x) noexcept;
+  int Stages() const noexcept { return stages_; }
+  const FilterStage& Stage(int i) const noexcept { return stage_[i]; }
+  float CompensationTarget() const noexcept { return compensationTarget_; }
+
+ private:
+  float rate_ = 44100.0f;
+  float k_ = 100.0f;
+  float factor_ = 1.0f / 101.0f;
+  float compensationTarget_ = 1.0f;
+  float compensation_ = 1.0f;
+  int stages_ = 4;
+  FilterStage stage_[4];
+};
+
+// The interface through which voice slots drive a voice.
+class Voice {
+ public:
+  virtual ~Voice() = default;
+  // Note start: clears glide, DC and counters, restarts modulators and envelope.
+  virtual void Reset() noexcept = 0;
+  // Adds up to n samples into outputs (one or two channels). Returns 0 when inactive, n while
+  // the voice stays active, j + 1 when it ends at sample j.
+  virtual int Render(float* const* outputs, int n) noexcept = 0;
+  virtual float GetFrequency() const noexcept = 0;
+  // velocity 0..1.
+  virtual void Start(float frequency, float velocity) noexcept = 0;
+  virtual void Release() noexcept = 0;
+  // bend -1..+1 of the pitch-bend range.
+  virtual void SetPitchBend(float bend) noexcept = 0;
+
+  // Ends the voice with a linear fade over 256 samples.
+  void Kill() noexcept { kill_ = true; }
+  bool IsKilled() const noexcept { return kill_; }
+
+ protected:
+  bool kill_ = false;
+  int fadeCounter_ = 256;
+};
+
+class SynthVoice final : public Voice {
+ public:
+  static constexpr int kUnison = 10;
+
+  // Creation reads the table quality, the amplitude envelope shape and the key-sync mode from
+  // parSet. random is the generator the voices of one manager share for their start phases.
+  SynthVoice(float sampleRate, int channels, const ParSet* parSet, SynthContent* content,
+             SynthRandom* random) noexcept;
+
+  void Reset() noexcept override;
+  int Render(float* const* outputs, int n) noexcept override;
+  float GetFrequency() const noexcept override { return frequency_; }
+  void Start(float frequency, float velocity) noexcept override;
+  void Release() noexcept override { amp_.Release(); }
+  void SetPitchBend(float bend) noexcept override { bend_ = bend; }
+
+  // Block length and chunk offset of the coming render call: they choose the index into the
+  // block's modulation tracks.
+  void SetRenderPosition(int blockLength, int chunkOffset) noexcept {
+    blockLength_ = blockLength;
+    chunkOffset_ = chunkOffset;
+  }
+
+  bool IsActive() const noexcept { return active_; }
+  float TargetFrequency() const noexcept { return target_; }
+  float PitchBend() const noexcept { return bend_; }
+  const VelocityValues& Velocity() const noexcept { return velocity_; }
+  float UnisonRatio(int k) const noexcept { return ratio_[k]; }
+  float UnisonPan(int k) const noexcept { return pan_[k]; }
+  double Phase1(int k) const noexcept { return phase1_[k]; }
+  double Phase2(int k) const noexcept { return phase2_[k]; }
+  int RetriggerState() const noexcept { return retriggerState_; }
+  float RetriggerGain() const noexcept { return retriggerGain_; }
+  float KeyPanLeft() const noexcept { return gL_; }
+  float KeyPanRight() const noexcept { return gR_; }
+  const FilterChain& Chain(int channel) const noexcept { return chain_[channel]; }
+  long long SamplesSinceStart() const noexcept { return samplesSinceStart_; }
+
+ private:
+  using TableReader = float (*)(const SynthContent&, float, float, float, int, float) noexcept;
+
+  void ComputeUnisonTables() noexcept;
+  void ResetPhases() noexcept;
+  bool RetriggersOnStart() const noexcept;
+
+  float rate_;
+  float r_;
+  int channels_;
+  const ParSet* parSet_;
+  SynthContent* content_;
+  SynthRandom* random_;
+  TableReader reader_;
+
+  float frequency_ = 0.0f;
+  float target_ = 0.0f;
+  float bend_ = 0.0f;
+  bool active_ = false;
+  long long samplesSinceStart_ = 0;
+  int blockLength_ = 0;
+  int chunkOffset_ = 0;
+
+  float ratio_[kUnison] = {};
+  float pan_[kUnison] = {};
+  double phase1_[kUnison] = {};
+  double phase2_[kUnison] = {};
+  float fold_[kUnison] = {};
+  FilterStage ringA_[kUnison];
+  FilterStage ringB_[kUnison];
+  FilterChain chain_[2];
+
+  float gL_ = 0.75f;
+  float gR_ = 0.75f;
+  float follower_ = 0.0f;
+  float ampVelocitySmoothed_ = 0.0f;
+  float ampLevelSmoothed_ = 0.0f;
+  double dcL_ = 0.0;
+  double dcR_ = 0.0;
+  int retriggerState_ = 0;
+  float retriggerGain_ = 1.0f;
+
+  VelocityValues velocity_;
+  VoiceModulators modulators_;
+  AmpEnvelope amp_;
+  Smoother osc1Gain_;
+  Smoother osc2Gain_;
+  Smoother distortion_;
+};
+
+}  // namespace Qor::Synth
