@@ -1,6 +1,13 @@
 // An object that hands out its parts by interface identifier.
 #pragma once
 
+#include <boost/unordered_map.hpp>
+#include <cstring>
+
+#include "core/Enable.h"
+#include "core/HashCString.h"
+#include "core/Ownership.h"
+
 namespace Wexel::Runtime {
 
 // Each operation returns the part of the object named by an interface or class
@@ -11,6 +18,44 @@ class IDynamicObject {
   virtual const void* GetConstInterface(const char* interfaceId) const = 0;
   virtual void* GetInterface(const char* interfaceId) = 0;
   virtual ~IDynamicObject() = default;
+};
+
+// A dynamic object made of parts added one by one, each through a holder that says
+// whether the dynamic object owns the part. Not thread-safe; parts are added while the
+// object is built, before it is shared.
+class CDynamicObject : public virtual IDynamicObject {
+ public:
+  // The identifier under which refresh-time objects answer.
+  static constexpr char RefreshTimeId[] = "{27D125AE-F5BF-49a3-BFC1-50C5E94910B9}";
+
+  explicit CDynamicObject(int expectedCount = 4);
+  CDynamicObject(const CDynamicObject&) = delete;
+  CDynamicObject& operator=(const CDynamicObject&) = delete;
+  // Destroys every holder (and so the owned parts).
+  ~CDynamicObject() override;
+
+  const void* GetConstInterface(const char* interfaceId) const override;
+  void* GetInterface(const char* interfaceId) override;
+
+  // Takes the holder over. True when the identifier was new; otherwise the holder
+  // (and its part, when owned) is destroyed at once and the result is false.
+  bool AddInterface(Core::IVoid* holder, const char* interfaceId);
+  // Wraps part in a holder (ownership 1 = owned) and adds it.
+  template <class T>
+  bool AddPart(T* part, int ownership, const char* interfaceId) {
+    return AddInterface(new Core::TOwnership<T>(part, ownership), interfaceId);
+  }
+
+  // Adds a refresh-time object under RefreshTimeId; false (and, when owned, the
+  // object destroyed) when the dynamic object already answers it.
+  static bool AddRefreshTime(CDynamicObject& object, Core::IRefreshTime* refreshTime, int ownership);
+
+ private:
+  struct KeyEqual {
+    bool operator()(const char* a, const char* b) const noexcept { return std::strcmp(a, b) == 0; }
+  };
+  // Keys are owned copies of the identifiers.
+  boost::unordered_map<const char*, Core::IVoid*, CStringHash, KeyEqual> m_parts;
 };
 
 }  // namespace Wexel::Runtime
