@@ -1,0 +1,104 @@
+#include "audio/dsp/SampleRateConverter.h"
+
+#include <samplerate.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Wexel::Audio::DSP {
+
+int CSampleRateConverter::ConverterType(std::int32_t quality) noexcept {
+  switch (quality) {
+    case 0:
+      return SRC_SINC_FASTEST;
+    case 2:
+      return SRC_SINC_BEST_QUALITY;
+    default:
+      return SRC_SINC_MEDIUM_QUALITY;
+  }
+}
+
+CSampleRateConverter::CSampleRateConverter(std::int32_t channels, std::int32_t quality)
+    : m_states(std::max(channels, 0)), m_quality(quality) {
+  for (std::int32_t i = 0; i < m_states.GetCount(); ++i) {
+    int error = 0;
+    m_states[i] = src_new(ConverterType(quality), 1, &error);
+    if (error != 0 && m_states[i]) m_states[i] = src_delete(m_states[i]);
+  }
+}
+
+CSampleRateConverter::~CSampleRateConverter() {
+  for (std::int32_t i = 0; i < m_states.GetCount(); ++i)
+    if (m_states[i]) src_delete(m_states[i]);
+}
+
+bool CSampleRateConverter::IsValid() const noexcept {
+  for (std::int32_t i = 0; i < m_states.GetCount(); ++i)
+    if (!m_states[i]) return false;
+  return true;
+}
+
+double CSampleRateConverter::GetLatency(double ratio) {
+  if (!(ratio > 0) || !src_is_valid_ratio(ratio)) return -1.0;
+  constexpr int kInputSize = 256;
+  constexpr int kOutputSize = 1024;
+  float input[kInputSize] = {};
+  float output[kOutputSize];
+  const long inputFrames = std::min<long>(long(std::max(ratio, 1.0 / ratio) + 0.5), kInputSize);
+  const long outputFrames = std::min<long>(long(double(inputFrames) * ratio + 0.5), kOutputSize);
+  if (outputFrames < 1) return -1.0;
+  // Enough calls for any converter's delay; a converter that never answers is an error.
+  constexpr int kMaxCalls = 1 << 16;
+  double latency = 0.0;
+  for (std::int32_t c = 0; c < m_states.GetCount(); ++c) {
+    if (!m_states[c]) return -1.0;
+    long used = 0;
+    long generated = 0;
+    for (int call = 0; generated == 0; ++call) {
+      if (call == kMaxCalls) return -1.0;
+      SRC_DATA data{};
+      data.data_in = input;
+      data.data_out = output;
+      data.input_frames = inputFrames;
+      data.output_frames = outputFrames;
+      data.end_of_input = 0;
+      data.src_ratio = ratio;
+      if (src_process(m_states[c], &data) != 0) return -1.0;
+      used += data.input_frames_used;
+      generated = data.output_frames_gen;
+    }
+    latency = double(used) * ratio - double(generated);
+  }
+  return latency;
+}
+
+std::int32_t CSampleRateConverter::Process(const IConstAudioStreams& inputs, IAudioStreams& outputs,
+                                           std::int32_t inputFrames, double ratio) noexcept {
+  if (inputFrames < 1 || !(ratio > 0) || !src_is_valid_ratio(ratio)) return 0;
+  const double wanted = std::ceil(double(inputFrames) * ratio);
+  const long offered = wanted >= double(std::numeric_limits<std::int32_t>::max())
+                           ? std::numeric_limits<std::int32_t>::max()
+                           : long(wanted);
+  const std::int32_t channels = std::min({m_states.GetCount(), inputs.GetCount(), outputs.GetCount()});
+  std::int32_t produced = 0;
+  for (std::int32_t c = 0; c < channels; ++c) {
+    const IAudioStream& in = inputs.GetAt(c);
+    IAudioStream& out = outputs.GetAt(c);
+    // libsamplerate reads and writes contiguous arrays.
+    if (!m_states[c] || in.GetStride() != 1 || out.GetStride() != 1) continue;
+    if (!in.GetReadSamples() || !out.GetReadSamples()) continue;
+    SRC_DATA data{};
+    data.data_in = in.GetReadSamples();
+    data.input_frames = std::min(inputFrames, in.GetLength());
+    data.output_frames = std::min<long>(offered, out.GetLength());
+    if (data.input_frames < 1 || data.output_frames < 1) continue;
+    data.data_out = out.GetWriteSamples();
+    data.end_of_input = 0;
+    data.src_ratio = ratio;
+    if (src_process(m_states[c], &data) == 0) produced = std::int32_t(data.output_frames_gen);
+  }
+  return produced;
+}
+
+}  // namespace Wexel::Audio::DSP
