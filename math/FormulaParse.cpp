@@ -1,0 +1,155 @@
+#include "math/FormulaParse.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "FormulaLexer.h"
+#include "FormulaParser.h"
+
+namespace Wexel::Math {
+
+static_assert(FormulaTokens::kParam == PARAM && FormulaTokens::kNegate == NEGATE &&
+                  FormulaTokens::kString == STRING && FormulaTokens::kOr == OR &&
+                  FormulaTokens::kAnd == AND && FormulaTokens::kEquals == EQUALS &&
+                  FormulaTokens::kNotEquals == NOTEQUALS && FormulaTokens::kLowerThan == LTH &&
+                  FormulaTokens::kLowerThanEqual == LTEQ && FormulaTokens::kGreaterThan == GT &&
+                  FormulaTokens::kGreaterThanEqual == GTEQ && FormulaTokens::kPlus == PLUS &&
+                  FormulaTokens::kMinus == MINUS && FormulaTokens::kMult == MULT &&
+                  FormulaTokens::kDiv == DIV && FormulaTokens::kMod == MOD && FormulaTokens::kPow == POW &&
+                  FormulaTokens::kNot == NOT && FormulaTokens::kInteger == INTEGER &&
+                  FormulaTokens::kFloat == FLOAT && FormulaTokens::kDateTime == DATETIME &&
+                  FormulaTokens::kBoolean == BOOLEAN && FormulaTokens::kIdent == IDENT &&
+                  FormulaTokens::kWhiteSpace == WS,
+              "the generated token types must match the builders' table");
+
+namespace {
+
+// The first characters of the formula, made printable, for error reports.
+void PrintFormulaExcerpt(const char* text, std::FILE* out) {
+  std::fputc('"', out);
+  int i = 0;
+  for (; text && text[i] && i < 80; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    std::fputc(c >= 32 && c < 127 ? c : '?', out);
+  }
+  std::fputs(text && text[i] ? "...\"" : "\"", out);
+}
+
+// Replaces the runtime's report: one line, positions instead of raw pointers.
+void DisplayFormulaError(pANTLR3_BASE_RECOGNIZER recognizer, pANTLR3_UINT8*) {
+  const pANTLR3_EXCEPTION ex = recognizer->state->exception;
+  const bool lexer = recognizer->type == ANTLR3_TYPE_LEXER;
+  std::fputs(lexer ? "Formula.g: lexical error" : "Formula.g: syntax error", stderr);
+  if (ex) {
+    std::fprintf(stderr, " %u at column %d", static_cast<unsigned>(ex->type),
+                 static_cast<int>(ex->charPositionInLine));
+    if (ex->message && static_cast<const char*>(ex->message)[0]) {
+      std::fprintf(stderr, " (%.60s)", static_cast<const char*>(ex->message));
+    }
+  }
+  std::fputs(" in ", stderr);
+  const char* name = ex && ex->streamName ? reinterpret_cast<const char*>(ex->streamName->chars) : nullptr;
+  PrintFormulaExcerpt(name, stderr);
+  std::fputc('\n', stderr);
+}
+
+// The deepest run of open parentheses, counted over the whole text.
+int NestingDepth(const char* text) {
+  int depth = 0;
+  int deepest = 0;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '(') {
+      if (++depth > deepest) deepest = depth;
+    } else if (*p == ')' && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+}  // namespace
+
+int CFormulaNode::GetType() const noexcept {
+  if (!m_tree) return 0;
+  auto* tree = static_cast<pANTLR3_BASE_TREE>(m_tree);
+  return static_cast<int>(tree->getType(tree));
+}
+
+const char* CFormulaNode::GetText() const noexcept {
+  if (!m_tree) return "";
+  auto* tree = static_cast<pANTLR3_BASE_TREE>(m_tree);
+  const pANTLR3_STRING text = tree->getText(tree);
+  return text && text->chars ? reinterpret_cast<const char*>(text->chars) : "";
+}
+
+int CFormulaNode::GetChildCount() const noexcept {
+  if (!m_tree) return 0;
+  auto* tree = static_cast<pANTLR3_BASE_TREE>(m_tree);
+  return static_cast<int>(tree->getChildCount(tree));
+}
+
+CFormulaNode CFormulaNode::GetChild(int index) const noexcept {
+  if (!m_tree || index < 0 || index >= GetChildCount()) return CFormulaNode();
+  auto* tree = static_cast<pANTLR3_BASE_TREE>(m_tree);
+  return CFormulaNode(tree->getChild(tree, static_cast<ANTLR3_UINT32>(index)));
+}
+
+CFormulaParse::CFormulaParse(const char* text) {
+  if (!text) text = "";
+  const std::size_t length = std::strlen(text);
+  if (length > 0x7FFFFFFFu || NestingDepth(text) > kMaxNesting) {
+    std::fputs("Formula.g: formula refused (too long or nested too deeply): ", stderr);
+    PrintFormulaExcerpt(text, stderr);
+    std::fputc('\n', stderr);
+    m_errorCount = 1;
+    return;
+  }
+
+  // The stream's name is the formula itself, so that reports show it.
+  auto* bytes = reinterpret_cast<pANTLR3_UINT8>(const_cast<char*>(text));
+  const pANTLR3_INPUT_STREAM input =
+      antlr3StringStreamNew(bytes, ANTLR3_ENC_8BIT, static_cast<ANTLR3_UINT32>(length), bytes);
+  m_input = input;
+  if (!input) {
+    m_errorCount = 1;
+    return;
+  }
+  const pFormulaLexer lexer = FormulaLexerNew(input);
+  m_lexer = lexer;
+  if (!lexer) {
+    m_errorCount = 1;
+    return;
+  }
+  lexer->pLexer->rec->displayRecognitionError = &DisplayFormulaError;
+  const pANTLR3_COMMON_TOKEN_STREAM tokens =
+      antlr3CommonTokenStreamSourceNew(ANTLR3_SIZE_HINT, TOKENSOURCE(lexer));
+  m_tokens = tokens;
+  if (!tokens) {
+    m_errorCount = 1;
+    return;
+  }
+  const pFormulaParser parser = FormulaParserNew(tokens);
+  m_parser = parser;
+  if (!parser) {
+    m_errorCount = 1;
+    return;
+  }
+  parser->pParser->rec->displayRecognitionError = &DisplayFormulaError;
+
+  const FormulaParser_formula_return result = parser->formula(parser);
+  m_errorCount = parser->pParser->rec->state->errorCount;
+  m_root = CFormulaNode(result.tree);
+}
+
+CFormulaParse::~CFormulaParse() {
+  // The tree's nodes belong to the parser and go with it.
+  if (m_parser) static_cast<pFormulaParser>(m_parser)->free(static_cast<pFormulaParser>(m_parser));
+  if (m_tokens) {
+    static_cast<pANTLR3_COMMON_TOKEN_STREAM>(m_tokens)->free(
+        static_cast<pANTLR3_COMMON_TOKEN_STREAM>(m_tokens));
+  }
+  if (m_lexer) static_cast<pFormulaLexer>(m_lexer)->free(static_cast<pFormulaLexer>(m_lexer));
+  if (m_input) static_cast<pANTLR3_INPUT_STREAM>(m_input)->close(static_cast<pANTLR3_INPUT_STREAM>(m_input));
+}
+
+}  // namespace Wexel::Math

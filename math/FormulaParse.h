@@ -1,0 +1,93 @@
+// One parse of a formula text: the generated lexer and parser run over the text and
+// leave a syntax tree that lives as long as the parse object. The ANTLR runtime
+// stays behind this interface; callers see token types, texts and children only.
+#pragma once
+
+#include <cstdint>
+
+namespace Wexel::Math {
+
+// Token types of the formula language, which are also the node types of its trees.
+namespace FormulaTokens {
+enum : int {
+  kParam = 4,  // root of a parameter reference; one IDENT child
+  kNegate = 5,
+  kString = 6,
+  kOr = 7,
+  kAnd = 8,
+  kEquals = 9,
+  kNotEquals = 10,
+  kLowerThan = 11,
+  kLowerThanEqual = 12,
+  kGreaterThan = 13,
+  kGreaterThanEqual = 14,
+  kPlus = 15,
+  kMinus = 16,
+  kMult = 17,
+  kDiv = 18,
+  kMod = 19,
+  kPow = 20,
+  kNot = 21,
+  kInteger = 22,
+  kFloat = 23,
+  kDateTime = 24,
+  kBoolean = 25,
+  kIdent = 26,  // a call: the name, with the arguments as children
+  kWhiteSpace = 30,
+  kOpenParenthesis = 31,
+  kCloseParenthesis = 32,
+  kComma = 33,
+};
+}  // namespace FormulaTokens
+
+// A node of a parse's syntax tree; valid while its parse lives. A null node answers
+// type 0, an empty text and no children.
+class CFormulaNode {
+ public:
+  CFormulaNode() noexcept = default;
+  explicit CFormulaNode(void* tree) noexcept : m_tree(tree) {}
+
+  bool IsNull() const noexcept { return m_tree == nullptr; }
+  int GetType() const noexcept;
+  // The node's text as written (operators, literals with their quotes, names), or
+  // the imaginary token's name ("PARAM", "NEGATE"). Never null.
+  const char* GetText() const noexcept;
+  int GetChildCount() const noexcept;
+  // A null node when index is out of range.
+  CFormulaNode GetChild(int index) const noexcept;
+
+ private:
+  void* m_tree = nullptr;
+};
+
+// Parses at construction; frees the parser, the token stream, the lexer and the
+// input, in this order, at destruction. Parses on different threads are independent.
+class CFormulaParse {
+ public:
+  // Parenthesised expressions deeper than this are refused before parsing, so that
+  // a crafted text cannot exhaust the parser's stack.
+  static constexpr int kMaxNesting = 100;
+
+  // text: zero-terminated, one character per byte; null is an empty text.
+  explicit CFormulaParse(const char* text);
+  ~CFormulaParse();
+  CFormulaParse(const CFormulaParse&) = delete;
+  CFormulaParse& operator=(const CFormulaParse&) = delete;
+
+  // Syntax errors counted by the parser; lexical errors are reported and skipped
+  // and do not count. A refused text counts one error.
+  std::uint32_t GetErrorCount() const noexcept { return m_errorCount; }
+  // True when there was no syntax error and the parse left a tree.
+  bool IsValid() const noexcept { return m_errorCount == 0 && !m_root.IsNull(); }
+  CFormulaNode GetRoot() const noexcept { return m_root; }
+
+ private:
+  void* m_input = nullptr;
+  void* m_lexer = nullptr;
+  void* m_tokens = nullptr;
+  void* m_parser = nullptr;
+  CFormulaNode m_root;
+  std::uint32_t m_errorCount = 0;
+};
+
+}  // namespace Wexel::Math
