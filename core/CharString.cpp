@@ -171,9 +171,8 @@ void CString::Format(const char* format, ...) {
   }
   if (n < int(sizeof local)) {
     va_end(again);
-    ResizeText(std::max(n + 1, m_count), false, Overlaps(local));
+    ResizeText(n + 1, false, false);
     std::memcpy(m_pElements, local, std::size_t(n) + 1);
-    m_count = n + 1;
     return;
   }
   std::unique_ptr<char[]> big(new char[std::size_t(n) + 1]);
@@ -375,9 +374,7 @@ bool IsDroppablePunct(char c, bool dropPunctuation) {
 
 bool IsLowerAscii(char c) { return c >= 'a' && c <= 'z'; }
 
-bool IsLowerVowel(char c) {
-  return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' || c == 'y';
-}
+bool IsLowerVowel(char c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' || c == 'y'; }
 
 // Removes the bytes a pass selects, scanning each word from its last byte back,
 // until d reaches 0. select(word, index) decides with the word as it is now.

@@ -5,8 +5,8 @@
 #include "core/DynamicVector.h"
 #include "core/HashCString.h"
 
-#include <boost/unordered_map.hpp>
 #include <algorithm>
+#include <boost/unordered_map.hpp>
 #include <cstdint>
 #include <cstring>
 
@@ -81,7 +81,9 @@ class TNCDynamicVector<char, CExpGrowthStrategy> {
   int ReplaceAll(const char* pattern, const char* replacement);
   void AssignLeft(const TNCDynamicVector& source, int n, bool exact = false);
   void AssignSubString(const TNCDynamicVector& source, int first, int last, bool exact = false);
-  void SubString(int first, int last, TNCDynamicVector& out) const { out.AssignSubString(*this, first, last, false); }
+  void SubString(int first, int last, TNCDynamicVector& out) const {
+    out.AssignSubString(*this, first, last, false);
+  }
 
   friend bool operator==(const TNCDynamicVector& a, const TNCDynamicVector& b) noexcept {
     return a.Length() == b.Length() && std::memcmp(a.CStr(), b.CStr(), std::size_t(a.Length())) == 0;

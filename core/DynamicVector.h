@@ -79,7 +79,8 @@ struct TDefaultGrowth<char> {
 };
 
 template <typename T>
-using TDefaultCopier = std::conditional_t<std::is_trivially_copyable_v<T>, TMemoryCopier, TEqualOperatorCopier>;
+using TDefaultCopier =
+    std::conditional_t<std::is_trivially_copyable_v<T>, TMemoryCopier, TEqualOperatorCopier>;
 
 // The non-copying vector: a Resize that moves to a new block discards the contents
 // (new class elements are default-constructed, new plain elements are uninitialised).

@@ -39,7 +39,9 @@ constexpr C2DPoint& operator+=(C2DPoint& p, const C2DVector& v) noexcept {
 constexpr C2DPoint operator-(const C2DPoint& p) noexcept { return {-p.x, -p.y}; }
 constexpr C2DVector operator-(const C2DVector& v) noexcept { return {-v.x, -v.y}; }
 constexpr bool operator==(const C2DPoint& a, const C2DPoint& b) noexcept { return a.x == b.x && a.y == b.y; }
-constexpr bool operator==(const C2DVector& a, const C2DVector& b) noexcept { return a.x == b.x && a.y == b.y; }
+constexpr bool operator==(const C2DVector& a, const C2DVector& b) noexcept {
+  return a.x == b.x && a.y == b.y;
+}
 constexpr bool operator==(const C2DSize& a, const C2DSize& b) noexcept {
   return a.width == b.width && a.height == b.height;
 }

@@ -4,8 +4,8 @@
 
 #include "core/CharString.h"
 
-#include <cstdint>
 #include <locale.h>
+#include <cstdint>
 #include <type_traits>
 
 namespace Wexel::Core {
@@ -17,7 +17,7 @@ int FormatInt(std::int64_t value, char* buffer, int size) noexcept;
 // Replaces out's text by the decimal text of value. The fixed flag changes nothing for
 // integers; it is accepted so integer and real writers share one form.
 template <typename Int>
-  requires std::is_integral_v<Int>
+requires std::is_integral_v<Int>
 void IntToString(Int value, TNCDynamicVector<char>& out, bool exact = false, bool fixed = false) {
   (void)fixed;
   char text[24];

@@ -48,7 +48,8 @@ void Normalize(CPathString& path) {
   const std::string_view view(source);
   for (std::size_t start = 0;;) {
     const std::size_t slash = view.find('/', start);
-    parts.push_back(view.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+    parts.push_back(
+        view.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
     if (slash == std::string_view::npos) break;
     start = slash + 1;
   }

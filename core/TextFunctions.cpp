@@ -84,7 +84,9 @@ bool HasWildcards(const char* text) noexcept { return text && std::strpbrk(text,
 bool WildcardMatch(const char* text, const char* pattern, bool caseSensitive, char terminator) noexcept {
   if (!text || !pattern) return false;
   auto atEnd = [terminator](const char* p) { return *p == 0 || *p == terminator; };
-  auto same = [caseSensitive](char a, char b) { return caseSensitive ? a == b : FoldAscii(a) == FoldAscii(b); };
+  auto same = [caseSensitive](char a, char b) {
+    return caseSensitive ? a == b : FoldAscii(a) == FoldAscii(b);
+  };
   // Greedy walk with one backtrack point: the last "*" seen and where it resumed.
   const char* star = nullptr;
   const char* resume = nullptr;

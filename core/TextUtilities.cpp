@@ -51,11 +51,21 @@ char* EscapeXmlText(const char* text) {
         continue;
       }
       switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
+        case '&':
+          out += "&amp;";
+          break;
+        case '<':
+          out += "&lt;";
+          break;
+        case '>':
+          out += "&gt;";
+          break;
+        case '"':
+          out += "&quot;";
+          break;
+        case '\'':
+          out += "&apos;";
+          break;
         default:
           if (c == '\t' || c == '\n' || c == '\r') {
             char reference[8];
@@ -86,7 +96,8 @@ struct DecodeTable {
   unsigned char value[256];
   constexpr DecodeTable() : value() {
     for (auto& v : value) v = kInvalid;
-    for (int i = 0; i < 65; ++i) value[static_cast<unsigned char>(kStandard[i])] = static_cast<unsigned char>(i);
+    for (int i = 0; i < 65; ++i)
+      value[static_cast<unsigned char>(kStandard[i])] = static_cast<unsigned char>(i);
   }
 };
 constexpr DecodeTable kDecode;

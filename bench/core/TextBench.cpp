@@ -31,7 +31,10 @@ void HashCase(const std::vector<std::string>& keys) {
   });
   Bench::Keep(sink);
   double n = double(keys.size()) * rounds;
-  Bench::Line("hash_cstring").Add("mops", n / ours / 1e6).Add("std_mops", n / reference / 1e6).Add("ratio", ours / reference);
+  Bench::Line("hash_cstring")
+      .Add("mops", n / ours / 1e6)
+      .Add("std_mops", n / reference / 1e6)
+      .Add("ratio", ours / reference);
 }
 
 // Builds long texts from short pieces, as the path and skin code does.
@@ -60,7 +63,10 @@ void AppendCase(const std::vector<std::string>& keys) {
   });
   Bench::Keep(sink);
   double n = double(keys.size()) * 2 * rounds;
-  Bench::Line("string_append").Add("mops", n / ours / 1e6).Add("std_mops", n / reference / 1e6).Add("ratio", ours / reference);
+  Bench::Line("string_append")
+      .Add("mops", n / ours / 1e6)
+      .Add("std_mops", n / reference / 1e6)
+      .Add("ratio", ours / reference);
 }
 
 // Equality and ordering of keys that share long prefixes, as map lookups do.
@@ -80,7 +86,10 @@ void CompareCase(const std::vector<std::string>& keys) {
   });
   Bench::Keep(sink);
   double ops = double(n - 1) * 2 * rounds;
-  Bench::Line("string_compare").Add("mops", ops / oursTime / 1e6).Add("std_mops", ops / reference / 1e6).Add("ratio", oursTime / reference);
+  Bench::Line("string_compare")
+      .Add("mops", ops / oursTime / 1e6)
+      .Add("std_mops", ops / reference / 1e6)
+      .Add("ratio", oursTime / reference);
 }
 
 }  // namespace

@@ -97,9 +97,8 @@ TEST(CharString, ReplaceAll) {
     const char* result;
   };
   const Case cases[] = {
-      {"abab", "ab", "x", 2, "xx"},         {"aaa", "aa", "b", 1, "ba"},
-      {"abc", "", "x", 0, "abc"},           {"abc", "z", "x", 0, "abc"},
-      {"a.b.c", ".", "::", 2, "a::b::c"},   {"xx", "x", "xx", 2, "xxxx"},
+      {"abab", "ab", "x", 2, "xx"},   {"aaa", "aa", "b", 1, "ba"},        {"abc", "", "x", 0, "abc"},
+      {"abc", "z", "x", 0, "abc"},    {"a.b.c", ".", "::", 2, "a::b::c"}, {"xx", "x", "xx", 2, "xxxx"},
       {"a b", " ", nullptr, 1, "ab"},
   };
   for (const auto& c : cases) {
@@ -247,7 +246,8 @@ TEST(CharString, ShortenString) {
       {"Low Pass Filter Cutoff", 22, true, "Low Pass Filter Cutoff"},
       {"Gain", 4, true, "Gain"},
       {"Frequency", 4, true, "Frqc"},
-      {" lead  trail ", 9, true, "leadtrail"}, {" lead  trail ", 10, true, " leadtrail"},
+      {" lead  trail ", 9, true, "leadtrail"},
+      {" lead  trail ", 10, true, " leadtrail"},
       {"Hi-Pass", 6, true, "HiPass"},
       {"Hi-Pass", 6, false, "Hi-Pss"},
       {"Cutoff", 5, true, "Cutff"},

@@ -46,7 +46,7 @@ TEST(DynamicVector, ExponentialGrowthRules) {
 
 TEST(DynamicVector, StepGrowthRules) {
   const GrowthCase cases[] = {
-      {5, 6, false, 6}, {5, 3, true, 3}, {5, 4, true, 5}, {1, 0, true, 1},
+      {5, 6, false, 6}, {5, 3, true, 3},  {5, 4, true, 5}, {1, 0, true, 1},
       {5, 3, false, 5}, {0, 1, false, 1}, {0, 0, true, 0}, {2, 0, true, 0},
   };
   for (const auto& c : cases) CheckGrowth<TDynamicVector<int, CStepGrowthStrategy>>(c);

@@ -11,9 +11,9 @@ using Wexel::Core::C2DVector;
 
 ::testing::AssertionResult Same(const C2DRectangle& r, const C2DRectangle& e) {
   if (r == e) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height
-                                       << ") != (" << e.x << ", " << e.y << ", " << e.width << ", " << e.height
-                                       << ")";
+  return ::testing::AssertionFailure()
+         << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ") != (" << e.x << ", " << e.y
+         << ", " << e.width << ", " << e.height << ")";
 }
 
 TEST(Geometry2D, PointsAndConstruction) {

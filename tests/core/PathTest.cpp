@@ -49,9 +49,8 @@ TEST(Path, IsAbsolute) {
     const char* path;
     bool absolute;
   } cases[] = {
-      {"D:\\x", true}, {"D:/x", true}, {"D:\\", false}, {"D:x", false}, {"\\\\s", true},
-      {"/", true},     {"/home", true}, {"\\home", true}, {"home", false}, {"", false},
-      {nullptr, false}, {"./a", false},
+      {"D:\\x", true}, {"D:/x", true},   {"D:\\", false}, {"D:x", false}, {"\\\\s", true},  {"/", true},
+      {"/home", true}, {"\\home", true}, {"home", false}, {"", false},    {nullptr, false}, {"./a", false},
   };
   for (const auto& c : cases) EXPECT_EQ(Path::IsAbsolute(c.path), c.absolute) << (c.path ? c.path : "null");
 }
@@ -98,9 +97,9 @@ TEST(Path, MakeAbsoluteAndRelative) {
 
 TEST(Path, ToParent) {
   const InOut cases[] = {
-      {"", ".."},        {"a", "a/.."},       {"..\\..", "../../.."}, {"D:\\a\\b", "D:/a"},
-      {"D:\\a", "D:"},   {"\\a", "/"},        {"/", "/"},             {"/usr/lib/", "/usr"},
-      {".", ".."},       {"a/b/.", "a"},      {"..", "../.."},
+      {"", ".."},      {"a", "a/.."}, {"..\\..", "../../.."}, {"D:\\a\\b", "D:/a"}, {"D:\\a", "D:"},
+      {"\\a", "/"},    {"/", "/"},    {"/usr/lib/", "/usr"},  {".", ".."},          {"a/b/.", "a"},
+      {"..", "../.."},
   };
   for (const auto& c : cases) {
     String p(c.in);

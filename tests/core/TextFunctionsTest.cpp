@@ -53,9 +53,9 @@ TEST(TextFunctions, DelimitedWords) {
     const char* text;
     bool found;
   } cases[] = {
-      {"gain", "mix;gain;pan", true}, {"gain", "gain", true},        {"gain", "gains;again", false},
-      {"gain", "again;gain", true},   {"Gain", "gain", false},       {"", "gain", false},
-      {nullptr, "gain", false},       {"gain", nullptr, false},      {"longword", "long", false},
+      {"gain", "mix;gain;pan", true}, {"gain", "gain", true},   {"gain", "gains;again", false},
+      {"gain", "again;gain", true},   {"Gain", "gain", false},  {"", "gain", false},
+      {nullptr, "gain", false},       {"gain", nullptr, false}, {"longword", "long", false},
       {"pan", "mix;gain;pan", true},  {"mix", "mix;", true},
   };
   for (const auto& c : cases)
@@ -75,12 +75,18 @@ TEST(TextFunctions, Wildcards) {
     char terminator;
     bool match;
   } cases[] = {
-      {"knob.png", "*.png", true, 0, true},     {"knob.PNG", "*.png", true, 0, false},
-      {"knob.PNG", "*.png", false, 0, true},    {"ab", "a?", true, 0, true},
-      {"a", "a?", true, 0, false},              {"", "*", true, 0, true},
-      {"abc", "a*b*c", true, 0, true},          {"abxbc", "a*bc", true, 0, true},
-      {"abcd", "a*c", true, 0, false},          {"x.png;y", "*.png", true, ';', true},
-      {"x.png", "*.png;rest", true, ';', true}, {"mississippi", "m*iss*ppi", true, 0, true},
+      {"knob.png", "*.png", true, 0, true},
+      {"knob.PNG", "*.png", true, 0, false},
+      {"knob.PNG", "*.png", false, 0, true},
+      {"ab", "a?", true, 0, true},
+      {"a", "a?", true, 0, false},
+      {"", "*", true, 0, true},
+      {"abc", "a*b*c", true, 0, true},
+      {"abxbc", "a*bc", true, 0, true},
+      {"abcd", "a*c", true, 0, false},
+      {"x.png;y", "*.png", true, ';', true},
+      {"x.png", "*.png;rest", true, ';', true},
+      {"mississippi", "m*iss*ppi", true, 0, true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(WildcardMatch(c.text, c.pattern, c.caseSensitive, c.terminator), c.match)

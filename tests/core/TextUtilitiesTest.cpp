@@ -25,8 +25,12 @@ TEST(Base64, EncodeTable) {
     const char* standard;
     const char* fileSafe;
   } cases[] = {
-      {"abc", "YWJj", "YWJj"},        {"ab", "YWI=", "YWI"},         {"a", "YQ==", "YQ"},
-      {"\xFB\xFF", "+/8=", "._8"},    {"", "", ""},                  {"Man is", "TWFuIGlz", "TWFuIGlz"},
+      {"abc", "YWJj", "YWJj"},
+      {"ab", "YWI=", "YWI"},
+      {"a", "YQ==", "YQ"},
+      {"\xFB\xFF", "+/8=", "._8"},
+      {"", "", ""},
+      {"Man is", "TWFuIGlz", "TWFuIGlz"},
       {std::string("\0\0\0\0", 4), "AAAAAA==", "AAAAAA"},
   };
   for (const auto& c : cases) {
@@ -95,13 +99,15 @@ TEST(EscapeXmlText, Table) {
       {"a\nb\r", "a&#x0A;b&#x0D;"},
       {"&#x41;", "&#x41;"},
       {"&#x1F600;ok", "&#x1F600;ok"},
-      {"&#x41", "&amp;#x41"},        // no ";": not a reference
-      {"&#x;", "&amp;#x;"},          // no digits
-      {"&#xZZ;", "&amp;#xZZ;"},      // not hexadecimal
-      {"&#x01;", "&amp;#x01;"},      // names a character XML forbids
+      {"&#x41", "&amp;#x41"},    // no ";": not a reference
+      {"&#x;", "&amp;#x;"},      // no digits
+      {"&#xZZ;", "&amp;#xZZ;"},  // not hexadecimal
+      {"&#x01;", "&amp;#x01;"},  // names a character XML forbids
       {"&#x110000;", "&amp;#x110000;"},
       {"&#65;", "&amp;#65;"},
-      {"a\x01\x1F" "b", "ab"},       // forbidden control bytes are left out
+      {"a\x01\x1F"
+       "b",
+       "ab"},  // forbidden control bytes are left out
       {"caf\xC3\xA9\x7F", "caf\xC3\xA9\x7F"},
       {"", ""},
       {nullptr, ""},
