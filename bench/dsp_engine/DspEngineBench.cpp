@@ -1,6 +1,7 @@
 // Block timing of the DSP engine per algorithm, sample rate and block length: real-time factor,
 // 99th-percentile and worst block time as fractions of the block's duration, and allocations
-// per block. Stereo vocoder with traces, level control, chorus and reverb on.
+// per block. Two settings: the product's defaults (stereo vocoder, chorus on, reverb, traces and
+// level control off) at every rate and block length, and everything on ("_full") at 48 kHz.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,16 +24,26 @@ struct Algorithm {
 const Algorithm kAlgorithms[] = {
     {"live_tight", 22}, {"spectral", 21}, {"lpc_medium", 6}, {"spch_detailed", 1}};
 
-int Run(DspEngine* e, float code, int frames, const float* const* in, float* const* out) {
+struct Setting {
+  float traces;
+  int reverbOn;
+  int compressorOn;
+};
+constexpr Setting kDefaults{0.0f, 0, 0};
+constexpr Setting kFull{0.3f, 1, 1};
+
+int Run(DspEngine* e, float code, const Setting& s, int frames, const float* const* in, float* const* out) {
   static const float kFrequencies[10] = {32, 64, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
   static const float kGains[10] = {0, 1, 2, 0, -1, 0, 1, 2, 0, -2};
   static const int kSynthLatency = 256;
-  return DspEngineProcess(0, 1, 0, 2, 2.0f, 0.0f, 0, 1.0f, 0, 0.3f, 1, 0, 0.3f, 0.3f, -0.2f, code, 0.3f, 0,
-                          0.25f, 0.0f, 0.5f, 0.5f, 1, 0.2f, 0.5f, 0.5f, 1, 0.1f, 1.3f, 1, -80.0f, 72.0f,
-                          nullptr, 0.0f, kFrequencies, kGains, 0, 1, frames, in, out, &kSynthLatency, e);
+  return DspEngineProcess(0, 1, 0, 2, 2.0f, 0.0f, 0, 1.0f, 0, 0.3f, 1, 0, 0.3f, s.traces, -0.2f, code, 0.3f,
+                          0, 0.25f, 0.0f, 0.5f, 0.5f, s.reverbOn, 0.2f, 0.5f, 0.5f, 1, 0.1f, 1.3f,
+                          s.compressorOn, -80.0f, 72.0f, nullptr, 0.0f, kFrequencies, kGains, 0, 1, frames,
+                          in, out, &kSynthLatency, e);
 }
 
-void Case(const Algorithm& algorithm, double rate, int block, double seconds) {
+void Case(const Algorithm& algorithm, const Setting& setting, const char* suffix, double rate, int block,
+          double seconds) {
   const auto n = static_cast<std::size_t>(rate * seconds);
   const auto voice = TestKit::WhiteNoise(n, 1, 0.3);
   const auto carrier = TestKit::Sawtooth(110.0, rate, n, 0.3);
@@ -42,7 +53,7 @@ void Case(const Algorithm& algorithm, double rate, int block, double seconds) {
   auto blockAt = [&](std::size_t pos) {
     const float* in[5] = {voice.data() + pos, voice.data() + pos, carrier.data() + pos, carrier.data() + pos,
                           voice.data() + pos};
-    Run(e, algorithm.code, block, in, out);
+    Run(e, algorithm.code, setting, block, in, out);
   };
   const std::size_t blocks = n / static_cast<std::size_t>(block);
   // Warm-up: a quarter of the stream, not measured.
@@ -67,7 +78,7 @@ void Case(const Algorithm& algorithm, double rate, int block, double seconds) {
   const double p99 =
       times[std::min(times.size() - 1, static_cast<std::size_t>(0.99 * static_cast<double>(times.size())))];
   Bench::Line(std::string(algorithm.name) + "_" + std::to_string(static_cast<int>(rate)) + "_b" +
-              std::to_string(block))
+              std::to_string(block) + suffix)
       .Add("rtf", static_cast<double>(blocks) * duration / total)
       .Add("p99", p99 / duration)
       .Add("max", times.back() / duration)
@@ -79,8 +90,9 @@ void Case(const Algorithm& algorithm, double rate, int block, double seconds) {
 int main() {
   for (const Algorithm& algorithm : kAlgorithms) {
     for (double rate : {44100.0, 48000.0, 96000.0, 192000.0}) {
-      for (int block : {32, 256, 1024}) Case(algorithm, rate, block, 2.0);
+      for (int block : {32, 256, 1024}) Case(algorithm, kDefaults, "", rate, block, 2.0);
     }
+    for (int block : {32, 256}) Case(algorithm, kFull, "_full", 48000.0, block, 2.0);
   }
   return 0;
 }

@@ -289,7 +289,7 @@ void Chorus(DspEngine& e, const BlockArgs& a, bool graphVariant, int n) noexcept
       targetRight = 0.25f * (amount * (0.5f - 0.5f * std::cos(phase)) + 1.0f - amount);
     } else {
       const float s1 = std::sin(phase), c1 = std::cos(phase);
-      const float s2 = std::sin(2.0f * phase), c2 = std::cos(2.0f * phase);
+      const float s2 = 2.0f * s1 * c1, c2 = 1.0f - 2.0f * s1 * s1;
       const float mLeft = 0.5f * (0.25f * (s2 + s1) - 0.5f * c1);
       const float mRight = 0.5f * (0.25f * (c2 + c1) - 0.5f * s1);
       targetLeft = 0.1f * (amount * (0.5f - mLeft) + 1.0f - amount);

@@ -156,13 +156,17 @@ void Hop(int channel, KernelState& k) noexcept {
   // Traces: the windowed voice frame through the reverb, right output.
   const float traces[5] = {1.0f, k.tracesTime, k.tracesTone, 0.1f, 0.7f};
   RoomReverbSetParameters(k.reverb, traces);
-  float* r = k.tracesFrame.data();
-  for (int i = 0; i < N; ++i) {
-    float left = 0.0f;
-    RoomReverbTick(k.reverb, v[i], v[i], left, r[i]);
+  // With no traces the reverb's output is multiplied by 0: it idles (a later size change clears
+  // its lines anyway), which saves 1024 reverb steps per hop.
+  if (k.tracesTime != 0.0f) {
+    float* r = k.tracesFrame.data();
+    for (int i = 0; i < N; ++i) {
+      float left = 0.0f;
+      RoomReverbTick(k.reverb, v[i], v[i], left, r[i]);
+    }
+    const float tracesGain = k.expanderPost != 0 ? k.tracesTime : k.tracesTime * ge;
+    for (int i = 0; i < N; ++i) v[i] += tracesGain * Clean(r[i]);
   }
-  const float tracesGain = k.expanderPost != 0 ? k.tracesTime : k.tracesTime * ge;
-  for (int i = 0; i < N; ++i) v[i] += tracesGain * Clean(r[i]);
 
   FormantShift(k, v);
 

@@ -98,6 +98,19 @@ double AutocorrelateFrame(int n, const float* frame, float* autocorr, LpcScratch
   return period;
 }
 
+namespace {
+
+// Row r -= f * row c, in both matrices; distinct rows never overlap.
+inline void EliminateRow(int n, float f, float* __restrict rowR, const float* __restrict rowC,
+                         float* __restrict invR, const float* __restrict invC) noexcept {
+  for (int k = 0; k < n; ++k) {
+    rowR[k] -= f * rowC[k];
+    invR[k] -= f * invC[k];
+  }
+}
+
+}  // namespace
+
 void InvertMatrix(int n, float* matrix, float* work) noexcept {
   constexpr int S = kLpcMatrixStride;
   float* m = matrix;
@@ -127,28 +140,18 @@ void InvertMatrix(int n, float* matrix, float* work) noexcept {
       }
     }
     for (int r = c + 1; r < n; ++r) {
-      float* rowR = m + r * S;
-      const float f = rowR[c];
+      const float f = m[r * S + c];
       if (f == 0.0f) continue;
-      float* invR = inv + r * S;
-      for (int k = 0; k < n; ++k) {
-        rowR[k] -= f * rowC[k];
-        invR[k] -= f * invC[k];
-      }
+      EliminateRow(n, f, m + r * S, rowC, inv + r * S, invC);
     }
   }
   for (int c = 1; c < n; ++c) {
     const float* rowC = m + c * S;
     const float* invC = inv + c * S;
     for (int r = 0; r < c; ++r) {
-      float* rowR = m + r * S;
-      const float f = rowR[c];
+      const float f = m[r * S + c];
       if (f == 0.0f) continue;
-      float* invR = inv + r * S;
-      for (int k = 0; k < n; ++k) {
-        rowR[k] -= f * rowC[k];
-        invR[k] -= f * invC[k];
-      }
+      EliminateRow(n, f, m + r * S, rowC, inv + r * S, invC);
     }
   }
   for (int r = 0; r < n; ++r)
@@ -179,13 +182,39 @@ float LpcCoefficients(int order, int n, const float* frame, float* coefficients,
 
 float LpcResidual(int order, int n, const float* frame, const float* coefficients, float* error) noexcept {
   double energy = 0.0;
-  for (int i = 0; i < n; ++i) {
-    double sum = 0.0;
-    const int kmax = std::min(order, i);
-    for (int k = 1; k <= kmax; ++k) sum += coefficients[k - 1] * frame[i - k];
+  auto finish = [&](int i, double sum) {
     const float e = static_cast<float>(frame[i] - sum);
     error[i] = e;
     energy += static_cast<double>(e) * e;
+  };
+  int i = 0;
+  // Four outputs at a time once the full order is available: four independent sums, each
+  // added in the same order as one at a time.
+  for (; i < n; ++i) {
+    if (i >= order && i + 4 <= n) break;
+    double sum = 0.0;
+    const int kmax = std::min(order, i);
+    for (int k = 1; k <= kmax; ++k) sum += coefficients[k - 1] * frame[i - k];
+    finish(i, sum);
+  }
+  for (; i + 4 <= n; i += 4) {
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    for (int k = 1; k <= order; ++k) {
+      const float a = coefficients[k - 1];
+      s0 += a * frame[i - k];
+      s1 += a * frame[i + 1 - k];
+      s2 += a * frame[i + 2 - k];
+      s3 += a * frame[i + 3 - k];
+    }
+    finish(i, s0);
+    finish(i + 1, s1);
+    finish(i + 2, s2);
+    finish(i + 3, s3);
+  }
+  for (; i < n; ++i) {
+    double sum = 0.0;
+    for (int k = 1; k <= order; ++k) sum += coefficients[k - 1] * frame[i - k];
+    finish(i, sum);
   }
   if (n < 1) return 0.0f;
   return std::sqrt(static_cast<float>(energy)) * (1.0f / static_cast<float>(n));
@@ -193,10 +222,12 @@ float LpcResidual(int order, int n, const float* frame, const float* coefficient
 
 void LpcSynthesise(int order, int n, float* frame, const float* coefficients) noexcept {
   for (int i = 0; i < n; ++i) {
-    double sum = frame[i];
+    // Oldest term first: only the last additions wait for the previous output, so the sums of
+    // consecutive samples overlap.
+    double sum = 0.0;
     const int kmax = std::min(order, i);
-    for (int k = 1; k <= kmax; ++k) sum += coefficients[k - 1] * frame[i - k];
-    frame[i] = static_cast<float>(sum);
+    for (int k = kmax; k >= 1; --k) sum += coefficients[k - 1] * frame[i - k];
+    frame[i] = static_cast<float>(frame[i] + sum);
   }
 }
 

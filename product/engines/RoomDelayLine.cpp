@@ -65,8 +65,19 @@ void RoomDelayLineProcess(RoomDelayLine& line, const float* input, float* output
     current = (3000.0f * current + target) * 0.00033322226954624057f;
     const int i = static_cast<int>(current);
     const float f = current - static_cast<float>(i);
-    const float a = ring[(w + i) % size];
-    const float b = ring[(w + ((i + 1) % size)) % size];
+    // The delay is clamped below capacity, so one wrap suffices; the remainder stays as a guard.
+    int ia, ib;
+    if (i >= 0 && i < size) {
+      ia = w + i;
+      if (ia >= size) ia -= size;
+      ib = ia + 1;
+      if (ib >= size) ib -= size;
+    } else {
+      ia = (w + i % size + size) % size;
+      ib = (w + (i + 1) % size + size) % size;
+    }
+    const float a = ring[ia];
+    const float b = ring[ib];
     ring[w] = input[n];
     w = w == 0 ? size - 1 : w - 1;
     output[n] = a + (b - a) * f;

@@ -79,10 +79,40 @@ void FftTransform(float* data, int m, int sign, const float* cosTable, int table
   }
 
   const float fsign = sign < 0 ? -1.0f : 1.0f;
+  constexpr int kStageTwiddles = 1024;
   for (int span = 2; span <= n; span *= 2) {
     const int half = span / 2;
     // Angle 2*pi*k/span is table index k*tableSize/span.
     const int step = tableSize / span;
+    if (half >= 4 && half <= kStageTwiddles) {
+      // The same butterflies group by group, so that the inner loop runs over contiguous
+      // values with the stage's twiddles read from a small table.
+      float wre[kStageTwiddles];
+      float wim[kStageTwiddles];
+      for (int k = 0; k < half; ++k) {
+        Twiddle(cosTable, tableSize, k * step, wre[k], wim[k]);
+        wim[k] *= fsign;
+      }
+      for (int start = 0; start < n; start += span) {
+        float* __restrict lo = data + 2 * start;
+        float* __restrict hi = data + 2 * (start + half);
+        for (int k = 0; k < half; ++k) {
+          const float wr = wre[k];
+          const float wi = wim[k];
+          const float br = hi[2 * k];
+          const float bi = hi[2 * k + 1];
+          const float tr = wr * br - wi * bi;
+          const float ti = wr * bi + wi * br;
+          const float ar = lo[2 * k];
+          const float ai = lo[2 * k + 1];
+          hi[2 * k] = ar - tr;
+          hi[2 * k + 1] = ai - ti;
+          lo[2 * k] = ar + tr;
+          lo[2 * k + 1] = ai + ti;
+        }
+      }
+      continue;
+    }
     for (int k = 0; k < half; ++k) {
       float wr;
       float wi;
