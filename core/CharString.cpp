@@ -1,5 +1,6 @@
 #include "core/CharString.h"
 
+#include "core/AbbreviationTable.h"
 #include "core/NumberText.h"
 
 #include <algorithm>

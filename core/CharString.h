@@ -6,7 +6,6 @@
 #include "core/HashCString.h"
 
 #include <algorithm>
-#include <boost/unordered_map.hpp>
 #include <cstdint>
 #include <cstring>
 
@@ -129,8 +128,8 @@ struct CCharStringHash {
   }
 };
 
-// Abbreviations tried before characters are dropped: text -> shorter text.
-using CAbbreviationTable = boost::unordered_map<CCharString, CCharString, CCharStringHash>;
+// Abbreviations tried before characters are dropped (core/AbbreviationTable.h).
+class CAbbreviationTable;
 
 // A new[] copy of text; null gives null.
 [[nodiscard]] char* DuplicateCString(const char* text);

@@ -1,3 +1,4 @@
+#include "core/AbbreviationTable.h"
 #include "core/CharString.h"
 
 #include <gtest/gtest.h>
