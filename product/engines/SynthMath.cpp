@@ -78,8 +78,6 @@ float NoteToFrequency(int note, float tuning) noexcept {
   return tuning * gFrequency[note] * 0.0022727272f;
 }
 
-double WrapPhase(double x) noexcept { return x - kTwoPi * std::trunc(x * 0.15915494309189535); }
-
 float VelocityCurve(float v, float c) noexcept {
   if (c >= 1.0f) return (c - 1.0f) * v * v + (2.0f - c) * v;
   return (2.0f * c - 2.0f) * v * v + (3.0f - 2.0f * c) * v;

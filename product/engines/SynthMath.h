@@ -2,6 +2,7 @@
 // per sample and per voice, plus the wave shape its oscillator tables are made from.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace Qor::Synth {
@@ -21,8 +22,13 @@ float Exp2Lookup(float x) noexcept;
 float FrequencyToNote(float hz) noexcept;
 // Equal-tempered frequency of note 0..127 with A4 at `tuning` Hz.
 float NoteToFrequency(int note, float tuning) noexcept;
-// x reduced into (-2pi, 2pi), keeping its sign.
-double WrapPhase(double x) noexcept;
+// x reduced into (-2pi, 2pi), keeping its sign. Inline: it runs per oscillator and sample, and
+// a phase already in [0, 2pi) is returned as it is without the truncation.
+inline double WrapPhase(double x) noexcept {
+  const double turns = x * 0.15915494309189535;
+  if (turns >= 0.0 && turns < 1.0) return x;
+  return x - 6.283185307179586 * std::trunc(turns);
+}
 // Quadratic velocity curve of v in 0..1: c = 2 gives v^2, c = 1 gives v, c = 0.5 gives 2v - v^2.
 float VelocityCurve(float v, float c) noexcept;
 // Linear interpolation over ascending breakpoints xs with values ys, held flat outside them.

@@ -47,7 +47,10 @@ float VoiceLfo::Output() const noexcept { return Clamp1(SineLookup(float(phase_)
 
 void VoiceLfo::Step() noexcept {
   phase_ = WrapPhase(phase_ + increment_);
-  fade_ = float(std::fmin(double(fade_) + fadeIncrement_, 1.0));
+  if (fade_ < 1.0f) {
+    const double f = double(fade_) + fadeIncrement_;
+    fade_ = float(f < 1.0 ? f : 1.0);
+  }
 }
 
 // ---- MonoLfo ----
@@ -129,6 +132,10 @@ float AdEnvelope::Output() const noexcept {
 Follower::Follower(double sampleRate) noexcept : sampleRate_(sampleRate) {}
 
 void Follower::SetTimes(float attackMs, float decayMs) noexcept {
+  // Called per sample with the same times: nothing to do unless they changed.
+  if (attackMs == lastAttackMs_ && decayMs == lastDecayMs_) return;
+  lastAttackMs_ = attackMs;
+  lastDecayMs_ = decayMs;
   const int na = SamplesOf(attackMs, sampleRate_);
   if (na != attackCount_) {
     attack_ = na == 0 ? 0.0 : Synth::DecayCoefficient(na, 1.0, 0.001);
@@ -168,6 +175,9 @@ void AmpEnvelope::Configure(float attackMs, float decayMs, float sustain, float 
     kAttack_ = Synth::DecayCoefficient(AtLeastOneSample(attackMs, sampleRate_), 1.0, 0.001);
     kDecay_ = Synth::DecayCoefficient(AtLeastOneSample(decayMs, sampleRate_), 1.0, 0.001);
     kRelease_ = Synth::DecayCoefficient(AtLeastOneSample(releaseMs, sampleRate_), 1.0, 0.001);
+    attackFactor_ = 1.0 / (kAttack_ + 1.0);
+    decayFactor_ = 1.0 / (kDecay_ + 1.0);
+    releaseRatio_ = kRelease_ / (kRelease_ + 1.0);
   } else {
     attackStep_ = 1.0 / AtLeastOneSample(attackMs, sampleRate_);
     decayStep_ = (1.0 - double(sustain)) / AtLeastOneSample(decayMs, sampleRate_);
@@ -187,12 +197,12 @@ void AmpEnvelope::Release() noexcept {
 void AmpEnvelope::Step() noexcept {
   if (exponential_) {
     if (released_) {
-      value_ = value_ * kRelease_ / (kRelease_ + 1.0);
+      value_ = value_ * releaseRatio_;
     } else if (stage_ == 0) {
-      value_ = (value_ * kAttack_ + 1.0) / (kAttack_ + 1.0);
+      value_ = (value_ * kAttack_ + 1.0) * attackFactor_;
       if (std::fabs(value_ - 1.0) < 0.01) stage_ = 1;
     } else {
-      value_ = (value_ * kDecay_ + sustain_) / (kDecay_ + 1.0);
+      value_ = (value_ * kDecay_ + sustain_) * decayFactor_;
     }
     return;
   }
@@ -215,14 +225,15 @@ void AmpEnvelope::Step() noexcept {
 // ---- Smoother ----
 
 Smoother::Smoother(double sampleRate) noexcept
-    : k_(Synth::DecayCoefficient(std::fmax(std::round(sampleRate * 0.1), 1.0), 1.0, 0.001)) {}
+    : k_(Synth::DecayCoefficient(std::fmax(std::round(sampleRate * 0.1), 1.0), 1.0, 0.001)),
+      factor_(1.0 / (k_ + 1.0)) {}
 
 float Smoother::Step(float target) noexcept {
   if (!started_) {
     started_ = true;
     value_ = target;
-  } else {
-    value_ = float((k_ * double(value_) + double(target)) / (k_ + 1.0));
+  } else if (value_ != target) {
+    value_ = float((k_ * double(value_) + double(target)) * factor_);
   }
   return value_;
 }

@@ -105,6 +105,8 @@ class Follower {
   int attackCount_ = -1;
   double decay_ = 0.0;
   int decayCount_ = -1;
+  float lastAttackMs_ = -1.0f;
+  float lastDecayMs_ = -1.0f;
 };
 
 // Attack-decay-sustain-release envelope. The exponential form uses one-pole segments reaching
@@ -130,6 +132,7 @@ class AmpEnvelope {
   double sustain_ = 1.0;
   // Exponential coefficients.
   double kAttack_ = 0.0, kDecay_ = 0.0, kRelease_ = 0.0;
+  double attackFactor_ = 1.0, decayFactor_ = 1.0, releaseRatio_ = 0.0;  // 1/(kA+1), 1/(kD+1), kR/(kR+1)
   // Linear steps; the release step in use is scaled by the level the attack reached.
   double attackStep_ = 1.0, decayStep_ = 0.0, releaseBaseStep_ = 1.0, releaseStep_ = 1.0;
   double peak_ = 0.001;
@@ -146,6 +149,7 @@ class Smoother {
   bool started_ = false;
   float value_ = 0.0f;
   double k_;
+  double factor_;  // 1 / (k + 1)
 };
 
 // Values that depend on the note's velocity, computed once when the note starts.

@@ -22,15 +22,21 @@ inline float Finite(float x) noexcept { return std::isfinite(x) ? x : 0.0f; }
 
 LagAutocorrelator::LagAutocorrelator(int n)
     : n_(n),
-      twiddle_(std::size_t(n)),
+      twiddleRe_(std::size_t(n)),
+      twiddleIm_(std::size_t(n)),
       split_(2 * std::size_t(n + 1)),
       reversed_(std::size_t(n)),
-      work_(2 * std::size_t(n)),
+      re_(std::size_t(n)),
+      im_(std::size_t(n)),
       power_(std::size_t(n + 1)) {
-  for (int k = 0; k < n / 2; ++k) {
-    const double a = kTwoPi * double(k) / double(n);
-    twiddle_[2 * std::size_t(k)] = std::cos(a);
-    twiddle_[2 * std::size_t(k) + 1] = std::sin(a);
+  // Stage of size m starts at offset m/2 - 1 + ... : offsets 0, 1, 3, 7, ... (m/2 - 1).
+  for (int size = 2; size <= n; size <<= 1) {
+    const int half = size / 2;
+    for (int k = 0; k < half; ++k) {
+      const double a = kTwoPi * double(k) / double(size);
+      twiddleRe_[std::size_t(half - 1 + k)] = std::cos(a);
+      twiddleIm_[std::size_t(half - 1 + k)] = -std::sin(a);
+    }
   }
   for (int k = 0; k <= n; ++k) {
     const double a = kPi * double(k) / double(n);
@@ -48,31 +54,42 @@ LagAutocorrelator::LagAutocorrelator(int n)
 }
 
 // In place, n complex values: X_k = sum x_j e^(sign 2 pi i jk/n), unscaled.
-void LagAutocorrelator::Transform(double* d, int sign) noexcept {
+void LagAutocorrelator::Transform(double* re, double* im, int sign) noexcept {
   const int n = n_;
   for (int i = 0; i < n; ++i) {
     const int j = reversed_[std::size_t(i)];
     if (j > i) {
-      std::swap(d[2 * i], d[2 * j]);
-      std::swap(d[2 * i + 1], d[2 * j + 1]);
+      std::swap(re[i], re[j]);
+      std::swap(im[i], im[j]);
     }
   }
-  const double s = double(sign);
-  for (int size = 2; size <= n; size <<= 1) {
+  // Size 2: twiddle 1.
+  for (int p = 0; p < n; p += 2) {
+    const double ar = re[p], ai = im[p], br = re[p + 1], bi = im[p + 1];
+    re[p] = ar + br;
+    im[p] = ai + bi;
+    re[p + 1] = ar - br;
+    im[p + 1] = ai - bi;
+  }
+  const double s = sign < 0 ? 1.0 : -1.0;  // the table holds the forward (negative) exponent
+  for (int size = 4; size <= n; size <<= 1) {
     const int half = size / 2;
-    const int stride = n / size;
+    const double* wr = twiddleRe_.data() + (half - 1);
+    const double* wiTable = twiddleIm_.data() + (half - 1);
     for (int start = 0; start < n; start += size) {
-      for (int m = 0; m < half; ++m) {
-        const double wr = twiddle_[2 * std::size_t(m * stride)];
-        const double wi = s * twiddle_[2 * std::size_t(m * stride) + 1];
-        double* p = d + 2 * (start + m);
-        double* q = p + 2 * half;
-        const double tr = wr * q[0] - wi * q[1];
-        const double ti = wr * q[1] + wi * q[0];
-        q[0] = p[0] - tr;
-        q[1] = p[1] - ti;
-        p[0] += tr;
-        p[1] += ti;
+      double* pr = re + start;
+      double* pi = im + start;
+      double* qr = pr + half;
+      double* qi = pi + half;
+      // Contiguous over k: the compiler keeps this loop in vector registers.
+      for (int k = 0; k < half; ++k) {
+        const double wi = s * wiTable[k];
+        const double tr = wr[k] * qr[k] - wi * qi[k];
+        const double ti = wr[k] * qi[k] + wi * qr[k];
+        qr[k] = pr[k] - tr;
+        qi[k] = pi[k] - ti;
+        pr[k] += tr;
+        pi[k] += ti;
       }
     }
   }
@@ -80,23 +97,25 @@ void LagAutocorrelator::Transform(double* d, int sign) noexcept {
 
 void LagAutocorrelator::Compute(const float* x, double* r) noexcept {
   const int n = n_;
-  double* z = work_.data();
+  double* zr = re_.data();
+  double* zi = im_.data();
   // The frame zero-padded to 2n real values, packed as n complex values (even, odd).
   for (int k = 0; k < n / 2; ++k) {
-    z[2 * k] = double(x[2 * k]);
-    z[2 * k + 1] = double(x[2 * k + 1]);
+    zr[k] = double(x[2 * k]);
+    zi[k] = double(x[2 * k + 1]);
   }
-  std::fill(z + n, z + 2 * n, 0.0);
-  Transform(z, -1);
+  std::fill(zr + n / 2, zr + n, 0.0);
+  std::fill(zi + n / 2, zi + n, 0.0);
+  Transform(zr, zi, -1);
 
   // Power spectrum P[k] = |X[k]|^2 of the 2n-point transform, k = 0..n.
   for (int k = 0; k <= n; ++k) {
     const int a = k % n, b = (n - k) % n;
-    const double zr = z[2 * a], zi = z[2 * a + 1];
-    const double cr = z[2 * b], ci = -z[2 * b + 1];  // conj(Z[n-k])
-    const double er = 0.5 * (zr + cr), ei = 0.5 * (zi + ci);
+    const double ar = zr[a], ai = zi[a];
+    const double cr = zr[b], ci = -zi[b];  // conj(Z[n-k])
+    const double er = 0.5 * (ar + cr), ei = 0.5 * (ai + ci);
     // O = (Z - conj Z') / 2i
-    const double or_ = 0.5 * (zi - ci), oi = -0.5 * (zr - cr);
+    const double or_ = 0.5 * (ai - ci), oi = -0.5 * (ar - cr);
     // W^k = e^(-i pi k / n)
     const double wr = split_[2 * std::size_t(k)], wi = -split_[2 * std::size_t(k) + 1];
     const double xr = er + wr * or_ - wi * oi;
@@ -113,14 +132,14 @@ void LagAutocorrelator::Compute(const float* x, double* r) noexcept {
     const double g = p - q;
     const double cr = split_[2 * std::size_t(k)], ci = split_[2 * std::size_t(k) + 1];
     // w = F + i G, G complex: w = (F - g ci) + i (g cr)
-    z[2 * k] = f - g * ci;
-    z[2 * k + 1] = g * cr;
+    zr[k] = f - g * ci;
+    zi[k] = g * cr;
   }
-  Transform(z, +1);
+  Transform(zr, zi, +1);
   const double scale = 1.0 / double(2 * n);
   for (int m = 0; m < n / 2; ++m) {
-    r[2 * m] = z[2 * m] * scale;
-    r[2 * m + 1] = z[2 * m + 1] * scale;
+    r[2 * m] = zr[m] * scale;
+    r[2 * m + 1] = zi[m] * scale;
   }
 }
 

@@ -18,14 +18,15 @@ class LagAutocorrelator {
   void Compute(const float* x, double* r) noexcept;
 
  private:
-  void Transform(double* data, int sign) noexcept;
+  // In place over split real and imaginary arrays of n values.
+  void Transform(double* re, double* im, int sign) noexcept;
 
   int n_;
-  std::vector<double> twiddle_;  // cos, sin of 2 pi k / n, k < n/2
-  std::vector<double> split_;    // cos, sin of 2 pi k / 2n, k <= n
+  std::vector<double> twiddleRe_, twiddleIm_;  // per stage of size m: e^(-2 pi i k / m), k < m/2
+  std::vector<double> split_;                  // cos, sin of 2 pi k / 2n, k <= n
   std::vector<int> reversed_;
-  std::vector<double> work_;   // n complex values
-  std::vector<double> power_;  // n + 1 values
+  std::vector<double> re_, im_;  // n complex values
+  std::vector<double> power_;    // n + 1 values
 };
 
 // The lag rule of the tracker's periodicity test over r[0..n/2] of an n-value frame: the search

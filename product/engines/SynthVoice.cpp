@@ -97,6 +97,7 @@ FilterStage::FilterStage(double sampleRate, float cutoff, float q, bool setCurre
 }
 
 void FilterStage::SetTargets(float cutoff, float q) noexcept {
+  if (cutoff != targetCutoff_ || q != targetQ_) settled_ = false;
   targetCutoff_ = cutoff;
   targetQ_ = q;
   if (currentCutoff_ == -1.0f) {
@@ -106,15 +107,28 @@ void FilterStage::SetTargets(float cutoff, float q) noexcept {
   }
 }
 
-void FilterStage::Step() noexcept {
-  // A large fall toward a very low cutoff lets the resonant state bleed off first.
-  if (std::fabs(currentCutoff_ - targetCutoff_) > 10.0f && targetCutoff_ < 50.0f) {
-    y1_ *= damp_;
-    y2_ *= damp_;
+void FilterStage::Step(BiquadHistory* other) noexcept {
+  if (!settled_) {
+    // A large fall toward a very low cutoff lets the resonant state bleed off first.
+    if (std::fabs(currentCutoff_ - targetCutoff_) > 10.0f && targetCutoff_ < 50.0f) {
+      history_.y1 *= damp_;
+      history_.y2 *= damp_;
+      if (other) {
+        other->y1 *= damp_;
+        other->y2 *= damp_;
+      }
+    }
+    currentCutoff_ = (k_ * currentCutoff_ + targetCutoff_) * factor_;
+    currentQ_ = (k_ * currentQ_ + targetQ_) * factor_;
+    // Within a few units in the last place the glide is over: take the target and stop.
+    if (std::fabs(currentCutoff_ - targetCutoff_) <= 1e-6f * std::fabs(targetCutoff_) &&
+        std::fabs(currentQ_ - targetQ_) <= 1e-6f * std::fabs(targetQ_)) {
+      currentCutoff_ = targetCutoff_;
+      currentQ_ = targetQ_;
+      settled_ = true;
+    }
   }
-  currentCutoff_ = (k_ * currentCutoff_ + targetCutoff_) * factor_;
-  currentQ_ = (k_ * currentQ_ + targetQ_) * factor_;
-  if (counter_ == 0) ComputeCoefficients();
+  if (counter_ == 0 && (currentCutoff_ != coefficientCutoff_ || currentQ_ != coefficientQ_)) ComputeCoefficients();
   if (counter_ > counterLimit_)
     counter_ = 0;
   else
@@ -122,6 +136,8 @@ void FilterStage::Step() noexcept {
 }
 
 void FilterStage::ComputeCoefficients() noexcept {
+  coefficientCutoff_ = currentCutoff_;
+  coefficientQ_ = currentQ_;
   const float w = currentCutoff_ * radiansPerHz_;
   const double s = SineLookup(w);
   const double co = CosineLookup(w);
@@ -144,6 +160,12 @@ FilterChain::FilterChain(double sampleRate) noexcept
 }
 
 void FilterChain::SetTargets(float cutoff, float q, float term, int stages) noexcept {
+  // Called per sample, mostly with the values of the sample before.
+  if (cutoff == lastCutoff_ && q == lastQ_ && term == lastTerm_ && stages == lastStages_) return;
+  lastCutoff_ = cutoff;
+  lastQ_ = q;
+  lastTerm_ = term;
+  lastStages_ = stages;
   if (!(cutoff <= rate_ * 0.5f - 10.0f)) cutoff = rate_ * 0.5f - 10.0f;  // also NaN
   if (cutoff < 10.0f) cutoff = 10.0f;
   if (!(q >= 0.1f)) q = 0.1f;
@@ -162,6 +184,18 @@ float FilterChain::Process(float x) noexcept {
   }
   compensation_ = (compensation_ * k_ + compensationTarget_) * factor_;
   return float(y) * compensation_;
+}
+
+void FilterChain::ProcessStereo(float& left, float& right) noexcept {
+  double l = left, r = right;
+  for (int i = 0; i < stages_; ++i) {
+    stage_[i].Step(&right_[i]);
+    l = stage_[i].Filter(l);
+    r = stage_[i].Filter(r, right_[i]);
+  }
+  compensation_ = (compensation_ * k_ + compensationTarget_) * factor_;
+  left = float(l) * compensation_;
+  right = float(r) * compensation_;
 }
 
 // ---- SynthVoice ----
@@ -184,8 +218,7 @@ SynthVoice::SynthVoice(float sampleRate, int channels, const ParSet* parSet, Syn
     ringA_[k] = FilterStage(sampleRate, 500.0f, 4.0f, true);
     ringB_[k] = FilterStage(sampleRate, 500.0f, 4.0f, true);
   }
-  chain_[0] = FilterChain(sampleRate);
-  chain_[1] = FilterChain(sampleRate);
+  chain_ = FilterChain(sampleRate);
   ampVelocitySmoothed_ = parSet->ampVelocity;
   ampLevelSmoothed_ = parSet->ampLevel;
   amp_.Configure(parSet->ampAttack, parSet->ampDecay, parSet->ampSustain, parSet->ampRelease);
@@ -342,6 +375,7 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
   const float k500 = 500.0f * r_;
   const float inv500 = 1.0f / (k500 + 1.0f);
   const float followUp = r_ * 100.0f, followDown = r_ * 1000.0f;
+  const float followUpFactor = 1.0f / (followUp + 1.0f), followDownFactor = 1.0f / (followDown + 1.0f);
   const double radiansPerHz = kTwoPi / double(rate_);
   const double invRate = 1.0 / double(rate_);
   const float aa = p.antiAliasingRatio;
@@ -362,6 +396,23 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
   const double osc1Base = double(p.osc1Ratio) * double(velocity_.osc1PitchRatio) * beta;
   const double osc2Base = double(p.osc2Ratio) * double(velocity_.osc2PitchRatio) * beta;
 
+  // Per unison entry: the pan gains with the normalisation and cluster gain folded in.
+  float panLeft[kUnison], panRight[kUnison];
+  for (int k = 0; k <= c; ++k) {
+    if (c == 0) {
+      panLeft[k] = gL_ * nu;
+      panRight[k] = gR_ * nu;
+    } else {
+      const float clusterGain = cluster ? 1.5f / (1.0f + 0.75f * std::sqrt(float(k)) * spreadOctaves) : 1.0f;
+      const float pk = flip ? 1.0f - pan_[k] : pan_[k];
+      panLeft[k] = ((1.0f - pk) * absWidth + panBase) * nu * clusterGain;
+      panRight[k] = (pk * absWidth + panBase) * nu * clusterGain;
+    }
+  }
+  // A table read whose oscillator is mixed in at gain 0 would only be multiplied by 0.
+  const bool read1 = mix != 0 || g1 != 0.0f;
+  const bool read2 = mix != 0 || g2 != 0.0f;
+
   ModulationOutputs mod;
   for (int j = 0; j < n; ++j) {
     const int u = wholeBlock ? j : chunkOffset_;
@@ -375,8 +426,10 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
     const float env = amp_.Value();
     const float ampGain =
         env * (ampVelocitySmoothed_ * velocity_.ampVelocity + (1.0f - ampVelocitySmoothed_));
-    const float fc = ampGain <= follower_ ? followDown : followUp;
-    follower_ = (follower_ * fc + ampGain) / (fc + 1.0f);
+    if (ampGain <= follower_)
+      follower_ = (follower_ * followDown + ampGain) * followDownFactor;
+    else
+      follower_ = (follower_ * followUp + ampGain) * followUpFactor;
 
     modulators_.Evaluate(p, *content_, velocity_, u, frequency_, beta, mod);
     modulators_.Step();
@@ -390,13 +443,14 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
 
     float left = 0.0f, right = 0.0f;
     for (int k = 0; k <= c; ++k) {
-      const float clusterGain = cluster ? 1.5f / (1.0f + 0.75f * std::sqrt(float(k)) * spreadOctaves) : 1.0f;
       const double rf1 = double(ratio_[k]) * f1;
       const double rf2 = double(ratio_[k]) * f2;
       const double inc1 = double(mod.fm[0]) + rf1 * radiansPerHz;
       const double inc2 = double(mod.fm[1]) + rf2 * radiansPerHz;
-      const float o1 = reader_(*content_, float(phase1_[k]), float(std::fabs(rf1 * invRate)), aa, shape1, offset);
-      float o2 = reader_(*content_, float(phase2_[k]), float(std::fabs(rf2 * invRate)), aa, shape2, offset);
+      const float o1 =
+          read1 ? reader_(*content_, float(phase1_[k]), float(std::fabs(rf1 * invRate)), aa, shape1, offset) : 0.0f;
+      float o2 =
+          read2 ? reader_(*content_, float(phase2_[k]), float(std::fabs(rf2 * invRate)), aa, shape2, offset) : 0.0f;
       phase1_[k] += inc1;
       phase2_[k] += inc2;
       if (sync) {
@@ -446,15 +500,8 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
       }
       y = (0.25f * amount * shaped + (1.0f - amount) * y) * makeup;
 
-      if (c == 0) {
-        left += y * gL_ * nu;
-        right += y * gR_ * nu;
-      } else {
-        const float pk = flip ? 1.0f - pan_[k] : pan_[k];
-        const float common = y * nu * clusterGain;
-        left += ((1.0f - pk) * absWidth + panBase) * common;
-        right += (pk * absWidth + panBase) * common;
-      }
+      left += y * panLeft[k];
+      right += y * panRight[k];
     }
 
     if (dc) {
@@ -465,10 +512,10 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
     }
 
     const float cutoff = mod.ratio[2] * cutoffBase * mod.ratio[3];
-    chain_[0].SetTargets(cutoff, stageQ, compensation, stages);
-    chain_[1].SetTargets(cutoff, stageQ, compensation, stages);
-    left = SoftClip(chain_[0].Process(left) * 0.175f);
-    right = SoftClip(chain_[1].Process(right) * 0.175f);
+    chain_.SetTargets(cutoff, stageQ, compensation, stages);
+    chain_.ProcessStereo(left, right);
+    left = SoftClip(left * 0.175f);
+    right = SoftClip(right * 0.175f);
 
     if (retriggerState_ != 0) {
       left *= retriggerGain_;

@@ -11,8 +11,14 @@
 
 namespace Qor::Synth {
 
+// Filter history of one channel through one stage.
+struct BiquadHistory {
+  double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+};
+
 // Smoothed RBJ biquad (low-pass in the voice). Cutoff and Q glide toward their targets with a
-// one-pole of 100*r; the coefficients follow about every 32*r samples.
+// one-pole of 100*r; the coefficients follow about every 32*r samples. The stage filters its own
+// history and, in a stereo chain, a second channel's with the same coefficients.
 class FilterStage {
  public:
   FilterStage() = default;
@@ -20,13 +26,15 @@ class FilterStage {
   // the first SetTargets jumps there.
   FilterStage(double sampleRate, float cutoff, float q, bool setCurrent) noexcept;
   void SetTargets(float cutoff, float q) noexcept;
-  void Step() noexcept;
-  double Filter(double x) noexcept {
-    const double y = b0_ * x + b1_ * x1_ + b2_ * x2_ - a1_ * y1_ - a2_ * y2_;
-    x2_ = x1_;
-    x1_ = x;
-    y2_ = y1_;
-    y1_ = y;
+  // One smoothing step; a second channel's history is damped along with the stage's own.
+  void Step(BiquadHistory* other = nullptr) noexcept;
+  double Filter(double x) noexcept { return Filter(x, history_); }
+  double Filter(double x, BiquadHistory& h) const noexcept {
+    const double y = b0_ * x + b1_ * h.x1 + b2_ * h.x2 - a1_ * h.y1 - a2_ * h.y2;
+    h.x2 = h.x1;
+    h.x1 = x;
+    h.y2 = h.y1;
+    h.y1 = y;
     return y;
   }
   float CurrentCutoff() const noexcept { return currentCutoff_; }
@@ -45,13 +53,17 @@ class FilterStage {
   float currentCutoff_ = -1.0f;
   float targetQ_ = 1.0f;
   float currentQ_ = 1.0f;
+  float coefficientCutoff_ = -1.0f;  // the values the coefficients were computed for
+  float coefficientQ_ = -1.0f;
+  bool settled_ = false;  // current equals target: the smoothing has nothing left to do
   int counter_ = 0;
   int counterLimit_ = 32;
   double b0_ = 1.0, b1_ = 0.0, b2_ = 0.0, a1_ = 0.0, a2_ = 0.0;
-  double x1_ = 0.0, x2_ = 0.0, y1_ = 0.0, y2_ = 0.0;
+  BiquadHistory history_;
 };
 
-// Up to four FilterStage in series with a resonance compensation gain.
+// Up to four FilterStage in series with a resonance compensation gain, for one channel or for
+// a stereo pair that shares the smoothing and the coefficients.
 class FilterChain {
  public:
   FilterChain() = default;
@@ -60,6 +72,7 @@ class FilterChain {
   // gain moves toward 1 / (1 + stages * term).
   void SetTargets(float cutoff, float q, float term, int stages) noexcept;
   float Process(float x) noexcept;
+  void ProcessStereo(float& left, float& right) noexcept;
   int Stages() const noexcept { return stages_; }
   const FilterStage& Stage(int i) const noexcept { return stage_[i]; }
   float CompensationTarget() const noexcept { return compensationTarget_; }
@@ -71,7 +84,10 @@ class FilterChain {
   float compensationTarget_ = 1.0f;
   float compensation_ = 1.0f;
   int stages_ = 4;
+  float lastCutoff_ = -1.0f, lastQ_ = -1.0f, lastTerm_ = -1.0f;
+  int lastStages_ = -1;
   FilterStage stage_[4];
+  BiquadHistory right_[4];
 };
 
 // The interface through which voice slots drive a voice.
@@ -134,7 +150,7 @@ class SynthVoice final : public Voice {
   float RetriggerGain() const noexcept { return retriggerGain_; }
   float KeyPanLeft() const noexcept { return gL_; }
   float KeyPanRight() const noexcept { return gR_; }
-  const FilterChain& Chain(int channel) const noexcept { return chain_[channel]; }
+  const FilterChain& Chain() const noexcept { return chain_; }
   long long SamplesSinceStart() const noexcept { return samplesSinceStart_; }
 
  private:
@@ -167,7 +183,7 @@ class SynthVoice final : public Voice {
   float fold_[kUnison] = {};
   FilterStage ringA_[kUnison];
   FilterStage ringB_[kUnison];
-  FilterChain chain_[2];
+  FilterChain chain_;  // left and right
 
   float gL_ = 0.75f;
   float gR_ = 0.75f;

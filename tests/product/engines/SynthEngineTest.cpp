@@ -209,8 +209,8 @@ TEST(SynthEngineProcess, Note69IsA440HzCarrier) {
     const int n = int(rate);
     rig.Process(256);
     rig.Process(n);
-    EXPECT_NEAR(TestKit::PeakFrequency(rig.out[2].data() + n / 4, std::size_t(n - n / 4), rate, 300, 600), 440.0,
-                0.5)
+    EXPECT_NEAR(TestKit::PeakFrequency(rig.out[2].data() + n / 4, std::size_t(n - n / 4), rate, 300, 600),
+                440.0, 0.5)
         << rate;
     EXPECT_GT(TestKit::Rms(rig.out[2].data(), std::size_t(n)), 0.01);
   }
@@ -290,14 +290,14 @@ TEST(SynthEngineFreeze, GetSetRoundTripAndValidation) {
   std::vector<float> half(1024, 0.0f);
   half[10] = 3.0f;
   half[512 + 10] = float(10.0 * 44100.0 / 2048.0);
-  half[11] = -1.0f;                          // illegal magnitude: counts as 0
+  half[11] = -1.0f;  // illegal magnitude: counts as 0
   half[512 + 11] = float(11.0 * 44100.0 / 2048.0);
   half[12] = 2.0f;
-  half[512 + 12] = 0.0f;                     // bin 0: dropped
+  half[512 + 12] = 0.0f;  // bin 0: dropped
   half[13] = 1.0f;
-  half[512 + 13] = NAN;                      // illegal frequency
-  half[14] = INFINITY;                       // illegal magnitude
-  half[512 + 14] = 1.0e30f;                  // far beyond the last bin: dropped before any conversion
+  half[512 + 13] = NAN;      // illegal frequency
+  half[14] = INFINITY;       // illegal magnitude
+  half[512 + 14] = 1.0e30f;  // far beyond the last bin: dropped before any conversion
   EXPECT_EQ(other.engine->SetFreezeBuffer(half.data(), 4096), 0);
   EXPECT_EQ(other.engine->Freeze().FreezeMagnitudes()[10], 3.0f);
   EXPECT_EQ(other.engine->Freeze().FreezeMagnitudes()[11], 0.0f);

@@ -38,7 +38,8 @@ std::vector<float> AllNotes(float tuning = 440.0f) {
   return t;
 }
 
-std::vector<float> RunTracker(PitchTracker& tracker, const std::vector<float>& in, const float* gain = nullptr) {
+std::vector<float> RunTracker(PitchTracker& tracker, const std::vector<float>& in,
+                              const float* gain = nullptr) {
   std::vector<float> out(in.size());
   const int block = 256;
   for (std::size_t i = 0; i < in.size(); i += block) {
@@ -117,19 +118,22 @@ TEST(SynthPitchTracker, FastLagPicksTheSameLagsAsTheDirectFormOnRecordedFrames) 
       auto s = TestKit::Sine(f0 * 1.7, rate, std::size_t(n), 0.3);
       frames.emplace_back(n, s);
     }
-    for (std::uint32_t seed = 1; seed <= 4; ++seed) frames.emplace_back(n, TestKit::WhiteNoise(std::size_t(n), seed, 0.2));
+    for (std::uint32_t seed = 1; seed <= 4; ++seed)
+      frames.emplace_back(n, TestKit::WhiteNoise(std::size_t(n), seed, 0.2));
     frames.emplace_back(n, std::vector<float>(std::size_t(n), 0.0f));
   }
 
   SynthTest::TempDir dir;
   const std::string wav = dir.Path() + "/speech.wav";
   const std::string cmd =
-      "espeak-ng -w '" + wav + "' 'Seven quiet voices sing over the warm carrier, slowly and then fast.' 2>/dev/null";
+      "espeak-ng -w '" + wav +
+      "' 'Seven quiet voices sing over the warm carrier, slowly and then fast.' 2>/dev/null";
   int recorded = 0;
   if (!dir.Path().empty() && std::system(cmd.c_str()) == 0) {
     const auto speech = ReadWav16(wav);
     for (std::size_t at = 0; at + 2048 <= speech.size(); at += 700) {
-      frames.emplace_back(2048, std::vector<float>(speech.begin() + long(at), speech.begin() + long(at) + 2048));
+      frames.emplace_back(2048,
+                          std::vector<float>(speech.begin() + long(at), speech.begin() + long(at) + 2048));
       ++recorded;
     }
   }
@@ -141,7 +145,8 @@ TEST(SynthPitchTracker, FastLagPicksTheSameLagsAsTheDirectFormOnRecordedFrames) 
     Hann(frame.data(), n);
     LagAutocorrelator& ac = n == 2048 ? ac2048 : (n == 4096 ? ac4096 : ac8192);
     ac.Compute(frame.data(), r.data());
-    ASSERT_EQ(ChooseLag(r.data(), n), EstimateLagDirect(frame.data(), n)) << "frame " << compared << " n " << n;
+    ASSERT_EQ(ChooseLag(r.data(), n), EstimateLagDirect(frame.data(), n))
+        << "frame " << compared << " n " << n;
     ++compared;
   }
   if (recorded == 0) GTEST_LOG_(INFO) << "espeak-ng not available: synthetic frames only";
@@ -319,7 +324,8 @@ TEST(SynthPitchTracker, ProcessDoesNotAllocate) {
   std::vector<float> out(in.size());
   t.Process(4096, in.data(), out.data(), nullptr);
   TestKit::AllocationScope scope;
-  for (std::size_t i = 4096; i + 512 <= in.size(); i += 512) t.Process(512, in.data() + i, out.data() + i, nullptr);
+  for (std::size_t i = 4096; i + 512 <= in.size(); i += 512)
+    t.Process(512, in.data() + i, out.data() + i, nullptr);
   t.SetTargetFrequencies(targets.data(), 64);
   t.SetTargetFrequencies(nullptr, 0);
   EXPECT_EQ(scope.Count(), 0u);

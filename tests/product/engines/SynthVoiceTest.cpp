@@ -36,8 +36,7 @@ TEST(SynthVoice, KeyPanAndPanWidth) {
   } cases[] = {
       {1.0f, 2093.0f, 0.0f, 1.0f},   // MIDI 96: right only
       {-1.0f, 2093.0f, 1.0f, 0.0f},  // mirrored: left only
-      {0.0f, 2093.0f, 0.75f, 0.75f},
-      {0.0f, 110.0f, 0.75f, 0.75f},
+      {0.0f, 2093.0f, 0.75f, 0.75f}, {0.0f, 110.0f, 0.75f, 0.75f},
       {1.0f, 8.1758f, 1.0f, 0.0f},  // MIDI 0: left only
   };
   for (const auto& c : cases) {
@@ -109,8 +108,11 @@ TEST(SynthVoice, FilterChainLimitsAndResponse) {
     for (std::size_t i = 0; i < in.size(); ++i) out[i] = one.Process(in[i]);
     const double w0 = 2.0 * kPi * 1000.0 / 44100.0, alpha = std::sin(w0) / 4.0, c = std::cos(w0);
     const auto z1 = std::polar(1.0, -2.0 * kPi * f / 44100.0), z2 = z1 * z1;
-    const auto h = ((1.0 - c) / 2.0 + (1.0 - c) * z1 + (1.0 - c) / 2.0 * z2) / ((1.0 + alpha) - 2.0 * c * z1 + (1.0 - alpha) * z2);
-    EXPECT_NEAR(TestKit::SineAmplitude(out.data() + 10000, 20000, 44100, f) / 0.5, std::abs(h), 0.01 * std::abs(h)) << f;
+    const auto h = ((1.0 - c) / 2.0 + (1.0 - c) * z1 + (1.0 - c) / 2.0 * z2) /
+                   ((1.0 + alpha) - 2.0 * c * z1 + (1.0 - alpha) * z2);
+    EXPECT_NEAR(TestKit::SineAmplitude(out.data() + 10000, 20000, 44100, f) / 0.5, std::abs(h),
+                0.01 * std::abs(h))
+        << f;
   }
 }
 

@@ -1,0 +1,123 @@
+// Synthesizer engine cost: processing time over audio time (rtf; x_realtime is its inverse)
+// and heap allocations per block after warm-up, for 1, 8 and 64 held voices, unison off and 8,
+// at 48 and 96 kHz, in each pitch-quantiser mode (0 off, 1 all notes, 2 the played notes).
+// Blocks of 512 samples with an event callback and one scheduled event list per block, as the
+// product drives it. The waveform cache goes to a private temporary folder.
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "AllocCounter.h"
+#include "Bench.h"
+#include "product/engines/SynthEngine.h"
+
+using namespace Qor::Synth;
+
+namespace {
+
+constexpr int kBlock = 512;
+
+struct Folder {
+  Folder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "synthbench.XXXXXX").string();
+    if (mkdtemp(pattern.data())) path = pattern;
+  }
+  ~Folder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+  std::string path;
+};
+
+// A voice-like input: a 140 Hz pulse-rich tone with a slow vibrato.
+std::vector<float> VoiceInput(double rate, int n) {
+  std::vector<float> x(std::size_t(n), 0.0f);
+  double phase = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double f = 140.0 * (1.0 + 0.01 * std::sin(2.0 * M_PI * 5.0 * i / rate));
+    phase += f / rate;
+    double s = 0.0;
+    for (int h = 1; h <= 12; ++h) s += std::sin(2.0 * M_PI * h * phase) / h;
+    x[std::size_t(i)] = float(0.3 * s);
+  }
+  return x;
+}
+
+void Case(const std::string& folder, float rate, int voices, int unison, int mode) {
+  SynthEngine engine(rate, 64, 2, folder.c_str());
+  int calls = 0;
+  engine.SetEventCallback([](int, void*, void* user) { ++*static_cast<int*>(user); }, &calls);
+  SynthParameters p;
+  p.pitchQMode = mode;
+  p.octaveEquivalence = 1;
+  p.unisonCount = unison;
+  p.detune = 30.0f;
+  p.keySyncMode = -1;
+  p.cutoff = 6000.0f;
+  p.resonance = 0.3f;
+  p.mod1.source = kSourceLfoPoly;
+  p.mod1.value0 = 20.0f;
+  p.mod1.value1 = 5.0f;
+  p.mod3.source = kSourceEnvelopeFollower;
+  p.mod3.value0 = 1200.0f;
+  p.mod3.value2 = 5.0f;
+  p.mod3.value3 = 50.0f;
+  p.ampRelease = 200.0f;
+  engine.SetParameters(p);
+  for (int v = 0; v < voices; ++v) engine.NoteOn(36 + (v * 7) % 60, 100);
+
+  const int n = int(rate) * 4;
+  const auto input = VoiceInput(rate, n);
+  std::vector<float> in0(kBlock), in1(kBlock), out[5];
+  for (auto& o : out) o.assign(kBlock, 0.0f);
+  float* ins[2] = {in0.data(), in1.data()};
+  float* outs[5] = {out[0].data(), out[1].data(), out[2].data(), out[3].data(), out[4].data()};
+  int marker = 0;
+  auto block = [&](int b) {
+    std::memcpy(in0.data(), input.data() + (std::size_t(b) * kBlock) % std::size_t(n - kBlock), sizeof(float) * kBlock);
+    std::memcpy(in1.data(), in0.data(), sizeof(float) * kBlock);
+    for (auto& o : out) std::fill(o.begin(), o.end(), 0.0f);
+    engine.ScheduleEvents(0, &marker, kBlock);
+    engine.SetParameters(p);
+    engine.Process(ins, outs, kBlock);
+  };
+  for (int b = 0; b < 32; ++b) block(b);  // warm-up
+
+  // At least one second of audio and a quarter second of work.
+  int blocks = 0;
+  std::size_t allocations = 0;
+  double seconds = 0.0;
+  while (blocks * kBlock < int(rate) || seconds < 0.25) {
+    const double t = Bench::TimeOnce([&] {
+      TestKit::AllocationScope scope;
+      for (int k = 0; k < 16; ++k) block(blocks + k);
+      allocations += scope.Count();
+    });
+    seconds += t;
+    blocks += 16;
+  }
+  Bench::Keep(out[2][0]);
+  const double audio = double(blocks) * kBlock / double(rate);
+  Bench::Line("synth_" + std::to_string(int(rate / 1000)) + "k_v" + std::to_string(voices) + "_u" +
+              std::to_string(unison) + "_pq" + std::to_string(mode))
+      .Add("rtf", seconds / audio)
+      .Add("x_realtime", audio / seconds)
+      .Add("allocs", double(allocations) / double(blocks))
+      .Add("active", double(engine.Manager().ActiveCount()));
+}
+
+}  // namespace
+
+int main() {
+  Folder folder;
+  if (folder.path.empty()) return 1;
+  for (float rate : {48000.0f, 96000.0f})
+    for (int mode : {0, 1, 2})
+      for (int voices : {1, 8, 64})
+        for (int unison : {0, 8}) Case(folder.path, rate, voices, unison, mode);
+  return 0;
+}
