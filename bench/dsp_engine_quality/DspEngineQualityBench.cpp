@@ -1,6 +1,10 @@
 // How closely each vocoder algorithm of the DSP engine follows the spectral envelope of speech:
 // spoken text (espeak-ng at 48 kHz) as the modulator, white noise as the carrier, the vocoder
 // bus alone at the output. score_db = LSD(carrier vs speech) - LSD(output vs speech).
+// Also the alias level of the analysis-rate conversion at 96 and 192 kHz: the vocoder's output
+// for a carrier tone at 30 kHz (which would fold to 18 kHz at the 48 kHz analysis rate) against
+// its output for a carrier tone at 18 kHz, and what the plain rate converter leaves of a 30 kHz
+// tone when decimating 96 kHz by 2.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,6 +13,7 @@
 #include "DspTestKit.h"
 #include "EnvelopeTracking.h"
 #include "product/engines/DspEngine.h"
+#include "product/engines/RateConverter.h"
 
 namespace {
 
@@ -49,9 +54,50 @@ std::vector<float> Vocode(float code, const std::vector<float>& speech, const st
                             left.begin() + static_cast<std::ptrdiff_t>(latency + speech.size()));
 }
 
+double VocoderLevel(double rate, double carrierHz) {
+  const auto n = static_cast<std::size_t>(rate);
+  DspEngine* e = DspEngineCreate(static_cast<float>(rate), kBlock);
+  const std::vector<float> voice = TestKit::WhiteNoise(n, 3, 0.5);
+  const std::vector<float> carrier = TestKit::Sine(carrierHz, rate, n, 0.5);
+  static const float kFrequencies[10] = {32, 64, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
+  static const float kFlat[10] = {};
+  const int zero = 0;
+  std::vector<float> left(n), right(n);
+  for (std::size_t pos = 0; pos + kBlock <= n; pos += kBlock) {
+    const float* in[5] = {voice.data() + pos, voice.data() + pos, carrier.data() + pos, carrier.data() + pos,
+                          voice.data() + pos};
+    float* out[2] = {left.data() + pos, right.data() + pos};
+    DspEngineProcess(0, 0, 0, 2, 2.0f, 0.0f, 0, 1.0f, 0, 0.0f, 1, 0, 0.0f, 0.0f, 0.0f, 21.0f, 0.0f, 0, 0.25f,
+                     0.0f, 0.0f, 0.0f, 0, 0.0f, 0.5f, 0.5f, 0, 0.0f, 0.0f, 0, -80.0f, 72.0f, nullptr, 0.0f,
+                     kFrequencies, kFlat, 0, 0, kBlock, in, out, &zero, e);
+  }
+  DspEngineDestroy(e);
+  return TestKit::Rms(left.data() + n / 2, n / 2 - kBlock);
+}
+
+void AliasLevels() {
+  for (double rate : {96000.0, 192000.0}) {
+    const double ratio = VocoderLevel(rate, 30000.0) / VocoderLevel(rate, 18000.0);
+    Bench::Line("engine_alias_" + std::to_string(static_cast<int>(rate)))
+        .Add("alias_db", TestKit::ToDb(ratio));
+  }
+  RateConverter c;
+  RateConverterInit(c);
+  RateConverterSetRatio(c, 2.0, 1.0);
+  const std::vector<float> x = TestKit::Sine(30000.0, 96000.0, 8192, 1.0);
+  std::vector<float> y(5000);
+  std::int32_t produced = 0;
+  RateConverterProcess(c, x.data(), y.data(), 8192, produced, 5000);
+  RateConverterRelease(c);
+  const double level =
+      TestKit::SineAmplitude(y.data() + 100, static_cast<std::size_t>(produced - 100), 48000.0, 18000.0);
+  Bench::Line("plain_rate_converter_alias_96000").Add("alias_db", TestKit::ToDb(level));
+}
+
 }  // namespace
 
 int main() {
+  AliasLevels();
   std::vector<float> speech;
   std::string reason;
   if (!TestKit::SpeakToSamples(

@@ -352,7 +352,7 @@ void ProcessPiece(DspEngine& e, const BlockArgs& a, const float* const* signals,
   Reverb(e, a, n);
 
   e.lastAlgorithmCode = code;
-  if (graphAlgorithm && a.vocoderOn) e.lastVoicePairIndex = a.voicePair;
+  if (graphAlgorithm) e.lastVoicePairIndex = a.voicePair;
 
   if (outputs != nullptr) {
     for (int c = 0; c < 2; ++c) {

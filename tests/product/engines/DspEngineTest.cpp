@@ -379,6 +379,52 @@ TEST(DspEngine, SilenceGivesSilence) {
   }
 }
 
+// How the mix takes its signals: the SYNTH boost of the carrier, the pitch voice in place of
+// the dry voice, and the bus of a switched-off vocoder (the modulator pair, or with flipped
+// inputs the carrier pair, boosted only in the graph variant).
+TEST(DspEngine, MixRouting) {
+  struct Case {
+    float algorithm;
+    int vocoderOff, voicePair, synthOn, pitch;
+    float voiceGain, carrierGain, vocoderGain;
+    int input;       // where the impulse enters
+    float expected;  // level at the latency
+  };
+  const Case cases[] = {
+      {kSpectral, 0, 0, 1, 0, 0, 1, 0, 2, 1.678f},  // boosted carrier
+      {kLiveTight, 0, 0, 1, 0, 0, 1, 0, 2, 1.678f},
+      {kSpectral, 0, 0, 0, 0, 0, 1, 0, 2, 1.0f},
+      {kSpectral, 0, 0, 0, 1, 1, 0, 0, 4, 1.0f},  // pitch voice replaces the voice
+      {kSpectral, 0, 0, 0, 1, 1, 0, 0, 0, 0.0f},
+      {kSpectral, 1, 0, 1, 0, 0, 0, 1, 0, 1.0f},     // bypass bus: modulator pair
+      {kSpectral, 1, 2, 1, 0, 0, 0, 1, 0, 1.0f},     // flipped: carrier pair, not boosted
+      {kLiveTight, 1, 2, 1, 0, 0, 0, 1, 0, 1.678f},  // flipped, graph: boosted
+      {kLiveTight, 1, 0, 1, 1, 0, 0, 1, 0, 1.0f},    // the bypass bus keeps the unquantised voice
+  };
+  for (const Case& c : cases) {
+    const int n = 12000, at = 9000;
+    EngineHolder h(44100.0f, 256);
+    Streams s(n);
+    s.in[static_cast<std::size_t>(c.input)][at] = 1.0f;
+    Args a;
+    a.algorithmCode = c.algorithm;
+    a.vocoderOff = c.vocoderOff;
+    a.voicePairIndex = c.voicePair;
+    a.carrierPairIndex = 2 - c.voicePair;
+    a.synthOn = c.synthOn;
+    a.pitchQuantiserOn = c.pitch;
+    a.voiceGain = c.voiceGain;
+    a.carrierGain = c.carrierGain;
+    a.vocoderGain = c.vocoderGain;
+    a.stereo = 1;
+    RunStreams(h.engine, a, s, 256);
+    const int latency = DspEngineGetLatency(h.engine);
+    EXPECT_NEAR(s.out[0][static_cast<std::size_t>(at + latency)], c.expected, 1e-3f)
+        << "algorithm " << c.algorithm << " off " << c.vocoderOff << " pair " << c.voicePair << " input "
+        << c.input;
+  }
+}
+
 // After creation nothing allocates: every algorithm, rate, stereo switch and block length,
 // including blocks longer than the maximum given at creation.
 TEST(DspEngine, ProcessDoesNotAllocate) {
