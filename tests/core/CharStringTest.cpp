@@ -48,6 +48,20 @@ TEST(CharString, EmptyAndNullRules) {
   EXPECT_EQ(attached.Detach(), nullptr);
 }
 
+TEST(CharString, GrowsExponentiallyAndResizeKeepsTheText) {
+  String s;
+  s.Append("a");
+  EXPECT_EQ(s.GetCapacity(), 4);
+  s.Append("bcd");  // 5 bytes: 6 rounded up to 8
+  EXPECT_EQ(s.GetCapacity(), 8);
+  Wexel::Core::TNCDynamicVector<char>& base = s;
+  base.Resize(40, false);  // through the base: the text stays
+  EXPECT_STREQ(s.GetElements(), "abcd");
+  s.Truncate(2, true);  // 3 bytes of 40: below two thirds, exact gives memory back
+  EXPECT_EQ(s.GetCapacity(), 4);
+  EXPECT_STREQ(s.CStr(), "ab");
+}
+
 TEST(CharString, Queries) {
   const String abc("abc");
   EXPECT_EQ(abc.Find("", 0), 0);
