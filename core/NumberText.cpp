@@ -21,6 +21,8 @@ const char* ReadUnsignedReal(const char* p, const char* end, Real& value) noexce
   const bool hex = end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') &&
                    (IsHexDigit(p[2]) || (p[2] == '.' && end - p > 3 && IsHexDigit(p[3])));
   const char* start = hex ? p + 2 : p;
+  // The caller has taken the one sign allowed; from_chars would accept a second '-'.
+  if (start == end || *start == '-') return p;
   const auto format = hex ? std::chars_format::hex : std::chars_format::general;
   Real d = 0;
   auto [ptr, ec] = std::from_chars(start, end, d, format);

@@ -77,6 +77,9 @@ TEST(NumberText, ReadsLikeTheCLibraryInTheCLocale) {
       {"", 0, 0},
       {"-", 0, 0},
       {"5.", 2, 5},
+      {"--1", 0, 0},
+      {"+-1", 0, 0},
+      {"- 1", 0, 0},
   };
   for (const auto& c : reals) {
     double value = -7;
@@ -115,6 +118,8 @@ TEST(NumberText, ReadsLikeTheCLibraryInTheCLocale) {
       {"-2147483648", 10, 11, -2147483647 - 1},
       {"0x", 16, 1, 0},
       {"x1", 10, 0, 0},
+      {"--1", 10, 0, 0},
+      {"+-1", 10, 0, 0},
       {"12", 1, 0, 0},
   };
   for (const auto& c : ints) {
