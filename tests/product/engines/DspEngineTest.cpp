@@ -1,6 +1,7 @@
 // The DSP engine's flat interface: handles, latency and alignment, block-size invariance,
 // caller buffers, non-finite inputs, silence and allocations.
 #include <gtest/gtest.h>
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +55,19 @@ TEST(DspEngine, NullHandleAndEmptyBlocks) {
   EXPECT_STREQ(Qor::Engines::DspEngineGetVersion(), "4.0.18.0 [2309211245]");
   EXPECT_EQ(Qor::Engines::DspEngineGetVersion(), Qor::Engines::DspEngineGetVersion());
   EXPECT_EQ(Qor::Engines::DspEngineCreate(1.0e7f, 256), nullptr);
+}
+
+// The process entry leaves flush-to-zero and denormals-are-zero set on the calling thread.
+TEST(DspEngine, SetsFlushToZero) {
+  const unsigned saved = _mm_getcsr();
+  _mm_setcsr(saved & ~0x8040u);
+  EngineHolder h(48000.0f, 64);
+  Streams s(64);
+  Args a;
+  RunStreams(h.engine, a, s, 64);
+  const unsigned mode = _mm_getcsr();
+  _mm_setcsr(saved);
+  EXPECT_EQ(mode & 0x8040u, 0x8040u);
 }
 
 // Latency per rate: 1024 frame samples at the analysis rate (rate / 44100 rounded down times
@@ -273,6 +287,13 @@ TEST(DspEngine, CallerBuffers) {
       EXPECT_EQ(b.out[0], c.out[0]);
       EXPECT_EQ(b.out[1], c.out[1]);
       const int latency = DspEngineGetLatency(bypass.engine);
+      // Nor did the garbage reach the equaliser's state: switched on, both engines agree.
+      Streams b2 = b, c2 = c;
+      Args on = off;
+      on.vocoderOff = 0;
+      RunStreams(bypass.engine, on, b2, 256);
+      RunStreams(bypass2.engine, on, c2, 256);
+      EXPECT_EQ(b2.out[0], c2.out[0]);
       for (int i = m - 4000; i < m; ++i) {
         ASSERT_NEAR(b.out[0][static_cast<std::size_t>(i)], b.in[0][static_cast<std::size_t>(i - latency)],
                     1e-4f);
