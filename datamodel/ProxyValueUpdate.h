@@ -25,7 +25,7 @@ class IProxyValueUpdate {
 // queues one call. After Revoke, queued calls find no owner and do nothing.
 class CPostedCallGuard {
  public:
-  static constexpr int kSlots = 2;
+  static constexpr int kSlots = 4;
   using Call = void (*)(void* owner);
 
   explicit CPostedCallGuard(void* owner);
