@@ -1,0 +1,295 @@
+#include "audio/dsp/FilterBypassManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "audio/dsp/AudioStreamFunctions.h"
+
+namespace Wexel::Audio::DSP {
+
+namespace {
+
+// Zero or subnormal: all exponent bits clear.
+inline float Flushed(float x) noexcept {
+  std::uint32_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return (bits & 0x7F800000u) == 0 ? 0.0f : x;
+}
+
+struct ChannelReader {
+  const float* samples = nullptr;
+  std::int32_t stride = 0;
+  std::int32_t length = 0;
+  float At(std::int32_t i) const noexcept {
+    return samples && i < length ? samples[std::int64_t(i) * stride] : 0.0f;
+  }
+};
+
+ChannelReader Channel(const IConstAudioStreams& streams, std::int32_t index) noexcept {
+  ChannelReader reader;
+  if (index < streams.GetCount()) {
+    const IAudioStream& s = streams.GetAt(index);
+    if (!s.IsSilent()) {
+      reader.samples = s.GetReadSamples();
+      reader.stride = s.GetStride();
+      reader.length = s.GetLength();
+    }
+  }
+  return reader;
+}
+
+template <bool kLinear>
+bool Crossfade(const IConstAudioStreams& first, const IConstAudioStreams& second, IAudioStreams& output,
+               std::int32_t n, float& gain, float step, std::int32_t limit) noexcept {
+  std::int32_t channels = output.GetCount();
+  if (limit >= 0) channels = std::min(channels, limit);
+  float g = gain;
+  for (std::int32_t c = 0; c < channels; ++c) {
+    const ChannelReader a = Channel(first, c);
+    const ChannelReader b = Channel(second, c);
+    IAudioStream& out = output.GetAt(c);
+    g = gain;
+    if (!out.GetReadSamples()) continue;
+    const std::int32_t count = std::min(n, out.GetLength());
+    const std::int32_t stride = out.GetStride();
+    float* d = out.GetWriteSamples();
+    for (std::int32_t i = 0; i < count; ++i) {
+      const float weight = kLinear ? 1.0f - g : 1.0f - g * g;
+      d[std::int64_t(i) * stride] = Flushed(weight * a.At(i) + g * b.At(i));
+      g = std::clamp(g + step, 0.0f, 1.0f);
+    }
+    // Samples past a short output still advance the ramp.
+    for (std::int32_t i = count; i < n; ++i) g = std::clamp(g + step, 0.0f, 1.0f);
+  }
+  if (channels == 0)
+    for (std::int32_t i = 0; i < n; ++i) g = std::clamp(g + step, 0.0f, 1.0f);
+  gain = g;
+  return g != 0.0f && g != 1.0f;
+}
+
+CAudioStreams& NoStreams() noexcept {
+  static CAudioStreams none(0, nullptr);
+  return none;
+}
+
+}  // namespace
+
+bool CrossfadeAudioStreams(const IConstAudioStreams& first, const IConstAudioStreams& second,
+                           IAudioStreams& output, std::int32_t n, float& gain, float step,
+                           std::int32_t limit) noexcept {
+  return Crossfade<false>(first, second, output, n, gain, step, limit);
+}
+
+bool LinearCrossfadeAudioStreams(const IConstAudioStreams& first, const IConstAudioStreams& second,
+                                 IAudioStreams& output, std::int32_t n, float& gain, float step,
+                                 std::int32_t limit) noexcept {
+  return Crossfade<true>(first, second, output, n, gain, step, limit);
+}
+
+void CFilterBypassManagerBase::Prepare(IFilter* filter, double sampleRate, std::int32_t maxBlockSize) {
+  m_filter = filter;
+  if (m_filter) m_filter->SetProcessingFlag(!m_active);
+  m_sampleRate = sampleRate;
+  m_latency = m_filter ? std::max(m_filter->GetLatency(), 0) : 0;
+  const IIOConfiguration* configuration = m_filter ? m_filter->GetCurrentIOConfiguration() : nullptr;
+  const std::int32_t inputs = configuration ? configuration->GetInputs().GetCount() : 0;
+  const std::int32_t outputs = configuration ? configuration->GetOutputs().GetCount() : 0;
+  const std::int32_t widest = std::max(inputs, outputs);
+  m_scratch->SetCount(widest);
+  m_delayLines.SetCount(inputs);
+  m_dryView.Reserve(widest);
+  for (std::int32_t i = 0; i < inputs; ++i)
+    m_delayLines.GetStorage()[i].SetLength(maxBlockSize < 1 ? m_latency : m_latency + maxBlockSize);
+  if (maxBlockSize >= 1)
+    for (std::int32_t i = 0; i < widest; ++i) m_scratch->GetStorage()[i].SetLength(maxBlockSize);
+  for (std::int32_t i = 0; i < inputs; ++i) {
+    m_delayLines.GetStorage()[i].Clear();
+    m_delayLines.GetStorage()[i].SetSilent(true);
+  }
+  SetFadeTime(m_fadeTime);
+  m_steady = 1;
+  m_audioSeen = false;
+  m_hasOutput = false;
+  m_gain = m_active ? 1.0f : 0.0f;
+}
+
+void CFilterBypassManagerBase::SetFadeTime(double milliseconds) noexcept {
+  m_fadeTime = milliseconds;
+  if (!(m_sampleRate > 0) || !(milliseconds > 0)) {
+    m_steady = 1;
+    m_step = 0;
+    return;
+  }
+  m_step = float(999.999952502551 / (m_sampleRate * milliseconds));
+  if (m_latency > 0) {
+    const float perLatency = 1.0f / float(m_latency);
+    if (perLatency < m_step) m_step = perLatency;
+  }
+  if (!m_active) m_step = -m_step;
+}
+
+void CFilterBypassManagerBase::SetBypass(bool bypassed) noexcept {
+  if (m_filter) m_filter->SetProcessingFlag(bypassed);
+  const bool active = !bypassed;
+  if (active == m_active) return;
+  m_active = active;
+  m_step = -m_step;
+  if (m_step != 0.0f && m_steady == 1 && m_audioSeen) {
+    m_gain = m_active ? 0.0f : 1.0f;
+    m_step = m_active ? std::fabs(m_step) : -std::fabs(m_step);
+    m_steady = 0;
+  }
+}
+
+void CFilterBypassManagerBase::BuildDry(const IConstAudioStreams* source, std::int32_t n) noexcept {
+  const IConstAudioStreams* dry = source ? source : &NoStreams();
+  if (m_latency > 0) {
+    const std::int32_t latency = m_latency;
+    for (std::int32_t c = 0; c < m_delayLines.GetCount(); ++c) {
+      CDynamicAudioStream& line = m_delayLines.GetStorage()[c];
+      const std::int32_t length = line.GetLength();
+      if (latency < length) {
+        float* d = line.GetWriteSamples();
+        std::memmove(d, d + (length - latency), sizeof(float) * std::size_t(latency));
+      }
+      line.SetLength(latency + n);
+      float* d = line.GetWriteSamples();
+      if (latency > length) {
+        std::memmove(d + (latency - length), d, sizeof(float) * std::size_t(length));
+        std::fill(d, d + (latency - length), 0.0f);
+      }
+      const IAudioStream* input = c < dry->GetCount() ? &dry->GetAt(c) : nullptr;
+      const float* s = input && !input->IsSilent() ? input->GetReadSamples() : nullptr;
+      if (s) {
+        const std::int32_t stride = input->GetStride();
+        const std::int32_t available = std::min(n, input->GetLength());
+        for (std::int32_t i = 0; i < available; ++i) d[latency + i] = s[std::int64_t(i) * stride];
+        std::fill(d + latency + available, d + latency + n, 0.0f);
+      } else {
+        std::fill(d + latency, d + latency + n, 0.0f);
+      }
+    }
+    dry = &m_delayLines;
+  }
+  const IIOConfiguration* configuration = m_filter->GetCurrentIOConfiguration();
+  const std::int32_t sources = dry->GetCount();
+  std::int32_t inputs = 0, outputs = 0;
+  bool inputBuses = false, outputBuses = false;
+  if (configuration) {
+    inputBuses = configuration->GetInputBuses().GetCount() > 0;
+    outputBuses = configuration->GetOutputBuses().GetCount() > 0;
+    inputs = GetSideInputChannels(*configuration);
+    outputs = GetSideOutputChannels(*configuration);
+  }
+  std::int32_t m = sources;
+  if (inputBuses) m = std::min(m, inputs);
+  if (outputBuses) m = std::min(m, outputs);
+  if (inputs == 1 && outputs > 1 && sources > 0) {
+    m_dryView.SetCount(outputs);
+    for (std::int32_t i = 0; i < outputs; ++i) m_dryView.SetItem(i, dry, 0);
+    m_dry = &m_dryView;
+  } else if (m == sources) {
+    m_dry = dry;
+  } else {
+    m_dryView.SetCount(m);
+    for (std::int32_t i = 0; i < m; ++i) m_dryView.SetItem(i, dry, i);
+    m_dry = &m_dryView;
+  }
+}
+
+void CFilterBypassManagerBase::SizeScratch(std::int32_t count, std::int32_t n, bool silence) noexcept {
+  m_scratch->SetCount(count);
+  for (std::int32_t i = 0; i < count; ++i) {
+    CDynamicAudioStream& s = m_scratch->GetStorage()[i];
+    s.SetLength(n);
+    if (silence) {
+      s.Clear();
+      s.SetSilent(true);
+    }
+  }
+}
+
+void CFilterBypassManagerBase::Process(const FilterProcessData& data) noexcept {
+  m_audioSeen = m_audioSeen || data.sampleCount != 0;
+  if (!m_filter) return;
+  m_hasOutput = true;
+  if (m_filter->HandlesBypass()) {
+    m_filter->Process(data);
+    return;
+  }
+  Run(data, false);
+}
+
+bool CFilterBypassManagerBase::ProcessSilentInput(const FilterProcessData& data) noexcept {
+  if (!m_filter) return m_hasOutput;
+  if (m_filter->HandlesBypass()) {
+    m_hasOutput = m_filter->ProcessSilentInput(data);
+    return m_hasOutput;
+  }
+  Run(data, true);
+  return m_hasOutput;
+}
+
+void CFilterBypassManagerBase::Run(const FilterProcessData& data, bool silentInput) noexcept {
+  const bool addMode = m_filter->GetBypassOption1();
+  const std::int32_t latency = std::max(m_filter->GetLatency(), 0);
+  if (latency != m_latency) {
+    m_latency = latency;
+    SetFadeTime(m_fadeTime);
+  }
+  FilterProcessData copy = data;
+  MIDI::CMIDIEventCollection noEvents;
+  CDummyMidiTarget noOutput;
+  if (data.midiOutput && !m_active && m_filter->GetBypassOption2()) {
+    if (data.inputEvents) data.midiOutput->SendEvents(*data.inputEvents);
+    copy.inputEvents = &noEvents;
+    copy.midiOutput = &noOutput;
+  }
+  const IIOConfiguration* configuration = m_filter->GetCurrentIOConfiguration();
+  const std::int32_t inputs = configuration ? configuration->GetInputs().GetCount() : 0;
+  const std::int32_t outputs = configuration ? configuration->GetOutputs().GetCount() : 0;
+  const std::int32_t n = data.sampleCount;
+  m_silentInputs.SetCount(inputs);
+  m_silentInputs.SetLength(n);
+  BuildDry(silentInput ? &m_silentInputs : data.inputs, n);
+  IAudioStreams& blockOutputs = data.outputs ? *data.outputs : NoStreams();
+  const IConstAudioStreams& blockInputs = data.inputs ? *data.inputs : NoStreams();
+
+  if (m_steady == 0) {
+    if (silentInput) {
+      SizeScratch(outputs, n, true);
+      copy.outputs = m_scratch;
+      m_hasOutput = m_filter->ProcessSilentInput(copy);
+    } else {
+      SizeScratch(std::max(inputs, outputs), n, true);
+      float rampGain = m_gain;
+      LinearCrossfadeAudioStreams(m_silentInputs, blockInputs, *m_scratch, n, rampGain, m_step, -1);
+      copy.inputs = m_scratch;
+      copy.outputs = m_scratch;
+      m_filter->Process(copy);
+    }
+    bool fading;
+    if (addMode) {
+      fading = LinearCrossfadeAudioStreams(*m_dry, m_silentInputs, blockOutputs, n, m_gain, m_step, -1);
+      MixAudioStreams(*m_scratch, blockOutputs, n);
+    } else {
+      fading = CrossfadeAudioStreams(*m_dry, *m_scratch, blockOutputs, n, m_gain, m_step, -1);
+    }
+    if (!fading) m_steady = 1;
+  } else if (!m_active) {
+    SizeScratch(outputs, n, false);
+    copy.inputs = silentInput ? data.inputs : nullptr;
+    copy.outputs = m_scratch;
+    m_hasOutput = m_filter->ProcessSilentInput(copy);
+    CopyAudioStreamsClearRest(*m_dry, blockOutputs, n);
+    if (addMode) MixAudioStreams(*m_scratch, blockOutputs, n);
+  } else if (silentInput) {
+    m_hasOutput = m_filter->ProcessSilentInput(copy);
+  } else {
+    m_filter->Process(copy);
+  }
+  m_dry = nullptr;
+}
+
+}  // namespace Wexel::Audio::DSP

@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "AllocCounter.h"
+#include "TestFilter.h"
+#include "audio/dsp/AudioStreamFunctions.h"
+#include "audio/dsp/FilterBypassManager.h"
+#include "audio/dsp/MIDIEvent.h"
+
+using namespace Wexel::Audio::DSP;
+using TestFilters::CGainDelayFilter;
+
+namespace {
+
+// Drives a filter through a bypass manager block by block and keeps the output of
+// channel 0 and the input signal for comparison.
+class Harness {
+ public:
+  Harness(CGainDelayFilter& filter, int block, int inputs = 1, int outputs = 1, double rate = 48000)
+      : m_filter(filter), m_block(block) {
+    FilterSetup setup;
+    setup.maxBlockSize = block;
+    filter.Setup(rate, setup);
+    manager.Prepare(&filter, rate, block);
+    manager.SetFadeTime(10);
+    filter.Reset();
+    m_inputs.SetCount(inputs);
+    m_outputs.SetCount(outputs);
+    for (int c = 0; c < inputs; ++c) m_inputs.GetStorage()[c].SetLength(block);
+    for (int c = 0; c < outputs; ++c) m_outputs.GetStorage()[c].SetLength(block);
+  }
+
+  // One block of the signal; returns the output of every channel.
+  std::vector<std::vector<float>> Run(const std::function<float(long)>& signal, bool silent = false,
+                                      bool* hasOutput = nullptr) {
+    for (int c = 0; c < m_inputs.GetCount(); ++c) {
+      float* d = m_inputs.GetStorage()[c].GetWriteSamples();
+      for (int i = 0; i < m_block; ++i) d[i] = signal(m_time + i);
+      if (silent) m_inputs.GetStorage()[c].SetSilent(true);
+    }
+    FilterProcessData data;
+    data.inputs = &m_inputs;
+    data.outputs = &m_outputs;
+    data.sampleCount = m_block;
+    if (silent) {
+      const bool result = manager.ProcessSilentInput(data);
+      if (hasOutput) *hasOutput = result;
+    } else {
+      manager.Process(data);
+    }
+    for (int i = 0; i < m_block; ++i) input.push_back(signal(m_time + i));
+    m_time += m_block;
+    std::vector<std::vector<float>> out;
+    for (int c = 0; c < m_outputs.GetCount(); ++c) {
+      const IAudioStream& s = m_outputs.GetAt(c);
+      std::vector<float> samples(std::size_t(m_block), 0.0f);
+      if (!s.IsSilent())
+        for (int i = 0; i < m_block; ++i) samples[std::size_t(i)] = s.GetReadSamples()[i];
+      out.push_back(samples);
+      if (c == 0) output.insert(output.end(), samples.begin(), samples.end());
+    }
+    return out;
+  }
+
+  CFilterBypassManager manager;
+  std::vector<float> input;
+  std::vector<float> output;
+
+ private:
+  CGainDelayFilter& m_filter;
+  int m_block;
+  long m_time = 0;
+  CDynamicAudioStreams m_inputs;
+  CDynamicAudioStreams m_outputs;
+};
+
+// Deterministic noise in [-1, 1) from the house generator, as a function of time.
+float Noise(long t) {
+  std::uint32_t state = std::uint32_t(t) * 2654435761u + 12345u;
+  state = state * 214013u + 2531011u;
+  return float(int((state >> 16) & 0x7FFF) - 16384) / 16384.0f;
+}
+
+float Dc(long) { return 1.0f; }
+
+}  // namespace
+
+TEST(FilterBypassManager, FadeStep) {
+  CGainDelayFilter filter(1, 1, 0, 1.0f);
+  Harness h(filter, 64);
+  EXPECT_FLOAT_EQ(h.manager.GetStep(), 1.0f / 480.0f);
+  CGainDelayFilter slow(1, 1, 2048, 1.0f);
+  Harness hs(slow, 64);
+  EXPECT_EQ(hs.manager.GetStep(), 1.0f / 2048.0f);  // never shorter than the latency
+  EXPECT_EQ(hs.manager.GetLatency(), 2048);
+}
+
+// Gain 0.5 and a delay of L: after the fade to bypass the output is the input delayed
+// by L exactly; after the fade back (and L more samples) it is the filter's output.
+TEST(FilterBypassManager, DryAndWetNullAfterTheFade) {
+  for (int latency : {0, 37, 700}) {
+    CGainDelayFilter filter(1, 1, latency, 0.5f);
+    const int block = 64;
+    Harness h(filter, block);
+    for (int b = 0; b < 20; ++b) h.Run(Noise);
+    const long wetFrom = long(h.output.size());
+    h.manager.SetBypass(true);
+    EXPECT_TRUE(h.manager.IsFading());
+    int blocks = 0;
+    while (h.manager.IsFading() && blocks < 1000) {
+      h.Run(Noise);
+      ++blocks;
+    }
+    const long dryFrom = long(h.output.size());
+    for (int b = 0; b < 20; ++b) h.Run(Noise);
+    for (long t = latency; t < wetFrom; ++t)
+      ASSERT_EQ(h.output[t], 0.5f * h.input[t - latency]) << latency << " " << t;
+    for (long t = dryFrom; t < long(h.output.size()); ++t)
+      ASSERT_EQ(h.output[t], h.input[t - latency]) << latency << " " << t;
+
+    h.manager.SetBypass(false);
+    while (h.manager.IsFading()) h.Run(Noise);
+    const long activeFrom = long(h.output.size()) + latency;
+    for (int b = 0; b < 40; ++b) h.Run(Noise);
+    for (long t = activeFrom; t < long(h.output.size()); ++t)
+      ASSERT_EQ(h.output[t], 0.5f * h.input[t - latency]) << latency << " " << t;
+  }
+}
+
+// The fade lasts 480 samples at 48 kHz and 10 ms, or the latency when that is longer.
+TEST(FilterBypassManager, FadeLength) {
+  for (auto [latency, length] : {std::pair{0, 480}, std::pair{2048, 2048}}) {
+    CGainDelayFilter filter(1, 1, latency, 0.0f);  // wet is silence: the output is the dry weight
+    Harness h(filter, 32);
+    for (int b = 0; b < 100; ++b) h.Run(Dc);
+    h.manager.SetBypass(true);
+    const long start = long(h.output.size());
+    while (h.manager.IsFading()) h.Run(Dc);
+    for (int b = 0; b < 10; ++b) h.Run(Dc);
+    // Dry weight 1 - g^2 rises from 0 while g falls 1 -> 0 in steps of 1/length.
+    long full = start;
+    while (h.output[full] < 1.0f) ++full;
+    EXPECT_NEAR(double(full - start), double(length), 1.0) << latency;
+    EXPECT_NEAR(h.output[start + length / 2], 0.75f, 2e-3f);  // g = 0.5 at mid-fade
+  }
+}
+
+// The documented mid-fade levels. The processed path gets the input ramped by g as
+// well, so a linear filter without latency whose output equals the dry signal sums
+// to exactly 1 all through the fade. A processed signal that does not come from the
+// input (here a constant the filter adds) is weighted by g: with a dry signal equal
+// to it the sum peaks at g = 0.5 with 1.25 (+1.94 dB).
+TEST(FilterBypassManager, MidFadeLevels) {
+  {
+    CGainDelayFilter filter(1, 1, 0, 1.0f);
+    Harness h(filter, 64);
+    for (int b = 0; b < 10; ++b) h.Run(Dc);
+    h.manager.SetBypass(true);
+    const long start = long(h.output.size());
+    while (h.manager.IsFading()) h.Run(Dc);
+    for (long t = start; t < long(h.output.size()); ++t) ASSERT_NEAR(h.output[t], 1.0f, 1e-6f) << t;
+  }
+  {
+    CGainDelayFilter filter(1, 1, 0, 0.0f, 1.0f);
+    Harness h(filter, 64);
+    for (int b = 0; b < 10; ++b) h.Run(Dc);
+    h.manager.SetBypass(true);
+    const long start = long(h.output.size());
+    while (h.manager.IsFading()) h.Run(Dc);
+    float peak = 0.0f;
+    for (long t = start; t < long(h.output.size()); ++t) peak = std::max(peak, h.output[t]);
+    EXPECT_NEAR(peak, 1.25f, 1e-4f);
+    EXPECT_NEAR(20.0 * std::log10(peak), 1.938, 1e-3);
+  }
+}
+
+// Switching back in the middle of a fade reverses the ramp from the current gain.
+TEST(FilterBypassManager, ReversalWithoutJump) {
+  for (int latency : {0, 64}) {
+    CGainDelayFilter filter(1, 1, latency, 0.5f);
+    Harness h(filter, 48);
+    for (int b = 0; b < 20; ++b) h.Run(Dc);
+    h.manager.SetBypass(true);
+    const long start = long(h.output.size());
+    for (int b = 0; b < 3; ++b) h.Run(Dc);
+    const float gainAtSwitch = h.manager.GetGain();
+    h.manager.SetBypass(false);
+    EXPECT_TRUE(h.manager.IsFading());
+    h.Run(Dc);
+    EXPECT_NEAR(h.manager.GetGain(), gainAtSwitch + 48.0f * h.manager.GetStep(), 1e-5f);
+    while (h.manager.IsFading()) h.Run(Dc);
+    for (int b = 0; b < 10; ++b) h.Run(Dc);
+    // y = (1 - g^2) * 1 + g * 0.5 (the wet lags by L but is constant): its slope in g
+    // is at most 2, so consecutive samples differ by at most 2 steps.
+    const float step = std::fabs(h.manager.GetStep());
+    for (long t = start; t + 1 < long(h.output.size()); ++t)
+      ASSERT_LE(std::fabs(h.output[t + 1] - h.output[t]), 2.0f * step + 1e-6f) << latency << " " << t;
+    EXPECT_FLOAT_EQ(h.output.back(), 0.5f);
+  }
+}
+
+// A tail of L samples keeps the filter running on silent input until it has sounded;
+// then the filter is skipped and the outputs are silent.
+TEST(FilterBypassManager, SilentInputTail) {
+  CGainDelayFilter filter(1, 1, 100, 1.0f);
+  Harness h(filter, 64);
+  h.Run([](long t) { return t == 0 ? 1.0f : 0.0f; });
+  bool hasOutput = false;
+  h.Run(Dc, true, &hasOutput);
+  EXPECT_TRUE(hasOutput);
+  auto second = h.Run(Dc, true, &hasOutput);
+  EXPECT_TRUE(hasOutput);
+  EXPECT_EQ(h.output[100], 1.0f);  // the impulse after the delay
+  auto third = h.Run(Dc, true, &hasOutput);
+  EXPECT_FALSE(hasOutput);
+  for (float x : third[0]) EXPECT_EQ(x, 0.0f);
+
+  // While bypassed the filter keeps getting silent-input calls and the bypass state.
+  const int calls = filter.silentCalls;
+  const int flags = filter.processingFlagCalls;
+  for (int b = 0; b < 4; ++b) {
+    h.manager.SetBypass(true);
+    h.Run(Noise);
+  }
+  while (h.manager.IsFading()) h.Run(Noise);
+  const int before = filter.silentCalls;
+  for (int b = 0; b < 5; ++b) {
+    h.manager.SetBypass(true);
+    h.Run(Noise);
+  }
+  EXPECT_EQ(filter.silentCalls - before, 5);
+  EXPECT_GT(filter.silentCalls, calls);
+  EXPECT_GE(filter.processingFlagCalls - flags, 9);
+}
+
+TEST(FilterBypassManager, InstantSwitchesWithoutAFade) {
+  // Before any audio after Prepare: the switch takes effect at once.
+  CGainDelayFilter filter(1, 1, 0, 0.5f);
+  Harness h(filter, 16);
+  h.manager.SetBypass(true);
+  EXPECT_FALSE(h.manager.IsFading());
+  h.Run(Dc);
+  EXPECT_EQ(h.output[0], 1.0f);
+  // Fade time 0: no ramp either.
+  h.manager.SetFadeTime(0);
+  h.manager.SetBypass(false);
+  EXPECT_FALSE(h.manager.IsFading());
+  h.Run(Dc);
+  EXPECT_EQ(h.output.back(), 0.5f);
+}
+
+TEST(FilterBypassManager, MonoInputFeedsEveryOutput) {
+  CGainDelayFilter filter(1, 2, 3, 0.5f);
+  Harness h(filter, 32, 1, 2);
+  h.manager.SetBypass(true);
+  h.Run(Noise);
+  auto out = h.Run(Noise);
+  for (int i = 0; i < 32; ++i) {
+    EXPECT_EQ(out[0][std::size_t(i)], h.input[std::size_t(32 + i - 3)]);
+    EXPECT_EQ(out[1][std::size_t(i)], out[0][std::size_t(i)]);
+  }
+}
+
+TEST(FilterBypassManager, LatencyChangeKeepsRecentInput) {
+  CGainDelayFilter filter(1, 1, 4, 1.0f);
+  Harness h(filter, 16);
+  h.manager.SetBypass(true);
+  h.Run(Noise);
+  EXPECT_EQ(h.output[4], h.input[0]);
+  filter.SetDelay(8);
+  h.Run(Noise);
+  EXPECT_EQ(h.manager.GetLatency(), 8);
+  // The line carries the last 8 inputs, so the next block starts with input 8.
+  EXPECT_EQ(h.output[16], h.input[8]);
+  EXPECT_EQ(h.output[31], h.input[23]);
+}
+
+TEST(FilterBypassManager, NoAllocationPerBlock) {
+  CGainDelayFilter filter(2, 2, 50, 0.5f);
+  FilterSetup setup;
+  setup.maxBlockSize = 128;
+  filter.Setup(48000, setup);
+  CFilterBypassManager manager;
+  manager.Prepare(&filter, 48000, 128);
+  manager.SetFadeTime(10);
+  CDynamicAudioStreams in, out;
+  in.SetCount(2);
+  out.SetCount(2);
+  for (int c = 0; c < 2; ++c) {
+    in.GetStorage()[c].SetLength(128);
+    out.GetStorage()[c].SetLength(128);
+    for (int i = 0; i < 128; ++i) in.GetStorage()[c].GetWriteSamples()[i] = Noise(i);
+  }
+  FilterProcessData data;
+  data.inputs = &in;
+  data.outputs = &out;
+  data.sampleCount = 128;
+  manager.Process(data);
+  TestKit::AllocationScope scope;
+  for (int b = 0; b < 200; ++b) {
+    manager.SetBypass((b / 5) % 2 == 1);  // switches every 5 blocks, often mid-fade
+    data.sampleCount = b % 3 == 0 ? 100 : 128;
+    if (b % 4 == 0)
+      manager.ProcessSilentInput(data);
+    else
+      manager.Process(data);
+  }
+  EXPECT_EQ(scope.Count(), 0u);
+}
+
+TEST(FilterBypassManager, NoFilterAttached) {
+  CFilterBypassManager manager;
+  std::vector<float> buffer(8, 3.0f);
+  CAudioStream stream(buffer.data(), 8);
+  CAudioStreams outputs(1, &stream);
+  FilterProcessData data;
+  data.outputs = &outputs;
+  data.sampleCount = 8;
+  manager.Process(data);
+  EXPECT_EQ(buffer[0], 3.0f);
+  EXPECT_FALSE(manager.ProcessSilentInput(data));
+}
+
+TEST(FilterBypassManager, MIDIRoutedAroundWhenAsked) {
+  class CRouting : public CGainDelayFilter {
+   public:
+    CRouting() : CGainDelayFilter(1, 1, 0, 1.0f) {}
+    bool GetBypassOption2() const override { return true; }
+  } filter;
+  Harness h(filter, 16);
+  h.manager.SetBypass(true);
+  struct Counter : Wexel::Audio::MIDI::IMIDITarget {
+    bool SendEvent(const Wexel::Audio::MIDI::IConstMIDIEvent&) override { return ++count, true; }
+    bool SendEvents(const Wexel::Audio::MIDI::IConstMIDIEvents& e) override {
+      return count += e.GetCount(), true;
+    }
+    int count = 0;
+  } target;
+  Wexel::Audio::MIDI::CMIDIEventCollection events(3);
+  CDynamicAudioStreams in, out;
+  in.SetCount(1);
+  out.SetCount(1);
+  in.GetStorage()[0].SetLength(16);
+  out.GetStorage()[0].SetLength(16);
+  FilterProcessData data;
+  data.inputs = &in;
+  data.outputs = &out;
+  data.sampleCount = 16;
+  data.inputEvents = &events;
+  data.midiOutput = &target;
+  h.manager.Process(data);
+  EXPECT_EQ(target.count, 3);
+}
