@@ -2,8 +2,10 @@
 // and heap allocations per block after warm-up, for 1, 8 and 64 held voices, unison off and 8,
 // at 48 and 96 kHz, in each pitch-quantiser mode (0 off, 1 all notes, 2 the played notes).
 // Blocks of 512 samples with an event callback and one scheduled event list per block, as the
-// product drives it. The waveform cache goes to a private temporary folder.
+// product drives it. Times are the thread's CPU time, so that other load on a shared machine
+// does not count as ours. The waveform cache goes to a private temporary folder.
 #include <stdlib.h>
+#include <time.h>
 
 #include <cmath>
 #include <cstring>
@@ -20,6 +22,12 @@ using namespace Qor::Synth;
 namespace {
 
 constexpr int kBlock = 512;
+
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
 
 struct Folder {
   Folder() {
@@ -78,7 +86,8 @@ void Case(const std::string& folder, float rate, int voices, int unison, int mod
   float* outs[5] = {out[0].data(), out[1].data(), out[2].data(), out[3].data(), out[4].data()};
   int marker = 0;
   auto block = [&](int b) {
-    std::memcpy(in0.data(), input.data() + (std::size_t(b) * kBlock) % std::size_t(n - kBlock), sizeof(float) * kBlock);
+    std::memcpy(in0.data(), input.data() + (std::size_t(b) * kBlock) % std::size_t(n - kBlock),
+                sizeof(float) * kBlock);
     std::memcpy(in1.data(), in0.data(), sizeof(float) * kBlock);
     for (auto& o : out) std::fill(o.begin(), o.end(), 0.0f);
     engine.ScheduleEvents(0, &marker, kBlock);
@@ -92,12 +101,13 @@ void Case(const std::string& folder, float rate, int voices, int unison, int mod
   std::size_t allocations = 0;
   double seconds = 0.0;
   while (blocks * kBlock < int(rate) || seconds < 0.25) {
-    const double t = Bench::TimeOnce([&] {
+    const double t0 = ThreadSeconds();
+    {
       TestKit::AllocationScope scope;
       for (int k = 0; k < 16; ++k) block(blocks + k);
       allocations += scope.Count();
-    });
-    seconds += t;
+    }
+    seconds += ThreadSeconds() - t0;
     blocks += 16;
   }
   Bench::Keep(out[2][0]);

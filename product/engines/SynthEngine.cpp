@@ -38,14 +38,15 @@ SynthEngine::~SynthEngine() {
 void SynthEngine::HeldNotesBridgeOf(const int* notes, int count, void* owner) {
   auto* engine = static_cast<SynthEngine*>(owner);
   if (engine && engine->notesCallback_)
-    engine->notesCallback_(const_cast<int*>(notes), count, engine->pitchQMode_ == 2 ? 0 : -1, engine->notesUser_);
+    engine->notesCallback_(const_cast<int*>(notes), count, engine->pitchQMode_ == 2 ? 0 : -1,
+                           engine->notesUser_);
 }
 
 void SynthEngine::UpdatePitchFactor() noexcept {
   const int b = manager_->GetPitchBend();
   const double bend = b < 64 ? double(b - 64) / 64.0 : double(b - 64) / 63.0;
-  const double factor =
-      std::exp2(bend * double(parSet_->pitchBendRange) / 12.0) * double(parSet_->tuning) * double(0.0022727272f);
+  const double factor = std::exp2(bend * double(parSet_->pitchBendRange) / 12.0) * double(parSet_->tuning) *
+                        double(0.0022727272f);
   tracker_->SetPitchFactor(factor);
 }
 

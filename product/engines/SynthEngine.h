@@ -87,8 +87,8 @@ struct SynthParameters {
   // 76..97: amount and curve of osc 1 pitch, osc 2 pitch, mod 1, mod 2, FM 1, FM 2, blend,
   // distortion, cutoff, mod 3, mod 4 (ParSet::velocity entries 1..11).
   VelocityPair velocity[11];
-  std::int32_t dcSuppression = 0;             // 98
-  float reserved[3] = {0.0f, 0.5f, 1.0f};     // 99..101
+  std::int32_t dcSuppression = 0;          // 98
+  float reserved[3] = {0.0f, 0.5f, 1.0f};  // 99..101
 };
 
 // High-frequency emphasis of one carrier channel: the sample plus its slow low-pass (k = 400 D)
@@ -144,7 +144,9 @@ class SynthEngine {
   int ScheduleEvents(int offset, void* events, int blockLength) noexcept {
     return manager_->ScheduleEvents(offset, events, blockLength);
   }
-  void SetEventCallback(EventCallback callback, void* user) noexcept { manager_->SetEventCallback(callback, user); }
+  void SetEventCallback(EventCallback callback, void* user) noexcept {
+    manager_->SetEventCallback(callback, user);
+  }
   void SetNotesCallback(HeldNotesCallback callback, void* user) noexcept {
     notesCallback_ = callback;
     notesUser_ = user;

@@ -54,7 +54,8 @@ int* SynthEngine::SetParameters(const SynthParameters& v) noexcept {
   p.keySyncMode = ClampI(v.keySyncMode, -1, 1);
   p.keySyncReseed = ClampI(v.keySyncReseed, 0, 1) != 0 ? 1 : 0;
   const float glideMs = ClampF(v.glideTime, 0.0f, 2000.0f);
-  p.glideCoefficient = glideMs > 0.0f ? float(DecayCoefficient(double(glideMs) * rate / 1000.0, 1.0, 0.001)) : 0.0f;
+  p.glideCoefficient =
+      glideMs > 0.0f ? float(DecayCoefficient(double(glideMs) * rate / 1000.0, 1.0, 0.001)) : 0.0f;
   p.panWidth = ClampF(v.panWidth, -1.0f, 1.0f);
   const std::int32_t octaveEquivalence = ClampI(v.octaveEquivalence, -1, 1);
   p.pitchBendRange = ClampF(v.pitchBendRange, 0.0f, 24.0f);

@@ -66,7 +66,8 @@ void SynthEngine::ProcessPart(float* const* inputs, float* const* outputs, int b
   std::fill(scratch, scratch + n, 0.0f);
   if (in0) {
     freeze_->Process(freezeCapture_, freezeBypass_, n, in0, in0);
-    if (freeze_->IsFrozen() && !freeze_->IsBypassed() && in1) std::memcpy(in1, in0, sizeof(float) * std::size_t(n));
+    if (freeze_->IsFrozen() && !freeze_->IsBypassed() && in1)
+      std::memcpy(in1, in0, sizeof(float) * std::size_t(n));
     std::memcpy(scratch, in0, sizeof(float) * std::size_t(n));
     if (pitchQMode_ == 1 || pitchQMode_ == 2) tracker_->Process(n, scratch, scratch, track);
   }

@@ -5,18 +5,24 @@
 
 namespace Qor::Synth {
 
+namespace detail {
+// Zero-initialised before any code runs; filled once under std::call_once.
+float gSine[kMathTableSize + 2];
+float gCosine[kMathTableSize + 2];
+float gExp2[kMathTableSize + 2];
+float gNote[kNoteTableSize];
+}  // namespace detail
+
 namespace {
 
-constexpr int kTableSize = 8192;
-constexpr int kNoteTableSize = 22050;
+constexpr int kTableSize = kMathTableSize;
 constexpr double kTwoPi = 6.283185307179586;
+using detail::gCosine;
+using detail::gExp2;
+using detail::gNote;
+using detail::gSine;
 
-// Zero-initialised before any code runs; filled once under std::call_once.
-float gSine[kTableSize + 2];
-float gCosine[kTableSize + 2];
-float gExp2[kTableSize + 2];
 float gFrequency[128];
-float gNote[kNoteTableSize];
 std::once_flag gBuilt;
 
 void BuildAll() {
@@ -39,37 +45,11 @@ void BuildAll() {
 // Builds the tables while the library loads, before any engine can exist.
 [[maybe_unused]] const int gBuiltAtLoad = BuildMathTables();
 
-inline float Interpolate(const float* t, float y, int mask) noexcept {
-  // Out-of-range or NaN positions would overflow the integer conversion; read index 0 instead.
-  if (!(y > -1.0e18f && y < 1.0e18f)) y = 0.0f;
-  const std::int64_t i = std::int64_t(y);
-  const int k = int(i & mask);
-  return t[k] + (t[k + 1] - t[k]) * (y - float(i));
-}
-
 }  // namespace
 
 int BuildMathTables() {
   std::call_once(gBuilt, BuildAll);
   return 1;
-}
-
-float SineLookup(float x) noexcept { return Interpolate(gSine, x * 1303.7972f, kTableSize - 1); }
-
-float CosineLookup(float x) noexcept { return Interpolate(gCosine, x * 1303.7972f, kTableSize - 1); }
-
-float Exp2Lookup(float x) noexcept {
-  if (!(x > -10.0f)) x = -10.0f;  // also catches NaN
-  if (x > 10.0f) x = 10.0f;
-  const float y = (x + 10.0f) * 409.6f;
-  const int i = int(y);
-  return gExp2[i] + (gExp2[i + 1] - gExp2[i]) * (y - float(i));
-}
-
-float FrequencyToNote(float hz) noexcept {
-  if (!(hz > 0.0f)) hz = 0.0f;
-  if (hz > 22049.0f) hz = 22049.0f;
-  return gNote[int(hz)];
 }
 
 float NoteToFrequency(int note, float tuning) noexcept {

@@ -12,14 +12,46 @@ namespace Qor::Synth {
 // no audio thread ever builds one. Returns 1.
 int BuildMathTables();
 
+// The tables behind the lookups below, which are inline because voices call them per sample.
+inline constexpr int kMathTableSize = 8192;
+inline constexpr int kNoteTableSize = 22050;
+namespace detail {
+extern float gSine[kMathTableSize + 2];
+extern float gCosine[kMathTableSize + 2];
+extern float gExp2[kMathTableSize + 2];
+extern float gNote[kNoteTableSize];
+
+inline float Interpolate(const float* t, float y, int mask) noexcept {
+  // Out-of-range or NaN positions would overflow the integer conversion; read index 0 instead.
+  if (!(y > -1.0e18f && y < 1.0e18f)) y = 0.0f;
+  const std::int64_t i = std::int64_t(y);
+  const int k = int(i & mask);
+  return t[k] + (t[k + 1] - t[k]) * (y - float(i));
+}
+}  // namespace detail
+
 // Table sine and cosine of x radians (x >= 0), linearly interpolated over 8192 steps per turn.
-float SineLookup(float x) noexcept;
-float CosineLookup(float x) noexcept;
+inline float SineLookup(float x) noexcept {
+  return detail::Interpolate(detail::gSine, x * 1303.7972f, kMathTableSize - 1);
+}
+inline float CosineLookup(float x) noexcept {
+  return detail::Interpolate(detail::gCosine, x * 1303.7972f, kMathTableSize - 1);
+}
 // 2^x for x clamped to -10..10, interpolated over 8192 steps.
-float Exp2Lookup(float x) noexcept;
+inline float Exp2Lookup(float x) noexcept {
+  if (!(x > -10.0f)) x = -10.0f;  // also catches NaN
+  if (x > 10.0f) x = 10.0f;
+  const float y = (x + 10.0f) * 409.6f;
+  const int i = int(y);
+  return detail::gExp2[i] + (detail::gExp2[i + 1] - detail::gExp2[i]) * (y - float(i));
+}
 // MIDI note of hz (clamped to 0..22049 and truncated to whole Hz) plus 0.5, so truncating the
 // result rounds to the nearest note.
-float FrequencyToNote(float hz) noexcept;
+inline float FrequencyToNote(float hz) noexcept {
+  if (!(hz > 0.0f)) hz = 0.0f;
+  if (hz > 22049.0f) hz = 22049.0f;
+  return detail::gNote[int(hz)];
+}
 // Equal-tempered frequency of note 0..127 with A4 at `tuning` Hz.
 float NoteToFrequency(int note, float tuning) noexcept;
 // x reduced into (-2pi, 2pi), keeping its sign. Inline: it runs per oscillator and sample, and

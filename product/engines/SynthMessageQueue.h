@@ -8,12 +8,12 @@
 namespace Qor::Synth {
 
 enum class QueuedMessage : int {
-  kNoSlot = 0,           // "Error - no slot for new voice"
-  kActiveCount,          // "Error in DecreaseActiveVoiceCount()"
-  kConvertingFreeze,     // "!!! WARNING: Converting data in SetFreezeBuffer()"
-  kIllegalMagnitude,     // "!!! ERROR: Illegal value in SetFreezeBuffer(), (mag < 0)"
-  kIllegalFrequency,     // "!!! ERROR: Illegal value in SetFreezeBuffer(), (frq < 0)"
-  kFreezeTooLarge,       // "!!! ERROR: Freeze data too large in SetFreezeBuffer()"
+  kNoSlot = 0,        // "Error - no slot for new voice"
+  kActiveCount,       // "Error in DecreaseActiveVoiceCount()"
+  kConvertingFreeze,  // "!!! WARNING: Converting data in SetFreezeBuffer()"
+  kIllegalMagnitude,  // "!!! ERROR: Illegal value in SetFreezeBuffer(), (mag < 0)"
+  kIllegalFrequency,  // "!!! ERROR: Illegal value in SetFreezeBuffer(), (frq < 0)"
+  kFreezeTooLarge,    // "!!! ERROR: Freeze data too large in SetFreezeBuffer()"
   kCount
 };
 

@@ -381,7 +381,8 @@ void PitchTracker::RunHop() noexcept {
   const bool voiced = s2 / s1 < 1.0;
   voiced_ = voiced;
 
-  const float p = AutocorrelationPeriod(n, copy1_.data(), nullptr, periodScratch_.data());
+  // The period estimate only counts for a voiced frame.
+  const float p = voiced ? AutocorrelationPeriod(n, copy1_.data(), nullptr, periodScratch_.data()) : 0.0f;
   if (!voiced) {
     period_ = lastValidPeriod_ = 100.0f;
   } else if (p >= 2.0f && p <= float(maxPeriod_)) {

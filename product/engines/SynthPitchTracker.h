@@ -99,13 +99,13 @@ class PitchTracker {
   int maxPeriod_;
   float referencePitch_;
 
-  std::vector<float> queue_;     // T
-  std::vector<float> acc_;       // 2T
-  std::vector<float> copy1_;     // T, centre clipped
-  std::vector<float> copy2_;     // T, Hann windowed
-  std::vector<float> grain_;     // 4T
-  std::vector<float> window_;    // N
-  std::vector<float> delay_;     // T
+  std::vector<float> queue_;   // T
+  std::vector<float> acc_;     // 2T
+  std::vector<float> copy1_;   // T, centre clipped
+  std::vector<float> copy2_;   // T, Hann windowed
+  std::vector<float> grain_;   // 4T
+  std::vector<float> window_;  // N
+  std::vector<float> delay_;   // T
   std::vector<float> periodScratch_;
   std::vector<float> grainScratch_;
   std::vector<double> lagValues_;

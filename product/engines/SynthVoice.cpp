@@ -128,7 +128,8 @@ void FilterStage::Step(BiquadHistory* other) noexcept {
       settled_ = true;
     }
   }
-  if (counter_ == 0 && (currentCutoff_ != coefficientCutoff_ || currentQ_ != coefficientQ_)) ComputeCoefficients();
+  if (counter_ == 0 && (currentCutoff_ != coefficientCutoff_ || currentQ_ != coefficientQ_))
+    ComputeCoefficients();
   if (counter_ > counterLimit_)
     counter_ = 0;
   else
@@ -448,9 +449,11 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
       const double inc1 = double(mod.fm[0]) + rf1 * radiansPerHz;
       const double inc2 = double(mod.fm[1]) + rf2 * radiansPerHz;
       const float o1 =
-          read1 ? reader_(*content_, float(phase1_[k]), float(std::fabs(rf1 * invRate)), aa, shape1, offset) : 0.0f;
+          read1 ? reader_(*content_, float(phase1_[k]), float(std::fabs(rf1 * invRate)), aa, shape1, offset)
+                : 0.0f;
       float o2 =
-          read2 ? reader_(*content_, float(phase2_[k]), float(std::fabs(rf2 * invRate)), aa, shape2, offset) : 0.0f;
+          read2 ? reader_(*content_, float(phase2_[k]), float(std::fabs(rf2 * invRate)), aa, shape2, offset)
+                : 0.0f;
       phase1_[k] += inc1;
       phase2_[k] += inc2;
       if (sync) {

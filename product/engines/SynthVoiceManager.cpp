@@ -95,7 +95,8 @@ void VoiceSlot::Start(int newNote, int newVelocity) noexcept {
 
 void VoiceSlot::SetPitchBend(int value) noexcept {
   bend = value;
-  const float b = value < 64 ? float(value - 64) * 2.0f * (1.0f / 128.0f) : float(value - 64) * 2.0f * (1.0f / 126.0f);
+  const float b =
+      value < 64 ? float(value - 64) * 2.0f * (1.0f / 128.0f) : float(value - 64) * 2.0f * (1.0f / 126.0f);
   if (voice) voice->SetPitchBend(b);
 }
 
@@ -461,7 +462,8 @@ void SynthVoiceManager::DestroySlot(VoiceSlot* slot) noexcept {
 }
 
 void SynthVoiceManager::PrepareRender(VoiceSlot* slot, int blockLength, int chunkOffset) noexcept {
-  if (slot->poolIndex >= 0) voicePool_[std::size_t(slot->poolIndex)].SetRenderPosition(blockLength, chunkOffset);
+  if (slot->poolIndex >= 0)
+    voicePool_[std::size_t(slot->poolIndex)].SetRenderPosition(blockLength, chunkOffset);
 }
 
 void SynthVoiceManager::AnalyseBlock(const float* const* inputs, int n) noexcept {
@@ -489,7 +491,8 @@ int SynthVoiceManager::CollectVoiceFrequencies(const float** list, int* held) no
   int written = 0;
   if (active != 0) {
     for (const VoiceSlot* s : slots_)
-      if (s && s->active && s->gate && s->voice) frequencies_[std::size_t(written++)] = s->voice->GetFrequency();
+      if (s && s->active && s->gate && s->voice)
+        frequencies_[std::size_t(written++)] = s->voice->GetFrequency();
     // Released voices are no targets: their places hold no frequency.
     for (int i = written; i < active; ++i) frequencies_[std::size_t(i)] = 0.0f;
   }

@@ -455,3 +455,25 @@ TEST(SynthEngineProcess, NoAllocationsPerBlockAfterWarmUp) {
     EXPECT_GT(rig.engine->Manager().ActiveCount(), 0);
   }
 }
+
+TEST(SynthEngineInterface, CacheCreationAndPitchBendFactor) {
+  SynthTest::TempDir dir;
+  ASSERT_FALSE(dir.Path().empty());
+  EXPECT_EQ(SynthEngineCreateCaches(44100.0f, dir.Path().c_str()), 0);
+  EXPECT_EQ(SynthEngineCreateCaches(48000.0f, dir.Path().c_str()), 1);  // the same file
+  EXPECT_EQ(SynthEngineCreateCaches(1.0e9f, dir.Path().c_str()), 3);
+  EXPECT_EQ(SynthEngineCreateCaches(44100.0f, (dir.Path() + "/missing/deeper").c_str()), 3);
+
+  // The pitch factor of the quantiser follows the bend, its range and the tuning.
+  EngineRig rig;
+  SynthParameters p = Plain();
+  p.pitchBendRange = 12.0f;
+  p.tuning = 432.0f;
+  rig.engine->SetParameters(p);
+  EXPECT_NEAR(rig.engine->Tracker().PitchFactor(), 432.0 / 440.0, 1e-6);
+  rig.engine->PitchBend(127);
+  EXPECT_NEAR(rig.engine->Tracker().PitchFactor(), 2.0 * 432.0 / 440.0, 1e-5);
+  rig.engine->PitchBend(0);
+  EXPECT_NEAR(rig.engine->Tracker().PitchFactor(), 0.5 * 432.0 / 440.0, 1e-5);
+  EXPECT_EQ(rig.engine->Manager().GetPitchBend(), 0);
+}
