@@ -293,10 +293,12 @@ void VoiceManager::SetMaxVoices(int voices) {
   keys_.AllKeysUp();
   NotesChanged(true);
   DestroyAllSlots();
-  slotCount_ = SlotCountFor(voices);
-  GrowPools(slotCount_);
-  slots_.assign(std::size_t(slotCount_), nullptr);
   activeCount_ = 0;
+  // Storage first: if it cannot be had, the old count stays in force with every slot free.
+  const int count = SlotCountFor(voices);
+  GrowPools(count);
+  slots_.assign(std::size_t(count), nullptr);
+  slotCount_ = count;
 }
 
 int VoiceManager::ScheduleEvents(int offset, void* events, int blockLength) noexcept {
@@ -417,10 +419,10 @@ void SynthVoiceManager::GrowPools(int slotCount) {
     while (voicePool_.size() < n)
       voicePool_.emplace_back(rate_, channels_, parSet_, content_.get(), &placeholderRandom_);
     slotPool_.resize(n);
-    freeSlots_.clear();
-    freeSlots_.reserve(n);
-    for (std::size_t i = n; i-- > 0;) freeSlots_.push_back(int(i));
     frequencies_.resize(n, 0.0f);
+    freeSlots_.reserve(n);
+    freeSlots_.clear();  // every slot is free here: the array was emptied first
+    for (std::size_t i = n; i-- > 0;) freeSlots_.push_back(int(i));
   }
   slots_.reserve(n);
 }
