@@ -24,24 +24,12 @@ namespace {
 // of the left run, which keeps equal times in their input order.
 constexpr std::int32_t kInsertionRun = 8;
 
-inline bool Before(const CMIDIEvent& a, const CMIDIEvent& b) noexcept { return a.GetTime() < b.GetTime(); }
+inline bool Before(const CMIDIEvent& a, const CMIDIEvent& b) noexcept { return a.Time() < b.Time(); }
 
-inline void Swap(CMIDIEvent& a, CMIDIEvent& b) noexcept {
-  CMIDIEvent t(a);
-  a = b;
-  b = t;
-}
-
-void Reverse(CMIDIEvent* first, CMIDIEvent* last) noexcept {
-  while (first < last) Swap(*first++, *--last);
-}
-
-// Exchanges [first, middle) and [middle, last) by three reversals.
+// Exchanges [first, middle) and [middle, last); elements move by assignment only.
 void Rotate(CMIDIEvent* first, CMIDIEvent* middle, CMIDIEvent* last) noexcept {
   if (first == middle || middle == last) return;
-  Reverse(first, middle);
-  Reverse(middle, last);
-  Reverse(first, last);
+  std::rotate(first, middle, last);
 }
 
 // First event in [first, last) that is not before key.
@@ -156,6 +144,10 @@ void SortWithCache(CMIDIEvent* events, std::int32_t count) noexcept {
 
 void SortMIDIEvents(CMIDIEvent* events, std::int32_t count) noexcept {
   if (!events || count < 2) return;
+  if (count <= kInsertionRun) {  // one run: no cache needed
+    InsertionSort(events, events + count);
+    return;
+  }
   // Small arrays use a small cache so that the common case keeps a small stack frame.
   if (count < 64)
     SortWithCache<64>(events, count);

@@ -48,6 +48,8 @@ class CMIDIEvent : public IMIDIEvent {
   void SetSize(std::int32_t size) override { m_size = size; }
   std::uint8_t* GetData() override { return m_data; }
   void SetTime(double time) override { m_time = time; }
+  // The time without a virtual call, for sorting.
+  double Time() const noexcept { return m_time; }
 
  private:
   void CopyFields(const CMIDIEvent& other) noexcept {
