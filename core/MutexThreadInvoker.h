@@ -14,6 +14,9 @@ class CMutexThreadInvoker : public virtual IThreadInvoker {
   // Every thread is the invoker's thread.
   bool IsCurrentThread() override { return true; }
 
+  // The lock every call runs under, for objects that share it with the invoker.
+  System::CCriticalSection& GetLock() noexcept { return m_lock; }
+
  private:
   CCriticalSection m_lock;
 };
