@@ -2,12 +2,15 @@
 // a parametrized build collects, and the texts that yield nothing.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <clocale>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "math/Combination.h"
 #include "math/Composition.h"
@@ -327,6 +330,30 @@ TEST(FormulaBuilder, DepthIsBounded) {
   EXPECT_EQ(
       std::unique_ptr<TIParametrizedFunction<IFunction>>(CreateParametrizedFunction(nested.c_str(), "x")),
       nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormulaBuilder, BuildsRunOnSeveralThreadsAtOnce) {
+  constexpr int kThreads = 4;
+  std::atomic<int> good{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &good] {
+      for (int i = 0; i < 50; ++i) {
+        const std::string text =
+            "if(x > " + std::to_string(t) + ", gain * x^2, -x) + min(x, " + std::to_string(i) + ")";
+        std::unique_ptr<TIParametrizedFunction<IFunction>> f(CreateParametrizedFunction(text.c_str(), "x"));
+        if (!f || !f->SetParameter("gain", 2)) continue;
+        const double x = t + 1;
+        if (f->GetRootFunction()->Evaluate(x) == 2 * x * x + std::min<double>(x, i)) ++good;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(good.load(), kThreads * 50);
 }
 
 }  // namespace
