@@ -187,12 +187,20 @@ void RoomReverbTick(RoomReverb& reverb, float inLeft, float inRight, float& outL
     const float theta = static_cast<float>(reverb.lfoPhase * (0.4 * 3.141592653589793 / reverb.rate));
     reverb.lfoPhase += 1.0;
     if (reverb.lfoPhase >= ModulationPeriod(reverb)) reverb.lfoPhase -= ModulationPeriod(reverb);
-    const float A = (std::cos(theta * 0.5f) + std::cos(theta)) / 8.0f;
-    const float B = std::cos(2.0f * theta) / 8.0f;
-    const float leftTarget = (0.5f - (std::sin(3.0f * theta) / 8.0f - A - B)) *
-                             (0.75f * reverb.size + 0.25f) * reverb.modDepth * 0.45f;
-    const float rightTarget = (0.5f - (std::cos(3.0f * theta) / 8.0f + A + B)) *
-                              (0.3375f * reverb.size + 0.1125f) * reverb.modDepth;
+    // One sine and cosine of the half angle; the multiples follow from the angle formulas.
+    const float sHalf = std::sin(theta * 0.5f);
+    const float cHalf = std::cos(theta * 0.5f);
+    const float c1 = 1.0f - 2.0f * sHalf * sHalf;
+    const float s1 = 2.0f * sHalf * cHalf;
+    const float c2 = 2.0f * c1 * c1 - 1.0f;
+    const float s3 = s1 * (3.0f - 4.0f * s1 * s1);
+    const float c3 = c1 * (4.0f * c1 * c1 - 3.0f);
+    const float A = (cHalf + c1) / 8.0f;
+    const float B = c2 / 8.0f;
+    const float leftTarget =
+        (0.5f - (s3 / 8.0f - A - B)) * (0.75f * reverb.size + 0.25f) * reverb.modDepth * 0.45f;
+    const float rightTarget =
+        (0.5f - (c3 / 8.0f + A + B)) * (0.3375f * reverb.size + 0.1125f) * reverb.modDepth;
     RoomDelayLineSetDelay(*reverb.leftModulation, leftTarget, false);
     RoomDelayLineSetDelay(*reverb.rightModulation, rightTarget, false);
     RoomDelayLineProcess(*reverb.leftModulation, &a[0], &a[0], 1);
