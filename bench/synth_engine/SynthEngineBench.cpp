@@ -16,6 +16,8 @@
 #include "AllocCounter.h"
 #include "Bench.h"
 #include "product/engines/SynthEngine.h"
+#include "product/engines/SynthMath.h"
+#include "product/engines/SynthPitchTracker.h"
 
 using namespace Qor::Synth;
 
@@ -120,9 +122,37 @@ void Case(const std::string& folder, float rate, int voices, int unison, int mod
       .Add("active", double(engine.Manager().ActiveCount()));
 }
 
+// The pitch tracker alone on the voice input, with the 128 notes as targets.
+void TrackerCase(float rate) {
+  PitchTracker tracker(2048, 64, rate, 440.0f);
+  std::vector<float> targets(128);
+  for (int i = 0; i < 128; ++i) targets[std::size_t(i)] = NoteToFrequency(i, 440.0f);
+  tracker.SetTargetFrequencies(targets.data(), 128);
+  const int n = int(rate) * 2;
+  const auto input = VoiceInput(rate, n);
+  std::vector<float> out(static_cast<std::size_t>(n));
+  for (int i = 0; i < n / 2; i += kBlock) tracker.Process(kBlock, input.data() + i, out.data() + i, nullptr);
+  std::size_t allocations = 0;
+  const double t0 = ThreadSeconds();
+  {
+    TestKit::AllocationScope scope;
+    for (int i = 0; i + kBlock <= n; i += kBlock)
+      tracker.Process(kBlock, input.data() + i, out.data() + i, nullptr);
+    allocations = scope.Count();
+  }
+  const double seconds = ThreadSeconds() - t0;
+  const double audio = double(n / kBlock * kBlock) / double(rate);
+  Bench::Line("pitch_tracker_" + std::to_string(int(rate / 1000)) + "k")
+      .Add("rtf", seconds / audio)
+      .Add("x_realtime", audio / seconds)
+      .Add("allocs", double(allocations) / double(n / kBlock));
+}
+
 }  // namespace
 
 int main() {
+  TrackerCase(48000.0f);
+  TrackerCase(96000.0f);
   Folder folder;
   if (folder.path.empty()) return 1;
   for (float rate : {48000.0f, 96000.0f})

@@ -328,8 +328,9 @@ void PitchTracker::NearestTarget(float period) noexcept {
     if (!(d > 0.0f) || !std::isfinite(d)) continue;
     any = true;
     if (octaveEquivalence_) {
-      for (int p = -4; p <= 4; ++p) {
-        const float c = d * std::ldexp(1.0f, p);
+      static constexpr float kOctaves[9] = {0.0625f, 0.125f, 0.25f, 0.5f, 1.0f, 2.0f, 4.0f, 8.0f, 16.0f};
+      for (const float octave : kOctaves) {
+        const float c = d * octave;
         const float dist = std::fabs(c - x);
         if (dist < best) {
           best = dist;
