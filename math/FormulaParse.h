@@ -65,8 +65,9 @@ class CFormulaNode {
 class CFormulaParse {
  public:
   // Parenthesised expressions deeper than this are refused before parsing, so that
-  // a crafted text cannot exhaust the parser's stack.
-  static constexpr int kMaxNesting = 100;
+  // a crafted text cannot exhaust the parser's stack (about 1.3 KB per level): the
+  // deepest parse stays within 64 KB.
+  static constexpr int kMaxNesting = 32;
 
   // text: zero-terminated, one character per byte; null is an empty text.
   explicit CFormulaParse(const char* text);

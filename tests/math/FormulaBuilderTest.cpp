@@ -324,9 +324,9 @@ TEST(FormulaBuilder, DepthIsBounded) {
 
   // Nested calls of parametrized names fail fast instead of retrying every level.
   std::string nested;
-  for (int i = 0; i < 90; ++i) nested += "sin(";
+  for (int i = 0; i < 30; ++i) nested += "sin(";
   nested += "'s'";
-  nested += std::string(90, ')');
+  nested += std::string(30, ')');
   EXPECT_EQ(
       std::unique_ptr<TIParametrizedFunction<IFunction>>(CreateParametrizedFunction(nested.c_str(), "x")),
       nullptr);
