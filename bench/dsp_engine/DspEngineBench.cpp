@@ -2,8 +2,10 @@
 // 99th-percentile and worst block time as fractions of the block's duration, and allocations
 // per block. Two settings: the product's defaults (stereo vocoder, chorus on, reverb, traces and
 // level control off) at every rate and block length, and everything on ("_full") at 48 kHz.
+// Times are the thread's CPU time, so that other processes on a shared machine do not count.
+#include <time.h>
 #include <algorithm>
-#include <chrono>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,6 +18,12 @@
 namespace {
 
 using namespace Qor::Engines;
+
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 struct Algorithm {
   const char* name;
@@ -62,13 +70,13 @@ void Case(const Algorithm& algorithm, const Setting& setting, const char* suffix
   std::vector<double> times;
   times.reserve(blocks);
   TestKit::AllocationScope allocations;
-  const auto start = Bench::Clock::now();
+  const double start = ThreadSeconds();
   for (std::size_t b = 0; b < blocks; ++b) {
-    const auto t0 = Bench::Clock::now();
+    const double t0 = ThreadSeconds();
     blockAt(b * static_cast<std::size_t>(block));
-    times.push_back(std::chrono::duration<double>(Bench::Clock::now() - t0).count());
+    times.push_back(ThreadSeconds() - t0);
   }
-  const double total = std::chrono::duration<double>(Bench::Clock::now() - start).count();
+  const double total = ThreadSeconds() - start;
   const std::size_t allocationCount = allocations.Count();
   Bench::Keep(left[0]);
   DspEngineDestroy(e);
