@@ -53,17 +53,38 @@ LagAutocorrelator::LagAutocorrelator(int n)
   }
 }
 
-// In place, n complex values: X_k = sum x_j e^(sign 2 pi i jk/n), unscaled.
-void LagAutocorrelator::Transform(double* re, double* im, int sign) noexcept {
+void LagAutocorrelator::ForwardHalfZero(double* re, double* im) noexcept {
   const int n = n_;
-  for (int i = 0; i < n; ++i) {
-    const int j = reversed_[std::size_t(i)];
-    if (j > i) {
-      std::swap(re[i], re[j]);
-      std::swap(im[i], im[j]);
+  // First stage (size n): the partner of every value is one of the zeros.
+  {
+    const int half = n / 2;
+    const double* wr = twiddleRe_.data() + (half - 1);
+    const double* wi = twiddleIm_.data() + (half - 1);
+    for (int k = 0; k < half; ++k) {
+      const double ar = re[k], ai = im[k];
+      re[k + half] = ar * wr[k] - ai * wi[k];
+      im[k + half] = ar * wi[k] + ai * wr[k];
     }
   }
-  // Size 2: twiddle 1.
+  for (int size = n / 2; size >= 4; size >>= 1) {
+    const int half = size / 2;
+    const double* wr = twiddleRe_.data() + (half - 1);
+    const double* wi = twiddleIm_.data() + (half - 1);
+    for (int start = 0; start < n; start += size) {
+      double* pr = re + start;
+      double* pi = im + start;
+      double* qr = pr + half;
+      double* qi = pi + half;
+      for (int k = 0; k < half; ++k) {
+        const double dr = pr[k] - qr[k];
+        const double di = pi[k] - qi[k];
+        pr[k] += qr[k];
+        pi[k] += qi[k];
+        qr[k] = dr * wr[k] - di * wi[k];
+        qi[k] = dr * wi[k] + di * wr[k];
+      }
+    }
+  }
   for (int p = 0; p < n; p += 2) {
     const double ar = re[p], ai = im[p], br = re[p + 1], bi = im[p + 1];
     re[p] = ar + br;
@@ -71,7 +92,17 @@ void LagAutocorrelator::Transform(double* re, double* im, int sign) noexcept {
     re[p + 1] = ar - br;
     im[p + 1] = ai - bi;
   }
-  const double s = sign < 0 ? 1.0 : -1.0;  // the table holds the forward (negative) exponent
+}
+
+void LagAutocorrelator::InverseFromReversed(double* re, double* im) noexcept {
+  const int n = n_;
+  for (int p = 0; p < n; p += 2) {
+    const double ar = re[p], ai = im[p], br = re[p + 1], bi = im[p + 1];
+    re[p] = ar + br;
+    im[p] = ai + bi;
+    re[p + 1] = ar - br;
+    im[p + 1] = ai - bi;
+  }
   for (int size = 4; size <= n; size <<= 1) {
     const int half = size / 2;
     const double* wr = twiddleRe_.data() + (half - 1);
@@ -81,9 +112,9 @@ void LagAutocorrelator::Transform(double* re, double* im, int sign) noexcept {
       double* pi = im + start;
       double* qr = pr + half;
       double* qi = pi + half;
-      // Contiguous over k: the compiler keeps this loop in vector registers.
+      // The table holds the forward exponent; the inverse uses its conjugate.
       for (int k = 0; k < half; ++k) {
-        const double wi = s * wiTable[k];
+        const double wi = -wiTable[k];
         const double tr = wr[k] * qr[k] - wi * qi[k];
         const double ti = wr[k] * qi[k] + wi * qr[k];
         qr[k] = pr[k] - tr;
@@ -99,18 +130,17 @@ void LagAutocorrelator::Compute(const float* x, double* r) noexcept {
   const int n = n_;
   double* zr = re_.data();
   double* zi = im_.data();
+  const int* rev = reversed_.data();
   // The frame zero-padded to 2n real values, packed as n complex values (even, odd).
   for (int k = 0; k < n / 2; ++k) {
     zr[k] = double(x[2 * k]);
     zi[k] = double(x[2 * k + 1]);
   }
-  std::fill(zr + n / 2, zr + n, 0.0);
-  std::fill(zi + n / 2, zi + n, 0.0);
-  Transform(zr, zi, -1);
+  ForwardHalfZero(zr, zi);  // Z[k] now sits at rev[k]
 
   // Power spectrum P[k] = |X[k]|^2 of the 2n-point transform, k = 0..n.
   for (int k = 0; k <= n; ++k) {
-    const int a = k % n, b = (n - k) % n;
+    const int a = rev[k % n], b = rev[(n - k) % n];
     const double ar = zr[a], ai = zi[a];
     const double cr = zr[b], ci = -zi[b];  // conj(Z[n-k])
     const double er = 0.5 * (ar + cr), ei = 0.5 * (ai + ci);
@@ -124,7 +154,7 @@ void LagAutocorrelator::Compute(const float* x, double* r) noexcept {
   }
 
   // Back: even lags from P[k] + P[k+n], odd lags from (P[k] - P[k+n]) e^(+i pi k/n), both in
-  // one n-point transform (real and imaginary parts).
+  // one n-point transform (real and imaginary parts), fed in bit-reversed order.
   for (int k = 0; k < n; ++k) {
     const double p = power_[std::size_t(k)];
     const double q = power_[std::size_t(n - k)];
@@ -132,10 +162,10 @@ void LagAutocorrelator::Compute(const float* x, double* r) noexcept {
     const double g = p - q;
     const double cr = split_[2 * std::size_t(k)], ci = split_[2 * std::size_t(k) + 1];
     // w = F + i G, G complex: w = (F - g ci) + i (g cr)
-    zr[k] = f - g * ci;
-    zi[k] = g * cr;
+    zr[rev[k]] = f - g * ci;
+    zi[rev[k]] = g * cr;
   }
-  Transform(zr, zi, +1);
+  InverseFromReversed(zr, zi);
   const double scale = 1.0 / double(2 * n);
   for (int m = 0; m < n / 2; ++m) {
     r[2 * m] = zr[m] * scale;

@@ -18,8 +18,12 @@ class LagAutocorrelator {
   void Compute(const float* x, double* r) noexcept;
 
  private:
-  // In place over split real and imaginary arrays of n values.
-  void Transform(double* re, double* im, int sign) noexcept;
+  // In place over split real and imaginary arrays of n values whose upper half is zero:
+  // the forward transform (exponent -1) by decimation in frequency, output in bit-reversed order.
+  void ForwardHalfZero(double* re, double* im) noexcept;
+  // The inverse transform (exponent +1, unscaled) by decimation in time, from bit-reversed order
+  // to natural order.
+  void InverseFromReversed(double* re, double* im) noexcept;
 
   int n_;
   std::vector<double> twiddleRe_, twiddleIm_;  // per stage of size m: e^(-2 pi i k / m), k < m/2
