@@ -2,6 +2,7 @@
 // computed offline, and projection and synthesis by barycentric interpolation.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -188,6 +189,62 @@ TEST(PrincipalComponentsMap, BuildIsRefusedWithoutTwoVariablesOrSamples) {
   EXPECT_TRUE(map.GetTriangles().empty());
   double two[2] = {0, 0};
   EXPECT_EQ(map.Synthesize(0, 0, two, 2), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// Just outside a boundary edge whose opposite vertex comes third in its triangle, the
+// third weight is slightly negative: within 1e-6 it counts as 0 and the triangle
+// contains the position; beyond, no triangle does.
+TEST(PrincipalComponentsMap, ThirdWeightTolerance) {
+  CPrincipalComponents pca;
+  pca.SetVariablesCount(2);
+  std::uint32_t state = 3;
+  for (int i = 0; i < 24; ++i) {
+    double row[2];
+    for (double& v : row) {
+      state = state * 214013u + 2531011u;
+      v = ((state >> 16) & 0x7FFF) / 32767.0;
+    }
+    row[1] = 0.3 * row[1];  // one direction clearly stronger
+    pca.AddSample(row, 2);
+  }
+  pca.Update();
+  CPrincipalComponentsMap map(pca);
+  ASSERT_TRUE(map.Build());
+  const Eigen::MatrixXd& m = map.GetMapPoints();
+  const auto& triangles = map.GetTriangles();
+  const double range1 = map.GetMaximum1() - map.GetMinimum1();
+  const double range2 = map.GetMaximum2() - map.GetMinimum2();
+  int checked = 0;
+  for (std::size_t t = 0; t < triangles.size(); t += 3) {
+    const auto a = static_cast<Eigen::Index>(triangles[t]);
+    const auto b = static_cast<Eigen::Index>(triangles[t + 1]);
+    const auto c = static_cast<Eigen::Index>(triangles[t + 2]);
+    // Map x is component 1, map y component 0.
+    for (const bool right : {false, true}) {
+      const double edge = right ? map.GetMaximum1() : map.GetMinimum1();
+      if (m(a, 1) != edge || m(b, 1) != edge || m(c, 1) == edge) continue;
+      const double height = std::fabs(edge - m(c, 1));
+      const double midY = (m(a, 0) + m(b, 0)) / 2;
+      const double outward = right ? 1 : -1;
+      for (const double weight : {5e-7, 5e-6}) {
+        const double px = edge + outward * weight * height;
+        double values[2] = {0, 0};
+        const int vertex =
+            map.Synthesize((px - map.GetMinimum1()) / range1, (midY - map.GetMinimum2()) / range2, values, 2);
+        if (weight < 1e-6) {
+          EXPECT_TRUE(vertex == a || vertex == b) << vertex;
+        } else {
+          EXPECT_EQ(vertex, -1);
+        }
+      }
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 0);
 }
 
 }  // namespace
