@@ -97,6 +97,24 @@ void FormantShift(KernelState& k, float* v) noexcept {
   std::fill(v + used, v + N, 0.0f);
 }
 
+// Frame sums in four interleaved partial sums (their order is free), so that they do not wait
+// on one another.
+double SumOfMagnitudes(const float* x) noexcept {
+  double s[4] = {0.0, 0.0, 0.0, 0.0};
+  for (int i = 0; i < N; i += 4) {
+    for (int j = 0; j < 4; ++j) s[j] += std::fabs(x[i + j]);
+  }
+  return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+double SumOfSquares(const float* x) noexcept {
+  double s[4] = {0.0, 0.0, 0.0, 0.0};
+  for (int i = 0; i < N; i += 4) {
+    for (int j = 0; j < 4; ++j) s[j] += static_cast<double>(x[i + j]) * x[i + j];
+  }
+  return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
 void Hop(int channel, KernelState& k) noexcept {
   float* first = k.overlapFirst.data();
   float* second = k.overlapSecond.data();
@@ -118,16 +136,17 @@ void Hop(int channel, KernelState& k) noexcept {
 
   // Voice transients: second difference of the windowed, normalised voice.
   float* d = k.transient.data();
-  double sumA = 0.0, sumD = 0.0;
+  float* bv = k.resampled.data();  // free until the formant shift
   float b1 = 0.0f, b2 = 0.0f;
   for (int i = 0; i < N; ++i) {
     const float b = mod[i] * w[i] / p1;
+    bv[i] = b;
     d[i] = 2.0f * b - 3.0f * b1 + b2;
     b2 = b1;
     b1 = b;
-    sumA += std::fabs(b);
-    sumD += std::fabs(d[i]);
   }
+  const double sumA = SumOfMagnitudes(bv);
+  const double sumD = SumOfMagnitudes(d);
   const float c = static_cast<float>(sumD) / 512.0f;
   k.transientAverage = (25.0f / 26.0f) * k.transientAverage + (1.0f / 26.0f) * c;
   const float h = std::max(0.0f, c - 1.75f * k.transientAverage);
@@ -170,13 +189,12 @@ void Hop(int channel, KernelState& k) noexcept {
 
   FormantShift(k, v);
 
-  double e1 = 0.0, e2 = 0.0;
-  for (int i = 0; i < N; ++i) {
-    e1 += static_cast<double>(mod[i]) * mod[i];
-    e2 += static_cast<double>(car[i]) * car[i];
+  // Input levels, needed by the level control only.
+  float r1 = 0.0f, r2 = 0.0f;
+  if (k.compressorOn != 0) {
+    r1 = static_cast<float>(std::sqrt(SumOfSquares(mod) / N));
+    r2 = static_cast<float>(std::sqrt(SumOfSquares(car) / N));
   }
-  const float r1 = static_cast<float>(std::sqrt(e1 / N));
-  const float r2 = static_cast<float>(std::sqrt(e2 / N));
 
   float b = 0.1917f;
   switch (k.algorithm) {
@@ -203,11 +221,14 @@ void Hop(int channel, KernelState& k) noexcept {
   const float g = 0.5f * k.drive * b / limit;
 
   if (k.compressorOn != 0) {
-    double energy = 0.0;
-    for (int i = 0; i < N; ++i) {
-      const double s = static_cast<double>(g) * v[i] * w[i];
-      energy += s * s;
+    double partial[4] = {0.0, 0.0, 0.0, 0.0};
+    for (int i = 0; i < N; i += 4) {
+      for (int j = 0; j < 4; ++j) {
+        const double s = static_cast<double>(g) * v[i + j] * w[i + j];
+        partial[j] += s * s;
+      }
     }
+    const double energy = (partial[0] + partial[1]) + (partial[2] + partial[3]);
     const float level = std::max(1e-6f, static_cast<float>(std::sqrt(energy / N)));
     const float lo = std::pow(10.0f, k.compressorThreshold / 20.0f);
     const float hi = std::pow(10.0f, (k.compressorThreshold + k.compressorRange) / 20.0f);
