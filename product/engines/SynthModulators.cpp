@@ -33,6 +33,7 @@ inline double AtLeastOneSample(double ms, double sampleRate) noexcept {
 VoiceLfo::VoiceLfo(double sampleRate) noexcept : sampleRate_(sampleRate) {}
 
 void VoiceLfo::SetRate(double hz) noexcept {
+  if (hz == rate_) return;  // set per sample, mostly to the same rate
   rate_ = hz;
   increment_ = hz / sampleRate_ * kTwoPi;
 }
@@ -139,11 +140,13 @@ void Follower::SetTimes(float attackMs, float decayMs) noexcept {
   const int na = SamplesOf(attackMs, sampleRate_);
   if (na != attackCount_) {
     attack_ = na == 0 ? 0.0 : Synth::DecayCoefficient(na, 1.0, 0.001);
+    attackFactor_ = 1.0 / (attack_ + 1.0);
     attackCount_ = na;
   }
   const int nd = SamplesOf(decayMs, sampleRate_);
   if (nd != decayCount_) {
     decay_ = nd == 0 ? 0.0 : Synth::DecayCoefficient(nd, 1.0, 0.001);
+    decayFactor_ = 1.0 / (decay_ + 1.0);
     decayCount_ = nd;
   }
 }
@@ -154,8 +157,10 @@ float Follower::Process(float input) noexcept {
     value_ = input;
     return value_;
   }
-  const double k = input <= value_ ? decay_ : attack_;
-  value_ = float((double(value_) * k + double(input)) / (k + 1.0));
+  if (input <= value_)
+    value_ = float((double(value_) * decay_ + double(input)) * decayFactor_);
+  else
+    value_ = float((double(value_) * attack_ + double(input)) * attackFactor_);
   return value_;
 }
 
@@ -325,7 +330,7 @@ void VoiceModulators::Evaluate(const ParSet& p, SynthContent& content, const Vel
       continue;
     }
     if (s < 2) out.fm[s] = 0.0f;
-    out.ratio[s] = pitch ? Exp2Lookup(x * slot.value0 * velocity.depth[s] / 1200.0f) : 1.0f;
+    out.ratio[s] = pitch ? Exp2Lookup(x * slot.value0 * velocity.depth[s] * (1.0f / 1200.0f)) : 1.0f;
   }
 }
 

@@ -105,6 +105,8 @@ class Follower {
   int attackCount_ = -1;
   double decay_ = 0.0;
   int decayCount_ = -1;
+  double attackFactor_ = 1.0;  // 1 / (attack + 1)
+  double decayFactor_ = 1.0;
   float lastAttackMs_ = -1.0f;
   float lastDecayMs_ = -1.0f;
 };
