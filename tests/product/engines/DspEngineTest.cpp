@@ -219,6 +219,14 @@ TEST(DspEngine, BlockSizeInvariance) {
           }
           EXPECT_EQ(worst, 0.0) << Name(rate, algorithm) << " stereo " << stereo << " channel " << c;
         }
+        if (stereo == 1 && rate == 96000.0f) {
+          // Blocks longer than the engine was made for are processed in pieces, to the same result.
+          Streams pieces = large;
+          EngineHolder small64(rate, 64);
+          RunStreams(small64.engine, a, pieces, 512);
+          EXPECT_EQ(pieces.out[0], small.out[0]) << Name(rate, algorithm);
+          EXPECT_EQ(pieces.out[1], small.out[1]) << Name(rate, algorithm);
+        }
       }
     }
   }
