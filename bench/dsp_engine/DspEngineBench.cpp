@@ -87,7 +87,8 @@ void Case(const Algorithm& algorithm, const Setting& setting, const char* suffix
       times[std::min(times.size() - 1, static_cast<std::size_t>(0.99 * static_cast<double>(times.size())))];
   Bench::Line(std::string(algorithm.name) + "_" + std::to_string(static_cast<int>(rate)) + "_b" +
               std::to_string(block) + suffix)
-      .Add("rtf", static_cast<double>(blocks) * duration / total)
+      .Add("rtf", total / (static_cast<double>(blocks) * duration))
+      .Add("x_realtime", static_cast<double>(blocks) * duration / total)
       .Add("p99", p99 / duration)
       .Add("max", times.back() / duration)
       .Add("allocs", static_cast<double>(allocationCount) / static_cast<double>(blocks));
