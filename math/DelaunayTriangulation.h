@@ -1,7 +1,4 @@
-// Sweep-hull Delaunay triangulation of planar points: a seed triangle near the centre,
-// the other points inserted in order of distance from the seed's circumcentre, the
-// convex hull kept in a linked list with an angular hash for the search, and every
-// new edge legalised by flips. About n log n for n points.
+// Delaunay triangulation of planar points by sweeping a convex hull outward.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +8,9 @@
 
 namespace Wexel::Math {
 
+// A seed triangle near the centre, the other points inserted in order of distance from
+// the seed's circumcentre, the convex hull kept in a linked list with an angular hash
+// for the search, and every new edge legalised by flips. About n log n for n points.
 class CDelaunayTriangulation {
  public:
   static constexpr std::uint64_t kInvalidIndex = std::numeric_limits<std::uint64_t>::max();

@@ -1,11 +1,5 @@
-// Response curves of digital filter sections as functions of the frequency in hertz:
-// the gain (linear) or the phase shift (in turns) of a biquad, of a first-order
-// section, and the gain of a cascade of biquads with an optional first-order stage.
-// Made by the object factory and given their coefficients by reading a stream.
-//
-// The sections are H(z) = (b0 + b1 z^-1 + b2 z^-2) / (1 - a1 z^-1 - a2 z^-2) and
-// H(z) = (b0 + b1 z^-1) / (1 - a1 z^-1): the output coefficients enter with a minus
-// sign, in the gain and in the phase alike, so both curves describe one filter.
+// Response curves of digital filter sections as functions of the frequency in hertz,
+// made by the object factory and given their coefficients by reading a stream.
 #pragma once
 
 #include "core/DynamicVector.h"
@@ -17,7 +11,10 @@ using Math::IFunction;
 using Serialization::IReadDataStream;
 using Serialization::IWriteDataStream;
 
-// The coefficients of a biquad and the reciprocal of its sample rate in seconds.
+// The coefficients of H(z) = (b0 + b1 z^-1 + b2 z^-2) / (1 - a1 z^-1 - a2 z^-2) and the
+// reciprocal of its sample rate in seconds. The output coefficients enter with a minus
+// sign in the gain and in the phase alike, so both curves describe one filter. Gains
+// are linear; phase shifts are in turns.
 class CBiquadFrequencyResponse : public virtual IFunction {
  public:
   // "inputCoeff0" .. "inputCoeff2", "outputCoeff1", "outputCoeff2", "invSampleRate".
@@ -54,7 +51,8 @@ class CBiquadPhaseShift final : public CBiquadFrequencyResponse {
   IFunction* Clone() const override { return new CBiquadPhaseShift(*this); }
 };
 
-// The coefficients of a first-order section; every default is 0, b0 included.
+// The coefficients of H(z) = (b0 + b1 z^-1) / (1 - a1 z^-1); every default is 0, b0
+// included.
 class CMonoQuadFrequencyResponse : public virtual IFunction {
  public:
   // "inputCoeff0", "inputCoeff1", "outputCoeff1", "invSampleRate".

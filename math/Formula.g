@@ -1,13 +1,5 @@
-// The formula language of skins: numbers, curves and surfaces written as text, such
-// as 2*x^2 - 1, if(x > 0.5, 1, 0) or min(x, y) * gain. The lexer and the parser are
-// generated from this file at build time for the ANTLR 3 C runtime; the formula
-// builders walk the tree that a parse without syntax errors yields.
-//
-// Token types are fixed by FormulaVocabulary.tokens (the builders switch on them).
-// Every binary operator level is left-associative, power included: 2^3^2 is (2^3)^2.
-// A prefix operator applies to a primary expression only, so -2^2 is (-2)^2 and
-// --1 is a syntax error. Lexical errors are reported and skipped; only syntax errors
-// are counted against the parse.
+// The formula language of skins (2*x^2 - 1, if(x > 0.5, 1, 0), min(x, y) * gain); the C
+// lexer and parser are generated from this file at build time.
 grammar Formula;
 
 options {
@@ -21,6 +13,12 @@ tokens {
   PARAM;
   NEGATE;
 }
+
+// Token types are fixed by FormulaVocabulary.tokens: the builders switch on them.
+// Every binary operator level is left-associative, power included: 2^3^2 is (2^3)^2.
+// A prefix operator applies to a primary expression only, so -2^2 is (-2)^2 and --1
+// is a syntax error. Lexical errors are reported and skipped; only syntax errors are
+// counted against the parse.
 
 formula
   : logicalExpression EOF!

@@ -1,8 +1,5 @@
-// Formula builders: a formula text becomes a constant, a function of one variable or
-// a function of two variables, one object per node of the syntax tree. Parametrized
-// builders also collect the free names of the formula (constants to set, unknown
-// functions to bind) in a parametrized function. Every builder returns a new object
-// owned by the caller, or null; it writes no message.
+// Formula builders: a formula text becomes a constant, a function of one variable or a
+// function of two variables; the result is a new object owned by the caller, or null.
 #pragma once
 
 #include <memory>
@@ -24,7 +21,8 @@ TIParametrizedFunction<IBinaryFunction>* CreateParametrizedBinaryFunction(const 
                                                                           const char* firstVariableName,
                                                                           const char* secondVariableName);
 
-// The walk shared by the three kinds. Builders live on the stack for one build.
+// The walk shared by the three kinds: one object per node of the syntax tree. Builders
+// live on the stack for one build and write no message.
 template <class I>
 class TLocalFormulaBuilder {
  public:
@@ -131,7 +129,8 @@ struct TPlainFormulaBuilder<IBinaryFunction> {
 };
 
 // The plain builder of the kind, where every name it does not know becomes a
-// placeholder constant (value 0) or a function proxy (unbound) recorded by name.
+// placeholder constant (value 0) or a function proxy (unbound) recorded by name in a
+// parametrized function, so that the caller can bind the free names later.
 template <class I>
 class TParametrizedFunctionFormulaBuilder : public TPlainFormulaBuilder<I>::Type {
   using Base = typename TPlainFormulaBuilder<I>::Type;

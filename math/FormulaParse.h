@@ -1,6 +1,5 @@
-// One parse of a formula text: the generated lexer and parser run over the text and
-// leave a syntax tree that lives as long as the parse object. The ANTLR runtime
-// stays behind this interface; callers see token types, texts and children only.
+// One parse of a formula text by the generated lexer and parser, and its syntax tree.
+// The ANTLR runtime stays behind this interface: callers see types, texts and children.
 #pragma once
 
 #include <cstdint>

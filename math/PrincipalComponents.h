@@ -1,6 +1,5 @@
-// Principal-component analysis of stored parameter snapshots, and the map that places
-// every snapshot on the plane of the two strongest components: a position on that
-// map gives a new snapshot interpolated from the triangle of snapshots around it.
+// Principal-component analysis of stored parameter snapshots, and the map on the plane
+// of the two strongest components that interpolates new snapshots from positions.
 #pragma once
 
 #include <Eigen/Dense>

@@ -1,7 +1,5 @@
-// Swept objects record a quantity over time in a ring buffer whose capacity is a
-// power of two, and answer for any moment of the recent past by linear interpolation
-// between the two neighbouring points. The argument x is a time offset in seconds from
-// the newest point (x <= 0 looks into the past).
+// Swept objects: a quantity recorded over time in a power-of-two ring buffer, answered
+// for any moment of the recent past by linear interpolation between neighbouring points.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +12,8 @@ namespace Wexel::Math {
 // Largest capacity a swept object takes: larger requests are clamped to it.
 inline constexpr std::uint32_t kMaxSweptCapacity = 1u << 20;
 
-// Numbers over time, as a function of the time offset.
+// Numbers over time, as a function of the time offset x in seconds from the newest
+// point (x <= 0 looks into the past).
 class CSweptValues final : public virtual IFunction {
  public:
   static constexpr const char* ClassId = "{852FDB81-5DDA-4440-9598-AF98A8CFBC3D}";

@@ -1,6 +1,5 @@
-// Filter response curves against responses computed offline (python3 cmath) from
-// H(z) = (b0 + b1 z^-1 + b2 z^-2) / (1 - a1 z^-1 - a2 z^-2): gain and phase describe
-// the same filter. Plus factory defaults and the stream forms.
+// Filter response curves against responses of one H(z) computed offline (python3
+// cmath) for gain and phase alike; factory defaults and the stream forms.
 #include <gtest/gtest.h>
 
 #include <cmath>
