@@ -73,13 +73,18 @@ double CSampleRateConverter::GetLatency(double ratio) {
   return latency;
 }
 
+std::int32_t CSampleRateConverter::OutputFramesFor(std::int32_t inputFrames, double ratio) noexcept {
+  const double wanted = std::ceil(double(inputFrames) * ratio);
+  if (!(wanted > 0)) return 0;
+  if (wanted >= double(std::numeric_limits<std::int32_t>::max()))
+    return std::numeric_limits<std::int32_t>::max();
+  return std::int32_t(wanted);
+}
+
 std::int32_t CSampleRateConverter::Process(const IConstAudioStreams& inputs, IAudioStreams& outputs,
                                            std::int32_t inputFrames, double ratio) noexcept {
   if (inputFrames < 1 || !(ratio > 0) || !src_is_valid_ratio(ratio)) return 0;
-  const double wanted = std::ceil(double(inputFrames) * ratio);
-  const long offered = wanted >= double(std::numeric_limits<std::int32_t>::max())
-                           ? std::numeric_limits<std::int32_t>::max()
-                           : long(wanted);
+  const long offered = OutputFramesFor(inputFrames, ratio);
   const std::int32_t channels = std::min({m_states.GetCount(), inputs.GetCount(), outputs.GetCount()});
   std::int32_t produced = 0;
   for (std::int32_t c = 0; c < channels; ++c) {

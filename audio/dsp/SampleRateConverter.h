@@ -33,6 +33,8 @@ class CSampleRateConverter {
   std::int32_t Process(const IConstAudioStreams& inputs, IAudioStreams& outputs, std::int32_t inputFrames,
                        double ratio) noexcept;
 
+  // Output frames offered for inputFrames at ratio: the product rounded up.
+  static std::int32_t OutputFramesFor(std::int32_t inputFrames, double ratio) noexcept;
   // The libsamplerate converter type of a quality setting.
   static int ConverterType(std::int32_t quality) noexcept;
 

@@ -68,6 +68,13 @@ TEST(SampleRateConverter, MatchesDirectCalls) {
   }
 }
 
+TEST(SampleRateConverter, OfferedOutputFrames) {
+  EXPECT_EQ(CSampleRateConverter::OutputFramesFor(100, 2.0), 200);
+  EXPECT_EQ(CSampleRateConverter::OutputFramesFor(101, 1.5), 152);
+  EXPECT_EQ(CSampleRateConverter::OutputFramesFor(100, 0.5), 50);
+  EXPECT_EQ(CSampleRateConverter::OutputFramesFor(1 << 30, 256.0), 2147483647);
+}
+
 TEST(SampleRateConverter, OutputLimitedToStreamAndStrideChecked) {
   CSampleRateConverter converter(1, 0);
   auto input = Sine(1000, 0.01);
