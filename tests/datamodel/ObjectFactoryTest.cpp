@@ -28,8 +28,8 @@ TEST(ObjectFactory, CreatesRegisteredPairsOnly) {
   auto& factory =
       Wexel::Runtime::TObjectFactory<Wexel::DataModel::Objects::CEmptyDynamicPropertyValue,
                                      Wexel::DataModel::Objects::IDynamicPropertyValue>::Instance();
-  Wexel::DataModel::Objects::CEmptyDynamicPropertyValue kept;
-  EXPECT_FALSE(factory.DestroyObject(IFunction::InterfaceId, &kept));
+  auto kept = std::make_unique<Wexel::DataModel::Objects::CEmptyDynamicPropertyValue>();
+  EXPECT_FALSE(factory.DestroyObject(IFunction::InterfaceId, kept.get()));
   EXPECT_TRUE(factory.DestroyObject("{DED55871-A4C3-4ccf-856E-9EBFB0637FD9}",
                                     new Wexel::DataModel::Objects::CEmptyDynamicPropertyValue()));
 }
