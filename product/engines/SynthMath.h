@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "product/engines/Random15.h"
+
 namespace Qor::Synth {
 
 // Fills the sine, cosine and exponent tables (and the note and frequency tables). The tables
@@ -79,18 +81,10 @@ WaveShape ShapeOfSet(int set) noexcept;
 
 // The classic 15-bit generator (state*214013 + 2531011, bits 16..30), owned by each object
 // that needs random numbers so that reseeding one never disturbs another.
-class SynthRandom {
+// The synthesizer's generators start from seed 0.
+class SynthRandom : public Qor::Engines::Random15 {
  public:
-  explicit SynthRandom(std::uint32_t seed = 0) noexcept : state_(seed) {}
-  void Seed(std::uint32_t seed) noexcept { state_ = seed; }
-  // 0..32767.
-  int Next() noexcept {
-    state_ = state_ * 214013u + 2531011u;
-    return int((state_ >> 16) & 0x7FFFu);
-  }
-
- private:
-  std::uint32_t state_;
+  explicit SynthRandom(std::uint32_t seed = 0) noexcept : Random15(seed) {}
 };
 
 }  // namespace Qor::Synth
