@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "product/engines/SynthWaveTable.h"
 
 namespace Qor::Synth {
@@ -108,16 +110,21 @@ void FilterStage::SetTargets(float cutoff, float q) noexcept {
 }
 
 void FilterStage::Step(BiquadHistory* other) noexcept {
+  if (Advance()) {
+    history_.y1 *= damp_;
+    history_.y2 *= damp_;
+    if (other) {
+      other->y1 *= damp_;
+      other->y2 *= damp_;
+    }
+  }
+}
+
+bool FilterStage::Advance() noexcept {
+  bool damp = false;
   if (!settled_) {
     // A large fall toward a very low cutoff lets the resonant state bleed off first.
-    if (std::fabs(currentCutoff_ - targetCutoff_) > 10.0f && targetCutoff_ < 50.0f) {
-      history_.y1 *= damp_;
-      history_.y2 *= damp_;
-      if (other) {
-        other->y1 *= damp_;
-        other->y2 *= damp_;
-      }
-    }
+    damp = std::fabs(currentCutoff_ - targetCutoff_) > 10.0f && targetCutoff_ < 50.0f;
     currentCutoff_ = (k_ * currentCutoff_ + targetCutoff_) * factor_;
     currentQ_ = (k_ * currentQ_ + targetQ_) * factor_;
     // Within a few units in the last place the glide is over: take the target and stop.
@@ -134,6 +141,22 @@ void FilterStage::Step(BiquadHistory* other) noexcept {
     counter_ = 0;
   else
     ++counter_;
+  return damp;
+}
+
+bool FilterStage::SameSmoothing(const FilterStage& o) const noexcept {
+  return targetCutoff_ == o.targetCutoff_ && currentCutoff_ == o.currentCutoff_ && targetQ_ == o.targetQ_ &&
+         currentQ_ == o.currentQ_ && coefficientCutoff_ == o.coefficientCutoff_ &&
+         coefficientQ_ == o.coefficientQ_ && settled_ == o.settled_ && counter_ == o.counter_ &&
+         b0_ == o.b0_ && b1_ == o.b1_ && b2_ == o.b2_ && a1_ == o.a1_ && a2_ == o.a2_ && rate_ == o.rate_ &&
+         k_ == o.k_ && factor_ == o.factor_ && radiansPerHz_ == o.radiansPerHz_ && damp_ == o.damp_ &&
+         counterLimit_ == o.counterLimit_;
+}
+
+void FilterStage::FollowSmoothing(const FilterStage& leader) noexcept {
+  const BiquadHistory history = history_;
+  *this = leader;
+  history_ = history;
 }
 
 void FilterStage::ComputeCoefficients() noexcept {
@@ -172,31 +195,86 @@ void FilterChain::SetTargets(float cutoff, float q, float term, int stages) noex
   if (!(q >= 0.1f)) q = 0.1f;
   if (q > 100.0f) q = 100.0f;
   stages_ = stages < 1 ? 1 : (stages > 4 ? 4 : stages);
-  for (auto& stage : stage_) stage.SetTargets(cutoff, q);
+  stage_[0].SetTargets(cutoff, q);
+  for (int i = synced_ > 1 ? synced_ : 1; i < 4; ++i) stage_[i].SetTargets(cutoff, q);
   const float t = 1.0f / (1.0f + float(stages_) * term);
   compensationTarget_ = std::isfinite(t) ? t : 1.0f;
 }
 
+bool FilterChain::AdvanceStages(bool* damped) noexcept {
+  if (synced_ >= stages_) {
+    // Stages left out keep the state they have now.
+    for (int i = stages_; i < synced_; ++i) stage_[i].FollowSmoothing(stage_[0]);
+    synced_ = stages_;
+    damped[0] = stage_[0].Advance();
+    return true;
+  }
+  for (int i = 1; i < synced_; ++i) stage_[i].FollowSmoothing(stage_[0]);
+  for (int i = 0; i < stages_; ++i) damped[i] = stage_[i].Advance();
+  synced_ = 1;
+  while (synced_ < 4 && stage_[synced_].SameSmoothing(stage_[0])) ++synced_;
+  return false;
+}
+
 float FilterChain::Process(float x) noexcept {
+  bool damped[4];
+  const bool synced = AdvanceStages(damped);
   double y = x;
   for (int i = 0; i < stages_; ++i) {
-    stage_[i].Step();
-    y = stage_[i].Filter(y);
+    FilterStage& stage = stage_[i];
+    const FilterStage& c = synced ? stage_[0] : stage;
+    if (damped[synced ? 0 : i]) {
+      stage.history_.y1 *= c.damp_;
+      stage.history_.y2 *= c.damp_;
+    }
+    y = c.Filter(y, stage.history_);
   }
   compensation_ = (compensation_ * k_ + compensationTarget_) * factor_;
   return float(y) * compensation_;
 }
 
+namespace {
+
+// One biquad step on a stereo pair: the same operations in the same order as one channel.
+inline __m128d FilterPair(__m128d x, double* h, __m128d b0, __m128d b1, __m128d b2, __m128d a1, __m128d a2,
+                          bool damp, __m128d d) noexcept {
+  const __m128d x1 = _mm_load_pd(h), x2 = _mm_load_pd(h + 2);
+  __m128d y1 = _mm_load_pd(h + 4), y2 = _mm_load_pd(h + 6);
+  if (damp) {
+    y1 = _mm_mul_pd(y1, d);
+    y2 = _mm_mul_pd(y2, d);
+  }
+  __m128d t = _mm_add_pd(_mm_mul_pd(b0, x), _mm_mul_pd(b1, x1));
+  t = _mm_add_pd(t, _mm_mul_pd(b2, x2));
+  t = _mm_sub_pd(t, _mm_mul_pd(a1, y1));
+  t = _mm_sub_pd(t, _mm_mul_pd(a2, y2));
+  _mm_store_pd(h + 2, x1);
+  _mm_store_pd(h, x);
+  _mm_store_pd(h + 6, y1);
+  _mm_store_pd(h + 4, t);
+  return t;
+}
+
+}  // namespace
+
 void FilterChain::ProcessStereo(float& left, float& right) noexcept {
-  double l = left, r = right;
-  for (int i = 0; i < stages_; ++i) {
-    stage_[i].Step(&right_[i]);
-    l = stage_[i].Filter(l);
-    r = stage_[i].Filter(r, right_[i]);
+  bool damped[4];
+  __m128d y = _mm_set_pd(double(right), double(left));
+  if (AdvanceStages(damped)) {
+    const FilterStage& c = stage_[0];
+    const __m128d b0 = _mm_set1_pd(c.b0_), b1 = _mm_set1_pd(c.b1_), b2 = _mm_set1_pd(c.b2_);
+    const __m128d a1 = _mm_set1_pd(c.a1_), a2 = _mm_set1_pd(c.a2_), d = _mm_set1_pd(double(c.damp_));
+    for (int i = 0; i < stages_; ++i) y = FilterPair(y, stereo_[i][0], b0, b1, b2, a1, a2, damped[0], d);
+  } else {
+    for (int i = 0; i < stages_; ++i) {
+      const FilterStage& c = stage_[i];
+      y = FilterPair(y, stereo_[i][0], _mm_set1_pd(c.b0_), _mm_set1_pd(c.b1_), _mm_set1_pd(c.b2_),
+                     _mm_set1_pd(c.a1_), _mm_set1_pd(c.a2_), damped[i], _mm_set1_pd(double(c.damp_)));
+    }
   }
   compensation_ = (compensation_ * k_ + compensationTarget_) * factor_;
-  left = float(l) * compensation_;
-  right = float(r) * compensation_;
+  left = float(_mm_cvtsd_f64(y)) * compensation_;
+  right = float(_mm_cvtsd_f64(_mm_unpackhi_pd(y, y))) * compensation_;
 }
 
 // ---- SynthVoice ----

@@ -28,6 +28,13 @@ class FilterStage {
   void SetTargets(float cutoff, float q) noexcept;
   // One smoothing step; a second channel's history is damped along with the stage's own.
   void Step(BiquadHistory* other = nullptr) noexcept;
+  // The smoothing part of Step without touching any history; true when the resonant history
+  // is to be damped.
+  bool Advance() noexcept;
+  // Whether the two stages glide and filter alike (everything but the history is equal), and
+  // taking over another stage's smoothing state and coefficients.
+  bool SameSmoothing(const FilterStage& other) const noexcept;
+  void FollowSmoothing(const FilterStage& leader) noexcept;
   double Filter(double x) noexcept { return Filter(x, history_); }
   double Filter(double x, BiquadHistory& h) const noexcept {
     const double y = b0_ * x + b1_ * h.x1 + b2_ * h.x2 - a1_ * h.y1 - a2_ * h.y2;
@@ -60,10 +67,15 @@ class FilterStage {
   int counterLimit_ = 32;
   double b0_ = 1.0, b1_ = 0.0, b2_ = 0.0, a1_ = 0.0, a2_ = 0.0;
   BiquadHistory history_;
+
+  friend class FilterChain;
 };
 
 // Up to four FilterStage in series with a resonance compensation gain, for one channel or for
-// a stereo pair that shares the smoothing and the coefficients.
+// a stereo pair that shares the smoothing and the coefficients. A chain serves either one
+// channel (Process) or a stereo pair (ProcessStereo), whose histories it keeps side by side.
+// The stages all receive the same targets, so while they are all stepped they glide alike:
+// the smoothing is then computed once, by the first stage, for all of them.
 class FilterChain {
  public:
   FilterChain() = default;
@@ -74,7 +86,7 @@ class FilterChain {
   float Process(float x) noexcept;
   void ProcessStereo(float& left, float& right) noexcept;
   int Stages() const noexcept { return stages_; }
-  const FilterStage& Stage(int i) const noexcept { return stage_[i]; }
+  const FilterStage& Stage(int i) const noexcept { return stage_[i < synced_ ? 0 : i]; }
   float CompensationTarget() const noexcept { return compensationTarget_; }
 
  private:
@@ -86,8 +98,16 @@ class FilterChain {
   int stages_ = 4;
   float lastCutoff_ = -1.0f, lastQ_ = -1.0f, lastTerm_ = -1.0f;
   int lastStages_ = -1;
+  // Steps the first stages_ stages' smoothing; damped[i] tells whether stage i's history is
+  // to be damped. Returns true when all of them glide as the first stage.
+  bool AdvanceStages(bool* damped) noexcept;
+
+  // Stages 1..synced_-1 glide as the first stage: their own smoothing state is out of date and
+  // the first stage's stands for it.
+  int synced_ = 4;
   FilterStage stage_[4];
-  BiquadHistory right_[4];
+  // Stereo history per stage: x1, x2, y1, y2, each as {left, right}.
+  alignas(16) double stereo_[4][4][2] = {};
 };
 
 // The interface through which voice slots drive a voice.

@@ -116,6 +116,52 @@ TEST(SynthVoice, FilterChainLimitsAndResponse) {
   }
 }
 
+// The chain against four stages stepped one by one, each filtering its own history: a
+// gliding, then settling cutoff, a fall to a low cutoff (which damps the resonance), and stage
+// counts going down and up again, so that left-out stages fall behind and catch up later.
+TEST(SynthVoice, FilterChainMatchesStagesSteppedApart) {
+  const double rate = 48000.0;
+  FilterChain mono(rate), stereo(rate);
+  FilterStage stage[4];
+  BiquadHistory right[4];
+  for (auto& s : stage) s = FilterStage(rate, 1000.0f, 1.0f, false);
+  const auto in = TestKit::Sine(331.0, rate, 12000, 0.7);
+  int stages = 4;
+  float cutoff = 2000.0f, q = 4.0f;
+  // The compensation gain glides toward 1 (term 0) with its one-pole of 100 samples at 44.1 kHz.
+  const float k = float(100.0 * rate / 44100.0), factor = float(1.0 / (100.0 * rate / 44100.0 + 1.0));
+  float gain = 1.0f;
+  for (std::size_t n = 0; n < in.size(); ++n) {
+    if (n == 1500) stages = 2;
+    if (n == 3000) stages = 4;
+    if (n == 4000) cutoff = 20.0f;
+    if (n == 5000) stages = 1;
+    if (n == 7000) cutoff = 5000.0f, q = 0.7f;
+    if (n == 9000) stages = 3;
+    const float c = n < 1000 ? cutoff * (1.0f + 0.5f * std::sin(0.01f * float(n))) : cutoff;
+    mono.SetTargets(c, q, 0.0f, stages);
+    stereo.SetTargets(c, q, 0.0f, stages);
+    for (auto& s : stage) s.SetTargets(c, q);
+    const float x = in[n], xr = -0.5f * in[n];
+    double yl = x, yr = xr;
+    for (int i = 0; i < stages; ++i) {
+      stage[i].Step(&right[i]);
+      yl = stage[i].Filter(yl);
+      yr = stage[i].Filter(yr, right[i]);
+    }
+    gain = (gain * k + 1.0f) * factor;
+    float l = x, r = xr;
+    stereo.ProcessStereo(l, r);
+    ASSERT_EQ(mono.Process(x), float(yl) * gain) << n;
+    ASSERT_EQ(l, float(yl) * gain) << n;
+    ASSERT_EQ(r, float(yr) * gain) << n;
+    for (int i = 0; i < 4; ++i) {
+      ASSERT_EQ(mono.Stage(i).CurrentCutoff(), stage[i].CurrentCutoff()) << n << " " << i;
+      ASSERT_EQ(stereo.Stage(i).CurrentQ(), stage[i].CurrentQ()) << n << " " << i;
+    }
+  }
+}
+
 TEST(SynthVoice, NoneDistortionKeepsItsDrivePreGain) {
   // Type NONE: the shaper is the identity and the amount 0, yet a drive above 1 still scales
   // the signal by 10^(D - 1) * D.
