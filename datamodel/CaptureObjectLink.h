@@ -145,6 +145,8 @@ class TBaseCaptureObjectLink : public virtual Core::IEnable, public virtual IDis
 
   TSource* m_source = nullptr;
   TTarget* m_target = nullptr;
+  // A capture begun on the source has been taken over (also without forwarding).
+  bool m_captureMark = false;
 
  private:
   void Construct(TSource* source, TTarget* target) {
@@ -178,7 +180,6 @@ class TBaseCaptureObjectLink : public virtual Core::IEnable, public virtual IDis
   void BeginCaptured() { OnSourceBeginCapture(); }
   void EndCaptured() { OnSourceEndCapture(); }
 
-  bool m_captureMark = false;
   Core::TCommand<TBaseCaptureObjectLink> m_valueListener{this, &TBaseCaptureObjectLink::ValueChanged};
   Core::TCommand<TBaseCaptureObjectLink> m_beginCaptureListener{this, &TBaseCaptureObjectLink::BeginCaptured};
   Core::TCommand<TBaseCaptureObjectLink> m_endCaptureListener{this, &TBaseCaptureObjectLink::EndCaptured};
