@@ -33,6 +33,7 @@ bool LpcScratchPrepare(LpcScratch& scratch, int maxFrameLength) {
   scratch.lags.assign(static_cast<std::size_t>(maxFrameLength), 0.0f);
   scratch.matrix.assign(static_cast<std::size_t>(kLpcMatrixStride * kLpcMatrixStride), 0.0f);
   scratch.inverse.assign(static_cast<std::size_t>(kLpcMatrixStride * kLpcMatrixStride), 0.0f);
+  scratch.levinson.assign(static_cast<std::size_t>(2 * kLpcMaxOrder), 0.0);
   return true;
 }
 
@@ -158,6 +159,31 @@ void InvertMatrix(int n, float* matrix, float* work) noexcept {
     for (int c = 0; c < n; ++c) m[r * S + c] = inv[r * S + c];
 }
 
+bool LevinsonDurbin(int order, const float* r, float* coefficients, double* work) noexcept {
+  if (order < 1 || order > kLpcMaxOrder) return false;
+  double* a = work;
+  double* previous = work + kLpcMaxOrder;
+  double error = r[0];
+  if (r[0] == 0.0f) {
+    // Silence: nothing to predict.
+    std::fill(coefficients, coefficients + order, 0.0f);
+    return true;
+  }
+  if (!(error > 0.0)) return false;
+  for (int i = 0; i < order; ++i) {
+    double acc = r[i + 1];
+    for (int j = 0; j < i; ++j) acc -= a[j] * r[i - j];
+    const double k = acc / error;
+    for (int j = 0; j < i; ++j) previous[j] = a[j];
+    for (int j = 0; j < i; ++j) a[j] = previous[j] - k * previous[i - 1 - j];
+    a[i] = k;
+    error *= 1.0 - k * k;
+    if (!(error > 0.0)) return false;
+  }
+  for (int i = 0; i < order; ++i) coefficients[i] = static_cast<float>(a[i]);
+  return true;
+}
+
 float LpcCoefficients(int order, int n, const float* frame, float* coefficients,
                       LpcScratch& scratch) noexcept {
   if (order < 1 || order > kLpcMaxOrder) return 0.0f;
@@ -167,6 +193,9 @@ float LpcCoefficients(int order, int n, const float* frame, float* coefficients,
   float* r = scratch.lags.data();
   const double period = AutocorrelateFrame(n, frame, r, scratch);
 
+  // The normal equations are Toeplitz: Levinson-Durbin solves them in order^2 steps. When
+  // rounding makes the matrix look not positive definite, the general inversion decides.
+  if (LevinsonDurbin(order, r, coefficients, scratch.levinson.data())) return static_cast<float>(period);
   constexpr int S = kLpcMatrixStride;
   float* m = scratch.matrix.data();
   for (int i = 0; i < order; ++i)

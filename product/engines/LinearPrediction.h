@@ -25,6 +25,7 @@ struct LpcScratch {
   std::vector<float> lags;      // frameCapacity values
   std::vector<float> matrix;    // kLpcMatrixStride^2
   std::vector<float> inverse;   // kLpcMatrixStride^2
+  std::vector<double> levinson; // 2 * kLpcMaxOrder values
 };
 
 // Sizes the scratch for frames of up to maxFrameLength samples. Allocates; call while preparing.
@@ -32,7 +33,8 @@ struct LpcScratch {
 bool LpcScratchPrepare(LpcScratch& scratch, int maxFrameLength);
 
 // Predictor a_1..a_p of x[i] from x[i-1]..x[i-p] by the autocorrelation method (tapered
-// autocorrelation, normal equations solved by InvertMatrix). Returns the dominant period in
+// autocorrelation, normal equations solved by LevinsonDurbin, or by InvertMatrix when that
+// finds them not positive definite). Returns the dominant period in
 // samples, 0 when none. Orders outside 1..96, frames not longer than the order or longer than
 // the scratch give zero coefficients and 0.
 float LpcCoefficients(int order, int n, const float* frame, float* coefficients,
@@ -58,6 +60,13 @@ double AutocorrelationLag(int n, float* scratchFrame, float* autocorr, int trans
 // Circular autocorrelation of n values (n a power of two): input is overwritten with its packed
 // spectrum, output receives sum_m y[m] y[(m + j) mod n].
 void ToolkitAutocorrelate(float* input, int n, float* output, const float* cosTable, int tableSize) noexcept;
+
+// Predictor a_1..a_p from autocorrelation lags r[0..p] by the Levinson-Durbin recursion in
+// double precision: the solution of the Toeplitz normal equations sum_j r[|i-j|] a_j = r[i+1].
+// Zero lags give zero coefficients. Returns false, leaving coefficients untouched, when the order
+// is outside 1..96 or the matrix is not positive definite (a prediction error that does not stay
+// above zero). work holds 2 * kLpcMaxOrder values.
+bool LevinsonDurbin(int order, const float* r, float* coefficients, double* work) noexcept;
 
 // Gauss-Jordan inversion without pivot search, in place, rows of kLpcMatrixStride values;
 // work holds another n x kLpcMatrixStride values. A zero pivot is repaired by adding the rows

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "AllocCounter.h"
@@ -57,6 +59,72 @@ TEST(LinearPrediction, CoefficientsMatchAnIndependentToeplitzSolve) {
     LpcCoefficients(c.order, c.n, frame.data(), a.data(), scratch);
     for (int k = 0; k < c.order; ++k) EXPECT_NEAR(a[k], c.reference[k], 5e-5) << "n=" << c.n << " k=" << k;
   }
+}
+
+// The Levinson-Durbin recursion against the general matrix inversion of the same tapered
+// normal equations, on noise, an AR process, a sawtooth and a voice-like pulse train, at the
+// engine's orders. Both prediction-error filters leave the same residual energy.
+TEST(LinearPrediction, LevinsonAgreesWithTheMatrixInversion) {
+  constexpr int n = 1024;
+  std::vector<std::vector<float>> frames;
+  frames.push_back(TestKit::WhiteNoise(n, 7, 0.3));
+  frames.push_back(ArFrame(n));
+  frames.push_back(TestKit::Sawtooth(110.0, 48000.0, n, 0.3));
+  std::vector<float> pulses(n);
+  for (int i = 0; i < n; ++i) {
+    const double t = (i % 343) / 343.0;
+    pulses[i] = static_cast<float>(0.4 * std::exp(-12.0 * t) * std::sin(2.0 * 3.141592653589793 * 7.0 * t) +
+                                   0.01 * std::sin(0.37 * i));
+  }
+  frames.push_back(pulses);
+  auto scratch = Prepared(n);
+  std::vector<float> r(n), m(kLpcMatrixStride * kLpcMatrixStride), work(kLpcMatrixStride * kLpcMatrixStride);
+  std::vector<float> e(n);
+  for (std::size_t f = 0; f < frames.size(); ++f) {
+    for (int order : {4, 12, 34, 79, 96}) {
+      std::vector<float> a(static_cast<std::size_t>(order)), b(static_cast<std::size_t>(order));
+      LpcCoefficients(order, n, frames[f].data(), a.data(), scratch);
+      AutocorrelateFrame(n, frames[f].data(), r.data(), scratch);
+      for (int i = 0; i < order; ++i)
+        for (int j = 0; j < order; ++j) m[i * kLpcMatrixStride + j] = r[std::abs(i - j)];
+      InvertMatrix(order, m.data(), work.data());
+      double largest = 0.0, difference = 0.0;
+      for (int i = 0; i < order; ++i) {
+        double sum = 0.0;
+        for (int j = 0; j < order; ++j) sum += static_cast<double>(m[i * kLpcMatrixStride + j]) * r[j + 1];
+        b[i] = static_cast<float>(sum);
+        largest = std::max(largest, std::fabs(sum));
+        difference = std::max(difference, std::fabs(sum - a[i]));
+      }
+      const float levelA = LpcResidual(order, n, frames[f].data(), a.data(), e.data());
+      const float levelB = LpcResidual(order, n, frames[f].data(), b.data(), e.data());
+      // The float inversion carries the rounding (the pulse train's equations are the worst
+      // conditioned); the double recursion predicts at least as well.
+      EXPECT_LE(difference, 5e-4 * largest) << "frame " << f << " order " << order;
+      EXPECT_LE(levelA, levelB * 1.00001f) << "frame " << f << " order " << order;
+      EXPECT_GE(levelA, levelB * 0.999f) << "frame " << f << " order " << order;
+    }
+  }
+}
+
+TEST(LinearPrediction, LevinsonLeavesEquationsThatAreNotPositiveDefinite) {
+  // Lags no autocorrelation can have (|r1| > r0): the recursion declines.
+  const float r[3] = {1.0f, 2.0f, 0.5f};
+  float a[2] = {7.0f, 7.0f};
+  double work[2 * kLpcMaxOrder];
+  EXPECT_FALSE(LevinsonDurbin(2, r, a, work));
+  EXPECT_EQ(a[0], 7.0f);
+  const float zero[3] = {0.0f, 0.0f, 0.0f};
+  EXPECT_TRUE(LevinsonDurbin(2, zero, a, work));
+  EXPECT_EQ(a[0], 0.0f);
+  EXPECT_EQ(a[1], 0.0f);
+  // r = 0.9^k: the AR(1) process, a_1 = 0.9 and nothing further.
+  const float ar[4] = {1.0f, 0.9f, 0.81f, 0.729f};
+  float b[3];
+  EXPECT_TRUE(LevinsonDurbin(3, ar, b, work));
+  EXPECT_NEAR(b[0], 0.9f, 1e-6f);
+  EXPECT_NEAR(b[1], 0.0f, 1e-6f);
+  EXPECT_NEAR(b[2], 0.0f, 1e-6f);
 }
 
 TEST(LinearPrediction, OrderOneIsTheTaperedLagRatio) {
