@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <utility>
 
+#include <emmintrin.h>
+
 namespace Qor::Engines {
 namespace {
 
@@ -87,28 +89,32 @@ void FftTransform(float* data, int m, int sign, const float* cosTable, int table
     if (half >= 4 && half <= kStageTwiddles) {
       // The same butterflies group by group, so that the inner loop runs over contiguous
       // values with the stage's twiddles read from a small table.
-      float wre[kStageTwiddles];
-      float wim[kStageTwiddles];
+      // Twiddles duplicated per real and imaginary slot; two butterflies per SSE register do
+      // the same operations as one at a time (a - b computed as a + (-b), which is exact).
+      alignas(16) float wre[2 * kStageTwiddles];
+      alignas(16) float wim[2 * kStageTwiddles];
       for (int k = 0; k < half; ++k) {
-        Twiddle(cosTable, tableSize, k * step, wre[k], wim[k]);
-        wim[k] *= fsign;
+        float wr;
+        float wi;
+        Twiddle(cosTable, tableSize, k * step, wr, wi);
+        wi *= fsign;
+        wre[2 * k] = wre[2 * k + 1] = wr;
+        wim[2 * k] = wim[2 * k + 1] = wi;
       }
+      const __m128 negateReal = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
       for (int start = 0; start < n; start += span) {
         float* __restrict lo = data + 2 * start;
         float* __restrict hi = data + 2 * (start + half);
-        for (int k = 0; k < half; ++k) {
-          const float wr = wre[k];
-          const float wi = wim[k];
-          const float br = hi[2 * k];
-          const float bi = hi[2 * k + 1];
-          const float tr = wr * br - wi * bi;
-          const float ti = wr * bi + wi * br;
-          const float ar = lo[2 * k];
-          const float ai = lo[2 * k + 1];
-          hi[2 * k] = ar - tr;
-          hi[2 * k + 1] = ai - ti;
-          lo[2 * k] = ar + tr;
-          lo[2 * k + 1] = ai + ti;
+        for (int k = 0; k < 2 * half; k += 4) {
+          const __m128 wr = _mm_load_ps(wre + k);
+          const __m128 wi = _mm_load_ps(wim + k);
+          const __m128 b = _mm_loadu_ps(hi + k);
+          const __m128 swapped = _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 3, 0, 1));  // bi, br
+          // {wr*br + -(wi*bi), wr*bi + wi*br}
+          const __m128 t = _mm_add_ps(_mm_mul_ps(wr, b), _mm_xor_ps(_mm_mul_ps(wi, swapped), negateReal));
+          const __m128 a = _mm_loadu_ps(lo + k);
+          _mm_storeu_ps(hi + k, _mm_sub_ps(a, t));
+          _mm_storeu_ps(lo + k, _mm_add_ps(a, t));
         }
       }
       continue;
