@@ -47,6 +47,8 @@ class CSweptValues final : public virtual IFunction {
   double GetDuration() const noexcept { return m_duration; }
   double GetPointsPerSecond() const noexcept { return m_pointsPerSecond; }
   double GetDefaultValue() const noexcept { return m_defaultValue; }
+  // The value answered where no recorded point applies.
+  void SetDefaultValue(double value) noexcept { m_defaultValue = value; }
 
  private:
   void Reset();
