@@ -1,5 +1,7 @@
 #include "product/engines/LinearPrediction.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -217,7 +219,7 @@ float LpcResidual(int order, int n, const float* frame, const float* coefficient
     energy += static_cast<double>(e) * e;
   };
   int i = 0;
-  // Four outputs at a time once the full order is available: four independent sums, each
+  // Several outputs at a time once the full order is available: independent sums, each
   // added in the same order as one at a time.
   for (; i < n; ++i) {
     if (i >= order && i + 4 <= n) break;
@@ -226,19 +228,36 @@ float LpcResidual(int order, int n, const float* frame, const float* coefficient
     for (int k = 1; k <= kmax; ++k) sum += coefficients[k - 1] * frame[i - k];
     finish(i, sum);
   }
-  for (; i + 4 <= n; i += 4) {
-    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  // The products are single precision, as one at a time: four per SSE register, each widened
+  // exactly and added in double.
+  alignas(16) double sums[8];
+  for (; i + 8 <= n; i += 8) {
+    __m128d s01 = _mm_setzero_pd(), s23 = _mm_setzero_pd(), s45 = _mm_setzero_pd(), s67 = _mm_setzero_pd();
     for (int k = 1; k <= order; ++k) {
-      const float a = coefficients[k - 1];
-      s0 += a * frame[i - k];
-      s1 += a * frame[i + 1 - k];
-      s2 += a * frame[i + 2 - k];
-      s3 += a * frame[i + 3 - k];
+      const __m128 a = _mm_set1_ps(coefficients[k - 1]);
+      const __m128 p = _mm_mul_ps(a, _mm_loadu_ps(frame + i - k));
+      const __m128 q = _mm_mul_ps(a, _mm_loadu_ps(frame + i + 4 - k));
+      s01 = _mm_add_pd(s01, _mm_cvtps_pd(p));
+      s23 = _mm_add_pd(s23, _mm_cvtps_pd(_mm_movehl_ps(p, p)));
+      s45 = _mm_add_pd(s45, _mm_cvtps_pd(q));
+      s67 = _mm_add_pd(s67, _mm_cvtps_pd(_mm_movehl_ps(q, q)));
     }
-    finish(i, s0);
-    finish(i + 1, s1);
-    finish(i + 2, s2);
-    finish(i + 3, s3);
+    _mm_store_pd(sums, s01);
+    _mm_store_pd(sums + 2, s23);
+    _mm_store_pd(sums + 4, s45);
+    _mm_store_pd(sums + 6, s67);
+    for (int j = 0; j < 8; ++j) finish(i + j, sums[j]);
+  }
+  for (; i + 4 <= n; i += 4) {
+    __m128d s01 = _mm_setzero_pd(), s23 = _mm_setzero_pd();
+    for (int k = 1; k <= order; ++k) {
+      const __m128 p = _mm_mul_ps(_mm_set1_ps(coefficients[k - 1]), _mm_loadu_ps(frame + i - k));
+      s01 = _mm_add_pd(s01, _mm_cvtps_pd(p));
+      s23 = _mm_add_pd(s23, _mm_cvtps_pd(_mm_movehl_ps(p, p)));
+    }
+    _mm_store_pd(sums, s01);
+    _mm_store_pd(sums + 2, s23);
+    for (int j = 0; j < 4; ++j) finish(i + j, sums[j]);
   }
   for (; i < n; ++i) {
     double sum = 0.0;
