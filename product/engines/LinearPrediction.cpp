@@ -269,12 +269,30 @@ float LpcResidual(int order, int n, const float* frame, const float* coefficient
 }
 
 void LpcSynthesise(int order, int n, float* frame, const float* coefficients) noexcept {
+  // Coefficients oldest term first, so that both operands of the products are contiguous.
+  alignas(16) float reversed[kLpcMaxOrder];
+  const int p = std::clamp(order, 0, kLpcMaxOrder);
+  for (int j = 0; j < p; ++j) reversed[j] = coefficients[p - 1 - j];
+  alignas(16) double widened[4];
   for (int i = 0; i < n; ++i) {
     // Oldest term first: only the last additions wait for the previous output, so the sums of
-    // consecutive samples overlap.
+    // consecutive samples overlap. The single-precision products four at a time, the double
+    // sum term by term as before.
     double sum = 0.0;
-    const int kmax = std::min(order, i);
-    for (int k = kmax; k >= 1; --k) sum += coefficients[k - 1] * frame[i - k];
+    const int kmax = std::min(p, i);
+    const float* a = reversed + (p - kmax);
+    const float* x = frame + (i - kmax);
+    int m = 0;
+    for (; m + 4 <= kmax; m += 4) {
+      const __m128 products = _mm_mul_ps(_mm_loadu_ps(a + m), _mm_loadu_ps(x + m));
+      _mm_store_pd(widened, _mm_cvtps_pd(products));
+      _mm_store_pd(widened + 2, _mm_cvtps_pd(_mm_movehl_ps(products, products)));
+      sum += widened[0];
+      sum += widened[1];
+      sum += widened[2];
+      sum += widened[3];
+    }
+    for (; m < kmax; ++m) sum += a[m] * x[m];
     frame[i] = static_cast<float>(frame[i] + sum);
   }
 }
