@@ -1,5 +1,7 @@
 #include "product/engines/SynthPitchTracker.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -60,7 +62,14 @@ void LagAutocorrelator::ForwardHalfZero(double* re, double* im) noexcept {
     const int half = n / 2;
     const double* wr = twiddleRe_.data() + (half - 1);
     const double* wi = twiddleIm_.data() + (half - 1);
-    for (int k = 0; k < half; ++k) {
+    int k = 0;
+    for (; k + 2 <= half; k += 2) {
+      const __m128d ar = _mm_loadu_pd(re + k), ai = _mm_loadu_pd(im + k);
+      const __m128d cr = _mm_loadu_pd(wr + k), ci = _mm_loadu_pd(wi + k);
+      _mm_storeu_pd(re + k + half, _mm_sub_pd(_mm_mul_pd(ar, cr), _mm_mul_pd(ai, ci)));
+      _mm_storeu_pd(im + k + half, _mm_add_pd(_mm_mul_pd(ar, ci), _mm_mul_pd(ai, cr)));
+    }
+    for (; k < half; ++k) {
       const double ar = re[k], ai = im[k];
       re[k + half] = ar * wr[k] - ai * wi[k];
       im[k + half] = ar * wi[k] + ai * wr[k];
@@ -75,13 +84,16 @@ void LagAutocorrelator::ForwardHalfZero(double* re, double* im) noexcept {
       double* pi = im + start;
       double* qr = pr + half;
       double* qi = pi + half;
-      for (int k = 0; k < half; ++k) {
-        const double dr = pr[k] - qr[k];
-        const double di = pi[k] - qi[k];
-        pr[k] += qr[k];
-        pi[k] += qi[k];
-        qr[k] = dr * wr[k] - di * wi[k];
-        qi[k] = dr * wi[k] + di * wr[k];
+      // Two butterflies per SSE register (half is even here), the same operations each.
+      for (int k = 0; k < half; k += 2) {
+        const __m128d ar = _mm_loadu_pd(pr + k), ai = _mm_loadu_pd(pi + k);
+        const __m128d br = _mm_loadu_pd(qr + k), bi = _mm_loadu_pd(qi + k);
+        const __m128d cr = _mm_loadu_pd(wr + k), ci = _mm_loadu_pd(wi + k);
+        const __m128d dr = _mm_sub_pd(ar, br), di = _mm_sub_pd(ai, bi);
+        _mm_storeu_pd(pr + k, _mm_add_pd(ar, br));
+        _mm_storeu_pd(pi + k, _mm_add_pd(ai, bi));
+        _mm_storeu_pd(qr + k, _mm_sub_pd(_mm_mul_pd(dr, cr), _mm_mul_pd(di, ci)));
+        _mm_storeu_pd(qi + k, _mm_add_pd(_mm_mul_pd(dr, ci), _mm_mul_pd(di, cr)));
       }
     }
   }
@@ -113,14 +125,18 @@ void LagAutocorrelator::InverseFromReversed(double* re, double* im) noexcept {
       double* qr = pr + half;
       double* qi = pi + half;
       // The table holds the forward exponent; the inverse uses its conjugate.
-      for (int k = 0; k < half; ++k) {
-        const double wi = -wiTable[k];
-        const double tr = wr[k] * qr[k] - wi * qi[k];
-        const double ti = wr[k] * qi[k] + wi * qr[k];
-        qr[k] = pr[k] - tr;
-        qi[k] = pi[k] - ti;
-        pr[k] += tr;
-        pi[k] += ti;
+      // Two butterflies per SSE register (half is even here), the same operations each.
+      const __m128d negate = _mm_set1_pd(-0.0);
+      for (int k = 0; k < half; k += 2) {
+        const __m128d cr = _mm_loadu_pd(wr + k), ci = _mm_xor_pd(_mm_loadu_pd(wiTable + k), negate);
+        const __m128d br = _mm_loadu_pd(qr + k), bi = _mm_loadu_pd(qi + k);
+        const __m128d tr = _mm_sub_pd(_mm_mul_pd(cr, br), _mm_mul_pd(ci, bi));
+        const __m128d ti = _mm_add_pd(_mm_mul_pd(cr, bi), _mm_mul_pd(ci, br));
+        const __m128d ar = _mm_loadu_pd(pr + k), ai = _mm_loadu_pd(pi + k);
+        _mm_storeu_pd(qr + k, _mm_sub_pd(ar, tr));
+        _mm_storeu_pd(qi + k, _mm_sub_pd(ai, ti));
+        _mm_storeu_pd(pr + k, _mm_add_pd(ar, tr));
+        _mm_storeu_pd(pi + k, _mm_add_pd(ai, ti));
       }
     }
   }

@@ -1,6 +1,10 @@
 #include "product/engines/SynthSpectral.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -39,6 +43,40 @@ void ComplexFft(float* data, int n, int sign) noexcept {
     const double stepR = std::cos(theta);
     const double stepI = double(sign) * std::sin(theta);
     double wr = 1.0, wi = 0.0;
+    if (half >= 2) {
+      // A chunk of twiddles at a time, each duplicated per real and imaginary slot, then two
+      // butterflies per SSE register: the same operations as one at a time (a - b computed as
+      // a + (-b), which is exact), in an order free within the stage.
+      constexpr int kChunk = 128;
+      alignas(16) float twr[2 * kChunk];
+      alignas(16) float twi[2 * kChunk];
+      const __m128 negateReal = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
+      for (int m0 = 0; m0 < half; m0 += kChunk) {
+        const int count = std::min(kChunk, half - m0);
+        for (int m = 0; m < count; ++m) {
+          twr[2 * m] = twr[2 * m + 1] = float(wr);
+          twi[2 * m] = twi[2 * m + 1] = float(wi);
+          const double nr = wr * stepR - wi * stepI;
+          wi = wr * stepI + wi * stepR;
+          wr = nr;
+        }
+        for (int start = 0; start < n; start += size) {
+          float* __restrict lo = data + 2 * (start + m0);
+          float* __restrict hi = lo + 2 * half;
+          for (int k = 0; k < 2 * count; k += 4) {
+            const __m128 fr = _mm_load_ps(twr + k);
+            const __m128 fi = _mm_load_ps(twi + k);
+            const __m128 q = _mm_loadu_ps(hi + k);
+            const __m128 swapped = _mm_shuffle_ps(q, q, _MM_SHUFFLE(2, 3, 0, 1));
+            const __m128 t = _mm_add_ps(_mm_mul_ps(fr, q), _mm_xor_ps(_mm_mul_ps(fi, swapped), negateReal));
+            const __m128 a = _mm_loadu_ps(lo + k);
+            _mm_storeu_ps(hi + k, _mm_sub_ps(a, t));
+            _mm_storeu_ps(lo + k, _mm_add_ps(a, t));
+          }
+        }
+      }
+      continue;
+    }
     for (int m = 0; m < half; ++m) {
       const float fr = float(wr), fi = float(wi);
       for (int p = m; p < n; p += size) {
