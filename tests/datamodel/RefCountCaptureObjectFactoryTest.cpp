@@ -190,6 +190,7 @@ TEST(RefCountCaptureObjectFactoryTest, ReaderThreadNeverAllocatesOrDeletes) {
   std::atomic<bool> writing{true};
   std::atomic<std::size_t> readerAllocations{~std::size_t(0)};
   std::atomic<int> takes{0};
+  curve.ClearChanged();
   std::atomic<bool> ordered{true};
 
   std::thread reader([&] {
@@ -214,11 +215,16 @@ TEST(RefCountCaptureObjectFactoryTest, ReaderThreadNeverAllocatesOrDeletes) {
 
   constexpr int kPublishings = 20000;
   for (int i = 1; i <= kPublishings; ++i) {
+    const int seen = takes.load();
     curve.SetValue(CTracked(i));
     if (i % 64 == 0) curve.ReleasePending();
     if (i % 1000 == 0) {
       // Now and then the core's own work holds the lock, as the audio side's try-lock expects.
       System::CLockScope hold(coreLock);
+    }
+    if (i % 500 == 0) {
+      // Hand over: go on once the reader has taken a value published since.
+      while (takes.load() == seen) std::this_thread::yield();
     }
   }
   writing.store(false, std::memory_order_release);

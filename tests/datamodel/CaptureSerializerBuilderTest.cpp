@@ -1,0 +1,109 @@
+// The dynamic objects that the capture serializer builder makes for model objects.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PersistencySupport.h"
+#include "datamodel/Action.h"
+#include "datamodel/CaptureCustomProperty.h"
+#include "datamodel/CaptureFunction.h"
+#include "datamodel/CaptureSerializerBuilder.h"
+#include "datamodel/CustomPropertyFileLoader.h"
+
+namespace {
+
+using namespace Wexel;
+using namespace Wexel::DataModel;
+using namespace Wexel::DataModel::Objects;
+
+constexpr char kParam[] = "{0EDF723E-2CF6-4a83-A57A-8BEA35A7C866}";
+constexpr char kConstParam[] = "{99671D9A-E4F3-4fd8-BCCD-6F28E23A6B3F}";
+constexpr char kCustom[] = "{D6F430BF-27F2-4412-95D9-BFCACAB3FDDD}";
+constexpr char kConstCustom[] = "{3DBC9638-F75F-40c4-866D-74377031ECC8}";
+constexpr char kCapture[] = "{34B7CD13-56B2-453F-95B4-15D0EC4D71FE}";
+constexpr char kConstCapture[] = "{40047891-EDD1-426A-877A-93CEEF991585}";
+constexpr char kInfo[] = "{F72B56FD-F79E-4C90-9E81-D9C03EF13B48}";
+constexpr char kEvents[] = "{DC3A7CEB-F679-4717-9E05-43AA308C0208}";
+constexpr char kSerialize[] = "{953AB8FA-6848-432F-8E73-D4F694BF659F}";
+constexpr char kDeSerialize[] = "{D1F0A0F3-3AD5-4A22-8010-78E0372FD076}";
+constexpr char kSerializable[] = "{4D6801CB-A793-4C49-ABD4-A1DC158287FA}";
+constexpr char kLoader[] = "{8F8BF8FC-C260-4D18-9054-A725DBF8F679}";
+constexpr char kSaver[] = "{E706244D-E092-4670-BF22-3556D6B36683}";
+constexpr char kGroup[] = "{12663D68-42B5-49C5-B0FD-980E2E9CC844}";
+constexpr char kConstGroup[] = "{0779F8E6-34E0-4DA5-9307-ECC37BE0FA8A}";
+constexpr char kAction[] = "{4C631B07-8FDD-4987-9124-736B79C0F3E0}";
+
+std::vector<std::string> Answered(const Runtime::IDynamicObject& object) {
+  std::vector<std::string> ids;
+  for (const char* id : {kParam, kConstParam, kCustom, kConstCustom, kCapture, kConstCapture, kInfo, kEvents,
+                         kSerialize, kDeSerialize, kSerializable, kLoader, kSaver, kGroup, kConstGroup, kAction}) {
+    if (object.GetConstInterface(id)) ids.emplace_back(id);
+  }
+  return ids;
+}
+
+using Ids = std::vector<std::string>;
+
+TEST(CaptureSerializerBuilderTest, EachFormAnswersItsInterfaces) {
+  const CCaptureSerializerBuilder builder;
+  CCaptureParam param;
+  CCaptureCustomProperty property;
+  CObjectsGroup group;
+  struct Case {
+    const char* name;
+    std::unique_ptr<Runtime::CDynamicObject> object;
+    Ids ids;
+  } cases[] = {
+      {"writable parameter",
+       std::unique_ptr<Runtime::CDynamicObject>(builder.BuildParamSerializer(&param, 0)),
+       {kParam, kConstParam, kCapture, kConstCapture, kInfo, kEvents, kSerialize, kDeSerialize, kSerializable}},
+      {"read-only parameter",
+       std::unique_ptr<Runtime::CDynamicObject>(builder.BuildConstParamSerializer(&param, 0)),
+       {kConstParam, kConstCapture, kInfo, kEvents, kSerialize}},
+      {"writable custom property",
+       std::unique_ptr<Runtime::CDynamicObject>(builder.BuildCustomPropertySerializer(&property, 0)),
+       {kCustom, kConstCustom, kCapture, kConstCapture, kInfo, kEvents, kSerialize, kDeSerialize, kSerializable,
+        kLoader}},
+      {"read-only custom property",
+       std::unique_ptr<Runtime::CDynamicObject>(builder.BuildConstCustomPropertySerializer(&property, 0)),
+       {kConstCustom, kConstCapture, kInfo, kEvents, kSerialize, kSaver}},
+      {"group",
+       std::unique_ptr<Runtime::CDynamicObject>(builder.BuildGroupSerializer(&group, 0)),
+       {kCapture, kConstCapture, kInfo, kEvents, kSerialize, kDeSerialize, kSerializable, kGroup, kConstGroup}},
+      {"read-only group",
+       std::unique_ptr<Runtime::CDynamicObject>(builder.BuildConstGroupSerializer(&group, 0)),
+       {kConstCapture, kInfo, kEvents, kSerialize, kConstGroup}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Answered(*c.object), c.ids);
+  }
+  // The parts are the object's own sides.
+  auto& object = *cases[0].object;
+  EXPECT_EQ(object.GetInterface(kParam), static_cast<ICaptureParam*>(&param));
+  EXPECT_EQ(object.GetConstInterface(kInfo), static_cast<const IConstObjectInfo*>(&param.GetInfo()));
+  EXPECT_EQ(object.GetInterface(kDeSerialize),
+            static_cast<Serialization::IValueDeSerialize*>(
+                static_cast<Serialization::IValueSerializable*>(object.GetInterface(kSerializable))));
+}
+
+TEST(CaptureSerializerBuilderTest, OwnershipFlagDecidesWhoDeletesTheObject) {
+  static int destroyed = 0;
+  struct CCounted : CCaptureParam {
+    ~CCounted() override { ++destroyed; }
+  };
+  const CCaptureSerializerBuilder builder;
+  delete builder.BuildParamSerializer(new CCounted, 1);
+  EXPECT_EQ(destroyed, 1);
+  CCounted kept;
+  delete builder.BuildParamSerializer(&kept, 0);
+  EXPECT_EQ(destroyed, 1);
+}
+
+TEST(CaptureSerializerBuilderTest, ActionFormAnswersOnlyTheAction) {
+  std::unique_ptr<Runtime::CDynamicObject> object(CCaptureSerializerBuilder().BuildActionObject(new CAction, 1));
+  EXPECT_EQ(Answered(*object), Ids{kAction});
+}
+
+}  // namespace
