@@ -491,6 +491,8 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
   // A table read whose oscillator is mixed in at gain 0 would only be multiplied by 0.
   const bool read1 = mix != 0 || g1 != 0.0f;
   const bool read2 = mix != 0 || g2 != 0.0f;
+  // The readers called directly, so that they inline into the unison loop.
+  const bool plain = reader_ == &LookupTable;
 
   ModulationOutputs mod;
   for (int j = 0; j < n; ++j) {
@@ -526,12 +528,13 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
       const double rf2 = double(ratio_[k]) * f2;
       const double inc1 = double(mod.fm[0]) + rf1 * radiansPerHz;
       const double inc2 = double(mod.fm[1]) + rf2 * radiansPerHz;
-      const float o1 =
-          read1 ? reader_(*content_, float(phase1_[k]), float(std::fabs(rf1 * invRate)), aa, shape1, offset)
-                : 0.0f;
-      float o2 =
-          read2 ? reader_(*content_, float(phase2_[k]), float(std::fabs(rf2 * invRate)), aa, shape2, offset)
-                : 0.0f;
+      const float b1 = float(std::fabs(rf1 * invRate)), b2 = float(std::fabs(rf2 * invRate));
+      const float o1 = !read1 ? 0.0f
+                       : plain ? LookupTable(*content_, float(phase1_[k]), b1, aa, shape1, offset)
+                               : LookupTableInterpolated(*content_, float(phase1_[k]), b1, aa, shape1, offset);
+      float o2 = !read2 ? 0.0f
+                 : plain ? LookupTable(*content_, float(phase2_[k]), b2, aa, shape2, offset)
+                         : LookupTableInterpolated(*content_, float(phase2_[k]), b2, aa, shape2, offset);
       phase1_[k] += inc1;
       phase2_[k] += inc2;
       if (sync) {

@@ -51,45 +51,5 @@ void BandLimitTable(float* values, int n, float x) {
     for (int i = 0; i < n; ++i) values[i] /= peak;
 }
 
-namespace {
-
-inline float ReadTable(const float* t, int n, float q) noexcept {
-  if (!(q > -2.0e9f && q < 2.0e9f)) q = 0.0f;  // keeps the integer conversion defined
-  const int whole = int(q);
-  const float r = q - float(whole);
-  const int i = whole & (n - 1);
-  return t[i] + (t[(i + 1) & (n - 1)] - t[i]) * r;
-}
-
-}  // namespace
-
-float LookupTable(const SynthContent& content, float phase, float b, float c, int set,
-                  float offset) noexcept {
-  if (b > 0.5f) return 0.0f;
-  const int note = int(FrequencyToNote(b * 44100.0f * c));
-  const float* t = content.Table(set, note);
-  if (!t) return 0.0f;
-  const int n = content.TableLength();
-  const float q = content.PhaseToPosition() * (phase + offset);
-  return ReadTable(t, n, q);
-}
-
-float LookupTableInterpolated(const SynthContent& content, float phase, float b, float c, int set,
-                              float offset) noexcept {
-  if (b > 0.5f) return 0.0f;
-  const float g = b > 0.49f ? 1.0f - (b - 0.49f) * 100.0f : 1.0f;
-  const float note = FrequencyToNote(b * 44100.0f * c);
-  const int j0 = int(note);
-  const float u = note - float(j0);
-  const int j1 = j0 + 1 < 127 ? j0 + 1 : 127;
-  const float* t0 = content.Table(set, j0);
-  const float* t1 = content.Table(set, j1);
-  if (!t0 || !t1) return 0.0f;
-  const int n = content.TableLength();
-  const float q = content.PhaseToPosition() * (phase + offset);
-  const float a0 = ReadTable(t0, n, q);
-  const float a1 = ReadTable(t1, n, q);
-  return g * (a0 + (a1 - a0) * u);
-}
 
 }  // namespace Qor::Synth
