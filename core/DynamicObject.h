@@ -50,6 +50,11 @@ class CDynamicObject : public virtual IDynamicObject {
   // object destroyed) when the dynamic object already answers it.
   static bool AddRefreshTime(CDynamicObject& object, Core::IRefreshTime* refreshTime, int ownership);
 
+  // The hash table's bucket count: 4, or the expected count rounded up to a power of
+  // two, until the entries outgrow it (maximum load factor 1).
+  std::size_t GetBucketCount() const noexcept { return m_parts.bucket_count(); }
+  std::size_t GetCount() const noexcept { return m_parts.size(); }
+
  private:
   struct KeyEqual {
     bool operator()(const char* a, const char* b) const noexcept { return std::strcmp(a, b) == 0; }
