@@ -86,8 +86,8 @@ void Equalise(DspEngine& e, const float* gainsDb, int n) noexcept {
     }
   }
   for (int b = 0; b < kEqBands; ++b) {
-    EqSectionProcess(e.equaliser[static_cast<std::size_t>(b)], e.hostBank[5].data(), n);
-    EqSectionProcess(e.equaliser[static_cast<std::size_t>(kEqBands + b)], e.hostBank[6].data(), n);
+    EqSectionProcessPair(e.equaliser[static_cast<std::size_t>(b)], e.equaliser[static_cast<std::size_t>(kEqBands + b)],
+                         e.hostBank[5].data(), e.hostBank[6].data(), n);
   }
 }
 

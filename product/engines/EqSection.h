@@ -20,4 +20,8 @@ void EqSectionSetPeaking(EqSection& section, float sampleRate, float frequency, 
 // non-finite input sample is taken as 0 so that it cannot poison the state.
 void EqSectionProcess(EqSection& section, float* buffer, int count) noexcept;
 
+// EqSectionProcess on two sections and their buffers at once (a stereo pair), with the same
+// results as one after the other.
+void EqSectionProcessPair(EqSection& left, EqSection& right, float* l, float* r, int count) noexcept;
+
 }  // namespace Qor::Engines

@@ -62,6 +62,39 @@ TEST(EqSection, NonFiniteInputDoesNotPoisonTheState) {
   for (float v : x) ASSERT_TRUE(std::isfinite(v));
 }
 
+TEST(EqSection, PairMatchesTwoSectionsOneAfterTheOther) {
+  // Different settings per side, one side unset (flat), non-finite inputs on both, over two
+  // calls so that the state carries across.
+  EqSection a, b, c, d;
+  EqSectionSetPeaking(a, 48000, 250, 9, 0.7f);
+  EqSectionSetPeaking(c, 48000, 250, 9, 0.7f);
+  EqSectionSetPeaking(b, 48000, 4000, -12, 2);
+  EqSectionSetPeaking(d, 48000, 4000, -12, 2);
+  EqSection unsetPairLeft, unsetLeft;
+  auto l = TestKit::WhiteNoise(700, 3, 0.5), r = TestKit::WhiteNoise(700, 4, 0.5);
+  l[5] = std::numeric_limits<float>::quiet_NaN();
+  r[9] = -std::numeric_limits<float>::infinity();
+  r[11] = -0.0f;
+  auto l2 = l, r2 = r, l3 = l, r3 = r;
+  for (int part = 0; part < 2; ++part) {
+    EqSectionProcessPair(a, b, l.data() + 350 * part, r.data() + 350 * part, 350);
+    EqSectionProcess(c, l2.data() + 350 * part, 350);
+    EqSectionProcess(d, r2.data() + 350 * part, 350);
+  }
+  EqSection b2 = b;
+  EqSectionProcessPair(unsetPairLeft, b2, l3.data(), r3.data(), 700);
+  EqSectionProcess(unsetLeft, l2.data(), 0);  // sets the flat coefficients only
+  auto l4 = TestKit::WhiteNoise(700, 3, 0.5);
+  l4[5] = std::numeric_limits<float>::quiet_NaN();
+  EqSectionProcess(unsetLeft, l4.data(), 700);
+  for (std::size_t i = 0; i < l.size(); ++i) {
+    ASSERT_EQ(l[i], l2[i]) << i;
+    ASSERT_EQ(r[i], r2[i]) << i;
+    ASSERT_EQ(std::signbit(r[i]), std::signbit(r2[i])) << i;
+    ASSERT_EQ(l3[i], l4[i]) << i;
+  }
+}
+
 TEST(RoomDelayLine, CapacitiesAndDelayClamp) {
   RoomDelayLine chorus;
   RoomDelayLineInitChorus(chorus);
