@@ -493,6 +493,10 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
   const bool read2 = mix != 0 || g2 != 0.0f;
   // The readers called directly, so that they inline into the unison loop.
   const bool plain = reader_ == &LookupTable;
+  const float* tables1 = content_->Table(shape1, 0);
+  const float* tables2 = content_->Table(shape2, 0);
+  const int tableLength = content_->TableLength();
+  const float toPosition = content_->PhaseToPosition();
 
   ModulationOutputs mod;
   for (int j = 0; j < n; ++j) {
@@ -529,11 +533,12 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
       const double inc1 = double(mod.fm[0]) + rf1 * radiansPerHz;
       const double inc2 = double(mod.fm[1]) + rf2 * radiansPerHz;
       const float b1 = float(std::fabs(rf1 * invRate)), b2 = float(std::fabs(rf2 * invRate));
-      const float o1 = !read1 ? 0.0f
-                       : plain ? LookupTable(*content_, float(phase1_[k]), b1, aa, shape1, offset)
-                               : LookupTableInterpolated(*content_, float(phase1_[k]), b1, aa, shape1, offset);
-      float o2 = !read2 ? 0.0f
-                 : plain ? LookupTable(*content_, float(phase2_[k]), b2, aa, shape2, offset)
+      const float o1 =
+          !read1  ? 0.0f
+          : plain ? detail::LookupSetTables(tables1, tableLength, toPosition, float(phase1_[k]), b1, aa, offset)
+                  : LookupTableInterpolated(*content_, float(phase1_[k]), b1, aa, shape1, offset);
+      float o2 = !read2  ? 0.0f
+                 : plain ? detail::LookupSetTables(tables2, tableLength, toPosition, float(phase2_[k]), b2, aa, offset)
                          : LookupTableInterpolated(*content_, float(phase2_[k]), b2, aa, shape2, offset);
       phase1_[k] += inc1;
       phase2_[k] += inc2;

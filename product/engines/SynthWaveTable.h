@@ -35,17 +35,23 @@ inline float ReadTable(const float* t, int n, float q) noexcept {
   return t[i] + (t[(i + 1) & (n - 1)] - t[i]) * r;
 }
 
+// LookupTable over the note tables of one set (null for a set the content does not hold), each
+// n values long, so that a caller reading the same set many times finds it once.
+inline float LookupSetTables(const float* tables, int n, float phaseToPosition, float phase, float b, float c,
+                             float offset) noexcept {
+  if (b > 0.5f) return 0.0f;
+  const int note = int(FrequencyToNote(b * 44100.0f * c));
+  if (!tables || note < 0 || note >= SynthContent::kTablesPerSet) return 0.0f;
+  const float q = phaseToPosition * (phase + offset);
+  return ReadTable(tables + static_cast<long>(note) * n, n, q);
+}
+
 }  // namespace detail
 
 inline float LookupTable(const SynthContent& content, float phase, float b, float c, int set,
                          float offset) noexcept {
-  if (b > 0.5f) return 0.0f;
-  const int note = int(FrequencyToNote(b * 44100.0f * c));
-  const float* t = content.Table(set, note);
-  if (!t) return 0.0f;
-  const int n = content.TableLength();
-  const float q = content.PhaseToPosition() * (phase + offset);
-  return detail::ReadTable(t, n, q);
+  return detail::LookupSetTables(content.Table(set, 0), content.TableLength(), content.PhaseToPosition(), phase,
+                                 b, c, offset);
 }
 
 inline float LookupTableInterpolated(const SynthContent& content, float phase, float b, float c, int set,
