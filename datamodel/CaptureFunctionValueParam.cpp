@@ -2,7 +2,8 @@
 
 namespace Wexel::DataModel::Objects {
 
-CCaptureCurveValueParam::CCaptureCurveValueParam(const IConstCaptureCurve* curve, const IConstCaptureParam* param) {
+CCaptureCurveValueParam::CCaptureCurveValueParam(const IConstCaptureCurve* curve,
+                                                 const IConstCaptureParam* param) {
   ConnectCurve(curve);
   ConnectParam(param);
 }
@@ -35,7 +36,8 @@ void CCaptureCurveValueParam::OnDescriptionChanged() {
   if (m_curve) m_info.CopyFrom(m_curve->GetInfo().GetYInfo());
 }
 
-CCaptureSurfaceValueParam::CCaptureSurfaceValueParam(const IConstCaptureSurface* surface, const IConstCaptureParam* x,
+CCaptureSurfaceValueParam::CCaptureSurfaceValueParam(const IConstCaptureSurface* surface,
+                                                     const IConstCaptureParam* x,
                                                      const IConstCaptureParam* y) {
   ConnectSurface(surface);
   ConnectXParam(x);

@@ -36,7 +36,9 @@ class TFunctionValueParam : public virtual TIConstCaptureObjectWrapper<double, I
   const IConstParamInfo& GetInfo() const override { return m_info; }
   const IConstParamInfo& GetConstInfo() const override { return m_info; }
   // The converter's text, then a space and the unit when there is one.
-  char* GetValueAsText() const override { return TCaptureKind<IConstParamInfo>::ValueAsText(m_info, GetValue()); }
+  char* GetValueAsText() const override {
+    return TCaptureKind<IConstParamInfo>::ValueAsText(m_info, GetValue());
+  }
 
   void Disconnect() override { DisconnectAll(); }
 
@@ -50,8 +52,8 @@ class TFunctionValueParam : public virtual TIConstCaptureObjectWrapper<double, I
   };
 
   // Detaches slot's old input and attaches the new one (any may be null).
-  void ConnectInput(std::size_t slot, const Core::IConstCapture* capture, const Core::IValueChangedEventProvider* value,
-                    const IConstObjectInfo* description) {
+  void ConnectInput(std::size_t slot, const Core::IConstCapture* capture,
+                    const Core::IValueChangedEventProvider* value, const IConstObjectInfo* description) {
     Detach(slot);
     CInput& input = m_inputs[slot];
     input.capture = capture;
@@ -143,7 +145,8 @@ class TFunctionValueParam : public virtual TIConstCaptureObjectWrapper<double, I
 // both inputs.
 class CCaptureCurveValueParam : public TFunctionValueParam<2> {
  public:
-  CCaptureCurveValueParam(const IConstCaptureCurve* curve = nullptr, const IConstCaptureParam* param = nullptr);
+  CCaptureCurveValueParam(const IConstCaptureCurve* curve = nullptr,
+                          const IConstCaptureParam* param = nullptr);
   ~CCaptureCurveValueParam() override;
 
   void ConnectCurve(const IConstCaptureCurve* curve);
@@ -163,8 +166,8 @@ class CCaptureCurveValueParam : public TFunctionValueParam<2> {
 // The value of a surface at the two parameters' values.
 class CCaptureSurfaceValueParam : public TFunctionValueParam<3> {
  public:
-  CCaptureSurfaceValueParam(const IConstCaptureSurface* surface = nullptr, const IConstCaptureParam* x = nullptr,
-                            const IConstCaptureParam* y = nullptr);
+  CCaptureSurfaceValueParam(const IConstCaptureSurface* surface = nullptr,
+                            const IConstCaptureParam* x = nullptr, const IConstCaptureParam* y = nullptr);
   ~CCaptureSurfaceValueParam() override;
 
   void ConnectSurface(const IConstCaptureSurface* surface);

@@ -193,7 +193,8 @@ class TBaseCaptureObjectLink : public virtual Core::IEnable, public virtual IDis
 template <class TSource, class TTarget>
 class TCaptureObjectLink : public TBaseCaptureObjectLink<TSource, TTarget> {
  public:
-  TCaptureObjectLink(TSource* source, TTarget* target) : TBaseCaptureObjectLink<TSource, TTarget>(source, target) {}
+  TCaptureObjectLink(TSource* source, TTarget* target)
+      : TBaseCaptureObjectLink<TSource, TTarget>(source, target) {}
 
  protected:
   void Update() override {

@@ -95,11 +95,12 @@ double CCaptureParamConnection::MapValue(const ICaptureParam& sending, const ICa
   return m_inverse->Evaluate(m_reverse ? Mirror(sending, x) : x);
 }
 
-void CCaptureParamConnection::Transfer(ICaptureParam* sending, ICaptureParam* receiving, double lastSendingValue) {
+void CCaptureParamConnection::Transfer(ICaptureParam* sending, ICaptureParam* receiving,
+                                       double lastSendingValue) {
   if (m_paused) return;
   ++m_depth;
-  const bool proceed = sending && receiving &&
-                       (m_depth == 1 || (m_constraint && !m_diffMode && m_depth <= kMaxDepth));
+  const bool proceed =
+      sending && receiving && (m_depth == 1 || (m_constraint && !m_diffMode && m_depth <= kMaxDepth));
   if (proceed) {
     if (m_diffMode) {
       const double v = sending->GetValue();
@@ -120,7 +121,8 @@ void CCaptureParamConnection::Transfer(ICaptureParam* sending, ICaptureParam* re
       const double b = MapValue(*sending, *receiving, sending->GetValue());
       receiving->SetValue(b);
       const double accepted = receiving->GetValue();
-      if ((accepted < b || accepted > b) && m_constraint && m_depth < kMaxDepth) Transfer(receiving, sending, 0.0);
+      if ((accepted < b || accepted > b) && m_constraint && m_depth < kMaxDepth)
+        Transfer(receiving, sending, 0.0);
     }
     if (m_first) m_lastFirst = m_first->GetValue();
     if (m_second) m_lastSecond = m_second->GetValue();
@@ -162,8 +164,8 @@ void CCaptureParamConnection::AddListeners(ICaptureParam& param, Core::ICommand&
   param.GetEndCaptureEvents().AddListener(&end);
 }
 
-void CCaptureParamConnection::RemoveListeners(ICaptureParam& param, Core::ICommand& value, Core::ICommand& begin,
-                                              Core::ICommand& end) {
+void CCaptureParamConnection::RemoveListeners(ICaptureParam& param, Core::ICommand& value,
+                                              Core::ICommand& begin, Core::ICommand& end) {
   param.GetValueChangedEvents().RemoveListener(&value);
   param.GetBeginCaptureEvents().RemoveListener(&begin);
   param.GetEndCaptureEvents().RemoveListener(&end);

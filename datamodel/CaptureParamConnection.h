@@ -72,7 +72,8 @@ class CCaptureParamConnection : public virtual Core::IEnable,
  private:
   void Transfer(ICaptureParam* sending, ICaptureParam* receiving, double lastSendingValue);
   void AddListeners(ICaptureParam& param, Core::ICommand& value, Core::ICommand& begin, Core::ICommand& end);
-  void RemoveListeners(ICaptureParam& param, Core::ICommand& value, Core::ICommand& begin, Core::ICommand& end);
+  void RemoveListeners(ICaptureParam& param, Core::ICommand& value, Core::ICommand& begin,
+                       Core::ICommand& end);
 
   ICaptureParam* m_first = nullptr;
   ICaptureParam* m_second = nullptr;

@@ -23,7 +23,8 @@ inline constexpr int kMinRefreshTimeMs = 10;
 // target lasting until the target has arrived. The tick stays registered for the
 // link's whole life; an idle tick costs one flag test.
 template <class TSource, class TTarget>
-class TCaptureObjectTimeLink : public TBaseCaptureObjectLink<TSource, TTarget>, public virtual Core::IRefreshTime {
+class TCaptureObjectTimeLink : public TBaseCaptureObjectLink<TSource, TTarget>,
+                               public virtual Core::IRefreshTime {
   using Base = TBaseCaptureObjectLink<TSource, TTarget>;
 
  public:
@@ -215,8 +216,8 @@ class CCaptureParamAnimation : public virtual TICaptureObjectWrapper<double, ICo
   Core::CEventProvider m_enableEvents;
   CCaptureParamTimeLink m_link;
   Core::TCommand<CCaptureParamAnimation> m_targetChanged{this, &CCaptureParamAnimation::OnTargetChanged};
-  Core::TCommand<CCaptureParamAnimation> m_targetDescriptionChanged{this,
-                                                                   &CCaptureParamAnimation::OnTargetDescriptionChanged};
+  Core::TCommand<CCaptureParamAnimation> m_targetDescriptionChanged{
+      this, &CCaptureParamAnimation::OnTargetDescriptionChanged};
   bool m_settingOwnValue = false;
 };
 

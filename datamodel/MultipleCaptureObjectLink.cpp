@@ -15,14 +15,17 @@ namespace {
 // Iterates a list of value interfaces.
 class CValueArrayIterator final : public IDoubleValueIterator {
  public:
-  CValueArrayIterator(const IConstDoubleValue* const* values, std::size_t count) : m_values(values), m_count(count) {}
+  CValueArrayIterator(const IConstDoubleValue* const* values, std::size_t count)
+      : m_values(values), m_count(count) {}
   bool IsDone() const override { return m_index >= m_count; }
   void End() override { m_index = m_count; }
   void First() override { m_index = 0; }
   void Next() override {
     if (m_index < m_count) ++m_index;
   }
-  const IConstDoubleValue* Current() const override { return m_index < m_count ? m_values[m_index] : nullptr; }
+  const IConstDoubleValue* Current() const override {
+    return m_index < m_count ? m_values[m_index] : nullptr;
+  }
 
  private:
   const IConstDoubleValue* const* m_values;
@@ -100,9 +103,9 @@ MultiplexFunction GetMuxFunction(const char* word) {
     MultiplexFunction function;
   };
   static constexpr Entry kTable[] = {
-      {"max", &MuxMax},   {"min", &MuxMin},          {"mean", &MuxMean},  {"-max", &MuxNegMax},
-      {"-min", &MuxNegMin}, {"-mean", &MuxNegMean},  {"<", &MuxLess},     {"<=", &MuxLessOrEqual},
-      {">", &MuxGreater}, {">=", &MuxGreaterOrEqual}, {"=", &MuxEqual},
+      {"max", &MuxMax},     {"min", &MuxMin},           {"mean", &MuxMean}, {"-max", &MuxNegMax},
+      {"-min", &MuxNegMin}, {"-mean", &MuxNegMean},     {"<", &MuxLess},    {"<=", &MuxLessOrEqual},
+      {">", &MuxGreater},   {">=", &MuxGreaterOrEqual}, {"=", &MuxEqual},
   };
   if (word) {
     for (const auto& e : kTable) {

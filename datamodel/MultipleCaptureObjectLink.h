@@ -112,7 +112,8 @@ class TMultipleCaptureObjectLink : public virtual Core::IEnable, public virtual 
   // One source with its listeners.
   struct CItem {
     CItem(TMultipleCaptureObjectLink* link, TSource* s)
-        : source(s), begin(link, s, &TMultipleCaptureObjectLink::OnSourceBeginCapture),
+        : source(s),
+          begin(link, s, &TMultipleCaptureObjectLink::OnSourceBeginCapture),
           end(link, s, &TMultipleCaptureObjectLink::OnSourceEndCapture),
           value(link, s, &TMultipleCaptureObjectLink::OnSourceValueChanged) {}
 

@@ -58,7 +58,8 @@ void CRecorderOverTime::Tick() {
 
 // ---- curve of a parameter
 
-CCurveFromParamOverTime::CCurveFromParamOverTime(const IConstCaptureParam* param, System::ITimerProvider* timers,
+CCurveFromParamOverTime::CCurveFromParamOverTime(const IConstCaptureParam* param,
+                                                 System::ITimerProvider* timers,
                                                  System::IMonotonicClock* clock)
     : CRecorderOverTime(timers, clock) {
   ConnectParam(param);
@@ -95,7 +96,9 @@ void CCurveFromParamOverTime::SetDuration(int milliseconds) {
   m_info.SetXInfo(TimeAxis(milliseconds));
 }
 
-void CCurveFromParamOverTime::OnCapacityChanged() { m_history.SetCapacity(SampleCount(m_windowSeconds, m_period)); }
+void CCurveFromParamOverTime::OnCapacityChanged() {
+  m_history.SetCapacity(SampleCount(m_windowSeconds, m_period));
+}
 
 bool CCurveFromParamOverTime::Sample(double time) {
   if (!m_param) return false;
@@ -163,6 +166,8 @@ bool CCaptureSurfaceFromCurveOverTime::Sample(double time) {
   return true;
 }
 
-char* CCaptureSurfaceFromCurveOverTime::GetValueAsText() const { return Core::DuplicateString(m_info.GetName()); }
+char* CCaptureSurfaceFromCurveOverTime::GetValueAsText() const {
+  return Core::DuplicateString(m_info.GetName());
+}
 
 }  // namespace Wexel::DataModel::Objects

@@ -62,8 +62,9 @@ class CRecorderOverTime : public virtual Core::IRefreshTime {
 };
 
 // For x seconds in the past (-duration..0), the value the parameter had then.
-class CCurveFromParamOverTime : public CRecorderOverTime,
-                                public virtual TIConstCaptureObjectWrapper<const Math::IFunction&, IConstCurveInfo> {
+class CCurveFromParamOverTime
+    : public CRecorderOverTime,
+      public virtual TIConstCaptureObjectWrapper<const Math::IFunction&, IConstCurveInfo> {
  public:
   // The clock is for tests (null: the system clock); it must outlive the recorder.
   CCurveFromParamOverTime(const IConstCaptureParam* param, System::ITimerProvider* timers,
@@ -98,7 +99,8 @@ class CCurveFromParamOverTime : public CRecorderOverTime,
   const IConstCaptureParam* m_param = nullptr;
   Math::CSweptValues m_history;
   CCurveInfo m_info;
-  Core::TCommand<CCurveFromParamOverTime> m_descriptionListener{this, &CCurveFromParamOverTime::CopyParamDescription};
+  Core::TCommand<CCurveFromParamOverTime> m_descriptionListener{
+      this, &CCurveFromParamOverTime::CopyParamDescription};
 };
 
 // For x seconds in the past and a position y on the curve's x axis, the value the

@@ -9,8 +9,9 @@
 namespace DataModelTest {
 
 // A single-threaded parameter with a real range, set to value.
-inline std::unique_ptr<Wexel::DataModel::Objects::CCaptureParam> MakeParam(double min, double max, double value,
-                                                                          const char* name = "P") {
+inline std::unique_ptr<Wexel::DataModel::Objects::CCaptureParam> MakeParam(double min, double max,
+                                                                           double value,
+                                                                           const char* name = "P") {
   using namespace Wexel::DataModel;
   auto param = std::make_unique<Objects::CCaptureParam>();
   param->GetInfoObject().CopyFrom(
@@ -55,9 +56,12 @@ class CManualTimers : public Wexel::System::ITimerProvider {
     int periodMs;
     Wexel::Core::ICommand* command;
   };
-  void AddTimer(int periodMs, Wexel::Core::ICommand* command) override { entries.push_back({periodMs, command}); }
+  void AddTimer(int periodMs, Wexel::Core::ICommand* command) override {
+    entries.push_back({periodMs, command});
+  }
   void RemoveTimer(Wexel::Core::ICommand* command, bool destroy) override {
-    auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.command == command; });
+    auto it =
+        std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.command == command; });
     if (it != entries.end()) entries.erase(it);
     if (destroy) delete command;
   }
