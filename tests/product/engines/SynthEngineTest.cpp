@@ -218,7 +218,9 @@ TEST(SynthEngineProcess, Note69IsA440HzCarrier) {
 
 TEST(SynthEngineProcess, LongBlocksEqualShortBlocks) {
   // A block longer than the buffers is processed in parts; without an event callback the
-  // result is the same as for shorter blocks.
+  // result is the same as for shorter blocks. A first engine writes the cache file, so both
+  // compared engines read their tables from it (generated tables are not yet 16-bit rounded).
+  { EngineRig warm; }
   EngineRig a, b;
   SynthParameters p = Plain();
   p.noiseShaping = 0.4f;
