@@ -223,4 +223,21 @@ TEST(ParamConnection, SquareCurveInverseOnTheWayBack) {
   EXPECT_NEAR(first->GetValue(), inverse->Evaluate(0.81), 1e-12);
 }
 
+// Reverse over different ranges: the way back undoes the mirror of the second's
+// range, and a value the first cannot take is pushed back consistently.
+TEST(ParamConnection, ReverseAcrossRangesWithConstraint) {
+  auto first = MakeParam(0, 1, 0.2);
+  auto second = MakeParam(0, 10, 0);
+  CCaptureParamConnection connection(second.get(), first.get());
+  connection.SetReverse(true);
+  connection.SetConstraint(true);
+  connection.Enable(true);
+  EXPECT_NEAR(second->GetValue(), 9.8, 1e-12);
+  second->SetValue(9.5);
+  EXPECT_NEAR(first->GetValue(), 0.5, 1e-12);
+  second->SetValue(5);  // the first would need 5: it takes 1, the second follows
+  EXPECT_DOUBLE_EQ(first->GetValue(), 1);
+  EXPECT_DOUBLE_EQ(second->GetValue(), 9);
+}
+
 }  // namespace

@@ -254,4 +254,31 @@ TEST(CopyLinks, StringAndCurve) {
   EXPECT_NE(&ctgt.GetValue(), &csrc.GetValue());  // the target keeps its own copy
 }
 
+// Two links feeding each other come to rest: a holder notifies only real changes.
+TEST(ParamLink, LoopOfTwoLinksComesToRest) {
+  auto a = MakeParam(0, 10, 1);
+  auto b = MakeParam(0, 10, 2);
+  CCaptureParamLink ab(a.get(), b.get());
+  CCaptureParamLink ba(b.get(), a.get());
+  ab.Enable(true);
+  ba.Enable(true);
+  EXPECT_EQ(b->GetValue(), 1);
+  b->SetValue(6);
+  EXPECT_EQ(a->GetValue(), 6);
+}
+
+TEST(ParamLink, TriggerOnModifyIgnoresAnUnchangedSource) {
+  auto src = MakeParam(0, 10, 4);
+  auto tgt = MakeParam(0, 10, 0);
+  tgt->SetValueClipping(false);
+  CCaptureParamLink link(src.get(), tgt.get());
+  link.m_triggerOnModify = true;
+  link.Enable(true);
+  link.SetDiffMode(true);
+  src->SetValue(6);  // +2 from the value seen at enabling
+  EXPECT_EQ(tgt->GetValue(), 2);
+  link.Update();  // no change of the source: nothing written
+  EXPECT_EQ(tgt->GetValue(), 2);
+}
+
 }  // namespace
