@@ -23,7 +23,8 @@ template <class TConst>
 CDynamicObject* BuildConstForm(const TConst* object, int ownership, int extra, IValueSerialize* serializer) {
   auto* result = new CDynamicObject(extra + 4 + (serializer ? 1 : 0));
   result->AddPart(object, ownership, IdOf<TConst>());
-  result->AddPart(static_cast<const Core::IValueChangedEventProvider*>(object), 0, CObjectsGroup::ValueChangedId);
+  result->AddPart(static_cast<const Core::IValueChangedEventProvider*>(object), 0,
+                  CObjectsGroup::ValueChangedId);
   result->AddPart(static_cast<const Core::IConstCapture*>(object), 0, CObjectsGroup::ConstCaptureId);
   result->AddPart(static_cast<const IConstObjectInfo*>(&object->GetInfo()), 0, IConstObjectInfo::InterfaceId);
   if (serializer) result->AddPart(serializer, 1, IValueSerialize::InterfaceId);
@@ -48,16 +49,16 @@ constexpr int kWritableExtra = 4;
 template <class TConst, class TCapture, template <class> class TSerializer>
 CDynamicObject* BuildWritable(TCapture* object, int ownership, int extra, IValueSerializable* deserializer) {
   const TConst* constObject = object;
-  CDynamicObject* result = BuildConstForm(constObject, ownership, extra + kWritableExtra,
-                                          new TSerializer<TConst>(*constObject));
+  CDynamicObject* result =
+      BuildConstForm(constObject, ownership, extra + kWritableExtra, new TSerializer<TConst>(*constObject));
   AddWritableParts(*result, object, deserializer);
   return result;
 }
 
 }  // namespace
 
-CDynamicObject* CCaptureSerializerBuilder::BuildConstParamSerializer(const IConstCaptureParam* object, int ownership,
-                                                                     int extra) const {
+CDynamicObject* CCaptureSerializerBuilder::BuildConstParamSerializer(const IConstCaptureParam* object,
+                                                                     int ownership, int extra) const {
   return BuildConstForm(object, ownership, extra, new ModelValueSerializer<IConstCaptureParam>(*object));
 }
 
@@ -66,29 +67,32 @@ CDynamicObject* CCaptureSerializerBuilder::BuildConstStringSerializer(const ICon
   return BuildConstForm(object, ownership, extra, new ModelValueSerializer<IConstCaptureString>(*object));
 }
 
-CDynamicObject* CCaptureSerializerBuilder::BuildConstCurveSerializer(const IConstCaptureCurve* object, int ownership,
-                                                                     int extra) const {
+CDynamicObject* CCaptureSerializerBuilder::BuildConstCurveSerializer(const IConstCaptureCurve* object,
+                                                                     int ownership, int extra) const {
   return BuildConstForm(object, ownership, extra, new ModelTypedValueSerializer<IConstCaptureCurve>(*object));
 }
 
 CDynamicObject* CCaptureSerializerBuilder::BuildConstSurfaceSerializer(const IConstCaptureSurface* object,
                                                                        int ownership, int extra) const {
-  return BuildConstForm(object, ownership, extra, new ModelTypedValueSerializer<IConstCaptureSurface>(*object));
+  return BuildConstForm(object, ownership, extra,
+                        new ModelTypedValueSerializer<IConstCaptureSurface>(*object));
 }
 
 CDynamicObject* CCaptureSerializerBuilder::BuildConstCustomPropertySerializer(
     const IConstCaptureCustomProperty* object, int ownership, int extra) const {
-  CDynamicObject* result = BuildConstForm(object, ownership, extra + 1,
-                                          new ModelTypedValueSerializer<IConstCaptureCustomProperty>(*object));
-  result->AddPart(static_cast<IFileSaver*>(new CCustomPropertyFileSaver(*object)), 1, IFileSaver::InterfaceId);
+  CDynamicObject* result = BuildConstForm(
+      object, ownership, extra + 1, new ModelTypedValueSerializer<IConstCaptureCustomProperty>(*object));
+  result->AddPart(static_cast<IFileSaver*>(new CCustomPropertyFileSaver(*object)), 1,
+                  IFileSaver::InterfaceId);
   return result;
 }
 
-CDynamicObject* CCaptureSerializerBuilder::BuildConstGroupSerializer(const IConstObjectsGroup* group, int ownership,
-                                                                     int extra) const {
+CDynamicObject* CCaptureSerializerBuilder::BuildConstGroupSerializer(const IConstObjectsGroup* group,
+                                                                     int ownership, int extra) const {
   auto* result = new CDynamicObject(extra + 5);
   result->AddPart(group, ownership, IConstObjectsGroup::InterfaceId);
-  result->AddPart(static_cast<const Core::IValueChangedEventProvider*>(group), 0, CObjectsGroup::ValueChangedId);
+  result->AddPart(static_cast<const Core::IValueChangedEventProvider*>(group), 0,
+                  CObjectsGroup::ValueChangedId);
   result->AddPart(static_cast<const Core::IConstCapture*>(group), 0, CObjectsGroup::ConstCaptureId);
   result->AddPart(static_cast<const IConstObjectInfo*>(&group->GetInfo()), 0, IConstObjectInfo::InterfaceId);
   result->AddPart(static_cast<IValueSerialize*>(new CObjectsGroupContentValueSerializer(*group, m_policy)), 1,
@@ -124,13 +128,15 @@ CDynamicObject* CCaptureSerializerBuilder::BuildCustomPropertySerializer(ICaptur
                                                                          int ownership, int extra) const {
   auto* deserializer = new CCustomPropertyDeSerializer(*object, NewHook(), m_invoker);
   auto* loader = new CCustomPropertyFileLoader(*object, NewHook(), m_invoker);
-  CDynamicObject* result = BuildWritable<IConstCaptureCustomProperty, ICaptureCustomProperty,
-                                         ModelTypedValueSerializer>(object, ownership, extra + 1, deserializer);
+  CDynamicObject* result =
+      BuildWritable<IConstCaptureCustomProperty, ICaptureCustomProperty, ModelTypedValueSerializer>(
+          object, ownership, extra + 1, deserializer);
   result->AddPart(static_cast<IFileLoader*>(loader), 1, IFileLoader::InterfaceId);
   return result;
 }
 
-CDynamicObject* CCaptureSerializerBuilder::BuildGroupSerializer(IObjectsGroup* group, int ownership, int extra) const {
+CDynamicObject* CCaptureSerializerBuilder::BuildGroupSerializer(IObjectsGroup* group, int ownership,
+                                                                int extra) const {
   const IConstObjectsGroup* constGroup = group;
   CDynamicObject* result = BuildConstGroupSerializer(constGroup, ownership, extra + kWritableExtra);
   result->AddPart(group, 0, IObjectsGroup::InterfaceId);
@@ -141,8 +147,8 @@ CDynamicObject* CCaptureSerializerBuilder::BuildGroupSerializer(IObjectsGroup* g
   return result;
 }
 
-CDynamicObject* CCaptureSerializerBuilder::BuildActionObject(const Objects::IConstAction* action, int ownership,
-                                                             int extra) const {
+CDynamicObject* CCaptureSerializerBuilder::BuildActionObject(const Objects::IConstAction* action,
+                                                             int ownership, int extra) const {
   auto* result = new CDynamicObject(extra + 1);
   result->AddPart(action, ownership, Objects::IConstAction::InterfaceId);
   return result;

@@ -45,17 +45,21 @@ class CCaptureSerializerBuilder {
   Runtime::CDynamicObject* BuildParamSerializer(ICaptureParam* object, int ownership, int extra = 0) const;
   Runtime::CDynamicObject* BuildStringSerializer(ICaptureString* object, int ownership, int extra = 0) const;
   Runtime::CDynamicObject* BuildCurveSerializer(ICaptureCurve* object, int ownership, int extra = 0) const;
-  Runtime::CDynamicObject* BuildSurfaceSerializer(ICaptureSurface* object, int ownership, int extra = 0) const;
+  Runtime::CDynamicObject* BuildSurfaceSerializer(ICaptureSurface* object, int ownership,
+                                                  int extra = 0) const;
   // Answers IFileLoader (no IFileSaver).
   Runtime::CDynamicObject* BuildCustomPropertySerializer(ICaptureCustomProperty* object, int ownership,
                                                          int extra = 0) const;
   Runtime::CDynamicObject* BuildGroupSerializer(IObjectsGroup* group, int ownership, int extra = 0) const;
 
   // Only the action interface.
-  Runtime::CDynamicObject* BuildActionObject(const Objects::IConstAction* action, int ownership, int extra = 0) const;
+  Runtime::CDynamicObject* BuildActionObject(const Objects::IConstAction* action, int ownership,
+                                             int extra = 0) const;
 
  private:
-  ICustomPropertyHook* NewHook() const { return m_hookFactory ? m_hookFactory->CreateCustomPropertyHook() : nullptr; }
+  ICustomPropertyHook* NewHook() const {
+    return m_hookFactory ? m_hookFactory->CreateCustomPropertyHook() : nullptr;
+  }
 
   const IDataModelPersistencyPolicy* m_policy;
   ICustomPropertyFactory* m_hookFactory;

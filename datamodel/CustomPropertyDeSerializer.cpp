@@ -38,9 +38,9 @@ void CCustomPropertyDelayLoadHandler::Attach(Objects::IDynamicPropertyValue* val
     old = std::exchange(m_link, nullptr);
   }
   delete old;
-  auto* loading =
-      value ? static_cast<IDelayLoadedPropertyValue*>(value->GetInterface(IDelayLoadedPropertyValue::InterfaceId))
-            : nullptr;
+  auto* loading = value ? static_cast<IDelayLoadedPropertyValue*>(
+                              value->GetInterface(IDelayLoadedPropertyValue::InterfaceId))
+                        : nullptr;
   if (!loading) return;
   Core::IDestroy* link = loading->StartDelayedLoad(*this);
   std::lock_guard<std::mutex> guard(m_slotMutex);
@@ -81,8 +81,10 @@ void CCustomPropertyDelayLoadHandler::Apply() {
   m_applied.Notify();
 }
 
-CCustomPropertyDeSerializer::CCustomPropertyDeSerializer(ICaptureCustomProperty& property, ICustomPropertyHook* hook,
+CCustomPropertyDeSerializer::CCustomPropertyDeSerializer(ICaptureCustomProperty& property,
+                                                         ICustomPropertyHook* hook,
                                                          System::IThreadInvoker* invoker)
-    : ModelTypedValueDeSerializer<ICaptureCustomProperty>(property, hook, hook, hook), m_handler(property, invoker) {}
+    : ModelTypedValueDeSerializer<ICaptureCustomProperty>(property, hook, hook, hook),
+      m_handler(property, invoker) {}
 
 }  // namespace Wexel::DataModel

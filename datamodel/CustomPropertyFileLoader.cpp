@@ -56,7 +56,8 @@ Core::CCharString FileFormatEntryName(const char* path, const char* suffix) {
   return name;
 }
 
-CCustomPropertyFileLoader::CCustomPropertyFileLoader(ICaptureCustomProperty& property, ICustomPropertyHook* hook,
+CCustomPropertyFileLoader::CCustomPropertyFileLoader(ICaptureCustomProperty& property,
+                                                     ICustomPropertyHook* hook,
                                                      System::IThreadInvoker* invoker)
     : m_property(property), m_hook(hook), m_handler(property, invoker) {}
 

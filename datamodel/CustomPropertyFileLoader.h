@@ -75,7 +75,8 @@ class CCustomPropertyFileLoader : public virtual IFileLoader {
 
 class CCustomPropertyFileSaver : public virtual IFileSaver {
  public:
-  explicit CCustomPropertyFileSaver(const IConstCaptureCustomProperty& property) noexcept : m_property(property) {}
+  explicit CCustomPropertyFileSaver(const IConstCaptureCustomProperty& property) noexcept
+      : m_property(property) {}
   // The saver's result for the property's current value.
   bool SaveFile(const char* path) override;
 

@@ -20,7 +20,8 @@ class IObjectInfoPreparer {
 // Deleted through its IDestroy side by whoever received it from the factory.
 class ICustomPropertyHook : public virtual Core::IDestroy,
                             public virtual IObjectInfoPreparer,
-                            public virtual Serialization::ITypeCreationHook<Objects::IDynamicPropertyValue> {};
+                            public virtual Serialization::ITypeCreationHook<Objects::IDynamicPropertyValue> {
+};
 
 // The hook factory of the capture serializer builder.
 class ICustomPropertyFactory {

@@ -126,7 +126,9 @@ class CMetaDataValueSerializer : public virtual Serialization::ISerialize {
         m_firstSerializer(firstSerializer) {}
   CMetaDataValueSerializer(const CMetaDataValueSerializer&) = delete;
   CMetaDataValueSerializer& operator=(const CMetaDataValueSerializer&) = delete;
-  ~CMetaDataValueSerializer() override { m_factory.DestroyObject(m_firstSerializer, IValueSerializable::InterfaceId); }
+  ~CMetaDataValueSerializer() override {
+    m_factory.DestroyObject(m_firstSerializer, IValueSerializable::InterfaceId);
+  }
 
   bool SerializeTo(IWriteDataStream& stream) const override {
     bool ok = WriteItem(stream, m_names[m_first].CStr(), *m_firstSerializer);
@@ -241,12 +243,14 @@ const IDataModelPersistencyPolicy& CDataModelPersistencyPolicy::Default() {
 }
 
 bool CDataModelPersistencyPolicy::CanSaveMetadataItem(const IConstNamedAttributes* attributes,
-                                                      const INamedObjectsFactory& metadata, const char* item) const {
+                                                      const INamedObjectsFactory& metadata,
+                                                      const char* item) const {
   return !(Core::StringsEqual(item, kMetaLocked) && LockApplies(attributes, metadata));
 }
 
 bool CDataModelPersistencyPolicy::CanLoadMetadataItem(const IConstNamedAttributes* attributes,
-                                                      const INamedObjectsFactory& metadata, const char* item) const {
+                                                      const INamedObjectsFactory& metadata,
+                                                      const char* item) const {
   return CanSaveMetadataItem(attributes, metadata, item);
 }
 
@@ -255,7 +259,8 @@ bool CDataModelPersistencyPolicy::ShouldSaveObject(const IConstNamedAttributes* 
   const INamedObjectsFactory* factory = info ? info->GetMetadataFactory() : nullptr;
   if (!factory) return true;
   double persistent = 1;
-  if (ReadMetadataNumber(*factory, kMetaPersistent, persistent) && (persistent == 0 || std::isnan(persistent))) {
+  if (ReadMetadataNumber(*factory, kMetaPersistent, persistent) &&
+      (persistent == 0 || std::isnan(persistent))) {
     return false;
   }
   return ContextAllows(attributes, *factory);
@@ -267,7 +272,8 @@ bool CDataModelPersistencyPolicy::ShouldLoadObject(const IConstNamedAttributes* 
   const INamedObjectsFactory* factory = info ? info->GetMetadataFactory() : nullptr;
   if (!factory) return true;
   double locked = 0;
-  if (ReadMetadataNumber(*factory, kMetaLocked, locked) && locked == 1) return !LockApplies(attributes, *factory);
+  if (ReadMetadataNumber(*factory, kMetaLocked, locked) && locked == 1)
+    return !LockApplies(attributes, *factory);
   return true;
 }
 
@@ -304,7 +310,8 @@ bool ReadObjectMetadata(const IReadDataStream& stream, const char* name, const I
     if (!CanLoadItem(policy, attributes, *factory, item)) continue;
     CMetadataView<IValueDeSerialize> deserializer(*factory, item, IValueDeSerialize::InterfaceId);
     if (!deserializer.Get()) continue;
-    CMetaDataValueDeserializer meta(*factory, policy, attributes, std::move(names), i, deserializer.Release());
+    CMetaDataValueDeserializer meta(*factory, policy, attributes, std::move(names), i,
+                                    deserializer.Release());
     stream.ReadObject(MetaKey(name).CStr(), meta);
     if (!meta.WasCalled() && !stream.GetStreamFlag()) {
       // A complete state without metadata: every item back to its default.
@@ -318,7 +325,8 @@ bool ReadObjectMetadata(const IReadDataStream& stream, const char* name, const I
 
 bool WriteObjectValue(IWriteDataStream& stream, const char* name, const Runtime::IDynamicObject& object,
                       const IDataModelPersistencyPolicy* policy) {
-  const auto* serializer = static_cast<const IValueSerialize*>(object.GetConstInterface(IValueSerialize::InterfaceId));
+  const auto* serializer =
+      static_cast<const IValueSerialize*>(object.GetConstInterface(IValueSerialize::InterfaceId));
   if (!serializer) return false;
   if (!WriteObjectMetadata(stream, name, InfoOf(object), policy)) return true;
   return Serialization::WriteValue(stream, name, *serializer);
@@ -341,7 +349,8 @@ bool WriteGroupContent(IWriteDataStream& stream, const IConstObjectsGroup& group
   return ok;
 }
 
-bool ReadGroupContent(const IReadDataStream& stream, IObjectsGroup& group, const IDataModelPersistencyPolicy* policy) {
+bool ReadGroupContent(const IReadDataStream& stream, IObjectsGroup& group,
+                      const IDataModelPersistencyPolicy* policy) {
   bool ok = true;
   for (const bool priorityPass : {true, false}) {
     ForEachMember(group, [&](const char* name, Runtime::IDynamicObject& member) {

@@ -69,8 +69,8 @@ class CDataModelPersistencyPolicy : public virtual IDataModelPersistencyPolicy {
 // object and metadata item through.
 
 // Writes name + ".meta" when some metadata item passes; true when the value is to follow.
-bool WriteObjectMetadata(Serialization::IWriteDataStream& stream, const char* name, const IConstObjectInfo* info,
-                         const IDataModelPersistencyPolicy* policy);
+bool WriteObjectMetadata(Serialization::IWriteDataStream& stream, const char* name,
+                         const IConstObjectInfo* info, const IDataModelPersistencyPolicy* policy);
 // Reads name + ".meta" (a complete stream without it resets the metadata to its
 // defaults); true when the value is to be read.
 bool ReadObjectMetadata(const Serialization::IReadDataStream& stream, const char* name,
@@ -82,8 +82,8 @@ bool WriteObjectValue(Serialization::IWriteDataStream& stream, const char* name,
                       const Runtime::IDynamicObject& object, const IDataModelPersistencyPolicy* policy);
 // False when the object has no value deserializer; true when the policy skips the
 // value; otherwise the result of reading it (after its metadata).
-bool ReadObjectValue(const Serialization::IReadDataStream& stream, const char* name, Runtime::IDynamicObject& object,
-                     const IDataModelPersistencyPolicy* policy);
+bool ReadObjectValue(const Serialization::IReadDataStream& stream, const char* name,
+                     Runtime::IDynamicObject& object, const IDataModelPersistencyPolicy* policy);
 
 // Every member under its name; false when some member could not be written (the walk
 // goes on).
@@ -110,7 +110,8 @@ bool IsReference(const IConstObjectInfo* info);
 // The group's members as one serialisable object.
 class CObjectsGroupContentSerializer : public virtual Serialization::ISerialize {
  public:
-  CObjectsGroupContentSerializer(const IConstObjectsGroup& group, const IDataModelPersistencyPolicy* policy) noexcept
+  CObjectsGroupContentSerializer(const IConstObjectsGroup& group,
+                                 const IDataModelPersistencyPolicy* policy) noexcept
       : m_group(group), m_policy(policy) {}
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
 

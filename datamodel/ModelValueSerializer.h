@@ -58,7 +58,8 @@ class ModelValueSerializer : public virtual Serialization::IValueSerialize {
 // Reads a parameter or a text; a value missing from a complete stream resets the
 // object to its description's default.
 template <class TCapture>
-class ModelValueDeSerializer : public ModelValueSerializer<TCapture>, public virtual Serialization::IValueSerializable {
+class ModelValueDeSerializer : public ModelValueSerializer<TCapture>,
+                               public virtual Serialization::IValueSerializable {
  public:
   explicit ModelValueDeSerializer(TCapture& object) noexcept
       : ModelValueSerializer<TCapture>(object), m_object(object) {}
@@ -161,7 +162,8 @@ class CObjectsGroupContentValueSerializer : public virtual Serialization::IValue
 class CObjectsGroupContentValueDeSerializer : public CObjectsGroupContentValueSerializer,
                                               public virtual Serialization::IValueSerializable {
  public:
-  CObjectsGroupContentValueDeSerializer(IObjectsGroup& group, const IDataModelPersistencyPolicy* policy) noexcept
+  CObjectsGroupContentValueDeSerializer(IObjectsGroup& group,
+                                        const IDataModelPersistencyPolicy* policy) noexcept
       : CObjectsGroupContentValueSerializer(group, policy), m_writable(group) {}
   bool DeSerializeValue(const Serialization::IReadDataHolder& holder) override;
 

@@ -90,7 +90,8 @@ bool CInProcessClipboardBackend::SetData(std::uint32_t format, const void* data,
   if (!m_open || format == 0 || (!data && size > 0)) return false;
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   std::vector<std::uint8_t> copy(bytes, bytes + size);
-  auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const CEntry& e) { return e.format == format; });
+  auto it =
+      std::find_if(m_entries.begin(), m_entries.end(), [&](const CEntry& e) { return e.format == format; });
   if (it != m_entries.end()) {
     it->data = std::move(copy);
   } else {
@@ -102,7 +103,8 @@ bool CInProcessClipboardBackend::SetData(std::uint32_t format, const void* data,
 
 Core::IConstBuffer* CInProcessClipboardBackend::GetData(std::uint32_t format) {
   std::lock_guard<std::mutex> guard(m_mutex);
-  auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const CEntry& e) { return e.format == format; });
+  auto it =
+      std::find_if(m_entries.begin(), m_entries.end(), [&](const CEntry& e) { return e.format == format; });
   return it == m_entries.end() ? nullptr : new CByteBuffer(it->data);
 }
 
@@ -205,7 +207,8 @@ bool CClipboard::SetData(const void* data, std::int32_t size, const char* format
   if (!data || size <= 0) return false;
   if (!OpenClipboard()) return false;
   bool taken = false;
-  if (const std::uint32_t number = ResolveFormat(format)) taken = m_backend.SetData(number, data, std::uint64_t(size));
+  if (const std::uint32_t number = ResolveFormat(format))
+    taken = m_backend.SetData(number, data, std::uint64_t(size));
   CloseClipboard();
   return taken;
 }

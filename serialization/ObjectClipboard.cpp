@@ -41,7 +41,8 @@ bool ReadDocument(System::IClipboard& clipboard, const char* format, CXmlDataObj
 }
 
 bool AcceptsDataType(const char* formatType, const char* dataType) {
-  return !dataType || std::strcmp(formatType, dataType) == 0 || Runtime::CanCreateObject(formatType, dataType);
+  return !dataType || std::strcmp(formatType, dataType) == 0 ||
+         Runtime::CanCreateObject(formatType, dataType);
 }
 
 }  // namespace
@@ -65,7 +66,8 @@ bool ParseClipboardFormatName(const char* name, Core::CCharString& tag, Core::CC
   return true;
 }
 
-bool CObjectClipboard::Copy(const ISerialize& object, const char* typeId, const char* dataType, const char* tag) {
+bool CObjectClipboard::Copy(const ISerialize& object, const char* typeId, const char* dataType,
+                            const char* tag) {
   const Core::CCharString format = ClipboardFormatName(tag, dataType);
   CXmlDataObject document(kClipboardRoot);
   document.SetAttributes(m_attributes);
@@ -83,14 +85,16 @@ bool CObjectClipboard::CopyObject(const ISerialize& object, const char* dataType
   return Copy(object, nullptr, dataType, tag);
 }
 
-bool CObjectClipboard::CopyTypedObject(const ITypeSerializable& object, const char* dataType, const char* tag) {
+bool CObjectClipboard::CopyTypedObject(const ITypeSerializable& object, const char* dataType,
+                                       const char* tag) {
   const char* typeId = object.GetTypeId();
   return Copy(object, typeId ? typeId : "", dataType ? dataType : typeId, tag);
 }
 
 bool CObjectClipboard::HasObject(const char* dataType, const char* tag) {
-  return ForEachObjectFormat(m_clipboard, tag,
-                             [&](const char*, const char* formatType) { return AcceptsDataType(formatType, dataType); });
+  return ForEachObjectFormat(m_clipboard, tag, [&](const char*, const char* formatType) {
+    return AcceptsDataType(formatType, dataType);
+  });
 }
 
 bool CObjectClipboard::PasteObject(IDeSerialize& object, const char* dataType, const char* tag) {

@@ -36,8 +36,9 @@ constexpr char kAction[] = "{4C631B07-8FDD-4987-9124-736B79C0F3E0}";
 
 std::vector<std::string> Answered(const Runtime::IDynamicObject& object) {
   std::vector<std::string> ids;
-  for (const char* id : {kParam, kConstParam, kCustom, kConstCustom, kCapture, kConstCapture, kInfo, kEvents,
-                         kSerialize, kDeSerialize, kSerializable, kLoader, kSaver, kGroup, kConstGroup, kAction}) {
+  for (const char* id :
+       {kParam, kConstParam, kCustom, kConstCustom, kCapture, kConstCapture, kInfo, kEvents, kSerialize,
+        kDeSerialize, kSerializable, kLoader, kSaver, kGroup, kConstGroup, kAction}) {
     if (object.GetConstInterface(id)) ids.emplace_back(id);
   }
   return ids;
@@ -57,20 +58,22 @@ TEST(CaptureSerializerBuilderTest, EachFormAnswersItsInterfaces) {
   } cases[] = {
       {"writable parameter",
        std::unique_ptr<Runtime::CDynamicObject>(builder.BuildParamSerializer(&param, 0)),
-       {kParam, kConstParam, kCapture, kConstCapture, kInfo, kEvents, kSerialize, kDeSerialize, kSerializable}},
+       {kParam, kConstParam, kCapture, kConstCapture, kInfo, kEvents, kSerialize, kDeSerialize,
+        kSerializable}},
       {"read-only parameter",
        std::unique_ptr<Runtime::CDynamicObject>(builder.BuildConstParamSerializer(&param, 0)),
        {kConstParam, kConstCapture, kInfo, kEvents, kSerialize}},
       {"writable custom property",
        std::unique_ptr<Runtime::CDynamicObject>(builder.BuildCustomPropertySerializer(&property, 0)),
-       {kCustom, kConstCustom, kCapture, kConstCapture, kInfo, kEvents, kSerialize, kDeSerialize, kSerializable,
-        kLoader}},
+       {kCustom, kConstCustom, kCapture, kConstCapture, kInfo, kEvents, kSerialize, kDeSerialize,
+        kSerializable, kLoader}},
       {"read-only custom property",
        std::unique_ptr<Runtime::CDynamicObject>(builder.BuildConstCustomPropertySerializer(&property, 0)),
        {kConstCustom, kConstCapture, kInfo, kEvents, kSerialize, kSaver}},
       {"group",
        std::unique_ptr<Runtime::CDynamicObject>(builder.BuildGroupSerializer(&group, 0)),
-       {kCapture, kConstCapture, kInfo, kEvents, kSerialize, kDeSerialize, kSerializable, kGroup, kConstGroup}},
+       {kCapture, kConstCapture, kInfo, kEvents, kSerialize, kDeSerialize, kSerializable, kGroup,
+        kConstGroup}},
       {"read-only group",
        std::unique_ptr<Runtime::CDynamicObject>(builder.BuildConstGroupSerializer(&group, 0)),
        {kConstCapture, kInfo, kEvents, kSerialize, kConstGroup}},
@@ -102,7 +105,8 @@ TEST(CaptureSerializerBuilderTest, OwnershipFlagDecidesWhoDeletesTheObject) {
 }
 
 TEST(CaptureSerializerBuilderTest, ActionFormAnswersOnlyTheAction) {
-  std::unique_ptr<Runtime::CDynamicObject> object(CCaptureSerializerBuilder().BuildActionObject(new CAction, 1));
+  std::unique_ptr<Runtime::CDynamicObject> object(
+      CCaptureSerializerBuilder().BuildActionObject(new CAction, 1));
   EXPECT_EQ(Answered(*object), Ids{kAction});
 }
 

@@ -49,7 +49,9 @@ struct CModel {
     AttachMetadata(volume.GetInfoObject()).AddNumber(kMetaLocked, 1);
     AttachMetadata(scratch.GetInfoObject()).AddNumber(kMetaPersistent, 0, 1);
     AttachMetadata(title.GetInfoObject()).AddText(kMetaPersistenceContext, "-Undo");
-    AttachMetadata(memberA.GetInfoObject()).AddNumber(kMetaLocked, 1).AddText(kMetaLockContext, "Preset;Init");
+    AttachMetadata(memberA.GetInfoObject())
+        .AddNumber(kMetaLocked, 1)
+        .AddText(kMetaLockContext, "Preset;Init");
     group.GetInfo().SetMetadataFactory(&DataModelTest::CTestMetadata().AddNumber(kMetaReadOnly, 1));
 
     const CCaptureSerializerBuilder builder(&CDataModelPersistencyPolicy::Default());
@@ -178,8 +180,8 @@ TEST(PersistencyTest, MetadataTravelsWithTheValue) {
   EXPECT_EQ(readerMeta.Number(kMetaLocked), 0) << "back to the item's default";
   EXPECT_EQ(reader.memberA.GetValue(), 5);
   readerMeta.SetNumber(kMetaLocked, 1);
-  Serialization::CXmlBaseDataObject incremental(bare.GetRootElement(), Serialization::kXmlAttributeMode, nullptr,
-                                                true);
+  Serialization::CXmlBaseDataObject incremental(bare.GetRootElement(), Serialization::kXmlAttributeMode,
+                                                nullptr, true);
   EXPECT_TRUE(ReadObjectValue(incremental, "a", *reader.objects[0], nullptr));
   EXPECT_EQ(readerMeta.Number(kMetaLocked), 1);
 }
@@ -201,15 +203,19 @@ TEST(PersistencyTest, PolicyDecisionsFromMetadata) {
       {"locked in Preset", [](auto& m) { m.AddNumber(kMetaLocked, 1); }, "Preset", true, false, false},
       {"locked 2 in Preset", [](auto& m) { m.AddNumber(kMetaLocked, 2); }, "Preset", true, true, false},
       {"locked, lock context -Preset",
-       [](auto& m) { m.AddNumber(kMetaLocked, 1).AddText(kMetaLockContext, "-Preset"); }, "Preset", true, true, true},
-      {"locked, lock context Undo", [](auto& m) { m.AddNumber(kMetaLocked, 1).AddText(kMetaLockContext, "Undo"); },
-       "Undo", true, false, false},
-      {"context Preset;Init in Undo", [](auto& m) { m.AddText(kMetaPersistenceContext, "Preset;Init"); }, "Undo",
-       false, false, true},
-      {"context Preset;Init in Init", [](auto& m) { m.AddText(kMetaPersistenceContext, "Preset;Init"); }, "Init",
-       true, true, true},
-      {"context + in Preset", [](auto& m) { m.AddText(kMetaPersistenceContext, "+"); }, "Preset", false, false, false},
-      {"context - in Preset", [](auto& m) { m.AddText(kMetaPersistenceContext, "-"); }, "Preset", true, true, false},
+       [](auto& m) { m.AddNumber(kMetaLocked, 1).AddText(kMetaLockContext, "-Preset"); }, "Preset", true,
+       true, true},
+      {"locked, lock context Undo",
+       [](auto& m) { m.AddNumber(kMetaLocked, 1).AddText(kMetaLockContext, "Undo"); }, "Undo", true, false,
+       false},
+      {"context Preset;Init in Undo", [](auto& m) { m.AddText(kMetaPersistenceContext, "Preset;Init"); },
+       "Undo", false, false, true},
+      {"context Preset;Init in Init", [](auto& m) { m.AddText(kMetaPersistenceContext, "Preset;Init"); },
+       "Init", true, true, true},
+      {"context + in Preset", [](auto& m) { m.AddText(kMetaPersistenceContext, "+"); }, "Preset", false,
+       false, false},
+      {"context - in Preset", [](auto& m) { m.AddText(kMetaPersistenceContext, "-"); }, "Preset", true, true,
+       false},
       {"context empty in Init", [](auto& m) { m.AddText(kMetaPersistenceContext, ""); }, "Init", false, false,
        true},
   };
@@ -221,8 +227,10 @@ TEST(PersistencyTest, PolicyDecisionsFromMetadata) {
     if (c.context) attributes.SetAttribute(Serialization::kApplicativeContext, c.context);
     EXPECT_EQ(policy.ShouldSaveObject(&attributes, &info), c.save);
     EXPECT_EQ(policy.ShouldLoadObject(&attributes, &info), c.load);
-    EXPECT_EQ(policy.CanSaveMetadataItem(&attributes, *info.GetMetadataFactory(), kMetaLocked), c.saveLockedItem);
-    EXPECT_EQ(policy.CanLoadMetadataItem(&attributes, *info.GetMetadataFactory(), kMetaLocked), c.saveLockedItem);
+    EXPECT_EQ(policy.CanSaveMetadataItem(&attributes, *info.GetMetadataFactory(), kMetaLocked),
+              c.saveLockedItem);
+    EXPECT_EQ(policy.CanLoadMetadataItem(&attributes, *info.GetMetadataFactory(), kMetaLocked),
+              c.saveLockedItem);
   }
   EXPECT_TRUE(policy.ShouldSaveObject(nullptr, nullptr));
   EXPECT_TRUE(policy.ShouldLoadObject(nullptr, nullptr));

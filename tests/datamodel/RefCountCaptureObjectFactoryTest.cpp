@@ -7,15 +7,15 @@
 #include <thread>
 
 #include "AllocCounter.h"
+#include "PersistencySupport.h"
 #include "TestSupport.h"
 #include "core/MTRefCountCaptureObjectFactory.h"
 #include "core/Thread.h"
-#include "datamodel/ValueEquality.h"
 #include "datamodel/CurveInfo.h"
 #include "datamodel/CustomPropertyInfo.h"
 #include "datamodel/StringInfo.h"
+#include "datamodel/ValueEquality.h"
 #include "math/Constant.h"
-#include "PersistencySupport.h"
 
 namespace {
 
@@ -32,7 +32,8 @@ using CCurveValue = Audio::Plugin::TMTRefCountCaptureObjectFactory<const Math::I
                                                                    DataModel::Objects::CCurveInfo>;
 using CPropertyValue =
     Audio::Plugin::TMTRefCountCaptureObjectFactory<const DataModel::Objects::IDynamicPropertyValue&,
-                                                   IConstCustomPropertyInfo, DataModel::Objects::CCustomPropertyInfo>;
+                                                   IConstCustomPropertyInfo,
+                                                   DataModel::Objects::CCustomPropertyInfo>;
 
 // A constant function that counts the deletions made on a reader thread.
 std::atomic<int> g_readerDeletes{0};
@@ -163,7 +164,9 @@ TEST(RefCountCaptureObjectFactoryTest, PrepareCommandSeesEveryCopy) {
 }
 
 TEST(RefCountCaptureObjectFactoryTest, ValueFactoryHandsOutCopies) {
-  Core::TValueFactory<const Math::IFunction&, System::CMTEventProvider, DataModel::Objects::MathFunctionEquals> curve;
+  Core::TValueFactory<const Math::IFunction&, System::CMTEventProvider,
+                      DataModel::Objects::MathFunctionEquals>
+      curve;
   EXPECT_EQ(curve.CreateValue(), nullptr);
   CNotifyCounter changes(curve.GetValueChangedEvents());
   curve.SetValue(Math::CConstantFunction(2));

@@ -103,7 +103,8 @@ class CDelayedValue : public CTestValue, public virtual IDelayLoadedPropertyValu
 
 }  // namespace
 
-template struct Wexel::Runtime::TStaticFactory<CDelayedValue, Wexel::DataModel::Objects::IDynamicPropertyValue>;
+template struct Wexel::Runtime::TStaticFactory<CDelayedValue,
+                                               Wexel::DataModel::Objects::IDynamicPropertyValue>;
 
 namespace {
 
@@ -137,8 +138,9 @@ TEST(ValueSerializerTest, CurveIsReadIntoANewObjectUnlessItIsAReference) {
     CCaptureCurve curve(new Math::CConstantFunction(1), 1);
     AttachMetadata(curve.GetInfoObject()).AddNumber(kMetaIsReference, reference ? 1 : 0);
     CXmlDataObject state;
-    Serialization::WriteValue(state, "c", ModelTypedValueSerializer<ICaptureCurve>(
-                                               *std::make_unique<CCaptureCurve>(new Math::CConstantFunction(4), 1)));
+    Serialization::WriteValue(state, "c",
+                              ModelTypedValueSerializer<ICaptureCurve>(
+                                  *std::make_unique<CCaptureCurve>(new Math::CConstantFunction(4), 1)));
     CCreationCounter counter;
     ModelTypedValueDeSerializer<ICaptureCurve> reader(curve, &counter);
     EXPECT_TRUE(Serialization::ReadValue(state, "c", reader));
@@ -250,7 +252,9 @@ class CFormatsFactory : public virtual Runtime::IClonableNamedObjectsFactory {
  public:
   struct CLoader : IDynamicPropertyValueLoader {
     explicit CLoader(int v) : value(v) {}
-    IDynamicPropertyValue* LoadValue(const char*) override { return value < 0 ? nullptr : new CTestValue(value); }
+    IDynamicPropertyValue* LoadValue(const char*) override {
+      return value < 0 ? nullptr : new CTestValue(value);
+    }
     int value;
   };
   struct CSaver : IDynamicPropertyValueSaver {

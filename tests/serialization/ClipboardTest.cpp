@@ -28,7 +28,9 @@ class CNote : public virtual INote {
  public:
   static constexpr char ClassId[] = "{5A7C54C1-1E37-4C0B-9B6B-0C31E5F0A002}";
   std::string text;
-  bool SerializeTo(Serialization::IWriteDataStream& s) const override { return s.WriteString("text", text.c_str()); }
+  bool SerializeTo(Serialization::IWriteDataStream& s) const override {
+    return s.WriteString("text", text.c_str());
+  }
   bool DeSerializeFrom(const Serialization::IReadDataStream& s) override {
     char* t = nullptr;
     if (!s.ReadString("text", t)) return false;
@@ -106,8 +108,8 @@ TEST_F(ClipboardTest, PasteRefusesAnotherDataTypeOrTag) {
     const char* tag;
     bool accepted;
   } cases[] = {
-      {"Preset", "SV", true},   {nullptr, "SV", true},     {nullptr, nullptr, true}, {"Preset", nullptr, true},
-      {"Curve", "SV", false},   {"Preset", "SVX", false},  {"Preset", "S", false},   {"", "SV", false},
+      {"Preset", "SV", true}, {nullptr, "SV", true},    {nullptr, nullptr, true}, {"Preset", nullptr, true},
+      {"Curve", "SV", false}, {"Preset", "SVX", false}, {"Preset", "S", false},   {"", "SV", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.dataType ? c.dataType : "<null>") + " / " + (c.tag ? c.tag : "<null>"));
@@ -124,7 +126,8 @@ TEST_F(ClipboardTest, TypedCopyNamesTheClassAndCreatesOnlyThatInterface) {
   CNote note;
   note.text = "hello";
   ASSERT_TRUE(objects.CopyTypedObject(note, nullptr, "N"));
-  EXPECT_EQ(FormatNames(clipboard), std::vector<std::string>{std::string("_PellowinAudio_-[N]-") + CNote::ClassId});
+  EXPECT_EQ(FormatNames(clipboard),
+            std::vector<std::string>{std::string("_PellowinAudio_-[N]-") + CNote::ClassId});
   EXPECT_TRUE(objects.HasObject(INote::InterfaceId, "N")) << "the class is creatable as the interface";
   EXPECT_TRUE(objects.CanCreatePastedObject(INote::InterfaceId, "N"));
   EXPECT_FALSE(objects.CanCreatePastedObject(IOther::InterfaceId, "N"));
