@@ -1,6 +1,6 @@
 #include "product/engines/SynthPitchTracker.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +22,48 @@ inline float Finite(float x) noexcept { return std::isfinite(x) ? x : 0.0f; }
 
 // ---- LagAutocorrelator ----
 
+namespace {
+
+// The lag transform's butterflies four at a time where the processor has AVX2: the same
+// operations on each value as the two-wide loops (no fused multiply-add).
+__attribute__((target("avx2"))) void ForwardButterfliesWide(double* pr, double* pi, double* qr, double* qi,
+                                                            const double* wr, const double* wi, int half) noexcept {
+  for (int k = 0; k < half; k += 4) {
+    const __m256d ar = _mm256_loadu_pd(pr + k), ai = _mm256_loadu_pd(pi + k);
+    const __m256d br = _mm256_loadu_pd(qr + k), bi = _mm256_loadu_pd(qi + k);
+    const __m256d cr = _mm256_loadu_pd(wr + k), ci = _mm256_loadu_pd(wi + k);
+    const __m256d dr = _mm256_sub_pd(ar, br), di = _mm256_sub_pd(ai, bi);
+    _mm256_storeu_pd(pr + k, _mm256_add_pd(ar, br));
+    _mm256_storeu_pd(pi + k, _mm256_add_pd(ai, bi));
+    _mm256_storeu_pd(qr + k, _mm256_sub_pd(_mm256_mul_pd(dr, cr), _mm256_mul_pd(di, ci)));
+    _mm256_storeu_pd(qi + k, _mm256_add_pd(_mm256_mul_pd(dr, ci), _mm256_mul_pd(di, cr)));
+  }
+}
+
+__attribute__((target("avx2"))) void InverseButterfliesWide(double* pr, double* pi, double* qr, double* qi,
+                                                            const double* wr, const double* wiTable,
+                                                            int half) noexcept {
+  const __m256d negate = _mm256_set1_pd(-0.0);
+  for (int k = 0; k < half; k += 4) {
+    const __m256d cr = _mm256_loadu_pd(wr + k), ci = _mm256_xor_pd(_mm256_loadu_pd(wiTable + k), negate);
+    const __m256d br = _mm256_loadu_pd(qr + k), bi = _mm256_loadu_pd(qi + k);
+    const __m256d tr = _mm256_sub_pd(_mm256_mul_pd(cr, br), _mm256_mul_pd(ci, bi));
+    const __m256d ti = _mm256_add_pd(_mm256_mul_pd(cr, bi), _mm256_mul_pd(ci, br));
+    const __m256d ar = _mm256_loadu_pd(pr + k), ai = _mm256_loadu_pd(pi + k);
+    _mm256_storeu_pd(qr + k, _mm256_sub_pd(ar, tr));
+    _mm256_storeu_pd(qi + k, _mm256_sub_pd(ai, ti));
+    _mm256_storeu_pd(pr + k, _mm256_add_pd(ar, tr));
+    _mm256_storeu_pd(pi + k, _mm256_add_pd(ai, ti));
+  }
+}
+
+bool ProcessorHasAvx2() noexcept {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+}  // namespace
+
 LagAutocorrelator::LagAutocorrelator(int n)
     : n_(n),
       twiddleRe_(std::size_t(n)),
@@ -30,7 +72,8 @@ LagAutocorrelator::LagAutocorrelator(int n)
       reversed_(std::size_t(n)),
       re_(std::size_t(n)),
       im_(std::size_t(n)),
-      power_(std::size_t(n + 1)) {
+      power_(std::size_t(n + 1)),
+      wide_(ProcessorHasAvx2()) {
   // Stage of size m starts at offset m/2 - 1 + ... : offsets 0, 1, 3, 7, ... (m/2 - 1).
   for (int size = 2; size <= n; size <<= 1) {
     const int half = size / 2;
@@ -84,6 +127,10 @@ void LagAutocorrelator::ForwardHalfZero(double* re, double* im) noexcept {
       double* pi = im + start;
       double* qr = pr + half;
       double* qi = pi + half;
+      if (wide_ && half >= 4) {
+        ForwardButterfliesWide(pr, pi, qr, qi, wr, wi, half);
+        continue;
+      }
       // Two butterflies per SSE register (half is even here), the same operations each.
       for (int k = 0; k < half; k += 2) {
         const __m128d ar = _mm_loadu_pd(pr + k), ai = _mm_loadu_pd(pi + k);
@@ -125,6 +172,10 @@ void LagAutocorrelator::InverseFromReversed(double* re, double* im) noexcept {
       double* qr = pr + half;
       double* qi = pi + half;
       // The table holds the forward exponent; the inverse uses its conjugate.
+      if (wide_ && half >= 4) {
+        InverseButterfliesWide(pr, pi, qr, qi, wr, wiTable, half);
+        continue;
+      }
       // Two butterflies per SSE register (half is even here), the same operations each.
       const __m128d negate = _mm_set1_pd(-0.0);
       for (int k = 0; k < half; k += 2) {

@@ -31,6 +31,7 @@ class LagAutocorrelator {
   std::vector<int> reversed_;
   std::vector<double> re_, im_;  // n complex values
   std::vector<double> power_;    // n + 1 values
+  bool wide_ = false;            // four butterflies per register (AVX2, chosen at creation)
 };
 
 // The lag rule of the tracker's periodicity test over r[0..n/2] of an n-value frame: the search
