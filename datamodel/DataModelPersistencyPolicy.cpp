@@ -212,11 +212,6 @@ I* PartOf(Runtime::IDynamicObject& object) {
   return static_cast<I*>(object.GetInterface(Runtime::TInterfaceIdentifier<I>::Get()));
 }
 
-template <class I>
-const I* ConstPartOf(const Runtime::IDynamicObject& object) {
-  return static_cast<const I*>(object.GetConstInterface(Runtime::TInterfaceIdentifier<I>::Get()));
-}
-
 const IConstObjectInfo* InfoOf(const Runtime::IDynamicObject& object) {
   return static_cast<const IConstObjectInfo*>(object.GetConstInterface(IConstObjectInfo::InterfaceId));
 }

@@ -10,6 +10,7 @@
 #include "datamodel/CaptureFunction.h"
 #include "datamodel/CaptureSerializerBuilder.h"
 #include "datamodel/CustomPropertyFileLoader.h"
+#include "serialization/XmlDataObject.h"
 
 namespace {
 
@@ -102,6 +103,40 @@ TEST(CaptureSerializerBuilderTest, OwnershipFlagDecidesWhoDeletesTheObject) {
   CCounted kept;
   delete builder.BuildParamSerializer(&kept, 0);
   EXPECT_EQ(destroyed, 1);
+}
+
+TEST(CaptureSerializerBuilderTest, CustomPropertiesGetTheirOwnHookObjects) {
+  struct CHook : ICustomPropertyHook {
+    explicit CHook(std::vector<std::string>& log) : log(log) {}
+    ~CHook() override { log.push_back("destroyed"); }
+    void PrepareInfo(const IConstObjectInfo& info) override {
+      log.push_back(std::string("prepare ") + info.GetName());
+    }
+    void OnObjectCreated(IDynamicPropertyValue* value) override {
+      log.push_back("created " + std::to_string(DataModelTest::TestValueOf(*value)));
+    }
+    std::vector<std::string>& log;
+  };
+  struct CFactory : ICustomPropertyFactory {
+    std::vector<std::string> log;
+    int made = 0;
+    ICustomPropertyHook* CreateCustomPropertyHook() override { return ++made, new CHook(log); }
+  } factory;
+  CCaptureCustomProperty property;
+  property.GetInfoObject().SetName("prop");
+  {
+    const CCaptureSerializerBuilder builder(nullptr, &factory, nullptr);
+    std::unique_ptr<Runtime::CDynamicObject> object(builder.BuildCustomPropertySerializer(&property, 0));
+    EXPECT_EQ(factory.made, 2) << "one for the deserializer, one for the file loader";
+    Serialization::CXmlDataObject state;
+    DataModelTest::CTestValue value(6);
+    Serialization::CTypeSerializer record(&value);
+    state.WriteObject("p", record);
+    auto* reader = static_cast<Serialization::IValueDeSerialize*>(object->GetInterface(kDeSerialize));
+    ASSERT_TRUE(Serialization::ReadValue(state, "p", *reader));
+    EXPECT_EQ(DataModelTest::TestValueOf(property.GetValue()), 6);
+  }
+  EXPECT_EQ(factory.log, (std::vector<std::string>{"prepare prop", "created 0", "destroyed", "destroyed"}));
 }
 
 TEST(CaptureSerializerBuilderTest, ActionFormAnswersOnlyTheAction) {
