@@ -1,6 +1,6 @@
 #include "product/engines/SynthSpectral.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +16,35 @@ namespace Qor::Synth {
 namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
+}  // namespace
+
+namespace {
+
+// Four butterflies per register where the processor has AVX2 (chosen at load): the same
+// operations on each value as the SSE loop. count a multiple of 4.
+__attribute__((target("avx2"))) void ButterfliesWide(float* __restrict lo, float* __restrict hi, const float* twr,
+                                                     const float* twi, int count) noexcept {
+  const __m256 negateReal = _mm256_castsi256_ps(
+      _mm256_set_epi32(0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN));
+  for (int k = 0; k < 2 * count; k += 8) {
+    const __m256 fr = _mm256_loadu_ps(twr + k);
+    const __m256 fi = _mm256_loadu_ps(twi + k);
+    const __m256 q = _mm256_loadu_ps(hi + k);
+    const __m256 swapped = _mm256_permute_ps(q, _MM_SHUFFLE(2, 3, 0, 1));
+    const __m256 t = _mm256_add_ps(_mm256_mul_ps(fr, q), _mm256_xor_ps(_mm256_mul_ps(fi, swapped), negateReal));
+    const __m256 a = _mm256_loadu_ps(lo + k);
+    _mm256_storeu_ps(hi + k, _mm256_sub_ps(a, t));
+    _mm256_storeu_ps(lo + k, _mm256_add_ps(a, t));
+  }
+}
+
+bool ProcessorHasAvx2() noexcept {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+const bool gWideButterflies = ProcessorHasAvx2();
+
 }  // namespace
 
 void ComplexFft(float* data, int n, int sign) noexcept {
@@ -63,6 +92,10 @@ void ComplexFft(float* data, int n, int sign) noexcept {
         for (int start = 0; start < n; start += size) {
           float* __restrict lo = data + 2 * (start + m0);
           float* __restrict hi = lo + 2 * half;
+          if (gWideButterflies && count % 4 == 0) {
+            ButterfliesWide(lo, hi, twr, twi, count);
+            continue;
+          }
           for (int k = 0; k < 2 * count; k += 4) {
             const __m128 fr = _mm_load_ps(twr + k);
             const __m128 fi = _mm_load_ps(twi + k);
