@@ -17,6 +17,18 @@
 #include "datamodel/ValueEquality.h"
 #include "math/Constant.h"
 
+// Every member of the four kinds the plug-in core keeps compiles.
+template class Wexel::Audio::Plugin::TMTRefCountCaptureObjectFactory<
+    const char*, Wexel::DataModel::IConstStringInfo, Wexel::DataModel::Objects::CStringInfo>;
+template class Wexel::Audio::Plugin::TMTRefCountCaptureObjectFactory<
+    const Wexel::Math::IFunction&, Wexel::DataModel::IConstCurveInfo, Wexel::DataModel::Objects::CCurveInfo>;
+template class Wexel::Audio::Plugin::TMTRefCountCaptureObjectFactory<const Wexel::Math::IBinaryFunction&,
+                                                                     Wexel::DataModel::IConstSurfaceInfo,
+                                                                     Wexel::DataModel::Objects::CSurfaceInfo>;
+template class Wexel::Audio::Plugin::TMTRefCountCaptureObjectFactory<
+    const Wexel::DataModel::Objects::IDynamicPropertyValue&, Wexel::DataModel::IConstCustomPropertyInfo,
+    Wexel::DataModel::Objects::CCustomPropertyInfo>;
+
 namespace {
 
 using namespace Wexel;
