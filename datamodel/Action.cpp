@@ -10,7 +10,8 @@ std::atomic<GraphicsDestroyer> g_graphicsDestroyer{nullptr};
 
 void SetGraphicsDestroyer(GraphicsDestroyer destroyer) noexcept { g_graphicsDestroyer.store(destroyer); }
 
-CActionInfo::CActionInfo(const char* name, const char* comment, Graphics::I2DGraphics* graphics, int ownership)
+CActionInfo::CActionInfo(const char* name, const char* comment, Graphics::I2DGraphics* graphics,
+                         int ownership)
     : CObjectInfo(name, comment, nullptr), m_graphics(graphics), m_ownership(ownership) {}
 
 CActionInfo::~CActionInfo() { ReleaseGraphics(nullptr); }

@@ -47,8 +47,8 @@ void SetGraphicsDestroyer(GraphicsDestroyer destroyer) noexcept;
 
 class CActionInfo : public CObjectInfo, public virtual IActionInfo {
  public:
-  CActionInfo(const char* name = nullptr, const char* comment = nullptr, Graphics::I2DGraphics* graphics = nullptr,
-              int ownership = 0);
+  CActionInfo(const char* name = nullptr, const char* comment = nullptr,
+              Graphics::I2DGraphics* graphics = nullptr, int ownership = 0);
   CActionInfo(const CActionInfo&) = delete;
   CActionInfo& operator=(const CActionInfo&) = delete;
   ~CActionInfo() override;

@@ -25,8 +25,10 @@ CConstActionMTProxy::~CConstActionMTProxy() {
 }
 
 void CConstActionMTProxy::Attach() {
-  m_runningListener = new Core::TCommand<CConstActionMTProxy>(this, &CConstActionMTProxy::OnSourceRunningChanged);
-  m_enableListener = new Core::TCommand<CConstActionMTProxy>(this, &CConstActionMTProxy::OnSourceEnableChanged);
+  m_runningListener =
+      new Core::TCommand<CConstActionMTProxy>(this, &CConstActionMTProxy::OnSourceRunningChanged);
+  m_enableListener =
+      new Core::TCommand<CConstActionMTProxy>(this, &CConstActionMTProxy::OnSourceEnableChanged);
   m_infoListener = new Core::TCommand<CConstActionMTProxy>(this, &CConstActionMTProxy::OnSourceInfoChanged);
   m_source->GetRunningStateEvent().AddListener(m_runningListener);
   m_source->GetEnableEvents().AddListener(m_enableListener);

@@ -201,7 +201,9 @@ class TConstCaptureObjectMTProxy
   // of that write posts nothing (but leaves its notification pending).
   bool IsForwardingHere() const noexcept { return t_forwarding == this; }
   struct CForwardScope {
-    explicit CForwardScope(const TConstCaptureObjectMTProxy* proxy) : saved(t_forwarding) { t_forwarding = proxy; }
+    explicit CForwardScope(const TConstCaptureObjectMTProxy* proxy) : saved(t_forwarding) {
+      t_forwarding = proxy;
+    }
     ~CForwardScope() { t_forwarding = saved; }
     const TConstCaptureObjectMTProxy* saved;
   };

@@ -83,9 +83,7 @@ class CNamesIterator : public Containers::IConstValueIterator<const char*> {
 
 }  // namespace
 
-CDynamicObjectsDictionary::CDynamicObjectsDictionary() {
-  m_map.max_load_factor(1.0f);
-}
+CDynamicObjectsDictionary::CDynamicObjectsDictionary() { m_map.max_load_factor(1.0f); }
 
 CDynamicObjectsDictionary::~CDynamicObjectsDictionary() { Clear(); }
 
@@ -184,9 +182,8 @@ DataModel::TIConstCaptureObject<const char*, DataModel::IConstStringInfo>* FindC
     }
     return nullptr;
   }
-  auto* found =
-      static_cast<DataModel::TIConstCaptureObject<const char*, DataModel::IConstStringInfo>*>(
-          object->GetInterface(kConstStringId));
+  auto* found = static_cast<DataModel::TIConstCaptureObject<const char*, DataModel::IConstStringInfo>*>(
+      object->GetInterface(kConstStringId));
   if (!found && log) {
     Core::CCharString text(identifier);
     text.Append(": Unknown ");

@@ -1,7 +1,7 @@
 #include "datamodel/NamedObjectsMTProxyFactory.h"
 
-#include <boost/unordered_map.hpp>
 #include <atomic>
+#include <boost/unordered_map.hpp>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -77,7 +77,8 @@ class CConstObjectInfoProxy : public virtual IConstObjectInfo {
   void OnSourceChanged() {
     m_stale.store(true);
     if (m_consumerInvoker) {
-      m_posted.Post(*m_consumerInvoker, 0, [](void* p) { static_cast<CConstObjectInfoProxy*>(p)->NotifyIfStale(); });
+      m_posted.Post(*m_consumerInvoker, 0,
+                    [](void* p) { static_cast<CConstObjectInfoProxy*>(p)->NotifyIfStale(); });
     } else {
       m_changeEvents.Notify();
     }
@@ -101,8 +102,8 @@ class CConstObjectInfoProxy : public virtual IConstObjectInfo {
 
 class CValueChangedEventProviderMTProxy : public virtual Core::IValueChangedEventProvider {
  public:
-  CValueChangedEventProviderMTProxy(const Core::IValueChangedEventProvider* source, IThreadInvoker* consumerInvoker,
-                                    IThreadInvoker* sourceInvoker)
+  CValueChangedEventProviderMTProxy(const Core::IValueChangedEventProvider* source,
+                                    IThreadInvoker* consumerInvoker, IThreadInvoker* sourceInvoker)
       : m_events(&source->GetValueChangedEvents(), consumerInvoker, sourceInvoker) {}
   Core::IEventProvider& GetValueChangedEvents() const override { return m_events; }
 
@@ -165,7 +166,8 @@ class CValueSerializableProxy : public CValueDeSerializeProxy,
 
 // --- Registry --------------------------------------------------------------------------
 
-using Creator = void* (*)(IDynamicObject* object, const char* id, IThreadInvoker* consumer, IThreadInvoker* source);
+using Creator = void* (*)(IDynamicObject* object, const char* id, IThreadInvoker* consumer,
+                          IThreadInvoker* source);
 using Destroyer = bool (*)(void* object, const char* id);
 
 template <class TConstInfo, class TInfo, bool kWritable>
@@ -181,7 +183,8 @@ struct TCaptureProxyKind {
   static const char* ProxyId() {
     return kWritable ? TProxyInterfaceIds<TConstInfo>::Writable : TProxyInterfaceIds<TConstInfo>::ReadOnly;
   }
-  static void* Create(IDynamicObject* object, const char* id, IThreadInvoker* consumer, IThreadInvoker* source) {
+  static void* Create(IDynamicObject* object, const char* id, IThreadInvoker* consumer,
+                      IThreadInvoker* source) {
     const bool asPlain = SameId(id, PlainId());
     if (!asPlain && !SameId(id, ProxyId())) return nullptr;
     auto* plain = static_cast<Plain*>(object->GetInterface(PlainId()));
@@ -210,14 +213,16 @@ bool DestroyAs(void* object, const char* id) {
   return true;
 }
 
-void* CreateActionProxy(IDynamicObject* object, const char* id, IThreadInvoker* consumer, IThreadInvoker* source) {
+void* CreateActionProxy(IDynamicObject* object, const char* id, IThreadInvoker* consumer,
+                        IThreadInvoker* source) {
   if (!SameId(id, IConstAction::InterfaceId)) return nullptr;
   auto* action = static_cast<IConstAction*>(object->GetInterface(IConstAction::InterfaceId));
   if (!action) return nullptr;
   return static_cast<IConstAction*>(new CConstActionMTProxy(action, consumer, source));
 }
 
-void* CreateInfoProxy(IDynamicObject* object, const char* id, IThreadInvoker* consumer, IThreadInvoker* source) {
+void* CreateInfoProxy(IDynamicObject* object, const char* id, IThreadInvoker* consumer,
+                      IThreadInvoker* source) {
   if (!SameId(id, IConstObjectInfo::InterfaceId)) return nullptr;
   auto* info = static_cast<IConstObjectInfo*>(object->GetInterface(IConstObjectInfo::InterfaceId));
   if (!info) return nullptr;
@@ -231,7 +236,8 @@ void* CreateValueChangedProxy(IDynamicObject* object, const char* id, IThreadInv
   if (!SameId(id, kValueChangedId)) return nullptr;
   auto* events = static_cast<Core::IValueChangedEventProvider*>(object->GetInterface(kValueChangedId));
   if (!events) return nullptr;
-  return static_cast<Core::IValueChangedEventProvider*>(new CValueChangedEventProviderMTProxy(events, consumer, source));
+  return static_cast<Core::IValueChangedEventProvider*>(
+      new CValueChangedEventProviderMTProxy(events, consumer, source));
 }
 
 bool DestroyValueChangedProxy(void* object, const char* id) {
@@ -247,14 +253,16 @@ void* CreateSerializeProxy(IDynamicObject* object, const char* id, IThreadInvoke
   return s ? static_cast<I*>(new CValueSerializeProxy(s, source)) : nullptr;
 }
 
-void* CreateDeSerializeProxy(IDynamicObject* object, const char* id, IThreadInvoker*, IThreadInvoker* source) {
+void* CreateDeSerializeProxy(IDynamicObject* object, const char* id, IThreadInvoker*,
+                             IThreadInvoker* source) {
   using I = Serialization::IValueDeSerialize;
   if (!SameId(id, I::InterfaceId)) return nullptr;
   auto* s = static_cast<I*>(object->GetInterface(I::InterfaceId));
   return s ? static_cast<I*>(new CValueDeSerializeProxy(s, source)) : nullptr;
 }
 
-void* CreateSerializableProxy(IDynamicObject* object, const char* id, IThreadInvoker*, IThreadInvoker* source) {
+void* CreateSerializableProxy(IDynamicObject* object, const char* id, IThreadInvoker*,
+                              IThreadInvoker* source) {
   using I = Serialization::IValueSerializable;
   if (!SameId(id, I::InterfaceId)) return nullptr;
   auto* s = static_cast<I*>(object->GetInterface(I::InterfaceId));
@@ -326,8 +334,8 @@ class CProxyRegistry {
 
 }  // namespace
 
-CNamedObjectsMTProxyFactory::CNamedObjectsMTProxyFactory(const Runtime::IConstDynamicObjectsDictionary* source,
-                                                         System::IThreadInvoker* sourceInvoker)
+CNamedObjectsMTProxyFactory::CNamedObjectsMTProxyFactory(
+    const Runtime::IConstDynamicObjectsDictionary* source, System::IThreadInvoker* sourceInvoker)
     : m_source(source), m_sourceInvoker(sourceInvoker) {
   CProxyRegistry::Instance();
 }

@@ -29,7 +29,8 @@ CObjectsGroup::~CObjectsGroup() {
   std::unique_ptr<Containers::IIterator<Runtime::IDynamicObject>> it(m_objects.CreateObjectsIterator());
   for (it->First(); !it->IsDone(); it->Next()) {
     Runtime::IDynamicObject* object = it->Current();
-    if (auto* events = ValueEventsOf(object)) events->GetValueChangedEvents().RemoveListener(&m_memberChanged);
+    if (auto* events = ValueEventsOf(object))
+      events->GetValueChangedEvents().RemoveListener(&m_memberChanged);
     if (auto* capture = ConstCaptureOf(object)) {
       capture->GetBeginCaptureEvents().RemoveListener(&m_memberBegan);
       capture->GetEndCaptureEvents().RemoveListener(&m_memberEnded);
@@ -47,7 +48,8 @@ void CObjectsGroup::Disconnect() { m_objects.Clear(); }
 
 void CObjectsGroup::OnMemberAdded(Entry& entry) {
   if (!entry.object) return;
-  if (auto* events = ValueEventsOf(entry.object)) events->GetValueChangedEvents().AddListener(&m_memberChanged);
+  if (auto* events = ValueEventsOf(entry.object))
+    events->GetValueChangedEvents().AddListener(&m_memberChanged);
   if (auto* capture = ConstCaptureOf(entry.object)) {
     capture->GetBeginCaptureEvents().AddListener(&m_memberBegan);
     capture->GetEndCaptureEvents().AddListener(&m_memberEnded);
@@ -57,7 +59,8 @@ void CObjectsGroup::OnMemberAdded(Entry& entry) {
 
 void CObjectsGroup::OnMemberRemoved(Entry& entry) {
   if (!entry.object) return;
-  if (auto* events = ValueEventsOf(entry.object)) events->GetValueChangedEvents().RemoveListener(&m_memberChanged);
+  if (auto* events = ValueEventsOf(entry.object))
+    events->GetValueChangedEvents().RemoveListener(&m_memberChanged);
   if (auto* capture = ConstCaptureOf(entry.object)) {
     capture->GetBeginCaptureEvents().RemoveListener(&m_memberBegan);
     capture->GetEndCaptureEvents().RemoveListener(&m_memberEnded);

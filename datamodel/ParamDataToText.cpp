@@ -24,7 +24,8 @@ void AppendDisplayName(Core::CCharString& out, const IConstParamInfo& info) {
   const Runtime::IClonableNamedObjectsFactory* metadata = info.GetMetadataFactory();
   if (metadata) {
     using ConstString = TIConstCaptureObject<const char*, IConstStringInfo>;
-    if (auto* item = static_cast<ConstString*>(metadata->CreateObject("display_name", kConstStringId, nullptr))) {
+    if (auto* item =
+            static_cast<ConstString*>(metadata->CreateObject("display_name", kConstStringId, nullptr))) {
       out.Append(item->GetValue());
       if (!metadata->DestroyObject(item, kConstStringId)) delete item;
       return;
@@ -40,7 +41,9 @@ CParamDataToText::CParamDataToText(const char* valueFormat, bool valueSuffix, co
   m_valueToText.GetChangedEvents().AddListener(&m_formatterListener);
 }
 
-CParamDataToText::~CParamDataToText() { m_valueToText.GetChangedEvents().RemoveListener(&m_formatterListener); }
+CParamDataToText::~CParamDataToText() {
+  m_valueToText.GetChangedEvents().RemoveListener(&m_formatterListener);
+}
 
 void CParamDataToText::SetTextFormat(const char* textTemplate) {
   if (m_template.Equals(textTemplate ? textTemplate : "")) return;
@@ -54,7 +57,8 @@ void CParamDataToText::AppendNumber(Core::CCharString& out, double value) const 
   AppendOwned(out, text);
 }
 
-void CParamDataToText::FormatText(const TIConstCaptureObject<double, IConstParamInfo>& param, char** text) const {
+void CParamDataToText::FormatText(const TIConstCaptureObject<double, IConstParamInfo>& param,
+                                  char** text) const {
   *text = nullptr;
   const IConstParamInfo& info = param.GetInfo();
   const char* source = m_template.CStr();

@@ -6,7 +6,8 @@
 
 namespace Wexel::DataModel::Objects {
 
-CParamTextEnumValueBuilderString::CParamTextEnumValueBuilderString(IParamInfo* param, IParamValueToText* fallback)
+CParamTextEnumValueBuilderString::CParamTextEnumValueBuilderString(IParamInfo* param,
+                                                                   IParamValueToText* fallback)
     : TSTCaptureStringBase(nullptr), CCaptureString(nullptr), m_fallback(fallback), m_param(param) {
   GetInfoObject().SetName("Enum Values");
   if (m_param) {

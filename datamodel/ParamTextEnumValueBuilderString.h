@@ -12,8 +12,9 @@
 namespace Wexel::DataModel::Objects {
 
 // Single-threaded: used on the thread of the skin model that owns it.
-class CParamTextEnumValueBuilderString : public CCaptureString,
-                                         public virtual TICaptureObjectWrapper<const char*, IConstStringInfo> {
+class CParamTextEnumValueBuilderString
+    : public CCaptureString,
+      public virtual TICaptureObjectWrapper<const char*, IConstStringInfo> {
  public:
   // param: not owned, may be null. fallback: owned, may be null; the numeric
   // value-to-text installed while the list is empty.
@@ -42,8 +43,8 @@ class CParamTextEnumValueBuilderString : public CCaptureString,
   CEnumToText m_enumeration{"", 0};
   IParamValueToText* m_fallback;
   IParamInfo* m_param;
-  Core::TCommand<CParamTextEnumValueBuilderString> m_paramListener{this,
-                                                                   &CParamTextEnumValueBuilderString::OnParamChanged};
+  Core::TCommand<CParamTextEnumValueBuilderString> m_paramListener{
+      this, &CParamTextEnumValueBuilderString::OnParamChanged};
 };
 
 }  // namespace Wexel::DataModel::Objects

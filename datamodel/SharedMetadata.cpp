@@ -124,13 +124,14 @@ CMTCaptureCustomProperty* CMTSharedMetadata::AddConstCustomProperty(const char* 
 }
 
 CMTCaptureParam* CMTSharedMetadata::AddLockedParam() {
-  CParamInfo info(kBoolean, 0, 1, 1, "Locked", "", "Item is Locked when loading presets", new CEnumToText("Off;On", 0));
+  CParamInfo info(kBoolean, 0, 1, 1, "Locked", "", "Item is Locked when loading presets",
+                  new CEnumToText("Off;On", 0));
   return AddConstParam("locked", info);
 }
 
 CMTCaptureParam* CMTSharedMetadata::AddLockedParamWithDefault(bool locked) {
-  CParamInfo info(kBoolean, 0, 1, locked ? 1 : 0, "Locked", "", "If true, item is Locked when loading presets",
-                  new CEnumToText("Off;On", 0));
+  CParamInfo info(kBoolean, 0, 1, locked ? 1 : 0, "Locked", "",
+                  "If true, item is Locked when loading presets", new CEnumToText("Off;On", 0));
   return AddParam("locked", info);
 }
 
@@ -150,7 +151,8 @@ void CMTSharedMetadata::AddMetadataFactory(const Runtime::IClonableNamedObjectsF
   m_aggregate->Add(*factory);
 }
 
-void* CMTSharedMetadata::CreateObject(const char* name, const char* typeId, System::IThreadInvoker* context) const {
+void* CMTSharedMetadata::CreateObject(const char* name, const char* typeId,
+                                      System::IThreadInvoker* context) const {
   if (m_aggregate)
     if (void* object = m_aggregate->CreateObject(name, typeId, context)) return object;
   CNamedObjectsMTProxyFactory proxies(&m_items, &m_invoker);
@@ -165,7 +167,8 @@ bool CMTSharedMetadata::DestroyObject(void* object, const char* typeId) const {
 
 Containers::IConstValueIterator<const char*>* CMTSharedMetadata::CreateNamesIterator() const {
   Containers::IConstValueIterator<const char*>* own = m_items.CreateNamesIterator();
-  Containers::IConstValueIterator<const char*>* more = m_aggregate ? m_aggregate->CreateNamesIterator() : nullptr;
+  Containers::IConstValueIterator<const char*>* more =
+      m_aggregate ? m_aggregate->CreateNamesIterator() : nullptr;
   if (own && more) return new Containers::TConstValueIteratorMux<const char*>(own, more);
   return own ? own : more;
 }
@@ -197,7 +200,8 @@ void CMTSharedMetadata::CopyItems(const CMTSharedMetadata& source) {
   std::unique_ptr<Containers::IConstIterator<Runtime::IDynamicObject>> objects(
       source.m_items.CreateConstObjectsIterator());
   std::unique_ptr<Containers::IConstValueIterator<const char*>> names(source.m_items.CreateNamesIterator());
-  for (objects->First(), names->First(); !objects->IsDone() && !names->IsDone(); objects->Next(), names->Next()) {
+  for (objects->First(), names->First(); !objects->IsDone() && !names->IsDone();
+       objects->Next(), names->Next()) {
     const Runtime::IDynamicObject& object = *objects->Current();
     const char* name = names->Current();
     CopyKind<IConstParamInfo>(
@@ -215,7 +219,9 @@ void CMTSharedMetadata::CopyItems(const CMTSharedMetadata& source) {
         CopyKind<IConstCustomPropertyInfo>(
             object, name,
             [this](const char* n, const IConstCustomPropertyInfo& i) { return AddCustomProperty(n, i); },
-            [this](const char* n, const IConstCustomPropertyInfo& i) { return AddConstCustomProperty(n, i); });
+            [this](const char* n, const IConstCustomPropertyInfo& i) {
+              return AddConstCustomProperty(n, i);
+            });
   }
 }
 

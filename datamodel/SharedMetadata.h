@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/MutexThreadInvoker.h"
-#include "datamodel/CaptureFunction.h"
 #include "datamodel/CaptureCustomProperty.h"
+#include "datamodel/CaptureFunction.h"
 #include "datamodel/CaptureParam.h"
 #include "datamodel/CaptureString.h"
 #include "datamodel/DynamicObjectsDictionary.h"

@@ -27,8 +27,8 @@ int HexDigit(char c) noexcept {
 
 }  // namespace
 
-void GetColorAttribute(RGBColor& result, const Containers::IConstNamedAttributes* attributes, const char* name,
-                       const RGBColor& defaultColor) {
+void GetColorAttribute(RGBColor& result, const Containers::IConstNamedAttributes* attributes,
+                       const char* name, const RGBColor& defaultColor) {
   result = defaultColor;
   const char* text = Read(attributes, name);
   if (!text || text[0] != '#') return;
@@ -91,7 +91,8 @@ bool IsAttributeFalse(const Containers::IConstNamedAttributes* attributes, const
   return text && (std::strcmp(text, "false") == 0 || std::strcmp(text, "0") == 0);
 }
 
-bool AttributeEquals(const Containers::IConstNamedAttributes* attributes, const char* name, const char* text) {
+bool AttributeEquals(const Containers::IConstNamedAttributes* attributes, const char* name,
+                     const char* text) {
   return Core::StringsEqual(Read(attributes, name), text);
 }
 
@@ -106,8 +107,8 @@ int GetParamTypeAttribute(const Containers::IConstNamedAttributes* attributes, c
 
 int GetResponseCurveAttribute(const Containers::IConstNamedAttributes* attributes, const char* name) {
   static constexpr std::pair<const char*, int> kWords[] = {
-      {"log3", 0}, {"log2", 1},   {"log1", 2},    {"square_root", 4}, {"log", 5},
-      {"exp", 7},  {"square", 8}, {"exp1", 10},   {"exp2", 11},       {"exp3", 12},
+      {"log3", 0}, {"log2", 1},   {"log1", 2},  {"square_root", 4}, {"log", 5},
+      {"exp", 7},  {"square", 8}, {"exp1", 10}, {"exp2", 11},       {"exp3", 12},
   };
   const char* text = Read(attributes, name);
   if (!text) return 6;
@@ -116,7 +117,8 @@ int GetResponseCurveAttribute(const Containers::IConstNamedAttributes* attribute
   return 6;
 }
 
-bool ExpandDelimitedNames(IDelimitedNameResolver& resolver, Core::TNCDynamicVector<char>& text, char delimiter) {
+bool ExpandDelimitedNames(IDelimitedNameResolver& resolver, Core::TNCDynamicVector<char>& text,
+                          char delimiter) {
   const std::string source = text.CStr();
   std::string result;
   std::size_t copied = 0;
@@ -143,13 +145,15 @@ bool ExpandDelimitedNames(IDelimitedNameResolver& resolver, Core::TNCDynamicVect
   return true;
 }
 
-bool ExpandAttributes(IDelimitedNameResolver& resolver, Containers::INamedAttributes& attributes, char delimiter) {
+bool ExpandAttributes(IDelimitedNameResolver& resolver, Containers::INamedAttributes& attributes,
+                      char delimiter) {
   // Collect first: writing back changes the set the iterators walk.
   std::vector<std::pair<Core::CCharString, Core::CCharString>> changed;
   std::unique_ptr<Containers::IConstValueIterator<const char*>> names(attributes.CreateNamesIterator());
   std::unique_ptr<Containers::IConstValueIterator<const char*>> values(attributes.CreateValuesIterator());
   if (!names || !values) return false;
-  for (names->First(), values->First(); !names->IsDone() && !values->IsDone(); names->Next(), values->Next()) {
+  for (names->First(), values->First(); !names->IsDone() && !values->IsDone();
+       names->Next(), values->Next()) {
     Core::CCharString value(values->Current());
     if (ExpandDelimitedNames(resolver, value, delimiter)) changed.emplace_back(names->Current(), value);
   }

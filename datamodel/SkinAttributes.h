@@ -18,8 +18,8 @@ struct RGBColor {
 
 // "#" followed by hexadecimal digits (read up to the first other character): bits 16-23
 // red, 8-15 green, 0-7 blue. Anything else, or an absent attribute, leaves the default.
-void GetColorAttribute(RGBColor& result, const Containers::IConstNamedAttributes* attributes, const char* name,
-                       const RGBColor& defaultColor);
+void GetColorAttribute(RGBColor& result, const Containers::IConstNamedAttributes* attributes,
+                       const char* name, const RGBColor& defaultColor);
 
 // A base-10 integer from the start of the text (trailing text ignored); else "true" 1,
 // "false" 0; else the default.
@@ -60,8 +60,10 @@ class IDelimitedNameResolver {
 // replaces the pair and the name. The closing delimiter of a pair whose name was not
 // found opens the next pair. The string changes only when something was replaced, and
 // the result tells whether it did.
-bool ExpandDelimitedNames(IDelimitedNameResolver& resolver, Core::TNCDynamicVector<char>& text, char delimiter);
+bool ExpandDelimitedNames(IDelimitedNameResolver& resolver, Core::TNCDynamicVector<char>& text,
+                          char delimiter);
 // The same for every attribute value; changed values are written back.
-bool ExpandAttributes(IDelimitedNameResolver& resolver, Containers::INamedAttributes& attributes, char delimiter);
+bool ExpandAttributes(IDelimitedNameResolver& resolver, Containers::INamedAttributes& attributes,
+                      char delimiter);
 
 }  // namespace Wexel::AppEngine

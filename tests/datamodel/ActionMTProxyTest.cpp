@@ -5,9 +5,9 @@
 #include <atomic>
 #include <memory>
 
-#include "datamodel/ActionMTProxy.h"
 #include "ProxySupport.h"
 #include "TestSupport.h"
+#include "datamodel/ActionMTProxy.h"
 
 using namespace Wexel;
 using DataModel::Objects::CAction;

@@ -15,7 +15,8 @@ namespace {
 
 class Fn : public Core::ICommand {
  public:
-  explicit Fn(std::function<void()> f, int* destroyed = nullptr) : m_f(std::move(f)), m_destroyed(destroyed) {}
+  explicit Fn(std::function<void()> f, int* destroyed = nullptr)
+      : m_f(std::move(f)), m_destroyed(destroyed) {}
   ~Fn() override {
     if (m_destroyed) ++*m_destroyed;
   }

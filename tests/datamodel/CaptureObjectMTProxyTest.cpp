@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "ProxySupport.h"
+#include "TestSupport.h"
 #include "core/WaitableEvent.h"
 #include "datamodel/CaptureFunction.h"
 #include "datamodel/CaptureObjectMTProxy.h"
 #include "datamodel/CaptureParam.h"
 #include "datamodel/CaptureString.h"
 #include "math/Constant.h"
-#include "ProxySupport.h"
-#include "TestSupport.h"
 
 using namespace Wexel;
 using namespace Wexel::DataModel;
@@ -215,7 +215,7 @@ TEST_F(ProxyFixture, ProxyDestroyedWhileItsUpdateIsQueued) {
     proxy.reset();
   }
   EXPECT_EQ(SourceListeners(), 0);
-  EXPECT_EQ(sides.Pump(), 2u);      // the queued calls run and find no proxy
+  EXPECT_EQ(sides.Pump(), 2u);  // the queued calls run and find no proxy
   EXPECT_EQ(delivered, 0);
   sides.OnSource([&] { source->EndCapture(); });
 }
@@ -224,18 +224,18 @@ TEST_F(ProxyFixture, ConsumerOnALoopThread) {
   // The consumer is a second message-loop thread; the test waits on latches.
   System::CMessageLoopThread consumerLoop;
   std::unique_ptr<CConstParamMTProxy> proxy;
-  consumerLoop.InvokeSync(new CFnCommand([&] {
-                            proxy = std::make_unique<CConstParamMTProxy>(source.get(), &consumerLoop,
-                                                                         &sides.source);
-                          }),
-                          true);
+  consumerLoop.InvokeSync(
+      new CFnCommand(
+          [&] { proxy = std::make_unique<CConstParamMTProxy>(source.get(), &consumerLoop, &sides.source); }),
+      true);
   System::CEvent delivered;
   std::atomic<double> seen{0};
   CFnCommand listener([&] {
     seen = proxy->GetValue();
     delivered.Set();
   });
-  consumerLoop.InvokeSync(new CFnCommand([&] { proxy->GetValueChangedEvents().AddListener(&listener); }), true);
+  consumerLoop.InvokeSync(new CFnCommand([&] { proxy->GetValueChangedEvents().AddListener(&listener); }),
+                          true);
   SetSource(0.75);
   ASSERT_TRUE(delivered.Wait(-1));
   EXPECT_DOUBLE_EQ(seen.load(), 0.75);

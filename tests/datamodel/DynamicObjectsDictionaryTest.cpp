@@ -67,8 +67,16 @@ TEST(DynamicObjectsDictionary, EventsTable) {
   const std::vector<Case> cases = {
       {"add", {{Add, "a"}}, {"+a"}, 0, 1},
       {"duplicate owned is destroyed, first stays", {{Add, "a"}, {Add, "a"}}, {"+a"}, 1, 1},
-      {"remove owned: notified while found, then destroyed", {{Add, "a"}, {Remove, "a"}}, {"+a", "-a(found)"}, 1, 0},
-      {"remove borrowed: only the entry goes", {{AddBorrowed, "a"}, {Remove, "a"}}, {"+a", "-a(found)"}, 0, 0},
+      {"remove owned: notified while found, then destroyed",
+       {{Add, "a"}, {Remove, "a"}},
+       {"+a", "-a(found)"},
+       1,
+       0},
+      {"remove borrowed: only the entry goes",
+       {{AddBorrowed, "a"}, {Remove, "a"}},
+       {"+a", "-a(found)"},
+       0,
+       0},
       {"remove absent and null: nothing", {{Remove, "x"}, {Remove, nullptr}}, {}, 0, 0},
       {"detach keeps the object alive", {{Add, "a"}, {Detach, "a"}}, {"+a", "-a(found)"}, 0, 0},
       {"clear: entries leave the map before the removal is heard",
@@ -168,7 +176,7 @@ TEST(DynamicObjectsDictionary, ClearListenerLooksUpOtherEntriesSafely) {
     int seen = 0;
     void On(Entry& e) {
       EXPECT_EQ(d->GetObject(e.name), nullptr);  // the entry left the map first
-      EXPECT_EQ(*destroyed, seen);                // and its object is not destroyed yet
+      EXPECT_EQ(*destroyed, seen);               // and its object is not destroyed yet
       for (const std::string& n : *names) *stillFound += d->GetObject(n.c_str()) ? 1 : 0;
       ++seen;
     }
@@ -209,7 +217,8 @@ TEST(DynamicObjectsDictionary, Iterators) {
   objectsIt->End();
   EXPECT_TRUE(objectsIt->IsDone());
 
-  std::unique_ptr<Containers::IConstIterator<Runtime::IDynamicObject>> constIt(d.CreateConstObjectsIterator());
+  std::unique_ptr<Containers::IConstIterator<Runtime::IDynamicObject>> constIt(
+      d.CreateConstObjectsIterator());
   int n = 0;
   for (constIt->First(); !constIt->IsDone(); constIt->Next()) ++n;
   EXPECT_EQ(n, 3);
@@ -233,7 +242,8 @@ TEST(DynamicObjectsDictionary, DynamicObjectPartsAndRefreshTime) {
     Refresh borrowed(&destroyed);
     EXPECT_FALSE(Runtime::CDynamicObject::AddRefreshTime(object, &borrowed, 0));
     EXPECT_EQ(destroyed, 1);
-    auto* part = static_cast<Core::IRefreshTime*>(object.GetInterface("{27D125AE-F5BF-49a3-BFC1-50C5E94910B9}"));
+    auto* part =
+        static_cast<Core::IRefreshTime*>(object.GetInterface("{27D125AE-F5BF-49a3-BFC1-50C5E94910B9}"));
     EXPECT_EQ(part, first);
     EXPECT_EQ(object.GetInterface("{27d125ae-f5bf-49a3-bfc1-50c5e94910b9}"), nullptr);
     EXPECT_EQ(object.GetConstInterface(nullptr), nullptr);

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "ProxySupport.h"
+#include "TestSupport.h"
 #include "core/MutexThreadInvoker.h"
 #include "datamodel/CaptureObjectMTProxy.h"
 #include "datamodel/CaptureParam.h"
@@ -12,13 +14,11 @@
 #include "datamodel/NamedObjectsMTProxyFactory.h"
 #include "serialization/MemDataObject.h"
 #include "serialization/ValueSerialize.h"
-#include "ProxySupport.h"
-#include "TestSupport.h"
 
 using namespace Wexel;
 using namespace Wexel::DataModel;
-using Objects::CNamedObjectsMTProxyFactory;
 using DataModelTest::CNotifyCounter;
+using Objects::CNamedObjectsMTProxyFactory;
 
 namespace {
 
@@ -187,7 +187,8 @@ TEST(DescriptionProxy, WithConsumerNotifiesAfterThePostedCallAndCopiesOnRead) {
 
 TEST_F(FactoryFixture, SerializationProxyRunsTheSourceOperation) {
   CNamedObjectsMTProxyFactory factory(&dictionary, &invoker);
-  auto* proxy = static_cast<Serialization::IValueSerialize*>(factory.CreateObject("level", kSerialize, nullptr));
+  auto* proxy =
+      static_cast<Serialization::IValueSerialize*>(factory.CreateObject("level", kSerialize, nullptr));
   ASSERT_NE(proxy, nullptr);
   Serialization::CMemDataObject stream;
   Serialization::CWriteDataStreamAttribute holder(stream, "v");

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "datamodel/ObjectsGroup.h"
 #include "TestSupport.h"
+#include "datamodel/ObjectsGroup.h"
 
 using namespace Wexel;
 using DataModel::CObjectsGroup;
@@ -99,6 +99,7 @@ TEST(ObjectsGroup, BeginEndOverOverlappingEditsTable) {
 
 TEST(ObjectsGroup, ValueChangesAndMembership) {
   Member a, b;
+  Runtime::CDynamicObject plain;  // members outlive the group
   CObjectsGroup group;
   CNotifyCounter changes(group.GetValueChangedEvents());
   EXPECT_TRUE(group.Add("a", a.Object()));
@@ -115,7 +116,6 @@ TEST(ObjectsGroup, ValueChangesAndMembership) {
   EXPECT_EQ(group.GetObjects().GetObject("b"), nullptr);
 
   // A plain object without any of the parts can be a member.
-  Runtime::CDynamicObject plain;
   EXPECT_TRUE(group.Add("plain", &plain));
   EXPECT_EQ(group.GetObjects().GetObject("plain"), &plain);
 }

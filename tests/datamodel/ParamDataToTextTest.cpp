@@ -3,10 +3,10 @@
 
 #include <string>
 
+#include "TestSupport.h"
 #include "datamodel/NamedObjectsFactory.h"
 #include "datamodel/ParamDataToText.h"
 #include "datamodel/StringInfo.h"
-#include "TestSupport.h"
 
 using namespace Wexel;
 using DataModel::IConstParamInfo;
@@ -69,7 +69,9 @@ class DisplayNameFactory : public Runtime::IClonableNamedObjectsFactory {
     return true;
   }
   Containers::IConstValueIterator<const char*>* CreateNamesIterator() const override { return nullptr; }
-  IClonableNamedObjectsFactory* Clone() const override { return new DisplayNameFactory(m_answers, m_destroyed); }
+  IClonableNamedObjectsFactory* Clone() const override {
+    return new DisplayNameFactory(m_answers, m_destroyed);
+  }
 
  private:
   bool m_answers;

@@ -4,14 +4,14 @@
 #include <memory>
 #include <string>
 
-#include "datamodel/ParamTextEnumValueBuilderString.h"
 #include "TestSupport.h"
+#include "datamodel/ParamTextEnumValueBuilderString.h"
 
 using namespace Wexel;
 using namespace Wexel::DataModel;
+using DataModelTest::Take;
 using Objects::CParamInfo;
 using Objects::CParamTextEnumValueBuilderString;
-using DataModelTest::Take;
 
 namespace {
 std::string TextOf(const CParamInfo& info, double v) {

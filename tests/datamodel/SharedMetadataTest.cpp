@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "core/ValueIteratorMux.h"
 #include "datamodel/CaptureObjectMTProxy.h"
 #include "datamodel/SharedMetadata.h"
-#include "TestSupport.h"
 
 using namespace Wexel;
 using namespace Wexel::DataModel;
@@ -40,7 +40,8 @@ double ReadParam(const Runtime::INamedObjectsFactory& f, const char* name, const
   return v;
 }
 
-std::string ReadString(const Runtime::INamedObjectsFactory& f, const char* name, std::string* infoName = nullptr) {
+std::string ReadString(const Runtime::INamedObjectsFactory& f, const char* name,
+                       std::string* infoName = nullptr) {
   auto* s = static_cast<IConstCaptureString*>(f.CreateObject(name, kStringR, nullptr));
   if (!s) return "<none>";
   std::string v = s->GetValue();

@@ -25,8 +25,8 @@ TEST(SkinAttributes, Colours) {
     const char* text;
     int r, g, b;
   } cases[] = {
-      {"#FF8000", 255, 128, 0}, {"#0a0b0c", 10, 11, 12}, {"#123", 0, 1, 35},  {"#FF8000zz", 255, 128, 0},
-      {"#", 0, 0, 0},           {"FF8000", 1, 2, 3},     {nullptr, 1, 2, 3},  {"#1FF8000", 255, 128, 0},
+      {"#FF8000", 255, 128, 0}, {"#0a0b0c", 10, 11, 12}, {"#123", 0, 1, 35}, {"#FF8000zz", 255, 128, 0},
+      {"#", 0, 0, 0},           {"FF8000", 1, 2, 3},     {nullptr, 1, 2, 3}, {"#1FF8000", 255, 128, 0},
   };
   for (const Case& c : cases) {
     CNamedAttributes a = One(c.text);
@@ -45,9 +45,9 @@ TEST(SkinAttributes, Numbers) {
     double asDouble;
     int strict;
   } cases[] = {
-      {"42", 42, 42.0, 42},     {"-7px", -7, -7.0, 99}, {"2.5", 2, 2.5, 99},   {"true", 1, 1.0, 99},
-      {"false", 0, 0.0, 99},    {"yes", 99, 99.0, 99},  {"", 99, 99.0, 99},    {nullptr, 99, 99.0, 99},
-      {"1e3", 1, 1000.0, 99},   {"TRUE", 99, 99.0, 99},
+      {"42", 42, 42.0, 42},   {"-7px", -7, -7.0, 99}, {"2.5", 2, 2.5, 99}, {"true", 1, 1.0, 99},
+      {"false", 0, 0.0, 99},  {"yes", 99, 99.0, 99},  {"", 99, 99.0, 99},  {nullptr, 99, 99.0, 99},
+      {"1e3", 1, 1000.0, 99}, {"TRUE", 99, 99.0, 99},
   };
   for (const Case& c : cases) {
     CNamedAttributes a = One(c.text);
@@ -64,7 +64,7 @@ TEST(SkinAttributes, TrueFalseWordsAndEquality) {
   struct Case {
     const char* text;
     bool isTrue, isFalse;
-  } cases[] = {{"true", true, false}, {"1", true, false},    {"false", false, true}, {"0", false, true},
+  } cases[] = {{"true", true, false},  {"1", true, false},    {"false", false, true}, {"0", false, true},
                {"True", false, false}, {"yes", false, false}, {nullptr, false, false}};
   for (const Case& c : cases) {
     CNamedAttributes a = One(c.text);
@@ -84,10 +84,10 @@ TEST(SkinAttributes, ParamTypeAndResponseCurveWords) {
     int type;
     int curve;
   } cases[] = {
-      {"boolean", 0, 6},  {"integer", 1, 6},   {"enumeration", 1, 6}, {"real", 9, 6},  {nullptr, 9, 6},
-      {"log3", 9, 0},     {"log2", 9, 1},      {"log1", 9, 2},        {"square_root", 9, 4},
-      {"log", 9, 5},      {"linear", 9, 6},    {"exp", 9, 7},         {"square", 9, 8},
-      {"exp1", 9, 10},    {"exp2", 9, 11},     {"exp3", 9, 12},       {"Exp1", 9, 6},  {"Boolean", 9, 6},
+      {"boolean", 0, 6}, {"integer", 1, 6}, {"enumeration", 1, 6}, {"real", 9, 6},        {nullptr, 9, 6},
+      {"log3", 9, 0},    {"log2", 9, 1},    {"log1", 9, 2},        {"square_root", 9, 4}, {"log", 9, 5},
+      {"linear", 9, 6},  {"exp", 9, 7},     {"square", 9, 8},      {"exp1", 9, 10},       {"exp2", 9, 11},
+      {"exp3", 9, 12},   {"Exp1", 9, 6},    {"Boolean", 9, 6},
   };
   for (const Case& c : cases) {
     CNamedAttributes a = One(c.text);
