@@ -1,5 +1,7 @@
 #include "product/dsp/MinPhaseVocoderOpt.h"
 
+#include "product/dsp/CpuFeatures.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -85,8 +87,7 @@ MinPhaseVocoderOpt::MinPhaseVocoderOpt()
 MinPhaseVocoderOpt::~MinPhaseVocoderOpt() = default;
 
 void MinPhaseVocoderOpt::SetWideKernel(bool enabled) noexcept {
-  __builtin_cpu_init();
-  const bool wideOk = enabled && __builtin_cpu_supports("avx2");
+  const bool wideOk = enabled && ProcessorHasAvx2();
   m_runSingle = wideOk ? wide::Run1 : narrow::Run1;
   m_runPair = wideOk ? wide::Run2 : narrow::Run2;
 }

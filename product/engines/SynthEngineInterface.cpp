@@ -3,10 +3,7 @@
 #include <cmath>
 #include <new>
 
-#if defined(__SSE__) || defined(__x86_64__)
-#include <xmmintrin.h>
-#endif
-
+#include "product/engines/DenormalMode.h"
 #include "product/engines/SynthContent.h"
 #include "product/engines/SynthEngine.h"
 
@@ -15,18 +12,6 @@ using Qor::Synth::SynthEngine;
 namespace {
 
 bool SupportedRate(float rate) { return rate >= 22050.0f && rate <= 192000.0f; }
-
-void SetFlushToZero() noexcept {
-#if defined(__SSE__) || defined(__x86_64__)
-  // FTZ (bit 15) and DAZ (bit 6).
-  _mm_setcsr(_mm_getcsr() | 0x8040u);
-#elif defined(__aarch64__)
-  unsigned long fpcr;
-  __asm__ volatile("mrs %0, fpcr" : "=r"(fpcr));
-  fpcr |= (1ul << 24);
-  __asm__ volatile("msr fpcr, %0" : : "r"(fpcr));
-#endif
-}
 
 }  // namespace
 
@@ -167,7 +152,7 @@ int* SynthEngineSetParameters(int v1, int v2, int v3, int v4, float v5, float v6
 
 void SynthEngineProcess(float** inputs, float** outputs, int sampleCount, unsigned char /*flag*/,
                         SynthEngineHandle engine) {
-  SetFlushToZero();
+  Qor::Engines::SetFlushToZero();
   if (engine) engine->Process(inputs, outputs, sampleCount);
 }
 

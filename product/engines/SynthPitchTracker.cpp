@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "product/dsp/CpuFeatures.h"
 #include "product/engines/SynthMath.h"
 #include "product/engines/SynthSpectral.h"
 
@@ -57,10 +58,6 @@ __attribute__((target("avx2"))) void InverseButterfliesWide(double* pr, double* 
   }
 }
 
-bool ProcessorHasAvx2() noexcept {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "product/dsp/CpuFeatures.h"
 #include "product/engines/SynthMath.h"
 
 namespace Qor::Synth {
@@ -38,10 +39,6 @@ __attribute__((target("avx2"))) void ButterfliesWide(float* __restrict lo, float
   }
 }
 
-bool ProcessorHasAvx2() noexcept {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
 
 const bool gWideButterflies = ProcessorHasAvx2();
 
