@@ -93,7 +93,7 @@ void Equalise(DspEngine& e, const float* gainsDb, int n) noexcept {
 
 void RunGraph(DspEngine& e, const BlockArgs& a, int code, int n) noexcept {
   if (code != e.lastAlgorithmCode || a.voicePair != e.lastVoicePairIndex) {
-    // The graph resets itself without allocating when the spec is unchanged.
+    // The graph resets itself without allocating when its processing settings are unchanged.
     e.graph.Prepare(e.graphSpec, {});
     for (auto& buffer : e.graph.GetParameterValues()) buffer.resize(1);
   }
