@@ -21,31 +21,6 @@ std::size_t NextPow2(std::size_t n) {
   return p;
 }
 
-// Iterative radix-2 FFT in double; twiddles evaluated directly (no recurrence) so the
-// reference keeps full double accuracy. Forward sign -1, no scaling.
-void Fft(std::vector<std::complex<double>>& a, int sign) {
-  const std::size_t n = a.size();
-  for (std::size_t i = 1, j = 0; i < n; ++i) {
-    std::size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(a[i], a[j]);
-  }
-  for (std::size_t len = 2; len <= n; len <<= 1) {
-    const std::size_t half = len / 2;
-    for (std::size_t k = 0; k < half; ++k) {
-      const double ang = sign * 2.0 * kPi * double(k) / double(len);
-      const std::complex<double> w(std::cos(ang), std::sin(ang));
-      for (std::size_t i = 0; i < n; i += len) {
-        const std::complex<double> u = a[i + k];
-        const std::complex<double> v = a[i + k + half] * w;
-        a[i + k] = u + v;
-        a[i + k + half] = u - v;
-      }
-    }
-  }
-}
-
 std::vector<double> Hann(std::size_t n) {
   std::vector<double> w(n);
   for (std::size_t i = 0; i < n; ++i) w[i] = 0.5 - 0.5 * std::cos(2.0 * kPi * double(i) / double(n));
@@ -133,6 +108,31 @@ std::vector<std::complex<double>> Dft(const std::vector<double>& x, int sign) {
 }
 
 std::vector<double> ToDouble(const std::vector<float>& x) { return std::vector<double>(x.begin(), x.end()); }
+
+// Twiddles are evaluated directly (no recurrence) so the reference keeps full double accuracy.
+void Fft(std::vector<std::complex<double>>& a, int sign) {
+  const std::size_t n = a.size();
+  for (std::size_t i = 1, j = 0; i < n; ++i) {
+    std::size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(a[i], a[j]);
+  }
+  for (std::size_t len = 2; len <= n; len <<= 1) {
+    const std::size_t half = len / 2;
+    for (std::size_t k = 0; k < half; ++k) {
+      const double ang = sign * 2.0 * kPi * double(k) / double(len);
+      const std::complex<double> w(std::cos(ang), std::sin(ang));
+      for (std::size_t i = 0; i < n; i += len) {
+        const std::complex<double> u = a[i + k];
+        const std::complex<double> v = a[i + k + half] * w;
+        a[i + k] = u + v;
+        a[i + k + half] = u - v;
+      }
+    }
+  }
+}
+
 
 double Rms(const float* x, std::size_t n) {
   if (n == 0) return 0.0;

@@ -23,6 +23,8 @@ std::vector<float> WhiteNoise(std::size_t n, std::uint32_t seed, double amp = 1.
 std::vector<std::complex<double>> Dft(const std::vector<std::complex<double>>& x, int sign = -1);
 std::vector<std::complex<double>> Dft(const std::vector<double>& x, int sign = -1);
 std::vector<double> ToDouble(const std::vector<float>& x);
+// In-place radix-2 FFT in double (size a power of two), same sign convention, no scaling.
+void Fft(std::vector<std::complex<double>>& a, int sign = -1);
 
 // ---- measurements ----
 double Rms(const float* x, std::size_t n);
