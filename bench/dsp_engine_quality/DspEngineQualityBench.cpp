@@ -5,7 +5,11 @@
 // for a carrier tone at 30 kHz (which would fold to 18 kHz at the 48 kHz analysis rate) against
 // its output for a carrier tone at 18 kHz, and what the plain rate converter leaves of a 30 kHz
 // tone when decimating 96 kHz by 2.
+// Other vocoders are scored on the same inputs with two extra modes (scripts/score-lv2-vocoders.sh):
+//   --write-inputs DIR          writes DIR/speech.wav and DIR/noise.wav (48 kHz, 32-bit float)
+//   --score SPEECH NOISE OUTPUT prints the score of OUTPUT (channel 0, aligned by the measure)
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -94,15 +98,62 @@ void AliasLevels() {
   Bench::Line("plain_rate_converter_alias_96000").Add("alias_db", TestKit::ToDb(level));
 }
 
+constexpr const char* kSentence =
+    "The quick brown fox jumps over the lazy dog. She sells sea shells by the sea shore.";
+
+int WriteInputs(const std::string& folder) {
+  std::vector<float> speech;
+  std::string reason;
+  if (!TestKit::SpeakToSamples(kSentence, kRate, speech, reason)) {
+    std::fprintf(stderr, "cannot make speech: %s\n", reason.c_str());
+    return 1;
+  }
+  const std::vector<float> noise = TestKit::WhiteNoise(speech.size(), 12345, 0.5);
+  if (!TestKit::WriteWav(folder + "/speech.wav", {speech}, static_cast<int>(kRate)) ||
+      !TestKit::WriteWav(folder + "/noise.wav", {noise}, static_cast<int>(kRate))) {
+    std::fprintf(stderr, "cannot write into %s\n", folder.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int ScoreFile(const char* speechPath, const char* noisePath, const char* outputPath, const char* name) {
+  std::vector<float> speech, noise, output;
+  int rates[3] = {};
+  if (!TestKit::ReadWav(speechPath, speech, rates[0]) || !TestKit::ReadWav(noisePath, noise, rates[1]) ||
+      !TestKit::ReadWav(outputPath, output, rates[2])) {
+    std::fprintf(stderr, "cannot read the WAV files\n");
+    return 1;
+  }
+  if (rates[0] != rates[1] || rates[0] != rates[2]) {
+    std::fprintf(stderr, "the files' rates differ (%d, %d, %d Hz)\n", rates[0], rates[1], rates[2]);
+    return 1;
+  }
+  const double rate = rates[0];
+  const auto before = TestKit::SpectralShapeDistance(speech.data(), speech.size(), noise.data(), noise.size(), rate);
+  const auto after = TestKit::SpectralShapeDistance(speech.data(), speech.size(), output.data(), output.size(), rate);
+  Bench::Line(std::string("envelope_tracking_") + name)
+      .Add("score_db", before.lsdDb - after.lsdDb)
+      .Add("lsd_carrier_db", before.lsdDb)
+      .Add("lsd_output_db", after.lsdDb)
+      .Add("lag_ms", after.lagSeconds * 1000.0);
+  return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--write-inputs") == 0) return WriteInputs(argv[2]);
+  if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--score") == 0)
+    return ScoreFile(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : "file");
+  if (argc != 1) {
+    std::fprintf(stderr, "usage: %s [--write-inputs DIR | --score SPEECH NOISE OUTPUT [NAME]]\n", argv[0]);
+    return 2;
+  }
   AliasLevels();
   std::vector<float> speech;
   std::string reason;
-  if (!TestKit::SpeakToSamples(
-          "The quick brown fox jumps over the lazy dog. She sells sea shells by the sea shore.", kRate,
-          speech, reason)) {
+  if (!TestKit::SpeakToSamples(kSentence, kRate, speech, reason)) {
     std::printf("BENCH name=envelope_tracking skipped=1 reason=%s\n", reason.c_str());
     return 0;
   }

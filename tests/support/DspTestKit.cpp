@@ -295,16 +295,21 @@ bool WriteWav(const std::string& path, const std::vector<std::vector<float>>& ch
   const std::uint32_t dataBytes = std::uint32_t(frames * nch * 4);
   auto u32 = [&](std::uint32_t v) { std::fwrite(&v, 4, 1, f); };
   auto u16 = [&](std::uint16_t v) { std::fwrite(&v, 2, 1, f); };
+  // Float samples: the format chunk carries its (empty) extension size and a fact chunk follows.
   std::fwrite("RIFF", 1, 4, f);
-  u32(36 + dataBytes);
+  u32(50 + dataBytes);
   std::fwrite("WAVEfmt ", 1, 8, f);
-  u32(16);
+  u32(18);
   u16(3);
   u16(nch);
   u32(std::uint32_t(rate));
   u32(std::uint32_t(rate) * nch * 4);
   u16(std::uint16_t(nch * 4));
   u16(32);
+  u16(0);
+  std::fwrite("fact", 1, 4, f);
+  u32(4);
+  u32(std::uint32_t(frames));
   std::fwrite("data", 1, 4, f);
   u32(dataBytes);
   for (std::size_t i = 0; i < frames; ++i)

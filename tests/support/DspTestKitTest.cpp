@@ -79,16 +79,21 @@ TEST(DspTestKit, WavFileLayout) {
   ASSERT_TRUE(WriteWav(path, {{0.5f, -0.5f}, {0.25f, 1.0f}}, 48000));
   FILE* f = std::fopen(path, "rb");
   ASSERT_NE(f, nullptr);
-  unsigned char h[60] = {};
+  unsigned char h[80] = {};
   const std::size_t got = std::fread(h, 1, sizeof h, f);
   std::fclose(f);
   std::remove(path);
-  ASSERT_EQ(got, 44u + 16u);
+  ASSERT_EQ(got, 58u + 16u);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(h), 4), "RIFF");
-  EXPECT_EQ(h[20], 3);  // IEEE float
-  EXPECT_EQ(h[22], 2);  // channels
+  EXPECT_EQ(h[4], 58 + 16 - 8);  // RIFF size
+  EXPECT_EQ(h[16], 18);          // float format chunk with its extension size
+  EXPECT_EQ(h[20], 3);           // IEEE float
+  EXPECT_EQ(h[22], 2);           // channels
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(h + 38), 4), "fact");
+  EXPECT_EQ(h[46], 2);  // frames
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(h + 50), 4), "data");
   float second;
-  std::memcpy(&second, h + 48, 4);
+  std::memcpy(&second, h + 62, 4);
   EXPECT_EQ(second, 0.25f);  // interleaved
 }
 
