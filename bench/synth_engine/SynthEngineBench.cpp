@@ -57,6 +57,11 @@ std::vector<float> VoiceInput(double rate, int n) {
   return x;
 }
 
+std::string CaseName(float rate, int voices, int unison, int mode) {
+  return "synth_" + std::to_string(int(rate / 1000)) + "k_v" + std::to_string(voices) + "_u" +
+         std::to_string(unison) + "_pq" + std::to_string(mode);
+}
+
 void Case(const std::string& folder, float rate, int voices, int unison, int mode) {
   SynthEngine engine(rate, 64, 2, folder.c_str());
   int calls = 0;
@@ -114,8 +119,7 @@ void Case(const std::string& folder, float rate, int voices, int unison, int mod
   }
   Bench::Keep(out[2][0]);
   const double audio = double(blocks) * kBlock / double(rate);
-  Bench::Line("synth_" + std::to_string(int(rate / 1000)) + "k_v" + std::to_string(voices) + "_u" +
-              std::to_string(unison) + "_pq" + std::to_string(mode))
+  Bench::Line(CaseName(rate, voices, unison, mode))
       .Add("rtf", seconds / audio)
       .Add("x_realtime", audio / seconds)
       .Add("allocs", double(allocations) / double(blocks))
@@ -123,6 +127,8 @@ void Case(const std::string& folder, float rate, int voices, int unison, int mod
 }
 
 // The pitch tracker alone on the voice input, with the 128 notes as targets.
+std::string TrackerName(float rate) { return "pitch_tracker_" + std::to_string(int(rate / 1000)) + "k"; }
+
 void TrackerCase(float rate) {
   PitchTracker tracker(2048, 64, rate, 440.0f);
   std::vector<float> targets(128);
@@ -142,7 +148,7 @@ void TrackerCase(float rate) {
   }
   const double seconds = ThreadSeconds() - t0;
   const double audio = double(n / kBlock * kBlock) / double(rate);
-  Bench::Line("pitch_tracker_" + std::to_string(int(rate / 1000)) + "k")
+  Bench::Line(TrackerName(rate))
       .Add("rtf", seconds / audio)
       .Add("x_realtime", audio / seconds)
       .Add("allocs", double(allocations) / double(n / kBlock));
@@ -150,14 +156,18 @@ void TrackerCase(float rate) {
 
 }  // namespace
 
-int main() {
-  TrackerCase(48000.0f);
-  TrackerCase(96000.0f);
+// An optional argument runs only the cases whose name contains it (for profiling one case).
+int main(int argc, char** argv) {
+  const std::string only = argc > 1 ? argv[1] : "";
+  auto wanted = [&](const std::string& name) { return only.empty() || name.find(only) != std::string::npos; };
+  for (float rate : {48000.0f, 96000.0f})
+    if (wanted(TrackerName(rate))) TrackerCase(rate);
   Folder folder;
   if (folder.path.empty()) return 1;
   for (float rate : {48000.0f, 96000.0f})
     for (int mode : {0, 1, 2})
       for (int voices : {1, 8, 64})
-        for (int unison : {0, 8}) Case(folder.path, rate, voices, unison, mode);
+        for (int unison : {0, 8})
+          if (wanted(CaseName(rate, voices, unison, mode))) Case(folder.path, rate, voices, unison, mode);
   return 0;
 }

@@ -54,6 +54,12 @@ void VoiceLfo::Step() noexcept {
   }
 }
 
+void VoiceLfo::Advance(int m) noexcept {
+  // phase + 0 is the phase itself and the fade is held at 1.
+  if (increment_ == 0.0 && !(fade_ < 1.0f)) return;
+  for (int i = 0; i < m; ++i) Step();
+}
+
 // ---- MonoLfo ----
 
 MonoLfo::MonoLfo(double sampleRate) noexcept : sampleRate_(sampleRate) {}
@@ -119,6 +125,15 @@ void AdEnvelope::Step() noexcept {
     value_ -= decayStep_;
   }
   if (value_ < 0.001f) value_ = 0.001f;
+}
+
+void AdEnvelope::Advance(int m) noexcept {
+  for (int i = 0; i < m; ++i) {
+    // At the floor while decaying, a step takes it below the floor (or leaves it) and the floor
+    // is restored: nothing changes any more.
+    if (stage_ == 1 && value_ == 0.001f) return;
+    Step();
+  }
 }
 
 float AdEnvelope::Output() const noexcept {
@@ -331,6 +346,85 @@ void VoiceModulators::Evaluate(const ParSet& p, SynthContent& content, const Vel
     }
     if (s < 2) out.fm[s] = 0.0f;
     out.ratio[s] = pitch ? Exp2Lookup(x * slot.value0 * velocity.depth[s] * (1.0f / 1200.0f)) : 1.0f;
+  }
+}
+
+__attribute__((flatten)) void VoiceModulators::EvaluateRun(const ParSet& p, SynthContent& content, const VelocityValues& velocity, int u0,
+                                  bool advanceU, const float* frequency, double bendRatio, int m,
+                                  ModulationRun& out) noexcept {
+  const int trackLength = content.TrackLength();
+  const int du = advanceU ? 1 : 0;
+  for (int s = 0; s < 4; ++s) {
+    const ModulatorSlot& slot = p.slots[s];
+    const ModulatorTimes& times = p.slotTimes[s];
+    float* ratio = out.ratio[s];
+    float* fm = s < 2 ? out.fm[s] : nullptr;
+    VoiceLfo& lfo = lfo_[s];
+    AdEnvelope& ad = ad_[s];
+    const float depth = velocity.depth[s];
+    const float value0 = slot.value0;
+    auto pitchRatio = [&](float x) { return Exp2Lookup(x * value0 * depth * (1.0f / 1200.0f)); };
+    bool lfoRead = false, adRead = false;
+    switch (slot.source) {
+      case kSourceLfoPoly:
+        lfo.SetRate(slot.value1);
+        for (int j = 0; j < m; ++j) {
+          ratio[j] = pitchRatio(lfo.Output());
+          lfo.Step();
+        }
+        lfoRead = true;
+        break;
+      case kSourceLfoMono: {
+        MonoLfo& mono = content.Lfo(s);
+        mono.SetRate(slot.value1);
+        for (int j = 0; j < m; ++j) ratio[j] = pitchRatio(mono.At(u0 + j * du));
+        break;
+      }
+      case kSourceZeroCrossing:
+      case kSourceEnvelopeFollower: {
+        const bool zero = slot.source == kSourceZeroCrossing;
+        Follower& follower = zero ? zeroCrossing_[s] : envelope_[s];
+        const float* track = zero ? content.ZeroCrossingTrack() : content.EnvelopeTrack();
+        follower.SetTimes(times.value2, times.value3);
+        for (int j = 0; j < m; ++j) {
+          const int u = u0 + j * du;
+          ratio[j] = pitchRatio(follower.Process(u >= 0 && u < trackLength ? track[u] : 0.0f));
+        }
+        break;
+      }
+      case kSourceAdEnvelope:
+      case kSourceDecayEnvelope:
+        ad.SetTimes(slot.source == kSourceAdEnvelope ? times.value2 : 0.0f, times.value3);
+        for (int j = 0; j < m; ++j) {
+          ratio[j] = pitchRatio(ad.Output());
+          ad.Step();
+        }
+        adRead = true;
+        break;
+      case kSourceFm:
+        if (fm) {
+          constexpr float q = 10.0f;
+          const float total = 8.0f * velocity.fmTerm[s] + slot.value0;
+          const float amplitude = total >= 0.0f ? std::fmin(8.0f / q, total / q) : 0.0f;
+          for (int j = 0; j < m; ++j) {
+            lfo.SetRate(double(frequency[j]) * bendRatio * double(slot.value1));
+            fm[j] = lfo.Output() * amplitude;
+            ratio[j] = 1.0f;
+            lfo.Step();
+          }
+          lfoRead = true;
+          fm = nullptr;  // written
+          break;
+        }
+        [[fallthrough]];
+      default:
+        for (int j = 0; j < m; ++j) ratio[j] = 1.0f;
+        break;
+    }
+    if (fm)
+      for (int j = 0; j < m; ++j) fm[j] = 0.0f;
+    if (!lfoRead) lfo.Advance(m);
+    if (!adRead) ad.Advance(m);
   }
 }
 

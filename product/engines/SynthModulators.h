@@ -23,6 +23,8 @@ class VoiceLfo {
   // clamp(sin(phase), -1, 1) * fade^2.
   float Output() const noexcept;
   void Step() noexcept;
+  // m steps at once, for an LFO whose output nobody reads: a still, faded-in LFO stays as it is.
+  void Advance(int m) noexcept;
   double Phase() const noexcept { return phase_; }
   void SetPhase(double phase) noexcept { phase_ = phase; }
   float Fade() const noexcept { return fade_; }
@@ -73,6 +75,9 @@ class AdEnvelope {
   void SetTimes(float attackMs, float decayMs) noexcept;
   void SetLinear(bool linear) noexcept { linear_ = linear; }
   void Step() noexcept;
+  // m steps at once, for an envelope whose output nobody reads: once decayed to the floor it
+  // stays there.
+  void Advance(int m) noexcept;
   float Output() const noexcept;
   float Value() const noexcept { return value_; }
   int Stage() const noexcept { return stage_; }
@@ -145,6 +150,10 @@ class Smoother {
  public:
   explicit Smoother(double sampleRate) noexcept;
   float Step(float target) noexcept;
+  // m steps toward one target; a smoother at its target stays there.
+  void Advance(float target, int m) noexcept {
+    for (int i = 0; i < m && !(started_ && value_ == target); ++i) Step(target);
+  }
   float Value() const noexcept { return value_; }
 
  private:
@@ -174,6 +183,13 @@ struct ModulationOutputs {
   float fm[2] = {0.0f, 0.0f};                 // radians per sample added to osc 1 and osc 2
 };
 
+// ModulationOutputs of a run of samples, one entry per sample.
+struct ModulationRun {
+  static constexpr int kMaxSamples = 64;
+  float ratio[4][kMaxSamples];
+  float fm[2][kMaxSamples];
+};
+
 // The four modulator slots of one voice.
 class VoiceModulators {
  public:
@@ -190,6 +206,13 @@ class VoiceModulators {
 
   // Advances every LFO and AD envelope by one sample, whatever the slots' sources.
   void Step() noexcept;
+
+  // Evaluate then Step for each of m samples (m <= ModulationRun::kMaxSamples): sample j reads
+  // the tracks at u0 + j when advanceU is set, else at u0, and frequency[j] is the voice's
+  // frequency at sample j. The slots do not share state, so each is run over all m samples
+  // at once with its source chosen once; LFOs and envelopes that no slot reads only advance.
+  void EvaluateRun(const ParSet& parSet, SynthContent& content, const VelocityValues& velocity, int u0,
+                   bool advanceU, const float* frequency, double bendRatio, int m, ModulationRun& out) noexcept;
 
   VoiceLfo& Lfo(int slot) noexcept { return lfo_[slot]; }
   AdEnvelope& Envelope(int slot) noexcept { return ad_[slot]; }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include <emmintrin.h>
 
@@ -98,16 +99,6 @@ FilterStage::FilterStage(double sampleRate, float cutoff, float q, bool setCurre
   }
 }
 
-void FilterStage::SetTargets(float cutoff, float q) noexcept {
-  if (cutoff != targetCutoff_ || q != targetQ_) settled_ = false;
-  targetCutoff_ = cutoff;
-  targetQ_ = q;
-  if (currentCutoff_ == -1.0f) {
-    currentCutoff_ = cutoff;
-    currentQ_ = q;
-    ComputeCoefficients();
-  }
-}
 
 void FilterStage::Step(BiquadHistory* other) noexcept {
   if (Advance()) {
@@ -120,29 +111,6 @@ void FilterStage::Step(BiquadHistory* other) noexcept {
   }
 }
 
-bool FilterStage::Advance() noexcept {
-  bool damp = false;
-  if (!settled_) {
-    // A large fall toward a very low cutoff lets the resonant state bleed off first.
-    damp = std::fabs(currentCutoff_ - targetCutoff_) > 10.0f && targetCutoff_ < 50.0f;
-    currentCutoff_ = (k_ * currentCutoff_ + targetCutoff_) * factor_;
-    currentQ_ = (k_ * currentQ_ + targetQ_) * factor_;
-    // Within a few units in the last place the glide is over: take the target and stop.
-    if (std::fabs(currentCutoff_ - targetCutoff_) <= 1e-6f * std::fabs(targetCutoff_) &&
-        std::fabs(currentQ_ - targetQ_) <= 1e-6f * std::fabs(targetQ_)) {
-      currentCutoff_ = targetCutoff_;
-      currentQ_ = targetQ_;
-      settled_ = true;
-    }
-  }
-  if (counter_ == 0 && (currentCutoff_ != coefficientCutoff_ || currentQ_ != coefficientQ_))
-    ComputeCoefficients();
-  if (counter_ > counterLimit_)
-    counter_ = 0;
-  else
-    ++counter_;
-  return damp;
-}
 
 bool FilterStage::SameSmoothing(const FilterStage& o) const noexcept {
   return targetCutoff_ == o.targetCutoff_ && currentCutoff_ == o.currentCutoff_ && targetQ_ == o.targetQ_ &&
@@ -183,23 +151,6 @@ FilterChain::FilterChain(double sampleRate) noexcept
   for (auto& s : stage_) s = FilterStage(sampleRate, 1000.0f, 1.0f, false);
 }
 
-void FilterChain::SetTargets(float cutoff, float q, float term, int stages) noexcept {
-  // Called per sample, mostly with the values of the sample before.
-  if (cutoff == lastCutoff_ && q == lastQ_ && term == lastTerm_ && stages == lastStages_) return;
-  lastCutoff_ = cutoff;
-  lastQ_ = q;
-  lastTerm_ = term;
-  lastStages_ = stages;
-  if (!(cutoff <= rate_ * 0.5f - 10.0f)) cutoff = rate_ * 0.5f - 10.0f;  // also NaN
-  if (cutoff < 10.0f) cutoff = 10.0f;
-  if (!(q >= 0.1f)) q = 0.1f;
-  if (q > 100.0f) q = 100.0f;
-  stages_ = stages < 1 ? 1 : (stages > 4 ? 4 : stages);
-  stage_[0].SetTargets(cutoff, q);
-  for (int i = synced_ > 1 ? synced_ : 1; i < 4; ++i) stage_[i].SetTargets(cutoff, q);
-  const float t = 1.0f / (1.0f + float(stages_) * term);
-  compensationTarget_ = std::isfinite(t) ? t : 1.0f;
-}
 
 bool FilterChain::AdvanceStages(bool* damped) noexcept {
   if (synced_ >= stages_) {
@@ -275,6 +226,231 @@ void FilterChain::ProcessStereo(float& left, float& right) noexcept {
   compensation_ = (compensation_ * k_ + compensationTarget_) * factor_;
   left = float(_mm_cvtsd_f64(y)) * compensation_;
   right = float(_mm_cvtsd_f64(_mm_unpackhi_pd(y, y))) * compensation_;
+}
+
+// ---- unison oscillators over a run of samples ----
+
+namespace {
+
+// Everything the unison oscillators read during one run, fixed for the render call except the
+// per-sample rows at the end.
+struct UnisonRun {
+  int count;  // unison entries c + 1
+  const float* ratio;
+  const float* panLeft;
+  const float* panRight;
+  double* phase1;
+  double* phase2;
+  float* fold;
+  FilterStage* ringA;
+  FilterStage* ringB;
+  const SynthContent* content;
+  const float* tables1;
+  const float* tables2;
+  int tableLength;
+  float toPosition;
+  float aa;
+  int shape1, shape2;
+  float offset;
+  bool sync, read1, read2;
+  double radiansPerHz, invRate;
+  float g1, g2, wA, wB, wC;
+  float pre, makeup, amount, drive, foldLimit, k500, inv500;
+  // Per sample of the run.
+  const double* f1;
+  const double* f2;
+  const float* fm1;
+  const float* fm2;
+  const float* follower;
+};
+
+// The oscillators of every unison entry, one entry at a time over the run, adding into left and
+// right. Per sample the entries are summed in the same order as entry by entry within a sample,
+// so the sums are the same. Mix mode, distortion type and table reader are fixed per call and
+// chosen here at compile time.
+template <int kMix, int kType, bool kPlain>
+void RenderUnison(const UnisonRun& run, int m, float* __restrict left, float* __restrict right) noexcept {
+  const UnisonRun u = run;  // a local copy, not reloaded after every store
+  for (int k = 0; k < u.count; ++k) {
+    const double ratio = double(u.ratio[k]);
+    const float panL = u.panLeft[k], panR = u.panRight[k];
+    double phase1 = u.phase1[k], phase2 = u.phase2[k];
+    for (int j = 0; j < m; ++j) {
+      const double rf1 = ratio * u.f1[j];
+      const double rf2 = ratio * u.f2[j];
+      const double inc1 = double(u.fm1[j]) + rf1 * u.radiansPerHz;
+      const double inc2 = double(u.fm2[j]) + rf2 * u.radiansPerHz;
+      const float b1 = float(std::fabs(rf1 * u.invRate)), b2 = float(std::fabs(rf2 * u.invRate));
+      float o1 = 0.0f, o2 = 0.0f;
+      if (kMix != 0 || u.read1)
+        o1 = kPlain ? detail::LookupSetTables(u.tables1, u.tableLength, u.toPosition, float(phase1), b1, u.aa, u.offset)
+                    : LookupTableInterpolated(*u.content, float(phase1), b1, u.aa, u.shape1, u.offset);
+      if (kMix != 0 || u.read2)
+        o2 = kPlain ? detail::LookupSetTables(u.tables2, u.tableLength, u.toPosition, float(phase2), b2, u.aa, u.offset)
+                    : LookupTableInterpolated(*u.content, float(phase2), b2, u.aa, u.shape2, u.offset);
+      phase1 += inc1;
+      phase2 += inc2;
+      if (u.sync) {
+        if ((inc1 < 0.0 && phase1 < 0.0) || (inc1 >= 0.0 && phase1 >= kTwoPi)) phase2 = 0.0;
+        const float x = float((phase1 - 3.141592653589793) / 3.141592653589793);
+        const float x2 = x * x;
+        o2 *= std::max(1.0f - x2 * x2, 0.0f);
+      }
+      phase1 = WrapPhase(phase1);
+      phase2 = WrapPhase(phase2);
+
+      float y;
+      if constexpr (kMix == 0) {
+        y = o1 * u.g1 + o2 * u.g2;
+      } else {
+        float q;
+        if constexpr (kMix == 1) {
+          q = o1 * u.wB * o2;
+        } else {
+          u.ringA[k].Step();
+          u.ringB[k].Step();
+          const float pr = float(u.ringA[k].Filter(o1)) * float(u.ringB[k].Filter(o2));
+          const float sign = pr > 0.0f ? 1.0f : (pr < 0.0f ? -1.0f : 0.0f);
+          q = sign * FastCbrt(std::fabs(pr)) * u.wB;
+        }
+        y = u.wA * o1 + SoftClip(q) + u.wC * o2;
+      }
+
+      y *= u.pre;
+      float shaped;
+      const float x = u.amount * u.follower[j] * y * 4.0f;
+      if constexpr (kType == kWaveFold) {
+        const float t = 2.0f * x;
+        float d = std::fabs(t) - 0.5f;
+        d = (std::fabs(d) - 0.25f) * d;
+        u.fold[k] = (u.k500 * u.fold[k] + d) * u.inv500;
+        float e = (d - u.fold[k] + t) * 0.23f;
+        if (u.drive > 1.0f) {
+          if (e > u.foldLimit)
+            e = 2.0f * u.foldLimit - e;
+          else if (e < -u.foldLimit)
+            e = -2.0f * u.foldLimit - e;
+        }
+        shaped = e;
+      } else {
+        shaped = Shape(kType, x, u.drive);
+      }
+      y = (0.25f * u.amount * shaped + (1.0f - u.amount) * y) * u.makeup;
+
+      left[j] += y * panL;
+      right[j] += y * panR;
+    }
+    u.phase1[k] = phase1;
+    u.phase2[k] = phase2;
+  }
+}
+
+using UnisonRenderer = void (*)(const UnisonRun&, int, float*, float*) noexcept;
+
+template <int kMix, int kType>
+constexpr UnisonRenderer PickReader(bool plain) {
+  return plain ? &RenderUnison<kMix, kType, true> : &RenderUnison<kMix, kType, false>;
+}
+
+template <int kMix, std::size_t... kTypes>
+UnisonRenderer PickType(int type, bool plain, std::index_sequence<kTypes...>) {
+  UnisonRenderer r = nullptr;
+  ((type == int(kTypes) ? (r = PickReader<kMix, int(kTypes)>(plain), 0) : 0), ...);
+  return r;
+}
+
+UnisonRenderer PickUnisonRenderer(int mix, int type, bool plain) {
+  constexpr auto types = std::make_index_sequence<8>();
+  if (mix == 0) return PickType<0>(type, plain, types);
+  if (mix == 1) return PickType<1>(type, plain, types);
+  return PickType<2>(type, plain, types);
+}
+
+}  // namespace
+
+template <int kStages>
+__attribute__((flatten)) void FilterChain::ProcessStereoSynced(float* left, float* right, const float* cutoff, int m, float q, float term,
+                                      int stages) noexcept {
+  // First the glide, which does not depend on the signal: the coefficients and the damping of
+  // each sample. Then the stages one after the other over the whole run, each a short
+  // recursion of its own instead of a chain through every stage per sample.
+  constexpr int kMax = 64;
+  __m128d coefficients[kMax][5];
+  bool damped[kMax];
+  alignas(16) double signal[kMax][2];
+  const FilterStage& c = stage_[0];
+  for (int i0 = 0; i0 < m; i0 += kMax) {
+    const int len = std::min(kMax, m - i0);
+    for (int i = 0; i < len; ++i) {
+      SetTargets(cutoff[i0 + i], q, term, stages);
+      damped[i] = stage_[0].Advance();
+      coefficients[i][0] = _mm_set1_pd(c.b0_);
+      coefficients[i][1] = _mm_set1_pd(c.b1_);
+      coefficients[i][2] = _mm_set1_pd(c.b2_);
+      coefficients[i][3] = _mm_set1_pd(c.a1_);
+      coefficients[i][4] = _mm_set1_pd(c.a2_);
+      signal[i][0] = double(left[i0 + i]);
+      signal[i][1] = double(right[i0 + i]);
+    }
+    const __m128d d = _mm_set1_pd(double(c.damp_));
+    for (int s = 0; s < kStages; ++s) {
+      __m128d x1 = _mm_load_pd(stereo_[s][0]), x2 = _mm_load_pd(stereo_[s][1]);
+      __m128d y1 = _mm_load_pd(stereo_[s][2]), y2 = _mm_load_pd(stereo_[s][3]);
+      for (int i = 0; i < len; ++i) {
+        if (damped[i]) {
+          y1 = _mm_mul_pd(y1, d);
+          y2 = _mm_mul_pd(y2, d);
+        }
+        const __m128d* k = coefficients[i];
+        const __m128d x = _mm_load_pd(signal[i]);
+        __m128d t = _mm_add_pd(_mm_mul_pd(k[0], x), _mm_mul_pd(k[1], x1));
+        t = _mm_add_pd(t, _mm_mul_pd(k[2], x2));
+        t = _mm_sub_pd(t, _mm_mul_pd(k[3], y1));
+        t = _mm_sub_pd(t, _mm_mul_pd(k[4], y2));
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = t;
+        _mm_store_pd(signal[i], t);
+      }
+      _mm_store_pd(stereo_[s][0], x1);
+      _mm_store_pd(stereo_[s][1], x2);
+      _mm_store_pd(stereo_[s][2], y1);
+      _mm_store_pd(stereo_[s][3], y2);
+    }
+    for (int i = 0; i < len; ++i) {
+      compensation_ = (compensation_ * k_ + compensationTarget_) * factor_;
+      left[i0 + i] = float(signal[i][0]) * compensation_;
+      right[i0 + i] = float(signal[i][1]) * compensation_;
+    }
+  }
+}
+
+void FilterChain::ProcessStereoRun(float* left, float* right, const float* cutoff, int m, float q, float term,
+                                   int stages) noexcept {
+  if (m <= 0) return;
+  // The first sample settles the stage count and whether the stages glide as one.
+  SetTargets(cutoff[0], q, term, stages);
+  ProcessStereo(left[0], right[0]);
+  if (m == 1) return;
+  if (synced_ == stages_) {
+    switch (stages_) {
+      case 1:
+        return ProcessStereoSynced<1>(left + 1, right + 1, cutoff + 1, m - 1, q, term, stages);
+      case 2:
+        return ProcessStereoSynced<2>(left + 1, right + 1, cutoff + 1, m - 1, q, term, stages);
+      case 3:
+        return ProcessStereoSynced<3>(left + 1, right + 1, cutoff + 1, m - 1, q, term, stages);
+      case 4:
+        return ProcessStereoSynced<4>(left + 1, right + 1, cutoff + 1, m - 1, q, term, stages);
+      default:
+        break;
+    }
+  }
+  for (int i = 1; i < m; ++i) {
+    SetTargets(cutoff[i], q, term, stages);
+    ProcessStereo(left[i], right[i]);
+  }
 }
 
 // ---- SynthVoice ----
@@ -499,6 +675,139 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
   const float toPosition = content_->PhaseToPosition();
 
   ModulationOutputs mod;
+  if (retriggerState_ == 0) {
+    // Runs of up to kRun samples in stages: amplitude (which also finds where the voice ends),
+    // glide, modulators, oscillators, then the filters and the output. Every piece of state is
+    // stepped in the same order as sample by sample, so the result is the same.
+    constexpr int kRun = ModulationRun::kMaxSamples;
+    UnisonRun unison{};
+    unison.count = c + 1;
+    unison.ratio = ratio_;
+    unison.panLeft = panLeft;
+    unison.panRight = panRight;
+    unison.phase1 = phase1_;
+    unison.phase2 = phase2_;
+    unison.fold = fold_;
+    unison.ringA = ringA_;
+    unison.ringB = ringB_;
+    unison.content = content_;
+    unison.tables1 = tables1;
+    unison.tables2 = tables2;
+    unison.tableLength = tableLength;
+    unison.toPosition = toPosition;
+    unison.aa = aa;
+    unison.shape1 = shape1;
+    unison.shape2 = shape2;
+    unison.offset = offset;
+    unison.sync = sync;
+    unison.read1 = read1;
+    unison.read2 = read2;
+    unison.radiansPerHz = radiansPerHz;
+    unison.invRate = invRate;
+    unison.g1 = g1;
+    unison.g2 = g2;
+    unison.wA = wA;
+    unison.wB = wB;
+    unison.wC = wC;
+    unison.pre = pre;
+    unison.makeup = makeup;
+    unison.amount = amount;
+    unison.drive = drive;
+    unison.foldLimit = foldLimit;
+    unison.k500 = k500;
+    unison.inv500 = inv500;
+    const UnisonRenderer renderUnison = PickUnisonRenderer(mix, type, plain);
+
+    ModulationRun run;
+    alignas(16) float fadeRun[kRun], ampRun[kRun], followRun[kRun], frequencyRun[kRun], cutoffRun[kRun];
+    alignas(16) float leftRun[kRun], rightRun[kRun];
+    alignas(16) double f1Run[kRun], f2Run[kRun];
+    unison.f1 = f1Run;
+    unison.f2 = f2Run;
+    unison.fm1 = run.fm[0];
+    unison.fm2 = run.fm[1];
+    unison.follower = followRun;
+    for (int done = 0; done < n;) {
+      const int len = std::min(kRun, n - done);
+      int m = len;
+      bool ends = false;
+      for (int i = 0; i < len; ++i) {
+        float fade = 1.0f;
+        if (kill_) {
+          fade = float(fadeCounter_) * (1.0f / 256.0f);
+          --fadeCounter_;
+        }
+        ampVelocitySmoothed_ = (k500 * ampVelocitySmoothed_ + p.ampVelocity) * inv500;
+        const float env = amp_.Value();
+        const float ampGain =
+            env * (ampVelocitySmoothed_ * velocity_.ampVelocity + (1.0f - ampVelocitySmoothed_));
+        if (ampGain <= follower_)
+          follower_ = (follower_ * followDown + ampGain) * followDownFactor;
+        else
+          follower_ = (follower_ * followUp + ampGain) * followUpFactor;
+        amp_.Step();
+        fadeRun[i] = fade;
+        ampRun[i] = ampGain;
+        followRun[i] = follower_;
+        if (amp_.IsDone() || fadeCounter_ < 0) {
+          m = i + 1;
+          ends = true;
+          break;
+        }
+      }
+      for (int i = 0; i < m; ++i) {
+        frequency_ = (glide * frequency_ + target_) * glideFactor;
+        frequencyRun[i] = frequency_;
+      }
+      modulators_.EvaluateRun(p, *content_, velocity_, wholeBlock ? done : chunkOffset_, wholeBlock, frequencyRun,
+                              beta, m, run);
+      for (int i = 0; i < m; ++i) {
+        f1Run[i] = double(run.ratio[0][i]) * osc1Base * double(frequencyRun[i]);
+        f2Run[i] = double(run.ratio[1][i]) * osc2Base * double(frequencyRun[i]);
+        cutoffRun[i] = run.ratio[2][i] * cutoffBase * run.ratio[3][i];
+      }
+      osc1Gain_.Advance(p.osc1Gain, m);
+      osc2Gain_.Advance(p.osc2Gain, m);
+      distortion_.Advance(p.filterDistortion, m);
+
+      std::fill(leftRun, leftRun + m, 0.0f);
+      std::fill(rightRun, rightRun + m, 0.0f);
+      renderUnison(unison, m, leftRun, rightRun);
+
+      if (dc) {
+        for (int i = 0; i < m; ++i) {
+          dcL_ = (dcL_ * dcK + double(leftRun[i])) * dcFactor;
+          leftRun[i] = float(double(leftRun[i]) - dcL_);
+          dcR_ = (dcR_ * dcK + double(rightRun[i])) * dcFactor;
+          rightRun[i] = float(double(rightRun[i]) - dcR_);
+        }
+      }
+      chain_.ProcessStereoRun(leftRun, rightRun, cutoffRun, m, stageQ, compensation, stages);
+      for (int i = 0; i < m; ++i) {
+        float left = leftRun[i], right = rightRun[i];
+        left = SoftClip(left * 0.175f);
+        right = SoftClip(right * 0.175f);
+        ampLevelSmoothed_ = (k500 * ampLevelSmoothed_ + p.ampLevel) * inv500;
+        const float gain = ampLevelSmoothed_ * fadeRun[i] * ampRun[i];
+        const int j = done + i;
+        if (!out1) {
+          out0[j] += 0.25f * gain * (left + right);
+        } else {
+          out0[j] += 0.5f * gain * left;
+          out1[j] += 0.5f * gain * right;
+        }
+      }
+      samplesSinceStart_ += m;
+      done += m;
+      if (ends) {
+        active_ = false;
+        return done;
+      }
+    }
+    return n;
+  }
+
+  // Sample by sample while a retrigger fades: its end resets the phases within the call.
   for (int j = 0; j < n; ++j) {
     const int u = wholeBlock ? j : chunkOffset_;
     frequency_ = (glide * frequency_ + target_) * glideFactor;

@@ -4,6 +4,8 @@
 // amplitude envelope. Frequencies in Hz, phases in radians, times in samples at the voice's rate.
 #pragma once
 
+#include <cmath>
+
 #include "product/engines/SynthContent.h"
 #include "product/engines/SynthMath.h"
 #include "product/engines/SynthModulators.h"
@@ -85,6 +87,9 @@ class FilterChain {
   void SetTargets(float cutoff, float q, float term, int stages) noexcept;
   float Process(float x) noexcept;
   void ProcessStereo(float& left, float& right) noexcept;
+  // SetTargets(cutoff[i], q, term, stages) and ProcessStereo(left[i], right[i]) for i < m.
+  void ProcessStereoRun(float* left, float* right, const float* cutoff, int m, float q, float term,
+                        int stages) noexcept;
   int Stages() const noexcept { return stages_; }
   const FilterStage& Stage(int i) const noexcept { return stage_[i < synced_ ? 0 : i]; }
   float CompensationTarget() const noexcept { return compensationTarget_; }
@@ -98,9 +103,17 @@ class FilterChain {
   int stages_ = 4;
   float lastCutoff_ = -1.0f, lastQ_ = -1.0f, lastTerm_ = -1.0f;
   int lastStages_ = -1;
+  // The stage count and term the compensation target was computed from.
+  float compensationTerm_ = 0.0f;
+  int compensationStages_ = -1;
   // Steps the first stages_ stages' smoothing; damped[i] tells whether stage i's history is
   // to be damped. Returns true when all of them glide as the first stage.
   bool AdvanceStages(bool* damped) noexcept;
+  // ProcessStereoRun while every stage in use glides as the first (synced_ == stages_ ==
+  // kStages), with the histories held in registers over the run.
+  template <int kStages>
+  void ProcessStereoSynced(float* left, float* right, const float* cutoff, int m, float q, float term,
+                           int stages) noexcept;
 
   // Stages 1..synced_-1 glide as the first stage: their own smoothing state is out of date and
   // the first stage's stands for it.
@@ -109,6 +122,64 @@ class FilterChain {
   // Stereo history per stage: x1, x2, y1, y2, each as {left, right}.
   alignas(16) double stereo_[4][4][2] = {};
 };
+
+// Inline: they run per sample in the voices' filter chains.
+inline void FilterStage::SetTargets(float cutoff, float q) noexcept {
+  if (cutoff != targetCutoff_ || q != targetQ_) settled_ = false;
+  targetCutoff_ = cutoff;
+  targetQ_ = q;
+  if (currentCutoff_ == -1.0f) {
+    currentCutoff_ = cutoff;
+    currentQ_ = q;
+    ComputeCoefficients();
+  }
+}
+
+inline bool FilterStage::Advance() noexcept {
+  bool damp = false;
+  if (!settled_) {
+    // A large fall toward a very low cutoff lets the resonant state bleed off first.
+    damp = std::fabs(currentCutoff_ - targetCutoff_) > 10.0f && targetCutoff_ < 50.0f;
+    currentCutoff_ = (k_ * currentCutoff_ + targetCutoff_) * factor_;
+    currentQ_ = (k_ * currentQ_ + targetQ_) * factor_;
+    // Within a few units in the last place the glide is over: take the target and stop.
+    if (std::fabs(currentCutoff_ - targetCutoff_) <= 1e-6f * std::fabs(targetCutoff_) &&
+        std::fabs(currentQ_ - targetQ_) <= 1e-6f * std::fabs(targetQ_)) {
+      currentCutoff_ = targetCutoff_;
+      currentQ_ = targetQ_;
+      settled_ = true;
+    }
+  }
+  if (counter_ == 0 && (currentCutoff_ != coefficientCutoff_ || currentQ_ != coefficientQ_))
+    ComputeCoefficients();
+  if (counter_ > counterLimit_)
+    counter_ = 0;
+  else
+    ++counter_;
+  return damp;
+}
+
+inline void FilterChain::SetTargets(float cutoff, float q, float term, int stages) noexcept {
+  // Called per sample, mostly with the values of the sample before.
+  if (cutoff == lastCutoff_ && q == lastQ_ && term == lastTerm_ && stages == lastStages_) return;
+  lastCutoff_ = cutoff;
+  lastQ_ = q;
+  lastTerm_ = term;
+  lastStages_ = stages;
+  if (!(cutoff <= rate_ * 0.5f - 10.0f)) cutoff = rate_ * 0.5f - 10.0f;  // also NaN
+  if (cutoff < 10.0f) cutoff = 10.0f;
+  if (!(q >= 0.1f)) q = 0.1f;
+  if (q > 100.0f) q = 100.0f;
+  stages_ = stages < 1 ? 1 : (stages > 4 ? 4 : stages);
+  stage_[0].SetTargets(cutoff, q);
+  for (int i = synced_ > 1 ? synced_ : 1; i < 4; ++i) stage_[i].SetTargets(cutoff, q);
+  if (stages_ != compensationStages_ || !(term == compensationTerm_)) {
+    compensationStages_ = stages_;
+    compensationTerm_ = term;
+    const float t = 1.0f / (1.0f + float(stages_) * term);
+    compensationTarget_ = std::isfinite(t) ? t : 1.0f;
+  }
+}
 
 // The interface through which voice slots drive a voice.
 class Voice {
