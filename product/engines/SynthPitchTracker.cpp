@@ -202,9 +202,9 @@ void LagAutocorrelator::Compute(const float* x, double* r) noexcept {
   }
   ForwardHalfZero(zr, zi);  // Z[k] now sits at rev[k]
 
-  // Power spectrum P[k] = |X[k]|^2 of the 2n-point transform, k = 0..n.
+  // Power spectrum P[k] = |X[k]|^2 of the 2n-point transform, k = 0..n (Z is periodic in n).
   for (int k = 0; k <= n; ++k) {
-    const int a = rev[k % n], b = rev[(n - k) % n];
+    const int a = rev[k == n ? 0 : k], b = rev[k == 0 ? 0 : n - k];
     const double ar = zr[a], ai = zi[a];
     const double cr = zr[b], ci = -zi[b];  // conj(Z[n-k])
     const double er = 0.5 * (ar + cr), ei = 0.5 * (ai + ci);
@@ -465,12 +465,20 @@ void PitchTracker::RunHop() noexcept {
 
   // Periodicity: how much the windowed frame differs from itself one lag later.
   double s1 = 0.0, s2 = 0.0;
-  for (int i = 0; i < n; ++i) {
-    const double w = window_[std::size_t(i)];
-    const double a = copy2_[std::size_t(i)];
-    const double b = i + lag < n ? double(copy2_[std::size_t(i + lag)]) : 0.0;
-    s1 += std::fabs(w * a);
-    s2 += std::fabs(w * (b - a));
+  {
+    const float* w = window_.data();
+    const float* a = copy2_.data();
+    const int shifted = std::clamp(n - lag, 0, n);  // samples whose partner lies inside the frame
+    for (int i = 0; i < shifted; ++i) {
+      const double wi = w[i], ai = a[i];
+      s1 += std::fabs(wi * ai);
+      s2 += std::fabs(wi * (double(a[i + lag]) - ai));
+    }
+    for (int i = shifted; i < n; ++i) {
+      const double wi = w[i], ai = a[i];
+      s1 += std::fabs(wi * ai);
+      s2 += std::fabs(wi * (0.0 - ai));
+    }
   }
   if (s1 == 0.0) s1 = s2 = 1.0;
   const bool voiced = s2 / s1 < 1.0;

@@ -208,8 +208,9 @@ float AutocorrelationPeriod(int length, const float* x, int* out, float* scratch
   // caller's buffer is left alone.
   float* copy = scratch;
   float* r = scratch + n;
-  std::memset(scratch, 0, sizeof(float) * std::size_t(3 * n));
+  // Autocorrelate writes every value of r it reads, so only the padding needs clearing.
   std::memcpy(copy, x, sizeof(float) * std::size_t(length));
+  std::memset(copy + length, 0, sizeof(float) * std::size_t(n - length));
   Autocorrelate(copy, n, r);
 
   int k = int(double(n) * 0.04);
