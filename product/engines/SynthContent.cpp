@@ -236,9 +236,9 @@ void SynthContent::Reserve(int maxBlock) {
   }
 }
 
-void SynthContent::AnalyseBlock(const float* const* inputs, int n) noexcept {
+void SynthContent::AnalyseBlock(const float* const* inputs, int n, unsigned lfoFillMask) noexcept {
   if (n <= 0) return;
-  for (auto& lfo : lfos_) lfo.Render(n);
+  for (int s = 0; s < 4; ++s) lfos_[s].Render(n, (lfoFillMask >> s) & 1u);
   if (!inputs || !inputs[0]) return;
   if (n > trackLength_) {
     if (std::size_t(n) > inputCopy_.size()) {

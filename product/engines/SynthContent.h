@@ -61,7 +61,9 @@ class SynthContent {
   void Reserve(int maxBlock);
   // Renders the four MonoLfo, then analyses channel 0 of inputs into the two tracks (kept as
   // they are when the input is missing).
-  void AnalyseBlock(const float* const* inputs, int n) noexcept;
+  // Only the MonoLfo whose bit is set in lfoFillMask fill their buffers at once; the others
+  // fill them when a voice first reads them.
+  void AnalyseBlock(const float* const* inputs, int n, unsigned lfoFillMask = 0xFu) noexcept;
   MonoLfo& Lfo(int slot) noexcept { return lfos_[slot]; }
   const MonoLfo& Lfo(int slot) const noexcept { return lfos_[slot]; }
   const float* ZeroCrossingTrack() const noexcept { return zeroCrossing_.data(); }

@@ -73,8 +73,9 @@ void MonoLfo::Reserve(int n) {
   if (n > 0 && std::size_t(n) > storage_.size()) storage_.resize(std::size_t(n), 0.0f);
 }
 
-void MonoLfo::Render(int n) noexcept {
+void MonoLfo::Render(int n, bool fill) noexcept {
   if (n <= 0) return;
+  pending_ = 0;
   if (n > capacity_) {
     // Only a block longer than anything reserved allocates here.
     if (std::size_t(n) > storage_.size()) {
@@ -86,12 +87,36 @@ void MonoLfo::Render(int n) noexcept {
     }
     capacity_ = n;
   }
+  if (!fill) {
+    pending_ = n;
+    pendingPhase_ = phase_;
+    pendingIncrement_ = increment_;
+    pendingFade_ = fade_;
+    for (int i = 0; i < n; ++i) {
+      phase_ = WrapPhase(phase_ + increment_);
+      fade_ = float(std::fmin(double(fade_) + fadeIncrement_, 1.0));
+    }
+    return;
+  }
   float* out = storage_.data();
   for (int i = 0; i < n; ++i) {
     out[i] = Clamp1(SineLookup(float(phase_))) * fade_ * fade_;
     phase_ = WrapPhase(phase_ + increment_);
     fade_ = float(std::fmin(double(fade_) + fadeIncrement_, 1.0));
   }
+}
+
+void MonoLfo::FillPending() noexcept {
+  // The same steps as a filling Render from the state the block started from.
+  double phase = pendingPhase_;
+  float fade = pendingFade_;
+  float* out = storage_.data();
+  for (int i = 0; i < pending_; ++i) {
+    out[i] = Clamp1(SineLookup(float(phase))) * fade * fade;
+    phase = WrapPhase(phase + pendingIncrement_);
+    fade = float(std::fmin(double(fade) + fadeIncrement_, 1.0));
+  }
+  pending_ = 0;
 }
 
 float MonoLfo::At(int u) const noexcept {
@@ -311,6 +336,7 @@ void VoiceModulators::Evaluate(const ParSet& p, SynthContent& content, const Vel
         x = lfo_[s].Output();
         break;
       case kSourceLfoMono:
+        content.Lfo(s).Fill();
         content.Lfo(s).SetRate(slot.value1);
         x = content.Lfo(s).At(u);
         break;
@@ -376,6 +402,7 @@ __attribute__((flatten)) void VoiceModulators::EvaluateRun(const ParSet& p, Synt
         break;
       case kSourceLfoMono: {
         MonoLfo& mono = content.Lfo(s);
+        mono.Fill();
         mono.SetRate(slot.value1);
         for (int j = 0; j < m; ++j) ratio[j] = pitchRatio(mono.At(u0 + j * du));
         break;

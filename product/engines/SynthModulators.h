@@ -48,8 +48,13 @@ class MonoLfo {
   void ResetPhase() noexcept { phase_ = 0.0; }
   // Makes room for blocks of up to n samples, so that Render does not allocate.
   void Reserve(int n);
-  // Renders n samples; the buffer grows when a longer block than ever before comes.
-  void Render(int n) noexcept;
+  // Renders n samples; the buffer grows when a longer block than ever before comes. Without
+  // fill the LFO only advances and the buffer is filled when first asked for (Fill).
+  void Render(int n, bool fill = true) noexcept;
+  // Fills the buffer of the last rendered block if that was left for later.
+  void Fill() noexcept {
+    if (pending_ > 0) FillPending();
+  }
   // Sample u of the last block (the last rendered sample past the buffer), 0 with no buffer.
   float At(int u) const noexcept;
   int Capacity() const noexcept { return capacity_; }
@@ -64,6 +69,12 @@ class MonoLfo {
   float fade_ = 0.0f;
   int capacity_ = 0;  // the length the buffer has grown to; storage may be larger when reserved
   std::vector<float> storage_;
+  // A block rendered without its buffer: its length and the state it started from.
+  void FillPending() noexcept;
+  int pending_ = 0;
+  double pendingPhase_ = 0.0;
+  double pendingIncrement_ = 0.0;
+  float pendingFade_ = 0.0f;
 };
 
 // Linear attack to 1 then linear decay, floored at 0.001. Shaped output: the value itself when

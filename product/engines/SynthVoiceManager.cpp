@@ -469,7 +469,11 @@ void SynthVoiceManager::PrepareRender(VoiceSlot* slot, int blockLength, int chun
 }
 
 void SynthVoiceManager::AnalyseBlock(const float* const* inputs, int n) noexcept {
-  content_->AnalyseBlock(inputs, n);
+  // MonoLfo buffers that no modulator slot reads now are filled only if one is read later.
+  unsigned fill = 0;
+  for (int s = 0; s < 4; ++s)
+    if (parSet_->slots[s].source == kSourceLfoMono) fill |= 1u << s;
+  content_->AnalyseBlock(inputs, n, fill);
 }
 
 void SynthVoiceManager::NotesChanged(bool flag) noexcept {
