@@ -50,8 +50,33 @@ int Run(DspEngine* e, float code, const Setting& s, int frames, const float* con
                           in, out, &kSynthLatency, e);
 }
 
+// Optional filter, the program's first argument: a comma-separated list of case names, each
+// either exact or a prefix ending in '*'. Without it every case runs.
+const char* gFilter = nullptr;
+
+bool Selected(const std::string& name) {
+  if (gFilter == nullptr) return true;
+  const std::string filter = gFilter;
+  std::size_t start = 0;
+  while (start <= filter.size()) {
+    std::size_t end = filter.find(',', start);
+    if (end == std::string::npos) end = filter.size();
+    const std::string item = filter.substr(start, end - start);
+    if (!item.empty() && item.back() == '*') {
+      if (name.compare(0, item.size() - 1, item, 0, item.size() - 1) == 0) return true;
+    } else if (item == name) {
+      return true;
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
 void Case(const Algorithm& algorithm, const Setting& setting, const char* suffix, double rate, int block,
           double seconds) {
+  const std::string name = std::string(algorithm.name) + "_" + std::to_string(static_cast<int>(rate)) + "_b" +
+                           std::to_string(block) + suffix;
+  if (!Selected(name)) return;
   const auto n = static_cast<std::size_t>(rate * seconds);
   const auto voice = TestKit::WhiteNoise(n, 1, 0.3);
   const auto carrier = TestKit::Sawtooth(110.0, rate, n, 0.3);
@@ -85,8 +110,7 @@ void Case(const Algorithm& algorithm, const Setting& setting, const char* suffix
   std::sort(times.begin(), times.end());
   const double p99 =
       times[std::min(times.size() - 1, static_cast<std::size_t>(0.99 * static_cast<double>(times.size())))];
-  Bench::Line(std::string(algorithm.name) + "_" + std::to_string(static_cast<int>(rate)) + "_b" +
-              std::to_string(block) + suffix)
+  Bench::Line(name)
       .Add("rtf", total / (static_cast<double>(blocks) * duration))
       .Add("x_realtime", static_cast<double>(blocks) * duration / total)
       .Add("p99", p99 / duration)
@@ -96,7 +120,8 @@ void Case(const Algorithm& algorithm, const Setting& setting, const char* suffix
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) gFilter = argv[1];
   for (const Algorithm& algorithm : kAlgorithms) {
     for (double rate : {44100.0, 48000.0, 96000.0, 192000.0}) {
       for (int block : {32, 256, 1024}) Case(algorithm, kDefaults, "", rate, block, 2.0);
