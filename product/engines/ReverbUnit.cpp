@@ -31,16 +31,7 @@ int ReverbUnitProcess(float* const* in, float* const* out, int count, ReverbUnit
   const float* inR = in ? in[1] : nullptr;
   float* outL = out ? out[0] : nullptr;
   float* outR = out ? out[1] : nullptr;
-  for (int i = 0; i < count; ++i) {
-    const float xl = inL ? inL[i] : 0.0f;
-    const float xr = inR ? inR[i] : 0.0f;
-    // Inactive reverbs leave the outputs as they were: start from the current values.
-    float yl = outL ? outL[i] : 0.0f;
-    float yr = outR ? outR[i] : 0.0f;
-    RoomReverbTick(reverb, xl, xr, yl, yr);
-    if (outL) outL[i] = yl;
-    if (outR) outR[i] = yr;
-  }
+  RoomReverbProcess(reverb, inL, inR, outL, outR, count);
   return 0;
 }
 

@@ -44,6 +44,58 @@ float Clamp01(float v) noexcept {
 // whole 4*pi to be continuous) at 0.2 Hz, that is 10 seconds of samples.
 double ModulationPeriod(const RoomReverb& reverb) noexcept { return 10.0 * reverb.rate; }
 
+bool AllZero(const float* x, int n) noexcept {
+  float any = 0.0f;
+  for (int i = 0; i < n; ++i) any = std::max(any, std::fabs(x[i]));
+  return any == 0.0f;
+}
+
+bool RingIsZero(const std::unique_ptr<RoomDelayLine>& line) noexcept {
+  return !line || !line->buffer || AllZero(line->buffer.get(), line->capacity + 1);
+}
+
+// Everything a tap, the feedback or the modulation can read is 0.
+bool StateIsZero(const RoomReverb& r) noexcept {
+  for (int c = 0; c < 2; ++c) {
+    if (r.dcInput[c] != 0.0f || r.dcOutput[c] != 0.0f || r.lowPass[c] != 0.0f) return false;
+  }
+  return AllZero(r.left.get(), r.length) && AllZero(r.right.get(), r.length) &&
+         RingIsZero(r.leftModulation) && RingIsZero(r.rightModulation);
+}
+
+// The modulation step of one sample: the delay targets from the slow oscillator, then one
+// sample (a) through each modulated line.
+inline void Modulate(RoomReverb& reverb, float* a) noexcept {
+  const float theta = static_cast<float>(reverb.lfoPhase * (0.4 * 3.141592653589793 / reverb.rate));
+  reverb.lfoPhase += 1.0;
+  if (reverb.lfoPhase >= ModulationPeriod(reverb)) reverb.lfoPhase -= ModulationPeriod(reverb);
+  // One sine and cosine of the half angle; the multiples follow from the angle formulas.
+  const float sHalf = std::sin(theta * 0.5f);
+  const float cHalf = std::cos(theta * 0.5f);
+  const float c1 = 1.0f - 2.0f * sHalf * sHalf;
+  const float s1 = 2.0f * sHalf * cHalf;
+  const float c2 = 2.0f * c1 * c1 - 1.0f;
+  const float s3 = s1 * (3.0f - 4.0f * s1 * s1);
+  const float c3 = c1 * (4.0f * c1 * c1 - 3.0f);
+  const float A = (cHalf + c1) / 8.0f;
+  const float B = c2 / 8.0f;
+  const float leftTarget =
+      (0.5f - (s3 / 8.0f - A - B)) * (0.75f * reverb.size + 0.25f) * reverb.modDepth * 0.45f;
+  const float rightTarget = (0.5f - (c3 / 8.0f + A + B)) * (0.3375f * reverb.size + 0.1125f) * reverb.modDepth;
+  RoomDelayLineSetDelay(*reverb.leftModulation, leftTarget, false);
+  RoomDelayLineSetDelay(*reverb.rightModulation, rightTarget, false);
+  RoomDelayLineProcess(*reverb.leftModulation, &a[0], &a[0], 1);
+  RoomDelayLineProcess(*reverb.rightModulation, &a[1], &a[1], 1);
+}
+
+inline bool Modulated(const RoomReverb& reverb) noexcept {
+  return reverb.modDepth > 0.0f && reverb.leftModulation && reverb.rightModulation;
+}
+
+inline bool CanRunSilent(const RoomReverb& reverb) noexcept {
+  return reverb.silent && reverb.active != 0 && reverb.mixTarget == 0.0f && reverb.mix == 0.0f;
+}
+
 }  // namespace
 
 void RoomReverbInit(RoomReverb& reverb, float sampleRate) {
@@ -58,6 +110,8 @@ void RoomReverbInit(RoomReverb& reverb, float sampleRate) {
   reverb.writeIndex = 0;
   reverb.length = 0;
   reverb.taps.fill(0);
+  reverb.silent = false;
+  reverb.quietSamples = 0;
 
   float rate = sampleRate > 192000.0f ? 192000.0f : sampleRate;
   if (!(rate > 0.0f)) rate = 44100.0f;
@@ -142,6 +196,8 @@ void RoomReverbSetParameters(RoomReverb& reverb, const float* values) noexcept {
     if (reverb.leftModulation) RoomDelayLineClear(*reverb.leftModulation);
     if (reverb.rightModulation) RoomDelayLineClear(*reverb.rightModulation);
     reverb.active = 1;
+    reverb.quietSamples = 0;
+    reverb.silent = true;  // everything was just cleared
   }
 }
 
@@ -152,6 +208,7 @@ void RoomReverbTick(RoomReverb& reverb, float inLeft, float inRight, float& outL
   const float wet = reverb.mix > 0.5f ? 1.0f : 2.0f * reverb.mix;
   const float dry = reverb.mix < 0.5f ? 1.0f : 2.0f - 2.0f * reverb.mix;
   if (reverb.active == 0) return;
+  reverb.silent = false;
 
   // A non-finite input would stay in the lines for good.
   const float xl = std::isfinite(inLeft) ? inLeft : 0.0f;
@@ -183,29 +240,7 @@ void RoomReverbTick(RoomReverb& reverb, float inLeft, float inRight, float& outL
   float a[2] = {-(reverb.combFeedback * L[w] + reverb.lowPass[0]),
                 -(reverb.combFeedback * R[w] + reverb.lowPass[1])};
 
-  if (reverb.modDepth > 0.0f && reverb.leftModulation && reverb.rightModulation) {
-    const float theta = static_cast<float>(reverb.lfoPhase * (0.4 * 3.141592653589793 / reverb.rate));
-    reverb.lfoPhase += 1.0;
-    if (reverb.lfoPhase >= ModulationPeriod(reverb)) reverb.lfoPhase -= ModulationPeriod(reverb);
-    // One sine and cosine of the half angle; the multiples follow from the angle formulas.
-    const float sHalf = std::sin(theta * 0.5f);
-    const float cHalf = std::cos(theta * 0.5f);
-    const float c1 = 1.0f - 2.0f * sHalf * sHalf;
-    const float s1 = 2.0f * sHalf * cHalf;
-    const float c2 = 2.0f * c1 * c1 - 1.0f;
-    const float s3 = s1 * (3.0f - 4.0f * s1 * s1);
-    const float c3 = c1 * (4.0f * c1 * c1 - 3.0f);
-    const float A = (cHalf + c1) / 8.0f;
-    const float B = c2 / 8.0f;
-    const float leftTarget =
-        (0.5f - (s3 / 8.0f - A - B)) * (0.75f * reverb.size + 0.25f) * reverb.modDepth * 0.45f;
-    const float rightTarget =
-        (0.5f - (c3 / 8.0f + A + B)) * (0.3375f * reverb.size + 0.1125f) * reverb.modDepth;
-    RoomDelayLineSetDelay(*reverb.leftModulation, leftTarget, false);
-    RoomDelayLineSetDelay(*reverb.rightModulation, rightTarget, false);
-    RoomDelayLineProcess(*reverb.leftModulation, &a[0], &a[0], 1);
-    RoomDelayLineProcess(*reverb.rightModulation, &a[1], &a[1], 1);
-  }
+  if (Modulated(reverb)) Modulate(reverb, a);
 
   const float keep = 1.0f - reverb.dcCoefficient;
   float y[2];
@@ -230,6 +265,58 @@ void RoomReverbTick(RoomReverb& reverb, float inLeft, float inRight, float& outL
   const int last = reverb.length - 1;
   reverb.writeIndex = w >= last ? 0 : w + 1;
   for (auto& tap : reverb.taps) tap = tap >= last ? 0 : tap + 1;
+
+  // Once the mix is 0 and nothing non-zero was written for a whole line length, look whether
+  // the tail has died away completely.
+  if (reverb.mix == 0.0f && reverb.mixTarget == 0.0f && y[0] == 0.0f && y[1] == 0.0f) {
+    if (++reverb.quietSamples > reverb.length) {
+      reverb.quietSamples = 0;
+      reverb.silent = StateIsZero(reverb);
+    }
+  } else {
+    reverb.quietSamples = 0;
+  }
+}
+
+void RoomReverbProcess(RoomReverb& reverb, const float* inLeft, const float* inRight, float* outLeft,
+                       float* outRight, int count) noexcept {
+  int i = 0;
+  while (i < count) {
+    if (!CanRunSilent(reverb)) {
+      const float xl = inLeft ? inLeft[i] : 0.0f;
+      const float xr = inRight ? inRight[i] : 0.0f;
+      float yl = outLeft ? outLeft[i] : 0.0f;
+      float yr = outRight ? outRight[i] : 0.0f;
+      RoomReverbTick(reverb, xl, xr, yl, yr);
+      if (outLeft) outLeft[i] = yl;
+      if (outRight) outRight[i] = yr;
+      ++i;
+      continue;
+    }
+    // Silent: the mix stays 0 (dry 1, wet 0), every tap reads 0 and every write is 0, so the
+    // output is the cleaned input; only the modulation and the positions move.
+    const int n = count - i;
+    reverb.linesClear = 0;
+    for (int j = i; j < count; ++j) {
+      if (outLeft) outLeft[j] = inLeft && std::isfinite(inLeft[j]) ? 0.0f + inLeft[j] : 0.0f;
+      if (outRight) outRight[j] = inRight && std::isfinite(inRight[j]) ? inRight[j] + 0.0f : 0.0f;
+    }
+    if (Modulated(reverb)) {
+      for (int j = 0; j < n; ++j) {
+        float a[2] = {-0.0f, -0.0f};
+        Modulate(reverb, a);
+      }
+    }
+    const int length = reverb.length;
+    const int step = n % length;
+    auto advance = [&](std::int32_t& position) {
+      position += step;
+      if (position >= length) position -= length;
+    };
+    advance(reverb.writeIndex);
+    for (auto& tap : reverb.taps) advance(tap);
+    i = count;
+  }
 }
 
 }  // namespace Qor::Engines

@@ -44,6 +44,12 @@ struct RoomReverb {
   std::unique_ptr<float[]> right;  // kRoomReverbLineSize values
   std::array<std::int32_t, kRoomReverbTaps> taps{};
   Random15 random;
+  // True while the lines, the filter states and the modulation rings hold only zeros and the
+  // mix is 0: nothing can enter and every tap reads 0, so a sample only moves the positions and
+  // the modulation. quietSamples counts the samples since the mix reached 0 without anything
+  // non-zero being written, to know when a look at the whole lines is worth it.
+  bool silent = false;
+  std::int32_t quietSamples = 0;
 };
 
 // Resets the record for sampleRate (limited to 192000, 44100 when not positive), allocates the
@@ -65,5 +71,11 @@ void RoomReverbSetSize(RoomReverb& reverb) noexcept;
 // One stereo sample. While inactive the outputs are left as they were.
 void RoomReverbTick(RoomReverb& reverb, float inLeft, float inRight, float& outLeft,
                     float& outRight) noexcept;
+
+// count stereo samples, as count ticks: a missing input reads as silence, a missing output is
+// not written, and while inactive the outputs are left as they were. Runs the silent state
+// (mix 0, all zero inside) without reading the lines: the output is the dry input.
+void RoomReverbProcess(RoomReverb& reverb, const float* inLeft, const float* inRight, float* outLeft,
+                       float* outRight, int count) noexcept;
 
 }  // namespace Qor::Engines

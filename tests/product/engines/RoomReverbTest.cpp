@@ -192,6 +192,54 @@ TEST(RoomReverb, TenMinutesOfNoiseAtMaximumSettingsStayFinite) {
   EXPECT_LT(peak, 4.0f);
 }
 
+// Block processing skips the lines while the reverb is off and its tail has died away; the
+// output and the state must stay those of one tick per sample, through every transition.
+TEST(RoomReverb, BlockProcessingMatchesTickByTickThroughSilentStretches) {
+  TestKit::FlushToZeroGuard ftz;
+  const float rate = 48000;
+  auto blockwise = MakeReverb(rate, 0, 0.1f, 0.5f, 1, 0);
+  auto reference = MakeReverb(rate, 0, 0.1f, 0.5f, 1, 0);
+  reference->lfoPhase = blockwise->lfoPhase;  // the start is drawn from the clock
+  EXPECT_TRUE(blockwise->silent);             // mix 0 from the start: nothing inside
+
+  const auto noise = TestKit::WhiteNoise(static_cast<std::size_t>(rate), 21);
+  std::vector<float> outL(64), outR(64);
+  int silentBlocks = 0;
+  long position = 0;
+  auto run = [&](float mix, int blocks) {
+    const float p[5] = {mix, 0.1f, 0.5f, 1, 0};
+    RoomReverbSetParameters(*blockwise, p);
+    RoomReverbSetParameters(*reference, p);
+    for (int b = 0; b < blocks; ++b) {
+      float inL[64], inR[64];
+      for (int i = 0; i < 64; ++i) {
+        inL[i] = noise[static_cast<std::size_t>(position++ % static_cast<long>(noise.size()))];
+        inR[i] = -0.5f * inL[i];
+      }
+      if (b % 7 == 3) inL[5] = std::numeric_limits<float>::quiet_NaN();
+      RoomReverbProcess(*blockwise, inL, inR, outL.data(), outR.data(), 64);
+      if (blockwise->silent) ++silentBlocks;
+      for (int i = 0; i < 64; ++i) {
+        float l = 0, r = 0;
+        RoomReverbTick(*reference, inL[i], inR[i], l, r);
+        ASSERT_EQ(l, outL[static_cast<std::size_t>(i)]) << "block " << b << " sample " << i;
+        ASSERT_EQ(r, outR[static_cast<std::size_t>(i)]) << "block " << b << " sample " << i;
+      }
+    }
+  };
+  run(0, 200);    // off from the start
+  run(0.5f, 300);  // on: the tail builds up
+  run(0, 6000);    // off: the tail dies away, then the lines are skipped again
+  const int silentAfterTail = silentBlocks;
+  run(0.8f, 300);  // back on
+  EXPECT_GT(silentAfterTail, 200 + 1000);
+  EXPECT_EQ(blockwise->writeIndex, reference->writeIndex);
+  EXPECT_EQ(blockwise->taps, reference->taps);
+  EXPECT_EQ(blockwise->lfoPhase, reference->lfoPhase);
+  EXPECT_EQ(blockwise->leftModulation->currentDelay, reference->leftModulation->currentDelay);
+  EXPECT_EQ(blockwise->rightModulation->writePosition, reference->rightModulation->writePosition);
+}
+
 TEST(RoomReverb, ReleaseWithFlagDeletesTheReverb) {
   auto* r = new RoomReverb;
   RoomReverbInit(*r, 96000);
