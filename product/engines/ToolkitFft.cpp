@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <utility>
 
-#include <emmintrin.h>
+#include <immintrin.h>
+
+#include "product/dsp/CpuFeatures.h"
 
 namespace Qor::Engines {
 namespace {
@@ -50,6 +52,61 @@ inline void Twiddle(const float* cosTable, int tableSize, int index, float& c, f
   }
 }
 
+constexpr int kReversalBits = 11;
+
+// Bit reversal of 0..2047 within 11 bits; shorter transforms shift it down.
+constexpr std::array<std::uint16_t, 1 << kReversalBits> MakeReversal() {
+  std::array<std::uint16_t, 1 << kReversalBits> table{};
+  for (int i = 0; i < (1 << kReversalBits); ++i) {
+    int r = 0;
+    for (int b = 0; b < kReversalBits; ++b) r |= ((i >> b) & 1) << (kReversalBits - 1 - b);
+    table[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(r);
+  }
+  return table;
+}
+
+constexpr std::array<std::uint16_t, 1 << kReversalBits> kReversal = MakeReversal();
+
+constexpr int kStageTwiddles = 1024;
+
+// The twiddles of one stage, each duplicated for the real and imaginary slot: the values
+// Twiddle gives for indices k*step, k = 0..half-1, the sine times fsign.
+void StageTwiddles(const float* cosTable, int tableSize, int half, int step, float fsign, float* wre,
+                   float* wim) noexcept {
+  const int quarter = tableSize / 4;
+  int k = 0;
+  for (; k < half && k * step <= quarter; ++k) {
+    const int index = k * step;
+    wre[2 * k] = wre[2 * k + 1] = cosTable[index];
+    wim[2 * k] = wim[2 * k + 1] = cosTable[quarter - index] * fsign;
+  }
+  for (; k < half; ++k) {
+    const int index = k * step;
+    wre[2 * k] = wre[2 * k + 1] = -cosTable[2 * quarter - index];
+    wim[2 * k] = wim[2 * k + 1] = cosTable[index - quarter] * fsign;
+  }
+}
+
+// Four butterflies per register where the processor has AVX2 (chosen at load); half a
+// multiple of 4.
+__attribute__((target("avx2"))) void ButterfliesWide(float* __restrict lo, float* __restrict hi, const float* wre,
+                                                     const float* wim, int half) noexcept {
+  const __m256 negateReal =
+      _mm256_castsi256_ps(_mm256_set_epi32(0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN));
+  for (int k = 0; k < 2 * half; k += 8) {
+    const __m256 wr = _mm256_load_ps(wre + k);
+    const __m256 wi = _mm256_load_ps(wim + k);
+    const __m256 b = _mm256_loadu_ps(hi + k);
+    const __m256 swapped = _mm256_permute_ps(b, _MM_SHUFFLE(2, 3, 0, 1));
+    const __m256 t = _mm256_add_ps(_mm256_mul_ps(wr, b), _mm256_xor_ps(_mm256_mul_ps(wi, swapped), negateReal));
+    const __m256 a = _mm256_loadu_ps(lo + k);
+    _mm256_storeu_ps(hi + k, _mm256_sub_ps(a, t));
+    _mm256_storeu_ps(lo + k, _mm256_add_ps(a, t));
+  }
+}
+
+const bool gWideButterflies = ProcessorHasAvx2();
+
 }  // namespace
 
 int FftInitTable(FftExponent& exponent, int n, float* cosTable) noexcept {
@@ -72,70 +129,120 @@ void FftTransform(float* data, int m, int sign, const float* cosTable, int table
   if (n > tableSize && n > 1) return;
   if (n < 2) return;
 
-  for (int i = 0; i < n; ++i) {
-    const int j = static_cast<int>(ReverseBits(static_cast<std::uint32_t>(i), m));
-    if (j > i) {
-      std::swap(data[2 * i], data[2 * j]);
-      std::swap(data[2 * i + 1], data[2 * j + 1]);
+  if (m <= kReversalBits) {
+    const int shift = kReversalBits - m;
+    for (int i = 0; i < n; ++i) {
+      const int j = kReversal[static_cast<std::size_t>(i)] >> shift;
+      if (j > i) {
+        std::swap(data[2 * i], data[2 * j]);
+        std::swap(data[2 * i + 1], data[2 * j + 1]);
+      }
+    }
+  } else {
+    for (int i = 0; i < n; ++i) {
+      const int j = static_cast<int>(ReverseBits(static_cast<std::uint32_t>(i), m));
+      if (j > i) {
+        std::swap(data[2 * i], data[2 * j]);
+        std::swap(data[2 * i + 1], data[2 * j + 1]);
+      }
     }
   }
 
   const float fsign = sign < 0 ? -1.0f : 1.0f;
-  constexpr int kStageTwiddles = 1024;
+  // Every butterfly is t = w * b, then a + t and a - t, with t's real part wr*br + -(wi*bi)
+  // (a - b computed as a + (-b), which is exact) and its imaginary part wr*bi + wi*br, whatever
+  // the width of the register it runs in: all paths give the same values.
+  const __m128 negateReal = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
+  alignas(32) float wre[2 * kStageTwiddles];
+  alignas(32) float wim[2 * kStageTwiddles];
   for (int span = 2; span <= n; span *= 2) {
     const int half = span / 2;
-    // Angle 2*pi*k/span is table index k*tableSize/span.
+    // Angle 2*pi*k/span is table index k*step.
     const int step = tableSize / span;
-    if (half >= 4 && half <= kStageTwiddles) {
-      // The same butterflies group by group, so that the inner loop runs over contiguous
-      // values with the stage's twiddles read from a small table.
-      // Twiddles duplicated per real and imaginary slot; two butterflies per SSE register do
-      // the same operations as one at a time (a - b computed as a + (-b), which is exact).
-      alignas(16) float wre[2 * kStageTwiddles];
-      alignas(16) float wim[2 * kStageTwiddles];
+    if (half > kStageTwiddles) {
       for (int k = 0; k < half; ++k) {
         float wr;
         float wi;
         Twiddle(cosTable, tableSize, k * step, wr, wi);
         wi *= fsign;
-        wre[2 * k] = wre[2 * k + 1] = wr;
-        wim[2 * k] = wim[2 * k + 1] = wi;
-      }
-      const __m128 negateReal = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
-      for (int start = 0; start < n; start += span) {
-        float* __restrict lo = data + 2 * start;
-        float* __restrict hi = data + 2 * (start + half);
-        for (int k = 0; k < 2 * half; k += 4) {
-          const __m128 wr = _mm_load_ps(wre + k);
-          const __m128 wi = _mm_load_ps(wim + k);
-          const __m128 b = _mm_loadu_ps(hi + k);
-          const __m128 swapped = _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 3, 0, 1));  // bi, br
-          // {wr*br + -(wi*bi), wr*bi + wi*br}
-          const __m128 t = _mm_add_ps(_mm_mul_ps(wr, b), _mm_xor_ps(_mm_mul_ps(wi, swapped), negateReal));
-          const __m128 a = _mm_loadu_ps(lo + k);
-          _mm_storeu_ps(hi + k, _mm_sub_ps(a, t));
-          _mm_storeu_ps(lo + k, _mm_add_ps(a, t));
+        for (int a = k; a < n; a += span) {
+          const int b = a + half;
+          const float br = data[2 * b];
+          const float bi = data[2 * b + 1];
+          const float tr = wr * br - wi * bi;
+          const float ti = wr * bi + wi * br;
+          const float ar = data[2 * a];
+          const float ai = data[2 * a + 1];
+          data[2 * b] = ar - tr;
+          data[2 * b + 1] = ai - ti;
+          data[2 * a] = ar + tr;
+          data[2 * a + 1] = ai + ti;
         }
       }
       continue;
     }
-    for (int k = 0; k < half; ++k) {
-      float wr;
-      float wi;
-      Twiddle(cosTable, tableSize, k * step, wr, wi);
-      wi *= fsign;
-      for (int a = k; a < n; a += span) {
-        const int b = a + half;
-        const float br = data[2 * b];
-        const float bi = data[2 * b + 1];
-        const float tr = wr * br - wi * bi;
-        const float ti = wr * bi + wi * br;
-        const float ar = data[2 * a];
-        const float ai = data[2 * a + 1];
-        data[2 * b] = ar - tr;
-        data[2 * b + 1] = ai - ti;
-        data[2 * a] = ar + tr;
-        data[2 * a + 1] = ai + ti;
+    StageTwiddles(cosTable, tableSize, half, step, fsign, wre, wim);
+    if (half == 1) {
+      // Groups of two elements: lo and hi of two groups gathered into one register each.
+      const __m128 wr = _mm_set1_ps(wre[0]);
+      const __m128 wi = _mm_set1_ps(wim[0]);
+      int start = 0;
+      for (; start + 8 <= n; start += 8) {  // four groups
+        float* p = data + 2 * start;
+        const __m128 x0 = _mm_loadu_ps(p);      // lo0, hi0
+        const __m128 x1 = _mm_loadu_ps(p + 4);  // lo1, hi1
+        const __m128 x2 = _mm_loadu_ps(p + 8);
+        const __m128 x3 = _mm_loadu_ps(p + 12);
+        const __m128 a01 = _mm_shuffle_ps(x0, x1, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m128 b01 = _mm_shuffle_ps(x0, x1, _MM_SHUFFLE(3, 2, 3, 2));
+        const __m128 a23 = _mm_shuffle_ps(x2, x3, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m128 b23 = _mm_shuffle_ps(x2, x3, _MM_SHUFFLE(3, 2, 3, 2));
+        const __m128 t01 = _mm_add_ps(
+            _mm_mul_ps(wr, b01),
+            _mm_xor_ps(_mm_mul_ps(wi, _mm_shuffle_ps(b01, b01, _MM_SHUFFLE(2, 3, 0, 1))), negateReal));
+        const __m128 t23 = _mm_add_ps(
+            _mm_mul_ps(wr, b23),
+            _mm_xor_ps(_mm_mul_ps(wi, _mm_shuffle_ps(b23, b23, _MM_SHUFFLE(2, 3, 0, 1))), negateReal));
+        const __m128 lo01 = _mm_add_ps(a01, t01), hi01 = _mm_sub_ps(a01, t01);
+        const __m128 lo23 = _mm_add_ps(a23, t23), hi23 = _mm_sub_ps(a23, t23);
+        _mm_storeu_ps(p, _mm_shuffle_ps(lo01, hi01, _MM_SHUFFLE(1, 0, 1, 0)));
+        _mm_storeu_ps(p + 4, _mm_shuffle_ps(lo01, hi01, _MM_SHUFFLE(3, 2, 3, 2)));
+        _mm_storeu_ps(p + 8, _mm_shuffle_ps(lo23, hi23, _MM_SHUFFLE(1, 0, 1, 0)));
+        _mm_storeu_ps(p + 12, _mm_shuffle_ps(lo23, hi23, _MM_SHUFFLE(3, 2, 3, 2)));
+      }
+      for (; start < n; start += 2) {
+        float* p = data + 2 * start;
+        const float wr1 = wre[0], wi1 = wim[0];
+        const float br = p[2], bi = p[3];
+        const float tr = wr1 * br - wi1 * bi;
+        const float ti = wr1 * bi + wi1 * br;
+        const float ar = p[0], ai = p[1];
+        p[2] = ar - tr;
+        p[3] = ai - ti;
+        p[0] = ar + tr;
+        p[1] = ai + ti;
+      }
+      continue;
+    }
+    if (half >= 4 && gWideButterflies) {
+      for (int start = 0; start < n; start += span) {
+        ButterfliesWide(data + 2 * start, data + 2 * (start + half), wre, wim, half);
+      }
+      continue;
+    }
+    for (int start = 0; start < n; start += span) {
+      float* __restrict lo = data + 2 * start;
+      float* __restrict hi = data + 2 * (start + half);
+      for (int k = 0; k < 2 * half; k += 4) {
+        const __m128 wr = _mm_load_ps(wre + k);
+        const __m128 wi = _mm_load_ps(wim + k);
+        const __m128 b = _mm_loadu_ps(hi + k);
+        const __m128 swapped = _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 3, 0, 1));  // bi, br
+        // {wr*br + -(wi*bi), wr*bi + wi*br}
+        const __m128 t = _mm_add_ps(_mm_mul_ps(wr, b), _mm_xor_ps(_mm_mul_ps(wi, swapped), negateReal));
+        const __m128 a = _mm_loadu_ps(lo + k);
+        _mm_storeu_ps(hi + k, _mm_sub_ps(a, t));
+        _mm_storeu_ps(lo + k, _mm_add_ps(a, t));
       }
     }
   }
