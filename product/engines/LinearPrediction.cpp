@@ -1,13 +1,55 @@
 #include "product/engines/LinearPrediction.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
+#include "product/dsp/CpuFeatures.h"
+
 namespace Qor::Engines {
 namespace {
+
+const bool gWide = ProcessorHasAvx2();
+
+// Prediction error of outputs i..i+7 (full order available): the single-precision products
+// eight per AVX register, each widened exactly and added in double in the order k = 1..order,
+// as one at a time.
+__attribute__((target("avx2"))) void ResidualSumsWide(int order, const float* frame, const float* coefficients,
+                                                      int i, double* sums) noexcept {
+  __m256d s0 = _mm256_setzero_pd(), s1 = _mm256_setzero_pd();
+  for (int k = 1; k <= order; ++k) {
+    const __m256 p = _mm256_mul_ps(_mm256_set1_ps(coefficients[k - 1]), _mm256_loadu_ps(frame + i - k));
+    s0 = _mm256_add_pd(s0, _mm256_cvtps_pd(_mm256_castps256_ps128(p)));
+    s1 = _mm256_add_pd(s1, _mm256_cvtps_pd(_mm256_extractf128_ps(p, 1)));
+  }
+  _mm256_storeu_pd(sums, s0);
+  _mm256_storeu_pd(sums + 4, s1);
+}
+
+// All-pole synthesis of outputs i..i+7 with the full order (i >= p >= 8), reversed holding the
+// coefficients oldest term first. Each output's sum runs oldest term first, as one at a time;
+// the terms that do not yet need one of the eight new outputs run for all eight together, in
+// lanes, and only the last p - 1 - (p - 8) = 7 terms of each follow one output after another.
+__attribute__((target("avx2"))) void SynthesiseEightWide(int p, float* frame, const float* reversed,
+                                                         int i) noexcept {
+  const float* x = frame + i - p;  // term m of output i + j reads x[m + j]
+  __m256d s0 = _mm256_setzero_pd(), s1 = _mm256_setzero_pd();
+  for (int m = 0; m <= p - 8; ++m) {
+    const __m256 products = _mm256_mul_ps(_mm256_set1_ps(reversed[m]), _mm256_loadu_ps(x + m));
+    s0 = _mm256_add_pd(s0, _mm256_cvtps_pd(_mm256_castps256_ps128(products)));
+    s1 = _mm256_add_pd(s1, _mm256_cvtps_pd(_mm256_extractf128_ps(products, 1)));
+  }
+  alignas(32) double sums[8];
+  _mm256_store_pd(sums, s0);
+  _mm256_store_pd(sums + 4, s1);
+  for (int j = 0; j < 8; ++j) {
+    double sum = sums[j];
+    for (int m = p - 7; m < p; ++m) sum += reversed[m] * x[m + j];
+    frame[i + j] = static_cast<float>(frame[i + j] + sum);
+  }
+}
 
 int NextPowerOfTwoAtLeast(int n) noexcept {
   int p = 1;
@@ -231,6 +273,12 @@ float LpcResidual(int order, int n, const float* frame, const float* coefficient
   // The products are single precision, as one at a time: four per SSE register, each widened
   // exactly and added in double.
   alignas(16) double sums[8];
+  if (gWide) {
+    for (; i + 8 <= n; i += 8) {
+      ResidualSumsWide(order, frame, coefficients, i, sums);
+      for (int j = 0; j < 8; ++j) finish(i + j, sums[j]);
+    }
+  }
   for (; i + 8 <= n; i += 8) {
     __m128d s01 = _mm_setzero_pd(), s23 = _mm_setzero_pd(), s45 = _mm_setzero_pd(), s67 = _mm_setzero_pd();
     for (int k = 1; k <= order; ++k) {
@@ -274,7 +322,17 @@ void LpcSynthesise(int order, int n, float* frame, const float* coefficients) no
   const int p = std::clamp(order, 0, kLpcMaxOrder);
   for (int j = 0; j < p; ++j) reversed[j] = coefficients[p - 1 - j];
   alignas(16) double widened[4];
-  for (int i = 0; i < n; ++i) {
+  int i = 0;
+  if (gWide && p >= 8) {
+    // One output at a time up to the full order, then eight at a time.
+    for (; i < p && i < n; ++i) {
+      double sum = 0.0;
+      for (int m = p - i; m < p; ++m) sum += reversed[m] * frame[i - p + m];
+      frame[i] = static_cast<float>(frame[i] + sum);
+    }
+    for (; i + 8 <= n; i += 8) SynthesiseEightWide(p, frame, reversed, i);
+  }
+  for (; i < n; ++i) {
     // Oldest term first: only the last additions wait for the previous output, so the sums of
     // consecutive samples overlap. The single-precision products four at a time, the double
     // sum term by term as before.
