@@ -157,6 +157,9 @@ void RunKernels(DspEngine& e, const BlockArgs& a, float* const* bank, int count)
   auto run = [&](int index, int selector, float* modulator, float* carrier) {
     KernelChannel& c = *e.channels[static_cast<std::size_t>(index)];
     c.busy = true;
+    // Both channels' frames end on the same sample; at the end of a block the second channel's
+    // hop waits for the next block, so that one block never carries both.
+    c.state->deferFinalHop = selector == 1;
     KernelPrepare(s, *c.state);
     if (a.stereo) c.state->gainState = c.gainCarry;
     KernelProcess(selector, modulator, carrier, bank[5], bank[6], count, *c.state);
@@ -173,6 +176,9 @@ void RunKernels(DspEngine& e, const BlockArgs& a, float* const* bank, int count)
 }
 
 void KernelPath(DspEngine& e, const BlockArgs& a, int n) noexcept {
+  for (auto& channel : e.channels) {
+    if (channel) KernelChannelFinishHop(*channel, e.lastStereo == 1);  // left by the last block
+  }
   const int stereo = a.stereo ? 1 : 0;
   if (stereo != e.lastStereo) {
     KernelChannelClear(*e.channels[0]);

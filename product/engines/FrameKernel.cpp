@@ -294,9 +294,17 @@ float KernelFastAtan2(float y, float x) noexcept {
   return 0.0f;
 }
 
+bool KernelFinishHop(KernelState& state) noexcept {
+  if (!state.hopPending) return false;
+  state.hopPending = false;
+  Hop(state.pendingChannel, state);
+  return true;
+}
+
 void KernelProcess(int channel, float* modulator, float* carrier, float* out1, float* out2, int count,
                    KernelState& state) noexcept {
   if (state.initialised == 0 || count <= 0) return;
+  KernelFinishHop(state);
   CleanBuffer(modulator, count);
   CleanBuffer(carrier, count);
   int k = state.writePosition;
@@ -315,7 +323,12 @@ void KernelProcess(int channel, float* modulator, float* carrier, float* out1, f
       if (out2) out2[l] = 0.25f * state.overlapSecond[read];
     }
     if (++k == N) {
-      Hop(channel, state);
+      if (l == count - 1 && state.deferFinalHop) {
+        state.hopPending = true;
+        state.pendingChannel = channel;
+      } else {
+        Hop(channel, state);
+      }
       k = N - kKernelHop;
     }
   }

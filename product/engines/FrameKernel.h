@@ -72,6 +72,13 @@ struct KernelState {
   std::int32_t writePosition = 0;
   RoomReverb reverb;
 
+  // A hop that falls on the last sample of a call may wait for KernelFinishHop (or the next
+  // KernelProcess or KernelPrepare): nothing reads its results before then, so two channels
+  // whose frames end together can run their hops in different blocks. Set by the caller.
+  bool deferFinalHop = false;
+  bool hopPending = false;
+  std::int32_t pendingChannel = 0;
+
   // Work memory of the frame algorithms, prepared at creation so that a hop allocates nothing.
   CriticalBandVocoder bands;
   LpcCrossScratch lpc;
@@ -88,6 +95,10 @@ constexpr int KernelGetLatency() noexcept { return kKernelFrame; }
 // Does nothing until the state is initialised, or for count <= 0.
 void KernelProcess(int channel, float* modulator, float* carrier, float* out1, float* out2, int count,
                    KernelState& state) noexcept;
+
+// Runs the hop a call left pending, as it would have run at the end of that call; true when
+// there was one.
+bool KernelFinishHop(KernelState& state) noexcept;
 
 // Arctangent of y/x with the quadrant of (x, y), within about 0.005 rad.
 float KernelFastAtan2(float y, float x) noexcept;

@@ -29,6 +29,7 @@ std::unique_ptr<KernelChannel> KernelChannelCreate() {
 void KernelChannelClear(KernelChannel& channel) noexcept {
   if (!channel.state) return;
   KernelState& k = *channel.state;
+  KernelFinishHop(k);
   k.modulatorHistory.fill(0.0f);
   k.carrierHistory.fill(0.0f);
   k.overlapFirst.fill(0.0f);
@@ -36,6 +37,12 @@ void KernelChannelClear(KernelChannel& channel) noexcept {
   k.tracesFrame.fill(0.0f);
   k.voiceFrame.fill(0.0f);
   k.carrierFrame.fill(0.0f);
+}
+
+void KernelChannelFinishHop(KernelChannel& channel, bool stereo) noexcept {
+  if (!channel.state || !KernelFinishHop(*channel.state)) return;
+  if (stereo) channel.gainCarry = channel.state->gainState;
+  channel.channelGain = channel.state->lastGain;
 }
 
 void KernelChannelDestroy(std::unique_ptr<KernelChannel>& channel) {
@@ -46,6 +53,7 @@ void KernelChannelDestroy(std::unique_ptr<KernelChannel>& channel) {
 }
 
 void KernelPrepare(const KernelSettings& s, KernelState& k) noexcept {
+  KernelFinishHop(k);  // with the settings it was due under
   const int algorithm = KernelNearestAlgorithm(s.algorithm);
   if (algorithm != k.algorithm) {
     k.tracesFrame.fill(0.0f);

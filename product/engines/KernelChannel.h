@@ -38,8 +38,12 @@ struct KernelChannel {
 std::unique_ptr<KernelChannel> KernelChannelCreate();
 
 // Zeroes the modulator and carrier histories, both overlap-add buffers and the working frames;
-// the noise, the scalars, the tables and the reverb stay.
+// the noise, the scalars, the tables and the reverb stay. A pending hop runs first.
 void KernelChannelClear(KernelChannel& channel) noexcept;
+
+// Runs the hop the channel's last kernel call left pending, then keeps its level-control state
+// as that call would have (the smoother state only for a stereo call).
+void KernelChannelFinishHop(KernelChannel& channel, bool stereo) noexcept;
 
 // Releases the channel's reverb and state.
 void KernelChannelDestroy(std::unique_ptr<KernelChannel>& channel);
