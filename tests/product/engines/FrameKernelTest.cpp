@@ -107,6 +107,46 @@ TEST(KernelProcess, FramesTimingAndCleaning) {
   EXPECT_EQ(k.writePosition, 768 + (2048 % 256));
 }
 
+// A hop left pending at the end of a call runs before anything can see its results (the next
+// call, a prepare with new settings, a clear), so the output is that of running it at once.
+TEST(KernelProcess, DeferredFinalHopGivesTheSameOutput) {
+  auto deferred = KernelChannelCreate(), direct = KernelChannelCreate();
+  deferred->state->deferFinalHop = true;
+  const int n = 32 * 400;
+  const auto mod = TestKit::WhiteNoise(n, 5, 0.6), car = TestKit::Sawtooth(150.0, 44100.0, n, 0.5);
+  std::vector<float> out[2][2];
+  for (auto& o : out) o[0] = o[1] = std::vector<float>(n, 0.0f);
+  int pendingSeen = 0;
+  for (int call = 0; call * 32 < n; ++call) {
+    const int algorithms[] = {kKernelLpc, kKernelSpectral, kKernelBandsFlat, kKernelBandsSloped};
+    KernelSettings s = Settings(algorithms[(call / 40) % 4]);
+    s.drive = 1.0f + static_cast<float>(call % 7);  // changes at every call
+    s.compressorOn = (call / 13) % 2;
+    s.compressorThreshold = -60.0f;
+    s.compressorRange = 30.0f;
+    s.tracesTime = (call / 50) % 2 ? 0.3f : 0.0f;
+    s.hfPassThrough = 0.5f;
+    s.unvoicedLevel = 1.0f;
+    for (int v = 0; v < 2; ++v) {
+      KernelChannel& c = v == 0 ? *deferred : *direct;
+      if (call == 230) KernelChannelClear(c);
+      KernelPrepare(s, *c.state);
+      std::vector<float> m(mod.begin() + call * 32, mod.begin() + call * 32 + 32);
+      std::vector<float> q(car.begin() + call * 32, car.begin() + call * 32 + 32);
+      KernelProcess(call % 3 == 0 ? -1 : call % 3 - 1, m.data(), q.data(), out[v][0].data() + call * 32,
+                    out[v][1].data() + call * 32, 32, *c.state);
+    }
+    if (deferred->state->hopPending) ++pendingSeen;
+  }
+  EXPECT_EQ(pendingSeen, n / 256);
+  EXPECT_FALSE(direct->state->hopPending);
+  EXPECT_EQ(out[0][0], out[1][0]);
+  EXPECT_EQ(out[0][1], out[1][1]);
+  EXPECT_TRUE(KernelFinishHop(*deferred->state));
+  EXPECT_FALSE(KernelFinishHop(*deferred->state));
+  EXPECT_EQ(deferred->state->overlapFirst, direct->state->overlapFirst);
+}
+
 // Silence gives exact zeros (band and spectral algorithms) or a dither-sized residue (LPC),
 // once the traces have died away.
 TEST(KernelProcess, SilenceGivesSilence) {
