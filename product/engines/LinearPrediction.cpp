@@ -16,8 +16,9 @@ const bool gWide = ProcessorHasAvx2();
 // Prediction error of outputs i..i+7 (full order available): the single-precision products
 // eight per AVX register, each widened exactly and added in double in the order k = 1..order,
 // as one at a time.
-__attribute__((target("avx2"))) void ResidualSumsWide(int order, const float* frame, const float* coefficients,
-                                                      int i, double* sums) noexcept {
+__attribute__((target("avx2"))) void ResidualSumsWide(int order, const float* frame,
+                                                      const float* coefficients, int i,
+                                                      double* sums) noexcept {
   __m256d s0 = _mm256_setzero_pd(), s1 = _mm256_setzero_pd();
   for (int k = 1; k <= order; ++k) {
     const __m256 p = _mm256_mul_ps(_mm256_set1_ps(coefficients[k - 1]), _mm256_loadu_ps(frame + i - k));

@@ -81,7 +81,8 @@ inline void Modulate(RoomReverb& reverb, float* a) noexcept {
   const float B = c2 / 8.0f;
   const float leftTarget =
       (0.5f - (s3 / 8.0f - A - B)) * (0.75f * reverb.size + 0.25f) * reverb.modDepth * 0.45f;
-  const float rightTarget = (0.5f - (c3 / 8.0f + A + B)) * (0.3375f * reverb.size + 0.1125f) * reverb.modDepth;
+  const float rightTarget =
+      (0.5f - (c3 / 8.0f + A + B)) * (0.3375f * reverb.size + 0.1125f) * reverb.modDepth;
   RoomDelayLineSetDelay(*reverb.leftModulation, leftTarget, false);
   RoomDelayLineSetDelay(*reverb.rightModulation, rightTarget, false);
   RoomDelayLineProcess(*reverb.leftModulation, &a[0], &a[0], 1);

@@ -89,8 +89,8 @@ void StageTwiddles(const float* cosTable, int tableSize, int half, int step, flo
 
 // Four butterflies per register where the processor has AVX2 (chosen at load); half a
 // multiple of 4.
-__attribute__((target("avx2"))) void ButterfliesWide(float* __restrict lo, float* __restrict hi, const float* wre,
-                                                     const float* wim, int half) noexcept {
+__attribute__((target("avx2"))) void ButterfliesWide(float* __restrict lo, float* __restrict hi,
+                                                     const float* wre, const float* wim, int half) noexcept {
   const __m256 negateReal =
       _mm256_castsi256_ps(_mm256_set_epi32(0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN));
   for (int k = 0; k < 2 * half; k += 8) {
@@ -98,7 +98,8 @@ __attribute__((target("avx2"))) void ButterfliesWide(float* __restrict lo, float
     const __m256 wi = _mm256_load_ps(wim + k);
     const __m256 b = _mm256_loadu_ps(hi + k);
     const __m256 swapped = _mm256_permute_ps(b, _MM_SHUFFLE(2, 3, 0, 1));
-    const __m256 t = _mm256_add_ps(_mm256_mul_ps(wr, b), _mm256_xor_ps(_mm256_mul_ps(wi, swapped), negateReal));
+    const __m256 t =
+        _mm256_add_ps(_mm256_mul_ps(wr, b), _mm256_xor_ps(_mm256_mul_ps(wi, swapped), negateReal));
     const __m256 a = _mm256_loadu_ps(lo + k);
     _mm256_storeu_ps(hi + k, _mm256_sub_ps(a, t));
     _mm256_storeu_ps(lo + k, _mm256_add_ps(a, t));

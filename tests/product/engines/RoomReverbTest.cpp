@@ -227,7 +227,7 @@ TEST(RoomReverb, BlockProcessingMatchesTickByTickThroughSilentStretches) {
       }
     }
   };
-  run(0, 200);    // off from the start
+  run(0, 200);     // off from the start
   run(0.5f, 300);  // on: the tail builds up
   run(0, 6000);    // off: the tail dies away, then the lines are skipped again
   const int silentAfterTail = silentBlocks;
