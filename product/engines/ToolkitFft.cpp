@@ -108,6 +108,69 @@ __attribute__((target("avx2"))) void ButterfliesWide(float* __restrict lo, float
 
 const bool gWideButterflies = ProcessorHasAvx2();
 
+// The real transform's split step for bins k..k+3 and their mirrors half-k..half-k-3, four
+// bins per AVX register in double precision, with the operations of the one-bin loop in
+// ToolkitRealFft on each; w holds the four twiddles (real, then imaginary parts).
+struct SplitLanes {
+  __m256d ar, ai, br, bi;
+};
+
+__attribute__((target("avx2"))) inline SplitLanes LoadSplit(const float* data, int half, int k) noexcept {
+  const __m128 xLo = _mm_loadu_ps(data + 2 * k);
+  const __m128 xHi = _mm_loadu_ps(data + 2 * k + 4);
+  const float* m = data + 2 * (half - k - 3);
+  const __m128 yLo = _mm_loadu_ps(m);  // bins half-k-3, half-k-2
+  const __m128 yHi = _mm_loadu_ps(m + 4);  // bins half-k-1, half-k
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  SplitLanes l;
+  l.ar = _mm256_cvtps_pd(_mm_shuffle_ps(xLo, xHi, _MM_SHUFFLE(2, 0, 2, 0)));
+  l.ai = _mm256_cvtps_pd(_mm_shuffle_ps(xLo, xHi, _MM_SHUFFLE(3, 1, 3, 1)));
+  l.br = _mm256_cvtps_pd(_mm_shuffle_ps(yHi, yLo, _MM_SHUFFLE(0, 2, 0, 2)));
+  l.bi = _mm256_xor_pd(_mm256_cvtps_pd(_mm_shuffle_ps(yHi, yLo, _MM_SHUFFLE(1, 3, 1, 3))), sign);  // conj
+  return l;
+}
+
+__attribute__((target("avx2"))) inline void StoreSplit(float* data, int half, int k, __m256d kr, __m256d ki,
+                                                       __m256d mr, __m256d mi) noexcept {
+  const __m128 fkr = _mm256_cvtpd_ps(kr), fki = _mm256_cvtpd_ps(ki);
+  _mm_storeu_ps(data + 2 * k, _mm_unpacklo_ps(fkr, fki));
+  _mm_storeu_ps(data + 2 * k + 4, _mm_unpackhi_ps(fkr, fki));
+  const __m128 fmr = _mm256_cvtpd_ps(mr), fmi = _mm256_cvtpd_ps(mi);
+  const __m128 lanes01 = _mm_unpacklo_ps(fmr, fmi);  // mirror of k, of k+1
+  const __m128 lanes23 = _mm_unpackhi_ps(fmr, fmi);
+  float* m = data + 2 * (half - k - 3);
+  _mm_storeu_ps(m, _mm_shuffle_ps(lanes23, lanes23, _MM_SHUFFLE(1, 0, 3, 2)));
+  _mm_storeu_ps(m + 4, _mm_shuffle_ps(lanes01, lanes01, _MM_SHUFFLE(1, 0, 3, 2)));
+}
+
+__attribute__((target("avx2"))) void SplitForwardFour(float* data, int half, int k, const double* w) noexcept {
+  const SplitLanes l = LoadSplit(data, half, k);
+  const __m256d h = _mm256_set1_pd(0.5), mh = _mm256_set1_pd(-0.5);
+  const __m256d er = _mm256_mul_pd(h, _mm256_add_pd(l.ar, l.br));
+  const __m256d ei = _mm256_mul_pd(h, _mm256_add_pd(l.ai, l.bi));
+  const __m256d o_r = _mm256_mul_pd(h, _mm256_sub_pd(l.ai, l.bi));
+  const __m256d oi = _mm256_mul_pd(mh, _mm256_sub_pd(l.ar, l.br));
+  const __m256d wr = _mm256_loadu_pd(w), wi = _mm256_loadu_pd(w + 4);
+  const __m256d tr = _mm256_sub_pd(_mm256_mul_pd(wr, o_r), _mm256_mul_pd(wi, oi));
+  const __m256d ti = _mm256_add_pd(_mm256_mul_pd(wr, oi), _mm256_mul_pd(wi, o_r));
+  StoreSplit(data, half, k, _mm256_add_pd(er, tr), _mm256_add_pd(ei, ti), _mm256_sub_pd(er, tr),
+             _mm256_xor_pd(_mm256_sub_pd(ei, ti), _mm256_set1_pd(-0.0)));
+}
+
+__attribute__((target("avx2"))) void SplitInverseFour(float* data, int half, int k, const double* w) noexcept {
+  const SplitLanes l = LoadSplit(data, half, k);
+  const __m256d h = _mm256_set1_pd(0.5);
+  const __m256d er = _mm256_mul_pd(h, _mm256_add_pd(l.ar, l.br));
+  const __m256d ei = _mm256_mul_pd(h, _mm256_add_pd(l.ai, l.bi));
+  const __m256d dr = _mm256_mul_pd(h, _mm256_sub_pd(l.ar, l.br));
+  const __m256d di = _mm256_mul_pd(h, _mm256_sub_pd(l.ai, l.bi));
+  const __m256d wr = _mm256_loadu_pd(w), wi = _mm256_loadu_pd(w + 4);
+  const __m256d o_r = _mm256_add_pd(_mm256_mul_pd(dr, wr), _mm256_mul_pd(di, wi));
+  const __m256d oi = _mm256_sub_pd(_mm256_mul_pd(di, wr), _mm256_mul_pd(dr, wi));
+  StoreSplit(data, half, k, _mm256_sub_pd(er, oi), _mm256_add_pd(ei, o_r), _mm256_add_pd(er, oi),
+             _mm256_add_pd(_mm256_xor_pd(ei, _mm256_set1_pd(-0.0)), o_r));
+}
+
 }  // namespace
 
 int FftInitTable(FftExponent& exponent, int n, float* cosTable) noexcept {
@@ -279,7 +342,21 @@ void ToolkitRealFft(float* data, int n, int direction, const float* cosTable, in
     const double z0i = data[1];
     data[0] = static_cast<float>(z0r + z0i);
     data[1] = static_cast<float>(z0r - z0i);
-    for (int k = 1; k <= half / 2; ++k) {
+    int k = 1;
+    if (gWideButterflies) {
+      alignas(32) double w[8];
+      for (; 2 * k + 6 < half; k += 4) {  // the four bins and their four mirrors all distinct
+        for (int j = 0; j < 4; ++j) {
+          float c;
+          float sn;
+          Twiddle(cosTable, tableSize, (k + j) * stride, c, sn);
+          w[j] = c;
+          w[4 + j] = s * sn;
+        }
+        SplitForwardFour(data, half, k, w);
+      }
+    }
+    for (; k <= half / 2; ++k) {
       const int mk = half - k;
       const double ar = data[2 * k], ai = data[2 * k + 1];
       const double br = data[2 * mk], bi = -static_cast<double>(data[2 * mk + 1]);  // conj Z[M-k]
@@ -303,7 +380,21 @@ void ToolkitRealFft(float* data, int n, int direction, const float* cosTable, in
   const double xm = data[1];
   data[0] = static_cast<float>(0.5 * (x0 + xm));
   data[1] = static_cast<float>(0.5 * (x0 - xm));
-  for (int k = 1; k <= half / 2; ++k) {
+  int k = 1;
+  if (gWideButterflies) {
+    alignas(32) double w[8];
+    for (; 2 * k + 6 < half; k += 4) {
+      for (int j = 0; j < 4; ++j) {
+        float c;
+        float sn;
+        Twiddle(cosTable, tableSize, (k + j) * stride, c, sn);
+        w[j] = c;
+        w[4 + j] = -s * sn;
+      }
+      SplitInverseFour(data, half, k, w);
+    }
+  }
+  for (; k <= half / 2; ++k) {
     const int mk = half - k;
     const double ar = data[2 * k], ai = data[2 * k + 1];
     const double br = data[2 * mk], bi = -static_cast<double>(data[2 * mk + 1]);  // conj X[M-k]
