@@ -1,5 +1,6 @@
 #include "product/engines/ToolkitFft.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -87,22 +88,26 @@ void StageTwiddles(const float* cosTable, int tableSize, int half, int step, flo
   }
 }
 
-// Four butterflies per register where the processor has AVX2 (chosen at load); half a
-// multiple of 4.
-__attribute__((target("avx2"))) void ButterfliesWide(float* __restrict lo, float* __restrict hi,
-                                                     const float* wre, const float* wim, int half) noexcept {
+// One whole stage (groups of 2*half values, half a multiple of 4), four butterflies per
+// register where the processor has AVX2 (chosen at load).
+__attribute__((target("avx2"))) void StageWide(float* data, int n, int half, const float* wre,
+                                               const float* wim) noexcept {
   const __m256 negateReal =
       _mm256_castsi256_ps(_mm256_set_epi32(0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN));
-  for (int k = 0; k < 2 * half; k += 8) {
-    const __m256 wr = _mm256_load_ps(wre + k);
-    const __m256 wi = _mm256_load_ps(wim + k);
-    const __m256 b = _mm256_loadu_ps(hi + k);
-    const __m256 swapped = _mm256_permute_ps(b, _MM_SHUFFLE(2, 3, 0, 1));
-    const __m256 t =
-        _mm256_add_ps(_mm256_mul_ps(wr, b), _mm256_xor_ps(_mm256_mul_ps(wi, swapped), negateReal));
-    const __m256 a = _mm256_loadu_ps(lo + k);
-    _mm256_storeu_ps(hi + k, _mm256_sub_ps(a, t));
-    _mm256_storeu_ps(lo + k, _mm256_add_ps(a, t));
+  for (int start = 0; start < n; start += 2 * half) {
+    float* __restrict lo = data + 2 * start;
+    float* __restrict hi = data + 2 * (start + half);
+    for (int k = 0; k < 2 * half; k += 8) {
+      const __m256 wr = _mm256_load_ps(wre + k);
+      const __m256 wi = _mm256_load_ps(wim + k);
+      const __m256 b = _mm256_loadu_ps(hi + k);
+      const __m256 swapped = _mm256_permute_ps(b, _MM_SHUFFLE(2, 3, 0, 1));
+      const __m256 t =
+          _mm256_add_ps(_mm256_mul_ps(wr, b), _mm256_xor_ps(_mm256_mul_ps(wi, swapped), negateReal));
+      const __m256 a = _mm256_loadu_ps(lo + k);
+      _mm256_storeu_ps(hi + k, _mm256_sub_ps(a, t));
+      _mm256_storeu_ps(lo + k, _mm256_add_ps(a, t));
+    }
   }
 }
 
@@ -119,7 +124,7 @@ __attribute__((target("avx2"))) inline SplitLanes LoadSplit(const float* data, i
   const __m128 xLo = _mm_loadu_ps(data + 2 * k);
   const __m128 xHi = _mm_loadu_ps(data + 2 * k + 4);
   const float* m = data + 2 * (half - k - 3);
-  const __m128 yLo = _mm_loadu_ps(m);  // bins half-k-3, half-k-2
+  const __m128 yLo = _mm_loadu_ps(m);      // bins half-k-3, half-k-2
   const __m128 yHi = _mm_loadu_ps(m + 4);  // bins half-k-1, half-k
   const __m256d sign = _mm256_set1_pd(-0.0);
   SplitLanes l;
@@ -143,7 +148,8 @@ __attribute__((target("avx2"))) inline void StoreSplit(float* data, int half, in
   _mm_storeu_ps(m + 4, _mm_shuffle_ps(lanes01, lanes01, _MM_SHUFFLE(1, 0, 3, 2)));
 }
 
-__attribute__((target("avx2"))) void SplitForwardFour(float* data, int half, int k, const double* w) noexcept {
+__attribute__((target("avx2"))) void SplitForwardFour(float* data, int half, int k,
+                                                      const double* w) noexcept {
   const SplitLanes l = LoadSplit(data, half, k);
   const __m256d h = _mm256_set1_pd(0.5), mh = _mm256_set1_pd(-0.5);
   const __m256d er = _mm256_mul_pd(h, _mm256_add_pd(l.ar, l.br));
@@ -157,7 +163,8 @@ __attribute__((target("avx2"))) void SplitForwardFour(float* data, int half, int
              _mm256_xor_pd(_mm256_sub_pd(ei, ti), _mm256_set1_pd(-0.0)));
 }
 
-__attribute__((target("avx2"))) void SplitInverseFour(float* data, int half, int k, const double* w) noexcept {
+__attribute__((target("avx2"))) void SplitInverseFour(float* data, int half, int k,
+                                                      const double* w) noexcept {
   const SplitLanes l = LoadSplit(data, half, k);
   const __m256d h = _mm256_set1_pd(0.5);
   const __m256d er = _mm256_mul_pd(h, _mm256_add_pd(l.ar, l.br));
@@ -217,8 +224,14 @@ void FftTransform(float* data, int m, int sign, const float* cosTable, int table
   // (a - b computed as a + (-b), which is exact) and its imaginary part wr*bi + wi*br, whatever
   // the width of the register it runs in: all paths give the same values.
   const __m128 negateReal = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
-  alignas(32) float wre[2 * kStageTwiddles];
-  alignas(32) float wim[2 * kStageTwiddles];
+  alignas(32) float wre[kStageTwiddles];  // stages below the largest: at most half its size
+  alignas(32) float wim[kStageTwiddles];
+  // The largest stage's twiddles hold every smaller stage's at a stride (the same table
+  // indices): built once, the others are copied from them.
+  const int top = std::min(n / 2, kStageTwiddles);
+  alignas(32) float topRe[2 * kStageTwiddles];
+  alignas(32) float topIm[2 * kStageTwiddles];
+  StageTwiddles(cosTable, tableSize, top, tableSize / (2 * top), fsign, topRe, topIm);
   for (int span = 2; span <= n; span *= 2) {
     const int half = span / 2;
     // Angle 2*pi*k/span is table index k*step.
@@ -245,11 +258,21 @@ void FftTransform(float* data, int m, int sign, const float* cosTable, int table
       }
       continue;
     }
-    StageTwiddles(cosTable, tableSize, half, step, fsign, wre, wim);
+    const float* stageRe = topRe;
+    const float* stageIm = topIm;
+    if (half < top) {
+      const int stride = 2 * (top / half);
+      for (int k = 0; k < half; ++k) {
+        wre[2 * k] = wre[2 * k + 1] = topRe[k * stride];
+        wim[2 * k] = wim[2 * k + 1] = topIm[k * stride];
+      }
+      stageRe = wre;
+      stageIm = wim;
+    }
     if (half == 1) {
       // Groups of two elements: lo and hi of two groups gathered into one register each.
-      const __m128 wr = _mm_set1_ps(wre[0]);
-      const __m128 wi = _mm_set1_ps(wim[0]);
+      const __m128 wr = _mm_set1_ps(stageRe[0]);
+      const __m128 wi = _mm_set1_ps(stageIm[0]);
       int start = 0;
       for (; start + 8 <= n; start += 8) {  // four groups
         float* p = data + 2 * start;
@@ -276,7 +299,7 @@ void FftTransform(float* data, int m, int sign, const float* cosTable, int table
       }
       for (; start < n; start += 2) {
         float* p = data + 2 * start;
-        const float wr1 = wre[0], wi1 = wim[0];
+        const float wr1 = stageRe[0], wi1 = stageIm[0];
         const float br = p[2], bi = p[3];
         const float tr = wr1 * br - wi1 * bi;
         const float ti = wr1 * bi + wi1 * br;
@@ -289,17 +312,15 @@ void FftTransform(float* data, int m, int sign, const float* cosTable, int table
       continue;
     }
     if (half >= 4 && gWideButterflies) {
-      for (int start = 0; start < n; start += span) {
-        ButterfliesWide(data + 2 * start, data + 2 * (start + half), wre, wim, half);
-      }
+      StageWide(data, n, half, stageRe, stageIm);
       continue;
     }
     for (int start = 0; start < n; start += span) {
       float* __restrict lo = data + 2 * start;
       float* __restrict hi = data + 2 * (start + half);
       for (int k = 0; k < 2 * half; k += 4) {
-        const __m128 wr = _mm_load_ps(wre + k);
-        const __m128 wi = _mm_load_ps(wim + k);
+        const __m128 wr = _mm_load_ps(stageRe + k);
+        const __m128 wi = _mm_load_ps(stageIm + k);
         const __m128 b = _mm_loadu_ps(hi + k);
         const __m128 swapped = _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 3, 0, 1));  // bi, br
         // {wr*br + -(wi*bi), wr*bi + wi*br}
