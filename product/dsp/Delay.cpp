@@ -56,4 +56,28 @@ Block* Delay::Process(Block* block) noexcept {
   return block;
 }
 
+bool Delay::IsSilent() const noexcept {
+  for (const std::vector<float>& b : m_buffers) {
+    for (float v : b) {
+      if (v != 0.0f) return false;
+    }
+  }
+  return true;
+}
+
+void Delay::Push(float value, std::size_t count) noexcept {
+  if (m_buffers.empty()) return;
+  const float stored = std::isfinite(value) ? value : 0.0f;
+  const std::size_t length = m_length;
+  std::size_t w = m_write;
+  for (std::vector<float>& b : m_buffers) {
+    w = m_write;
+    for (std::size_t j = 0; j < count; ++j) {
+      b[w] = stored;
+      w = w + 1 == length ? 0 : w + 1;
+    }
+  }
+  m_write = w;
+}
+
 }  // namespace Qor

@@ -1,6 +1,7 @@
 #include "product/dsp/RoomSim.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace Qor {
@@ -78,6 +79,7 @@ ProcessingSpec RoomSim::Prepare(ProcessingSpec spec, const std::vector<double>& 
   m_modCount = 0;
   std::fill(m_lineLeft.begin(), m_lineLeft.end(), 0.0f);
   std::fill(m_lineRight.begin(), m_lineRight.end(), 0.0f);
+  m_linesSilent = true;
   return out;
 }
 
@@ -109,6 +111,7 @@ void RoomSim::ResetFrom(const RoomSim& fresh) noexcept {
   m_dcOutRight = fresh.m_dcOutRight;
   m_dcCoefficient = fresh.m_dcCoefficient;
   m_modCount = fresh.m_modCount;
+  m_linesSilent = fresh.m_linesSilent;
   m_write = write;
   UpdateLayout(size);
 }
@@ -142,20 +145,71 @@ Block* RoomSim::Process(Block* block) noexcept {
   Block* stereo = m_foldDown.Process(block);
   Core::Channel& left = (*stereo)[0];
   Core::Channel& right = (*stereo)[1];
-  const float rateScale = static_cast<float>(m_spec.sampleRate / 44100.0);
-  for (std::size_t i = 0; i < left.size(); ++i) {
-    m_mixTarget = ParameterAt(4, i);
-    const float damp = ParameterAt(2, i);
-    m_damp = damp * damp * damp * 33.0f * rateScale;
-    const float u = 0.8f * ParameterAt(1, i);
-    float t = (m_effectiveSize > u && u > 0.799f) ? m_effectiveSize : u;
-    if (t > 0.91f) t = 0.91f;
-    m_feedback = 0.9f * t;
-    m_lattice = std::min(1.125f * (0.2f * (1.0f - t) + 0.45f * m_feedback), 0.99f);
-    m_modAmount = ParameterAt(3, i);
+  std::size_t i = 0;
+  if (left.size() > 1 && CanPassSilently()) {
+    // All but the last sample take the silent shortcut; the last one runs in full, so that
+    // every member ends as the full steps would leave it.
+    i = left.size() - 1;
+    PassSilently(left, right, i);
+  }
+  for (; i < left.size(); ++i) {
+    SetSampleParameters(i);
     Step(left[i], right[i]);
   }
   return m_spread.Process(stereo);
+}
+
+void RoomSim::SetSampleParameters(std::size_t i) noexcept {
+  const float rateScale = static_cast<float>(m_spec.sampleRate / 44100.0);
+  m_mixTarget = ParameterAt(4, i);
+  const float damp = ParameterAt(2, i);
+  m_damp = damp * damp * damp * 33.0f * rateScale;
+  const float u = 0.8f * ParameterAt(1, i);
+  float t = (m_effectiveSize > u && u > 0.799f) ? m_effectiveSize : u;
+  if (t > 0.91f) t = 0.91f;
+  m_feedback = 0.9f * t;
+  m_lattice = std::min(1.125f * (0.2f * (1.0f - t) + 0.45f * m_feedback), 0.99f);
+  m_modAmount = ParameterAt(3, i);
+}
+
+// A silent room stays silent while its mix is 0: with the lines, the feedback filters and the
+// modulation delays holding zeros and the wet part 0, each step writes +0 everywhere, the
+// output is the dry input (0 + x exactly as the full step computes it), and the modulation
+// delays store -0, the feedback of an empty line. The check follows the full step's
+// arithmetic, signs of zero included, for parameters that hold for the whole block.
+bool RoomSim::CanPassSilently() const noexcept {
+  for (std::size_t p = 1; p < 5; ++p) {
+    if (m_parameterValues[p].size() > 1) return false;
+  }
+  if (!m_linesSilent || ParameterAt(4, 0) != 0.0f) return false;
+  for (float v : {m_mix, m_dampLeft, m_dampRight, m_dcOutLeft, m_dcOutRight}) {
+    if (std::bit_cast<std::uint32_t>(v) != 0u) return false;
+  }
+  if (m_dcInLeft != 0.0f || m_dcInRight != 0.0f) return false;
+  const float damp = ParameterAt(2, 0);
+  const float d = damp * damp * damp * 33.0f * static_cast<float>(m_spec.sampleRate / 44100.0);
+  if (!(d >= 0.0f) || !std::isfinite(d)) return false;
+  const float u = 0.8f * ParameterAt(1, 0);
+  float t = (m_effectiveSize > u && u > 0.799f) ? m_effectiveSize : u;
+  if (t > 0.91f) t = 0.91f;
+  if (!std::isfinite(0.9f * t)) return false;
+  return m_modDelayLeft.IsSilent() && m_modDelayRight.IsSilent();
+}
+
+void RoomSim::PassSilently(Core::Channel& left, Core::Channel& right, std::size_t count) noexcept {
+  for (std::size_t i = 0; i < count; ++i) {
+    left[i] = 0.0f + (std::isfinite(left[i]) ? left[i] : 0.0f);
+    right[i] = 0.0f + (std::isfinite(right[i]) ? right[i] : 0.0f);
+  }
+  if (ParameterAt(3, 0) > 0.0f) {
+    m_modCount += count;
+    m_modDelayLeft.Push(-0.0f, count);
+    m_modDelayRight.Push(-0.0f, count);
+  }
+  const std::uint32_t n = m_length;
+  const auto advance = static_cast<std::uint32_t>(count % n);
+  for (std::uint32_t& p : m_read) p = p + advance >= n ? p + advance - n : p + advance;
+  m_write = m_write + advance >= n ? m_write + advance - n : m_write + advance;
 }
 
 void RoomSim::Step(float& left, float& right) noexcept {
@@ -228,6 +282,7 @@ void RoomSim::Step(float& left, float& right) noexcept {
   m_dcOutRight = yR;
   lineL[m_write] = yL;
   lineR[m_write] = yR;
+  m_linesSilent = m_linesSilent && (std::bit_cast<std::uint32_t>(yL) | std::bit_cast<std::uint32_t>(yR)) == 0u;
 
   const float k = m_lattice;
   for (const LatticeStage& s : kLattice) {

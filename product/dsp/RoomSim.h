@@ -46,7 +46,10 @@ class RoomSim : public Core::Processor {
 
  private:
   void UpdateLayout(float size) noexcept;
+  void SetSampleParameters(std::size_t i) noexcept;
   void Step(float& left, float& right) noexcept;
+  bool CanPassSilently() const noexcept;
+  void PassSilently(Core::Channel& left, Core::Channel& right, std::size_t count) noexcept;
 
   StereoSum m_foldDown;
   StereoToN m_spread;
@@ -78,6 +81,8 @@ class RoomSim : public Core::Processor {
   float m_dcOutRight = 0.0f;
   float m_dcCoefficient = 0.0f;
   std::uint64_t m_modCount = 0;
+  // Every line value is +0: set when the lines are cleared, dropped by the first other write.
+  bool m_linesSilent = true;
 };
 
 }  // namespace Qor

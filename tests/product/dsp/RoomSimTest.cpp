@@ -1,7 +1,9 @@
 // Room simulator and its building blocks: fractional delay, fold-down and spread.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -284,6 +286,42 @@ TEST(RoomSim, MixGainsAndLayoutUpdates) {
   const auto afterNaN = room->GetReadPositions();
   room->Process(&b);
   EXPECT_EQ(room->GetReadPositions()[0], (afterNaN[0] + 256) % room->GetCircularLength());
+}
+
+TEST(RoomSim, SilentRoomGivesTheSameBitsInAnyBlockLength) {
+  // A room at mix 0 with nothing in its lines passes blocks by a shortcut; one-sample blocks
+  // run every step in full. Both must agree bit for bit, through negative zeros and non-finite
+  // input, when the mix opens later (the modulation's position and delays carry over) and
+  // once the mix closes again over a ringing room.
+  const double rate = 48000;
+  const std::size_t total = 48000;
+  std::vector<float> left = TestKit::WhiteNoise(total, 4, 0.5), right = TestKit::WhiteNoise(total, 5, 0.5);
+  for (std::size_t i = 2000; i < 3000; ++i) left[i] = right[i] = (i % 2 == 0) ? -0.0f : 0.0f;
+  left[4001] = NAN;
+  right[4002] = INFINITY;
+  auto mixAt = [](std::size_t i) { return i < 20000 ? 0.0f : (i < 30000 ? 0.4f : 0.0f); };
+  RoomParams p{0.3f, 0.7f, 0.4f, 0.1f, 0.0f};
+  for (std::size_t block : {2u, 64u, 500u}) {
+    auto whole = MakeRoom(rate, 2, block, p);
+    auto single = MakeRoom(rate, 2, 1, p);
+    for (std::size_t at = 0; at + block <= total; at += block) {
+      const float mix = mixAt(at);
+      whole->GetParameterValues()[4].assign(1, mix);
+      single->GetParameterValues()[4].assign(1, mix);
+      Block b{std::vector<float>(left.begin() + at, left.begin() + at + block),
+              std::vector<float>(right.begin() + at, right.begin() + at + block)};
+      const Block out = *whole->Process(&b);
+      for (std::size_t i = 0; i < block; ++i) {
+        Block s{{left[at + i]}, {right[at + i]}};
+        const Block& o = *single->Process(&s);
+        for (std::size_t c = 0; c < 2; ++c) {
+          ASSERT_EQ(std::bit_cast<std::uint32_t>(out[c][i]), std::bit_cast<std::uint32_t>(o[c][0]))
+              << "block " << block << " sample " << at + i << " channel " << c;
+        }
+      }
+      ASSERT_EQ(whole->GetModulationDelayTime(false), single->GetModulationDelayTime(false));
+    }
+  }
 }
 
 TEST(RoomSim, MonoInOutAndNonFiniteInput) {
