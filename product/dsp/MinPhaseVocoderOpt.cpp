@@ -176,7 +176,19 @@ Core::Block* MinPhaseVocoderOpt::Process(Core::Block* block) noexcept {
     for (std::size_t i = 0; i < n; ++i)
       factor[i] = shift.size() >= n && shift.size() != 1 ? shift[i] : (shift.empty() ? 0.0f : shift[0]);
     m_formantSmoother.Process(&m_formant);
-    for (std::size_t i = 0; i < n; ++i) factor[i] = std::exp2(-factor[i] / 12.0f);
+    // The smoothed shift is mostly constant: one exponential per distinct value.
+    std::uint32_t lastBits = 0;
+    float lastFactor = 0.0f;
+    bool haveLast = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto bits = std::bit_cast<std::uint32_t>(factor[i]);
+      if (!haveLast || bits != lastBits) {
+        lastFactor = std::exp2(-factor[i] / 12.0f);
+        lastBits = bits;
+        haveLast = true;
+      }
+      factor[i] = lastFactor;
+    }
     // Channels the carrier does not bring stay silent.
     for (std::size_t c = channels; c < m_carrier.size(); ++c)
       std::fill(m_carrier[c].begin(), m_carrier[c].end(), 0.0);
@@ -217,6 +229,7 @@ Core::Block* MinPhaseVocoderOpt::Process(Core::Block* block) noexcept {
         sum1 = r1[0] * e1[0] * low;
         sum0 += r0[1] * e0[1] * low;
         sum1 += r1[1] * e1[1] * low;
+#pragma GCC unroll 32
         for (std::size_t m = 2; m < kBands; ++m) {
           sum0 += r0[m] * e0[m];
           sum1 += r1[m] * e1[m];

@@ -1,6 +1,9 @@
 #include "product/dsp/Static2PoleFilters.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace Qor {
@@ -15,13 +18,28 @@ void StaticBiquadState::Run(const BiquadCoefficients& k, std::size_t channel, fl
   if (channel >= m_z1.size()) return;
   double z1 = m_z1[channel];
   double z2 = m_z2[channel];
-  for (std::size_t i = 0; i < n; ++i) {
+  std::size_t i = 0;
+  // A constant input (a parameter being smoothed) usually brings the state to a point it no
+  // longer leaves; from there every step repeats the last output, which is copied instead.
+  const auto first = std::bit_cast<std::uint32_t>(n > 0 ? samples[0] : 0.0f);
+  while (i < n && std::bit_cast<std::uint32_t>(samples[i]) == first) ++i;
+  const bool constant = i == n && n > 1;
+  i = 0;
+  for (; i < n; ++i) {
     double x = samples[i];
     if (!std::isfinite(x)) x = 0.0;
     const double y = k.b0 * x + z1;
-    z1 = k.b1 * x - k.a1 * y + z2;
-    z2 = k.b2 * x - k.a2 * y;
+    const double n1 = k.b1 * x - k.a1 * y + z2;
+    const double n2 = k.b2 * x - k.a2 * y;
     samples[i] = static_cast<float>(y);
+    const bool settled = constant && std::bit_cast<std::uint64_t>(n1) == std::bit_cast<std::uint64_t>(z1) &&
+                         std::bit_cast<std::uint64_t>(n2) == std::bit_cast<std::uint64_t>(z2);
+    z1 = n1;
+    z2 = n2;
+    if (settled) {
+      std::fill(samples + i + 1, samples + n, samples[i]);
+      break;
+    }
   }
   // Finite inputs can still overflow a state; start again from rest rather than stay stuck.
   if (!std::isfinite(z1) || !std::isfinite(z2)) z1 = z2 = 0.0;
