@@ -287,24 +287,28 @@ void Chorus(DspEngine& e, const BlockArgs& a, bool graphVariant, int n) noexcept
   float phase = e.chorusPhase;
   float* left = e.hostBank[5].data();
   float* right = e.hostBank[6].data();
-  for (int i = 0; i < n; ++i) {
-    phase = static_cast<float>(std::fmod(static_cast<double>(phase) + step, kTwoPi));
-    float targetLeft, targetRight;
-    if (graphVariant) {
-      targetLeft = 0.25f * (amount * (0.5f - 0.5f * std::sin(phase)) + 1.0f - amount);
-      targetRight = 0.25f * (amount * (0.5f - 0.5f * std::cos(phase)) + 1.0f - amount);
-    } else {
-      const float s1 = std::sin(phase), c1 = std::cos(phase);
-      const float s2 = 2.0f * s1 * c1, c2 = 1.0f - 2.0f * s1 * s1;
-      const float mLeft = 0.5f * (0.25f * (s2 + s1) - 0.5f * c1);
-      const float mRight = 0.5f * (0.25f * (c2 + c1) - 0.5f * s1);
-      targetLeft = 0.1f * (amount * (0.5f - mLeft) + 1.0f - amount);
-      targetRight = 0.1f * (amount * (0.5f - mRight) + 1.0f - amount);
+  // The delay targets of a stretch of samples first, then each line runs the stretch.
+  constexpr int kStretch = 64;
+  float targetsLeft[kStretch];
+  float targetsRight[kStretch];
+  for (int start = 0; start < n; start += kStretch) {
+    const int m = std::min(kStretch, n - start);
+    for (int i = 0; i < m; ++i) {
+      phase = static_cast<float>(std::fmod(static_cast<double>(phase) + step, kTwoPi));
+      if (graphVariant) {
+        targetsLeft[i] = 0.25f * (amount * (0.5f - 0.5f * std::sin(phase)) + 1.0f - amount);
+        targetsRight[i] = 0.25f * (amount * (0.5f - 0.5f * std::cos(phase)) + 1.0f - amount);
+      } else {
+        const float s1 = std::sin(phase), c1 = std::cos(phase);
+        const float s2 = 2.0f * s1 * c1, c2 = 1.0f - 2.0f * s1 * s1;
+        const float mLeft = 0.5f * (0.25f * (s2 + s1) - 0.5f * c1);
+        const float mRight = 0.5f * (0.25f * (c2 + c1) - 0.5f * s1);
+        targetsLeft[i] = 0.1f * (amount * (0.5f - mLeft) + 1.0f - amount);
+        targetsRight[i] = 0.1f * (amount * (0.5f - mRight) + 1.0f - amount);
+      }
     }
-    RoomDelayLineSetDelay(e.chorusLines[0], targetLeft, false);
-    RoomDelayLineSetDelay(e.chorusLines[1], targetRight, false);
-    RoomDelayLineProcess(e.chorusLines[0], left + i, left + i, 1);
-    RoomDelayLineProcess(e.chorusLines[1], right + i, right + i, 1);
+    RoomDelayLineProcessGliding(e.chorusLines[0], targetsLeft, left + start, m);
+    RoomDelayLineProcessGliding(e.chorusLines[1], targetsRight, right + start, m);
   }
   e.chorusPhase = std::isfinite(phase) ? phase : 0.0f;
 }

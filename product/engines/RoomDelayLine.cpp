@@ -87,6 +87,50 @@ void RoomDelayLineProcess(RoomDelayLine& line, const float* input, float* output
   line.cleared = false;
 }
 
+void RoomDelayLineProcessGliding(RoomDelayLine& line, const float* fractions, float* samples, int count) noexcept {
+  if (count <= 0) return;
+  auto targetFor = [&line](float fraction) noexcept {
+    float distance = fraction * line.maxDistance;
+    if (!(distance > 0.0f)) distance = 0.0f;
+    if (distance > line.maxDistance) distance = line.maxDistance;
+    return ClampDelay(line, distance * line.lineRate / line.speedOfSound);
+  };
+  if (!line.active || !line.buffer) {
+    line.targetDelay = targetFor(fractions[count - 1]);
+    return;
+  }
+  float* ring = line.buffer.get();
+  const int size = line.capacity + 1;
+  int w = line.writePosition;
+  float current = line.currentDelay;
+  float target = line.targetDelay;
+  for (int n = 0; n < count; ++n) {
+    target = targetFor(fractions[n]);
+    current = (3000.0f * current + target) * 0.00033322226954624057f;
+    const int i = static_cast<int>(current);
+    const float f = current - static_cast<float>(i);
+    int ia, ib;
+    if (i >= 0 && i < size) {
+      ia = w + i;
+      if (ia >= size) ia -= size;
+      ib = ia + 1;
+      if (ib >= size) ib -= size;
+    } else {
+      ia = (w + i % size + size) % size;
+      ib = (w + (i + 1) % size + size) % size;
+    }
+    const float a = ring[ia];
+    const float b = ring[ib];
+    ring[w] = samples[n];
+    w = w == 0 ? size - 1 : w - 1;
+    samples[n] = a + (b - a) * f;
+  }
+  line.writePosition = w;
+  line.currentDelay = current;
+  line.targetDelay = target;
+  line.cleared = false;
+}
+
 void RoomDelayLineClear(RoomDelayLine& line) noexcept {
   if (line.cleared || !line.buffer) return;
   line.writePosition = 0;

@@ -1,6 +1,7 @@
 // The engine's small stages: peaking equaliser, fractional and alignment delays, gain smoother.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -156,6 +157,40 @@ TEST(RoomDelayLine, ClearSilencesAndInactiveLineLeavesTheOutput) {
   std::vector<float> y(10, 3.0f);
   RoomDelayLineProcess(idle, y.data(), y.data(), 10);
   for (float v : y) EXPECT_EQ(v, 3.0f);
+}
+
+TEST(RoomDelayLine, GlidingStretchEqualsSetDelayAndProcessPerSample) {
+  // Targets sweeping past both clamps (negative, beyond the longest distance, NaN) on a chorus
+  // line and a reverb modulation line, also while the line is inactive.
+  const auto noise = TestKit::WhiteNoise(3000, 7);
+  std::vector<float> fractions(noise.size());
+  for (std::size_t i = 0; i < fractions.size(); ++i)
+    fractions[i] = 0.5f + 0.7f * std::sin(static_cast<float>(i) * 0.01f);
+  fractions[100] = std::numeric_limits<float>::quiet_NaN();
+  for (int kind = 0; kind < 3; ++kind) {
+    RoomDelayLine single, stretch;
+    if (kind == 0) {
+      RoomDelayLineInitChorus(single);
+      RoomDelayLineInitChorus(stretch);
+    } else if (kind == 1) {
+      RoomDelayLineInit(single, 96000.0f, 10);
+      RoomDelayLineInit(stretch, 96000.0f, 10);
+    }
+    auto a = noise;
+    auto b = noise;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      RoomDelayLineSetDelay(single, fractions[i], false);
+      RoomDelayLineProcess(single, &a[i], &a[i], 1);
+    }
+    for (std::size_t at = 0; at < b.size(); at += 77) {
+      const int m = static_cast<int>(std::min<std::size_t>(77, b.size() - at));
+      RoomDelayLineProcessGliding(stretch, fractions.data() + at, b.data() + at, m);
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << kind << " at " << i;
+    EXPECT_EQ(single.targetDelay, stretch.targetDelay);
+    EXPECT_EQ(single.currentDelay, stretch.currentDelay);
+    EXPECT_EQ(single.writePosition, stretch.writePosition);
+  }
 }
 
 TEST(LatencyDelay, DelaysByWholeSamplesAndRefusesOutOfRange) {
