@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <complex>
 #include <numbers>
 #include <vector>
@@ -152,6 +155,36 @@ TEST(Static2PoleFilters, NonFiniteInputDoesNotPoisonTheState) {
   lp.Process(&bad);
   reference.Process(&clean);
   EXPECT_EQ(bad, clean);
+}
+
+TEST(Static2PoleFilters, ConstantInputGivesTheSameBitsInAnyBlockLength) {
+  // A constant block lets a settled filter copy its output instead of stepping; one-sample
+  // blocks always step. Steps between constants, a NaN stretch and negative zeros included.
+  std::vector<float> input(60000);
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    const std::size_t part = i / 6000;
+    input[i] = part == 3 ? NAN : (part == 5 ? -0.0f : 0.25f * static_cast<float>(part % 4) - 0.3f);
+  }
+  for (int kind = 0; kind < 2; ++kind) {
+    auto make = [kind]() -> std::unique_ptr<Qor::Core::Processor> {
+      if (kind == 0) return std::make_unique<Qor::Static2PoleLowPass>();
+      return std::make_unique<Qor::Static2PoleHighPass>();
+    };
+    auto whole = make();
+    auto single = make();
+    whole->Prepare({48000, 1, 256}, {60.0});
+    single->Prepare({48000, 1, 1}, {60.0});
+    for (std::size_t at = 0; at < input.size(); at += 250) {
+      Block b{std::vector<float>(input.begin() + at, input.begin() + at + 250)};
+      whole->Process(&b);
+      for (std::size_t i = 0; i < 250; ++i) {
+        Block s{{input[at + i]}};
+        single->Process(&s);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(s[0][0]), std::bit_cast<std::uint32_t>(b[0][i]))
+            << kind << " at " << at + i;
+      }
+    }
+  }
 }
 
 TEST(Gain, AppliesTheBlockValueOrTheSampleValues) {
