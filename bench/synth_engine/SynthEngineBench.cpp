@@ -3,7 +3,8 @@
 // at 48 and 96 kHz, in each pitch-quantiser mode (0 off, 1 all notes, 2 the played notes).
 // Blocks of 512 samples with an event callback and one scheduled event list per block, as the
 // product drives it. Times are the thread's CPU time, so that other load on a shared machine
-// does not count as ours. The waveform cache goes to a private temporary folder.
+// does not count as ours. The waveform cache goes to a private temporary folder. Denormals are
+// flushed to zero, as the engine's process entry sets them.
 #include <stdlib.h>
 #include <time.h>
 
@@ -15,6 +16,7 @@
 
 #include "AllocCounter.h"
 #include "Bench.h"
+#include "product/engines/DenormalMode.h"
 #include "product/engines/SynthEngine.h"
 #include "product/engines/SynthMath.h"
 #include "product/engines/SynthPitchTracker.h"
@@ -158,6 +160,8 @@ void TrackerCase(float rate) {
 
 // An optional argument runs only the cases whose name contains it (for profiling one case).
 int main(int argc, char** argv) {
+  // The engine's process entry runs with flush-to-zero and denormals-are-zero; so does this.
+  Qor::Engines::SetFlushToZero();
   const std::string only = argc > 1 ? argv[1] : "";
   auto wanted = [&](const std::string& name) { return only.empty() || name.find(only) != std::string::npos; };
   for (float rate : {48000.0f, 96000.0f})

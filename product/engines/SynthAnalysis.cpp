@@ -109,7 +109,9 @@ SpectralFreeze::SpectralFreeze(double sampleRate)
       analysisMag_(kFrame),
       analysisFreq_(kFrame),
       scratch_(std::size_t(AnalyseFrameScratchSize(kFrame))),
-      history_(4 * std::size_t(kFrame)) {}
+      history_(4 * std::size_t(kFrame)) {
+  PrepareFftTables(kFrame);
+}
 
 void SpectralFreeze::Process(bool capture, bool bypass, int n, const float* input, float* output) noexcept {
   constexpr float kStep = 1.0f / float(kFade);

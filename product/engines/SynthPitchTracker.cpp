@@ -365,6 +365,8 @@ PitchTracker::PitchTracker(int analysisSize, int overlap, float sampleRate, floa
   for (int i = 0; i < n_; ++i)
     window_[std::size_t(i)] = float(0.5 - 0.5 * std::cos(kTwoPi * double(i) / double(n_)));
   ReserveTargets(128);
+  // The period estimate's real transform of n_ points runs a complex one of n_/2 per hop.
+  PrepareFftTables(n_ / 2);
 }
 
 void PitchTracker::ReserveTargets(int count) {

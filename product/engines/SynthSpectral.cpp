@@ -3,6 +3,9 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -42,7 +45,90 @@ __attribute__((target("avx2"))) void ButterfliesWide(float* __restrict lo, float
 
 const bool gWideButterflies = ProcessorHasAvx2();
 
+// Twiddles of one transform size and sign, in the order the transforms advance them.
+struct FftTables {
+  // ComplexFft: per stage of half size h >= 2, at offset 2(h - 2), each factor twice (the real
+  // and imaginary slot of a complex value).
+  std::vector<float> real, imag;
+  // RealFft of 2n points: (wr, wi) for i = 2..n/2.
+  std::vector<double> split;
+};
+
+constexpr int kMaxTableBits = 16;
+// [sign > 0][log2 n]; published once built, never changed after.
+std::atomic<const FftTables*> gTables[2][kMaxTableBits + 1];
+std::mutex gTablesMutex;
+
+int Log2(int n) noexcept { return int(std::lround(std::log2(double(n)))); }
+
+// The twiddle recurrence of ComplexFft's stage of the given half size, from m = 0.
+template <typename Emit>
+void StageTwiddles(int half, int sign, Emit emit) {
+  const double theta = kTwoPi / double(2 * half);
+  const double stepR = std::cos(theta);
+  const double stepI = double(sign) * std::sin(theta);
+  double wr = 1.0, wi = 0.0;
+  for (int m = 0; m < half; ++m) {
+    emit(m, wr, wi);
+    const double nr = wr * stepR - wi * stepI;
+    wi = wr * stepI + wi * stepR;
+    wr = nr;
+  }
+}
+
+// The split step's twiddle recurrence of RealFft over n real values.
+void SplitTwiddles(int n, int sign, double* out) {
+  double theta = kPi / double(n >> 1);
+  if (sign != 1) theta = -theta;
+  const double wtemp = std::sin(0.5 * theta);
+  const double wpr = -2.0 * wtemp * wtemp;
+  const double wpi = std::sin(theta);
+  double wr = 1.0 + wpr;
+  double wi = wpi;
+  for (int i = 2; i <= (n >> 2); ++i) {
+    *out++ = wr;
+    *out++ = wi;
+    const double w0 = wr;
+    wr = wr + wr * wpr - wi * wpi;
+    wi = wi + wi * wpr + w0 * wpi;
+  }
+}
+
+const FftTables* TablesFor(int n, int sign) noexcept {
+  if (n < 2 || (n & (n - 1)) != 0) return nullptr;
+  const int bits = Log2(n);
+  if (bits > kMaxTableBits) return nullptr;
+  return gTables[sign > 0 ? 1 : 0][bits].load(std::memory_order_acquire);
+}
+
 }  // namespace
+
+void PrepareFftTables(int n) {
+  if (n < 2 || (n & (n - 1)) != 0) return;
+  const int bits = Log2(n);
+  if (bits > kMaxTableBits) return;
+  std::lock_guard<std::mutex> lock(gTablesMutex);
+  for (int sign : {-1, 1}) {
+    auto& slot = gTables[sign > 0 ? 1 : 0][bits];
+    if (slot.load(std::memory_order_acquire)) continue;
+    auto tables = std::make_unique<FftTables>();
+    tables->real.assign(2 * std::size_t(n), 0.0f);
+    tables->imag.assign(2 * std::size_t(n), 0.0f);
+    for (int half = 2; half < n; half <<= 1) {
+      float* re = tables->real.data() + 2 * (half - 2);
+      float* im = tables->imag.data() + 2 * (half - 2);
+      StageTwiddles(half, sign, [&](int m, double wr, double wi) {
+        re[2 * m] = re[2 * m + 1] = float(wr);
+        im[2 * m] = im[2 * m + 1] = float(wi);
+      });
+    }
+    const int real = 2 * n;
+    tables->split.assign(2 * std::size_t(std::max(real / 4 - 1, 0)), 0.0);
+    if (real >= 4) SplitTwiddles(real, sign, tables->split.data());
+    // Kept for the life of the process: transforms may read them from any thread.
+    slot.store(tables.release(), std::memory_order_release);
+  }
+}
 
 void ComplexFft(float* data, int n, int sign) noexcept {
   if (n < 2) return;
@@ -60,9 +146,35 @@ void ComplexFft(float* data, int n, int sign) noexcept {
     j |= bit;
   }
   const int stages = int(std::lround(std::log2(double(n))));
+  const FftTables* tables = TablesFor(n, sign);
   int size = 2;
   for (int s = 0; s < stages; ++s, size <<= 1) {
     const int half = size / 2;
+    if (tables && half >= 2) {
+      // The prepared twiddles of this stage: the same values as advancing them below.
+      const float* twr = tables->real.data() + 2 * (half - 2);
+      const float* twi = tables->imag.data() + 2 * (half - 2);
+      const __m128 negateReal = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
+      for (int start = 0; start < n; start += size) {
+        float* __restrict lo = data + 2 * start;
+        float* __restrict hi = lo + 2 * half;
+        if (gWideButterflies && half % 4 == 0) {
+          ButterfliesWide(lo, hi, twr, twi, half);
+          continue;
+        }
+        for (int k = 0; k < 2 * half; k += 4) {
+          const __m128 fr = _mm_loadu_ps(twr + k);
+          const __m128 fi = _mm_loadu_ps(twi + k);
+          const __m128 q = _mm_loadu_ps(hi + k);
+          const __m128 swapped = _mm_shuffle_ps(q, q, _MM_SHUFFLE(2, 3, 0, 1));
+          const __m128 t = _mm_add_ps(_mm_mul_ps(fr, q), _mm_xor_ps(_mm_mul_ps(fi, swapped), negateReal));
+          const __m128 a = _mm_loadu_ps(lo + k);
+          _mm_storeu_ps(hi + k, _mm_sub_ps(a, t));
+          _mm_storeu_ps(lo + k, _mm_add_ps(a, t));
+        }
+      }
+      continue;
+    }
     // The twiddle is advanced in double precision: in single precision its drift over the
     // longest stages would leave spurious harmonics only about 110 dB down in 8192-point tables.
     const double theta = kTwoPi / double(size);
@@ -138,6 +250,27 @@ void RealFft(float* data, int n, int sign) noexcept {
     c2 = 0.5f;
     theta = -theta;
   }
+  const FftTables* tables = TablesFor(n >> 1, sign);
+  if (tables) {
+    // The prepared twiddles: the same values as the recurrence below.
+    const double* w = tables->split.data();
+    const int np3 = n + 3;
+    for (int i = 2; i <= (n >> 2); ++i, w += 2) {
+      const double wr = w[0], wi = w[1];
+      const int i1 = i + i - 1;
+      const int i2 = 1 + i1;
+      const int i3 = np3 - i2;
+      const int i4 = 1 + i3;
+      const float h1r = 0.5f * (d[i1] + d[i3]);
+      const float h1i = 0.5f * (d[i2] - d[i4]);
+      const float h2r = -c2 * (d[i2] + d[i4]);
+      const float h2i = c2 * (d[i1] - d[i3]);
+      d[i1] = float(h1r + wr * h2r - wi * h2i);
+      d[i2] = float(h1i + wr * h2i + wi * h2r);
+      d[i3] = float(h1r - wr * h2r + wi * h2i);
+      d[i4] = float(-h1i + wr * h2i + wi * h2r);
+    }
+  } else {
   const double wtemp = std::sin(0.5 * theta);
   const double wpr = -2.0 * wtemp * wtemp;
   const double wpi = std::sin(theta);
@@ -160,6 +293,7 @@ void RealFft(float* data, int n, int sign) noexcept {
     const double w0 = wr;
     wr = wr + wr * wpr - wi * wpi;
     wi = wi + wi * wpr + w0 * wpi;
+  }
   }
   const float h = d[1], g = d[2];
   if (sign == 1) {

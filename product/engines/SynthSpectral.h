@@ -10,6 +10,11 @@ namespace Qor::Synth {
 // sign -1 is the forward transform, +1 the unscaled inverse.
 void ComplexFft(float* data, int n, int sign) noexcept;
 
+// Computes once per process the twiddle factors of ComplexFft of n points and of RealFft of 2n
+// points (both signs), which the transforms then read instead of advancing them per call; the
+// results are the same. Allocates: call while preparing, not on the audio thread. Thread-safe.
+void PrepareFftTables(int n);
+
 // In place, n real values (n a power of two, >= 4). sign +1: into the packed spectrum of the
 // sign +1 transform (float 0 = X_0, float 1 = X_{n/2}, floats 2m, 2m+1 = X_m). sign -1: back,
 // giving n/2 times the original values.
