@@ -27,8 +27,14 @@ namespace {
 
 // The lag transform's butterflies four at a time where the processor has AVX2: the same
 // operations on each value as the two-wide loops (no fused multiply-add).
-__attribute__((target("avx2"))) void ForwardButterfliesWide(double* pr, double* pi, double* qr, double* qi,
-                                                            const double* wr, const double* wi, int half) noexcept {
+__attribute__((target("avx2"))) void ForwardButterfliesWide(double* re, double* im, int n, int size, const double* wr,
+                                                            const double* wi) noexcept {
+  const int half = size / 2;
+  for (int start = 0; start < n; start += size) {
+  double* pr = re + start;
+  double* pi = im + start;
+  double* qr = pr + half;
+  double* qi = pi + half;
   for (int k = 0; k < half; k += 4) {
     const __m256d ar = _mm256_loadu_pd(pr + k), ai = _mm256_loadu_pd(pi + k);
     const __m256d br = _mm256_loadu_pd(qr + k), bi = _mm256_loadu_pd(qi + k);
@@ -39,12 +45,18 @@ __attribute__((target("avx2"))) void ForwardButterfliesWide(double* pr, double* 
     _mm256_storeu_pd(qr + k, _mm256_sub_pd(_mm256_mul_pd(dr, cr), _mm256_mul_pd(di, ci)));
     _mm256_storeu_pd(qi + k, _mm256_add_pd(_mm256_mul_pd(dr, ci), _mm256_mul_pd(di, cr)));
   }
+  }
 }
 
-__attribute__((target("avx2"))) void InverseButterfliesWide(double* pr, double* pi, double* qr, double* qi,
-                                                            const double* wr, const double* wiTable,
-                                                            int half) noexcept {
+__attribute__((target("avx2"))) void InverseButterfliesWide(double* re, double* im, int n, int size, const double* wr,
+                                                            const double* wiTable) noexcept {
   const __m256d negate = _mm256_set1_pd(-0.0);
+  const int half = size / 2;
+  for (int start = 0; start < n; start += size) {
+  double* pr = re + start;
+  double* pi = im + start;
+  double* qr = pr + half;
+  double* qi = pi + half;
   for (int k = 0; k < half; k += 4) {
     const __m256d cr = _mm256_loadu_pd(wr + k), ci = _mm256_xor_pd(_mm256_loadu_pd(wiTable + k), negate);
     const __m256d br = _mm256_loadu_pd(qr + k), bi = _mm256_loadu_pd(qi + k);
@@ -55,6 +67,7 @@ __attribute__((target("avx2"))) void InverseButterfliesWide(double* pr, double* 
     _mm256_storeu_pd(qi + k, _mm256_sub_pd(ai, ti));
     _mm256_storeu_pd(pr + k, _mm256_add_pd(ar, tr));
     _mm256_storeu_pd(pi + k, _mm256_add_pd(ai, ti));
+  }
   }
 }
 
@@ -69,7 +82,6 @@ LagAutocorrelator::LagAutocorrelator(int n)
       reversed_(std::size_t(n)),
       re_(std::size_t(n)),
       im_(std::size_t(n)),
-      power_(std::size_t(n + 1)),
       wide_(ProcessorHasAvx2()) {
   // Stage of size m starts at offset m/2 - 1 + ... : offsets 0, 1, 3, 7, ... (m/2 - 1).
   for (int size = 2; size <= n; size <<= 1) {
@@ -119,15 +131,15 @@ void LagAutocorrelator::ForwardHalfZero(double* re, double* im) noexcept {
     const int half = size / 2;
     const double* wr = twiddleRe_.data() + (half - 1);
     const double* wi = twiddleIm_.data() + (half - 1);
+    if (wide_ && half >= 4) {
+      ForwardButterfliesWide(re, im, n, size, wr, wi);
+      continue;
+    }
     for (int start = 0; start < n; start += size) {
       double* pr = re + start;
       double* pi = im + start;
       double* qr = pr + half;
       double* qi = pi + half;
-      if (wide_ && half >= 4) {
-        ForwardButterfliesWide(pr, pi, qr, qi, wr, wi, half);
-        continue;
-      }
       // Two butterflies per SSE register (half is even here), the same operations each.
       for (int k = 0; k < half; k += 2) {
         const __m128d ar = _mm_loadu_pd(pr + k), ai = _mm_loadu_pd(pi + k);
@@ -163,16 +175,16 @@ void LagAutocorrelator::InverseFromReversed(double* re, double* im) noexcept {
     const int half = size / 2;
     const double* wr = twiddleRe_.data() + (half - 1);
     const double* wiTable = twiddleIm_.data() + (half - 1);
+    // The table holds the forward exponent; the inverse uses its conjugate.
+    if (wide_ && half >= 4) {
+      InverseButterfliesWide(re, im, n, size, wr, wiTable);
+      continue;
+    }
     for (int start = 0; start < n; start += size) {
       double* pr = re + start;
       double* pi = im + start;
       double* qr = pr + half;
       double* qi = pi + half;
-      // The table holds the forward exponent; the inverse uses its conjugate.
-      if (wide_ && half >= 4) {
-        InverseButterfliesWide(pr, pi, qr, qi, wr, wiTable, half);
-        continue;
-      }
       // Two butterflies per SSE register (half is even here), the same operations each.
       const __m128d negate = _mm_set1_pd(-0.0);
       for (int k = 0; k < half; k += 2) {
@@ -202,8 +214,14 @@ void LagAutocorrelator::Compute(const float* x, double* r) noexcept {
   }
   ForwardHalfZero(zr, zi);  // Z[k] now sits at rev[k]
 
-  // Power spectrum P[k] = |X[k]|^2 of the 2n-point transform, k = 0..n (Z is periodic in n).
-  for (int k = 0; k <= n; ++k) {
+  // Power spectrum P[k] = |X[k]|^2 of the 2n-point transform, k = 0..n, from Z[k] and
+  // conj Z[n - k] (Z periodic in n); then the input of the inverse transform at k from P[k] and
+  // P[n - k]: even lags from P[k] + P[k + n], odd lags from (P[k] - P[k + n]) e^(+i pi k/n),
+  // both in one n-point transform (real and imaginary parts), fed in bit-reversed order.
+  // k and n - k need the same two values of Z and of P, so they are done together, one per
+  // lane, with the same operations as one at a time.
+  const double* sp = split_.data();
+  auto power = [&](int k) {
     const int a = rev[k == n ? 0 : k], b = rev[k == 0 ? 0 : n - k];
     const double ar = zr[a], ai = zi[a];
     const double cr = zr[b], ci = -zi[b];  // conj(Z[n-k])
@@ -211,23 +229,47 @@ void LagAutocorrelator::Compute(const float* x, double* r) noexcept {
     // O = (Z - conj Z') / 2i
     const double or_ = 0.5 * (ai - ci), oi = -0.5 * (ar - cr);
     // W^k = e^(-i pi k / n)
-    const double wr = split_[2 * std::size_t(k)], wi = -split_[2 * std::size_t(k) + 1];
+    const double wr = sp[2 * std::size_t(k)], wi = -sp[2 * std::size_t(k) + 1];
     const double xr = er + wr * or_ - wi * oi;
     const double xi = ei + wr * oi + wi * or_;
-    power_[std::size_t(k)] = xr * xr + xi * xi;
-  }
-
-  // Back: even lags from P[k] + P[k+n], odd lags from (P[k] - P[k+n]) e^(+i pi k/n), both in
-  // one n-point transform (real and imaginary parts), fed in bit-reversed order.
-  for (int k = 0; k < n; ++k) {
-    const double p = power_[std::size_t(k)];
-    const double q = power_[std::size_t(n - k)];
+    return xr * xr + xi * xi;
+  };
+  auto feed = [&](int k, double p, double q) {
     const double f = p + q;
     const double g = p - q;
-    const double cr = split_[2 * std::size_t(k)], ci = split_[2 * std::size_t(k) + 1];
+    const double cr = sp[2 * std::size_t(k)], ci = sp[2 * std::size_t(k) + 1];
     // w = F + i G, G complex: w = (F - g ci) + i (g cr)
     zr[rev[k]] = f - g * ci;
     zi[rev[k]] = g * cr;
+  };
+  {
+    const double p0 = power(0), pn = power(n), ph = power(n / 2);
+    feed(0, p0, pn);
+    feed(n / 2, ph, ph);
+  }
+  const __m128d half = _mm_set1_pd(0.5), minusHalf = _mm_set1_pd(-0.5), negate = _mm_set1_pd(-0.0);
+  for (int k = 1; k < n / 2; ++k) {
+    const int a = rev[k], b = rev[n - k];
+    // Lane 0 for k, lane 1 for n - k.
+    const __m128d ar = _mm_set_pd(zr[b], zr[a]), ai = _mm_set_pd(zi[b], zi[a]);
+    const __m128d cr = _mm_set_pd(zr[a], zr[b]);
+    const __m128d ci = _mm_xor_pd(_mm_set_pd(zi[a], zi[b]), negate);
+    const __m128d er = _mm_mul_pd(half, _mm_add_pd(ar, cr)), ei = _mm_mul_pd(half, _mm_add_pd(ai, ci));
+    const __m128d or_ = _mm_mul_pd(half, _mm_sub_pd(ai, ci)), oi = _mm_mul_pd(minusHalf, _mm_sub_pd(ar, cr));
+    const __m128d splitR = _mm_set_pd(sp[2 * std::size_t(n - k)], sp[2 * std::size_t(k)]);
+    const __m128d splitI = _mm_set_pd(sp[2 * std::size_t(n - k) + 1], sp[2 * std::size_t(k) + 1]);
+    const __m128d wr = splitR, wi = _mm_xor_pd(splitI, negate);
+    const __m128d xr = _mm_sub_pd(_mm_add_pd(er, _mm_mul_pd(wr, or_)), _mm_mul_pd(wi, oi));
+    const __m128d xi = _mm_add_pd(_mm_add_pd(ei, _mm_mul_pd(wr, oi)), _mm_mul_pd(wi, or_));
+    const __m128d p = _mm_add_pd(_mm_mul_pd(xr, xr), _mm_mul_pd(xi, xi));  // P[k], P[n - k]
+    const __m128d q = _mm_shuffle_pd(p, p, 1);                            // P[n - k], P[k]
+    const __m128d f = _mm_add_pd(p, q), g = _mm_sub_pd(p, q);
+    const __m128d outR = _mm_sub_pd(f, _mm_mul_pd(g, splitI));
+    const __m128d outI = _mm_mul_pd(g, splitR);
+    zr[a] = _mm_cvtsd_f64(outR);
+    zr[b] = _mm_cvtsd_f64(_mm_unpackhi_pd(outR, outR));
+    zi[a] = _mm_cvtsd_f64(outI);
+    zi[b] = _mm_cvtsd_f64(_mm_unpackhi_pd(outI, outI));
   }
   InverseFromReversed(zr, zi);
   const double scale = 1.0 / double(2 * n);

@@ -30,7 +30,6 @@ class LagAutocorrelator {
   std::vector<double> split_;                  // cos, sin of 2 pi k / 2n, k <= n
   std::vector<int> reversed_;
   std::vector<double> re_, im_;  // n complex values
-  std::vector<double> power_;    // n + 1 values
   bool wide_ = false;            // four butterflies per register (AVX2, chosen at creation)
 };
 
