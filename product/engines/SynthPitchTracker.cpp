@@ -493,40 +493,45 @@ void PitchTracker::RunHop() noexcept {
   std::memcpy(copy2_.data(), queue_.data(), sizeof(float) * std::size_t(n));
   std::memmove(acc_.data(), acc_.data() + h, sizeof(float) * std::size_t(n));
 
-  // Centre clipping of copy 1.
-  double mean = 0.0;
-  for (int i = 0; i < n; ++i) mean += std::fabs(double(copy1_[std::size_t(i)]));
-  mean /= double(n);
-  const double clip = 0.5 * mean;
-  for (int i = 0; i < n; ++i)
-    if (std::fabs(double(copy1_[std::size_t(i)])) < clip) copy1_[std::size_t(i)] = 0.0f;
-
   // Hann window on copy 2, then the lag of its autocorrelation.
   for (int i = 0; i < n; ++i) copy2_[std::size_t(i)] *= window_[std::size_t(i)];
   lagAutocorrelator_.Compute(copy2_.data(), lagValues_.data());
   const int lag = ChooseLag(lagValues_.data(), n);
   lag_ = lag;
 
-  // Periodicity: how much the windowed frame differs from itself one lag later.
-  double s1 = 0.0, s2 = 0.0;
+  // Periodicity: how much the windowed frame differs from itself one lag later. The mean
+  // magnitude of copy 1 for its centre clipping is summed in the same loop: three separate
+  // running sums, each in its own order, that the processor advances side by side.
+  double s1 = 0.0, s2 = 0.0, mean = 0.0;
   {
     const float* w = window_.data();
     const float* a = copy2_.data();
+    const float* c = copy1_.data();
     const int shifted = std::clamp(n - lag, 0, n);  // samples whose partner lies inside the frame
     for (int i = 0; i < shifted; ++i) {
       const double wi = w[i], ai = a[i];
       s1 += std::fabs(wi * ai);
       s2 += std::fabs(wi * (double(a[i + lag]) - ai));
+      mean += std::fabs(double(c[i]));
     }
     for (int i = shifted; i < n; ++i) {
       const double wi = w[i], ai = a[i];
       s1 += std::fabs(wi * ai);
       s2 += std::fabs(wi * (0.0 - ai));
+      mean += std::fabs(double(c[i]));
     }
   }
   if (s1 == 0.0) s1 = s2 = 1.0;
   const bool voiced = s2 / s1 < 1.0;
   voiced_ = voiced;
+
+  // Centre clipping of copy 1, which only the period estimate of a voiced frame reads.
+  if (voiced) {
+    mean /= double(n);
+    const double clip = 0.5 * mean;
+    for (int i = 0; i < n; ++i)
+      if (std::fabs(double(copy1_[std::size_t(i)])) < clip) copy1_[std::size_t(i)] = 0.0f;
+  }
 
   // The period estimate only counts for a voiced frame.
   const float p = voiced ? AutocorrelationPeriod(n, copy1_.data(), nullptr, periodScratch_.data()) : 0.0f;
