@@ -43,6 +43,16 @@ __attribute__((target("avx2"))) void ButterfliesWide(float* __restrict lo, float
 }
 
 
+// Every group of one stage (groups of `size` complex values, twiddles for the lower half).
+__attribute__((target("avx2"))) void StageWide(float* data, int n, int size, const float* twr,
+                                               const float* twi) noexcept {
+  const int half = size / 2;
+  for (int start = 0; start < n; start += size) {
+    float* lo = data + 2 * start;
+    ButterfliesWide(lo, lo + 2 * half, twr, twi, half);
+  }
+}
+
 const bool gWideButterflies = ProcessorHasAvx2();
 
 // Twiddles of one transform size and sign, in the order the transforms advance them.
@@ -52,6 +62,8 @@ struct FftTables {
   std::vector<float> real, imag;
   // RealFft of 2n points: (wr, wi) for i = 2..n/2.
   std::vector<double> split;
+  // The element pairs (i, j), i < j, that the bit-reversal reordering swaps.
+  std::vector<int> swaps;
 };
 
 constexpr int kMaxTableBits = 16;
@@ -122,6 +134,18 @@ void PrepareFftTables(int n) {
         im[2 * m] = im[2 * m + 1] = float(wi);
       });
     }
+    for (int i = 0, j = 0; i < n; ++i) {
+      if (j > i) {
+        tables->swaps.push_back(i);
+        tables->swaps.push_back(j);
+      }
+      int bit = n >> 1;
+      while (bit >= 1 && (j & bit)) {
+        j ^= bit;
+        bit >>= 1;
+      }
+      j |= bit;
+    }
     const int real = 2 * n;
     tables->split.assign(2 * std::size_t(std::max(real / 4 - 1, 0)), 0.0);
     if (real >= 4) SplitTwiddles(real, sign, tables->split.data());
@@ -132,8 +156,20 @@ void PrepareFftTables(int n) {
 
 void ComplexFft(float* data, int n, int sign) noexcept {
   if (n < 2) return;
+  const FftTables* tables = TablesFor(n, sign);
   // Bit-reversal reordering of the n complex elements.
-  for (int i = 0, j = 0; i < n; ++i) {
+  if (tables) {
+    const int* pair = tables->swaps.data();
+    const int* end = pair + tables->swaps.size();
+    for (; pair != end; pair += 2) {
+      std::uint64_t a, b;  // one complex element, moved as it is
+      std::memcpy(&a, data + 2 * pair[0], sizeof a);
+      std::memcpy(&b, data + 2 * pair[1], sizeof b);
+      std::memcpy(data + 2 * pair[0], &b, sizeof b);
+      std::memcpy(data + 2 * pair[1], &a, sizeof a);
+    }
+  }
+  for (int i = 0, j = 0; i < n && !tables; ++i) {
     if (j > i) {
       std::swap(data[2 * i], data[2 * j]);
       std::swap(data[2 * i + 1], data[2 * j + 1]);
@@ -146,7 +182,6 @@ void ComplexFft(float* data, int n, int sign) noexcept {
     j |= bit;
   }
   const int stages = int(std::lround(std::log2(double(n))));
-  const FftTables* tables = TablesFor(n, sign);
   int size = 2;
   for (int s = 0; s < stages; ++s, size <<= 1) {
     const int half = size / 2;
@@ -155,13 +190,13 @@ void ComplexFft(float* data, int n, int sign) noexcept {
       const float* twr = tables->real.data() + 2 * (half - 2);
       const float* twi = tables->imag.data() + 2 * (half - 2);
       const __m128 negateReal = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
+      if (gWideButterflies && half % 4 == 0) {
+        StageWide(data, n, size, twr, twi);
+        continue;
+      }
       for (int start = 0; start < n; start += size) {
         float* __restrict lo = data + 2 * start;
         float* __restrict hi = lo + 2 * half;
-        if (gWideButterflies && half % 4 == 0) {
-          ButterfliesWide(lo, hi, twr, twi, half);
-          continue;
-        }
         for (int k = 0; k < 2 * half; k += 4) {
           const __m128 fr = _mm_loadu_ps(twr + k);
           const __m128 fi = _mm_loadu_ps(twi + k);
