@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 
 #include <immintrin.h>
@@ -67,6 +68,33 @@ constexpr std::array<std::uint16_t, 1 << kReversalBits> MakeReversal() {
 }
 
 constexpr std::array<std::uint16_t, 1 << kReversalBits> kReversal = MakeReversal();
+
+// The pairs (i, j), i < j, that the bit reversal of 2^m elements exchanges, for m = 0..11, one
+// list after another; start[m] is where the list of m begins.
+struct SwapTables {
+  std::array<std::uint16_t, 2 * 2048> pairs{};
+  std::array<int, kReversalBits + 2> start{};
+};
+
+constexpr SwapTables MakeSwaps() {
+  SwapTables t{};
+  int count = 0;
+  for (int m = 0; m <= kReversalBits; ++m) {
+    t.start[static_cast<std::size_t>(m)] = count;
+    for (int i = 0; i < (1 << m); ++i) {
+      const int j = kReversal[static_cast<std::size_t>(i)] >> (kReversalBits - m);
+      if (j > i) {
+        t.pairs[static_cast<std::size_t>(2 * count)] = static_cast<std::uint16_t>(i);
+        t.pairs[static_cast<std::size_t>(2 * count + 1)] = static_cast<std::uint16_t>(j);
+        ++count;
+      }
+    }
+  }
+  t.start[kReversalBits + 1] = count;
+  return t;
+}
+
+constexpr SwapTables kSwaps = MakeSwaps();
 
 constexpr int kStageTwiddles = 1024;
 
@@ -201,13 +229,16 @@ void FftTransform(float* data, int m, int sign, const float* cosTable, int table
   if (n < 2) return;
 
   if (m <= kReversalBits) {
-    const int shift = kReversalBits - m;
-    for (int i = 0; i < n; ++i) {
-      const int j = kReversal[static_cast<std::size_t>(i)] >> shift;
-      if (j > i) {
-        std::swap(data[2 * i], data[2 * j]);
-        std::swap(data[2 * i + 1], data[2 * j + 1]);
-      }
+    const std::uint16_t* pair = kSwaps.pairs.data() + 2 * kSwaps.start[static_cast<std::size_t>(m)];
+    const std::uint16_t* end = kSwaps.pairs.data() + 2 * kSwaps.start[static_cast<std::size_t>(m) + 1];
+    for (; pair != end; pair += 2) {
+      // One complex value (two floats) moved as one 8-byte word.
+      double a;
+      double b;
+      std::memcpy(&a, data + 2 * pair[0], sizeof a);
+      std::memcpy(&b, data + 2 * pair[1], sizeof b);
+      std::memcpy(data + 2 * pair[0], &b, sizeof b);
+      std::memcpy(data + 2 * pair[1], &a, sizeof a);
     }
   } else {
     for (int i = 0; i < n; ++i) {
