@@ -82,7 +82,11 @@ bool LpcScratchPrepare(LpcScratch& scratch, int maxFrameLength) {
   return true;
 }
 
-void ToolkitAutocorrelate(float* input, int n, float* output, const float* cosTable, int tableSize) noexcept {
+namespace {
+
+// Forward transform of input (in place) and its power spectrum |X|^2 / (n/2) as a packed
+// spectrum with zero imaginary parts in output.
+void PowerSpectrum(float* input, int n, float* output, const float* cosTable, int tableSize) noexcept {
   ToolkitRealFft(input, n, +1, cosTable, tableSize);
   const float norm = static_cast<float>(n / 2);
   // Power spectrum as a packed spectrum with zero imaginary parts.
@@ -94,10 +98,25 @@ void ToolkitAutocorrelate(float* input, int n, float* output, const float* cosTa
     output[2 * k] = (re * re + im * im) / norm;
     output[2 * k + 1] = 0.0f;
   }
+}
+
+}  // namespace
+
+void ToolkitAutocorrelate(float* input, int n, float* output, const float* cosTable, int tableSize) noexcept {
+  PowerSpectrum(input, n, output, cosTable, tableSize);
   ToolkitRealFft(output, n, -1, cosTable, tableSize);
 }
 
 namespace {
+
+// The taper of the first `count` lags of an n-sample frame's autocorrelation (lags from n/2 on
+// keep their values).
+void Taper(int n, float* r, int count) noexcept {
+  const int half = n / 2;
+  const double inv = 1.0 / n;
+  for (int j = 0; j < std::min(count, half); ++j)
+    r[j] = static_cast<float>(r[j] * static_cast<double>(half - j) * inv);
+}
 
 // Period search on the untapered lags, then the taper; returns the period or 0.
 double SearchPeriodAndTaper(int n, float* r) noexcept {
@@ -118,8 +137,7 @@ double SearchPeriodAndTaper(int n, float* r) noexcept {
       best = j;
     }
   }
-  const double inv = 1.0 / n;
-  for (int j = 0; j < half; ++j) r[j] = static_cast<float>(r[j] * static_cast<double>(half - j) * inv);
+  Taper(n, r, half);
   return r[best] != 0.0f ? static_cast<double>(best) : 0.0;
 }
 
@@ -229,18 +247,31 @@ bool LevinsonDurbin(int order, const float* r, float* coefficients, double* work
   return true;
 }
 
-float LpcCoefficients(int order, int n, const float* frame, float* coefficients,
-                      LpcScratch& scratch) noexcept {
-  if (order < 1 || order > kLpcMaxOrder) return 0.0f;
-  std::fill(coefficients, coefficients + order, 0.0f);
-  if (n <= order || n > scratch.frameCapacity) return 0.0f;
+namespace {
 
-  float* r = scratch.lags.data();
-  const double period = AutocorrelateFrame(n, frame, r, scratch);
+// The tapered lags 0..count-1 of AutocorrelateFrame, with the same values, without the period
+// search and computing only the lags asked for.
+void AutocorrelationHead(int n, const float* frame, float* lags, int count, LpcScratch& scratch) noexcept {
+  const int size = std::max(8, NextPowerOfTwoAtLeast(2 * n));
+  if (size > scratch.transformSize) {
+    std::fill(lags, lags + count, 0.0f);
+    return;
+  }
+  float* padded = scratch.padded.data();
+  float* r = scratch.autocorr.data();
+  std::copy(frame, frame + n, padded);
+  std::fill(padded + n, padded + size, 0.0f);
+  PowerSpectrum(padded, size, r, scratch.cosTable.data(), scratch.transformSize);
+  ToolkitRealFftInverseHead(r, size, count, scratch.cosTable.data(), scratch.transformSize);
+  Taper(n, r, count);
+  std::copy(r, r + count, lags);
+}
 
-  // The normal equations are Toeplitz: Levinson-Durbin solves them in order^2 steps. When
-  // rounding makes the matrix look not positive definite, the general inversion decides.
-  if (LevinsonDurbin(order, r, coefficients, scratch.levinson.data())) return static_cast<float>(period);
+// The normal equations of the tapered lags r[0..order] are Toeplitz: Levinson-Durbin solves
+// them in order^2 steps. When rounding makes the matrix look not positive definite, the general
+// inversion decides.
+void SolvePredictor(int order, const float* r, float* coefficients, LpcScratch& scratch) noexcept {
+  if (LevinsonDurbin(order, r, coefficients, scratch.levinson.data())) return;
   constexpr int S = kLpcMatrixStride;
   float* m = scratch.matrix.data();
   for (int i = 0; i < order; ++i)
@@ -251,6 +282,28 @@ float LpcCoefficients(int order, int n, const float* frame, float* coefficients,
     for (int j = 0; j < order; ++j) sum += static_cast<double>(m[i * S + j]) * r[j + 1];
     coefficients[i] = static_cast<float>(sum);
   }
+}
+
+}  // namespace
+
+void LpcPredictor(int order, int n, const float* frame, float* coefficients, LpcScratch& scratch) noexcept {
+  if (order < 1 || order > kLpcMaxOrder) return;
+  std::fill(coefficients, coefficients + order, 0.0f);
+  if (n <= order || n > scratch.frameCapacity) return;
+  float* r = scratch.lags.data();
+  AutocorrelationHead(n, frame, r, order + 1, scratch);
+  SolvePredictor(order, r, coefficients, scratch);
+}
+
+float LpcCoefficients(int order, int n, const float* frame, float* coefficients,
+                      LpcScratch& scratch) noexcept {
+  if (order < 1 || order > kLpcMaxOrder) return 0.0f;
+  std::fill(coefficients, coefficients + order, 0.0f);
+  if (n <= order || n > scratch.frameCapacity) return 0.0f;
+
+  float* r = scratch.lags.data();
+  const double period = AutocorrelateFrame(n, frame, r, scratch);
+  SolvePredictor(order, r, coefficients, scratch);
   return static_cast<float>(period);
 }
 

@@ -19,13 +19,13 @@ struct LpcScratch {
   int frameCapacity = 0;  // longest frame the scratch serves
   int transformSize = 0;  // power of two >= 2 * frameCapacity
   FftExponent exponent;
-  std::vector<float> cosTable;  // for transformSize points
-  std::vector<float> padded;    // transformSize values
-  std::vector<float> autocorr;  // transformSize values
-  std::vector<float> lags;      // frameCapacity values
-  std::vector<float> matrix;    // kLpcMatrixStride^2
-  std::vector<float> inverse;   // kLpcMatrixStride^2
-  std::vector<double> levinson; // 2 * kLpcMaxOrder values
+  std::vector<float> cosTable;   // for transformSize points
+  std::vector<float> padded;     // transformSize values
+  std::vector<float> autocorr;   // transformSize values
+  std::vector<float> lags;       // frameCapacity values
+  std::vector<float> matrix;     // kLpcMatrixStride^2
+  std::vector<float> inverse;    // kLpcMatrixStride^2
+  std::vector<double> levinson;  // 2 * kLpcMaxOrder values
 };
 
 // Sizes the scratch for frames of up to maxFrameLength samples. Allocates; call while preparing.
@@ -39,6 +39,10 @@ bool LpcScratchPrepare(LpcScratch& scratch, int maxFrameLength);
 // the scratch give zero coefficients and 0.
 float LpcCoefficients(int order, int n, const float* frame, float* coefficients,
                       LpcScratch& scratch) noexcept;
+
+// The coefficients of LpcCoefficients, with the same values, without the period search: only
+// the lags 0..order of the autocorrelation are computed.
+void LpcPredictor(int order, int n, const float* frame, float* coefficients, LpcScratch& scratch) noexcept;
 
 // e[i] = x[i] - sum a_k x[i-k]; returns sqrt(sum e^2) / n.
 float LpcResidual(int order, int n, const float* frame, const float* coefficients, float* error) noexcept;

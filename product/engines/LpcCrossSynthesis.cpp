@@ -51,8 +51,9 @@ bool LpcCrossSynthesis(int orderPlusOne, float* voice, float* carrier, int n, bo
   // 3.-4. Predictors and prediction errors.
   float* av = scratch.voiceCoefficients.data();
   float* ac = scratch.carrierCoefficients.data();
-  LpcCoefficients(order, n, voice, av, scratch.lpc);
-  LpcCoefficients(order, n, carrier, ac, scratch.lpc);
+  // The coefficients only: the period estimate is not used here.
+  LpcPredictor(order, n, voice, av, scratch.lpc);
+  LpcPredictor(order, n, carrier, ac, scratch.lpc);
   const float voiceLevel = LpcResidual(order, n, voice, av, scratch.voiceError.data());
   float carrierLevel = LpcResidual(order, n, carrier, ac, scratch.carrierError.data());
 

@@ -118,14 +118,14 @@ void StageTwiddles(const float* cosTable, int tableSize, int half, int step, flo
 
 // One whole stage (groups of 2*half values, half a multiple of 4), four butterflies per
 // register where the processor has AVX2 (chosen at load).
-__attribute__((target("avx2"))) void StageWide(float* data, int n, int half, const float* wre,
+__attribute__((target("avx2"))) void StageWide(float* data, int n, int half, int count, const float* wre,
                                                const float* wim) noexcept {
   const __m256 negateReal =
       _mm256_castsi256_ps(_mm256_set_epi32(0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN));
   for (int start = 0; start < n; start += 2 * half) {
     float* __restrict lo = data + 2 * start;
     float* __restrict hi = data + 2 * (start + half);
-    for (int k = 0; k < 2 * half; k += 8) {
+    for (int k = 0; k < 2 * count; k += 8) {
       const __m256 wr = _mm256_load_ps(wre + k);
       const __m256 wi = _mm256_load_ps(wim + k);
       const __m256 b = _mm256_loadu_ps(hi + k);
@@ -206,6 +206,48 @@ __attribute__((target("avx2"))) void SplitInverseFour(float* data, int half, int
              _mm256_add_pd(_mm256_xor_pd(ei, _mm256_set1_pd(-0.0)), o_r));
 }
 
+// The inverse real transform's first step: undo the split with the forward twiddles (the
+// opposite complex transform follows).
+void InverseSplit(float* data, int half, int stride, double s, const float* cosTable,
+                  int tableSize) noexcept {
+  const double x0 = data[0];
+  const double xm = data[1];
+  data[0] = static_cast<float>(0.5 * (x0 + xm));
+  data[1] = static_cast<float>(0.5 * (x0 - xm));
+  int k = 1;
+  if (gWideButterflies) {
+    alignas(32) double w[8];
+    for (; 2 * k + 6 < half; k += 4) {
+      for (int j = 0; j < 4; ++j) {
+        float c;
+        float sn;
+        Twiddle(cosTable, tableSize, (k + j) * stride, c, sn);
+        w[j] = c;
+        w[4 + j] = -s * sn;
+      }
+      SplitInverseFour(data, half, k, w);
+    }
+  }
+  for (; k <= half / 2; ++k) {
+    const int mk = half - k;
+    const double ar = data[2 * k], ai = data[2 * k + 1];
+    const double br = data[2 * mk], bi = -static_cast<double>(data[2 * mk + 1]);  // conj X[M-k]
+    const double er = 0.5 * (ar + br), ei = 0.5 * (ai + bi);
+    const double dr = 0.5 * (ar - br), di = 0.5 * (ai - bi);
+    float c;
+    float sn;
+    Twiddle(cosTable, tableSize, k * stride, c, sn);
+    // Forward twiddle W = exp(+2*pi*i*k/n) (sign opposite to this direction); O = D * conj(W).
+    const double wr = c, wi = -s * sn;
+    const double or_ = dr * wr + di * wi, oi = di * wr - dr * wi;
+    // Z[k] = E + i*O, Z[M-k] = conj(E) + i*conj(O).
+    data[2 * k] = static_cast<float>(er - oi);
+    data[2 * k + 1] = static_cast<float>(ei + or_);
+    data[2 * mk] = static_cast<float>(er + oi);
+    data[2 * mk + 1] = static_cast<float>(-ei + or_);
+  }
+}
+
 }  // namespace
 
 int FftInitTable(FftExponent& exponent, int n, float* cosTable) noexcept {
@@ -222,7 +264,13 @@ int FftInitTable(FftExponent& exponent, int n, float* cosTable) noexcept {
   return 0;
 }
 
-void FftTransform(float* data, int m, int sign, const float* cosTable, int tableSize) noexcept {
+namespace {
+
+// The transform, computing exactly the first `needed` outputs (all when needed >= n). A stage
+// whose butterflies are at least `needed` apart only has to produce the first `needed` values
+// of each group, from the first `needed` values of each half group: its butterflies past
+// those (rounded up to four) are skipped. The other outputs are left undefined.
+void Transform(float* data, int m, int sign, const float* cosTable, int tableSize, int needed) noexcept {
   if (m < 0 || m > 30 || !IsPowerOfTwo(tableSize) || tableSize < 4) return;
   const int n = 1 << m;
   if (n > tableSize && n > 1) return;
@@ -267,8 +315,9 @@ void FftTransform(float* data, int m, int sign, const float* cosTable, int table
     const int half = span / 2;
     // Angle 2*pi*k/span is table index k*step.
     const int step = tableSize / span;
+    const int count = needed < n && half >= needed ? std::min(half, (needed + 3) & ~3) : half;
     if (half > kStageTwiddles) {
-      for (int k = 0; k < half; ++k) {
+      for (int k = 0; k < count; ++k) {
         float wr;
         float wi;
         Twiddle(cosTable, tableSize, k * step, wr, wi);
@@ -343,13 +392,13 @@ void FftTransform(float* data, int m, int sign, const float* cosTable, int table
       continue;
     }
     if (half >= 4 && gWideButterflies) {
-      StageWide(data, n, half, stageRe, stageIm);
+      StageWide(data, n, half, count, stageRe, stageIm);
       continue;
     }
     for (int start = 0; start < n; start += span) {
       float* __restrict lo = data + 2 * start;
       float* __restrict hi = data + 2 * (start + half);
-      for (int k = 0; k < 2 * half; k += 4) {
+      for (int k = 0; k < 2 * count; k += 4) {
         const __m128 wr = _mm_load_ps(stageRe + k);
         const __m128 wi = _mm_load_ps(stageIm + k);
         const __m128 b = _mm_loadu_ps(hi + k);
@@ -362,6 +411,12 @@ void FftTransform(float* data, int m, int sign, const float* cosTable, int table
       }
     }
   }
+}
+
+}  // namespace
+
+void FftTransform(float* data, int m, int sign, const float* cosTable, int tableSize) noexcept {
+  Transform(data, m, sign, cosTable, tableSize, 1 << 30);
 }
 
 void FftForward(float* data, int m, const float* cosTable) noexcept {
@@ -427,44 +482,16 @@ void ToolkitRealFft(float* data, int n, int direction, const float* cosTable, in
     return;
   }
 
-  // Inverse: undo the split with the forward twiddles, then the opposite complex transform.
-  const double x0 = data[0];
-  const double xm = data[1];
-  data[0] = static_cast<float>(0.5 * (x0 + xm));
-  data[1] = static_cast<float>(0.5 * (x0 - xm));
-  int k = 1;
-  if (gWideButterflies) {
-    alignas(32) double w[8];
-    for (; 2 * k + 6 < half; k += 4) {
-      for (int j = 0; j < 4; ++j) {
-        float c;
-        float sn;
-        Twiddle(cosTable, tableSize, (k + j) * stride, c, sn);
-        w[j] = c;
-        w[4 + j] = -s * sn;
-      }
-      SplitInverseFour(data, half, k, w);
-    }
-  }
-  for (; k <= half / 2; ++k) {
-    const int mk = half - k;
-    const double ar = data[2 * k], ai = data[2 * k + 1];
-    const double br = data[2 * mk], bi = -static_cast<double>(data[2 * mk + 1]);  // conj X[M-k]
-    const double er = 0.5 * (ar + br), ei = 0.5 * (ai + bi);
-    const double dr = 0.5 * (ar - br), di = 0.5 * (ai - bi);
-    float c;
-    float sn;
-    Twiddle(cosTable, tableSize, k * stride, c, sn);
-    // Forward twiddle W = exp(+2*pi*i*k/n) (sign opposite to this direction); O = D * conj(W).
-    const double wr = c, wi = -s * sn;
-    const double or_ = dr * wr + di * wi, oi = di * wr - dr * wi;
-    // Z[k] = E + i*O, Z[M-k] = conj(E) + i*conj(O).
-    data[2 * k] = static_cast<float>(er - oi);
-    data[2 * k + 1] = static_cast<float>(ei + or_);
-    data[2 * mk] = static_cast<float>(er + oi);
-    data[2 * mk + 1] = static_cast<float>(-ei + or_);
-  }
+  InverseSplit(data, half, stride, s, cosTable, tableSize);
   ToolkitComplexFft(data, half, -1, cosTable, tableSize);
+}
+
+void ToolkitRealFftInverseHead(float* data, int n, int samples, const float* cosTable,
+                               int tableSize) noexcept {
+  if (!IsPowerOfTwo(n) || n < 4 || n > tableSize) return;
+  const int half = n / 2;
+  InverseSplit(data, half, tableSize / n, -1.0, cosTable, tableSize);
+  Transform(data, Log2(half), -1, cosTable, tableSize, (std::max(samples, 0) + 1) / 2);
 }
 
 void BandVocoderFft(float* data, int n, int sign, const float* cosTable, int tableSize) noexcept {

@@ -237,3 +237,38 @@ TEST(LinearPrediction, AnalysisDoesNotAllocate) {
 
 }  // namespace
 }  // namespace Qor::Engines
+
+namespace Qor::Engines {
+namespace {
+
+// The frame algorithm asks only for the coefficients: computed from the first lags alone they
+// must be the very values of the full analysis, and the shortened inverse transform must give
+// the first samples of the full one exactly.
+TEST(LinearPrediction, PredictorAloneGivesTheCoefficientsOfTheFullAnalysis) {
+  for (int n : {64, 100, 1024}) {
+    auto scratch = Prepared(1024);
+    const auto noise = TestKit::WhiteNoise(static_cast<std::size_t>(n), 9, 0.5);
+    std::vector<float> frame = ArFrame(n);
+    for (int i = 0; i < n; ++i) frame[static_cast<std::size_t>(i)] += noise[static_cast<std::size_t>(i)];
+    for (int order : {1, 4, 34, 63}) {
+      if (order >= n) continue;
+      std::vector<float> full(static_cast<std::size_t>(order)), alone(static_cast<std::size_t>(order), 7.0f);
+      LpcCoefficients(order, n, frame.data(), full.data(), scratch);
+      LpcPredictor(order, n, frame.data(), alone.data(), scratch);
+      EXPECT_EQ(full, alone) << "n " << n << " order " << order;
+    }
+  }
+  const int size = 2048;
+  auto scratch = Prepared(1024);
+  const auto spectrum = TestKit::WhiteNoise(size, 10, 1.0);
+  for (int samples : {1, 2, 35, 36, 100, 2048}) {
+    std::vector<float> full = spectrum, head = spectrum;
+    ToolkitRealFft(full.data(), size, -1, scratch.cosTable.data(), scratch.transformSize);
+    ToolkitRealFftInverseHead(head.data(), size, samples, scratch.cosTable.data(), scratch.transformSize);
+    for (int i = 0; i < samples; ++i)
+      ASSERT_EQ(head[static_cast<std::size_t>(i)], full[static_cast<std::size_t>(i)]) << samples << " " << i;
+  }
+}
+
+}  // namespace
+}  // namespace Qor::Engines
