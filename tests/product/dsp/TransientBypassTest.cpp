@@ -55,6 +55,17 @@ TEST(NoiseOscillator, MatchesTheStandardMersenneTwisterSeededWithZero) {
     }
 }
 
+TEST(NoiseOscillator, EngineGivesTheStandardSequenceAcrossRegenerations) {
+  for (std::uint32_t seed : {0u, 5489u, 4294967295u, 123456789u}) {
+    Qor::NoiseOscillator::Engine engine(seed);
+    std::mt19937 reference(seed);
+    for (int i = 0; i < 5000; ++i) ASSERT_EQ(engine(), reference()) << seed << " at " << i;
+    engine.Seed(seed + 1);
+    reference.seed(seed + 1);
+    for (int i = 0; i < 1300; ++i) ASSERT_EQ(engine(), reference()) << seed + 1 << " at " << i;
+  }
+}
+
 TEST(NoiseOscillator, RestartsAtEveryPrepare) {
   Qor::NoiseOscillator osc;
   osc.Prepare({kRate, 1, 32}, {});
