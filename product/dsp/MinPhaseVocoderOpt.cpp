@@ -195,73 +195,110 @@ Core::Block* MinPhaseVocoderOpt::Process(Core::Block* block) noexcept {
   }
 
   const std::size_t length = std::min(n, factor.size());
-  for (std::size_t i = 0; i < length; ++i) {
-    if (input == 1) {
-      const float q = factor[i];
-      if (!m_tapsValid || q != m_tapFactor) UpdateFormantTaps(q);
-    }
-    // Channels go through the kernel in pairs.
-    for (std::size_t c = 0; c < channels; c += 2) {
-      const std::size_t count = std::min<std::size_t>(2, channels - c);
-      Bank* banks[2];
-      double x[2];
-      double* rows[2];
-      for (std::size_t j = 0; j < count; ++j) {
-        const float sample = (*block)[c + j][i];
-        x[j] = std::isfinite(sample) ? static_cast<double>(sample) : 0.0;
-        banks[j] = &m_banks[(c + j) * 2 + static_cast<std::size_t>(input)];
-        rows[j] = m_carrier[c + j].data() + i * K;
-      }
-      // The carrier call stores the flattened band values; the buffer stays as it is.
-      (count == 2 ? m_runPair : m_runSingle)(banks, x, input == 0 ? rows : nullptr, m_antiThump);
-      if (input == 0) continue;
-      // Sums in band order; two channels' sums run side by side in registers.
-      const double* e0 = banks[0]->env;
-      const double* e1 = banks[count - 1]->env;
-      const double* r0 = rows[0];
-      const double* r1 = rows[count - 1];
-      double sum0 = 0.0;
-      double sum1 = 0.0;
-      const double low = m_highPass ? 0.5 : 1.0;
-      if (m_tapsIdentity) {
-        // No formant shift: each band's own envelope, as the interpolation gives it.
-        sum0 = r0[0] * e0[0] * low;
-        sum1 = r1[0] * e1[0] * low;
-        sum0 += r0[1] * e0[1] * low;
-        sum1 += r1[1] * e1[1] * low;
+  const double low = m_highPass ? 0.5 : 1.0;
+  // Sums in band order; two channels' sums run side by side in registers.
+  auto bandSums = [this, low](const double* r0, const double* e0, const double* r1, const double* e1,
+                              double& sum0, double& sum1) noexcept {
+    sum0 = 0.0;
+    sum1 = 0.0;
+    if (m_tapsIdentity) {
+      // No formant shift: each band's own envelope, as the interpolation gives it.
+      sum0 = r0[0] * e0[0] * low;
+      sum1 = r1[0] * e1[0] * low;
+      sum0 += r0[1] * e0[1] * low;
+      sum1 += r1[1] * e1[1] * low;
 #pragma GCC unroll 32
-        for (std::size_t m = 2; m < kBands; ++m) {
-          sum0 += r0[m] * e0[m];
-          sum1 += r1[m] * e1[m];
-        }
-      } else {
-        for (std::size_t m = 0; m < kBands; ++m) {
-          const double wu = m_upperWeight[m];
-          const double wl = m_lowerWeight[m];
-          const std::size_t u = m_upper[m];
-          const std::size_t l = m_lower[m];
-          double p0 = r0[m] * (wu * e0[u] + wl * e0[l]);
-          double p1 = r1[m] * (wu * e1[u] + wl * e1[l]);
-          if (m < 2) {
-            p0 *= low;
-            p1 *= low;
-          }
-          sum0 += p0;
-          sum1 += p1;
-        }
+      for (std::size_t m = 2; m < kBands; ++m) {
+        sum0 += r0[m] * e0[m];
+        sum1 += r1[m] * e1[m];
       }
-      (*block)[c][i] = std::isfinite(sum0) ? static_cast<float>(sum0) : 0.0f;
-      if (count == 2) (*block)[c + 1][i] = std::isfinite(sum1) ? static_cast<float>(sum1) : 0.0f;
+    } else {
+      for (std::size_t m = 0; m < kBands; ++m) {
+        const double wu = m_upperWeight[m];
+        const double wl = m_lowerWeight[m];
+        const std::size_t u = m_upper[m];
+        const std::size_t l = m_lower[m];
+        double p0 = r0[m] * (wu * e0[u] + wl * e0[l]);
+        double p1 = r1[m] * (wu * e1[u] + wl * e1[l]);
+        if (m < 2) {
+          p0 *= low;
+          p1 *= low;
+        }
+        sum0 += p0;
+        sum1 += p1;
+      }
+    }
+  };
+
+  if (channels == 2) {
+    // The stereo case, with everything that stays the same over the block held outside the
+    // sample loop and the output gain applied as each sample is written.
+    float* in0 = (*block)[0].data();
+    float* in1 = (*block)[1].data();
+    Bank* banks[2] = {&m_banks[static_cast<std::size_t>(input)], &m_banks[2 + static_cast<std::size_t>(input)]};
+    double* base0 = m_carrier[0].data();
+    double* base1 = m_carrier[1].data();
+    const Kernel run = m_runPair;
+    const double floor = m_antiThump;
+    if (input == 0) {
+      for (std::size_t i = 0; i < length; ++i) {
+        const double x[2] = {std::isfinite(in0[i]) ? static_cast<double>(in0[i]) : 0.0,
+                             std::isfinite(in1[i]) ? static_cast<double>(in1[i]) : 0.0};
+        double* rows[2] = {base0 + i * K, base1 + i * K};
+        run(banks, x, rows, floor);
+      }
+    } else {
+      const float gain = m_outGain;
+      for (std::size_t i = 0; i < length; ++i) {
+        const float q = factor[i];
+        if (!m_tapsValid || q != m_tapFactor) UpdateFormantTaps(q);
+        const double x[2] = {std::isfinite(in0[i]) ? static_cast<double>(in0[i]) : 0.0,
+                             std::isfinite(in1[i]) ? static_cast<double>(in1[i]) : 0.0};
+        run(banks, x, nullptr, floor);
+        double sum0, sum1;
+        bandSums(base0 + i * K, banks[0]->env, base1 + i * K, banks[1]->env, sum0, sum1);
+        const float v0 = std::isfinite(sum0) ? static_cast<float>(sum0) : 0.0f;
+        const float v1 = std::isfinite(sum1) ? static_cast<float>(sum1) : 0.0f;
+        in0[i] = v0 * gain;
+        in1[i] = v1 * gain;
+      }
+    }
+  } else {
+    for (std::size_t i = 0; i < length; ++i) {
+      if (input == 1) {
+        const float q = factor[i];
+        if (!m_tapsValid || q != m_tapFactor) UpdateFormantTaps(q);
+      }
+      // Channels go through the kernel in pairs.
+      for (std::size_t c = 0; c < channels; c += 2) {
+        const std::size_t count = std::min<std::size_t>(2, channels - c);
+        Bank* banks[2];
+        double x[2];
+        double* rows[2];
+        for (std::size_t j = 0; j < count; ++j) {
+          const float sample = (*block)[c + j][i];
+          x[j] = std::isfinite(sample) ? static_cast<double>(sample) : 0.0;
+          banks[j] = &m_banks[(c + j) * 2 + static_cast<std::size_t>(input)];
+          rows[j] = m_carrier[c + j].data() + i * K;
+        }
+        // The carrier call stores the flattened band values; the buffer stays as it is.
+        (count == 2 ? m_runPair : m_runSingle)(banks, x, input == 0 ? rows : nullptr, m_antiThump);
+        if (input == 0) continue;
+        double sum0, sum1;
+        bandSums(rows[0], banks[0]->env, rows[count - 1], banks[count - 1]->env, sum0, sum1);
+        (*block)[c][i] = std::isfinite(sum0) ? static_cast<float>(sum0) : 0.0f;
+        if (count == 2) (*block)[c + 1][i] = std::isfinite(sum1) ? static_cast<float>(sum1) : 0.0f;
+      }
+    }
+    if (input == 1) {
+      for (std::size_t c = 0; c < channels; ++c)
+        for (std::size_t i = 0; i < length; ++i) (*block)[c][i] *= m_outGain;
     }
   }
 
   for (Bank& bank : m_banks)
     if (!StateIsFinite(bank)) ResetState(bank);
 
-  if (input == 1) {
-    for (std::size_t c = 0; c < channels; ++c)
-      for (std::size_t i = 0; i < length; ++i) (*block)[c][i] *= m_outGain;
-  }
   return block;
 }
 
