@@ -56,15 +56,6 @@ Block* Delay::Process(Block* block) noexcept {
   return block;
 }
 
-bool Delay::IsSilent() const noexcept {
-  for (const std::vector<float>& b : m_buffers) {
-    for (float v : b) {
-      if (v != 0.0f) return false;
-    }
-  }
-  return true;
-}
-
 void Delay::Push(float value, std::size_t count) noexcept {
   if (m_buffers.empty()) return;
   const float stored = std::isfinite(value) ? value : 0.0f;

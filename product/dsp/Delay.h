@@ -20,8 +20,6 @@ class Delay : public Core::Processor {
   // Samples held per channel.
   std::size_t GetBufferLength() const noexcept { return m_length; }
 
-  // True when every held sample is zero (of either sign).
-  bool IsSilent() const noexcept;
   // Stores count copies of value in every channel, as count Process calls would, without
   // reading: for callers that know the output is not needed.
   void Push(float value, std::size_t count) noexcept;

@@ -79,7 +79,7 @@ ProcessingSpec RoomSim::Prepare(ProcessingSpec spec, const std::vector<double>& 
   m_modCount = 0;
   std::fill(m_lineLeft.begin(), m_lineLeft.end(), 0.0f);
   std::fill(m_lineRight.begin(), m_lineRight.end(), 0.0f);
-  m_linesSilent = true;
+  m_silent = true;
   return out;
 }
 
@@ -111,7 +111,7 @@ void RoomSim::ResetFrom(const RoomSim& fresh) noexcept {
   m_dcOutRight = fresh.m_dcOutRight;
   m_dcCoefficient = fresh.m_dcCoefficient;
   m_modCount = fresh.m_modCount;
-  m_linesSilent = fresh.m_linesSilent;
+  m_silent = fresh.m_silent;
   m_write = write;
   UpdateLayout(size);
 }
@@ -181,7 +181,7 @@ bool RoomSim::CanPassSilently() const noexcept {
   for (std::size_t p = 1; p < 5; ++p) {
     if (m_parameterValues[p].size() > 1) return false;
   }
-  if (!m_linesSilent || ParameterAt(4, 0) != 0.0f) return false;
+  if (!m_silent || ParameterAt(4, 0) != 0.0f) return false;
   for (float v : {m_mix, m_dampLeft, m_dampRight, m_dcOutLeft, m_dcOutRight}) {
     if (std::bit_cast<std::uint32_t>(v) != 0u) return false;
   }
@@ -193,7 +193,7 @@ bool RoomSim::CanPassSilently() const noexcept {
   float t = (m_effectiveSize > u && u > 0.799f) ? m_effectiveSize : u;
   if (t > 0.91f) t = 0.91f;
   if (!std::isfinite(0.9f * t)) return false;
-  return m_modDelayLeft.IsSilent() && m_modDelayRight.IsSilent();
+  return true;
 }
 
 void RoomSim::PassSilently(Core::Channel& left, Core::Channel& right, std::size_t count) noexcept {
@@ -236,6 +236,7 @@ void RoomSim::Step(float& left, float& right) noexcept {
   m_dampLeft = (wet * a + d * m_dampLeft) / (d + 1.0f);
   m_dampRight = (wet * b + d * m_dampRight) / (d + 1.0f);
 
+  bool delaysFed = false;
   float fL = -(m_feedback * lineL[m_write] + m_dampLeft);
   float fR = -(m_feedback * lineR[m_write] + m_dampRight);
 
@@ -268,6 +269,8 @@ void RoomSim::Step(float& left, float& right) noexcept {
     pr[0].resize(1);
     pl[0][0] = dl.fromNormalised(valueL, dl);
     pr[0][0] = dr.fromNormalised(valueR, dr);
+    // The modulation delays hold only zeros as long as they are given zeros.
+    delaysFed = fL != 0.0f || fR != 0.0f;
     m_workLeft[0][0] = fL;
     m_workRight[0][0] = fR;
     fL = (*m_modDelayLeft.Process(&m_workLeft))[0][0];
@@ -282,7 +285,7 @@ void RoomSim::Step(float& left, float& right) noexcept {
   m_dcOutRight = yR;
   lineL[m_write] = yL;
   lineR[m_write] = yR;
-  m_linesSilent = m_linesSilent && (std::bit_cast<std::uint32_t>(yL) | std::bit_cast<std::uint32_t>(yR)) == 0u;
+  m_silent = m_silent && !delaysFed && (std::bit_cast<std::uint32_t>(yL) | std::bit_cast<std::uint32_t>(yR)) == 0u;
 
   const float k = m_lattice;
   for (const LatticeStage& s : kLattice) {

@@ -81,8 +81,9 @@ class RoomSim : public Core::Processor {
   float m_dcOutRight = 0.0f;
   float m_dcCoefficient = 0.0f;
   std::uint64_t m_modCount = 0;
-  // Every line value is +0: set when the lines are cleared, dropped by the first other write.
-  bool m_linesSilent = true;
+  // Every line value is +0 and the modulation delays hold zeros: set when they are cleared,
+  // dropped by the first other write.
+  bool m_silent = true;
 };
 
 }  // namespace Qor
