@@ -171,6 +171,25 @@ Core::Block* EnvelopeFollower::Process(Core::Block* block) noexcept {
   const std::size_t channels = std::min(block->size(), m_previous.size());
   CoefficientCache attackCache;
   CoefficientCache releaseCache;
+  if (attack.size() == 1 && release.size() == 1) {
+    // Times that hold for the block: both coefficients once, and a choice without a branch.
+    const double kAttack = attackCache.Get(1000.0f / attack[0], rate);
+    const double kRelease = releaseCache.Get(1000.0f / release[0], rate);
+    for (std::size_t c = 0; c < channels; ++c) {
+      float* x = (*block)[c].data();
+      const std::size_t n = (*block)[c].size();
+      float previous = m_previous[c];
+      for (std::size_t i = 0; i < n; ++i) {
+        const float r = x[i];
+        const double k = r > previous ? kAttack : kRelease;
+        previous = static_cast<float>(m_smoother.Step(c, r, k));
+        x[i] = previous;
+      }
+      m_previous[c] = previous;
+    }
+    m_smoother.SettleState();
+    return block;
+  }
   for (std::size_t c = 0; c < channels; ++c) {
     float* x = (*block)[c].data();
     const std::size_t n = (*block)[c].size();
