@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cfloat>
 #include <cstdint>
+#include <emmintrin.h>
 #include <numbers>
 
 namespace Qor {
@@ -49,6 +51,63 @@ void StaticBiquadState::Run(const BiquadCoefficients& k, std::size_t channel, fl
 
 namespace {
 
+bool IsConstant(const float* samples, std::size_t n) noexcept {
+  if (n < 2) return false;
+  const auto first = std::bit_cast<std::uint32_t>(samples[0]);
+  for (std::size_t i = 1; i < n; ++i) {
+    if (std::bit_cast<std::uint32_t>(samples[i]) != first) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void StaticBiquadState::RunPair(const BiquadCoefficients& k, float* left, float* right, std::size_t n) noexcept {
+  if (m_z1.size() < 2 || IsConstant(left, n) || IsConstant(right, n)) {
+    Run(k, 0, left, n);
+    Run(k, 1, right, n);
+    return;
+  }
+  // Lane 0 is channel 0, lane 1 channel 1; each lane does what Run does.
+  const __m128d b0 = _mm_set1_pd(k.b0), b1 = _mm_set1_pd(k.b1), b2 = _mm_set1_pd(k.b2);
+  const __m128d a1 = _mm_set1_pd(k.a1), a2 = _mm_set1_pd(k.a2);
+  const __m128d largest = _mm_set1_pd(DBL_MAX);
+  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
+  __m128d z1 = _mm_set_pd(m_z1[1], m_z1[0]);
+  __m128d z2 = _mm_set_pd(m_z2[1], m_z2[0]);
+  for (std::size_t i = 0; i < n; ++i) {
+    __m128d x = _mm_set_pd(static_cast<double>(right[i]), static_cast<double>(left[i]));
+    // Non-finite inputs (NaN fails the comparison, infinity exceeds the largest) become 0.
+    x = _mm_and_pd(x, _mm_cmple_pd(_mm_and_pd(x, magnitude), largest));
+    const __m128d y = _mm_add_pd(_mm_mul_pd(b0, x), z1);
+    z1 = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(b1, x), _mm_mul_pd(a1, y)), z2);
+    z2 = _mm_sub_pd(_mm_mul_pd(b2, x), _mm_mul_pd(a2, y));
+    left[i] = static_cast<float>(_mm_cvtsd_f64(y));
+    right[i] = static_cast<float>(_mm_cvtsd_f64(_mm_unpackhi_pd(y, y)));
+  }
+  alignas(16) double state[2];
+  _mm_store_pd(state, z1);
+  m_z1[0] = state[0];
+  m_z1[1] = state[1];
+  _mm_store_pd(state, z2);
+  m_z2[0] = state[0];
+  m_z2[1] = state[1];
+  // Finite inputs can still overflow a state; start again from rest rather than stay stuck.
+  for (std::size_t c = 0; c < 2; ++c) {
+    if (!std::isfinite(m_z1[c]) || !std::isfinite(m_z2[c])) m_z1[c] = m_z2[c] = 0.0;
+  }
+}
+
+void StaticBiquadState::RunBlock(const BiquadCoefficients& k, Core::Block& block) noexcept {
+  if (block.size() == 2 && block[0].size() == block[1].size()) {
+    RunPair(k, block[0].data(), block[1].data(), block[0].size());
+    return;
+  }
+  for (std::size_t c = 0; c < block.size(); ++c) Run(k, c, block[c].data(), block[c].size());
+}
+
+namespace {
+
 // Keeps the cutoff below Nyquist, writing the replacement back into the settings.
 double LimitedCutoff(std::vector<double>& settings, double sampleRate) {
   if (settings[0] >= 0.5 * sampleRate) settings[0] = 0.25 * sampleRate;
@@ -80,7 +139,7 @@ Core::ProcessingSpec Static2PoleLowPass::Prepare(Core::ProcessingSpec spec,
 }
 
 Core::Block* Static2PoleLowPass::Process(Core::Block* block) noexcept {
-  for (std::size_t c = 0; c < block->size(); ++c) m_state.Run(m_k, c, (*block)[c].data(), (*block)[c].size());
+  m_state.RunBlock(m_k, *block);
   return block;
 }
 
@@ -109,7 +168,7 @@ Core::ProcessingSpec Static2PoleHighPass::Prepare(Core::ProcessingSpec spec,
 }
 
 Core::Block* Static2PoleHighPass::Process(Core::Block* block) noexcept {
-  for (std::size_t c = 0; c < block->size(); ++c) m_state.Run(m_k, c, (*block)[c].data(), (*block)[c].size());
+  m_state.RunBlock(m_k, *block);
   return block;
 }
 

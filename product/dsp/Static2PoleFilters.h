@@ -18,6 +18,10 @@ class StaticBiquadState {
  public:
   void Reset(std::size_t channels);
   void Run(const BiquadCoefficients& k, std::size_t channel, float* samples, std::size_t n) noexcept;
+  // Run on channels 0 and 1 at once (two lanes of one register), with the same results.
+  void RunPair(const BiquadCoefficients& k, float* left, float* right, std::size_t n) noexcept;
+  // Run on every channel of a block.
+  void RunBlock(const BiquadCoefficients& k, Core::Block& block) noexcept;
 
  private:
   std::vector<double> m_z1;

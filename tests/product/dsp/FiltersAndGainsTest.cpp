@@ -187,6 +187,40 @@ TEST(Static2PoleFilters, ConstantInputGivesTheSameBitsInAnyBlockLength) {
   }
 }
 
+TEST(Static2PoleFilters, StereoBlocksGiveTheBitsOfEachChannelAlone) {
+  // Two channels run side by side; each must match a one-channel filter fed the same signal,
+  // non-finite samples and a constant stretch in one channel included.
+  std::vector<float> left = TestKit::WhiteNoise(4000, 3), right = TestKit::WhiteNoise(4000, 4);
+  left[10] = NAN;
+  right[11] = INFINITY;
+  left[12] = -INFINITY;
+  for (std::size_t i = 2000; i < 2600; ++i) right[i] = 0.5f;
+  for (int kind = 0; kind < 2; ++kind) {
+    auto make = [kind]() -> std::unique_ptr<Qor::Core::Processor> {
+      if (kind == 0) return std::make_unique<Qor::Static2PoleLowPass>();
+      return std::make_unique<Qor::Static2PoleHighPass>();
+    };
+    auto pair = make();
+    auto l = make();
+    auto r = make();
+    pair->Prepare({48000, 2, 300}, {500.0});
+    l->Prepare({48000, 1, 300}, {500.0});
+    r->Prepare({48000, 1, 300}, {500.0});
+    for (std::size_t at = 0; at < left.size(); at += 200) {
+      Block both{std::vector<float>(left.begin() + at, left.begin() + at + 200),
+                 std::vector<float>(right.begin() + at, right.begin() + at + 200)};
+      Block a{both[0]}, b{both[1]};
+      pair->Process(&both);
+      l->Process(&a);
+      r->Process(&b);
+      for (std::size_t i = 0; i < 200; ++i) {
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(both[0][i]), std::bit_cast<std::uint32_t>(a[0][i])) << at + i;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(both[1][i]), std::bit_cast<std::uint32_t>(b[0][i])) << at + i;
+      }
+    }
+  }
+}
+
 TEST(Gain, AppliesTheBlockValueOrTheSampleValues) {
   Qor::Gain g;
   g.Prepare({48000.0, 2, 4}, {});
