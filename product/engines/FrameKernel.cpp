@@ -1,9 +1,12 @@
 #include "product/engines/FrameKernel.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 namespace Qor::Engines {
@@ -97,6 +100,27 @@ void FormantShift(KernelState& k, float* v) noexcept {
   std::fill(v + used, v + N, 0.0f);
 }
 
+// max |x_i| over a frame of finite values, four lanes at a time (the largest value is the
+// same whatever the order).
+float PeakMagnitude(const float* x) noexcept {
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+  __m128 peak = _mm_setzero_ps();
+  for (int i = 0; i < N; i += 4) peak = _mm_max_ps(peak, _mm_and_ps(_mm_loadu_ps(x + i), magnitude));
+  alignas(16) float lanes[4];
+  _mm_store_ps(lanes, peak);
+  return std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+}
+
+// Clean over a frame: values that are not finite become 0.
+void CleanFrame(float* x) noexcept {
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+  const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
+  for (int i = 0; i < N; i += 4) {
+    const __m128 v = _mm_loadu_ps(x + i);
+    _mm_storeu_ps(x + i, _mm_and_ps(v, _mm_cmple_ps(_mm_and_ps(v, magnitude), largest)));
+  }
+}
+
 // Frame sums in four interleaved partial sums (their order is free), so that they do not wait
 // on one another.
 double SumOfMagnitudes(const float* x) noexcept {
@@ -128,23 +152,16 @@ void Hop(int channel, KernelState& k) noexcept {
   const float* noise = k.noiseHistory.data();
   const float* w = k.synthesis.data();
 
-  float p1 = 1.0f, p2 = 1.0f;
-  for (int i = 0; i < N; ++i) {
-    p1 = std::max(p1, std::fabs(mod[i]));
-    p2 = std::max(p2, std::fabs(car[i]));
-  }
+  const float p1 = std::max(1.0f, PeakMagnitude(mod));
+  const float p2 = std::max(1.0f, PeakMagnitude(car));
 
   // Voice transients: second difference of the windowed, normalised voice.
   float* d = k.transient.data();
   float* bv = k.resampled.data();  // free until the formant shift
-  float b1 = 0.0f, b2 = 0.0f;
-  for (int i = 0; i < N; ++i) {
-    const float b = mod[i] * w[i] / p1;
-    bv[i] = b;
-    d[i] = 2.0f * b - 3.0f * b1 + b2;
-    b2 = b1;
-    b1 = b;
-  }
+  for (int i = 0; i < N; ++i) bv[i] = mod[i] * w[i] / p1;
+  d[0] = 2.0f * bv[0] - 3.0f * 0.0f + 0.0f;
+  d[1] = 2.0f * bv[1] - 3.0f * bv[0] + 0.0f;
+  for (int i = 2; i < N; ++i) d[i] = 2.0f * bv[i] - 3.0f * bv[i - 1] + bv[i - 2];
   const double sumA = SumOfMagnitudes(bv);
   const double sumD = SumOfMagnitudes(d);
   const float c = static_cast<float>(sumD) / 512.0f;
@@ -160,16 +177,19 @@ void Hop(int channel, KernelState& k) noexcept {
   float* v = k.voiceFrame.data();
   float* q = k.carrierFrame.data();
   const float inv1 = 1.0f / p1, inv2 = 1.0f / p2;
-  float n1 = 0.0f, n2 = 0.0f;
   const float dScale = 5.0f * h;
+  // e_i with n_{-1} = n_{-2} = 0, kept in q until the frames are built from it.
+  q[0] = burst * (2.0f * noise[0] - 3.0f * 0.0f + 0.0f);
+  q[1] = burst * (2.0f * noise[1] - 3.0f * noise[0] + 0.0f);
+  for (int i = 2; i < N; ++i) q[i] = burst * (2.0f * noise[i] - 3.0f * noise[i - 1] + noise[i - 2]);
   for (int i = 0; i < N; ++i) {
-    const float e = burst * (2.0f * noise[i] - 3.0f * n1 + n2);
-    n2 = n1;
-    n1 = noise[i];
+    const float e = q[i];
     d[i] *= dScale;
     v[i] = (e + mod[i]) * w[i] * inv1;
-    if (k.expanderPost != 0) v[i] *= ge;
     q[i] = (e + car[i]) * w[i] * inv2;
+  }
+  if (k.expanderPost != 0) {
+    for (int i = 0; i < N; ++i) v[i] *= ge;
   }
 
   // Traces: the windowed voice frame through the reverb, right output.
@@ -212,11 +232,12 @@ void Hop(int channel, KernelState& k) noexcept {
       b = 2.0f;
       break;
   }
-  for (int i = 0; i < N; ++i) v[i] = Clean(v[i]);
+  CleanFrame(v);
 
   // Drive limiter.
-  float peak = 0.0f;
-  for (int i = 0; i < N; ++i) peak = std::max(peak, std::fabs(b * v[i] * w[i]));
+  float* limited = k.resampled.data();  // free again after the formant shift
+  for (int i = 0; i < N; ++i) limited[i] = b * v[i] * w[i];
+  const float peak = PeakMagnitude(limited);
   const float limit = std::max(1.0f, 0.24375f * k.drive * peak);
   const float g = 0.5f * k.drive * b / limit;
 
@@ -249,10 +270,14 @@ void Hop(int channel, KernelState& k) noexcept {
   }
 
   const float hf = k.hfPassThrough * 0.5f;
-  for (int i = 0; i < N; ++i) {
-    const float o = Clean(g * v[i] * w[i] + hf * d[i]);
-    if (channel != 1) first[i] += o;
-    if (channel != 0) second[i] += o;
+  float* o = k.resampled.data();
+  for (int i = 0; i < N; ++i) o[i] = g * v[i] * w[i] + hf * d[i];
+  CleanFrame(o);
+  if (channel != 1) {
+    for (int i = 0; i < N; ++i) first[i] += o[i];
+  }
+  if (channel != 0) {
+    for (int i = 0; i < N; ++i) second[i] += o[i];
   }
 
   for (KernelArray* history : {&k.modulatorHistory, &k.carrierHistory, &k.noiseHistory}) {
