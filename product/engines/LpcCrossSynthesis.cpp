@@ -39,10 +39,19 @@ bool LpcCrossSynthesis(int orderPlusOne, float* voice, float* carrier, int n, bo
     return false;
   }
 
-  // 1. Dither, voice sample then carrier sample.
+  // 1. Dither, voice sample then carrier sample. The draws go first (into the error buffers,
+  // free until step 4; every draw is exact as a float), so that the arithmetic runs in vectors.
+  float* drawsV = scratch.voiceError.data();
+  float* drawsC = scratch.carrierError.data();
   for (int i = 0; i < n; ++i) {
-    voice[i] = static_cast<float>(voice[i] + 1e-7 * (2.0 * random.Next() / Random15::kMax - 1.0));
-    carrier[i] = static_cast<float>(carrier[i] + 1e-7 * (2.0 * random.Next() / Random15::kMax - 1.0));
+    drawsV[i] = static_cast<float>(random.Next());
+    drawsC[i] = static_cast<float>(random.Next());
+  }
+  for (int i = 0; i < n; ++i) {
+    voice[i] = static_cast<float>(voice[i] + 1e-7 * (2.0 * drawsV[i] / Random15::kMax - 1.0));
+  }
+  for (int i = 0; i < n; ++i) {
+    carrier[i] = static_cast<float>(carrier[i] + 1e-7 * (2.0 * drawsC[i] / Random15::kMax - 1.0));
   }
   // 2. DC blockers.
   DcBlock(voice, n, 0.999f);
