@@ -2,7 +2,8 @@
 // 99th-percentile and worst block time as fractions of the block's duration, and allocations
 // per block. Two settings: the product's defaults (stereo vocoder, chorus on, reverb, traces and
 // level control off) at every rate and block length, and everything on ("_full") at 48 kHz.
-// Times are the thread's CPU time, so that other processes on a shared machine do not count.
+// Times are the thread's CPU time, so that other processes on a shared machine do not count;
+// rtf comes from a pass without per-block clock readings, p99 and max from a second, timed pass.
 #include <time.h>
 #include <algorithm>
 
@@ -95,13 +96,17 @@ void Case(const Algorithm& algorithm, const Setting& setting, const char* suffix
   std::vector<double> times;
   times.reserve(blocks);
   TestKit::AllocationScope allocations;
+  // The stream's processing time without a clock reading per block: reading the thread's CPU
+  // clock is a system call of about a microsecond, a visible share of a 32-sample block.
   const double start = ThreadSeconds();
+  for (std::size_t b = 0; b < blocks; ++b) blockAt(b * static_cast<std::size_t>(block));
+  const double total = ThreadSeconds() - start;
+  // The stream once more, each block timed, for the distribution of block times.
   for (std::size_t b = 0; b < blocks; ++b) {
     const double t0 = ThreadSeconds();
     blockAt(b * static_cast<std::size_t>(block));
     times.push_back(ThreadSeconds() - t0);
   }
-  const double total = ThreadSeconds() - start;
   const std::size_t allocationCount = allocations.Count();
   Bench::Keep(left[0]);
   DspEngineDestroy(e);
@@ -115,7 +120,7 @@ void Case(const Algorithm& algorithm, const Setting& setting, const char* suffix
       .Add("x_realtime", static_cast<double>(blocks) * duration / total)
       .Add("p99", p99 / duration)
       .Add("max", times.back() / duration)
-      .Add("allocs", static_cast<double>(allocationCount) / static_cast<double>(blocks));
+      .Add("allocs", static_cast<double>(allocationCount) / static_cast<double>(2 * blocks));
 }
 
 }  // namespace
