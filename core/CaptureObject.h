@@ -11,6 +11,8 @@ namespace Wexel::Core {
 
 class IConstCapture {
  public:
+  static constexpr char InterfaceId[] = "{40047891-EDD1-426A-877A-93CEEF991585}";
+
   // Notified when an interactive edit begins, after the flag is set.
   virtual IEventProvider& GetBeginCaptureEvents() const = 0;
   // Notified when it ends, after the flag is cleared.
@@ -23,6 +25,8 @@ class IConstCapture {
 // EndCapture closes the edit whatever number of begins came before.
 class ICapture : public virtual IConstCapture {
  public:
+  static constexpr char InterfaceId[] = "{34B7CD13-56B2-453F-95B4-15D0EC4D71FE}";
+
   virtual void BeginCapture() = 0;
   virtual void EndCapture() = 0;
 };

@@ -1,7 +1,11 @@
 // Locks: the lock interface and the recursive critical section.
 #pragma once
 
+#include <atomic>
 #include <mutex>
+#include <thread>
+
+#include "core/ThreadRole.h"
 
 namespace Wexel::Core {
 
@@ -29,8 +33,27 @@ class CCriticalSection : public virtual Core::ILock {
   void Lock() override;
   void Unlock() override;
 
+#if WEXEL_THREAD_CHECKS
+  // Debug builds: whether the calling thread holds the section (for thread-role checks).
+  bool IsHeldByCurrentThread() const noexcept {
+    return m_holder.load(std::memory_order_relaxed) == std::this_thread::get_id();
+  }
+#endif
+
  private:
   std::recursive_mutex m_mutex;
+#if WEXEL_THREAD_CHECKS
+  // Only the holding thread writes these; another thread may read a stale holder but
+  // never its own identifier.
+  void Entered() noexcept {
+    if (m_depth++ == 0) m_holder.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  }
+  void Leaving() noexcept {
+    if (--m_depth == 0) m_holder.store(std::thread::id(), std::memory_order_relaxed);
+  }
+  std::atomic<std::thread::id> m_holder{};
+  int m_depth = 0;
+#endif
 };
 
 // A critical section guarding one flag. Read and change the value only between

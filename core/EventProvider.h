@@ -27,6 +27,8 @@ namespace Wexel::Core {
 
 class IEventProvider {
  public:
+  static constexpr char InterfaceId[] = "{BC06277B-720E-490E-A863-C52138618F0B}";
+
   // Same as the pointer form, which derived providers override.
   virtual void AddListener(ICommand& listener) { AddListener(&listener); }
   // Appends the listener; the caller keeps ownership until it is removed.

@@ -18,10 +18,13 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "core/CaptureObjectFactory.h"
 #include "core/CharString.h"
+#include "core/Collections.h"
 #include "core/Command.h"
 #include "core/CriticalSection.h"
 #include "core/MTEventProvider.h"
@@ -256,6 +259,118 @@ class TMTRefCountCaptureObjectFactory : public virtual DataModel::TICaptureObjec
   std::atomic<bool> m_capturing{false};
   std::atomic<bool> m_changed{true};
   std::unique_ptr<Core::TIArgCommand<Copy>> m_prepare;
+};
+
+// Elements built in place, all at once, in one array that never moves or grows: others
+// hold pointers to the elements (their locks, their events), so they are never copied.
+template <class E>
+class TFixedElementArray {
+ public:
+  TFixedElementArray() = default;
+  TFixedElementArray(const TFixedElementArray&) = delete;
+  TFixedElementArray& operator=(const TFixedElementArray&) = delete;
+  ~TFixedElementArray() { Free(); }
+
+  // Builds count elements from the same arguments; only once, on an empty array.
+  template <class... Args>
+  void Build(int count, Args&&... args) {
+    if (m_elements || count <= 0) return;
+    E* block = static_cast<E*>(::operator new(sizeof(E) * std::size_t(count), std::align_val_t(alignof(E))));
+    int built = 0;
+    try {
+      for (; built < count; ++built) new (block + built) E(args...);
+    } catch (...) {
+      while (built > 0) block[--built].~E();
+      ::operator delete(block, std::align_val_t(alignof(E)));
+      throw;
+    }
+    m_elements = block;
+    m_count = count;
+  }
+
+  int GetCount() const noexcept { return m_count; }
+  E& operator[](int index) noexcept { return m_elements[index]; }
+  const E& operator[](int index) const noexcept { return m_elements[index]; }
+
+ private:
+  void Free() noexcept {
+    for (int i = 0; i < m_count; ++i) m_elements[i].~E();
+    ::operator delete(m_elements, std::align_val_t(alignof(E)));
+    m_elements = nullptr;
+    m_count = 0;
+  }
+
+  E* m_elements = nullptr;
+  int m_count = 0;
+};
+
+// The published values of one kind for a list of descriptions: element i holds item
+// i's value, shown as the writable capture-object factory of the kind.
+//
+// Replaced values wait in each element until nobody holds them. ReleasePending, run
+// by the owner periodically and after every publishing, deletes those that are free.
+// An owner may keep releasing on one thread (SetReleaseThread): publishings on other
+// threads then only park what they replace, and the periodic pass, which the owner
+// runs on that thread, makes the calling thread the release thread again before it
+// releases, so that the binding follows the owner's main thread.
+template <class T, class TIConstInfo, class TInfo>
+class TMTRefCountCaptureObjectFactories
+    : public CoreUtilities::TDynamicCollection<
+          TMTRefCountCaptureObjectFactory<T, TIConstInfo, TInfo>,
+          DataModel::TICaptureObjectFactory<T, TIConstInfo>,
+          Containers::IVector<DataModel::TICaptureObjectFactory<T, TIConstInfo>>,
+          TFixedElementArray<TMTRefCountCaptureObjectFactory<T, TIConstInfo, TInfo>>> {
+ public:
+  using Element = TMTRefCountCaptureObjectFactory<T, TIConstInfo, TInfo>;
+
+  // One element per description, in order: a copy of the description (its metadata
+  // factory shared, not owned) whose first value is a copy of the description's
+  // default. lock: the owner's lock for the current values (not owned), or null.
+  TMTRefCountCaptureObjectFactories(const Containers::IConstVector<TIConstInfo>& infos,
+                                    System::CCriticalSection* lock) {
+    auto& elements = this->GetStorage();
+    elements.Build(infos.GetCount(), lock);
+    for (int i = 0; i < elements.GetCount(); ++i) {
+      const TIConstInfo& info = infos.GetAt(i);
+      TInfo& copy = elements[i].GetInfoObject();
+      copy.CopyFrom(info);
+      copy.AttachMetadataFactory(info.GetMetadataFactory(), 0);
+      elements[i].SetValue(copy.GetDefaultValue());
+    }
+  }
+  TMTRefCountCaptureObjectFactories(const TMTRefCountCaptureObjectFactories&) = delete;
+  TMTRefCountCaptureObjectFactories& operator=(const TMTRefCountCaptureObjectFactories&) = delete;
+
+  Element& GetElement(int index) noexcept { return this->GetStorage()[index]; }
+
+  // Deletes the parked values that nobody holds any more, in every element; with
+  // releasing kept on another thread, nothing.
+  void ReleasePending() {
+    auto& elements = this->GetStorage();
+    for (int i = 0; i < elements.GetCount(); ++i) elements[i].ReleasePending();
+  }
+
+  // restrict true: only threadId releases; (false, 0) lifts the restriction.
+  void SetReleaseThread(bool restrict, std::uint32_t threadId) {
+    m_keepReleaseThread.store(restrict, std::memory_order_relaxed);
+    auto& elements = this->GetStorage();
+    for (int i = 0; i < elements.GetCount(); ++i) elements[i].SetReleaseThread(restrict, threadId);
+  }
+
+  // The periodic pass for the owner's timer (the owner runs it every 100 ms, on its
+  // main thread while releasing is kept on one thread).
+  Core::ICommand& GetPeriodicRelease() noexcept { return m_periodicRelease; }
+
+ private:
+  void ReleasePeriodically() {
+    if (m_keepReleaseThread.load(std::memory_order_relaxed))
+      SetReleaseThread(true, System::CurrentThreadId());
+    ReleasePending();
+  }
+
+  std::atomic<bool> m_keepReleaseThread{false};
+  Core::TCommand<TMTRefCountCaptureObjectFactories> m_periodicRelease{
+      this, &TMTRefCountCaptureObjectFactories::ReleasePeriodically};
 };
 
 }  // namespace Wexel::Audio::Plugin

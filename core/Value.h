@@ -13,6 +13,8 @@ namespace Wexel::Core {
 
 class IValueChangedEventProvider {
  public:
+  static constexpr char InterfaceId[] = "{DC3A7CEB-F679-4717-9E05-43AA308C0208}";
+
   // Notified after every real change of the value. Readers of a const value may
   // listen, so the provider is handed out from const objects.
   virtual IEventProvider& GetValueChangedEvents() const = 0;

@@ -6,6 +6,7 @@
 #include "core/Disconnect.h"
 #include "core/Enable.h"
 #include "core/Ownership.h"
+#include "core/TypeInfo.h"
 #include "datamodel/ObjectInfo.h"
 
 namespace Wexel::Graphics {
@@ -101,3 +102,5 @@ class CAction : public virtual IConstActionWrapper {
 };
 
 }  // namespace Wexel::DataModel::Objects
+
+WEXEL_TYPE_NAME(Wexel::DataModel::Objects::IConstAction, "IConstAction")

@@ -5,10 +5,14 @@
 #pragma once
 
 #include <atomic>
+#include <type_traits>
 
 #include "core/CaptureObject.h"
 #include "core/CriticalSection.h"
+#include "core/MTEventProvider.h"
 #include "core/ObjectFactory.h"
+#include "core/ThreadRole.h"
+#include "core/TypeInfo.h"
 #include "datamodel/CurveInfo.h"
 #include "datamodel/CustomPropertyInfo.h"
 #include "datamodel/ParamInfo.h"
@@ -84,6 +88,13 @@ class COptionalLockScope {
 // Setting a value, BeginCapture and EndCapture run under the owner's lock (when one
 // was given) and notify with it held; reading the value, the capture flag and the
 // description takes no lock. The object does not own the lock.
+//
+// The value of a thread-safe text, curve, surface or custom property is a reference
+// into the object, which a change on another thread destroys. Such an object is read
+// directly only on its own side: the thread that created it, or any thread while it
+// holds the object's lock (the side a mutex invoker stands for). Other threads read
+// it through a thread-safe proxy, whose copies are taken on that side through the
+// source invoker. Builds with WEXEL_THREAD_CHECKS abort on any other direct read.
 template <class TConstInfo, class TInfo, class TEventProvider>
 class TCaptureObject
     : public virtual TICaptureObject<typename TCaptureKind<TConstInfo>::ValueType, TConstInfo> {
@@ -91,16 +102,25 @@ class TCaptureObject
   using Kind = TCaptureKind<TConstInfo>;
   using ValueType = typename Kind::ValueType;
   using ValueHolder = Core::TValue<ValueType, TEventProvider, typename Kind::Equals>;
+  // Thread-safe objects whose value is handed out by reference (every kind but numbers).
+  static constexpr bool ChecksReaders =
+      std::is_same_v<TEventProvider, System::CMTEventProvider> && !std::is_same_v<ValueType, double>;
 
   // An empty description; the value is the description's default.
   explicit TCaptureObject(Core::ILock* lock = nullptr) : m_lock(lock) {
+#if WEXEL_THREAD_CHECKS
+    m_checkedLock = dynamic_cast<System::CCriticalSection*>(lock);
+#endif
     m_value.SetValue(m_info.GetDefaultValue());
   }
   TCaptureObject(const TCaptureObject&) = delete;
   TCaptureObject& operator=(const TCaptureObject&) = delete;
 
   Core::IEventProvider& GetValueChangedEvents() const override { return m_value.GetValueChangedEvents(); }
-  ValueType GetValue() const override { return m_value.GetValue(); }
+  ValueType GetValue() const override {
+    CheckReader();
+    return m_value.GetValue();
+  }
   // The value passes the kind's check (ApplyValue) under the lock.
   void SetValue(ValueType value) override {
     COptionalLockScope scope(m_lock);
@@ -127,9 +147,15 @@ class TCaptureObject
 
   const TConstInfo& GetInfo() const override { return m_info; }
   const TConstInfo& GetConstInfo() const override { return m_info; }
-  char* GetValueAsText() const override { return Kind::ValueAsText(m_info, m_value.GetValue()); }
+  char* GetValueAsText() const override {
+    CheckReader();
+    return Kind::ValueAsText(m_info, m_value.GetValue());
+  }
 
-  ValueType GetCurrentValue() const { return m_value.GetValue(); }
+  ValueType GetCurrentValue() const {
+    CheckReader();
+    return m_value.GetValue();
+  }
   // The description, for its owner to copy the real one in (its CopyFrom).
   TInfo& GetInfoObject() noexcept { return m_info; }
   Core::ILock* GetLock() const noexcept { return m_lock; }
@@ -144,6 +170,26 @@ class TCaptureObject
   mutable TEventProvider m_endCapture;
   std::atomic<bool> m_capturing{false};
   Core::ILock* m_lock;
+
+ private:
+  // Direct reads of a thread-safe text, curve, surface or custom property happen on
+  // the object's own side (see above); nothing in builds without the checks.
+  void CheckReader() const noexcept {
+#if WEXEL_THREAD_CHECKS
+    if constexpr (ChecksReaders) {
+      if (m_ownerThread.IsCurrent()) return;
+      if (m_checkedLock && m_checkedLock->IsHeldByCurrentThread()) return;
+      System::ThreadRoleViolation(
+          "a thread-safe capture object was read directly on a thread that neither created it nor holds "
+          "its lock; read it through its thread-safe proxy");
+    }
+#endif
+  }
+
+#if WEXEL_THREAD_CHECKS
+  System::COwnerThread m_ownerThread;
+  System::CCriticalSection* m_checkedLock = nullptr;
+#endif
 };
 
 static_assert(std::atomic<bool>::is_always_lock_free);
@@ -168,14 +214,13 @@ using IConstCaptureCustomProperty =
 
 }  // namespace Wexel::DataModel
 
-namespace Wexel::Runtime {
-
-// Their interface identifiers (stored in states and presets).
-#define WEXEL_CAPTURE_INTERFACE_ID(name, id)         \
-  template <>                                        \
-  struct TInterfaceIdentifier<DataModel::name> {     \
-    static const char* Get() noexcept { return id; } \
-  };
+// Their interface identifiers (stored in states and presets) and type names.
+#define WEXEL_CAPTURE_INTERFACE_ID(name, id)                            \
+  template <>                                                           \
+  struct Wexel::Runtime::TInterfaceIdentifier<Wexel::DataModel::name> { \
+    static const char* Get() noexcept { return id; }                    \
+  };                                                                    \
+  WEXEL_TYPE_NAME(Wexel::DataModel::name, #name)
 WEXEL_CAPTURE_INTERFACE_ID(ICaptureParam, "{0EDF723E-2CF6-4a83-A57A-8BEA35A7C866}")
 WEXEL_CAPTURE_INTERFACE_ID(ICaptureCurve, "{AED469E0-03FF-49c1-B1C6-EE8EFB1A691B}")
 WEXEL_CAPTURE_INTERFACE_ID(ICaptureSurface, "{98B642F9-935C-4f63-94FD-66A23E6E11B2}")
@@ -187,5 +232,3 @@ WEXEL_CAPTURE_INTERFACE_ID(IConstCaptureSurface, "{72BCFC64-1048-4321-BA13-3A568
 WEXEL_CAPTURE_INTERFACE_ID(IConstCaptureString, "{30196F3F-B5D5-4571-930A-83D3F0E32D16}")
 WEXEL_CAPTURE_INTERFACE_ID(IConstCaptureCustomProperty, "{3DBC9638-F75F-40c4-866D-74377031ECC8}")
 #undef WEXEL_CAPTURE_INTERFACE_ID
-
-}  // namespace Wexel::Runtime

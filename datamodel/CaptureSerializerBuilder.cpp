@@ -24,8 +24,8 @@ CDynamicObject* BuildConstForm(const TConst* object, int ownership, int extra, I
   auto* result = new CDynamicObject(extra + 4 + (serializer ? 1 : 0));
   result->AddPart(object, ownership, IdOf<TConst>());
   result->AddPart(static_cast<const Core::IValueChangedEventProvider*>(object), 0,
-                  CObjectsGroup::ValueChangedId);
-  result->AddPart(static_cast<const Core::IConstCapture*>(object), 0, CObjectsGroup::ConstCaptureId);
+                  Core::IValueChangedEventProvider::InterfaceId);
+  result->AddPart(static_cast<const Core::IConstCapture*>(object), 0, Core::IConstCapture::InterfaceId);
   result->AddPart(static_cast<const IConstObjectInfo*>(&object->GetInfo()), 0, IConstObjectInfo::InterfaceId);
   if (serializer) result->AddPart(serializer, 1, IValueSerialize::InterfaceId);
   return result;
@@ -36,7 +36,7 @@ CDynamicObject* BuildConstForm(const TConst* object, int ownership, int extra, I
 template <class TCapture>
 void AddWritableParts(CDynamicObject& result, TCapture* object, IValueSerializable* deserializer) {
   result.AddPart(object, 0, IdOf<TCapture>());
-  result.AddPart(static_cast<Core::ICapture*>(object), 0, CObjectsGroup::CaptureId);
+  result.AddPart(static_cast<Core::ICapture*>(object), 0, Core::ICapture::InterfaceId);
   if (deserializer) {
     result.AddPart(deserializer, 1, IValueSerializable::InterfaceId);
     result.AddPart(static_cast<IValueDeSerialize*>(deserializer), 0, IValueDeSerialize::InterfaceId);
@@ -92,8 +92,8 @@ CDynamicObject* CCaptureSerializerBuilder::BuildConstGroupSerializer(const ICons
   auto* result = new CDynamicObject(extra + 5);
   result->AddPart(group, ownership, IConstObjectsGroup::InterfaceId);
   result->AddPart(static_cast<const Core::IValueChangedEventProvider*>(group), 0,
-                  CObjectsGroup::ValueChangedId);
-  result->AddPart(static_cast<const Core::IConstCapture*>(group), 0, CObjectsGroup::ConstCaptureId);
+                  Core::IValueChangedEventProvider::InterfaceId);
+  result->AddPart(static_cast<const Core::IConstCapture*>(group), 0, Core::IConstCapture::InterfaceId);
   result->AddPart(static_cast<const IConstObjectInfo*>(&group->GetInfo()), 0, IConstObjectInfo::InterfaceId);
   result->AddPart(static_cast<IValueSerialize*>(new CObjectsGroupContentValueSerializer(*group, m_policy)), 1,
                   IValueSerialize::InterfaceId);
@@ -140,7 +140,7 @@ CDynamicObject* CCaptureSerializerBuilder::BuildGroupSerializer(IObjectsGroup* g
   const IConstObjectsGroup* constGroup = group;
   CDynamicObject* result = BuildConstGroupSerializer(constGroup, ownership, extra + kWritableExtra);
   result->AddPart(group, 0, IObjectsGroup::InterfaceId);
-  result->AddPart(static_cast<Core::ICapture*>(group), 0, CObjectsGroup::CaptureId);
+  result->AddPart(static_cast<Core::ICapture*>(group), 0, Core::ICapture::InterfaceId);
   auto* deserializer = new CObjectsGroupContentValueDeSerializer(*group, m_policy);
   result->AddPart(static_cast<IValueSerializable*>(deserializer), 1, IValueSerializable::InterfaceId);
   result->AddPart(static_cast<IValueDeSerialize*>(deserializer), 0, IValueDeSerialize::InterfaceId);
@@ -151,6 +151,21 @@ CDynamicObject* CCaptureSerializerBuilder::BuildActionObject(const Objects::ICon
                                                              int ownership, int extra) const {
   auto* result = new CDynamicObject(extra + 1);
   result->AddPart(action, ownership, Objects::IConstAction::InterfaceId);
+  return result;
+}
+
+CDynamicObject* CCaptureSerializerBuilder::BuildConstCollectionObject(const IConstCollection* collection,
+                                                                      int ownership, int extra) const {
+  auto* result = new CDynamicObject(extra + 1);
+  result->AddPart(collection, ownership, IConstCollection::InterfaceId);
+  return result;
+}
+
+CDynamicObject* CCaptureSerializerBuilder::BuildCollectionObject(ICollection* collection, int ownership,
+                                                                 int extra) const {
+  auto* result = new CDynamicObject(extra + 2);
+  result->AddPart(static_cast<const IConstCollection*>(collection), 0, IConstCollection::InterfaceId);
+  result->AddPart(collection, ownership, ICollection::InterfaceId);
   return result;
 }
 

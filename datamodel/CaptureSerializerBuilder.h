@@ -7,6 +7,7 @@
 #include "core/ThreadInvoker.h"
 #include "datamodel/Action.h"
 #include "datamodel/CaptureObject.h"
+#include "datamodel/Collection.h"
 #include "datamodel/CustomPropertyHook.h"
 #include "datamodel/DataModelPersistencyPolicy.h"
 #include "datamodel/ObjectsGroup.h"
@@ -55,6 +56,11 @@ class CCaptureSerializerBuilder {
   // Only the action interface.
   Runtime::CDynamicObject* BuildActionObject(const Objects::IConstAction* action, int ownership,
                                              int extra = 0) const;
+  // Only the read-only collection interface.
+  Runtime::CDynamicObject* BuildConstCollectionObject(const IConstCollection* collection, int ownership,
+                                                      int extra = 0) const;
+  // The collection interface (owned by the flag) and its read-only side (not owned).
+  Runtime::CDynamicObject* BuildCollectionObject(ICollection* collection, int ownership, int extra = 0) const;
 
  private:
   ICustomPropertyHook* NewHook() const {

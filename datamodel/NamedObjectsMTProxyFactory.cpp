@@ -229,19 +229,18 @@ void* CreateInfoProxy(IDynamicObject* object, const char* id, IThreadInvoker* co
   return static_cast<IConstObjectInfo*>(new CConstObjectInfoProxy(info, source, consumer));
 }
 
-constexpr char kValueChangedId[] = "{DC3A7CEB-F679-4717-9E05-43AA308C0208}";
-
 void* CreateValueChangedProxy(IDynamicObject* object, const char* id, IThreadInvoker* consumer,
                               IThreadInvoker* source) {
-  if (!SameId(id, kValueChangedId)) return nullptr;
-  auto* events = static_cast<Core::IValueChangedEventProvider*>(object->GetInterface(kValueChangedId));
+  if (!SameId(id, Core::IValueChangedEventProvider::InterfaceId)) return nullptr;
+  auto* events = static_cast<Core::IValueChangedEventProvider*>(
+      object->GetInterface(Core::IValueChangedEventProvider::InterfaceId));
   if (!events) return nullptr;
   return static_cast<Core::IValueChangedEventProvider*>(
       new CValueChangedEventProviderMTProxy(events, consumer, source));
 }
 
 bool DestroyValueChangedProxy(void* object, const char* id) {
-  if (!SameId(id, kValueChangedId)) return false;
+  if (!SameId(id, Core::IValueChangedEventProvider::InterfaceId)) return false;
   delete static_cast<Core::IValueChangedEventProvider*>(object);
   return true;
 }
@@ -307,7 +306,8 @@ class CProxyRegistry {
     Register(Serialization::IValueSerializable::InterfaceId, &CreateSerializableProxy,
              &DestroyAs<Serialization::IValueSerializable>);
     Register(IConstObjectInfo::InterfaceId, &CreateInfoProxy, &DestroyAs<IConstObjectInfo>);
-    Register(kValueChangedId, &CreateValueChangedProxy, &DestroyValueChangedProxy);
+    Register(Core::IValueChangedEventProvider::InterfaceId, &CreateValueChangedProxy,
+             &DestroyValueChangedProxy);
   }
 
   template <class TConstInfo, class TInfo>

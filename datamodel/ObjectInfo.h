@@ -4,6 +4,7 @@
 
 #include "core/EventProvider.h"
 #include "core/Ownership.h"
+#include "core/TypeInfo.h"
 #include "datamodel/NamedObjectsFactory.h"
 
 namespace Wexel::DataModel {
@@ -83,3 +84,5 @@ class CObjectInfo : public virtual IObjectInfo, public virtual IConstObjectInfo 
 };
 
 }  // namespace Wexel::DataModel
+
+WEXEL_TYPE_NAME(Wexel::DataModel::IConstObjectInfo, "IConstObjectInfo")

@@ -8,10 +8,11 @@ namespace Wexel::DataModel {
 namespace {
 
 Core::IValueChangedEventProvider* ValueEventsOf(Runtime::IDynamicObject* object) {
-  return static_cast<Core::IValueChangedEventProvider*>(object->GetInterface(CObjectsGroup::ValueChangedId));
+  return static_cast<Core::IValueChangedEventProvider*>(
+      object->GetInterface(Core::IValueChangedEventProvider::InterfaceId));
 }
 Core::IConstCapture* ConstCaptureOf(Runtime::IDynamicObject* object) {
-  return static_cast<Core::IConstCapture*>(object->GetInterface(CObjectsGroup::ConstCaptureId));
+  return static_cast<Core::IConstCapture*>(object->GetInterface(Core::IConstCapture::InterfaceId));
 }
 
 }  // namespace
@@ -83,7 +84,8 @@ void CObjectsGroup::BeginCapture() {
   std::vector<Core::ICapture*> members;
   std::unique_ptr<Containers::IIterator<Runtime::IDynamicObject>> it(m_objects.CreateObjectsIterator());
   for (it->First(); !it->IsDone(); it->Next())
-    if (auto* c = static_cast<Core::ICapture*>(it->Current()->GetInterface(CaptureId))) members.push_back(c);
+    if (auto* c = static_cast<Core::ICapture*>(it->Current()->GetInterface(Core::ICapture::InterfaceId)))
+      members.push_back(c);
   it.reset();
   for (Core::ICapture* c : members) c->BeginCapture();
 }
@@ -92,7 +94,8 @@ void CObjectsGroup::EndCapture() {
   std::vector<Core::ICapture*> members;
   std::unique_ptr<Containers::IIterator<Runtime::IDynamicObject>> it(m_objects.CreateObjectsIterator());
   for (it->First(); !it->IsDone(); it->Next())
-    if (auto* c = static_cast<Core::ICapture*>(it->Current()->GetInterface(CaptureId))) members.push_back(c);
+    if (auto* c = static_cast<Core::ICapture*>(it->Current()->GetInterface(Core::ICapture::InterfaceId)))
+      members.push_back(c);
   it.reset();
   for (Core::ICapture* c : members) c->EndCapture();
 }

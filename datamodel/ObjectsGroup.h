@@ -6,6 +6,7 @@
 #include "core/Command.h"
 #include "core/Disconnect.h"
 #include "core/EventProvider.h"
+#include "core/TypeInfo.h"
 #include "core/Value.h"
 #include "datamodel/DynamicObjectsDictionary.h"
 #include "datamodel/ObjectInfo.h"
@@ -37,11 +38,6 @@ class IObjectsGroup : public virtual IConstObjectsGroup, public virtual Core::IC
 // an interactive edit and one end when its last editing member stops.
 class CObjectsGroup : public virtual IObjectsGroup {
  public:
-  // Identifiers under which members are asked for their parts.
-  static constexpr char ValueChangedId[] = "{DC3A7CEB-F679-4717-9E05-43AA308C0208}";
-  static constexpr char ConstCaptureId[] = "{40047891-EDD1-426A-877A-93CEEF991585}";
-  static constexpr char CaptureId[] = "{34B7CD13-56B2-453F-95B4-15D0EC4D71FE}";
-
   CObjectsGroup();
   CObjectsGroup(const CObjectsGroup&) = delete;
   CObjectsGroup& operator=(const CObjectsGroup&) = delete;
@@ -91,3 +87,6 @@ class CObjectsGroup : public virtual IObjectsGroup {
 };
 
 }  // namespace Wexel::DataModel
+
+WEXEL_TYPE_NAME(Wexel::DataModel::IConstObjectsGroup, "IConstObjectsGroup")
+WEXEL_TYPE_NAME(Wexel::DataModel::IObjectsGroup, "IObjectsGroup")

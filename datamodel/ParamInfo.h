@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/TypeInfo.h"
 #include "datamodel/ObjectInfo.h"
 #include "datamodel/ParamValueToText.h"
 #include "datamodel/PositionMapper.h"
@@ -117,3 +118,5 @@ class CParamInfo : public CObjectInfo, public virtual IParamInfo {
 };
 
 }  // namespace Wexel::DataModel::Objects
+
+WEXEL_TYPE_NAME(Wexel::DataModel::IConstParamInfo, "IConstParamInfo")

@@ -8,10 +8,6 @@ namespace Wexel::DataModel::Objects {
 
 namespace {
 
-constexpr char kValueChangedId[] = "{DC3A7CEB-F679-4717-9E05-43AA308C0208}";
-constexpr char kConstCaptureId[] = "{40047891-EDD1-426A-877A-93CEEF991585}";
-constexpr char kCaptureId[] = "{34B7CD13-56B2-453F-95B4-15D0EC4D71FE}";
-
 template <class TConstInfo>
 struct TKindIds {
   using ValueType = typename TCaptureKind<TConstInfo>::ValueType;
@@ -81,10 +77,10 @@ TCapture* CMTSharedMetadata::AddItem(const char* name, const TConstInfo& info, b
   object->AddPart<typename Ids::ReadOnly>(item, 1, Ids::ReadOnlyId());
   if (writable) {
     object->AddPart<typename Ids::Writable>(item, 0, Ids::WritableId());
-    object->AddPart<Core::ICapture>(item, 0, kCaptureId);
+    object->AddPart<Core::ICapture>(item, 0, Core::ICapture::InterfaceId);
   }
-  object->AddPart<Core::IValueChangedEventProvider>(item, 0, kValueChangedId);
-  object->AddPart<Core::IConstCapture>(item, 0, kConstCaptureId);
+  object->AddPart<Core::IValueChangedEventProvider>(item, 0, Core::IValueChangedEventProvider::InterfaceId);
+  object->AddPart<Core::IConstCapture>(item, 0, Core::IConstCapture::InterfaceId);
   object->AddPart<const IConstObjectInfo>(&item->GetInfo(), 0, IConstObjectInfo::InterfaceId);
   m_items.AddObject(name, object, 1);
   return item;

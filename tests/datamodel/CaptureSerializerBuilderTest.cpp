@@ -34,12 +34,14 @@ constexpr char kSaver[] = "{E706244D-E092-4670-BF22-3556D6B36683}";
 constexpr char kGroup[] = "{12663D68-42B5-49C5-B0FD-980E2E9CC844}";
 constexpr char kConstGroup[] = "{0779F8E6-34E0-4DA5-9307-ECC37BE0FA8A}";
 constexpr char kAction[] = "{4C631B07-8FDD-4987-9124-736B79C0F3E0}";
+constexpr char kCollection[] = "{933F7F5A-E9E7-41f1-BD26-D139A3175F33}";
+constexpr char kConstCollection[] = "{678763D0-382C-4946-A1B9-5F13ACD72127}";
 
 std::vector<std::string> Answered(const Runtime::IDynamicObject& object) {
   std::vector<std::string> ids;
-  for (const char* id :
-       {kParam, kConstParam, kCustom, kConstCustom, kCapture, kConstCapture, kInfo, kEvents, kSerialize,
-        kDeSerialize, kSerializable, kLoader, kSaver, kGroup, kConstGroup, kAction}) {
+  for (const char* id : {kParam, kConstParam, kCustom, kConstCustom, kCapture, kConstCapture, kInfo, kEvents,
+                         kSerialize, kDeSerialize, kSerializable, kLoader, kSaver, kGroup, kConstGroup,
+                         kAction, kCollection, kConstCollection}) {
     if (object.GetConstInterface(id)) ids.emplace_back(id);
   }
   return ids;
@@ -143,6 +145,66 @@ TEST(CaptureSerializerBuilderTest, ActionFormAnswersOnlyTheAction) {
   std::unique_ptr<Runtime::CDynamicObject> object(
       CCaptureSerializerBuilder().BuildActionObject(new CAction, 1));
   EXPECT_EQ(Answered(*object), Ids{kAction});
+}
+
+// A collection that counts its destructions.
+class CFakeCollection : public virtual ICollection {
+ public:
+  explicit CFakeCollection(int& destroyed) : m_destroyed(destroyed) {}
+  ~CFakeCollection() override { ++m_destroyed; }
+  std::int32_t GetCount() const override { return m_count; }
+  void SetCount(std::int32_t count) override { m_count = count; }
+  void Disconnect() override {}
+  Core::TIArgEventProvider<int>& GetCountEventProvider() const override { return m_countEvents; }
+  Core::IEventProvider& GetChangedEventProvider() const override { return m_changed; }
+  ICollectionItem* GetItem(int) const override { return nullptr; }
+  bool BuildPrototype() override { return true; }
+
+ private:
+  int& m_destroyed;
+  std::int32_t m_count = 0;
+  mutable Core::TArgEventProvider<int> m_countEvents;
+  mutable Core::CEventProvider m_changed;
+};
+
+TEST(CaptureSerializerBuilderTest, CollectionFormsAnswerOnlyTheCollectionAndOwnItByTheFlag) {
+  const CCaptureSerializerBuilder builder;
+  int destroyed = 0;
+  struct Case {
+    const char* name;
+    bool writable;
+    int ownership;
+    Ids ids;
+    int destroyedAfter;
+  } cases[] = {
+      {"read-only, owned", false, 1, {kConstCollection}, 1},
+      {"read-only, borrowed", false, 0, {kConstCollection}, 0},
+      {"writable, owned", true, 1, {kCollection, kConstCollection}, 1},
+      {"writable, borrowed", true, 0, {kCollection, kConstCollection}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    destroyed = 0;
+    auto* collection = new CFakeCollection(destroyed);
+    {
+      std::unique_ptr<Runtime::CDynamicObject> object(
+          c.writable ? builder.BuildCollectionObject(collection, c.ownership)
+                     : builder.BuildConstCollectionObject(collection, c.ownership));
+      EXPECT_EQ(Answered(*object), c.ids);
+      EXPECT_EQ(object->GetConstInterface(kConstCollection),
+                static_cast<const IConstCollection*>(collection));
+      if (c.writable) {
+        auto* writable = static_cast<ICollection*>(object->GetInterface(kCollection));
+        EXPECT_EQ(writable, static_cast<ICollection*>(collection));
+        writable->SetCount(3);
+        EXPECT_EQ(
+            static_cast<const IConstCollection*>(object->GetConstInterface(kConstCollection))->GetCount(), 3);
+      }
+      EXPECT_EQ(destroyed, 0);
+    }
+    EXPECT_EQ(destroyed, c.destroyedAfter) << "destroyed exactly once with the flag, never without it";
+    if (c.destroyedAfter == 0) delete collection;
+  }
 }
 
 }  // namespace

@@ -19,9 +19,10 @@ namespace {
 class Member : public Core::IValueChangedEventProvider, public Core::ICapture {
  public:
   Member() {
-    m_object.AddPart<Core::IValueChangedEventProvider>(this, 0, CObjectsGroup::ValueChangedId);
-    m_object.AddPart<Core::IConstCapture>(this, 0, CObjectsGroup::ConstCaptureId);
-    m_object.AddPart<Core::ICapture>(this, 0, CObjectsGroup::CaptureId);
+    m_object.AddPart<Core::IValueChangedEventProvider>(this, 0,
+                                                       Core::IValueChangedEventProvider::InterfaceId);
+    m_object.AddPart<Core::IConstCapture>(this, 0, Core::IConstCapture::InterfaceId);
+    m_object.AddPart<Core::ICapture>(this, 0, Core::ICapture::InterfaceId);
   }
   Core::IEventProvider& GetValueChangedEvents() const override { return m_changed; }
   Core::IEventProvider& GetBeginCaptureEvents() const override { return m_begin; }
