@@ -30,6 +30,24 @@ void DcBlock(float* signal, int n, float r) noexcept {
   }
 }
 
+void DcBlockPair(float* first, float* second, int n, float r) noexcept {
+  // The two recursions side by side, each exactly as DcBlock runs it: each waits on its own
+  // previous output only, so they overlap.
+  double in1 = 0.0, out1 = 0.0, in2 = 0.0, out2 = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double x1 = first[i];
+    const double x2 = second[i];
+    const double y1 = x1 - in1 + r * out1;
+    const double y2 = x2 - in2 + r * out2;
+    in1 = x1;
+    out1 = y1;
+    in2 = x2;
+    out2 = y2;
+    first[i] = static_cast<float>(y1);
+    second[i] = static_cast<float>(y2);
+  }
+}
+
 bool LpcCrossSynthesis(int orderPlusOne, float* voice, float* carrier, int n, bool fixedFloor,
                        LpcCrossScratch& scratch, Random15& random) noexcept {
   const int order = orderPlusOne - 1;
@@ -54,8 +72,7 @@ bool LpcCrossSynthesis(int orderPlusOne, float* voice, float* carrier, int n, bo
     carrier[i] = static_cast<float>(carrier[i] + 1e-7 * (2.0 * drawsC[i] / Random15::kMax - 1.0));
   }
   // 2. DC blockers.
-  DcBlock(voice, n, 0.999f);
-  DcBlock(carrier, n, 0.999f);
+  DcBlockPair(voice, carrier, n, 0.999f);
 
   // 3.-4. Predictors and prediction errors.
   float* av = scratch.voiceCoefficients.data();

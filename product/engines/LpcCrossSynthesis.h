@@ -25,6 +25,8 @@ bool LpcCrossScratchPrepare(LpcCrossScratch& scratch, int maxFrameLength);
 
 // In place: y[n] = x[n] - x[n-1] + r*y[n-1], from zero history.
 void DcBlock(float* signal, int n, float r) noexcept;
+// DcBlock on two signals at once, with the same results.
+void DcBlockPair(float* first, float* second, int n, float r) noexcept;
 
 // Replaces voice with the carrier's prediction error filtered through the voice's predictor
 // (order orderPlusOne - 1, at most 96), times 0.25 * Ev / Ec. Both frames first get a dither of

@@ -176,30 +176,46 @@ __attribute__((target("avx2"))) inline void StoreSplit(float* data, int half, in
   _mm_storeu_ps(m + 4, _mm_shuffle_ps(lanes01, lanes01, _MM_SHUFFLE(1, 0, 3, 2)));
 }
 
-__attribute__((target("avx2"))) void SplitForwardFour(float* data, int half, int k,
-                                                      const double* w) noexcept {
+// The four twiddles of bins k..k+3 straight into registers (built in memory and loaded as one,
+// they would wait on the stores): real parts, and the sines times sign.
+__attribute__((target("avx2"))) inline void SplitTwiddles(const float* cosTable, int tableSize, int k,
+                                                          int stride, double sign, __m256d& wr,
+                                                          __m256d& wi) noexcept {
+  float c0, c1, c2, c3, s0, s1, s2, s3;
+  Twiddle(cosTable, tableSize, k * stride, c0, s0);
+  Twiddle(cosTable, tableSize, (k + 1) * stride, c1, s1);
+  Twiddle(cosTable, tableSize, (k + 2) * stride, c2, s2);
+  Twiddle(cosTable, tableSize, (k + 3) * stride, c3, s3);
+  wr = _mm256_cvtps_pd(_mm_set_ps(c3, c2, c1, c0));
+  wi = _mm256_mul_pd(_mm256_set1_pd(sign), _mm256_cvtps_pd(_mm_set_ps(s3, s2, s1, s0)));
+}
+
+__attribute__((target("avx2"))) void SplitForwardFour(float* data, int half, int k, const float* cosTable,
+                                                      int tableSize, int stride, double sign) noexcept {
   const SplitLanes l = LoadSplit(data, half, k);
   const __m256d h = _mm256_set1_pd(0.5), mh = _mm256_set1_pd(-0.5);
   const __m256d er = _mm256_mul_pd(h, _mm256_add_pd(l.ar, l.br));
   const __m256d ei = _mm256_mul_pd(h, _mm256_add_pd(l.ai, l.bi));
   const __m256d o_r = _mm256_mul_pd(h, _mm256_sub_pd(l.ai, l.bi));
   const __m256d oi = _mm256_mul_pd(mh, _mm256_sub_pd(l.ar, l.br));
-  const __m256d wr = _mm256_loadu_pd(w), wi = _mm256_loadu_pd(w + 4);
+  __m256d wr, wi;
+  SplitTwiddles(cosTable, tableSize, k, stride, sign, wr, wi);
   const __m256d tr = _mm256_sub_pd(_mm256_mul_pd(wr, o_r), _mm256_mul_pd(wi, oi));
   const __m256d ti = _mm256_add_pd(_mm256_mul_pd(wr, oi), _mm256_mul_pd(wi, o_r));
   StoreSplit(data, half, k, _mm256_add_pd(er, tr), _mm256_add_pd(ei, ti), _mm256_sub_pd(er, tr),
              _mm256_xor_pd(_mm256_sub_pd(ei, ti), _mm256_set1_pd(-0.0)));
 }
 
-__attribute__((target("avx2"))) void SplitInverseFour(float* data, int half, int k,
-                                                      const double* w) noexcept {
+__attribute__((target("avx2"))) void SplitInverseFour(float* data, int half, int k, const float* cosTable,
+                                                      int tableSize, int stride, double sign) noexcept {
   const SplitLanes l = LoadSplit(data, half, k);
   const __m256d h = _mm256_set1_pd(0.5);
   const __m256d er = _mm256_mul_pd(h, _mm256_add_pd(l.ar, l.br));
   const __m256d ei = _mm256_mul_pd(h, _mm256_add_pd(l.ai, l.bi));
   const __m256d dr = _mm256_mul_pd(h, _mm256_sub_pd(l.ar, l.br));
   const __m256d di = _mm256_mul_pd(h, _mm256_sub_pd(l.ai, l.bi));
-  const __m256d wr = _mm256_loadu_pd(w), wi = _mm256_loadu_pd(w + 4);
+  __m256d wr, wi;
+  SplitTwiddles(cosTable, tableSize, k, stride, sign, wr, wi);
   const __m256d o_r = _mm256_add_pd(_mm256_mul_pd(dr, wr), _mm256_mul_pd(di, wi));
   const __m256d oi = _mm256_sub_pd(_mm256_mul_pd(di, wr), _mm256_mul_pd(dr, wi));
   StoreSplit(data, half, k, _mm256_sub_pd(er, oi), _mm256_add_pd(ei, o_r), _mm256_add_pd(er, oi),
@@ -216,17 +232,7 @@ void InverseSplit(float* data, int half, int stride, double s, const float* cosT
   data[1] = static_cast<float>(0.5 * (x0 - xm));
   int k = 1;
   if (gWideButterflies) {
-    alignas(32) double w[8];
-    for (; 2 * k + 6 < half; k += 4) {
-      for (int j = 0; j < 4; ++j) {
-        float c;
-        float sn;
-        Twiddle(cosTable, tableSize, (k + j) * stride, c, sn);
-        w[j] = c;
-        w[4 + j] = -s * sn;
-      }
-      SplitInverseFour(data, half, k, w);
-    }
+    for (; 2 * k + 6 < half; k += 4) SplitInverseFour(data, half, k, cosTable, tableSize, stride, -s);
   }
   for (; k <= half / 2; ++k) {
     const int mk = half - k;
@@ -451,16 +457,8 @@ void ToolkitRealFft(float* data, int n, int direction, const float* cosTable, in
     data[1] = static_cast<float>(z0r - z0i);
     int k = 1;
     if (gWideButterflies) {
-      alignas(32) double w[8];
       for (; 2 * k + 6 < half; k += 4) {  // the four bins and their four mirrors all distinct
-        for (int j = 0; j < 4; ++j) {
-          float c;
-          float sn;
-          Twiddle(cosTable, tableSize, (k + j) * stride, c, sn);
-          w[j] = c;
-          w[4 + j] = s * sn;
-        }
-        SplitForwardFour(data, half, k, w);
+        SplitForwardFour(data, half, k, cosTable, tableSize, stride, s);
       }
     }
     for (; k <= half / 2; ++k) {
