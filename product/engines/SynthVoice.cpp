@@ -269,9 +269,10 @@ struct UnisonRun {
 // so the sums are the same. Mix mode, distortion type and table reader are fixed per call and
 // chosen here at compile time.
 template <int kMix, int kType, bool kPlain>
-void RenderUnison(const UnisonRun& run, int m, float* __restrict left, float* __restrict right) noexcept {
+void RenderUnisonFrom(const UnisonRun& run, int m, float* __restrict left, float* __restrict right,
+                      int first) noexcept {
   const UnisonRun u = run;  // a local copy, not reloaded after every store
-  for (int k = 0; k < u.count; ++k) {
+  for (int k = first; k < u.count; ++k) {
     const double ratio = double(u.ratio[k]);
     const float panL = u.panLeft[k], panR = u.panRight[k];
     double phase1 = u.phase1[k], phase2 = u.phase2[k];
@@ -345,7 +346,123 @@ void RenderUnison(const UnisonRun& run, int m, float* __restrict left, float* __
   }
 }
 
+// WrapPhase on two phases at once. Phases more than 2^30 turns out are left to the scalar form.
+inline __m128d WrapPhase2(__m128d x) noexcept {
+  const __m128d turns = _mm_mul_pd(x, _mm_set1_pd(0.15915494309189535));
+  const __m128d absTurns = _mm_andnot_pd(_mm_set1_pd(-0.0), turns);
+  if (_mm_movemask_pd(_mm_cmplt_pd(absTurns, _mm_set1_pd(1073741824.0))) != 3) {
+    alignas(16) double v[2];
+    _mm_store_pd(v, x);
+    return _mm_set_pd(WrapPhase(v[1]), WrapPhase(v[0]));
+  }
+  const __m128d inRange = _mm_and_pd(_mm_cmpge_pd(turns, _mm_setzero_pd()), _mm_cmplt_pd(turns, _mm_set1_pd(1.0)));
+  const __m128d whole = _mm_cvtepi32_pd(_mm_cvttpd_epi32(turns));  // trunc, exact in this range
+  const __m128d wrapped = _mm_sub_pd(x, _mm_mul_pd(_mm_set1_pd(6.283185307179586), whole));
+  return _mm_or_pd(_mm_and_pd(inRange, x), _mm_andnot_pd(inRange, wrapped));
+}
+
+// LookupSetTables on four phases and frequencies at once (the tables present), the same
+// operations per lane.
+inline __m128 LookupSetTables4(const float* tables, int n, float phaseToPosition, __m128 phase, __m128 b, float c,
+                               float offset) noexcept {
+  const __m128 silent = _mm_cmpgt_ps(b, _mm_set1_ps(0.5f));
+  __m128 hz = _mm_mul_ps(_mm_mul_ps(b, _mm_set1_ps(44100.0f)), _mm_set1_ps(c));
+  hz = _mm_and_ps(hz, _mm_cmpgt_ps(hz, _mm_setzero_ps()));  // also NaN
+  hz = _mm_min_ps(hz, _mm_set1_ps(22049.0f));
+  alignas(16) int hzIndex[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(hzIndex), _mm_cvttps_epi32(hz));
+  __m128 q = _mm_mul_ps(_mm_set1_ps(phaseToPosition), _mm_add_ps(phase, _mm_set1_ps(offset)));
+  q = _mm_and_ps(q, _mm_and_ps(_mm_cmpgt_ps(q, _mm_set1_ps(-2.0e9f)), _mm_cmplt_ps(q, _mm_set1_ps(2.0e9f))));
+  const __m128i whole = _mm_cvttps_epi32(q);
+  const __m128 r = _mm_sub_ps(q, _mm_cvtepi32_ps(whole));
+  const __m128i mask = _mm_set1_epi32(n - 1);
+  alignas(16) int i0[4], i1[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(i0), _mm_and_si128(whole, mask));
+  _mm_store_si128(reinterpret_cast<__m128i*>(i1), _mm_and_si128(_mm_add_epi32(whole, _mm_set1_epi32(1)), mask));
+  alignas(16) float a[4], d[4];
+  for (int l = 0; l < 4; ++l) {
+    const float* t = tables + static_cast<long>(int(detail::gNote[hzIndex[l]])) * n;
+    a[l] = t[i0[l]];
+    d[l] = t[i1[l]];
+  }
+  const __m128 ta = _mm_load_ps(a);
+  const __m128 value = _mm_add_ps(ta, _mm_mul_ps(_mm_sub_ps(_mm_load_ps(d), ta), r));
+  return _mm_andnot_ps(silent, value);
+}
+
+// Four entries side by side for the cross-fade mix without distortion or sync over the plain
+// tables, the usual voice: each lane computes what RenderUnisonFrom computes for its entry, and
+// the four products are added to the sums in entry order. The entries left over go through
+// RenderUnisonFrom.
+void RenderUnisonPlainWide(const UnisonRun& run, int m, float* __restrict left, float* __restrict right) noexcept {
+  const UnisonRun u = run;
+  int k = 0;
+  const __m128d signBit = _mm_set1_pd(-0.0);
+  for (; k + 4 <= u.count; k += 4) {
+    const __m128d ratioLo = _mm_set_pd(double(u.ratio[k + 1]), double(u.ratio[k]));
+    const __m128d ratioHi = _mm_set_pd(double(u.ratio[k + 3]), double(u.ratio[k + 2]));
+    __m128d p1Lo = _mm_loadu_pd(u.phase1 + k), p1Hi = _mm_loadu_pd(u.phase1 + k + 2);
+    __m128d p2Lo = _mm_loadu_pd(u.phase2 + k), p2Hi = _mm_loadu_pd(u.phase2 + k + 2);
+    alignas(16) float panL[4], panR[4];
+    for (int l = 0; l < 4; ++l) {
+      panL[l] = u.panLeft[k + l];
+      panR[l] = u.panRight[k + l];
+    }
+    const __m128 panLeft = _mm_load_ps(panL), panRight = _mm_load_ps(panR);
+    const __m128d radiansPerHz = _mm_set1_pd(u.radiansPerHz), invRate = _mm_set1_pd(u.invRate);
+    for (int j = 0; j < m; ++j) {
+      const __m128d f1 = _mm_set1_pd(u.f1[j]), f2 = _mm_set1_pd(u.f2[j]);
+      const __m128d rf1Lo = _mm_mul_pd(ratioLo, f1), rf1Hi = _mm_mul_pd(ratioHi, f1);
+      const __m128d rf2Lo = _mm_mul_pd(ratioLo, f2), rf2Hi = _mm_mul_pd(ratioHi, f2);
+      const __m128d fm1 = _mm_set1_pd(double(u.fm1[j])), fm2 = _mm_set1_pd(double(u.fm2[j]));
+      const __m128d inc1Lo = _mm_add_pd(fm1, _mm_mul_pd(rf1Lo, radiansPerHz));
+      const __m128d inc1Hi = _mm_add_pd(fm1, _mm_mul_pd(rf1Hi, radiansPerHz));
+      const __m128d inc2Lo = _mm_add_pd(fm2, _mm_mul_pd(rf2Lo, radiansPerHz));
+      const __m128d inc2Hi = _mm_add_pd(fm2, _mm_mul_pd(rf2Hi, radiansPerHz));
+      __m128 o1 = _mm_setzero_ps(), o2 = _mm_setzero_ps();
+      if (u.read1) {
+        const __m128 b1 = _mm_movelh_ps(_mm_cvtpd_ps(_mm_andnot_pd(signBit, _mm_mul_pd(rf1Lo, invRate))),
+                                        _mm_cvtpd_ps(_mm_andnot_pd(signBit, _mm_mul_pd(rf1Hi, invRate))));
+        const __m128 phase = _mm_movelh_ps(_mm_cvtpd_ps(p1Lo), _mm_cvtpd_ps(p1Hi));
+        o1 = LookupSetTables4(u.tables1, u.tableLength, u.toPosition, phase, b1, u.aa, u.offset);
+      }
+      if (u.read2) {
+        const __m128 b2 = _mm_movelh_ps(_mm_cvtpd_ps(_mm_andnot_pd(signBit, _mm_mul_pd(rf2Lo, invRate))),
+                                        _mm_cvtpd_ps(_mm_andnot_pd(signBit, _mm_mul_pd(rf2Hi, invRate))));
+        const __m128 phase = _mm_movelh_ps(_mm_cvtpd_ps(p2Lo), _mm_cvtpd_ps(p2Hi));
+        o2 = LookupSetTables4(u.tables2, u.tableLength, u.toPosition, phase, b2, u.aa, u.offset);
+      }
+      p1Lo = WrapPhase2(_mm_add_pd(p1Lo, inc1Lo));
+      p1Hi = WrapPhase2(_mm_add_pd(p1Hi, inc1Hi));
+      p2Lo = WrapPhase2(_mm_add_pd(p2Lo, inc2Lo));
+      p2Hi = WrapPhase2(_mm_add_pd(p2Hi, inc2Hi));
+
+      __m128 y = _mm_add_ps(_mm_mul_ps(o1, _mm_set1_ps(u.g1)), _mm_mul_ps(o2, _mm_set1_ps(u.g2)));
+      y = _mm_mul_ps(y, _mm_set1_ps(u.pre));
+      const __m128 x = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(u.amount * u.follower[j]), y), _mm_set1_ps(4.0f));
+      // The identity shaper: shaped = x.
+      y = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.25f * u.amount), x), _mm_mul_ps(_mm_set1_ps(1.0f - u.amount), y)),
+                     _mm_set1_ps(u.makeup));
+      alignas(16) float l[4], r[4];
+      _mm_store_ps(l, _mm_mul_ps(y, panLeft));
+      _mm_store_ps(r, _mm_mul_ps(y, panRight));
+      left[j] = ((left[j] + l[0]) + l[1] + l[2]) + l[3];
+      right[j] = ((right[j] + r[0]) + r[1] + r[2]) + r[3];
+    }
+    _mm_storeu_pd(u.phase1 + k, p1Lo);
+    _mm_storeu_pd(u.phase1 + k + 2, p1Hi);
+    _mm_storeu_pd(u.phase2 + k, p2Lo);
+    _mm_storeu_pd(u.phase2 + k + 2, p2Hi);
+  }
+  RenderUnisonFrom<0, kNone, true>(run, m, left, right, k);
+}
+
 using UnisonRenderer = void (*)(const UnisonRun&, int, float*, float*) noexcept;
+
+template <int kMix, int kType, bool kPlain>
+void RenderUnison(const UnisonRun& run, int m, float* left, float* right) noexcept {
+  RenderUnisonFrom<kMix, kType, kPlain>(run, m, left, right, 0);
+}
 
 template <int kMix, int kType>
 constexpr UnisonRenderer PickReader(bool plain) {
@@ -359,7 +476,8 @@ UnisonRenderer PickType(int type, bool plain, std::index_sequence<kTypes...>) {
   return r;
 }
 
-UnisonRenderer PickUnisonRenderer(int mix, int type, bool plain) {
+UnisonRenderer PickUnisonRenderer(int mix, int type, bool plain, bool sync, bool tables, int count) {
+  if (mix == 0 && type == kNone && plain && !sync && tables && count >= 4) return &RenderUnisonPlainWide;
   constexpr auto types = std::make_index_sequence<8>();
   if (mix == 0) return PickType<0>(type, plain, types);
   if (mix == 1) return PickType<1>(type, plain, types);
@@ -716,7 +834,8 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
     unison.foldLimit = foldLimit;
     unison.k500 = k500;
     unison.inv500 = inv500;
-    const UnisonRenderer renderUnison = PickUnisonRenderer(mix, type, plain);
+    const UnisonRenderer renderUnison =
+        PickUnisonRenderer(mix, type, plain, sync, tables1 != nullptr && tables2 != nullptr, c + 1);
 
     ModulationRun run;
     alignas(16) float fadeRun[kRun], ampRun[kRun], followRun[kRun], frequencyRun[kRun], cutoffRun[kRun];
