@@ -191,18 +191,6 @@ void Follower::SetTimes(float attackMs, float decayMs) noexcept {
   }
 }
 
-float Follower::Process(float input) noexcept {
-  if (!started_) {
-    started_ = true;
-    value_ = input;
-    return value_;
-  }
-  if (input <= value_)
-    value_ = float((double(value_) * decay_ + double(input)) * decayFactor_);
-  else
-    value_ = float((double(value_) * attack_ + double(input)) * attackFactor_);
-  return value_;
-}
 
 // ---- AmpEnvelope ----
 
@@ -239,33 +227,6 @@ void AmpEnvelope::Release() noexcept {
   stage_ = 1;
 }
 
-void AmpEnvelope::Step() noexcept {
-  if (exponential_) {
-    if (released_) {
-      value_ = value_ * releaseRatio_;
-    } else if (stage_ == 0) {
-      value_ = (value_ * kAttack_ + 1.0) * attackFactor_;
-      if (std::fabs(value_ - 1.0) < 0.01) stage_ = 1;
-    } else {
-      value_ = (value_ * kDecay_ + sustain_) * decayFactor_;
-    }
-    return;
-  }
-  if (released_) {
-    value_ -= releaseStep_;
-    if (value_ < 0.0) value_ = 0.0;
-  } else if (stage_ == 0) {
-    value_ += attackStep_;
-    if (value_ >= 1.0) {
-      value_ = 1.0;
-      stage_ = 1;
-    }
-    peak_ = value_;
-  } else {
-    value_ -= decayStep_;
-    if (value_ < sustain_) value_ = sustain_;
-  }
-}
 
 // ---- Smoother ----
 

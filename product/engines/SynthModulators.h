@@ -5,6 +5,7 @@
 // The engine-wide MonoLfo lives in SynthContent and is shared by all voices.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "product/engines/SynthParSet.h"
@@ -173,6 +174,48 @@ class Smoother {
   double k_;
   double factor_;  // 1 / (k + 1)
 };
+
+// Inline: they run per sample and voice.
+inline float Follower::Process(float input) noexcept {
+  if (!started_) {
+    started_ = true;
+    value_ = input;
+    return value_;
+  }
+  if (input <= value_)
+    value_ = float((double(value_) * decay_ + double(input)) * decayFactor_);
+  else
+    value_ = float((double(value_) * attack_ + double(input)) * attackFactor_);
+  return value_;
+}
+
+inline void AmpEnvelope::Step() noexcept {
+  if (exponential_) {
+    if (released_) {
+      value_ = value_ * releaseRatio_;
+    } else if (stage_ == 0) {
+      value_ = (value_ * kAttack_ + 1.0) * attackFactor_;
+      if (std::fabs(value_ - 1.0) < 0.01) stage_ = 1;
+    } else {
+      value_ = (value_ * kDecay_ + sustain_) * decayFactor_;
+    }
+    return;
+  }
+  if (released_) {
+    value_ -= releaseStep_;
+    if (value_ < 0.0) value_ = 0.0;
+  } else if (stage_ == 0) {
+    value_ += attackStep_;
+    if (value_ >= 1.0) {
+      value_ = 1.0;
+      stage_ = 1;
+    }
+    peak_ = value_;
+  } else {
+    value_ -= decayStep_;
+    if (value_ < sustain_) value_ = sustain_;
+  }
+}
 
 // Values that depend on the note's velocity, computed once when the note starts.
 struct VelocityValues {
