@@ -191,7 +191,6 @@ void Follower::SetTimes(float attackMs, float decayMs) noexcept {
   }
 }
 
-
 // ---- AmpEnvelope ----
 
 AmpEnvelope::AmpEnvelope(double sampleRate, bool exponential) noexcept
@@ -226,7 +225,6 @@ void AmpEnvelope::Release() noexcept {
   released_ = true;
   stage_ = 1;
 }
-
 
 // ---- Smoother ----
 
@@ -336,9 +334,11 @@ void VoiceModulators::Evaluate(const ParSet& p, SynthContent& content, const Vel
   }
 }
 
-__attribute__((flatten)) void VoiceModulators::EvaluateRun(const ParSet& p, SynthContent& content, const VelocityValues& velocity, int u0,
-                                  bool advanceU, const float* frequency, double bendRatio, int m,
-                                  ModulationRun& out) noexcept {
+__attribute__((flatten)) void VoiceModulators::EvaluateRun(const ParSet& p, SynthContent& content,
+                                                           const VelocityValues& velocity, int u0,
+                                                           bool advanceU, const float* frequency,
+                                                           double bendRatio, int m,
+                                                           ModulationRun& out) noexcept {
   const int trackLength = content.TrackLength();
   const int du = advanceU ? 1 : 0;
   for (int s = 0; s < 4; ++s) {

@@ -266,7 +266,8 @@ class VoiceModulators {
   // frequency at sample j. The slots do not share state, so each is run over all m samples
   // at once with its source chosen once; LFOs and envelopes that no slot reads only advance.
   void EvaluateRun(const ParSet& parSet, SynthContent& content, const VelocityValues& velocity, int u0,
-                   bool advanceU, const float* frequency, double bendRatio, int m, ModulationRun& out) noexcept;
+                   bool advanceU, const float* frequency, double bendRatio, int m,
+                   ModulationRun& out) noexcept;
 
   VoiceLfo& Lfo(int slot) noexcept { return lfo_[slot]; }
   AdEnvelope& Envelope(int slot) noexcept { return ad_[slot]; }

@@ -27,50 +27,50 @@ namespace {
 
 // The lag transform's butterflies four at a time where the processor has AVX2: the same
 // operations on each value as the two-wide loops (no fused multiply-add).
-__attribute__((target("avx2"))) void ForwardButterfliesWide(double* re, double* im, int n, int size, const double* wr,
-                                                            const double* wi) noexcept {
+__attribute__((target("avx2"))) void ForwardButterfliesWide(double* re, double* im, int n, int size,
+                                                            const double* wr, const double* wi) noexcept {
   const int half = size / 2;
   for (int start = 0; start < n; start += size) {
-  double* pr = re + start;
-  double* pi = im + start;
-  double* qr = pr + half;
-  double* qi = pi + half;
-  for (int k = 0; k < half; k += 4) {
-    const __m256d ar = _mm256_loadu_pd(pr + k), ai = _mm256_loadu_pd(pi + k);
-    const __m256d br = _mm256_loadu_pd(qr + k), bi = _mm256_loadu_pd(qi + k);
-    const __m256d cr = _mm256_loadu_pd(wr + k), ci = _mm256_loadu_pd(wi + k);
-    const __m256d dr = _mm256_sub_pd(ar, br), di = _mm256_sub_pd(ai, bi);
-    _mm256_storeu_pd(pr + k, _mm256_add_pd(ar, br));
-    _mm256_storeu_pd(pi + k, _mm256_add_pd(ai, bi));
-    _mm256_storeu_pd(qr + k, _mm256_sub_pd(_mm256_mul_pd(dr, cr), _mm256_mul_pd(di, ci)));
-    _mm256_storeu_pd(qi + k, _mm256_add_pd(_mm256_mul_pd(dr, ci), _mm256_mul_pd(di, cr)));
-  }
+    double* pr = re + start;
+    double* pi = im + start;
+    double* qr = pr + half;
+    double* qi = pi + half;
+    for (int k = 0; k < half; k += 4) {
+      const __m256d ar = _mm256_loadu_pd(pr + k), ai = _mm256_loadu_pd(pi + k);
+      const __m256d br = _mm256_loadu_pd(qr + k), bi = _mm256_loadu_pd(qi + k);
+      const __m256d cr = _mm256_loadu_pd(wr + k), ci = _mm256_loadu_pd(wi + k);
+      const __m256d dr = _mm256_sub_pd(ar, br), di = _mm256_sub_pd(ai, bi);
+      _mm256_storeu_pd(pr + k, _mm256_add_pd(ar, br));
+      _mm256_storeu_pd(pi + k, _mm256_add_pd(ai, bi));
+      _mm256_storeu_pd(qr + k, _mm256_sub_pd(_mm256_mul_pd(dr, cr), _mm256_mul_pd(di, ci)));
+      _mm256_storeu_pd(qi + k, _mm256_add_pd(_mm256_mul_pd(dr, ci), _mm256_mul_pd(di, cr)));
+    }
   }
 }
 
-__attribute__((target("avx2"))) void InverseButterfliesWide(double* re, double* im, int n, int size, const double* wr,
+__attribute__((target("avx2"))) void InverseButterfliesWide(double* re, double* im, int n, int size,
+                                                            const double* wr,
                                                             const double* wiTable) noexcept {
   const __m256d negate = _mm256_set1_pd(-0.0);
   const int half = size / 2;
   for (int start = 0; start < n; start += size) {
-  double* pr = re + start;
-  double* pi = im + start;
-  double* qr = pr + half;
-  double* qi = pi + half;
-  for (int k = 0; k < half; k += 4) {
-    const __m256d cr = _mm256_loadu_pd(wr + k), ci = _mm256_xor_pd(_mm256_loadu_pd(wiTable + k), negate);
-    const __m256d br = _mm256_loadu_pd(qr + k), bi = _mm256_loadu_pd(qi + k);
-    const __m256d tr = _mm256_sub_pd(_mm256_mul_pd(cr, br), _mm256_mul_pd(ci, bi));
-    const __m256d ti = _mm256_add_pd(_mm256_mul_pd(cr, bi), _mm256_mul_pd(ci, br));
-    const __m256d ar = _mm256_loadu_pd(pr + k), ai = _mm256_loadu_pd(pi + k);
-    _mm256_storeu_pd(qr + k, _mm256_sub_pd(ar, tr));
-    _mm256_storeu_pd(qi + k, _mm256_sub_pd(ai, ti));
-    _mm256_storeu_pd(pr + k, _mm256_add_pd(ar, tr));
-    _mm256_storeu_pd(pi + k, _mm256_add_pd(ai, ti));
-  }
+    double* pr = re + start;
+    double* pi = im + start;
+    double* qr = pr + half;
+    double* qi = pi + half;
+    for (int k = 0; k < half; k += 4) {
+      const __m256d cr = _mm256_loadu_pd(wr + k), ci = _mm256_xor_pd(_mm256_loadu_pd(wiTable + k), negate);
+      const __m256d br = _mm256_loadu_pd(qr + k), bi = _mm256_loadu_pd(qi + k);
+      const __m256d tr = _mm256_sub_pd(_mm256_mul_pd(cr, br), _mm256_mul_pd(ci, bi));
+      const __m256d ti = _mm256_add_pd(_mm256_mul_pd(cr, bi), _mm256_mul_pd(ci, br));
+      const __m256d ar = _mm256_loadu_pd(pr + k), ai = _mm256_loadu_pd(pi + k);
+      _mm256_storeu_pd(qr + k, _mm256_sub_pd(ar, tr));
+      _mm256_storeu_pd(qi + k, _mm256_sub_pd(ai, ti));
+      _mm256_storeu_pd(pr + k, _mm256_add_pd(ar, tr));
+      _mm256_storeu_pd(pi + k, _mm256_add_pd(ai, ti));
+    }
   }
 }
-
 
 }  // namespace
 
@@ -262,7 +262,7 @@ void LagAutocorrelator::Compute(const float* x, double* r) noexcept {
     const __m128d xr = _mm_sub_pd(_mm_add_pd(er, _mm_mul_pd(wr, or_)), _mm_mul_pd(wi, oi));
     const __m128d xi = _mm_add_pd(_mm_add_pd(ei, _mm_mul_pd(wr, oi)), _mm_mul_pd(wi, or_));
     const __m128d p = _mm_add_pd(_mm_mul_pd(xr, xr), _mm_mul_pd(xi, xi));  // P[k], P[n - k]
-    const __m128d q = _mm_shuffle_pd(p, p, 1);                            // P[n - k], P[k]
+    const __m128d q = _mm_shuffle_pd(p, p, 1);                             // P[n - k], P[k]
     const __m128d f = _mm_add_pd(p, q), g = _mm_sub_pd(p, q);
     const __m128d outR = _mm_sub_pd(f, _mm_mul_pd(g, splitI));
     const __m128d outI = _mm_mul_pd(g, splitR);

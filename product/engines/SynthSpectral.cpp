@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
-#include <mutex>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -26,22 +26,22 @@ namespace {
 
 // Four butterflies per register where the processor has AVX2 (chosen at load): the same
 // operations on each value as the SSE loop. count a multiple of 4.
-__attribute__((target("avx2"))) void ButterfliesWide(float* __restrict lo, float* __restrict hi, const float* twr,
-                                                     const float* twi, int count) noexcept {
-  const __m256 negateReal = _mm256_castsi256_ps(
-      _mm256_set_epi32(0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN));
+__attribute__((target("avx2"))) void ButterfliesWide(float* __restrict lo, float* __restrict hi,
+                                                     const float* twr, const float* twi, int count) noexcept {
+  const __m256 negateReal =
+      _mm256_castsi256_ps(_mm256_set_epi32(0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN));
   for (int k = 0; k < 2 * count; k += 8) {
     const __m256 fr = _mm256_loadu_ps(twr + k);
     const __m256 fi = _mm256_loadu_ps(twi + k);
     const __m256 q = _mm256_loadu_ps(hi + k);
     const __m256 swapped = _mm256_permute_ps(q, _MM_SHUFFLE(2, 3, 0, 1));
-    const __m256 t = _mm256_add_ps(_mm256_mul_ps(fr, q), _mm256_xor_ps(_mm256_mul_ps(fi, swapped), negateReal));
+    const __m256 t =
+        _mm256_add_ps(_mm256_mul_ps(fr, q), _mm256_xor_ps(_mm256_mul_ps(fi, swapped), negateReal));
     const __m256 a = _mm256_loadu_ps(lo + k);
     _mm256_storeu_ps(hi + k, _mm256_sub_ps(a, t));
     _mm256_storeu_ps(lo + k, _mm256_add_ps(a, t));
   }
 }
-
 
 // Every group of one stage (groups of `size` complex values, twiddles for the lower half).
 __attribute__((target("avx2"))) void StageWide(float* data, int n, int size, const float* twr,
@@ -306,29 +306,29 @@ void RealFft(float* data, int n, int sign) noexcept {
       d[i4] = float(-h1i + wr * h2i + wi * h2r);
     }
   } else {
-  const double wtemp = std::sin(0.5 * theta);
-  const double wpr = -2.0 * wtemp * wtemp;
-  const double wpi = std::sin(theta);
-  double wr = 1.0 + wpr;
-  double wi = wpi;
-  const int np3 = n + 3;
-  for (int i = 2; i <= (n >> 2); ++i) {
-    const int i1 = i + i - 1;
-    const int i2 = 1 + i1;
-    const int i3 = np3 - i2;
-    const int i4 = 1 + i3;
-    const float h1r = 0.5f * (d[i1] + d[i3]);
-    const float h1i = 0.5f * (d[i2] - d[i4]);
-    const float h2r = -c2 * (d[i2] + d[i4]);
-    const float h2i = c2 * (d[i1] - d[i3]);
-    d[i1] = float(h1r + wr * h2r - wi * h2i);
-    d[i2] = float(h1i + wr * h2i + wi * h2r);
-    d[i3] = float(h1r - wr * h2r + wi * h2i);
-    d[i4] = float(-h1i + wr * h2i + wi * h2r);
-    const double w0 = wr;
-    wr = wr + wr * wpr - wi * wpi;
-    wi = wi + wi * wpr + w0 * wpi;
-  }
+    const double wtemp = std::sin(0.5 * theta);
+    const double wpr = -2.0 * wtemp * wtemp;
+    const double wpi = std::sin(theta);
+    double wr = 1.0 + wpr;
+    double wi = wpi;
+    const int np3 = n + 3;
+    for (int i = 2; i <= (n >> 2); ++i) {
+      const int i1 = i + i - 1;
+      const int i2 = 1 + i1;
+      const int i3 = np3 - i2;
+      const int i4 = 1 + i3;
+      const float h1r = 0.5f * (d[i1] + d[i3]);
+      const float h1i = 0.5f * (d[i2] - d[i4]);
+      const float h2r = -c2 * (d[i2] + d[i4]);
+      const float h2i = c2 * (d[i1] - d[i3]);
+      d[i1] = float(h1r + wr * h2r - wi * h2i);
+      d[i2] = float(h1i + wr * h2i + wi * h2r);
+      d[i3] = float(h1r - wr * h2r + wi * h2i);
+      d[i4] = float(-h1i + wr * h2i + wi * h2r);
+      const double w0 = wr;
+      wr = wr + wr * wpr - wi * wpi;
+      wi = wi + wi * wpr + w0 * wpi;
+    }
   }
   const float h = d[1], g = d[2];
   if (sign == 1) {

@@ -99,7 +99,6 @@ FilterStage::FilterStage(double sampleRate, float cutoff, float q, bool setCurre
   }
 }
 
-
 void FilterStage::Step(BiquadHistory* other) noexcept {
   if (Advance()) {
     history_.y1 *= damp_;
@@ -110,7 +109,6 @@ void FilterStage::Step(BiquadHistory* other) noexcept {
     }
   }
 }
-
 
 bool FilterStage::SameSmoothing(const FilterStage& o) const noexcept {
   return targetCutoff_ == o.targetCutoff_ && currentCutoff_ == o.currentCutoff_ && targetQ_ == o.targetQ_ &&
@@ -150,7 +148,6 @@ FilterChain::FilterChain(double sampleRate) noexcept
       factor_(float(1.0 / (100.0 * sampleRate / 44100.0 + 1.0))) {
   for (auto& s : stage_) s = FilterStage(sampleRate, 1000.0f, 1.0f, false);
 }
-
 
 bool FilterChain::AdvanceStages(bool* damped) noexcept {
   if (synced_ >= stages_) {
@@ -284,10 +281,12 @@ void RenderUnisonFrom(const UnisonRun& run, int m, float* __restrict left, float
       const float b1 = float(std::fabs(rf1 * u.invRate)), b2 = float(std::fabs(rf2 * u.invRate));
       float o1 = 0.0f, o2 = 0.0f;
       if (kMix != 0 || u.read1)
-        o1 = kPlain ? detail::LookupSetTables(u.tables1, u.tableLength, u.toPosition, float(phase1), b1, u.aa, u.offset)
+        o1 = kPlain ? detail::LookupSetTables(u.tables1, u.tableLength, u.toPosition, float(phase1), b1, u.aa,
+                                              u.offset)
                     : LookupTableInterpolated(*u.content, float(phase1), b1, u.aa, u.shape1, u.offset);
       if (kMix != 0 || u.read2)
-        o2 = kPlain ? detail::LookupSetTables(u.tables2, u.tableLength, u.toPosition, float(phase2), b2, u.aa, u.offset)
+        o2 = kPlain ? detail::LookupSetTables(u.tables2, u.tableLength, u.toPosition, float(phase2), b2, u.aa,
+                                              u.offset)
                     : LookupTableInterpolated(*u.content, float(phase2), b2, u.aa, u.shape2, u.offset);
       phase1 += inc1;
       phase2 += inc2;
@@ -355,7 +354,8 @@ inline __m128d WrapPhase2(__m128d x) noexcept {
     _mm_store_pd(v, x);
     return _mm_set_pd(WrapPhase(v[1]), WrapPhase(v[0]));
   }
-  const __m128d inRange = _mm_and_pd(_mm_cmpge_pd(turns, _mm_setzero_pd()), _mm_cmplt_pd(turns, _mm_set1_pd(1.0)));
+  const __m128d inRange =
+      _mm_and_pd(_mm_cmpge_pd(turns, _mm_setzero_pd()), _mm_cmplt_pd(turns, _mm_set1_pd(1.0)));
   const __m128d whole = _mm_cvtepi32_pd(_mm_cvttpd_epi32(turns));  // trunc, exact in this range
   const __m128d wrapped = _mm_sub_pd(x, _mm_mul_pd(_mm_set1_pd(6.283185307179586), whole));
   return _mm_or_pd(_mm_and_pd(inRange, x), _mm_andnot_pd(inRange, wrapped));
@@ -363,8 +363,8 @@ inline __m128d WrapPhase2(__m128d x) noexcept {
 
 // LookupSetTables on four phases and frequencies at once (the tables present), the same
 // operations per lane.
-inline __m128 LookupSetTables4(const float* tables, int n, float phaseToPosition, __m128 phase, __m128 b, float c,
-                               float offset) noexcept {
+inline __m128 LookupSetTables4(const float* tables, int n, float phaseToPosition, __m128 phase, __m128 b,
+                               float c, float offset) noexcept {
   const __m128 silent = _mm_cmpgt_ps(b, _mm_set1_ps(0.5f));
   __m128 hz = _mm_mul_ps(_mm_mul_ps(b, _mm_set1_ps(44100.0f)), _mm_set1_ps(c));
   hz = _mm_and_ps(hz, _mm_cmpgt_ps(hz, _mm_setzero_ps()));  // also NaN
@@ -378,7 +378,8 @@ inline __m128 LookupSetTables4(const float* tables, int n, float phaseToPosition
   const __m128i mask = _mm_set1_epi32(n - 1);
   alignas(16) int i0[4], i1[4];
   _mm_store_si128(reinterpret_cast<__m128i*>(i0), _mm_and_si128(whole, mask));
-  _mm_store_si128(reinterpret_cast<__m128i*>(i1), _mm_and_si128(_mm_add_epi32(whole, _mm_set1_epi32(1)), mask));
+  _mm_store_si128(reinterpret_cast<__m128i*>(i1),
+                  _mm_and_si128(_mm_add_epi32(whole, _mm_set1_epi32(1)), mask));
   alignas(16) float a[4], d[4];
   for (int l = 0; l < 4; ++l) {
     const float* t = tables + static_cast<long>(int(detail::gNote[hzIndex[l]])) * n;
@@ -394,7 +395,8 @@ inline __m128 LookupSetTables4(const float* tables, int n, float phaseToPosition
 // tables, the usual voice: each lane computes what RenderUnisonFrom computes for its entry, and
 // the four products are added to the sums in entry order. The entries left over go through
 // RenderUnisonFrom.
-void RenderUnisonPlainWide(const UnisonRun& run, int m, float* __restrict left, float* __restrict right) noexcept {
+void RenderUnisonPlainWide(const UnisonRun& run, int m, float* __restrict left,
+                           float* __restrict right) noexcept {
   const UnisonRun u = run;
   int k = 0;
   const __m128d signBit = _mm_set1_pd(-0.0);
@@ -441,7 +443,8 @@ void RenderUnisonPlainWide(const UnisonRun& run, int m, float* __restrict left, 
       y = _mm_mul_ps(y, _mm_set1_ps(u.pre));
       const __m128 x = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(u.amount * u.follower[j]), y), _mm_set1_ps(4.0f));
       // The identity shaper: shaped = x.
-      y = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.25f * u.amount), x), _mm_mul_ps(_mm_set1_ps(1.0f - u.amount), y)),
+      y = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.25f * u.amount), x),
+                                _mm_mul_ps(_mm_set1_ps(1.0f - u.amount), y)),
                      _mm_set1_ps(u.makeup));
       alignas(16) float l[4], r[4];
       _mm_store_ps(l, _mm_mul_ps(y, panLeft));
@@ -487,8 +490,9 @@ UnisonRenderer PickUnisonRenderer(int mix, int type, bool plain, bool sync, bool
 }  // namespace
 
 template <int kStages>
-__attribute__((flatten)) void FilterChain::ProcessStereoSynced(float* left, float* right, const float* cutoff, int m, float q, float term,
-                                      int stages) noexcept {
+__attribute__((flatten)) void FilterChain::ProcessStereoSynced(float* left, float* right, const float* cutoff,
+                                                               int m, float q, float term,
+                                                               int stages) noexcept {
   // First the glide, which does not depend on the signal: the coefficients and the damping of
   // each sample. Then the stages one after the other over the whole run, each a short
   // recursion of its own instead of a chain through every stage per sample.
@@ -878,8 +882,8 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
         frequency_ = (glide * frequency_ + target_) * glideFactor;
         frequencyRun[i] = frequency_;
       }
-      modulators_.EvaluateRun(p, *content_, velocity_, wholeBlock ? done : chunkOffset_, wholeBlock, frequencyRun,
-                              beta, m, run);
+      modulators_.EvaluateRun(p, *content_, velocity_, wholeBlock ? done : chunkOffset_, wholeBlock,
+                              frequencyRun, beta, m, run);
       for (int i = 0; i < m; ++i) {
         f1Run[i] = double(run.ratio[0][i]) * osc1Base * double(frequencyRun[i]);
         f2Run[i] = double(run.ratio[1][i]) * osc2Base * double(frequencyRun[i]);
@@ -962,11 +966,13 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
       const double inc2 = double(mod.fm[1]) + rf2 * radiansPerHz;
       const float b1 = float(std::fabs(rf1 * invRate)), b2 = float(std::fabs(rf2 * invRate));
       const float o1 =
-          !read1  ? 0.0f
-          : plain ? detail::LookupSetTables(tables1, tableLength, toPosition, float(phase1_[k]), b1, aa, offset)
-                  : LookupTableInterpolated(*content_, float(phase1_[k]), b1, aa, shape1, offset);
+          !read1 ? 0.0f
+          : plain
+              ? detail::LookupSetTables(tables1, tableLength, toPosition, float(phase1_[k]), b1, aa, offset)
+              : LookupTableInterpolated(*content_, float(phase1_[k]), b1, aa, shape1, offset);
       float o2 = !read2  ? 0.0f
-                 : plain ? detail::LookupSetTables(tables2, tableLength, toPosition, float(phase2_[k]), b2, aa, offset)
+                 : plain ? detail::LookupSetTables(tables2, tableLength, toPosition, float(phase2_[k]), b2,
+                                                   aa, offset)
                          : LookupTableInterpolated(*content_, float(phase2_[k]), b2, aa, shape2, offset);
       phase1_[k] += inc1;
       phase2_[k] += inc2;
