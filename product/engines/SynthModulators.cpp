@@ -44,16 +44,6 @@ void VoiceLfo::Reset(float fadeInMs) noexcept {
   fadeIncrement_ = 1.0 / AtLeastOneSample(fadeInMs, sampleRate_);
 }
 
-float VoiceLfo::Output() const noexcept { return Clamp1(SineLookup(float(phase_))) * fade_ * fade_; }
-
-void VoiceLfo::Step() noexcept {
-  phase_ = WrapPhase(phase_ + increment_);
-  if (fade_ < 1.0f) {
-    const double f = double(fade_) + fadeIncrement_;
-    fade_ = float(f < 1.0 ? f : 1.0);
-  }
-}
-
 void VoiceLfo::Advance(int m) noexcept {
   // phase + 0 is the phase itself and the fade is held at 1.
   if (increment_ == 0.0 && !(fade_ < 1.0f)) return;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "product/engines/SynthMath.h"
 #include "product/engines/SynthParSet.h"
 
 namespace Qor::Synth {
@@ -176,6 +177,19 @@ class Smoother {
 };
 
 // Inline: they run per sample and voice.
+inline float VoiceLfo::Output() const noexcept {
+  const float x = SineLookup(float(phase_));
+  return (x < -1.0f ? -1.0f : (x > 1.0f ? 1.0f : x)) * fade_ * fade_;
+}
+
+inline void VoiceLfo::Step() noexcept {
+  phase_ = WrapPhase(phase_ + increment_);
+  if (fade_ < 1.0f) {
+    const double f = double(fade_) + fadeIncrement_;
+    fade_ = float(f < 1.0 ? f : 1.0);
+  }
+}
+
 inline float Follower::Process(float input) noexcept {
   if (!started_) {
     started_ = true;

@@ -515,11 +515,13 @@ __attribute__((flatten)) void FilterChain::ProcessStereoSynced(float* left, floa
       signal[i][1] = double(right[i0 + i]);
     }
     const __m128d d = _mm_set1_pd(double(c.damp_));
+    bool anyDamped = false;
+    for (int i = 0; i < len; ++i) anyDamped |= damped[i];
     for (int s = 0; s < kStages; ++s) {
       __m128d x1 = _mm_load_pd(stereo_[s][0]), x2 = _mm_load_pd(stereo_[s][1]);
       __m128d y1 = _mm_load_pd(stereo_[s][2]), y2 = _mm_load_pd(stereo_[s][3]);
       for (int i = 0; i < len; ++i) {
-        if (damped[i]) {
+        if (anyDamped && damped[i]) {
           y1 = _mm_mul_pd(y1, d);
           y2 = _mm_mul_pd(y2, d);
         }
@@ -634,6 +636,15 @@ bool SynthVoice::RetriggersOnStart() const noexcept {
 void SynthVoice::ComputeUnisonTables() noexcept {
   const ParSet& p = *parSet_;
   const int c = std::clamp(int(p.unisonCount), 0, kUnison - 1);
+  const bool cluster = p.cluster != 0;
+  // Recomputed per render call, mostly from the same settings: the tables are theirs alone.
+  if (c == tablesCount_ && cluster == tablesCluster_ && p.spread == tablesSpread_ &&
+      p.detune == tablesDetune_)
+    return;
+  tablesCount_ = c;
+  tablesCluster_ = cluster;
+  tablesSpread_ = p.spread;
+  tablesDetune_ = p.detune;
   for (int b = 0; b < kUnison; ++b) {
     const float s = (b % 2 == 0) ? 1.0f : -1.0f;
     const float cents = p.cluster ? float(b) * p.spread : s * float(b) * p.detune / float(c + 1);

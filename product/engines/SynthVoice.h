@@ -269,6 +269,10 @@ class SynthVoice final : public Voice {
 
   float ratio_[kUnison] = {};
   float pan_[kUnison] = {};
+  // The settings ratio_ and pan_ were computed from.
+  int tablesCount_ = -1;
+  bool tablesCluster_ = false;
+  float tablesSpread_ = 0.0f, tablesDetune_ = 0.0f;
   double phase1_[kUnison] = {};
   double phase2_[kUnison] = {};
   float fold_[kUnison] = {};
