@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <limits>
 #include <numbers>
 
@@ -202,16 +203,30 @@ Core::Block* MinPhaseVocoderOpt::Process(Core::Block* block) noexcept {
     sum0 = 0.0;
     sum1 = 0.0;
     if (m_tapsIdentity) {
-      // No formant shift: each band's own envelope, as the interpolation gives it.
-      sum0 = r0[0] * e0[0] * low;
-      sum1 = r1[0] * e1[0] * low;
-      sum0 += r0[1] * e0[1] * low;
-      sum1 += r1[1] * e1[1] * low;
-#pragma GCC unroll 32
-      for (std::size_t m = 2; m < kBands; ++m) {
-        sum0 += r0[m] * e0[m];
-        sum1 += r1[m] * e1[m];
+      // No formant shift: each band's own envelope, as the interpolation gives it. Lane 0
+      // holds channel 0's sum, lane 1 channel 1's; products two bands at a time per channel.
+      auto products = [&](std::size_t m, __m128d& first, __m128d& second) noexcept {
+        const __m128d p0 = _mm_mul_pd(_mm_loadu_pd(r0 + m), _mm_loadu_pd(e0 + m));
+        const __m128d p1 = _mm_mul_pd(_mm_loadu_pd(r1 + m), _mm_loadu_pd(e1 + m));
+        first = _mm_unpacklo_pd(p0, p1);
+        second = _mm_unpackhi_pd(p0, p1);
+      };
+      const __m128d lowv = _mm_set1_pd(low);
+      __m128d a, b;
+      products(0, a, b);
+      __m128d sum = _mm_mul_pd(a, lowv);
+      sum = _mm_add_pd(sum, _mm_mul_pd(b, lowv));
+#pragma GCC unroll 16
+      for (std::size_t m = 2; m + 1 < kBands; m += 2) {
+        products(m, a, b);
+        sum = _mm_add_pd(sum, a);
+        sum = _mm_add_pd(sum, b);
       }
+      static_assert(kBands % 2 == 1, "one band left after the pairs");
+      const std::size_t last = kBands - 1;
+      sum = _mm_add_pd(sum, _mm_mul_pd(_mm_set_pd(r1[last], r0[last]), _mm_set_pd(e1[last], e0[last])));
+      sum0 = _mm_cvtsd_f64(sum);
+      sum1 = _mm_cvtsd_f64(_mm_unpackhi_pd(sum, sum));
     } else {
       for (std::size_t m = 0; m < kBands; ++m) {
         const double wu = m_upperWeight[m];
