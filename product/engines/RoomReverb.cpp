@@ -63,9 +63,8 @@ bool StateIsZero(const RoomReverb& r) noexcept {
          RingIsZero(r.leftModulation) && RingIsZero(r.rightModulation);
 }
 
-// The modulation step of one sample: the delay targets from the slow oscillator, then one
-// sample (a) through each modulated line.
-inline void Modulate(RoomReverb& reverb, float* a) noexcept {
+// The delay targets of the modulation for the next sample, from the slow oscillator.
+inline void ModulationTargets(RoomReverb& reverb, float& leftTarget, float& rightTarget) noexcept {
   const float theta = static_cast<float>(reverb.lfoPhase * (0.4 * 3.141592653589793 / reverb.rate));
   reverb.lfoPhase += 1.0;
   if (reverb.lfoPhase >= ModulationPeriod(reverb)) reverb.lfoPhase -= ModulationPeriod(reverb);
@@ -79,10 +78,15 @@ inline void Modulate(RoomReverb& reverb, float* a) noexcept {
   const float c3 = c1 * (4.0f * c1 * c1 - 3.0f);
   const float A = (cHalf + c1) / 8.0f;
   const float B = c2 / 8.0f;
-  const float leftTarget =
-      (0.5f - (s3 / 8.0f - A - B)) * (0.75f * reverb.size + 0.25f) * reverb.modDepth * 0.45f;
-  const float rightTarget =
-      (0.5f - (c3 / 8.0f + A + B)) * (0.3375f * reverb.size + 0.1125f) * reverb.modDepth;
+  leftTarget = (0.5f - (s3 / 8.0f - A - B)) * (0.75f * reverb.size + 0.25f) * reverb.modDepth * 0.45f;
+  rightTarget = (0.5f - (c3 / 8.0f + A + B)) * (0.3375f * reverb.size + 0.1125f) * reverb.modDepth;
+}
+
+// The modulation step of one sample: the delay targets, then one sample (a) through each
+// modulated line.
+inline void Modulate(RoomReverb& reverb, float* a) noexcept {
+  float leftTarget, rightTarget;
+  ModulationTargets(reverb, leftTarget, rightTarget);
   RoomDelayLineSetDelay(*reverb.leftModulation, leftTarget, false);
   RoomDelayLineSetDelay(*reverb.rightModulation, rightTarget, false);
   RoomDelayLineProcess(*reverb.leftModulation, &a[0], &a[0], 1);
@@ -303,9 +307,17 @@ void RoomReverbProcess(RoomReverb& reverb, const float* inLeft, const float* inR
       if (outRight) outRight[j] = inRight && std::isfinite(inRight[j]) ? inRight[j] + 0.0f : 0.0f;
     }
     if (Modulated(reverb)) {
-      for (int j = 0; j < n; ++j) {
-        float a[2] = {-0.0f, -0.0f};
-        Modulate(reverb, a);
+      // The feedback of empty lines (-0) through the modulation, a stretch at a time.
+      constexpr int kStretch = 64;
+      float targetsLeft[kStretch], targetsRight[kStretch], left[kStretch], right[kStretch];
+      for (int j = 0; j < n; j += kStretch) {
+        const int m = std::min(kStretch, n - j);
+        for (int k = 0; k < m; ++k) {
+          ModulationTargets(reverb, targetsLeft[k], targetsRight[k]);
+          left[k] = right[k] = -0.0f;
+        }
+        RoomDelayLineProcessGliding(*reverb.leftModulation, targetsLeft, left, m);
+        RoomDelayLineProcessGliding(*reverb.rightModulation, targetsRight, right, m);
       }
     }
     const int length = reverb.length;
