@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <numbers>
 #include <vector>
 
@@ -51,6 +55,28 @@ TEST(Absolute, AntiAliasedRectification) {
   Block p = {{0.0f, -0.8f, 0.4f, NAN}};
   plain.Process(&p);
   EXPECT_EQ(p[0], (std::vector<float>{0.0f, 0.8f, 0.4f, 0.0f}));
+}
+
+TEST(Absolute, BlocksGiveTheBitsOfOneSampleAtATime) {
+  // Longer blocks take four samples per step; one-sample blocks go one by one. Both must agree
+  // bit for bit through non-finite input, signed zeros, repeats and near-equal neighbours.
+  std::vector<float> x = TestKit::WhiteNoise(1003, 9);
+  const float specials[] = {NAN, INFINITY, -INFINITY, 0.0f, -0.0f, 0.0f, 1e-12f, 0.25f, 0.25f, 0.25f + 1e-11f,
+                            -0.25f, 1e-40f, -1e-40f, 3.0e38f, -3.0e38f};
+  for (std::size_t i = 0; i < std::size(specials); ++i) x[100 + 3 * i] = x[101 + 3 * i] = specials[i];
+  Qor::Absolute whole, single;
+  whole.Prepare({kRate, 1, 1003}, {});
+  single.Prepare({kRate, 1, 1}, {});
+  for (std::size_t at = 0; at < x.size(); at += 59) {
+    const std::size_t m = std::min<std::size_t>(59, x.size() - at);
+    Block b{std::vector<float>(x.begin() + at, x.begin() + at + m)};
+    whole.Process(&b);
+    for (std::size_t i = 0; i < m; ++i) {
+      Block s{{x[at + i]}};
+      single.Process(&s);
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(s[0][0]), std::bit_cast<std::uint32_t>(b[0][i])) << at + i;
+    }
+  }
 }
 
 TEST(Dynamic1PoleSV, ModesShapeASineAsExpected) {
