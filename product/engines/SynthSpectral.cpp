@@ -290,7 +290,33 @@ void RealFft(float* data, int n, int sign) noexcept {
     // The prepared twiddles: the same values as the recurrence below.
     const double* w = tables->split.data();
     const int np3 = n + 3;
-    for (int i = 2; i <= (n >> 2); ++i, w += 2) {
+    int i = 2;
+    // Two steps at a time: lanes i and i + 1, the same operations as one at a time. Step i
+    // reads and writes the pair at float 2i - 2 and the pair at n + 2 - 2i (0-based).
+    const __m128 half = _mm_set1_ps(0.5f), minusC2 = _mm_set1_ps(-c2), plusC2 = _mm_set1_ps(c2);
+    for (; i + 1 <= (n >> 2); i += 2, w += 4) {
+      float* front = data + (2 * i - 2);  // re_i, im_i, re_i+1, im_i+1
+      float* back = data + (n - 2 * i);   // re_i+1, im_i+1, re_i, im_i of the mirrored pairs
+      const __m128 f = _mm_loadu_ps(front), b = _mm_loadu_ps(back);
+      const __m128 fr = _mm_shuffle_ps(f, f, _MM_SHUFFLE(2, 0, 2, 0)),
+                   fi = _mm_shuffle_ps(f, f, _MM_SHUFFLE(3, 1, 3, 1));
+      const __m128 br = _mm_shuffle_ps(b, b, _MM_SHUFFLE(0, 2, 0, 2)),
+                   bi = _mm_shuffle_ps(b, b, _MM_SHUFFLE(1, 3, 1, 3));
+      const __m128d h1r = _mm_cvtps_pd(_mm_mul_ps(half, _mm_add_ps(fr, br)));
+      const __m128d h1i = _mm_cvtps_pd(_mm_mul_ps(half, _mm_sub_ps(fi, bi)));
+      const __m128d h2r = _mm_cvtps_pd(_mm_mul_ps(minusC2, _mm_add_ps(fi, bi)));
+      const __m128d h2i = _mm_cvtps_pd(_mm_mul_ps(plusC2, _mm_sub_ps(fr, br)));
+      const __m128d wr = _mm_set_pd(w[2], w[0]), wi = _mm_set_pd(w[3], w[1]);
+      const __m128d a = _mm_sub_pd(_mm_add_pd(h1r, _mm_mul_pd(wr, h2r)), _mm_mul_pd(wi, h2i));
+      const __m128d bb = _mm_add_pd(_mm_add_pd(h1i, _mm_mul_pd(wr, h2i)), _mm_mul_pd(wi, h2r));
+      const __m128d c = _mm_add_pd(_mm_sub_pd(h1r, _mm_mul_pd(wr, h2r)), _mm_mul_pd(wi, h2i));
+      const __m128d dd = _mm_add_pd(_mm_add_pd(_mm_xor_pd(h1i, _mm_set1_pd(-0.0)), _mm_mul_pd(wr, h2i)),
+                                    _mm_mul_pd(wi, h2r));
+      _mm_storeu_ps(front, _mm_unpacklo_ps(_mm_cvtpd_ps(a), _mm_cvtpd_ps(bb)));
+      const __m128 mirrored = _mm_unpacklo_ps(_mm_cvtpd_ps(c), _mm_cvtpd_ps(dd));  // C_i, D_i, C_i+1, D_i+1
+      _mm_storeu_ps(back, _mm_shuffle_ps(mirrored, mirrored, _MM_SHUFFLE(1, 0, 3, 2)));
+    }
+    for (; i <= (n >> 2); ++i, w += 2) {
       const double wr = w[0], wi = w[1];
       const int i1 = i + i - 1;
       const int i2 = 1 + i1;
