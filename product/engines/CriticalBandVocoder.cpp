@@ -117,17 +117,19 @@ bool CriticalBandVocode(float* voice, const float* carrier, int n, float sampleR
   // 1. Doubled copies are analysed; the silence test uses the plain frames.
   double sumVoice = 0.0;
   double sumCarrier = 0.0;
-  float* doubled = v.frame.data();
-  for (int i = 0; i < n; ++i) {
-    sumVoice += std::fabs(voice[i]);
-    doubled[i] = 2.0f * voice[i];
+  for (int i = 0; i < n; ++i) sumVoice += std::fabs(voice[i]);
+  for (int i = 0; i < n; ++i) sumCarrier += std::fabs(carrier[i]);
+  const bool silent = sumVoice < 0.00001 || sumCarrier < 0.00001;
+  if (silent) {
+    // The output of a silent frame is 0 whatever the spectra are.
+    std::fill(voice, voice + n, 0.0f);
+    return true;
   }
+  float* doubled = v.frame.data();
+  for (int i = 0; i < n; ++i) doubled[i] = 2.0f * voice[i];
   // 2. Spectra (the voice phases are not needed).
   AnalyseMagnitudePhase(doubled, n, true, v, v.voiceSpectrum.data(), v.voiceMagnitude.data(), nullptr);
-  for (int i = 0; i < n; ++i) {
-    sumCarrier += std::fabs(carrier[i]);
-    doubled[i] = 2.0f * carrier[i];
-  }
+  for (int i = 0; i < n; ++i) doubled[i] = 2.0f * carrier[i];
   AnalyseMagnitudePhase(doubled, n, true, v, v.carrierSpectrum.data(), v.carrierMagnitude.data(),
                         v.carrierPhase.data());
 
@@ -175,11 +177,10 @@ bool CriticalBandVocode(float* voice, const float* carrier, int n, float sampleR
 
   // 7.-8. Back to time, scaled; silent inputs give silence and nothing non-finite leaves.
   SynthesiseFromMagnitudePhase(voice, n, magnitude, phase, v.voiceSpectrum.data(), v.cosTable.data());
-  const bool silent = sumVoice < 0.00001 || sumCarrier < 0.00001;
   const float scale = slopedEdges ? 1.5f : 3.0f;
   for (int i = 0; i < n; ++i) {
     const float y = voice[i] * scale;
-    voice[i] = silent || !std::isfinite(y) ? 0.0f : y;
+    voice[i] = !std::isfinite(y) ? 0.0f : y;
   }
   return true;
 }
