@@ -82,6 +82,8 @@ void MonoLfo::Render(int n, bool fill) noexcept {
     pendingPhase_ = phase_;
     pendingIncrement_ = increment_;
     pendingFade_ = fade_;
+    // A still, faded-in LFO (one whose rate was never set) stays as it is.
+    if (increment_ == 0.0 && fade_ == 1.0f) return;
     for (int i = 0; i < n; ++i) {
       phase_ = WrapPhase(phase_ + increment_);
       fade_ = float(std::fmin(double(fade_) + fadeIncrement_, 1.0));
