@@ -1,6 +1,8 @@
 #include "product/dsp/EnvelopeFollower.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cfloat>
 #include <emmintrin.h>
 
@@ -181,6 +183,7 @@ Core::ProcessingSpec EnvelopeFollower::Prepare(Core::ProcessingSpec spec,
       static_cast<float>(std::max(tMin, m_settings[3])), static_cast<float>(m_settings[4]));
   m_previous.assign(spec.numChannels, 0.0f);
   Core::SizeBlock(m_work, spec.numChannels, 1);
+  m_haveCoefficients = false;
   return spec;
 }
 
@@ -195,8 +198,16 @@ Core::Block* EnvelopeFollower::Process(Core::Block* block) noexcept {
   CoefficientCache releaseCache;
   if (attack.size() == 1 && release.size() == 1) {
     // Times that hold for the block: both coefficients once, and a choice without a branch.
-    const double kAttack = attackCache.Get(1000.0f / attack[0], rate);
-    const double kRelease = releaseCache.Get(1000.0f / release[0], rate);
+    if (!m_haveCoefficients || std::bit_cast<std::uint32_t>(attack[0]) != std::bit_cast<std::uint32_t>(m_attackTime) ||
+        std::bit_cast<std::uint32_t>(release[0]) != std::bit_cast<std::uint32_t>(m_releaseTime)) {
+      m_attackTime = attack[0];
+      m_releaseTime = release[0];
+      m_attackCoefficient = Dynamic1PoleSV::Coefficient(1000.0f / m_attackTime, rate);
+      m_releaseCoefficient = Dynamic1PoleSV::Coefficient(1000.0f / m_releaseTime, rate);
+      m_haveCoefficients = true;
+    }
+    const double kAttack = m_attackCoefficient;
+    const double kRelease = m_releaseCoefficient;
     for (std::size_t c = 0; c < channels; ++c) {
       float* x = (*block)[c].data();
       const std::size_t n = (*block)[c].size();

@@ -77,6 +77,12 @@ class EnvelopeFollower : public Core::Processor {
   Dynamic1PoleSV m_smoother;
   std::vector<float> m_previous;  // previous output per channel
   Core::Block m_work;             // one sample per channel
+  // Coefficients of the last block-wide attack and release times, kept while they repeat.
+  float m_attackTime = 0.0f;
+  float m_releaseTime = 0.0f;
+  double m_attackCoefficient = 0.0;
+  double m_releaseCoefficient = 0.0;
+  bool m_haveCoefficients = false;
 };
 
 }  // namespace Qor
