@@ -500,6 +500,7 @@ __attribute__((flatten)) void FilterChain::ProcessStereoSynced(float* left, floa
   __m128d coefficients[kMax][5];
   bool damped[kMax];
   alignas(16) double signal[kMax][2];
+  float gain[kMax];
   const FilterStage& c = stage_[0];
   for (int i0 = 0; i0 < m; i0 += kMax) {
     const int len = std::min(kMax, m - i0);
@@ -513,6 +514,8 @@ __attribute__((flatten)) void FilterChain::ProcessStereoSynced(float* left, floa
       coefficients[i][4] = _mm_set1_pd(c.a2_);
       signal[i][0] = double(left[i0 + i]);
       signal[i][1] = double(right[i0 + i]);
+      compensation_ = (compensation_ * k_ + compensationTarget_) * factor_;
+      gain[i] = compensation_;
     }
     const __m128d d = _mm_set1_pd(double(c.damp_));
     bool anyDamped = false;
@@ -543,9 +546,8 @@ __attribute__((flatten)) void FilterChain::ProcessStereoSynced(float* left, floa
       _mm_store_pd(stereo_[s][3], y2);
     }
     for (int i = 0; i < len; ++i) {
-      compensation_ = (compensation_ * k_ + compensationTarget_) * factor_;
-      left[i0 + i] = float(signal[i][0]) * compensation_;
-      right[i0 + i] = float(signal[i][1]) * compensation_;
+      left[i0 + i] = float(signal[i][0]) * gain[i];
+      right[i0 + i] = float(signal[i][1]) * gain[i];
     }
   }
 }
@@ -853,7 +855,8 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
         PickUnisonRenderer(mix, type, plain, sync, tables1 != nullptr && tables2 != nullptr, c + 1);
 
     ModulationRun run;
-    alignas(16) float fadeRun[kRun], ampRun[kRun], followRun[kRun], frequencyRun[kRun], cutoffRun[kRun];
+    alignas(16) float fadeRun[kRun], ampRun[kRun], followRun[kRun], frequencyRun[kRun], cutoffRun[kRun],
+        levelRun[kRun];
     alignas(16) float leftRun[kRun], rightRun[kRun];
     alignas(16) double f1Run[kRun], f2Run[kRun];
     unison.f1 = f1Run;
@@ -880,18 +883,19 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
         else
           follower_ = (follower_ * followUp + ampGain) * followUpFactor;
         amp_.Step();
+        // Glide and level smoothing run beside the envelope: chains of their own.
+        frequency_ = (glide * frequency_ + target_) * glideFactor;
+        ampLevelSmoothed_ = (k500 * ampLevelSmoothed_ + p.ampLevel) * inv500;
         fadeRun[i] = fade;
         ampRun[i] = ampGain;
         followRun[i] = follower_;
+        frequencyRun[i] = frequency_;
+        levelRun[i] = ampLevelSmoothed_;
         if (amp_.IsDone() || fadeCounter_ < 0) {
           m = i + 1;
           ends = true;
           break;
         }
-      }
-      for (int i = 0; i < m; ++i) {
-        frequency_ = (glide * frequency_ + target_) * glideFactor;
-        frequencyRun[i] = frequency_;
       }
       modulators_.EvaluateRun(p, *content_, velocity_, wholeBlock ? done : chunkOffset_, wholeBlock,
                               frequencyRun, beta, m, run);
@@ -921,8 +925,7 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
         float left = leftRun[i], right = rightRun[i];
         left = SoftClip(left * 0.175f);
         right = SoftClip(right * 0.175f);
-        ampLevelSmoothed_ = (k500 * ampLevelSmoothed_ + p.ampLevel) * inv500;
-        const float gain = ampLevelSmoothed_ * fadeRun[i] * ampRun[i];
+        const float gain = levelRun[i] * fadeRun[i] * ampRun[i];
         const int j = done + i;
         if (!out1) {
           out0[j] += 0.25f * gain * (left + right);
