@@ -520,30 +520,52 @@ __attribute__((flatten)) void FilterChain::ProcessStereoSynced(float* left, floa
     const __m128d d = _mm_set1_pd(double(c.damp_));
     bool anyDamped = false;
     for (int i = 0; i < len; ++i) anyDamped |= damped[i];
-    for (int s = 0; s < kStages; ++s) {
-      __m128d x1 = _mm_load_pd(stereo_[s][0]), x2 = _mm_load_pd(stereo_[s][1]);
-      __m128d y1 = _mm_load_pd(stereo_[s][2]), y2 = _mm_load_pd(stereo_[s][3]);
-      for (int i = 0; i < len; ++i) {
-        if (anyDamped && damped[i]) {
-          y1 = _mm_mul_pd(y1, d);
-          y2 = _mm_mul_pd(y2, d);
-        }
-        const __m128d* k = coefficients[i];
-        const __m128d x = _mm_load_pd(signal[i]);
-        __m128d t = _mm_add_pd(_mm_mul_pd(k[0], x), _mm_mul_pd(k[1], x1));
-        t = _mm_add_pd(t, _mm_mul_pd(k[2], x2));
-        t = _mm_sub_pd(t, _mm_mul_pd(k[3], y1));
-        t = _mm_sub_pd(t, _mm_mul_pd(k[4], y2));
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = t;
-        _mm_store_pd(signal[i], t);
+    // One biquad step of a stage's history on the stereo pair x with the coefficients of sample i.
+    auto step = [&](__m128d x, __m128d* h, int i) {
+      if (anyDamped && damped[i]) {
+        h[2] = _mm_mul_pd(h[2], d);
+        h[3] = _mm_mul_pd(h[3], d);
       }
-      _mm_store_pd(stereo_[s][0], x1);
-      _mm_store_pd(stereo_[s][1], x2);
-      _mm_store_pd(stereo_[s][2], y1);
-      _mm_store_pd(stereo_[s][3], y2);
+      const __m128d* k = coefficients[i];
+      __m128d t = _mm_add_pd(_mm_mul_pd(k[0], x), _mm_mul_pd(k[1], h[0]));
+      t = _mm_add_pd(t, _mm_mul_pd(k[2], h[1]));
+      t = _mm_sub_pd(t, _mm_mul_pd(k[3], h[2]));
+      t = _mm_sub_pd(t, _mm_mul_pd(k[4], h[3]));
+      h[1] = h[0];
+      h[0] = x;
+      h[3] = h[2];
+      h[2] = t;
+      return t;
+    };
+    auto load = [&](int s, __m128d* h) {
+      for (int e = 0; e < 4; ++e) h[e] = _mm_load_pd(stereo_[s][e]);
+    };
+    auto save = [&](int s, const __m128d* h) {
+      for (int e = 0; e < 4; ++e) _mm_store_pd(stereo_[s][e], h[e]);
+    };
+    int s = 0;
+    // Two stages at a time as a wavefront: the first filters sample i while the second filters
+    // sample i - 1 with what the first gave for it, so that their recursions overlap. Each
+    // stage sees the same inputs in the same order as before.
+    for (; s + 2 <= kStages; s += 2) {
+      __m128d ha[4], hb[4];
+      load(s, ha);
+      load(s + 1, hb);
+      __m128d pending = step(_mm_load_pd(signal[0]), ha, 0);
+      for (int i = 1; i < len; ++i) {
+        const __m128d a = step(_mm_load_pd(signal[i]), ha, i);
+        _mm_store_pd(signal[i - 1], step(pending, hb, i - 1));
+        pending = a;
+      }
+      _mm_store_pd(signal[len - 1], step(pending, hb, len - 1));
+      save(s, ha);
+      save(s + 1, hb);
+    }
+    for (; s < kStages; ++s) {
+      __m128d h[4];
+      load(s, h);
+      for (int i = 0; i < len; ++i) _mm_store_pd(signal[i], step(_mm_load_pd(signal[i]), h, i));
+      save(s, h);
     }
     for (int i = 0; i < len; ++i) {
       left[i0 + i] = float(signal[i][0]) * gain[i];
