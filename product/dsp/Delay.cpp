@@ -56,6 +56,28 @@ Block* Delay::Process(Block* block) noexcept {
   return block;
 }
 
+float Delay::Step(float sample) noexcept {
+  if (m_buffers.empty()) return sample;
+  const std::size_t length = m_length;
+  const float longest =
+      m_parameterDescriptors.empty()
+          ? 0.0f
+          : static_cast<float>(static_cast<double>(m_parameterDescriptors[0].maximum) * m_spec.sampleRate);
+  const std::size_t lastWhole = length - 2;
+  float* buf = m_buffers[0].data();
+  const std::size_t w = m_write;
+  float d = static_cast<float>(static_cast<double>(ParameterAt(0, 0)) * m_spec.sampleRate);
+  if (!(d >= 0.0f)) d = 0.0f;
+  if (d > longest) d = longest;
+  const std::size_t k = std::min(static_cast<std::size_t>(d), lastWhole);
+  const float fraction = std::min(d - static_cast<float>(k), 1.0f);
+  buf[w] = std::isfinite(sample) ? sample : 0.0f;
+  const std::size_t r = (length + w - k) % length;
+  const std::size_t older = (r + length - 1) % length;
+  m_write = (w + 1) % length;
+  return buf[r] + (buf[older] - buf[r]) * fraction;
+}
+
 void Delay::Push(float value, std::size_t count) noexcept {
   if (m_buffers.empty()) return;
   const float stored = std::isfinite(value) ? value : 0.0f;

@@ -20,6 +20,8 @@ class Delay : public Core::Processor {
   // Samples held per channel.
   std::size_t GetBufferLength() const noexcept { return m_length; }
 
+  // Process on a block of one channel and one sample, returning the delayed sample.
+  float Step(float sample) noexcept;
   // Stores count copies of value in every channel, as count Process calls would, without
   // reading: for callers that know the output is not needed.
   void Push(float value, std::size_t count) noexcept;

@@ -271,10 +271,10 @@ void RoomSim::Step(float& left, float& right) noexcept {
     pr[0][0] = dr.fromNormalised(valueR, dr);
     // The modulation delays hold only zeros as long as they are given zeros.
     delaysFed = fL != 0.0f || fR != 0.0f;
+    fL = m_modDelayLeft.Step(fL);
+    fR = m_modDelayRight.Step(fR);
     m_workLeft[0][0] = fL;
     m_workRight[0][0] = fR;
-    fL = (*m_modDelayLeft.Process(&m_workLeft))[0][0];
-    fR = (*m_modDelayRight.Process(&m_workRight))[0][0];
   }
 
   const float yL = fL - m_dcInLeft + m_dcOutLeft - m_dcCoefficient * m_dcOutLeft;

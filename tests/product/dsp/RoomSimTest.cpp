@@ -78,6 +78,23 @@ TEST(Delay, PerSampleDelayAndBlockInvariance) {
   EXPECT_EQ(a, b);
 }
 
+TEST(Delay, StepEqualsProcessOnOneSample) {
+  const double maxTime = 0.0013119533527696794;
+  Qor::Delay a, b;
+  a.Prepare({48000, 1, 1}, {maxTime});
+  b.Prepare({48000, 1, 1}, {maxTime});
+  const std::vector<float> x = TestKit::WhiteNoise(500, 3);
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    // Times sweeping past both ends of the range, and a NaN.
+    const float t = i == 77 ? NAN : static_cast<float>(maxTime * (1.3 * std::sin(0.05 * static_cast<double>(i))));
+    a.SetParameterValues({{t}});
+    b.SetParameterValues({{t}});
+    Block one{{x[i]}};
+    const float expected = (*a.Process(&one))[0][0];
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(b.Step(x[i])), std::bit_cast<std::uint32_t>(expected)) << i;
+  }
+}
+
 TEST(StereoFoldDownAndSpread, ChannelCounts) {
   const std::vector<float> l{1, 2}, r{10, 20};
   {
