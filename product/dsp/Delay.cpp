@@ -8,6 +8,23 @@ namespace Qor {
 using Core::Block;
 using Core::ProcessingSpec;
 
+namespace {
+
+// One sample at write position w: the input is stored (non-finite as 0), then the delayed value
+// read between its two neighbours (the older one is never the sample just written).
+inline float TapSample(float* buf, std::size_t length, std::size_t w, float d, float longest, float sample) noexcept {
+  if (!(d >= 0.0f)) d = 0.0f;
+  if (d > longest) d = longest;
+  const std::size_t k = std::min(static_cast<std::size_t>(d), length - 2);
+  const float fraction = std::min(d - static_cast<float>(k), 1.0f);
+  buf[w] = std::isfinite(sample) ? sample : 0.0f;
+  const std::size_t r = (length + w - k) % length;
+  const std::size_t older = (r + length - 1) % length;
+  return buf[r] + (buf[older] - buf[r]) * fraction;
+}
+
+}  // namespace
+
 Delay::Delay() : Core::Processor(1, {{"Maximum Delay Time", "s"}}, {1.0}) {}
 
 Delay::~Delay() = default;
@@ -33,22 +50,14 @@ Block* Delay::Process(Block* block) noexcept {
       m_parameterDescriptors.empty()
           ? 0.0f
           : static_cast<float>(static_cast<double>(m_parameterDescriptors[0].maximum) * m_spec.sampleRate);
-  const std::size_t lastWhole = length - 2;
   std::size_t w = m_write;
   for (std::size_t c = 0; c < channels; ++c) {
     float* buf = m_buffers[c].data();
     w = m_write;
     for (std::size_t j = 0; j < (*block)[c].size(); ++j) {
       float& sample = (*block)[c][j];
-      float d = static_cast<float>(static_cast<double>(ParameterAt(0, j)) * m_spec.sampleRate);
-      if (!(d >= 0.0f)) d = 0.0f;
-      if (d > longest) d = longest;
-      const std::size_t k = std::min(static_cast<std::size_t>(d), lastWhole);
-      const float fraction = std::min(d - static_cast<float>(k), 1.0f);
-      buf[w] = std::isfinite(sample) ? sample : 0.0f;
-      const std::size_t r = (length + w - k) % length;
-      const std::size_t older = (r + length - 1) % length;
-      sample = buf[r] + (buf[older] - buf[r]) * fraction;
+      const float d = static_cast<float>(static_cast<double>(ParameterAt(0, j)) * m_spec.sampleRate);
+      sample = TapSample(buf, length, w, d, longest, sample);
       w = (w + 1) % length;
     }
   }
@@ -63,19 +72,11 @@ float Delay::Step(float sample) noexcept {
       m_parameterDescriptors.empty()
           ? 0.0f
           : static_cast<float>(static_cast<double>(m_parameterDescriptors[0].maximum) * m_spec.sampleRate);
-  const std::size_t lastWhole = length - 2;
-  float* buf = m_buffers[0].data();
   const std::size_t w = m_write;
-  float d = static_cast<float>(static_cast<double>(ParameterAt(0, 0)) * m_spec.sampleRate);
-  if (!(d >= 0.0f)) d = 0.0f;
-  if (d > longest) d = longest;
-  const std::size_t k = std::min(static_cast<std::size_t>(d), lastWhole);
-  const float fraction = std::min(d - static_cast<float>(k), 1.0f);
-  buf[w] = std::isfinite(sample) ? sample : 0.0f;
-  const std::size_t r = (length + w - k) % length;
-  const std::size_t older = (r + length - 1) % length;
+  const float d = static_cast<float>(static_cast<double>(ParameterAt(0, 0)) * m_spec.sampleRate);
+  const float out = TapSample(m_buffers[0].data(), length, w, d, longest, sample);
   m_write = (w + 1) % length;
-  return buf[r] + (buf[older] - buf[r]) * fraction;
+  return out;
 }
 
 void Delay::Push(float value, std::size_t count) noexcept {

@@ -54,6 +54,34 @@ void RoomDelayLineSetDelay(RoomDelayLine& line, float fraction, bool immediate) 
   if (immediate) line.currentDelay = samples;
 }
 
+namespace {
+
+// One sample of the line: the delay glides toward the target, the two neighbours are read before
+// the input is written, and the write position moves down.
+inline float StepLine(float* ring, int size, int& w, float& current, float target, float input) noexcept {
+  current = (3000.0f * current + target) * 0.00033322226954624057f;
+  const int i = static_cast<int>(current);
+  const float f = current - static_cast<float>(i);
+  // The delay is clamped below capacity, so one wrap suffices; the remainder stays as a guard.
+  int ia, ib;
+  if (i >= 0 && i < size) {
+    ia = w + i;
+    if (ia >= size) ia -= size;
+    ib = ia + 1;
+    if (ib >= size) ib -= size;
+  } else {
+    ia = (w + i % size + size) % size;
+    ib = (w + (i + 1) % size + size) % size;
+  }
+  const float a = ring[ia];
+  const float b = ring[ib];
+  ring[w] = input;
+  w = w == 0 ? size - 1 : w - 1;
+  return a + (b - a) * f;
+}
+
+}  // namespace
+
 void RoomDelayLineProcess(RoomDelayLine& line, const float* input, float* output, int count) noexcept {
   if (!line.active || !line.buffer) return;
   float* ring = line.buffer.get();
@@ -61,27 +89,7 @@ void RoomDelayLineProcess(RoomDelayLine& line, const float* input, float* output
   int w = line.writePosition;
   float current = line.currentDelay;
   const float target = line.targetDelay;
-  for (int n = 0; n < count; ++n) {
-    current = (3000.0f * current + target) * 0.00033322226954624057f;
-    const int i = static_cast<int>(current);
-    const float f = current - static_cast<float>(i);
-    // The delay is clamped below capacity, so one wrap suffices; the remainder stays as a guard.
-    int ia, ib;
-    if (i >= 0 && i < size) {
-      ia = w + i;
-      if (ia >= size) ia -= size;
-      ib = ia + 1;
-      if (ib >= size) ib -= size;
-    } else {
-      ia = (w + i % size + size) % size;
-      ib = (w + (i + 1) % size + size) % size;
-    }
-    const float a = ring[ia];
-    const float b = ring[ib];
-    ring[w] = input[n];
-    w = w == 0 ? size - 1 : w - 1;
-    output[n] = a + (b - a) * f;
-  }
+  for (int n = 0; n < count; ++n) output[n] = StepLine(ring, size, w, current, target, input[n]);
   line.writePosition = w;
   line.currentDelay = current;
   line.cleared = false;
@@ -106,24 +114,7 @@ void RoomDelayLineProcessGliding(RoomDelayLine& line, const float* fractions, fl
   float target = line.targetDelay;
   for (int n = 0; n < count; ++n) {
     target = targetFor(fractions[n]);
-    current = (3000.0f * current + target) * 0.00033322226954624057f;
-    const int i = static_cast<int>(current);
-    const float f = current - static_cast<float>(i);
-    int ia, ib;
-    if (i >= 0 && i < size) {
-      ia = w + i;
-      if (ia >= size) ia -= size;
-      ib = ia + 1;
-      if (ib >= size) ib -= size;
-    } else {
-      ia = (w + i % size + size) % size;
-      ib = (w + (i + 1) % size + size) % size;
-    }
-    const float a = ring[ia];
-    const float b = ring[ib];
-    ring[w] = samples[n];
-    w = w == 0 ? size - 1 : w - 1;
-    samples[n] = a + (b - a) * f;
+    samples[n] = StepLine(ring, size, w, current, target, samples[n]);
   }
   line.writePosition = w;
   line.currentDelay = current;
