@@ -22,7 +22,8 @@ void RealFft(float* data, int n, int sign) noexcept;
 
 // Circular autocorrelation of the n values of x (n a power of two, >= 4), with the term of
 // frequency n/2 counted with the zero-frequency term. x is overwritten with its packed
-// spectrum; out holds 2n floats, zero on entry; the result is out[0..n-1]. Reads x[0..n-1] only.
+// spectrum; out holds 2n floats, of which the first n + 2 are written before they are read (it
+// need not be cleared); the result is out[0..n-1]. Reads x[0..n-1] only.
 void Autocorrelate(float* x, int n, float* out) noexcept;
 
 // Floats of scratch that AutocorrelationPeriod needs for `length` input values.
