@@ -788,6 +788,23 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
   const float inv500 = 1.0f / (k500 + 1.0f);
   const float followUp = r_ * 100.0f, followDown = r_ * 1000.0f;
   const float followUpFactor = 1.0f / (followUp + 1.0f), followDownFactor = 1.0f / (followDown + 1.0f);
+  // One sample of the retrigger fade, the velocity-weighted envelope gain and its follower; the
+  // envelope itself is stepped by the caller.
+  auto amplitudeStep = [&](float& fade) noexcept {
+    fade = 1.0f;
+    if (kill_) {
+      fade = float(fadeCounter_) * (1.0f / 256.0f);
+      --fadeCounter_;
+    }
+    ampVelocitySmoothed_ = (k500 * ampVelocitySmoothed_ + p.ampVelocity) * inv500;
+    const float env = amp_.Value();
+    const float ampGain = env * (ampVelocitySmoothed_ * velocity_.ampVelocity + (1.0f - ampVelocitySmoothed_));
+    if (ampGain <= follower_)
+      follower_ = (follower_ * followDown + ampGain) * followDownFactor;
+    else
+      follower_ = (follower_ * followUp + ampGain) * followUpFactor;
+    return ampGain;
+  };
   const double radiansPerHz = kTwoPi / double(rate_);
   const double invRate = 1.0 / double(rate_);
   const float aa = p.antiAliasingRatio;
@@ -891,19 +908,8 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
       int m = len;
       bool ends = false;
       for (int i = 0; i < len; ++i) {
-        float fade = 1.0f;
-        if (kill_) {
-          fade = float(fadeCounter_) * (1.0f / 256.0f);
-          --fadeCounter_;
-        }
-        ampVelocitySmoothed_ = (k500 * ampVelocitySmoothed_ + p.ampVelocity) * inv500;
-        const float env = amp_.Value();
-        const float ampGain =
-            env * (ampVelocitySmoothed_ * velocity_.ampVelocity + (1.0f - ampVelocitySmoothed_));
-        if (ampGain <= follower_)
-          follower_ = (follower_ * followDown + ampGain) * followDownFactor;
-        else
-          follower_ = (follower_ * followUp + ampGain) * followUpFactor;
+        float fade;
+        const float ampGain = amplitudeStep(fade);
         amp_.Step();
         // Glide and level smoothing run beside the envelope: chains of their own.
         frequency_ = (glide * frequency_ + target_) * glideFactor;
@@ -970,19 +976,8 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
   for (int j = 0; j < n; ++j) {
     const int u = wholeBlock ? j : chunkOffset_;
     frequency_ = (glide * frequency_ + target_) * glideFactor;
-    float fade = 1.0f;
-    if (kill_) {
-      fade = float(fadeCounter_) * (1.0f / 256.0f);
-      --fadeCounter_;
-    }
-    ampVelocitySmoothed_ = (k500 * ampVelocitySmoothed_ + p.ampVelocity) * inv500;
-    const float env = amp_.Value();
-    const float ampGain =
-        env * (ampVelocitySmoothed_ * velocity_.ampVelocity + (1.0f - ampVelocitySmoothed_));
-    if (ampGain <= follower_)
-      follower_ = (follower_ * followDown + ampGain) * followDownFactor;
-    else
-      follower_ = (follower_ * followUp + ampGain) * followUpFactor;
+    float fade;
+    const float ampGain = amplitudeStep(fade);
 
     modulators_.Evaluate(p, *content_, velocity_, u, frequency_, beta, mod);
     modulators_.Step();
