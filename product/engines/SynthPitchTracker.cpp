@@ -72,6 +72,126 @@ __attribute__((target("avx2"))) void InverseButterfliesWide(double* re, double* 
   }
 }
 
+// The first forward stage (size n) over a half-zero input, four butterflies at a time: the
+// same operations on each value as the two-wide loop.
+__attribute__((target("avx2"))) void ForwardFirstStageWide(double* re, double* im, int half, const double* wr,
+                                                           const double* wi) noexcept {
+  for (int k = 0; k < half; k += 4) {
+    const __m256d ar = _mm256_loadu_pd(re + k), ai = _mm256_loadu_pd(im + k);
+    const __m256d cr = _mm256_loadu_pd(wr + k), ci = _mm256_loadu_pd(wi + k);
+    _mm256_storeu_pd(re + k + half, _mm256_sub_pd(_mm256_mul_pd(ar, cr), _mm256_mul_pd(ai, ci)));
+    _mm256_storeu_pd(im + k + half, _mm256_add_pd(_mm256_mul_pd(ar, ci), _mm256_mul_pd(ai, cr)));
+  }
+}
+
+// The forward stages of size 4 and 2 (w: the size-4 twiddles) on each run of four values,
+// held in registers between the two: the same operations on each value as the stage loops.
+__attribute__((target("avx2"))) void ForwardLastStagesWide(double* re, double* im, int n, const double* w4r,
+                                                           const double* w4i) noexcept {
+  const __m256d cr = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(w4r));  // w0 w1 w0 w1
+  const __m256d ci = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(w4i));
+  for (int p = 0; p < n; p += 4) {
+    const __m256d xr = _mm256_loadu_pd(re + p), xi = _mm256_loadu_pd(im + p);
+    // Size 4: values k and k + 2; lanes 0, 1 take the sums, lanes 2, 3 the turned differences.
+    const __m256d sr = _mm256_permute2f128_pd(xr, xr, 1), si = _mm256_permute2f128_pd(xi, xi, 1);
+    const __m256d dr = _mm256_sub_pd(sr, xr), di = _mm256_sub_pd(si, xi);  // lanes 2, 3: a - b
+    const __m256d qr = _mm256_sub_pd(_mm256_mul_pd(dr, cr), _mm256_mul_pd(di, ci));
+    const __m256d qi = _mm256_add_pd(_mm256_mul_pd(dr, ci), _mm256_mul_pd(di, cr));
+    const __m256d yr = _mm256_blend_pd(_mm256_add_pd(xr, sr), qr, 0b1100);
+    const __m256d yi = _mm256_blend_pd(_mm256_add_pd(xi, si), qi, 0b1100);
+    // Size 2: values p and p + 1; even lanes the sums, odd lanes the differences.
+    const __m256d tr = _mm256_permute_pd(yr, 0b0101), ti = _mm256_permute_pd(yi, 0b0101);
+    _mm256_storeu_pd(re + p, _mm256_blend_pd(_mm256_add_pd(yr, tr), _mm256_sub_pd(tr, yr), 0b1010));
+    _mm256_storeu_pd(im + p, _mm256_blend_pd(_mm256_add_pd(yi, ti), _mm256_sub_pd(ti, yi), 0b1010));
+  }
+}
+
+// The inverse stages of size 2 and 4 (w: the size-4 forward twiddles, conjugated here) on
+// each run of four values, the same operations on each value as the stage loops.
+__attribute__((target("avx2"))) void InverseFirstStagesWide(double* re, double* im, int n, const double* w4r,
+                                                            const double* w4i) noexcept {
+  const __m256d cr = _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(w4r));
+  const __m256d ci =
+      _mm256_xor_pd(_mm256_broadcast_pd(reinterpret_cast<const __m128d*>(w4i)), _mm256_set1_pd(-0.0));
+  for (int p = 0; p < n; p += 4) {
+    const __m256d xr = _mm256_loadu_pd(re + p), xi = _mm256_loadu_pd(im + p);
+    // Size 2.
+    const __m256d tr = _mm256_permute_pd(xr, 0b0101), ti = _mm256_permute_pd(xi, 0b0101);
+    const __m256d yr = _mm256_blend_pd(_mm256_add_pd(xr, tr), _mm256_sub_pd(tr, xr), 0b1010);
+    const __m256d yi = _mm256_blend_pd(_mm256_add_pd(xi, ti), _mm256_sub_pd(ti, xi), 0b1010);
+    // Size 4: b = values 2, 3 brought to lanes 0, 1 and turned; a = values 0, 1 in both halves.
+    const __m256d br = _mm256_permute2f128_pd(yr, yr, 1), bi = _mm256_permute2f128_pd(yi, yi, 1);
+    const __m256d ur = _mm256_sub_pd(_mm256_mul_pd(cr, br), _mm256_mul_pd(ci, bi));
+    const __m256d ui = _mm256_add_pd(_mm256_mul_pd(cr, bi), _mm256_mul_pd(ci, br));
+    const __m256d vr = _mm256_permute2f128_pd(ur, ur, 0), vi = _mm256_permute2f128_pd(ui, ui, 0);
+    const __m256d ar = _mm256_permute2f128_pd(yr, yr, 0), ai = _mm256_permute2f128_pd(yi, yi, 0);
+    _mm256_storeu_pd(re + p, _mm256_blend_pd(_mm256_add_pd(ar, vr), _mm256_sub_pd(ar, vr), 0b1100));
+    _mm256_storeu_pd(im + p, _mm256_blend_pd(_mm256_add_pd(ai, vi), _mm256_sub_pd(ai, vi), 0b1100));
+  }
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256d Reversed(__m256d v) noexcept {
+  return _mm256_permute4x64_pd(v, _MM_SHUFFLE(0, 1, 2, 3));
+}
+
+// |X[k]|^2 from Z[k] = a, conj Z[n - k] = c and w = e^(-i pi k/n), as in Compute.
+__attribute__((target("avx2"), always_inline)) inline __m256d Power(__m256d ar, __m256d ai, __m256d cr, __m256d ci,
+                                                                    __m256d wr, __m256d wi) noexcept {
+  const __m256d half = _mm256_set1_pd(0.5), minusHalf = _mm256_set1_pd(-0.5);
+  const __m256d er = _mm256_mul_pd(half, _mm256_add_pd(ar, cr)), ei = _mm256_mul_pd(half, _mm256_add_pd(ai, ci));
+  const __m256d or_ = _mm256_mul_pd(half, _mm256_sub_pd(ai, ci));
+  const __m256d oi = _mm256_mul_pd(minusHalf, _mm256_sub_pd(ar, cr));
+  const __m256d xr = _mm256_sub_pd(_mm256_add_pd(er, _mm256_mul_pd(wr, or_)), _mm256_mul_pd(wi, oi));
+  const __m256d xi = _mm256_add_pd(_mm256_add_pd(ei, _mm256_mul_pd(wr, oi)), _mm256_mul_pd(wi, or_));
+  return _mm256_add_pd(_mm256_mul_pd(xr, xr), _mm256_mul_pd(xi, xi));
+}
+
+// The power spectrum and the inverse transform's input for positions p .. p + 3 of a block of
+// the bit-reversed order and their partners, which run down from partner: four pairs at a
+// time with the same operations on each value as PowerPair.
+__attribute__((target("avx2"))) void PowerPairsWide(double* zr, double* zi, const double* sr, const double* si,
+                                                    int p, int partner) noexcept {
+  const __m256d negate = _mm256_set1_pd(-0.0);
+  const int q = partner - 3;
+  const __m256d ar = _mm256_loadu_pd(zr + p), ai = _mm256_loadu_pd(zi + p);
+  const __m256d br = Reversed(_mm256_loadu_pd(zr + q)), bi = Reversed(_mm256_loadu_pd(zi + q));
+  const __m256d asr = _mm256_loadu_pd(sr + p), asi = _mm256_loadu_pd(si + p);
+  const __m256d bsr = Reversed(_mm256_loadu_pd(sr + q)), bsi = Reversed(_mm256_loadu_pd(si + q));
+  const __m256d pa = Power(ar, ai, br, _mm256_xor_pd(bi, negate), asr, _mm256_xor_pd(asi, negate));
+  const __m256d pb = Power(br, bi, ar, _mm256_xor_pd(ai, negate), bsr, _mm256_xor_pd(bsi, negate));
+  const __m256d fa = _mm256_add_pd(pa, pb), ga = _mm256_sub_pd(pa, pb);
+  const __m256d fb = _mm256_add_pd(pb, pa), gb = _mm256_sub_pd(pb, pa);
+  _mm256_storeu_pd(zr + p, _mm256_sub_pd(fa, _mm256_mul_pd(ga, asi)));
+  _mm256_storeu_pd(zi + p, _mm256_mul_pd(ga, asr));
+  _mm256_storeu_pd(zr + q, Reversed(_mm256_sub_pd(fb, _mm256_mul_pd(gb, bsi))));
+  _mm256_storeu_pd(zi + q, Reversed(_mm256_mul_pd(gb, bsr)));
+}
+
+// One pair (positions a and b of frequencies k and n - k) of the same computation, one per lane.
+inline void PowerPair(double* zr, double* zi, const double* sr, const double* si, int a, int b) noexcept {
+  const __m128d half = _mm_set1_pd(0.5), minusHalf = _mm_set1_pd(-0.5), negate = _mm_set1_pd(-0.0);
+  // Lane 0 for k, lane 1 for n - k.
+  const __m128d ar = _mm_set_pd(zr[b], zr[a]), ai = _mm_set_pd(zi[b], zi[a]);
+  const __m128d cr = _mm_set_pd(zr[a], zr[b]);
+  const __m128d ci = _mm_xor_pd(_mm_set_pd(zi[a], zi[b]), negate);
+  const __m128d er = _mm_mul_pd(half, _mm_add_pd(ar, cr)), ei = _mm_mul_pd(half, _mm_add_pd(ai, ci));
+  const __m128d or_ = _mm_mul_pd(half, _mm_sub_pd(ai, ci)), oi = _mm_mul_pd(minusHalf, _mm_sub_pd(ar, cr));
+  const __m128d splitR = _mm_set_pd(sr[b], sr[a]);
+  const __m128d splitI = _mm_set_pd(si[b], si[a]);
+  const __m128d wr = splitR, wi = _mm_xor_pd(splitI, negate);
+  const __m128d xr = _mm_sub_pd(_mm_add_pd(er, _mm_mul_pd(wr, or_)), _mm_mul_pd(wi, oi));
+  const __m128d xi = _mm_add_pd(_mm_add_pd(ei, _mm_mul_pd(wr, oi)), _mm_mul_pd(wi, or_));
+  const __m128d p = _mm_add_pd(_mm_mul_pd(xr, xr), _mm_mul_pd(xi, xi));  // P[k], P[n - k]
+  const __m128d q = _mm_shuffle_pd(p, p, 1);                             // P[n - k], P[k]
+  const __m128d f = _mm_add_pd(p, q), g = _mm_sub_pd(p, q);
+  const __m128d outR = _mm_sub_pd(f, _mm_mul_pd(g, splitI));
+  const __m128d outI = _mm_mul_pd(g, splitR);
+  zr[a] = _mm_cvtsd_f64(outR);
+  zr[b] = _mm_cvtsd_f64(_mm_unpackhi_pd(outR, outR));
+  zi[a] = _mm_cvtsd_f64(outI);
+  zi[b] = _mm_cvtsd_f64(_mm_unpackhi_pd(outI, outI));
+}
+
 }  // namespace
 
 LagAutocorrelator::LagAutocorrelator(int n)
@@ -80,6 +200,8 @@ LagAutocorrelator::LagAutocorrelator(int n)
       twiddleIm_(std::size_t(n)),
       split_(2 * std::size_t(n + 1)),
       reversed_(std::size_t(n)),
+      splitAtR_(std::size_t(n)),
+      splitAtI_(std::size_t(n)),
       re_(std::size_t(n)),
       im_(std::size_t(n)),
       wide_(ProcessorHasAvx2()) {
@@ -105,6 +227,11 @@ LagAutocorrelator::LagAutocorrelator(int n)
       if (i & (1 << b)) r |= 1 << (bits - 1 - b);
     reversed_[std::size_t(i)] = r;
   }
+  for (int p = 0; p < n; ++p) {
+    const std::size_t k = std::size_t(reversed_[std::size_t(p)]);
+    splitAtR_[std::size_t(p)] = split_[2 * k];
+    splitAtI_[std::size_t(p)] = split_[2 * k + 1];
+  }
 }
 
 void LagAutocorrelator::ForwardHalfZero(double* re, double* im) noexcept {
@@ -115,6 +242,10 @@ void LagAutocorrelator::ForwardHalfZero(double* re, double* im) noexcept {
     const double* wr = twiddleRe_.data() + (half - 1);
     const double* wi = twiddleIm_.data() + (half - 1);
     int k = 0;
+    if (wide_ && half % 4 == 0) {
+      ForwardFirstStageWide(re, im, half, wr, wi);
+      k = half;
+    }
     for (; k + 2 <= half; k += 2) {
       const __m128d ar = _mm_loadu_pd(re + k), ai = _mm_loadu_pd(im + k);
       const __m128d cr = _mm_loadu_pd(wr + k), ci = _mm_loadu_pd(wi + k);
@@ -127,11 +258,11 @@ void LagAutocorrelator::ForwardHalfZero(double* re, double* im) noexcept {
       im[k + half] = ar * wi[k] + ai * wr[k];
     }
   }
-  for (int size = n / 2; size >= 4; size >>= 1) {
+  for (int size = n / 2; size >= (wide_ ? 8 : 4); size >>= 1) {
     const int half = size / 2;
     const double* wr = twiddleRe_.data() + (half - 1);
     const double* wi = twiddleIm_.data() + (half - 1);
-    if (wide_ && half >= 4) {
+    if (wide_) {
       ForwardButterfliesWide(re, im, n, size, wr, wi);
       continue;
     }
@@ -153,6 +284,10 @@ void LagAutocorrelator::ForwardHalfZero(double* re, double* im) noexcept {
       }
     }
   }
+  if (wide_) {
+    ForwardLastStagesWide(re, im, n, twiddleRe_.data() + 1, twiddleIm_.data() + 1);
+    return;
+  }
   for (int p = 0; p < n; p += 2) {
     const double ar = re[p], ai = im[p], br = re[p + 1], bi = im[p + 1];
     re[p] = ar + br;
@@ -164,19 +299,20 @@ void LagAutocorrelator::ForwardHalfZero(double* re, double* im) noexcept {
 
 void LagAutocorrelator::InverseFromReversed(double* re, double* im) noexcept {
   const int n = n_;
-  for (int p = 0; p < n; p += 2) {
+  if (wide_) InverseFirstStagesWide(re, im, n, twiddleRe_.data() + 1, twiddleIm_.data() + 1);
+  for (int p = 0; p < n && !wide_; p += 2) {
     const double ar = re[p], ai = im[p], br = re[p + 1], bi = im[p + 1];
     re[p] = ar + br;
     im[p] = ai + bi;
     re[p + 1] = ar - br;
     im[p + 1] = ai - bi;
   }
-  for (int size = 4; size <= n; size <<= 1) {
+  for (int size = wide_ ? 8 : 4; size <= n; size <<= 1) {
     const int half = size / 2;
     const double* wr = twiddleRe_.data() + (half - 1);
     const double* wiTable = twiddleIm_.data() + (half - 1);
     // The table holds the forward exponent; the inverse uses its conjugate.
-    if (wide_ && half >= 4) {
+    if (wide_) {
       InverseButterfliesWide(re, im, n, size, wr, wiTable);
       continue;
     }
@@ -247,29 +383,17 @@ void LagAutocorrelator::Compute(const float* x, double* r) noexcept {
     feed(0, p0, pn);
     feed(n / 2, ph, ph);
   }
-  const __m128d half = _mm_set1_pd(0.5), minusHalf = _mm_set1_pd(-0.5), negate = _mm_set1_pd(-0.0);
-  for (int k = 1; k < n / 2; ++k) {
-    const int a = rev[k], b = rev[n - k];
-    // Lane 0 for k, lane 1 for n - k.
-    const __m128d ar = _mm_set_pd(zr[b], zr[a]), ai = _mm_set_pd(zi[b], zi[a]);
-    const __m128d cr = _mm_set_pd(zr[a], zr[b]);
-    const __m128d ci = _mm_xor_pd(_mm_set_pd(zi[a], zi[b]), negate);
-    const __m128d er = _mm_mul_pd(half, _mm_add_pd(ar, cr)), ei = _mm_mul_pd(half, _mm_add_pd(ai, ci));
-    const __m128d or_ = _mm_mul_pd(half, _mm_sub_pd(ai, ci)), oi = _mm_mul_pd(minusHalf, _mm_sub_pd(ar, cr));
-    const __m128d splitR = _mm_set_pd(sp[2 * std::size_t(n - k)], sp[2 * std::size_t(k)]);
-    const __m128d splitI = _mm_set_pd(sp[2 * std::size_t(n - k) + 1], sp[2 * std::size_t(k) + 1]);
-    const __m128d wr = splitR, wi = _mm_xor_pd(splitI, negate);
-    const __m128d xr = _mm_sub_pd(_mm_add_pd(er, _mm_mul_pd(wr, or_)), _mm_mul_pd(wi, oi));
-    const __m128d xi = _mm_add_pd(_mm_add_pd(ei, _mm_mul_pd(wr, oi)), _mm_mul_pd(wi, or_));
-    const __m128d p = _mm_add_pd(_mm_mul_pd(xr, xr), _mm_mul_pd(xi, xi));  // P[k], P[n - k]
-    const __m128d q = _mm_shuffle_pd(p, p, 1);                             // P[n - k], P[k]
-    const __m128d f = _mm_add_pd(p, q), g = _mm_sub_pd(p, q);
-    const __m128d outR = _mm_sub_pd(f, _mm_mul_pd(g, splitI));
-    const __m128d outI = _mm_mul_pd(g, splitR);
-    zr[a] = _mm_cvtsd_f64(outR);
-    zr[b] = _mm_cvtsd_f64(_mm_unpackhi_pd(outR, outR));
-    zi[a] = _mm_cvtsd_f64(outI);
-    zi[b] = _mm_cvtsd_f64(_mm_unpackhi_pd(outI, outI));
+  // The other pairs by position: positions 2^j .. 2^(j+1) - 1 of the bit-reversed order hold
+  // the frequencies k with the same lowest set bit, and k's partner n - k sits at the mirrored
+  // position 3 * 2^j - 1 - p of the same block.
+  const double* sr = splitAtR_.data();
+  const double* si = splitAtI_.data();
+  for (int base = 2; base < n; base <<= 1) {
+    const int half = base / 2;
+    int i = 0;
+    if (wide_)
+      for (; i + 4 <= half; i += 4) PowerPairsWide(zr, zi, sr, si, base + i, 2 * base - 1 - i);
+    for (; i < half; ++i) PowerPair(zr, zi, sr, si, base + i, 2 * base - 1 - i);
   }
   InverseFromReversed(zr, zi);
   const double scale = 1.0 / double(2 * n);
