@@ -26,7 +26,7 @@ namespace {
 
 // Four butterflies per register where the processor has AVX2 (chosen at load): the same
 // operations on each value as the SSE loop. count a multiple of 4.
-__attribute__((target("avx2"))) void ButterfliesWide(float* __restrict lo, float* __restrict hi,
+__attribute__((target("avx2"), always_inline)) inline void ButterfliesWideInline(float* __restrict lo, float* __restrict hi,
                                                      const float* twr, const float* twi, int count) noexcept {
   const __m256 negateReal =
       _mm256_castsi256_ps(_mm256_set_epi32(0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN));
@@ -43,13 +43,44 @@ __attribute__((target("avx2"))) void ButterfliesWide(float* __restrict lo, float
   }
 }
 
+__attribute__((target("avx2"))) void ButterfliesWide(float* __restrict lo, float* __restrict hi, const float* twr,
+                                                     const float* twi, int count) noexcept {
+  ButterfliesWideInline(lo, hi, twr, twi, count);
+}
+
 // Every group of one stage (groups of `size` complex values, twiddles for the lower half).
 __attribute__((target("avx2"))) void StageWide(float* data, int n, int size, const float* twr,
                                                const float* twi) noexcept {
   const int half = size / 2;
   for (int start = 0; start < n; start += size) {
     float* lo = data + 2 * start;
-    ButterfliesWide(lo, lo + 2 * half, twr, twi, half);
+    ButterfliesWideInline(lo, lo + 2 * half, twr, twi, half);
+  }
+}
+
+// The stages of half size 1 (twiddle 1) and 2 (tw: its duplicated twiddles) on each run of four
+// complex values, held in a register between the two: the same operations on each value as
+// the stage loops.
+__attribute__((target("avx2"))) void FirstStagesWide(float* data, int n, const float* twr, const float* twi) noexcept {
+  const __m256 negateReal =
+      _mm256_castsi256_ps(_mm256_set_epi32(0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN));
+  const __m256 one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
+  const __m256 fr = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(twr));  // w0 w0 w1 w1, twice
+  const __m256 fi = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(twi));
+  for (int p = 0; p < 2 * n; p += 8) {
+    const __m256 x = _mm256_loadu_ps(data + p);  // c0 c1 c2 c3
+    // Half size 1: (c0, c1) and (c2, c3).
+    const __m256 q1 = _mm256_permute_ps(x, _MM_SHUFFLE(3, 2, 3, 2));  // c1 c1 c3 c3
+    const __m256 a1 = _mm256_permute_ps(x, _MM_SHUFFLE(1, 0, 1, 0));  // c0 c0 c2 c2
+    const __m256 s1 = _mm256_permute_ps(q1, _MM_SHUFFLE(2, 3, 0, 1));
+    const __m256 t1 = _mm256_add_ps(_mm256_mul_ps(one, q1), _mm256_xor_ps(_mm256_mul_ps(zero, s1), negateReal));
+    const __m256 y = _mm256_blend_ps(_mm256_add_ps(a1, t1), _mm256_sub_ps(a1, t1), 0b11001100);
+    // Half size 2: (c0, c2) and (c1, c3).
+    const __m256 q2 = _mm256_permute2f128_ps(y, y, 0x11);  // c2 c3 c2 c3
+    const __m256 a2 = _mm256_permute2f128_ps(y, y, 0x00);  // c0 c1 c0 c1
+    const __m256 s2 = _mm256_permute_ps(q2, _MM_SHUFFLE(2, 3, 0, 1));
+    const __m256 t2 = _mm256_add_ps(_mm256_mul_ps(fr, q2), _mm256_xor_ps(_mm256_mul_ps(fi, s2), negateReal));
+    _mm256_storeu_ps(data + p, _mm256_blend_ps(_mm256_add_ps(a2, t2), _mm256_sub_ps(a2, t2), 0b11110000));
   }
 }
 
@@ -183,7 +214,13 @@ void ComplexFft(float* data, int n, int sign) noexcept {
   }
   const int stages = int(std::lround(std::log2(double(n))));
   int size = 2;
-  for (int s = 0; s < stages; ++s, size <<= 1) {
+  int s = 0;
+  if (tables && gWideButterflies && n >= 4) {
+    FirstStagesWide(data, n, tables->real.data(), tables->imag.data());
+    s = 2;
+    size = 8;
+  }
+  for (; s < stages; ++s, size <<= 1) {
     const int half = size / 2;
     if (tables && half >= 2) {
       // The prepared twiddles of this stage: the same values as advancing them below.
