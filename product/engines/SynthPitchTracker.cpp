@@ -498,6 +498,40 @@ void HighPassGrain(float* grain, int k, double fc, double q, double designRate, 
 
 namespace {
 
+// The three running sums of the periodicity test over values 0 .. count - 1 (count a multiple of
+// 4, every partner i + lag inside the frame): the terms four at a time, then added one by one
+// in order, so that each sum is the one the scalar loop gives.
+__attribute__((target("avx2"))) void PeriodicitySumsWide(const float* w, const float* a, const float* c, int lag,
+                                                         int count, double& s1, double& s2, double& mean) noexcept {
+  const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+  double x1 = s1, x2 = s2, x3 = mean;
+  for (int i = 0; i < count; i += 4) {
+    const __m256d wi = _mm256_cvtps_pd(_mm_loadu_ps(w + i)), ai = _mm256_cvtps_pd(_mm_loadu_ps(a + i));
+    const __m256d bi = _mm256_cvtps_pd(_mm_loadu_ps(a + i + lag)), ci = _mm256_cvtps_pd(_mm_loadu_ps(c + i));
+    const __m256d t1 = _mm256_and_pd(_mm256_mul_pd(wi, ai), magnitude);
+    const __m256d t2 = _mm256_and_pd(_mm256_mul_pd(wi, _mm256_sub_pd(bi, ai)), magnitude);
+    const __m256d t3 = _mm256_and_pd(ci, magnitude);
+    const __m128d l1 = _mm256_castpd256_pd128(t1), h1 = _mm256_extractf128_pd(t1, 1);
+    const __m128d l2 = _mm256_castpd256_pd128(t2), h2 = _mm256_extractf128_pd(t2, 1);
+    const __m128d l3 = _mm256_castpd256_pd128(t3), h3 = _mm256_extractf128_pd(t3, 1);
+    x1 += _mm_cvtsd_f64(l1);
+    x2 += _mm_cvtsd_f64(l2);
+    x3 += _mm_cvtsd_f64(l3);
+    x1 += _mm_cvtsd_f64(_mm_unpackhi_pd(l1, l1));
+    x2 += _mm_cvtsd_f64(_mm_unpackhi_pd(l2, l2));
+    x3 += _mm_cvtsd_f64(_mm_unpackhi_pd(l3, l3));
+    x1 += _mm_cvtsd_f64(h1);
+    x2 += _mm_cvtsd_f64(h2);
+    x3 += _mm_cvtsd_f64(h3);
+    x1 += _mm_cvtsd_f64(_mm_unpackhi_pd(h1, h1));
+    x2 += _mm_cvtsd_f64(_mm_unpackhi_pd(h2, h2));
+    x3 += _mm_cvtsd_f64(_mm_unpackhi_pd(h3, h3));
+  }
+  s1 = x1;
+  s2 = x2;
+  mean = x3;
+}
+
 int AnalysisSizeFor(int requested, float rate) {
   const int scaled = int(double(requested) * double(rate) / 44100.0);
   const int e = int(std::log2(double(std::max(scaled, 1))) + 0.5);
@@ -632,7 +666,12 @@ void PitchTracker::RunHop() noexcept {
     const float* a = copy2_.data();
     const float* c = copy1_.data();
     const int shifted = std::clamp(n - lag, 0, n);  // samples whose partner lies inside the frame
-    for (int i = 0; i < shifted; ++i) {
+    int i = 0;
+    if (lagAutocorrelator_.Wide()) {
+      i = shifted & ~3;
+      PeriodicitySumsWide(w, a, c, lag, i, s1, s2, mean);
+    }
+    for (; i < shifted; ++i) {
       const double wi = w[i], ai = a[i];
       s1 += std::fabs(wi * ai);
       s2 += std::fabs(wi * (double(a[i + lag]) - ai));
@@ -653,8 +692,19 @@ void PitchTracker::RunHop() noexcept {
   if (voiced) {
     mean /= double(n);
     const double clip = 0.5 * mean;
-    for (int i = 0; i < n; ++i)
-      if (std::fabs(double(copy1_[std::size_t(i)])) < clip) copy1_[std::size_t(i)] = 0.0f;
+    float* c = copy1_.data();
+    // Four at a time (n is a multiple of 4): the magnitudes compared in double precision as
+    // one at a time.
+    const __m128d limit = _mm_set1_pd(clip);
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    for (int i = 0; i < n; i += 4) {
+      const __m128 x = _mm_loadu_ps(c + i);
+      const __m128d lo = _mm_and_pd(_mm_cvtps_pd(x), magnitude);
+      const __m128d hi = _mm_and_pd(_mm_cvtps_pd(_mm_movehl_ps(x, x)), magnitude);
+      const __m128 below = _mm_shuffle_ps(_mm_castpd_ps(_mm_cmplt_pd(lo, limit)), _mm_castpd_ps(_mm_cmplt_pd(hi, limit)),
+                                          _MM_SHUFFLE(2, 0, 2, 0));
+      _mm_storeu_ps(c + i, _mm_andnot_ps(below, x));
+    }
   }
 
   // The period estimate only counts for a voiced frame.

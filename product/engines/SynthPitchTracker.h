@@ -14,6 +14,8 @@ class LagAutocorrelator {
  public:
   explicit LagAutocorrelator(int n);
   int Size() const noexcept { return n_; }
+  // Whether the AVX2 paths run (chosen at creation).
+  bool Wide() const noexcept { return wide_; }
   // r receives n values.
   void Compute(const float* x, double* r) noexcept;
 
