@@ -146,6 +146,28 @@ __attribute__((target("avx2"), always_inline)) inline __m256d Power(__m256d ar, 
   return _mm256_add_pd(_mm256_mul_pd(xr, xr), _mm256_mul_pd(xi, xi));
 }
 
+// Of one inverse stage, only the lower outputs k < count of each group (count a multiple of 4),
+// with the same operations on each value as InverseButterfliesWide.
+__attribute__((target("avx2"))) void InverseLowerButterfliesWide(double* re, double* im, int n, int size, int count,
+                                                                 const double* wr, const double* wiTable) noexcept {
+  const __m256d negate = _mm256_set1_pd(-0.0);
+  const int half = size / 2;
+  for (int start = 0; start < n; start += size) {
+    double* pr = re + start;
+    double* pi = im + start;
+    const double* qr = pr + half;
+    const double* qi = pi + half;
+    for (int k = 0; k < count; k += 4) {
+      const __m256d cr = _mm256_loadu_pd(wr + k), ci = _mm256_xor_pd(_mm256_loadu_pd(wiTable + k), negate);
+      const __m256d br = _mm256_loadu_pd(qr + k), bi = _mm256_loadu_pd(qi + k);
+      const __m256d tr = _mm256_sub_pd(_mm256_mul_pd(cr, br), _mm256_mul_pd(ci, bi));
+      const __m256d ti = _mm256_add_pd(_mm256_mul_pd(cr, bi), _mm256_mul_pd(ci, br));
+      _mm256_storeu_pd(pr + k, _mm256_add_pd(_mm256_loadu_pd(pr + k), tr));
+      _mm256_storeu_pd(pi + k, _mm256_add_pd(_mm256_loadu_pd(pi + k), ti));
+    }
+  }
+}
+
 // The power spectrum and the inverse transform's input for positions p .. p + 3 of a block of
 // the bit-reversed order and their partners, which run down from partner: four pairs at a
 // time with the same operations on each value as PowerPair.
@@ -297,8 +319,22 @@ void LagAutocorrelator::ForwardHalfZero(double* re, double* im) noexcept {
   }
 }
 
-void LagAutocorrelator::InverseFromReversed(double* re, double* im) noexcept {
+void LagAutocorrelator::InverseFromReversed(double* re, double* im, int outputs) noexcept {
   const int n = n_;
+  // When only the outputs up to n/4 are wanted, the last stage needs the lower quarter of its
+  // butterflies' sums (and the one at n/4), the stage before it the lower half of each
+  // group's (and the difference at the start of each group's upper half).
+  const bool pruned = wide_ && n >= 16 && outputs <= n / 4 + 1;
+  // One butterfly's sum (upper clear) or difference (upper set) as the stage loops form it.
+  auto one = [&](int start, int half, int k, bool upper, double& outR, double& outI) {
+    const double cr = twiddleRe_[std::size_t(half - 1 + k)], ci = -twiddleIm_[std::size_t(half - 1 + k)];
+    const int p = start + k, q = p + half;
+    const double br = re[q], bi = im[q];
+    const double tr = cr * br - ci * bi;
+    const double ti = cr * bi + ci * br;
+    outR = upper ? re[p] - tr : re[p] + tr;
+    outI = upper ? im[p] - ti : im[p] + ti;
+  };
   if (wide_) InverseFirstStagesWide(re, im, n, twiddleRe_.data() + 1, twiddleIm_.data() + 1);
   for (int p = 0; p < n && !wide_; p += 2) {
     const double ar = re[p], ai = im[p], br = re[p + 1], bi = im[p + 1];
@@ -311,6 +347,26 @@ void LagAutocorrelator::InverseFromReversed(double* re, double* im) noexcept {
     const int half = size / 2;
     const double* wr = twiddleRe_.data() + (half - 1);
     const double* wiTable = twiddleIm_.data() + (half - 1);
+    if (pruned && size == n / 2) {
+      // The differences from the values the sums overwrite, stored where the sums read.
+      double r0, i0, r1, i1;
+      one(0, half, 0, true, r0, i0);
+      one(n / 2, half, 0, true, r1, i1);
+      InverseLowerButterfliesWide(re, im, n, size, half, wr, wiTable);
+      re[half] = r0;
+      im[half] = i0;
+      re[n / 2 + half] = r1;
+      im[n / 2 + half] = i1;
+      continue;
+    }
+    if (pruned && size == n) {
+      InverseLowerButterfliesWide(re, im, n, size, n / 4, wr, wiTable);
+      double r0, i0;
+      one(0, half, n / 4, false, r0, i0);
+      re[n / 4] = r0;
+      im[n / 4] = i0;
+      continue;
+    }
     // The table holds the forward exponent; the inverse uses its conjugate.
     if (wide_) {
       InverseButterfliesWide(re, im, n, size, wr, wiTable);
@@ -338,8 +394,9 @@ void LagAutocorrelator::InverseFromReversed(double* re, double* im) noexcept {
   }
 }
 
-void LagAutocorrelator::Compute(const float* x, double* r) noexcept {
+void LagAutocorrelator::Compute(const float* x, double* r, int lags) noexcept {
   const int n = n_;
+  lags = std::clamp(lags, 1, n);
   double* zr = re_.data();
   double* zi = im_.data();
   const int* rev = reversed_.data();
@@ -395,12 +452,14 @@ void LagAutocorrelator::Compute(const float* x, double* r) noexcept {
       for (; i + 4 <= half; i += 4) PowerPairsWide(zr, zi, sr, si, base + i, 2 * base - 1 - i);
     for (; i < half; ++i) PowerPair(zr, zi, sr, si, base + i, 2 * base - 1 - i);
   }
-  InverseFromReversed(zr, zi);
+  InverseFromReversed(zr, zi, (lags + 1) / 2);
   const double scale = 1.0 / double(2 * n);
-  for (int m = 0; m < n / 2; ++m) {
+  int m = 0;
+  for (; 2 * m + 1 < lags; ++m) {
     r[2 * m] = zr[m] * scale;
     r[2 * m + 1] = zi[m] * scale;
   }
+  if (2 * m < lags) r[2 * m] = zr[m] * scale;
 }
 
 int ChooseLag(const double* r, int n) noexcept {
@@ -653,7 +712,8 @@ void PitchTracker::RunHop() noexcept {
 
   // Hann window on copy 2, then the lag of its autocorrelation.
   for (int i = 0; i < n; ++i) copy2_[std::size_t(i)] *= window_[std::size_t(i)];
-  lagAutocorrelator_.Compute(copy2_.data(), lagValues_.data());
+  // The lag rule reads lags 0..n/2.
+  lagAutocorrelator_.Compute(copy2_.data(), lagValues_.data(), n / 2 + 1);
   const int lag = ChooseLag(lagValues_.data(), n);
   lag_ = lag;
 

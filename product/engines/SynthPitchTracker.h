@@ -17,7 +17,10 @@ class LagAutocorrelator {
   // Whether the AVX2 paths run (chosen at creation).
   bool Wide() const noexcept { return wide_; }
   // r receives n values.
-  void Compute(const float* x, double* r) noexcept;
+  void Compute(const float* x, double* r) noexcept { Compute(x, r, n_); }
+  // r receives the first `lags` values (1..n), the same as of the full computation; fewer
+  // lags save part of the inverse transform.
+  void Compute(const float* x, double* r, int lags) noexcept;
 
  private:
   // In place over split real and imaginary arrays of n values whose upper half is zero:
@@ -25,7 +28,8 @@ class LagAutocorrelator {
   void ForwardHalfZero(double* re, double* im) noexcept;
   // The inverse transform (exponent +1, unscaled) by decimation in time, from bit-reversed order
   // to natural order.
-  void InverseFromReversed(double* re, double* im) noexcept;
+  // Outputs from `outputs` on may be left unfinished.
+  void InverseFromReversed(double* re, double* im, int outputs) noexcept;
 
   int n_;
   std::vector<double> twiddleRe_, twiddleIm_;  // per stage of size m: e^(-2 pi i k / m), k < m/2

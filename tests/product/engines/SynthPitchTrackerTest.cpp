@@ -106,6 +106,26 @@ TEST(SynthPitchTracker, FastAutocorrelationEqualsDirectSum) {
   }
 }
 
+TEST(SynthPitchTracker, FewerLagsAreTheSameValuesAsAllLags) {
+  // The shortened inverse transform behind a partial request must not change a single value.
+  for (int n : {8, 16, 32, 256, 2048}) {
+    const auto x = TestKit::WhiteNoise(std::size_t(n), std::uint32_t(n), 1.0);
+    LagAutocorrelator ac(n);
+    std::vector<double> all(static_cast<std::size_t>(n));
+    ac.Compute(x.data(), all.data());
+    for (int lags : {1, 2, 3, n / 4, n / 2, n / 2 + 1, n / 2 + 2, n - 1}) {
+      std::vector<double> some(static_cast<std::size_t>(n), -7.0);
+      ac.Compute(x.data(), some.data(), lags);
+      for (int tau = 0; tau < n; ++tau) {
+        if (tau < lags)
+          ASSERT_EQ(some[std::size_t(tau)], all[std::size_t(tau)]) << n << " " << lags << " " << tau;
+        else
+          ASSERT_EQ(some[std::size_t(tau)], -7.0) << n << " " << lags << " " << tau;
+      }
+    }
+  }
+}
+
 TEST(SynthPitchTracker, FastLagPicksTheSameLagsAsTheDirectFormOnRecordedFrames) {
   // Frames as the tracker sees them (Hann-windowed): synthetic voices and noise at the three
   // analysis sizes, silence, and, when espeak-ng is there, frames of recorded speech.
