@@ -72,6 +72,95 @@ __attribute__((target("avx2"))) void InverseButterfliesWide(double* re, double* 
   }
 }
 
+// One forward butterfly of four lanes: a + b, and (a - b) turned by c.
+__attribute__((target("avx2"), always_inline)) inline void ForwardButterfly(__m256d& ar, __m256d& ai, __m256d& br,
+                                                                            __m256d& bi, __m256d cr,
+                                                                            __m256d ci) noexcept {
+  const __m256d dr = _mm256_sub_pd(ar, br), di = _mm256_sub_pd(ai, bi);
+  ar = _mm256_add_pd(ar, br);
+  ai = _mm256_add_pd(ai, bi);
+  br = _mm256_sub_pd(_mm256_mul_pd(dr, cr), _mm256_mul_pd(di, ci));
+  bi = _mm256_add_pd(_mm256_mul_pd(dr, ci), _mm256_mul_pd(di, cr));
+}
+
+// One inverse butterfly of four lanes: a + t and a - t with t = b turned by c (ci conjugated).
+__attribute__((target("avx2"), always_inline)) inline void InverseButterfly(__m256d& ar, __m256d& ai, __m256d& br,
+                                                                            __m256d& bi, __m256d cr,
+                                                                            __m256d ci) noexcept {
+  const __m256d tr = _mm256_sub_pd(_mm256_mul_pd(cr, br), _mm256_mul_pd(ci, bi));
+  const __m256d ti = _mm256_add_pd(_mm256_mul_pd(cr, bi), _mm256_mul_pd(ci, br));
+  br = _mm256_sub_pd(ar, tr);
+  bi = _mm256_sub_pd(ai, ti);
+  ar = _mm256_add_pd(ar, tr);
+  ai = _mm256_add_pd(ai, ti);
+}
+
+// The forward stages of size `size` and size/2 (size >= 16) in one pass: the four values j,
+// j + size/4, j + size/2, j + 3 size/4 of a group stay in registers between the two, with the
+// same operations on each value as two passes of ForwardButterfliesWide.
+__attribute__((target("avx2"))) void ForwardTwoStagesWide(double* re, double* im, int n, int size, const double* wr,
+                                                          const double* wi, const double* vr,
+                                                          const double* vi) noexcept {
+  const int h = size / 2, q = size / 4;
+  for (int start = 0; start < n; start += size) {
+    double* r = re + start;
+    double* m = im + start;
+    for (int j = 0; j < q; j += 4) {
+      __m256d r0 = _mm256_loadu_pd(r + j), i0 = _mm256_loadu_pd(m + j);
+      __m256d r1 = _mm256_loadu_pd(r + j + q), i1 = _mm256_loadu_pd(m + j + q);
+      __m256d r2 = _mm256_loadu_pd(r + j + h), i2 = _mm256_loadu_pd(m + j + h);
+      __m256d r3 = _mm256_loadu_pd(r + j + h + q), i3 = _mm256_loadu_pd(m + j + h + q);
+      ForwardButterfly(r0, i0, r2, i2, _mm256_loadu_pd(wr + j), _mm256_loadu_pd(wi + j));
+      ForwardButterfly(r1, i1, r3, i3, _mm256_loadu_pd(wr + j + q), _mm256_loadu_pd(wi + j + q));
+      const __m256d cr = _mm256_loadu_pd(vr + j), ci = _mm256_loadu_pd(vi + j);
+      ForwardButterfly(r0, i0, r1, i1, cr, ci);
+      ForwardButterfly(r2, i2, r3, i3, cr, ci);
+      _mm256_storeu_pd(r + j, r0);
+      _mm256_storeu_pd(m + j, i0);
+      _mm256_storeu_pd(r + j + q, r1);
+      _mm256_storeu_pd(m + j + q, i1);
+      _mm256_storeu_pd(r + j + h, r2);
+      _mm256_storeu_pd(m + j + h, i2);
+      _mm256_storeu_pd(r + j + h + q, r3);
+      _mm256_storeu_pd(m + j + h + q, i3);
+    }
+  }
+}
+
+// The inverse stages of size `size` and 2 size (size >= 8) in one pass, the same operations on
+// each value as two passes of InverseButterfliesWide. w: the smaller stage's forward twiddles,
+// v: the larger's.
+__attribute__((target("avx2"))) void InverseTwoStagesWide(double* re, double* im, int n, int size, const double* wr,
+                                                          const double* wi, const double* vr,
+                                                          const double* vi) noexcept {
+  const __m256d negate = _mm256_set1_pd(-0.0);
+  const int h = size, q = size / 2;
+  for (int start = 0; start < n; start += 2 * size) {
+    double* r = re + start;
+    double* m = im + start;
+    for (int j = 0; j < q; j += 4) {
+      __m256d r0 = _mm256_loadu_pd(r + j), i0 = _mm256_loadu_pd(m + j);
+      __m256d r1 = _mm256_loadu_pd(r + j + q), i1 = _mm256_loadu_pd(m + j + q);
+      __m256d r2 = _mm256_loadu_pd(r + j + h), i2 = _mm256_loadu_pd(m + j + h);
+      __m256d r3 = _mm256_loadu_pd(r + j + h + q), i3 = _mm256_loadu_pd(m + j + h + q);
+      const __m256d cr = _mm256_loadu_pd(wr + j), ci = _mm256_xor_pd(_mm256_loadu_pd(wi + j), negate);
+      InverseButterfly(r0, i0, r1, i1, cr, ci);
+      InverseButterfly(r2, i2, r3, i3, cr, ci);
+      InverseButterfly(r0, i0, r2, i2, _mm256_loadu_pd(vr + j), _mm256_xor_pd(_mm256_loadu_pd(vi + j), negate));
+      InverseButterfly(r1, i1, r3, i3, _mm256_loadu_pd(vr + j + q),
+                       _mm256_xor_pd(_mm256_loadu_pd(vi + j + q), negate));
+      _mm256_storeu_pd(r + j, r0);
+      _mm256_storeu_pd(m + j, i0);
+      _mm256_storeu_pd(r + j + q, r1);
+      _mm256_storeu_pd(m + j + q, i1);
+      _mm256_storeu_pd(r + j + h, r2);
+      _mm256_storeu_pd(m + j + h, i2);
+      _mm256_storeu_pd(r + j + h + q, r3);
+      _mm256_storeu_pd(m + j + h + q, i3);
+    }
+  }
+}
+
 // The first forward stage (size n) over a half-zero input, four butterflies at a time: the
 // same operations on each value as the two-wide loop.
 __attribute__((target("avx2"))) void ForwardFirstStageWide(double* re, double* im, int half, const double* wr,
@@ -284,6 +373,13 @@ void LagAutocorrelator::ForwardHalfZero(double* re, double* im) noexcept {
     const int half = size / 2;
     const double* wr = twiddleRe_.data() + (half - 1);
     const double* wi = twiddleIm_.data() + (half - 1);
+    if (wide_ && size >= 16) {
+      const double* vr = twiddleRe_.data() + (half / 2 - 1);
+      const double* vi = twiddleIm_.data() + (half / 2 - 1);
+      ForwardTwoStagesWide(re, im, n, size, wr, wi, vr, vi);
+      size >>= 1;  // two stages done
+      continue;
+    }
     if (wide_) {
       ForwardButterfliesWide(re, im, n, size, wr, wi);
       continue;
@@ -368,6 +464,13 @@ void LagAutocorrelator::InverseFromReversed(double* re, double* im, int outputs)
       continue;
     }
     // The table holds the forward exponent; the inverse uses its conjugate.
+    if (wide_ && 2 * size <= n && !(pruned && 2 * size >= n / 2)) {
+      const double* vr = twiddleRe_.data() + (size - 1);
+      const double* vi = twiddleIm_.data() + (size - 1);
+      InverseTwoStagesWide(re, im, n, size, wr, wiTable, vr, vi);
+      size <<= 1;  // two stages done
+      continue;
+    }
     if (wide_) {
       InverseButterfliesWide(re, im, n, size, wr, wiTable);
       continue;
