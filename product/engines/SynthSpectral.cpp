@@ -144,6 +144,23 @@ const FftTables* TablesFor(int n, int sign) noexcept {
   return gTables[sign > 0 ? 1 : 0][bits].load(std::memory_order_acquire);
 }
 
+// Two butterflies per SSE register over interleaved complex values: twiddles duplicated per real
+// and imaginary slot, a - b computed as a + (-b), which is exact.
+inline void ButterfliesSse(float* __restrict lo, float* __restrict hi, const float* twr, const float* twi,
+                           int count) noexcept {
+  const __m128 negateReal = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
+  for (int k = 0; k < 2 * count; k += 4) {
+    const __m128 fr = _mm_loadu_ps(twr + k);
+    const __m128 fi = _mm_loadu_ps(twi + k);
+    const __m128 q = _mm_loadu_ps(hi + k);
+    const __m128 swapped = _mm_shuffle_ps(q, q, _MM_SHUFFLE(2, 3, 0, 1));
+    const __m128 t = _mm_add_ps(_mm_mul_ps(fr, q), _mm_xor_ps(_mm_mul_ps(fi, swapped), negateReal));
+    const __m128 a = _mm_loadu_ps(lo + k);
+    _mm_storeu_ps(hi + k, _mm_sub_ps(a, t));
+    _mm_storeu_ps(lo + k, _mm_add_ps(a, t));
+  }
+}
+
 }  // namespace
 
 void PrepareFftTables(int n) {
@@ -226,24 +243,13 @@ void ComplexFft(float* data, int n, int sign) noexcept {
       // The prepared twiddles of this stage: the same values as advancing them below.
       const float* twr = tables->real.data() + 2 * (half - 2);
       const float* twi = tables->imag.data() + 2 * (half - 2);
-      const __m128 negateReal = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
       if (gWideButterflies && half % 4 == 0) {
         StageWide(data, n, size, twr, twi);
         continue;
       }
       for (int start = 0; start < n; start += size) {
-        float* __restrict lo = data + 2 * start;
-        float* __restrict hi = lo + 2 * half;
-        for (int k = 0; k < 2 * half; k += 4) {
-          const __m128 fr = _mm_loadu_ps(twr + k);
-          const __m128 fi = _mm_loadu_ps(twi + k);
-          const __m128 q = _mm_loadu_ps(hi + k);
-          const __m128 swapped = _mm_shuffle_ps(q, q, _MM_SHUFFLE(2, 3, 0, 1));
-          const __m128 t = _mm_add_ps(_mm_mul_ps(fr, q), _mm_xor_ps(_mm_mul_ps(fi, swapped), negateReal));
-          const __m128 a = _mm_loadu_ps(lo + k);
-          _mm_storeu_ps(hi + k, _mm_sub_ps(a, t));
-          _mm_storeu_ps(lo + k, _mm_add_ps(a, t));
-        }
+        float* lo = data + 2 * start;
+        ButterfliesSse(lo, lo + 2 * half, twr, twi, half);
       }
       continue;
     }
@@ -260,7 +266,6 @@ void ComplexFft(float* data, int n, int sign) noexcept {
       constexpr int kChunk = 128;
       alignas(16) float twr[2 * kChunk];
       alignas(16) float twi[2 * kChunk];
-      const __m128 negateReal = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
       for (int m0 = 0; m0 < half; m0 += kChunk) {
         const int count = std::min(kChunk, half - m0);
         for (int m = 0; m < count; ++m) {
@@ -277,16 +282,7 @@ void ComplexFft(float* data, int n, int sign) noexcept {
             ButterfliesWide(lo, hi, twr, twi, count);
             continue;
           }
-          for (int k = 0; k < 2 * count; k += 4) {
-            const __m128 fr = _mm_load_ps(twr + k);
-            const __m128 fi = _mm_load_ps(twi + k);
-            const __m128 q = _mm_loadu_ps(hi + k);
-            const __m128 swapped = _mm_shuffle_ps(q, q, _MM_SHUFFLE(2, 3, 0, 1));
-            const __m128 t = _mm_add_ps(_mm_mul_ps(fr, q), _mm_xor_ps(_mm_mul_ps(fi, swapped), negateReal));
-            const __m128 a = _mm_loadu_ps(lo + k);
-            _mm_storeu_ps(hi + k, _mm_sub_ps(a, t));
-            _mm_storeu_ps(lo + k, _mm_add_ps(a, t));
-          }
+          ButterfliesSse(lo, hi, twr, twi, count);
         }
       }
       continue;
