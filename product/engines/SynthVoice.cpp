@@ -8,6 +8,7 @@
 
 #include <emmintrin.h>
 
+#include "product/engines/SynthFilterWide.h"
 #include "product/engines/SynthWaveTable.h"
 
 namespace Qor::Synth {
@@ -125,19 +126,30 @@ void FilterStage::FollowSmoothing(const FilterStage& leader) noexcept {
   history_ = history;
 }
 
+BiquadCoefficients LowPassCoefficients(float cutoff, float q, float radiansPerHz) noexcept {
+  const float w = cutoff * radiansPerHz;
+  const double s = SineLookup(w);
+  const double co = CosineLookup(w);
+  const double alpha = s / (2.0 * double(q));
+  const double d = 1.0 / (1.0 + alpha);
+  BiquadCoefficients c;
+  c.b0 = d * (1.0 - co) / 2.0;
+  c.b1 = d * (1.0 - co);
+  c.b2 = c.b0;
+  c.a1 = -2.0 * co * d;
+  c.a2 = (1.0 - alpha) * d;
+  return c;
+}
+
 void FilterStage::ComputeCoefficients() noexcept {
   coefficientCutoff_ = currentCutoff_;
   coefficientQ_ = currentQ_;
-  const float w = currentCutoff_ * radiansPerHz_;
-  const double s = SineLookup(w);
-  const double co = CosineLookup(w);
-  const double alpha = s / (2.0 * double(currentQ_));
-  const double d = 1.0 / (1.0 + alpha);
-  b0_ = d * (1.0 - co) / 2.0;
-  b1_ = d * (1.0 - co);
-  b2_ = b0_;
-  a1_ = -2.0 * co * d;
-  a2_ = (1.0 - alpha) * d;
+  const BiquadCoefficients c = LowPassCoefficients(currentCutoff_, currentQ_, radiansPerHz_);
+  b0_ = c.b0;
+  b1_ = c.b1;
+  b2_ = c.b2;
+  a1_ = c.a1;
+  a2_ = c.a2;
 }
 
 // ---- FilterChain ----
@@ -493,84 +505,169 @@ template <int kStages>
 __attribute__((flatten)) void FilterChain::ProcessStereoSynced(float* left, float* right, const float* cutoff,
                                                                int m, float q, float term,
                                                                int stages) noexcept {
-  // First the glide, which does not depend on the signal: the coefficients and the damping of
-  // each sample. Then the stages one after the other over the whole run, each a short
-  // recursion of its own instead of a chain through every stage per sample.
+  // First the glide, which does not depend on the signal: the coefficients (a new row each
+  // time they are computed) and the damping of each sample. Then the stages over the whole
+  // run, a wavefront of stages where the processor allows.
   constexpr int kMax = 64;
-  __m128d coefficients[kMax][5];
+  BiquadCoefficients rows[kMax + 1];
+  unsigned char rowOf[kMax];
   bool damped[kMax];
   alignas(16) double signal[kMax][2];
   float gain[kMax];
-  const FilterStage& c = stage_[0];
+  FilterStage& c = stage_[0];
+  // Within a run only the cutoff moves; anything else takes the general per-sample path.
+  const bool onlyCutoff = q == lastQ_ && term == lastTerm_ && stages == lastStages_;
   for (int i0 = 0; i0 < m; i0 += kMax) {
     const int len = std::min(kMax, m - i0);
-    for (int i = 0; i < len; ++i) {
-      SetTargets(cutoff[i0 + i], q, term, stages);
-      damped[i] = stage_[0].Advance();
-      coefficients[i][0] = _mm_set1_pd(c.b0_);
-      coefficients[i][1] = _mm_set1_pd(c.b1_);
-      coefficients[i][2] = _mm_set1_pd(c.b2_);
-      coefficients[i][3] = _mm_set1_pd(c.a1_);
-      coefficients[i][4] = _mm_set1_pd(c.a2_);
-      signal[i][0] = double(left[i0 + i]);
-      signal[i][1] = double(right[i0 + i]);
-      compensation_ = (compensation_ * k_ + compensationTarget_) * factor_;
-      gain[i] = compensation_;
-    }
-    const __m128d d = _mm_set1_pd(double(c.damp_));
+    int rowCount = 1;
+    rows[0] = {c.b0_, c.b1_, c.b2_, c.a1_, c.a2_};
     bool anyDamped = false;
-    for (int i = 0; i < len; ++i) anyDamped |= damped[i];
-    // One biquad step of a stage's history on the stereo pair x with the coefficients of sample i.
-    auto step = [&](__m128d x, __m128d* h, int i) {
-      if (anyDamped && damped[i]) {
-        h[2] = _mm_mul_pd(h[2], d);
-        h[3] = _mm_mul_pd(h[3], d);
+    if (onlyCutoff) {
+      // SetTargets and the first stage's Advance per sample, on locals.
+      const float top = rate_ * 0.5f - 10.0f;
+      const float targetQ = c.targetQ_;
+      const float k = c.k_, factor = c.factor_, radiansPerHz = c.radiansPerHz_;
+      const int limit = c.counterLimit_;
+      float last = lastCutoff_, target = c.targetCutoff_, current = c.currentCutoff_, currentQ = c.currentQ_;
+      float coefficientCutoff = c.coefficientCutoff_, coefficientQ = c.coefficientQ_;
+      bool settled = c.settled_;
+      int counter = c.counter_;
+      float compensation = compensation_;
+      for (int i = 0; i < len; ++i) {
+        const float x = cutoff[i0 + i];
+        if (!(x == last)) {
+          last = x;
+          float limited = x;
+          if (!(limited <= top)) limited = top;  // also NaN
+          if (limited < 10.0f) limited = 10.0f;
+          if (limited != target) settled = false;
+          target = limited;
+          for (int s = kStages; s < 4; ++s) stage_[s].SetTargets(limited, targetQ);
+        }
+        bool damp = false;
+        if (!settled) {
+          damp = std::fabs(current - target) > 10.0f && target < 50.0f;
+          current = (k * current + target) * factor;
+          currentQ = (k * currentQ + targetQ) * factor;
+          if (std::fabs(current - target) <= 1e-6f * std::fabs(target) &&
+              std::fabs(currentQ - targetQ) <= 1e-6f * std::fabs(targetQ)) {
+            current = target;
+            currentQ = targetQ;
+            settled = true;
+          }
+        }
+        if (counter == 0 && (current != coefficientCutoff || currentQ != coefficientQ)) {
+          coefficientCutoff = current;
+          coefficientQ = currentQ;
+          rows[rowCount++] = LowPassCoefficients(current, currentQ, radiansPerHz);
+        }
+        if (counter > limit)
+          counter = 0;
+        else
+          ++counter;
+        rowOf[i] = static_cast<unsigned char>(rowCount - 1);
+        damped[i] = damp;
+        anyDamped |= damp;
+        signal[i][0] = double(left[i0 + i]);
+        signal[i][1] = double(right[i0 + i]);
+        compensation = (compensation * k_ + compensationTarget_) * factor_;
+        gain[i] = compensation;
       }
-      const __m128d* k = coefficients[i];
-      __m128d t = _mm_add_pd(_mm_mul_pd(k[0], x), _mm_mul_pd(k[1], h[0]));
-      t = _mm_add_pd(t, _mm_mul_pd(k[2], h[1]));
-      t = _mm_sub_pd(t, _mm_mul_pd(k[3], h[2]));
-      t = _mm_sub_pd(t, _mm_mul_pd(k[4], h[3]));
-      h[1] = h[0];
-      h[0] = x;
-      h[3] = h[2];
-      h[2] = t;
-      return t;
-    };
-    auto load = [&](int s, __m128d* h) {
-      for (int e = 0; e < 4; ++e) h[e] = _mm_load_pd(stereo_[s][e]);
-    };
-    auto save = [&](int s, const __m128d* h) {
-      for (int e = 0; e < 4; ++e) _mm_store_pd(stereo_[s][e], h[e]);
-    };
-    int s = 0;
-    // Two stages at a time as a wavefront: the first filters sample i while the second filters
-    // sample i - 1 with what the first gave for it, so that their recursions overlap. Each
-    // stage sees the same inputs in the same order as before.
-    for (; s + 2 <= kStages; s += 2) {
-      __m128d ha[4], hb[4];
-      load(s, ha);
-      load(s + 1, hb);
-      __m128d pending = step(_mm_load_pd(signal[0]), ha, 0);
-      for (int i = 1; i < len; ++i) {
-        const __m128d a = step(_mm_load_pd(signal[i]), ha, i);
-        _mm_store_pd(signal[i - 1], step(pending, hb, i - 1));
-        pending = a;
+      lastCutoff_ = last;
+      c.targetCutoff_ = target;
+      c.currentCutoff_ = current;
+      c.currentQ_ = currentQ;
+      c.coefficientCutoff_ = coefficientCutoff;
+      c.coefficientQ_ = coefficientQ;
+      c.settled_ = settled;
+      c.counter_ = counter;
+      const BiquadCoefficients& now = rows[rowCount - 1];
+      c.b0_ = now.b0;
+      c.b1_ = now.b1;
+      c.b2_ = now.b2;
+      c.a1_ = now.a1;
+      c.a2_ = now.a2;
+      compensation_ = compensation;
+    } else {
+      for (int i = 0; i < len; ++i) {
+        SetTargets(cutoff[i0 + i], q, term, stages);
+        damped[i] = stage_[0].Advance();
+        anyDamped |= damped[i];
+        const BiquadCoefficients& previous = rows[rowCount - 1];
+        if (c.b0_ != previous.b0 || c.b1_ != previous.b1 || c.b2_ != previous.b2 || c.a1_ != previous.a1 ||
+            c.a2_ != previous.a2)
+          rows[rowCount++] = {c.b0_, c.b1_, c.b2_, c.a1_, c.a2_};
+        rowOf[i] = static_cast<unsigned char>(rowCount - 1);
+        signal[i][0] = double(left[i0 + i]);
+        signal[i][1] = double(right[i0 + i]);
+        compensation_ = (compensation_ * k_ + compensationTarget_) * factor_;
+        gain[i] = compensation_;
       }
-      _mm_store_pd(signal[len - 1], step(pending, hb, len - 1));
-      save(s, ha);
-      save(s + 1, hb);
     }
-    for (; s < kStages; ++s) {
-      __m128d h[4];
-      load(s, h);
-      for (int i = 0; i < len; ++i) _mm_store_pd(signal[i], step(_mm_load_pd(signal[i]), h, i));
-      save(s, h);
+    if (!anyDamped && kStages == 4 && len >= 3 && FilterWideAvailable()) {
+      FilterFourStagesWide(signal, len, stereo_, rows, rowOf);
+    } else if (!anyDamped && kStages == 2 && len >= 2 && FilterWideAvailable()) {
+      FilterTwoStagesWide(signal, len, stereo_, rows, rowOf);
+    } else {
+      ProcessStagesPaired<kStages>(signal, len, rows, rowOf, damped, anyDamped);
     }
     for (int i = 0; i < len; ++i) {
       left[i0 + i] = float(signal[i][0]) * gain[i];
       right[i0 + i] = float(signal[i][1]) * gain[i];
     }
+  }
+}
+
+template <int kStages>
+void FilterChain::ProcessStagesPaired(double (*signal)[2], int len, const BiquadCoefficients* rows,
+                                      const unsigned char* rowOf, const bool* damped, bool anyDamped) noexcept {
+  const __m128d d = _mm_set1_pd(double(stage_[0].damp_));
+  // One biquad step of a stage's history on the stereo pair x with the coefficients of sample i.
+  auto step = [&](__m128d x, __m128d* h, int i) {
+    if (anyDamped && damped[i]) {
+      h[2] = _mm_mul_pd(h[2], d);
+      h[3] = _mm_mul_pd(h[3], d);
+    }
+    const BiquadCoefficients& k = rows[rowOf[i]];
+    __m128d t = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(k.b0), x), _mm_mul_pd(_mm_set1_pd(k.b1), h[0]));
+    t = _mm_add_pd(t, _mm_mul_pd(_mm_set1_pd(k.b2), h[1]));
+    t = _mm_sub_pd(t, _mm_mul_pd(_mm_set1_pd(k.a1), h[2]));
+    t = _mm_sub_pd(t, _mm_mul_pd(_mm_set1_pd(k.a2), h[3]));
+    h[1] = h[0];
+    h[0] = x;
+    h[3] = h[2];
+    h[2] = t;
+    return t;
+  };
+  auto load = [&](int s, __m128d* h) {
+    for (int e = 0; e < 4; ++e) h[e] = _mm_load_pd(stereo_[s][e]);
+  };
+  auto save = [&](int s, const __m128d* h) {
+    for (int e = 0; e < 4; ++e) _mm_store_pd(stereo_[s][e], h[e]);
+  };
+  int s = 0;
+  // Two stages at a time as a wavefront: the first filters sample i while the second filters
+  // sample i - 1 with what the first gave for it, so that their recursions overlap. Each
+  // stage sees the same inputs in the same order as before.
+  for (; s + 2 <= kStages; s += 2) {
+    __m128d ha[4], hb[4];
+    load(s, ha);
+    load(s + 1, hb);
+    __m128d pending = step(_mm_load_pd(signal[0]), ha, 0);
+    for (int i = 1; i < len; ++i) {
+      const __m128d a = step(_mm_load_pd(signal[i]), ha, i);
+      _mm_store_pd(signal[i - 1], step(pending, hb, i - 1));
+      pending = a;
+    }
+    _mm_store_pd(signal[len - 1], step(pending, hb, len - 1));
+    save(s, ha);
+    save(s + 1, hb);
+  }
+  for (; s < kStages; ++s) {
+    __m128d h[4];
+    load(s, h);
+    for (int i = 0; i < len; ++i) _mm_store_pd(signal[i], step(_mm_load_pd(signal[i]), h, i));
+    save(s, h);
   }
 }
 

@@ -18,6 +18,15 @@ struct BiquadHistory {
   double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
 };
 
+// y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2. No initialisers: the filter keeps a row per
+// coefficient change on the stack and fills only what it uses.
+struct BiquadCoefficients {
+  double b0, b1, b2, a1, a2;
+};
+
+// RBJ low-pass at cutoff (Hz) and q, with radiansPerHz = 2 pi / rate.
+BiquadCoefficients LowPassCoefficients(float cutoff, float q, float radiansPerHz) noexcept;
+
 // Smoothed RBJ biquad (low-pass in the voice). Cutoff and Q glide toward their targets with a
 // one-pole of 100*r; the coefficients follow about every 32*r samples. The stage filters its own
 // history and, in a stereo chain, a second channel's with the same coefficients.
@@ -114,13 +123,18 @@ class FilterChain {
   template <int kStages>
   void ProcessStereoSynced(float* left, float* right, const float* cutoff, int m, float q, float term,
                            int stages) noexcept;
+  // The signal part of ProcessStereoSynced on the stereo history, two-lane steps; sample i
+  // uses rows[rowOf[i]] and, where damped[i], damps the resonant history first.
+  template <int kStages>
+  void ProcessStagesPaired(double (*signal)[2], int len, const BiquadCoefficients* rows,
+                           const unsigned char* rowOf, const bool* damped, bool anyDamped) noexcept;
 
   // Stages 1..synced_-1 glide as the first stage: their own smoothing state is out of date and
   // the first stage's stands for it.
   int synced_ = 4;
   FilterStage stage_[4];
   // Stereo history per stage: x1, x2, y1, y2, each as {left, right}.
-  alignas(16) double stereo_[4][4][2] = {};
+  alignas(32) double stereo_[4][4][2] = {};
 };
 
 // Inline: they run per sample in the voices' filter chains.

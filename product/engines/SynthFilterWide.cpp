@@ -1,0 +1,178 @@
+#include "product/engines/SynthFilterWide.h"
+
+#include <immintrin.h>
+
+#include "product/dsp/CpuFeatures.h"
+
+namespace Qor::Synth {
+
+namespace {
+
+#define WIDE __attribute__((target("avx"), always_inline)) inline
+
+struct Pair {
+  __m128d x1, x2, y1, y2;
+};
+struct Quad {
+  __m256d x1, x2, y1, y2;
+};
+struct QuadRow {
+  __m256d b0, b1, b2, a1, a2;
+};
+
+WIDE Pair LoadPair(const double (*h)[2]) noexcept {
+  return {_mm_load_pd(h[0]), _mm_load_pd(h[1]), _mm_load_pd(h[2]), _mm_load_pd(h[3])};
+}
+
+WIDE void SavePair(const Pair& p, double (*h)[2]) noexcept {
+  _mm_store_pd(h[0], p.x1);
+  _mm_store_pd(h[1], p.x2);
+  _mm_store_pd(h[2], p.y1);
+  _mm_store_pd(h[3], p.y2);
+}
+
+// Lanes 0-1 from lo, 2-3 from hi.
+WIDE Quad Join(const Pair& lo, const Pair& hi) noexcept {
+  return {_mm256_set_m128d(hi.x1, lo.x1), _mm256_set_m128d(hi.x2, lo.x2), _mm256_set_m128d(hi.y1, lo.y1),
+          _mm256_set_m128d(hi.y2, lo.y2)};
+}
+
+WIDE void Split(const Quad& q, Pair& lo, Pair& hi) noexcept {
+  lo = {_mm256_castpd256_pd128(q.x1), _mm256_castpd256_pd128(q.x2), _mm256_castpd256_pd128(q.y1),
+        _mm256_castpd256_pd128(q.y2)};
+  hi = {_mm256_extractf128_pd(q.x1, 1), _mm256_extractf128_pd(q.x2, 1), _mm256_extractf128_pd(q.y1, 1),
+        _mm256_extractf128_pd(q.y2, 1)};
+}
+
+// The stereo step of one stage, as the chain's two-lane step.
+WIDE __m128d StepPair(__m128d x, Pair& h, const BiquadCoefficients& c) noexcept {
+  __m128d t = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(c.b0), x), _mm_mul_pd(_mm_set1_pd(c.b1), h.x1));
+  t = _mm_add_pd(t, _mm_mul_pd(_mm_set1_pd(c.b2), h.x2));
+  t = _mm_sub_pd(t, _mm_mul_pd(_mm_set1_pd(c.a1), h.y1));
+  t = _mm_sub_pd(t, _mm_mul_pd(_mm_set1_pd(c.a2), h.y2));
+  h.x2 = h.x1;
+  h.x1 = x;
+  h.y2 = h.y1;
+  h.y1 = t;
+  return t;
+}
+
+WIDE __m256d StepQuad(__m256d x, Quad& h, const QuadRow& c) noexcept {
+  __m256d t = _mm256_add_pd(_mm256_mul_pd(c.b0, x), _mm256_mul_pd(c.b1, h.x1));
+  t = _mm256_add_pd(t, _mm256_mul_pd(c.b2, h.x2));
+  t = _mm256_sub_pd(t, _mm256_mul_pd(c.a1, h.y1));
+  t = _mm256_sub_pd(t, _mm256_mul_pd(c.a2, h.y2));
+  h.x2 = h.x1;
+  h.x1 = x;
+  h.y2 = h.y1;
+  h.y1 = t;
+  return t;
+}
+
+// Lanes 0-1 with lo's coefficients, 2-3 with hi's.
+WIDE QuadRow RowOf(const BiquadCoefficients& lo, const BiquadCoefficients& hi) noexcept {
+  return {_mm256_setr_pd(lo.b0, lo.b0, hi.b0, hi.b0), _mm256_setr_pd(lo.b1, lo.b1, hi.b1, hi.b1),
+          _mm256_setr_pd(lo.b2, lo.b2, hi.b2, hi.b2), _mm256_setr_pd(lo.a1, lo.a1, hi.a1, hi.a1),
+          _mm256_setr_pd(lo.a2, lo.a2, hi.a2, hi.a2)};
+}
+
+WIDE QuadRow RowOf(const BiquadCoefficients& c) noexcept {
+  return {_mm256_set1_pd(c.b0), _mm256_set1_pd(c.b1), _mm256_set1_pd(c.b2), _mm256_set1_pd(c.a1),
+          _mm256_set1_pd(c.a2)};
+}
+
+WIDE __m128d High(__m256d v) noexcept { return _mm256_extractf128_pd(v, 1); }
+WIDE __m128d Low(__m256d v) noexcept { return _mm256_castpd256_pd128(v); }
+
+}  // namespace
+
+bool FilterWideAvailable() noexcept {
+  static const bool available = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+  }();
+  return available;
+}
+
+__attribute__((target("avx"))) void FilterTwoStagesWide(double (*signal)[2], int len, double (*history)[4][2],
+                                                        const BiquadCoefficients* rows,
+                                                        const unsigned char* rowOf) noexcept {
+  Pair h0 = LoadPair(history[0]), h1 = LoadPair(history[1]);
+  // Stage 0 on sample 0 alone, then both stages a sample apart, then stage 1 on the last.
+  const __m128d first = StepPair(_mm_load_pd(signal[0]), h0, rows[rowOf[0]]);
+  Quad h = Join(h0, h1);
+  __m256d previous = _mm256_castpd128_pd256(first);
+  // Coefficients change every few dozen samples: the uniform row is built once per change.
+  QuadRow uniform = RowOf(rows[rowOf[0]]);
+  int uniformRow = rowOf[0];
+  for (int i = 1; i < len; ++i) {
+    const __m256d x = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(signal[i])), Low(previous), 1);
+    if (rowOf[i] == rowOf[i - 1]) {
+      if (rowOf[i] != uniformRow) {
+        uniformRow = rowOf[i];
+        uniform = RowOf(rows[uniformRow]);
+      }
+      previous = StepQuad(x, h, uniform);
+    } else {
+      previous = StepQuad(x, h, RowOf(rows[rowOf[i]], rows[rowOf[i - 1]]));
+    }
+    _mm_store_pd(signal[i - 1], High(previous));
+  }
+  Split(h, h0, h1);
+  _mm_store_pd(signal[len - 1], StepPair(Low(previous), h1, rows[rowOf[len - 1]]));
+  SavePair(h0, history[0]);
+  SavePair(h1, history[1]);
+}
+
+__attribute__((target("avx"))) void FilterFourStagesWide(double (*signal)[2], int len, double (*history)[4][2],
+                                                         const BiquadCoefficients* rows,
+                                                         const unsigned char* rowOf) noexcept {
+  Pair h0 = LoadPair(history[0]), h1 = LoadPair(history[1]), h2 = LoadPair(history[2]),
+       h3 = LoadPair(history[3]);
+  auto row = [&](int i) -> const BiquadCoefficients& { return rows[rowOf[i]]; };
+  // Filling the wavefront: stage 0 on samples 0-2, stage 1 on 0-1, stage 2 on 0.
+  const __m128d s00 = StepPair(_mm_load_pd(signal[0]), h0, row(0));
+  const __m128d s01 = StepPair(_mm_load_pd(signal[1]), h0, row(1));
+  const __m128d s10 = StepPair(s00, h1, row(0));
+  const __m128d s02 = StepPair(_mm_load_pd(signal[2]), h0, row(2));
+  const __m128d s11 = StepPair(s01, h1, row(1));
+  const __m128d s20 = StepPair(s10, h2, row(0));
+  // a: stage 0 on sample i and stage 1 on i - 1; b: stage 2 on i - 2 and stage 3 on i - 3.
+  Quad a = Join(h0, h1), b = Join(h2, h3);
+  __m256d previousA = _mm256_set_m128d(s11, s02);
+  __m256d previousB = _mm256_castpd128_pd256(s20);
+  QuadRow uniform = RowOf(row(2));
+  int uniformRow = rowOf[2];
+  for (int i = 3; i < len; ++i) {
+    const __m256d xa = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(signal[i])), Low(previousA), 1);
+    const __m256d xb = _mm256_permute2f128_pd(previousA, previousB, 0x21);
+    // Rows only move forward, so equal ends mean one row for all four lanes.
+    if (rowOf[i] == rowOf[i - 3]) {
+      if (rowOf[i] != uniformRow) {
+        uniformRow = rowOf[i];
+        uniform = RowOf(rows[uniformRow]);
+      }
+      previousA = StepQuad(xa, a, uniform);
+      previousB = StepQuad(xb, b, uniform);
+    } else {
+      previousA = StepQuad(xa, a, RowOf(row(i), row(i - 1)));
+      previousB = StepQuad(xb, b, RowOf(row(i - 2), row(i - 3)));
+    }
+    _mm_store_pd(signal[i - 3], High(previousB));
+  }
+  Split(a, h0, h1);
+  Split(b, h2, h3);
+  // Emptying it: stage 1 on the last sample, stage 2 on the last two, stage 3 on the last three.
+  const __m128d s1Last = StepPair(Low(previousA), h1, row(len - 1));
+  const __m128d s2Before = StepPair(High(previousA), h2, row(len - 2));
+  const __m128d s2Last = StepPair(s1Last, h2, row(len - 1));
+  _mm_store_pd(signal[len - 3], StepPair(Low(previousB), h3, row(len - 3)));
+  _mm_store_pd(signal[len - 2], StepPair(s2Before, h3, row(len - 2)));
+  _mm_store_pd(signal[len - 1], StepPair(s2Last, h3, row(len - 1)));
+  SavePair(h0, history[0]);
+  SavePair(h1, history[1]);
+  SavePair(h2, history[2]);
+  SavePair(h3, history[3]);
+}
+
+}  // namespace Qor::Synth

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "product/engines/SynthFilterWide.h"
+
+using namespace Qor::Synth;
+
+namespace {
+
+// Each stage over the whole run, one channel at a time, in the order the two-lane step adds:
+// the wide kernels must give exactly these values.
+void Reference(double (*signal)[2], int len, double (*history)[4][2], int stages, const BiquadCoefficients* rows,
+               const unsigned char* rowOf) {
+  for (int s = 0; s < stages; ++s)
+    for (int ch = 0; ch < 2; ++ch) {
+      double x1 = history[s][0][ch], x2 = history[s][1][ch], y1 = history[s][2][ch], y2 = history[s][3][ch];
+      for (int i = 0; i < len; ++i) {
+        const BiquadCoefficients& c = rows[rowOf[i]];
+        const double x = signal[i][ch];
+        double t = c.b0 * x + c.b1 * x1;
+        t = t + c.b2 * x2;
+        t = t - c.a1 * y1;
+        t = t - c.a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = t;
+        signal[i][ch] = t;
+      }
+      history[s][0][ch] = x1;
+      history[s][1][ch] = x2;
+      history[s][2][ch] = y1;
+      history[s][3][ch] = y2;
+    }
+}
+
+struct Lcg {
+  unsigned state = 12345;
+  double Next() {
+    state = state * 214013u + 2531011u;
+    return double((state >> 16) & 0x7FFF) / 16384.0 - 1.0;
+  }
+};
+
+}  // namespace
+
+// Run lengths from the shortest each kernel takes up to a full run, with the coefficient row
+// changing at the first sample, inside the wavefront's fill and drain, every sample, or never.
+TEST(SynthFilterWide, KernelsEqualStageByStageFiltering) {
+  if (!FilterWideAvailable()) GTEST_SKIP() << "processor without AVX";
+  Lcg random;
+  std::vector<BiquadCoefficients> rows(70);
+  for (auto& r : rows) {
+    // Low-pass-like values; their stability does not matter over one run.
+    r = {0.01 + 0.01 * random.Next(), 0.02 + 0.02 * random.Next(), 0.01 + 0.01 * random.Next(),
+         -1.8 + 0.1 * random.Next(), 0.81 + 0.05 * random.Next()};
+  }
+  const int changeEvery[] = {0, 1, 2, 3, 5, 33};
+  for (int stages : {2, 4}) {
+    for (int len = stages == 2 ? 2 : 3; len <= 64; ++len) {
+      for (int every : changeEvery) {
+        alignas(32) double wide[64][2], expected[64][2];
+        alignas(32) double historyWide[4][4][2], historyExpected[4][4][2];
+        unsigned char rowOf[64];
+        int row = every == 1 ? 1 : 0;
+        for (int i = 0; i < len; ++i) {
+          if (every > 0 && i > 0 && i % every == 0) ++row;
+          rowOf[i] = static_cast<unsigned char>(row);
+          wide[i][0] = expected[i][0] = random.Next();
+          wide[i][1] = expected[i][1] = random.Next();
+        }
+        for (auto& stage : historyWide)
+          for (auto& e : stage)
+            for (double& v : e) v = 0.1 * random.Next();
+        std::memcpy(historyExpected, historyWide, sizeof(historyWide));
+        Reference(expected, len, historyExpected, stages, rows.data(), rowOf);
+        if (stages == 2)
+          FilterTwoStagesWide(wide, len, historyWide, rows.data(), rowOf);
+        else
+          FilterFourStagesWide(wide, len, historyWide, rows.data(), rowOf);
+        SCOPED_TRACE(testing::Message() << "stages " << stages << " len " << len << " change every " << every);
+        ASSERT_EQ(0, std::memcmp(wide, expected, sizeof(double) * 2 * std::size_t(len)));
+        ASSERT_EQ(0, std::memcmp(historyWide, historyExpected, sizeof(historyWide)));
+      }
+    }
+  }
+}
