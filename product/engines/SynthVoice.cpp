@@ -237,6 +237,55 @@ void FilterChain::ProcessStereo(float& left, float& right) noexcept {
   right = float(_mm_cvtsd_f64(_mm_unpackhi_pd(y, y))) * compensation_;
 }
 
+// ---- the voice's output stage ----
+
+namespace {
+
+// SoftClip on four lanes, each with the scalar operations.
+inline __m128 SoftClip4(__m128 x) noexcept {
+  const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), x);
+  const __m128 above = _mm_sub_ps(_mm_set1_ps(2.0f), inverse);
+  const __m128 below = _mm_sub_ps(_mm_set1_ps(-2.0f), inverse);
+  const __m128 isAbove = _mm_cmpgt_ps(x, _mm_set1_ps(1.0f));
+  const __m128 isBelow = _mm_cmplt_ps(x, _mm_set1_ps(-1.0f));
+  x = _mm_or_ps(_mm_and_ps(isBelow, below), _mm_andnot_ps(isBelow, x));
+  return _mm_or_ps(_mm_and_ps(isAbove, above), _mm_andnot_ps(isAbove, x));
+}
+
+// The filtered pair clipped and added to the output at gain level * fade * amp: stereo, or
+// folded to one channel when right is null.
+void MixOut(const float* leftRun, const float* rightRun, const float* level, const float* fade, const float* amp,
+            int m, float* left, float* right) noexcept {
+  int i = 0;
+  const __m128 scale = _mm_set1_ps(0.175f);
+  for (; i + 4 <= m; i += 4) {
+    const __m128 l = SoftClip4(_mm_mul_ps(_mm_loadu_ps(leftRun + i), scale));
+    const __m128 r = SoftClip4(_mm_mul_ps(_mm_loadu_ps(rightRun + i), scale));
+    const __m128 gain = _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(level + i), _mm_loadu_ps(fade + i)), _mm_loadu_ps(amp + i));
+    if (!right) {
+      const __m128 y = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(0.25f), gain), _mm_add_ps(l, r));
+      _mm_storeu_ps(left + i, _mm_add_ps(_mm_loadu_ps(left + i), y));
+    } else {
+      const __m128 half = _mm_mul_ps(_mm_set1_ps(0.5f), gain);
+      _mm_storeu_ps(left + i, _mm_add_ps(_mm_loadu_ps(left + i), _mm_mul_ps(half, l)));
+      _mm_storeu_ps(right + i, _mm_add_ps(_mm_loadu_ps(right + i), _mm_mul_ps(half, r)));
+    }
+  }
+  for (; i < m; ++i) {
+    const float l = SoftClip(leftRun[i] * 0.175f);
+    const float r = SoftClip(rightRun[i] * 0.175f);
+    const float gain = level[i] * fade[i] * amp[i];
+    if (!right) {
+      left[i] += 0.25f * gain * (l + r);
+    } else {
+      left[i] += 0.5f * gain * l;
+      right[i] += 0.5f * gain * r;
+    }
+  }
+}
+
+}  // namespace
+
 // ---- unison oscillators over a run of samples ----
 
 namespace {
@@ -1046,19 +1095,7 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
         }
       }
       chain_.ProcessStereoRun(leftRun, rightRun, cutoffRun, m, stageQ, compensation, stages);
-      for (int i = 0; i < m; ++i) {
-        float left = leftRun[i], right = rightRun[i];
-        left = SoftClip(left * 0.175f);
-        right = SoftClip(right * 0.175f);
-        const float gain = levelRun[i] * fadeRun[i] * ampRun[i];
-        const int j = done + i;
-        if (!out1) {
-          out0[j] += 0.25f * gain * (left + right);
-        } else {
-          out0[j] += 0.5f * gain * left;
-          out1[j] += 0.5f * gain * right;
-        }
-      }
+      MixOut(leftRun, rightRun, levelRun, fadeRun, ampRun, m, out0 + done, out1 ? out1 + done : nullptr);
       samplesSinceStart_ += m;
       done += m;
       if (ends) {
