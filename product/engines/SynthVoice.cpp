@@ -571,25 +571,34 @@ __attribute__((flatten)) void FilterChain::ProcessStereoSynced(float* left, floa
     int rowCount = 1;
     rows[0] = {c.b0_, c.b1_, c.b2_, c.a1_, c.a2_};
     bool anyDamped = false;
+    for (int i = 0; i < len; ++i) {
+      signal[i][0] = double(left[i0 + i]);
+      signal[i][1] = double(right[i0 + i]);
+    }
     if (onlyCutoff) {
-      // SetTargets and the first stage's Advance per sample, on locals.
+      // SetTargets and the first stage's Advance per sample, on locals. A raw cutoff equal to
+      // the last one has the same limited value, so comparing limited values is enough.
       const float top = rate_ * 0.5f - 10.0f;
+      float limitedRun[kMax];
+      for (int i = 0; i < len; ++i) {
+        float limited = cutoff[i0 + i];
+        if (!(limited <= top)) limited = top;  // also NaN
+        if (limited < 10.0f) limited = 10.0f;
+        limitedRun[i] = limited;
+      }
       const float targetQ = c.targetQ_;
       const float k = c.k_, factor = c.factor_, radiansPerHz = c.radiansPerHz_;
       const int limit = c.counterLimit_;
-      float last = lastCutoff_, target = c.targetCutoff_, current = c.currentCutoff_, currentQ = c.currentQ_;
+      float target = c.targetCutoff_, current = c.currentCutoff_, currentQ = c.currentQ_;
       float coefficientCutoff = c.coefficientCutoff_, coefficientQ = c.coefficientQ_;
       bool settled = c.settled_;
       int counter = c.counter_;
+      const float chainK = k_, chainFactor = factor_, compensationTarget = compensationTarget_;
       float compensation = compensation_;
       for (int i = 0; i < len; ++i) {
-        const float x = cutoff[i0 + i];
-        if (!(x == last)) {
-          last = x;
-          float limited = x;
-          if (!(limited <= top)) limited = top;  // also NaN
-          if (limited < 10.0f) limited = 10.0f;
-          if (limited != target) settled = false;
+        const float limited = limitedRun[i];
+        if (limited != target) {
+          settled = false;
           target = limited;
           for (int s = kStages; s < 4; ++s) stage_[s].SetTargets(limited, targetQ);
         }
@@ -617,12 +626,10 @@ __attribute__((flatten)) void FilterChain::ProcessStereoSynced(float* left, floa
         rowOf[i] = static_cast<unsigned char>(rowCount - 1);
         damped[i] = damp;
         anyDamped |= damp;
-        signal[i][0] = double(left[i0 + i]);
-        signal[i][1] = double(right[i0 + i]);
-        compensation = (compensation * k_ + compensationTarget_) * factor_;
+        compensation = (compensation * chainK + compensationTarget) * chainFactor;
         gain[i] = compensation;
       }
-      lastCutoff_ = last;
+      lastCutoff_ = cutoff[i0 + len - 1];
       c.targetCutoff_ = target;
       c.currentCutoff_ = current;
       c.currentQ_ = currentQ;
@@ -647,8 +654,6 @@ __attribute__((flatten)) void FilterChain::ProcessStereoSynced(float* left, floa
             c.a2_ != previous.a2)
           rows[rowCount++] = {c.b0_, c.b1_, c.b2_, c.a1_, c.a2_};
         rowOf[i] = static_cast<unsigned char>(rowCount - 1);
-        signal[i][0] = double(left[i0 + i]);
-        signal[i][1] = double(right[i0 + i]);
         compensation_ = (compensation_ * k_ + compensationTarget_) * factor_;
         gain[i] = compensation_;
       }
