@@ -728,7 +728,22 @@ void FilterChain::ProcessStagesPaired(double (*signal)[2], int len, const Biquad
 void FilterChain::ProcessStereoRun(float* left, float* right, const float* cutoff, int m, float q, float term,
                                    int stages) noexcept {
   if (m <= 0) return;
-  // The first sample settles the stage count and whether the stages glide as one.
+  // Stages already gliding as one, with only the cutoff free to move, stay so over the run.
+  if (synced_ == stages_ && q == lastQ_ && term == lastTerm_ && stages == lastStages_) {
+    switch (stages_) {
+      case 1:
+        return ProcessStereoSynced<1>(left, right, cutoff, m, q, term, stages);
+      case 2:
+        return ProcessStereoSynced<2>(left, right, cutoff, m, q, term, stages);
+      case 3:
+        return ProcessStereoSynced<3>(left, right, cutoff, m, q, term, stages);
+      case 4:
+        return ProcessStereoSynced<4>(left, right, cutoff, m, q, term, stages);
+      default:
+        break;
+    }
+  }
+  // Otherwise the first sample settles the stage count and whether the stages glide as one.
   SetTargets(cutoff[0], q, term, stages);
   ProcessStereo(left[0], right[0]);
   if (m == 1) return;
