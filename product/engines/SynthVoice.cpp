@@ -6,8 +6,9 @@
 #include <cstring>
 #include <utility>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
+#include "product/dsp/CpuFeatures.h"
 #include "product/engines/SynthFilterWide.h"
 #include "product/engines/SynthWaveTable.h"
 
@@ -521,6 +522,214 @@ void RenderUnisonPlainWide(const UnisonRun& run, int m, float* __restrict left,
   RenderUnisonFrom<0, kNone, true>(run, m, left, right, k);
 }
 
+// ---- AVX2: one entry at a time over the run, eight samples at a time ----
+//
+// For plain tables, each unison entry goes through the run in blocks of eight samples: first
+// the increments and table frequencies (vectors), then the phase recursion (a short serial
+// chain over the two phases as a pair), then the table reads, mix, shaper and pan (vectors,
+// with the state-keeping pieces as scalar loops in between). Every lane does the operations
+// RenderUnisonFrom does for its sample, in the same order, and entries are added into the sums
+// in entry order, so the result is the same to the bit. Samples past the last whole block go
+// through RenderUnisonFrom.
+
+constexpr int kWideBlock = 8;
+
+// LookupSetTables on eight phases and frequencies (the tables present): the same operations
+// per lane. The note table holds notes in 0..127, so no note is out of range.
+__attribute__((target("avx2"), always_inline)) inline __m256 LookupSetTables8(const float* tables, int shift,
+                                                                              int n, float phaseToPosition,
+                                                                              __m256 phase, __m256 b, float c,
+                                                                              float offset) noexcept {
+  const __m256 silent = _mm256_cmp_ps(b, _mm256_set1_ps(0.5f), _CMP_GT_OQ);
+  __m256 hz = _mm256_mul_ps(_mm256_mul_ps(b, _mm256_set1_ps(44100.0f)), _mm256_set1_ps(c));
+  hz = _mm256_and_ps(hz, _mm256_cmp_ps(hz, _mm256_setzero_ps(), _CMP_GT_OQ));  // also NaN
+  hz = _mm256_min_ps(hz, _mm256_set1_ps(22049.0f));
+  const __m256 noteValue = _mm256_i32gather_ps(detail::gNote, _mm256_cvttps_epi32(hz), 4);
+  const __m256i base = _mm256_sll_epi32(_mm256_cvttps_epi32(noteValue), _mm_cvtsi32_si128(shift));
+  __m256 q = _mm256_mul_ps(_mm256_set1_ps(phaseToPosition), _mm256_add_ps(phase, _mm256_set1_ps(offset)));
+  q = _mm256_and_ps(q, _mm256_and_ps(_mm256_cmp_ps(q, _mm256_set1_ps(-2.0e9f), _CMP_GT_OQ),
+                                     _mm256_cmp_ps(q, _mm256_set1_ps(2.0e9f), _CMP_LT_OQ)));
+  const __m256i whole = _mm256_cvttps_epi32(q);
+  const __m256 r = _mm256_sub_ps(q, _mm256_cvtepi32_ps(whole));
+  const __m256i mask = _mm256_set1_epi32(n - 1);
+  const __m256i i0 = _mm256_and_si256(whole, mask);
+  const __m256i i1 = _mm256_and_si256(_mm256_add_epi32(i0, _mm256_set1_epi32(1)), mask);
+  const __m256 a = _mm256_i32gather_ps(tables, _mm256_add_epi32(base, i0), 4);
+  const __m256 d = _mm256_i32gather_ps(tables, _mm256_add_epi32(base, i1), 4);
+  return _mm256_andnot_ps(silent, _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(d, a), r)));
+}
+
+// x > 1 ? 2 - 1/x : (x < -1 ? -2 - 1/x : x), per lane.
+__attribute__((target("avx2"), always_inline)) inline __m256 SoftClip8(__m256 x) noexcept {
+  const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1.0f), x);
+  __m256 y = _mm256_blendv_ps(x, _mm256_sub_ps(_mm256_set1_ps(2.0f), inverse),
+                              _mm256_cmp_ps(x, _mm256_set1_ps(1.0f), _CMP_GT_OQ));
+  return _mm256_blendv_ps(y, _mm256_sub_ps(_mm256_set1_ps(-2.0f), inverse),
+                          _mm256_cmp_ps(x, _mm256_set1_ps(-1.0f), _CMP_LT_OQ));
+}
+
+// Float phases of eight samples from their (phase1, phase2) pairs: phase1s and phase2s.
+__attribute__((target("avx2"), always_inline)) inline void SplitPhases8(const double* pairs, __m256& p1,
+                                                                        __m256& p2) noexcept {
+  const __m128 a = _mm256_cvtpd_ps(_mm256_load_pd(pairs));       // samples 0, 1
+  const __m128 b = _mm256_cvtpd_ps(_mm256_load_pd(pairs + 4));   // 2, 3
+  const __m128 c = _mm256_cvtpd_ps(_mm256_load_pd(pairs + 8));   // 4, 5
+  const __m128 d = _mm256_cvtpd_ps(_mm256_load_pd(pairs + 12));  // 6, 7
+  const __m256 ac = _mm256_set_m128(c, a), bd = _mm256_set_m128(d, b);
+  p1 = _mm256_shuffle_ps(ac, bd, _MM_SHUFFLE(2, 0, 2, 0));
+  p2 = _mm256_shuffle_ps(ac, bd, _MM_SHUFFLE(3, 1, 3, 1));
+}
+
+template <int kMix, int kType, bool kSync>
+__attribute__((target("avx2"))) void RenderEntryWide(const UnisonRun& run, int k, int m,
+                                                     float* __restrict left,
+                                                     float* __restrict right) noexcept {
+  const UnisonRun u = run;  // a local copy, not reloaded after every store
+  const int shift = __builtin_ctz(unsigned(u.tableLength));
+  const __m256d ratio = _mm256_set1_pd(double(u.ratio[k]));
+  const __m256d radiansPerHz = _mm256_set1_pd(u.radiansPerHz), invRate = _mm256_set1_pd(u.invRate);
+  const __m256d signBit = _mm256_set1_pd(-0.0);
+  const __m256 panL = _mm256_set1_ps(u.panLeft[k]), panR = _mm256_set1_ps(u.panRight[k]);
+  const bool read1 = kMix != 0 || u.read1, read2 = kMix != 0 || u.read2;
+  __m128d phase = _mm_set_pd(u.phase2[k], u.phase1[k]);
+  alignas(32) double inc[2 * kWideBlock], pairs[2 * kWideBlock];
+  alignas(32) float window[kWideBlock], o1s[kWideBlock], o2s[kWideBlock], xs[kWideBlock];
+  for (int j0 = 0; j0 < m; j0 += kWideBlock) {
+    // Increments (as (osc 1, osc 2) pairs) and table frequencies.
+    __m128 b1[2], b2[2];
+    for (int h = 0; h < 2; ++h) {
+      const int j = j0 + 4 * h;
+      const __m256d rf1 = _mm256_mul_pd(ratio, _mm256_loadu_pd(u.f1 + j));
+      const __m256d rf2 = _mm256_mul_pd(ratio, _mm256_loadu_pd(u.f2 + j));
+      const __m256d inc1 =
+          _mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(u.fm1 + j)), _mm256_mul_pd(rf1, radiansPerHz));
+      const __m256d inc2 =
+          _mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(u.fm2 + j)), _mm256_mul_pd(rf2, radiansPerHz));
+      b1[h] = _mm256_cvtpd_ps(_mm256_andnot_pd(signBit, _mm256_mul_pd(rf1, invRate)));
+      b2[h] = _mm256_cvtpd_ps(_mm256_andnot_pd(signBit, _mm256_mul_pd(rf2, invRate)));
+      const __m256d lo = _mm256_unpacklo_pd(inc1, inc2), hi = _mm256_unpackhi_pd(inc1, inc2);
+      _mm256_store_pd(inc + 8 * h, _mm256_permute2f128_pd(lo, hi, 0x20));
+      _mm256_store_pd(inc + 8 * h + 4, _mm256_permute2f128_pd(lo, hi, 0x31));
+    }
+    // The phase recursion: the phases read by each sample, then the step, sync and wrap.
+    for (int j = 0; j < kWideBlock; ++j) {
+      _mm_store_pd(pairs + 2 * j, phase);
+      phase = _mm_add_pd(phase, _mm_load_pd(inc + 2 * j));
+      if constexpr (kSync) {
+        const double p1 = _mm_cvtsd_f64(phase), inc1 = inc[2 * j];
+        if ((inc1 < 0.0 && p1 < 0.0) || (inc1 >= 0.0 && p1 >= kTwoPi))
+          phase = _mm_unpacklo_pd(phase, _mm_setzero_pd());
+        window[j] = float((p1 - 3.141592653589793) / 3.141592653589793);
+      }
+      const __m128d turns = _mm_mul_pd(phase, _mm_set1_pd(0.15915494309189535));
+      const __m128d inRange =
+          _mm_and_pd(_mm_cmpge_pd(turns, _mm_setzero_pd()), _mm_cmplt_pd(turns, _mm_set1_pd(1.0)));
+      if (_mm_movemask_pd(inRange) != 3) {
+        alignas(16) double v[2];
+        _mm_store_pd(v, phase);
+        phase = _mm_set_pd(WrapPhase(v[1]), WrapPhase(v[0]));
+      }
+    }
+    // Table reads.
+    __m256 p1, p2;
+    SplitPhases8(pairs, p1, p2);
+    __m256 o1 = _mm256_setzero_ps(), o2 = _mm256_setzero_ps();
+    if (read1)
+      o1 = LookupSetTables8(u.tables1, shift, u.tableLength, u.toPosition, p1, _mm256_set_m128(b1[1], b1[0]),
+                            u.aa, u.offset);
+    if (read2)
+      o2 = LookupSetTables8(u.tables2, shift, u.tableLength, u.toPosition, p2, _mm256_set_m128(b2[1], b2[0]),
+                            u.aa, u.offset);
+    if constexpr (kSync) {
+      const __m256 x = _mm256_load_ps(window);
+      const __m256 x2 = _mm256_mul_ps(x, x);
+      o2 = _mm256_mul_ps(
+          o2, _mm256_max_ps(_mm256_setzero_ps(), _mm256_sub_ps(_mm256_set1_ps(1.0f), _mm256_mul_ps(x2, x2))));
+    }
+    // Mix.
+    __m256 y;
+    if constexpr (kMix == 0) {
+      y = _mm256_add_ps(_mm256_mul_ps(o1, _mm256_set1_ps(u.g1)), _mm256_mul_ps(o2, _mm256_set1_ps(u.g2)));
+    } else {
+      __m256 q;
+      if constexpr (kMix == 1) {
+        q = SoftClip8(_mm256_mul_ps(_mm256_mul_ps(o1, _mm256_set1_ps(u.wB)), o2));
+      } else {
+        _mm256_store_ps(o1s, o1);
+        _mm256_store_ps(o2s, o2);
+        for (int j = 0; j < kWideBlock; ++j) {
+          u.ringA[k].Step();
+          u.ringB[k].Step();
+          const float pr = float(u.ringA[k].Filter(o1s[j])) * float(u.ringB[k].Filter(o2s[j]));
+          const float sign = pr > 0.0f ? 1.0f : (pr < 0.0f ? -1.0f : 0.0f);
+          o1s[j] = SoftClip(sign * FastCbrt(std::fabs(pr)) * u.wB);
+        }
+        q = _mm256_load_ps(o1s);
+      }
+      y = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(u.wA), o1), q),
+                        _mm256_mul_ps(_mm256_set1_ps(u.wC), o2));
+    }
+    // Shaper and pan.
+    y = _mm256_mul_ps(y, _mm256_set1_ps(u.pre));
+    const __m256 x = _mm256_mul_ps(
+        _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(u.amount), _mm256_loadu_ps(u.follower + j0)), y),
+        _mm256_set1_ps(4.0f));
+    __m256 shaped;
+    if constexpr (kType == kNone) {
+      shaped = x;
+    } else if constexpr (kType == kHardClip) {
+      const __m256 lo = _mm256_set1_ps(-0.75f), hi = _mm256_set1_ps(0.75f);
+      __m256 c = _mm256_blendv_ps(x, hi, _mm256_cmp_ps(x, hi, _CMP_GT_OQ));
+      c = _mm256_blendv_ps(c, lo, _mm256_cmp_ps(x, lo, _CMP_LT_OQ));
+      shaped = _mm256_mul_ps(c, _mm256_set1_ps(2.25f));
+    } else {
+      _mm256_store_ps(xs, x);
+      for (int j = 0; j < kWideBlock; ++j) {
+        if constexpr (kType == kWaveFold) {
+          const float t = 2.0f * xs[j];
+          float d = std::fabs(t) - 0.5f;
+          d = (std::fabs(d) - 0.25f) * d;
+          u.fold[k] = (u.k500 * u.fold[k] + d) * u.inv500;
+          float e = (d - u.fold[k] + t) * 0.23f;
+          if (u.drive > 1.0f) {
+            if (e > u.foldLimit)
+              e = 2.0f * u.foldLimit - e;
+            else if (e < -u.foldLimit)
+              e = -2.0f * u.foldLimit - e;
+          }
+          xs[j] = e;
+        } else {
+          xs[j] = Shape(kType, xs[j], u.drive);
+        }
+      }
+      shaped = _mm256_load_ps(xs);
+    }
+    y = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(0.25f * u.amount), shaped),
+                                    _mm256_mul_ps(_mm256_set1_ps(1.0f - u.amount), y)),
+                      _mm256_set1_ps(u.makeup));
+    _mm256_storeu_ps(left + j0, _mm256_add_ps(_mm256_loadu_ps(left + j0), _mm256_mul_ps(y, panL)));
+    _mm256_storeu_ps(right + j0, _mm256_add_ps(_mm256_loadu_ps(right + j0), _mm256_mul_ps(y, panR)));
+  }
+  _mm_storel_pd(u.phase1 + k, phase);
+  _mm_storeh_pd(u.phase2 + k, phase);
+}
+
+template <int kMix, int kType, bool kSync>
+void RenderUnisonWide(const UnisonRun& run, int m, float* left, float* right) noexcept {
+  const int whole = m - m % kWideBlock;
+  if (whole > 0)
+    for (int k = 0; k < run.count; ++k) RenderEntryWide<kMix, kType, kSync>(run, k, whole, left, right);
+  if (whole < m) {
+    UnisonRun tail = run;
+    tail.f1 += whole;
+    tail.f2 += whole;
+    tail.fm1 += whole;
+    tail.fm2 += whole;
+    tail.follower += whole;
+    RenderUnisonFrom<kMix, kType, true>(tail, m - whole, left + whole, right + whole, 0);
+  }
+}
+
 using UnisonRenderer = void (*)(const UnisonRun&, int, float*, float*) noexcept;
 
 template <int kMix, int kType, bool kPlain>
@@ -540,9 +749,27 @@ UnisonRenderer PickType(int type, bool plain, std::index_sequence<kTypes...>) {
   return r;
 }
 
+template <int kMix, std::size_t... kTypes>
+UnisonRenderer PickWideType(int type, bool sync, std::index_sequence<kTypes...>) {
+  UnisonRenderer r = nullptr;
+  ((type == int(kTypes) ? (r = sync ? &RenderUnisonWide<kMix, int(kTypes), true>
+                                    : &RenderUnisonWide<kMix, int(kTypes), false>,
+                           0)
+                        : 0),
+   ...);
+  return r;
+}
+
+const bool gWideUnison = ProcessorHasAvx2();
+
 UnisonRenderer PickUnisonRenderer(int mix, int type, bool plain, bool sync, bool tables, int count) {
-  if (mix == 0 && type == kNone && plain && !sync && tables && count >= 4) return &RenderUnisonPlainWide;
   constexpr auto types = std::make_index_sequence<8>();
+  if (gWideUnison && plain && tables) {
+    if (mix == 0) return PickWideType<0>(type, sync, types);
+    if (mix == 1) return PickWideType<1>(type, sync, types);
+    return PickWideType<2>(type, sync, types);
+  }
+  if (mix == 0 && type == kNone && plain && !sync && tables && count >= 4) return &RenderUnisonPlainWide;
   if (mix == 0) return PickType<0>(type, plain, types);
   if (mix == 1) return PickType<1>(type, plain, types);
   return PickType<2>(type, plain, types);
