@@ -140,6 +140,8 @@ class AmpEnvelope {
   void Release() noexcept;
   void Step() noexcept;
   bool IsDone() const noexcept { return released_ && value_ <= 0.001; }
+  // Held at a value that Step leaves as it is, so every further Step does too.
+  bool IsSteady() const noexcept;
   float Value() const noexcept { return float(value_); }
   bool IsExponential() const noexcept { return exponential_; }
 
@@ -229,6 +231,12 @@ inline void AmpEnvelope::Step() noexcept {
     value_ -= decayStep_;
     if (value_ < sustain_) value_ = sustain_;
   }
+}
+
+inline bool AmpEnvelope::IsSteady() const noexcept {
+  if (released_ || stage_ == 0) return false;
+  if (exponential_) return (value_ * kDecay_ + sustain_) * decayFactor_ == value_;
+  return !(value_ - decayStep_ < sustain_ ? sustain_ != value_ : value_ - decayStep_ != value_);
 }
 
 // Values that depend on the note's velocity, computed once when the note starts.

@@ -1300,7 +1300,24 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
       const int len = std::min(kRun, n - done);
       int m = len;
       bool ends = false;
-      for (int i = 0; i < len; ++i) {
+      // A held note whose envelope, smoothers and glide have all come to rest would step every
+      // one of them to the value it has: the run is those values.
+      const float steadyGain =
+          amp_.Value() * (ampVelocitySmoothed_ * velocity_.ampVelocity + (1.0f - ampVelocitySmoothed_));
+      const bool steady = !kill_ && amp_.IsSteady() &&
+                          (k500 * ampVelocitySmoothed_ + p.ampVelocity) * inv500 == ampVelocitySmoothed_ &&
+                          (k500 * ampLevelSmoothed_ + p.ampLevel) * inv500 == ampLevelSmoothed_ &&
+                          (glide * frequency_ + target_) * glideFactor == frequency_ &&
+                          (steadyGain <= follower_ ? (follower_ * followDown + steadyGain) * followDownFactor
+                                                   : (follower_ * followUp + steadyGain) * followUpFactor) == follower_;
+      if (steady) {
+        std::fill(fadeRun, fadeRun + len, 1.0f);
+        std::fill(ampRun, ampRun + len, steadyGain);
+        std::fill(followRun, followRun + len, follower_);
+        std::fill(frequencyRun, frequencyRun + len, frequency_);
+        std::fill(levelRun, levelRun + len, ampLevelSmoothed_);
+      }
+      for (int i = 0; i < (steady ? 0 : len); ++i) {
         float fade;
         const float ampGain = amplitudeStep(fade);
         amp_.Step();
