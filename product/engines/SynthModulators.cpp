@@ -1,6 +1,9 @@
 #include "product/engines/SynthModulators.h"
 
+#include <immintrin.h>
+
 #include <cmath>
+#include <cstring>
 
 #include "product/engines/SynthContent.h"
 #include "product/engines/SynthMath.h"
@@ -26,6 +29,41 @@ inline double AtLeastOneSample(double ms, double sampleRate) noexcept {
   return std::fmax(ms * sampleRate / 1000.0, 1.0);
 }
 
+// The per-sample arithmetic after the recursions, four samples per register: each lane takes
+// the same float operations in the same order as the scalar expressions noted.
+
+// ratio[j] = x[j] * value0 * depth * (1 / 1200), then looked up as 2^ratio[j].
+void PitchRatios(const float* x, float value0, float depth, float* ratio, int n) noexcept {
+  constexpr float kCent = 1.0f / 1200.0f;
+  const __m128 a = _mm_set1_ps(value0), b = _mm_set1_ps(depth), c = _mm_set1_ps(kCent);
+  int j = 0;
+  for (; j + 4 <= n; j += 4)
+    _mm_storeu_ps(ratio + j, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(x + j), a), b), c));
+  for (; j < n; ++j) ratio[j] = x[j] * value0 * depth * kCent;
+  Exp2LookupRun(ratio, ratio, n);
+}
+
+// x[j] = Clamp1(x[j]) * fade[j] * fade[j] * gain: the LFO output from its looked-up sine (with
+// gain 1 for a bare LFO, the multiplication by 1 changing nothing).
+void ShapeLfo(float* x, const float* fade, float gain, int n) noexcept {
+  // max and min return their second operand for NaN, which Clamp1 passes through.
+  const __m128 low = _mm_set1_ps(-1.0f), high = _mm_set1_ps(1.0f), g = _mm_set1_ps(gain);
+  int j = 0;
+  for (; j + 4 <= n; j += 4) {
+    const __m128 c = _mm_min_ps(high, _mm_max_ps(low, _mm_loadu_ps(x + j)));
+    const __m128 f = _mm_loadu_ps(fade + j);
+    _mm_storeu_ps(x + j, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(c, f), f), g));
+  }
+  for (; j < n; ++j) x[j] = Clamp1(x[j]) * fade[j] * fade[j] * gain;
+}
+
+void Fill(float* x, float value, int n) noexcept {
+  const __m128 v = _mm_set1_ps(value);
+  int j = 0;
+  for (; j + 4 <= n; j += 4) _mm_storeu_ps(x + j, v);
+  for (; j < n; ++j) x[j] = value;
+}
+
 }  // namespace
 
 // ---- VoiceLfo ----
@@ -42,6 +80,41 @@ void VoiceLfo::Reset(float fadeInMs) noexcept {
   phase_ = 0.0;
   fade_ = 0.0f;
   fadeIncrement_ = 1.0 / AtLeastOneSample(fadeInMs, sampleRate_);
+}
+
+void VoiceLfo::Trace(float* phase, float* fade, int n) noexcept {
+  double ph = phase_;
+  const double increment = increment_;
+  float f = fade_;
+  if (!(f < 1.0f)) {
+    // Faded in: only the phase moves.
+    for (int j = 0; j < n; ++j) {
+      phase[j] = float(ph);
+      fade[j] = f;
+      ph = WrapPhase(ph + increment);
+    }
+  } else {
+    for (int j = 0; j < n; ++j) {
+      phase[j] = float(ph);
+      fade[j] = f;
+      ph = WrapPhase(ph + increment);
+      if (f < 1.0f) {
+        const double g = double(f) + fadeIncrement_;
+        f = float(g < 1.0 ? g : 1.0);
+      }
+    }
+  }
+  phase_ = ph;
+  fade_ = f;
+}
+
+void VoiceLfo::TraceWithRates(const double* hz, float* phase, float* fade, int n) noexcept {
+  for (int j = 0; j < n; ++j) {
+    SetRate(hz[j]);
+    phase[j] = float(phase_);
+    fade[j] = fade_;
+    Step();
+  }
 }
 
 void VoiceLfo::Advance(int m) noexcept {
@@ -144,6 +217,34 @@ void AdEnvelope::Step() noexcept {
   if (value_ < 0.001f) value_ = 0.001f;
 }
 
+void AdEnvelope::OutputRun(float* out, int n) noexcept {
+  float value = value_;
+  int stage = stage_;
+  const float attackStep = attackStep_, decayStep = decayStep_;
+  for (int j = 0; j < n; ++j) {
+    if (linear_) {
+      out[j] = value;
+    } else if (stage == 0) {
+      out[j] = std::sqrt(value);
+    } else {
+      const float sq = value * value;
+      out[j] = sq * sq;
+    }
+    if (stage == 0) {
+      value += attackStep;
+      if (value >= 1.0f) {
+        value = 1.0f;
+        stage = 1;
+      }
+    } else {
+      value -= decayStep;
+    }
+    if (value < 0.001f) value = 0.001f;
+  }
+  value_ = value;
+  stage_ = stage;
+}
+
 void AdEnvelope::Advance(int m) noexcept {
   for (int i = 0; i < m; ++i) {
     // At the floor while decaying, a step takes it below the floor (or leaves it) and the floor
@@ -181,6 +282,51 @@ void Follower::SetTimes(float attackMs, float decayMs) noexcept {
     decayFactor_ = 1.0 / (decay_ + 1.0);
     decayCount_ = nd;
   }
+}
+
+void Follower::ProcessRun(const float* input, float* out, int n) noexcept {
+  int j = 0;
+  if (!started_ && n > 0) {
+    out[0] = Process(input[0]);
+    j = 1;
+  }
+  float value = value_;
+  const double attack = attack_, attackFactor = attackFactor_, decay = decay_, decayFactor = decayFactor_;
+  for (; j < n; ++j) {
+    // The coefficients are chosen rather than the branch taken: the same arithmetic without
+    // mispredicted turns between rising and falling.
+    const float x = input[j];
+    const bool falling = x <= value;
+    const double k = falling ? decay : attack;
+    const double factor = falling ? decayFactor : attackFactor;
+    value = float((double(value) * k + double(x)) * factor);
+    out[j] = value;
+  }
+  value_ = value;
+}
+
+void Follower::ProcessConstant(float input, float* out, int n) noexcept {
+  int j = 0;
+  if (!started_ && n > 0) {
+    out[0] = Process(input);
+    j = 1;
+  }
+  float value = value_;
+  const double attack = attack_, attackFactor = attackFactor_, decay = decay_, decayFactor = decayFactor_;
+  for (; j < n; ++j) {
+    const bool falling = input <= value;
+    const double k = falling ? decay : attack;
+    const double factor = falling ? decayFactor : attackFactor;
+    const float next = float((double(value) * k + double(input)) * factor);
+    out[j] = next;
+    if (std::memcmp(&next, &value, sizeof value) == 0) {
+      // The same state and input give the same step: the value holds from here.
+      for (++j; j < n; ++j) out[j] = value;
+      break;
+    }
+    value = next;
+  }
+  value_ = value;
 }
 
 // ---- AmpEnvelope ----
@@ -326,11 +472,14 @@ void VoiceModulators::Evaluate(const ParSet& p, SynthContent& content, const Vel
   }
 }
 
-__attribute__((flatten)) void VoiceModulators::EvaluateRun(const ParSet& p, SynthContent& content,
-                                                           const VelocityValues& velocity, int u0,
-                                                           bool advanceU, const float* frequency,
-                                                           double bendRatio, int m,
-                                                           ModulationRun& out) noexcept {
+void VoiceModulators::EvaluateRun(const ParSet& p, SynthContent& content, const VelocityValues& velocity,
+                                  int u0, bool advanceU, const float* frequency, double bendRatio, int m,
+                                  ModulationRun& out) noexcept {
+  // Each slot runs its recursion (phase, envelope, follower) over the run first, then the
+  // lookups and products over all m samples together.
+  constexpr int kMax = ModulationRun::kMaxSamples;
+  alignas(32) float x[kMax];
+  alignas(32) float aux[kMax];
   const int trackLength = content.TrackLength();
   const int du = advanceU ? 1 : 0;
   for (int s = 0; s < 4; ++s) {
@@ -342,22 +491,22 @@ __attribute__((flatten)) void VoiceModulators::EvaluateRun(const ParSet& p, Synt
     AdEnvelope& ad = ad_[s];
     const float depth = velocity.depth[s];
     const float value0 = slot.value0;
-    auto pitchRatio = [&](float x) { return Exp2Lookup(x * value0 * depth * (1.0f / 1200.0f)); };
     bool lfoRead = false, adRead = false;
     switch (slot.source) {
       case kSourceLfoPoly:
         lfo.SetRate(slot.value1);
-        for (int j = 0; j < m; ++j) {
-          ratio[j] = pitchRatio(lfo.Output());
-          lfo.Step();
-        }
+        lfo.Trace(x, aux, m);
+        SineLookupRun(x, x, m);
+        ShapeLfo(x, aux, 1.0f, m);
+        PitchRatios(x, value0, depth, ratio, m);
         lfoRead = true;
         break;
       case kSourceLfoMono: {
         MonoLfo& mono = content.Lfo(s);
         mono.Fill();
         mono.SetRate(slot.value1);
-        for (int j = 0; j < m; ++j) ratio[j] = pitchRatio(mono.At(u0 + j * du));
+        for (int j = 0; j < m; ++j) x[j] = mono.At(u0 + j * du);
+        PitchRatios(x, value0, depth, ratio, m);
         break;
       }
       case kSourceZeroCrossing:
@@ -366,43 +515,52 @@ __attribute__((flatten)) void VoiceModulators::EvaluateRun(const ParSet& p, Synt
         Follower& follower = zero ? zeroCrossing_[s] : envelope_[s];
         const float* track = zero ? content.ZeroCrossingTrack() : content.EnvelopeTrack();
         follower.SetTimes(times.value2, times.value3);
-        for (int j = 0; j < m; ++j) {
-          const int u = u0 + j * du;
-          ratio[j] = pitchRatio(follower.Process(u >= 0 && u < trackLength ? track[u] : 0.0f));
+        if (du == 0) {
+          follower.ProcessConstant(u0 >= 0 && u0 < trackLength ? track[u0] : 0.0f, x, m);
+        } else {
+          const float* input = aux;
+          if (u0 >= 0 && u0 + m <= trackLength) {
+            input = track + u0;
+          } else {
+            for (int j = 0; j < m; ++j) {
+              const int u = u0 + j;
+              aux[j] = u >= 0 && u < trackLength ? track[u] : 0.0f;
+            }
+          }
+          follower.ProcessRun(input, x, m);
         }
+        PitchRatios(x, value0, depth, ratio, m);
         break;
       }
       case kSourceAdEnvelope:
       case kSourceDecayEnvelope:
         ad.SetTimes(slot.source == kSourceAdEnvelope ? times.value2 : 0.0f, times.value3);
-        for (int j = 0; j < m; ++j) {
-          ratio[j] = pitchRatio(ad.Output());
-          ad.Step();
-        }
+        ad.OutputRun(x, m);
+        PitchRatios(x, value0, depth, ratio, m);
         adRead = true;
         break;
       case kSourceFm:
         if (fm) {
+          // Oscillators read wave sets here, whose FM index scale is 10.
           constexpr float q = 10.0f;
           const float total = 8.0f * velocity.fmTerm[s] + slot.value0;
           const float amplitude = total >= 0.0f ? std::fmin(8.0f / q, total / q) : 0.0f;
-          for (int j = 0; j < m; ++j) {
-            lfo.SetRate(double(frequency[j]) * bendRatio * double(slot.value1));
-            fm[j] = lfo.Output() * amplitude;
-            ratio[j] = 1.0f;
-            lfo.Step();
-          }
+          alignas(32) double hz[kMax];
+          for (int j = 0; j < m; ++j) hz[j] = double(frequency[j]) * bendRatio * double(slot.value1);
+          lfo.TraceWithRates(hz, x, aux, m);
+          SineLookupRun(x, fm, m);
+          ShapeLfo(fm, aux, amplitude, m);
+          Fill(ratio, 1.0f, m);
           lfoRead = true;
           fm = nullptr;  // written
           break;
         }
         [[fallthrough]];
       default:
-        for (int j = 0; j < m; ++j) ratio[j] = 1.0f;
+        Fill(ratio, 1.0f, m);
         break;
     }
-    if (fm)
-      for (int j = 0; j < m; ++j) fm[j] = 0.0f;
+    if (fm) Fill(fm, 0.0f, m);
     if (!lfoRead) lfo.Advance(m);
     if (!adRead) ad.Advance(m);
   }

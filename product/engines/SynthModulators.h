@@ -25,6 +25,11 @@ class VoiceLfo {
   // clamp(sin(phase), -1, 1) * fade^2.
   float Output() const noexcept;
   void Step() noexcept;
+  // n samples of Output in two parts, stepping after each: the float phase the sine is read at
+  // and the fade, so that the caller can look the sines up together.
+  void Trace(float* phase, float* fade, int n) noexcept;
+  // Trace with SetRate(hz[j]) before each sample.
+  void TraceWithRates(const double* hz, float* phase, float* fade, int n) noexcept;
   // m steps at once, for an LFO whose output nobody reads: a still, faded-in LFO stays as it is.
   void Advance(int m) noexcept;
   double Phase() const noexcept { return phase_; }
@@ -88,6 +93,8 @@ class AdEnvelope {
   void SetTimes(float attackMs, float decayMs) noexcept;
   void SetLinear(bool linear) noexcept { linear_ = linear; }
   void Step() noexcept;
+  // n samples of Output, stepping after each.
+  void OutputRun(float* out, int n) noexcept;
   // m steps at once, for an envelope whose output nobody reads: once decayed to the floor it
   // stays there.
   void Advance(int m) noexcept;
@@ -111,6 +118,10 @@ class Follower {
   void SetTimes(float attackMs, float decayMs) noexcept;
   // The first input sets the value.
   float Process(float input) noexcept;
+  // Process of each of n inputs.
+  void ProcessRun(const float* input, float* out, int n) noexcept;
+  // Process of the same input n times.
+  void ProcessConstant(float input, float* out, int n) noexcept;
   float Value() const noexcept { return value_; }
   double AttackCoefficient() const noexcept { return attack_; }
   double DecayCoefficient() const noexcept { return decay_; }
