@@ -1,11 +1,10 @@
 #include "product/engines/SynthMath.h"
 
-#include <immintrin.h>
-
 #include <cmath>
 #include <mutex>
 
 #include "product/dsp/CpuFeatures.h"
+#include "product/engines/SynthMathWide.h"
 
 namespace Qor::Synth {
 
@@ -58,54 +57,23 @@ int BuildMathTables() {
 
 namespace {
 
-// Eight lookups per register: the scalar lookups' operations on each lane, the table reads
-// gathered. Positions whose integer part does not fit 32 bits (the scalar code truncates them
-// to 64) take the scalar lookup.
 __attribute__((target("avx2"))) void SineLookupRunWide(const float* x, float* out, int n) noexcept {
-  const __m256 scale = _mm256_set1_ps(1303.7972f);
-  const __m256 low = _mm256_set1_ps(-1.0e18f), high = _mm256_set1_ps(1.0e18f);
-  const __m256 limit = _mm256_set1_ps(2147483648.0f);
-  const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
-  const __m256i mask = _mm256_set1_epi32(kTableSize - 1);
   int j = 0;
-  for (; j + 8 <= n; j += 8) {
-    __m256 y = _mm256_mul_ps(_mm256_loadu_ps(x + j), scale);
-    // NaN and far positions read index 0, as in the scalar lookup.
-    y = _mm256_and_ps(y, _mm256_and_ps(_mm256_cmp_ps(y, low, _CMP_GT_OQ), _mm256_cmp_ps(y, high, _CMP_LT_OQ)));
-    if (_mm256_movemask_ps(_mm256_cmp_ps(_mm256_and_ps(y, magnitude), limit, _CMP_GE_OQ)) != 0) {
-      for (int k = j; k < j + 8; ++k) out[k] = SineLookup(x[k]);
-      continue;
-    }
-    const __m256i i = _mm256_cvttps_epi32(y);
-    const __m256i k = _mm256_and_si256(i, mask);
-    const __m256 t0 = _mm256_i32gather_ps(gSine, k, 4);
-    const __m256 t1 = _mm256_i32gather_ps(gSine + 1, k, 4);
-    const __m256 fraction = _mm256_sub_ps(y, _mm256_cvtepi32_ps(i));
-    _mm256_storeu_ps(out + j, _mm256_add_ps(t0, _mm256_mul_ps(_mm256_sub_ps(t1, t0), fraction)));
-  }
+  for (; j + 8 <= n; j += 8) _mm256_storeu_ps(out + j, wide::SineLookup8(_mm256_loadu_ps(x + j)));
   for (; j < n; ++j) out[j] = SineLookup(x[j]);
 }
 
 __attribute__((target("avx2"))) void Exp2LookupRunWide(const float* x, float* out, int n) noexcept {
-  const __m256 low = _mm256_set1_ps(-10.0f), high = _mm256_set1_ps(10.0f);
-  const __m256 scale = _mm256_set1_ps(409.6f);
   int j = 0;
-  for (; j + 8 <= n; j += 8) {
-    // max keeps its second operand for NaN: the scalar clamp's -10.
-    const __m256 c = _mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(x + j), low), high);
-    const __m256 y = _mm256_mul_ps(_mm256_add_ps(c, high), scale);
-    const __m256i i = _mm256_cvttps_epi32(y);
-    const __m256 t0 = _mm256_i32gather_ps(gExp2, i, 4);
-    const __m256 t1 = _mm256_i32gather_ps(gExp2 + 1, i, 4);
-    const __m256 fraction = _mm256_sub_ps(y, _mm256_cvtepi32_ps(i));
-    _mm256_storeu_ps(out + j, _mm256_add_ps(t0, _mm256_mul_ps(_mm256_sub_ps(t1, t0), fraction)));
-  }
+  for (; j + 8 <= n; j += 8) _mm256_storeu_ps(out + j, wide::Exp2Lookup8(_mm256_loadu_ps(x + j)));
   for (; j < n; ++j) out[j] = Exp2Lookup(x[j]);
 }
 
 const bool gWideLookups = ProcessorHasAvx2();
 
 }  // namespace
+
+bool wide::Available() noexcept { return gWideLookups; }
 
 void SineLookupRun(const float* x, float* out, int n) noexcept {
   if (gWideLookups) {

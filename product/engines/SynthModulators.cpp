@@ -3,10 +3,10 @@
 #include <immintrin.h>
 
 #include <cmath>
-#include <cstring>
 
 #include "product/engines/SynthContent.h"
 #include "product/engines/SynthMath.h"
+#include "product/engines/SynthMathWide.h"
 
 namespace Qor::Synth {
 
@@ -29,32 +29,70 @@ inline double AtLeastOneSample(double ms, double sampleRate) noexcept {
   return std::fmax(ms * sampleRate / 1000.0, 1.0);
 }
 
-// The per-sample arithmetic after the recursions, four samples per register: each lane takes
-// the same float operations in the same order as the scalar expressions noted.
+// The per-sample arithmetic after the recursions. The wide kernels take eight samples per
+// register, each lane with the same float operations in the same order as the scalar
+// expression.
+constexpr float kCent = 1.0f / 1200.0f;
 
-// ratio[j] = x[j] * value0 * depth * (1 / 1200), then looked up as 2^ratio[j].
-void PitchRatios(const float* x, float value0, float depth, float* ratio, int n) noexcept {
-  constexpr float kCent = 1.0f / 1200.0f;
-  const __m128 a = _mm_set1_ps(value0), b = _mm_set1_ps(depth), c = _mm_set1_ps(kCent);
+__attribute__((target("avx2"))) void PitchRatiosWide(const float* x, float value0, float depth, float* ratio,
+                                                     int n) noexcept {
+  const __m256 a = _mm256_set1_ps(value0), b = _mm256_set1_ps(depth), c = _mm256_set1_ps(kCent);
   int j = 0;
-  for (; j + 4 <= n; j += 4)
-    _mm_storeu_ps(ratio + j, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(x + j), a), b), c));
-  for (; j < n; ++j) ratio[j] = x[j] * value0 * depth * kCent;
-  Exp2LookupRun(ratio, ratio, n);
+  for (; j + 8 <= n; j += 8) {
+    const __m256 e = _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_loadu_ps(x + j), a), b), c);
+    _mm256_storeu_ps(ratio + j, wide::Exp2Lookup8(e));
+  }
+  for (; j < n; ++j) ratio[j] = Exp2Lookup(x[j] * value0 * depth * kCent);
 }
 
-// x[j] = Clamp1(x[j]) * fade[j] * fade[j] * gain: the LFO output from its looked-up sine (with
-// gain 1 for a bare LFO, the multiplication by 1 changing nothing).
-void ShapeLfo(float* x, const float* fade, float gain, int n) noexcept {
+// The LFO output (Clamp1 of the sine, times the fade twice) of eight phases.
+__attribute__((target("avx2"), always_inline)) inline __m256 LfoOutput8(const float* phase,
+                                                                        const float* fade) noexcept {
   // max and min return their second operand for NaN, which Clamp1 passes through.
-  const __m128 low = _mm_set1_ps(-1.0f), high = _mm_set1_ps(1.0f), g = _mm_set1_ps(gain);
+  const __m256 s = wide::SineLookup8(_mm256_loadu_ps(phase));
+  const __m256 c = _mm256_min_ps(_mm256_set1_ps(1.0f), _mm256_max_ps(_mm256_set1_ps(-1.0f), s));
+  const __m256 f = _mm256_loadu_ps(fade);
+  return _mm256_mul_ps(_mm256_mul_ps(c, f), f);
+}
+
+__attribute__((target("avx2"))) void LfoPitchRatiosWide(const float* phase, const float* fade, float value0,
+                                                        float depth, float* ratio, int n) noexcept {
+  const __m256 a = _mm256_set1_ps(value0), b = _mm256_set1_ps(depth), c = _mm256_set1_ps(kCent);
   int j = 0;
-  for (; j + 4 <= n; j += 4) {
-    const __m128 c = _mm_min_ps(high, _mm_max_ps(low, _mm_loadu_ps(x + j)));
-    const __m128 f = _mm_loadu_ps(fade + j);
-    _mm_storeu_ps(x + j, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(c, f), f), g));
+  for (; j + 8 <= n; j += 8) {
+    const __m256 x = LfoOutput8(phase + j, fade + j);
+    _mm256_storeu_ps(ratio + j, wide::Exp2Lookup8(_mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(x, a), b), c)));
   }
-  for (; j < n; ++j) x[j] = Clamp1(x[j]) * fade[j] * fade[j] * gain;
+  for (; j < n; ++j)
+    ratio[j] = Exp2Lookup(Clamp1(SineLookup(phase[j])) * fade[j] * fade[j] * value0 * depth * kCent);
+}
+
+__attribute__((target("avx2"))) void LfoFmWide(const float* phase, const float* fade, float amplitude, float* fm,
+                                               int n) noexcept {
+  const __m256 g = _mm256_set1_ps(amplitude);
+  int j = 0;
+  for (; j + 8 <= n; j += 8) _mm256_storeu_ps(fm + j, _mm256_mul_ps(LfoOutput8(phase + j, fade + j), g));
+  for (; j < n; ++j) fm[j] = Clamp1(SineLookup(phase[j])) * fade[j] * fade[j] * amplitude;
+}
+
+// ratio[j] = 2^(x[j] * value0 * depth cents).
+void PitchRatios(const float* x, float value0, float depth, float* ratio, int n) noexcept {
+  if (wide::Available()) return PitchRatiosWide(x, value0, depth, ratio, n);
+  for (int j = 0; j < n; ++j) ratio[j] = Exp2Lookup(x[j] * value0 * depth * kCent);
+}
+
+// PitchRatios of the LFO outputs at the traced phases and fades.
+void LfoPitchRatios(const float* phase, const float* fade, float value0, float depth, float* ratio,
+                    int n) noexcept {
+  if (wide::Available()) return LfoPitchRatiosWide(phase, fade, value0, depth, ratio, n);
+  for (int j = 0; j < n; ++j)
+    ratio[j] = Exp2Lookup(Clamp1(SineLookup(phase[j])) * fade[j] * fade[j] * value0 * depth * kCent);
+}
+
+// The LFO outputs at the traced phases and fades times the FM amplitude.
+void LfoFm(const float* phase, const float* fade, float amplitude, float* fm, int n) noexcept {
+  if (wide::Available()) return LfoFmWide(phase, fade, amplitude, fm, n);
+  for (int j = 0; j < n; ++j) fm[j] = Clamp1(SineLookup(phase[j])) * fade[j] * fade[j] * amplitude;
 }
 
 void Fill(float* x, float value, int n) noexcept {
@@ -305,30 +343,6 @@ void Follower::ProcessRun(const float* input, float* out, int n) noexcept {
   value_ = value;
 }
 
-void Follower::ProcessConstant(float input, float* out, int n) noexcept {
-  int j = 0;
-  if (!started_ && n > 0) {
-    out[0] = Process(input);
-    j = 1;
-  }
-  float value = value_;
-  const double attack = attack_, attackFactor = attackFactor_, decay = decay_, decayFactor = decayFactor_;
-  for (; j < n; ++j) {
-    const bool falling = input <= value;
-    const double k = falling ? decay : attack;
-    const double factor = falling ? decayFactor : attackFactor;
-    const float next = float((double(value) * k + double(input)) * factor);
-    out[j] = next;
-    if (std::memcmp(&next, &value, sizeof value) == 0) {
-      // The same state and input give the same step: the value holds from here.
-      for (++j; j < n; ++j) out[j] = value;
-      break;
-    }
-    value = next;
-  }
-  value_ = value;
-}
-
 // ---- AmpEnvelope ----
 
 AmpEnvelope::AmpEnvelope(double sampleRate, bool exponential) noexcept
@@ -496,9 +510,7 @@ void VoiceModulators::EvaluateRun(const ParSet& p, SynthContent& content, const 
       case kSourceLfoPoly:
         lfo.SetRate(slot.value1);
         lfo.Trace(x, aux, m);
-        SineLookupRun(x, x, m);
-        ShapeLfo(x, aux, 1.0f, m);
-        PitchRatios(x, value0, depth, ratio, m);
+        LfoPitchRatios(x, aux, value0, depth, ratio, m);
         lfoRead = true;
         break;
       case kSourceLfoMono: {
@@ -515,20 +527,15 @@ void VoiceModulators::EvaluateRun(const ParSet& p, SynthContent& content, const 
         Follower& follower = zero ? zeroCrossing_[s] : envelope_[s];
         const float* track = zero ? content.ZeroCrossingTrack() : content.EnvelopeTrack();
         follower.SetTimes(times.value2, times.value3);
+        const float* input = aux;
         if (du == 0) {
-          follower.ProcessConstant(u0 >= 0 && u0 < trackLength ? track[u0] : 0.0f, x, m);
+          Fill(aux, u0 >= 0 && u0 < trackLength ? track[u0] : 0.0f, m);
+        } else if (u0 >= 0 && u0 + m <= trackLength) {
+          input = track + u0;
         } else {
-          const float* input = aux;
-          if (u0 >= 0 && u0 + m <= trackLength) {
-            input = track + u0;
-          } else {
-            for (int j = 0; j < m; ++j) {
-              const int u = u0 + j;
-              aux[j] = u >= 0 && u < trackLength ? track[u] : 0.0f;
-            }
-          }
-          follower.ProcessRun(input, x, m);
+          for (int j = 0; j < m; ++j) aux[j] = u0 + j >= 0 && u0 + j < trackLength ? track[u0 + j] : 0.0f;
         }
+        follower.ProcessRun(input, x, m);
         PitchRatios(x, value0, depth, ratio, m);
         break;
       }
@@ -548,8 +555,7 @@ void VoiceModulators::EvaluateRun(const ParSet& p, SynthContent& content, const 
           alignas(32) double hz[kMax];
           for (int j = 0; j < m; ++j) hz[j] = double(frequency[j]) * bendRatio * double(slot.value1);
           lfo.TraceWithRates(hz, x, aux, m);
-          SineLookupRun(x, fm, m);
-          ShapeLfo(fm, aux, amplitude, m);
+          LfoFm(x, aux, amplitude, fm, m);
           Fill(ratio, 1.0f, m);
           lfoRead = true;
           fm = nullptr;  // written

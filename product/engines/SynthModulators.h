@@ -120,8 +120,6 @@ class Follower {
   float Process(float input) noexcept;
   // Process of each of n inputs.
   void ProcessRun(const float* input, float* out, int n) noexcept;
-  // Process of the same input n times.
-  void ProcessConstant(float input, float* out, int n) noexcept;
   float Value() const noexcept { return value_; }
   double AttackCoefficient() const noexcept { return attack_; }
   double DecayCoefficient() const noexcept { return decay_; }

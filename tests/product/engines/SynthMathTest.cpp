@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -127,4 +128,33 @@ TEST(SynthMath, TablesBuildOnceFromManyThreads) {
   for (auto& t : threads) t.join();
   for (int r : results) EXPECT_EQ(r, 1);
   EXPECT_NEAR(SineLookup(1.0f), std::sin(1.0), 2e-6);
+}
+
+TEST(SynthMath, RunLookupsEqualTheScalarLookupsBitForBit) {
+  // Ordinary and boundary positions, out-of-range and non-finite values, positions whose integer
+  // part needs more than 32 bits, in runs long enough for the wide kernels and a ragged tail.
+  std::vector<float> x = {0.0f,    -0.0f,    1.0f,     -1.0f,   6.2831855f, -6.2831855f, 0.5f,     -9.99f,
+                          -10.0f,  -10.001f, 10.0f,    10.001f, 9.9999f,    1.0e-30f,    -1.0e-30f, 3.0e4f,
+                          -3.0e4f, 2.0e6f,   -2.0e6f,  3.0e9f,  -3.0e9f,    7.6e14f,     -7.6e14f,  1.0e15f,
+                          1.0e30f, -1.0e30f, INFINITY, -INFINITY, NAN,      -NAN,        123.456f,  -77.7f};
+  for (int i = 0; i < 997; ++i) x.push_back(float(i) * 0.0731f - 36.0f);
+  for (int offset : {0, 3}) {
+    for (int n : {0, 1, 7, 8, 9, 31, int(x.size()) - offset}) {
+      const float* in = x.data() + offset;
+      std::vector<float> sine(std::size_t(n) + 1, -5.0f), exp2(std::size_t(n) + 1, -5.0f);
+      SineLookupRun(in, sine.data(), n);
+      Exp2LookupRun(in, exp2.data(), n);
+      for (int j = 0; j < n; ++j) {
+        const float s = SineLookup(in[j]), e = Exp2Lookup(in[j]);
+        ASSERT_EQ(std::memcmp(&sine[std::size_t(j)], &s, sizeof s), 0) << "sine of " << in[j];
+        ASSERT_EQ(std::memcmp(&exp2[std::size_t(j)], &e, sizeof e), 0) << "exp2 of " << in[j];
+      }
+      EXPECT_EQ(sine[std::size_t(n)], -5.0f);  // nothing written past n
+      EXPECT_EQ(exp2[std::size_t(n)], -5.0f);
+    }
+  }
+  // In place.
+  std::vector<float> y = x;
+  Exp2LookupRun(y.data(), y.data(), int(y.size()));
+  for (std::size_t j = 0; j < y.size(); ++j) EXPECT_EQ(y[j], Exp2Lookup(x[j]));
 }

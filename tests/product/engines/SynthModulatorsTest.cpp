@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "AllocCounter.h"
@@ -311,4 +312,54 @@ TEST(SynthModulators, EvaluationDoesNotAllocate) {
     for (int u = 0; u < 512; ++u) f.Tick(0, u);
   }
   EXPECT_EQ(scope.Count(), 0u);
+}
+
+TEST(SynthModulators, RunsEqualSampleBySampleEvaluation) {
+  // Every source in every slot, with fades, envelopes crossing their stages, followers reading
+  // past the tracks and FM under a gliding frequency, over run lengths that leave ragged tails.
+  Fixture f;
+  std::vector<float> input(512);
+  SynthRandom random(7);
+  for (std::size_t i = 0; i < input.size(); ++i)
+    input[i] = float(std::sin(0.05 * double(i))) * float(random.Next()) / 32768.0f;
+  const float* channels[] = {input.data()};
+  f.content.AnalyseBlock(channels, 512);
+  f.velocity.depth[0] = 0.7f;
+  f.velocity.depth[3] = 1.3f;
+  f.velocity.fmTerm[1] = 0.2f;
+  const int lengths[] = {1, 7, 8, 13, 64, 3, 32, 64, 64, 9, 64, 64, 64, 16, 64, 64};
+  for (int arrangement = 0; arrangement < 8; ++arrangement) {
+    for (int s = 0; s < 4; ++s) {
+      f.parSet.slots[s] = {(arrangement + s) % 8, 150.0f * float(s + 1), 3.0f + float(s)};
+      f.parSet.slotTimes[s] = {1.0f + float(s), 5.0f + float(s)};
+      f.parSet.adShape[s] = (arrangement + s) % 2;
+    }
+    VoiceModulators run(kRate);
+    f.mods.Reset(f.parSet);
+    run.Reset(f.parSet);
+    int u0 = arrangement % 2 == 0 ? 0 : 440;  // odd arrangements run past the tracks' end
+    double frequency = 220.0;
+    for (int length : lengths) {
+      const bool advanceU = length != 13;
+      float frequencies[ModulationRun::kMaxSamples];
+      ModulationRun expected;
+      for (int j = 0; j < length; ++j) {
+        frequency = frequency * 0.999 + 0.4;  // gliding towards 400 Hz
+        frequencies[j] = float(frequency);
+        f.mods.Evaluate(f.parSet, f.content, f.velocity, advanceU ? u0 + j : u0, frequencies[j], 1.01, f.out);
+        f.mods.Step();
+        for (int s = 0; s < 4; ++s) expected.ratio[s][j] = f.out.ratio[s];
+        for (int s = 0; s < 2; ++s) expected.fm[s][j] = f.out.fm[s];
+      }
+      ModulationRun actual;
+      run.EvaluateRun(f.parSet, f.content, f.velocity, u0, advanceU, frequencies, 1.01, length, actual);
+      for (int s = 0; s < 4; ++s)
+        ASSERT_EQ(std::memcmp(expected.ratio[s], actual.ratio[s], sizeof(float) * std::size_t(length)), 0)
+            << "arrangement " << arrangement << " slot " << s << " run at " << u0;
+      for (int s = 0; s < 2; ++s)
+        ASSERT_EQ(std::memcmp(expected.fm[s], actual.fm[s], sizeof(float) * std::size_t(length)), 0)
+            << "arrangement " << arrangement << " FM " << s << " run at " << u0;
+      if (advanceU) u0 += length;
+    }
+  }
 }
