@@ -128,9 +128,9 @@ void VoiceLfo::Trace(float* phase, float* fade, int n) noexcept {
     // Faded in: only the phase moves.
     for (int j = 0; j < n; ++j) {
       phase[j] = float(ph);
-      fade[j] = f;
       ph = WrapPhase(ph + increment);
     }
+    Fill(fade, f, n);
   } else {
     for (int j = 0; j < n; ++j) {
       phase[j] = float(ph);
@@ -155,9 +155,7 @@ void VoiceLfo::TraceWithRates(const double* hz, float* phase, float* fade, int n
   }
 }
 
-void VoiceLfo::Advance(int m) noexcept {
-  // phase + 0 is the phase itself and the fade is held at 1.
-  if (increment_ == 0.0 && !(fade_ < 1.0f)) return;
+void VoiceLfo::AdvanceSteps(int m) noexcept {
   for (int i = 0; i < m; ++i) Step();
 }
 
@@ -283,13 +281,8 @@ void AdEnvelope::OutputRun(float* out, int n) noexcept {
   stage_ = stage;
 }
 
-void AdEnvelope::Advance(int m) noexcept {
-  for (int i = 0; i < m; ++i) {
-    // At the floor while decaying, a step takes it below the floor (or leaves it) and the floor
-    // is restored: nothing changes any more.
-    if (stage_ == 1 && value_ == 0.001f) return;
-    Step();
-  }
+void AdEnvelope::AdvanceSteps(int m) noexcept {
+  for (int i = 0; i < m && !AtFloor(); ++i) Step();
 }
 
 float AdEnvelope::Output() const noexcept {
@@ -322,25 +315,36 @@ void Follower::SetTimes(float attackMs, float decayMs) noexcept {
   }
 }
 
-void Follower::ProcessRun(const float* input, float* out, int n) noexcept {
+namespace {
+
+// The steps of Follower::Process after the first, on locals.
+template <bool kConstant>
+float FollowRun(float value, const float* input, float* out, int n, double attack, double attackFactor,
+                double decay, double decayFactor) noexcept {
+  const float held = input[0];
+  for (int j = 0; j < n; ++j) {
+    const float x = kConstant ? held : input[j];
+    if (x <= value)
+      value = float((double(value) * decay + double(x)) * decayFactor);
+    else
+      value = float((double(value) * attack + double(x)) * attackFactor);
+    out[j] = value;
+  }
+  return value;
+}
+
+}  // namespace
+
+void Follower::ProcessRun(const float* input, float* out, int n, bool constant) noexcept {
+  if (n <= 0) return;
   int j = 0;
-  if (!started_ && n > 0) {
+  if (!started_) {
     out[0] = Process(input[0]);
     j = 1;
   }
-  float value = value_;
-  const double attack = attack_, attackFactor = attackFactor_, decay = decay_, decayFactor = decayFactor_;
-  for (; j < n; ++j) {
-    // The coefficients are chosen rather than the branch taken: the same arithmetic without
-    // mispredicted turns between rising and falling.
-    const float x = input[j];
-    const bool falling = x <= value;
-    const double k = falling ? decay : attack;
-    const double factor = falling ? decayFactor : attackFactor;
-    value = float((double(value) * k + double(x)) * factor);
-    out[j] = value;
-  }
-  value_ = value;
+  value_ = constant ? FollowRun<true>(value_, input, out + j, n - j, attack_, attackFactor_, decay_, decayFactor_)
+                    : FollowRun<false>(value_, input + j, out + j, n - j, attack_, attackFactor_, decay_,
+                                       decayFactor_);
 }
 
 // ---- AmpEnvelope ----
@@ -529,13 +533,13 @@ void VoiceModulators::EvaluateRun(const ParSet& p, SynthContent& content, const 
         follower.SetTimes(times.value2, times.value3);
         const float* input = aux;
         if (du == 0) {
-          Fill(aux, u0 >= 0 && u0 < trackLength ? track[u0] : 0.0f, m);
+          aux[0] = u0 >= 0 && u0 < trackLength ? track[u0] : 0.0f;
         } else if (u0 >= 0 && u0 + m <= trackLength) {
           input = track + u0;
         } else {
           for (int j = 0; j < m; ++j) aux[j] = u0 + j >= 0 && u0 + j < trackLength ? track[u0 + j] : 0.0f;
         }
-        follower.ProcessRun(input, x, m);
+        follower.ProcessRun(input, x, m, du == 0);
         PitchRatios(x, value0, depth, ratio, m);
         break;
       }

@@ -31,7 +31,11 @@ class VoiceLfo {
   // Trace with SetRate(hz[j]) before each sample.
   void TraceWithRates(const double* hz, float* phase, float* fade, int n) noexcept;
   // m steps at once, for an LFO whose output nobody reads: a still, faded-in LFO stays as it is.
-  void Advance(int m) noexcept;
+  void Advance(int m) noexcept {
+    // phase + 0 is the phase itself and the fade is held at 1.
+    if (increment_ == 0.0 && !(fade_ < 1.0f)) return;
+    AdvanceSteps(m);
+  }
   double Phase() const noexcept { return phase_; }
   void SetPhase(double phase) noexcept { phase_ = phase; }
   float Fade() const noexcept { return fade_; }
@@ -44,6 +48,7 @@ class VoiceLfo {
   double sampleRate_;
   double fadeIncrement_ = 1.0;
   float fade_ = 0.0f;
+  void AdvanceSteps(int m) noexcept;
 };
 
 // Engine-wide sine LFO rendered once per block into a buffer that every voice reads.
@@ -97,7 +102,9 @@ class AdEnvelope {
   void OutputRun(float* out, int n) noexcept;
   // m steps at once, for an envelope whose output nobody reads: once decayed to the floor it
   // stays there.
-  void Advance(int m) noexcept;
+  void Advance(int m) noexcept {
+    if (!AtFloor()) AdvanceSteps(m);
+  }
   float Output() const noexcept;
   float Value() const noexcept { return value_; }
   int Stage() const noexcept { return stage_; }
@@ -109,6 +116,10 @@ class AdEnvelope {
   float attackStep_ = 1.0f;
   float decayStep_ = 1.0f;
   bool linear_ = false;
+  // At the floor while decaying, a step takes it below the floor (or leaves it) and the floor
+  // is restored: nothing changes any more.
+  bool AtFloor() const noexcept { return stage_ == 1 && value_ == 0.001f; }
+  void AdvanceSteps(int m) noexcept;
 };
 
 // One-pole follower with separate rise and fall times, each reaching -60 dB of a step in its time.
@@ -118,8 +129,8 @@ class Follower {
   void SetTimes(float attackMs, float decayMs) noexcept;
   // The first input sets the value.
   float Process(float input) noexcept;
-  // Process of each of n inputs.
-  void ProcessRun(const float* input, float* out, int n) noexcept;
+  // Process of each of n inputs, or of input[0] n times when constant.
+  void ProcessRun(const float* input, float* out, int n, bool constant = false) noexcept;
   float Value() const noexcept { return value_; }
   double AttackCoefficient() const noexcept { return attack_; }
   double DecayCoefficient() const noexcept { return decay_; }
