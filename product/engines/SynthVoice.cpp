@@ -533,19 +533,27 @@ void RenderUnisonPlainWide(const UnisonRun& run, int m, float* __restrict left,
 // through RenderUnisonFrom.
 
 constexpr int kWideBlock = 8;
+constexpr int kWideRun = 64;
 
-// LookupSetTables on eight phases and frequencies (the tables present): the same operations
-// per lane. The note table holds notes in 0..127, so no note is out of range.
-__attribute__((target("avx2"), always_inline)) inline __m256 LookupSetTables8(const float* tables, int shift,
-                                                                              int n, float phaseToPosition,
-                                                                              __m256 phase, __m256 b, float c,
-                                                                              float offset) noexcept {
-  const __m256 silent = _mm256_cmp_ps(b, _mm256_set1_ps(0.5f), _CMP_GT_OQ);
+// The first value of each lane's note table, as LookupSetTables finds the note: table
+// frequency b scaled to 44.1 kHz times the anti-aliasing factor c. The note table holds notes
+// in 0..127, so no note is out of range.
+__attribute__((target("avx2"), always_inline)) inline __m256i NoteTables8(__m256 b, float c,
+                                                                          int shift) noexcept {
   __m256 hz = _mm256_mul_ps(_mm256_mul_ps(b, _mm256_set1_ps(44100.0f)), _mm256_set1_ps(c));
   hz = _mm256_and_ps(hz, _mm256_cmp_ps(hz, _mm256_setzero_ps(), _CMP_GT_OQ));  // also NaN
   hz = _mm256_min_ps(hz, _mm256_set1_ps(22049.0f));
-  const __m256 noteValue = _mm256_i32gather_ps(detail::gNote, _mm256_cvttps_epi32(hz), 4);
-  const __m256i base = _mm256_sll_epi32(_mm256_cvttps_epi32(noteValue), _mm_cvtsi32_si128(shift));
+  const __m256 note = _mm256_i32gather_ps(detail::gNote, _mm256_cvttps_epi32(hz), 4);
+  return _mm256_sll_epi32(_mm256_cvttps_epi32(note), _mm_cvtsi32_si128(shift));
+}
+
+// The rest of LookupSetTables on eight lanes, from the note tables' starts: the same
+// operations per lane.
+__attribute__((target("avx2"), always_inline)) inline __m256 ReadSetTables8(const float* tables,
+                                                                            __m256i start, int n,
+                                                                            float phaseToPosition,
+                                                                            __m256 phase, __m256 b,
+                                                                            float offset) noexcept {
   __m256 q = _mm256_mul_ps(_mm256_set1_ps(phaseToPosition), _mm256_add_ps(phase, _mm256_set1_ps(offset)));
   q = _mm256_and_ps(q, _mm256_and_ps(_mm256_cmp_ps(q, _mm256_set1_ps(-2.0e9f), _CMP_GT_OQ),
                                      _mm256_cmp_ps(q, _mm256_set1_ps(2.0e9f), _CMP_LT_OQ)));
@@ -553,9 +561,25 @@ __attribute__((target("avx2"), always_inline)) inline __m256 LookupSetTables8(co
   const __m256 r = _mm256_sub_ps(q, _mm256_cvtepi32_ps(whole));
   const __m256i mask = _mm256_set1_epi32(n - 1);
   const __m256i i0 = _mm256_and_si256(whole, mask);
-  const __m256i i1 = _mm256_and_si256(_mm256_add_epi32(i0, _mm256_set1_epi32(1)), mask);
-  const __m256 a = _mm256_i32gather_ps(tables, _mm256_add_epi32(base, i0), 4);
-  const __m256 d = _mm256_i32gather_ps(tables, _mm256_add_epi32(base, i1), 4);
+  const __m256i at = _mm256_add_epi32(start, i0);
+  __m256 a, d;
+  if (_mm256_testz_si256(_mm256_cmpeq_epi32(i0, mask), _mm256_set1_epi32(-1))) {
+    // No lane at the last value, so each lane's two values are neighbours: one 8-byte read per
+    // lane. Lanes 0, 1, 4, 5 and 2, 3, 6, 7 are read together so that the unpacking below
+    // leaves them in order.
+    const __m256i order = _mm256_permute4x64_epi64(at, _MM_SHUFFLE(3, 1, 2, 0));
+    const auto* pairs = reinterpret_cast<const long long*>(tables);
+    const __m256 lo = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(order), 4));
+    const __m256 hi =
+        _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(order, 1), 4));
+    a = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
+    d = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
+  } else {
+    const __m256i i1 = _mm256_and_si256(_mm256_add_epi32(i0, _mm256_set1_epi32(1)), mask);
+    a = _mm256_i32gather_ps(tables, at, 4);
+    d = _mm256_i32gather_ps(tables, _mm256_add_epi32(start, i1), 4);
+  }
+  const __m256 silent = _mm256_cmp_ps(b, _mm256_set1_ps(0.5f), _CMP_GT_OQ);
   return _mm256_andnot_ps(silent, _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(d, a), r)));
 }
 
@@ -569,79 +593,125 @@ __attribute__((target("avx2"), always_inline)) inline __m256 SoftClip8(__m256 x)
 }
 
 // Float phases of eight samples from their (phase1, phase2) pairs: phase1s and phase2s.
-__attribute__((target("avx2"), always_inline)) inline void SplitPhases8(const double* pairs, __m256& p1,
+__attribute__((target("avx2"), always_inline)) inline void SplitPhases8(const __m128d* pairs, __m256& p1,
                                                                         __m256& p2) noexcept {
-  const __m128 a = _mm256_cvtpd_ps(_mm256_load_pd(pairs));       // samples 0, 1
-  const __m128 b = _mm256_cvtpd_ps(_mm256_load_pd(pairs + 4));   // 2, 3
-  const __m128 c = _mm256_cvtpd_ps(_mm256_load_pd(pairs + 8));   // 4, 5
-  const __m128 d = _mm256_cvtpd_ps(_mm256_load_pd(pairs + 12));  // 6, 7
+  const __m128 a = _mm256_cvtpd_ps(_mm256_set_m128d(pairs[1], pairs[0]));
+  const __m128 b = _mm256_cvtpd_ps(_mm256_set_m128d(pairs[3], pairs[2]));
+  const __m128 c = _mm256_cvtpd_ps(_mm256_set_m128d(pairs[5], pairs[4]));
+  const __m128 d = _mm256_cvtpd_ps(_mm256_set_m128d(pairs[7], pairs[6]));
   const __m256 ac = _mm256_set_m128(c, a), bd = _mm256_set_m128(d, b);
   p1 = _mm256_shuffle_ps(ac, bd, _MM_SHUFFLE(2, 0, 2, 0));
   p2 = _mm256_shuffle_ps(ac, bd, _MM_SHUFFLE(3, 1, 3, 1));
 }
 
+// One entry over m samples (whole blocks, at most kWideRun) in two passes. The first carries
+// the phase recursion and keeps, per sample, the phases read, the table frequencies and the
+// note tables; the second, free of any recursion, reads the tables and mixes, shapes and pans,
+// so that its table reads overlap from block to block.
 template <int kMix, int kType, bool kSync>
 __attribute__((target("avx2"))) void RenderEntryWide(const UnisonRun& run, int k, int m,
                                                      float* __restrict left,
                                                      float* __restrict right) noexcept {
   const UnisonRun u = run;  // a local copy, not reloaded after every store
   const int shift = __builtin_ctz(unsigned(u.tableLength));
-  const __m256d ratio = _mm256_set1_pd(double(u.ratio[k]));
-  const __m256d radiansPerHz = _mm256_set1_pd(u.radiansPerHz), invRate = _mm256_set1_pd(u.invRate);
-  const __m256d signBit = _mm256_set1_pd(-0.0);
-  const __m256 panL = _mm256_set1_ps(u.panLeft[k]), panR = _mm256_set1_ps(u.panRight[k]);
   const bool read1 = kMix != 0 || u.read1, read2 = kMix != 0 || u.read2;
-  __m128d phase = _mm_set_pd(u.phase2[k], u.phase1[k]);
-  alignas(32) double inc[2 * kWideBlock], pairs[2 * kWideBlock];
-  alignas(32) float window[kWideBlock], o1s[kWideBlock], o2s[kWideBlock], xs[kWideBlock];
+  alignas(32) float phase1s[kWideRun], phase2s[kWideRun], b1s[kWideRun], b2s[kWideRun], window[kWideRun];
+  alignas(32) int start1[kWideRun], start2[kWideRun];
+  {
+    const __m256d ratio = _mm256_set1_pd(double(u.ratio[k]));
+    const __m256d radiansPerHz = _mm256_set1_pd(u.radiansPerHz), invRate = _mm256_set1_pd(u.invRate);
+    const __m256d signBit = _mm256_set1_pd(-0.0);
+    __m128d phase = _mm_set_pd(u.phase2[k], u.phase1[k]);
+    alignas(32) double inc[2 * kWideBlock];
+    for (int j0 = 0; j0 < m; j0 += kWideBlock) {
+      // Increments (as (osc 1, osc 2) pairs) and table frequencies.
+      __m128 b1h[2], b2h[2];
+      for (int h = 0; h < 2; ++h) {
+        const int j = j0 + 4 * h;
+        const __m256d rf1 = _mm256_mul_pd(ratio, _mm256_loadu_pd(u.f1 + j));
+        const __m256d rf2 = _mm256_mul_pd(ratio, _mm256_loadu_pd(u.f2 + j));
+        const __m256d inc1 =
+            _mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(u.fm1 + j)), _mm256_mul_pd(rf1, radiansPerHz));
+        const __m256d inc2 =
+            _mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(u.fm2 + j)), _mm256_mul_pd(rf2, radiansPerHz));
+        b1h[h] = _mm256_cvtpd_ps(_mm256_andnot_pd(signBit, _mm256_mul_pd(rf1, invRate)));
+        b2h[h] = _mm256_cvtpd_ps(_mm256_andnot_pd(signBit, _mm256_mul_pd(rf2, invRate)));
+        const __m256d lo = _mm256_unpacklo_pd(inc1, inc2), hi = _mm256_unpackhi_pd(inc1, inc2);
+        _mm256_store_pd(inc + 8 * h, _mm256_permute2f128_pd(lo, hi, 0x20));
+        _mm256_store_pd(inc + 8 * h + 4, _mm256_permute2f128_pd(lo, hi, 0x31));
+      }
+      // The phase recursion: the phases read by each sample, then the step, sync and wrap.
+      // Without sync, the eight steps are first taken as plain additions; when no phase left
+      // [0, 2pi) on the way, no wrap was due and that is the exact sequence. Otherwise (about
+      // once per period) the block is stepped again with the wrap checked after each step.
+      __m128d pairs[kWideBlock + 1];  // kept in registers: the loops below unroll
+      bool exact = kSync;
+      if constexpr (!kSync) {
+        pairs[0] = phase;
+#pragma GCC unroll 8
+        for (int j = 0; j < kWideBlock; ++j) pairs[j + 1] = _mm_add_pd(pairs[j], _mm_load_pd(inc + 2 * j));
+        const __m256d toTurns = _mm256_set1_pd(0.15915494309189535), zero = _mm256_setzero_pd(),
+                      one = _mm256_set1_pd(1.0);
+        __m256d inRange = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+#pragma GCC unroll 4
+        for (int j = 1; j < kWideBlock + 1; j += 2) {
+          const __m256d turns = _mm256_mul_pd(_mm256_set_m128d(pairs[j + 1], pairs[j]), toTurns);
+          inRange = _mm256_and_pd(inRange, _mm256_and_pd(_mm256_cmp_pd(turns, zero, _CMP_GE_OQ),
+                                                         _mm256_cmp_pd(turns, one, _CMP_LT_OQ)));
+        }
+        if (_mm256_movemask_pd(inRange) == 15)
+          phase = pairs[kWideBlock];
+        else
+          exact = true;
+      }
+      if (exact) {
+#pragma GCC unroll 8
+        for (int j = 0; j < kWideBlock; ++j) {
+          pairs[j] = phase;
+          phase = _mm_add_pd(phase, _mm_load_pd(inc + 2 * j));
+          if constexpr (kSync) {
+            const double p1 = _mm_cvtsd_f64(phase), inc1 = inc[2 * j];
+            if ((inc1 < 0.0 && p1 < 0.0) || (inc1 >= 0.0 && p1 >= kTwoPi))
+              phase = _mm_unpacklo_pd(phase, _mm_setzero_pd());
+            window[j0 + j] = float((p1 - 3.141592653589793) / 3.141592653589793);
+          }
+          const __m128d turns = _mm_mul_pd(phase, _mm_set1_pd(0.15915494309189535));
+          const __m128d inRange =
+              _mm_and_pd(_mm_cmpge_pd(turns, _mm_setzero_pd()), _mm_cmplt_pd(turns, _mm_set1_pd(1.0)));
+          if (_mm_movemask_pd(inRange) != 3)
+            phase = _mm_set_pd(WrapPhase(_mm_cvtsd_f64(_mm_unpackhi_pd(phase, phase))),
+                               WrapPhase(_mm_cvtsd_f64(phase)));
+        }
+      }
+      __m256 p1, p2;
+      SplitPhases8(pairs, p1, p2);
+      _mm256_store_ps(phase1s + j0, p1);
+      _mm256_store_ps(phase2s + j0, p2);
+      const __m256 b1 = _mm256_set_m128(b1h[1], b1h[0]), b2 = _mm256_set_m128(b2h[1], b2h[0]);
+      _mm256_store_ps(b1s + j0, b1);
+      _mm256_store_ps(b2s + j0, b2);
+      if (read1) _mm256_store_si256(reinterpret_cast<__m256i*>(start1 + j0), NoteTables8(b1, u.aa, shift));
+      if (read2) _mm256_store_si256(reinterpret_cast<__m256i*>(start2 + j0), NoteTables8(b2, u.aa, shift));
+    }
+    _mm_storel_pd(u.phase1 + k, phase);
+    _mm_storeh_pd(u.phase2 + k, phase);
+  }
+
+  const __m256 panL = _mm256_set1_ps(u.panLeft[k]), panR = _mm256_set1_ps(u.panRight[k]);
+  alignas(32) float o1s[kWideBlock], o2s[kWideBlock], xs[kWideBlock];
   for (int j0 = 0; j0 < m; j0 += kWideBlock) {
-    // Increments (as (osc 1, osc 2) pairs) and table frequencies.
-    __m128 b1[2], b2[2];
-    for (int h = 0; h < 2; ++h) {
-      const int j = j0 + 4 * h;
-      const __m256d rf1 = _mm256_mul_pd(ratio, _mm256_loadu_pd(u.f1 + j));
-      const __m256d rf2 = _mm256_mul_pd(ratio, _mm256_loadu_pd(u.f2 + j));
-      const __m256d inc1 =
-          _mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(u.fm1 + j)), _mm256_mul_pd(rf1, radiansPerHz));
-      const __m256d inc2 =
-          _mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(u.fm2 + j)), _mm256_mul_pd(rf2, radiansPerHz));
-      b1[h] = _mm256_cvtpd_ps(_mm256_andnot_pd(signBit, _mm256_mul_pd(rf1, invRate)));
-      b2[h] = _mm256_cvtpd_ps(_mm256_andnot_pd(signBit, _mm256_mul_pd(rf2, invRate)));
-      const __m256d lo = _mm256_unpacklo_pd(inc1, inc2), hi = _mm256_unpackhi_pd(inc1, inc2);
-      _mm256_store_pd(inc + 8 * h, _mm256_permute2f128_pd(lo, hi, 0x20));
-      _mm256_store_pd(inc + 8 * h + 4, _mm256_permute2f128_pd(lo, hi, 0x31));
-    }
-    // The phase recursion: the phases read by each sample, then the step, sync and wrap.
-    for (int j = 0; j < kWideBlock; ++j) {
-      _mm_store_pd(pairs + 2 * j, phase);
-      phase = _mm_add_pd(phase, _mm_load_pd(inc + 2 * j));
-      if constexpr (kSync) {
-        const double p1 = _mm_cvtsd_f64(phase), inc1 = inc[2 * j];
-        if ((inc1 < 0.0 && p1 < 0.0) || (inc1 >= 0.0 && p1 >= kTwoPi))
-          phase = _mm_unpacklo_pd(phase, _mm_setzero_pd());
-        window[j] = float((p1 - 3.141592653589793) / 3.141592653589793);
-      }
-      const __m128d turns = _mm_mul_pd(phase, _mm_set1_pd(0.15915494309189535));
-      const __m128d inRange =
-          _mm_and_pd(_mm_cmpge_pd(turns, _mm_setzero_pd()), _mm_cmplt_pd(turns, _mm_set1_pd(1.0)));
-      if (_mm_movemask_pd(inRange) != 3) {
-        alignas(16) double v[2];
-        _mm_store_pd(v, phase);
-        phase = _mm_set_pd(WrapPhase(v[1]), WrapPhase(v[0]));
-      }
-    }
     // Table reads.
-    __m256 p1, p2;
-    SplitPhases8(pairs, p1, p2);
     __m256 o1 = _mm256_setzero_ps(), o2 = _mm256_setzero_ps();
     if (read1)
-      o1 = LookupSetTables8(u.tables1, shift, u.tableLength, u.toPosition, p1, _mm256_set_m128(b1[1], b1[0]),
-                            u.aa, u.offset);
+      o1 = ReadSetTables8(u.tables1, _mm256_load_si256(reinterpret_cast<const __m256i*>(start1 + j0)),
+                          u.tableLength, u.toPosition, _mm256_load_ps(phase1s + j0), _mm256_load_ps(b1s + j0),
+                          u.offset);
     if (read2)
-      o2 = LookupSetTables8(u.tables2, shift, u.tableLength, u.toPosition, p2, _mm256_set_m128(b2[1], b2[0]),
-                            u.aa, u.offset);
+      o2 = ReadSetTables8(u.tables2, _mm256_load_si256(reinterpret_cast<const __m256i*>(start2 + j0)),
+                          u.tableLength, u.toPosition, _mm256_load_ps(phase2s + j0), _mm256_load_ps(b2s + j0),
+                          u.offset);
     if constexpr (kSync) {
-      const __m256 x = _mm256_load_ps(window);
+      const __m256 x = _mm256_load_ps(window + j0);
       const __m256 x2 = _mm256_mul_ps(x, x);
       o2 = _mm256_mul_ps(
           o2, _mm256_max_ps(_mm256_setzero_ps(), _mm256_sub_ps(_mm256_set1_ps(1.0f), _mm256_mul_ps(x2, x2))));
@@ -710,15 +780,22 @@ __attribute__((target("avx2"))) void RenderEntryWide(const UnisonRun& run, int k
     _mm256_storeu_ps(left + j0, _mm256_add_ps(_mm256_loadu_ps(left + j0), _mm256_mul_ps(y, panL)));
     _mm256_storeu_ps(right + j0, _mm256_add_ps(_mm256_loadu_ps(right + j0), _mm256_mul_ps(y, panR)));
   }
-  _mm_storel_pd(u.phase1 + k, phase);
-  _mm_storeh_pd(u.phase2 + k, phase);
 }
 
 template <int kMix, int kType, bool kSync>
 void RenderUnisonWide(const UnisonRun& run, int m, float* left, float* right) noexcept {
   const int whole = m - m % kWideBlock;
-  if (whole > 0)
-    for (int k = 0; k < run.count; ++k) RenderEntryWide<kMix, kType, kSync>(run, k, whole, left, right);
+  for (int j0 = 0; j0 < whole; j0 += kWideRun) {
+    UnisonRun part = run;
+    part.f1 += j0;
+    part.f2 += j0;
+    part.fm1 += j0;
+    part.fm2 += j0;
+    part.follower += j0;
+    const int len = std::min(kWideRun, whole - j0);
+    for (int k = 0; k < run.count; ++k)
+      RenderEntryWide<kMix, kType, kSync>(part, k, len, left + j0, right + j0);
+  }
   if (whole < m) {
     UnisonRun tail = run;
     tail.f1 += whole;
