@@ -8,6 +8,23 @@
 
 namespace Qor::Synth::wide {
 
+// t[k] and t[k + 1] of each lane, for a table of `size` entries. Lanes that all read within
+// eight entries from lane 0's (a slow LFO, an envelope: neighbouring samples read neighbouring
+// entries) take two loads and a permute instead of the slower gathers; the values read are
+// the same.
+__attribute__((target("avx2"), always_inline)) inline void ReadPairs8(const float* t, int size, __m256i k,
+                                                                      __m256& t0, __m256& t1) noexcept {
+  const int k0 = _mm256_cvtsi256_si32(k);
+  const __m256i d = _mm256_sub_epi32(k, _mm256_set1_epi32(k0));
+  if (k0 >= 0 && k0 <= size - 9 && _mm256_testz_si256(d, _mm256_set1_epi32(~7))) {
+    t0 = _mm256_permutevar8x32_ps(_mm256_loadu_ps(t + k0), d);
+    t1 = _mm256_permutevar8x32_ps(_mm256_loadu_ps(t + k0 + 1), d);
+  } else {
+    t0 = _mm256_i32gather_ps(t, k, 4);
+    t1 = _mm256_i32gather_ps(t + 1, k, 4);
+  }
+}
+
 // SineLookup of each lane.
 __attribute__((target("avx2"), always_inline)) inline __m256 SineLookup8(__m256 x) noexcept {
   const __m256 low = _mm256_set1_ps(-1.0e18f), high = _mm256_set1_ps(1.0e18f);
@@ -25,8 +42,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256 SineLookup8(__m256 
   }
   const __m256i i = _mm256_cvttps_epi32(y);
   const __m256i k = _mm256_and_si256(i, _mm256_set1_epi32(kMathTableSize - 1));
-  const __m256 t0 = _mm256_i32gather_ps(detail::gSine, k, 4);
-  const __m256 t1 = _mm256_i32gather_ps(detail::gSine + 1, k, 4);
+  __m256 t0, t1;
+  ReadPairs8(detail::gSine, kMathTableSize + 2, k, t0, t1);
   const __m256 fraction = _mm256_sub_ps(y, _mm256_cvtepi32_ps(i));
   return _mm256_add_ps(t0, _mm256_mul_ps(_mm256_sub_ps(t1, t0), fraction));
 }
@@ -38,8 +55,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256 Exp2Lookup8(__m256 
   const __m256 c = _mm256_min_ps(_mm256_max_ps(x, low), high);
   const __m256 y = _mm256_mul_ps(_mm256_add_ps(c, high), _mm256_set1_ps(409.6f));
   const __m256i i = _mm256_cvttps_epi32(y);
-  const __m256 t0 = _mm256_i32gather_ps(detail::gExp2, i, 4);
-  const __m256 t1 = _mm256_i32gather_ps(detail::gExp2 + 1, i, 4);
+  __m256 t0, t1;
+  ReadPairs8(detail::gExp2, kMathTableSize + 2, i, t0, t1);
   const __m256 fraction = _mm256_sub_ps(y, _mm256_cvtepi32_ps(i));
   return _mm256_add_ps(t0, _mm256_mul_ps(_mm256_sub_ps(t1, t0), fraction));
 }

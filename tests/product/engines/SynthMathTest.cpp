@@ -138,6 +138,10 @@ TEST(SynthMath, RunLookupsEqualTheScalarLookupsBitForBit) {
                           -3.0e4f, 2.0e6f,   -2.0e6f,  3.0e9f,  -3.0e9f,    7.6e14f,     -7.6e14f,  1.0e15f,
                           1.0e30f, -1.0e30f, INFINITY, -INFINITY, NAN,      -NAN,        123.456f,  -77.7f};
   for (int i = 0; i < 997; ++i) x.push_back(float(i) * 0.0731f - 36.0f);
+  // Slow sweeps, whose neighbouring values read neighbouring entries, also across the ends of
+  // the tables and the sine's turn.
+  for (float start : {-0.05f, 1.0f, 6.27f, -6.3f, 9.97f, -10.02f})
+    for (int i = 0; i < 160; ++i) x.push_back(start + float(i) * 0.0004f);
   for (int offset : {0, 3}) {
     for (int n : {0, 1, 7, 8, 9, 31, int(x.size()) - offset}) {
       const float* in = x.data() + offset;
