@@ -306,6 +306,7 @@ struct UnisonRun {
   const SynthContent* content;
   const float* tables1;
   const float* tables2;
+  bool plain;  // LookupTable, else LookupTableInterpolated
   int tableLength;
   float toPosition;
   float aa;
@@ -535,32 +536,34 @@ void RenderUnisonPlainWide(const UnisonRun& run, int m, float* __restrict left,
 constexpr int kWideBlock = 8;
 constexpr int kWideRun = 64;
 
-// The first value of each lane's note table, as LookupSetTables finds the note: table
-// frequency b scaled to 44.1 kHz times the anti-aliasing factor c. The note table holds notes
-// in 0..127, so no note is out of range.
-__attribute__((target("avx2"), always_inline)) inline __m256i NoteTables8(__m256 b, float c,
-                                                                          int shift) noexcept {
+// FrequencyToNote of each lane's tone as the table readers find it: table frequency b scaled to
+// 44.1 kHz times the anti-aliasing factor c. The note table holds notes in 0..127, so no
+// note is out of range.
+__attribute__((target("avx2"), always_inline)) inline __m256 Notes8(__m256 b, float c) noexcept {
   __m256 hz = _mm256_mul_ps(_mm256_mul_ps(b, _mm256_set1_ps(44100.0f)), _mm256_set1_ps(c));
   hz = _mm256_and_ps(hz, _mm256_cmp_ps(hz, _mm256_setzero_ps(), _CMP_GT_OQ));  // also NaN
   hz = _mm256_min_ps(hz, _mm256_set1_ps(22049.0f));
-  const __m256 note = _mm256_i32gather_ps(detail::gNote, _mm256_cvttps_epi32(hz), 4);
-  return _mm256_sll_epi32(_mm256_cvttps_epi32(note), _mm_cvtsi32_si128(shift));
+  return _mm256_i32gather_ps(detail::gNote, _mm256_cvttps_epi32(hz), 4);
 }
 
-// The rest of LookupSetTables on eight lanes, from the note tables' starts: the same
-// operations per lane.
-__attribute__((target("avx2"), always_inline)) inline __m256 ReadSetTables8(const float* tables,
-                                                                            __m256i start, int n,
-                                                                            float phaseToPosition,
-                                                                            __m256 phase, __m256 b,
-                                                                            float offset) noexcept {
+// ReadTable's position on eight lanes: the first value's index i0 and the fraction r.
+__attribute__((target("avx2"), always_inline)) inline void TablePositions8(float phaseToPosition,
+                                                                           __m256 phase, float offset,
+                                                                           __m256i mask, __m256i& i0,
+                                                                           __m256& r) noexcept {
   __m256 q = _mm256_mul_ps(_mm256_set1_ps(phaseToPosition), _mm256_add_ps(phase, _mm256_set1_ps(offset)));
   q = _mm256_and_ps(q, _mm256_and_ps(_mm256_cmp_ps(q, _mm256_set1_ps(-2.0e9f), _CMP_GT_OQ),
                                      _mm256_cmp_ps(q, _mm256_set1_ps(2.0e9f), _CMP_LT_OQ)));
   const __m256i whole = _mm256_cvttps_epi32(q);
-  const __m256 r = _mm256_sub_ps(q, _mm256_cvtepi32_ps(whole));
-  const __m256i mask = _mm256_set1_epi32(n - 1);
-  const __m256i i0 = _mm256_and_si256(whole, mask);
+  r = _mm256_sub_ps(q, _mm256_cvtepi32_ps(whole));
+  i0 = _mm256_and_si256(whole, mask);
+}
+
+// ReadTable on eight lanes, each from the table starting at `start` (in values), at i0 and r
+// from TablePositions8: the same operations per lane.
+__attribute__((target("avx2"), always_inline)) inline __m256 ReadTable8(const float* tables, __m256i start,
+                                                                        __m256i i0, __m256 r,
+                                                                        __m256i mask) noexcept {
   const __m256i at = _mm256_add_epi32(start, i0);
   __m256 a, d;
   if (_mm256_testz_si256(_mm256_cmpeq_epi32(i0, mask), _mm256_set1_epi32(-1))) {
@@ -579,8 +582,33 @@ __attribute__((target("avx2"), always_inline)) inline __m256 ReadSetTables8(cons
     a = _mm256_i32gather_ps(tables, at, 4);
     d = _mm256_i32gather_ps(tables, _mm256_add_epi32(start, i1), 4);
   }
+  return _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(d, a), r));
+}
+
+// LookupSetTables (plain) or LookupTableInterpolated on eight lanes over the note tables of one
+// set, from the lanes' notes (Notes8), phases and table frequencies: the same operations per lane.
+__attribute__((target("avx2"), always_inline)) inline __m256 Lookup8(bool plain, const float* tables, int n,
+                                                                     int shift, float phaseToPosition,
+                                                                     __m256 note, __m256 phase, __m256 b,
+                                                                     float offset) noexcept {
+  const __m256i mask = _mm256_set1_epi32(n - 1);
+  const __m128i bits = _mm_cvtsi32_si128(shift);
+  __m256i i0;
+  __m256 r;
+  TablePositions8(phaseToPosition, phase, offset, mask, i0, r);
   const __m256 silent = _mm256_cmp_ps(b, _mm256_set1_ps(0.5f), _CMP_GT_OQ);
-  return _mm256_andnot_ps(silent, _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(d, a), r)));
+  const __m256i j0 = _mm256_cvttps_epi32(note);
+  if (plain) return _mm256_andnot_ps(silent, ReadTable8(tables, _mm256_sll_epi32(j0, bits), i0, r, mask));
+  const __m256 u = _mm256_sub_ps(note, _mm256_cvtepi32_ps(j0));
+  const __m256i j1 = _mm256_min_epi32(_mm256_add_epi32(j0, _mm256_set1_epi32(1)), _mm256_set1_epi32(127));
+  const __m256 a0 = ReadTable8(tables, _mm256_sll_epi32(j0, bits), i0, r, mask);
+  const __m256 a1 = ReadTable8(tables, _mm256_sll_epi32(j1, bits), i0, r, mask);
+  const __m256 fade = _mm256_sub_ps(
+      _mm256_set1_ps(1.0f), _mm256_mul_ps(_mm256_sub_ps(b, _mm256_set1_ps(0.49f)), _mm256_set1_ps(100.0f)));
+  const __m256 g =
+      _mm256_blendv_ps(_mm256_set1_ps(1.0f), fade, _mm256_cmp_ps(b, _mm256_set1_ps(0.49f), _CMP_GT_OQ));
+  return _mm256_andnot_ps(silent,
+                          _mm256_mul_ps(g, _mm256_add_ps(a0, _mm256_mul_ps(_mm256_sub_ps(a1, a0), u))));
 }
 
 // x > 1 ? 2 - 1/x : (x < -1 ? -2 - 1/x : x), per lane.
@@ -616,7 +644,7 @@ __attribute__((target("avx2"))) void RenderEntryWide(const UnisonRun& run, int k
   const int shift = __builtin_ctz(unsigned(u.tableLength));
   const bool read1 = kMix != 0 || u.read1, read2 = kMix != 0 || u.read2;
   alignas(32) float phase1s[kWideRun], phase2s[kWideRun], b1s[kWideRun], b2s[kWideRun], window[kWideRun];
-  alignas(32) int start1[kWideRun], start2[kWideRun];
+  alignas(32) float note1s[kWideRun], note2s[kWideRun];
   {
     const __m256d ratio = _mm256_set1_pd(double(u.ratio[k]));
     const __m256d radiansPerHz = _mm256_set1_pd(u.radiansPerHz), invRate = _mm256_set1_pd(u.invRate);
@@ -690,8 +718,8 @@ __attribute__((target("avx2"))) void RenderEntryWide(const UnisonRun& run, int k
       const __m256 b1 = _mm256_set_m128(b1h[1], b1h[0]), b2 = _mm256_set_m128(b2h[1], b2h[0]);
       _mm256_store_ps(b1s + j0, b1);
       _mm256_store_ps(b2s + j0, b2);
-      if (read1) _mm256_store_si256(reinterpret_cast<__m256i*>(start1 + j0), NoteTables8(b1, u.aa, shift));
-      if (read2) _mm256_store_si256(reinterpret_cast<__m256i*>(start2 + j0), NoteTables8(b2, u.aa, shift));
+      if (read1) _mm256_store_ps(note1s + j0, Notes8(b1, u.aa));
+      if (read2) _mm256_store_ps(note2s + j0, Notes8(b2, u.aa));
     }
     _mm_storel_pd(u.phase1 + k, phase);
     _mm_storeh_pd(u.phase2 + k, phase);
@@ -703,13 +731,11 @@ __attribute__((target("avx2"))) void RenderEntryWide(const UnisonRun& run, int k
     // Table reads.
     __m256 o1 = _mm256_setzero_ps(), o2 = _mm256_setzero_ps();
     if (read1)
-      o1 = ReadSetTables8(u.tables1, _mm256_load_si256(reinterpret_cast<const __m256i*>(start1 + j0)),
-                          u.tableLength, u.toPosition, _mm256_load_ps(phase1s + j0), _mm256_load_ps(b1s + j0),
-                          u.offset);
+      o1 = Lookup8(u.plain, u.tables1, u.tableLength, shift, u.toPosition, _mm256_load_ps(note1s + j0),
+                   _mm256_load_ps(phase1s + j0), _mm256_load_ps(b1s + j0), u.offset);
     if (read2)
-      o2 = ReadSetTables8(u.tables2, _mm256_load_si256(reinterpret_cast<const __m256i*>(start2 + j0)),
-                          u.tableLength, u.toPosition, _mm256_load_ps(phase2s + j0), _mm256_load_ps(b2s + j0),
-                          u.offset);
+      o2 = Lookup8(u.plain, u.tables2, u.tableLength, shift, u.toPosition, _mm256_load_ps(note2s + j0),
+                   _mm256_load_ps(phase2s + j0), _mm256_load_ps(b2s + j0), u.offset);
     if constexpr (kSync) {
       const __m256 x = _mm256_load_ps(window + j0);
       const __m256 x2 = _mm256_mul_ps(x, x);
@@ -803,7 +829,10 @@ void RenderUnisonWide(const UnisonRun& run, int m, float* left, float* right) no
     tail.fm1 += whole;
     tail.fm2 += whole;
     tail.follower += whole;
-    RenderUnisonFrom<kMix, kType, true>(tail, m - whole, left + whole, right + whole, 0);
+    if (run.plain)
+      RenderUnisonFrom<kMix, kType, true>(tail, m - whole, left + whole, right + whole, 0);
+    else
+      RenderUnisonFrom<kMix, kType, false>(tail, m - whole, left + whole, right + whole, 0);
   }
 }
 
@@ -841,7 +870,7 @@ const bool gWideUnison = ProcessorHasAvx2();
 
 UnisonRenderer PickUnisonRenderer(int mix, int type, bool plain, bool sync, bool tables, int count) {
   constexpr auto types = std::make_index_sequence<8>();
-  if (gWideUnison && plain && tables) {
+  if (gWideUnison && tables) {
     if (mix == 0) return PickWideType<0>(type, sync, types);
     if (mix == 1) return PickWideType<1>(type, sync, types);
     return PickWideType<2>(type, sync, types);
@@ -1337,6 +1366,7 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
     unison.content = content_;
     unison.tables1 = tables1;
     unison.tables2 = tables2;
+    unison.plain = plain;
     unison.tableLength = tableLength;
     unison.toPosition = toPosition;
     unison.aa = aa;
