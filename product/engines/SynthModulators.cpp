@@ -124,7 +124,15 @@ void VoiceLfo::Trace(float* phase, float* fade, int n) noexcept {
   double ph = phase_;
   const double increment = increment_;
   float f = fade_;
-  if (!(f < 1.0f)) {
+  if (!(f < 1.0f) && ph >= 0.0 && increment >= 0.0 && ph + double(n) * increment < 6.0) {
+    // Faded in and not reaching a turn within the run (the bound leaves a wide margin below
+    // 2pi for the rounding of the sums): WrapPhase returns every phase as it is.
+    for (int j = 0; j < n; ++j) {
+      phase[j] = float(ph);
+      ph += increment;
+    }
+    Fill(fade, f, n);
+  } else if (!(f < 1.0f)) {
     // Faded in: only the phase moves.
     for (int j = 0; j < n; ++j) {
       phase[j] = float(ph);

@@ -315,8 +315,9 @@ TEST(SynthModulators, EvaluationDoesNotAllocate) {
 }
 
 TEST(SynthModulators, RunsEqualSampleBySampleEvaluation) {
-  // Every source in every slot, with fades, envelopes crossing their stages, followers reading
-  // past the tracks and FM under a gliding frequency, over run lengths that leave ragged tails.
+  // Every source in every slot, with fades, LFOs turning, envelopes crossing their stages,
+  // followers reading past the tracks and FM under a gliding frequency, over run lengths that
+  // leave ragged tails.
   Fixture f;
   std::vector<float> input(512);
   SynthRandom random(7);
@@ -330,7 +331,9 @@ TEST(SynthModulators, RunsEqualSampleBySampleEvaluation) {
   const int lengths[] = {1, 7, 8, 13, 64, 3, 32, 64, 64, 9, 64, 64, 64, 16, 64, 64};
   for (int arrangement = 0; arrangement < 8; ++arrangement) {
     for (int s = 0; s < 4; ++s) {
-      f.parSet.slots[s] = {(arrangement + s) % 8, 150.0f * float(s + 1), 3.0f + float(s)};
+      // LFO rates that turn a few times over the runs, one of them backwards.
+      const float rate = (s == 3 ? -97.0f : 97.0f) * float(s + 1);
+      f.parSet.slots[s] = {(arrangement + s) % 8, 150.0f * float(s + 1), rate};
       f.parSet.slotTimes[s] = {1.0f + float(s), 5.0f + float(s)};
       f.parSet.adShape[s] = (arrangement + s) % 2;
     }
