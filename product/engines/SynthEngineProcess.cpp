@@ -74,6 +74,10 @@ void SynthEngine::ProcessPart(float* const* inputs, float* const* outputs, int b
 
   // 9. Noise shaping of the carrier, then the output gain.
   const float shaping = parSet_->noiseShaping;
+  // A gain at rest would step to its own value every sample: the block then skips the steps
+  // (a division each, in a chain).
+  const bool gainSteady =
+      gainStarted_ && float((gainK_ * double(gain_) + double(gainTarget_)) / (1.0 + gainK_)) == gain_;
   for (int j = 0; j < n; ++j) {
     out2[j] = shaper_[0].Process(out2[j], shaping);
     if (out3) out3[j] = shaper_[1].Process(out3[j], shaping);
@@ -83,6 +87,7 @@ void SynthEngine::ProcessPart(float* const* inputs, float* const* outputs, int b
     out2[j] *= g;
     if (out3) out3[j] *= g;
     if (out4) out4[j] = (scratch[j] + out4[j]) * g;
+    if (gainSteady) continue;
     if (!gainStarted_) {
       gainStarted_ = true;
       gain_ = gainTarget_;
