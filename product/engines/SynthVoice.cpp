@@ -525,10 +525,10 @@ void RenderUnisonPlainWide(const UnisonRun& run, int m, float* __restrict left,
 
 // ---- AVX2: one entry at a time over the run, eight samples at a time ----
 //
-// For plain tables, each unison entry goes through the run in blocks of eight samples: first
-// the increments and table frequencies (vectors), then the phase recursion (a short serial
-// chain over the two phases as a pair), then the table reads, mix, shaper and pan (vectors,
-// with the state-keeping pieces as scalar loops in between). Every lane does the operations
+// Each unison entry goes through the run in blocks of eight samples: first the increments and
+// table frequencies (vectors), then the phase recursion (a short serial chain over the two
+// phases as a pair), then the table reads, mix, shaper and pan (vectors, with the
+// state-keeping pieces as scalar loops in between). Every lane does the operations
 // RenderUnisonFrom does for its sample, in the same order, and entries are added into the sums
 // in entry order, so the result is the same to the bit. Samples past the last whole block go
 // through RenderUnisonFrom.
