@@ -2,6 +2,8 @@
 
 #include <immintrin.h>
 
+#include <cstdint>
+
 #include "product/dsp/CpuFeatures.h"
 
 namespace Qor::Synth {
@@ -79,6 +81,23 @@ WIDE QuadRow RowOf(const BiquadCoefficients& lo, const BiquadCoefficients& hi) n
 WIDE QuadRow RowOf(const BiquadCoefficients& c) noexcept {
   return {_mm256_set1_pd(c.b0), _mm256_set1_pd(c.b1), _mm256_set1_pd(c.b2), _mm256_set1_pd(c.a1),
           _mm256_set1_pd(c.a2)};
+}
+
+// StepPair after damping the resonant history when asked.
+WIDE __m128d StepPairDamped(__m128d x, Pair& h, const BiquadCoefficients& c, bool damped, __m128d d) noexcept {
+  if (damped) {
+    h.y1 = _mm_mul_pd(h.y1, d);
+    h.y2 = _mm_mul_pd(h.y2, d);
+  }
+  return StepPair(x, h, c);
+}
+
+// Damps the resonant history of the lanes whose sample is marked: lanes 0-1 by lo, 2-3 by hi.
+WIDE void DampQuad(Quad& h, bool lo, bool hi, __m256d d) noexcept {
+  const __m256d mask = _mm256_castsi256_pd(
+      _mm256_setr_epi64x(-std::int64_t(lo), -std::int64_t(lo), -std::int64_t(hi), -std::int64_t(hi)));
+  h.y1 = _mm256_blendv_pd(h.y1, _mm256_mul_pd(h.y1, d), mask);
+  h.y2 = _mm256_blendv_pd(h.y2, _mm256_mul_pd(h.y2, d), mask);
 }
 
 WIDE __m128d High(__m256d v) noexcept { return _mm256_extractf128_pd(v, 1); }
@@ -173,6 +192,84 @@ __attribute__((target("avx"))) void FilterFourStagesWide(double (*signal)[2], in
   SavePair(h1, history[1]);
   SavePair(h2, history[2]);
   SavePair(h3, history[3]);
+}
+
+__attribute__((target("avx"))) int FilterFourStagesGlideWide(float* left, float* right, const float* cutoff, int len,
+                                                              double (*history)[4][2], FilterGlide& state,
+                                                              BiquadCoefficients* rows, double damp) noexcept {
+  FilterGlide glide = state;  // a local copy stays in registers
+  unsigned char rowOf[64];
+  bool damped[64];
+  float gain[64];
+  int rowCount = 1;
+  auto glideAt = [&](int i) __attribute__((always_inline)) {
+    damped[i] = glide.Step(glide.Limit(cutoff[i]), rows, rowCount, gain[i]);
+    rowOf[i] = static_cast<unsigned char>(rowCount - 1);
+  };
+  auto input = [&](int i) __attribute__((always_inline)) { return _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(left + i), _mm_load_ss(right + i))); };
+  auto output = [&](int i, __m128d y) __attribute__((always_inline)) {
+    left[i] = float(_mm_cvtsd_f64(y)) * gain[i];
+    right[i] = float(_mm_cvtsd_f64(_mm_unpackhi_pd(y, y))) * gain[i];
+  };
+  auto row = [&](int i) __attribute__((always_inline)) -> const BiquadCoefficients& { return rows[rowOf[i]]; };
+  const __m128d d2 = _mm_set1_pd(damp);
+  const __m256d d4 = _mm256_set1_pd(damp);
+  Pair h0 = LoadPair(history[0]), h1 = LoadPair(history[1]), h2 = LoadPair(history[2]),
+       h3 = LoadPair(history[3]);
+  // Filling the wavefront: stage 0 on samples 0-2, stage 1 on 0-1, stage 2 on 0.
+  glideAt(0);
+  glideAt(1);
+  glideAt(2);
+  const __m128d s00 = StepPairDamped(input(0), h0, row(0), damped[0], d2);
+  const __m128d s01 = StepPairDamped(input(1), h0, row(1), damped[1], d2);
+  const __m128d s10 = StepPairDamped(s00, h1, row(0), damped[0], d2);
+  const __m128d s02 = StepPairDamped(input(2), h0, row(2), damped[2], d2);
+  const __m128d s11 = StepPairDamped(s01, h1, row(1), damped[1], d2);
+  const __m128d s20 = StepPairDamped(s10, h2, row(0), damped[0], d2);
+  // a: stage 0 on sample i and stage 1 on i - 1; b: stage 2 on i - 2 and stage 3 on i - 3.
+  Quad a = Join(h0, h1), b = Join(h2, h3);
+  __m256d previousA = _mm256_set_m128d(s11, s02);
+  __m256d previousB = _mm256_castpd128_pd256(s20);
+  QuadRow uniform = RowOf(row(2));
+  int uniformRow = rowOf[2];
+  for (int i = 3; i < len; ++i) {
+    glideAt(i);
+    const __m256d xa = _mm256_insertf128_pd(_mm256_castpd128_pd256(input(i)), Low(previousA), 1);
+    const __m256d xb = _mm256_permute2f128_pd(previousA, previousB, 0x21);
+    if (damped[i] | damped[i - 1] | damped[i - 2] | damped[i - 3]) {
+      DampQuad(a, damped[i], damped[i - 1], d4);
+      DampQuad(b, damped[i - 2], damped[i - 3], d4);
+    }
+    // Rows only move forward, so equal ends mean one row for all four lanes.
+    if (rowOf[i] == rowOf[i - 3]) {
+      if (rowOf[i] != uniformRow) {
+        uniformRow = rowOf[i];
+        uniform = RowOf(rows[uniformRow]);
+      }
+      previousA = StepQuad(xa, a, uniform);
+      previousB = StepQuad(xb, b, uniform);
+    } else {
+      previousA = StepQuad(xa, a, RowOf(row(i), row(i - 1)));
+      previousB = StepQuad(xb, b, RowOf(row(i - 2), row(i - 3)));
+    }
+    output(i - 3, High(previousB));
+  }
+  Split(a, h0, h1);
+  Split(b, h2, h3);
+  // Emptying it: stage 1 on the last sample, stage 2 on the last two, stage 3 on the last three.
+  const int n = len;
+  const __m128d s1Last = StepPairDamped(Low(previousA), h1, row(n - 1), damped[n - 1], d2);
+  const __m128d s2Before = StepPairDamped(High(previousA), h2, row(n - 2), damped[n - 2], d2);
+  const __m128d s2Last = StepPairDamped(s1Last, h2, row(n - 1), damped[n - 1], d2);
+  output(n - 3, StepPairDamped(Low(previousB), h3, row(n - 3), damped[n - 3], d2));
+  output(n - 2, StepPairDamped(s2Before, h3, row(n - 2), damped[n - 2], d2));
+  output(n - 1, StepPairDamped(s2Last, h3, row(n - 1), damped[n - 1], d2));
+  SavePair(h0, history[0]);
+  SavePair(h1, history[1]);
+  SavePair(h2, history[2]);
+  SavePair(h3, history[3]);
+  state = glide;
+  return rowCount;
 }
 
 }  // namespace Qor::Synth

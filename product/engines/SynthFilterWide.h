@@ -19,4 +19,12 @@ void FilterTwoStagesWide(double (*signal)[2], int len, double (*history)[4][2], 
 void FilterFourStagesWide(double (*signal)[2], int len, double (*history)[4][2],
                           const BiquadCoefficients* rows, const unsigned char* rowOf) noexcept;
 
+// Four stages fed straight from the voice's float pair, with the glide stepped in the same
+// pass: cutoff[i] drives glide for sample i, the stages filter left/right in place, and each
+// output is scaled by its sample's compensation gain. rows[0] holds the coefficients in use;
+// returns the row count (the last row is the one in use after the run). Samples the glide
+// marks are damped by damp before filtering. len from 3 to 64.
+int FilterFourStagesGlideWide(float* left, float* right, const float* cutoff, int len, double (*history)[4][2],
+                              FilterGlide& glide, BiquadCoefficients* rows, double damp) noexcept;
+
 }  // namespace Qor::Synth

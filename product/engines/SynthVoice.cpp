@@ -883,6 +883,47 @@ UnisonRenderer PickUnisonRenderer(int mix, int type, bool plain, bool sync, bool
 
 }  // namespace
 
+FilterGlide FilterChain::BeginGlide() const noexcept {
+  const FilterStage& c = stage_[0];
+  FilterGlide g;
+  g.top = rate_ * 0.5f - 10.0f;
+  g.targetQ = c.targetQ_;
+  g.k = c.k_;
+  g.factor = c.factor_;
+  g.radiansPerHz = c.radiansPerHz_;
+  g.limit = c.counterLimit_;
+  g.chainK = k_;
+  g.chainFactor = factor_;
+  g.compensationTarget = compensationTarget_;
+  g.target = c.targetCutoff_;
+  g.current = c.currentCutoff_;
+  g.currentQ = c.currentQ_;
+  g.coefficientCutoff = c.coefficientCutoff_;
+  g.coefficientQ = c.coefficientQ_;
+  g.settled = c.settled_;
+  g.counter = c.counter_;
+  g.compensation = compensation_;
+  return g;
+}
+
+void FilterChain::EndGlide(const FilterGlide& g, const BiquadCoefficients& now, float lastCutoff) noexcept {
+  FilterStage& c = stage_[0];
+  lastCutoff_ = lastCutoff;
+  c.targetCutoff_ = g.target;
+  c.currentCutoff_ = g.current;
+  c.currentQ_ = g.currentQ;
+  c.coefficientCutoff_ = g.coefficientCutoff;
+  c.coefficientQ_ = g.coefficientQ;
+  c.settled_ = g.settled;
+  c.counter_ = g.counter;
+  c.b0_ = now.b0;
+  c.b1_ = now.b1;
+  c.b2_ = now.b2;
+  c.a1_ = now.a1;
+  c.a2_ = now.a2;
+  compensation_ = g.compensation;
+}
+
 template <int kStages>
 __attribute__((flatten)) void FilterChain::ProcessStereoSynced(float* left, float* right, const float* cutoff,
                                                                int m, float q, float term,
@@ -904,79 +945,28 @@ __attribute__((flatten)) void FilterChain::ProcessStereoSynced(float* left, floa
     int rowCount = 1;
     rows[0] = {c.b0_, c.b1_, c.b2_, c.a1_, c.a2_};
     bool anyDamped = false;
-    for (int i = 0; i < len; ++i) {
-      signal[i][0] = double(left[i0 + i]);
-      signal[i][1] = double(right[i0 + i]);
-    }
     if (onlyCutoff) {
       // SetTargets and the first stage's Advance per sample, on locals. A raw cutoff equal to
       // the last one has the same limited value, so comparing limited values is enough.
-      const float top = rate_ * 0.5f - 10.0f;
-      float limitedRun[kMax];
-      for (int i = 0; i < len; ++i) {
-        float limited = cutoff[i0 + i];
-        if (!(limited <= top)) limited = top;  // also NaN
-        if (limited < 10.0f) limited = 10.0f;
-        limitedRun[i] = limited;
+      FilterGlide glide = BeginGlide();
+      if (kStages == 4 && len >= 3 && FilterWideAvailable()) {
+        // Glide and stages in one pass, their recursions side by side.
+        rowCount = FilterFourStagesGlideWide(left + i0, right + i0, cutoff + i0, len, stereo_, glide, rows,
+                                             double(c.damp_));
+        EndGlide(glide, rows[rowCount - 1], cutoff[i0 + len - 1]);
+        continue;
       }
-      const float targetQ = c.targetQ_;
-      const float k = c.k_, factor = c.factor_, radiansPerHz = c.radiansPerHz_;
-      const int limit = c.counterLimit_;
-      float target = c.targetCutoff_, current = c.currentCutoff_, currentQ = c.currentQ_;
-      float coefficientCutoff = c.coefficientCutoff_, coefficientQ = c.coefficientQ_;
-      bool settled = c.settled_;
-      int counter = c.counter_;
-      const float chainK = k_, chainFactor = factor_, compensationTarget = compensationTarget_;
-      float compensation = compensation_;
+      float limitedRun[kMax];
+      for (int i = 0; i < len; ++i) limitedRun[i] = glide.Limit(cutoff[i0 + i]);
       for (int i = 0; i < len; ++i) {
         const float limited = limitedRun[i];
-        if (limited != target) {
-          settled = false;
-          target = limited;
-          for (int s = kStages; s < 4; ++s) stage_[s].SetTargets(limited, targetQ);
-        }
-        bool damp = false;
-        if (!settled) {
-          damp = std::fabs(current - target) > 10.0f && target < 50.0f;
-          current = (k * current + target) * factor;
-          currentQ = (k * currentQ + targetQ) * factor;
-          if (std::fabs(current - target) <= 1e-6f * std::fabs(target) &&
-              std::fabs(currentQ - targetQ) <= 1e-6f * std::fabs(targetQ)) {
-            current = target;
-            currentQ = targetQ;
-            settled = true;
-          }
-        }
-        if (counter == 0 && (current != coefficientCutoff || currentQ != coefficientQ)) {
-          coefficientCutoff = current;
-          coefficientQ = currentQ;
-          rows[rowCount++] = LowPassCoefficients(current, currentQ, radiansPerHz);
-        }
-        if (counter > limit)
-          counter = 0;
-        else
-          ++counter;
+        if (limited != glide.target)
+          for (int s = kStages; s < 4; ++s) stage_[s].SetTargets(limited, glide.targetQ);
+        damped[i] = glide.Step(limited, rows, rowCount, gain[i]);
         rowOf[i] = static_cast<unsigned char>(rowCount - 1);
-        damped[i] = damp;
-        anyDamped |= damp;
-        compensation = (compensation * chainK + compensationTarget) * chainFactor;
-        gain[i] = compensation;
+        anyDamped |= damped[i];
       }
-      lastCutoff_ = cutoff[i0 + len - 1];
-      c.targetCutoff_ = target;
-      c.currentCutoff_ = current;
-      c.currentQ_ = currentQ;
-      c.coefficientCutoff_ = coefficientCutoff;
-      c.coefficientQ_ = coefficientQ;
-      c.settled_ = settled;
-      c.counter_ = counter;
-      const BiquadCoefficients& now = rows[rowCount - 1];
-      c.b0_ = now.b0;
-      c.b1_ = now.b1;
-      c.b2_ = now.b2;
-      c.a1_ = now.a1;
-      c.a2_ = now.a2;
-      compensation_ = compensation;
+      EndGlide(glide, rows[rowCount - 1], cutoff[i0 + len - 1]);
     } else {
       for (int i = 0; i < len; ++i) {
         SetTargets(cutoff[i0 + i], q, term, stages);
@@ -990,6 +980,10 @@ __attribute__((flatten)) void FilterChain::ProcessStereoSynced(float* left, floa
         compensation_ = (compensation_ * k_ + compensationTarget_) * factor_;
         gain[i] = compensation_;
       }
+    }
+    for (int i = 0; i < len; ++i) {
+      signal[i][0] = double(left[i0 + i]);
+      signal[i][1] = double(right[i0 + i]);
     }
     if (!anyDamped && kStages == 4 && len >= 3 && FilterWideAvailable()) {
       FilterFourStagesWide(signal, len, stereo_, rows, rowOf);

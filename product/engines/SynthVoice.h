@@ -27,6 +27,62 @@ struct BiquadCoefficients {
 // RBJ low-pass at cutoff (Hz) and q, with radiansPerHz = 2 pi / rate.
 BiquadCoefficients LowPassCoefficients(float cutoff, float q, float radiansPerHz) noexcept;
 
+// The per-sample glide of a filter chain whose stages glide as one, with only the cutoff
+// moving: the first stage's smoothing and the chain's compensation gain, held in locals.
+struct FilterGlide {
+  // Fixed over a run.
+  float top, targetQ, k, factor, radiansPerHz;
+  int limit;
+  float chainK, chainFactor, compensationTarget;
+  // Stepped.
+  float target, current, currentQ, coefficientCutoff, coefficientQ;
+  bool settled;
+  int counter;
+  float compensation;
+
+  // The chain's limits on a cutoff: 10 Hz up to top; NaN goes to top.
+  __attribute__((always_inline)) float Limit(float cutoff) const noexcept {
+    if (!(cutoff <= top)) cutoff = top;
+    if (cutoff < 10.0f) cutoff = 10.0f;
+    return cutoff;
+  }
+  // One sample at a limited cutoff. Returns true when the resonant history is to be damped
+  // before filtering; new coefficients go to rows[rowCount++]; gain is the sample's
+  // compensation gain.
+  __attribute__((always_inline)) bool Step(float limited, BiquadCoefficients* rows, int& rowCount,
+                                           float& gain) noexcept {
+    if (limited != target) {
+      settled = false;
+      target = limited;
+    }
+    bool damp = false;
+    if (!settled) {
+      // A large fall toward a very low cutoff lets the resonant state bleed off first.
+      damp = std::fabs(current - target) > 10.0f && target < 50.0f;
+      current = (k * current + target) * factor;
+      currentQ = (k * currentQ + targetQ) * factor;
+      if (std::fabs(current - target) <= 1e-6f * std::fabs(target) &&
+          std::fabs(currentQ - targetQ) <= 1e-6f * std::fabs(targetQ)) {
+        current = target;
+        currentQ = targetQ;
+        settled = true;
+      }
+    }
+    if (counter == 0 && (current != coefficientCutoff || currentQ != coefficientQ)) {
+      coefficientCutoff = current;
+      coefficientQ = currentQ;
+      rows[rowCount++] = LowPassCoefficients(current, currentQ, radiansPerHz);
+    }
+    if (counter > limit)
+      counter = 0;
+    else
+      ++counter;
+    compensation = (compensation * chainK + compensationTarget) * chainFactor;
+    gain = compensation;
+    return damp;
+  }
+};
+
 // Smoothed RBJ biquad (low-pass in the voice). Cutoff and Q glide toward their targets with a
 // one-pole of 100*r; the coefficients follow about every 32*r samples. The stage filters its own
 // history and, in a stereo chain, a second channel's with the same coefficients.
@@ -123,6 +179,10 @@ class FilterChain {
   template <int kStages>
   void ProcessStereoSynced(float* left, float* right, const float* cutoff, int m, float q, float term,
                            int stages) noexcept;
+  // The glide state of the first stage and the chain for a run with only the cutoff moving,
+  // and its return.
+  FilterGlide BeginGlide() const noexcept;
+  void EndGlide(const FilterGlide& glide, const BiquadCoefficients& now, float lastCutoff) noexcept;
   // The signal part of ProcessStereoSynced on the stereo history, two-lane steps; sample i
   // uses rows[rowOf[i]] and, where damped[i], damps the resonant history first.
   template <int kStages>

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -85,5 +86,42 @@ TEST(SynthFilterWide, KernelsEqualStageByStageFiltering) {
         ASSERT_EQ(0, std::memcmp(historyWide, historyExpected, sizeof(historyWide)));
       }
     }
+  }
+}
+
+// A chain fed runs of every length from 1 to 40 gives exactly what a chain stepped sample by
+// sample gives: the cutoff swept, dropped below 50 Hz (damping), jumped back, with the stage
+// count and Q changed between runs.
+TEST(SynthFilterWide, ChainRunsEqualSampleBySample) {
+  const double rate = 48000.0;
+  FilterChain runs(rate), samples(rate);
+  Lcg random;
+  std::vector<float> left(64), right(64), cutoff(64);
+  int n = 0;
+  int length = 1;
+  for (int block = 0; block < 400; ++block, length = length % 40 + 1) {
+    const int stages = block < 150 ? 4 : (block < 200 ? 2 : (block < 250 ? 3 : (block < 300 ? 1 : 4)));
+    const float q = block < 320 ? 3.0f : 0.8f;
+    for (int i = 0; i < length; ++i, ++n) {
+      float c = 1500.0f * (1.0f + 0.8f * std::sin(0.003f * float(n)));
+      if (n % 3000 > 2200) c = 20.0f;   // a fall far down: the resonant history is damped
+      if (n % 3000 > 2800) c = 9000.0f; // and a jump back up
+      cutoff[std::size_t(i)] = c;
+      left[std::size_t(i)] = float(random.Next());
+      right[std::size_t(i)] = float(random.Next());
+    }
+    std::vector<float> l = left, r = right;
+    runs.ProcessStereoRun(l.data(), r.data(), cutoff.data(), length, q, 0.1f, stages);
+    for (int i = 0; i < length; ++i) {
+      float a = left[std::size_t(i)], b = right[std::size_t(i)];
+      samples.SetTargets(cutoff[std::size_t(i)], q, 0.1f, stages);
+      samples.ProcessStereo(a, b);
+      ASSERT_EQ(a, l[std::size_t(i)]) << "block " << block << " sample " << i;
+      ASSERT_EQ(b, r[std::size_t(i)]) << "block " << block << " sample " << i;
+    }
+  }
+  for (int s = 0; s < 4; ++s) {
+    EXPECT_EQ(runs.Stage(s).CurrentCutoff(), samples.Stage(s).CurrentCutoff());
+    EXPECT_EQ(runs.Stage(s).CurrentQ(), samples.Stage(s).CurrentQ());
   }
 }
