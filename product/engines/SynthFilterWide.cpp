@@ -103,6 +103,72 @@ WIDE void DampQuad(Quad& h, bool lo, bool hi, __m256d d) noexcept {
 WIDE __m128d High(__m256d v) noexcept { return _mm256_extractf128_pd(v, 1); }
 WIDE __m128d Low(__m256d v) noexcept { return _mm256_castpd256_pd128(v); }
 
+// Four stages as a wavefront in two registers: a holds stage 0 on sample i beside stage 2 on
+// i - 2, b stage 1 on i - 1 beside stage 3 on i - 3. Each register's input is the other's
+// previous result, so no lane waits on a shuffle of its own last result. io supplies
+// Prepare(i) (which fills rowOf[i], damped[i] and may add rows), Input(i) and Output(i, y).
+// len >= 3.
+template <class Io>
+WIDE void FourStages(Io& io, int len, double (*history)[4][2], const BiquadCoefficients* rows,
+                     const unsigned char* rowOf, const bool* damped, double damp) noexcept {
+  auto row = [&](int i) __attribute__((always_inline)) -> const BiquadCoefficients& { return rows[rowOf[i]]; };
+  const __m128d d2 = _mm_set1_pd(damp);
+  const __m256d d4 = _mm256_set1_pd(damp);
+  Pair h0 = LoadPair(history[0]), h1 = LoadPair(history[1]), h2 = LoadPair(history[2]),
+       h3 = LoadPair(history[3]);
+  // Filling the wavefront: stage 0 on samples 0-2, stage 1 on 0-1, stage 2 on 0.
+  io.Prepare(0);
+  io.Prepare(1);
+  io.Prepare(2);
+  const __m128d s00 = StepPairDamped(io.Input(0), h0, row(0), damped[0], d2);
+  const __m128d s01 = StepPairDamped(io.Input(1), h0, row(1), damped[1], d2);
+  const __m128d s10 = StepPairDamped(s00, h1, row(0), damped[0], d2);
+  const __m128d s02 = StepPairDamped(io.Input(2), h0, row(2), damped[2], d2);
+  const __m128d s11 = StepPairDamped(s01, h1, row(1), damped[1], d2);
+  const __m128d s20 = StepPairDamped(s10, h2, row(0), damped[0], d2);
+  Quad a = Join(h0, h2), b = Join(h1, h3);
+  __m256d previousA = _mm256_set_m128d(s20, s02);
+  __m256d previousB = _mm256_castpd128_pd256(s11);
+  QuadRow uniform = RowOf(row(2));
+  int uniformRow = rowOf[2];
+  for (int i = 3; i < len; ++i) {
+    io.Prepare(i);
+    const __m256d xa = _mm256_insertf128_pd(_mm256_castpd128_pd256(io.Input(i)), Low(previousB), 1);
+    const __m256d xb = previousA;
+    if (damped[i] | damped[i - 1] | damped[i - 2] | damped[i - 3]) {
+      DampQuad(a, damped[i], damped[i - 2], d4);
+      DampQuad(b, damped[i - 1], damped[i - 3], d4);
+    }
+    // Rows only move forward, so equal ends mean one row for all four lanes.
+    if (rowOf[i] == rowOf[i - 3]) {
+      if (rowOf[i] != uniformRow) {
+        uniformRow = rowOf[i];
+        uniform = RowOf(rows[uniformRow]);
+      }
+      previousA = StepQuad(xa, a, uniform);
+      previousB = StepQuad(xb, b, uniform);
+    } else {
+      previousA = StepQuad(xa, a, RowOf(row(i), row(i - 2)));
+      previousB = StepQuad(xb, b, RowOf(row(i - 1), row(i - 3)));
+    }
+    io.Output(i - 3, High(previousB));
+  }
+  Split(a, h0, h2);
+  Split(b, h1, h3);
+  // Emptying it: stage 1 on the last sample, stage 2 on the last two, stage 3 on the last three.
+  const int n = len;
+  const __m128d s1Last = StepPairDamped(Low(previousA), h1, row(n - 1), damped[n - 1], d2);
+  const __m128d s2Before = StepPairDamped(Low(previousB), h2, row(n - 2), damped[n - 2], d2);
+  const __m128d s2Last = StepPairDamped(s1Last, h2, row(n - 1), damped[n - 1], d2);
+  io.Output(n - 3, StepPairDamped(High(previousA), h3, row(n - 3), damped[n - 3], d2));
+  io.Output(n - 2, StepPairDamped(s2Before, h3, row(n - 2), damped[n - 2], d2));
+  io.Output(n - 1, StepPairDamped(s2Last, h3, row(n - 1), damped[n - 1], d2));
+  SavePair(h0, history[0]);
+  SavePair(h1, history[1]);
+  SavePair(h2, history[2]);
+  SavePair(h3, history[3]);
+}
+
 }  // namespace
 
 bool FilterWideAvailable() noexcept {
@@ -146,130 +212,48 @@ __attribute__((target("avx"))) void FilterTwoStagesWide(double (*signal)[2], int
 __attribute__((target("avx"))) void FilterFourStagesWide(double (*signal)[2], int len, double (*history)[4][2],
                                                          const BiquadCoefficients* rows,
                                                          const unsigned char* rowOf) noexcept {
-  Pair h0 = LoadPair(history[0]), h1 = LoadPair(history[1]), h2 = LoadPair(history[2]),
-       h3 = LoadPair(history[3]);
-  auto row = [&](int i) -> const BiquadCoefficients& { return rows[rowOf[i]]; };
-  // Filling the wavefront: stage 0 on samples 0-2, stage 1 on 0-1, stage 2 on 0.
-  const __m128d s00 = StepPair(_mm_load_pd(signal[0]), h0, row(0));
-  const __m128d s01 = StepPair(_mm_load_pd(signal[1]), h0, row(1));
-  const __m128d s10 = StepPair(s00, h1, row(0));
-  const __m128d s02 = StepPair(_mm_load_pd(signal[2]), h0, row(2));
-  const __m128d s11 = StepPair(s01, h1, row(1));
-  const __m128d s20 = StepPair(s10, h2, row(0));
-  // a: stage 0 on sample i and stage 1 on i - 1; b: stage 2 on i - 2 and stage 3 on i - 3.
-  Quad a = Join(h0, h1), b = Join(h2, h3);
-  __m256d previousA = _mm256_set_m128d(s11, s02);
-  __m256d previousB = _mm256_castpd128_pd256(s20);
-  QuadRow uniform = RowOf(row(2));
-  int uniformRow = rowOf[2];
-  for (int i = 3; i < len; ++i) {
-    const __m256d xa = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(signal[i])), Low(previousA), 1);
-    const __m256d xb = _mm256_permute2f128_pd(previousA, previousB, 0x21);
-    // Rows only move forward, so equal ends mean one row for all four lanes.
-    if (rowOf[i] == rowOf[i - 3]) {
-      if (rowOf[i] != uniformRow) {
-        uniformRow = rowOf[i];
-        uniform = RowOf(rows[uniformRow]);
-      }
-      previousA = StepQuad(xa, a, uniform);
-      previousB = StepQuad(xb, b, uniform);
-    } else {
-      previousA = StepQuad(xa, a, RowOf(row(i), row(i - 1)));
-      previousB = StepQuad(xb, b, RowOf(row(i - 2), row(i - 3)));
-    }
-    _mm_store_pd(signal[i - 3], High(previousB));
-  }
-  Split(a, h0, h1);
-  Split(b, h2, h3);
-  // Emptying it: stage 1 on the last sample, stage 2 on the last two, stage 3 on the last three.
-  const __m128d s1Last = StepPair(Low(previousA), h1, row(len - 1));
-  const __m128d s2Before = StepPair(High(previousA), h2, row(len - 2));
-  const __m128d s2Last = StepPair(s1Last, h2, row(len - 1));
-  _mm_store_pd(signal[len - 3], StepPair(Low(previousB), h3, row(len - 3)));
-  _mm_store_pd(signal[len - 2], StepPair(s2Before, h3, row(len - 2)));
-  _mm_store_pd(signal[len - 1], StepPair(s2Last, h3, row(len - 1)));
-  SavePair(h0, history[0]);
-  SavePair(h1, history[1]);
-  SavePair(h2, history[2]);
-  SavePair(h3, history[3]);
+  // Coefficients known ahead, nothing damped, the signal in place.
+  struct Io {
+    double (*signal)[2];
+    void Prepare(int) noexcept {}
+    __attribute__((always_inline)) __m128d Input(int i) noexcept { return _mm_load_pd(signal[i]); }
+    __attribute__((always_inline)) void Output(int i, __m128d y) noexcept { _mm_store_pd(signal[i], y); }
+  } io{signal};
+  bool damped[64] = {};
+  FourStages(io, len, history, rows, rowOf, damped, 1.0);
 }
 
 __attribute__((target("avx"))) int FilterFourStagesGlideWide(float* left, float* right, const float* cutoff, int len,
                                                               double (*history)[4][2], FilterGlide& state,
                                                               BiquadCoefficients* rows, double damp) noexcept {
-  FilterGlide glide = state;  // a local copy stays in registers
-  unsigned char rowOf[64];
-  bool damped[64];
-  float gain[64];
-  int rowCount = 1;
-  auto glideAt = [&](int i) __attribute__((always_inline)) {
-    damped[i] = glide.Step(glide.Limit(cutoff[i]), rows, rowCount, gain[i]);
-    rowOf[i] = static_cast<unsigned char>(rowCount - 1);
-  };
-  auto input = [&](int i) __attribute__((always_inline)) { return _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(left + i), _mm_load_ss(right + i))); };
-  auto output = [&](int i, __m128d y) __attribute__((always_inline)) {
-    left[i] = float(_mm_cvtsd_f64(y)) * gain[i];
-    right[i] = float(_mm_cvtsd_f64(_mm_unpackhi_pd(y, y))) * gain[i];
-  };
-  auto row = [&](int i) __attribute__((always_inline)) -> const BiquadCoefficients& { return rows[rowOf[i]]; };
-  const __m128d d2 = _mm_set1_pd(damp);
-  const __m256d d4 = _mm256_set1_pd(damp);
-  Pair h0 = LoadPair(history[0]), h1 = LoadPair(history[1]), h2 = LoadPair(history[2]),
-       h3 = LoadPair(history[3]);
-  // Filling the wavefront: stage 0 on samples 0-2, stage 1 on 0-1, stage 2 on 0.
-  glideAt(0);
-  glideAt(1);
-  glideAt(2);
-  const __m128d s00 = StepPairDamped(input(0), h0, row(0), damped[0], d2);
-  const __m128d s01 = StepPairDamped(input(1), h0, row(1), damped[1], d2);
-  const __m128d s10 = StepPairDamped(s00, h1, row(0), damped[0], d2);
-  const __m128d s02 = StepPairDamped(input(2), h0, row(2), damped[2], d2);
-  const __m128d s11 = StepPairDamped(s01, h1, row(1), damped[1], d2);
-  const __m128d s20 = StepPairDamped(s10, h2, row(0), damped[0], d2);
-  // a: stage 0 on sample i and stage 1 on i - 1; b: stage 2 on i - 2 and stage 3 on i - 3.
-  Quad a = Join(h0, h1), b = Join(h2, h3);
-  __m256d previousA = _mm256_set_m128d(s11, s02);
-  __m256d previousB = _mm256_castpd128_pd256(s20);
-  QuadRow uniform = RowOf(row(2));
-  int uniformRow = rowOf[2];
-  for (int i = 3; i < len; ++i) {
-    glideAt(i);
-    const __m256d xa = _mm256_insertf128_pd(_mm256_castpd128_pd256(input(i)), Low(previousA), 1);
-    const __m256d xb = _mm256_permute2f128_pd(previousA, previousB, 0x21);
-    if (damped[i] | damped[i - 1] | damped[i - 2] | damped[i - 3]) {
-      DampQuad(a, damped[i], damped[i - 1], d4);
-      DampQuad(b, damped[i - 2], damped[i - 3], d4);
+  // The glide stepped for each sample as it enters, the float pair read and written in place.
+  struct Io {
+    Io(float* l, float* r, const float* c, BiquadCoefficients* k, const FilterGlide& g) noexcept
+        : left(l), right(r), cutoff(c), rows(k), glide(g) {}
+    float* left;
+    float* right;
+    const float* cutoff;
+    BiquadCoefficients* rows;
+    FilterGlide glide;  // a local copy stays in registers
+    int rowCount = 1;
+    unsigned char rowOf[64];
+    bool damped[64];
+    float gain[64];
+    __attribute__((always_inline)) void Prepare(int i) noexcept {
+      damped[i] = glide.Step(glide.Limit(cutoff[i]), rows, rowCount, gain[i]);
+      rowOf[i] = static_cast<unsigned char>(rowCount - 1);
     }
-    // Rows only move forward, so equal ends mean one row for all four lanes.
-    if (rowOf[i] == rowOf[i - 3]) {
-      if (rowOf[i] != uniformRow) {
-        uniformRow = rowOf[i];
-        uniform = RowOf(rows[uniformRow]);
-      }
-      previousA = StepQuad(xa, a, uniform);
-      previousB = StepQuad(xb, b, uniform);
-    } else {
-      previousA = StepQuad(xa, a, RowOf(row(i), row(i - 1)));
-      previousB = StepQuad(xb, b, RowOf(row(i - 2), row(i - 3)));
+    __attribute__((always_inline)) __m128d Input(int i) noexcept {
+      return _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(left + i), _mm_load_ss(right + i)));
     }
-    output(i - 3, High(previousB));
-  }
-  Split(a, h0, h1);
-  Split(b, h2, h3);
-  // Emptying it: stage 1 on the last sample, stage 2 on the last two, stage 3 on the last three.
-  const int n = len;
-  const __m128d s1Last = StepPairDamped(Low(previousA), h1, row(n - 1), damped[n - 1], d2);
-  const __m128d s2Before = StepPairDamped(High(previousA), h2, row(n - 2), damped[n - 2], d2);
-  const __m128d s2Last = StepPairDamped(s1Last, h2, row(n - 1), damped[n - 1], d2);
-  output(n - 3, StepPairDamped(Low(previousB), h3, row(n - 3), damped[n - 3], d2));
-  output(n - 2, StepPairDamped(s2Before, h3, row(n - 2), damped[n - 2], d2));
-  output(n - 1, StepPairDamped(s2Last, h3, row(n - 1), damped[n - 1], d2));
-  SavePair(h0, history[0]);
-  SavePair(h1, history[1]);
-  SavePair(h2, history[2]);
-  SavePair(h3, history[3]);
-  state = glide;
-  return rowCount;
+    __attribute__((always_inline)) void Output(int i, __m128d y) noexcept {
+      left[i] = float(_mm_cvtsd_f64(y)) * gain[i];
+      right[i] = float(_mm_cvtsd_f64(_mm_unpackhi_pd(y, y))) * gain[i];
+    }
+  } io(left, right, cutoff, rows, state);
+  FourStages(io, len, history, rows, io.rowOf, io.damped, damp);
+  state = io.glide;
+  return io.rowCount;
 }
 
 }  // namespace Qor::Synth
