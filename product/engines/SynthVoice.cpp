@@ -1110,6 +1110,16 @@ SynthVoice::SynthVoice(float sampleRate, int channels, const ParSet* parSet, Syn
       osc1Gain_(sampleRate),
       osc2Gain_(sampleRate),
       distortion_(sampleRate) {
+  k500_ = 500.0f * r_;
+  inv500_ = 1.0f / (k500_ + 1.0f);
+  followUp_ = r_ * 100.0f;
+  followDown_ = r_ * 1000.0f;
+  followUpFactor_ = 1.0f / (followUp_ + 1.0f);
+  followDownFactor_ = 1.0f / (followDown_ + 1.0f);
+  radiansPerHz_ = kTwoPi / double(rate_);
+  invRate_ = 1.0 / double(rate_);
+  dcK_ = 625.0 * double(r_) * double(r_);
+  dcFactor_ = 1.0 / (dcK_ + 1.0);
   for (int k = 0; k < kUnison; ++k) {
     ringA_[k] = FilterStage(sampleRate, 500.0f, 4.0f, true);
     ringB_[k] = FilterStage(sampleRate, 500.0f, 4.0f, true);
@@ -1232,7 +1242,13 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
     gL_ = (1.0f - keyPan) * absWidth + panBase;
     gR_ = keyPan * absWidth + panBase;
   }
-  const double beta = std::exp2(double(p.pitchBendRange) * double(bend_) / 12.0);
+  // The bend ratio and the blend weights keep their values while their inputs do.
+  const double bendExponent = double(p.pitchBendRange) * double(bend_) / 12.0;
+  if (!(bendExponent == bendExponent_)) {
+    bendExponent_ = bendExponent;
+    beta_ = std::exp2(bendExponent);
+  }
+  const double beta = beta_;
   const float nu = 1.0f / std::sqrt(float(c + 1));
 
   const float drive = distortion_.Value() + velocity_.distortionTerm;
@@ -1268,19 +1284,24 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
   const int mix = std::clamp(int(p.mixMode), 0, 2);
   const float rho = mix == 0 ? 1.0f : (mix == 1 ? 2.0f : 1.5f);
   const float blend = osc1Gain_.Value() + velocity_.blendTerm;
-  const float wA = PiecewiseLinear(blend, kBlendX, kA, 3);
-  const float wB = PiecewiseLinear(blend, kBlendX, kB, 3) * rho;
-  const float wC = PiecewiseLinear(blend, kBlendX, kC, 3);
+  if (!(blend == blend_)) {
+    blend_ = blend;
+    blendA_ = PiecewiseLinear(blend, kBlendX, kA, 3);
+    blendB_ = PiecewiseLinear(blend, kBlendX, kB, 3);
+    blendC_ = PiecewiseLinear(blend, kBlendX, kC, 3);
+  }
+  const float wA = blendA_;
+  const float wB = blendB_ * rho;
+  const float wC = blendC_;
   const float g1 = Clamp(osc1Gain_.Value() - velocity_.blendTerm, 0.0f, 1.0f);
   const float g2 = Clamp(osc2Gain_.Value() + velocity_.blendTerm, 0.0f, 1.0f);
 
   const bool wholeBlock = n == blockLength_;
   const float glide = p.glideCoefficient;
   const float glideFactor = 1.0f / (glide + 1.0f);
-  const float k500 = 500.0f * r_;
-  const float inv500 = 1.0f / (k500 + 1.0f);
-  const float followUp = r_ * 100.0f, followDown = r_ * 1000.0f;
-  const float followUpFactor = 1.0f / (followUp + 1.0f), followDownFactor = 1.0f / (followDown + 1.0f);
+  const float k500 = k500_, inv500 = inv500_;
+  const float followUp = followUp_, followDown = followDown_;
+  const float followUpFactor = followUpFactor_, followDownFactor = followDownFactor_;
   // One sample of the retrigger fade, the velocity-weighted envelope gain and its follower; the
   // envelope itself is stepped by the caller.
   auto amplitudeStep = [&](float& fade) noexcept {
@@ -1298,8 +1319,7 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
       follower_ = (follower_ * followUp + ampGain) * followUpFactor;
     return ampGain;
   };
-  const double radiansPerHz = kTwoPi / double(rate_);
-  const double invRate = 1.0 / double(rate_);
+  const double radiansPerHz = radiansPerHz_, invRate = invRate_;
   const float aa = p.antiAliasingRatio;
   const int shape1 = p.osc1Shape, shape2 = p.osc2Shape;
   const float offset = p.phaseOffset;
@@ -1307,8 +1327,7 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
   const bool cluster = c > 1 && p.cluster != 0;
   const float spreadOctaves = std::fabs(p.spread / 1200.0f);
   const bool dc = p.dcSuppression != 0;
-  const double dcK = 625.0 * double(r_) * double(r_);
-  const double dcFactor = 1.0 / (dcK + 1.0);
+  const double dcK = dcK_, dcFactor = dcFactor_;
   const float cutoffBase = kt * p.cutoff * velocity_.cutoffRatio;
   const int stages = p.filterStages;
   const float stageQ = p.stageQ;

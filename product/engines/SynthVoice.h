@@ -327,6 +327,14 @@ class SynthVoice final : public Voice {
 
   float rate_;
   float r_;
+  // Smoothing and phase constants of the rate.
+  float k500_, inv500_, followUp_, followDown_, followUpFactor_, followDownFactor_;
+  double radiansPerHz_, invRate_, dcK_, dcFactor_;
+  // The bend ratio and the blend weights with the inputs they were computed from.
+  double bendExponent_ = std::nan("");
+  double beta_ = 1.0;
+  float blend_ = std::nanf("");
+  float blendA_ = 1.0f, blendB_ = 0.0f, blendC_ = 0.0f;
   int channels_;
   const ParSet* parSet_;
   SynthContent* content_;
