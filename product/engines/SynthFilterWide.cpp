@@ -106,7 +106,8 @@ WIDE __m128d Low(__m256d v) noexcept { return _mm256_castpd256_pd128(v); }
 // Four stages as a wavefront in two registers: a holds stage 0 on sample i beside stage 2 on
 // i - 2, b stage 1 on i - 1 beside stage 3 on i - 3. Each register's input is the other's
 // previous result, so no lane waits on a shuffle of its own last result. io supplies
-// Prepare(i) (which fills rowOf[i], damped[i] and may add rows), Input(i) and Output(i, y).
+// Begin() (a state), Prepare(state, i) (which fills rowOf[i], damped[i] and may add rows),
+// Input(i), Output(i, y) and End(state).
 // len >= 3.
 template <class Io>
 WIDE void FourStages(Io& io, int len, double (*history)[4][2], const BiquadCoefficients* rows,
@@ -117,9 +118,11 @@ WIDE void FourStages(Io& io, int len, double (*history)[4][2], const BiquadCoeff
   Pair h0 = LoadPair(history[0]), h1 = LoadPair(history[1]), h2 = LoadPair(history[2]),
        h3 = LoadPair(history[3]);
   // Filling the wavefront: stage 0 on samples 0-2, stage 1 on 0-1, stage 2 on 0.
-  io.Prepare(0);
-  io.Prepare(1);
-  io.Prepare(2);
+  // The per-sample state Prepare steps is a local here, so that it stays in registers.
+  auto state = io.Begin();
+  io.Prepare(state, 0);
+  io.Prepare(state, 1);
+  io.Prepare(state, 2);
   const __m128d s00 = StepPairDamped(io.Input(0), h0, row(0), damped[0], d2);
   const __m128d s01 = StepPairDamped(io.Input(1), h0, row(1), damped[1], d2);
   const __m128d s10 = StepPairDamped(s00, h1, row(0), damped[0], d2);
@@ -132,7 +135,7 @@ WIDE void FourStages(Io& io, int len, double (*history)[4][2], const BiquadCoeff
   QuadRow uniform = RowOf(row(2));
   int uniformRow = rowOf[2];
   for (int i = 3; i < len; ++i) {
-    io.Prepare(i);
+    io.Prepare(state, i);
     const __m256d xa = _mm256_insertf128_pd(_mm256_castpd128_pd256(io.Input(i)), Low(previousB), 1);
     const __m256d xb = previousA;
     if (damped[i] | damped[i - 1] | damped[i - 2] | damped[i - 3]) {
@@ -167,6 +170,7 @@ WIDE void FourStages(Io& io, int len, double (*history)[4][2], const BiquadCoeff
   SavePair(h1, history[1]);
   SavePair(h2, history[2]);
   SavePair(h3, history[3]);
+  io.End(state);
 }
 
 }  // namespace
@@ -215,7 +219,10 @@ __attribute__((target("avx"))) void FilterFourStagesWide(double (*signal)[2], in
   // Coefficients known ahead, nothing damped, the signal in place.
   struct Io {
     double (*signal)[2];
-    void Prepare(int) noexcept {}
+    struct State {};
+    State Begin() noexcept { return {}; }
+    void Prepare(State, int) noexcept {}
+    void End(State) noexcept {}
     __attribute__((always_inline)) __m128d Input(int i) noexcept { return _mm_load_pd(signal[i]); }
     __attribute__((always_inline)) void Output(int i, __m128d y) noexcept { _mm_store_pd(signal[i], y); }
   } io{signal};
@@ -228,19 +235,20 @@ __attribute__((target("avx"))) int FilterFourStagesGlideWide(float* left, float*
                                                               BiquadCoefficients* rows, double damp) noexcept {
   // The glide stepped for each sample as it enters, the float pair read and written in place.
   struct Io {
-    Io(float* l, float* r, const float* c, BiquadCoefficients* k, const FilterGlide& g) noexcept
+    Io(float* l, float* r, const float* c, BiquadCoefficients* k, FilterGlide& g) noexcept
         : left(l), right(r), cutoff(c), rows(k), glide(g) {}
     float* left;
     float* right;
     const float* cutoff;
     BiquadCoefficients* rows;
-    FilterGlide glide;  // a local copy stays in registers
+    FilterGlide& glide;
     int rowCount = 1;
     unsigned char rowOf[64];
     bool damped[64];
     float gain[64];
-    __attribute__((always_inline)) void Prepare(int i) noexcept {
-      damped[i] = glide.Step(glide.Limit(cutoff[i]), rows, rowCount, gain[i]);
+    __attribute__((always_inline)) FilterGlide Begin() noexcept { return glide; }
+    __attribute__((always_inline)) void Prepare(FilterGlide& g, int i) noexcept {
+      damped[i] = g.Step(g.Limit(cutoff[i]), rows, rowCount, gain[i]);
       rowOf[i] = static_cast<unsigned char>(rowCount - 1);
     }
     __attribute__((always_inline)) __m128d Input(int i) noexcept {
@@ -250,9 +258,9 @@ __attribute__((target("avx"))) int FilterFourStagesGlideWide(float* left, float*
       left[i] = float(_mm_cvtsd_f64(y)) * gain[i];
       right[i] = float(_mm_cvtsd_f64(_mm_unpackhi_pd(y, y))) * gain[i];
     }
+    __attribute__((always_inline)) void End(const FilterGlide& g) noexcept { glide = g; }
   } io(left, right, cutoff, rows, state);
   FourStages(io, len, history, rows, io.rowOf, io.damped, damp);
-  state = io.glide;
   return io.rowCount;
 }
 

@@ -2,8 +2,11 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "product/dsp/CpuFeatures.h"
 #include "product/engines/SynthContent.h"
 #include "product/engines/SynthMath.h"
 #include "product/engines/SynthMathWide.h"
@@ -355,6 +358,96 @@ void Follower::ProcessRun(const float* input, float* out, int n, bool constant) 
                                        decayFactor_);
 }
 
+bool Follower::SameSteps(const Follower& o) const noexcept {
+  return started_ == o.started_ && std::memcmp(&value_, &o.value_, sizeof value_) == 0 &&
+         std::memcmp(&attack_, &o.attack_, sizeof attack_) == 0 &&
+         std::memcmp(&attackFactor_, &o.attackFactor_, sizeof attackFactor_) == 0 &&
+         std::memcmp(&decay_, &o.decay_, sizeof decay_) == 0 &&
+         std::memcmp(&decayFactor_, &o.decayFactor_, sizeof decayFactor_) == 0;
+}
+
+namespace {
+
+const bool gFollowWide = ProcessorHasAvx2();
+
+// One step of four followers: x <= value takes the decay, as in FollowRun (false for NaN).
+__attribute__((target("avx2"), always_inline)) inline __m128 FollowStep4(__m128 v, __m128 xf, __m256d xd, __m256d a,
+                                                                        __m256d af, __m256d d,
+                                                                        __m256d df) noexcept {
+  const __m256d falling = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_castps_si128(_mm_cmple_ps(xf, v))));
+  const __m256d k = _mm256_blendv_pd(a, d, falling);
+  const __m256d f = _mm256_blendv_pd(af, df, falling);
+  return _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(v), k), xd), f));
+}
+
+// Eight started followers over the same input, four to a register, each lane the steps of
+// FollowRun: value, attack, attack factor, decay and decay factor per lane; out[k] may be null.
+__attribute__((target("avx2"))) void FollowEight(const float* input, bool constant, int n, float* value,
+                                                 const double* attack, const double* attackFactor,
+                                                 const double* decay, const double* decayFactor,
+                                                 float* const* out) noexcept {
+  constexpr int kMax = ModulationRun::kMaxSamples;
+  alignas(32) float trace[kMax][8];
+  __m128 v0 = _mm_loadu_ps(value), v1 = _mm_loadu_ps(value + 4);
+  const __m256d a0 = _mm256_loadu_pd(attack), a1 = _mm256_loadu_pd(attack + 4);
+  const __m256d af0 = _mm256_loadu_pd(attackFactor), af1 = _mm256_loadu_pd(attackFactor + 4);
+  const __m256d d0 = _mm256_loadu_pd(decay), d1 = _mm256_loadu_pd(decay + 4);
+  const __m256d df0 = _mm256_loadu_pd(decayFactor), df1 = _mm256_loadu_pd(decayFactor + 4);
+  for (int j = 0; j < n; ++j) {
+    const float x = constant ? input[0] : input[j];
+    const __m128 xf = _mm_set1_ps(x);
+    const __m256d xd = _mm256_set1_pd(double(x));
+    v0 = FollowStep4(v0, xf, xd, a0, af0, d0, df0);
+    v1 = FollowStep4(v1, xf, xd, a1, af1, d1, df1);
+    _mm_store_ps(trace[j], v0);
+    _mm_store_ps(trace[j] + 4, v1);
+  }
+  _mm_storeu_ps(value, v0);
+  _mm_storeu_ps(value + 4, v1);
+  for (int k = 0; k < 8; ++k)
+    if (out[k])
+      for (int j = 0; j < n; ++j) out[k][j] = trace[j][k];
+}
+
+}  // namespace
+
+void Follower::ProcessRunTogether(Follower* const* followers, int count, const float* input, float* const* out,
+                                  int n, bool constant) noexcept {
+  if (n <= 0) return;
+  Follower* group[8];
+  float* rows[8];
+  int size = 0;
+  auto flush = [&] {
+    float value[8];
+    double attack[8], attackFactor[8], decay[8], decayFactor[8];
+    for (int k = 0; k < 8; ++k) {
+      // Unused lanes step a copy of the first follower and are dropped.
+      const Follower& f = *group[k < size ? k : 0];
+      value[k] = f.value_;
+      attack[k] = f.attack_;
+      attackFactor[k] = f.attackFactor_;
+      decay[k] = f.decay_;
+      decayFactor[k] = f.decayFactor_;
+      if (k >= size) rows[k] = nullptr;
+    }
+    FollowEight(input, constant, n, value, attack, attackFactor, decay, decayFactor, rows);
+    for (int k = 0; k < size; ++k) group[k]->value_ = value[k];
+    size = 0;
+  };
+  for (int k = 0; k < count; ++k) {
+    Follower& f = *followers[k];
+    // Alone: without the wider processor, or for a follower's first value.
+    if (!gFollowWide || !f.started_ || count == 1) {
+      f.ProcessRun(input, out[k], n, constant);
+      continue;
+    }
+    group[size] = &f;
+    rows[size] = out[k];
+    if (++size == 8) flush();
+  }
+  if (size > 0) flush();
+}
+
 // ---- AmpEnvelope ----
 
 AmpEnvelope::AmpEnvelope(double sampleRate, bool exponential) noexcept
@@ -547,7 +640,15 @@ void VoiceModulators::EvaluateRun(const ParSet& p, SynthContent& content, const 
         } else {
           for (int j = 0; j < m; ++j) aux[j] = u0 + j >= 0 && u0 + j < trackLength ? track[u0 + j] : 0.0f;
         }
-        follower.ProcessRun(input, x, m, du == 0);
+        PreparedFollower& prepared = prepared_[s];
+        if (prepared.ready && prepared.source == slot.source && m <= prepared.n && prepared.constant == (du == 0) &&
+            follower.SameSteps(prepared.start) &&
+            std::memcmp(input, prepared.input, sizeof(float) * std::size_t(du == 0 ? 1 : m)) == 0) {
+          std::memcpy(x, prepared.out, sizeof(float) * std::size_t(m));
+          follower.Continue(prepared.out[m - 1]);
+        } else {
+          follower.ProcessRun(input, x, m, du == 0);
+        }
         PitchRatios(x, value0, depth, ratio, m);
         break;
       }
@@ -581,6 +682,55 @@ void VoiceModulators::EvaluateRun(const ParSet& p, SynthContent& content, const 
     if (fm) Fill(fm, 0.0f, m);
     if (!lfoRead) lfo.Advance(m);
     if (!adRead) ad.Advance(m);
+  }
+  // Prepared values serve one run only.
+  for (auto& prepared : prepared_) prepared.ready = false;
+}
+
+void VoiceModulators::PrepareFollowers(VoiceModulators* const* voices, int count, const ParSet& p,
+                                       SynthContent& content, int u0, bool advanceU, int n) noexcept {
+  constexpr int kMax = ModulationRun::kMaxSamples;
+  if (count <= 0 || n <= 0 || n > kMax) return;
+  const int trackLength = content.TrackLength();
+  const int du = advanceU ? 1 : 0;
+  for (int s = 0; s < 4; ++s) {
+    const int source = p.slots[s].source;
+    if (source != kSourceZeroCrossing && source != kSourceEnvelopeFollower) continue;
+    const bool zero = source == kSourceZeroCrossing;
+    const float* track = zero ? content.ZeroCrossingTrack() : content.EnvelopeTrack();
+    // The inputs as EvaluateRun reads them.
+    float input[kMax];
+    const int inputs = du == 0 ? 1 : n;
+    for (int j = 0; j < inputs; ++j) {
+      const int u = u0 + j;
+      input[j] = u >= 0 && u < trackLength ? track[u] : 0.0f;
+    }
+    // Copies step, in groups; the voices' own followers stay as they are until taken.
+    constexpr int kGroup = 16;
+    Follower work[kGroup] = {Follower(44100.0), Follower(44100.0), Follower(44100.0), Follower(44100.0),
+                             Follower(44100.0), Follower(44100.0), Follower(44100.0), Follower(44100.0),
+                             Follower(44100.0), Follower(44100.0), Follower(44100.0), Follower(44100.0),
+                             Follower(44100.0), Follower(44100.0), Follower(44100.0), Follower(44100.0)};
+    Follower* working[kGroup];
+    float* out[kGroup];
+    for (int v0 = 0; v0 < count; v0 += kGroup) {
+      const int size = std::min(kGroup, count - v0);
+      for (int k = 0; k < size; ++k) {
+        VoiceModulators& voice = *voices[v0 + k];
+        PreparedFollower& prepared = voice.prepared_[s];
+        prepared.start = zero ? voice.zeroCrossing_[s] : voice.envelope_[s];
+        prepared.start.SetTimes(p.slotTimes[s].value2, p.slotTimes[s].value3);
+        prepared.source = source;
+        prepared.n = n;
+        prepared.constant = du == 0;
+        std::memcpy(prepared.input, input, sizeof(float) * std::size_t(inputs));
+        prepared.ready = true;
+        work[k] = prepared.start;
+        working[k] = &work[k];
+        out[k] = prepared.out;
+      }
+      Follower::ProcessRunTogether(working, size, input, out, n, du == 0);
+    }
   }
 }
 

@@ -132,6 +132,17 @@ class Follower {
   // Process of each of n inputs, or of input[0] n times when constant.
   void ProcessRun(const float* input, float* out, int n, bool constant = false) noexcept;
   float Value() const noexcept { return value_; }
+  // Whether stepping this follower gives what stepping other gives, input for input.
+  bool SameSteps(const Follower& other) const noexcept;
+  // Carries on from a value that stepping a copy reached.
+  void Continue(float value) noexcept {
+    started_ = true;
+    value_ = value;
+  }
+  // ProcessRun of each follower over the same input into out[k], their recursions side by
+  // side.
+  static void ProcessRunTogether(Follower* const* followers, int count, const float* input, float* const* out,
+                                 int n, bool constant) noexcept;
   double AttackCoefficient() const noexcept { return attack_; }
   double DecayCoefficient() const noexcept { return decay_; }
 
@@ -311,12 +322,30 @@ class VoiceModulators {
                    bool advanceU, const float* frequency, double bendRatio, int m,
                    ModulationRun& out) noexcept;
 
+  // The followers that the slots read, stepped for several voices together over a coming run
+  // of n samples from track position u0 (advancing with advanceU): each follower is a chain of
+  // its own, so side by side they overlap. A voice's EvaluateRun takes the values when its
+  // follower and the inputs are still the same, and steps the follower itself otherwise.
+  static void PrepareFollowers(VoiceModulators* const* voices, int count, const ParSet& parSet,
+                               SynthContent& content, int u0, bool advanceU, int n) noexcept;
+
   VoiceLfo& Lfo(int slot) noexcept { return lfo_[slot]; }
   AdEnvelope& Envelope(int slot) noexcept { return ad_[slot]; }
   Follower& ZeroCrossingFollower(int slot) noexcept { return zeroCrossing_[slot]; }
   Follower& EnvelopeFollower(int slot) noexcept { return envelope_[slot]; }
 
  private:
+  struct PreparedFollower {
+    bool ready = false;
+    bool constant = false;
+    int source = 0;
+    int n = 0;
+    Follower start{44100.0};  // as it stood, times set, when the values were made
+    float input[ModulationRun::kMaxSamples];  // the inputs read (the first only when constant)
+    float out[ModulationRun::kMaxSamples];
+  };
+  PreparedFollower prepared_[4];
+
   VoiceLfo lfo_[4];
   AdEnvelope ad_[4];
   Follower zeroCrossing_[4];

@@ -304,6 +304,9 @@ class SynthVoice final : public Voice {
   }
 
   bool IsActive() const noexcept { return active_; }
+  // Whether the next render goes in runs (not sample by sample through a retrigger fade).
+  bool RendersInRuns() const noexcept { return active_ && retriggerState_ == 0; }
+  VoiceModulators& Modulators() noexcept { return modulators_; }
   float TargetFrequency() const noexcept { return target_; }
   float PitchBend() const noexcept { return bend_; }
   const VelocityValues& Velocity() const noexcept { return velocity_; }

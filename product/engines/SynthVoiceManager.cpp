@@ -366,6 +366,7 @@ int VoiceManager::Render(const float* const* inputs, float* const* outputs, int 
     for (int c = 0; c < n; c += kChunk) {
       const int len = std::min(kChunk, n - c);
       DeliverEvents(eventBase + c, eventBase + c + len, scheduled);
+      PrepareChunk(n, c, len);
       float* chunk[2] = {outputs[0] + c, channels >= 2 ? outputs[1] + c : nullptr};
       for (std::size_t i = 0; i < slots_.size(); ++i) {
         VoiceSlot* s = slots_[i];
@@ -419,6 +420,7 @@ void SynthVoiceManager::GrowPools(int slotCount) {
     while (voicePool_.size() < n)
       voicePool_.emplace_back(rate_, channels_, parSet_, content_.get(), &placeholderRandom_);
     slotPool_.resize(n);
+    chunkModulators_.resize(n, nullptr);
     frequencies_.resize(n, 0.0f);
     freeSlots_.reserve(n);
     freeSlots_.clear();  // every slot is free here: the array was emptied first
@@ -466,6 +468,22 @@ void SynthVoiceManager::DestroySlot(VoiceSlot* slot) noexcept {
 void SynthVoiceManager::PrepareRender(VoiceSlot* slot, int blockLength, int chunkOffset) noexcept {
   if (slot->poolIndex >= 0)
     voicePool_[std::size_t(slot->poolIndex)].SetRenderPosition(blockLength, chunkOffset);
+}
+
+void SynthVoiceManager::PrepareChunk(int blockLength, int chunkOffset, int length) noexcept {
+  // The envelope followers of the voices about to render step side by side; each voice then
+  // takes its values (or steps its follower itself if anything differs by then).
+  if (length > ModulationRun::kMaxSamples) return;
+  int count = 0;
+  for (VoiceSlot* s : slots_) {
+    if (!s || !s->active || s->frequency < 0.0f || s->velocity == 0 || s->poolIndex < 0) continue;
+    SynthVoice& voice = voicePool_[std::size_t(s->poolIndex)];
+    if (voice.RendersInRuns() && count < int(chunkModulators_.size())) chunkModulators_[std::size_t(count++)] = &voice.Modulators();
+  }
+  if (count < 2) return;
+  const bool wholeBlock = length == blockLength;
+  VoiceModulators::PrepareFollowers(chunkModulators_.data(), count, *parSet_, *content_, wholeBlock ? 0 : chunkOffset,
+                                    wholeBlock, length);
 }
 
 void SynthVoiceManager::AnalyseBlock(const float* const* inputs, int n) noexcept {

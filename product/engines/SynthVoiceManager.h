@@ -170,6 +170,12 @@ class VoiceManager {
   virtual void DestroySlot(VoiceSlot* slot) noexcept = 0;
   // Prepares the voice of a slot for a render call.
   virtual void PrepareRender(VoiceSlot* slot, int blockLength, int chunkOffset) noexcept = 0;
+  // Work on all voices of a chunk before they render one after the other.
+  virtual void PrepareChunk(int blockLength, int chunkOffset, int length) noexcept {
+    (void)blockLength;
+    (void)chunkOffset;
+    (void)length;
+  }
   // Called before the voice array is rebuilt for a larger count (not on the audio path of
   // the product, which never changes the count).
   virtual void GrowPools(int slotCount) = 0;
@@ -234,6 +240,7 @@ class SynthVoiceManager final : public VoiceManager {
   int CreateVoice(int index, int note, int velocity) noexcept override;
   void DestroySlot(VoiceSlot* slot) noexcept override;
   void PrepareRender(VoiceSlot* slot, int blockLength, int chunkOffset) noexcept override;
+  void PrepareChunk(int blockLength, int chunkOffset, int length) noexcept override;
   void GrowPools(int slotCount) override;
   void AnalyseBlock(const float* const* inputs, int n) noexcept override;
 
@@ -243,6 +250,7 @@ class SynthVoiceManager final : public VoiceManager {
   SynthRandom placeholderRandom_;
   std::vector<VoiceSlot> slotPool_;
   std::vector<SynthVoice> voicePool_;
+  std::vector<VoiceModulators*> chunkModulators_;  // PrepareChunk's list, sized with the pool
   std::vector<int> freeSlots_;
   std::vector<int> heldNotes_;
   int heldCount_ = 0;

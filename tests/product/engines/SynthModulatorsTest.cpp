@@ -366,3 +366,60 @@ TEST(SynthModulators, RunsEqualSampleBySampleEvaluation) {
     }
   }
 }
+
+TEST(SynthModulators, FollowersPreparedTogetherEqualFollowersStepAlone) {
+  // Eleven voices (a group of eight and a ragged one), followers on two slots, some voices
+  // fresh and some far along; runs taken whole, cut short (a voice that ends), taken after the
+  // inputs changed (the preparation is stale) or not taken at all.
+  Fixture f;
+  std::vector<float> input(512);
+  SynthRandom random(11);
+  for (std::size_t i = 0; i < input.size(); ++i)
+    input[i] = float(std::sin(0.03 * double(i))) * float(random.Next()) / 32768.0f;
+  const float* channels[] = {input.data()};
+  f.content.AnalyseBlock(channels, 512);
+  f.parSet.slots[0] = {kSourceEnvelopeFollower, 1200.0f, 0.0f};
+  f.parSet.slots[2] = {kSourceZeroCrossing, 300.0f, 0.0f};
+  f.parSet.slotTimes[0] = {3.0f, 40.0f};
+  f.parSet.slotTimes[2] = {1.0f, 9.0f};
+  constexpr int kVoices = 11;
+  std::vector<VoiceModulators> together(kVoices, VoiceModulators(kRate)), alone(kVoices, VoiceModulators(kRate));
+  float frequencies[ModulationRun::kMaxSamples];
+  for (float& x : frequencies) x = 300.0f;
+  // Voices start at different times: voice v has already run v short runs.
+  for (int v = 0; v < kVoices; ++v)
+    for (int k = 0; k < v; ++k) {
+      ModulationRun scratch;
+      together[std::size_t(v)].EvaluateRun(f.parSet, f.content, f.velocity, 17 * k, true, frequencies, 1.0, 5, scratch);
+      alone[std::size_t(v)].EvaluateRun(f.parSet, f.content, f.velocity, 17 * k, true, frequencies, 1.0, 5, scratch);
+    }
+  std::vector<VoiceModulators*> voices;
+  for (auto& m : together) voices.push_back(&m);
+  int u0 = 40;
+  for (int round = 0; round < 12; ++round) {
+    const bool advanceU = round % 3 != 1;
+    const int n = round % 4 == 3 ? 64 : 32;
+    VoiceModulators::PrepareFollowers(voices.data(), kVoices, f.parSet, f.content, u0, advanceU, n);
+    if (round == 5) {
+      // New analysis after the preparation: every voice must step its followers itself.
+      for (std::size_t i = 0; i < input.size(); ++i) input[i] *= 0.5f;
+      f.content.AnalyseBlock(channels, 512);
+    }
+    for (int v = 0; v < kVoices; ++v) {
+      if ((v + round) % 7 == 6) continue;  // this voice does not render this time
+      const int m = (v + round) % 5 == 4 ? 1 + v : n;
+      ModulationRun expected, actual;
+      alone[std::size_t(v)].EvaluateRun(f.parSet, f.content, f.velocity, u0, advanceU, frequencies, 1.0, m, expected);
+      together[std::size_t(v)].EvaluateRun(f.parSet, f.content, f.velocity, u0, advanceU, frequencies, 1.0, m, actual);
+      for (int s = 0; s < 4; ++s)
+        ASSERT_EQ(std::memcmp(expected.ratio[s], actual.ratio[s], sizeof(float) * std::size_t(m)), 0)
+            << "round " << round << " voice " << v << " slot " << s;
+    }
+    u0 = (u0 + 37) % 400;
+  }
+  for (int v = 0; v < kVoices; ++v) {
+    EXPECT_EQ(together[std::size_t(v)].EnvelopeFollower(0).Value(), alone[std::size_t(v)].EnvelopeFollower(0).Value());
+    EXPECT_EQ(together[std::size_t(v)].ZeroCrossingFollower(2).Value(),
+              alone[std::size_t(v)].ZeroCrossingFollower(2).Value());
+  }
+}
