@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "product/dsp/CpuFeatures.h"
@@ -370,6 +371,17 @@ namespace {
 
 const bool gFollowWide = ProcessorHasAvx2();
 
+// Whether two short rows hold the same bit patterns (a NaN equals itself, -0 differs from 0).
+bool SameBits(const float* a, const float* b, int n) noexcept {
+  for (int i = 0; i < n; ++i) {
+    std::uint32_t x, y;
+    std::memcpy(&x, a + i, sizeof x);
+    std::memcpy(&y, b + i, sizeof y);
+    if (x != y) return false;
+  }
+  return true;
+}
+
 // One step of four followers: x <= value takes the decay, as in FollowRun (false for NaN).
 __attribute__((target("avx2"), always_inline)) inline __m128 FollowStep4(__m128 v, __m128 xf, __m256d xd, __m256d a,
                                                                         __m256d af, __m256d d,
@@ -643,7 +655,7 @@ void VoiceModulators::EvaluateRun(const ParSet& p, SynthContent& content, const 
         PreparedFollower& prepared = prepared_[s];
         if (prepared.ready && prepared.source == slot.source && m <= prepared.n && prepared.constant == (du == 0) &&
             follower.SameSteps(prepared.start) &&
-            std::memcmp(input, prepared.input, sizeof(float) * std::size_t(du == 0 ? 1 : m)) == 0) {
+            SameBits(input, prepared.input, du == 0 ? 1 : m)) {
           std::memcpy(x, prepared.out, sizeof(float) * std::size_t(m));
           follower.Continue(prepared.out[m - 1]);
         } else {

@@ -242,6 +242,13 @@ void FilterChain::ProcessStereo(float& left, float& right) noexcept {
 
 namespace {
 
+// Clears a short run; a library fill of a few dozen floats costs more to start than to do.
+inline void ZeroRun(float* x, int m) noexcept {
+  int i = 0;
+  for (; i + 4 <= m; i += 4) _mm_storeu_ps(x + i, _mm_setzero_ps());
+  for (; i < m; ++i) x[i] = 0.0f;
+}
+
 // SoftClip on four lanes, each with the scalar operations.
 inline __m128 SoftClip4(__m128 x) noexcept {
   const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), x);
@@ -1366,7 +1373,7 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
     // glide, modulators, oscillators, then the filters and the output. Every piece of state is
     // stepped in the same order as sample by sample, so the result is the same.
     constexpr int kRun = ModulationRun::kMaxSamples;
-    UnisonRun unison{};
+    UnisonRun unison;  // every field is set below
     unison.count = c + 1;
     unison.ratio = ratio_;
     unison.panLeft = panLeft;
@@ -1466,8 +1473,8 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
       osc2Gain_.Advance(p.osc2Gain, m);
       distortion_.Advance(p.filterDistortion, m);
 
-      std::fill(leftRun, leftRun + m, 0.0f);
-      std::fill(rightRun, rightRun + m, 0.0f);
+      ZeroRun(leftRun, m);
+      ZeroRun(rightRun, m);
       renderUnison(unison, m, leftRun, rightRun);
 
       if (dc) {
