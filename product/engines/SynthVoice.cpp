@@ -1373,6 +1373,7 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
     // glide, modulators, oscillators, then the filters and the output. Every piece of state is
     // stepped in the same order as sample by sample, so the result is the same.
     constexpr int kRun = ModulationRun::kMaxSamples;
+    static_assert(kRun % 4 == 0, "runs are filled four samples at a time");
     UnisonRun unison;  // every field is set below
     unison.count = c + 1;
     unison.ratio = ratio_;
@@ -1438,11 +1439,16 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
                           (steadyGain <= follower_ ? (follower_ * followDown + steadyGain) * followDownFactor
                                                    : (follower_ * followUp + steadyGain) * followUpFactor) == follower_;
       if (steady) {
-        std::fill(fadeRun, fadeRun + len, 1.0f);
-        std::fill(ampRun, ampRun + len, steadyGain);
-        std::fill(followRun, followRun + len, follower_);
-        std::fill(frequencyRun, frequencyRun + len, frequency_);
-        std::fill(levelRun, levelRun + len, ampLevelSmoothed_);
+        const __m128 one = _mm_set1_ps(1.0f), gain = _mm_set1_ps(steadyGain), follow = _mm_set1_ps(follower_),
+                     frequency = _mm_set1_ps(frequency_), level = _mm_set1_ps(ampLevelSmoothed_);
+        // Whole groups of four: the arrays hold kRun (a multiple of four) samples.
+        for (int i = 0; i < len; i += 4) {
+          _mm_store_ps(fadeRun + i, one);
+          _mm_store_ps(ampRun + i, gain);
+          _mm_store_ps(followRun + i, follow);
+          _mm_store_ps(frequencyRun + i, frequency);
+          _mm_store_ps(levelRun + i, level);
+        }
       }
       for (int i = 0; i < (steady ? 0 : len); ++i) {
         float fade;
