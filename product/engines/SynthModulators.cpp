@@ -252,18 +252,25 @@ void AdEnvelope::SetTimes(float attackMs, float decayMs) noexcept {
   decayStep_ = float(1.0 / AtLeastOneSample(decayMs, sampleRate_));
 }
 
-void AdEnvelope::Step() noexcept {
-  if (stage_ == 0) {
-    value_ += attackStep_;
-    if (value_ >= 1.0f) {
-      value_ = 1.0f;
-      stage_ = 1;
+namespace {
+
+// One sample of an AD envelope's value and stage.
+inline void StepAd(float& value, int& stage, float attackStep, float decayStep) noexcept {
+  if (stage == 0) {
+    value += attackStep;
+    if (value >= 1.0f) {
+      value = 1.0f;
+      stage = 1;
     }
   } else {
-    value_ -= decayStep_;
+    value -= decayStep;
   }
-  if (value_ < 0.001f) value_ = 0.001f;
+  if (value < 0.001f) value = 0.001f;
 }
+
+}  // namespace
+
+void AdEnvelope::Step() noexcept { StepAd(value_, stage_, attackStep_, decayStep_); }
 
 void AdEnvelope::OutputRun(float* out, int n) noexcept {
   float value = value_;
@@ -278,16 +285,7 @@ void AdEnvelope::OutputRun(float* out, int n) noexcept {
       const float sq = value * value;
       out[j] = sq * sq;
     }
-    if (stage == 0) {
-      value += attackStep;
-      if (value >= 1.0f) {
-        value = 1.0f;
-        stage = 1;
-      }
-    } else {
-      value -= decayStep;
-    }
-    if (value < 0.001f) value = 0.001f;
+    StepAd(value, stage, attackStep, decayStep);
   }
   value_ = value;
   stage_ = stage;

@@ -331,6 +331,22 @@ struct UnisonRun {
   const float* follower;
 };
 
+// One sample of unison entry k's wave folder on x; the fold's slow state follows the input.
+inline float WaveFold(const UnisonRun& u, int k, float x) noexcept {
+  const float t = 2.0f * x;
+  float d = std::fabs(t) - 0.5f;
+  d = (std::fabs(d) - 0.25f) * d;
+  u.fold[k] = (u.k500 * u.fold[k] + d) * u.inv500;
+  float e = (d - u.fold[k] + t) * 0.23f;
+  if (u.drive > 1.0f) {
+    if (e > u.foldLimit)
+      e = 2.0f * u.foldLimit - e;
+    else if (e < -u.foldLimit)
+      e = -2.0f * u.foldLimit - e;
+  }
+  return e;
+}
+
 // The oscillators of every unison entry, one entry at a time over the run, adding into left and
 // right. Per sample the entries are summed in the same order as entry by entry within a sample,
 // so the sums are the same. Mix mode, distortion type and table reader are fixed per call and
@@ -390,18 +406,7 @@ void RenderUnisonFrom(const UnisonRun& run, int m, float* __restrict left, float
       float shaped;
       const float x = u.amount * u.follower[j] * y * 4.0f;
       if constexpr (kType == kWaveFold) {
-        const float t = 2.0f * x;
-        float d = std::fabs(t) - 0.5f;
-        d = (std::fabs(d) - 0.25f) * d;
-        u.fold[k] = (u.k500 * u.fold[k] + d) * u.inv500;
-        float e = (d - u.fold[k] + t) * 0.23f;
-        if (u.drive > 1.0f) {
-          if (e > u.foldLimit)
-            e = 2.0f * u.foldLimit - e;
-          else if (e < -u.foldLimit)
-            e = -2.0f * u.foldLimit - e;
-        }
-        shaped = e;
+        shaped = WaveFold(u, k, x);
       } else {
         shaped = Shape(kType, x, u.drive);
       }
@@ -789,18 +794,7 @@ __attribute__((target("avx2"))) void RenderEntryWide(const UnisonRun& run, int k
       _mm256_store_ps(xs, x);
       for (int j = 0; j < kWideBlock; ++j) {
         if constexpr (kType == kWaveFold) {
-          const float t = 2.0f * xs[j];
-          float d = std::fabs(t) - 0.5f;
-          d = (std::fabs(d) - 0.25f) * d;
-          u.fold[k] = (u.k500 * u.fold[k] + d) * u.inv500;
-          float e = (d - u.fold[k] + t) * 0.23f;
-          if (u.drive > 1.0f) {
-            if (e > u.foldLimit)
-              e = 2.0f * u.foldLimit - e;
-            else if (e < -u.foldLimit)
-              e = -2.0f * u.foldLimit - e;
-          }
-          xs[j] = e;
+          xs[j] = WaveFold(u, k, xs[j]);
         } else {
           xs[j] = Shape(kType, xs[j], u.drive);
         }

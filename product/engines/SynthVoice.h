@@ -27,6 +27,24 @@ struct BiquadCoefficients {
 // RBJ low-pass at cutoff (Hz) and q, with radiansPerHz = 2 pi / rate.
 BiquadCoefficients LowPassCoefficients(float cutoff, float q, float radiansPerHz) noexcept;
 
+// One step of a filter stage's cutoff and Q glide toward their targets (one-pole k, factor
+// 1 / (k + 1)); settles on the targets once within a few units in the last place. Returns
+// true when the resonant history is to be damped first.
+inline bool GlideStep(float& current, float& currentQ, float target, float targetQ, float k, float factor,
+                      bool& settled) noexcept {
+  // A large fall toward a very low cutoff lets the resonant state bleed off first.
+  const bool damp = std::fabs(current - target) > 10.0f && target < 50.0f;
+  current = (k * current + target) * factor;
+  currentQ = (k * currentQ + targetQ) * factor;
+  if (std::fabs(current - target) <= 1e-6f * std::fabs(target) &&
+      std::fabs(currentQ - targetQ) <= 1e-6f * std::fabs(targetQ)) {
+    current = target;
+    currentQ = targetQ;
+    settled = true;
+  }
+  return damp;
+}
+
 // The per-sample glide of a filter chain whose stages glide as one, with only the cutoff
 // moving: the first stage's smoothing and the chain's compensation gain, held in locals.
 struct FilterGlide {
@@ -55,19 +73,7 @@ struct FilterGlide {
       settled = false;
       target = limited;
     }
-    bool damp = false;
-    if (!settled) {
-      // A large fall toward a very low cutoff lets the resonant state bleed off first.
-      damp = std::fabs(current - target) > 10.0f && target < 50.0f;
-      current = (k * current + target) * factor;
-      currentQ = (k * currentQ + targetQ) * factor;
-      if (std::fabs(current - target) <= 1e-6f * std::fabs(target) &&
-          std::fabs(currentQ - targetQ) <= 1e-6f * std::fabs(targetQ)) {
-        current = target;
-        currentQ = targetQ;
-        settled = true;
-      }
-    }
+    const bool damp = !settled && GlideStep(current, currentQ, target, targetQ, k, factor, settled);
     if (counter == 0 && (current != coefficientCutoff || currentQ != coefficientQ)) {
       coefficientCutoff = current;
       coefficientQ = currentQ;
@@ -210,20 +216,8 @@ inline void FilterStage::SetTargets(float cutoff, float q) noexcept {
 }
 
 inline bool FilterStage::Advance() noexcept {
-  bool damp = false;
-  if (!settled_) {
-    // A large fall toward a very low cutoff lets the resonant state bleed off first.
-    damp = std::fabs(currentCutoff_ - targetCutoff_) > 10.0f && targetCutoff_ < 50.0f;
-    currentCutoff_ = (k_ * currentCutoff_ + targetCutoff_) * factor_;
-    currentQ_ = (k_ * currentQ_ + targetQ_) * factor_;
-    // Within a few units in the last place the glide is over: take the target and stop.
-    if (std::fabs(currentCutoff_ - targetCutoff_) <= 1e-6f * std::fabs(targetCutoff_) &&
-        std::fabs(currentQ_ - targetQ_) <= 1e-6f * std::fabs(targetQ_)) {
-      currentCutoff_ = targetCutoff_;
-      currentQ_ = targetQ_;
-      settled_ = true;
-    }
-  }
+  const bool damp =
+      !settled_ && GlideStep(currentCutoff_, currentQ_, targetCutoff_, targetQ_, k_, factor_, settled_);
   if (counter_ == 0 && (currentCutoff_ != coefficientCutoff_ || currentQ_ != coefficientQ_))
     ComputeCoefficients();
   if (counter_ > counterLimit_)
