@@ -812,24 +812,24 @@ __attribute__((target("avx2"))) void RenderEntryWide(const UnisonRun& run, int k
 template <int kMix, int kType, bool kSync>
 void RenderUnisonWide(const UnisonRun& run, int m, float* left, float* right) noexcept {
   const int whole = m - m % kWideBlock;
-  for (int j0 = 0; j0 < whole; j0 += kWideRun) {
+  // The run with its per-sample rows starting at sample j.
+  auto from = [&run](int j) {
     UnisonRun part = run;
-    part.f1 += j0;
-    part.f2 += j0;
-    part.fm1 += j0;
-    part.fm2 += j0;
-    part.follower += j0;
+    part.f1 += j;
+    part.f2 += j;
+    part.fm1 += j;
+    part.fm2 += j;
+    part.follower += j;
+    return part;
+  };
+  for (int j0 = 0; j0 < whole; j0 += kWideRun) {
+    const UnisonRun part = from(j0);
     const int len = std::min(kWideRun, whole - j0);
     for (int k = 0; k < run.count; ++k)
       RenderEntryWide<kMix, kType, kSync>(part, k, len, left + j0, right + j0);
   }
   if (whole < m) {
-    UnisonRun tail = run;
-    tail.f1 += whole;
-    tail.f2 += whole;
-    tail.fm1 += whole;
-    tail.fm2 += whole;
-    tail.follower += whole;
+    const UnisonRun tail = from(whole);
     if (run.plain)
       RenderUnisonFrom<kMix, kType, true>(tail, m - whole, left + whole, right + whole, 0);
     else
