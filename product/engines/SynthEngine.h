@@ -98,7 +98,8 @@ class NoiseShaper {
   explicit NoiseShaper(int delay = 1) noexcept;
   float Process(float x, float factor) noexcept {
     const float diff = x - line_[delay_ - 1];
-    for (int i = 5; i > 0; --i) line_[i] = line_[i - 1];
+    // The line holds the last delay_ inputs (up to nine at the highest rates).
+    for (int i = delay_ - 1; i > 0; --i) line_[i] = line_[i - 1];
     line_[0] = x;
     lowPass_ = (lowPass_ * k_ + double(x)) * factor_;
     return float(double(x) + lowPass_ + double(diff * factor));

@@ -198,6 +198,18 @@ TEST(SynthEngineProcess, NoiseShapingOfTheCarrier) {
   wide.Process(1.0f, 1.0f);
   const float third = wide.Process(1.0f, 1.0f);
   EXPECT_GT(third, 1.9f);  // 1 + low-pass + (1 - 0)
+  // The difference reaches D samples back for every rate multiple up to nine: a step of 1 adds
+  // 1 on its first D samples and nothing once the line has filled with it.
+  for (int d = 1; d <= 9; ++d) {
+    NoiseShaper shaper(d);
+    double lowPass = 0.0;
+    const double k = 400.0 * d;
+    for (int i = 0; i < 3 * d; ++i) {
+      lowPass = (lowPass * k + 1.0) / (k + 1.0);
+      const float expected = float(1.0 + lowPass + (i < d ? 1.0 : 0.0));
+      ASSERT_NEAR(shaper.Process(1.0f, 1.0f), expected, 1e-5f) << "delay " << d << " sample " << i;
+    }
+  }
 }
 
 TEST(SynthEngineProcess, Note69IsA440HzCarrier) {
