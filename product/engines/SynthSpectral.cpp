@@ -306,6 +306,26 @@ void ComplexFft(float* data, int n, int sign) noexcept {
   }
 }
 
+namespace {
+
+// One step i of the real transform's split (d 1-based, np3 = n + 3) with twiddle wr, wi.
+inline void SplitStep(float* d, int i, int np3, float c2, double wr, double wi) noexcept {
+  const int i1 = i + i - 1;
+  const int i2 = 1 + i1;
+  const int i3 = np3 - i2;
+  const int i4 = 1 + i3;
+  const float h1r = 0.5f * (d[i1] + d[i3]);
+  const float h1i = 0.5f * (d[i2] - d[i4]);
+  const float h2r = -c2 * (d[i2] + d[i4]);
+  const float h2i = c2 * (d[i1] - d[i3]);
+  d[i1] = float(h1r + wr * h2r - wi * h2i);
+  d[i2] = float(h1i + wr * h2i + wi * h2r);
+  d[i3] = float(h1r - wr * h2r + wi * h2i);
+  d[i4] = float(-h1i + wr * h2i + wi * h2r);
+}
+
+}  // namespace
+
 void RealFft(float* data, int n, int sign) noexcept {
   if (n < 4) return;
   float* d = data - 1;  // 1-based, as in the classic formulation of the split step
@@ -350,19 +370,7 @@ void RealFft(float* data, int n, int sign) noexcept {
       _mm_storeu_ps(back, _mm_shuffle_ps(mirrored, mirrored, _MM_SHUFFLE(1, 0, 3, 2)));
     }
     for (; i <= (n >> 2); ++i, w += 2) {
-      const double wr = w[0], wi = w[1];
-      const int i1 = i + i - 1;
-      const int i2 = 1 + i1;
-      const int i3 = np3 - i2;
-      const int i4 = 1 + i3;
-      const float h1r = 0.5f * (d[i1] + d[i3]);
-      const float h1i = 0.5f * (d[i2] - d[i4]);
-      const float h2r = -c2 * (d[i2] + d[i4]);
-      const float h2i = c2 * (d[i1] - d[i3]);
-      d[i1] = float(h1r + wr * h2r - wi * h2i);
-      d[i2] = float(h1i + wr * h2i + wi * h2r);
-      d[i3] = float(h1r - wr * h2r + wi * h2i);
-      d[i4] = float(-h1i + wr * h2i + wi * h2r);
+      SplitStep(d, i, np3, c2, w[0], w[1]);
     }
   } else {
     const double wtemp = std::sin(0.5 * theta);
@@ -372,18 +380,7 @@ void RealFft(float* data, int n, int sign) noexcept {
     double wi = wpi;
     const int np3 = n + 3;
     for (int i = 2; i <= (n >> 2); ++i) {
-      const int i1 = i + i - 1;
-      const int i2 = 1 + i1;
-      const int i3 = np3 - i2;
-      const int i4 = 1 + i3;
-      const float h1r = 0.5f * (d[i1] + d[i3]);
-      const float h1i = 0.5f * (d[i2] - d[i4]);
-      const float h2r = -c2 * (d[i2] + d[i4]);
-      const float h2i = c2 * (d[i1] - d[i3]);
-      d[i1] = float(h1r + wr * h2r - wi * h2i);
-      d[i2] = float(h1i + wr * h2i + wi * h2r);
-      d[i3] = float(h1r - wr * h2r + wi * h2i);
-      d[i4] = float(-h1i + wr * h2i + wi * h2r);
+      SplitStep(d, i, np3, c2, wr, wi);
       const double w0 = wr;
       wr = wr + wr * wpr - wi * wpi;
       wi = wi + wi * wpr + w0 * wpi;
