@@ -717,10 +717,6 @@ void VoiceModulators::PrepareFollowers(VoiceModulators* const* voices, int count
     }
     // Copies step, in groups; the voices' own followers stay as they are until taken.
     constexpr int kGroup = 16;
-    Follower work[kGroup] = {Follower(44100.0), Follower(44100.0), Follower(44100.0), Follower(44100.0),
-                             Follower(44100.0), Follower(44100.0), Follower(44100.0), Follower(44100.0),
-                             Follower(44100.0), Follower(44100.0), Follower(44100.0), Follower(44100.0),
-                             Follower(44100.0), Follower(44100.0), Follower(44100.0), Follower(44100.0)};
     Follower* working[kGroup];
     float* out[kGroup];
     for (int v0 = 0; v0 < count; v0 += kGroup) {
@@ -735,8 +731,8 @@ void VoiceModulators::PrepareFollowers(VoiceModulators* const* voices, int count
         prepared.constant = du == 0;
         std::memcpy(prepared.input, input, sizeof(float) * std::size_t(inputs));
         prepared.ready = true;
-        work[k] = prepared.start;
-        working[k] = &work[k];
+        prepared.work = prepared.start;
+        working[k] = &prepared.work;
         out[k] = prepared.out;
       }
       Follower::ProcessRunTogether(working, size, input, out, n, du == 0);

@@ -341,6 +341,7 @@ class VoiceModulators {
     int source = 0;
     int n = 0;
     Follower start{44100.0};  // as it stood, times set, when the values were made
+    Follower work{44100.0};   // the copy that stepped
     float input[ModulationRun::kMaxSamples];  // the inputs read (the first only when constant)
     float out[ModulationRun::kMaxSamples];
   };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "product/dsp/CpuFeatures.h"
+#include "product/engines/ComplexButterflies.h"
 #include "product/engines/SynthMath.h"
 
 namespace Qor::Synth {
@@ -24,28 +25,10 @@ constexpr double kTwoPi = 6.283185307179586;
 
 namespace {
 
-// Four butterflies per register where the processor has AVX2 (chosen at load): the same
-// operations on each value as the SSE loop. count a multiple of 4.
-__attribute__((target("avx2"), always_inline)) inline void ButterfliesWideInline(float* __restrict lo, float* __restrict hi,
-                                                     const float* twr, const float* twi, int count) noexcept {
-  const __m256 negateReal =
-      _mm256_castsi256_ps(_mm256_set_epi32(0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN));
-  for (int k = 0; k < 2 * count; k += 8) {
-    const __m256 fr = _mm256_loadu_ps(twr + k);
-    const __m256 fi = _mm256_loadu_ps(twi + k);
-    const __m256 q = _mm256_loadu_ps(hi + k);
-    const __m256 swapped = _mm256_permute_ps(q, _MM_SHUFFLE(2, 3, 0, 1));
-    const __m256 t =
-        _mm256_add_ps(_mm256_mul_ps(fr, q), _mm256_xor_ps(_mm256_mul_ps(fi, swapped), negateReal));
-    const __m256 a = _mm256_loadu_ps(lo + k);
-    _mm256_storeu_ps(hi + k, _mm256_sub_ps(a, t));
-    _mm256_storeu_ps(lo + k, _mm256_add_ps(a, t));
-  }
-}
-
+// Four butterflies per register where the processor has AVX2 (chosen at load).
 __attribute__((target("avx2"))) void ButterfliesWide(float* __restrict lo, float* __restrict hi, const float* twr,
                                                      const float* twi, int count) noexcept {
-  ButterfliesWideInline(lo, hi, twr, twi, count);
+  Engines::ComplexButterfliesAvx2(lo, hi, twr, twi, count);
 }
 
 // Every group of one stage (groups of `size` complex values, twiddles for the lower half).
@@ -54,7 +37,7 @@ __attribute__((target("avx2"))) void StageWide(float* data, int n, int size, con
   const int half = size / 2;
   for (int start = 0; start < n; start += size) {
     float* lo = data + 2 * start;
-    ButterfliesWideInline(lo, lo + 2 * half, twr, twi, half);
+    Engines::ComplexButterfliesAvx2(lo, lo + 2 * half, twr, twi, half);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <immintrin.h>
 
 #include "product/dsp/CpuFeatures.h"
+#include "product/engines/ComplexButterflies.h"
 
 namespace Qor::Engines {
 namespace {
@@ -120,23 +121,8 @@ void StageTwiddles(const float* cosTable, int tableSize, int half, int step, flo
 // register where the processor has AVX2 (chosen at load).
 __attribute__((target("avx2"))) void StageWide(float* data, int n, int half, int count, const float* wre,
                                                const float* wim) noexcept {
-  const __m256 negateReal =
-      _mm256_castsi256_ps(_mm256_set_epi32(0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN));
-  for (int start = 0; start < n; start += 2 * half) {
-    float* __restrict lo = data + 2 * start;
-    float* __restrict hi = data + 2 * (start + half);
-    for (int k = 0; k < 2 * count; k += 8) {
-      const __m256 wr = _mm256_load_ps(wre + k);
-      const __m256 wi = _mm256_load_ps(wim + k);
-      const __m256 b = _mm256_loadu_ps(hi + k);
-      const __m256 swapped = _mm256_permute_ps(b, _MM_SHUFFLE(2, 3, 0, 1));
-      const __m256 t =
-          _mm256_add_ps(_mm256_mul_ps(wr, b), _mm256_xor_ps(_mm256_mul_ps(wi, swapped), negateReal));
-      const __m256 a = _mm256_loadu_ps(lo + k);
-      _mm256_storeu_ps(hi + k, _mm256_sub_ps(a, t));
-      _mm256_storeu_ps(lo + k, _mm256_add_ps(a, t));
-    }
-  }
+  for (int start = 0; start < n; start += 2 * half)
+    ComplexButterfliesAvx2(data + 2 * start, data + 2 * (start + half), wre, wim, count);
 }
 
 const bool gWideButterflies = ProcessorHasAvx2();
