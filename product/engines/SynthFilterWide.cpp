@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "product/dsp/CpuFeatures.h"
 
@@ -96,6 +97,24 @@ WIDE __m128d StepPairDamped(__m128d x, Pair& h, const BiquadCoefficients& c, boo
 WIDE void DampQuad(Quad& h, bool lo, bool hi, __m256d d) noexcept {
   const __m256d mask = _mm256_castsi256_pd(
       _mm256_setr_epi64x(-std::int64_t(lo), -std::int64_t(lo), -std::int64_t(hi), -std::int64_t(hi)));
+  h.y1 = _mm256_blendv_pd(h.y1, _mm256_mul_pd(h.y1, d), mask);
+  h.y2 = _mm256_blendv_pd(h.y2, _mm256_mul_pd(h.y2, d), mask);
+}
+
+// A stage's x1, x2, y1, y2 with one lane per voice.
+WIDE Quad LoadLanes(const double (*e)[4]) noexcept {
+  return {_mm256_load_pd(e[0]), _mm256_load_pd(e[1]), _mm256_load_pd(e[2]), _mm256_load_pd(e[3])};
+}
+
+WIDE void SaveLanes(const Quad& h, double (*e)[4]) noexcept {
+  _mm256_store_pd(e[0], h.x1);
+  _mm256_store_pd(e[1], h.x2);
+  _mm256_store_pd(e[2], h.y1);
+  _mm256_store_pd(e[3], h.y2);
+}
+
+// Damps the resonant history of the lanes set in mask.
+WIDE void DampLanes(Quad& h, __m256d mask, __m256d d) noexcept {
   h.y1 = _mm256_blendv_pd(h.y1, _mm256_mul_pd(h.y1, d), mask);
   h.y2 = _mm256_blendv_pd(h.y2, _mm256_mul_pd(h.y2, d), mask);
 }
@@ -262,6 +281,373 @@ __attribute__((target("avx"))) int FilterFourStagesGlideWide(float* left, float*
   } io(left, right, cutoff, rows, state);
   FourStages(io, len, history, rows, io.rowOf, io.damped, damp);
   return io.rowCount;
+}
+
+namespace {
+
+constexpr int kRunMax = 64;
+
+// Rows of four floats, one per lane, to four rows of four samples and back.
+WIDE void Transpose(__m128& a, __m128& b, __m128& c, __m128& d) noexcept { _MM_TRANSPOSE4_PS(a, b, c, d); }
+
+// The step of StepQuad that leaves the newest input and output in x2 and y2 instead of moving
+// the history along, and the step after it that reads them from there and puts the history
+// back in order: two samples without moving a register.
+WIDE __m256d StepQuadInto2(__m256d x, Quad& h, const QuadRow& c) noexcept {
+  __m256d t = _mm256_add_pd(_mm256_mul_pd(c.b0, x), _mm256_mul_pd(c.b1, h.x1));
+  t = _mm256_add_pd(t, _mm256_mul_pd(c.b2, h.x2));
+  t = _mm256_sub_pd(t, _mm256_mul_pd(c.a1, h.y1));
+  t = _mm256_sub_pd(t, _mm256_mul_pd(c.a2, h.y2));
+  h.x2 = x;
+  h.y2 = t;
+  return t;
+}
+
+WIDE __m256d StepQuadFrom2(__m256d x, Quad& h, const QuadRow& c) noexcept {
+  __m256d t = _mm256_add_pd(_mm256_mul_pd(c.b0, x), _mm256_mul_pd(c.b1, h.x2));
+  t = _mm256_add_pd(t, _mm256_mul_pd(c.b2, h.x1));
+  t = _mm256_sub_pd(t, _mm256_mul_pd(c.a1, h.y2));
+  t = _mm256_sub_pd(t, _mm256_mul_pd(c.a2, h.y1));
+  h.x1 = x;
+  h.y1 = t;
+  return t;
+}
+
+// Coefficients of four lanes; rows[r] holds from sample start[r] to start[r + 1].
+struct LaneRow {
+  alignas(32) double b0[4], b1[4], b2[4], a1[4], a2[4];
+};
+
+// What the glide leaves for the stages of a group of four lanes.
+struct GroupGlide {
+  LaneRow rows[kRunMax + 1];
+  int start[kRunMax + 2];
+  int rowCount;
+  unsigned char dampedLanes[kRunMax];
+  std::uint64_t damped;  // bit i: some lane is damped at sample i
+};
+
+// b where mask (all ones or all zeros per lane) is set, else a: bitwise, which the compiler
+// keeps as it is.
+WIDE __m256 Select8(__m256 a, __m256 b, __m256 mask) noexcept {
+  return _mm256_or_ps(_mm256_and_ps(mask, b), _mm256_andnot_ps(mask, a));
+}
+
+WIDE __m256d LaneMask(int bits) noexcept {
+  return _mm256_castsi256_pd(_mm256_setr_epi64x(-std::int64_t(bits & 1), -std::int64_t(bits >> 1 & 1),
+                                                -std::int64_t(bits >> 2 & 1), -std::int64_t(bits >> 3 & 1)));
+}
+
+WIDE void DampAll(Quad& h0, Quad& h1, Quad& h2, Quad& h3, int lanes, __m256d d) noexcept {
+  const __m256d mask = LaneMask(lanes);
+  DampLanes(h0, mask, d);
+  DampLanes(h1, mask, d);
+  DampLanes(h2, mask, d);
+  DampLanes(h3, mask, d);
+}
+
+// The four stages of one channel of a group, in place on signal[i][lane].
+WIDE void GroupStages(double (*signal)[4], const __m256d* entries, __m256d* entriesOut, const GroupGlide& glide,
+                      __m256d d) noexcept {
+  Quad h0 = {entries[0], entries[1], entries[2], entries[3]};
+  Quad h1 = {entries[4], entries[5], entries[6], entries[7]};
+  Quad h2 = {entries[8], entries[9], entries[10], entries[11]};
+  Quad h3 = {entries[12], entries[13], entries[14], entries[15]};
+  for (int r = 0; r < glide.rowCount; ++r) {
+    const LaneRow& row = glide.rows[r];
+    const QuadRow c = {_mm256_load_pd(row.b0), _mm256_load_pd(row.b1), _mm256_load_pd(row.b2),
+                       _mm256_load_pd(row.a1), _mm256_load_pd(row.a2)};
+    int i = glide.start[r];
+    const int end = glide.start[r + 1];
+    for (; i + 2 <= end; i += 2) {
+      if (glide.damped >> i & 1) DampAll(h0, h1, h2, h3, glide.dampedLanes[i], d);
+      __m256d x = _mm256_load_pd(signal[i]);
+      x = StepQuadInto2(x, h0, c);
+      x = StepQuadInto2(x, h1, c);
+      x = StepQuadInto2(x, h2, c);
+      x = StepQuadInto2(x, h3, c);
+      _mm256_store_pd(signal[i], x);
+      if (glide.damped >> (i + 1) & 1) DampAll(h0, h1, h2, h3, glide.dampedLanes[i + 1], d);
+      x = _mm256_load_pd(signal[i + 1]);
+      x = StepQuadFrom2(x, h0, c);
+      x = StepQuadFrom2(x, h1, c);
+      x = StepQuadFrom2(x, h2, c);
+      x = StepQuadFrom2(x, h3, c);
+      _mm256_store_pd(signal[i + 1], x);
+    }
+    if (i < end) {
+      if (glide.damped >> i & 1) DampAll(h0, h1, h2, h3, glide.dampedLanes[i], d);
+      __m256d x = _mm256_load_pd(signal[i]);
+      x = StepQuad(x, h0, c);
+      x = StepQuad(x, h1, c);
+      x = StepQuad(x, h2, c);
+      x = StepQuad(x, h3, c);
+      _mm256_store_pd(signal[i], x);
+    }
+  }
+  const Quad* h[4] = {&h0, &h1, &h2, &h3};
+  for (int s = 0; s < 4; ++s) {
+    entriesOut[4 * s] = h[s]->x1;
+    entriesOut[4 * s + 1] = h[s]->x2;
+    entriesOut[4 * s + 2] = h[s]->y1;
+    entriesOut[4 * s + 3] = h[s]->y2;
+  }
+}
+
+}  // namespace
+
+__attribute__((target("avx"))) void FilterFourStagesGlideTogetherWide(const FilterVoice* voices, int count,
+                                                                      int len) noexcept {
+  constexpr int kMax = kRunMax;
+  constexpr int kLanes = 8;
+  // Lanes past count run the first voice's glide on silence, into scratch that is dropped.
+  alignas(32) float spareSignal[2][kMax];
+  alignas(32) double spareHistory[4][4][2];
+  FilterGlide spareGlide;
+  BiquadCoefficients spareRow;
+  FilterVoice lane[kLanes];
+  for (int k = 0; k < kLanes; ++k) lane[k] = voices[k < count ? k : 0];
+  if (count < kLanes) {
+    std::memset(spareSignal, 0, sizeof spareSignal);
+    std::memset(spareHistory, 0, sizeof spareHistory);
+    spareGlide = *voices[0].glide;
+    spareRow = *voices[0].row;
+    for (int k = count; k < kLanes; ++k)
+      lane[k] = {spareSignal[0], spareSignal[1], voices[0].cutoff, spareHistory, &spareGlide, &spareRow,
+                 voices[0].damp};
+  }
+  const int groups = count > 4 ? 2 : 1;
+
+  // The signal as doubles, one lane per voice of a group, and the cutoff of all eight lanes,
+  // four samples at a time.
+  alignas(32) double signal[2][2][kMax][4];  // group, channel, sample, lane
+  alignas(32) float cutoff[kMax][kLanes];
+  for (int gr = 0; gr < 2; ++gr) {
+    const FilterVoice* l = lane + 4 * gr;
+    int i = 0;
+    for (; i + 4 <= len; i += 4) {
+      __m128 r[3][4];
+      for (int k = 0; k < 4; ++k) {
+        r[0][k] = _mm_loadu_ps(l[k].left + i);
+        r[1][k] = _mm_loadu_ps(l[k].right + i);
+        r[2][k] = _mm_loadu_ps(l[k].cutoff + i);
+      }
+      for (int t = 0; t < 3; ++t) Transpose(r[t][0], r[t][1], r[t][2], r[t][3]);
+      for (int j = 0; j < 4; ++j) {
+        if (gr < groups) {
+          _mm256_store_pd(signal[gr][0][i + j], _mm256_cvtps_pd(r[0][j]));
+          _mm256_store_pd(signal[gr][1][i + j], _mm256_cvtps_pd(r[1][j]));
+        }
+        _mm_store_ps(cutoff[i + j] + 4 * gr, r[2][j]);
+      }
+    }
+    for (; i < len; ++i)
+      for (int k = 0; k < 4; ++k) {
+        signal[gr][0][i][k] = double(l[k].left[i]);
+        signal[gr][1][i][k] = double(l[k].right[i]);
+        cutoff[i][4 * gr + k] = l[k].cutoff[i];
+      }
+  }
+
+  // The glide of all lanes as FilterGlide::Step steps each: per sample the damped lanes, the
+  // compensation gains, and where any lane's coefficients move, a new row of its group. The
+  // counters are small whole numbers, exact as floats.
+  alignas(16) float radiansPerHz[kLanes];
+  __m256 top, targetQ, k, factor, chainK, chainFactor, compensationTarget, target, current, currentQ,
+      coefficientCutoff, coefficientQ, settled, compensation, limit, counter;
+  {
+    alignas(32) float f[16][kLanes];
+    for (int j = 0; j < kLanes; ++j) {
+      const FilterGlide& s = *lane[j].glide;
+      f[0][j] = s.top;
+      f[1][j] = s.targetQ;
+      f[2][j] = s.k;
+      f[3][j] = s.factor;
+      f[4][j] = s.chainK;
+      f[5][j] = s.chainFactor;
+      f[6][j] = s.compensationTarget;
+      f[7][j] = s.target;
+      f[8][j] = s.current;
+      f[9][j] = s.currentQ;
+      f[10][j] = s.coefficientCutoff;
+      f[11][j] = s.coefficientQ;
+      f[12][j] = s.compensation;
+      f[13][j] = float(s.limit);
+      f[14][j] = float(s.counter);
+      radiansPerHz[j] = s.radiansPerHz;
+    }
+    top = _mm256_load_ps(f[0]);
+    targetQ = _mm256_load_ps(f[1]);
+    k = _mm256_load_ps(f[2]);
+    factor = _mm256_load_ps(f[3]);
+    chainK = _mm256_load_ps(f[4]);
+    chainFactor = _mm256_load_ps(f[5]);
+    compensationTarget = _mm256_load_ps(f[6]);
+    target = _mm256_load_ps(f[7]);
+    current = _mm256_load_ps(f[8]);
+    currentQ = _mm256_load_ps(f[9]);
+    coefficientCutoff = _mm256_load_ps(f[10]);
+    coefficientQ = _mm256_load_ps(f[11]);
+    compensation = _mm256_load_ps(f[12]);
+    limit = _mm256_load_ps(f[13]);
+    counter = _mm256_load_ps(f[14]);
+    alignas(32) std::int32_t flags[kLanes];
+    for (int j = 0; j < kLanes; ++j) flags[j] = lane[j].glide->settled ? -1 : 0;
+    settled = _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(flags)));
+  }
+  GroupGlide glide[2];
+  for (int gr = 0; gr < groups; ++gr) {
+    GroupGlide& g = glide[gr];
+    g.rowCount = 1;
+    g.start[0] = 0;
+    g.damped = 0;
+    for (int j = 0; j < 4; ++j) {
+      const BiquadCoefficients& c = *lane[4 * gr + j].row;
+      g.rows[0].b0[j] = c.b0;
+      g.rows[0].b1[j] = c.b1;
+      g.rows[0].b2[j] = c.b2;
+      g.rows[0].a1[j] = c.a1;
+      g.rows[0].a2[j] = c.a2;
+    }
+  }
+  alignas(32) float gain[kMax][kLanes];
+  {
+    const __m256 ten = _mm256_set1_ps(10.0f), fifty = _mm256_set1_ps(50.0f), tiny = _mm256_set1_ps(1e-6f);
+    const __m256 one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    for (int i = 0; i < len; ++i) {
+      // NaN and anything above the top go to the top, anything below 10 Hz to 10 Hz.
+      __m256 c = _mm256_load_ps(cutoff[i]);
+      c = Select8(top, c, _mm256_cmp_ps(c, top, _CMP_LE_OQ));
+      c = Select8(c, ten, _mm256_cmp_ps(c, ten, _CMP_LT_OQ));
+      settled = _mm256_andnot_ps(_mm256_cmp_ps(c, target, _CMP_NEQ_UQ), settled);
+      target = c;
+      const __m256 moving = _mm256_cmp_ps(settled, zero, _CMP_EQ_OQ);
+      if (_mm256_movemask_ps(moving)) {
+        const __m256 jump =
+            _mm256_and_ps(_mm256_cmp_ps(_mm256_and_ps(_mm256_sub_ps(current, target), magnitude), ten, _CMP_GT_OQ),
+                          _mm256_cmp_ps(target, fifty, _CMP_LT_OQ));
+        if (const int damped = _mm256_movemask_ps(_mm256_and_ps(moving, jump))) {
+          for (int gr = 0; gr < groups; ++gr) {
+            glide[gr].dampedLanes[i] = static_cast<unsigned char>(damped >> (4 * gr) & 15);
+            if (glide[gr].dampedLanes[i]) glide[gr].damped |= std::uint64_t(1) << i;
+          }
+        }
+        __m256 next = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(k, current), target), factor);
+        __m256 nextQ = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(k, currentQ), targetQ), factor);
+        const __m256 settle = _mm256_and_ps(
+            _mm256_cmp_ps(_mm256_and_ps(_mm256_sub_ps(next, target), magnitude),
+                          _mm256_mul_ps(tiny, _mm256_and_ps(target, magnitude)), _CMP_LE_OQ),
+            _mm256_cmp_ps(_mm256_and_ps(_mm256_sub_ps(nextQ, targetQ), magnitude),
+                          _mm256_mul_ps(tiny, _mm256_and_ps(targetQ, magnitude)), _CMP_LE_OQ));
+        next = Select8(next, target, settle);
+        nextQ = Select8(nextQ, targetQ, settle);
+        current = Select8(current, next, moving);
+        currentQ = Select8(currentQ, nextQ, moving);
+        settled = _mm256_or_ps(settled, _mm256_and_ps(moving, settle));
+      }
+      const __m256 due = _mm256_and_ps(_mm256_cmp_ps(counter, zero, _CMP_EQ_OQ),
+                                       _mm256_or_ps(_mm256_cmp_ps(current, coefficientCutoff, _CMP_NEQ_UQ),
+                                                    _mm256_cmp_ps(currentQ, coefficientQ, _CMP_NEQ_UQ)));
+      if (const int recompute = _mm256_movemask_ps(due)) {
+        coefficientCutoff = Select8(coefficientCutoff, current, due);
+        coefficientQ = Select8(coefficientQ, currentQ, due);
+        alignas(32) float now[kLanes], nowQ[kLanes];
+        _mm256_store_ps(now, current);
+        _mm256_store_ps(nowQ, currentQ);
+        for (int gr = 0; gr < groups; ++gr) {
+          const int lanes = recompute >> (4 * gr) & 15;
+          if (!lanes) continue;
+          GroupGlide& g = glide[gr];
+          if (g.start[g.rowCount - 1] != i) {
+            g.rows[g.rowCount] = g.rows[g.rowCount - 1];
+            g.start[g.rowCount++] = i;
+          }
+          LaneRow& row = g.rows[g.rowCount - 1];
+          for (int j = 0; j < 4; ++j) {
+            if (!(lanes >> j & 1)) continue;
+            const int l = 4 * gr + j;
+            const BiquadCoefficients b = LowPassCoefficients(now[l], nowQ[l], radiansPerHz[l]);
+            row.b0[j] = b.b0;
+            row.b1[j] = b.b1;
+            row.b2[j] = b.b2;
+            row.a1[j] = b.a1;
+            row.a2[j] = b.a2;
+          }
+        }
+      }
+      counter = _mm256_andnot_ps(_mm256_cmp_ps(counter, limit, _CMP_GT_OQ), _mm256_add_ps(counter, one));
+      compensation = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(compensation, chainK), compensationTarget), chainFactor);
+      _mm256_store_ps(gain[i], compensation);
+    }
+    for (int gr = 0; gr < groups; ++gr) glide[gr].start[glide[gr].rowCount] = len;
+  }
+
+  // The stages, per group and channel. A history entry (stage, x1/x2/y1/y2) in lanes comes
+  // from the voices' {left, right} pairs: those of lanes 0 and 2 beside those of 1 and 3,
+  // unpacked into left and right.
+  for (int gr = 0; gr < groups; ++gr) {
+    const FilterVoice* l = lane + 4 * gr;
+    const __m256d d = _mm256_setr_pd(l[0].damp, l[1].damp, l[2].damp, l[3].damp);
+    __m256d entries[2][16];
+    for (int e = 0; e < 16; ++e) {
+      const int s = e / 4, j = e % 4;
+      const __m256d even = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(l[0].history[s][j])),
+                                                _mm_loadu_pd(l[2].history[s][j]), 1);
+      const __m256d odd = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(l[1].history[s][j])),
+                                               _mm_loadu_pd(l[3].history[s][j]), 1);
+      entries[0][e] = _mm256_unpacklo_pd(even, odd);
+      entries[1][e] = _mm256_unpackhi_pd(even, odd);
+    }
+    for (int ch = 0; ch < 2; ++ch) GroupStages(signal[gr][ch], entries[ch], entries[ch], glide[gr], d);
+    for (int e = 0; e < 16; ++e) {
+      const int s = e / 4, j = e % 4;
+      const __m256d even = _mm256_unpacklo_pd(entries[0][e], entries[1][e]);
+      const __m256d odd = _mm256_unpackhi_pd(entries[0][e], entries[1][e]);
+      _mm_storeu_pd(l[0].history[s][j], Low(even));
+      _mm_storeu_pd(l[2].history[s][j], High(even));
+      _mm_storeu_pd(l[1].history[s][j], Low(odd));
+      _mm_storeu_pd(l[3].history[s][j], High(odd));
+    }
+    // Back to float, then the compensation gain, as the single chain does.
+    for (int ch = 0; ch < 2; ++ch) {
+      int i = 0;
+      for (; i + 4 <= len; i += 4) {
+        __m128 y[4];
+        for (int j = 0; j < 4; ++j)
+          y[j] = _mm_mul_ps(_mm256_cvtpd_ps(_mm256_load_pd(signal[gr][ch][i + j])), _mm_load_ps(gain[i + j] + 4 * gr));
+        Transpose(y[0], y[1], y[2], y[3]);
+        for (int j = 0; j < 4; ++j) _mm_storeu_ps((ch == 0 ? l[j].left : l[j].right) + i, y[j]);
+      }
+      for (; i < len; ++i)
+        for (int j = 0; j < 4; ++j)
+          (ch == 0 ? l[j].left : l[j].right)[i] = float(signal[gr][ch][i][j]) * gain[i][4 * gr + j];
+    }
+  }
+
+  // The glide state and the coefficients now in use, back to each voice.
+  alignas(32) float f[7][kLanes];
+  _mm256_store_ps(f[0], target);
+  _mm256_store_ps(f[1], current);
+  _mm256_store_ps(f[2], currentQ);
+  _mm256_store_ps(f[3], coefficientCutoff);
+  _mm256_store_ps(f[4], coefficientQ);
+  _mm256_store_ps(f[5], compensation);
+  _mm256_store_ps(f[6], counter);
+  const int settledLanes = _mm256_movemask_ps(settled);
+  for (int j = 0; j < count; ++j) {
+    FilterGlide& s = *voices[j].glide;
+    s.target = f[0][j];
+    s.current = f[1][j];
+    s.currentQ = f[2][j];
+    s.coefficientCutoff = f[3][j];
+    s.coefficientQ = f[4][j];
+    s.compensation = f[5][j];
+    s.counter = int(f[6][j]);
+    s.settled = (settledLanes >> j & 1) != 0;
+    const LaneRow& last = glide[j / 4].rows[glide[j / 4].rowCount - 1];
+    *voices[j].row = {last.b0[j % 4], last.b1[j % 4], last.b2[j % 4], last.a1[j % 4], last.a2[j % 4]};
+  }
 }
 
 }  // namespace Qor::Synth

@@ -27,4 +27,22 @@ void FilterFourStagesWide(double (*signal)[2], int len, double (*history)[4][2],
 int FilterFourStagesGlideWide(float* left, float* right, const float* cutoff, int len, double (*history)[4][2],
                               FilterGlide& glide, BiquadCoefficients* rows, double damp) noexcept;
 
+// One voice's four-stage stereo chain for a run: its signal in place, the cutoff driving its
+// glide, its history, its glide state and the coefficients in use (updated to those in use
+// after the run), and the factor its resonant history is damped by.
+struct FilterVoice {
+  float* left;
+  float* right;
+  const float* cutoff;
+  double (*history)[4][2];
+  FilterGlide* glide;
+  BiquadCoefficients* row;
+  double damp;
+};
+
+// FilterFourStagesGlideWide for up to eight voices side by side, one voice per lane, so that
+// their recursions overlap instead of one voice's stages waiting on each other. count 1 to 8,
+// len 1 to 64.
+void FilterFourStagesGlideTogetherWide(const FilterVoice* voices, int count, int len) noexcept;
+
 }  // namespace Qor::Synth

@@ -1053,6 +1053,35 @@ void FilterChain::ProcessStagesPaired(double (*signal)[2], int len, const Biquad
   }
 }
 
+bool FilterChain::RunsTogether(float q, float term, int stages) const noexcept {
+  return synced_ == stages_ && stages_ == 4 && q == lastQ_ && term == lastTerm_ && stages == lastStages_ &&
+         FilterWideAvailable();
+}
+
+void FilterChain::ProcessStereoRunsTogether(FilterChain* const* chains, float* const* left, float* const* right,
+                                            const float* const* cutoff, int count, int len) noexcept {
+  if (count == 1 || len > 64) {
+    // One voice alone runs faster through its own wavefront.
+    for (int k = 0; k < count; ++k) {
+      FilterChain& chain = *chains[k];
+      chain.ProcessStereoRun(left[k], right[k], cutoff[k], len, chain.lastQ_, chain.lastTerm_, chain.lastStages_);
+    }
+    return;
+  }
+  FilterGlide glides[8];
+  BiquadCoefficients rows[8];
+  FilterVoice voices[8];
+  for (int k = 0; k < count; ++k) {
+    FilterChain& chain = *chains[k];
+    const FilterStage& c = chain.stage_[0];
+    glides[k] = chain.BeginGlide();
+    rows[k] = {c.b0_, c.b1_, c.b2_, c.a1_, c.a2_};
+    voices[k] = {left[k], right[k], cutoff[k], chain.stereo_, &glides[k], &rows[k], double(c.damp_)};
+  }
+  FilterFourStagesGlideTogetherWide(voices, count, len);
+  for (int k = 0; k < count; ++k) chains[k]->EndGlide(glides[k], rows[k], cutoff[k][len - 1]);
+}
+
 void FilterChain::ProcessStereoRun(float* left, float* right, const float* cutoff, int m, float q, float term,
                                    int stages) noexcept {
   if (m <= 0) return;
@@ -1223,7 +1252,45 @@ void SynthVoice::Start(float frequency, float velocity) noexcept {
   active_ = true;
 }
 
-int SynthVoice::Render(float* const* outputs, int n) noexcept {
+int SynthVoice::Render(float* const* outputs, int n) noexcept { return RenderCall(outputs, n, false); }
+
+bool SynthVoice::RenderFront(int n) noexcept {
+  // One run: the filter is left pending when the chain can take it with others.
+  return RenderCall(nullptr, n, true) < 0;
+}
+
+int SynthVoice::RenderBack(float* const* outputs, int n) noexcept {
+  const int m = run_.length;
+  MixOut(run_.left, run_.right, run_.level, run_.fade, run_.amp, m, outputs[0],
+         channels_ >= 2 ? outputs[1] : nullptr);
+  samplesSinceStart_ += m;
+  if (run_.ends) {
+    active_ = false;
+    return m;
+  }
+  return n;
+}
+
+void SynthVoice::FilterTogether(SynthVoice* const* voices, int count) noexcept {
+  for (int v = 0; v < count;) {
+    const int group = std::min(8, count - v);
+    FilterChain* chains[8];
+    float* left[8];
+    float* right[8];
+    const float* cutoff[8];
+    for (int k = 0; k < group; ++k) {
+      SynthVoice& voice = *voices[v + k];
+      chains[k] = &voice.chain_;
+      left[k] = voice.run_.left;
+      right[k] = voice.run_.right;
+      cutoff[k] = voice.run_.cutoff;
+    }
+    FilterChain::ProcessStereoRunsTogether(chains, left, right, cutoff, group, voices[v]->run_.length);
+    v += group;
+  }
+}
+
+int SynthVoice::RenderCall(float* const* outputs, int n, bool split) noexcept {
   const ParSet& p = *parSet_;
   const int type = std::clamp(int(p.distortionType), 0, 7);
   ComputeUnisonTables();
@@ -1333,8 +1400,8 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
   const int stages = p.filterStages;
   const float stageQ = p.stageQ;
   const float compensation = p.resonanceCompensation;
-  float* out0 = outputs[0];
-  float* out1 = channels_ >= 2 ? outputs[1] : nullptr;
+  float* out0 = split ? nullptr : outputs[0];
+  float* out1 = !split && channels_ >= 2 ? outputs[1] : nullptr;
   const double osc1Base = double(p.osc1Ratio) * double(velocity_.osc1PitchRatio) * beta;
   const double osc2Base = double(p.osc2Ratio) * double(velocity_.osc2PitchRatio) * beta;
 
@@ -1409,9 +1476,14 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
         PickUnisonRenderer(mix, type, plain, sync, tables1 != nullptr && tables2 != nullptr, c + 1);
 
     ModulationRun run;
-    alignas(16) float fadeRun[kRun], ampRun[kRun], followRun[kRun], frequencyRun[kRun], cutoffRun[kRun],
-        levelRun[kRun];
-    alignas(16) float leftRun[kRun], rightRun[kRun];
+    static_assert(RunRows::kSamples == kRun);
+    alignas(16) float followRun[kRun], frequencyRun[kRun];
+    float* const fadeRun = run_.fade;
+    float* const ampRun = run_.amp;
+    float* const cutoffRun = run_.cutoff;
+    float* const levelRun = run_.level;
+    float* const leftRun = run_.left;
+    float* const rightRun = run_.right;
     alignas(16) double f1Run[kRun], f2Run[kRun];
     unison.f1 = f1Run;
     unison.f2 = f2Run;
@@ -1484,6 +1556,14 @@ int SynthVoice::Render(float* const* outputs, int n) noexcept {
           dcR_ = (dcR_ * dcK + double(rightRun[i])) * dcFactor;
           rightRun[i] = float(double(rightRun[i]) - dcR_);
         }
+      }
+      if (split) {
+        // The only run of the call: RenderBack finishes it.
+        run_.length = m;
+        run_.ends = ends;
+        if (m == n && !ends && m >= 3 && chain_.RunsTogether(stageQ, compensation, stages)) return -1;
+        chain_.ProcessStereoRun(leftRun, rightRun, cutoffRun, m, stageQ, compensation, stages);
+        return m;
       }
       chain_.ProcessStereoRun(leftRun, rightRun, cutoffRun, m, stageQ, compensation, stages);
       MixOut(leftRun, rightRun, levelRun, fadeRun, ampRun, m, out0 + done, out1 ? out1 + done : nullptr);

@@ -161,6 +161,13 @@ class FilterChain {
   // SetTargets(cutoff[i], q, term, stages) and ProcessStereo(left[i], right[i]) for i < m.
   void ProcessStereoRun(float* left, float* right, const float* cutoff, int m, float q, float term,
                         int stages) noexcept;
+  // Whether a run with these settings would take the four stages gliding as one with only the
+  // cutoff moving: the case ProcessStereoRunsTogether serves.
+  bool RunsTogether(float q, float term, int stages) const noexcept;
+  // ProcessStereoRun on up to eight chains for which RunsTogether holds, each on its own
+  // left, right and cutoff run, with the same results; len 3 to 64.
+  static void ProcessStereoRunsTogether(FilterChain* const* chains, float* const* left, float* const* right,
+                                        const float* const* cutoff, int count, int len) noexcept;
   int Stages() const noexcept { return stages_; }
   const FilterStage& Stage(int i) const noexcept { return stage_[i < synced_ ? 0 : i]; }
   float CompensationTarget() const noexcept { return compensationTarget_; }
@@ -285,6 +292,14 @@ class SynthVoice final : public Voice {
 
   void Reset() noexcept override;
   int Render(float* const* outputs, int n) noexcept override;
+  // Render in two halves, so that the filters of several voices can run side by side between
+  // them. Only while RendersInRuns(), for n up to ModulationRun::kMaxSamples. RenderFront
+  // renders up to the filter and returns true when the filter is left to FilterTogether (else
+  // it has filtered itself); RenderBack adds the run to outputs and returns what Render would.
+  bool RenderFront(int n) noexcept;
+  int RenderBack(float* const* outputs, int n) noexcept;
+  // The pending filters of voices whose RenderFront returned true.
+  static void FilterTogether(SynthVoice* const* voices, int count) noexcept;
   float GetFrequency() const noexcept override { return frequency_; }
   void Start(float frequency, float velocity) noexcept override;
   void Release() noexcept override { amp_.Release(); }
@@ -318,6 +333,7 @@ class SynthVoice final : public Voice {
  private:
   using TableReader = float (*)(const SynthContent&, float, float, float, int, float) noexcept;
 
+  int RenderCall(float* const* outputs, int n, bool split) noexcept;
   void ComputeUnisonTables() noexcept;
   void ResetPhases() noexcept;
   bool RetriggersOnStart() const noexcept;
@@ -368,6 +384,21 @@ class SynthVoice final : public Voice {
   double dcR_ = 0.0;
   int retriggerState_ = 0;
   float retriggerGain_ = 1.0f;
+
+  // One run of amplitude, level and filtered signal: Render's working rows, and what RenderFront
+  // leaves for the filter and RenderBack.
+  struct RunRows {
+    static constexpr int kSamples = ModulationRun::kMaxSamples;
+    alignas(16) float left[kSamples];
+    alignas(16) float right[kSamples];
+    alignas(16) float cutoff[kSamples];
+    alignas(16) float level[kSamples];
+    alignas(16) float fade[kSamples];
+    alignas(16) float amp[kSamples];
+    int length = 0;
+    bool ends = false;
+  };
+  RunRows run_;
 
   VelocityValues velocity_;
   VoiceModulators modulators_;

@@ -104,7 +104,10 @@ int VoiceSlot::Render(float* const* outputs, int count) noexcept {
   if (!active) return 0;
   if (frequency < 0.0f) return -1;
   if (velocity == 0) return count;
-  const int produced = voice ? voice->Render(outputs, count) : 0;
+  return Finish(voice ? voice->Render(outputs, count) : 0, count);
+}
+
+int VoiceSlot::Finish(int produced, int count) noexcept {
   if (produced < count) {
     active = false;
     if (onEnd) onEnd(this, endArgument);
@@ -366,14 +369,8 @@ int VoiceManager::Render(const float* const* inputs, float* const* outputs, int 
     for (int c = 0; c < n; c += kChunk) {
       const int len = std::min(kChunk, n - c);
       DeliverEvents(eventBase + c, eventBase + c + len, scheduled);
-      PrepareChunk(n, c, len);
       float* chunk[2] = {outputs[0] + c, channels >= 2 ? outputs[1] + c : nullptr};
-      for (std::size_t i = 0; i < slots_.size(); ++i) {
-        VoiceSlot* s = slots_[i];
-        if (!s || !s->active) continue;
-        PrepareRender(s, n, c);
-        s->Render(chunk, len);
-      }
+      RenderChunk(chunk, n, c, len);
       if (gainTrack) {
         float x = 1.0f;
         if (monoMode_ != 0) {
@@ -395,6 +392,15 @@ int VoiceManager::Render(const float* const* inputs, float* const* outputs, int 
   }
   if (lastPart) ClearSchedule();
   return n;
+}
+
+void VoiceManager::RenderChunk(float* const* chunk, int blockLength, int chunkOffset, int length) noexcept {
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    VoiceSlot* s = slots_[i];
+    if (!s || !s->active) continue;
+    PrepareRender(s, blockLength, chunkOffset);
+    s->Render(chunk, length);
+  }
 }
 
 // ---- SynthVoiceManager ----
@@ -421,6 +427,8 @@ void SynthVoiceManager::GrowPools(int slotCount) {
       voicePool_.emplace_back(rate_, channels_, parSet_, content_.get(), &placeholderRandom_);
     slotPool_.resize(n);
     chunkModulators_.resize(n, nullptr);
+    split_.resize(n, 0);
+    together_.resize(n, nullptr);
     frequencies_.resize(n, 0.0f);
     freeSlots_.reserve(n);
     freeSlots_.clear();  // every slot is free here: the array was emptied first
@@ -468,6 +476,36 @@ void SynthVoiceManager::DestroySlot(VoiceSlot* slot) noexcept {
 void SynthVoiceManager::PrepareRender(VoiceSlot* slot, int blockLength, int chunkOffset) noexcept {
   if (slot->poolIndex >= 0)
     voicePool_[std::size_t(slot->poolIndex)].SetRenderPosition(blockLength, chunkOffset);
+}
+
+void SynthVoiceManager::RenderChunk(float* const* chunk, int blockLength, int chunkOffset, int length) noexcept {
+  PrepareChunk(blockLength, chunkOffset, length);
+  // Each voice renders up to its filter in slot order, the filters that can run side by side
+  // do, then the voices finish and add their runs in slot order. Only a voice's own state
+  // changes before it adds its run, so the result is the one of rendering them in turn.
+  const std::size_t slots = std::min(slots_.size(), split_.size());
+  int together = 0;
+  for (std::size_t i = 0; i < slots; ++i) {
+    split_[i] = 0;
+    VoiceSlot* s = slots_[i];
+    if (length > ModulationRun::kMaxSamples || !s || !s->Renders() || s->poolIndex < 0) continue;
+    SynthVoice& voice = voicePool_[std::size_t(s->poolIndex)];
+    if (s->voice != &voice || !voice.RendersInRuns()) continue;
+    split_[i] = 1;
+    PrepareRender(s, blockLength, chunkOffset);
+    if (voice.RenderFront(length)) together_[std::size_t(together++)] = &voice;
+  }
+  if (together > 0) SynthVoice::FilterTogether(together_.data(), together);
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    VoiceSlot* s = slots_[i];
+    if (!s || !s->active) continue;
+    if (i < slots && split_[i]) {
+      s->Finish(voicePool_[std::size_t(s->poolIndex)].RenderBack(chunk, length), length);
+    } else {
+      PrepareRender(s, blockLength, chunkOffset);
+      s->Render(chunk, length);
+    }
+  }
 }
 
 void SynthVoiceManager::PrepareChunk(int blockLength, int chunkOffset, int length) noexcept {

@@ -63,6 +63,10 @@ class VoiceSlot {
   void SetPitchBend(int value) noexcept;
   // 0 when inactive, -1 before any note, count while the voice sounds; 0 once it ends.
   int Render(float* const* outputs, int count) noexcept;
+  // Whether Render would ask the voice to render (and not answer by itself).
+  bool Renders() const noexcept { return active && frequency >= 0.0f && velocity != 0; }
+  // Render's ending for a voice that produced `produced` of count samples.
+  int Finish(int produced, int count) noexcept;
 
   bool initialised = false;
   bool gate = false;
@@ -170,12 +174,8 @@ class VoiceManager {
   virtual void DestroySlot(VoiceSlot* slot) noexcept = 0;
   // Prepares the voice of a slot for a render call.
   virtual void PrepareRender(VoiceSlot* slot, int blockLength, int chunkOffset) noexcept = 0;
-  // Work on all voices of a chunk before they render one after the other.
-  virtual void PrepareChunk(int blockLength, int chunkOffset, int length) noexcept {
-    (void)blockLength;
-    (void)chunkOffset;
-    (void)length;
-  }
+  // Renders the active slots into one chunk of the block, adding them in slot order.
+  virtual void RenderChunk(float* const* chunk, int blockLength, int chunkOffset, int length) noexcept;
   // Called before the voice array is rebuilt for a larger count (not on the audio path of
   // the product, which never changes the count).
   virtual void GrowPools(int slotCount) = 0;
@@ -240,7 +240,7 @@ class SynthVoiceManager final : public VoiceManager {
   int CreateVoice(int index, int note, int velocity) noexcept override;
   void DestroySlot(VoiceSlot* slot) noexcept override;
   void PrepareRender(VoiceSlot* slot, int blockLength, int chunkOffset) noexcept override;
-  void PrepareChunk(int blockLength, int chunkOffset, int length) noexcept override;
+  void RenderChunk(float* const* chunk, int blockLength, int chunkOffset, int length) noexcept override;
   void GrowPools(int slotCount) override;
   void AnalyseBlock(const float* const* inputs, int n) noexcept override;
 
@@ -250,7 +250,14 @@ class SynthVoiceManager final : public VoiceManager {
   SynthRandom placeholderRandom_;
   std::vector<VoiceSlot> slotPool_;
   std::vector<SynthVoice> voicePool_;
+  // Steps the envelope followers of the voices about to render side by side.
+  void PrepareChunk(int blockLength, int chunkOffset, int length) noexcept;
+
   std::vector<VoiceModulators*> chunkModulators_;  // PrepareChunk's list, sized with the pool
+  // RenderChunk's lists, sized with the pool: the slots rendered in two halves (by index) and
+  // the voices whose filters run together.
+  std::vector<unsigned char> split_;
+  std::vector<SynthVoice*> together_;
   std::vector<int> freeSlots_;
   std::vector<int> heldNotes_;
   int heldCount_ = 0;

@@ -125,3 +125,60 @@ TEST(SynthFilterWide, ChainRunsEqualSampleBySample) {
     EXPECT_EQ(runs.Stage(s).CurrentQ(), samples.Stage(s).CurrentQ());
   }
 }
+
+// One to eight chains filtered side by side give exactly what each gives alone, run after
+// run: their cutoffs sweep at different speeds, fall below 50 Hz at different times (damping in
+// some lanes only), jump back, and settle; run lengths from 3 to 64.
+TEST(SynthFilterWide, ChainsTogetherEqualChainsAlone) {
+  if (!FilterWideAvailable()) GTEST_SKIP() << "processor without AVX";
+  const double rate = 44100.0;
+  Lcg random;
+  for (int count = 1; count <= 8; ++count) {
+    const FilterChain fresh(rate);
+    std::vector<FilterChain> together(std::size_t(count), fresh), alone(together);
+    std::vector<std::vector<float>> left(std::size_t(count), std::vector<float>(64)), right(left), cutoff(left);
+    // The first run settles the stage count and Q, as a voice's first render does.
+    for (int v = 0; v < count; ++v) {
+      std::vector<float> l(64, 0.0f), r(64, 0.0f), c(64, 1000.0f);
+      together[std::size_t(v)].ProcessStereoRun(l.data(), r.data(), c.data(), 3, 2.0f, 0.2f, 4);
+      alone[std::size_t(v)].ProcessStereoRun(l.data(), r.data(), c.data(), 3, 2.0f, 0.2f, 4);
+    }
+    int n = 0;
+    int length = 3;
+    for (int run = 0; run < 120; ++run, length = length % 62 + 3) {
+      for (int i = 0; i < length; ++i, ++n)
+        for (int v = 0; v < count; ++v) {
+          const int phase = (n + 700 * v) % 4000;
+          float c = (800.0f + 300.0f * float(v)) * (1.0f + 0.7f * std::sin(0.002f * float((v + 1) * n)));
+          if (phase > 2500) c = 15.0f + float(v);
+          if (phase > 3300) c = 7000.0f;
+          if (v == 2 && n > 3000) c = 400.0f;  // held still: this lane settles
+          cutoff[std::size_t(v)][std::size_t(i)] = c;
+          left[std::size_t(v)][std::size_t(i)] = float(random.Next());
+          right[std::size_t(v)][std::size_t(i)] = float(random.Next());
+        }
+      std::vector<std::vector<float>> l = left, r = right;
+      FilterChain* chains[8];
+      float* ls[8];
+      float* rs[8];
+      const float* cs[8];
+      for (int v = 0; v < count; ++v) {
+        ASSERT_TRUE(together[std::size_t(v)].RunsTogether(2.0f, 0.2f, 4));
+        chains[v] = &together[std::size_t(v)];
+        ls[v] = l[std::size_t(v)].data();
+        rs[v] = r[std::size_t(v)].data();
+        cs[v] = cutoff[std::size_t(v)].data();
+      }
+      FilterChain::ProcessStereoRunsTogether(chains, ls, rs, cs, count, length);
+      for (int v = 0; v < count; ++v) {
+        std::vector<float> a = left[std::size_t(v)], b = right[std::size_t(v)];
+        alone[std::size_t(v)].ProcessStereoRun(a.data(), b.data(), cutoff[std::size_t(v)].data(), length, 2.0f,
+                                               0.2f, 4);
+        SCOPED_TRACE(testing::Message() << "count " << count << " run " << run << " voice " << v);
+        ASSERT_EQ(0, std::memcmp(a.data(), l[std::size_t(v)].data(), sizeof(float) * std::size_t(length)));
+        ASSERT_EQ(0, std::memcmp(b.data(), r[std::size_t(v)].data(), sizeof(float) * std::size_t(length)));
+        ASSERT_EQ(together[std::size_t(v)].Stage(0).CurrentCutoff(), alone[std::size_t(v)].Stage(0).CurrentCutoff());
+      }
+    }
+  }
+}
