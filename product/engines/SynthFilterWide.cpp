@@ -290,6 +290,31 @@ constexpr int kRunMax = 64;
 // Rows of four floats, one per lane, to four rows of four samples and back.
 WIDE void Transpose(__m128& a, __m128& b, __m128& c, __m128& d) noexcept { _MM_TRANSPOSE4_PS(a, b, c, d); }
 
+// Four samples of four voices' floats to four samples of lanes, as doubles.
+WIDE void TransposeToLanes(const float* a, const float* b, const float* c, const float* d, double (*out)[4]) noexcept {
+  __m128 r0 = _mm_loadu_ps(a), r1 = _mm_loadu_ps(b), r2 = _mm_loadu_ps(c), r3 = _mm_loadu_ps(d);
+  Transpose(r0, r1, r2, r3);
+  _mm256_store_pd(out[0], _mm256_cvtps_pd(r0));
+  _mm256_store_pd(out[1], _mm256_cvtps_pd(r1));
+  _mm256_store_pd(out[2], _mm256_cvtps_pd(r2));
+  _mm256_store_pd(out[3], _mm256_cvtps_pd(r3));
+}
+
+// And back: four samples of lanes to float, times each sample's gain of the lane (gain[i]
+// from offset on), to four voices' floats.
+WIDE void TransposeFromLanes(const double (*in)[4], const float (*gain)[8], int offset, float* a, float* b,
+                             float* c, float* d) noexcept {
+  __m128 r0 = _mm_mul_ps(_mm256_cvtpd_ps(_mm256_load_pd(in[0])), _mm_load_ps(gain[0] + offset));
+  __m128 r1 = _mm_mul_ps(_mm256_cvtpd_ps(_mm256_load_pd(in[1])), _mm_load_ps(gain[1] + offset));
+  __m128 r2 = _mm_mul_ps(_mm256_cvtpd_ps(_mm256_load_pd(in[2])), _mm_load_ps(gain[2] + offset));
+  __m128 r3 = _mm_mul_ps(_mm256_cvtpd_ps(_mm256_load_pd(in[3])), _mm_load_ps(gain[3] + offset));
+  Transpose(r0, r1, r2, r3);
+  _mm_storeu_ps(a, r0);
+  _mm_storeu_ps(b, r1);
+  _mm_storeu_ps(c, r2);
+  _mm_storeu_ps(d, r3);
+}
+
 // The step of StepQuad that leaves the newest input and output in x2 and y2 instead of moving
 // the history along, and the step after it that reads them from there and puts the history
 // back in order: two samples without moving a register.
@@ -426,20 +451,17 @@ __attribute__((target("avx"))) void FilterFourStagesGlideTogetherWide(const Filt
     const FilterVoice* l = lane + 4 * gr;
     int i = 0;
     for (; i + 4 <= len; i += 4) {
-      __m128 r[3][4];
-      for (int k = 0; k < 4; ++k) {
-        r[0][k] = _mm_loadu_ps(l[k].left + i);
-        r[1][k] = _mm_loadu_ps(l[k].right + i);
-        r[2][k] = _mm_loadu_ps(l[k].cutoff + i);
+      if (gr < groups) {
+        TransposeToLanes(l[0].left + i, l[1].left + i, l[2].left + i, l[3].left + i, signal[gr][0] + i);
+        TransposeToLanes(l[0].right + i, l[1].right + i, l[2].right + i, l[3].right + i, signal[gr][1] + i);
       }
-      for (int t = 0; t < 3; ++t) Transpose(r[t][0], r[t][1], r[t][2], r[t][3]);
-      for (int j = 0; j < 4; ++j) {
-        if (gr < groups) {
-          _mm256_store_pd(signal[gr][0][i + j], _mm256_cvtps_pd(r[0][j]));
-          _mm256_store_pd(signal[gr][1][i + j], _mm256_cvtps_pd(r[1][j]));
-        }
-        _mm_store_ps(cutoff[i + j] + 4 * gr, r[2][j]);
-      }
+      __m128 c0 = _mm_loadu_ps(l[0].cutoff + i), c1 = _mm_loadu_ps(l[1].cutoff + i),
+             c2 = _mm_loadu_ps(l[2].cutoff + i), c3 = _mm_loadu_ps(l[3].cutoff + i);
+      Transpose(c0, c1, c2, c3);
+      _mm_store_ps(cutoff[i] + 4 * gr, c0);
+      _mm_store_ps(cutoff[i + 1] + 4 * gr, c1);
+      _mm_store_ps(cutoff[i + 2] + 4 * gr, c2);
+      _mm_store_ps(cutoff[i + 3] + 4 * gr, c3);
     }
     for (; i < len; ++i)
       for (int k = 0; k < 4; ++k) {
@@ -610,19 +632,18 @@ __attribute__((target("avx"))) void FilterFourStagesGlideTogetherWide(const Filt
       _mm_storeu_pd(l[3].history[s][j], High(odd));
     }
     // Back to float, then the compensation gain, as the single chain does.
-    for (int ch = 0; ch < 2; ++ch) {
-      int i = 0;
-      for (; i + 4 <= len; i += 4) {
-        __m128 y[4];
-        for (int j = 0; j < 4; ++j)
-          y[j] = _mm_mul_ps(_mm256_cvtpd_ps(_mm256_load_pd(signal[gr][ch][i + j])), _mm_load_ps(gain[i + j] + 4 * gr));
-        Transpose(y[0], y[1], y[2], y[3]);
-        for (int j = 0; j < 4; ++j) _mm_storeu_ps((ch == 0 ? l[j].left : l[j].right) + i, y[j]);
-      }
-      for (; i < len; ++i)
-        for (int j = 0; j < 4; ++j)
-          (ch == 0 ? l[j].left : l[j].right)[i] = float(signal[gr][ch][i][j]) * gain[i][4 * gr + j];
+    int i = 0;
+    for (; i + 4 <= len; i += 4) {
+      TransposeFromLanes(signal[gr][0] + i, gain + i, 4 * gr, l[0].left + i, l[1].left + i, l[2].left + i,
+                         l[3].left + i);
+      TransposeFromLanes(signal[gr][1] + i, gain + i, 4 * gr, l[0].right + i, l[1].right + i, l[2].right + i,
+                         l[3].right + i);
     }
+    for (; i < len; ++i)
+      for (int j = 0; j < 4; ++j) {
+        l[j].left[i] = float(signal[gr][0][i][j]) * gain[i][4 * gr + j];
+        l[j].right[i] = float(signal[gr][1][i][j]) * gain[i][4 * gr + j];
+      }
   }
 
   // The glide state and the coefficients now in use, back to each voice.

@@ -262,9 +262,45 @@ inline __m128 SoftClip4(__m128 x) noexcept {
 
 // The filtered pair clipped and added to the output at gain level * fade * amp: stereo, or
 // folded to one channel when right is null.
+#define AVX_INLINE __attribute__((target("avx"), always_inline)) inline
+
+// SoftClip4 eight lanes at a time.
+AVX_INLINE __m256 SoftClip8(__m256 x) noexcept {
+  const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1.0f), x);
+  const __m256 above = _mm256_sub_ps(_mm256_set1_ps(2.0f), inverse);
+  const __m256 below = _mm256_sub_ps(_mm256_set1_ps(-2.0f), inverse);
+  const __m256 isAbove = _mm256_cmp_ps(x, _mm256_set1_ps(1.0f), _CMP_GT_OQ);
+  const __m256 isBelow = _mm256_cmp_ps(x, _mm256_set1_ps(-1.0f), _CMP_LT_OQ);
+  x = _mm256_or_ps(_mm256_and_ps(isBelow, below), _mm256_andnot_ps(isBelow, x));
+  return _mm256_or_ps(_mm256_and_ps(isAbove, above), _mm256_andnot_ps(isAbove, x));
+}
+
+// MixOut's whole groups of eight samples; returns how many it did.
+__attribute__((target("avx"))) int MixOutWide(const float* leftRun, const float* rightRun, const float* level,
+                                             const float* fade, const float* amp, int m, float* left,
+                                             float* right) noexcept {
+  int i = 0;
+  const __m256 scale = _mm256_set1_ps(0.175f);
+  for (; i + 8 <= m; i += 8) {
+    const __m256 l = SoftClip8(_mm256_mul_ps(_mm256_loadu_ps(leftRun + i), scale));
+    const __m256 r = SoftClip8(_mm256_mul_ps(_mm256_loadu_ps(rightRun + i), scale));
+    const __m256 gain =
+        _mm256_mul_ps(_mm256_mul_ps(_mm256_loadu_ps(level + i), _mm256_loadu_ps(fade + i)), _mm256_loadu_ps(amp + i));
+    if (!right) {
+      const __m256 y = _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(0.25f), gain), _mm256_add_ps(l, r));
+      _mm256_storeu_ps(left + i, _mm256_add_ps(_mm256_loadu_ps(left + i), y));
+    } else {
+      const __m256 half = _mm256_mul_ps(_mm256_set1_ps(0.5f), gain);
+      _mm256_storeu_ps(left + i, _mm256_add_ps(_mm256_loadu_ps(left + i), _mm256_mul_ps(half, l)));
+      _mm256_storeu_ps(right + i, _mm256_add_ps(_mm256_loadu_ps(right + i), _mm256_mul_ps(half, r)));
+    }
+  }
+  return i;
+}
+
 void MixOut(const float* leftRun, const float* rightRun, const float* level, const float* fade, const float* amp,
             int m, float* left, float* right) noexcept {
-  int i = 0;
+  int i = FilterWideAvailable() ? MixOutWide(leftRun, rightRun, level, fade, amp, m, left, right) : 0;
   const __m128 scale = _mm_set1_ps(0.175f);
   for (; i + 4 <= m; i += 4) {
     const __m128 l = SoftClip4(_mm_mul_ps(_mm_loadu_ps(leftRun + i), scale));
@@ -290,6 +326,24 @@ void MixOut(const float* leftRun, const float* rightRun, const float* level, con
       right[i] += 0.5f * gain * r;
     }
   }
+}
+
+// The oscillator frequencies and the cutoff of a run from the modulation ratios, whole groups
+// of four samples; returns how many it did.
+__attribute__((target("avx"))) int OscillatorRowsWide(const ModulationRun& run, const float* frequency,
+                                                     double osc1Base, double osc2Base, float cutoffBase, int m,
+                                                     double* f1, double* f2, float* cutoff) noexcept {
+  const __m256d base1 = _mm256_set1_pd(osc1Base), base2 = _mm256_set1_pd(osc2Base);
+  const __m128 cutoffScale = _mm_set1_ps(cutoffBase);
+  int i = 0;
+  for (; i + 4 <= m; i += 4) {
+    const __m256d f = _mm256_cvtps_pd(_mm_loadu_ps(frequency + i));
+    _mm256_storeu_pd(f1 + i, _mm256_mul_pd(_mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(run.ratio[0] + i)), base1), f));
+    _mm256_storeu_pd(f2 + i, _mm256_mul_pd(_mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(run.ratio[1] + i)), base2), f));
+    _mm_storeu_ps(cutoff + i,
+                  _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(run.ratio[2] + i), cutoffScale), _mm_loadu_ps(run.ratio[3] + i)));
+  }
+  return i;
 }
 
 }  // namespace
@@ -1070,7 +1124,7 @@ void FilterChain::ProcessStereoRunsTogether(FilterChain* const* chains, float* c
   }
   FilterGlide glides[8];
   BiquadCoefficients rows[8];
-  FilterVoice voices[8];
+  FilterVoice voices[8] = {};
   for (int k = 0; k < count; ++k) {
     FilterChain& chain = *chains[k];
     const FilterStage& c = chain.stage_[0];
@@ -1536,7 +1590,10 @@ int SynthVoice::RenderCall(float* const* outputs, int n, bool split) noexcept {
       }
       modulators_.EvaluateRun(p, *content_, velocity_, wholeBlock ? done : chunkOffset_, wholeBlock,
                               frequencyRun, beta, m, run);
-      for (int i = 0; i < m; ++i) {
+      for (int i = FilterWideAvailable() ? OscillatorRowsWide(run, frequencyRun, osc1Base, osc2Base, cutoffBase, m,
+                                                                f1Run, f2Run, cutoffRun)
+                                          : 0;
+           i < m; ++i) {
         f1Run[i] = double(run.ratio[0][i]) * osc1Base * double(frequencyRun[i]);
         f2Run[i] = double(run.ratio[1][i]) * osc2Base * double(frequencyRun[i]);
         cutoffRun[i] = run.ratio[2][i] * cutoffBase * run.ratio[3][i];
