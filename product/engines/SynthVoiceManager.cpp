@@ -427,7 +427,7 @@ void SynthVoiceManager::GrowPools(int slotCount) {
       voicePool_.emplace_back(rate_, channels_, parSet_, content_.get(), &placeholderRandom_);
     slotPool_.resize(n);
     chunkModulators_.resize(n, nullptr);
-    split_.resize(n, 0);
+    chunkSlots_.resize(n);
     together_.resize(n, nullptr);
     frequencies_.resize(n, 0.0f);
     freeSlots_.reserve(n);
@@ -479,27 +479,32 @@ void SynthVoiceManager::PrepareRender(VoiceSlot* slot, int blockLength, int chun
 }
 
 void SynthVoiceManager::RenderChunk(float* const* chunk, int blockLength, int chunkOffset, int length) noexcept {
-  PrepareChunk(blockLength, chunkOffset, length);
+  // The active slots in slot order, found once for the passes below.
+  int active = 0;
+  const int capacity = int(chunkSlots_.size());
+  for (std::size_t i = 0; i < slots_.size() && active < capacity; ++i)
+    if (slots_[i] && slots_[i]->active) chunkSlots_[std::size_t(active++)] = {int(i), false};
+  PrepareChunk(blockLength, chunkOffset, length, active);
   // Each voice renders up to its filter in slot order, the filters that can run side by side
   // do, then the voices finish and add their runs in slot order. Only a voice's own state
   // changes before it adds its run, so the result is the one of rendering them in turn.
-  const std::size_t slots = std::min(slots_.size(), split_.size());
   int together = 0;
-  for (std::size_t i = 0; i < slots; ++i) {
-    split_[i] = 0;
-    VoiceSlot* s = slots_[i];
-    if (length > ModulationRun::kMaxSamples || !s || !s->Renders() || s->poolIndex < 0) continue;
+  for (int a = 0; a < active; ++a) {
+    ChunkSlot& entry = chunkSlots_[std::size_t(a)];
+    VoiceSlot* s = slots_[std::size_t(entry.index)];
+    if (length > ModulationRun::kMaxSamples || !s->Renders() || s->poolIndex < 0) continue;
     SynthVoice& voice = voicePool_[std::size_t(s->poolIndex)];
     if (s->voice != &voice || !voice.RendersInRuns()) continue;
-    split_[i] = 1;
+    entry.split = true;
     PrepareRender(s, blockLength, chunkOffset);
     if (voice.RenderFront(length)) together_[std::size_t(together++)] = &voice;
   }
   if (together > 0) SynthVoice::FilterTogether(together_.data(), together);
-  for (std::size_t i = 0; i < slots_.size(); ++i) {
-    VoiceSlot* s = slots_[i];
+  for (int a = 0; a < active; ++a) {
+    const ChunkSlot& entry = chunkSlots_[std::size_t(a)];
+    VoiceSlot* s = slots_[std::size_t(entry.index)];
     if (!s || !s->active) continue;
-    if (i < slots && split_[i]) {
+    if (entry.split) {
       s->Finish(voicePool_[std::size_t(s->poolIndex)].RenderBack(chunk, length), length);
     } else {
       PrepareRender(s, blockLength, chunkOffset);
@@ -508,13 +513,14 @@ void SynthVoiceManager::RenderChunk(float* const* chunk, int blockLength, int ch
   }
 }
 
-void SynthVoiceManager::PrepareChunk(int blockLength, int chunkOffset, int length) noexcept {
+void SynthVoiceManager::PrepareChunk(int blockLength, int chunkOffset, int length, int active) noexcept {
   // The envelope followers of the voices about to render step side by side; each voice then
   // takes its values (or steps its follower itself if anything differs by then).
   if (length > ModulationRun::kMaxSamples) return;
   int count = 0;
-  for (VoiceSlot* s : slots_) {
-    if (!s || !s->active || s->frequency < 0.0f || s->velocity == 0 || s->poolIndex < 0) continue;
+  for (int a = 0; a < active; ++a) {
+    const VoiceSlot* s = slots_[std::size_t(chunkSlots_[std::size_t(a)].index)];
+    if (!s->Renders() || s->poolIndex < 0) continue;
     SynthVoice& voice = voicePool_[std::size_t(s->poolIndex)];
     if (voice.RendersInRuns() && count < int(chunkModulators_.size())) chunkModulators_[std::size_t(count++)] = &voice.Modulators();
   }

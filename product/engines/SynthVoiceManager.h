@@ -250,13 +250,18 @@ class SynthVoiceManager final : public VoiceManager {
   SynthRandom placeholderRandom_;
   std::vector<VoiceSlot> slotPool_;
   std::vector<SynthVoice> voicePool_;
-  // Steps the envelope followers of the voices about to render side by side.
-  void PrepareChunk(int blockLength, int chunkOffset, int length) noexcept;
+  // Steps the envelope followers of the voices about to render side by side: the first `active`
+  // entries of chunkSlots_.
+  void PrepareChunk(int blockLength, int chunkOffset, int length, int active) noexcept;
 
   std::vector<VoiceModulators*> chunkModulators_;  // PrepareChunk's list, sized with the pool
-  // RenderChunk's lists, sized with the pool: the slots rendered in two halves (by index) and
-  // the voices whose filters run together.
-  std::vector<unsigned char> split_;
+  // RenderChunk's lists, sized with the pool: the active slots (by index, and whether each
+  // renders in two halves) and the voices whose filters run together.
+  struct ChunkSlot {
+    int index = 0;
+    bool split = false;
+  };
+  std::vector<ChunkSlot> chunkSlots_;
   std::vector<SynthVoice*> together_;
   std::vector<int> freeSlots_;
   std::vector<int> heldNotes_;
