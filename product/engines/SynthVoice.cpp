@@ -609,7 +609,12 @@ __attribute__((target("avx2"), always_inline)) inline __m256 Notes8(__m256 b, fl
   __m256 hz = _mm256_mul_ps(_mm256_mul_ps(b, _mm256_set1_ps(44100.0f)), _mm256_set1_ps(c));
   hz = _mm256_and_ps(hz, _mm256_cmp_ps(hz, _mm256_setzero_ps(), _CMP_GT_OQ));  // also NaN
   hz = _mm256_min_ps(hz, _mm256_set1_ps(22049.0f));
-  return _mm256_i32gather_ps(detail::gNote, _mm256_cvttps_epi32(hz), 4);
+  const __m256i at = _mm256_cvttps_epi32(hz);
+  // A note held or gliding slowly reads one entry for all eight samples.
+  const __m256i first = _mm256_broadcastd_epi32(_mm256_castsi256_si128(at));
+  if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(at, first)) == -1)
+    return _mm256_set1_ps(detail::gNote[_mm_cvtsi128_si32(_mm256_castsi256_si128(at))]);
+  return _mm256_i32gather_ps(detail::gNote, at, 4);
 }
 
 // ReadTable's position on eight lanes: the first value's index i0 and the fraction r.
