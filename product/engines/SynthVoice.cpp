@@ -641,11 +641,15 @@ __attribute__((target("avx2"), always_inline)) inline __m256 ReadTable8(const fl
     // No lane at the last value, so each lane's two values are neighbours: one 8-byte read per
     // lane. Lanes 0, 1, 4, 5 and 2, 3, 6, 7 are read together so that the unpacking below
     // leaves them in order.
-    const __m256i order = _mm256_permute4x64_epi64(at, _MM_SHUFFLE(3, 1, 2, 0));
-    const auto* pairs = reinterpret_cast<const long long*>(tables);
-    const __m256 lo = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(order), 4));
-    const __m256 hi =
-        _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(order, 1), 4));
+    alignas(32) int index[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index), at);
+    auto pair = [&](int lane) __attribute__((always_inline)) {
+      long long v;
+      std::memcpy(&v, tables + index[lane], sizeof v);
+      return v;
+    };
+    const __m256 lo = _mm256_castsi256_ps(_mm256_setr_epi64x(pair(0), pair(1), pair(4), pair(5)));
+    const __m256 hi = _mm256_castsi256_ps(_mm256_setr_epi64x(pair(2), pair(3), pair(6), pair(7)));
     a = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
     d = _mm256_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
   } else {
