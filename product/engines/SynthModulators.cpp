@@ -167,6 +167,13 @@ void VoiceLfo::TraceWithRates(const double* hz, float* phase, float* fade, int n
   }
 }
 
+bool VoiceLfo::SameSteps(const VoiceLfo& o) const noexcept {
+  return std::memcmp(&phase_, &o.phase_, sizeof phase_) == 0 &&
+         std::memcmp(&increment_, &o.increment_, sizeof increment_) == 0 &&
+         std::memcmp(&fade_, &o.fade_, sizeof fade_) == 0 &&
+         std::memcmp(&fadeIncrement_, &o.fadeIncrement_, sizeof fadeIncrement_) == 0;
+}
+
 void VoiceLfo::AdvanceSteps(int m) noexcept {
   for (int i = 0; i < m; ++i) Step();
 }
@@ -621,13 +628,25 @@ void VoiceModulators::EvaluateRun(const ParSet& p, SynthContent& content, const 
     const float depth = velocity.depth[s];
     const float value0 = slot.value0;
     bool lfoRead = false, adRead = false;
+    depthSeen_[s] = depth;
+    depthKnown_[s] = true;
     switch (slot.source) {
-      case kSourceLfoPoly:
+      case kSourceLfoPoly: {
         lfo.SetRate(slot.value1);
-        lfo.Trace(x, aux, m);
-        LfoPitchRatios(x, aux, value0, depth, ratio, m);
+        const PreparedSlot& prepared = prepared_[s];
+        if (prepared.ready && prepared.source == kSourceLfoPoly && m == prepared.n && prepared.hasRatio &&
+            SameBits(&value0, &prepared.ratioValue0, 1) && SameBits(&depth, &prepared.ratioDepth, 1) &&
+            lfo.SameSteps(prepared.lfoStart)) {
+          std::memcpy(ratio, prepared.ratio, sizeof(float) * std::size_t(m));
+          lfo.SetPhase(prepared.lfoEnd.Phase());
+          lfo.SetFade(prepared.lfoEnd.Fade());
+        } else {
+          lfo.Trace(x, aux, m);
+          LfoPitchRatios(x, aux, value0, depth, ratio, m);
+        }
         lfoRead = true;
         break;
+      }
       case kSourceLfoMono: {
         MonoLfo& mono = content.Lfo(s);
         mono.Fill();
@@ -650,12 +669,17 @@ void VoiceModulators::EvaluateRun(const ParSet& p, SynthContent& content, const 
         } else {
           for (int j = 0; j < m; ++j) aux[j] = u0 + j >= 0 && u0 + j < trackLength ? track[u0 + j] : 0.0f;
         }
-        PreparedFollower& prepared = prepared_[s];
+        const PreparedSlot& prepared = prepared_[s];
         if (prepared.ready && prepared.source == slot.source && m <= prepared.n && prepared.constant == (du == 0) &&
             follower.SameSteps(prepared.start) &&
             SameBits(input, prepared.input, du == 0 ? 1 : m)) {
-          std::memcpy(x, prepared.out, sizeof(float) * std::size_t(m));
           follower.Continue(prepared.out[m - 1]);
+          if (prepared.hasRatio && SameBits(&value0, &prepared.ratioValue0, 1) &&
+              SameBits(&depth, &prepared.ratioDepth, 1)) {
+            std::memcpy(ratio, prepared.ratio, sizeof(float) * std::size_t(m));
+            break;
+          }
+          std::memcpy(x, prepared.out, sizeof(float) * std::size_t(m));
         } else {
           follower.ProcessRun(input, x, m, du == 0);
         }
@@ -697,6 +721,51 @@ void VoiceModulators::EvaluateRun(const ParSet& p, SynthContent& content, const 
   for (auto& prepared : prepared_) prepared.ready = false;
 }
 
+namespace {
+
+// A small open-addressed table of voice indexes keyed on a state's bits, to find a voice whose
+// follower or LFO stands where another's does without comparing every pair.
+class EqualStates {
+ public:
+  static constexpr int kSize = 256;
+  EqualStates() noexcept { std::memset(slots_, 0xFF, sizeof slots_); }
+  // The first voice added under key for which same(voice) holds, else -1 after adding index
+  // (while the table is at most half full).
+  template <typename Same>
+  int FindOrAdd(std::uint64_t key, int index, Same same) noexcept {
+    unsigned i = unsigned((key * 0x9E3779B97F4A7C15ull) >> 56);
+    for (;; i = (i + 1) & (kSize - 1)) {
+      const int e = slots_[i];
+      if (e < 0) {
+        if (added_ < kSize / 2) {
+          slots_[i] = std::int16_t(index);
+          ++added_;
+        }
+        return -1;
+      }
+      if (same(e)) return e;
+    }
+  }
+
+ private:
+  std::int16_t slots_[kSize];
+  int added_ = 0;
+};
+
+inline std::uint64_t BitsOf(float x) noexcept {
+  std::uint32_t b;
+  std::memcpy(&b, &x, sizeof b);
+  return b;
+}
+
+inline std::uint64_t BitsOf(double x) noexcept {
+  std::uint64_t b;
+  std::memcpy(&b, &x, sizeof b);
+  return b;
+}
+
+}  // namespace
+
 void VoiceModulators::PrepareFollowers(VoiceModulators* const* voices, int count, const ParSet& p,
                                        SynthContent& content, int u0, bool advanceU, int n) noexcept {
   constexpr int kMax = ModulationRun::kMaxSamples;
@@ -705,6 +774,44 @@ void VoiceModulators::PrepareFollowers(VoiceModulators* const* voices, int count
   const int du = advanceU ? 1 : 0;
   for (int s = 0; s < 4; ++s) {
     const int source = p.slots[s].source;
+    const float value0 = p.slots[s].value0;
+    if (source == kSourceLfoPoly) {
+      // Each LFO traced once per state; a voice at another depth looks the traced phases up.
+      EqualStates equal;
+      for (int k = 0; k < count; ++k) {
+        VoiceModulators& voice = *voices[k];
+        PreparedSlot& prepared = voice.prepared_[s];
+        prepared.ready = false;
+        if (!voice.depthKnown_[s]) continue;
+        const float depth = voice.depthSeen_[s];
+        prepared.lfoStart = voice.lfo_[s];
+        prepared.lfoStart.SetRate(p.slots[s].value1);
+        prepared.source = source;
+        prepared.n = n;
+        prepared.ratioValue0 = value0;
+        prepared.ratioDepth = depth;
+        const VoiceLfo& start = prepared.lfoStart;
+        const int leader =
+            equal.FindOrAdd(BitsOf(start.Phase()) ^ (BitsOf(start.Fade()) << 32), k, [&](int e) noexcept {
+              return voices[e]->prepared_[s].lfoStart.SameSteps(start);
+            });
+        if (leader >= 0) {
+          const PreparedSlot& lead = voices[leader]->prepared_[s];
+          prepared.lfoEnd = lead.lfoEnd;
+          if (SameBits(&depth, &lead.ratioDepth, 1) && SameBits(&value0, &lead.ratioValue0, 1))
+            std::memcpy(prepared.ratio, lead.ratio, sizeof(float) * std::size_t(n));
+          else
+            LfoPitchRatios(lead.out, lead.fade, value0, depth, prepared.ratio, n);
+        } else {
+          prepared.lfoEnd = start;
+          prepared.lfoEnd.Trace(prepared.out, prepared.fade, n);
+          LfoPitchRatios(prepared.out, prepared.fade, value0, depth, prepared.ratio, n);
+        }
+        prepared.hasRatio = true;
+        prepared.ready = true;
+      }
+      continue;
+    }
     if (source != kSourceZeroCrossing && source != kSourceEnvelopeFollower) continue;
     const bool zero = source == kSourceZeroCrossing;
     const float* track = zero ? content.ZeroCrossingTrack() : content.EnvelopeTrack();
@@ -715,27 +822,58 @@ void VoiceModulators::PrepareFollowers(VoiceModulators* const* voices, int count
       const int u = u0 + j;
       input[j] = u >= 0 && u < trackLength ? track[u] : 0.0f;
     }
-    // Copies step, in groups; the voices' own followers stay as they are until taken.
+    // Copies step, in groups, one for each state among the voices; the voices' own followers
+    // stay as they are until taken.
     constexpr int kGroup = 16;
     Follower* working[kGroup];
     float* out[kGroup];
-    for (int v0 = 0; v0 < count; v0 += kGroup) {
-      const int size = std::min(kGroup, count - v0);
-      for (int k = 0; k < size; ++k) {
-        VoiceModulators& voice = *voices[v0 + k];
-        PreparedFollower& prepared = voice.prepared_[s];
-        prepared.start = zero ? voice.zeroCrossing_[s] : voice.envelope_[s];
-        prepared.start.SetTimes(p.slotTimes[s].value2, p.slotTimes[s].value3);
-        prepared.source = source;
-        prepared.n = n;
-        prepared.constant = du == 0;
-        std::memcpy(prepared.input, input, sizeof(float) * std::size_t(inputs));
-        prepared.ready = true;
-        prepared.work = prepared.start;
-        working[k] = &prepared.work;
-        out[k] = prepared.out;
+    int size = 0;
+    EqualStates equal;
+    int leaders[kGroup * 16];
+    const int tracked = std::min(count, kGroup * 16);
+    for (int k = 0; k < count; ++k) {
+      VoiceModulators& voice = *voices[k];
+      PreparedSlot& prepared = voice.prepared_[s];
+      prepared.start = zero ? voice.zeroCrossing_[s] : voice.envelope_[s];
+      prepared.start.SetTimes(p.slotTimes[s].value2, p.slotTimes[s].value3);
+      prepared.source = source;
+      prepared.n = n;
+      prepared.constant = du == 0;
+      prepared.hasRatio = false;
+      std::memcpy(prepared.input, input, sizeof(float) * std::size_t(inputs));
+      prepared.ready = true;
+      const Follower& start = prepared.start;
+      const int leader = k < tracked ? equal.FindOrAdd(BitsOf(start.Value()), k, [&](int e) noexcept {
+        return voices[e]->prepared_[s].start.SameSteps(start);
+      })
+                                     : -1;
+      if (k < tracked) leaders[k] = leader;
+      if (leader >= 0) continue;
+      prepared.work = start;
+      working[size] = &prepared.work;
+      out[size] = prepared.out;
+      if (++size == kGroup) {
+        Follower::ProcessRunTogether(working, size, input, out, n, du == 0);
+        size = 0;
       }
-      Follower::ProcessRunTogether(working, size, input, out, n, du == 0);
+    }
+    if (size > 0) Follower::ProcessRunTogether(working, size, input, out, n, du == 0);
+    // The voices that share a state take its values; the ratios at each voice's last depth.
+    for (int k = 0; k < count; ++k) {
+      VoiceModulators& voice = *voices[k];
+      PreparedSlot& prepared = voice.prepared_[s];
+      const int leader = k < tracked ? leaders[k] : -1;
+      const PreparedSlot* lead = leader >= 0 ? &voices[leader]->prepared_[s] : nullptr;
+      if (lead) std::memcpy(prepared.out, lead->out, sizeof(float) * std::size_t(n));
+      if (!voice.depthKnown_[s]) continue;
+      const float depth = voice.depthSeen_[s];
+      if (lead && lead->hasRatio && SameBits(&depth, &lead->ratioDepth, 1))
+        std::memcpy(prepared.ratio, lead->ratio, sizeof(float) * std::size_t(n));
+      else
+        PitchRatios(prepared.out, value0, depth, prepared.ratio, n);
+      prepared.ratioValue0 = value0;
+      prepared.ratioDepth = depth;
+      prepared.hasRatio = true;
     }
   }
 }

@@ -38,6 +38,8 @@ class VoiceLfo {
   }
   double Phase() const noexcept { return phase_; }
   void SetPhase(double phase) noexcept { phase_ = phase; }
+  // Whether tracing this LFO gives what tracing other gives, step for step (rates aside).
+  bool SameSteps(const VoiceLfo& other) const noexcept;
   float Fade() const noexcept { return fade_; }
   void SetFade(float fade) noexcept { fade_ = fade; }
 
@@ -322,10 +324,13 @@ class VoiceModulators {
                    bool advanceU, const float* frequency, double bendRatio, int m,
                    ModulationRun& out) noexcept;
 
-  // The followers that the slots read, stepped for several voices together over a coming run
-  // of n samples from track position u0 (advancing with advanceU): each follower is a chain of
-  // its own, so side by side they overlap. A voice's EvaluateRun takes the values when its
-  // follower and the inputs are still the same, and steps the follower itself otherwise.
+  // The followers and polyphonic LFOs that the slots read, stepped for several voices together
+  // over a coming run of n samples from track position u0 (advancing with advanceU): each
+  // follower is a chain of its own, so side by side they overlap, and voices whose follower or
+  // LFO stands exactly where another voice's does (notes struck together) share its steps and,
+  // at the depth they last used, its ratios. A voice's EvaluateRun takes the values when its
+  // follower or LFO, the inputs, the depth and the run are still the same, and steps them
+  // itself otherwise.
   static void PrepareFollowers(VoiceModulators* const* voices, int count, const ParSet& parSet,
                                SynthContent& content, int u0, bool advanceU, int n) noexcept;
 
@@ -335,17 +340,28 @@ class VoiceModulators {
   Follower& EnvelopeFollower(int slot) noexcept { return envelope_[slot]; }
 
  private:
-  struct PreparedFollower {
+  struct PreparedSlot {
     bool ready = false;
     bool constant = false;
+    bool hasRatio = false;  // ratio holds the pitch ratios of out (or of the LFO) at ratioDepth
     int source = 0;
     int n = 0;
     Follower start{44100.0};  // as it stood, times set, when the values were made
     Follower work{44100.0};   // the copy that stepped
+    VoiceLfo lfoStart{44100.0};  // likewise for an LFO, its rate set
+    VoiceLfo lfoEnd{44100.0};
+    float ratioValue0 = 0.0f;
+    float ratioDepth = 0.0f;
     float input[ModulationRun::kMaxSamples];  // the inputs read (the first only when constant)
     float out[ModulationRun::kMaxSamples];
+    float ratio[ModulationRun::kMaxSamples];
+    // The traced LFO phases and fades (out holds the phases), kept for voices at other depths.
+    float fade[ModulationRun::kMaxSamples];
   };
-  PreparedFollower prepared_[4];
+  PreparedSlot prepared_[4];
+  // The depth each slot was last evaluated at (velocity does not change during a note).
+  float depthSeen_[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  bool depthKnown_[4] = {false, false, false, false};
 
   VoiceLfo lfo_[4];
   AdEnvelope ad_[4];
