@@ -423,3 +423,88 @@ TEST(SynthModulators, FollowersPreparedTogetherEqualFollowersStepAlone) {
               alone[std::size_t(v)].ZeroCrossingFollower(2).Value());
   }
 }
+
+TEST(SynthModulators, VoicesStruckTogetherShareTheirPreparedValues) {
+  // Ten voices in chords of three (and a lone one), two LFO slots (one fading in, one turning
+  // fast) and two followers; within a chord some voices play at another depth. Voices skip a
+  // run, end a run early or restart their note, so chords split and states part; every voice
+  // must get what it computes alone.
+  Fixture f;
+  std::vector<float> input(512);
+  SynthRandom random(5);
+  for (std::size_t i = 0; i < input.size(); ++i)
+    input[i] = float(std::sin(0.02 * double(i))) * float(random.Next()) / 32768.0f;
+  const float* channels[] = {input.data()};
+  f.content.AnalyseBlock(channels, 512);
+  f.parSet.slots[0] = {kSourceLfoPoly, 700.0f, 3.0f};
+  f.parSet.slots[1] = {kSourceEnvelopeFollower, 1200.0f, 0.0f};
+  f.parSet.slots[2] = {kSourceZeroCrossing, 300.0f, 0.0f};
+  f.parSet.slots[3] = {kSourceLfoPoly, -900.0f, 1700.0f};
+  f.parSet.slotTimes[0] = {20.0f, 0.0f};
+  f.parSet.slotTimes[1] = {3.0f, 40.0f};
+  f.parSet.slotTimes[2] = {1.0f, 9.0f};
+  f.parSet.slotTimes[3] = {0.0f, 0.0f};
+  constexpr int kVoices = 10;
+  std::vector<VoiceModulators> together(kVoices, VoiceModulators(kRate)), alone(kVoices, VoiceModulators(kRate));
+  std::vector<VelocityValues> velocity(kVoices);
+  for (int v = 0; v < kVoices; ++v)
+    for (int s = 0; s < 4; ++s) velocity[std::size_t(v)].depth[s] = v % 3 == 2 ? 0.6f + 0.1f * float(s) : 1.0f;
+  float frequencies[ModulationRun::kMaxSamples];
+  for (float& x : frequencies) x = 300.0f;
+  // Chord c starts at run c: the voices of a chord stand at the same place.
+  for (int v = 0; v < kVoices; ++v) {
+    together[std::size_t(v)].Reset(f.parSet);
+    alone[std::size_t(v)].Reset(f.parSet);
+    for (int k = 0; k < v / 3; ++k) {
+      ModulationRun scratch;
+      together[std::size_t(v)].EvaluateRun(f.parSet, f.content, velocity[std::size_t(v)], 9 * k, true, frequencies,
+                                           1.0, 9, scratch);
+      alone[std::size_t(v)].EvaluateRun(f.parSet, f.content, velocity[std::size_t(v)], 9 * k, true, frequencies,
+                                        1.0, 9, scratch);
+    }
+  }
+  std::vector<VoiceModulators*> voices;
+  for (auto& m : together) voices.push_back(&m);
+  int u0 = 30;
+  int taken = 0;
+  for (int round = 0; round < 24; ++round) {
+    const bool advanceU = round % 3 != 1;
+    const int n = round % 4 == 3 ? 64 : 32;
+    if (round == 10) {
+      // The first chord is struck again, harder: its voices restart together at new depths.
+      for (int v = 0; v < 3; ++v) {
+        for (float& depth : velocity[std::size_t(v)].depth) depth *= 1.5f;
+        together[std::size_t(v)].Reset(f.parSet);
+        alone[std::size_t(v)].Reset(f.parSet);
+      }
+    }
+    VoiceModulators::PrepareFollowers(voices.data(), kVoices, f.parSet, f.content, u0, advanceU, n);
+    for (int v = 0; v < kVoices; ++v) {
+      if (round > 12 && (v + round) % 9 == 8) continue;  // this voice does not render this time
+      const int m = round > 14 && (v + round) % 6 == 5 ? 1 + v : n;
+      taken += m == n;
+      ModulationRun expected, actual;
+      alone[std::size_t(v)].EvaluateRun(f.parSet, f.content, velocity[std::size_t(v)], u0, advanceU, frequencies,
+                                        1.0, m, expected);
+      together[std::size_t(v)].EvaluateRun(f.parSet, f.content, velocity[std::size_t(v)], u0, advanceU, frequencies,
+                                           1.0, m, actual);
+      for (int s = 0; s < 4; ++s)
+        ASSERT_EQ(std::memcmp(expected.ratio[s], actual.ratio[s], sizeof(float) * std::size_t(m)), 0)
+            << "round " << round << " voice " << v << " slot " << s;
+      for (int s = 0; s < 2; ++s)
+        ASSERT_EQ(std::memcmp(expected.fm[s], actual.fm[s], sizeof(float) * std::size_t(m)), 0)
+            << "round " << round << " voice " << v << " FM " << s;
+    }
+    u0 = (u0 + 41) % 420;
+  }
+  EXPECT_GT(taken, 150);
+  for (int v = 0; v < kVoices; ++v) {
+    for (int s : {0, 3}) {
+      EXPECT_EQ(together[std::size_t(v)].Lfo(s).Phase(), alone[std::size_t(v)].Lfo(s).Phase());
+      EXPECT_EQ(together[std::size_t(v)].Lfo(s).Fade(), alone[std::size_t(v)].Lfo(s).Fade());
+    }
+    EXPECT_EQ(together[std::size_t(v)].EnvelopeFollower(1).Value(), alone[std::size_t(v)].EnvelopeFollower(1).Value());
+    EXPECT_EQ(together[std::size_t(v)].ZeroCrossingFollower(2).Value(),
+              alone[std::size_t(v)].ZeroCrossingFollower(2).Value());
+  }
+}
