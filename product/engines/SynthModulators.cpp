@@ -106,17 +106,59 @@ void Fill(float* x, float value, int n) noexcept {
   for (; j < n; ++j) x[j] = value;
 }
 
+// Rows of ModulationRun::kMaxSamples floats (a multiple of eight), filled or copied in whole
+// groups of eight: the entries past n are never read.
+static_assert(ModulationRun::kMaxSamples % 8 == 0, "rows are written eight floats at a time");
+
+const bool gRowsWide = ProcessorHasAvx2();
+
+__attribute__((target("avx"))) void FillRowWide(float* x, float value, int n) noexcept {
+  const __m256 v = _mm256_set1_ps(value);
+  int j = 0;
+  for (; j + 32 <= n; j += 32) {
+    _mm256_storeu_ps(x + j, v);
+    _mm256_storeu_ps(x + j + 8, v);
+    _mm256_storeu_ps(x + j + 16, v);
+    _mm256_storeu_ps(x + j + 24, v);
+  }
+  for (; j < n; j += 8) _mm256_storeu_ps(x + j, v);
+}
+
+__attribute__((target("avx"))) void CopyRowWide(float* to, const float* from, int n) noexcept {
+  int j = 0;
+  for (; j + 32 <= n; j += 32) {
+    const __m256 a = _mm256_loadu_ps(from + j), b = _mm256_loadu_ps(from + j + 8);
+    const __m256 c = _mm256_loadu_ps(from + j + 16), d = _mm256_loadu_ps(from + j + 24);
+    _mm256_storeu_ps(to + j, a);
+    _mm256_storeu_ps(to + j + 8, b);
+    _mm256_storeu_ps(to + j + 16, c);
+    _mm256_storeu_ps(to + j + 24, d);
+  }
+  for (; j < n; j += 8) _mm256_storeu_ps(to + j, _mm256_loadu_ps(from + j));
+}
+
+void FillRow(float* x, float value, int n) noexcept {
+  if (gRowsWide) return FillRowWide(x, value, n);
+  const __m128 v = _mm_set1_ps(value);
+  for (int j = 0; j < n; j += 8) {
+    _mm_storeu_ps(x + j, v);
+    _mm_storeu_ps(x + j + 4, v);
+  }
+}
+
+void CopyRow(float* to, const float* from, int n) noexcept {
+  if (gRowsWide) return CopyRowWide(to, from, n);
+  for (int j = 0; j < n; j += 8) {
+    _mm_storeu_ps(to + j, _mm_loadu_ps(from + j));
+    _mm_storeu_ps(to + j + 4, _mm_loadu_ps(from + j + 4));
+  }
+}
+
 }  // namespace
 
 // ---- VoiceLfo ----
 
 VoiceLfo::VoiceLfo(double sampleRate) noexcept : sampleRate_(sampleRate) {}
-
-void VoiceLfo::SetRate(double hz) noexcept {
-  if (hz == rate_) return;  // set per sample, mostly to the same rate
-  rate_ = hz;
-  increment_ = hz / sampleRate_ * kTwoPi;
-}
 
 void VoiceLfo::Reset(float fadeInMs) noexcept {
   phase_ = 0.0;
@@ -165,13 +207,6 @@ void VoiceLfo::TraceWithRates(const double* hz, float* phase, float* fade, int n
     fade[j] = fade_;
     Step();
   }
-}
-
-bool VoiceLfo::SameSteps(const VoiceLfo& o) const noexcept {
-  return std::memcmp(&phase_, &o.phase_, sizeof phase_) == 0 &&
-         std::memcmp(&increment_, &o.increment_, sizeof increment_) == 0 &&
-         std::memcmp(&fade_, &o.fade_, sizeof fade_) == 0 &&
-         std::memcmp(&fadeIncrement_, &o.fadeIncrement_, sizeof fadeIncrement_) == 0;
 }
 
 void VoiceLfo::AdvanceSteps(int m) noexcept {
@@ -313,9 +348,7 @@ float AdEnvelope::Output() const noexcept {
 
 Follower::Follower(double sampleRate) noexcept : sampleRate_(sampleRate) {}
 
-void Follower::SetTimes(float attackMs, float decayMs) noexcept {
-  // Called per sample with the same times: nothing to do unless they changed.
-  if (attackMs == lastAttackMs_ && decayMs == lastDecayMs_) return;
+void Follower::SetChangedTimes(float attackMs, float decayMs) noexcept {
   lastAttackMs_ = attackMs;
   lastDecayMs_ = decayMs;
   const int na = SamplesOf(attackMs, sampleRate_);
@@ -362,14 +395,6 @@ void Follower::ProcessRun(const float* input, float* out, int n, bool constant) 
   value_ = constant ? FollowRun<true>(value_, input, out + j, n - j, attack_, attackFactor_, decay_, decayFactor_)
                     : FollowRun<false>(value_, input + j, out + j, n - j, attack_, attackFactor_, decay_,
                                        decayFactor_);
-}
-
-bool Follower::SameSteps(const Follower& o) const noexcept {
-  return started_ == o.started_ && std::memcmp(&value_, &o.value_, sizeof value_) == 0 &&
-         std::memcmp(&attack_, &o.attack_, sizeof attack_) == 0 &&
-         std::memcmp(&attackFactor_, &o.attackFactor_, sizeof attackFactor_) == 0 &&
-         std::memcmp(&decay_, &o.decay_, sizeof decay_) == 0 &&
-         std::memcmp(&decayFactor_, &o.decayFactor_, sizeof decayFactor_) == 0;
 }
 
 namespace {
@@ -637,7 +662,7 @@ void VoiceModulators::EvaluateRun(const ParSet& p, SynthContent& content, const 
         if (prepared.ready && prepared.source == kSourceLfoPoly && m == prepared.n && prepared.hasRatio &&
             SameBits(&value0, &prepared.ratioValue0, 1) && SameBits(&depth, &prepared.ratioDepth, 1) &&
             lfo.SameSteps(prepared.lfoStart)) {
-          std::memcpy(ratio, prepared.ratio, sizeof(float) * std::size_t(m));
+          CopyRow(ratio, prepared.ratio, m);
           lfo.SetPhase(prepared.lfoEnd.Phase());
           lfo.SetFade(prepared.lfoEnd.Fade());
         } else {
@@ -676,10 +701,10 @@ void VoiceModulators::EvaluateRun(const ParSet& p, SynthContent& content, const 
           follower.Continue(prepared.out[m - 1]);
           if (prepared.hasRatio && SameBits(&value0, &prepared.ratioValue0, 1) &&
               SameBits(&depth, &prepared.ratioDepth, 1)) {
-            std::memcpy(ratio, prepared.ratio, sizeof(float) * std::size_t(m));
+            CopyRow(ratio, prepared.ratio, m);
             break;
           }
-          std::memcpy(x, prepared.out, sizeof(float) * std::size_t(m));
+          CopyRow(x, prepared.out, m);
         } else {
           follower.ProcessRun(input, x, m, du == 0);
         }
@@ -703,17 +728,17 @@ void VoiceModulators::EvaluateRun(const ParSet& p, SynthContent& content, const 
           for (int j = 0; j < m; ++j) hz[j] = double(frequency[j]) * bendRatio * double(slot.value1);
           lfo.TraceWithRates(hz, x, aux, m);
           LfoFm(x, aux, amplitude, fm, m);
-          Fill(ratio, 1.0f, m);
+          FillRow(ratio, 1.0f, m);
           lfoRead = true;
           fm = nullptr;  // written
           break;
         }
         [[fallthrough]];
       default:
-        Fill(ratio, 1.0f, m);
+        FillRow(ratio, 1.0f, m);
         break;
     }
-    if (fm) Fill(fm, 0.0f, m);
+    if (fm) FillRow(fm, 0.0f, m);
     if (!lfoRead) lfo.Advance(m);
     if (!adRead) ad.Advance(m);
   }
@@ -727,13 +752,13 @@ namespace {
 // follower or LFO stands where another's does without comparing every pair.
 class EqualStates {
  public:
-  static constexpr int kSize = 256;
+  static constexpr int kSize = 128;
   EqualStates() noexcept { std::memset(slots_, 0xFF, sizeof slots_); }
   // The first voice added under key for which same(voice) holds, else -1 after adding index
   // (while the table is at most half full).
   template <typename Same>
   int FindOrAdd(std::uint64_t key, int index, Same same) noexcept {
-    unsigned i = unsigned((key * 0x9E3779B97F4A7C15ull) >> 56);
+    unsigned i = unsigned((key * 0x9E3779B97F4A7C15ull) >> 57);
     for (;; i = (i + 1) & (kSize - 1)) {
       const int e = slots_[i];
       if (e < 0) {
@@ -799,7 +824,7 @@ void VoiceModulators::PrepareFollowers(VoiceModulators* const* voices, int count
           const PreparedSlot& lead = voices[leader]->prepared_[s];
           prepared.lfoEnd = lead.lfoEnd;
           if (SameBits(&depth, &lead.ratioDepth, 1) && SameBits(&value0, &lead.ratioValue0, 1))
-            std::memcpy(prepared.ratio, lead.ratio, sizeof(float) * std::size_t(n));
+            CopyRow(prepared.ratio, lead.ratio, n);
           else
             LfoPitchRatios(lead.out, lead.fade, value0, depth, prepared.ratio, n);
         } else {
@@ -864,11 +889,11 @@ void VoiceModulators::PrepareFollowers(VoiceModulators* const* voices, int count
       PreparedSlot& prepared = voice.prepared_[s];
       const int leader = k < tracked ? leaders[k] : -1;
       const PreparedSlot* lead = leader >= 0 ? &voices[leader]->prepared_[s] : nullptr;
-      if (lead) std::memcpy(prepared.out, lead->out, sizeof(float) * std::size_t(n));
+      if (lead) CopyRow(prepared.out, lead->out, n);
       if (!voice.depthKnown_[s]) continue;
       const float depth = voice.depthSeen_[s];
       if (lead && lead->hasRatio && SameBits(&depth, &lead->ratioDepth, 1))
-        std::memcpy(prepared.ratio, lead->ratio, sizeof(float) * std::size_t(n));
+        CopyRow(prepared.ratio, lead->ratio, n);
       else
         PitchRatios(prepared.out, value0, depth, prepared.ratio, n);
       prepared.ratioValue0 = value0;

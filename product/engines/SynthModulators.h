@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "product/engines/SynthMath.h"
@@ -128,7 +129,11 @@ class AdEnvelope {
 class Follower {
  public:
   explicit Follower(double sampleRate) noexcept;
-  void SetTimes(float attackMs, float decayMs) noexcept;
+  // Called per run with the same times: nothing to do unless they changed.
+  void SetTimes(float attackMs, float decayMs) noexcept {
+    if (attackMs == lastAttackMs_ && decayMs == lastDecayMs_) return;
+    SetChangedTimes(attackMs, decayMs);
+  }
   // The first input sets the value.
   float Process(float input) noexcept;
   // Process of each of n inputs, or of input[0] n times when constant.
@@ -160,6 +165,7 @@ class Follower {
   double decayFactor_ = 1.0;
   float lastAttackMs_ = -1.0f;
   float lastDecayMs_ = -1.0f;
+  void SetChangedTimes(float attackMs, float decayMs) noexcept;
 };
 
 // Attack-decay-sustain-release envelope. The exponential form uses one-pole segments reaching
@@ -212,6 +218,27 @@ class Smoother {
 };
 
 // Inline: they run per sample and voice.
+inline void VoiceLfo::SetRate(double hz) noexcept {
+  if (hz == rate_) return;  // set per sample or run, mostly to the same rate
+  rate_ = hz;
+  increment_ = hz / sampleRate_ * 6.283185307179586;
+}
+
+inline bool VoiceLfo::SameSteps(const VoiceLfo& o) const noexcept {
+  return std::memcmp(&phase_, &o.phase_, sizeof phase_) == 0 &&
+         std::memcmp(&increment_, &o.increment_, sizeof increment_) == 0 &&
+         std::memcmp(&fade_, &o.fade_, sizeof fade_) == 0 &&
+         std::memcmp(&fadeIncrement_, &o.fadeIncrement_, sizeof fadeIncrement_) == 0;
+}
+
+inline bool Follower::SameSteps(const Follower& o) const noexcept {
+  return started_ == o.started_ && std::memcmp(&value_, &o.value_, sizeof value_) == 0 &&
+         std::memcmp(&attack_, &o.attack_, sizeof attack_) == 0 &&
+         std::memcmp(&attackFactor_, &o.attackFactor_, sizeof attackFactor_) == 0 &&
+         std::memcmp(&decay_, &o.decay_, sizeof decay_) == 0 &&
+         std::memcmp(&decayFactor_, &o.decayFactor_, sizeof decayFactor_) == 0;
+}
+
 inline float VoiceLfo::Output() const noexcept {
   const float x = SineLookup(float(phase_));
   return (x < -1.0f ? -1.0f : (x > 1.0f ? 1.0f : x)) * fade_ * fade_;
