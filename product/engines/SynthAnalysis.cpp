@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <immintrin.h>
+
 #include "product/engines/SynthSpectral.h"
 
 namespace Qor::Synth {
@@ -31,6 +33,20 @@ inline int BinOf(double f, double width) noexcept {
   return int(b);
 }
 
+// dst[j] = src[j], or 0 where src[j] is not finite; four at a time.
+inline void CopyFinite(const float* src, float* dst, int n) noexcept {
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+  const __m128 largest = _mm_set1_ps(3.40282347e38f);
+  int j = 0;
+  for (; j + 4 <= n; j += 4) {
+    const __m128 x = _mm_loadu_ps(src + j);
+    // Not above the largest finite value: false for infinities and NaN.
+    const __m128 finite = _mm_cmple_ps(_mm_and_ps(x, magnitude), largest);
+    _mm_storeu_ps(dst + j, _mm_and_ps(x, finite));
+  }
+  for (; j < n; ++j) dst[j] = std::isfinite(src[j]) ? src[j] : 0.0f;
+}
+
 }  // namespace
 
 // ---- InputAnalyser ----
@@ -53,19 +69,93 @@ void InputAnalyser::Reset() noexcept {
 }
 
 void InputAnalyser::Process(int n, const float* input, float* zeroCrossing, float* envelope) noexcept {
-  for (int i = 0; i < n; ++i) {
+  // Up to the next frame end the samples only move: runs of plain copies.
+  int i = 0;
+  while (i < n) {
+    const int m = std::min(n - i, frame_ - pos_);
     // A non-finite sample would stay in the accumulators for a whole frame: count it as 0.
-    queue_[std::size_t(pos_)] = std::isfinite(input[i]) ? input[i] : 0.0f;
-    zeroCrossing[i] = zcFrame_[std::size_t(pos_ - offset_)];
-    envelope[i] = envFrame_[std::size_t(pos_ - offset_)];
-    if (++pos_ == frame_) {
+    CopyFinite(input + i, queue_.data() + pos_, m);
+    std::memcpy(zeroCrossing + i, zcFrame_.data() + (pos_ - offset_), sizeof(float) * std::size_t(m));
+    std::memcpy(envelope + i, envFrame_.data() + (pos_ - offset_), sizeof(float) * std::size_t(m));
+    i += m;
+    pos_ += m;
+    if (pos_ == frame_) {
       pos_ = offset_;
       Analyse();
     }
   }
 }
 
+void InputAnalyser::ProcessPlain(int n, const float* input, float* zeroCrossing, float* envelope) noexcept {
+  for (int i = 0; i < n; ++i) {
+    queue_[std::size_t(pos_)] = std::isfinite(input[i]) ? input[i] : 0.0f;
+    zeroCrossing[i] = zcFrame_[std::size_t(pos_ - offset_)];
+    envelope[i] = envFrame_[std::size_t(pos_ - offset_)];
+    if (++pos_ == frame_) {
+      pos_ = offset_;
+      AnalysePlain();
+    }
+  }
+}
+
+int InputAnalyser::CountCrossings() const noexcept {
+  // Without exact zeros every sign change counts, and the first sample counts against the
+  // start value 0: four neighbour pairs compared at a time.
+  const float* q = queue_.data();
+  const int a = frame_;
+  const __m128 zero = _mm_setzero_ps();
+  __m128i changes = _mm_setzero_si128();
+  __m128 zeros = zero;
+  int j = 1;
+  for (; j + 4 <= a; j += 4) {
+    const __m128 x = _mm_loadu_ps(q + j);
+    const __m128 before = _mm_loadu_ps(q + j - 1);
+    zeros = _mm_or_ps(zeros, _mm_cmpeq_ps(x, zero));
+    const __m128 change = _mm_xor_ps(_mm_cmpgt_ps(x, zero), _mm_cmpgt_ps(before, zero));
+    changes = _mm_sub_epi32(changes, _mm_castps_si128(change));
+  }
+  alignas(16) int lanes[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), changes);
+  int crossings = 1 + lanes[0] + lanes[1] + lanes[2] + lanes[3];
+  bool zero0 = q[0] == 0.0f || _mm_movemask_ps(zeros) != 0;
+  for (; j < a; ++j) {
+    zero0 = zero0 || q[j] == 0.0f;
+    crossings += (q[j] > 0.0f) != (q[j - 1] > 0.0f);
+  }
+  if (!zero0) return crossings;
+  // A zero keeps the sign before it.
+  int previous = 0;
+  crossings = 0;
+  for (j = 0; j < a; ++j) {
+    const float x = q[j];
+    const int sign = x > 0.0f ? 1 : (x < 0.0f ? -1 : previous);
+    if (sign != previous) ++crossings;
+    previous = sign;
+  }
+  return crossings;
+}
+
 void InputAnalyser::Analyse() noexcept {
+  const int a = frame_;
+  const int crossings = CountCrossings();
+  // The magnitudes add one after another, in order.
+  const float* q = queue_.data();
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+  float sum = 0.0f;
+  int j = 0;
+  for (; j + 4 <= a; j += 4) {
+    const __m128 m = _mm_and_ps(_mm_loadu_ps(q + j), magnitude);
+    __m128 s = _mm_add_ss(_mm_set_ss(sum), m);
+    s = _mm_add_ss(s, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 1, 1, 1)));
+    s = _mm_add_ss(s, _mm_movehl_ps(m, m));
+    s = _mm_add_ss(s, _mm_shuffle_ps(m, m, _MM_SHUFFLE(3, 3, 3, 3)));
+    sum = _mm_cvtss_f32(s);
+  }
+  for (; j < a; ++j) sum += std::fabs(q[j]);
+  Spread(crossings, sum);
+}
+
+void InputAnalyser::AnalysePlain() noexcept {
   const int a = frame_;
   int previous = 0;
   int crossings = 0;
@@ -77,6 +167,11 @@ void InputAnalyser::Analyse() noexcept {
     previous = sign;
     sum += std::fabs(x);
   }
+  Spread(crossings, sum);
+}
+
+void InputAnalyser::Spread(int crossings, float sum) noexcept {
+  const int a = frame_;
   const float zc = float(crossings) * (4.0f / float(a)) / 3.0f;
   const float env = sum * (8.0f / float(a)) / 3.0f;
   for (int j = 0; j < a; ++j) {
@@ -114,6 +209,66 @@ SpectralFreeze::SpectralFreeze(double sampleRate)
 }
 
 void SpectralFreeze::Process(bool capture, bool bypass, int n, const float* input, float* output) noexcept {
+  // Buffers that overlap other than exactly take the per-sample path.
+  if (input && output && input != output && input < output + n && output < input + n) {
+    ProcessPlain(capture, bypass, n, input, output);
+    return;
+  }
+  constexpr float kStep = 1.0f / float(kFade);
+  int i = 0;
+  while (i < n) {
+    // Up to the next hop the fade direction is fixed; a gain at its end stays there, and the
+    // samples then mix with one weight pair, four at a time.
+    const int m = std::min(n - i, kFrame - pos_);
+    const bool fadingOut = !frozen_ || bypass_;
+    float* queue = queue_.data() + pos_;
+    const float* frame = outFrame_.data() + (pos_ - (kFrame - kHop));
+    if ((fadingOut && gain_ == 0.0f) || (!fadingOut && gain_ == 1.0f)) {
+      const float g = gain_;
+      const float h = 1.0f - g;
+      const __m128 gv = _mm_set1_ps(g);
+      const __m128 hv = _mm_set1_ps(h);
+      const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+      const __m128 largest = _mm_set1_ps(3.40282347e38f);
+      const float* in = input ? input + i : nullptr;
+      float* out = output ? output + i : nullptr;
+      int j = 0;
+      for (; j + 4 <= m; j += 4) {
+        __m128 x = _mm_setzero_ps();
+        if (in) {
+          x = _mm_loadu_ps(in + j);
+          x = _mm_and_ps(x, _mm_cmple_ps(_mm_and_ps(x, magnitude), largest));
+        }
+        _mm_storeu_ps(queue + j, x);
+        if (out)
+          _mm_storeu_ps(out + j, _mm_add_ps(_mm_mul_ps(gv, _mm_loadu_ps(frame + j)), _mm_mul_ps(hv, x)));
+      }
+      for (; j < m; ++j) {
+        float x = in ? in[j] : 0.0f;
+        if (!std::isfinite(x)) x = 0.0f;
+        queue[j] = x;
+        if (out) out[j] = g * frame[j] + h * x;
+      }
+    } else {
+      for (int j = 0; j < m; ++j) {
+        gain_ = fadingOut ? std::max(gain_ - kStep, 0.0f) : std::min(gain_ + kStep, 1.0f);
+        float x = input ? input[i + j] : 0.0f;
+        if (!std::isfinite(x)) x = 0.0f;
+        queue[j] = x;
+        const float y = gain_ * frame[j] + (1.0f - gain_) * x;
+        if (output) output[i + j] = y;
+      }
+    }
+    i += m;
+    pos_ += m;
+    if (pos_ == kFrame) {
+      pos_ = kFrame - kHop;
+      Hop(capture, bypass);
+    }
+  }
+}
+
+void SpectralFreeze::ProcessPlain(bool capture, bool bypass, int n, const float* input, float* output) noexcept {
   constexpr float kStep = 1.0f / float(kFade);
   for (int i = 0; i < n; ++i) {
     if (!frozen_ || bypass_)

@@ -16,11 +16,17 @@ class InputAnalyser {
   explicit InputAnalyser(int frameSize);
   void Reset() noexcept;
   void Process(int n, const float* input, float* zeroCrossing, float* envelope) noexcept;
+  // Process one sample at a time, as Process does in runs; kept to check the runs against.
+  void ProcessPlain(int n, const float* input, float* zeroCrossing, float* envelope) noexcept;
   int FrameSize() const noexcept { return frame_; }
   int Hop() const noexcept { return hop_; }
 
  private:
   void Analyse() noexcept;
+  void AnalysePlain() noexcept;
+  int CountCrossings() const noexcept;
+  // Adds one frame's values to the accumulators, spread over the window, and moves on a hop.
+  void Spread(int crossings, float sum) noexcept;
 
   int frame_;
   int hop_;
@@ -43,6 +49,8 @@ class SpectralFreeze {
   // frames; while frozen and not bypassed the output fades to the resynthesis. input and
   // output may be the same buffer; a null input counts as silence.
   void Process(bool capture, bool bypass, int n, const float* input, float* output) noexcept;
+  // Process one sample at a time; kept to check the runs against.
+  void ProcessPlain(bool capture, bool bypass, int n, const float* input, float* output) noexcept;
 
   double SampleRate() const noexcept { return rate_; }
   double BinWidth() const noexcept { return binWidth_; }

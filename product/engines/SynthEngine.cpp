@@ -26,6 +26,7 @@ SynthEngine::SynthEngine(float sampleRate, int voices, int channels, const char*
   tracker_->ReserveTargets(std::max(128, manager_->PoolSize()));
   freeze_ = std::make_unique<SpectralFreeze>(double(sampleRate));
   gainTrack_.assign(std::size_t(kMaxBlock), 0.0f);
+  gainRun_.assign(std::size_t(kMaxBlock), 0.0f);
   scratch_.assign(std::size_t(kMaxBlock), 0.0f);
   modeOneTargets_.assign(128, 0.0f);
 }

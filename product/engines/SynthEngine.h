@@ -104,8 +104,15 @@ class NoiseShaper {
     lowPass_ = (lowPass_ * k_ + double(x)) * factor_;
     return float(double(x) + lowPass_ + double(diff * factor));
   }
+  // Process on every sample of two runs in place, one shaper per run: the differences are
+  // taken four at a time, and the two double recursions share one register.
+  static void ProcessPair(NoiseShaper& left, NoiseShaper& right, float* x0, float* x1, int n,
+                          float factor) noexcept;
 
  private:
+  // diff * factor of each sample of a run (n <= 256), with the line moved past the run.
+  void Differences(const float* x, int n, float factor, float* out) noexcept;
+
   int delay_;
   double k_;
   double factor_;
@@ -211,6 +218,7 @@ class SynthEngine {
   NoiseShaper shaper_[2];
 
   std::vector<float> gainTrack_;
+  std::vector<float> gainRun_;  // the output gain of each sample while it moves
   std::vector<float> scratch_;
   std::vector<float> modeOneTargets_;
 };

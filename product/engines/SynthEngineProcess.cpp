@@ -5,10 +5,119 @@
 #include <cmath>
 #include <cstring>
 
+#include <immintrin.h>
+
 #include "product/engines/SynthEngine.h"
 #include "product/engines/SynthMath.h"
 
 namespace Qor::Synth {
+
+namespace {
+
+constexpr int kShapeChunk = 256;
+
+// One sample of both shapers: (lowPass * k + x) * factor, then x + lowPass + diff, per lane.
+inline __m128 ShapeStep(__m128 x2, __m128 d2, __m128d& lowPass, __m128d k, __m128d f) noexcept {
+  const __m128d x = _mm_cvtps_pd(x2);
+  lowPass = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(lowPass, k), x), f);
+  return _mm_cvtpd_ps(_mm_add_pd(_mm_add_pd(x, lowPass), _mm_cvtps_pd(d2)));
+}
+
+// y[j] *= g, with g[j] per sample when `gains` is given.
+void ScaleRun(float* y, int n, const float* gains, float g) noexcept {
+  int j = 0;
+  if (gains) {
+    for (; j + 4 <= n; j += 4)
+      _mm_storeu_ps(y + j, _mm_mul_ps(_mm_loadu_ps(y + j), _mm_loadu_ps(gains + j)));
+    for (; j < n; ++j) y[j] *= gains[j];
+  } else {
+    const __m128 gv = _mm_set1_ps(g);
+    for (; j + 4 <= n; j += 4) _mm_storeu_ps(y + j, _mm_mul_ps(_mm_loadu_ps(y + j), gv));
+    for (; j < n; ++j) y[j] *= g;
+  }
+}
+
+// y[j] = (a[j] + y[j]) * g, with g[j] per sample when `gains` is given.
+void MixScaleRun(const float* a, float* y, int n, const float* gains, float g) noexcept {
+  int j = 0;
+  if (gains) {
+    for (; j + 4 <= n; j += 4)
+      _mm_storeu_ps(y + j, _mm_mul_ps(_mm_add_ps(_mm_loadu_ps(a + j), _mm_loadu_ps(y + j)),
+                                      _mm_loadu_ps(gains + j)));
+    for (; j < n; ++j) y[j] = (a[j] + y[j]) * gains[j];
+  } else {
+    const __m128 gv = _mm_set1_ps(g);
+    for (; j + 4 <= n; j += 4)
+      _mm_storeu_ps(y + j, _mm_mul_ps(_mm_add_ps(_mm_loadu_ps(a + j), _mm_loadu_ps(y + j)), gv));
+    for (; j < n; ++j) y[j] = (a[j] + y[j]) * g;
+  }
+}
+
+}  // namespace
+
+void NoiseShaper::Differences(const float* x, int n, float factor, float* out) noexcept {
+  const int d = delay_;
+  const int head = std::min(d, n);
+  int j = 0;
+  for (; j < head; ++j) out[j] = (x[j] - line_[d - 1 - j]) * factor;
+  const __m128 f = _mm_set1_ps(factor);
+  for (; j + 4 <= n; j += 4)
+    _mm_storeu_ps(out + j, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(x + j), _mm_loadu_ps(x + j - d)), f));
+  for (; j < n; ++j) out[j] = (x[j] - x[j - d]) * factor;
+  float next[10];
+  for (int i = 0; i < d; ++i) next[i] = i < n ? x[n - 1 - i] : line_[i - n];
+  std::memcpy(line_, next, sizeof(float) * std::size_t(d));
+}
+
+void NoiseShaper::ProcessPair(NoiseShaper& left, NoiseShaper& right, float* x0, float* x1, int n,
+                              float factor) noexcept {
+  if (left.delay_ != right.delay_) {
+    for (int j = 0; j < n; ++j) {
+      x0[j] = left.Process(x0[j], factor);
+      x1[j] = right.Process(x1[j], factor);
+    }
+    return;
+  }
+  alignas(16) float d0[kShapeChunk];
+  alignas(16) float d1[kShapeChunk];
+  const __m128d k = _mm_set_pd(right.k_, left.k_);
+  const __m128d f = _mm_set_pd(right.factor_, left.factor_);
+  __m128d lowPass = _mm_set_pd(right.lowPass_, left.lowPass_);
+  for (int base = 0; base < n; base += kShapeChunk) {
+    const int m = std::min(kShapeChunk, n - base);
+    float* a = x0 + base;
+    float* b = x1 + base;
+    left.Differences(a, m, factor, d0);
+    right.Differences(b, m, factor, d1);
+    int j = 0;
+    for (; j + 4 <= m; j += 4) {
+      const __m128 xa = _mm_loadu_ps(a + j);
+      const __m128 xb = _mm_loadu_ps(b + j);
+      const __m128 da = _mm_load_ps(d0 + j);
+      const __m128 db = _mm_load_ps(d1 + j);
+      const __m128 xLow = _mm_unpacklo_ps(xa, xb);
+      const __m128 xHigh = _mm_unpackhi_ps(xa, xb);
+      const __m128 dLow = _mm_unpacklo_ps(da, db);
+      const __m128 dHigh = _mm_unpackhi_ps(da, db);
+      const __m128 y0 = ShapeStep(xLow, dLow, lowPass, k, f);
+      const __m128 y1 = ShapeStep(_mm_movehl_ps(xLow, xLow), _mm_movehl_ps(dLow, dLow), lowPass, k, f);
+      const __m128 y2 = ShapeStep(xHigh, dHigh, lowPass, k, f);
+      const __m128 y3 = ShapeStep(_mm_movehl_ps(xHigh, xHigh), _mm_movehl_ps(dHigh, dHigh), lowPass, k, f);
+      const __m128 yLow = _mm_movelh_ps(y0, y1);
+      const __m128 yHigh = _mm_movelh_ps(y2, y3);
+      _mm_storeu_ps(a + j, _mm_shuffle_ps(yLow, yHigh, _MM_SHUFFLE(2, 0, 2, 0)));
+      _mm_storeu_ps(b + j, _mm_shuffle_ps(yLow, yHigh, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+    for (; j < m; ++j) {
+      const __m128 y = ShapeStep(_mm_unpacklo_ps(_mm_set_ss(a[j]), _mm_set_ss(b[j])),
+                                 _mm_unpacklo_ps(_mm_set_ss(d0[j]), _mm_set_ss(d1[j])), lowPass, k, f);
+      a[j] = _mm_cvtss_f32(y);
+      b[j] = _mm_cvtss_f32(_mm_shuffle_ps(y, y, _MM_SHUFFLE(1, 1, 1, 1)));
+    }
+  }
+  left.lowPass_ = _mm_cvtsd_f64(lowPass);
+  right.lowPass_ = _mm_cvtsd_f64(_mm_unpackhi_pd(lowPass, lowPass));
+}
 
 void SynthEngine::Process(float* const* inputs, float* const* outputs, int n) noexcept {
   if (n <= 0 || !outputs || !outputs[2] || (channels_ >= 2 && !outputs[3])) return;
@@ -78,23 +187,32 @@ void SynthEngine::ProcessPart(float* const* inputs, float* const* outputs, int b
   // (a division each, in a chain).
   const bool gainSteady =
       gainStarted_ && float((gainK_ * double(gain_) + double(gainTarget_)) / (1.0 + gainK_)) == gain_;
-  for (int j = 0; j < n; ++j) {
-    out2[j] = shaper_[0].Process(out2[j], shaping);
-    if (out3) out3[j] = shaper_[1].Process(out3[j], shaping);
-    const float g = gain_;
-    if (in0 && out0) out0[j] = (in0[j] + out0[j]) * g;
-    if (in1 && out1) out1[j] = (in1[j] + out1[j]) * g;
-    out2[j] *= g;
-    if (out3) out3[j] *= g;
-    if (out4) out4[j] = (scratch[j] + out4[j]) * g;
-    if (gainSteady) continue;
-    if (!gainStarted_) {
-      gainStarted_ = true;
-      gain_ = gainTarget_;
-    } else {
-      gain_ = float((gainK_ * double(gain_) + double(gainTarget_)) / (1.0 + gainK_));
-    }
+  if (out3) {
+    NoiseShaper::ProcessPair(shaper_[0], shaper_[1], out2, out3, n, shaping);
+  } else {
+    for (int j = 0; j < n; ++j) out2[j] = shaper_[0].Process(out2[j], shaping);
   }
+  // The gain of each sample, stepped first; the buffers then scale in plain vector loops.
+  const float* gains = nullptr;
+  const float g = gain_;
+  if (!gainSteady) {
+    float* run = gainRun_.data();
+    for (int j = 0; j < n; ++j) {
+      run[j] = gain_;
+      if (!gainStarted_) {
+        gainStarted_ = true;
+        gain_ = gainTarget_;
+      } else {
+        gain_ = float((gainK_ * double(gain_) + double(gainTarget_)) / (1.0 + gainK_));
+      }
+    }
+    gains = run;
+  }
+  if (in0 && out0) MixScaleRun(in0, out0, n, gains, g);
+  if (in1 && out1) MixScaleRun(in1, out1, n, gains, g);
+  ScaleRun(out2, n, gains, g);
+  if (out3) ScaleRun(out3, n, gains, g);
+  if (out4) MixScaleRun(scratch, out4, n, gains, g);
 }
 
 }  // namespace Qor::Synth

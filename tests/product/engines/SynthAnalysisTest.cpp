@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "AllocCounter.h"
@@ -187,4 +190,116 @@ TEST(SynthSpectralFreeze, NonFiniteInputIsSilencedAndProcessingDoesNotAllocate) 
   for (float v : out) ASSERT_TRUE(std::isfinite(v));
   for (float v : more) ASSERT_TRUE(std::isfinite(v));
   EXPECT_GT(TestKit::Rms(more.data() + 5000, 5000), 0.1);
+}
+
+namespace {
+
+// A test signal with exact zeros (runs of them and single ones), non-finite samples, and a
+// sine, from the 15-bit generator.
+std::vector<float> MixedSignal(int n, unsigned seed) {
+  std::vector<float> x(static_cast<std::size_t>(n));
+  unsigned state = seed;
+  for (int i = 0; i < n; ++i) {
+    state = state * 214013u + 2531011u;
+    const int r = int((state >> 16) & 0x7FFF);
+    float v = float(std::sin(0.05 * i)) * 0.4f + float(r - 16384) / 65536.0f;
+    if ((i / 300) % 5 == 1) v = 0.0f;         // a silent stretch
+    if (r % 97 == 0) v = 0.0f;                // single zeros
+    if (r % 211 == 0) v = -0.0f;
+    if (r % 401 == 0) v = INFINITY;
+    if (r % 409 == 0) v = -INFINITY;
+    if (r % 419 == 0) v = NAN;
+    x[std::size_t(i)] = v;
+  }
+  return x;
+}
+
+bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), sizeof(float) * a.size()) == 0;
+}
+
+const int kRuns[] = {1, 3, 4, 5, 7, 17, 31, 64, 100, 511, 512, 513, 1000, 2, 2048, 3000, 9};
+
+}  // namespace
+
+TEST(SynthInputAnalyser, RunsMatchThePerSamplePathBitForBit) {
+  // Frame sizes from the smallest through the rates' powers of two; blocks of many lengths,
+  // so frame ends fall anywhere in a block.
+  for (int frame : {1, 3, 5, 64, 128, 256, 1024}) {
+    InputAnalyser fast(frame), plain(frame);
+    const auto x = MixedSignal(12000, unsigned(frame));
+    std::vector<float> zf(x.size()), ef(x.size()), zp(x.size()), ep(x.size());
+    std::size_t at = 0;
+    for (int k = 0; at < x.size(); ++k) {
+      const int n = std::min(kRuns[k % std::size(kRuns)], int(x.size() - at));
+      fast.Process(n, x.data() + at, zf.data() + at, ef.data() + at);
+      plain.ProcessPlain(n, x.data() + at, zp.data() + at, ep.data() + at);
+      at += std::size_t(n);
+    }
+    EXPECT_TRUE(SameBits(zf, zp)) << "frame " << frame;
+    EXPECT_TRUE(SameBits(ef, ep)) << "frame " << frame;
+    // Both counted crossings and magnitudes: not all silent.
+    float most = 0.0f;
+    for (float v : zf) most = std::max(most, v);
+    EXPECT_GT(most, 0.0f) << "frame " << frame;
+  }
+}
+
+TEST(SynthSpectralFreeze, RunsMatchThePerSamplePathBitForBit) {
+  // Through capture, the fade in, the frozen resynthesis, bypass and the fade out, with blocks
+  // of many lengths, in place and apart, and with no input or no output.
+  struct Step {
+    bool capture, bypass;
+    int samples;
+  };
+  const Step steps[] = {{false, false, 9000}, {true, true, 3000},  {true, false, 5000},
+                        {true, true, 700},    {false, true, 4000}, {true, false, 6000},
+                        {false, false, 2600}, {true, false, 300}};
+  for (int layout = 0; layout < 4; ++layout) {
+    SpectralFreeze fast(kRate), plain(kRate);
+    const auto x = MixedSignal(31000, 7u + unsigned(layout));
+    std::vector<float> inPlaceFast = x, inPlacePlain = x;
+    std::vector<float> outFast(x.size(), 1.0f), outPlain(x.size(), 1.0f);
+    std::size_t at = 0;
+    int k = layout;
+    for (const Step& s : steps) {
+      const std::size_t end = std::min(x.size(), at + std::size_t(s.samples));
+      while (at < end) {
+        const int n = std::min(kRuns[std::size_t(k++) % std::size(kRuns)], int(end - at));
+        switch (layout) {
+          case 0:
+            fast.Process(s.capture, s.bypass, n, inPlaceFast.data() + at, inPlaceFast.data() + at);
+            plain.ProcessPlain(s.capture, s.bypass, n, inPlacePlain.data() + at, inPlacePlain.data() + at);
+            break;
+          case 1:
+            fast.Process(s.capture, s.bypass, n, x.data() + at, outFast.data() + at);
+            plain.ProcessPlain(s.capture, s.bypass, n, x.data() + at, outPlain.data() + at);
+            break;
+          case 2:
+            fast.Process(s.capture, s.bypass, n, nullptr, outFast.data() + at);
+            plain.ProcessPlain(s.capture, s.bypass, n, nullptr, outPlain.data() + at);
+            break;
+          default:
+            fast.Process(s.capture, s.bypass, n, x.data() + at, nullptr);
+            plain.ProcessPlain(s.capture, s.bypass, n, x.data() + at, nullptr);
+            break;
+        }
+        at += std::size_t(n);
+        ASSERT_EQ(fast.FadeGain(), plain.FadeGain()) << "layout " << layout << " at " << at;
+      }
+    }
+    EXPECT_TRUE(SameBits(inPlaceFast, inPlacePlain)) << "layout " << layout;
+    EXPECT_TRUE(SameBits(outFast, outPlain)) << "layout " << layout;
+    EXPECT_TRUE(fast.IsFrozen());
+    const std::vector<float> magFast(fast.FreezeMagnitudes(), fast.FreezeMagnitudes() + SpectralFreeze::kBins);
+    const std::vector<float> magPlain(plain.FreezeMagnitudes(), plain.FreezeMagnitudes() + SpectralFreeze::kBins);
+    EXPECT_TRUE(SameBits(magFast, magPlain)) << "layout " << layout;
+  }
+  // Buffers that overlap with an offset give what the per-sample path gives.
+  SpectralFreeze fast(kRate), plain(kRate);
+  auto a = MixedSignal(5000, 3u);
+  auto b = a;
+  fast.Process(false, false, 4000, a.data() + 1, a.data());
+  plain.ProcessPlain(false, false, 4000, b.data() + 1, b.data());
+  EXPECT_TRUE(SameBits(a, b));
 }
