@@ -112,20 +112,17 @@ static_assert(ModulationRun::kMaxSamples % 8 == 0, "rows are written eight float
 
 const bool gRowsWide = ProcessorHasAvx2();
 
-__attribute__((target("avx"))) void FillRowWide(float* x, float value, int n) noexcept {
-  const __m256 v = _mm256_set1_ps(value);
-  int j = 0;
-  for (; j + 32 <= n; j += 32) {
-    _mm256_storeu_ps(x + j, v);
-    _mm256_storeu_ps(x + j + 8, v);
-    _mm256_storeu_ps(x + j + 16, v);
-    _mm256_storeu_ps(x + j + 24, v);
-  }
-  for (; j < n; j += 8) _mm256_storeu_ps(x + j, v);
-}
-
 __attribute__((target("avx"))) void CopyRowWide(float* to, const float* from, int n) noexcept {
   int j = 0;
+  if (n == 32) {  // the usual run
+    const __m256 a = _mm256_loadu_ps(from), b = _mm256_loadu_ps(from + 8);
+    const __m256 c = _mm256_loadu_ps(from + 16), d = _mm256_loadu_ps(from + 24);
+    _mm256_storeu_ps(to, a);
+    _mm256_storeu_ps(to + 8, b);
+    _mm256_storeu_ps(to + 16, c);
+    _mm256_storeu_ps(to + 24, d);
+    return;
+  }
   for (; j + 32 <= n; j += 32) {
     const __m256 a = _mm256_loadu_ps(from + j), b = _mm256_loadu_ps(from + j + 8);
     const __m256 c = _mm256_loadu_ps(from + j + 16), d = _mm256_loadu_ps(from + j + 24);
@@ -138,7 +135,6 @@ __attribute__((target("avx"))) void CopyRowWide(float* to, const float* from, in
 }
 
 void FillRow(float* x, float value, int n) noexcept {
-  if (gRowsWide) return FillRowWide(x, value, n);
   const __m128 v = _mm_set1_ps(value);
   for (int j = 0; j < n; j += 8) {
     _mm_storeu_ps(x + j, v);
@@ -146,13 +142,56 @@ void FillRow(float* x, float value, int n) noexcept {
   }
 }
 
-void CopyRow(float* to, const float* from, int n) noexcept {
+inline void CopyRow(float* to, const float* from, int n) noexcept {
   if (gRowsWide) return CopyRowWide(to, from, n);
   for (int j = 0; j < n; j += 8) {
     _mm_storeu_ps(to + j, _mm_loadu_ps(from + j));
     _mm_storeu_ps(to + j + 4, _mm_loadu_ps(from + j + 4));
   }
 }
+
+// The rows of a run that hold one value each (slots without a source, oscillators without
+// FM), filled together at the end.
+__attribute__((target("avx"))) void FillRowsWide(float* const* rows, const float* values, int count,
+                                                 int n) noexcept {
+  if (n == 32) {  // the usual run
+    for (int r = 0; r < count; ++r) {
+      const __m256 v = _mm256_set1_ps(values[r]);
+      float* x = rows[r];
+      _mm256_storeu_ps(x, v);
+      _mm256_storeu_ps(x + 8, v);
+      _mm256_storeu_ps(x + 16, v);
+      _mm256_storeu_ps(x + 24, v);
+    }
+    return;
+  }
+  for (int r = 0; r < count; ++r) {
+    const __m256 v = _mm256_set1_ps(values[r]);
+    float* x = rows[r];
+    int j = 0;
+    for (; j + 32 <= n; j += 32) {
+      _mm256_storeu_ps(x + j, v);
+      _mm256_storeu_ps(x + j + 8, v);
+      _mm256_storeu_ps(x + j + 16, v);
+      _mm256_storeu_ps(x + j + 24, v);
+    }
+    for (; j < n; j += 8) _mm256_storeu_ps(x + j, v);
+  }
+}
+
+struct RowFills {
+  float* rows[6];
+  float values[6];
+  int count = 0;
+  void Add(float* row, float value) noexcept {
+    rows[count] = row;
+    values[count++] = value;
+  }
+  void Run(int n) noexcept {
+    if (gRowsWide) return FillRowsWide(rows, values, count, n);
+    for (int r = 0; r < count; ++r) FillRow(rows[r], values[r], n);
+  }
+};
 
 }  // namespace
 
@@ -637,113 +676,165 @@ void VoiceModulators::EvaluateRun(const ParSet& p, SynthContent& content, const 
                                   int u0, bool advanceU, const float* frequency, double bendRatio, int m,
                                   ModulationRun& out) noexcept {
   // Each slot runs its recursion (phase, envelope, follower) over the run first, then the
-  // lookups and products over all m samples together.
-  constexpr int kMax = ModulationRun::kMaxSamples;
-  alignas(32) float x[kMax];
-  alignas(32) float aux[kMax];
-  const int trackLength = content.TrackLength();
+  // lookups and products over all m samples together. Runs that take prepared values are
+  // handled here; every other run goes to EvaluateSlotRun, which starts from scratch.
+  RowFills fills;
   const int du = advanceU ? 1 : 0;
   for (int s = 0; s < 4; ++s) {
     const ModulatorSlot& slot = p.slots[s];
-    const ModulatorTimes& times = p.slotTimes[s];
     float* ratio = out.ratio[s];
-    float* fm = s < 2 ? out.fm[s] : nullptr;
-    VoiceLfo& lfo = lfo_[s];
-    AdEnvelope& ad = ad_[s];
     const float depth = velocity.depth[s];
     const float value0 = slot.value0;
-    bool lfoRead = false, adRead = false;
+    const PreparedSlot& prepared = prepared_[s];
+    bool lfoRead = false, adRead = false, fmWritten = false;
     depthSeen_[s] = depth;
     depthKnown_[s] = true;
     switch (slot.source) {
       case kSourceLfoPoly: {
+        VoiceLfo& lfo = lfo_[s];
         lfo.SetRate(slot.value1);
-        const PreparedSlot& prepared = prepared_[s];
         if (prepared.ready && prepared.source == kSourceLfoPoly && m == prepared.n && prepared.hasRatio &&
             SameBits(&value0, &prepared.ratioValue0, 1) && SameBits(&depth, &prepared.ratioDepth, 1) &&
             lfo.SameSteps(prepared.lfoStart)) {
           CopyRow(ratio, prepared.ratio, m);
-          lfo.SetPhase(prepared.lfoEnd.Phase());
-          lfo.SetFade(prepared.lfoEnd.Fade());
-        } else {
-          lfo.Trace(x, aux, m);
-          LfoPitchRatios(x, aux, value0, depth, ratio, m);
+          lfo.SetPhase(prepared.lfoEndPhase);
+          lfo.SetFade(prepared.lfoEndFade);
+          lfoRead = true;
+          break;
         }
-        lfoRead = true;
-        break;
-      }
-      case kSourceLfoMono: {
-        MonoLfo& mono = content.Lfo(s);
-        mono.Fill();
-        mono.SetRate(slot.value1);
-        for (int j = 0; j < m; ++j) x[j] = mono.At(u0 + j * du);
-        PitchRatios(x, value0, depth, ratio, m);
+        EvaluateSlotRun(s, p, content, velocity, u0, du, frequency, bendRatio, m, out, lfoRead, adRead, fmWritten);
         break;
       }
       case kSourceZeroCrossing:
       case kSourceEnvelopeFollower: {
         const bool zero = slot.source == kSourceZeroCrossing;
         Follower& follower = zero ? zeroCrossing_[s] : envelope_[s];
-        const float* track = zero ? content.ZeroCrossingTrack() : content.EnvelopeTrack();
+        const ModulatorTimes& times = p.slotTimes[s];
         follower.SetTimes(times.value2, times.value3);
-        const float* input = aux;
-        if (du == 0) {
-          aux[0] = u0 >= 0 && u0 < trackLength ? track[u0] : 0.0f;
-        } else if (u0 >= 0 && u0 + m <= trackLength) {
-          input = track + u0;
-        } else {
-          for (int j = 0; j < m; ++j) aux[j] = u0 + j >= 0 && u0 + j < trackLength ? track[u0 + j] : 0.0f;
-        }
-        const PreparedSlot& prepared = prepared_[s];
         if (prepared.ready && prepared.source == slot.source && m <= prepared.n && prepared.constant == (du == 0) &&
-            follower.SameSteps(prepared.start) &&
-            SameBits(input, prepared.input, du == 0 ? 1 : m)) {
-          follower.Continue(prepared.out[m - 1]);
-          if (prepared.hasRatio && SameBits(&value0, &prepared.ratioValue0, 1) &&
-              SameBits(&depth, &prepared.ratioDepth, 1)) {
+            prepared.hasRatio && SameBits(&value0, &prepared.ratioValue0, 1) &&
+            SameBits(&depth, &prepared.ratioDepth, 1) && follower.SameSteps(prepared.start)) {
+          // The inputs as read below in EvaluateSlotRun, where they lie within the track.
+          const float* track = zero ? content.ZeroCrossingTrack() : content.EnvelopeTrack();
+          const int trackLength = content.TrackLength();
+          if (u0 >= 0 && u0 + (du == 0 ? 1 : m) <= trackLength &&
+              SameBits(track + u0, prepared.input, du == 0 ? 1 : m)) {
+            follower.Continue(prepared.out[m - 1]);
             CopyRow(ratio, prepared.ratio, m);
             break;
           }
-          CopyRow(x, prepared.out, m);
-        } else {
-          follower.ProcessRun(input, x, m, du == 0);
         }
-        PitchRatios(x, value0, depth, ratio, m);
+        EvaluateSlotRun(s, p, content, velocity, u0, du, frequency, bendRatio, m, out, lfoRead, adRead, fmWritten);
         break;
       }
+      case kSourceLfoMono:
       case kSourceAdEnvelope:
       case kSourceDecayEnvelope:
-        ad.SetTimes(slot.source == kSourceAdEnvelope ? times.value2 : 0.0f, times.value3);
-        ad.OutputRun(x, m);
-        PitchRatios(x, value0, depth, ratio, m);
-        adRead = true;
+        EvaluateSlotRun(s, p, content, velocity, u0, du, frequency, bendRatio, m, out, lfoRead, adRead, fmWritten);
         break;
       case kSourceFm:
-        if (fm) {
-          // Oscillators read wave sets here, whose FM index scale is 10.
-          constexpr float q = 10.0f;
-          const float total = 8.0f * velocity.fmTerm[s] + slot.value0;
-          const float amplitude = total >= 0.0f ? std::fmin(8.0f / q, total / q) : 0.0f;
-          alignas(32) double hz[kMax];
-          for (int j = 0; j < m; ++j) hz[j] = double(frequency[j]) * bendRatio * double(slot.value1);
-          lfo.TraceWithRates(hz, x, aux, m);
-          LfoFm(x, aux, amplitude, fm, m);
-          FillRow(ratio, 1.0f, m);
-          lfoRead = true;
-          fm = nullptr;  // written
+        if (s < 2) {
+          EvaluateSlotRun(s, p, content, velocity, u0, du, frequency, bendRatio, m, out, lfoRead, adRead,
+                          fmWritten);
           break;
         }
         [[fallthrough]];
       default:
-        FillRow(ratio, 1.0f, m);
+        fills.Add(ratio, 1.0f);
         break;
     }
-    if (fm) FillRow(fm, 0.0f, m);
-    if (!lfoRead) lfo.Advance(m);
-    if (!adRead) ad.Advance(m);
+    if (s < 2 && !fmWritten) fills.Add(out.fm[s], 0.0f);
+    if (!lfoRead) lfo_[s].Advance(m);
+    if (!adRead) ad_[s].Advance(m);
   }
+  fills.Run(m);
   // Prepared values serve one run only.
   for (auto& prepared : prepared_) prepared.ready = false;
+}
+
+void VoiceModulators::EvaluateSlotRun(int s, const ParSet& p, SynthContent& content, const VelocityValues& velocity,
+                                      int u0, int du, const float* frequency, double bendRatio, int m,
+                                      ModulationRun& out, bool& lfoRead, bool& adRead, bool& fmWritten) noexcept {
+  constexpr int kMax = ModulationRun::kMaxSamples;
+  alignas(32) float x[kMax];
+  alignas(32) float aux[kMax];
+  const int trackLength = content.TrackLength();
+  const ModulatorSlot& slot = p.slots[s];
+  const ModulatorTimes& times = p.slotTimes[s];
+  float* ratio = out.ratio[s];
+  VoiceLfo& lfo = lfo_[s];
+  AdEnvelope& ad = ad_[s];
+  const float depth = velocity.depth[s];
+  const float value0 = slot.value0;
+  switch (slot.source) {
+    case kSourceLfoPoly:
+      lfo.SetRate(slot.value1);
+      lfo.Trace(x, aux, m);
+      LfoPitchRatios(x, aux, value0, depth, ratio, m);
+      lfoRead = true;
+      break;
+    case kSourceLfoMono: {
+      MonoLfo& mono = content.Lfo(s);
+      mono.Fill();
+      mono.SetRate(slot.value1);
+      for (int j = 0; j < m; ++j) x[j] = mono.At(u0 + j * du);
+      PitchRatios(x, value0, depth, ratio, m);
+      break;
+    }
+    case kSourceZeroCrossing:
+    case kSourceEnvelopeFollower: {
+      const bool zero = slot.source == kSourceZeroCrossing;
+      Follower& follower = zero ? zeroCrossing_[s] : envelope_[s];
+      const float* track = zero ? content.ZeroCrossingTrack() : content.EnvelopeTrack();
+      follower.SetTimes(times.value2, times.value3);
+      const float* input = aux;
+      if (du == 0) {
+        aux[0] = u0 >= 0 && u0 < trackLength ? track[u0] : 0.0f;
+      } else if (u0 >= 0 && u0 + m <= trackLength) {
+        input = track + u0;
+      } else {
+        for (int j = 0; j < m; ++j) aux[j] = u0 + j >= 0 && u0 + j < trackLength ? track[u0 + j] : 0.0f;
+      }
+      const PreparedSlot& prepared = prepared_[s];
+      if (prepared.ready && prepared.source == slot.source && m <= prepared.n && prepared.constant == (du == 0) &&
+          follower.SameSteps(prepared.start) && SameBits(input, prepared.input, du == 0 ? 1 : m)) {
+        follower.Continue(prepared.out[m - 1]);
+        if (prepared.hasRatio && SameBits(&value0, &prepared.ratioValue0, 1) &&
+            SameBits(&depth, &prepared.ratioDepth, 1)) {
+          CopyRow(ratio, prepared.ratio, m);
+          break;
+        }
+        CopyRow(x, prepared.out, m);
+      } else {
+        follower.ProcessRun(input, x, m, du == 0);
+      }
+      PitchRatios(x, value0, depth, ratio, m);
+      break;
+    }
+    case kSourceAdEnvelope:
+    case kSourceDecayEnvelope:
+      ad.SetTimes(slot.source == kSourceAdEnvelope ? times.value2 : 0.0f, times.value3);
+      ad.OutputRun(x, m);
+      PitchRatios(x, value0, depth, ratio, m);
+      adRead = true;
+      break;
+    case kSourceFm: {
+      // Slots 1 and 2 only. Oscillators read wave sets here, whose FM index scale is 10.
+      constexpr float q = 10.0f;
+      const float total = 8.0f * velocity.fmTerm[s] + slot.value0;
+      const float amplitude = total >= 0.0f ? std::fmin(8.0f / q, total / q) : 0.0f;
+      alignas(32) double hz[kMax] = {};
+      for (int j = 0; j < m; ++j) hz[j] = double(frequency[j]) * bendRatio * double(slot.value1);
+      lfo.TraceWithRates(hz, x, aux, m);
+      LfoFm(x, aux, amplitude, out.fm[s], m);
+      FillRow(ratio, 1.0f, m);
+      lfoRead = true;
+      fmWritten = true;
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 namespace {
@@ -822,14 +913,17 @@ void VoiceModulators::PrepareFollowers(VoiceModulators* const* voices, int count
             });
         if (leader >= 0) {
           const PreparedSlot& lead = voices[leader]->prepared_[s];
-          prepared.lfoEnd = lead.lfoEnd;
+          prepared.lfoEndPhase = lead.lfoEndPhase;
+          prepared.lfoEndFade = lead.lfoEndFade;
           if (SameBits(&depth, &lead.ratioDepth, 1) && SameBits(&value0, &lead.ratioValue0, 1))
             CopyRow(prepared.ratio, lead.ratio, n);
           else
             LfoPitchRatios(lead.out, lead.fade, value0, depth, prepared.ratio, n);
         } else {
-          prepared.lfoEnd = start;
-          prepared.lfoEnd.Trace(prepared.out, prepared.fade, n);
+          VoiceLfo end = start;
+          end.Trace(prepared.out, prepared.fade, n);
+          prepared.lfoEndPhase = end.Phase();
+          prepared.lfoEndFade = end.Fade();
           LfoPitchRatios(prepared.out, prepared.fade, value0, depth, prepared.ratio, n);
         }
         prepared.hasRatio = true;
@@ -865,7 +959,10 @@ void VoiceModulators::PrepareFollowers(VoiceModulators* const* voices, int count
       prepared.n = n;
       prepared.constant = du == 0;
       prepared.hasRatio = false;
-      std::memcpy(prepared.input, input, sizeof(float) * std::size_t(inputs));
+      if (inputs == 1)
+        prepared.input[0] = input[0];
+      else
+        CopyRow(prepared.input, input, inputs);
       prepared.ready = true;
       const Follower& start = prepared.start;
       const int leader = k < tracked ? equal.FindOrAdd(BitsOf(start.Value()), k, [&](int e) noexcept {

@@ -376,7 +376,8 @@ class VoiceModulators {
     Follower start{44100.0};  // as it stood, times set, when the values were made
     Follower work{44100.0};   // the copy that stepped
     VoiceLfo lfoStart{44100.0};  // likewise for an LFO, its rate set
-    VoiceLfo lfoEnd{44100.0};
+    double lfoEndPhase = 0.0;  // where the LFO stands after the n steps
+    float lfoEndFade = 0.0f;
     float ratioValue0 = 0.0f;
     float ratioDepth = 0.0f;
     float input[ModulationRun::kMaxSamples];  // the inputs read (the first only when constant)
@@ -386,6 +387,10 @@ class VoiceModulators {
     float fade[ModulationRun::kMaxSamples];
   };
   PreparedSlot prepared_[4];
+  // EvaluateRun of slot s when it takes no prepared values.
+  void EvaluateSlotRun(int s, const ParSet& parSet, SynthContent& content, const VelocityValues& velocity, int u0,
+                       int du, const float* frequency, double bendRatio, int m, ModulationRun& out, bool& lfoRead,
+                       bool& adRead, bool& fmWritten) noexcept;
   // The depth each slot was last evaluated at (velocity does not change during a note).
   float depthSeen_[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   bool depthKnown_[4] = {false, false, false, false};
