@@ -495,7 +495,7 @@ TEST(SynthModulators, VoicesStruckTogetherShareTheirPreparedValues) {
         ASSERT_EQ(std::memcmp(expected.fm[s], actual.fm[s], sizeof(float) * std::size_t(m)), 0)
             << "round " << round << " voice " << v << " FM " << s;
     }
-    u0 = (u0 + 41) % 420;
+    u0 = (u0 + 41) % 560;  // some runs reach past the tracks' end
   }
   EXPECT_GT(taken, 150);
   for (int v = 0; v < kVoices; ++v) {
