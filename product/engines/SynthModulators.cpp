@@ -211,8 +211,22 @@ void VoiceLfo::Trace(float* phase, float* fade, int n) noexcept {
   float f = fade_;
   if (!(f < 1.0f) && ph >= 0.0 && increment >= 0.0 && ph + double(n) * increment < 6.0) {
     // Faded in and not reaching a turn within the run (the bound leaves a wide margin below
-    // 2pi for the rounding of the sums): WrapPhase returns every phase as it is.
-    for (int j = 0; j < n; ++j) {
+    // 2pi for the rounding of the sums): WrapPhase returns every phase as it is. The sums stay
+    // in order; their conversions to float go two at a time.
+    int j = 0;
+    for (; j + 4 <= n; j += 4) {
+      const double p0 = ph;
+      ph += increment;
+      const double p1 = ph;
+      ph += increment;
+      const double p2 = ph;
+      ph += increment;
+      const double p3 = ph;
+      ph += increment;
+      const __m128 low = _mm_cvtpd_ps(_mm_set_pd(p1, p0)), high = _mm_cvtpd_ps(_mm_set_pd(p3, p2));
+      _mm_storeu_ps(phase + j, _mm_movelh_ps(low, high));
+    }
+    for (; j < n; ++j) {
       phase[j] = float(ph);
       ph += increment;
     }

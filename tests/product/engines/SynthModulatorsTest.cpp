@@ -508,3 +508,32 @@ TEST(SynthModulators, VoicesStruckTogetherShareTheirPreparedValues) {
               alone[std::size_t(v)].ZeroCrossingFollower(2).Value());
   }
 }
+
+TEST(SynthModulators, TracedLfoEqualsSteppedLfo) {
+  // Still, slow, fast and backward rates; fading in, faded in, and phases just below a turn;
+  // runs from one sample to the largest, with ragged tails.
+  const double rates[] = {0.0, 0.7, 5.0, 311.0, 4100.0, -13.0};
+  const double phases[] = {0.0, 1.3, 6.2831, 6.0};
+  const int lengths[] = {1, 3, 4, 5, 8, 31, 32, 33, 64};
+  for (double rate : rates)
+    for (double start : phases)
+      for (float fadeIn : {0.0f, 0.3f, 5.0f})
+        for (int n : lengths) {
+          VoiceLfo traced(kRate), stepped(kRate);
+          for (VoiceLfo* lfo : {&traced, &stepped}) {
+            lfo->Reset(fadeIn);
+            lfo->SetRate(rate);
+            lfo->SetPhase(start);
+            if (fadeIn == 0.0f) lfo->Step();  // faded in already
+          }
+          float phase[ModulationRun::kMaxSamples], fade[ModulationRun::kMaxSamples];
+          traced.Trace(phase, fade, n);
+          for (int j = 0; j < n; ++j) {
+            ASSERT_EQ(phase[j], float(stepped.Phase())) << rate << " " << start << " " << n << " at " << j;
+            ASSERT_EQ(fade[j], stepped.Fade()) << rate << " " << start << " " << n << " at " << j;
+            stepped.Step();
+          }
+          ASSERT_EQ(traced.Phase(), stepped.Phase());
+          ASSERT_EQ(traced.Fade(), stepped.Fade());
+        }
+}
