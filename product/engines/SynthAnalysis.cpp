@@ -6,6 +6,7 @@
 
 #include <immintrin.h>
 
+#include "product/dsp/CpuFeatures.h"
 #include "product/engines/SynthSpectral.h"
 
 namespace Qor::Synth {
@@ -45,6 +46,88 @@ inline void CopyFinite(const float* src, float* dst, int n) noexcept {
     _mm_storeu_ps(dst + j, _mm_and_ps(x, finite));
   }
   for (; j < n; ++j) dst[j] = std::isfinite(src[j]) ? src[j] : 0.0f;
+}
+
+const bool gWide = ProcessorHasAvx2();
+
+// The sign changes between neighbours of q[0..a) (a >= 1) and the sum of magnitudes in order,
+// eight at a time; -1 when a sample is an exact zero (its sign is then the one before it).
+__attribute__((target("avx2"))) int CrossingsAndSumWide(const float* q, int a, float* sumOut) noexcept {
+  const __m256 zero = _mm256_setzero_ps();
+  const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+  __m256i changes = _mm256_setzero_si256();
+  __m256 zeros = zero;
+  alignas(32) float m[8];
+  bool zeroSeen = q[0] == 0.0f;
+  float sum = std::fabs(q[0]);
+  int j = 1;
+  for (; j + 8 <= a; j += 8) {
+    const __m256 x = _mm256_loadu_ps(q + j);
+    const __m256 before = _mm256_loadu_ps(q + j - 1);
+    zeros = _mm256_or_ps(zeros, _mm256_cmp_ps(x, zero, _CMP_EQ_OQ));
+    const __m256 change =
+        _mm256_xor_ps(_mm256_cmp_ps(x, zero, _CMP_GT_OQ), _mm256_cmp_ps(before, zero, _CMP_GT_OQ));
+    changes = _mm256_sub_epi32(changes, _mm256_castps_si256(change));
+    _mm256_store_ps(m, _mm256_and_ps(x, magnitude));
+    sum += m[0];
+    sum += m[1];
+    sum += m[2];
+    sum += m[3];
+    sum += m[4];
+    sum += m[5];
+    sum += m[6];
+    sum += m[7];
+  }
+  const __m128i c4 = _mm_add_epi32(_mm256_castsi256_si128(changes), _mm256_extracti128_si256(changes, 1));
+  const __m128i c2 = _mm_add_epi32(c4, _mm_shuffle_epi32(c4, _MM_SHUFFLE(1, 0, 3, 2)));
+  int crossings = 1 + _mm_cvtsi128_si32(_mm_add_epi32(c2, _mm_shuffle_epi32(c2, _MM_SHUFFLE(2, 3, 0, 1))));
+  zeroSeen = zeroSeen || _mm256_movemask_ps(zeros) != 0;
+  for (; j < a; ++j) {
+    zeroSeen = zeroSeen || q[j] == 0.0f;
+    crossings += (q[j] > 0.0f) != (q[j - 1] > 0.0f);
+    sum += std::fabs(q[j]);
+  }
+  *sumOut = sum;
+  return zeroSeen ? -1 : crossings;
+}
+
+// acc[j] + v * w[j] for the first `hop` values into `frame`, then the accumulator moved down
+// a hop with v * w added on the way: acc[j] = acc[j + hop] + v * w[j + hop] below a - hop,
+// and the values above a moved down as they are. Eight at a time, ascending (reads lead writes).
+__attribute__((target("avx2"))) void SpreadWide(float* acc, float* frame, const float* w, int a, int hop,
+                                                float v) noexcept {
+  const __m256 vv = _mm256_set1_ps(v);
+  int j = 0;
+  for (; j + 8 <= hop; j += 8)
+    _mm256_storeu_ps(frame + j, _mm256_add_ps(_mm256_loadu_ps(acc + j), _mm256_mul_ps(vv, _mm256_loadu_ps(w + j))));
+  for (; j < hop; ++j) frame[j] = acc[j] + v * w[j];
+  const int rest = a - hop;
+  j = 0;
+  for (; j + 8 <= rest; j += 8)
+    _mm256_storeu_ps(acc + j, _mm256_add_ps(_mm256_loadu_ps(acc + j + hop),
+                                            _mm256_mul_ps(vv, _mm256_loadu_ps(w + j + hop))));
+  for (; j < rest; ++j) acc[j] = acc[j + hop] + v * w[j + hop];
+  std::memmove(acc + rest, acc + a, sizeof(float) * std::size_t(hop));
+}
+
+// The unfrozen hop of the freeze: acc[j] + w[j] * q[j] / 4 for the first hop into `frame`,
+// acc[j] = acc[j + hop] + w[j + hop] * q[j + hop] / 4 below frame - hop, and the values above
+// the frame moved down as they are.
+__attribute__((target("avx2"))) void PassHopWide(float* acc, float* frame, const float* w, const float* q) noexcept {
+  constexpr int kFrame = SpectralFreeze::kFrame;
+  constexpr int kHop = SpectralFreeze::kHop;
+  const __m256 four = _mm256_set1_ps(4.0f);
+  for (int j = 0; j < kHop; j += 8)
+    _mm256_storeu_ps(frame + j, _mm256_add_ps(_mm256_loadu_ps(acc + j),
+                                              _mm256_div_ps(_mm256_mul_ps(_mm256_loadu_ps(w + j),
+                                                                          _mm256_loadu_ps(q + j)),
+                                                            four)));
+  for (int j = 0; j < kFrame - kHop; j += 8)
+    _mm256_storeu_ps(acc + j, _mm256_add_ps(_mm256_loadu_ps(acc + j + kHop),
+                                            _mm256_div_ps(_mm256_mul_ps(_mm256_loadu_ps(w + j + kHop),
+                                                                        _mm256_loadu_ps(q + j + kHop)),
+                                                          four)));
+  std::memmove(acc + (kFrame - kHop), acc + kFrame, sizeof(float) * kHop);
 }
 
 }  // namespace
@@ -98,61 +181,22 @@ void InputAnalyser::ProcessPlain(int n, const float* input, float* zeroCrossing,
   }
 }
 
-int InputAnalyser::CountCrossings() const noexcept {
-  // Without exact zeros every sign change counts, and the first sample counts against the
-  // start value 0: four neighbour pairs compared at a time.
-  const float* q = queue_.data();
-  const int a = frame_;
-  const __m128 zero = _mm_setzero_ps();
-  __m128i changes = _mm_setzero_si128();
-  __m128 zeros = zero;
-  int j = 1;
-  for (; j + 4 <= a; j += 4) {
-    const __m128 x = _mm_loadu_ps(q + j);
-    const __m128 before = _mm_loadu_ps(q + j - 1);
-    zeros = _mm_or_ps(zeros, _mm_cmpeq_ps(x, zero));
-    const __m128 change = _mm_xor_ps(_mm_cmpgt_ps(x, zero), _mm_cmpgt_ps(before, zero));
-    changes = _mm_sub_epi32(changes, _mm_castps_si128(change));
-  }
-  alignas(16) int lanes[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), changes);
-  int crossings = 1 + lanes[0] + lanes[1] + lanes[2] + lanes[3];
-  bool zero0 = q[0] == 0.0f || _mm_movemask_ps(zeros) != 0;
-  for (; j < a; ++j) {
-    zero0 = zero0 || q[j] == 0.0f;
-    crossings += (q[j] > 0.0f) != (q[j - 1] > 0.0f);
-  }
-  if (!zero0) return crossings;
-  // A zero keeps the sign before it.
-  int previous = 0;
-  crossings = 0;
-  for (j = 0; j < a; ++j) {
-    const float x = q[j];
-    const int sign = x > 0.0f ? 1 : (x < 0.0f ? -1 : previous);
-    if (sign != previous) ++crossings;
-    previous = sign;
-  }
-  return crossings;
-}
-
 void InputAnalyser::Analyse() noexcept {
   const int a = frame_;
-  const int crossings = CountCrossings();
-  // The magnitudes add one after another, in order.
-  const float* q = queue_.data();
-  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-  float sum = 0.0f;
-  int j = 0;
-  for (; j + 4 <= a; j += 4) {
-    const __m128 m = _mm_and_ps(_mm_loadu_ps(q + j), magnitude);
-    __m128 s = _mm_add_ss(_mm_set_ss(sum), m);
-    s = _mm_add_ss(s, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 1, 1, 1)));
-    s = _mm_add_ss(s, _mm_movehl_ps(m, m));
-    s = _mm_add_ss(s, _mm_shuffle_ps(m, m, _MM_SHUFFLE(3, 3, 3, 3)));
-    sum = _mm_cvtss_f32(s);
+  if (gWide) {
+    float sum = 0.0f;
+    const int crossings = CrossingsAndSumWide(queue_.data(), a, &sum);
+    // A frame with an exact zero takes the plain path, which keeps the sign before the zero.
+    if (crossings >= 0) {
+      const float zc = float(crossings) * (4.0f / float(a)) / 3.0f;
+      const float env = sum * (8.0f / float(a)) / 3.0f;
+      SpreadWide(zcAcc_.data(), zcFrame_.data(), window_.data(), a, hop_, zc);
+      SpreadWide(envAcc_.data(), envFrame_.data(), window_.data(), a, hop_, env);
+      ShiftDown(queue_.data(), a - hop_, hop_);
+      return;
+    }
   }
-  for (; j < a; ++j) sum += std::fabs(q[j]);
-  Spread(crossings, sum);
+  AnalysePlain();
 }
 
 void InputAnalyser::AnalysePlain() noexcept {
@@ -263,7 +307,7 @@ void SpectralFreeze::Process(bool capture, bool bypass, int n, const float* inpu
     pos_ += m;
     if (pos_ == kFrame) {
       pos_ = kFrame - kHop;
-      Hop(capture, bypass);
+      Hop(capture, bypass, gWide);
     }
   }
 }
@@ -282,12 +326,12 @@ void SpectralFreeze::ProcessPlain(bool capture, bool bypass, int n, const float*
     if (output) output[i] = y;
     if (++pos_ == kFrame) {
       pos_ = kFrame - kHop;
-      Hop(capture, bypass);
+      Hop(capture, bypass, false);
     }
   }
 }
 
-void SpectralFreeze::Hop(bool capture, bool bypass) noexcept {
+void SpectralFreeze::Hop(bool capture, bool bypass, bool wide) noexcept {
   std::memcpy(history_.data() + std::size_t(historyIndex_) * kFrame, queue_.data(), sizeof(float) * kFrame);
   historyIndex_ = (historyIndex_ + 1) % 4;
   if (capture && !previousCapture_) Capture();
@@ -317,6 +361,11 @@ void SpectralFreeze::Hop(bool capture, bool bypass) noexcept {
     ComplexFft(spectrum_.data(), kFrame, 1);
     for (int j = 0; j < kFrame; ++j)
       acc_[std::size_t(j)] += window_[std::size_t(j)] * spectrum_[2 * std::size_t(j)] / 4096.0f;
+  } else if (wide) {
+    // The input through: the window's share added and the accumulator moved in one pass.
+    PassHopWide(acc_.data(), outFrame_.data(), window_.data(), queue_.data());
+    ShiftDown(queue_.data(), kFrame - kHop, kHop);
+    return;
   } else {
     for (int j = 0; j < kFrame; ++j)
       acc_[std::size_t(j)] += window_[std::size_t(j)] * queue_[std::size_t(j)] / 4.0f;

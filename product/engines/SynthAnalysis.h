@@ -24,7 +24,6 @@ class InputAnalyser {
  private:
   void Analyse() noexcept;
   void AnalysePlain() noexcept;
-  int CountCrossings() const noexcept;
   // Adds one frame's values to the accumulators, spread over the window, and moves on a hop.
   void Spread(int crossings, float sum) noexcept;
 
@@ -77,7 +76,8 @@ class SpectralFreeze {
   static constexpr float kMaxMagnitude = 1.0e7f;
 
  private:
-  void Hop(bool capture, bool bypass) noexcept;
+  // wide: the unfrozen pass in the eight-lane kernel.
+  void Hop(bool capture, bool bypass, bool wide) noexcept;
   void Capture() noexcept;
 
   double rate_;
