@@ -105,13 +105,14 @@ class NoiseShaper {
     return float(double(x) + lowPass_ + double(diff * factor));
   }
   // Process on every sample of two runs in place, one shaper per run: the differences are
-  // taken four at a time, and the two double recursions share one register.
+  // taken several at a time, and the two double recursions share one register. wide: the AVX
+  // kernels where the processor has them.
   static void ProcessPair(NoiseShaper& left, NoiseShaper& right, float* x0, float* x1, int n,
-                          float factor) noexcept;
+                          float factor, bool wide) noexcept;
 
  private:
   // diff * factor of each sample of a run (n <= 256), with the line moved past the run.
-  void Differences(const float* x, int n, float factor, float* out) noexcept;
+  void Differences(const float* x, int n, float factor, float* out, bool wide) noexcept;
 
   int delay_;
   double k_;
@@ -119,6 +120,10 @@ class NoiseShaper {
   double lowPass_ = 0.0;
   float line_[10] = {};
 };
+
+// The output gain of one buffer: y[j] = (a[j] + y[j]) * g, or y[j] * g without `a`, where g is
+// gains[j], or `gain` without `gains`. wide: eight samples a step where the processor allows.
+void OutputGainRun(const float* a, float* y, int n, const float* gains, float gain, bool wide) noexcept;
 
 // The engine's reach back into the caller.
 using HeldNotesCallback = void (*)(int* notes, int count, int flag, void* user);

@@ -23,43 +23,99 @@ inline __m128 ShapeStep(__m128 x2, __m128 d2, __m128d& lowPass, __m128d k, __m12
   return _mm_cvtpd_ps(_mm_add_pd(_mm_add_pd(x, lowPass), _mm_cvtps_pd(d2)));
 }
 
-// y[j] *= g, with g[j] per sample when `gains` is given.
-void ScaleRun(float* y, int n, const float* gains, float g) noexcept {
-  int j = 0;
-  if (gains) {
-    for (; j + 4 <= n; j += 4)
-      _mm_storeu_ps(y + j, _mm_mul_ps(_mm_loadu_ps(y + j), _mm_loadu_ps(gains + j)));
-    for (; j < n; ++j) y[j] *= gains[j];
-  } else {
-    const __m128 gv = _mm_set1_ps(g);
-    for (; j + 4 <= n; j += 4) _mm_storeu_ps(y + j, _mm_mul_ps(_mm_loadu_ps(y + j), gv));
-    for (; j < n; ++j) y[j] *= g;
-  }
+const bool gAvx = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx") != 0;
+}();
+
+// (x[j] - x[j - d]) * factor from j on, eight at a time; returns where it stopped.
+__attribute__((target("avx"))) int DifferencesWide(const float* x, int j, int n, int d, float factor,
+                                                   float* out) noexcept {
+  const __m256 f = _mm256_set1_ps(factor);
+  for (; j + 8 <= n; j += 8)
+    _mm256_storeu_ps(out + j, _mm256_mul_ps(_mm256_sub_ps(_mm256_loadu_ps(x + j), _mm256_loadu_ps(x + j - d)), f));
+  return j;
 }
 
-// y[j] = (a[j] + y[j]) * g, with g[j] per sample when `gains` is given.
-void MixScaleRun(const float* a, float* y, int n, const float* gains, float g) noexcept {
+__attribute__((target("avx"), always_inline)) inline __m128d LowPassStep(__m128d lowPass, __m128d x, __m128d k,
+                                                                         __m128d f) noexcept {
+  return _mm_mul_pd(_mm_add_pd(_mm_mul_pd(lowPass, k), x), f);
+}
+
+// Both shapers, four samples a step while four remain: each sample's recursion in one register,
+// the conversions and the output sums two samples at a time. Returns where it stopped.
+__attribute__((target("avx"))) int ShapePairWide(float* a, float* b, const float* d0, const float* d1, int m,
+                                                 __m128d* lowPassState, __m128d k, __m128d f) noexcept {
+  __m128d lowPass = *lowPassState;
   int j = 0;
-  if (gains) {
-    for (; j + 4 <= n; j += 4)
-      _mm_storeu_ps(y + j, _mm_mul_ps(_mm_add_ps(_mm_loadu_ps(a + j), _mm_loadu_ps(y + j)),
-                                      _mm_loadu_ps(gains + j)));
-    for (; j < n; ++j) y[j] = (a[j] + y[j]) * gains[j];
-  } else {
-    const __m128 gv = _mm_set1_ps(g);
-    for (; j + 4 <= n; j += 4)
-      _mm_storeu_ps(y + j, _mm_mul_ps(_mm_add_ps(_mm_loadu_ps(a + j), _mm_loadu_ps(y + j)), gv));
-    for (; j < n; ++j) y[j] = (a[j] + y[j]) * g;
+  for (; j + 4 <= m; j += 4) {
+    const __m128 xa = _mm_loadu_ps(a + j);
+    const __m128 xb = _mm_loadu_ps(b + j);
+    const __m128 da = _mm_load_ps(d0 + j);
+    const __m128 db = _mm_load_ps(d1 + j);
+    const __m256d x01 = _mm256_cvtps_pd(_mm_unpacklo_ps(xa, xb));
+    const __m256d x23 = _mm256_cvtps_pd(_mm_unpackhi_ps(xa, xb));
+    const __m256d dd01 = _mm256_cvtps_pd(_mm_unpacklo_ps(da, db));
+    const __m256d dd23 = _mm256_cvtps_pd(_mm_unpackhi_ps(da, db));
+    const __m128d l0 = LowPassStep(lowPass, _mm256_castpd256_pd128(x01), k, f);
+    const __m128d l1 = LowPassStep(l0, _mm256_extractf128_pd(x01, 1), k, f);
+    const __m128d l2 = LowPassStep(l1, _mm256_castpd256_pd128(x23), k, f);
+    const __m128d l3 = LowPassStep(l2, _mm256_extractf128_pd(x23, 1), k, f);
+    lowPass = l3;
+    const __m256d lp01 = _mm256_insertf128_pd(_mm256_castpd128_pd256(l0), l1, 1);
+    const __m256d lp23 = _mm256_insertf128_pd(_mm256_castpd128_pd256(l2), l3, 1);
+    const __m128 yLow = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_add_pd(x01, lp01), dd01));
+    const __m128 yHigh = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_add_pd(x23, lp23), dd23));
+    _mm_storeu_ps(a + j, _mm_shuffle_ps(yLow, yHigh, _MM_SHUFFLE(2, 0, 2, 0)));
+    _mm_storeu_ps(b + j, _mm_shuffle_ps(yLow, yHigh, _MM_SHUFFLE(3, 1, 3, 1)));
   }
+  *lowPassState = lowPass;
+  return j;
+}
+
+// The output gain eight samples a step, in the same operations as OutputGainRun's plain path.
+template <bool kMix, bool kPerSample>
+__attribute__((target("avx"))) int OutputGainWide(const float* a, float* y, int n, const float* gains,
+                                                  float gain) noexcept {
+  const __m256 gv = _mm256_set1_ps(gain);
+  int j = 0;
+  for (; j + 8 <= n; j += 8) {
+    __m256 v = _mm256_loadu_ps(y + j);
+    if constexpr (kMix) v = _mm256_add_ps(_mm256_loadu_ps(a + j), v);
+    _mm256_storeu_ps(y + j, _mm256_mul_ps(v, kPerSample ? _mm256_loadu_ps(gains + j) : gv));
+  }
+  return j;
 }
 
 }  // namespace
 
-void NoiseShaper::Differences(const float* x, int n, float factor, float* out) noexcept {
+void OutputGainRun(const float* a, float* y, int n, const float* gains, float gain, bool wide) noexcept {
+  int j = 0;
+  if (wide && gAvx) {
+    if (a)
+      j = gains ? OutputGainWide<true, true>(a, y, n, gains, gain) : OutputGainWide<true, false>(a, y, n, gains, gain);
+    else
+      j = gains ? OutputGainWide<false, true>(a, y, n, gains, gain) : OutputGainWide<false, false>(a, y, n, gains, gain);
+  }
+  if (a) {
+    if (gains)
+      for (; j < n; ++j) y[j] = (a[j] + y[j]) * gains[j];
+    else
+      for (; j < n; ++j) y[j] = (a[j] + y[j]) * gain;
+  } else {
+    if (gains)
+      for (; j < n; ++j) y[j] *= gains[j];
+    else
+      for (; j < n; ++j) y[j] *= gain;
+  }
+}
+
+void NoiseShaper::Differences(const float* x, int n, float factor, float* out, bool wide) noexcept {
   const int d = delay_;
   const int head = std::min(d, n);
   int j = 0;
   for (; j < head; ++j) out[j] = (x[j] - line_[d - 1 - j]) * factor;
+  if (wide) j = DifferencesWide(x, j, n, d, factor, out);
   const __m128 f = _mm_set1_ps(factor);
   for (; j + 4 <= n; j += 4)
     _mm_storeu_ps(out + j, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(x + j), _mm_loadu_ps(x + j - d)), f));
@@ -70,7 +126,8 @@ void NoiseShaper::Differences(const float* x, int n, float factor, float* out) n
 }
 
 void NoiseShaper::ProcessPair(NoiseShaper& left, NoiseShaper& right, float* x0, float* x1, int n,
-                              float factor) noexcept {
+                              float factor, bool wide) noexcept {
+  wide = wide && gAvx;
   if (left.delay_ != right.delay_) {
     for (int j = 0; j < n; ++j) {
       x0[j] = left.Process(x0[j], factor);
@@ -87,9 +144,9 @@ void NoiseShaper::ProcessPair(NoiseShaper& left, NoiseShaper& right, float* x0, 
     const int m = std::min(kShapeChunk, n - base);
     float* a = x0 + base;
     float* b = x1 + base;
-    left.Differences(a, m, factor, d0);
-    right.Differences(b, m, factor, d1);
-    int j = 0;
+    left.Differences(a, m, factor, d0, wide);
+    right.Differences(b, m, factor, d1, wide);
+    int j = wide ? ShapePairWide(a, b, d0, d1, m, &lowPass, k, f) : 0;
     for (; j + 4 <= m; j += 4) {
       const __m128 xa = _mm_loadu_ps(a + j);
       const __m128 xb = _mm_loadu_ps(b + j);
@@ -188,11 +245,11 @@ void SynthEngine::ProcessPart(float* const* inputs, float* const* outputs, int b
   const bool gainSteady =
       gainStarted_ && float((gainK_ * double(gain_) + double(gainTarget_)) / (1.0 + gainK_)) == gain_;
   if (out3) {
-    NoiseShaper::ProcessPair(shaper_[0], shaper_[1], out2, out3, n, shaping);
+    NoiseShaper::ProcessPair(shaper_[0], shaper_[1], out2, out3, n, shaping, true);
   } else {
     for (int j = 0; j < n; ++j) out2[j] = shaper_[0].Process(out2[j], shaping);
   }
-  // The gain of each sample, stepped first; the buffers then scale in plain vector loops.
+  // The gain of each sample, stepped first; the buffers then scale in vector loops.
   const float* gains = nullptr;
   const float g = gain_;
   if (!gainSteady) {
@@ -208,11 +265,11 @@ void SynthEngine::ProcessPart(float* const* inputs, float* const* outputs, int b
     }
     gains = run;
   }
-  if (in0 && out0) MixScaleRun(in0, out0, n, gains, g);
-  if (in1 && out1) MixScaleRun(in1, out1, n, gains, g);
-  ScaleRun(out2, n, gains, g);
-  if (out3) ScaleRun(out3, n, gains, g);
-  if (out4) MixScaleRun(scratch, out4, n, gains, g);
+  if (in0 && out0) OutputGainRun(in0, out0, n, gains, g, true);
+  if (in1 && out1) OutputGainRun(in1, out1, n, gains, g, true);
+  OutputGainRun(nullptr, out2, n, gains, g, true);
+  if (out3) OutputGainRun(nullptr, out3, n, gains, g, true);
+  if (out4) OutputGainRun(scratch, out4, n, gains, g, true);
 }
 
 }  // namespace Qor::Synth
