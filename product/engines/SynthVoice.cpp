@@ -1360,8 +1360,15 @@ int SynthVoice::RenderCall(float* const* outputs, int n, bool split) noexcept {
   if (!active_) return 0;
 
   const int c = std::clamp(int(p.unisonCount), 0, kUnison - 1);
-  const float note = FrequencyToNote(frequency_);
-  const float kt = Exp2Lookup((note - 60.0f) * p.keytrack / 12.0f);
+  // The note's table read and its tracking ratio keep their values while their inputs do.
+  if (!(frequency_ == noteFrequency_ && p.keytrack == noteKeytrack_)) {
+    noteFrequency_ = frequency_;
+    noteKeytrack_ = p.keytrack;
+    note_ = FrequencyToNote(frequency_);
+    keytrackRatio_ = Exp2Lookup((note_ - 60.0f) * p.keytrack / 12.0f);
+  }
+  const float note = note_;
+  const float kt = keytrackRatio_;
 
   float keyPan = Clamp(note / 64.0f - 0.5f, 0.0f, 1.0f);
   const float width = p.panWidth;

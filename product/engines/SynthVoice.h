@@ -347,6 +347,9 @@ class SynthVoice final : public Voice {
   double bendExponent_ = std::nan("");
   double beta_ = 1.0;
   float blend_ = std::nanf("");
+  // The note and key-tracking ratio with the frequency and key tracking they came from.
+  float noteFrequency_ = std::nanf(""), noteKeytrack_ = std::nanf("");
+  float note_ = 0.0f, keytrackRatio_ = 1.0f;
   float blendA_ = 1.0f, blendB_ = 0.0f, blendC_ = 0.0f;
   int channels_;
   const ParSet* parSet_;
