@@ -713,8 +713,8 @@ __attribute__((target("avx2"), always_inline)) inline void SplitPhases8(const __
 // so that its table reads overlap from block to block.
 template <int kMix, int kType, bool kSync>
 __attribute__((target("avx2"))) void RenderEntryWide(const UnisonRun& run, int k, int m,
-                                                     float* __restrict left,
-                                                     float* __restrict right) noexcept {
+                                                     float* __restrict left, float* __restrict right,
+                                                     bool first) noexcept {
   const UnisonRun u = run;  // a local copy, not reloaded after every store
   const int shift = __builtin_ctz(unsigned(u.tableLength));
   const bool read1 = kMix != 0 || u.read1, read2 = kMix != 0 || u.read2;
@@ -867,8 +867,13 @@ __attribute__((target("avx2"))) void RenderEntryWide(const UnisonRun& run, int k
     y = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(0.25f * u.amount), shaped),
                                     _mm256_mul_ps(_mm256_set1_ps(1.0f - u.amount), y)),
                       _mm256_set1_ps(u.makeup));
-    _mm256_storeu_ps(left + j0, _mm256_add_ps(_mm256_loadu_ps(left + j0), _mm256_mul_ps(y, panL)));
-    _mm256_storeu_ps(right + j0, _mm256_add_ps(_mm256_loadu_ps(right + j0), _mm256_mul_ps(y, panR)));
+    if (first) {
+      _mm256_storeu_ps(left + j0, _mm256_mul_ps(y, panL));
+      _mm256_storeu_ps(right + j0, _mm256_mul_ps(y, panR));
+    } else {
+      _mm256_storeu_ps(left + j0, _mm256_add_ps(_mm256_loadu_ps(left + j0), _mm256_mul_ps(y, panL)));
+      _mm256_storeu_ps(right + j0, _mm256_add_ps(_mm256_loadu_ps(right + j0), _mm256_mul_ps(y, panR)));
+    }
   }
 }
 
@@ -889,10 +894,12 @@ void RenderUnisonWide(const UnisonRun& run, int m, float* left, float* right) no
     const UnisonRun part = from(j0);
     const int len = std::min(kWideRun, whole - j0);
     for (int k = 0; k < run.count; ++k)
-      RenderEntryWide<kMix, kType, kSync>(part, k, len, left + j0, right + j0);
+      RenderEntryWide<kMix, kType, kSync>(part, k, len, left + j0, right + j0, k == 0);
   }
   if (whole < m) {
     const UnisonRun tail = from(whole);
+    ZeroRun(left + whole, m - whole);
+    ZeroRun(right + whole, m - whole);
     if (run.plain)
       RenderUnisonFrom<kMix, kType, true>(tail, m - whole, left + whole, right + whole, 0);
     else
@@ -900,6 +907,7 @@ void RenderUnisonWide(const UnisonRun& run, int m, float* left, float* right) no
   }
 }
 
+// A unison renderer fills or adds to the run: see UnisonRendererSets.
 using UnisonRenderer = void (*)(const UnisonRun&, int, float*, float*) noexcept;
 
 template <int kMix, int kType, bool kPlain>
@@ -932,9 +940,13 @@ UnisonRenderer PickWideType(int type, bool sync, std::index_sequence<kTypes...>)
 
 const bool gWideUnison = ProcessorHasAvx2();
 
+// Whether the renderer PickUnisonRenderer gives for these tables sets the run; the others add
+// to a run cleared first.
+bool UnisonRendererSets(bool tables) { return gWideUnison && tables; }
+
 UnisonRenderer PickUnisonRenderer(int mix, int type, bool plain, bool sync, bool tables, int count) {
   constexpr auto types = std::make_index_sequence<8>();
-  if (gWideUnison && tables) {
+  if (UnisonRendererSets(tables)) {
     if (mix == 0) return PickWideType<0>(type, sync, types);
     if (mix == 1) return PickWideType<1>(type, sync, types);
     return PickWideType<2>(type, sync, types);
@@ -1542,8 +1554,9 @@ int SynthVoice::RenderCall(float* const* outputs, int n, bool split) noexcept {
     unison.foldLimit = foldLimit;
     unison.k500 = k500;
     unison.inv500 = inv500;
-    const UnisonRenderer renderUnison =
-        PickUnisonRenderer(mix, type, plain, sync, tables1 != nullptr && tables2 != nullptr, c + 1);
+    const bool tables = tables1 != nullptr && tables2 != nullptr;
+    const UnisonRenderer renderUnison = PickUnisonRenderer(mix, type, plain, sync, tables, c + 1);
+    const bool rendererSets = UnisonRendererSets(tables);
 
     ModulationRun run;
     static_assert(RunRows::kSamples == kRun);
@@ -1618,8 +1631,10 @@ int SynthVoice::RenderCall(float* const* outputs, int n, bool split) noexcept {
       osc2Gain_.Advance(p.osc2Gain, m);
       distortion_.Advance(p.filterDistortion, m);
 
-      ZeroRun(leftRun, m);
-      ZeroRun(rightRun, m);
+      if (!rendererSets) {
+        ZeroRun(leftRun, m);
+        ZeroRun(rightRun, m);
+      }
       renderUnison(unison, m, leftRun, rightRun);
 
       if (dc) {
