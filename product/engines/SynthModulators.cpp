@@ -499,9 +499,32 @@ __attribute__((target("avx2"))) void FollowEight(const float* input, bool consta
   }
   _mm_storeu_ps(value, v0);
   _mm_storeu_ps(value + 4, v1);
+  // Eight samples of the eight followers at a time, turned from samples by follower into
+  // followers by sample; a row nobody takes goes to a spare.
+  alignas(32) float spare[8];
+  int j = 0;
+  for (; j + 8 <= n; j += 8) {
+    const __m256 r0 = _mm256_load_ps(trace[j]), r1 = _mm256_load_ps(trace[j + 1]);
+    const __m256 r2 = _mm256_load_ps(trace[j + 2]), r3 = _mm256_load_ps(trace[j + 3]);
+    const __m256 r4 = _mm256_load_ps(trace[j + 4]), r5 = _mm256_load_ps(trace[j + 5]);
+    const __m256 r6 = _mm256_load_ps(trace[j + 6]), r7 = _mm256_load_ps(trace[j + 7]);
+    const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpackhi_ps(r0, r1);
+    const __m256 t2 = _mm256_unpacklo_ps(r2, r3), t3 = _mm256_unpackhi_ps(r2, r3);
+    const __m256 t4 = _mm256_unpacklo_ps(r4, r5), t5 = _mm256_unpackhi_ps(r4, r5);
+    const __m256 t6 = _mm256_unpacklo_ps(r6, r7), t7 = _mm256_unpackhi_ps(r6, r7);
+    const __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44), u1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+    const __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44), u3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+    const __m256 u4 = _mm256_shuffle_ps(t4, t6, 0x44), u5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+    const __m256 u6 = _mm256_shuffle_ps(t5, t7, 0x44), u7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+    const __m256 rows[8] = {_mm256_permute2f128_ps(u0, u4, 0x20), _mm256_permute2f128_ps(u1, u5, 0x20),
+                            _mm256_permute2f128_ps(u2, u6, 0x20), _mm256_permute2f128_ps(u3, u7, 0x20),
+                            _mm256_permute2f128_ps(u0, u4, 0x31), _mm256_permute2f128_ps(u1, u5, 0x31),
+                            _mm256_permute2f128_ps(u2, u6, 0x31), _mm256_permute2f128_ps(u3, u7, 0x31)};
+    for (int k = 0; k < 8; ++k) _mm256_storeu_ps(out[k] ? out[k] + j : spare, rows[k]);
+  }
   for (int k = 0; k < 8; ++k)
     if (out[k])
-      for (int j = 0; j < n; ++j) out[k][j] = trace[j][k];
+      for (int i = j; i < n; ++i) out[k][i] = trace[i][k];
 }
 
 }  // namespace

@@ -537,3 +537,40 @@ TEST(SynthModulators, TracedLfoEqualsSteppedLfo) {
           ASSERT_EQ(traced.Fade(), stepped.Fade());
         }
 }
+
+TEST(SynthModulators, FollowersSteppedTogetherEqualFollowersSteppedAlone) {
+  // Groups of one to eleven followers at different values and times, one not yet started,
+  // over runs with ragged tails, on varying and constant inputs; some outputs not taken.
+  SynthRandom random(3);
+  float input[ModulationRun::kMaxSamples];
+  for (float& x : input) x = float(random.Next()) / 32768.0f;
+  for (int count : {1, 3, 8, 11})
+    for (int n : {1, 7, 8, 13, 32, 61, 64})
+      for (bool constant : {false, true}) {
+        std::vector<Follower> together, alone;
+        for (int k = 0; k < count; ++k) {
+          Follower f(kRate);
+          f.SetTimes(1.0f + float(k), 30.0f - float(k));
+          if (k != 2) f.Process(float(k) * 0.1f);
+          together.push_back(f);
+          alone.push_back(f);
+        }
+        std::vector<Follower*> followers;
+        std::vector<std::vector<float>> rows(std::size_t(count), std::vector<float>(std::size_t(n), -1.0f));
+        std::vector<float*> out;
+        for (int k = 0; k < count; ++k) {
+          followers.push_back(&together[std::size_t(k)]);
+          out.push_back(k == 5 ? nullptr : rows[std::size_t(k)].data());
+        }
+        Follower::ProcessRunTogether(followers.data(), count, input, out.data(), n, constant);
+        for (int k = 0; k < count; ++k) {
+          float expected[ModulationRun::kMaxSamples];
+          alone[std::size_t(k)].ProcessRun(input, expected, n, constant);
+          if (out[std::size_t(k)]) {
+            ASSERT_EQ(std::memcmp(expected, rows[std::size_t(k)].data(), sizeof(float) * std::size_t(n)), 0)
+                << count << " followers, " << n << " samples, follower " << k;
+          }
+          ASSERT_EQ(together[std::size_t(k)].Value(), alone[std::size_t(k)].Value());
+        }
+      }
+}
