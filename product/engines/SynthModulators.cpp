@@ -890,7 +890,7 @@ class EqualStates {
     for (;; i = (i + 1) & (kSize - 1)) {
       const int e = slots_[i];
       if (e < 0) {
-        if (added_ < kSize / 2) {
+        if (added_ < kSize / 2 && index <= 0x7FFF) {
           slots_[i] = std::int16_t(index);
           ++added_;
         }
