@@ -50,38 +50,56 @@ inline void CopyFinite(const float* src, float* dst, int n) noexcept {
 
 const bool gWide = ProcessorHasAvx2();
 
-// The sign changes between neighbours of q[0..a) (a >= 1) and the sum of magnitudes in order,
-// eight at a time; -1 when a sample is an exact zero (its sign is then the one before it).
-__attribute__((target("avx2"))) int CrossingsAndSumWide(const float* q, int a, float* sumOut) noexcept {
+// Lanes below r set (r in 0..8).
+__attribute__((target("avx2"), always_inline)) inline __m256i LanesBelow(int r) noexcept {
+  return _mm256_cmpgt_epi32(_mm256_set1_epi32(r), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// One step of the crossing count: the lanes of x whose sign differs from `before`, any exact
+// zero noted, and the magnitudes added to the sum in lane order.
+__attribute__((target("avx2"), always_inline)) inline void CrossingStep(__m256 x, __m256 before, __m256i& changes,
+                                                                        __m256& zeros, float& sum) noexcept {
   const __m256 zero = _mm256_setzero_ps();
-  const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
-  __m256i changes = _mm256_setzero_si256();
-  __m256 zeros = zero;
+  zeros = _mm256_or_ps(zeros, _mm256_cmp_ps(x, zero, _CMP_EQ_OQ));
+  const __m256 change = _mm256_xor_ps(_mm256_cmp_ps(x, zero, _CMP_GT_OQ), _mm256_cmp_ps(before, zero, _CMP_GT_OQ));
+  changes = _mm256_sub_epi32(changes, _mm256_castps_si256(change));
   alignas(32) float m[8];
-  bool zeroSeen = q[0] == 0.0f;
-  float sum = std::fabs(q[0]);
-  int j = 1;
-  for (; j + 8 <= a; j += 8) {
-    const __m256 x = _mm256_loadu_ps(q + j);
-    const __m256 before = _mm256_loadu_ps(q + j - 1);
-    zeros = _mm256_or_ps(zeros, _mm256_cmp_ps(x, zero, _CMP_EQ_OQ));
-    const __m256 change =
-        _mm256_xor_ps(_mm256_cmp_ps(x, zero, _CMP_GT_OQ), _mm256_cmp_ps(before, zero, _CMP_GT_OQ));
-    changes = _mm256_sub_epi32(changes, _mm256_castps_si256(change));
-    _mm256_store_ps(m, _mm256_and_ps(x, magnitude));
-    sum += m[0];
-    sum += m[1];
-    sum += m[2];
-    sum += m[3];
-    sum += m[4];
-    sum += m[5];
-    sum += m[6];
-    sum += m[7];
+  _mm256_store_ps(m, _mm256_and_ps(x, _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF))));
+  sum += m[0];
+  sum += m[1];
+  sum += m[2];
+  sum += m[3];
+  sum += m[4];
+  sum += m[5];
+  sum += m[6];
+  sum += m[7];
+}
+
+// The sign changes between neighbours of q[0..a) (a >= 1), the first sample counting as one,
+// and the sum of magnitudes in order, eight at a time; -1 when a sample is an exact zero (its
+// sign is then the one before it).
+__attribute__((target("avx2"))) int CrossingsAndSumWide(const float* q, int a, float* sumOut) noexcept {
+  __m256i changes = _mm256_setzero_si256();
+  __m256 zeros = _mm256_setzero_ps();
+  float sum = 0.0f;
+  int j = 0;
+  int crossings = 0;
+  if (a >= 8) {
+    // Before the first sample stands its own negative, so that it always counts.
+    const __m256 x = _mm256_loadu_ps(q);
+    const __m256 shifted = _mm256_permutevar8x32_ps(x, _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6));
+    const __m256 before = _mm256_blend_ps(shifted, _mm256_xor_ps(shifted, _mm256_set1_ps(-0.0f)), 1);
+    CrossingStep(x, before, changes, zeros, sum);
+    for (j = 8; j + 8 <= a; j += 8) CrossingStep(_mm256_loadu_ps(q + j), _mm256_loadu_ps(q + j - 1), changes, zeros, sum);
+    const __m128i c4 = _mm_add_epi32(_mm256_castsi256_si128(changes), _mm256_extracti128_si256(changes, 1));
+    const __m128i c2 = _mm_add_epi32(c4, _mm_shuffle_epi32(c4, _MM_SHUFFLE(1, 0, 3, 2)));
+    crossings = _mm_cvtsi128_si32(_mm_add_epi32(c2, _mm_shuffle_epi32(c2, _MM_SHUFFLE(2, 3, 0, 1))));
+  } else {
+    crossings = 1;
+    sum += std::fabs(q[0]);
+    j = 1;
   }
-  const __m128i c4 = _mm_add_epi32(_mm256_castsi256_si128(changes), _mm256_extracti128_si256(changes, 1));
-  const __m128i c2 = _mm_add_epi32(c4, _mm_shuffle_epi32(c4, _MM_SHUFFLE(1, 0, 3, 2)));
-  int crossings = 1 + _mm_cvtsi128_si32(_mm_add_epi32(c2, _mm_shuffle_epi32(c2, _MM_SHUFFLE(2, 3, 0, 1))));
-  zeroSeen = zeroSeen || _mm256_movemask_ps(zeros) != 0;
+  bool zeroSeen = q[0] == 0.0f || _mm256_movemask_ps(zeros) != 0;
   for (; j < a; ++j) {
     zeroSeen = zeroSeen || q[j] == 0.0f;
     crossings += (q[j] > 0.0f) != (q[j - 1] > 0.0f);
@@ -91,23 +109,98 @@ __attribute__((target("avx2"))) int CrossingsAndSumWide(const float* q, int a, f
   return zeroSeen ? -1 : crossings;
 }
 
+// dst[j] = src[j] + v * w[j] for j < n, eight at a time, the last step masked.
+__attribute__((target("avx2"), always_inline)) inline void AddScaledWide(const float* src, float* dst,
+                                                                         const float* w, int n, __m256 v) noexcept {
+  int j = 0;
+  for (; j + 8 <= n; j += 8)
+    _mm256_storeu_ps(dst + j, _mm256_add_ps(_mm256_loadu_ps(src + j), _mm256_mul_ps(v, _mm256_loadu_ps(w + j))));
+  if (j < n) {
+    const __m256i lanes = LanesBelow(n - j);
+    _mm256_maskstore_ps(dst + j, lanes,
+                        _mm256_add_ps(_mm256_maskload_ps(src + j, lanes),
+                                      _mm256_mul_ps(v, _mm256_maskload_ps(w + j, lanes))));
+  }
+}
+
 // acc[j] + v * w[j] for the first `hop` values into `frame`, then the accumulator moved down
 // a hop with v * w added on the way: acc[j] = acc[j + hop] + v * w[j + hop] below a - hop,
-// and the values above a moved down as they are. Eight at a time, ascending (reads lead writes).
+// and the values above a moved down as they are. Ascending, loads before stores: reads lead
+// writes.
 __attribute__((target("avx2"))) void SpreadWide(float* acc, float* frame, const float* w, int a, int hop,
                                                 float v) noexcept {
   const __m256 vv = _mm256_set1_ps(v);
-  int j = 0;
-  for (; j + 8 <= hop; j += 8)
-    _mm256_storeu_ps(frame + j, _mm256_add_ps(_mm256_loadu_ps(acc + j), _mm256_mul_ps(vv, _mm256_loadu_ps(w + j))));
-  for (; j < hop; ++j) frame[j] = acc[j] + v * w[j];
+  AddScaledWide(acc, frame, w, hop, vv);
   const int rest = a - hop;
-  j = 0;
-  for (; j + 8 <= rest; j += 8)
-    _mm256_storeu_ps(acc + j, _mm256_add_ps(_mm256_loadu_ps(acc + j + hop),
-                                            _mm256_mul_ps(vv, _mm256_loadu_ps(w + j + hop))));
-  for (; j < rest; ++j) acc[j] = acc[j + hop] + v * w[j + hop];
-  std::memmove(acc + rest, acc + a, sizeof(float) * std::size_t(hop));
+  AddScaledWide(acc + hop, acc, w + hop, rest, vv);
+  float* dst = acc + rest;
+  const float* src = acc + a;
+  int j = 0;
+  for (; j + 8 <= hop; j += 8) _mm256_storeu_ps(dst + j, _mm256_loadu_ps(src + j));
+  if (j < hop) {
+    const __m256i lanes = LanesBelow(hop - j);
+    _mm256_maskstore_ps(dst + j, lanes, _mm256_maskload_ps(src + j, lanes));
+  }
+}
+
+// One run of the analyser's input up to the next frame end: the samples into the queue (0
+// where not finite) and the frame's values out, eight at a time, the last step masked.
+__attribute__((target("avx2"))) void MoveRunWide(const float* input, float* queue, const float* zcFrame,
+                                                 float* zeroCrossing, const float* envFrame, float* envelope,
+                                                 int m) noexcept {
+  const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+  const __m256 largest = _mm256_set1_ps(3.40282347e38f);
+  int j = 0;
+  for (; j + 8 <= m; j += 8) {
+    const __m256 x = _mm256_loadu_ps(input + j);
+    const __m256 zc = _mm256_loadu_ps(zcFrame + j);
+    const __m256 env = _mm256_loadu_ps(envFrame + j);
+    _mm256_storeu_ps(queue + j, _mm256_and_ps(x, _mm256_cmp_ps(_mm256_and_ps(x, magnitude), largest, _CMP_LE_OQ)));
+    _mm256_storeu_ps(zeroCrossing + j, zc);
+    _mm256_storeu_ps(envelope + j, env);
+  }
+  if (j < m) {
+    const __m256i lanes = LanesBelow(m - j);
+    const __m256 x = _mm256_maskload_ps(input + j, lanes);
+    const __m256 zc = _mm256_maskload_ps(zcFrame + j, lanes);
+    const __m256 env = _mm256_maskload_ps(envFrame + j, lanes);
+    _mm256_maskstore_ps(queue + j, lanes,
+                        _mm256_and_ps(x, _mm256_cmp_ps(_mm256_and_ps(x, magnitude), largest, _CMP_LE_OQ)));
+    _mm256_maskstore_ps(zeroCrossing + j, lanes, zc);
+    _mm256_maskstore_ps(envelope + j, lanes, env);
+  }
+}
+
+// A run of the freeze at a gain that stays: the samples into the queue (0 where not finite or
+// without input) and g * frame + h * x out, eight at a time, the last step masked.
+template <bool kInput, bool kOutput>
+__attribute__((target("avx2"))) void FreezeRunWide(const float* input, float* queue, const float* frame,
+                                                   float* output, int m, float g, float h) noexcept {
+  const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+  const __m256 largest = _mm256_set1_ps(3.40282347e38f);
+  const __m256 gv = _mm256_set1_ps(g);
+  const __m256 hv = _mm256_set1_ps(h);
+  for (int j = 0; j < m; j += 8) {
+    const bool whole = j + 8 <= m;
+    const __m256i lanes = whole ? _mm256_set1_epi32(-1) : LanesBelow(m - j);
+    __m256 x = _mm256_setzero_ps();
+    if constexpr (kInput) {
+      x = whole ? _mm256_loadu_ps(input + j) : _mm256_maskload_ps(input + j, lanes);
+      x = _mm256_and_ps(x, _mm256_cmp_ps(_mm256_and_ps(x, magnitude), largest, _CMP_LE_OQ));
+    }
+    if (whole)
+      _mm256_storeu_ps(queue + j, x);
+    else
+      _mm256_maskstore_ps(queue + j, lanes, x);
+    if constexpr (kOutput) {
+      const __m256 f = whole ? _mm256_loadu_ps(frame + j) : _mm256_maskload_ps(frame + j, lanes);
+      const __m256 y = _mm256_add_ps(_mm256_mul_ps(gv, f), _mm256_mul_ps(hv, x));
+      if (whole)
+        _mm256_storeu_ps(output + j, y);
+      else
+        _mm256_maskstore_ps(output + j, lanes, y);
+    }
+  }
 }
 
 // The unfrozen hop of the freeze: acc[j] + w[j] * q[j] / 4 for the first hop into `frame`,
@@ -157,9 +250,14 @@ void InputAnalyser::Process(int n, const float* input, float* zeroCrossing, floa
   while (i < n) {
     const int m = std::min(n - i, frame_ - pos_);
     // A non-finite sample would stay in the accumulators for a whole frame: count it as 0.
-    CopyFinite(input + i, queue_.data() + pos_, m);
-    std::memcpy(zeroCrossing + i, zcFrame_.data() + (pos_ - offset_), sizeof(float) * std::size_t(m));
-    std::memcpy(envelope + i, envFrame_.data() + (pos_ - offset_), sizeof(float) * std::size_t(m));
+    if (gWide) {
+      MoveRunWide(input + i, queue_.data() + pos_, zcFrame_.data() + (pos_ - offset_), zeroCrossing + i,
+                  envFrame_.data() + (pos_ - offset_), envelope + i, m);
+    } else {
+      CopyFinite(input + i, queue_.data() + pos_, m);
+      std::memcpy(zeroCrossing + i, zcFrame_.data() + (pos_ - offset_), sizeof(float) * std::size_t(m));
+      std::memcpy(envelope + i, envFrame_.data() + (pos_ - offset_), sizeof(float) * std::size_t(m));
+    }
     i += m;
     pos_ += m;
     if (pos_ == frame_) {
@@ -277,6 +375,17 @@ void SpectralFreeze::Process(bool capture, bool bypass, int n, const float* inpu
       const float* in = input ? input + i : nullptr;
       float* out = output ? output + i : nullptr;
       int j = 0;
+      if (gWide) {
+        if (in && out)
+          FreezeRunWide<true, true>(in, queue, frame, out, m, g, h);
+        else if (in)
+          FreezeRunWide<true, false>(in, queue, frame, out, m, g, h);
+        else if (out)
+          FreezeRunWide<false, true>(in, queue, frame, out, m, g, h);
+        else
+          FreezeRunWide<false, false>(in, queue, frame, out, m, g, h);
+        j = m;
+      }
       for (; j + 4 <= m; j += 4) {
         __m128 x = _mm_setzero_ps();
         if (in) {
