@@ -34,20 +34,6 @@ inline int BinOf(double f, double width) noexcept {
   return int(b);
 }
 
-// dst[j] = src[j], or 0 where src[j] is not finite; four at a time.
-inline void CopyFinite(const float* src, float* dst, int n) noexcept {
-  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-  const __m128 largest = _mm_set1_ps(3.40282347e38f);
-  int j = 0;
-  for (; j + 4 <= n; j += 4) {
-    const __m128 x = _mm_loadu_ps(src + j);
-    // Not above the largest finite value: false for infinities and NaN.
-    const __m128 finite = _mm_cmple_ps(_mm_and_ps(x, magnitude), largest);
-    _mm_storeu_ps(dst + j, _mm_and_ps(x, finite));
-  }
-  for (; j < n; ++j) dst[j] = std::isfinite(src[j]) ? src[j] : 0.0f;
-}
-
 const bool gWide = ProcessorHasAvx2();
 
 // Lanes below r set (r in 0..8).
@@ -57,11 +43,13 @@ __attribute__((target("avx2"), always_inline)) inline __m256i LanesBelow(int r) 
 
 // One step of the crossing count: the lanes of x whose sign differs from `before`, any exact
 // zero noted, and the magnitudes added to the sum in lane order.
-__attribute__((target("avx2"), always_inline)) inline void CrossingStep(__m256 x, __m256 before, __m256i& changes,
-                                                                        __m256& zeros, float& sum) noexcept {
+__attribute__((target("avx2"), always_inline)) inline void CrossingStep(__m256 x, __m256 before,
+                                                                        __m256i& changes, __m256& zeros,
+                                                                        float& sum) noexcept {
   const __m256 zero = _mm256_setzero_ps();
   zeros = _mm256_or_ps(zeros, _mm256_cmp_ps(x, zero, _CMP_EQ_OQ));
-  const __m256 change = _mm256_xor_ps(_mm256_cmp_ps(x, zero, _CMP_GT_OQ), _mm256_cmp_ps(before, zero, _CMP_GT_OQ));
+  const __m256 change =
+      _mm256_xor_ps(_mm256_cmp_ps(x, zero, _CMP_GT_OQ), _mm256_cmp_ps(before, zero, _CMP_GT_OQ));
   changes = _mm256_sub_epi32(changes, _mm256_castps_si256(change));
   alignas(32) float m[8];
   _mm256_store_ps(m, _mm256_and_ps(x, _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF))));
@@ -90,7 +78,8 @@ __attribute__((target("avx2"))) int CrossingsAndSumWide(const float* q, int a, f
     const __m256 shifted = _mm256_permutevar8x32_ps(x, _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6));
     const __m256 before = _mm256_blend_ps(shifted, _mm256_xor_ps(shifted, _mm256_set1_ps(-0.0f)), 1);
     CrossingStep(x, before, changes, zeros, sum);
-    for (j = 8; j + 8 <= a; j += 8) CrossingStep(_mm256_loadu_ps(q + j), _mm256_loadu_ps(q + j - 1), changes, zeros, sum);
+    for (j = 8; j + 8 <= a; j += 8)
+      CrossingStep(_mm256_loadu_ps(q + j), _mm256_loadu_ps(q + j - 1), changes, zeros, sum);
     const __m128i c4 = _mm_add_epi32(_mm256_castsi256_si128(changes), _mm256_extracti128_si256(changes, 1));
     const __m128i c2 = _mm_add_epi32(c4, _mm_shuffle_epi32(c4, _MM_SHUFFLE(1, 0, 3, 2)));
     crossings = _mm_cvtsi128_si32(_mm_add_epi32(c2, _mm_shuffle_epi32(c2, _MM_SHUFFLE(2, 3, 0, 1))));
@@ -111,10 +100,12 @@ __attribute__((target("avx2"))) int CrossingsAndSumWide(const float* q, int a, f
 
 // dst[j] = src[j] + v * w[j] for j < n, eight at a time, the last step masked.
 __attribute__((target("avx2"), always_inline)) inline void AddScaledWide(const float* src, float* dst,
-                                                                         const float* w, int n, __m256 v) noexcept {
+                                                                         const float* w, int n,
+                                                                         __m256 v) noexcept {
   int j = 0;
   for (; j + 8 <= n; j += 8)
-    _mm256_storeu_ps(dst + j, _mm256_add_ps(_mm256_loadu_ps(src + j), _mm256_mul_ps(v, _mm256_loadu_ps(w + j))));
+    _mm256_storeu_ps(dst + j,
+                     _mm256_add_ps(_mm256_loadu_ps(src + j), _mm256_mul_ps(v, _mm256_loadu_ps(w + j))));
   if (j < n) {
     const __m256i lanes = LanesBelow(n - j);
     _mm256_maskstore_ps(dst + j, lanes,
@@ -155,7 +146,8 @@ __attribute__((target("avx2"))) void MoveRunWide(const float* input, float* queu
     const __m256 x = _mm256_loadu_ps(input + j);
     const __m256 zc = _mm256_loadu_ps(zcFrame + j);
     const __m256 env = _mm256_loadu_ps(envFrame + j);
-    _mm256_storeu_ps(queue + j, _mm256_and_ps(x, _mm256_cmp_ps(_mm256_and_ps(x, magnitude), largest, _CMP_LE_OQ)));
+    _mm256_storeu_ps(queue + j,
+                     _mm256_and_ps(x, _mm256_cmp_ps(_mm256_and_ps(x, magnitude), largest, _CMP_LE_OQ)));
     _mm256_storeu_ps(zeroCrossing + j, zc);
     _mm256_storeu_ps(envelope + j, env);
   }
@@ -206,15 +198,16 @@ __attribute__((target("avx2"))) void FreezeRunWide(const float* input, float* qu
 // The unfrozen hop of the freeze: acc[j] + w[j] * q[j] / 4 for the first hop into `frame`,
 // acc[j] = acc[j + hop] + w[j + hop] * q[j + hop] / 4 below frame - hop, and the values above
 // the frame moved down as they are.
-__attribute__((target("avx2"))) void PassHopWide(float* acc, float* frame, const float* w, const float* q) noexcept {
+__attribute__((target("avx2"))) void PassHopWide(float* acc, float* frame, const float* w,
+                                                 const float* q) noexcept {
   constexpr int kFrame = SpectralFreeze::kFrame;
   constexpr int kHop = SpectralFreeze::kHop;
   const __m256 four = _mm256_set1_ps(4.0f);
   for (int j = 0; j < kHop; j += 8)
-    _mm256_storeu_ps(frame + j, _mm256_add_ps(_mm256_loadu_ps(acc + j),
-                                              _mm256_div_ps(_mm256_mul_ps(_mm256_loadu_ps(w + j),
-                                                                          _mm256_loadu_ps(q + j)),
-                                                            four)));
+    _mm256_storeu_ps(
+        frame + j,
+        _mm256_add_ps(_mm256_loadu_ps(acc + j),
+                      _mm256_div_ps(_mm256_mul_ps(_mm256_loadu_ps(w + j), _mm256_loadu_ps(q + j)), four)));
   for (int j = 0; j < kFrame - kHop; j += 8)
     _mm256_storeu_ps(acc + j, _mm256_add_ps(_mm256_loadu_ps(acc + j + kHop),
                                             _mm256_div_ps(_mm256_mul_ps(_mm256_loadu_ps(w + j + kHop),
@@ -245,19 +238,17 @@ void InputAnalyser::Reset() noexcept {
 }
 
 void InputAnalyser::Process(int n, const float* input, float* zeroCrossing, float* envelope) noexcept {
+  if (!gWide) {
+    ProcessPlain(n, input, zeroCrossing, envelope);
+    return;
+  }
   // Up to the next frame end the samples only move: runs of plain copies.
   int i = 0;
   while (i < n) {
     const int m = std::min(n - i, frame_ - pos_);
     // A non-finite sample would stay in the accumulators for a whole frame: count it as 0.
-    if (gWide) {
-      MoveRunWide(input + i, queue_.data() + pos_, zcFrame_.data() + (pos_ - offset_), zeroCrossing + i,
-                  envFrame_.data() + (pos_ - offset_), envelope + i, m);
-    } else {
-      CopyFinite(input + i, queue_.data() + pos_, m);
-      std::memcpy(zeroCrossing + i, zcFrame_.data() + (pos_ - offset_), sizeof(float) * std::size_t(m));
-      std::memcpy(envelope + i, envFrame_.data() + (pos_ - offset_), sizeof(float) * std::size_t(m));
-    }
+    MoveRunWide(input + i, queue_.data() + pos_, zcFrame_.data() + (pos_ - offset_), zeroCrossing + i,
+                envFrame_.data() + (pos_ - offset_), envelope + i, m);
     i += m;
     pos_ += m;
     if (pos_ == frame_) {
@@ -281,20 +272,18 @@ void InputAnalyser::ProcessPlain(int n, const float* input, float* zeroCrossing,
 
 void InputAnalyser::Analyse() noexcept {
   const int a = frame_;
-  if (gWide) {
-    float sum = 0.0f;
-    const int crossings = CrossingsAndSumWide(queue_.data(), a, &sum);
-    // A frame with an exact zero takes the plain path, which keeps the sign before the zero.
-    if (crossings >= 0) {
-      const float zc = float(crossings) * (4.0f / float(a)) / 3.0f;
-      const float env = sum * (8.0f / float(a)) / 3.0f;
-      SpreadWide(zcAcc_.data(), zcFrame_.data(), window_.data(), a, hop_, zc);
-      SpreadWide(envAcc_.data(), envFrame_.data(), window_.data(), a, hop_, env);
-      ShiftDown(queue_.data(), a - hop_, hop_);
-      return;
-    }
+  float sum = 0.0f;
+  const int crossings = CrossingsAndSumWide(queue_.data(), a, &sum);
+  // A frame with an exact zero takes the plain path, which keeps the sign before the zero.
+  if (crossings < 0) {
+    AnalysePlain();
+    return;
   }
-  AnalysePlain();
+  const float zc = float(crossings) * (4.0f / float(a)) / 3.0f;
+  const float env = sum * (8.0f / float(a)) / 3.0f;
+  SpreadWide(zcAcc_.data(), zcFrame_.data(), window_.data(), a, hop_, zc);
+  SpreadWide(envAcc_.data(), envFrame_.data(), window_.data(), a, hop_, env);
+  ShiftDown(queue_.data(), a - hop_, hop_);
 }
 
 void InputAnalyser::AnalysePlain() noexcept {
@@ -351,8 +340,8 @@ SpectralFreeze::SpectralFreeze(double sampleRate)
 }
 
 void SpectralFreeze::Process(bool capture, bool bypass, int n, const float* input, float* output) noexcept {
-  // Buffers that overlap other than exactly take the per-sample path.
-  if (input && output && input != output && input < output + n && output < input + n) {
+  // Without AVX2, or with buffers that overlap other than exactly: the per-sample path.
+  if (!gWide || (input && output && input != output && input < output + n && output < input + n)) {
     ProcessPlain(capture, bypass, n, input, output);
     return;
   }
@@ -360,7 +349,7 @@ void SpectralFreeze::Process(bool capture, bool bypass, int n, const float* inpu
   int i = 0;
   while (i < n) {
     // Up to the next hop the fade direction is fixed; a gain at its end stays there, and the
-    // samples then mix with one weight pair, four at a time.
+    // samples then mix with one weight pair, eight at a time.
     const int m = std::min(n - i, kFrame - pos_);
     const bool fadingOut = !frozen_ || bypass_;
     float* queue = queue_.data() + pos_;
@@ -368,40 +357,16 @@ void SpectralFreeze::Process(bool capture, bool bypass, int n, const float* inpu
     if ((fadingOut && gain_ == 0.0f) || (!fadingOut && gain_ == 1.0f)) {
       const float g = gain_;
       const float h = 1.0f - g;
-      const __m128 gv = _mm_set1_ps(g);
-      const __m128 hv = _mm_set1_ps(h);
-      const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-      const __m128 largest = _mm_set1_ps(3.40282347e38f);
       const float* in = input ? input + i : nullptr;
       float* out = output ? output + i : nullptr;
-      int j = 0;
-      if (gWide) {
-        if (in && out)
-          FreezeRunWide<true, true>(in, queue, frame, out, m, g, h);
-        else if (in)
-          FreezeRunWide<true, false>(in, queue, frame, out, m, g, h);
-        else if (out)
-          FreezeRunWide<false, true>(in, queue, frame, out, m, g, h);
-        else
-          FreezeRunWide<false, false>(in, queue, frame, out, m, g, h);
-        j = m;
-      }
-      for (; j + 4 <= m; j += 4) {
-        __m128 x = _mm_setzero_ps();
-        if (in) {
-          x = _mm_loadu_ps(in + j);
-          x = _mm_and_ps(x, _mm_cmple_ps(_mm_and_ps(x, magnitude), largest));
-        }
-        _mm_storeu_ps(queue + j, x);
-        if (out)
-          _mm_storeu_ps(out + j, _mm_add_ps(_mm_mul_ps(gv, _mm_loadu_ps(frame + j)), _mm_mul_ps(hv, x)));
-      }
-      for (; j < m; ++j) {
-        float x = in ? in[j] : 0.0f;
-        if (!std::isfinite(x)) x = 0.0f;
-        queue[j] = x;
-        if (out) out[j] = g * frame[j] + h * x;
-      }
+      if (in && out)
+        FreezeRunWide<true, true>(in, queue, frame, out, m, g, h);
+      else if (in)
+        FreezeRunWide<true, false>(in, queue, frame, out, m, g, h);
+      else if (out)
+        FreezeRunWide<false, true>(in, queue, frame, out, m, g, h);
+      else
+        FreezeRunWide<false, false>(in, queue, frame, out, m, g, h);
     } else {
       for (int j = 0; j < m; ++j) {
         gain_ = fadingOut ? std::max(gain_ - kStep, 0.0f) : std::min(gain_ + kStep, 1.0f);
@@ -416,12 +381,13 @@ void SpectralFreeze::Process(bool capture, bool bypass, int n, const float* inpu
     pos_ += m;
     if (pos_ == kFrame) {
       pos_ = kFrame - kHop;
-      Hop(capture, bypass, gWide);
+      Hop(capture, bypass, true);
     }
   }
 }
 
-void SpectralFreeze::ProcessPlain(bool capture, bool bypass, int n, const float* input, float* output) noexcept {
+void SpectralFreeze::ProcessPlain(bool capture, bool bypass, int n, const float* input,
+                                  float* output) noexcept {
   constexpr float kStep = 1.0f / float(kFade);
   for (int i = 0; i < n; ++i) {
     if (!frozen_ || bypass_)

@@ -16,13 +16,13 @@ class InputAnalyser {
   explicit InputAnalyser(int frameSize);
   void Reset() noexcept;
   void Process(int n, const float* input, float* zeroCrossing, float* envelope) noexcept;
-  // Process one sample at a time, as Process does in runs; kept to check the runs against.
+  // Process one sample at a time: the path without AVX2, and the reference for the runs.
   void ProcessPlain(int n, const float* input, float* zeroCrossing, float* envelope) noexcept;
   int FrameSize() const noexcept { return frame_; }
   int Hop() const noexcept { return hop_; }
 
  private:
-  void Analyse() noexcept;
+  void Analyse() noexcept;  // AVX2 only
   void AnalysePlain() noexcept;
   // Adds one frame's values to the accumulators, spread over the window, and moves on a hop.
   void Spread(int crossings, float sum) noexcept;
@@ -48,7 +48,7 @@ class SpectralFreeze {
   // frames; while frozen and not bypassed the output fades to the resynthesis. input and
   // output may be the same buffer; a null input counts as silence.
   void Process(bool capture, bool bypass, int n, const float* input, float* output) noexcept;
-  // Process one sample at a time; kept to check the runs against.
+  // Process one sample at a time: the path without AVX2, and the reference for the runs.
   void ProcessPlain(bool capture, bool bypass, int n, const float* input, float* output) noexcept;
 
   double SampleRate() const noexcept { return rate_; }

@@ -107,8 +107,8 @@ class NoiseShaper {
   // Process on every sample of two runs in place, one shaper per run: the differences are
   // taken several at a time, and the two double recursions share one register. wide: the AVX
   // kernels where the processor has them.
-  static void ProcessPair(NoiseShaper& left, NoiseShaper& right, float* x0, float* x1, int n,
-                          float factor, bool wide) noexcept;
+  static void ProcessPair(NoiseShaper& left, NoiseShaper& right, float* x0, float* x1, int n, float factor,
+                          bool wide) noexcept;
 
  private:
   // diff * factor of each sample of a run (n <= 256), with the line moved past the run.

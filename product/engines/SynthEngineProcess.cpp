@@ -33,12 +33,13 @@ __attribute__((target("avx"))) int DifferencesWide(const float* x, int j, int n,
                                                    float* out) noexcept {
   const __m256 f = _mm256_set1_ps(factor);
   for (; j + 8 <= n; j += 8)
-    _mm256_storeu_ps(out + j, _mm256_mul_ps(_mm256_sub_ps(_mm256_loadu_ps(x + j), _mm256_loadu_ps(x + j - d)), f));
+    _mm256_storeu_ps(out + j,
+                     _mm256_mul_ps(_mm256_sub_ps(_mm256_loadu_ps(x + j), _mm256_loadu_ps(x + j - d)), f));
   return j;
 }
 
-__attribute__((target("avx"), always_inline)) inline __m128d LowPassStep(__m128d lowPass, __m128d x, __m128d k,
-                                                                         __m128d f) noexcept {
+__attribute__((target("avx"), always_inline)) inline __m128d LowPassStep(__m128d lowPass, __m128d x,
+                                                                         __m128d k, __m128d f) noexcept {
   return _mm_mul_pd(_mm_add_pd(_mm_mul_pd(lowPass, k), x), f);
 }
 
@@ -93,9 +94,11 @@ void OutputGainRun(const float* a, float* y, int n, const float* gains, float ga
   int j = 0;
   if (wide && gAvx) {
     if (a)
-      j = gains ? OutputGainWide<true, true>(a, y, n, gains, gain) : OutputGainWide<true, false>(a, y, n, gains, gain);
+      j = gains ? OutputGainWide<true, true>(a, y, n, gains, gain)
+                : OutputGainWide<true, false>(a, y, n, gains, gain);
     else
-      j = gains ? OutputGainWide<false, true>(a, y, n, gains, gain) : OutputGainWide<false, false>(a, y, n, gains, gain);
+      j = gains ? OutputGainWide<false, true>(a, y, n, gains, gain)
+                : OutputGainWide<false, false>(a, y, n, gains, gain);
   }
   if (a) {
     if (gains)

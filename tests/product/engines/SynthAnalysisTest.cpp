@@ -203,8 +203,8 @@ std::vector<float> MixedSignal(int n, unsigned seed) {
     state = state * 214013u + 2531011u;
     const int r = int((state >> 16) & 0x7FFF);
     float v = float(std::sin(0.05 * i)) * 0.4f + float(r - 16384) / 65536.0f;
-    if ((i / 300) % 5 == 1) v = 0.0f;         // a silent stretch
-    if (r % 97 == 0) v = 0.0f;                // single zeros
+    if ((i / 300) % 5 == 1) v = 0.0f;  // a silent stretch
+    if (r % 97 == 0) v = 0.0f;         // single zeros
     if (r % 211 == 0) v = -0.0f;
     if (r % 401 == 0) v = INFINITY;
     if (r % 409 == 0) v = -INFINITY;
@@ -252,9 +252,8 @@ TEST(SynthSpectralFreeze, RunsMatchThePerSamplePathBitForBit) {
     bool capture, bypass;
     int samples;
   };
-  const Step steps[] = {{false, false, 9000}, {true, true, 3000},  {true, false, 5000},
-                        {true, true, 700},    {false, true, 4000}, {true, false, 6000},
-                        {false, false, 2600}, {true, false, 300}};
+  const Step steps[] = {{false, false, 9000}, {true, true, 3000},  {true, false, 5000},  {true, true, 700},
+                        {false, true, 4000},  {true, false, 6000}, {false, false, 2600}, {true, false, 300}};
   for (int layout = 0; layout < 4; ++layout) {
     SpectralFreeze fast(kRate), plain(kRate);
     const auto x = MixedSignal(31000, 7u + unsigned(layout));
@@ -291,8 +290,10 @@ TEST(SynthSpectralFreeze, RunsMatchThePerSamplePathBitForBit) {
     EXPECT_TRUE(SameBits(inPlaceFast, inPlacePlain)) << "layout " << layout;
     EXPECT_TRUE(SameBits(outFast, outPlain)) << "layout " << layout;
     EXPECT_TRUE(fast.IsFrozen());
-    const std::vector<float> magFast(fast.FreezeMagnitudes(), fast.FreezeMagnitudes() + SpectralFreeze::kBins);
-    const std::vector<float> magPlain(plain.FreezeMagnitudes(), plain.FreezeMagnitudes() + SpectralFreeze::kBins);
+    const std::vector<float> magFast(fast.FreezeMagnitudes(),
+                                     fast.FreezeMagnitudes() + SpectralFreeze::kBins);
+    const std::vector<float> magPlain(plain.FreezeMagnitudes(),
+                                      plain.FreezeMagnitudes() + SpectralFreeze::kBins);
     EXPECT_TRUE(SameBits(magFast, magPlain)) << "layout " << layout;
   }
   // Buffers that overlap with an offset give what the per-sample path gives.
