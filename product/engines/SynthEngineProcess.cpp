@@ -247,10 +247,14 @@ void SynthEngine::ProcessPart(float* const* inputs, float* const* outputs, int b
   // (a division each, in a chain).
   const bool gainSteady =
       gainStarted_ && float((gainK_ * double(gain_) + double(gainTarget_)) / (1.0 + gainK_)) == gain_;
-  if (out3) {
+  if (out3 && out3 != out2) {
     NoiseShaper::ProcessPair(shaper_[0], shaper_[1], out2, out3, n, shaping, true);
   } else {
-    for (int j = 0; j < n; ++j) out2[j] = shaper_[0].Process(out2[j], shaping);
+    // One channel, or both in one buffer (each sample shaped twice, in turn).
+    for (int j = 0; j < n; ++j) {
+      out2[j] = shaper_[0].Process(out2[j], shaping);
+      if (out3) out3[j] = shaper_[1].Process(out3[j], shaping);
+    }
   }
   // The gain of each sample, stepped first; the buffers then scale in vector loops.
   const float* gains = nullptr;
