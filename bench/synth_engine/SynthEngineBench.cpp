@@ -4,7 +4,9 @@
 // Blocks of 512 samples with an event callback and one scheduled event list per block, as the
 // product drives it. Times are the thread's CPU time, so that other load on a shared machine
 // does not count as ours. The waveform cache goes to a private temporary folder. Denormals are
-// flushed to zero, as the engine's process entry sets them.
+// flushed to zero, as the engine's process entry sets them. The notes start together, as a
+// chord; a "_staggered" case starts the 8 voices of the 48 kHz case three blocks apart, so that
+// no two voices' modulators stand at the same place.
 #include <stdlib.h>
 #include <time.h>
 
@@ -64,7 +66,7 @@ std::string CaseName(float rate, int voices, int unison, int mode) {
          std::to_string(unison) + "_pq" + std::to_string(mode);
 }
 
-void Case(const std::string& folder, float rate, int voices, int unison, int mode) {
+void Case(const std::string& folder, float rate, int voices, int unison, int mode, bool staggered = false) {
   SynthEngine engine(rate, 64, 2, folder.c_str());
   int calls = 0;
   engine.SetEventCallback([](int, void*, void* user) { ++*static_cast<int*>(user); }, &calls);
@@ -85,7 +87,9 @@ void Case(const std::string& folder, float rate, int voices, int unison, int mod
   p.mod3.value3 = 50.0f;
   p.ampRelease = 200.0f;
   engine.SetParameters(p);
-  for (int v = 0; v < voices; ++v) engine.NoteOn(36 + (v * 7) % 60, 100);
+  auto noteOn = [&](int v) { engine.NoteOn(36 + (v * 7) % 60, 100); };
+  if (!staggered)
+    for (int v = 0; v < voices; ++v) noteOn(v);
 
   const int n = int(rate) * 4;
   const auto input = VoiceInput(rate, n);
@@ -103,7 +107,10 @@ void Case(const std::string& folder, float rate, int voices, int unison, int mod
     engine.SetParameters(p);
     engine.Process(ins, outs, kBlock);
   };
-  for (int b = 0; b < 32; ++b) block(b);  // warm-up
+  for (int b = 0; b < 32; ++b) {  // warm-up
+    if (staggered && b % 3 == 0 && b / 3 < voices) noteOn(b / 3);
+    block(b);
+  }
 
   // At least one second of audio and a quarter second of work.
   int blocks = 0;
@@ -121,7 +128,7 @@ void Case(const std::string& folder, float rate, int voices, int unison, int mod
   }
   Bench::Keep(out[2][0]);
   const double audio = double(blocks) * kBlock / double(rate);
-  Bench::Line(CaseName(rate, voices, unison, mode))
+  Bench::Line(CaseName(rate, voices, unison, mode) + (staggered ? "_staggered" : ""))
       .Add("rtf", seconds / audio)
       .Add("x_realtime", audio / seconds)
       .Add("allocs", double(allocations) / double(blocks))
@@ -173,5 +180,6 @@ int main(int argc, char** argv) {
       for (int voices : {1, 8, 64})
         for (int unison : {0, 8})
           if (wanted(CaseName(rate, voices, unison, mode))) Case(folder.path, rate, voices, unison, mode);
+  if (wanted(CaseName(48000.0f, 8, 0, 0) + "_staggered")) Case(folder.path, 48000.0f, 8, 0, 0, true);
   return 0;
 }
