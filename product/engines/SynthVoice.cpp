@@ -264,8 +264,13 @@ inline __m128 SoftClip4(__m128 x) noexcept {
 // folded to one channel when right is null.
 #define AVX_INLINE __attribute__((target("avx"), always_inline)) inline
 
-// SoftClip4 eight lanes at a time.
+// SoftClip4 eight lanes at a time. Lanes within [-1, 1] pass unchanged, so a group with none
+// outside skips the division.
 AVX_INLINE __m256 SoftClip8(__m256 x) noexcept {
+  const __m256 magnitude = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), x);
+  if (_mm256_testz_ps(_mm256_cmp_ps(magnitude, _mm256_set1_ps(1.0f), _CMP_NLE_UQ),
+                      _mm256_castsi256_ps(_mm256_set1_epi32(-1))))
+    return x;
   const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1.0f), x);
   const __m256 above = _mm256_sub_ps(_mm256_set1_ps(2.0f), inverse);
   const __m256 below = _mm256_sub_ps(_mm256_set1_ps(-2.0f), inverse);

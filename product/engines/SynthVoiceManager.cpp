@@ -481,9 +481,13 @@ void SynthVoiceManager::PrepareRender(VoiceSlot* slot, int blockLength, int chun
 void SynthVoiceManager::RenderChunk(float* const* chunk, int blockLength, int chunkOffset, int length) noexcept {
   // The active slots in slot order, found once for the passes below.
   int active = 0;
-  const int capacity = int(chunkSlots_.size());
-  for (std::size_t i = 0; i < slots_.size() && active < capacity; ++i)
-    if (slots_[i] && slots_[i]->active) chunkSlots_[std::size_t(active++)] = {int(i), false};
+  {
+    VoiceSlot* const* slots = slots_.data();
+    ChunkSlot* found = chunkSlots_.data();
+    const std::size_t count = std::min(slots_.size(), chunkSlots_.size());
+    for (std::size_t i = 0; i < count; ++i)
+      if (slots[i] && slots[i]->active) found[active++] = {int(i), false};
+  }
   PrepareChunk(blockLength, chunkOffset, length, active);
   // Each voice renders up to its filter in slot order, the filters that can run side by side
   // do, then the voices finish and add their runs in slot order. Only a voice's own state
