@@ -75,3 +75,66 @@ TEST(SynthVoice, OscillatorsAgreeHoweverTheCallsCutTheRuns) {
     }
   }
 }
+
+// Voices rendered in two halves with their filters run side by side in between add exactly
+// what they add when each renders in turn: voices whose filters can run together and voices
+// whose cannot (two stages, a Q that moves), a cutoff that jumps and falls below 50 Hz, a voice
+// released until it ends inside a chunk, one killed.
+TEST(SynthVoice, VoicesRenderedInHalvesEqualVoicesRenderedInTurn) {
+  constexpr int kVoices = 7, kChunk = 32;
+  struct Set {
+    std::vector<std::unique_ptr<VoiceRig>> rigs;
+    std::vector<float> left = std::vector<float>(kChunk), right = std::vector<float>(kChunk);
+  } sets[2];
+  for (Set& set : sets)
+    for (int v = 0; v < kVoices; ++v) {
+      auto rig = std::make_unique<VoiceRig>(48000.0f);
+      rig->parSet.osc2Gain = 0.5f;
+      rig->parSet.filterStages = v == 5 ? 2 : 4;
+      rig->parSet.cutoff = 800.0f + 300.0f * float(v);
+      rig->parSet.ampRelease = 30.0f;
+      rig->Start(110.0f * float(v + 1), 0.5f + 0.07f * float(v));
+      set.rigs.push_back(std::move(rig));
+    }
+  std::vector<SynthVoice*> together;
+  for (int chunk = 0; chunk < 300; ++chunk) {
+    for (int s = 0; s < 2; ++s) {
+      Set& set = sets[s];
+      for (int v = 0; v < kVoices; ++v) {
+        ParSet& p = set.rigs[std::size_t(v)]->parSet;
+        if (chunk % 40 == 10) p.cutoff = chunk % 80 == 10 ? 30.0f : 5000.0f - 400.0f * float(v);
+        if (v == 6) p.stageQ = chunk % 2 ? 2.0f : 3.0f;
+      }
+      if (chunk == 60) set.rigs[2]->voice->Release();
+      if (chunk == 90) set.rigs[3]->voice->Kill();
+      std::fill(set.left.begin(), set.left.end(), 0.0f);
+      std::fill(set.right.begin(), set.right.end(), 0.0f);
+      float* out[2] = {set.left.data(), set.right.data()};
+      bool split[kVoices] = {};
+      together.clear();
+      for (int v = 0; v < kVoices; ++v) {
+        SynthVoice& voice = *set.rigs[std::size_t(v)]->voice;
+        voice.SetRenderPosition(512, (chunk % 16) * kChunk);
+        if (s == 1 && voice.RendersInRuns()) {
+          split[v] = true;
+          if (voice.RenderFront(kChunk)) together.push_back(&voice);
+        }
+      }
+      if (!together.empty()) SynthVoice::FilterTogether(together.data(), int(together.size()));
+      for (int v = 0; v < kVoices; ++v) {
+        SynthVoice& voice = *set.rigs[std::size_t(v)]->voice;
+        if (split[v])
+          voice.RenderBack(out, kChunk);
+        else
+          voice.Render(out, kChunk);
+      }
+    }
+    ASSERT_EQ(0, std::memcmp(sets[0].left.data(), sets[1].left.data(), sizeof(float) * kChunk)) << "chunk " << chunk;
+    ASSERT_EQ(0, std::memcmp(sets[0].right.data(), sets[1].right.data(), sizeof(float) * kChunk))
+        << "chunk " << chunk;
+    for (int v = 0; v < kVoices; ++v)
+      ASSERT_EQ(sets[0].rigs[std::size_t(v)]->voice->IsActive(), sets[1].rigs[std::size_t(v)]->voice->IsActive());
+  }
+  EXPECT_FALSE(sets[1].rigs[2]->voice->IsActive());
+  EXPECT_GT(TestKit::Rms(sets[1].left.data(), sets[1].left.size()), 1e-4);
+}
