@@ -720,7 +720,7 @@ template <int kMix, int kType, bool kSync>
 __attribute__((target("avx2"))) void RenderEntryWide(const UnisonRun& run, int k, int m,
                                                      float* __restrict left, float* __restrict right,
                                                      bool first) noexcept {
-  const UnisonRun u = run;  // a local copy, not reloaded after every store
+  const UnisonRun& u = run;  // left and right are restrict: its fields need no reload after a store
   const int shift = __builtin_ctz(unsigned(u.tableLength));
   const bool read1 = kMix != 0 || u.read1, read2 = kMix != 0 || u.read2;
   alignas(32) float phase1s[kWideRun], phase2s[kWideRun], b1s[kWideRun], b2s[kWideRun], window[kWideRun];
@@ -895,8 +895,9 @@ void RenderUnisonWide(const UnisonRun& run, int m, float* left, float* right) no
     part.follower += j;
     return part;
   };
+  UnisonRun shifted;
   for (int j0 = 0; j0 < whole; j0 += kWideRun) {
-    const UnisonRun part = from(j0);
+    const UnisonRun& part = j0 == 0 ? run : (shifted = from(j0));
     const int len = std::min(kWideRun, whole - j0);
     for (int k = 0; k < run.count; ++k)
       RenderEntryWide<kMix, kType, kSync>(part, k, len, left + j0, right + j0, k == 0);
