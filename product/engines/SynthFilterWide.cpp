@@ -85,7 +85,8 @@ WIDE QuadRow RowOf(const BiquadCoefficients& c) noexcept {
 }
 
 // StepPair after damping the resonant history when asked.
-WIDE __m128d StepPairDamped(__m128d x, Pair& h, const BiquadCoefficients& c, bool damped, __m128d d) noexcept {
+WIDE __m128d StepPairDamped(__m128d x, Pair& h, const BiquadCoefficients& c, bool damped,
+                            __m128d d) noexcept {
   if (damped) {
     h.y1 = _mm_mul_pd(h.y1, d);
     h.y2 = _mm_mul_pd(h.y2, d);
@@ -131,7 +132,7 @@ WIDE __m128d Low(__m256d v) noexcept { return _mm256_castpd256_pd128(v); }
 template <class Io>
 WIDE void FourStages(Io& io, int len, double (*history)[4][2], const BiquadCoefficients* rows,
                      const unsigned char* rowOf, const bool* damped, double damp) noexcept {
-  auto row = [&](int i) __attribute__((always_inline)) -> const BiquadCoefficients& { return rows[rowOf[i]]; };
+  auto row = [&](int i) __attribute__((always_inline))->const BiquadCoefficients& { return rows[rowOf[i]]; };
   const __m128d d2 = _mm_set1_pd(damp);
   const __m256d d4 = _mm256_set1_pd(damp);
   Pair h0 = LoadPair(history[0]), h1 = LoadPair(history[1]), h2 = LoadPair(history[2]),
@@ -232,7 +233,8 @@ __attribute__((target("avx"))) void FilterTwoStagesWide(double (*signal)[2], int
   SavePair(h1, history[1]);
 }
 
-__attribute__((target("avx"))) void FilterFourStagesWide(double (*signal)[2], int len, double (*history)[4][2],
+__attribute__((target("avx"))) void FilterFourStagesWide(double (*signal)[2], int len,
+                                                         double (*history)[4][2],
                                                          const BiquadCoefficients* rows,
                                                          const unsigned char* rowOf) noexcept {
   // Coefficients known ahead, nothing damped, the signal in place.
@@ -249,9 +251,10 @@ __attribute__((target("avx"))) void FilterFourStagesWide(double (*signal)[2], in
   FourStages(io, len, history, rows, rowOf, damped, 1.0);
 }
 
-__attribute__((target("avx"))) int FilterFourStagesGlideWide(float* left, float* right, const float* cutoff, int len,
-                                                              double (*history)[4][2], FilterGlide& state,
-                                                              BiquadCoefficients* rows, double damp) noexcept {
+__attribute__((target("avx"))) int FilterFourStagesGlideWide(float* left, float* right, const float* cutoff,
+                                                             int len, double (*history)[4][2],
+                                                             FilterGlide& state, BiquadCoefficients* rows,
+                                                             double damp) noexcept {
   // The glide stepped for each sample as it enters, the float pair read and written in place.
   struct Io {
     Io(float* l, float* r, const float* c, BiquadCoefficients* k, FilterGlide& g) noexcept
@@ -291,7 +294,8 @@ constexpr int kRunMax = 64;
 WIDE void Transpose(__m128& a, __m128& b, __m128& c, __m128& d) noexcept { _MM_TRANSPOSE4_PS(a, b, c, d); }
 
 // Four samples of four voices' floats to four samples of lanes, as doubles.
-WIDE void TransposeToLanes(const float* a, const float* b, const float* c, const float* d, double (*out)[4]) noexcept {
+WIDE void TransposeToLanes(const float* a, const float* b, const float* c, const float* d,
+                           double (*out)[4]) noexcept {
   __m128 r0 = _mm_loadu_ps(a), r1 = _mm_loadu_ps(b), r2 = _mm_loadu_ps(c), r3 = _mm_loadu_ps(d);
   Transpose(r0, r1, r2, r3);
   _mm256_store_pd(out[0], _mm256_cvtps_pd(r0));
@@ -372,8 +376,8 @@ WIDE void DampAll(Quad& h0, Quad& h1, Quad& h2, Quad& h3, int lanes, __m256d d) 
 }
 
 // The four stages of one channel of a group, in place on signal[i][lane].
-WIDE void GroupStages(double (*signal)[4], const __m256d* entries, __m256d* entriesOut, const GroupGlide& glide,
-                      __m256d d) noexcept {
+WIDE void GroupStages(double (*signal)[4], const __m256d* entries, __m256d* entriesOut,
+                      const GroupGlide& glide, __m256d d) noexcept {
   Quad h0 = {entries[0], entries[1], entries[2], entries[3]};
   Quad h1 = {entries[4], entries[5], entries[6], entries[7]};
   Quad h2 = {entries[8], entries[9], entries[10], entries[11]};
@@ -438,8 +442,8 @@ __attribute__((target("avx"))) void FilterFourStagesGlideTogetherWide(const Filt
     spareGlide = *voices[0].glide;
     spareRow = *voices[0].row;
     for (int k = count; k < kLanes; ++k)
-      lane[k] = {spareSignal[0], spareSignal[1], voices[0].cutoff, spareHistory, &spareGlide, &spareRow,
-                 voices[0].damp};
+      lane[k] = {spareSignal[0], spareSignal[1], voices[0].cutoff, spareHistory,
+                 &spareGlide,    &spareRow,      voices[0].damp};
   }
   const int groups = count > 4 ? 2 : 1;
 
@@ -546,9 +550,9 @@ __attribute__((target("avx"))) void FilterFourStagesGlideTogetherWide(const Filt
       target = c;
       const __m256 moving = _mm256_cmp_ps(settled, zero, _CMP_EQ_OQ);
       if (_mm256_movemask_ps(moving)) {
-        const __m256 jump =
-            _mm256_and_ps(_mm256_cmp_ps(_mm256_and_ps(_mm256_sub_ps(current, target), magnitude), ten, _CMP_GT_OQ),
-                          _mm256_cmp_ps(target, fifty, _CMP_LT_OQ));
+        const __m256 jump = _mm256_and_ps(
+            _mm256_cmp_ps(_mm256_and_ps(_mm256_sub_ps(current, target), magnitude), ten, _CMP_GT_OQ),
+            _mm256_cmp_ps(target, fifty, _CMP_LT_OQ));
         if (const int damped = _mm256_movemask_ps(_mm256_and_ps(moving, jump))) {
           for (int gr = 0; gr < groups; ++gr) {
             glide[gr].dampedLanes[i] = static_cast<unsigned char>(damped >> (4 * gr) & 15);
@@ -557,11 +561,11 @@ __attribute__((target("avx"))) void FilterFourStagesGlideTogetherWide(const Filt
         }
         __m256 next = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(k, current), target), factor);
         __m256 nextQ = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(k, currentQ), targetQ), factor);
-        const __m256 settle = _mm256_and_ps(
-            _mm256_cmp_ps(_mm256_and_ps(_mm256_sub_ps(next, target), magnitude),
-                          _mm256_mul_ps(tiny, _mm256_and_ps(target, magnitude)), _CMP_LE_OQ),
-            _mm256_cmp_ps(_mm256_and_ps(_mm256_sub_ps(nextQ, targetQ), magnitude),
-                          _mm256_mul_ps(tiny, _mm256_and_ps(targetQ, magnitude)), _CMP_LE_OQ));
+        const __m256 settle =
+            _mm256_and_ps(_mm256_cmp_ps(_mm256_and_ps(_mm256_sub_ps(next, target), magnitude),
+                                        _mm256_mul_ps(tiny, _mm256_and_ps(target, magnitude)), _CMP_LE_OQ),
+                          _mm256_cmp_ps(_mm256_and_ps(_mm256_sub_ps(nextQ, targetQ), magnitude),
+                                        _mm256_mul_ps(tiny, _mm256_and_ps(targetQ, magnitude)), _CMP_LE_OQ));
         next = Select8(next, target, settle);
         nextQ = Select8(nextQ, targetQ, settle);
         current = Select8(current, next, moving);
@@ -599,7 +603,8 @@ __attribute__((target("avx"))) void FilterFourStagesGlideTogetherWide(const Filt
         }
       }
       counter = _mm256_andnot_ps(_mm256_cmp_ps(counter, limit, _CMP_GT_OQ), _mm256_add_ps(counter, one));
-      compensation = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(compensation, chainK), compensationTarget), chainFactor);
+      compensation =
+          _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(compensation, chainK), compensationTarget), chainFactor);
       _mm256_store_ps(gain[i], compensation);
     }
     for (int gr = 0; gr < groups; ++gr) glide[gr].start[glide[gr].rowCount] = len;

@@ -14,8 +14,8 @@ bool FilterWideAvailable() noexcept;
 // signal: len stereo pairs, filtered in place through the stages; history[s][e] holds x1, x2,
 // y1, y2 of stage s as {left, right}. Sample i uses rows[rowOf[i]]. Two stages need len >= 2,
 // four need len >= 3.
-void FilterTwoStagesWide(double (*signal)[2], int len, double (*history)[4][2], const BiquadCoefficients* rows,
-                         const unsigned char* rowOf) noexcept;
+void FilterTwoStagesWide(double (*signal)[2], int len, double (*history)[4][2],
+                         const BiquadCoefficients* rows, const unsigned char* rowOf) noexcept;
 void FilterFourStagesWide(double (*signal)[2], int len, double (*history)[4][2],
                           const BiquadCoefficients* rows, const unsigned char* rowOf) noexcept;
 
@@ -24,8 +24,9 @@ void FilterFourStagesWide(double (*signal)[2], int len, double (*history)[4][2],
 // output is scaled by its sample's compensation gain. rows[0] holds the coefficients in use;
 // returns the row count (the last row is the one in use after the run). Samples the glide
 // marks are damped by damp before filtering. len from 3 to 64.
-int FilterFourStagesGlideWide(float* left, float* right, const float* cutoff, int len, double (*history)[4][2],
-                              FilterGlide& glide, BiquadCoefficients* rows, double damp) noexcept;
+int FilterFourStagesGlideWide(float* left, float* right, const float* cutoff, int len,
+                              double (*history)[4][2], FilterGlide& glide, BiquadCoefficients* rows,
+                              double damp) noexcept;
 
 // One voice's four-stage stereo chain for a run: its signal in place, the cutoff driving its
 // glide, its history, its glide state and the coefficients in use (updated to those in use

@@ -262,10 +262,14 @@ inline __m128 SoftClip4(__m128 x) noexcept {
 
 // The filtered pair clipped and added to the output at gain level * fade * amp: stereo, or
 // folded to one channel when right is null.
+// Whether the processor runs the voice's wide kernels (checked once, while the library loads).
+const bool gWide = ProcessorHasAvx2();
+
 #define AVX_INLINE __attribute__((target("avx"), always_inline)) inline
 
-// SoftClip4 eight lanes at a time. Lanes within [-1, 1] pass unchanged, so a group with none
-// outside skips the division.
+// SoftClip (x > 1 ? 2 - 1/x : (x < -1 ? -2 - 1/x : x)) on eight lanes, each with the scalar
+// operations. Lanes within [-1, 1] pass unchanged, so a group with none outside skips the
+// division.
 AVX_INLINE __m256 SoftClip8(__m256 x) noexcept {
   const __m256 magnitude = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), x);
   if (_mm256_testz_ps(_mm256_cmp_ps(magnitude, _mm256_set1_ps(1.0f), _CMP_NLE_UQ),
@@ -282,15 +286,15 @@ AVX_INLINE __m256 SoftClip8(__m256 x) noexcept {
 
 // MixOut's whole groups of eight samples; returns how many it did.
 __attribute__((target("avx"))) int MixOutWide(const float* leftRun, const float* rightRun, const float* level,
-                                             const float* fade, const float* amp, int m, float* left,
-                                             float* right) noexcept {
+                                              const float* fade, const float* amp, int m, float* left,
+                                              float* right) noexcept {
   int i = 0;
   const __m256 scale = _mm256_set1_ps(0.175f);
   for (; i + 8 <= m; i += 8) {
     const __m256 l = SoftClip8(_mm256_mul_ps(_mm256_loadu_ps(leftRun + i), scale));
     const __m256 r = SoftClip8(_mm256_mul_ps(_mm256_loadu_ps(rightRun + i), scale));
-    const __m256 gain =
-        _mm256_mul_ps(_mm256_mul_ps(_mm256_loadu_ps(level + i), _mm256_loadu_ps(fade + i)), _mm256_loadu_ps(amp + i));
+    const __m256 gain = _mm256_mul_ps(_mm256_mul_ps(_mm256_loadu_ps(level + i), _mm256_loadu_ps(fade + i)),
+                                      _mm256_loadu_ps(amp + i));
     if (!right) {
       const __m256 y = _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(0.25f), gain), _mm256_add_ps(l, r));
       _mm256_storeu_ps(left + i, _mm256_add_ps(_mm256_loadu_ps(left + i), y));
@@ -303,14 +307,15 @@ __attribute__((target("avx"))) int MixOutWide(const float* leftRun, const float*
   return i;
 }
 
-void MixOut(const float* leftRun, const float* rightRun, const float* level, const float* fade, const float* amp,
-            int m, float* left, float* right) noexcept {
-  int i = FilterWideAvailable() ? MixOutWide(leftRun, rightRun, level, fade, amp, m, left, right) : 0;
+void MixOut(const float* leftRun, const float* rightRun, const float* level, const float* fade,
+            const float* amp, int m, float* left, float* right) noexcept {
+  int i = gWide ? MixOutWide(leftRun, rightRun, level, fade, amp, m, left, right) : 0;
   const __m128 scale = _mm_set1_ps(0.175f);
   for (; i + 4 <= m; i += 4) {
     const __m128 l = SoftClip4(_mm_mul_ps(_mm_loadu_ps(leftRun + i), scale));
     const __m128 r = SoftClip4(_mm_mul_ps(_mm_loadu_ps(rightRun + i), scale));
-    const __m128 gain = _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(level + i), _mm_loadu_ps(fade + i)), _mm_loadu_ps(amp + i));
+    const __m128 gain =
+        _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(level + i), _mm_loadu_ps(fade + i)), _mm_loadu_ps(amp + i));
     if (!right) {
       const __m128 y = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(0.25f), gain), _mm_add_ps(l, r));
       _mm_storeu_ps(left + i, _mm_add_ps(_mm_loadu_ps(left + i), y));
@@ -336,17 +341,19 @@ void MixOut(const float* leftRun, const float* rightRun, const float* level, con
 // The oscillator frequencies and the cutoff of a run from the modulation ratios, whole groups
 // of four samples; returns how many it did.
 __attribute__((target("avx"))) int OscillatorRowsWide(const ModulationRun& run, const float* frequency,
-                                                     double osc1Base, double osc2Base, float cutoffBase, int m,
-                                                     double* f1, double* f2, float* cutoff) noexcept {
+                                                      double osc1Base, double osc2Base, float cutoffBase,
+                                                      int m, double* f1, double* f2, float* cutoff) noexcept {
   const __m256d base1 = _mm256_set1_pd(osc1Base), base2 = _mm256_set1_pd(osc2Base);
   const __m128 cutoffScale = _mm_set1_ps(cutoffBase);
   int i = 0;
   for (; i + 4 <= m; i += 4) {
     const __m256d f = _mm256_cvtps_pd(_mm_loadu_ps(frequency + i));
-    _mm256_storeu_pd(f1 + i, _mm256_mul_pd(_mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(run.ratio[0] + i)), base1), f));
-    _mm256_storeu_pd(f2 + i, _mm256_mul_pd(_mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(run.ratio[1] + i)), base2), f));
-    _mm_storeu_ps(cutoff + i,
-                  _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(run.ratio[2] + i), cutoffScale), _mm_loadu_ps(run.ratio[3] + i)));
+    _mm256_storeu_pd(f1 + i,
+                     _mm256_mul_pd(_mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(run.ratio[0] + i)), base1), f));
+    _mm256_storeu_pd(f2 + i,
+                     _mm256_mul_pd(_mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(run.ratio[1] + i)), base2), f));
+    _mm_storeu_ps(cutoff + i, _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(run.ratio[2] + i), cutoffScale),
+                                         _mm_loadu_ps(run.ratio[3] + i)));
   }
   return i;
 }
@@ -691,15 +698,6 @@ __attribute__((target("avx2"), always_inline)) inline __m256 Lookup8(bool plain,
                           _mm256_mul_ps(g, _mm256_add_ps(a0, _mm256_mul_ps(_mm256_sub_ps(a1, a0), u))));
 }
 
-// x > 1 ? 2 - 1/x : (x < -1 ? -2 - 1/x : x), per lane.
-__attribute__((target("avx2"), always_inline)) inline __m256 SoftClip8(__m256 x) noexcept {
-  const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1.0f), x);
-  __m256 y = _mm256_blendv_ps(x, _mm256_sub_ps(_mm256_set1_ps(2.0f), inverse),
-                              _mm256_cmp_ps(x, _mm256_set1_ps(1.0f), _CMP_GT_OQ));
-  return _mm256_blendv_ps(y, _mm256_sub_ps(_mm256_set1_ps(-2.0f), inverse),
-                          _mm256_cmp_ps(x, _mm256_set1_ps(-1.0f), _CMP_LT_OQ));
-}
-
 // Float phases of eight samples from their (phase1, phase2) pairs: phase1s and phase2s.
 __attribute__((target("avx2"), always_inline)) inline void SplitPhases8(const __m128d* pairs, __m256& p1,
                                                                         __m256& p2) noexcept {
@@ -944,11 +942,9 @@ UnisonRenderer PickWideType(int type, bool sync, std::index_sequence<kTypes...>)
   return r;
 }
 
-const bool gWideUnison = ProcessorHasAvx2();
-
 // Whether the renderer PickUnisonRenderer gives for these tables sets the run; the others add
 // to a run cleared first.
-bool UnisonRendererSets(bool tables) { return gWideUnison && tables; }
+bool UnisonRendererSets(bool tables) { return gWide && tables; }
 
 UnisonRenderer PickUnisonRenderer(int mix, int type, bool plain, bool sync, bool tables, int count) {
   constexpr auto types = std::make_index_sequence<8>();
@@ -1083,7 +1079,8 @@ __attribute__((flatten)) void FilterChain::ProcessStereoSynced(float* left, floa
 
 template <int kStages>
 void FilterChain::ProcessStagesPaired(double (*signal)[2], int len, const BiquadCoefficients* rows,
-                                      const unsigned char* rowOf, const bool* damped, bool anyDamped) noexcept {
+                                      const unsigned char* rowOf, const bool* damped,
+                                      bool anyDamped) noexcept {
   const __m128d d = _mm_set1_pd(double(stage_[0].damp_));
   // One biquad step of a stage's history on the stereo pair x with the coefficients of sample i.
   auto step = [&](__m128d x, __m128d* h, int i) {
@@ -1139,13 +1136,15 @@ bool FilterChain::RunsTogether(float q, float term, int stages) const noexcept {
          FilterWideAvailable();
 }
 
-void FilterChain::ProcessStereoRunsTogether(FilterChain* const* chains, float* const* left, float* const* right,
-                                            const float* const* cutoff, int count, int len) noexcept {
+void FilterChain::ProcessStereoRunsTogether(FilterChain* const* chains, float* const* left,
+                                            float* const* right, const float* const* cutoff, int count,
+                                            int len) noexcept {
   if (count == 1 || len > 64) {
     // One voice alone runs faster through its own wavefront.
     for (int k = 0; k < count; ++k) {
       FilterChain& chain = *chains[k];
-      chain.ProcessStereoRun(left[k], right[k], cutoff[k], len, chain.lastQ_, chain.lastTerm_, chain.lastStages_);
+      chain.ProcessStereoRun(left[k], right[k], cutoff[k], len, chain.lastQ_, chain.lastTerm_,
+                             chain.lastStages_);
     }
     return;
   }
@@ -1468,7 +1467,8 @@ int SynthVoice::RenderCall(float* const* outputs, int n, bool split) noexcept {
     }
     ampVelocitySmoothed_ = (k500 * ampVelocitySmoothed_ + p.ampVelocity) * inv500;
     const float env = amp_.Value();
-    const float ampGain = env * (ampVelocitySmoothed_ * velocity_.ampVelocity + (1.0f - ampVelocitySmoothed_));
+    const float ampGain =
+        env * (ampVelocitySmoothed_ * velocity_.ampVelocity + (1.0f - ampVelocitySmoothed_));
     if (ampGain <= follower_)
       follower_ = (follower_ * followDown + ampGain) * followDownFactor;
     else
@@ -1587,12 +1587,13 @@ int SynthVoice::RenderCall(float* const* outputs, int n, bool split) noexcept {
       // one of them to the value it has: the run is those values.
       const float steadyGain =
           amp_.Value() * (ampVelocitySmoothed_ * velocity_.ampVelocity + (1.0f - ampVelocitySmoothed_));
-      const bool steady = !kill_ && amp_.IsSteady() &&
-                          (k500 * ampVelocitySmoothed_ + p.ampVelocity) * inv500 == ampVelocitySmoothed_ &&
-                          (k500 * ampLevelSmoothed_ + p.ampLevel) * inv500 == ampLevelSmoothed_ &&
-                          (glide * frequency_ + target_) * glideFactor == frequency_ &&
-                          (steadyGain <= follower_ ? (follower_ * followDown + steadyGain) * followDownFactor
-                                                   : (follower_ * followUp + steadyGain) * followUpFactor) == follower_;
+      const bool steady =
+          !kill_ && amp_.IsSteady() &&
+          (k500 * ampVelocitySmoothed_ + p.ampVelocity) * inv500 == ampVelocitySmoothed_ &&
+          (k500 * ampLevelSmoothed_ + p.ampLevel) * inv500 == ampLevelSmoothed_ &&
+          (glide * frequency_ + target_) * glideFactor == frequency_ &&
+          (steadyGain <= follower_ ? (follower_ * followDown + steadyGain) * followDownFactor
+                                   : (follower_ * followUp + steadyGain) * followUpFactor) == follower_;
       if (steady) {
         const __m128 one = _mm_set1_ps(1.0f), gain = _mm_set1_ps(steadyGain), follow = _mm_set1_ps(follower_),
                      frequency = _mm_set1_ps(frequency_), level = _mm_set1_ps(ampLevelSmoothed_);
@@ -1625,9 +1626,9 @@ int SynthVoice::RenderCall(float* const* outputs, int n, bool split) noexcept {
       }
       modulators_.EvaluateRun(p, *content_, velocity_, wholeBlock ? done : chunkOffset_, wholeBlock,
                               frequencyRun, beta, m, run);
-      for (int i = FilterWideAvailable() ? OscillatorRowsWide(run, frequencyRun, osc1Base, osc2Base, cutoffBase, m,
-                                                                f1Run, f2Run, cutoffRun)
-                                          : 0;
+      for (int i = gWide ? OscillatorRowsWide(run, frequencyRun, osc1Base, osc2Base, cutoffBase, m, f1Run,
+                                              f2Run, cutoffRun)
+                         : 0;
            i < m; ++i) {
         f1Run[i] = double(run.ratio[0][i]) * osc1Base * double(frequencyRun[i]);
         f2Run[i] = double(run.ratio[1][i]) * osc2Base * double(frequencyRun[i]);

@@ -478,7 +478,8 @@ void SynthVoiceManager::PrepareRender(VoiceSlot* slot, int blockLength, int chun
     voicePool_[std::size_t(slot->poolIndex)].SetRenderPosition(blockLength, chunkOffset);
 }
 
-void SynthVoiceManager::RenderChunk(float* const* chunk, int blockLength, int chunkOffset, int length) noexcept {
+void SynthVoiceManager::RenderChunk(float* const* chunk, int blockLength, int chunkOffset,
+                                    int length) noexcept {
   // The active slots in slot order, found once for the passes below.
   int active = 0;
   {
@@ -526,12 +527,13 @@ void SynthVoiceManager::PrepareChunk(int blockLength, int chunkOffset, int lengt
     const VoiceSlot* s = slots_[std::size_t(chunkSlots_[std::size_t(a)].index)];
     if (!s->Renders() || s->poolIndex < 0) continue;
     SynthVoice& voice = voicePool_[std::size_t(s->poolIndex)];
-    if (voice.RendersInRuns() && count < int(chunkModulators_.size())) chunkModulators_[std::size_t(count++)] = &voice.Modulators();
+    if (voice.RendersInRuns() && count < int(chunkModulators_.size()))
+      chunkModulators_[std::size_t(count++)] = &voice.Modulators();
   }
   if (count < 2) return;
   const bool wholeBlock = length == blockLength;
-  VoiceModulators::PrepareFollowers(chunkModulators_.data(), count, *parSet_, *content_, wholeBlock ? 0 : chunkOffset,
-                                    wholeBlock, length);
+  VoiceModulators::PrepareFollowers(chunkModulators_.data(), count, *parSet_, *content_,
+                                    wholeBlock ? 0 : chunkOffset, wholeBlock, length);
 }
 
 void SynthVoiceManager::AnalyseBlock(const float* const* inputs, int n) noexcept {

@@ -12,8 +12,8 @@ namespace {
 
 // Each stage over the whole run, one channel at a time, in the order the two-lane step adds:
 // the wide kernels must give exactly these values.
-void Reference(double (*signal)[2], int len, double (*history)[4][2], int stages, const BiquadCoefficients* rows,
-               const unsigned char* rowOf) {
+void Reference(double (*signal)[2], int len, double (*history)[4][2], int stages,
+               const BiquadCoefficients* rows, const unsigned char* rowOf) {
   for (int s = 0; s < stages; ++s)
     for (int ch = 0; ch < 2; ++ch) {
       double x1 = history[s][0][ch], x2 = history[s][1][ch], y1 = history[s][2][ch], y2 = history[s][3][ch];
@@ -81,7 +81,8 @@ TEST(SynthFilterWide, KernelsEqualStageByStageFiltering) {
           FilterTwoStagesWide(wide, len, historyWide, rows.data(), rowOf);
         else
           FilterFourStagesWide(wide, len, historyWide, rows.data(), rowOf);
-        SCOPED_TRACE(testing::Message() << "stages " << stages << " len " << len << " change every " << every);
+        SCOPED_TRACE(testing::Message()
+                     << "stages " << stages << " len " << len << " change every " << every);
         ASSERT_EQ(0, std::memcmp(wide, expected, sizeof(double) * 2 * std::size_t(len)));
         ASSERT_EQ(0, std::memcmp(historyWide, historyExpected, sizeof(historyWide)));
       }
@@ -104,8 +105,8 @@ TEST(SynthFilterWide, ChainRunsEqualSampleBySample) {
     const float q = block < 320 ? 3.0f : 0.8f;
     for (int i = 0; i < length; ++i, ++n) {
       float c = 1500.0f * (1.0f + 0.8f * std::sin(0.003f * float(n)));
-      if (n % 3000 > 2200) c = 20.0f;   // a fall far down: the resonant history is damped
-      if (n % 3000 > 2800) c = 9000.0f; // and a jump back up
+      if (n % 3000 > 2200) c = 20.0f;    // a fall far down: the resonant history is damped
+      if (n % 3000 > 2800) c = 9000.0f;  // and a jump back up
       cutoff[std::size_t(i)] = c;
       left[std::size_t(i)] = float(random.Next());
       right[std::size_t(i)] = float(random.Next());
@@ -136,7 +137,8 @@ TEST(SynthFilterWide, ChainsTogetherEqualChainsAlone) {
   for (int count = 1; count <= 8; ++count) {
     const FilterChain fresh(rate);
     std::vector<FilterChain> together(std::size_t(count), fresh), alone(together);
-    std::vector<std::vector<float>> left(std::size_t(count), std::vector<float>(64)), right(left), cutoff(left);
+    std::vector<std::vector<float>> left(std::size_t(count), std::vector<float>(64)), right(left),
+        cutoff(left);
     // The first run settles the stage count and Q, as a voice's first render does.
     for (int v = 0; v < count; ++v) {
       std::vector<float> l(64, 0.0f), r(64, 0.0f), c(64, 1000.0f);
@@ -172,12 +174,13 @@ TEST(SynthFilterWide, ChainsTogetherEqualChainsAlone) {
       FilterChain::ProcessStereoRunsTogether(chains, ls, rs, cs, count, length);
       for (int v = 0; v < count; ++v) {
         std::vector<float> a = left[std::size_t(v)], b = right[std::size_t(v)];
-        alone[std::size_t(v)].ProcessStereoRun(a.data(), b.data(), cutoff[std::size_t(v)].data(), length, 2.0f,
-                                               0.2f, 4);
+        alone[std::size_t(v)].ProcessStereoRun(a.data(), b.data(), cutoff[std::size_t(v)].data(), length,
+                                               2.0f, 0.2f, 4);
         SCOPED_TRACE(testing::Message() << "count " << count << " run " << run << " voice " << v);
         ASSERT_EQ(0, std::memcmp(a.data(), l[std::size_t(v)].data(), sizeof(float) * std::size_t(length)));
         ASSERT_EQ(0, std::memcmp(b.data(), r[std::size_t(v)].data(), sizeof(float) * std::size_t(length)));
-        ASSERT_EQ(together[std::size_t(v)].Stage(0).CurrentCutoff(), alone[std::size_t(v)].Stage(0).CurrentCutoff());
+        ASSERT_EQ(together[std::size_t(v)].Stage(0).CurrentCutoff(),
+                  alone[std::size_t(v)].Stage(0).CurrentCutoff());
       }
     }
   }

@@ -129,11 +129,13 @@ TEST(SynthVoice, VoicesRenderedInHalvesEqualVoicesRenderedInTurn) {
           voice.Render(out, kChunk);
       }
     }
-    ASSERT_EQ(0, std::memcmp(sets[0].left.data(), sets[1].left.data(), sizeof(float) * kChunk)) << "chunk " << chunk;
+    ASSERT_EQ(0, std::memcmp(sets[0].left.data(), sets[1].left.data(), sizeof(float) * kChunk))
+        << "chunk " << chunk;
     ASSERT_EQ(0, std::memcmp(sets[0].right.data(), sets[1].right.data(), sizeof(float) * kChunk))
         << "chunk " << chunk;
     for (int v = 0; v < kVoices; ++v)
-      ASSERT_EQ(sets[0].rigs[std::size_t(v)]->voice->IsActive(), sets[1].rigs[std::size_t(v)]->voice->IsActive());
+      ASSERT_EQ(sets[0].rigs[std::size_t(v)]->voice->IsActive(),
+                sets[1].rigs[std::size_t(v)]->voice->IsActive());
   }
   EXPECT_FALSE(sets[1].rigs[2]->voice->IsActive());
   EXPECT_GT(TestKit::Rms(sets[1].left.data(), sets[1].left.size()), 1e-4);
