@@ -94,30 +94,18 @@ WIDE __m128d StepPairDamped(__m128d x, Pair& h, const BiquadCoefficients& c, boo
   return StepPair(x, h, c);
 }
 
-// Damps the resonant history of the lanes whose sample is marked: lanes 0-1 by lo, 2-3 by hi.
-WIDE void DampQuad(Quad& h, bool lo, bool hi, __m256d d) noexcept {
-  const __m256d mask = _mm256_castsi256_pd(
-      _mm256_setr_epi64x(-std::int64_t(lo), -std::int64_t(lo), -std::int64_t(hi), -std::int64_t(hi)));
-  h.y1 = _mm256_blendv_pd(h.y1, _mm256_mul_pd(h.y1, d), mask);
-  h.y2 = _mm256_blendv_pd(h.y2, _mm256_mul_pd(h.y2, d), mask);
-}
-
-// A stage's x1, x2, y1, y2 with one lane per voice.
-WIDE Quad LoadLanes(const double (*e)[4]) noexcept {
-  return {_mm256_load_pd(e[0]), _mm256_load_pd(e[1]), _mm256_load_pd(e[2]), _mm256_load_pd(e[3])};
-}
-
-WIDE void SaveLanes(const Quad& h, double (*e)[4]) noexcept {
-  _mm256_store_pd(e[0], h.x1);
-  _mm256_store_pd(e[1], h.x2);
-  _mm256_store_pd(e[2], h.y1);
-  _mm256_store_pd(e[3], h.y2);
-}
-
 // Damps the resonant history of the lanes set in mask.
 WIDE void DampLanes(Quad& h, __m256d mask, __m256d d) noexcept {
   h.y1 = _mm256_blendv_pd(h.y1, _mm256_mul_pd(h.y1, d), mask);
   h.y2 = _mm256_blendv_pd(h.y2, _mm256_mul_pd(h.y2, d), mask);
+}
+
+// Damps the resonant history of the lanes whose sample is marked: lanes 0-1 by lo, 2-3 by hi.
+WIDE void DampQuad(Quad& h, bool lo, bool hi, __m256d d) noexcept {
+  DampLanes(h,
+            _mm256_castsi256_pd(_mm256_setr_epi64x(-std::int64_t(lo), -std::int64_t(lo), -std::int64_t(hi),
+                                                   -std::int64_t(hi))),
+            d);
 }
 
 WIDE __m128d High(__m256d v) noexcept { return _mm256_extractf128_pd(v, 1); }
