@@ -60,11 +60,16 @@ WIDE __m128d StepPair(__m128d x, Pair& h, const BiquadCoefficients& c) noexcept 
   return t;
 }
 
+// b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2, added in that order.
+WIDE __m256d BiquadSum(__m256d x, __m256d x1, __m256d x2, __m256d y1, __m256d y2, const QuadRow& c) noexcept {
+  __m256d t = _mm256_add_pd(_mm256_mul_pd(c.b0, x), _mm256_mul_pd(c.b1, x1));
+  t = _mm256_add_pd(t, _mm256_mul_pd(c.b2, x2));
+  t = _mm256_sub_pd(t, _mm256_mul_pd(c.a1, y1));
+  return _mm256_sub_pd(t, _mm256_mul_pd(c.a2, y2));
+}
+
 WIDE __m256d StepQuad(__m256d x, Quad& h, const QuadRow& c) noexcept {
-  __m256d t = _mm256_add_pd(_mm256_mul_pd(c.b0, x), _mm256_mul_pd(c.b1, h.x1));
-  t = _mm256_add_pd(t, _mm256_mul_pd(c.b2, h.x2));
-  t = _mm256_sub_pd(t, _mm256_mul_pd(c.a1, h.y1));
-  t = _mm256_sub_pd(t, _mm256_mul_pd(c.a2, h.y2));
+  const __m256d t = BiquadSum(x, h.x1, h.x2, h.y1, h.y2, c);
   h.x2 = h.x1;
   h.x1 = x;
   h.y2 = h.y1;
@@ -311,20 +316,14 @@ WIDE void TransposeFromLanes(const double (*in)[4], const float (*gain)[8], int 
 // the history along, and the step after it that reads them from there and puts the history
 // back in order: two samples without moving a register.
 WIDE __m256d StepQuadInto2(__m256d x, Quad& h, const QuadRow& c) noexcept {
-  __m256d t = _mm256_add_pd(_mm256_mul_pd(c.b0, x), _mm256_mul_pd(c.b1, h.x1));
-  t = _mm256_add_pd(t, _mm256_mul_pd(c.b2, h.x2));
-  t = _mm256_sub_pd(t, _mm256_mul_pd(c.a1, h.y1));
-  t = _mm256_sub_pd(t, _mm256_mul_pd(c.a2, h.y2));
+  const __m256d t = BiquadSum(x, h.x1, h.x2, h.y1, h.y2, c);
   h.x2 = x;
   h.y2 = t;
   return t;
 }
 
 WIDE __m256d StepQuadFrom2(__m256d x, Quad& h, const QuadRow& c) noexcept {
-  __m256d t = _mm256_add_pd(_mm256_mul_pd(c.b0, x), _mm256_mul_pd(c.b1, h.x2));
-  t = _mm256_add_pd(t, _mm256_mul_pd(c.b2, h.x1));
-  t = _mm256_sub_pd(t, _mm256_mul_pd(c.a1, h.y2));
-  t = _mm256_sub_pd(t, _mm256_mul_pd(c.a2, h.y1));
+  const __m256d t = BiquadSum(x, h.x2, h.x1, h.y2, h.y1, c);
   h.x1 = x;
   h.y1 = t;
   return t;
