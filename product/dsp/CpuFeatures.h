@@ -10,4 +10,10 @@ inline bool ProcessorHasAvx2() noexcept {
   return __builtin_cpu_supports("avx2");
 }
 
+// ProcessorHasAvx2 asked once, for the kernels that choose their form on every call.
+inline bool Avx2Kernels() noexcept {
+  static const bool has = ProcessorHasAvx2();
+  return has;
+}
+
 }  // namespace Qor

@@ -34,8 +34,6 @@ inline int BinOf(double f, double width) noexcept {
   return int(b);
 }
 
-const bool gWide = ProcessorHasAvx2();
-
 // Lanes below r set (r in 0..8).
 __attribute__((target("avx2"), always_inline)) inline __m256i LanesBelow(int r) noexcept {
   return _mm256_cmpgt_epi32(_mm256_set1_epi32(r), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
@@ -238,7 +236,7 @@ void InputAnalyser::Reset() noexcept {
 }
 
 void InputAnalyser::Process(int n, const float* input, float* zeroCrossing, float* envelope) noexcept {
-  if (!gWide) {
+  if (!Avx2Kernels()) {
     ProcessPlain(n, input, zeroCrossing, envelope);
     return;
   }
@@ -341,7 +339,7 @@ SpectralFreeze::SpectralFreeze(double sampleRate)
 
 void SpectralFreeze::Process(bool capture, bool bypass, int n, const float* input, float* output) noexcept {
   // Without AVX2, or with buffers that overlap other than exactly: the per-sample path.
-  if (!gWide || (input && output && input != output && input < output + n && output < input + n)) {
+  if (!Avx2Kernels() || (input && output && input != output && input < output + n && output < input + n)) {
     ProcessPlain(capture, bypass, n, input, output);
     return;
   }

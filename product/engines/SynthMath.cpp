@@ -69,14 +69,12 @@ __attribute__((target("avx2"))) void Exp2LookupRunWide(const float* x, float* ou
   for (; j < n; ++j) out[j] = Exp2Lookup(x[j]);
 }
 
-const bool gWideLookups = ProcessorHasAvx2();
-
 }  // namespace
 
-bool wide::Available() noexcept { return gWideLookups; }
+bool wide::Available() noexcept { return Avx2Kernels(); }
 
 void SineLookupRun(const float* x, float* out, int n) noexcept {
-  if (gWideLookups) {
+  if (Avx2Kernels()) {
     SineLookupRunWide(x, out, n);
     return;
   }
@@ -84,7 +82,7 @@ void SineLookupRun(const float* x, float* out, int n) noexcept {
 }
 
 void Exp2LookupRun(const float* x, float* out, int n) noexcept {
-  if (gWideLookups) {
+  if (Avx2Kernels()) {
     Exp2LookupRunWide(x, out, n);
     return;
   }

@@ -71,8 +71,8 @@ __attribute__((target("avx2"))) void LfoPitchRatiosWide(const float* phase, cons
     ratio[j] = Exp2Lookup(Clamp1(SineLookup(phase[j])) * fade[j] * fade[j] * value0 * depth * kCent);
 }
 
-__attribute__((target("avx2"))) void LfoFmWide(const float* phase, const float* fade, float amplitude, float* fm,
-                                               int n) noexcept {
+__attribute__((target("avx2"))) void LfoFmWide(const float* phase, const float* fade, float amplitude,
+                                               float* fm, int n) noexcept {
   const __m256 g = _mm256_set1_ps(amplitude);
   int j = 0;
   for (; j + 8 <= n; j += 8) _mm256_storeu_ps(fm + j, _mm256_mul_ps(LfoOutput8(phase + j, fade + j), g));
@@ -110,8 +110,6 @@ void Fill(float* x, float value, int n) noexcept {
 // groups of eight: the entries past n are never read.
 static_assert(ModulationRun::kMaxSamples % 8 == 0, "rows are written eight floats at a time");
 
-const bool gRowsWide = ProcessorHasAvx2();
-
 __attribute__((target("avx"))) void CopyRowWide(float* to, const float* from, int n) noexcept {
   int j = 0;
   if (n == 32) {  // the usual run
@@ -143,7 +141,7 @@ void FillRow(float* x, float value, int n) noexcept {
 }
 
 inline void CopyRow(float* to, const float* from, int n) noexcept {
-  if (gRowsWide) return CopyRowWide(to, from, n);
+  if (Avx2Kernels()) return CopyRowWide(to, from, n);
   for (int j = 0; j < n; j += 8) {
     _mm_storeu_ps(to + j, _mm_loadu_ps(from + j));
     _mm_storeu_ps(to + j + 4, _mm_loadu_ps(from + j + 4));
@@ -188,7 +186,7 @@ struct RowFills {
     values[count++] = value;
   }
   void Run(int n) noexcept {
-    if (gRowsWide) return FillRowsWide(rows, values, count, n);
+    if (Avx2Kernels()) return FillRowsWide(rows, values, count, n);
     for (int r = 0; r < count; ++r) FillRow(rows[r], values[r], n);
   }
 };
@@ -445,14 +443,13 @@ void Follower::ProcessRun(const float* input, float* out, int n, bool constant) 
     out[0] = Process(input[0]);
     j = 1;
   }
-  value_ = constant ? FollowRun<true>(value_, input, out + j, n - j, attack_, attackFactor_, decay_, decayFactor_)
-                    : FollowRun<false>(value_, input + j, out + j, n - j, attack_, attackFactor_, decay_,
-                                       decayFactor_);
+  value_ =
+      constant
+          ? FollowRun<true>(value_, input, out + j, n - j, attack_, attackFactor_, decay_, decayFactor_)
+          : FollowRun<false>(value_, input + j, out + j, n - j, attack_, attackFactor_, decay_, decayFactor_);
 }
 
 namespace {
-
-const bool gFollowWide = ProcessorHasAvx2();
 
 // Whether two short rows hold the same bit patterns (a NaN equals itself, -0 differs from 0).
 bool SameBits(const float* a, const float* b, int n) noexcept {
@@ -466,9 +463,9 @@ bool SameBits(const float* a, const float* b, int n) noexcept {
 }
 
 // One step of four followers: x <= value takes the decay, as in FollowRun (false for NaN).
-__attribute__((target("avx2"), always_inline)) inline __m128 FollowStep4(__m128 v, __m128 xf, __m256d xd, __m256d a,
-                                                                        __m256d af, __m256d d,
-                                                                        __m256d df) noexcept {
+__attribute__((target("avx2"), always_inline)) inline __m128 FollowStep4(__m128 v, __m128 xf, __m256d xd,
+                                                                         __m256d a, __m256d af, __m256d d,
+                                                                         __m256d df) noexcept {
   const __m256d falling = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_castps_si128(_mm_cmple_ps(xf, v))));
   const __m256d k = _mm256_blendv_pd(a, d, falling);
   const __m256d f = _mm256_blendv_pd(af, df, falling);
@@ -529,8 +526,8 @@ __attribute__((target("avx2"))) void FollowEight(const float* input, bool consta
 
 }  // namespace
 
-void Follower::ProcessRunTogether(Follower* const* followers, int count, const float* input, float* const* out,
-                                  int n, bool constant) noexcept {
+void Follower::ProcessRunTogether(Follower* const* followers, int count, const float* input,
+                                  float* const* out, int n, bool constant) noexcept {
   if (n <= 0) return;
   Follower* group[8];
   float* rows[8];
@@ -555,7 +552,7 @@ void Follower::ProcessRunTogether(Follower* const* followers, int count, const f
   for (int k = 0; k < count; ++k) {
     Follower& f = *followers[k];
     // Alone: without the wider processor, or for a follower's first value.
-    if (!gFollowWide || !f.started_ || count == 1) {
+    if (!Avx2Kernels() || !f.started_ || count == 1) {
       f.ProcessRun(input, out[k], n, constant);
       continue;
     }
@@ -739,7 +736,8 @@ void VoiceModulators::EvaluateRun(const ParSet& p, SynthContent& content, const 
           lfoRead = true;
           break;
         }
-        EvaluateSlotRun(s, p, content, velocity, u0, du, frequency, bendRatio, m, out, lfoRead, adRead, fmWritten);
+        EvaluateSlotRun(s, p, content, velocity, u0, du, frequency, bendRatio, m, out, lfoRead, adRead,
+                        fmWritten);
         break;
       }
       case kSourceZeroCrossing:
@@ -748,9 +746,10 @@ void VoiceModulators::EvaluateRun(const ParSet& p, SynthContent& content, const 
         Follower& follower = zero ? zeroCrossing_[s] : envelope_[s];
         const ModulatorTimes& times = p.slotTimes[s];
         follower.SetTimes(times.value2, times.value3);
-        if (prepared.ready && prepared.source == slot.source && m <= prepared.n && prepared.constant == (du == 0) &&
-            prepared.hasRatio && SameBits(&value0, &prepared.ratioValue0, 1) &&
-            SameBits(&depth, &prepared.ratioDepth, 1) && follower.SameSteps(prepared.start)) {
+        if (prepared.ready && prepared.source == slot.source && m <= prepared.n &&
+            prepared.constant == (du == 0) && prepared.hasRatio &&
+            SameBits(&value0, &prepared.ratioValue0, 1) && SameBits(&depth, &prepared.ratioDepth, 1) &&
+            follower.SameSteps(prepared.start)) {
           // The inputs as read below in EvaluateSlotRun, where they lie within the track.
           const float* track = zero ? content.ZeroCrossingTrack() : content.EnvelopeTrack();
           const int trackLength = content.TrackLength();
@@ -761,13 +760,15 @@ void VoiceModulators::EvaluateRun(const ParSet& p, SynthContent& content, const 
             break;
           }
         }
-        EvaluateSlotRun(s, p, content, velocity, u0, du, frequency, bendRatio, m, out, lfoRead, adRead, fmWritten);
+        EvaluateSlotRun(s, p, content, velocity, u0, du, frequency, bendRatio, m, out, lfoRead, adRead,
+                        fmWritten);
         break;
       }
       case kSourceLfoMono:
       case kSourceAdEnvelope:
       case kSourceDecayEnvelope:
-        EvaluateSlotRun(s, p, content, velocity, u0, du, frequency, bendRatio, m, out, lfoRead, adRead, fmWritten);
+        EvaluateSlotRun(s, p, content, velocity, u0, du, frequency, bendRatio, m, out, lfoRead, adRead,
+                        fmWritten);
         break;
       case kSourceFm:
         if (s < 2) {
@@ -789,9 +790,10 @@ void VoiceModulators::EvaluateRun(const ParSet& p, SynthContent& content, const 
   for (auto& prepared : prepared_) prepared.ready = false;
 }
 
-void VoiceModulators::EvaluateSlotRun(int s, const ParSet& p, SynthContent& content, const VelocityValues& velocity,
-                                      int u0, int du, const float* frequency, double bendRatio, int m,
-                                      ModulationRun& out, bool& lfoRead, bool& adRead, bool& fmWritten) noexcept {
+void VoiceModulators::EvaluateSlotRun(int s, const ParSet& p, SynthContent& content,
+                                      const VelocityValues& velocity, int u0, int du, const float* frequency,
+                                      double bendRatio, int m, ModulationRun& out, bool& lfoRead,
+                                      bool& adRead, bool& fmWritten) noexcept {
   constexpr int kMax = ModulationRun::kMaxSamples;
   alignas(32) float x[kMax];
   alignas(32) float aux[kMax];
@@ -833,8 +835,9 @@ void VoiceModulators::EvaluateSlotRun(int s, const ParSet& p, SynthContent& cont
         for (int j = 0; j < m; ++j) aux[j] = u0 + j >= 0 && u0 + j < trackLength ? track[u0 + j] : 0.0f;
       }
       const PreparedSlot& prepared = prepared_[s];
-      if (prepared.ready && prepared.source == slot.source && m <= prepared.n && prepared.constant == (du == 0) &&
-          follower.SameSteps(prepared.start) && SameBits(input, prepared.input, du == 0 ? 1 : m)) {
+      if (prepared.ready && prepared.source == slot.source && m <= prepared.n &&
+          prepared.constant == (du == 0) && follower.SameSteps(prepared.start) &&
+          SameBits(input, prepared.input, du == 0 ? 1 : m)) {
         follower.Continue(prepared.out[m - 1]);
         if (prepared.hasRatio && SameBits(&value0, &prepared.ratioValue0, 1) &&
             SameBits(&depth, &prepared.ratioDepth, 1)) {
@@ -944,10 +947,9 @@ void VoiceModulators::PrepareFollowers(VoiceModulators* const* voices, int count
         prepared.ratioValue0 = value0;
         prepared.ratioDepth = depth;
         const VoiceLfo& start = prepared.lfoStart;
-        const int leader =
-            equal.FindOrAdd(BitsOf(start.Phase()) ^ (BitsOf(start.Fade()) << 32), k, [&](int e) noexcept {
-              return voices[e]->prepared_[s].lfoStart.SameSteps(start);
-            });
+        const int leader = equal.FindOrAdd(
+            BitsOf(start.Phase()) ^ (BitsOf(start.Fade()) << 32), k,
+            [&](int e) noexcept { return voices[e]->prepared_[s].lfoStart.SameSteps(start); });
         if (leader >= 0) {
           const PreparedSlot& lead = voices[leader]->prepared_[s];
           prepared.lfoEndPhase = lead.lfoEndPhase;
@@ -1002,10 +1004,11 @@ void VoiceModulators::PrepareFollowers(VoiceModulators* const* voices, int count
         CopyRow(prepared.input, input, inputs);
       prepared.ready = true;
       const Follower& start = prepared.start;
-      const int leader = k < tracked ? equal.FindOrAdd(BitsOf(start.Value()), k, [&](int e) noexcept {
-        return voices[e]->prepared_[s].start.SameSteps(start);
-      })
-                                     : -1;
+      const int leader =
+          k < tracked ? equal.FindOrAdd(
+                            BitsOf(start.Value()), k,
+                            [&](int e) noexcept { return voices[e]->prepared_[s].start.SameSteps(start); })
+                      : -1;
       if (k < tracked) leaders[k] = leader;
       if (leader >= 0) continue;
       prepared.work = start;

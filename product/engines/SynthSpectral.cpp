@@ -26,8 +26,8 @@ constexpr double kTwoPi = 6.283185307179586;
 namespace {
 
 // Four butterflies per register where the processor has AVX2 (chosen at load).
-__attribute__((target("avx2"))) void ButterfliesWide(float* __restrict lo, float* __restrict hi, const float* twr,
-                                                     const float* twi, int count) noexcept {
+__attribute__((target("avx2"))) void ButterfliesWide(float* __restrict lo, float* __restrict hi,
+                                                     const float* twr, const float* twi, int count) noexcept {
   Engines::ComplexButterfliesAvx2(lo, hi, twr, twi, count);
 }
 
@@ -44,7 +44,8 @@ __attribute__((target("avx2"))) void StageWide(float* data, int n, int size, con
 // The stages of half size 1 (twiddle 1) and 2 (tw: its duplicated twiddles) on each run of four
 // complex values, held in a register between the two: the same operations on each value as
 // the stage loops.
-__attribute__((target("avx2"))) void FirstStagesWide(float* data, int n, const float* twr, const float* twi) noexcept {
+__attribute__((target("avx2"))) void FirstStagesWide(float* data, int n, const float* twr,
+                                                     const float* twi) noexcept {
   const __m256 negateReal =
       _mm256_castsi256_ps(_mm256_set_epi32(0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN));
   const __m256 one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
@@ -56,7 +57,8 @@ __attribute__((target("avx2"))) void FirstStagesWide(float* data, int n, const f
     const __m256 q1 = _mm256_permute_ps(x, _MM_SHUFFLE(3, 2, 3, 2));  // c1 c1 c3 c3
     const __m256 a1 = _mm256_permute_ps(x, _MM_SHUFFLE(1, 0, 1, 0));  // c0 c0 c2 c2
     const __m256 s1 = _mm256_permute_ps(q1, _MM_SHUFFLE(2, 3, 0, 1));
-    const __m256 t1 = _mm256_add_ps(_mm256_mul_ps(one, q1), _mm256_xor_ps(_mm256_mul_ps(zero, s1), negateReal));
+    const __m256 t1 =
+        _mm256_add_ps(_mm256_mul_ps(one, q1), _mm256_xor_ps(_mm256_mul_ps(zero, s1), negateReal));
     const __m256 y = _mm256_blend_ps(_mm256_add_ps(a1, t1), _mm256_sub_ps(a1, t1), 0b11001100);
     // Half size 2: (c0, c2) and (c1, c3).
     const __m256 q2 = _mm256_permute2f128_ps(y, y, 0x11);  // c2 c3 c2 c3
@@ -66,8 +68,6 @@ __attribute__((target("avx2"))) void FirstStagesWide(float* data, int n, const f
     _mm256_storeu_ps(data + p, _mm256_blend_ps(_mm256_add_ps(a2, t2), _mm256_sub_ps(a2, t2), 0b11110000));
   }
 }
-
-const bool gWideButterflies = ProcessorHasAvx2();
 
 // Twiddles of one transform size and sign, in the order the transforms advance them.
 struct FftTables {
@@ -215,7 +215,7 @@ void ComplexFft(float* data, int n, int sign) noexcept {
   const int stages = int(std::lround(std::log2(double(n))));
   int size = 2;
   int s = 0;
-  if (tables && gWideButterflies && n >= 4) {
+  if (tables && Avx2Kernels() && n >= 4) {
     FirstStagesWide(data, n, tables->real.data(), tables->imag.data());
     s = 2;
     size = 8;
@@ -226,7 +226,7 @@ void ComplexFft(float* data, int n, int sign) noexcept {
       // The prepared twiddles of this stage: the same values as advancing them below.
       const float* twr = tables->real.data() + 2 * (half - 2);
       const float* twi = tables->imag.data() + 2 * (half - 2);
-      if (gWideButterflies && half % 4 == 0) {
+      if (Avx2Kernels() && half % 4 == 0) {
         StageWide(data, n, size, twr, twi);
         continue;
       }
@@ -261,7 +261,7 @@ void ComplexFft(float* data, int n, int sign) noexcept {
         for (int start = 0; start < n; start += size) {
           float* __restrict lo = data + 2 * (start + m0);
           float* __restrict hi = lo + 2 * half;
-          if (gWideButterflies && count % 4 == 0) {
+          if (Avx2Kernels() && count % 4 == 0) {
             ButterfliesWide(lo, hi, twr, twi, count);
             continue;
           }

@@ -262,9 +262,6 @@ inline __m128 SoftClip4(__m128 x) noexcept {
 
 // The filtered pair clipped and added to the output at gain level * fade * amp: stereo, or
 // folded to one channel when right is null.
-// Whether the processor runs the voice's wide kernels (checked once, while the library loads).
-const bool gWide = ProcessorHasAvx2();
-
 #define AVX_INLINE __attribute__((target("avx"), always_inline)) inline
 
 // SoftClip (x > 1 ? 2 - 1/x : (x < -1 ? -2 - 1/x : x)) on eight lanes, each with the scalar
@@ -309,7 +306,7 @@ __attribute__((target("avx"))) int MixOutWide(const float* leftRun, const float*
 
 void MixOut(const float* leftRun, const float* rightRun, const float* level, const float* fade,
             const float* amp, int m, float* left, float* right) noexcept {
-  int i = gWide ? MixOutWide(leftRun, rightRun, level, fade, amp, m, left, right) : 0;
+  int i = Avx2Kernels() ? MixOutWide(leftRun, rightRun, level, fade, amp, m, left, right) : 0;
   const __m128 scale = _mm_set1_ps(0.175f);
   for (; i + 4 <= m; i += 4) {
     const __m128 l = SoftClip4(_mm_mul_ps(_mm_loadu_ps(leftRun + i), scale));
@@ -944,7 +941,7 @@ UnisonRenderer PickWideType(int type, bool sync, std::index_sequence<kTypes...>)
 
 // Whether the renderer PickUnisonRenderer gives for these tables sets the run; the others add
 // to a run cleared first.
-bool UnisonRendererSets(bool tables) { return gWide && tables; }
+bool UnisonRendererSets(bool tables) { return Avx2Kernels() && tables; }
 
 UnisonRenderer PickUnisonRenderer(int mix, int type, bool plain, bool sync, bool tables, int count) {
   constexpr auto types = std::make_index_sequence<8>();
@@ -1626,9 +1623,9 @@ int SynthVoice::RenderCall(float* const* outputs, int n, bool split) noexcept {
       }
       modulators_.EvaluateRun(p, *content_, velocity_, wholeBlock ? done : chunkOffset_, wholeBlock,
                               frequencyRun, beta, m, run);
-      for (int i = gWide ? OscillatorRowsWide(run, frequencyRun, osc1Base, osc2Base, cutoffBase, m, f1Run,
-                                              f2Run, cutoffRun)
-                         : 0;
+      for (int i = Avx2Kernels() ? OscillatorRowsWide(run, frequencyRun, osc1Base, osc2Base, cutoffBase, m,
+                                                      f1Run, f2Run, cutoffRun)
+                                 : 0;
            i < m; ++i) {
         f1Run[i] = double(run.ratio[0][i]) * osc1Base * double(frequencyRun[i]);
         f2Run[i] = double(run.ratio[1][i]) * osc2Base * double(frequencyRun[i]);

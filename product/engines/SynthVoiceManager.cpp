@@ -394,15 +394,6 @@ int VoiceManager::Render(const float* const* inputs, float* const* outputs, int 
   return n;
 }
 
-void VoiceManager::RenderChunk(float* const* chunk, int blockLength, int chunkOffset, int length) noexcept {
-  for (std::size_t i = 0; i < slots_.size(); ++i) {
-    VoiceSlot* s = slots_[i];
-    if (!s || !s->active) continue;
-    PrepareRender(s, blockLength, chunkOffset);
-    s->Render(chunk, length);
-  }
-}
-
 // ---- SynthVoiceManager ----
 
 SynthVoiceManager::SynthVoiceManager(float sampleRate, int voices, int channels, ParSet* parSet,
@@ -480,14 +471,22 @@ void SynthVoiceManager::PrepareRender(VoiceSlot* slot, int blockLength, int chun
 
 void SynthVoiceManager::RenderChunk(float* const* chunk, int blockLength, int chunkOffset,
                                     int length) noexcept {
-  // The active slots in slot order, found once for the passes below.
+  // The active slots in slot order, found once for the passes below, each marked when its voice
+  // renders this chunk in two halves (in runs, the chunk within one run).
   int active = 0;
   {
     VoiceSlot* const* slots = slots_.data();
     ChunkSlot* found = chunkSlots_.data();
     const std::size_t count = std::min(slots_.size(), chunkSlots_.size());
-    for (std::size_t i = 0; i < count; ++i)
-      if (slots[i] && slots[i]->active) found[active++] = {int(i), false};
+    const bool oneRun = length <= ModulationRun::kMaxSamples;
+    for (std::size_t i = 0; i < count; ++i) {
+      VoiceSlot* s = slots[i];
+      if (!s || !s->active) continue;
+      const bool split = oneRun && s->Renders() && s->poolIndex >= 0 &&
+                         s->voice == &voicePool_[std::size_t(s->poolIndex)] &&
+                         voicePool_[std::size_t(s->poolIndex)].RendersInRuns();
+      found[active++] = {int(i), split};
+    }
   }
   PrepareChunk(blockLength, chunkOffset, length, active);
   // Each voice renders up to its filter in slot order, the filters that can run side by side
@@ -495,12 +494,10 @@ void SynthVoiceManager::RenderChunk(float* const* chunk, int blockLength, int ch
   // changes before it adds its run, so the result is the one of rendering them in turn.
   int together = 0;
   for (int a = 0; a < active; ++a) {
-    ChunkSlot& entry = chunkSlots_[std::size_t(a)];
+    const ChunkSlot& entry = chunkSlots_[std::size_t(a)];
+    if (!entry.split) continue;
     VoiceSlot* s = slots_[std::size_t(entry.index)];
-    if (length > ModulationRun::kMaxSamples || !s->Renders() || s->poolIndex < 0) continue;
     SynthVoice& voice = voicePool_[std::size_t(s->poolIndex)];
-    if (s->voice != &voice || !voice.RendersInRuns()) continue;
-    entry.split = true;
     PrepareRender(s, blockLength, chunkOffset);
     if (voice.RenderFront(length)) together_[std::size_t(together++)] = &voice;
   }
@@ -521,14 +518,12 @@ void SynthVoiceManager::RenderChunk(float* const* chunk, int blockLength, int ch
 void SynthVoiceManager::PrepareChunk(int blockLength, int chunkOffset, int length, int active) noexcept {
   // The envelope followers of the voices about to render step side by side; each voice then
   // takes its values (or steps its follower itself if anything differs by then).
-  if (length > ModulationRun::kMaxSamples) return;
   int count = 0;
-  for (int a = 0; a < active; ++a) {
-    const VoiceSlot* s = slots_[std::size_t(chunkSlots_[std::size_t(a)].index)];
-    if (!s->Renders() || s->poolIndex < 0) continue;
-    SynthVoice& voice = voicePool_[std::size_t(s->poolIndex)];
-    if (voice.RendersInRuns() && count < int(chunkModulators_.size()))
-      chunkModulators_[std::size_t(count++)] = &voice.Modulators();
+  for (int a = 0; a < active && count < int(chunkModulators_.size()); ++a) {
+    const ChunkSlot& entry = chunkSlots_[std::size_t(a)];
+    if (entry.split)
+      chunkModulators_[std::size_t(count++)] =
+          &voicePool_[std::size_t(slots_[std::size_t(entry.index)]->poolIndex)].Modulators();
   }
   if (count < 2) return;
   const bool wholeBlock = length == blockLength;

@@ -175,7 +175,7 @@ class VoiceManager {
   // Prepares the voice of a slot for a render call.
   virtual void PrepareRender(VoiceSlot* slot, int blockLength, int chunkOffset) noexcept = 0;
   // Renders the active slots into one chunk of the block, adding them in slot order.
-  virtual void RenderChunk(float* const* chunk, int blockLength, int chunkOffset, int length) noexcept;
+  virtual void RenderChunk(float* const* chunk, int blockLength, int chunkOffset, int length) noexcept = 0;
   // Called before the voice array is rebuilt for a larger count (not on the audio path of
   // the product, which never changes the count).
   virtual void GrowPools(int slotCount) = 0;
@@ -250,8 +250,8 @@ class SynthVoiceManager final : public VoiceManager {
   SynthRandom placeholderRandom_;
   std::vector<VoiceSlot> slotPool_;
   std::vector<SynthVoice> voicePool_;
-  // Steps the envelope followers of the voices about to render side by side: the first `active`
-  // entries of chunkSlots_.
+  // Steps the envelope followers of the voices about to render in two halves side by side:
+  // those marked among the first `active` entries of chunkSlots_.
   void PrepareChunk(int blockLength, int chunkOffset, int length, int active) noexcept;
 
   std::vector<VoiceModulators*> chunkModulators_;  // PrepareChunk's list, sized with the pool
