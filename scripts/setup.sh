@@ -10,6 +10,7 @@ packages=(
   libsamplerate0-dev libeigen3-dev
   libantlr3c-dev antlr3 default-jre-headless
   sox espeak-ng
+  libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
 )
 
 missing=()
