@@ -3,7 +3,9 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <type_traits>
 
 namespace Wexel::Core {
 
@@ -13,6 +15,11 @@ bool IsSpace(char c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool IsHexDigit(char c) noexcept {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+locale_t ClassicLocale() noexcept {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+  return c;
 }
 
 // Reads a real without its sign from p; returns the end, or p when there is none.
@@ -28,14 +35,12 @@ const char* ReadUnsignedReal(const char* p, const char* end, Real& value) noexce
   auto [ptr, ec] = std::from_chars(start, end, d, format);
   if (ptr == start) return p;
   if (ec == std::errc::result_out_of_range) {
-    // from_chars leaves the value unwritten: decide between overflow and underflow
-    // with the wider type, as strtod would return +-HUGE_VAL or a tiny value.
-    long double wide = 0;
-    std::from_chars(start, end, wide, format);
-    if (std::fabs(wide) > static_cast<long double>(std::numeric_limits<Real>::max()))
-      d = std::numeric_limits<Real>::infinity();
+    // from_chars leaves the value unwritten; the C library tells overflow (+-HUGE_VAL)
+    // from underflow (a tiny value or zero) for any exponent, even beyond long double.
+    if constexpr (std::is_same_v<Real, float>)
+      d = strtof_l(p, nullptr, ClassicLocale());
     else
-      d = static_cast<Real>(wide);
+      d = strtod_l(p, nullptr, ClassicLocale());
   }
   value = d;
   return ptr;
@@ -72,11 +77,6 @@ int ParseInteger(const char* text, Int& value, int base) noexcept {
     result = magnitude > maxPositive ? std::numeric_limits<Int>::max() : Int(magnitude);
   value = result;
   return static_cast<int>(ptr - text);
-}
-
-locale_t ClassicLocale() noexcept {
-  static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
-  return c;
 }
 
 }  // namespace

@@ -73,6 +73,8 @@ void Normalize(CPathString& path) {
     if (result.size() > prefix) result += '/';
     result += part;
   }
+  // A network prefix with no name left is the root, as a second pass would make it.
+  if (result == "//") result = "/";
   path.Assign(result.c_str());
 }
 

@@ -12,7 +12,8 @@ using CPathString = TNCDynamicVector<char>;
 
 // Turns "\" into "/", removes trailing separators (a lone root stays "/"), drops "."
 // and empty components and resolves each ".." against the component before it. A
-// leading "/" or "//" is kept; a ".." with nothing to resolve stays.
+// leading "/" or "//" is kept ("//" with nothing after it is the root "/"); a ".."
+// with nothing to resolve stays. Normalising twice gives the same path.
 void Normalize(CPathString& path);
 bool IsAbsolute(const char* path) noexcept;
 // Normalises path; an absolute path stays (false); a relative one becomes base + "/" +

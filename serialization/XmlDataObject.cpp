@@ -4,10 +4,17 @@
 #include "core/TextUtilities.h"
 #include "serialization/StreamSupport.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace Wexel::Serialization {
 
@@ -74,6 +81,85 @@ class CXmlPrinter : public tinyxml2::XMLPrinter {
  private:
   static constexpr char kCarriageReturn[] = "&#xD;";
 };
+
+bool IsXmlSpace(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The end of the first occurrence of marker at or after p, or null.
+const char* After(const char* p, const char* end, std::string_view marker) noexcept {
+  const std::string_view rest(p, static_cast<std::size_t>(end - p));
+  const std::size_t at = rest.find(marker);
+  return at == std::string_view::npos ? nullptr : p + at + marker.size();
+}
+
+// The parser drops closing tags outside the root element and keeps text and further
+// elements beside it; such a document prints into text that does not parse back, so
+// a copy of it would be silently empty. True when the text outside the root holds only
+// white space, comments, processing instructions and declarations, and there is
+// exactly one root element. Markup inside the root is left to the parser.
+bool HasSingleRoot(const char* p, const char* end) noexcept {
+  if (end - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
+  int depth = 0;
+  int roots = 0;
+  while (p && p < end) {
+    if (*p != '<') {
+      if (depth == 0 && !IsXmlSpace(*p)) return false;
+      ++p;
+      continue;
+    }
+    const std::string_view rest(p, static_cast<std::size_t>(end - p));
+    if (rest.starts_with("<!--")) {
+      p = After(p + 4, end, "-->");
+    } else if (rest.starts_with("<![CDATA[")) {
+      if (depth == 0) return false;
+      p = After(p + 9, end, "]]>");
+    } else if (rest.starts_with("<?")) {
+      p = After(p + 2, end, "?>");
+    } else if (rest.starts_with("<!")) {
+      p = After(p + 2, end, ">");
+    } else if (rest.starts_with("</")) {
+      if (depth-- == 0) return false;
+      p = After(p + 2, end, ">");
+    } else {
+      // A start tag: up to its '>', over quoted attribute values.
+      const char* q = p + 1;
+      char quote = 0;
+      for (; q < end && (quote || *q != '>'); ++q) {
+        if (quote && *q == quote)
+          quote = 0;
+        else if (!quote && (*q == '"' || *q == '\''))
+          quote = *q;
+      }
+      if (q == end) return false;
+      if (depth == 0 && ++roots > 1) return false;
+      if (q[-1] != '/') ++depth;
+      p = q + 1;
+    }
+  }
+  return p && depth == 0 && roots == 1;
+}
+
+// Reads a whole file that is a regular file; a FIFO or a device at the path must not
+// block the caller, so the type is checked before anything is read.
+bool ReadRegularFile(const char* path, std::string& text) {
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) {
+    text.clear();
+    text.reserve(static_cast<std::size_t>(st.st_size));
+    char chunk[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) ok = false;
+      if (n <= 0) break;
+      text.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  return ok;
+}
 
 }  // namespace
 
@@ -176,13 +262,10 @@ bool CXmlBaseDataObject::ReadDouble(const char* key, double& value) const {
 }
 
 bool CXmlBaseDataObject::ReadBool(const char* key, bool& value) const {
-  // Numeric extraction: 0 is false, 1 is true, anything else is not a boolean.
-  std::int64_t number = 0;
-  if (!ParseNumber(FindText(key), number,
-                   [](const char* t, std::int64_t& v) { return Core::ParseInt64(t, v); }))
-    return false;
-  if (number != 0 && number != 1) return false;
-  value = number == 1;
+  // Exactly the two texts the writer produces.
+  const char* text = FindText(key);
+  if (!text || (std::strcmp(text, "0") != 0 && std::strcmp(text, "1") != 0)) return false;
+  value = text[0] == '1';
   return true;
 }
 
@@ -365,12 +448,9 @@ bool CXmlDataObject::TakeRoot() {
 bool CXmlDataObject::LoadFile(const char* path) {
   m_document.Clear();
   m_element = nullptr;
-  if (!path) return false;
-  std::FILE* file = std::fopen(path, "rb");
-  if (!file) return false;
-  const tinyxml2::XMLError error = m_document.LoadFile(file);
-  std::fclose(file);
-  return error == tinyxml2::XML_SUCCESS && TakeRoot();
+  std::string text;
+  if (!path || !ReadRegularFile(path, text)) return false;
+  return Parse(text.data(), text.size());
 }
 
 bool CXmlDataObject::Parse(const char* text, std::size_t length) {
@@ -379,7 +459,12 @@ bool CXmlDataObject::Parse(const char* text, std::size_t length) {
   if (!text) return false;
   if (length == SIZE_MAX) length = std::strlen(text);
   if (length == 0) return false;
-  return m_document.Parse(text, length) == tinyxml2::XML_SUCCESS && TakeRoot();
+  if (m_document.Parse(text, length) != tinyxml2::XML_SUCCESS) return false;
+  if (!HasSingleRoot(text, text + length)) {
+    m_document.Clear();
+    return false;
+  }
+  return TakeRoot();
 }
 
 bool CXmlDataObject::SaveFile(const char* path) const {

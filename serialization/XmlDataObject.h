@@ -20,7 +20,8 @@ enum EXmlMode : std::int32_t {
 
 // The stream over one element. Numbers are written and read independently of the
 // locale: 32-bit floats as "%.11g" of the widened value, doubles as "%.20g". A numeric
-// or data text that holds no valid value fails to read. Keys that are not XML names
+// or data text that holds no valid value fails to read; a boolean reads only from the
+// writer's texts "0" and "1". Keys that are not XML names
 // are refused by the modes that name elements or attributes after them, so that a
 // written document always parses back.
 class CXmlBaseDataObject : public virtual IReadWriteDataStream {
@@ -101,6 +102,8 @@ class CXmlDataObject : public CXmlDocHolder, public CXmlBaseDataObject {
 
   // Replace the document by a file's or a text's; the root is the first element,
   // whatever its name. On failure the stream has no element and every operation fails.
+  // Only regular files are opened (a FIFO never blocks the caller). A document with
+  // text, closing tags or a second element beside its root is refused.
   bool LoadFile(const char* path);
   // length SIZE_MAX: up to the terminating zero. A null or empty text fails.
   bool Parse(const char* text, std::size_t length = SIZE_MAX);

@@ -71,6 +71,12 @@ TEST(NumberText, ReadsLikeTheCLibraryInTheCLocale) {
       {"1e400", 5, HUGE_VAL},
       {"-1e400", 6, -HUGE_VAL},
       {"1e-400", 6, 0},
+      // Beyond the long double range too: infinity or zero, never a wrong zero.
+      {"1e4933", 6, HUGE_VAL},
+      {"1e99999", 7, HUGE_VAL},
+      {"-1e99999", 8, -HUGE_VAL},
+      {"1e-99999", 8, 0},
+      {"0x1p99999", 9, HUGE_VAL},
       {"inf", 3, HUGE_VAL},
       {"3,14", 1, 3},
       {"abc", 0, 0},
@@ -99,6 +105,10 @@ TEST(NumberText, ReadsLikeTheCLibraryInTheCLocale) {
   EXPECT_EQ(f, 0.1f);
   EXPECT_EQ(ParseFloat("1e39", f), 4);
   EXPECT_TRUE(std::isinf(f));
+  EXPECT_EQ(ParseFloat("-1e5000", f), 7);
+  EXPECT_EQ(f, -HUGE_VALF);
+  EXPECT_EQ(ParseFloat("1e-50", f), 5);
+  EXPECT_EQ(f, 0.0f);
 
   const struct {
     const char* text;

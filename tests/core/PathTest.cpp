@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <memory>
 
 namespace {
@@ -36,11 +39,37 @@ TEST(Path, Normalize) {
       {"a/../../c", "../c"},
       {"/..", "/.."},
       {"", ""},
+      {"//net/share/..", "//net"},
+      {"//net/..", "/"},  // nothing left of the network name: the root
+      {"//..", "//.."},
   };
   for (const auto& c : cases) {
     String p(c.in);
     Path::Normalize(p);
     EXPECT_STREQ(p.CStr(), c.out) << c.in;
+  }
+}
+
+// Normalising a normalised path changes nothing, for every path built from a few
+// components and separators.
+TEST(Path, NormalizeIsIdempotent) {
+  const char* parts[] = {"", ".", "..", "a", "net"};
+  const char* separators[] = {"/", "\\", "//"};
+  std::vector<std::string> paths{""};
+  for (int length = 0; length < 4; ++length) {
+    std::vector<std::string> longer;
+    for (const std::string& path : paths)
+      for (const char* part : parts)
+        for (const char* separator : separators) longer.push_back(path + separator + part);
+    paths.insert(paths.end(), longer.begin(), longer.end());
+    if (length == 2) break;
+  }
+  for (const std::string& path : paths) {
+    String once(path.c_str());
+    Path::Normalize(once);
+    String twice(once.CStr());
+    Path::Normalize(twice);
+    EXPECT_STREQ(twice.CStr(), once.CStr()) << path;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <clocale>
 #include <cmath>
@@ -143,8 +144,9 @@ TEST(XmlDataObject, ScalarReadsAcceptLeadingNumbersAndRefuseTextWithout) {
     const char* text;
     bool ok;
     bool value;
-  } bools[] = {
-      {"1", true, true}, {"0", true, false}, {"2", false, true}, {"true", false, true}, {"x", false, true}};
+  } bools[] = {{"1", true, true},   {"0", true, false},   {"2", false, true},    {"true", false, true},
+               {"x", false, true},  {"1.5", false, true}, {"0x10", false, true}, {"01", false, true},
+               {" 1", false, true}, {"1 ", false, true},  {"-0", false, true},   {"", false, true}};
   for (const BoolCase& c : bools) {
     xml.WriteString("b", c.text);
     bool v = true;
@@ -321,6 +323,13 @@ TEST(XmlDataObject, LoadFileReadsWhateverRootAndSaveFileIndents) {
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Preset a=\"1\">\n    <child on=\"1\"/>\n</Preset>\n");
   std::remove(path);
 
+  // A FIFO (or any other non-regular file) is refused at once instead of blocking.
+  ASSERT_EQ(mkfifo(path, 0600), 0);
+  CXmlDataObject fifo;
+  EXPECT_FALSE(fifo.LoadFile(path));
+  std::remove(path);
+  EXPECT_FALSE(fifo.LoadFile("/tmp"));
+
   CXmlDataObject missing;
   EXPECT_FALSE(missing.LoadFile("/nonexistent/dir/file.xml"));
   std::int32_t v = 0;
@@ -340,6 +349,36 @@ TEST(XmlDataObject, ParseFailures) {
   std::int32_t a = 0;
   EXPECT_TRUE(xml.ReadInt("a", a));
   EXPECT_EQ(a, 1);
+}
+
+// Documents the parser accepts only leniently print into text that does not parse
+// back, so they are refused; their well-formed neighbours still load.
+TEST(XmlDataObject, DocumentsWithContentBesideTheRootAreRefused) {
+  const struct {
+    const char* text;
+    bool ok;
+  } cases[] = {
+      {"<a/>x</b>", false},
+      {"<a/></a>", false},
+      {"</b><a/>", false},
+      {"<a/><b/>", false},
+      {"x<a/>", false},
+      {"<a><b/></a><c/>", false},
+      {"<a/><![CDATA[x]]>", false},
+      {"<a/>", true},
+      {"\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- c --><!DOCTYPE a>\n<a x=\"/>\"><b>t</b></a>\n<!-- </b> "
+       "-->\n",
+       true},
+      {"<a><![CDATA[</x>]]><b y='>'/></a>", true},
+  };
+  for (const auto& c : cases) {
+    CXmlDataObject xml;
+    EXPECT_EQ(xml.Parse(c.text), c.ok) << c.text;
+    EXPECT_EQ(xml.GetRootElement() != nullptr, c.ok) << c.text;
+    if (!c.ok) continue;
+    CXmlDataObject copy(xml);
+    EXPECT_STREQ(copy.GetRootElement()->Name(), "a") << c.text;
+  }
 }
 
 TEST(XmlDataObject, CopyPrintsTheSameText) {
