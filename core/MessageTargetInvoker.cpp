@@ -101,6 +101,16 @@ void CMessageTargetInvokerBase::RunPendingCalls() {
   }
 }
 
+void CMessageTargetInvokerBase::DropPendingCalls() {
+  CLockScope execution(m_executionLock);
+  Records dropped;
+  {
+    CLockScope queue(m_queueLock);
+    dropped.swap(m_pending);
+    m_pendingIndex.clear();
+  }
+}
+
 void CMessageTargetInvokerBase::SetTarget(MessageTarget target) {
   CLockScope queue(m_queueLock);
   m_target = target;

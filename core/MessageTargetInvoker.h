@@ -40,6 +40,8 @@ class CMessageTargetInvokerBase : public virtual IThreadInvoker, public IMessage
   // Clears the target, then runs every pending call on the calling thread, in the
   // order they were made.
   void RunPendingCalls();
+  // Releases every pending call without running it (owned commands deleted).
+  void DropPendingCalls();
   void SetTarget(MessageTarget target);
   MessageTarget GetTarget();
   std::size_t GetPendingCallCount();

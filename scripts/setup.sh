@@ -11,6 +11,8 @@ packages=(
   libantlr3c-dev antlr3 default-jre-headless
   sox espeak-ng
   libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
+  libx11-dev libxcursor-dev libxext-dev libxtst-dev
+  xvfb xauth xdotool x11-utils imagemagick
 )
 
 missing=()

@@ -1,0 +1,171 @@
+#include "gui/windowing/GuiLoop.h"
+
+#include <poll.h>
+
+#include <algorithm>
+
+#include "gui/windowing/NativeWindowRegistry.h"
+#include "gui/windowing/X11Display.h"
+#include "platform/MonotonicClock.h"
+
+namespace Wexel::GUI {
+
+namespace {
+thread_local CGuiLoop* t_loop = nullptr;
+
+struct ThreadLoopHolder {
+  std::unique_ptr<CGuiLoop> loop;
+};
+thread_local ThreadLoopHolder t_holder;
+}  // namespace
+
+CGuiLoop::CGuiLoop(System::IMonotonicClock* clock)
+    : m_clock(clock != nullptr ? clock : &System::GetSystemClock()),
+      m_queue(System::CThreadMessageQueue::ForCurrentThread()),
+      m_previous(t_loop) {
+  t_loop = this;
+}
+
+CGuiLoop::~CGuiLoop() {
+  if (t_loop == this) t_loop = m_previous;
+}
+
+CGuiLoop* CGuiLoop::Current() noexcept { return t_loop; }
+
+CGuiLoop& CGuiLoop::ForCurrentThread() {
+  if (t_loop != nullptr) return *t_loop;
+  t_holder.loop = std::make_unique<CGuiLoop>();
+  return *t_holder.loop;
+}
+
+std::int64_t CGuiLoop::Now() {
+  const std::int64_t ticks = m_clock->GetTicks();
+  const std::int64_t frequency = m_clock->GetFrequency();
+  if (frequency == 1'000'000'000) return ticks;
+  return static_cast<std::int64_t>(static_cast<long double>(ticks) * 1e9L / frequency);
+}
+
+CGuiLoop::TimerEntry* CGuiLoop::FindTimer(Core::ICommand* command) {
+  auto it = std::find_if(m_timers.begin(), m_timers.end(),
+                         [command](const TimerEntry& t) { return t.command == command; });
+  return it == m_timers.end() ? nullptr : &*it;
+}
+
+void CGuiLoop::AddTimer(Core::ICommand* command, int periodMs) {
+  if (command == nullptr) return;
+  const std::int64_t period = std::max<std::int64_t>(periodMs, 1) * 1'000'000;
+  const std::uint64_t serial = m_nextSerial++;
+  if (TimerEntry* t = FindTimer(command)) {
+    *t = TimerEntry{command, period, Now() + period, serial};
+    return;
+  }
+  m_timers.push_back(TimerEntry{command, period, Now() + period, serial});
+}
+
+void CGuiLoop::RemoveTimer(Core::ICommand* command) {
+  m_timers.erase(std::remove_if(m_timers.begin(), m_timers.end(),
+                                [command](const TimerEntry& t) { return t.command == command; }),
+                 m_timers.end());
+}
+
+bool CGuiLoop::HasTimer(Core::ICommand* command) const {
+  return std::any_of(m_timers.begin(), m_timers.end(),
+                     [command](const TimerEntry& t) { return t.command == command; });
+}
+
+std::int64_t CGuiLoop::TimeToNextTimer() {
+  if (m_timers.empty()) return -1;
+  std::int64_t earliest = m_timers.front().dueNs;
+  for (const TimerEntry& t : m_timers) earliest = std::min(earliest, t.dueNs);
+  return std::max<std::int64_t>(earliest - Now(), 0);
+}
+
+bool CGuiLoop::RunDueTimers() {
+  const std::int64_t now = Now();
+  // Serials of the timers due now; each runs once, unless removed or re-added by
+  // an earlier one meanwhile.
+  std::vector<std::pair<Core::ICommand*, std::uint64_t>> due;
+  for (TimerEntry& t : m_timers) {
+    if (t.dueNs > now) continue;
+    due.emplace_back(t.command, t.serial);
+    t.dueNs += t.periodNs;
+    // A loop that fell behind skips the missed periods instead of bursting.
+    if (t.dueNs <= now) t.dueNs = now + t.periodNs;
+  }
+  for (auto& [command, serial] : due) {
+    TimerEntry* t = FindTimer(command);
+    if (t == nullptr || t->serial != serial) continue;
+    command->Execute();
+  }
+  return !due.empty();
+}
+
+void CGuiLoop::HandleXEvents() {
+  CX11Display& x = CX11Display::Get();
+  if (!x.IsOpen()) return;
+  Display* display = x.GetDisplay();
+  // Only the events queued now: handlers may produce more, served next round.
+  int count = XPending(display);
+  while (count-- > 0 && x.IsOpen()) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (XFilterEvent(&event, None)) continue;
+    // Another client remapped keys (a test tool typing a character it had to map).
+    if (event.type == MappingNotify) {
+      XRefreshKeyboardMapping(&event.xmapping);
+      continue;
+    }
+    DispatchXEvent(event);
+  }
+}
+
+bool CGuiLoop::RunOnce(std::int64_t timeoutNs) {
+  CX11Display& x = CX11Display::Get();
+  Display* display = x.IsOpen() ? x.GetDisplay() : nullptr;
+  std::int64_t wait = timeoutNs;
+  const std::int64_t timer = TimeToNextTimer();
+  if (timer >= 0 && (wait < 0 || timer < wait)) wait = timer;
+  if (display != nullptr) {
+    XFlush(display);
+    if (XPending(display) > 0) wait = 0;
+  }
+  if (m_queue->GetPendingCount() > 0) wait = 0;
+
+  pollfd fds[2];
+  nfds_t n = 0;
+  fds[n++] = pollfd{m_queue->GetWakeFd(), POLLIN, 0};
+  if (display != nullptr) fds[n++] = pollfd{ConnectionNumber(display), POLLIN, 0};
+  // poll counts in milliseconds: round up so that a timer is never polled early.
+  const int ms = wait < 0 ? -1 : static_cast<int>((wait + 999'999) / 1'000'000);
+  ::poll(fds, n, ms);
+
+  bool ran = false;
+  if (display != nullptr && XPending(display) > 0) {
+    HandleXEvents();
+    ran = true;
+  }
+  if (m_queue->Pump() > 0) ran = true;
+  if (RunDueTimers()) ran = true;
+  return ran;
+}
+
+bool CGuiLoop::RunUntil(const std::function<bool()>& done, std::int64_t maxNs) {
+  // Bounded by real time, so that a loop on a test clock still ends.
+  const std::int64_t end = Platform::MonotonicNanoseconds() + maxNs;
+  while (!done()) {
+    const std::int64_t left = end - Platform::MonotonicNanoseconds();
+    if (left <= 0) return done();
+    RunOnce(std::min<std::int64_t>(left, 10'000'000));
+  }
+  return true;
+}
+
+void CGuiLoop::Run() {
+  m_quit = false;
+  while (!m_quit) RunOnce(-1);
+  m_quit = false;
+}
+
+void CGuiLoop::Wake() { m_queue->Wake(); }
+
+}  // namespace Wexel::GUI

@@ -1,0 +1,78 @@
+// The user-interface thread's event loop: one per thread. Each round waits on the
+// X connection, the thread's message queue (an eventfd) and the earliest timer,
+// then handles the X events, the queued calls and the due timers.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/Command.h"
+#include "core/PreciseCPUWatch.h"
+#include "core/ThreadMessageQueue.h"
+
+namespace Wexel::GUI {
+
+class CGuiLoop {
+ public:
+  // Binds a loop to the calling thread; null clock: the system's monotonic clock
+  // (the clock must outlive the loop). A thread has at most one loop: the one made
+  // last is current until it is destroyed.
+  explicit CGuiLoop(System::IMonotonicClock* clock = nullptr);
+  CGuiLoop(const CGuiLoop&) = delete;
+  CGuiLoop& operator=(const CGuiLoop&) = delete;
+  ~CGuiLoop();
+
+  // The calling thread's loop, or null.
+  static CGuiLoop* Current() noexcept;
+  // The calling thread's loop, made on first use and kept until the thread ends.
+  static CGuiLoop& ForCurrentThread();
+
+  // Runs the command about every period until removed; a command already
+  // registered gets the new period and restarts. The loop does not own commands.
+  void AddTimer(Core::ICommand* command, int periodMs);
+  // After this the command never runs again, also when removed from inside itself.
+  void RemoveTimer(Core::ICommand* command);
+  bool HasTimer(Core::ICommand* command) const;
+
+  // One round: waits at most timeoutNs (negative: until something happens), then
+  // handles what is ready. True when anything ran.
+  bool RunOnce(std::int64_t timeoutNs);
+  // Runs rounds until the condition holds or maxNs of real time passed; true when
+  // it held.
+  bool RunUntil(const std::function<bool()>& done, std::int64_t maxNs);
+  // Runs rounds until Quit (from a handler, or Wake from another thread after it).
+  void Run();
+  void Quit() noexcept { m_quit = true; }
+  // Ends a wait from any thread.
+  void Wake();
+
+  System::CThreadMessageQueue& GetQueue() noexcept { return *m_queue; }
+  // Nanoseconds on the loop's clock.
+  std::int64_t Now();
+  // Nanoseconds until the earliest timer is due (0 when overdue; -1 without timers).
+  std::int64_t TimeToNextTimer();
+
+ private:
+  struct TimerEntry {
+    Core::ICommand* command;
+    std::int64_t periodNs;
+    std::int64_t dueNs;
+    std::uint64_t serial;
+  };
+
+  void HandleXEvents();
+  bool RunDueTimers();
+  TimerEntry* FindTimer(Core::ICommand* command);
+
+  System::IMonotonicClock* m_clock;
+  std::shared_ptr<System::CThreadMessageQueue> m_queue;
+  CGuiLoop* m_previous;
+  std::vector<TimerEntry> m_timers;
+  std::uint64_t m_nextSerial = 1;
+  std::atomic<bool> m_quit{false};
+};
+
+}  // namespace Wexel::GUI

@@ -1,0 +1,828 @@
+#include "gui/windowing/NativeWindowFunctions.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xcursor/Xcursor.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "core/ModuleFileName.h"
+#include "gui/windowing/NativeWindowRegistry.h"
+#include "gui/windowing/X11Display.h"
+
+namespace Wexel::GUI {
+
+namespace {
+
+Display* Dpy() {
+  CX11Display& x = CX11Display::Get();
+  return x.IsOpen() ? x.GetDisplay() : nullptr;
+}
+
+// X calls on a window id need a connection and a window; foreign ids may be gone.
+Display* DpyFor(NativeHandle handle) { return handle != 0 ? Dpy() : nullptr; }
+
+Window Root(Display* d) { return DefaultRootWindow(d); }
+
+Atom AtomOf(const char* name) { return CX11Display::Get().GetAtom(name); }
+
+bool ReadCardinals(NativeHandle handle, const char* property, long* out, unsigned long count) {
+  Display* d = DpyFor(handle);
+  if (d == nullptr) return false;
+  CX11ErrorTrap trap(d);
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  const int status = XGetWindowProperty(d, handle, AtomOf(property), 0, static_cast<long>(count), False,
+                                        XA_CARDINAL, &type, &format, &items, &after, &data);
+  bool ok = status == Success && type == XA_CARDINAL && format == 32 && items == count && data != nullptr;
+  if (ok) std::memcpy(out, data, count * sizeof(long));
+  if (data != nullptr) XFree(data);
+  return ok && !trap.HadError();
+}
+
+struct FrameExtents {
+  int left = 0, right = 0, top = 0, bottom = 0;
+};
+
+FrameExtents GetFrameExtents(NativeHandle handle) {
+  FrameExtents e;
+  long v[4];
+  if (ReadCardinals(handle, "_NET_FRAME_EXTENTS", v, 4)) {
+    e.left = static_cast<int>(v[0]);
+    e.right = static_cast<int>(v[1]);
+    e.top = static_cast<int>(v[2]);
+    e.bottom = static_cast<int>(v[3]);
+  }
+  return e;
+}
+
+bool GetAttributes(NativeHandle handle, XWindowAttributes& attributes) {
+  Display* d = DpyFor(handle);
+  if (d == nullptr) return false;
+  if (NativeWindowRecord* r = FindNativeWindow(handle); r != nullptr && r->ours)
+    return XGetWindowAttributes(d, handle, &attributes) != 0;
+  CX11ErrorTrap trap(d);
+  const Status status = XGetWindowAttributes(d, handle, &attributes);
+  return !trap.HadError() && status != 0;
+}
+
+bool IsOurs(NativeHandle handle) {
+  NativeWindowRecord* r = FindNativeWindow(handle);
+  return r != nullptr && r->ours && !r->destroying;
+}
+
+void SetNetWmState(NativeHandle handle, const char* state, bool on) {
+  Display* d = DpyFor(handle);
+  if (d == nullptr) return;
+  XWindowAttributes attributes;
+  const Atom netState = AtomOf("_NET_WM_STATE");
+  const Atom value = AtomOf(state);
+  if (GetAttributes(handle, attributes) && attributes.map_state != IsUnmapped) {
+    // A mapped window asks the window manager.
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = handle;
+    event.xclient.message_type = netState;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = on ? 1 : 0;
+    event.xclient.data.l[1] = static_cast<long>(value);
+    event.xclient.data.l[3] = 1;
+    XSendEvent(d, Root(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  }
+  // The property also states it, for before mapping and without a window manager.
+  std::vector<Atom> states;
+  {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, handle, netState, 0, 64, False, XA_ATOM, &type, &format, &items, &after,
+                           &data) == Success &&
+        data != nullptr && format == 32) {
+      const auto* atoms = reinterpret_cast<const Atom*>(data);
+      states.assign(atoms, atoms + items);
+    }
+    if (data != nullptr) XFree(data);
+  }
+  states.erase(std::remove(states.begin(), states.end(), value), states.end());
+  if (on) states.push_back(value);
+  XChangeProperty(d, handle, netState, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(states.data()), static_cast<int>(states.size()));
+  XFlush(d);
+}
+
+// Motif hints, window type and size limits from the style bits.
+void ApplyFrameHints(Display* d, Window w, const NativeWindowRecord& r, Core::C2DSize size) {
+  enum : long { kFuncResize = 2, kFuncMove = 4, kFuncMinimize = 8, kFuncMaximize = 16, kFuncClose = 32 };
+  enum : long {
+    kDecBorder = 2,
+    kDecResize = 4,
+    kDecTitle = 8,
+    kDecMenu = 16,
+    kDecMinimize = 32,
+    kDecMaximize = 64
+  };
+  long functions = kFuncMove;
+  long decorations = 0;
+  if (r.style & Style::Border) decorations |= kDecBorder;
+  if ((r.style & Style::Caption) == Style::Caption) decorations |= kDecTitle;
+  if (r.style & Style::SysMenu) decorations |= kDecMenu;
+  if (r.style & Style::MinimizeBox) {
+    decorations |= kDecMinimize;
+    functions |= kFuncMinimize;
+  }
+  if (r.style & Style::MaximizeBox) {
+    decorations |= kDecMaximize;
+    functions |= kFuncMaximize;
+  }
+  if (r.style & Style::ThickFrame) {
+    decorations |= kDecResize | kDecBorder;
+    functions |= kFuncResize;
+  }
+  if ((r.classStyle & kClassNoClose) == 0) functions |= kFuncClose;
+  const long motif[5] = {1 | 2, functions, decorations, 0, 0};
+  const Atom motifAtom = AtomOf("_MOTIF_WM_HINTS");
+  XChangeProperty(d, w, motifAtom, motifAtom, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(motif), 5);
+
+  const char* typeName = (r.exStyle & ExStyle::ToolWindow) != 0 ? "_NET_WM_WINDOW_TYPE_UTILITY"
+                         : r.owner != 0                         ? "_NET_WM_WINDOW_TYPE_DIALOG"
+                                                                : "_NET_WM_WINDOW_TYPE_NORMAL";
+  const Atom type = AtomOf(typeName);
+  XChangeProperty(d, w, AtomOf("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&type), 1);
+
+  XSizeHints hints{};
+  hints.flags = PPosition | PSize;
+  if ((r.style & Style::ThickFrame) == 0) {
+    hints.flags |= PMinSize | PMaxSize;
+    hints.min_width = hints.max_width = std::max(size.width, 1);
+    hints.min_height = hints.max_height = std::max(size.height, 1);
+  }
+  XSetWMNormalHints(d, w, &hints);
+}
+
+void UpdateSizeLimits(NativeHandle handle, Core::C2DSize size) {
+  NativeWindowRecord* r = FindNativeWindow(handle);
+  Display* d = DpyFor(handle);
+  if (r == nullptr || !r->ours || d == nullptr || (r->style & Style::Child) != 0) return;
+  ApplyFrameHints(d, handle, *r, size);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- creation
+
+NativeHandle CreateNativeWindow(const NativeWindowParams& p, INativeWindowSink* sink) {
+  Display* d = CX11Display::Get().GetDisplay();
+  if (d == nullptr) return 0;
+  const bool child = (p.style & Style::Child) != 0;
+  if (child && !IsNativeWindow(p.parent)) return 0;
+  const Window xParent = child ? p.parent : Root(d);
+
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = WhitePixel(d, DefaultScreen(d));
+  attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                          PointerMotionMask | EnterWindowMask | LeaveWindowMask | ExposureMask |
+                          StructureNotifyMask | FocusChangeMask;
+  const unsigned width = static_cast<unsigned>(std::max(p.rect.width, 1));
+  const unsigned height = static_cast<unsigned>(std::max(p.rect.height, 1));
+  const Window w = XCreateWindow(d, xParent, p.rect.x, p.rect.y, width, height, 0, CopyFromParent,
+                                 InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+  if (w == 0) return 0;
+
+  NativeWindowRecord& r = GetOrAddNativeWindow(w);
+  r.ours = true;
+  r.owner = child ? 0 : p.owner;
+  r.parent = child ? p.parent : 0;
+  r.style = p.style;
+  r.exStyle = p.exStyle;
+  r.classStyle = p.classStyle;
+  r.className = p.className;
+  r.sink = sink;
+
+  if (!child) {
+    Atom protocols[] = {AtomOf("WM_DELETE_WINDOW")};
+    XSetWMProtocols(d, w, protocols, 1);
+    if (p.owner != 0) XSetTransientForHint(d, w, p.owner);
+    ApplyFrameHints(d, w, r, {static_cast<int>(width), static_cast<int>(height)});
+    const long pid = static_cast<long>(getpid());
+    XChangeProperty(d, w, AtomOf("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    if (p.exStyle & ExStyle::TopMost) SetNetWmState(w, "_NET_WM_STATE_ABOVE", true);
+  }
+  if (XIM im = CX11Display::Get().GetInputMethod()) {
+    r.inputContext = XCreateIC(im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, w,
+                               XNFocusWindow, w, nullptr);
+    long filter = 0;
+    if (r.inputContext != nullptr &&
+        XGetICValues(static_cast<XIC>(r.inputContext), XNFilterEvents, &filter, nullptr) == nullptr &&
+        filter != 0) {
+      attributes.event_mask |= filter;
+      XChangeWindowAttributes(d, w, CWEventMask, &attributes);
+    }
+  }
+
+  Core::C2DRectangle rect = p.rect;
+  if (SendToNativeWindow(w, Message::Create, 0, reinterpret_cast<std::intptr_t>(&rect)) == -1) {
+    DestroyNativeWindow(w);
+    return 0;
+  }
+  if (!IsOurs(w)) return 0;
+  // As a new window is told its first size and position.
+  NativeWindowRecord* again = FindNativeWindow(w);
+  again->size = {static_cast<int>(width), static_cast<int>(height)};
+  SendToNativeWindow(w, Message::Size, 0, PackPoint(again->size.width, again->size.height));
+  if (NativeWindowRecord* r3 = FindNativeWindow(w)) {
+    r3->position = child ? Core::C2DPoint{p.rect.x, p.rect.y} : GetNativeClientOrigin(w);
+    SendToNativeWindow(w, Message::Move, 0, PackPoint(r3->position.x, r3->position.y));
+  }
+  if (IsOurs(w) && (p.style & Style::Visible) != 0) XMapWindow(d, w);
+  XFlush(d);
+  return IsOurs(w) ? w : 0;
+}
+
+void DestroyNativeWindow(NativeHandle handle) {
+  NativeWindowRecord* r = FindNativeWindow(handle);
+  if (r == nullptr || !r->ours || r->destroying) return;
+  r->destroying = true;
+  for (NativeHandle owned : GetOwnedNativeWindows(handle)) DestroyNativeWindow(owned);
+  SendToNativeWindow(handle, Message::Destroy, 0, 0);
+  r = FindNativeWindow(handle);
+  if (Display* d = Dpy()) {
+    if (r != nullptr && r->inputContext != nullptr) XDestroyIC(static_cast<XIC>(r->inputContext));
+    if (r != nullptr) r->inputContext = nullptr;
+    XDestroyWindow(d, handle);
+    XFlush(d);
+  }
+  SendToNativeWindow(handle, Message::NcDestroy, 0, 0);
+  RemoveNativeWindow(handle);
+}
+
+bool IsNativeWindow(NativeHandle handle) {
+  if (handle == 0) return false;
+  if (NativeWindowRecord* r = FindNativeWindow(handle); r != nullptr && r->ours) return !r->destroying;
+  XWindowAttributes attributes;
+  return GetAttributes(handle, attributes);
+}
+
+std::string FormatModuleName(const char* text) {
+  static const System::CModuleFileName module(reinterpret_cast<const void*>(&FormatModuleName));
+  char prefix[32];
+  std::snprintf(prefix, sizeof prefix, "%p", module.GetModuleHandle());
+  return std::string(prefix) + "::" + (text != nullptr ? text : "");
+}
+
+// ---------------------------------------------------------------- properties
+
+void* GetWidgetFromWindow(NativeHandle handle) {
+  NativeWindowRecord* r = FindNativeWindow(handle);
+  return r != nullptr ? r->widget : nullptr;
+}
+
+void* GetWindowObjectFromWindow(NativeHandle handle) {
+  NativeWindowRecord* r = FindNativeWindow(handle);
+  return r != nullptr ? r->windowObject : nullptr;
+}
+
+bool SetWidgetProperty(NativeHandle handle, void* widget) {
+  if (handle == 0) return false;
+  if (widget == nullptr) {
+    if (NativeWindowRecord* r = FindNativeWindow(handle)) r->widget = nullptr;
+    return true;
+  }
+  GetOrAddNativeWindow(handle).widget = widget;
+  return true;
+}
+
+bool SetWindowObjectProperty(NativeHandle handle, void* object) {
+  if (handle == 0) return false;
+  if (object == nullptr) {
+    if (NativeWindowRecord* r = FindNativeWindow(handle)) r->windowObject = nullptr;
+    return true;
+  }
+  GetOrAddNativeWindow(handle).windowObject = object;
+  return true;
+}
+
+bool IsNullWindow(NativeHandle handle) {
+  NativeWindowRecord* r = FindNativeWindow(handle);
+  return r != nullptr && r->nullWindow;
+}
+
+void MarkNullWindow(NativeHandle handle, bool on) {
+  if (handle == 0) return;
+  if (on)
+    GetOrAddNativeWindow(handle).nullWindow = true;
+  else if (NativeWindowRecord* r = FindNativeWindow(handle))
+    r->nullWindow = false;
+}
+
+// ---------------------------------------------------------------- z-order
+
+void RaiseNativeWindow(NativeHandle handle) {
+  if (Display* d = DpyFor(handle)) {
+    XRaiseWindow(d, handle);
+    XFlush(d);
+  }
+}
+
+void LowerNativeWindow(NativeHandle handle) {
+  if (Display* d = DpyFor(handle)) {
+    XLowerWindow(d, handle);
+    XFlush(d);
+  }
+}
+
+void MakeNativeWindowTopMost(NativeHandle handle) {
+  NativeWindowRecord* r = FindNativeWindow(handle);
+  if (r == nullptr || !r->ours) return;
+  r->exStyle |= ExStyle::TopMost;
+  SetNetWmState(handle, "_NET_WM_STATE_ABOVE", true);
+  RaiseNativeWindow(handle);
+}
+
+void PlaceNativeWindowBefore(NativeHandle handle, NativeHandle other) {
+  Display* d = DpyFor(handle);
+  if (d == nullptr || other == 0) return;
+  Window windows[2] = {handle, other};
+  XRestackWindows(d, windows, 2);
+  XFlush(d);
+}
+
+void PlaceNativeWindowAfter(NativeHandle handle, NativeHandle other) {
+  Display* d = DpyFor(handle);
+  if (d == nullptr || other == 0) return;
+  Window windows[2] = {other, handle};
+  XRestackWindows(d, windows, 2);
+  XFlush(d);
+}
+
+// ---------------------------------------------------------------- state
+
+void ShowNativeWindow(NativeHandle handle, bool show) {
+  Display* d = DpyFor(handle);
+  NativeWindowRecord* r = FindNativeWindow(handle);
+  if (d == nullptr || r == nullptr || !r->ours || r->destroying) return;
+  if (show) {
+    r->style |= Style::Visible;
+    XMapWindow(d, handle);
+  } else {
+    r->style &= ~Style::Visible;
+    XUnmapWindow(d, handle);
+  }
+  XFlush(d);
+}
+
+void EnableNativeWindow(NativeHandle handle, bool enable) {
+  NativeWindowRecord* r = FindNativeWindow(handle);
+  if (r == nullptr || !r->ours || r->destroying) return;
+  const bool was = (r->style & Style::Disabled) == 0;
+  if (was == enable) return;
+  if (enable)
+    r->style &= ~Style::Disabled;
+  else
+    r->style |= Style::Disabled;
+  SendToNativeWindow(handle, Message::Enable, enable ? 1 : 0, 0);
+}
+
+bool IsNativeWindowEnabled(NativeHandle handle) {
+  NativeWindowRecord* r = FindNativeWindow(handle);
+  if (r == nullptr || !r->ours) return handle != 0;
+  return (r->style & Style::Disabled) == 0;
+}
+
+void SetNativeFocus(NativeHandle handle) {
+  Display* d = Dpy();
+  if (d == nullptr) return;
+  CX11ErrorTrap trap(d);
+  // Not viewable windows cannot take the focus; the trap swallows that refusal.
+  XSetInputFocus(d, handle != 0 ? handle : PointerRoot, RevertToParent, CurrentTime);
+  XFlush(d);
+}
+
+NativeHandle GetNativeFocus() {
+  Display* d = Dpy();
+  if (d == nullptr) return 0;
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  return focus == PointerRoot ? 0 : focus;
+}
+
+bool HasNativeFocus(NativeHandle handle) { return handle != 0 && GetNativeFocus() == handle; }
+
+bool IsNativeWindowVisible(NativeHandle handle) {
+  XWindowAttributes attributes;
+  return GetAttributes(handle, attributes) && attributes.map_state == IsViewable;
+}
+
+std::uint32_t GetNativeStyle(NativeHandle handle) {
+  NativeWindowRecord* r = FindNativeWindow(handle);
+  return r != nullptr ? r->style : 0;
+}
+
+std::uint32_t GetNativeExStyle(NativeHandle handle) {
+  NativeWindowRecord* r = FindNativeWindow(handle);
+  return r != nullptr ? r->exStyle : 0;
+}
+
+bool IsChildWindow(NativeHandle handle) { return (GetNativeStyle(handle) & Style::Child) != 0; }
+bool HasTabStop(NativeHandle handle) { return (GetNativeStyle(handle) & Style::TabStop) != 0; }
+bool HasStyle(NativeHandle handle, std::uint32_t bits) { return (GetNativeStyle(handle) & bits) != 0; }
+
+void SetStyleBits(NativeHandle handle, std::uint32_t bits, bool on) {
+  if (NativeWindowRecord* r = FindNativeWindow(handle)) r->style = on ? r->style | bits : r->style & ~bits;
+}
+
+void SetExStyleBits(NativeHandle handle, std::uint32_t bits, bool on) {
+  if (NativeWindowRecord* r = FindNativeWindow(handle))
+    r->exStyle = on ? r->exStyle | bits : r->exStyle & ~bits;
+}
+
+bool IsOpaqueNativeWindow(NativeHandle handle) { return (GetNativeExStyle(handle) & ExStyle::Layered) == 0; }
+
+void SetNativeOpacity(NativeHandle handle, float opacity) {
+  NativeWindowRecord* r = FindNativeWindow(handle);
+  Display* d = DpyFor(handle);
+  if (r == nullptr || !r->ours || d == nullptr) return;
+  const auto alpha = static_cast<unsigned>(std::clamp(opacity, 0.0f, 1.0f) * 255.0f);
+  const Atom property = AtomOf("_NET_WM_WINDOW_OPACITY");
+  if (alpha > 254) {
+    r->exStyle &= ~ExStyle::Layered;
+    XDeleteProperty(d, handle, property);
+  } else {
+    r->exStyle |= ExStyle::Layered;
+    // 0..255 spread over 0..0xFFFFFFFF.
+    const long value = static_cast<long>(static_cast<unsigned long>(alpha) * 0x01010101UL);
+    XChangeProperty(d, handle, property, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&value), 1);
+  }
+  XFlush(d);
+}
+
+std::string GetNativeClassName(NativeHandle handle) {
+  NativeWindowRecord* r = FindNativeWindow(handle);
+  return r != nullptr ? r->className : std::string();
+}
+
+// ---------------------------------------------------------------- owner, parent
+
+NativeHandle GetNativeOwner(NativeHandle handle) {
+  NativeWindowRecord* r = FindNativeWindow(handle);
+  return r != nullptr && r->ours ? r->owner : 0;
+}
+
+void SetNativeOwner(NativeHandle handle, NativeHandle owner) {
+  NativeWindowRecord* r = FindNativeWindow(handle);
+  Display* d = DpyFor(handle);
+  if (r == nullptr || !r->ours || d == nullptr || (r->style & Style::Child) != 0) return;
+  r->owner = owner;
+  if (owner != 0)
+    XSetTransientForHint(d, handle, owner);
+  else
+    XDeleteProperty(d, handle, XA_WM_TRANSIENT_FOR);
+  XFlush(d);
+}
+
+NativeHandle GetParentIfChild(NativeHandle handle) {
+  NativeWindowRecord* r = FindNativeWindow(handle);
+  return r != nullptr && (r->style & Style::Child) != 0 ? r->parent : 0;
+}
+
+NativeHandle GetTopLevelAncestor(NativeHandle handle) {
+  while (handle != 0 && IsChildWindow(handle)) handle = GetParentIfChild(handle);
+  return handle;
+}
+
+void SendNativeMessage(NativeHandle handle, INativeEvent& event) {
+  if (handle == 0) return;
+  event.SetResult(SendToNativeWindow(handle, event.GetMessage(), event.GetWParam(), event.GetLParam()));
+}
+
+// ---------------------------------------------------------------- text
+
+std::string GetNativeWindowText(NativeHandle handle) {
+  Display* d = DpyFor(handle);
+  if (d == nullptr) return {};
+  CX11ErrorTrap trap(d);
+  std::string text;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, handle, AtomOf("_NET_WM_NAME"), 0, 1 << 16, False, AtomOf("UTF8_STRING"), &type,
+                         &format, &items, &after, &data) == Success &&
+      data != nullptr && format == 8) {
+    text.assign(reinterpret_cast<const char*>(data), items);
+  } else {
+    if (data != nullptr) XFree(data);
+    data = nullptr;
+    char* name = nullptr;
+    if (XFetchName(d, handle, &name) != 0 && name != nullptr) {
+      text = name;
+      XFree(name);
+    }
+  }
+  if (data != nullptr) XFree(data);
+  return trap.HadError() ? std::string() : text;
+}
+
+void SetNativeWindowText(NativeHandle handle, const char* text) {
+  Display* d = DpyFor(handle);
+  if (d == nullptr) return;
+  const char* t = text != nullptr ? text : "";
+  XChangeProperty(d, handle, AtomOf("_NET_WM_NAME"), AtomOf("UTF8_STRING"), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(t), static_cast<int>(std::strlen(t)));
+  XStoreName(d, handle, t);
+  XFlush(d);
+}
+
+// ---------------------------------------------------------------- geometry
+
+Core::C2DPoint GetNativeClientOrigin(NativeHandle handle) {
+  Display* d = DpyFor(handle);
+  if (d == nullptr) return {};
+  CX11ErrorTrap trap(d);
+  int x = 0, y = 0;
+  Window child = None;
+  XTranslateCoordinates(d, handle, Root(d), 0, 0, &x, &y, &child);
+  return trap.HadError() ? Core::C2DPoint{} : Core::C2DPoint{x, y};
+}
+
+Core::C2DPoint GetNativeWindowPosition(NativeHandle handle) {
+  if (handle == 0) return {};
+  Core::C2DPoint origin = GetNativeClientOrigin(handle);
+  if (IsChildWindow(handle)) return origin;
+  const FrameExtents e = GetFrameExtents(handle);
+  return {origin.x - e.left, origin.y - e.top};
+}
+
+Core::C2DSize GetNativeClientSize(NativeHandle handle) {
+  XWindowAttributes attributes;
+  if (!GetAttributes(handle, attributes)) return {};
+  return {attributes.width, attributes.height};
+}
+
+Core::C2DSize GetNativeOuterSize(NativeHandle handle) {
+  Core::C2DSize size = GetNativeClientSize(handle);
+  if (handle == 0 || IsChildWindow(handle)) return size;
+  const FrameExtents e = GetFrameExtents(handle);
+  return {size.width + e.left + e.right, size.height + e.top + e.bottom};
+}
+
+Core::C2DSize GetNativeSize(NativeHandle handle) {
+  return IsChildWindow(handle) ? GetNativeOuterSize(handle) : GetNativeClientSize(handle);
+}
+
+Core::C2DRectangle GetNativeClientArea(NativeHandle handle) {
+  if (handle == 0) return {};
+  const Core::C2DPoint client = GetNativeClientOrigin(handle);
+  const Core::C2DPoint window = GetNativeWindowPosition(handle);
+  return {{client.x - window.x, client.y - window.y}, GetNativeClientSize(handle)};
+}
+
+Core::C2DRectangle GetNativeClientBounds(NativeHandle handle) {
+  if (handle == 0) return {};
+  if (IsChildWindow(handle)) return GetNativeClientArea(handle);
+  return {{0, 0}, GetNativeClientSize(handle)};
+}
+
+void MoveTopLevelWindowTo(NativeHandle handle, Core::C2DPoint position) {
+  if (Display* d = DpyFor(handle)) {
+    XMoveWindow(d, handle, position.x, position.y);
+    XFlush(d);
+  }
+}
+
+void MoveTopLevelWindowBy(NativeHandle handle, Core::C2DPoint offset) {
+  if (handle == 0 || (offset.x == 0 && offset.y == 0)) return;
+  Core::C2DPoint p = GetNativeWindowPosition(handle);
+  MoveTopLevelWindowTo(handle, {p.x + offset.x, p.y + offset.y});
+}
+
+void MoveNativeWindowTo(NativeHandle handle, Core::C2DPoint position) {
+  if (!IsChildWindow(handle)) return;
+  MoveTopLevelWindowTo(handle, position);
+}
+
+void MoveNativeWindowBy(NativeHandle handle, Core::C2DPoint offset) {
+  if (!IsChildWindow(handle) || (offset.x == 0 && offset.y == 0)) return;
+  XWindowAttributes attributes;
+  if (!GetAttributes(handle, attributes)) return;
+  MoveTopLevelWindowTo(handle, {attributes.x + offset.x, attributes.y + offset.y});
+}
+
+void SetNativeClientSize(NativeHandle handle, Core::C2DSize size) {
+  Display* d = DpyFor(handle);
+  if (d == nullptr) return;
+  const unsigned w = static_cast<unsigned>(std::max(size.width, 1));
+  const unsigned h = static_cast<unsigned>(std::max(size.height, 1));
+  UpdateSizeLimits(handle, {static_cast<int>(w), static_cast<int>(h)});
+  XResizeWindow(d, handle, w, h);
+  XFlush(d);
+}
+
+void SetNativeOuterSize(NativeHandle handle, Core::C2DSize size) {
+  if (handle == 0) return;
+  if (IsChildWindow(handle)) {
+    SetNativeClientSize(handle, size);
+    return;
+  }
+  const FrameExtents e = GetFrameExtents(handle);
+  SetNativeClientSize(handle, {size.width - e.left - e.right, size.height - e.top - e.bottom});
+}
+
+Core::C2DPoint NativeClientToScreen(NativeHandle handle, Core::C2DPoint point) {
+  const Core::C2DPoint origin = GetNativeClientOrigin(handle);
+  return {point.x + origin.x, point.y + origin.y};
+}
+
+Core::C2DRectangle GetVirtualScreen() {
+  Display* d = Dpy();
+  if (d == nullptr) return {};
+  const int screen = DefaultScreen(d);
+  return {0, 0, DisplayWidth(d, screen), DisplayHeight(d, screen)};
+}
+
+Core::C2DPoint ClampToScreen(const Core::C2DRectangle& rect, const Core::C2DRectangle& screen) {
+  int x = std::min(rect.x, screen.x + screen.width - std::min(screen.width, rect.width));
+  int y = std::min(rect.y, screen.y + screen.height - std::min(screen.height, rect.height));
+  return {std::max(x, screen.x), std::max(y, screen.y)};
+}
+
+Core::C2DPoint ClampToVirtualScreen(const Core::C2DRectangle& rect) {
+  return ClampToScreen(rect, GetVirtualScreen());
+}
+
+namespace {
+bool QueryPointer(int& x, int& y, unsigned& mask) {
+  Display* d = Dpy();
+  if (d == nullptr) return false;
+  Window root = None, child = None;
+  int wx = 0, wy = 0;
+  return XQueryPointer(d, Root(d), &root, &child, &x, &y, &wx, &wy, &mask) != 0;
+}
+}  // namespace
+
+Core::C2DPoint GetNativeCursorPosition() {
+  int x = 0, y = 0;
+  unsigned mask = 0;
+  return QueryPointer(x, y, mask) ? Core::C2DPoint{x, y} : Core::C2DPoint{};
+}
+
+// ---------------------------------------------------------------- cursors
+
+namespace {
+
+struct CursorEntry {
+  const char* name;
+  const char* themeName;
+  unsigned fontShape;
+};
+
+constexpr CursorEntry kCursors[] = {
+    {"normal", "default", XC_left_ptr},
+    {"hand", "pointer", XC_hand2},
+    {"cross", "crosshair", XC_crosshair},
+    {"wait", "wait", XC_watch},
+    {"up", "up-arrow", XC_sb_up_arrow},
+    {"size", "move", XC_fleur},
+    {"size_h", "ew-resize", XC_sb_h_double_arrow},
+    {"size_v", "ns-resize", XC_sb_v_double_arrow},
+    {"size_up_left", "nwse-resize", XC_bottom_right_corner},
+    {"size_up_right", "nesw-resize", XC_bottom_left_corner},
+    {"no", "not-allowed", XC_X_cursor},
+    {"working", "progress", XC_watch},
+    {"Ibeam", "text", XC_xterm},
+    {"open_hand", "openhand", XC_hand1},
+};
+constexpr int kCursorCount = static_cast<int>(sizeof kCursors / sizeof kCursors[0]);
+
+// A 32 x 32 open hand, hot spot (15, 15): palm and four raised fingers, black
+// outline filled white.
+Cursor MakeOpenHandCursor(Display* d) {
+  XcursorImage* image = XcursorImageCreate(32, 32);
+  if (image == nullptr) return 0;
+  image->xhot = 15;
+  image->yhot = 15;
+  auto inside = [](int x, int y) {
+    const bool palm = x >= 8 && x <= 23 && y >= 14 && y <= 27;
+    const bool thumb = x >= 4 && x <= 8 && y >= 16 && y <= 22;
+    bool finger = false;
+    for (int f = 0; f < 4; ++f) {
+      const int left = 8 + f * 4;
+      finger = finger || (x >= left && x <= left + 3 && y >= 4 + (f == 0 || f == 3 ? 3 : 0) && y < 15);
+    }
+    return palm || thumb || finger;
+  };
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      XcursorPixel pixel = 0;
+      if (inside(x, y)) {
+        const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+        pixel = edge ? 0xFF000000u : 0xFFFFFFFFu;
+      }
+      image->pixels[y * 32 + x] = pixel;
+    }
+  }
+  const Cursor cursor = XcursorImageLoadCursor(d, image);
+  XcursorImageDestroy(image);
+  return cursor;
+}
+
+}  // namespace
+
+const char* GetStandardCursorName(int index) {
+  return index >= 0 && index < kCursorCount ? kCursors[index].name : nullptr;
+}
+
+unsigned long GetStandardCursor(int index) {
+  if (index < 0 || index >= kCursorCount) return 0;
+  Display* d = CX11Display::Get().GetDisplay();
+  if (d == nullptr) return 0;
+  // Made once per connection; the connection's end releases them.
+  static std::mutex mutex;
+  static Display* madeFor = nullptr;
+  static Cursor cursors[kCursorCount] = {};
+  std::lock_guard<std::mutex> lock(mutex);
+  if (madeFor != d) {
+    std::fill(std::begin(cursors), std::end(cursors), 0);
+    madeFor = d;
+  }
+  if (cursors[index] == 0) {
+    if (index == 13) {
+      cursors[index] = MakeOpenHandCursor(d);
+    } else {
+      cursors[index] = XcursorLibraryLoadCursor(d, kCursors[index].themeName);
+      if (cursors[index] == 0) cursors[index] = XCreateFontCursor(d, kCursors[index].fontShape);
+    }
+  }
+  return cursors[index];
+}
+
+void SetNativeWindowCursor(NativeHandle handle, unsigned long cursor) {
+  if (Display* d = DpyFor(handle)) {
+    if (cursor != 0)
+      XDefineCursor(d, handle, cursor);
+    else
+      XUndefineCursor(d, handle);
+    XFlush(d);
+  }
+}
+
+// ---------------------------------------------------------------- keys, buttons, colours
+
+namespace {
+std::atomic<bool> g_asyncAlt{false};
+}
+
+void SetAsyncAltKeyState(bool on) { g_asyncAlt = on; }
+
+bool IsModifierKeyDown(int modifier) {
+  int x = 0, y = 0;
+  unsigned mask = 0;
+  if (!QueryPointer(x, y, mask)) return false;
+  switch (modifier) {
+    case Modifier::Alt:
+      return (mask & Mod1Mask) != 0;
+    case Modifier::Shift:
+      return (mask & ShiftMask) != 0;
+    case Modifier::Control:
+      return (mask & ControlMask) != 0;
+    default:
+      return false;
+  }
+}
+
+bool IsMouseButtonDown(int button) {
+  int x = 0, y = 0;
+  unsigned mask = 0;
+  if (!QueryPointer(x, y, mask)) return false;
+  switch (button) {
+    case 0:
+      return (mask & Button1Mask) != 0;
+    case 1:
+      return (mask & Button3Mask) != 0;
+    case 2:
+      return (mask & Button2Mask) != 0;
+    default:
+      return false;
+  }
+}
+
+SystemColor GetSystemColor(int kind) {
+  if (kind >= 1 && kind <= 3) return {255, 255, 255};
+  return {0, 0, 0};
+}
+
+}  // namespace Wexel::GUI

@@ -1,0 +1,130 @@
+// Small functions over a native window handle: properties linking a handle to
+// its objects, z-order, visibility, focus, geometry, styles, opacity, text,
+// cursors, key and button state, system colours. They act on the calling thread,
+// which must be the window's user-interface thread. A null handle gives the
+// neutral answer (null, false, zero) and changes nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/Geometry2D.h"
+#include "gui/windowing/Events.h"
+#include "gui/windowing/NativeTypes.h"
+
+namespace Wexel::GUI {
+
+class INativeWindowSink;
+
+// How a native window is made.
+struct NativeWindowParams {
+  std::string className;
+  std::uint32_t classStyle = 0;
+  std::uint32_t style = 0;
+  std::uint32_t exStyle = 0;
+  NativeHandle owner = 0;   // top-level windows: WM_TRANSIENT_FOR
+  NativeHandle parent = 0;  // child windows (Style::Child): the X parent
+  Core::C2DRectangle rect;
+};
+
+// Makes the window and, with a sink, runs Create through it (the sink attaches
+// itself there). 0 when no X server is reachable or the sink answers -1 to Create.
+NativeHandle CreateNativeWindow(const NativeWindowParams& params, INativeWindowSink* sink);
+// Destroys the windows it owns, sends Destroy, destroys the X window, then sends
+// NcDestroy. A window destroyed from inside its own handler stays usable as an
+// object; only its handle goes.
+void DestroyNativeWindow(NativeHandle handle);
+// The handle names a live window (ours, or a foreign X window).
+bool IsNativeWindow(NativeHandle handle);
+
+// "<module address>::<text>": names private to this module.
+std::string FormatModuleName(const char* text);
+
+// Properties.
+void* GetWidgetFromWindow(NativeHandle handle);
+void* GetWindowObjectFromWindow(NativeHandle handle);
+bool SetWidgetProperty(NativeHandle handle, void* widget);
+bool SetWindowObjectProperty(NativeHandle handle, void* object);
+bool IsNullWindow(NativeHandle handle);
+void MarkNullWindow(NativeHandle handle, bool on);
+
+// Z-order.
+void RaiseNativeWindow(NativeHandle handle);
+void LowerNativeWindow(NativeHandle handle);
+void MakeNativeWindowTopMost(NativeHandle handle);
+void PlaceNativeWindowBefore(NativeHandle handle, NativeHandle other);
+void PlaceNativeWindowAfter(NativeHandle handle, NativeHandle other);
+
+// State.
+void ShowNativeWindow(NativeHandle handle, bool show);
+// Our own flag: a disabled window gets no input. Sends Enable when it changes.
+void EnableNativeWindow(NativeHandle handle, bool enable);
+bool IsNativeWindowEnabled(NativeHandle handle);
+void SetNativeFocus(NativeHandle handle);
+bool HasNativeFocus(NativeHandle handle);
+NativeHandle GetNativeFocus();
+bool IsNativeWindowVisible(NativeHandle handle);
+bool IsChildWindow(NativeHandle handle);
+bool HasTabStop(NativeHandle handle);
+bool HasStyle(NativeHandle handle, std::uint32_t bits);
+std::uint32_t GetNativeStyle(NativeHandle handle);
+std::uint32_t GetNativeExStyle(NativeHandle handle);
+void SetStyleBits(NativeHandle handle, std::uint32_t bits, bool on);
+void SetExStyleBits(NativeHandle handle, std::uint32_t bits, bool on);
+bool IsOpaqueNativeWindow(NativeHandle handle);
+// alpha = opacity x 255 truncated; above 254 the window is opaque again.
+void SetNativeOpacity(NativeHandle handle, float opacity);
+// The class name given at creation ("" for foreign windows).
+std::string GetNativeClassName(NativeHandle handle);
+
+// Owner and parent.
+NativeHandle GetNativeOwner(NativeHandle handle);
+void SetNativeOwner(NativeHandle handle, NativeHandle owner);
+NativeHandle GetParentIfChild(NativeHandle handle);
+NativeHandle GetTopLevelAncestor(NativeHandle handle);
+void SendNativeMessage(NativeHandle handle, INativeEvent& event);
+
+// Text: _NET_WM_NAME (UTF-8) and WM_NAME.
+std::string GetNativeWindowText(NativeHandle handle);
+void SetNativeWindowText(NativeHandle handle, const char* text);
+
+// Geometry. The X window's size is the client size; the outer size adds the
+// frame the window manager reports (_NET_FRAME_EXTENTS), nothing without one.
+Core::C2DPoint GetNativeWindowPosition(NativeHandle handle);
+Core::C2DPoint GetNativeClientOrigin(NativeHandle handle);
+Core::C2DSize GetNativeOuterSize(NativeHandle handle);
+Core::C2DSize GetNativeClientSize(NativeHandle handle);
+Core::C2DSize GetNativeSize(NativeHandle handle);
+Core::C2DRectangle GetNativeClientArea(NativeHandle handle);
+Core::C2DRectangle GetNativeClientBounds(NativeHandle handle);
+void MoveTopLevelWindowBy(NativeHandle handle, Core::C2DPoint offset);
+void MoveTopLevelWindowTo(NativeHandle handle, Core::C2DPoint position);
+void MoveNativeWindowBy(NativeHandle handle, Core::C2DPoint offset);
+void MoveNativeWindowTo(NativeHandle handle, Core::C2DPoint position);
+void SetNativeOuterSize(NativeHandle handle, Core::C2DSize size);
+void SetNativeClientSize(NativeHandle handle, Core::C2DSize size);
+Core::C2DPoint NativeClientToScreen(NativeHandle handle, Core::C2DPoint point);
+// The virtual screen: the root window's extent.
+Core::C2DRectangle GetVirtualScreen();
+Core::C2DPoint ClampToVirtualScreen(const Core::C2DRectangle& rect);
+Core::C2DPoint ClampToScreen(const Core::C2DRectangle& rect, const Core::C2DRectangle& screen);
+Core::C2DPoint GetNativeCursorPosition();
+
+// Cursors: index 0 "normal" to 13 "open_hand"; 0 outside the table or without a
+// display. Cursors are made once and live as long as the connection.
+unsigned long GetStandardCursor(int index);
+const char* GetStandardCursorName(int index);
+void SetNativeWindowCursor(NativeHandle handle, unsigned long cursor);
+
+// Keys, buttons, colours.
+bool IsModifierKeyDown(int modifier);
+void SetAsyncAltKeyState(bool on);
+// 0 primary, 1 secondary, 2 middle; extra buttons have no state to query.
+bool IsMouseButtonDown(int button);
+struct SystemColor {
+  std::uint8_t red, green, blue;
+};
+// 0 window text (black), 1 to 3 window background (white), else black.
+SystemColor GetSystemColor(int kind);
+
+}  // namespace Wexel::GUI

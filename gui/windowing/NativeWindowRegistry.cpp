@@ -1,0 +1,263 @@
+#include "gui/windowing/NativeWindowRegistry.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <memory>
+#include <unordered_map>
+
+#include "gui/windowing/NativeWindowFunctions.h"
+#include "gui/windowing/X11Display.h"
+
+namespace Wexel::GUI {
+
+namespace {
+
+std::unordered_map<NativeHandle, std::unique_ptr<NativeWindowRecord>>& Table() {
+  static std::unordered_map<NativeHandle, std::unique_ptr<NativeWindowRecord>> table;
+  return table;
+}
+
+bool IsInputEvent(int type) {
+  switch (type) {
+    case KeyPress:
+    case KeyRelease:
+    case ButtonPress:
+    case ButtonRelease:
+    case MotionNotify:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::uintptr_t MouseKeys(unsigned state) {
+  std::uintptr_t keys = 0;
+  if (state & Button1Mask) keys |= MouseKey::Left;
+  if (state & Button3Mask) keys |= MouseKey::Right;
+  if (state & Button2Mask) keys |= MouseKey::Middle;
+  if (state & ShiftMask) keys |= MouseKey::Shift;
+  if (state & ControlMask) keys |= MouseKey::Control;
+  return keys;
+}
+
+// The Unicode character of a keysym, for when no input context is there.
+std::uint32_t KeySymToUnicode(KeySym keysym) {
+  if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF))
+    return static_cast<std::uint32_t>(keysym);
+  if ((keysym & 0xFF000000UL) == 0x01000000UL) return static_cast<std::uint32_t>(keysym & 0x00FFFFFF);
+  return 0;
+}
+
+// Decodes UTF-8 into code points (malformed bytes are skipped).
+std::vector<std::uint32_t> DecodeUtf8(const char* text, int length) {
+  std::vector<std::uint32_t> out;
+  for (int i = 0; i < length;) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+    if (extra < 0 || i + extra >= length) {
+      ++i;
+      continue;
+    }
+    std::uint32_t c = extra == 0 ? b : b & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    out.push_back(c);
+    i += extra + 1;
+  }
+  return out;
+}
+
+void TranslateKeyPress(NativeWindowRecord& record, XKeyEvent& key) {
+  const NativeHandle handle = record.handle;
+  char buffer[64];
+  KeySym keysym = NoSymbol;
+  int length = 0;
+  std::vector<std::uint32_t> characters;
+  if (record.inputContext != nullptr) {
+    Status status = 0;
+    length = Xutf8LookupString(static_cast<XIC>(record.inputContext), &key, buffer, sizeof buffer - 1,
+                               &keysym, &status);
+    if (status == XBufferOverflow) length = 0;
+    if (status != XLookupChars && status != XLookupBoth) length = 0;
+    if (status == XLookupChars) keysym = XLookupKeysym(&key, 0);
+    characters = DecodeUtf8(buffer, length);
+  } else {
+    length = XLookupString(&key, buffer, sizeof buffer - 1, &keysym, nullptr);
+    if (std::uint32_t c = KeySymToUnicode(keysym)) {
+      characters.push_back(c);
+    } else if (length == 1 && static_cast<unsigned char>(buffer[0]) < 0x20) {
+      characters.push_back(static_cast<unsigned char>(buffer[0]));
+    }
+  }
+  if (keysym == NoSymbol) keysym = XLookupKeysym(&key, 0);
+  const std::intptr_t param = PackKeyParam(1, key.state);
+  SendToNativeWindow(handle, Message::KeyDown, keysym, param);
+  for (std::uint32_t c : characters) {
+    // The key handler may have destroyed the window.
+    if (FindNativeWindow(handle) == nullptr) return;
+    SendToNativeWindow(handle, Message::Char, c, param);
+  }
+}
+
+void TranslateConfigure(NativeWindowRecord& record) {
+  const NativeHandle handle = record.handle;
+  const Core::C2DPoint position =
+      (record.style & Style::Child) != 0 ? GetNativeWindowPosition(handle) : GetNativeClientOrigin(handle);
+  const Core::C2DSize size = GetNativeClientSize(handle);
+  if (!(position == record.position)) {
+    record.position = position;
+    SendToNativeWindow(handle, Message::Move, 0, PackPoint(position.x, position.y));
+  }
+  NativeWindowRecord* again = FindNativeWindow(handle);
+  if (again != nullptr && !(size == again->size)) {
+    again->size = size;
+    SendToNativeWindow(handle, Message::Size, 0, PackPoint(size.width, size.height));
+  }
+}
+
+void TranslateClientMessage(NativeWindowRecord& record, XClientMessageEvent& message) {
+  CX11Display& x = CX11Display::Get();
+  if (message.message_type != x.GetAtom("WM_PROTOCOLS")) return;
+  if (static_cast<Atom>(message.data.l[0]) != x.GetAtom("WM_DELETE_WINDOW")) return;
+  // A window without a close command ignores the request.
+  if ((record.classStyle & kClassNoClose) != 0) return;
+  const NativeHandle handle = record.handle;
+  SendToNativeWindow(handle, Message::SysCommand, kSysCommandClose, 0);
+  if (FindNativeWindow(handle) != nullptr) SendToNativeWindow(handle, Message::Close, 0, 0);
+}
+
+void TranslateButton(NativeWindowRecord& record, XButtonEvent& button, bool press) {
+  const std::intptr_t at = PackPoint(button.x, button.y);
+  std::uintptr_t keys = MouseKeys(button.state);
+  std::uint32_t message = 0;
+  switch (button.button) {
+    case Button1:
+      message = press ? Message::LButtonDown : Message::LButtonUp;
+      keys = press ? keys | MouseKey::Left : keys & ~MouseKey::Left;
+      break;
+    case Button2:
+      message = press ? Message::MButtonDown : Message::MButtonUp;
+      keys = press ? keys | MouseKey::Middle : keys & ~MouseKey::Middle;
+      break;
+    case Button3:
+      message = press ? Message::RButtonDown : Message::RButtonUp;
+      keys = press ? keys | MouseKey::Right : keys & ~MouseKey::Right;
+      break;
+    case Button4:
+    case Button5:
+      // The wheel: one notch per press.
+      if (press) {
+        const int delta = button.button == Button4 ? kWheelDelta : -kWheelDelta;
+        const std::uintptr_t w =
+            keys | (static_cast<std::uintptr_t>(static_cast<std::uint16_t>(delta)) << 16);
+        SendToNativeWindow(record.handle, Message::MouseWheel, w, PackPoint(button.x_root, button.y_root));
+      }
+      return;
+    case 8:
+    case 9:
+      message = press ? Message::XButtonDown : Message::XButtonUp;
+      keys |= button.button == 8 ? MouseKey::X1 : MouseKey::X2;
+      break;
+    default:
+      return;
+  }
+  SendToNativeWindow(record.handle, message, keys, at);
+}
+
+}  // namespace
+
+NativeWindowRecord* FindNativeWindow(NativeHandle handle) {
+  if (handle == 0) return nullptr;
+  auto& table = Table();
+  auto it = table.find(handle);
+  return it == table.end() ? nullptr : it->second.get();
+}
+
+NativeWindowRecord& GetOrAddNativeWindow(NativeHandle handle) {
+  auto& slot = Table()[handle];
+  if (!slot) {
+    slot = std::make_unique<NativeWindowRecord>();
+    slot->handle = handle;
+  }
+  return *slot;
+}
+
+void RemoveNativeWindow(NativeHandle handle) { Table().erase(handle); }
+
+std::vector<NativeHandle> GetOwnedNativeWindows(NativeHandle owner) {
+  std::vector<NativeHandle> owned;
+  if (owner == 0) return owned;
+  for (auto& [handle, record] : Table()) {
+    if (record->ours && (record->owner == owner || record->parent == owner)) owned.push_back(handle);
+  }
+  return owned;
+}
+
+std::size_t GetNativeWindowCount() { return Table().size(); }
+
+std::intptr_t SendToNativeWindow(NativeHandle handle, std::uint32_t message, std::uintptr_t wParam,
+                                 std::intptr_t lParam) {
+  NativeWindowRecord* record = FindNativeWindow(handle);
+  if (record == nullptr || record->sink == nullptr) return 0;
+  CNativeEvent event(handle, message, wParam, lParam);
+  record->sink->OnNativeMessage(event);
+  return event.GetResult();
+}
+
+void DispatchXEvent(_XEvent& event) {
+  NativeWindowRecord* record = FindNativeWindow(event.xany.window);
+  // Events still queued for a window that is gone are dropped here.
+  if (record == nullptr || record->sink == nullptr || record->destroying) return;
+  // A disabled window takes no input (the owner of a modal window among them).
+  if (IsInputEvent(event.type) && (record->style & Style::Disabled) != 0) return;
+  const NativeHandle handle = record->handle;
+  switch (event.type) {
+    case KeyPress:
+      TranslateKeyPress(*record, event.xkey);
+      break;
+    case KeyRelease: {
+      const KeySym keysym = XLookupKeysym(&event.xkey, 0);
+      SendToNativeWindow(handle, Message::KeyUp, keysym, PackKeyParam(1, event.xkey.state));
+      break;
+    }
+    case ButtonPress:
+    case ButtonRelease:
+      TranslateButton(*record, event.xbutton, event.type == ButtonPress);
+      break;
+    case MotionNotify:
+      SendToNativeWindow(handle, Message::MouseMove, MouseKeys(event.xmotion.state),
+                         PackPoint(event.xmotion.x, event.xmotion.y));
+      break;
+    case LeaveNotify:
+      if (event.xcrossing.detail != NotifyInferior) SendToNativeWindow(handle, Message::MouseLeave, 0, 0);
+      break;
+    case FocusIn:
+    case FocusOut:
+      if (event.xfocus.detail == NotifyPointer || event.xfocus.detail == NotifyInferior) break;
+      if (record->inputContext != nullptr) {
+        if (event.type == FocusIn)
+          XSetICFocus(static_cast<XIC>(record->inputContext));
+        else
+          XUnsetICFocus(static_cast<XIC>(record->inputContext));
+      }
+      SendToNativeWindow(handle, event.type == FocusIn ? Message::SetFocus : Message::KillFocus, 0, 0);
+      break;
+    case Expose:
+      if (event.xexpose.count == 0) SendToNativeWindow(handle, Message::Paint, 0, 0);
+      break;
+    case ConfigureNotify:
+      TranslateConfigure(*record);
+      break;
+    case MapNotify:
+    case UnmapNotify:
+      SendToNativeWindow(handle, Message::ShowWindow, event.type == MapNotify ? 1 : 0, 0);
+      break;
+    case ClientMessage:
+      TranslateClientMessage(*record, event.xclient);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace Wexel::GUI

@@ -1,0 +1,67 @@
+// The module's table of native windows: what X does not keep for us (style bits,
+// owner, enabled flag, class name, the objects attached to a window), and the
+// dispatch of X events to the window that receives them as messages.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/Geometry2D.h"
+#include "gui/windowing/Events.h"
+#include "gui/windowing/NativeTypes.h"
+
+union _XEvent;
+
+namespace Wexel::GUI {
+
+// The window procedure of a native window that this module created.
+class INativeWindowSink {
+ public:
+  // Handles one message and stores the answer in the event.
+  virtual void OnNativeMessage(INativeEvent& event) = 0;
+
+ protected:
+  ~INativeWindowSink() = default;
+};
+
+struct NativeWindowRecord {
+  NativeHandle handle = 0;
+  bool ours = false;  // created by this module (not a foreign id with properties)
+  NativeHandle owner = 0;
+  NativeHandle parent = 0;  // for child windows
+  std::uint32_t style = 0;
+  std::uint32_t exStyle = 0;
+  std::uint32_t classStyle = 0;
+  std::string className;
+  INativeWindowSink* sink = nullptr;
+  void* inputContext = nullptr;  // the window's XIC
+  // Properties.
+  void* widget = nullptr;
+  void* windowObject = nullptr;
+  bool nullWindow = false;
+  // Last geometry reported as Move and Size (client origin on the screen, size).
+  Core::C2DPoint position{-32768, -32768};
+  Core::C2DSize size{-1, -1};
+  bool destroying = false;
+  float opacity = 1.0f;
+};
+
+// Null when the module knows nothing of the handle. Records are used on the
+// user-interface thread; the pointer stays valid until the window is destroyed.
+NativeWindowRecord* FindNativeWindow(NativeHandle handle);
+// The record of the handle, made for a foreign window when there is none.
+NativeWindowRecord& GetOrAddNativeWindow(NativeHandle handle);
+void RemoveNativeWindow(NativeHandle handle);
+// Windows of this module whose owner is the handle.
+std::vector<NativeHandle> GetOwnedNativeWindows(NativeHandle owner);
+std::size_t GetNativeWindowCount();
+
+// Sends the message to the window's procedure now; the answer, or 0 when the
+// window has none.
+std::intptr_t SendToNativeWindow(NativeHandle handle, std::uint32_t message, std::uintptr_t wParam,
+                                 std::intptr_t lParam);
+// Hands an X event to the window it is for, as messages.
+void DispatchXEvent(_XEvent& event);
+
+}  // namespace Wexel::GUI

@@ -1,0 +1,104 @@
+// Loop timers on a test clock.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gui/windowing/FunctionCommand.h"
+#include "gui/windowing/GuiLoop.h"
+
+namespace Wexel::GUI {
+namespace {
+
+class CTestClock : public System::IMonotonicClock {
+ public:
+  std::int64_t GetTicks() override { return now; }
+  std::int64_t GetFrequency() override { return 1'000'000'000; }
+  void AdvanceMs(std::int64_t ms) { now += ms * 1'000'000; }
+  std::int64_t now = 1'000'000'000;
+};
+
+TEST(GuiLoopTimers, RunWhenDueOncePerRoundAndSkipMissedPeriods) {
+  CTestClock clock;
+  CGuiLoop loop(&clock);
+  int runs = 0;
+  CFunctionCommand tick([&] { ++runs; });
+  loop.AddTimer(&tick, 100);
+  EXPECT_EQ(loop.TimeToNextTimer(), 100'000'000);
+
+  loop.RunOnce(0);
+  clock.AdvanceMs(99);
+  loop.RunOnce(0);
+  EXPECT_EQ(runs, 0);
+  clock.AdvanceMs(1);
+  loop.RunOnce(0);
+  loop.RunOnce(0);
+  EXPECT_EQ(runs, 1);
+  // Three periods late: one run, and the next one a whole period from now.
+  clock.AdvanceMs(350);
+  loop.RunOnce(0);
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(loop.TimeToNextTimer(), 100'000'000);
+}
+
+TEST(GuiLoopTimers, ReAddingRestartsWithTheNewPeriod) {
+  CTestClock clock;
+  CGuiLoop loop(&clock);
+  int runs = 0;
+  CFunctionCommand tick([&] { ++runs; });
+  loop.AddTimer(&tick, 100);
+  clock.AdvanceMs(80);
+  loop.AddTimer(&tick, 50);
+  clock.AdvanceMs(40);
+  loop.RunOnce(0);
+  EXPECT_EQ(runs, 0);
+  clock.AdvanceMs(10);
+  loop.RunOnce(0);
+  EXPECT_EQ(runs, 1);
+}
+
+TEST(GuiLoopTimers, RemovedTimersNeverRunAgainAlsoFromInsideAnotherTimer) {
+  CTestClock clock;
+  CGuiLoop loop(&clock);
+  std::vector<char> order;
+  CFunctionCommand* second = nullptr;
+  CFunctionCommand first([&] {
+    order.push_back('a');
+    loop.RemoveTimer(second);
+  });
+  CFunctionCommand secondCommand([&] { order.push_back('b'); });
+  second = &secondCommand;
+  CFunctionCommand self([&] {
+    order.push_back('c');
+    loop.RemoveTimer(&self);
+  });
+  loop.AddTimer(&first, 10);
+  loop.AddTimer(second, 10);
+  loop.AddTimer(&self, 10);
+  for (int i = 0; i < 3; ++i) {
+    clock.AdvanceMs(10);
+    loop.RunOnce(0);
+  }
+  EXPECT_EQ(order, (std::vector<char>{'a', 'c', 'a', 'a'}));
+  EXPECT_FALSE(loop.HasTimer(second));
+  EXPECT_TRUE(loop.HasTimer(&first));
+}
+
+TEST(GuiLoopTimers, WithoutTimersOrWorkARoundWaitsOnlyAsAsked) {
+  CTestClock clock;
+  CGuiLoop loop(&clock);
+  EXPECT_EQ(loop.TimeToNextTimer(), -1);
+  EXPECT_FALSE(loop.RunOnce(0));
+  int runs = 0;
+  CFunctionCommand quit([&] {
+    ++runs;
+    loop.Quit();
+  });
+  // A timer ends Run through Quit.
+  loop.AddTimer(&quit, 1);
+  clock.AdvanceMs(1);
+  loop.Run();
+  EXPECT_EQ(runs, 1);
+}
+
+}  // namespace
+}  // namespace Wexel::GUI
