@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "gui/graphics/Bitmap.h"
+#include "gui/graphics/PixelAccess.h"
 
 namespace Wexel::Graphics {
 
@@ -34,6 +35,65 @@ cairo_surface_t* ImageSurfaceOver(const NativeBitmap* b) {
 
 void ReleaseMemoryDC(void* dc) { ReleaseNativeDC(static_cast<NativeDC*>(dc)); }
 
+// Depths cairo cannot address (8, 16, 24 bits, bottom-up rows) are drawn through an
+// opaque 32-bit copy. A copy made for drawing into writes its pixels back when its last
+// reference goes, as a drawing into a memory device context would land in the bitmap.
+struct Shadow {
+  NativeBitmap* bitmap;
+  unsigned char* data;
+  bool writeBack;
+};
+const cairo_user_data_key_t kShadowKey{};
+
+void CopyPixels(const PixelRows& from, int fromDepth, const PixelRows& to, int toDepth) {
+  IRGBPixelAccess* in = CreatePixelAccessForRows(from, fromDepth);
+  IRGBPixelAccess* out = CreatePixelAccessForRows(to, toDepth);
+  if (in && out) {
+    CRGBColor c;
+    for (int y = 0; y < from.height; ++y)
+      for (int x = 0; x < from.width; ++x) out->SetPixel({x, y}, in->GetPixel(c, {x, y}));
+  }
+  delete in;
+  delete out;
+}
+
+PixelRows RowsOf(const NativeBitmap* b) {
+  PixelRows rows{b->bits, b->width, b->height, b->stride, b->topDown, nullptr, 0};
+  if (!b->palette.empty()) rows.palette = b->palette.data(), rows.paletteSize = int(b->palette.size());
+  return rows;
+}
+
+void ReleaseShadow(void* p) {
+  auto* shadow = static_cast<Shadow*>(p);
+  const NativeBitmap* b = shadow->bitmap;
+  if (shadow->writeBack)
+    CopyPixels({shadow->data, b->width, b->height, b->width * 4, true, nullptr, 0}, 32, RowsOf(b), b->depth);
+  std::free(shadow->data);
+  delete shadow;
+}
+
+cairo_surface_t* ShadowSurface(NativeBitmap* b, bool writeBack) {
+  if (!b || !b->bits || b->width <= 0 || b->height <= 0) return nullptr;
+  if (b->depth != 8 && b->depth != 16 && b->depth != 24 && b->depth != 32) return nullptr;
+  auto* shadow = new Shadow{b, static_cast<unsigned char*>(std::calloc(std::size_t(b->width) * 4, b->height)),
+                            writeBack};
+  if (!shadow->data) {
+    delete shadow;
+    return nullptr;
+  }
+  CopyPixels(RowsOf(b), b->depth, {shadow->data, b->width, b->height, b->width * 4, true, nullptr, 0}, 32);
+  cairo_surface_t* s = cairo_image_surface_create_for_data(shadow->data, CAIRO_FORMAT_ARGB32, b->width,
+                                                           b->height, b->width * 4);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(s, &kShadowKey, shadow, ReleaseShadow) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    std::free(shadow->data);
+    delete shadow;
+    return nullptr;
+  }
+  return s;
+}
+
 }  // namespace
 
 void EnsureCairoInitialized() {
@@ -53,7 +113,9 @@ cairo_format_t CairoFormatForDepth(int depth) {
 cairo_t* CreateCairoContextForDC(NativeDC* dc) {
   EnsureCairoInitialized();
   if (!dc) return nullptr;
-  cairo_surface_t* surface = ImageSurfaceOver(GetDIBSelectedInDC(dc));
+  NativeBitmap* dib = GetDIBSelectedInDC(dc);
+  cairo_surface_t* surface = ImageSurfaceOver(dib);
+  if (!surface && dib) surface = ShadowSurface(dib, true);
   if (!surface && dc->target) surface = cairo_surface_reference(dc->target);
   if (!surface) return nullptr;
   cairo_surface_set_user_data(surface, &kSurfaceDCKey, dc, nullptr);
@@ -76,13 +138,17 @@ cairo_surface_t* CreateCairoSurfaceForBitmap(IBitmap& bitmap, cairo_surface_t*) 
     cairo_surface_t* s = cairoBitmap->GetSurface();
     return s && cairo_surface_status(s) == CAIRO_STATUS_SUCCESS ? cairo_surface_reference(s) : nullptr;
   }
-  return ImageSurfaceOver(bitmap.GetHandle());
+  NativeBitmap* handle = bitmap.GetHandle();
+  if (cairo_surface_t* s = ImageSurfaceOver(handle)) return s;
+  return ShadowSurface(handle, false);
 }
 
 cairo_surface_t* CreateCairoSurfaceForBitmapWithDC(IBitmap& bitmap) {
-  cairo_surface_t* s = CreateCairoSurfaceForBitmap(bitmap, nullptr);
   NativeBitmap* handle = bitmap.GetHandle();
-  if (!s || !handle) return s;
+  if (!handle) return CreateCairoSurfaceForBitmap(bitmap, nullptr);
+  cairo_surface_t* s = ImageSurfaceOver(handle);
+  if (!s) s = ShadowSurface(handle, true);
+  if (!s) return nullptr;
   NativeDC* dc = CreateMemoryDC();
   SelectBitmap(dc, handle);
   cairo_surface_set_user_data(s, &kMemoryDCKey, dc, ReleaseMemoryDC);
@@ -96,7 +162,8 @@ cairo_surface_t* CreateCairoSurfaceForBitmapWithDC(IBitmap& bitmap) {
 
 cairo_surface_t* CreateCairoSurfaceForNativeBitmap(NativeBitmap* bitmap, cairo_surface_t*) {
   EnsureCairoInitialized();
-  return ImageSurfaceOver(bitmap);
+  if (cairo_surface_t* s = ImageSurfaceOver(bitmap)) return s;
+  return ShadowSurface(bitmap, false);
 }
 
 IBitmap* GetSurfaceBitmap(cairo_surface_t* surface) {
@@ -301,31 +368,19 @@ NativeBitmap* ConvertTo32BitDIB(NativeBitmap* b) {
 void BlitNativeBitmap(NativeDC* destination, NativeBitmap* bitmap, const Core::C2DPoint& source,
                       const Core::C2DPoint& to, const Core::C2DSize& size) {
   if (!destination || !bitmap) return;
-  NativeBitmap* copy = bitmap;
-  // Depths that cairo cannot read are copied through an opaque 32-bit picture.
-  if (bitmap->depth != 32 && bitmap->depth != 1) {
-    copy = CreateDIB({bitmap->width, bitmap->height}, 32);
-    IRGBPixelAccess* in = CreateNativeBitmapPixelAccess(bitmap);
-    IRGBPixelAccess* out = CreateNativeBitmapPixelAccess(copy);
-    if (copy && in && out) {
-      CRGBColor c;
-      for (int y = 0; y < bitmap->height; ++y)
-        for (int x = 0; x < bitmap->width; ++x) out->SetPixel({x, y}, in->GetPixel(c, {x, y}));
-    }
-    delete in;
-    delete out;
-  }
-  cairo_surface_t* s = ImageSurfaceOver(copy);
-  cairo_t* cr = s ? CreateCairoContextForDC(destination) : nullptr;
-  if (cr) {
+  cairo_surface_t* s = CreateCairoSurfaceForNativeBitmap(bitmap, nullptr);
+  if (!s) return;
+  // Making the context zeroes the viewport origin; a blit leaves the device context as it was.
+  const Core::C2DPoint viewport = destination->viewport;
+  if (cairo_t* cr = CreateCairoContextForDC(destination)) {
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, s, to.x - source.x, to.y - source.y);
     cairo_rectangle(cr, to.x, to.y, size.width, size.height);
     cairo_fill(cr);
     cairo_destroy(cr);
   }
-  if (s) cairo_surface_destroy(s);
-  if (copy != bitmap) DeleteNativeObject(copy);
+  destination->viewport = viewport;
+  cairo_surface_destroy(s);
 }
 
 bool WriteBitmapToPNG(IBitmap& bitmap, const char* path) {
