@@ -19,11 +19,13 @@ function(wexel_library target)
   target_link_libraries(${target} PUBLIC ${A_DEPS} Threads::Threads)
 endfunction()
 
-# wexel_test(<target> [DEPS <libs>...] [WHOLE <libs>...])
+# wexel_test(<target> [SIMD_LEVELS] [DEPS <libs>...] [WHOLE <libs>...])
 # One GoogleTest executable made of the folder's test files. WHOLE libraries are
-# linked whole so that their load-time registrations survive.
+# linked whole so that their load-time registrations survive. SIMD_LEVELS runs the
+# tests once more at each lower level of the vector layer (names ending ".scalar",
+# ".sse2"), so that every build of the wide kernels is tested on this machine.
 function(wexel_test target)
-  cmake_parse_arguments(A "" "" "DEPS;WHOLE;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "SIMD_LEVELS" "" "DEPS;WHOLE;SOURCES" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _srcs AND NOT A_SOURCES)
     return()
@@ -37,6 +39,13 @@ function(wexel_test target)
   include(GoogleTest)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "WEXEL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+  if(A_SIMD_LEVELS AND NOT QOR_SIMD_SCALAR_ONLY)
+    foreach(_level scalar sse2)
+      gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_SUFFIX ".${_level}"
+                           PROPERTIES ENVIRONMENT "WEXEL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+                           ENVIRONMENT_MODIFICATION "QOR_SIMD_LEVEL=set:${_level}")
+    endforeach()
+  endif()
 endfunction()
 
 # wexel_bench(<target> SOURCES <files>... [DEPS <libs>...])

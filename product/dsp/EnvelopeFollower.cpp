@@ -4,7 +4,9 @@
 #include <bit>
 #include <cstdint>
 #include <cfloat>
-#include <emmintrin.h>
+#include <limits>
+
+#include "product/dsp/simd/Simd.h"
 
 namespace Qor {
 
@@ -28,6 +30,9 @@ struct CoefficientCache {
 
 inline float Finite(float x) noexcept { return std::isfinite(x) ? x : 0.0f; }
 
+#define QOR_SIMD_KERNEL "product/dsp/EnvelopeFollowerKernel.inc"
+#include "product/dsp/simd/SimdKernels.h"
+
 }  // namespace
 
 // ---- rectifier ----
@@ -46,6 +51,7 @@ Core::ProcessingSpec Absolute::Prepare(Core::ProcessingSpec spec, const std::vec
 Core::Block* Absolute::Process(Core::Block* block) noexcept {
   const bool antiAliased = m_settings[0] >= 0.5;
   const std::size_t channels = std::min(block->size(), m_previous.size());
+  const auto antiAliasedAbs = QOR_SIMD_CHOOSE(AntiAliasedAbs);
   for (std::size_t c = 0; c < channels; ++c) {
     float* x = (*block)[c].data();
     const std::size_t n = (*block)[c].size();
@@ -53,40 +59,7 @@ Core::Block* Absolute::Process(Core::Block* block) noexcept {
       for (std::size_t i = 0; i < n; ++i) x[i] = std::fabs(Finite(x[i]));
       continue;
     }
-    float p = m_previous[c];
-    std::size_t i = 0;
-    // Four samples at a time: each output depends on its input and the one before only.
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-    const __m128 largest = _mm_set1_ps(FLT_MAX);
-    const __m128 sign = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(0x80000000u)));
-    const __m128 one = _mm_set1_ps(1.0f), two = _mm_set1_ps(2.0f), close = _mm_set1_ps(1e-10f);
-    for (; i + 4 <= n; i += 4) {
-      __m128 v = _mm_loadu_ps(x + i);
-      v = _mm_and_ps(v, _mm_cmple_ps(_mm_and_ps(v, magnitude), largest));  // non-finite -> 0
-      // Previous inputs: p, v0, v1, v2.
-      const __m128 pv = _mm_or_ps(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(v), 4)), _mm_set_ss(p));
-      const __m128 diff = _mm_sub_ps(v, pv);
-      const __m128 fv = _mm_div_ps(_mm_mul_ps(_mm_mul_ps(_mm_or_ps(_mm_and_ps(v, sign), one), v), v), two);
-      const __m128 fp = _mm_div_ps(_mm_mul_ps(_mm_mul_ps(_mm_or_ps(_mm_and_ps(pv, sign), one), pv), pv), two);
-      const __m128 mean = _mm_div_ps(_mm_sub_ps(fv, fp), diff);
-      const __m128 near = _mm_cmplt_ps(_mm_and_ps(diff, magnitude), close);
-      const __m128 result = _mm_or_ps(_mm_and_ps(near, _mm_and_ps(v, magnitude)), _mm_andnot_ps(near, mean));
-      _mm_storeu_ps(x + i, result);
-      p = _mm_cvtss_f32(_mm_shuffle_ps(v, v, 3));
-    }
-    for (; i < n; ++i) {
-      const float v = Finite(x[i]);
-      const float diff = v - p;
-      if (std::fabs(diff) < 1e-10f) {
-        x[i] = std::fabs(v);
-      } else {
-        const float fv = std::copysign(1.0f, v) * v * v / 2.0f;
-        const float fp = std::copysign(1.0f, p) * p * p / 2.0f;
-        x[i] = (fv - fp) / diff;
-      }
-      p = v;
-    }
-    m_previous[c] = p;
+    m_previous[c] = antiAliasedAbs(x, n, m_previous[c]);
   }
   return block;
 }

@@ -1,12 +1,11 @@
 #include "product/dsp/MinPhaseVocoderOpt.h"
 
-#include "product/dsp/CpuFeatures.h"
+#include "product/dsp/simd/Simd.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <emmintrin.h>
 #include <limits>
 #include <numbers>
 
@@ -22,26 +21,8 @@ constexpr std::array<double, kBands> kCentres = {
     1244.2,  1493,    1791.59, 2149.9, 2579.89,  3095.87, 3715, 4458, 5349.66,
     6419.59, 7703.51, 9244.21, 11093,  13311.67, 15974,   21000};
 
-// Two bands per vector: the x86-64 baseline.
-namespace narrow {
-using V = double __attribute__((vector_size(16)));
-using M = long long __attribute__((vector_size(16)));
-constexpr std::size_t kWidth = 2;
-inline V Splat(double x) noexcept { return (V){x, x}; }
-#include "product/dsp/MinPhaseVocoderKernel.inc"
-}  // namespace narrow
-
-// Four bands per vector where the processor has AVX2 (chosen at run time).
-#pragma GCC push_options
-#pragma GCC target("avx2")
-namespace wide {
-using V = double __attribute__((vector_size(32)));
-using M = long long __attribute__((vector_size(32)));
-constexpr std::size_t kWidth = 4;
-inline V Splat(double x) noexcept { return (V){x, x, x, x}; }
-#include "product/dsp/MinPhaseVocoderKernel.inc"
-}  // namespace wide
-#pragma GCC pop_options
+#define QOR_SIMD_KERNEL "product/dsp/MinPhaseVocoderKernel.inc"
+#include "product/dsp/simd/SimdKernels.h"
 
 // One-pole coefficient g / (1 + g) for a time constant in ms; an infinite cutoff follows at once.
 double EnvelopeCoefficient(double ms, double rate) {
@@ -88,9 +69,15 @@ MinPhaseVocoderOpt::MinPhaseVocoderOpt()
 MinPhaseVocoderOpt::~MinPhaseVocoderOpt() = default;
 
 void MinPhaseVocoderOpt::SetWideKernel(bool enabled) noexcept {
-  const bool wideOk = enabled && ProcessorHasAvx2();
-  m_runSingle = wideOk ? wide::Run1 : narrow::Run1;
-  m_runPair = wideOk ? wide::Run2 : narrow::Run2;
+  if (enabled) {
+    m_runSingle = QOR_SIMD_CHOOSE(Run1);
+    m_runPair = QOR_SIMD_CHOOSE(Run2);
+    m_sumOwnBands = QOR_SIMD_CHOOSE(SumOwnBands);
+  } else {
+    m_runSingle = simd_scalar::Run1;
+    m_runPair = simd_scalar::Run2;
+    m_sumOwnBands = simd_scalar::SumOwnBands;
+  }
 }
 
 Core::ProcessingSpec MinPhaseVocoderOpt::Prepare(Core::ProcessingSpec spec,
@@ -203,30 +190,8 @@ Core::Block* MinPhaseVocoderOpt::Process(Core::Block* block) noexcept {
     sum0 = 0.0;
     sum1 = 0.0;
     if (m_tapsIdentity) {
-      // No formant shift: each band's own envelope, as the interpolation gives it. Lane 0
-      // holds channel 0's sum, lane 1 channel 1's; products two bands at a time per channel.
-      auto products = [&](std::size_t m, __m128d& first, __m128d& second) noexcept {
-        const __m128d p0 = _mm_mul_pd(_mm_loadu_pd(r0 + m), _mm_loadu_pd(e0 + m));
-        const __m128d p1 = _mm_mul_pd(_mm_loadu_pd(r1 + m), _mm_loadu_pd(e1 + m));
-        first = _mm_unpacklo_pd(p0, p1);
-        second = _mm_unpackhi_pd(p0, p1);
-      };
-      const __m128d lowv = _mm_set1_pd(low);
-      __m128d a, b;
-      products(0, a, b);
-      __m128d sum = _mm_mul_pd(a, lowv);
-      sum = _mm_add_pd(sum, _mm_mul_pd(b, lowv));
-#pragma GCC unroll 16
-      for (std::size_t m = 2; m + 1 < kBands; m += 2) {
-        products(m, a, b);
-        sum = _mm_add_pd(sum, a);
-        sum = _mm_add_pd(sum, b);
-      }
-      static_assert(kBands % 2 == 1, "one band left after the pairs");
-      const std::size_t last = kBands - 1;
-      sum = _mm_add_pd(sum, _mm_mul_pd(_mm_set_pd(r1[last], r0[last]), _mm_set_pd(e1[last], e0[last])));
-      sum0 = _mm_cvtsd_f64(sum);
-      sum1 = _mm_cvtsd_f64(_mm_unpackhi_pd(sum, sum));
+      // No formant shift: each band's own envelope, as the interpolation gives it.
+      m_sumOwnBands(r0, e0, r1, e1, low, sum0, sum1);
     } else {
       for (std::size_t m = 0; m < kBands; ++m) {
         const double wu = m_upperWeight[m];

@@ -34,8 +34,8 @@ class MinPhaseVocoderOpt : public Core::Processor {
   // modulator by the vocoder output. Call the carrier first in every block.
   Core::Block* Process(Core::Block* block) noexcept override;
 
-  // Uses four-band vectors where the processor has AVX2 (the default), two-band vectors
-  // otherwise or when disabled; both give the same results.
+  // Runs the band kernels at the vector layer's active level (the default), or at its plain
+  // scalar level when disabled; both give the same results.
   void SetWideKernel(bool enabled) noexcept;
 
   // Vector lanes: the 25 bands padded with silent ones so that band loops have a fixed length.
@@ -62,6 +62,9 @@ class MinPhaseVocoderOpt : public Core::Processor {
 
   Kernel m_runSingle = nullptr;
   Kernel m_runPair = nullptr;
+  using BandSums = void (*)(const double* r0, const double* e0, const double* r1, const double* e1, double low,
+                            double& sum0, double& sum1);
+  BandSums m_sumOwnBands = nullptr;
 
   std::vector<Bank> m_banks;                   // channel * 2 + input
   std::vector<std::vector<double>> m_carrier;  // per channel: kLanes values per sample

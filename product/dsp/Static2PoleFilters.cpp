@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cfloat>
 #include <cstdint>
-#include <emmintrin.h>
+#include <limits>
 #include <numbers>
+
+#include "product/dsp/simd/Simd.h"
 
 namespace Qor {
 
@@ -60,6 +62,9 @@ bool IsConstant(const float* samples, std::size_t n) noexcept {
   return true;
 }
 
+#define QOR_SIMD_KERNEL "product/dsp/Static2PoleFiltersKernel.inc"
+#include "product/dsp/simd/SimdKernels.h"
+
 }  // namespace
 
 void StaticBiquadState::RunPair(const BiquadCoefficients& k, float* left, float* right, std::size_t n) noexcept {
@@ -68,30 +73,13 @@ void StaticBiquadState::RunPair(const BiquadCoefficients& k, float* left, float*
     Run(k, 1, right, n);
     return;
   }
-  // Lane 0 is channel 0, lane 1 channel 1; each lane does what Run does.
-  const __m128d b0 = _mm_set1_pd(k.b0), b1 = _mm_set1_pd(k.b1), b2 = _mm_set1_pd(k.b2);
-  const __m128d a1 = _mm_set1_pd(k.a1), a2 = _mm_set1_pd(k.a2);
-  const __m128d largest = _mm_set1_pd(DBL_MAX);
-  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
-  __m128d z1 = _mm_set_pd(m_z1[1], m_z1[0]);
-  __m128d z2 = _mm_set_pd(m_z2[1], m_z2[0]);
-  for (std::size_t i = 0; i < n; ++i) {
-    __m128d x = _mm_set_pd(static_cast<double>(right[i]), static_cast<double>(left[i]));
-    // Non-finite inputs (NaN fails the comparison, infinity exceeds the largest) become 0.
-    x = _mm_and_pd(x, _mm_cmple_pd(_mm_and_pd(x, magnitude), largest));
-    const __m128d y = _mm_add_pd(_mm_mul_pd(b0, x), z1);
-    z1 = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(b1, x), _mm_mul_pd(a1, y)), z2);
-    z2 = _mm_sub_pd(_mm_mul_pd(b2, x), _mm_mul_pd(a2, y));
-    left[i] = static_cast<float>(_mm_cvtsd_f64(y));
-    right[i] = static_cast<float>(_mm_cvtsd_f64(_mm_unpackhi_pd(y, y)));
-  }
-  alignas(16) double state[2];
-  _mm_store_pd(state, z1);
-  m_z1[0] = state[0];
-  m_z1[1] = state[1];
-  _mm_store_pd(state, z2);
-  m_z2[0] = state[0];
-  m_z2[1] = state[1];
+  double z1[2] = {m_z1[0], m_z1[1]};
+  double z2[2] = {m_z2[0], m_z2[1]};
+  QOR_SIMD_CHOOSE(RunBiquadPair)(k, left, right, n, z1, z2);
+  m_z1[0] = z1[0];
+  m_z1[1] = z1[1];
+  m_z2[0] = z2[0];
+  m_z2[1] = z2[1];
   // Finite inputs can still overflow a state; start again from rest rather than stay stuck.
   for (std::size_t c = 0; c < 2; ++c) {
     if (!std::isfinite(m_z1[c]) || !std::isfinite(m_z2[c])) m_z1[c] = m_z2[c] = 0.0;

@@ -11,7 +11,7 @@
 namespace Qor::Engines {
 namespace {
 
-const bool gWide = ProcessorHasAvx2();
+const bool gWide = Avx2Kernels();
 
 // Prediction error of outputs i..i+7 (full order available): the single-precision products
 // eight per AVX register, each widened exactly and added in double in the order k = 1..order,

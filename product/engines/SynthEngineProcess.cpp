@@ -7,6 +7,7 @@
 
 #include <immintrin.h>
 
+#include "product/dsp/CpuFeatures.h"
 #include "product/engines/SynthEngine.h"
 #include "product/engines/SynthMath.h"
 
@@ -23,10 +24,7 @@ inline __m128 ShapeStep(__m128 x2, __m128 d2, __m128d& lowPass, __m128d k, __m12
   return _mm_cvtpd_ps(_mm_add_pd(_mm_add_pd(x, lowPass), _mm_cvtps_pd(d2)));
 }
 
-const bool gAvx = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx") != 0;
-}();
+const bool gWide = Avx2Kernels();
 
 // (x[j] - x[j - d]) * factor from j on, eight at a time; returns where it stopped.
 __attribute__((target("avx"))) int DifferencesWide(const float* x, int j, int n, int d, float factor,
@@ -92,7 +90,7 @@ __attribute__((target("avx"))) int OutputGainWide(const float* a, float* y, int 
 
 void OutputGainRun(const float* a, float* y, int n, const float* gains, float gain, bool wide) noexcept {
   int j = 0;
-  if (wide && gAvx) {
+  if (wide && gWide) {
     if (a)
       j = gains ? OutputGainWide<true, true>(a, y, n, gains, gain)
                 : OutputGainWide<true, false>(a, y, n, gains, gain);
@@ -130,7 +128,7 @@ void NoiseShaper::Differences(const float* x, int n, float factor, float* out, b
 
 void NoiseShaper::ProcessPair(NoiseShaper& left, NoiseShaper& right, float* x0, float* x1, int n,
                               float factor, bool wide) noexcept {
-  wide = wide && gAvx;
+  wide = wide && gWide;
   if (left.delay_ != right.delay_) {
     for (int j = 0; j < n; ++j) {
       x0[j] = left.Process(x0[j], factor);

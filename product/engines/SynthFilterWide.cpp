@@ -188,13 +188,7 @@ WIDE void FourStages(Io& io, int len, double (*history)[4][2], const BiquadCoeff
 
 }  // namespace
 
-bool FilterWideAvailable() noexcept {
-  static const bool available = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx") != 0;
-  }();
-  return available;
-}
+bool FilterWideAvailable() noexcept { return Avx2Kernels(); }
 
 __attribute__((target("avx"))) void FilterTwoStagesWide(double (*signal)[2], int len, double (*history)[4][2],
                                                         const BiquadCoefficients* rows,

@@ -553,7 +553,9 @@ void Follower::ProcessRunTogether(Follower* const* followers, int count, const f
     Follower& f = *followers[k];
     // Alone: without the wider processor, or for a follower's first value.
     if (!Avx2Kernels() || !f.started_ || count == 1) {
-      f.ProcessRun(input, out[k], n, constant);
+      // A row nobody reads still steps its follower, into a spare row.
+      float spare[ModulationRun::kMaxSamples];
+      f.ProcessRun(input, out[k] ? out[k] : spare, n, constant);
       continue;
     }
     group[size] = &f;

@@ -146,8 +146,8 @@ class Follower {
     started_ = true;
     value_ = value;
   }
-  // ProcessRun of each follower over the same input into out[k], their recursions side by
-  // side.
+  // ProcessRun of each follower over the same input into out[k] (a null row is stepped and
+  // dropped), their recursions side by side; n at most ModulationRun::kMaxSamples.
   static void ProcessRunTogether(Follower* const* followers, int count, const float* input, float* const* out,
                                  int n, bool constant) noexcept;
   double AttackCoefficient() const noexcept { return attack_; }

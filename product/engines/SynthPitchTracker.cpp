@@ -315,7 +315,7 @@ LagAutocorrelator::LagAutocorrelator(int n)
       splitAtI_(std::size_t(n)),
       re_(std::size_t(n)),
       im_(std::size_t(n)),
-      wide_(ProcessorHasAvx2()) {
+      wide_(Avx2Kernels()) {
   // Stage of size m starts at offset m/2 - 1 + ... : offsets 0, 1, 3, 7, ... (m/2 - 1).
   for (int size = 2; size <= n; size <<= 1) {
     const int half = size / 2;

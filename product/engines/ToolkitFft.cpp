@@ -125,7 +125,7 @@ __attribute__((target("avx2"))) void StageWide(float* data, int n, int half, int
     ComplexButterfliesAvx2(data + 2 * start, data + 2 * (start + half), wre, wim, count);
 }
 
-const bool gWideButterflies = ProcessorHasAvx2();
+const bool gWideButterflies = Avx2Kernels();
 
 // The real transform's split step for bins k..k+3 and their mirrors half-k..half-k-3, four
 // bins per AVX register in double precision, with the operations of the one-bin loop in

@@ -1,0 +1,177 @@
+// The AVX2 level of the vector layer: eight float, four double and eight integer lanes in one
+// register; the four-lane types are the SSE2 level's, encoded for AVX. Included through
+// Simd.h only; kernels at this level are compiled for AVX2 (see SimdKernels.h).
+#pragma once
+
+#include "product/dsp/simd/SimdSse2.h"
+
+#include <immintrin.h>
+#include <cstdint>
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace Qor::simd::avx2 {
+
+using namespace x86;
+
+struct F32x8 {
+  using Lane = float;
+  static constexpr int kLanes = 8;
+  __m256 v;
+  static F32x8 Load(const float* p) noexcept { return {_mm256_loadu_ps(p)}; }
+  static F32x8 Splat(float x) noexcept { return {_mm256_set1_ps(x)}; }
+  static F32x8 Zero() noexcept { return {_mm256_setzero_ps()}; }
+  static F32x8 Set(float a0, float a1, float a2, float a3, float a4, float a5, float a6, float a7) noexcept {
+    return {_mm256_setr_ps(a0, a1, a2, a3, a4, a5, a6, a7)};
+  }
+  void Store(float* p) const noexcept { _mm256_storeu_ps(p, v); }
+};
+struct F64x4 {
+  using Lane = double;
+  static constexpr int kLanes = 4;
+  __m256d v;
+  static F64x4 Load(const double* p) noexcept { return {_mm256_loadu_pd(p)}; }
+  static F64x4 Splat(double x) noexcept { return {_mm256_set1_pd(x)}; }
+  static F64x4 Zero() noexcept { return {_mm256_setzero_pd()}; }
+  static F64x4 Set(double a0, double a1, double a2, double a3) noexcept {
+    return {_mm256_setr_pd(a0, a1, a2, a3)};
+  }
+  void Store(double* p) const noexcept { _mm256_storeu_pd(p, v); }
+};
+struct I32x8 {
+  using Lane = std::int32_t;
+  static constexpr int kLanes = 8;
+  __m256i v;
+  static I32x8 Load(const std::int32_t* p) noexcept {
+    return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))};
+  }
+  static I32x8 Splat(std::int32_t x) noexcept { return {_mm256_set1_epi32(x)}; }
+  static I32x8 Zero() noexcept { return {_mm256_setzero_si256()}; }
+  static I32x8 Set(std::int32_t a0, std::int32_t a1, std::int32_t a2, std::int32_t a3, std::int32_t a4,
+                   std::int32_t a5, std::int32_t a6, std::int32_t a7) noexcept {
+    return {_mm256_setr_epi32(a0, a1, a2, a3, a4, a5, a6, a7)};
+  }
+  void Store(std::int32_t* p) const noexcept { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+};
+
+// clang-format off
+#define QOR_SIMD_BINARY(T, name, intrinsic) \
+  inline T name(T a, T b) noexcept { return {intrinsic(a.v, b.v)}; }
+#define QOR_SIMD_COMPARE(T, name, intrinsic, predicate) \
+  inline T name(T a, T b) noexcept { return {intrinsic(a.v, b.v, predicate)}; }
+#define QOR_SIMD_OPERATORS(T, add, sub, mul)                                       \
+  inline T operator+(T a, T b) noexcept { return {add(a.v, b.v)}; }               \
+  inline T operator-(T a, T b) noexcept { return {sub(a.v, b.v)}; }               \
+  inline T operator*(T a, T b) noexcept { return {mul(a.v, b.v)}; }               \
+  inline T& operator+=(T& a, T b) noexcept { return a = a + b; }                  \
+  inline T& operator-=(T& a, T b) noexcept { return a = a - b; }                  \
+  inline T& operator*=(T& a, T b) noexcept { return a = a * b; }
+// clang-format on
+
+QOR_SIMD_OPERATORS(F32x8, _mm256_add_ps, _mm256_sub_ps, _mm256_mul_ps)
+QOR_SIMD_OPERATORS(F64x4, _mm256_add_pd, _mm256_sub_pd, _mm256_mul_pd)
+inline F32x8 operator/(F32x8 a, F32x8 b) noexcept { return {_mm256_div_ps(a.v, b.v)}; }
+inline F64x4 operator/(F64x4 a, F64x4 b) noexcept { return {_mm256_div_pd(a.v, b.v)}; }
+inline I32x8 operator+(I32x8 a, I32x8 b) noexcept { return {_mm256_add_epi32(a.v, b.v)}; }
+inline I32x8 operator-(I32x8 a, I32x8 b) noexcept { return {_mm256_sub_epi32(a.v, b.v)}; }
+
+QOR_SIMD_BINARY(F32x8, And, _mm256_and_ps)
+QOR_SIMD_BINARY(F32x8, Or, _mm256_or_ps)
+QOR_SIMD_BINARY(F32x8, Xor, _mm256_xor_ps)
+QOR_SIMD_BINARY(F32x8, AndNot, _mm256_andnot_ps)
+QOR_SIMD_COMPARE(F32x8, CmpEq, _mm256_cmp_ps, _CMP_EQ_OQ)
+QOR_SIMD_COMPARE(F32x8, CmpNeq, _mm256_cmp_ps, _CMP_NEQ_UQ)
+QOR_SIMD_COMPARE(F32x8, CmpLt, _mm256_cmp_ps, _CMP_LT_OS)
+QOR_SIMD_COMPARE(F32x8, CmpLe, _mm256_cmp_ps, _CMP_LE_OS)
+QOR_SIMD_COMPARE(F32x8, CmpGt, _mm256_cmp_ps, _CMP_GT_OS)
+QOR_SIMD_COMPARE(F32x8, CmpGe, _mm256_cmp_ps, _CMP_GE_OS)
+QOR_SIMD_BINARY(F32x8, Min, _mm256_min_ps)
+QOR_SIMD_BINARY(F32x8, Max, _mm256_max_ps)
+
+QOR_SIMD_BINARY(F64x4, And, _mm256_and_pd)
+QOR_SIMD_BINARY(F64x4, Or, _mm256_or_pd)
+QOR_SIMD_BINARY(F64x4, Xor, _mm256_xor_pd)
+QOR_SIMD_BINARY(F64x4, AndNot, _mm256_andnot_pd)
+QOR_SIMD_COMPARE(F64x4, CmpEq, _mm256_cmp_pd, _CMP_EQ_OQ)
+QOR_SIMD_COMPARE(F64x4, CmpNeq, _mm256_cmp_pd, _CMP_NEQ_UQ)
+QOR_SIMD_COMPARE(F64x4, CmpLt, _mm256_cmp_pd, _CMP_LT_OS)
+QOR_SIMD_COMPARE(F64x4, CmpLe, _mm256_cmp_pd, _CMP_LE_OS)
+QOR_SIMD_COMPARE(F64x4, CmpGt, _mm256_cmp_pd, _CMP_GT_OS)
+QOR_SIMD_COMPARE(F64x4, CmpGe, _mm256_cmp_pd, _CMP_GE_OS)
+QOR_SIMD_BINARY(F64x4, Min, _mm256_min_pd)
+QOR_SIMD_BINARY(F64x4, Max, _mm256_max_pd)
+
+QOR_SIMD_BINARY(I32x8, And, _mm256_and_si256)
+QOR_SIMD_BINARY(I32x8, Or, _mm256_or_si256)
+QOR_SIMD_BINARY(I32x8, Xor, _mm256_xor_si256)
+QOR_SIMD_BINARY(I32x8, AndNot, _mm256_andnot_si256)
+QOR_SIMD_BINARY(I32x8, CmpEq, _mm256_cmpeq_epi32)
+QOR_SIMD_BINARY(I32x8, CmpGt, _mm256_cmpgt_epi32)
+inline I32x8 CmpLt(I32x8 a, I32x8 b) noexcept { return CmpGt(b, a); }
+#undef QOR_SIMD_BINARY
+#undef QOR_SIMD_COMPARE
+#undef QOR_SIMD_OPERATORS
+
+inline F32x8 Select(F32x8 mask, F32x8 a, F32x8 b) noexcept { return {_mm256_blendv_ps(b.v, a.v, mask.v)}; }
+inline F64x4 Select(F64x4 mask, F64x4 a, F64x4 b) noexcept { return {_mm256_blendv_pd(b.v, a.v, mask.v)}; }
+inline I32x8 Select(I32x8 mask, I32x8 a, I32x8 b) noexcept { return {_mm256_blendv_epi8(b.v, a.v, mask.v)}; }
+inline F32x8 Abs(F32x8 a) noexcept { return And(a, {_mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF))}); }
+inline F64x4 Abs(F64x4 a) noexcept {
+  return And(a, {_mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFLL))});
+}
+inline F32x8 Neg(F32x8 a) noexcept { return Xor(a, F32x8::Splat(-0.0f)); }
+inline F64x4 Neg(F64x4 a) noexcept { return Xor(a, F64x4::Splat(-0.0)); }
+inline int MoveMask(F32x8 a) noexcept { return _mm256_movemask_ps(a.v); }
+inline int MoveMask(F64x4 a) noexcept { return _mm256_movemask_pd(a.v); }
+
+inline F32x4 Lower(F32x8 a) noexcept { return {_mm256_castps256_ps128(a.v)}; }
+inline F32x4 Upper(F32x8 a) noexcept { return {_mm256_extractf128_ps(a.v, 1)}; }
+inline F64x2 Lower(F64x4 a) noexcept { return {_mm256_castpd256_pd128(a.v)}; }
+inline F64x2 Upper(F64x4 a) noexcept { return {_mm256_extractf128_pd(a.v, 1)}; }
+inline I32x4 Lower(I32x8 a) noexcept { return {_mm256_castsi256_si128(a.v)}; }
+inline I32x4 Upper(I32x8 a) noexcept { return {_mm256_extracti128_si256(a.v, 1)}; }
+inline F32x8 Combine(F32x4 lo, F32x4 hi) noexcept { return {_mm256_set_m128(hi.v, lo.v)}; }
+inline F64x4 Combine(F64x2 lo, F64x2 hi) noexcept { return {_mm256_set_m128d(hi.v, lo.v)}; }
+
+template <int I>
+inline float GetLane(F32x8 a) noexcept {
+  if constexpr (I < 4)
+    return GetLane<I>(Lower(a));
+  else
+    return GetLane<I - 4>(Upper(a));
+}
+template <int I>
+inline double GetLane(F64x4 a) noexcept {
+  if constexpr (I < 2)
+    return GetLane<I>(Lower(a));
+  else
+    return GetLane<I - 2>(Upper(a));
+}
+template <int I>
+inline std::int32_t GetLane(I32x8 a) noexcept {
+  if constexpr (I < 4)
+    return GetLane<I>(Lower(a));
+  else
+    return GetLane<I - 4>(Upper(a));
+}
+
+template <int A0, int A1, int B2, int B3>
+inline F32x8 Shuffle(F32x8 a, F32x8 b) noexcept {
+  return {_mm256_shuffle_ps(a.v, b.v, _MM_SHUFFLE(B3, B2, A1, A0))};
+}
+inline F32x8 UnpackLo(F32x8 a, F32x8 b) noexcept { return {_mm256_unpacklo_ps(a.v, b.v)}; }
+inline F32x8 UnpackHi(F32x8 a, F32x8 b) noexcept { return {_mm256_unpackhi_ps(a.v, b.v)}; }
+inline F64x4 UnpackLo(F64x4 a, F64x4 b) noexcept { return {_mm256_unpacklo_pd(a.v, b.v)}; }
+inline F64x4 UnpackHi(F64x4 a, F64x4 b) noexcept { return {_mm256_unpackhi_pd(a.v, b.v)}; }
+
+inline F64x4 ToF64(F32x4 a) noexcept { return {_mm256_cvtps_pd(a.v)}; }
+inline F32x4 ToF32(F64x4 a) noexcept { return {_mm256_cvtpd_ps(a.v)}; }
+inline F32x8 ToF32(I32x8 a) noexcept { return {_mm256_cvtepi32_ps(a.v)}; }
+inline I32x8 TruncToI32(F32x8 a) noexcept { return {_mm256_cvttps_epi32(a.v)}; }
+inline F32x8 AsF32(I32x8 a) noexcept { return {_mm256_castsi256_ps(a.v)}; }
+inline I32x8 AsI32(F32x8 a) noexcept { return {_mm256_castps_si256(a.v)}; }
+
+}  // namespace Qor::simd::avx2
+
+#pragma GCC pop_options

@@ -1,0 +1,50 @@
+#include "product/dsp/simd/SimdLevel.h"
+
+#include "product/dsp/simd/Simd.h"
+
+#include <cstdlib>
+
+namespace Qor::simd {
+
+Level ProcessorLevel() noexcept {
+#if QOR_SIMD_HAS_X86
+  __builtin_cpu_init();
+  // x86-64 always has SSE2.
+  return __builtin_cpu_supports("avx2") ? Level::Avx2 : Level::Sse2;
+#else
+  return Level::Scalar;
+#endif
+}
+
+Level ResolveLevel(Level processor, std::optional<Level> requested) noexcept {
+  if (!requested || *requested > processor) return processor;
+  return *requested;
+}
+
+Level ActiveLevel() noexcept {
+  static const Level level = [] {
+    const char* requested = std::getenv("QOR_SIMD_LEVEL");
+    return ResolveLevel(ProcessorLevel(), requested ? ParseLevel(requested) : std::nullopt);
+  }();
+  return level;
+}
+
+const char* LevelName(Level level) noexcept {
+  switch (level) {
+    case Level::Scalar:
+      return "scalar";
+    case Level::Sse2:
+      return "sse2";
+    case Level::Avx2:
+      return "avx2";
+  }
+  return "scalar";
+}
+
+std::optional<Level> ParseLevel(std::string_view name) noexcept {
+  for (Level level : {Level::Scalar, Level::Sse2, Level::Avx2})
+    if (name == LevelName(level)) return level;
+  return std::nullopt;
+}
+
+}  // namespace Qor::simd

@@ -1,0 +1,28 @@
+// The instruction-set levels the wide kernels are built for, and the one cached choice of
+// level that every kernel dispatches on.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace Qor::simd {
+
+// Ordered: a processor that runs a level runs every level below it.
+enum class Level { Scalar = 0, Sse2 = 1, Avx2 = 2 };
+
+// The highest level this processor (and this build) can run.
+Level ProcessorLevel() noexcept;
+
+// The level the kernels run at: the processor's, lowered by QOR_SIMD_LEVEL
+// ("scalar", "sse2" or "avx2") when that is set. Decided once per process; a request above
+// what the processor runs, or an unknown name, is ignored so that no setting can crash.
+Level ActiveLevel() noexcept;
+
+// "scalar", "sse2", "avx2".
+const char* LevelName(Level level) noexcept;
+std::optional<Level> ParseLevel(std::string_view name) noexcept;
+
+// The level to use for a processor level and a requested one (the request may be absent).
+Level ResolveLevel(Level processor, std::optional<Level> requested) noexcept;
+
+}  // namespace Qor::simd
