@@ -1,0 +1,403 @@
+// Frame and generic windows on a real X server.
+#include "tests/gui/windowing/x11/X11Fixture.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/windowing/FrameWindow.h"
+#include "gui/windowing/FunctionCommand.h"
+#include "gui/windowing/NativeWindowFunctions.h"
+#include "gui/windowing/X11Display.h"
+#include "tests/gui/windowing/StubWidget.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+namespace Wexel::GUI::Testing {
+namespace {
+
+// Records the keys and characters that reach the window's keyboard target.
+class CKeyRecorder : public IKeyboardTarget {
+ public:
+  void OnKeyDown(const IKeyEvent& e) override {
+    if (e.GetKey() == Key::Character)
+      text += e.GetText();
+    else
+      keys.push_back(e.GetKey());
+    if (onKey) onKey();
+  }
+  void OnKeyUp(const IKeyEvent&) override { ++ups; }
+  void OnHotKey(const IHotKeyEvent&) override {}
+  bool HandlesKey(const IKeyEvent&) override { return handles; }
+  void OnFocusGained(const IEvent&) override { ++focusGains; }
+  void OnFocusLost(const IEvent&) override {}
+
+  std::vector<int> keys;
+  std::string text;
+  int ups = 0;
+  int focusGains = 0;
+  bool handles = true;
+  std::function<void()> onKey;
+};
+
+class CKeyWindow : public CGenericWindow {
+ public:
+  CKeyWindow() {
+    options = kCloseBox | kTitleBar | kSysMenu;
+    SetSize({200, 120});
+    SetPosition({30, 40});
+  }
+  IKeyboardTarget* GetKeyboardTarget() override { return &recorder; }
+  CKeyRecorder recorder;
+};
+
+// Counts notifications of a provider while it lives.
+class CCounter {
+ public:
+  explicit CCounter(Core::IEventProvider& provider, std::vector<std::string>* log = nullptr,
+                    const char* name = "")
+      : m_provider(provider), m_command([this, log, name] {
+          ++count;
+          if (log != nullptr) log->push_back(name);
+        }) {
+    m_provider.AddListener(&m_command);
+  }
+  ~CCounter() { m_provider.RemoveListener(&m_command); }
+  int count = 0;
+
+ private:
+  Core::IEventProvider& m_provider;
+  CFunctionCommand m_command;
+};
+
+using WindowX11 = X11Test;
+
+TEST_F(WindowX11, GenericWindowFramesFollowTheOptionTable) {
+  // Motif decoration bits: border 2, resize 4, title 8, menu 16, minimize 32, maximize 64;
+  // function bits: resize 2, move 4, minimize 8, maximize 16, close 32.
+  const struct {
+    std::uint32_t options;
+    long decorations;
+    long functions;
+    bool noCloseClass;
+    bool fixedSize;
+    const char* type;
+  } cases[] = {
+      // A bordered pop-up: no caption, no menu, no close box.
+      {0x00, 2, 4, true, true, "_NET_WM_WINDOW_TYPE_NORMAL"},
+      // What a skin window without frame attributes gets.
+      {0x01 | 0x02 | 0x04 | 0x10 | 0x20, 2 | 8 | 16 | 32 | 64, 4 | 8 | 16 | 32, false, true,
+       "_NET_WM_WINDOW_TYPE_NORMAL"},
+      // Minimize alone still brings the system menu.
+      {0x02 | 0x20, 2 | 8 | 16 | 32, 4 | 8, true, true, "_NET_WM_WINDOW_TYPE_NORMAL"},
+      // Borderless floating resizable tool window.
+      {0x01 | 0x08 | 0x40 | 0x80, 2 | 4, 2 | 4 | 32, false, false, "_NET_WM_WINDOW_TYPE_UTILITY"},
+  };
+  for (const auto& c : cases) {
+    CGenericWindow window;
+    window.options = c.options;
+    window.SetSize({160, 90});
+    ASSERT_TRUE(window.Create(0)) << c.options;
+    const NativeHandle h = window.GetHandle();
+    const std::vector<long> motif = ReadCardinals(h, "_MOTIF_WM_HINTS", "_MOTIF_WM_HINTS");
+    ASSERT_EQ(motif.size(), 5u);
+    EXPECT_EQ(motif[2], c.decorations) << c.options;
+    EXPECT_EQ(motif[1], c.functions) << c.options;
+    const std::string cls = GetNativeClassName(h);
+    EXPECT_EQ(cls.size() > 7 && cls.compare(cls.size() - 7, 7, "NoClose") == 0, c.noCloseClass) << cls;
+    EXPECT_TRUE(CWindowClassManager::GetInstance().IsRegistered(cls));
+    const std::vector<long> type = ReadCardinals(h, "_NET_WM_WINDOW_TYPE", "ATOM");
+    ASSERT_EQ(type.size(), 1u);
+    EXPECT_EQ(static_cast<Atom>(type[0]), XInternAtom(user, c.type, False)) << c.options;
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(user, h, &hints, &supplied));
+    EXPECT_EQ((hints.flags & PMaxSize) != 0, c.fixedSize) << c.options;
+  }
+}
+
+TEST_F(WindowX11, FrameWindowIsResizableWithEveryBox) {
+  CFrameWindow frame;
+  frame.SetSize({300, 200});
+  frame.SetPosition({10, 20});
+  ASSERT_TRUE(frame.Create(0));
+  const std::vector<long> motif = ReadCardinals(frame.GetHandle(), "_MOTIF_WM_HINTS", "_MOTIF_WM_HINTS");
+  ASSERT_EQ(motif.size(), 5u);
+  EXPECT_EQ(motif[2], 2 | 4 | 8 | 16 | 32 | 64);
+  EXPECT_EQ(frame.GetClientSize(), (Core::C2DSize{300, 200}));
+  // No window manager: the outer size is the client size.
+  EXPECT_EQ(frame.GetSize(), (Core::C2DSize{300, 200}));
+  ASSERT_TRUE(Pump([&] { return frame.IsVisible(); }));
+  EXPECT_EQ(frame.GetPosition(), (Core::C2DPoint{10, 20}));
+  // A created window pushes size and position at once.
+  CCounter sizes(frame.GetSizeEvents()), moves(frame.GetMoveEvents());
+  frame.SetSize({320, 240});
+  frame.SetPosition({50, 60});
+  ASSERT_TRUE(Pump([&] { return sizes.count > 0 && moves.count > 0; }));
+  EXPECT_EQ(frame.GetClientSize(), (Core::C2DSize{320, 240}));
+  EXPECT_EQ(frame.GetPosition(), (Core::C2DPoint{50, 60}));
+  // The background is painted white by the server until content draws.
+  EXPECT_EQ(PixelAt(frame.GetHandle(), 5, 5), 0xFFFFFFu);
+}
+
+TEST_F(WindowX11, TitleOwnerAndOpacityAreWindowProperties) {
+  CFrameWindow owner;
+  ASSERT_TRUE(owner.Create(0));
+  CGenericWindow window;
+  window.options = 0x37;
+  window.SetTitle("Vocoder \xE2\x80\x93 \xC3\x84nderung");
+  ASSERT_TRUE(window.Create(owner.GetHandle()));
+  const NativeHandle h = window.GetHandle();
+  EXPECT_EQ(ReadText(h, "_NET_WM_NAME"), "Vocoder \xE2\x80\x93 \xC3\x84nderung");
+  window.SetTitle("Second");
+  EXPECT_STREQ(window.GetTitle(), "Second");
+  Window transientFor = None;
+  ASSERT_TRUE(XGetTransientForHint(user, h, &transientFor));
+  EXPECT_EQ(transientFor, owner.GetHandle());
+  EXPECT_EQ(window.GetWindow(), owner.GetHandle());
+
+  window.SetOpacity(0.5f);
+  EXPECT_EQ(ReadCardinals(h, "_NET_WM_WINDOW_OPACITY"), (std::vector<long>{0x7F7F7F7F}));
+  EXPECT_TRUE(window.IsTransparent());
+  // 0.999 truncates to 254: still translucent.
+  window.SetOpacity(0.999f);
+  EXPECT_EQ(ReadCardinals(h, "_NET_WM_WINDOW_OPACITY"), (std::vector<long>{0xFEFEFEFE}));
+  window.SetOpacity(1.0f);
+  EXPECT_FALSE(HasProperty(h, "_NET_WM_WINDOW_OPACITY"));
+  EXPECT_FALSE(window.IsTransparent());
+
+  // The owner takes its owned window with it.
+  CCounter destroyed(window.GetDestroyedEvents());
+  owner.Destroy();
+  EXPECT_EQ(destroyed.count, 1);
+  EXPECT_FALSE(window.IsCreated());
+}
+
+TEST_F(WindowX11, TheCloseBoxDestroysOrHidesAsTheWindowAsks) {
+  std::vector<std::string> log;
+  CKeyWindow window;
+  ASSERT_TRUE(window.Create(0));
+  CCounter closed(window.GetClosedByUserEvents(), &log, "closed by user");
+  CCounter destroyed(window.GetDestroyedEvents(), &log, "destroyed");
+  SendDeleteWindow(window.GetHandle());
+  ASSERT_TRUE(Pump([&] { return !window.IsCreated(); }));
+  EXPECT_EQ(log, (std::vector<std::string>{"closed by user", "destroyed"}));
+
+  // Hide on close: hidden, still created, no longer modal, not closed by the user.
+  log.clear();
+  window.SetHideOnClose(true);
+  window.Show(true);
+  ASSERT_TRUE(window.Create(0));
+  window.SetModal(true);
+  ASSERT_TRUE(Pump([&] { return window.IsVisible(); }));
+  SendDeleteWindow(window.GetHandle());
+  ASSERT_TRUE(Pump([&] { return !window.IsVisible(); }));
+  EXPECT_TRUE(window.IsCreated());
+  EXPECT_FALSE(window.IsShown());
+  EXPECT_FALSE(window.IsModal());
+  EXPECT_TRUE(log.empty());
+
+  // Without a close box the request is ignored.
+  CGenericWindow fixed;
+  fixed.options = 0x20;
+  ASSERT_TRUE(fixed.Create(0));
+  CCounter fixedDestroyed(fixed.GetDestroyedEvents());
+  SendDeleteWindow(fixed.GetHandle());
+  Settle();
+  EXPECT_TRUE(fixed.IsCreated());
+  EXPECT_EQ(fixedDestroyed.count, 0);
+}
+
+TEST_F(WindowX11, EscapeClosesAndEnterClicksTheDefaultButton) {
+  std::vector<std::string> log;
+  CKeyWindow window;
+  CStubButton ok("OK", &log);
+  window.GetDefaultButtonManager()->SetDefaultButton(&ok);
+  window.SetEscapeCloses(true);
+  ASSERT_TRUE(window.Create(0));
+  Focus(window.GetHandle());
+  log.clear();
+
+  PressKey(XK_Return);
+  ASSERT_TRUE(Pump([&] { return !log.empty(); }));
+  EXPECT_EQ(log, (std::vector<std::string>{"OK.Click"}));
+  // The key went to the button, not to the keyboard target.
+  Settle();
+  EXPECT_TRUE(window.recorder.keys.empty());
+
+  CCounter closed(window.GetClosedByUserEvents(), &log, "closed by user");
+  CCounter destroyed(window.GetDestroyedEvents(), &log, "destroyed");
+  log.clear();
+  PressKey(XK_Escape);
+  ASSERT_TRUE(Pump([&] { return !window.IsCreated(); }));
+  EXPECT_EQ(log, (std::vector<std::string>{"closed by user", "destroyed"}));
+  window.GetDefaultButtonManager()->Clear();
+}
+
+TEST_F(WindowX11, RealKeyPressesGiveTheKeyCodesAndCharacters) {
+  CKeyWindow window;
+  ASSERT_TRUE(window.Create(0));
+  Focus(window.GetHandle());
+  const struct {
+    unsigned long keysym;
+    int key;
+  } cases[] = {{XK_Return, Key::Enter},  {XK_KP_Enter, Key::Enter},
+               {XK_space, Key::Space},   {XK_Escape, Key::Esc},
+               {XK_Up, Key::ArrowUp},    {XK_Prior, Key::PgUp},
+               {XK_Delete, Key::Delete}, {XK_BackSpace, Key::Backspace},
+               {XK_F1, Key::F1},         {XK_F13, 30},
+               {XK_Home, Key::Unknown},  {XK_a, Key::Unknown}};
+  std::vector<int> expected;
+  for (const auto& c : cases) {
+    PressKey(c.keysym);
+    expected.push_back(c.key);
+    ASSERT_TRUE(Pump([&] { return window.recorder.keys.size() == expected.size(); })) << std::hex << c.keysym;
+  }
+  EXPECT_EQ(window.recorder.keys, expected);
+  // Space and "a" also made characters, and so did Enter, Esc and Backspace.
+  ASSERT_TRUE(Pump([&] { return window.recorder.text.find('a') != std::string::npos; }));
+  EXPECT_NE(window.recorder.text.find(" "), std::string::npos);
+  EXPECT_GE(window.recorder.ups, static_cast<int>(expected.size()));
+
+  // A character that needs a key mapped for it: "é".
+  window.recorder.text.clear();
+  PressKey(XK_eacute);
+  ASSERT_TRUE(Pump([&] { return !window.recorder.text.empty(); }));
+  EXPECT_EQ(window.recorder.text, "\xC3\xA9");
+
+  // Shift and Control travel with the key.
+  bool shifted = false;
+  window.recorder.onKey = [&] { shifted = true; };
+  PressKey(XK_Left, XK_Shift_L);
+  ASSERT_TRUE(Pump([&] { return shifted; }));
+}
+
+TEST_F(WindowX11, ModalLoopReturnsAndTheOwnerGetsNoInputMeanwhile) {
+  CKeyWindow owner;
+  ASSERT_TRUE(owner.Create(0));
+  CKeyWindow dialog;
+  ASSERT_TRUE(dialog.Create(owner.GetHandle()));
+  Focus(owner.GetHandle());
+  bool ownerWasDisabled = false;
+  int keysSeen = -1;
+  // Runs inside the modal loop: a key to the owner, then the end of the loop.
+  CFunctionCommand step([&] {
+    ownerWasDisabled = !IsNativeWindowEnabled(owner.GetHandle());
+    PressKey(XK_a);
+    Settle();
+    keysSeen = static_cast<int>(owner.recorder.keys.size());
+    dialog.EndModalLoop();
+  });
+  dialog.GetThreadInvoker()->InvokeAsync(&step, false);
+  dialog.RunModalLoop(true);
+  EXPECT_TRUE(ownerWasDisabled);
+  EXPECT_EQ(keysSeen, 0);
+  EXPECT_TRUE(IsNativeWindowEnabled(owner.GetHandle()));
+  EXPECT_FALSE(dialog.IsModalLoopRunning());
+  // The owner takes keys again.
+  Focus(owner.GetHandle());
+  PressKey(XK_b);
+  ASSERT_TRUE(Pump([&] { return owner.recorder.keys.size() == 1; }));
+
+  // Closing the modal window ends its loop too.
+  CFunctionCommand close([&] { SendDeleteWindow(dialog.GetHandle()); });
+  dialog.GetThreadInvoker()->InvokeAsync(&close, false);
+  dialog.RunModalLoop(false);
+  EXPECT_FALSE(dialog.IsCreated());
+}
+
+TEST_F(WindowX11, AWindowDestroyedInsideItsOwnHandlerFinishesTheHandler) {
+  auto window = std::make_unique<CKeyWindow>();
+  ASSERT_TRUE(window->Create(0));
+  Focus(window->GetHandle());
+  auto destroyed = std::make_unique<CCounter>(window->GetDestroyedEvents());
+  std::string titleAfter;
+  int handled = 0;
+  window->recorder.handles = true;
+  window->recorder.onKey = [&] {
+    ++handled;
+    window->Destroy();
+    // The object is still whole after its native window went.
+    titleAfter = window->GetTitle();
+    window->SetSize({10, 10});
+  };
+  window->SetTitle("kept");
+  // Two keys queued: the second one arrives for a window that is gone.
+  PressKey(XK_x);
+  PressKey(XK_y);
+  ASSERT_TRUE(Pump([&] { return !window->IsCreated(); }));
+  Settle();
+  EXPECT_EQ(handled, 1);
+  EXPECT_EQ(destroyed->count, 1);
+  EXPECT_EQ(titleAfter, "kept");
+  // And it can make a new native window.
+  window->recorder.onKey = nullptr;
+  ASSERT_TRUE(window->Create(0));
+  destroyed.reset();
+  window.reset();
+}
+
+TEST_F(WindowX11, ShowAndEnableHappenAtTheNextRoundOfTheWindowThread) {
+  CFrameWindow window;
+  window.Show(false);
+  window.Enable(false);
+  ASSERT_TRUE(window.Create(0));
+  EXPECT_TRUE(HasStyle(window.GetHandle(), Style::Disabled));
+  EXPECT_FALSE(HasStyle(window.GetHandle(), Style::Visible));
+  Settle();
+  EXPECT_FALSE(window.IsVisible());
+  window.Show(true);
+  window.Enable(true);
+  EXPECT_TRUE(window.IsShown());
+  EXPECT_FALSE(window.IsVisible());
+  EXPECT_FALSE(IsNativeWindowEnabled(window.GetHandle()));
+  ASSERT_TRUE(Pump([&] { return window.IsVisible(); }));
+  EXPECT_TRUE(IsNativeWindowEnabled(window.GetHandle()));
+}
+
+TEST_F(WindowX11, TimersRunThroughTheWindowWhileItExists) {
+  CFrameWindow window;
+  int runs = 0;
+  CFunctionCommand tick([&] { ++runs; });
+  // Added before the window exists: set when it is created.
+  window.GetTimerProvider()->AddTimer(2, &tick);
+  ASSERT_TRUE(window.Create(0));
+  ASSERT_TRUE(Pump([&] { return runs >= 3; }));
+  window.Destroy();
+  const int atDestroy = runs;
+  loop.RunOnce(20'000'000);
+  EXPECT_EQ(runs, atDestroy);
+  window.GetTimerProvider()->RemoveTimer(&tick, false);
+}
+
+TEST_F(WindowX11, ANullWindowCannotOwnAWindow) {
+  CNullWindow null;
+  ASSERT_TRUE(null.Create(0));
+  EXPECT_TRUE(IsNullWindow(null.GetHandle()));
+  EXPECT_FALSE(null.IsShown());
+  CFrameWindow window;
+  EXPECT_FALSE(window.Create(null.GetHandle()));
+  EXPECT_FALSE(window.IsCreated());
+}
+
+TEST_F(WindowX11, ContentSizesTheWindowAndFollowsIt) {
+  CFrameWindow window;
+  CStubWidget content;
+  content.SetSize({200, 100});
+  ASSERT_TRUE(window.Create(0));
+  window.SetContent(&content, false);
+  Settle();
+  EXPECT_EQ(window.GetClientSize(), (Core::C2DSize{200, 100}));
+  content.SetSize({220, 110});
+  Settle();
+  EXPECT_EQ(window.GetClientSize(), (Core::C2DSize{220, 110}));
+  window.SetSize({300, 150});
+  ASSERT_TRUE(Pump([&] { return content.GetSize() == Core::C2DSize{300, 150}; }));
+  window.SetContent(nullptr, false);
+}
+
+}  // namespace
+}  // namespace Wexel::GUI::Testing

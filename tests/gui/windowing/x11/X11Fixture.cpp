@@ -1,0 +1,143 @@
+#include "tests/gui/windowing/x11/X11Fixture.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include "gui/windowing/NativeWindowFunctions.h"
+#include "gui/windowing/NativeWindowRegistry.h"
+#include "gui/windowing/X11Display.h"
+
+namespace Wexel::GUI::Testing {
+
+void X11Test::SetUp() {
+  if (CX11Display::Get().GetDisplay() == nullptr) GTEST_SKIP() << "no X server (run under xvfb-run)";
+  user = XOpenDisplay(nullptr);
+  ASSERT_NE(user, nullptr);
+}
+
+void X11Test::TearDown() {
+  if (user != nullptr) XCloseDisplay(user);
+  // Every window of a test is gone with its objects.
+  EXPECT_EQ(GetNativeWindowCount(), 0u);
+}
+
+bool X11Test::Pump(const std::function<bool()>& done) { return loop.RunUntil(done, 5'000'000'000); }
+
+void X11Test::Settle() {
+  XSync(user, False);
+  XSync(CX11Display::Get().GetDisplay(), False);
+  while (loop.RunOnce(0)) {
+  }
+}
+
+std::vector<long> X11Test::ReadCardinals(NativeHandle window, const char* property, const char* typeName) {
+  XSync(CX11Display::Get().GetDisplay(), False);
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<long> values;
+  const Atom wanted = XInternAtom(user, typeName, False);
+  if (XGetWindowProperty(user, window, XInternAtom(user, property, False), 0, 64, False, wanted, &type,
+                         &format, &items, &after, &data) == Success &&
+      data != nullptr && format == 32) {
+    const auto* longs = reinterpret_cast<const long*>(data);
+    for (unsigned long i = 0; i < items; ++i) values.push_back(longs[i] & 0xFFFFFFFFL);
+  }
+  if (data != nullptr) XFree(data);
+  return values;
+}
+
+std::string X11Test::ReadText(NativeHandle window, const char* property) {
+  XSync(CX11Display::Get().GetDisplay(), False);
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string text;
+  if (XGetWindowProperty(user, window, XInternAtom(user, property, False), 0, 1024, False, AnyPropertyType,
+                         &type, &format, &items, &after, &data) == Success &&
+      data != nullptr && format == 8) {
+    text.assign(reinterpret_cast<const char*>(data), items);
+  }
+  if (data != nullptr) XFree(data);
+  return text;
+}
+
+bool X11Test::HasProperty(NativeHandle window, const char* property) {
+  XSync(CX11Display::Get().GetDisplay(), False);
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(user, window, XInternAtom(user, property, False), 0, 1, False, AnyPropertyType, &type,
+                     &format, &items, &after, &data);
+  if (data != nullptr) XFree(data);
+  return type != None;
+}
+
+void X11Test::SendDeleteWindow(NativeHandle window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(user, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(user, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(user, window, False, NoEventMask, &event);
+  XFlush(user);
+}
+
+void X11Test::Focus(NativeHandle window) {
+  ASSERT_TRUE(Pump([&] { return IsNativeWindowVisible(window); }));
+  XSetInputFocus(user, window, RevertToParent, CurrentTime);
+  XSync(user, False);
+  ASSERT_TRUE(Pump([&] { return HasNativeFocus(window); }));
+}
+
+namespace {
+// A key code without symbols, to map a keysym the keyboard lacks.
+KeyCode SpareKeyCode(Display* d) {
+  int low = 0, high = 0, per = 0;
+  XDisplayKeycodes(d, &low, &high);
+  KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(low), high - low + 1, &per);
+  KeyCode spare = 0;
+  for (int k = high; k >= low && spare == 0; --k) {
+    bool empty = true;
+    for (int i = 0; i < per; ++i) empty = empty && map[(k - low) * per + i] == NoSymbol;
+    if (empty) spare = static_cast<KeyCode>(k);
+  }
+  XFree(map);
+  return spare;
+}
+}  // namespace
+
+void X11Test::PressKey(unsigned long keysym, unsigned long modifier) {
+  KeyCode code = XKeysymToKeycode(user, keysym);
+  if (code == 0) {
+    code = SpareKeyCode(user);
+    ASSERT_NE(code, 0);
+    KeySym symbols[2] = {keysym, keysym};
+    XChangeKeyboardMapping(user, code, 2, symbols, 1);
+    XSync(user, False);
+    // Our client sees the new mapping before the key.
+    Settle();
+  }
+  const KeyCode modifierCode = modifier != 0 ? XKeysymToKeycode(user, modifier) : 0;
+  if (modifierCode != 0) XTestFakeKeyEvent(user, modifierCode, True, CurrentTime);
+  XTestFakeKeyEvent(user, code, True, CurrentTime);
+  XTestFakeKeyEvent(user, code, False, CurrentTime);
+  if (modifierCode != 0) XTestFakeKeyEvent(user, modifierCode, False, CurrentTime);
+  XSync(user, False);
+}
+
+unsigned long X11Test::PixelAt(NativeHandle window, int x, int y) {
+  XImage* image = XGetImage(user, window, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) return ~0UL;
+  const unsigned long pixel = XGetPixel(image, 0, 0);
+  XDestroyImage(image);
+  return pixel & 0xFFFFFF;
+}
+
+}  // namespace Wexel::GUI::Testing
