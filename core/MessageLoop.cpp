@@ -1,43 +1,102 @@
 #include "core/MessageLoop.h"
 
 #include <algorithm>
+#include <atomic>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
 
 namespace Wexel::System {
 
-CMessageLoop::CMessageLoop(IMonotonicClock* clock)
+class CMessageLoop::CCore : public virtual IThreadInvoker,
+                            public virtual ITimerProvider,
+                            public std::enable_shared_from_this<CCore> {
+ public:
+  explicit CCore(IMonotonicClock* clock);
+  ~CCore() override;
+
+  bool InvokeSync(Core::ICommand* command, bool owned) override {
+    return m_invoker.InvokeSync(command, owned);
+  }
+  bool InvokeAsync(Core::ICommand* command, bool owned) override {
+    return m_invoker.InvokeAsync(command, owned);
+  }
+  bool IsCurrentThread() override;
+  void AddTimer(int periodMs, Core::ICommand* command) override;
+  void RemoveTimer(Core::ICommand* command, bool destroy) override;
+
+  bool Start(float priority);
+  void Stop();
+  bool IsRunning() const noexcept { return m_alive.load(); }
+  void Wake() { m_queue->Wake(); }
+  CTimerSerializer& GetTimerSerializer() noexcept { return m_serializer; }
+  std::uint32_t GetThreadId() const noexcept { return m_threadId.load(); }
+
+ private:
+  struct TimerRecord {
+    explicit TimerRecord(IMonotonicClock* clock) : watch(clock) {}
+    CPreciseCPUWatch watch;  // user value 0: period in ticks
+    Core::ICommand* command = nullptr;
+    bool removed = false;         // removed while its command ran on the loop
+    bool destroyCommand = false;  // ... with destroy set
+  };
+  class CLoopInvoker : public CMessageTargetInvokerBase {};
+
+  static bool ThreadBody(void* self);
+  void Run();
+  // Takes the first due timer and runs it; false when none was due.
+  bool RunDueTimer();
+  // Marks due timers; returns how long to wait in ns (-1: without limit).
+  std::int64_t Schedule();
+
+  IMonotonicClock* m_clock;
+  std::shared_ptr<CThreadMessageQueue> m_queue;
+  CLoopInvoker m_invoker;
+
+  std::unordered_map<Core::ICommand*, std::unique_ptr<TimerRecord>> m_timers;
+  std::deque<TimerRecord*> m_ready;
+  CCriticalSection m_timersLock;
+  // The timer whose command runs now, and the threads waiting for it to return.
+  TimerRecord* m_runningTimer = nullptr;
+  std::vector<std::shared_ptr<CServedWait>> m_tickWaiters;
+  std::mutex m_tickMutex;
+
+  std::atomic<bool> m_running{false};
+  std::atomic<bool> m_alive{false};
+  CEvent m_started;
+  CThread m_thread;
+  std::atomic<std::uint32_t> m_threadId{0};
+  CTimerSerializer m_serializer;
+};
+
+CMessageLoop::CCore::CCore(IMonotonicClock* clock)
     : m_clock(clock != nullptr ? clock : &GetSystemClock()),
       m_queue(CThreadMessageQueue::Create()),
-      m_thread(&CMessageLoop::ThreadBody, this, false),
+      m_thread(&CCore::ThreadBody, this, false),
       m_serializer(this, true) {
   m_invoker.SetTarget(m_queue->CreateTarget(&m_invoker));
 }
 
-CMessageLoop::~CMessageLoop() {
+CMessageLoop::CCore::~CCore() {
   // The serializer leaves this provider before the timers go.
   m_serializer.SetTimerProvider(nullptr);
+  // Runs on the loop's thread only when the loop was destroyed by one of its own
+  // commands; the thread has left its loop then.
   Stop();
-  m_thread.Wait(-1);
   CThreadMessageQueue::DestroyTarget(m_invoker.GetTarget());
   CLockScope lock(m_timersLock);
   m_ready.clear();
   m_timers.clear();
 }
 
-bool CMessageLoop::InvokeSync(Core::ICommand* command, bool owned) {
-  return m_invoker.InvokeSync(command, owned);
-}
-
-bool CMessageLoop::InvokeAsync(Core::ICommand* command, bool owned) {
-  return m_invoker.InvokeAsync(command, owned);
-}
-
-bool CMessageLoop::IsCurrentThread() {
+bool CMessageLoop::CCore::IsCurrentThread() {
   const std::uint32_t id = m_threadId.load();
   return id != 0 && m_alive.load() && id == CurrentThreadId();
 }
 
-void CMessageLoop::AddTimer(int periodMs, Core::ICommand* command) {
+void CMessageLoop::CCore::AddTimer(int periodMs, Core::ICommand* command) {
   if (command == nullptr) return;
   auto record = std::make_unique<TimerRecord>(m_clock);
   const std::int64_t periodTicks = static_cast<std::int64_t>(periodMs) * record->watch.GetFrequency() / 1000;
@@ -59,7 +118,7 @@ void CMessageLoop::AddTimer(int periodMs, Core::ICommand* command) {
   Wake();
 }
 
-void CMessageLoop::RemoveTimer(Core::ICommand* command, bool destroy) {
+void CMessageLoop::CCore::RemoveTimer(Core::ICommand* command, bool destroy) {
   std::unique_ptr<TimerRecord> removed;
   {
     CLockScope lock(m_timersLock);
@@ -70,8 +129,9 @@ void CMessageLoop::RemoveTimer(Core::ICommand* command, bool destroy) {
       m_ready.erase(std::remove(m_ready.begin(), m_ready.end(), removed.get()), m_ready.end());
     }
   }
+  std::shared_ptr<CServedWait> tickReturned;
   if (removed) {
-    std::unique_lock<std::mutex> tick(m_tickMutex);
+    std::lock_guard<std::mutex> tick(m_tickMutex);
     if (m_runningTimer == removed.get()) {
       if (IsCurrentThread()) {
         // Removed by a command running on the loop: the record (and the command,
@@ -81,13 +141,16 @@ void CMessageLoop::RemoveTimer(Core::ICommand* command, bool destroy) {
         removed.release();
         return;
       }
-      m_tickDone.wait(tick, [&] { return m_runningTimer != removed.get(); });
+      tickReturned = std::make_shared<CServedWait>();
+      m_tickWaiters.push_back(tickReturned);
     }
   }
+  // The running command may call this thread synchronously before it returns.
+  if (tickReturned) tickReturned->Wait(-1);
   if (destroy) delete command;
 }
 
-bool CMessageLoop::Start(float priority) {
+bool CMessageLoop::CCore::Start(float priority) {
   if (m_alive.load() && m_running.load()) return true;
   // A thread that was told to stop may still be on its way out.
   m_thread.Wait(-1);
@@ -100,22 +163,25 @@ bool CMessageLoop::Start(float priority) {
   return true;
 }
 
-void CMessageLoop::Stop() {
-  if (!m_alive.load()) return;
-  m_running = false;
-  m_queue->Wake();
-  if (IsCurrentThread()) return;
+void CMessageLoop::CCore::Stop() {
+  if (m_alive.load()) {
+    m_running = false;
+    m_queue->Wake();
+  }
+  if (m_thread.IsCurrentThread()) return;
+  // Also waits for a thread that is past its loop but has not ended yet, and
+  // serves this thread's queue meanwhile: the loop's last command may call it.
   m_thread.Wait(-1);
 }
 
-void CMessageLoop::Wake() { m_queue->Wake(); }
-
-bool CMessageLoop::ThreadBody(void* self) {
-  static_cast<CMessageLoop*>(self)->Run();
+bool CMessageLoop::CCore::ThreadBody(void* self) {
+  static_cast<CCore*>(self)->Run();
   return true;
 }
 
-void CMessageLoop::Run() {
+void CMessageLoop::CCore::Run() {
+  // Held until the loop has ended, whoever drops the loop meanwhile.
+  const std::shared_ptr<CCore> keepAlive = shared_from_this();
   m_queue->Bind();
   m_threadId = CurrentThreadId();
   m_alive = true;
@@ -132,12 +198,13 @@ void CMessageLoop::Run() {
     if (!m_running.load()) break;
     timeoutNs = Schedule();
   }
+  // Synchronous calls still queued fail, and new ones are refused from now on.
   m_queue->Unbind();
   m_started.Reset();
   m_alive = false;
 }
 
-bool CMessageLoop::RunDueTimer() {
+bool CMessageLoop::CCore::RunDueTimer() {
   TimerRecord* record;
   {
     CLockScope lock(m_timersLock);
@@ -153,17 +220,19 @@ bool CMessageLoop::RunDueTimer() {
   }
   record->command->Execute();
   std::unique_ptr<TimerRecord> removedMeanwhile;
+  std::vector<std::shared_ptr<CServedWait>> waiters;
   {
     std::lock_guard<std::mutex> tick(m_tickMutex);
     m_runningTimer = nullptr;
     if (record->removed) removedMeanwhile.reset(record);
+    waiters.swap(m_tickWaiters);
   }
-  m_tickDone.notify_all();
+  for (auto& waiter : waiters) waiter->Signal();
   if (removedMeanwhile && removedMeanwhile->destroyCommand) delete removedMeanwhile->command;
   return true;
 }
 
-std::int64_t CMessageLoop::Schedule() {
+std::int64_t CMessageLoop::CCore::Schedule() {
   const std::int64_t scanStart = m_clock->GetTicks();
   const std::int64_t frequency = m_clock->GetFrequency();
   std::int64_t smallest = std::numeric_limits<std::int64_t>::max();
@@ -195,5 +264,39 @@ std::int64_t CMessageLoop::Schedule() {
       static_cast<double>(waitTicks) * 1000.0 / static_cast<double>(frequency) + 0.5);
   return waitMs * 1'000'000;
 }
+
+CMessageLoop::CMessageLoop(IMonotonicClock* clock) : m_core(std::make_shared<CCore>(clock)) {}
+
+// On another thread the loop ends here and the core goes with the last reference;
+// on the loop's own thread the core outlives this object until the loop has ended.
+CMessageLoop::~CMessageLoop() { m_core->Stop(); }
+
+bool CMessageLoop::InvokeSync(Core::ICommand* command, bool owned) {
+  return m_core->InvokeSync(command, owned);
+}
+
+bool CMessageLoop::InvokeAsync(Core::ICommand* command, bool owned) {
+  return m_core->InvokeAsync(command, owned);
+}
+
+bool CMessageLoop::IsCurrentThread() { return m_core->IsCurrentThread(); }
+
+void CMessageLoop::AddTimer(int periodMs, Core::ICommand* command) { m_core->AddTimer(periodMs, command); }
+
+void CMessageLoop::RemoveTimer(Core::ICommand* command, bool destroy) {
+  m_core->RemoveTimer(command, destroy);
+}
+
+bool CMessageLoop::Start(float priority) { return m_core->Start(priority); }
+
+void CMessageLoop::Stop() { m_core->Stop(); }
+
+bool CMessageLoop::IsRunning() const noexcept { return m_core->IsRunning(); }
+
+void CMessageLoop::Wake() { m_core->Wake(); }
+
+CTimerSerializer& CMessageLoop::GetTimerSerializer() noexcept { return m_core->GetTimerSerializer(); }
+
+std::uint32_t CMessageLoop::GetThreadId() const noexcept { return m_core->GetThreadId(); }
 
 }  // namespace Wexel::System

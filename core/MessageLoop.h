@@ -1,13 +1,8 @@
 // A worker thread with a queue of calls and a set of periodic timers.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
-#include <unordered_map>
 
 #include "core/CriticalSection.h"
 #include "core/MessageTargetInvoker.h"
@@ -35,7 +30,8 @@ class CMessageLoop : public virtual IThreadInvoker, public virtual ITimerProvide
   CMessageLoop(const CMessageLoop&) = delete;
   CMessageLoop& operator=(const CMessageLoop&) = delete;
   // Stops the thread, then releases the queued calls (deleting owned commands
-  // unrun) and the timers.
+  // unrun) and the timers. Destroyed by a command running on the loop, it returns
+  // at once: the loop ends after that command and frees itself on its thread.
   ~CMessageLoop() override;
 
   bool InvokeSync(Core::ICommand* command, bool owned) override;
@@ -52,51 +48,22 @@ class CMessageLoop : public virtual IThreadInvoker, public virtual ITimerProvide
   // until it runs. True also when it was running already.
   bool Start(float priority);
   // Asks the thread to end and, unless called on the loop's thread, waits for it.
+  // Synchronous calls still queued then fail, and later ones are refused.
   void Stop();
-  bool IsRunning() const noexcept { return m_alive.load(); }
+  bool IsRunning() const noexcept;
 
   // Wakes the loop so that it looks at its timers again (after a test clock moved).
   void Wake();
 
   // A provider over this loop with periods in multiples of 10 ms on one base tick.
-  CTimerSerializer& GetTimerSerializer() noexcept { return m_serializer; }
-  std::uint32_t GetThreadId() const noexcept { return m_threadId.load(); }
+  CTimerSerializer& GetTimerSerializer() noexcept;
+  std::uint32_t GetThreadId() const noexcept;
 
  private:
-  struct TimerRecord {
-    explicit TimerRecord(IMonotonicClock* clock) : watch(clock) {}
-    CPreciseCPUWatch watch;  // user value 0: period in ticks
-    Core::ICommand* command = nullptr;
-    bool removed = false;         // removed while its command ran on the loop
-    bool destroyCommand = false;  // ... with destroy set
-  };
-  class CLoopInvoker : public CMessageTargetInvokerBase {};
-
-  static bool ThreadBody(void* self);
-  void Run();
-  // Takes the first due timer and runs it; false when none was due.
-  bool RunDueTimer();
-  // Marks due timers; returns how long to wait in ns (-1: without limit).
-  std::int64_t Schedule();
-
-  IMonotonicClock* m_clock;
-  std::shared_ptr<CThreadMessageQueue> m_queue;
-  CLoopInvoker m_invoker;
-
-  std::unordered_map<Core::ICommand*, std::unique_ptr<TimerRecord>> m_timers;
-  std::deque<TimerRecord*> m_ready;
-  CCriticalSection m_timersLock;
-  // The timer whose command runs now, and the condition removers wait on.
-  TimerRecord* m_runningTimer = nullptr;
-  std::mutex m_tickMutex;
-  std::condition_variable m_tickDone;
-
-  std::atomic<bool> m_running{false};
-  std::atomic<bool> m_alive{false};
-  CEvent m_started;
-  CThread m_thread;
-  std::atomic<std::uint32_t> m_threadId{0};
-  CTimerSerializer m_serializer;
+  // Everything the thread uses: shared with the thread while it runs, so that the
+  // loop may be destroyed from one of its own commands.
+  class CCore;
+  std::shared_ptr<CCore> m_core;
 };
 
 // A message loop that starts its thread when it is made.

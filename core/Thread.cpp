@@ -12,6 +12,9 @@
 #include <map>
 #include <mutex>
 #include <system_error>
+#include <vector>
+
+#include "core/ThreadMessageQueue.h"
 
 namespace Wexel::System {
 
@@ -23,6 +26,43 @@ struct CThread::State {
   bool go = false;  // set once Start has recorded the identifier
   std::uint32_t threadId = 0;
   std::atomic<bool> stopRequested{false};
+  // Threads waiting for the end; they serve their queues meanwhile.
+  std::vector<std::shared_ptr<CServedWait>> waiters;
+
+  // False when the thread has ended already or it is the calling thread.
+  bool AddWaiter(const std::shared_ptr<CServedWait>& waiter) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (finished || threadId == CurrentThreadId()) return false;
+    waiters.push_back(waiter);
+    return true;
+  }
+  void RemoveWaiter(const std::shared_ptr<CServedWait>& waiter) {
+    std::lock_guard<std::mutex> lock(mutex);
+    waiters.erase(std::remove(waiters.begin(), waiters.end(), waiter), waiters.end());
+  }
+  void Finish() {
+    std::vector<std::shared_ptr<CServedWait>> released;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      finished = true;
+      released.swap(waiters);
+    }
+    changed.notify_all();
+    for (auto& waiter : released) waiter->Signal();
+  }
+  // Waits for the end while serving the calling thread's queue, so that a body
+  // that calls this thread synchronously before it ends cannot deadlock with it.
+  bool WaitFinished(int milliseconds) {
+    auto waiter = std::make_shared<CServedWait>();
+    if (!AddWaiter(waiter)) {
+      std::lock_guard<std::mutex> lock(mutex);
+      return finished;
+    }
+    if (waiter->Wait(milliseconds)) return true;
+    RemoveWaiter(waiter);
+    std::lock_guard<std::mutex> lock(mutex);
+    return finished;
+  }
 };
 
 namespace {
@@ -73,8 +113,7 @@ void WaitForThread(std::uint32_t threadId) {
     state = std::static_pointer_cast<CThread::State>(it->second);
   }
   if (threadId == CurrentThreadId()) return;
-  std::unique_lock<std::mutex> lock(state->mutex);
-  state->changed.wait(lock, [&] { return state->finished; });
+  state->WaitFinished(-1);
 }
 
 CThread::CThread(ThreadBody body, void* userData, bool start) : m_body(body), m_userData(userData) {
@@ -114,11 +153,7 @@ bool CThread::Start(float priority) {
       auto it = registry.threads.find(id);
       if (it != registry.threads.end() && it->second == state) registry.threads.erase(it);
     }
-    {
-      std::lock_guard<std::mutex> lock(state->mutex);
-      state->finished = true;
-    }
-    state->changed.notify_all();
+    state->Finish();
   };
   try {
     m_thread = std::thread(main);
@@ -140,25 +175,16 @@ bool CThread::Stop() {
   if (!m_state) return false;
   RequestStop();
   if (IsCurrentThread()) return false;
+  m_state->WaitFinished(-1);
   if (m_thread.joinable()) m_thread.join();
   return true;
 }
 
 bool CThread::Wait(int milliseconds) {
   if (!m_state) return true;
-  {
-    std::unique_lock<std::mutex> lock(m_state->mutex);
-    auto done = [this] { return m_state->finished; };
-    if (!done()) {
-      if (IsCurrentThread()) return false;
-      if (milliseconds < 0) {
-        m_state->changed.wait(lock, done);
-      } else if (!m_state->changed.wait_for(lock, std::chrono::milliseconds(milliseconds), done)) {
-        return false;
-      }
-    }
-  }
-  if (m_thread.joinable() && !IsCurrentThread()) m_thread.join();
+  if (IsCurrentThread()) return false;
+  if (!m_state->WaitFinished(milliseconds)) return false;
+  if (m_thread.joinable()) m_thread.join();
   return true;
 }
 
@@ -187,6 +213,7 @@ void CThread::StopAndJoin() noexcept {
     // Destroyed by its own body: it cannot join itself; let it finish alone.
     m_thread.detach();
   } else {
+    if (m_state) m_state->WaitFinished(-1);
     m_thread.join();
   }
 }

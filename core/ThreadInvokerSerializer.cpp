@@ -4,11 +4,58 @@ namespace Wexel::System {
 
 using Record = Core::TOwnership<Core::ICommand>;
 
+// Runs the drain of its serializer while the token still names it. The token's
+// mutex is held until the drain holds the execution lock, so that revoking and
+// then taking the execution lock waits for a drain that has begun.
+class CThreadInvokerSerializer::CDrainCall : public virtual Core::ICommand {
+ public:
+  explicit CDrainCall(std::shared_ptr<DrainToken> token) : m_token(std::move(token)) {}
+  void Execute() override {
+    std::unique_lock<std::mutex> lock(m_token->mutex);
+    CThreadInvokerSerializer* owner = m_token->owner;
+    if (owner == nullptr) return;
+    CLockScope execution(owner->m_executionLock);
+    lock.unlock();
+    owner->Drain();
+  }
+
+ private:
+  std::shared_ptr<DrainToken> m_token;
+};
+
 CThreadInvokerSerializer::CThreadInvokerSerializer(IThreadInvoker* target, ITimerProvider* timerProvider,
                                                    int refreshTimeMs)
     : m_timerProvider(timerProvider), m_target(target), m_refreshTimeMs(refreshTimeMs) {}
 
-CThreadInvokerSerializer::~CThreadInvokerSerializer() { DiscardPending(); }
+CThreadInvokerSerializer::~CThreadInvokerSerializer() {
+  Detach();
+  DiscardPending();
+}
+
+void CThreadInvokerSerializer::AskForDrain() {
+  if (m_target == nullptr) return;
+  std::shared_ptr<DrainToken> token;
+  {
+    CLockScope lock(m_queueLock);
+    if (!m_drainToken) {
+      m_drainToken = std::make_shared<DrainToken>();
+      m_drainToken->owner = this;
+    }
+    token = m_drainToken;
+  }
+  m_target->InvokeAsync(new CDrainCall(std::move(token)), true);
+}
+
+void CThreadInvokerSerializer::RevokeDrains() {
+  std::shared_ptr<DrainToken> token;
+  {
+    CLockScope lock(m_queueLock);
+    token.swap(m_drainToken);
+  }
+  if (!token) return;
+  std::lock_guard<std::mutex> lock(token->mutex);
+  token->owner = nullptr;
+}
 
 bool CThreadInvokerSerializer::InvokeSync(Core::ICommand* command, bool owned) {
   if (m_target == nullptr) {
@@ -37,12 +84,16 @@ bool CThreadInvokerSerializer::InvokeAsync(Core::ICommand* command, bool owned) 
     if (owned) delete command;
     return false;
   }
-  if (askForDrain && m_target != nullptr) m_target->InvokeAsync(this, false);
+  if (askForDrain) AskForDrain();
   return true;
 }
 
 void CThreadInvokerSerializer::Execute() {
   CLockScope execution(m_executionLock);
+  Drain();
+}
+
+void CThreadInvokerSerializer::Drain() {
   {
     CLockScope lock(m_queueLock);
     if (m_queue.empty()) return;
@@ -71,10 +122,13 @@ void CThreadInvokerSerializer::Attach() {
       askForDrain = !m_queue.empty();
     }
   }
-  if (askForDrain && m_target != nullptr) m_target->InvokeAsync(this, false);
+  if (askForDrain) AskForDrain();
 }
 
 void CThreadInvokerSerializer::Detach() {
+  // Before the execution lock: a drain that has begun holds it, and one that
+  // has not will find its token empty.
+  RevokeDrains();
   CLockScope execution(m_executionLock);
   m_attached = false;
   if (TimerDriven()) m_timerProvider->RemoveTimer(this, false);
@@ -102,10 +156,13 @@ void CThreadInvokerSerializer::Flush() {
 
 void CThreadInvokerSerializer::SetRefreshTime(int milliseconds) {
   if (milliseconds == m_refreshTimeMs) return;
-  CLockScope execution(m_executionLock);
-  const bool attached = m_attached;
+  // Detach revokes under no execution lock of ours (it takes the drain token first).
+  const bool attached = IsAttached();
   if (attached) Detach();
-  m_refreshTimeMs = milliseconds;
+  {
+    CLockScope execution(m_executionLock);
+    m_refreshTimeMs = milliseconds;
+  }
   if (attached) Attach();
 }
 

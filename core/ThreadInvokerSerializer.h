@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <memory>
+#include <mutex>
 
 #include "core/CriticalSection.h"
 #include "core/Enable.h"
@@ -17,7 +18,8 @@ namespace Wexel::System {
 // them in order on the target invoker's thread, or on the timer's thread when a
 // timer provider and a refresh time drive it. Synchronous calls go straight to the
 // target. Lock order: execution lock, then queue lock; no queue lock is held while
-// a command runs. The owner detaches before destroying it.
+// a command runs. A drain asked of the target runs nothing once the serializer is
+// detached or destroyed.
 class CThreadInvokerSerializer : public virtual IThreadInvoker,
                                  public virtual Core::ICommand,
                                  public virtual Core::IRefreshTime {
@@ -26,7 +28,7 @@ class CThreadInvokerSerializer : public virtual IThreadInvoker,
   CThreadInvokerSerializer(IThreadInvoker* target, ITimerProvider* timerProvider, int refreshTimeMs);
   CThreadInvokerSerializer(const CThreadInvokerSerializer&) = delete;
   CThreadInvokerSerializer& operator=(const CThreadInvokerSerializer&) = delete;
-  // Discards the queue without running it.
+  // Detaches, then discards the queue without running it.
   ~CThreadInvokerSerializer() override;
 
   bool InvokeSync(Core::ICommand* command, bool owned) override;
@@ -41,6 +43,7 @@ class CThreadInvokerSerializer : public virtual IThreadInvoker,
   void Execute() override;
 
   void Attach();
+  // Also revokes the drains asked of the target and not run yet.
   void Detach();
   // Deletes the queued commands that are owned, without running any.
   void DiscardPending();
@@ -54,9 +57,20 @@ class CThreadInvokerSerializer : public virtual IThreadInvoker,
   std::size_t GetQueueSize();
 
  private:
+  // What a drain posted to the target holds instead of the serializer itself.
+  struct DrainToken {
+    std::mutex mutex;
+    CThreadInvokerSerializer* owner;
+  };
+  class CDrainCall;
+
   bool TimerDriven() const noexcept { return m_refreshTimeMs != 0 && m_timerProvider != nullptr; }
+  void AskForDrain();
+  void RevokeDrains();
+  void Drain();
 
   std::deque<std::unique_ptr<Core::TOwnership<Core::ICommand>>> m_queue;
+  std::shared_ptr<DrainToken> m_drainToken;  // guarded by m_queueLock
   ITimerProvider* m_timerProvider;
   IThreadInvoker* m_target;
   CCriticalSection m_queueLock;

@@ -211,9 +211,12 @@ bool CThreadMessageQueue::SendMessage(MessageTarget target, std::uint32_t messag
   return sync.handled;
 }
 
-void CThreadMessageQueue::WaitServing(SyncState& sync) {
+void CThreadMessageQueue::WaitServing(SyncState& sync) { WaitServing(sync.done, {}, false); }
+
+bool CThreadMessageQueue::WaitServing(const bool& done, std::chrono::steady_clock::time_point deadline,
+                                      bool limited) {
   std::unique_lock<std::mutex> lock(m_mutex);
-  while (!sync.done) {
+  while (!done) {
     auto it = std::find_if(m_messages.begin(), m_messages.end(),
                            [](const Message& m) { return m.sync != nullptr; });
     if (it != m_messages.end()) {
@@ -224,8 +227,12 @@ void CThreadMessageQueue::WaitServing(SyncState& sync) {
       lock.lock();
       continue;
     }
-    m_changed.wait(lock);
+    if (!limited)
+      m_changed.wait(lock);
+    else if (m_changed.wait_until(lock, deadline) == std::cv_status::timeout)
+      return done;
   }
+  return true;
 }
 
 void CThreadMessageQueue::Complete(SyncState* sync, bool handled) {
@@ -300,6 +307,38 @@ void CThreadMessageQueue::Wake() {
 std::size_t CThreadMessageQueue::GetPendingCount() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_messages.size();
+}
+
+CServedWait::CServedWait() {
+  if (CThreadMessageQueue* queue = CThreadMessageQueue::Current()) m_queue = queue->shared_from_this();
+}
+
+void CServedWait::Signal() {
+  if (m_queue) {
+    std::lock_guard<std::mutex> lock(m_queue->m_mutex);
+    m_done = true;
+    m_queue->m_changed.notify_all();
+  } else {
+    std::lock_guard<std::mutex> lock(m_ownMutex);
+    m_done = true;
+    m_ownChanged.notify_all();
+  }
+}
+
+bool CServedWait::Wait(int milliseconds) {
+  const bool limited = milliseconds >= 0;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(limited ? milliseconds : 0);
+  // Only the owner serves its queue; a queue that lost its thread is just waited on.
+  if (m_queue && m_queue->IsOwnerThread()) return m_queue->WaitServing(m_done, deadline, limited);
+  std::mutex& mutex = m_queue ? m_queue->m_mutex : m_ownMutex;
+  std::condition_variable& changed = m_queue ? m_queue->m_changed : m_ownChanged;
+  std::unique_lock<std::mutex> lock(mutex);
+  if (!limited) {
+    changed.wait(lock, [&] { return m_done; });
+    return true;
+  }
+  return changed.wait_until(lock, deadline, [&] { return m_done; });
 }
 
 }  // namespace Wexel::System

@@ -8,6 +8,7 @@
 // and call Pump(); a worker thread waits in WaitForMessages() instead.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -30,6 +31,8 @@ class IMessageHandler {
  protected:
   ~IMessageHandler() = default;
 };
+
+class CServedWait;
 
 class CThreadMessageQueue : public std::enable_shared_from_this<CThreadMessageQueue> {
  public:
@@ -89,6 +92,7 @@ class CThreadMessageQueue : public std::enable_shared_from_this<CThreadMessageQu
   std::size_t GetPendingCount() const;
 
  private:
+  friend class CServedWait;
   struct SyncState;
   struct Message {
     MessageTarget target;
@@ -104,6 +108,9 @@ class CThreadMessageQueue : public std::enable_shared_from_this<CThreadMessageQu
   static void Complete(SyncState* sync, bool handled);
   // Waits for the sync state, handling messages sent to this queue meanwhile.
   void WaitServing(SyncState& sync);
+  // Owner thread: handles messages sent to this queue until done is set (under
+  // m_mutex) or the deadline passes; true when done.
+  bool WaitServing(const bool& done, std::chrono::steady_clock::time_point deadline, bool limited);
 
   mutable std::mutex m_mutex;
   std::condition_variable m_changed;
@@ -111,6 +118,29 @@ class CThreadMessageQueue : public std::enable_shared_from_this<CThreadMessageQu
   std::uint32_t m_ownerThread = 0;
   bool m_wakeRequested = false;
   Platform::CEventFd m_wakeFd;
+};
+
+// A wait on something another thread will signal (a thread ending, a command
+// returning) that keeps handling the messages sent to the waiting thread's queue,
+// so that the thread waited for may call the waiter synchronously meanwhile. Made
+// on the waiting thread; shared with the signalling side.
+class CServedWait {
+ public:
+  CServedWait();
+  CServedWait(const CServedWait&) = delete;
+  CServedWait& operator=(const CServedWait&) = delete;
+
+  // Any thread; further signals do nothing.
+  void Signal();
+  // On the thread that made it: waits until signalled or the time (ms; negative:
+  // no limit) has passed. True when signalled.
+  bool Wait(int milliseconds = -1);
+
+ private:
+  std::shared_ptr<CThreadMessageQueue> m_queue;  // the waiter's, or null
+  std::mutex m_ownMutex;
+  std::condition_variable m_ownChanged;
+  bool m_done = false;
 };
 
 }  // namespace Wexel::System

@@ -1,12 +1,19 @@
 #include "core/TimerSerializer.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <numeric>
 
 namespace Wexel::System {
 
 int CTimerSerializer::RoundPeriod(int periodMs) noexcept {
   if (periodMs <= 10) return 10;
-  return (periodMs + 9) / 10 * 10;
+  // In 64 bits: the round-up overflows an int near its maximum; the result is the
+  // largest multiple of 10 an int holds at most.
+  constexpr std::int64_t kLongest = std::numeric_limits<int>::max() / 10 * 10;
+  const std::int64_t rounded = (static_cast<std::int64_t>(periodMs) + 9) / 10 * 10;
+  return static_cast<int>(std::min(rounded, kLongest));
 }
 
 CTimerSerializer::CTimerSerializer(ITimerProvider* provider, bool enabled)
@@ -26,6 +33,7 @@ void CTimerSerializer::SetBaseTick(int baseTick) {
 }
 
 void CTimerSerializer::AddTimer(int periodMs, Core::ICommand* command) {
+  if (command == nullptr) return;
   const int period = RoundPeriod(periodMs);
   m_timers.push_back(Entry{command, 0, period});
   int base = m_baseTick == -1 ? period : std::gcd(m_baseTick, period);

@@ -23,7 +23,7 @@ class CTimerSerializer : public virtual Core::ICommand,
   // Leaves the underlying provider.
   ~CTimerSerializer() override;
 
-  // A command added twice has two entries and runs for both.
+  // A command added twice has two entries and runs for both; null is ignored.
   void AddTimer(int periodMs, Core::ICommand* command) override;
   // Removes the first entry of the command; may be called from a running tick.
   void RemoveTimer(Core::ICommand* command, bool destroy) override;
@@ -42,7 +42,8 @@ class CTimerSerializer : public virtual Core::ICommand,
   int GetBaseTick() const noexcept { return m_baseTick; }
   std::size_t GetTimerCount() const noexcept { return m_timers.size(); }
 
-  // The period a timer of the given period runs at.
+  // The period a timer of the given period runs at (at most the largest multiple
+  // of 10 an int holds).
   static int RoundPeriod(int periodMs) noexcept;
 
  private:

@@ -62,12 +62,8 @@ CTimerWithThreadSynchronization::~CTimerWithThreadSynchronization() {
     std::lock_guard<std::mutex> lock(m_liveness->mutex);
     m_liveness->owner = nullptr;
   }
-  {
-    // A delivery running on another thread finishes first.
-    std::unique_lock<std::mutex> lock(m_deliveryMutex);
-    if (m_deliveringThread != CurrentThreadId())
-      m_deliveryDone.wait(lock, [&] { return m_delivering == nullptr; });
-  }
+  // A delivery running on another thread finishes first.
+  WaitForDelivery([](Core::ICommand* delivering) { return delivering != nullptr; });
   CLockScope lock(m_mapLock);
   for (auto& [command, adapter] : m_adapters) {
     if (m_provider != nullptr)
@@ -107,12 +103,9 @@ void CTimerWithThreadSynchronization::RemoveTimer(Core::ICommand* command, bool 
     else
       delete adapter;
   }
-  if (command != nullptr) {
-    // A delivery of this command running on another thread finishes first.
-    std::unique_lock<std::mutex> lock(m_deliveryMutex);
-    if (m_deliveringThread != CurrentThreadId())
-      m_deliveryDone.wait(lock, [&] { return m_delivering != command; });
-  }
+  // A delivery of this command running on another thread finishes first.
+  if (command != nullptr)
+    WaitForDelivery([command](Core::ICommand* delivering) { return delivering == command; });
   if (destroy) delete command;
 }
 
@@ -137,12 +130,27 @@ bool CTimerWithThreadSynchronization::BeginDelivery(Core::ICommand* command) {
 }
 
 void CTimerWithThreadSynchronization::EndDelivery() {
+  std::vector<std::shared_ptr<CServedWait>> waiters;
   {
     std::lock_guard<std::mutex> delivery(m_deliveryMutex);
     m_delivering = nullptr;
     m_deliveringThread = 0;
+    waiters.swap(m_deliveryWaiters);
   }
-  m_deliveryDone.notify_all();
+  for (auto& waiter : waiters) waiter->Signal();
+}
+
+template <class Predicate>
+void CTimerWithThreadSynchronization::WaitForDelivery(Predicate delivering) {
+  for (;;) {
+    auto waiter = std::make_shared<CServedWait>();
+    {
+      std::lock_guard<std::mutex> lock(m_deliveryMutex);
+      if (m_deliveringThread == CurrentThreadId() || !delivering(m_delivering)) return;
+      m_deliveryWaiters.push_back(waiter);
+    }
+    waiter->Wait(-1);
+  }
 }
 
 }  // namespace Wexel::System

@@ -1,13 +1,14 @@
 // Timers that tick on one thread and run their commands on another.
 #pragma once
 
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "core/CriticalSection.h"
 #include "core/ThreadInvoker.h"
+#include "core/ThreadMessageQueue.h"
 #include "core/TimerProvider.h"
 
 namespace Wexel::System {
@@ -75,8 +76,13 @@ class CTimerWithThreadSynchronization : public virtual ITimerProvider {
   IThreadInvoker* m_invoker;
   std::unordered_map<Core::ICommand*, CThreadSyncCommandAdapter*> m_adapters;
   CCriticalSection m_mapLock;
+  // Waits until no delivery of a command the predicate picks runs on another
+  // thread, serving this thread's queue meanwhile (the delivery may call it).
+  template <class Predicate>
+  void WaitForDelivery(Predicate delivering);
+
   std::mutex m_deliveryMutex;
-  std::condition_variable m_deliveryDone;
+  std::vector<std::shared_ptr<CServedWait>> m_deliveryWaiters;
   Core::ICommand* m_delivering = nullptr;
   std::uint32_t m_deliveringThread = 0;
 };

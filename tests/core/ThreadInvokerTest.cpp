@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <latch>
 #include <memory>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -15,6 +17,7 @@
 
 using namespace Wexel::System;
 using Wexel::GUI::CMainThreadInvoker;
+using WexelTest::FakeClock;
 using WexelTest::FakeTimerProvider;
 using WexelTest::FnCommand;
 
@@ -220,6 +223,45 @@ TEST(ThreadInvokerSerializer, FlushRunsTheQueueAndRefusesCallsMadeMeanwhile) {
   serializer.Detach();
 }
 
+TEST(ThreadInvokerSerializer, DrainAskedBeforeDestructionRunsNothing) {
+  CMainThreadInvoker target;
+  target.RebindToCurrentThread();
+  std::atomic<int> deleted{0};
+  for (bool detachFirst : {false, true}) {
+    // The serializer lives in storage that is wiped after its destruction, so a
+    // drain that still reached it would call through a null vtable.
+    alignas(CThreadInvokerSerializer) unsigned char storage[sizeof(CThreadInvokerSerializer)];
+    auto* serializer = new (storage) CThreadInvokerSerializer(&target, nullptr, 50);
+    serializer->Attach();
+    FnCommand queued;
+    ASSERT_TRUE(serializer->InvokeAsync(&queued, false));
+    ASSERT_TRUE(serializer->InvokeAsync(new FnCommand({}, &deleted), true));
+    ASSERT_EQ(target.GetQueue()->GetPendingCount(), 1u);
+    if (detachFirst) serializer->Detach();
+    serializer->~CThreadInvokerSerializer();
+    std::memset(storage, 0, sizeof storage);
+    EXPECT_EQ(target.GetQueue()->Pump(), 1u);
+    EXPECT_EQ(queued.Runs(), 0);
+  }
+  EXPECT_EQ(deleted.load(), 2);
+}
+
+TEST(ThreadInvokerSerializer, DetachedThenAttachedRunsEachCallOnce) {
+  CMainThreadInvoker target;
+  target.RebindToCurrentThread();
+  CThreadInvokerSerializer serializer(&target, nullptr, 50);
+  serializer.Attach();
+  FnCommand a, b;
+  serializer.InvokeAsync(&a, false);
+  serializer.Detach();  // the drain asked for a is revoked
+  serializer.Attach();  // and a new one is asked for
+  serializer.InvokeAsync(&b, false);
+  target.GetQueue()->Pump();
+  EXPECT_EQ(a.Runs(), 1);
+  EXPECT_EQ(b.Runs(), 1);
+  serializer.Detach();
+}
+
 TEST(MessageLoop, SyncCallsRunOnTheLoopAndInlineFromIt) {
   CMessageLoopThread loop;
   ASSERT_TRUE(loop.IsRunning());
@@ -355,4 +397,110 @@ TEST(MainThreadInvoker, PendingCallsRunInInvocationOrderWhenRebound) {
   owner.join();
   // The old owner thread has ended: its queue has no owner, sends to it fail.
   EXPECT_EQ(invoker.GetPendingCallCount(), 0u);
+}
+
+TEST(MessageLoop, DeletedByItsOwnCommandEndsAfterThatCommand) {
+  auto* loop = new CMessageLoopThread;
+  const std::uint32_t thread = loop->GetThreadId();
+  std::atomic<int> deleted{0};
+  bool sawItself = false;
+  FnCommand deleter([&] {
+    delete loop;
+    // Still on the loop's thread, which runs nothing more.
+    sawItself = CurrentThreadId() == thread;
+  });
+  auto* queuedAfter = new FnCommand({}, &deleted);
+  loop->InvokeAsync(&deleter, false);
+  loop->InvokeAsync(queuedAfter, true);
+  WaitForThread(thread);
+  EXPECT_EQ(deleter.Runs(), 1);
+  EXPECT_TRUE(sawItself);
+  EXPECT_EQ(deleted.load(), 1);  // deleted unrun with the loop
+}
+
+TEST(MessageLoop, TimerCommandDeletingItsLoopIsSafe) {
+  FakeClock clock;
+  auto* loop = new CMessageLoopThread(&clock);
+  const std::uint32_t thread = loop->GetThreadId();
+  FnCommand other;
+  FnCommand deleter([&] { delete loop; });
+  // Through the loop's timer serializer, whose tick is on the stack meanwhile.
+  loop->GetTimerSerializer().AddTimer(10, &deleter);
+  loop->GetTimerSerializer().AddTimer(10, &other);
+  clock.AdvanceMs(10);
+  loop->Wake();
+  WaitForThread(thread);
+  EXPECT_EQ(deleter.Runs(), 1);
+  EXPECT_EQ(other.Runs(), 1);  // the rest of that tick still ran
+}
+
+// A loop command that calls the waiting thread synchronously: the waits of Stop
+// and RemoveTimer serve the waiting thread's queue.
+TEST(MessageLoop, StopAndRemoveTimerServeTheWaitingThread) {
+  CMainThreadInvoker main;
+  main.RebindToCurrentThread();
+  {
+    CMessageLoopThread loop;
+    std::latch running(1);
+    FnCommand onMain;
+    FnCommand callsBack([&] {
+      running.count_down();
+      EXPECT_TRUE(main.InvokeSync(&onMain, false));
+    });
+    loop.InvokeAsync(&callsBack, false);
+    running.wait();
+    loop.Stop();
+    EXPECT_EQ(onMain.Runs(), 1);
+    EXPECT_FALSE(loop.IsRunning());
+  }
+  {
+    WexelTest::FakeClock clock;
+    CMessageLoopThread loop(&clock);
+    std::latch inTick(1);
+    FnCommand onMain;
+    std::atomic<int> deleted{0};
+    auto* timer = new FnCommand(
+        [&] {
+          inTick.count_down();
+          EXPECT_TRUE(main.InvokeSync(&onMain, false));
+        },
+        &deleted);
+    loop.AddTimer(10, timer);
+    clock.AdvanceMs(10);
+    loop.Wake();
+    inTick.wait();
+    loop.RemoveTimer(timer, true);
+    EXPECT_EQ(onMain.Runs(), 1);
+    EXPECT_EQ(deleted.load(), 1);
+  }
+}
+
+// Callers on other threads while the loop stops: every call returns, true exactly
+// when its command ran; calls made after the stop are refused.
+TEST(MessageLoop, StoppingFailsQueuedSyncCallsAndRefusesNewOnes) {
+  CMessageLoopThread loop;
+  constexpr int kCallers = 4;
+  std::atomic<int> mismatches{0}, refusedLater{0};
+  std::latch calling(kCallers);
+  std::vector<std::thread> callers;
+  for (int c = 0; c < kCallers; ++c) {
+    callers.emplace_back([&] {
+      calling.count_down();
+      for (bool ran = true; ran;) {
+        FnCommand call;
+        ran = loop.InvokeSync(&call, false);
+        if (ran != (call.Runs() == 1)) ++mismatches;
+      }
+      FnCommand later;
+      if (!loop.InvokeSync(&later, false) && later.Runs() == 0) ++refusedLater;
+    });
+  }
+  calling.wait();
+  loop.Stop();
+  for (auto& caller : callers) caller.join();
+  EXPECT_EQ(mismatches.load(), 0);
+  EXPECT_EQ(refusedLater.load(), kCallers);
+  std::atomic<int> deleted{0};
+  EXPECT_FALSE(loop.InvokeSync(new FnCommand({}, &deleted), true));
+  EXPECT_EQ(deleted.load(), 1);
 }

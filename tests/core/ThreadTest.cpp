@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <latch>
+#include <memory>
 #include <thread>
 
 #include "core/CriticalSection.h"
@@ -209,4 +210,33 @@ TEST(ThreadTest, CommandThreadReleasesCommandAfterJoin) {
   releaser.join();
   EXPECT_TRUE(finished.load());
   EXPECT_FALSE(deletedWhileRunning);
+}
+
+#include "core/MessageTargetInvoker.h"
+#include "tests/core/ThreadTestSupport.h"
+
+// Every way of joining a thread keeps serving the joiner's queue: a body that
+// calls the joining thread synchronously before it ends would otherwise deadlock.
+TEST(ThreadTest, JoinsServeTheJoiningThreadsQueue) {
+  using Wexel::GUI::CMainThreadInvoker;
+  using Join = void (*)(std::unique_ptr<CCommandThread>&);
+  const std::pair<const char*, Join> joins[] = {
+      {"Stop", [](std::unique_ptr<CCommandThread>& t) { EXPECT_TRUE(t->Stop()); }},
+      {"Wait", [](std::unique_ptr<CCommandThread>& t) { EXPECT_TRUE(t->Wait(-1)); }},
+      {"WaitForThread", [](std::unique_ptr<CCommandThread>& t) { WaitForThread(t->GetThreadId()); }},
+      {"destructor", [](std::unique_ptr<CCommandThread>& t) { t.reset(); }},
+  };
+  for (const auto& [name, join] : joins) {
+    CMainThreadInvoker main;
+    main.RebindToCurrentThread();
+    WexelTest::FnCommand onMain;
+    bool called = false;
+    WexelTest::FnCommand body([&] { called = main.InvokeSync(&onMain, false); });
+    auto thread = std::make_unique<CCommandThread>(&body, 0, true);
+    join(thread);
+    EXPECT_TRUE(called) << name;
+    EXPECT_EQ(onMain.Runs(), 1) << name;
+    EXPECT_EQ(onMain.Thread(), CurrentThreadId()) << name;
+    thread.reset();
+  }
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <latch>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -20,9 +21,37 @@ using WexelTest::FakeTimerProvider;
 using WexelTest::FnCommand;
 
 TEST(TimerSerializer, PeriodsRoundUpToTensOfMilliseconds) {
-  const std::pair<int, int> cases[] = {{-5, 10}, {0, 10},  {1, 10},  {10, 10},
-                                       {11, 20}, {25, 30}, {40, 40}, {101, 110}};
+  constexpr int kMin = std::numeric_limits<int>::min();
+  constexpr int kMax = std::numeric_limits<int>::max();
+  const std::pair<int, int> cases[] = {{-5, 10},
+                                       {0, 10},
+                                       {1, 10},
+                                       {10, 10},
+                                       {11, 20},
+                                       {25, 30},
+                                       {40, 40},
+                                       {101, 110},
+                                       {kMin, 10},
+                                       {2147483630, 2147483630},
+                                       {2147483631, 2147483640},
+                                       {kMax, 2147483640}};
   for (auto [period, rounded] : cases) EXPECT_EQ(CTimerSerializer::RoundPeriod(period), rounded) << period;
+}
+
+TEST(TimerSerializer, NullCommandsAreIgnored) {
+  FakeTimerProvider provider;
+  CTimerSerializer serializer(&provider, true);
+  serializer.AddTimer(10, nullptr);
+  EXPECT_EQ(serializer.GetTimerCount(), 0u);
+  EXPECT_EQ(serializer.GetBaseTick(), -1);
+  EXPECT_TRUE(provider.timers.empty());
+  FnCommand command;
+  serializer.AddTimer(20, &command);
+  serializer.AddTimer(30, nullptr);
+  serializer.Execute();
+  serializer.Execute();
+  EXPECT_EQ(command.Runs(), 2);
+  EXPECT_EQ(serializer.GetBaseTick(), 20);
 }
 
 TEST(TimerSerializer, BaseTickIsTheGreatestCommonDivisor) {
@@ -183,26 +212,49 @@ TEST(MessageLoop, TimersFollowTheInjectedClock) {
   loop.RemoveTimer(&timer.command, false);
 }
 
+// Moves the clock and returns once the loop has run every timer that was due
+// then. A sentinel timer falls due at the new time: the loop marks it ready in the
+// same scan as the others and runs one ready timer per round, so two calls queued
+// after the sentinel ran come after every timer of that scan.
+static void AdvanceAndSettle(CMessageLoop& loop, FakeClock& clock, int ms) {
+  CountingTimer sentinel(1);
+  loop.AddTimer(ms, &sentinel.command);
+  clock.AdvanceMs(ms);
+  loop.Wake();
+  sentinel.latch.wait();
+  loop.RemoveTimer(&sentinel.command, false);
+  for (int i = 0; i < 2; ++i) {
+    FnCommand fence;
+    loop.InvokeSync(&fence, false);
+  }
+}
+
 TEST(MessageLoop, NothingRunsBeforeItsPeriod) {
   FakeClock clock;
   CMessageLoopThread loop(&clock);
   FnCommand command;
   loop.AddTimer(100, &command);
-  clock.AdvanceMs(99);
-  loop.Wake();
-  FnCommand fence;
-  loop.InvokeSync(&fence, false);
-  loop.InvokeSync(&fence, false);
+  AdvanceAndSettle(loop, clock, 99);
   EXPECT_EQ(command.Runs(), 0);
-  // Adding it again changes the period instead of adding a second timer.
-  CountingTimer later(1);
-  loop.AddTimer(100, &later.command);
-  loop.AddTimer(10, &later.command);
-  clock.AdvanceMs(10);
-  loop.Wake();
-  later.latch.wait();
+  AdvanceAndSettle(loop, clock, 1);
+  EXPECT_EQ(command.Runs(), 1);
   loop.RemoveTimer(&command, false);
-  loop.RemoveTimer(&later.command, false);
+}
+
+TEST(MessageLoop, AddingACommandAgainChangesItsPeriod) {
+  FakeClock clock;
+  CMessageLoopThread loop(&clock);
+  FnCommand command;
+  loop.AddTimer(10, &command);
+  loop.AddTimer(100, &command);
+  // A second timer would have run at 10 ms.
+  AdvanceAndSettle(loop, clock, 10);
+  EXPECT_EQ(command.Runs(), 0);
+  AdvanceAndSettle(loop, clock, 90);
+  EXPECT_EQ(command.Runs(), 1);
+  loop.RemoveTimer(&command, false);
+  AdvanceAndSettle(loop, clock, 100);
+  EXPECT_EQ(command.Runs(), 1);  // one removal leaves nothing behind
 }
 
 TEST(MessageLoop, RemovingARunningTimerWaitsForItsTick) {
@@ -307,4 +359,35 @@ TEST(ThreadedTimer, RunsOnTheInvokerThreadOnlyWhileEnabled) {
   }
   timer.RemoveTimer(&command, false);
   timer.GetEnableEvents().RemoveListener(&onEnable);
+}
+
+// A delivery that calls the remover's thread synchronously while it waits for the
+// delivery to end: the remover keeps serving its queue.
+TEST(TimerWithThreadSynchronization, RemovingWaitsForADeliveryThatCallsBack) {
+  CMainThreadInvoker main;
+  main.RebindToCurrentThread();
+  FakeTimerProvider provider;
+  CTimerWithThreadSynchronization sync(&provider, &main);
+  CMessageLoopThread remover;
+  std::latch delivering(1);
+  FnCommand onRemover;
+  FnCommand command([&] {
+    delivering.count_down();
+    EXPECT_TRUE(remover.InvokeSync(&onRemover, false));
+  });
+  sync.AddTimer(10, &command);
+  provider.TickAll();
+  std::atomic<bool> removed{false};
+  FnCommand remove([&] {
+    delivering.wait();
+    sync.RemoveTimer(&command, false);
+    removed = true;
+  });
+  remover.InvokeAsync(&remove, false);
+  main.GetQueue()->Pump();  // the delivery
+  FnCommand fence;
+  remover.InvokeSync(&fence, false);
+  EXPECT_TRUE(removed.load());
+  EXPECT_EQ(command.Runs(), 1);
+  EXPECT_EQ(onRemover.Runs(), 1);
 }
