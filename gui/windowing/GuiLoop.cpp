@@ -1,6 +1,7 @@
 #include "gui/windowing/GuiLoop.h"
 
 #include <poll.h>
+#include <time.h>
 
 #include <algorithm>
 
@@ -135,9 +136,8 @@ bool CGuiLoop::RunOnce(std::int64_t timeoutNs) {
   nfds_t n = 0;
   fds[n++] = pollfd{m_queue->GetWakeFd(), POLLIN, 0};
   if (display != nullptr) fds[n++] = pollfd{ConnectionNumber(display), POLLIN, 0};
-  // poll counts in milliseconds: round up so that a timer is never polled early.
-  const int ms = wait < 0 ? -1 : static_cast<int>((wait + 999'999) / 1'000'000);
-  ::poll(fds, n, ms);
+  timespec timeout{static_cast<time_t>(wait / 1'000'000'000), static_cast<long>(wait % 1'000'000'000)};
+  ::ppoll(fds, n, wait < 0 ? nullptr : &timeout, nullptr);
 
   bool ran = false;
   if (display != nullptr && XPending(display) > 0) {
