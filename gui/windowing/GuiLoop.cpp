@@ -168,4 +168,9 @@ void CGuiLoop::Run() {
 
 void CGuiLoop::Wake() { m_queue->Wake(); }
 
+int CGuiLoop::GetDisplayFd() {
+  CX11Display& x = CX11Display::Get();
+  return x.IsOpen() ? x.GetFd() : -1;
+}
+
 }  // namespace Wexel::GUI

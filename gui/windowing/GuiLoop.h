@@ -38,7 +38,9 @@ class CGuiLoop {
   bool HasTimer(Core::ICommand* command) const;
 
   // One round: waits at most timeoutNs (negative: until something happens), then
-  // handles what is ready. True when anything ran.
+  // handles what is ready. True when anything ran. A host's run loop watches
+  // GetDisplayFd() and the queue's wake descriptor, arms a timer for
+  // TimeToNextTimer(), and calls RunOnce(0) when any of them fires.
   bool RunOnce(std::int64_t timeoutNs);
   // Runs rounds until the condition holds or maxNs of real time passed; true when
   // it held.
@@ -50,6 +52,8 @@ class CGuiLoop {
   void Wake();
 
   System::CThreadMessageQueue& GetQueue() noexcept { return *m_queue; }
+  // The X connection's descriptor; -1 while no connection is open.
+  static int GetDisplayFd();
   // Nanoseconds on the loop's clock.
   std::int64_t Now();
   // Nanoseconds until the earliest timer is due (0 when overdue; -1 without timers).

@@ -509,6 +509,27 @@ void SendNativeMessage(NativeHandle handle, INativeEvent& event) {
   event.SetResult(SendToNativeWindow(handle, event.GetMessage(), event.GetWParam(), event.GetLParam()));
 }
 
+void SendKeyToForeignWindow(NativeHandle handle, std::uint32_t message, std::uintptr_t keysym,
+                            std::intptr_t lParam) {
+  Display* d = DpyFor(handle);
+  if (d == nullptr || (message != Message::KeyDown && message != Message::KeyUp)) return;
+  const KeyCode code = XKeysymToKeycode(d, static_cast<KeySym>(keysym));
+  if (code == 0) return;
+  XEvent event{};
+  event.xkey.type = message == Message::KeyDown ? KeyPress : KeyRelease;
+  event.xkey.display = d;
+  event.xkey.window = handle;
+  event.xkey.root = Root(d);
+  event.xkey.subwindow = None;
+  event.xkey.time = CurrentTime;
+  event.xkey.same_screen = True;
+  event.xkey.keycode = code;
+  event.xkey.state = (lParam & kKeyStateValid) != 0 ? static_cast<unsigned>((lParam >> 32) & 0xFFFF) : 0;
+  CX11ErrorTrap trap(d);
+  XSendEvent(d, handle, True, message == Message::KeyDown ? KeyPressMask : KeyReleaseMask, &event);
+  XFlush(d);
+}
+
 // ---------------------------------------------------------------- text
 
 std::string GetNativeWindowText(NativeHandle handle) {
@@ -779,6 +800,8 @@ void SetNativeWindowCursor(NativeHandle handle, unsigned long cursor) {
     XFlush(d);
   }
 }
+
+void* SetThreadDpiAwareness(void*) { return nullptr; }
 
 // ---------------------------------------------------------------- keys, buttons, colours
 

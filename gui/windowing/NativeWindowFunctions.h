@@ -83,6 +83,10 @@ void SetNativeOwner(NativeHandle handle, NativeHandle owner);
 NativeHandle GetParentIfChild(NativeHandle handle);
 NativeHandle GetTopLevelAncestor(NativeHandle handle);
 void SendNativeMessage(NativeHandle handle, INativeEvent& event);
+// Sends a key message to a window of another client (a host's window) as an X
+// key event. Best effort: many programs ignore sent events.
+void SendKeyToForeignWindow(NativeHandle handle, std::uint32_t message, std::uintptr_t keysym,
+                            std::intptr_t lParam);
 
 // Text: _NET_WM_NAME (UTF-8) and WM_NAME.
 std::string GetNativeWindowText(NativeHandle handle);
@@ -115,6 +119,9 @@ Core::C2DPoint GetNativeCursorPosition();
 unsigned long GetStandardCursor(int index);
 const char* GetStandardCursorName(int index);
 void SetNativeWindowCursor(NativeHandle handle, unsigned long cursor);
+
+// No per-monitor awareness to switch on this platform: returns null, changes nothing.
+void* SetThreadDpiAwareness(void* context);
 
 // Keys, buttons, colours.
 bool IsModifierKeyDown(int modifier);

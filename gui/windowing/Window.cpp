@@ -581,15 +581,16 @@ void CWindow::ForwardToOwner(INativeEvent& event) {
   const std::uint32_t message = event.GetMessage();
   const std::uintptr_t wParam = event.GetWParam();
   const std::intptr_t lParam = event.GetLParam();
-  // Posted: the owner sees the key after this message is done. Owners outside
-  // this module (a host's window) are not reached.
-  auto* command = new CFunctionCommand(
-      [owner, message, wParam, lParam] { SendToNativeWindow(owner, message, wParam, lParam); });
+  // Posted: the owner sees the key after this message is done.
   if (IWindow* window = GetWindowInterface(owner)) {
-    window->GetThreadInvoker()->InvokeAsync(command, true);
-  } else {
-    delete command;
+    window->GetThreadInvoker()->InvokeAsync(new CFunctionCommand([owner, message, wParam, lParam] {
+                                              SendToNativeWindow(owner, message, wParam, lParam);
+                                            }),
+                                            true);
+    return;
   }
+  // A host's window hears it as a key event of its own.
+  SendKeyToForeignWindow(owner, message, wParam, lParam);
 }
 
 void CWindow::FocusNextTabStop(bool backwards) {

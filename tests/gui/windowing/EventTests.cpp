@@ -215,5 +215,40 @@ TEST(WindowWithoutNativeWindow, OwnedContentGoesWithIt) {
   EXPECT_EQ(deleted, 2);
 }
 
+TEST(WindowFunctions, NeutralAnswersWithoutAWindowOrDisplay) {
+  // A 3000-pixel-wide rectangle on a 1920-pixel screen starts at the left edge.
+  const struct {
+    Core::C2DRectangle rect;
+    Core::C2DPoint expected;
+  } clamps[] = {
+      {{500, 100, 3000, 200}, {0, 100}},
+      {{1800, 1000, 300, 200}, {1620, 880}},
+      {{-50, -20, 100, 100}, {0, 0}},
+      {{100, 100, 100, 100}, {100, 100}},
+  };
+  for (const auto& c : clamps)
+    EXPECT_EQ(ClampToScreen(c.rect, {0, 0, 1920, 1080}), c.expected) << c.rect.x << "," << c.rect.y;
+
+  const SystemColor text = GetSystemColor(0), window = GetSystemColor(2), other = GetSystemColor(4);
+  EXPECT_EQ(text.red + text.green + text.blue, 0);
+  EXPECT_EQ(window.red + window.green + window.blue, 3 * 255);
+  EXPECT_EQ(other.red + other.green + other.blue, 0);
+  EXPECT_EQ(SetThreadDpiAwareness(reinterpret_cast<void*>(-4)), nullptr);
+
+  EXPECT_EQ(GetWindowObjectFromWindow(0), nullptr);
+  EXPECT_FALSE(IsNullWindow(0));
+  EXPECT_EQ(GetNativeOwner(0), 0u);
+  EXPECT_EQ(GetNativeClientArea(0), Core::C2DRectangle{});
+}
+
+TEST(WindowClasses, NamesArePrivateToTheModuleAndRegisteredOnce) {
+  const std::string name = FormatModuleName("_Wexel_Test_Class_");
+  EXPECT_NE(name.find("::_Wexel_Test_Class_"), std::string::npos);
+  EXPECT_EQ(name.rfind("0x", 0), 0u);
+  EXPECT_TRUE(CWindowClassManager::GetInstance().Register(name, 0));
+  EXPECT_FALSE(CWindowClassManager::GetInstance().Register(name, 0));
+  EXPECT_TRUE(CWindowClassManager::GetInstance().IsRegistered(name));
+}
+
 }  // namespace
 }  // namespace Wexel::GUI

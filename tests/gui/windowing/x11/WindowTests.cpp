@@ -31,7 +31,7 @@ class CKeyRecorder : public IKeyboardTarget {
   }
   void OnKeyUp(const IKeyEvent&) override { ++ups; }
   void OnHotKey(const IHotKeyEvent&) override {}
-  bool HandlesKey(const IKeyEvent&) override { return handles; }
+  bool HandlesKey(const IKeyEvent& e) override { return filter ? filter(e) : handles; }
   void OnFocusGained(const IEvent&) override { ++focusGains; }
   void OnFocusLost(const IEvent&) override {}
 
@@ -40,6 +40,7 @@ class CKeyRecorder : public IKeyboardTarget {
   int ups = 0;
   int focusGains = 0;
   bool handles = true;
+  std::function<bool(const IKeyEvent&)> filter;
   std::function<void()> onKey;
 };
 
@@ -397,6 +398,68 @@ TEST_F(WindowX11, ContentSizesTheWindowAndFollowsIt) {
   window.SetSize({300, 150});
   ASSERT_TRUE(Pump([&] { return content.GetSize() == Core::C2DSize{300, 150}; }));
   window.SetContent(nullptr, false);
+}
+
+TEST_F(WindowX11, KeysTheWindowRefusesGoToItsOwner) {
+  CKeyWindow owner;
+  ASSERT_TRUE(owner.Create(0));
+  CKeyWindow owned;
+  owned.recorder.handles = false;
+  ASSERT_TRUE(owned.Create(owner.GetHandle()));
+  Focus(owned.GetHandle());
+  PressKey(XK_F2);
+  ASSERT_TRUE(Pump([&] { return owner.recorder.keys.size() == 1; }));
+  EXPECT_EQ(owner.recorder.keys[0], Key::F1 + 1);
+  EXPECT_TRUE(owned.recorder.keys.empty());
+
+  // A letter whose character the window takes stays with the window.
+  owned.recorder.filter = [](const IKeyEvent& e) { return e.GetKey() == Key::Character; };
+  PressKey(XK_q);
+  ASSERT_TRUE(Pump([&] { return owned.recorder.text == "q"; }));
+  Settle();
+  EXPECT_EQ(owner.recorder.keys.size(), 1u);
+}
+
+TEST_F(WindowX11, AHostOwnerHearsRefusedKeysAsKeyEvents) {
+  // A window of another client stands for the host's window.
+  const Window host = XCreateSimpleWindow(user, DefaultRootWindow(user), 0, 0, 100, 100, 0, 0, 0);
+  XSelectInput(user, host, KeyPressMask);
+  XSync(user, False);
+  CKeyWindow owned;
+  owned.recorder.handles = false;
+  ASSERT_TRUE(owned.Create(host));
+  Focus(owned.GetHandle());
+  PressKey(XK_F3);
+  XEvent event{};
+  ASSERT_TRUE(Pump([&] { return XCheckTypedWindowEvent(user, host, KeyPress, &event); }));
+  EXPECT_EQ(XLookupKeysym(&event.xkey, 0), static_cast<KeySym>(XK_F3));
+  EXPECT_TRUE(event.xkey.send_event);
+  owned.Destroy();
+  XDestroyWindow(user, host);
+}
+
+TEST_F(WindowX11, AWindowWithItsOwnKeyboardTargetWantsEveryKey) {
+  CKeyWindow own;
+  CFrameWindow plain;
+  ASSERT_TRUE(own.Create(0));
+  ASSERT_TRUE(plain.Create(0));
+  CNativeEvent askOwn(own.GetHandle(), Message::GetDlgCode, 0, 0);
+  own.SendNativeMessage(askOwn);
+  EXPECT_EQ(askOwn.GetResult(), kWantAllKeys);
+  CNativeEvent askPlain(plain.GetHandle(), Message::GetDlgCode, 0, 0);
+  plain.SendNativeMessage(askPlain);
+  EXPECT_EQ(askPlain.GetResult(), 0);
+}
+
+TEST_F(WindowX11, StandardCursorsAreMadeOnceAndOnlyForTheTable) {
+  const unsigned long openHand = GetStandardCursor(13);
+  EXPECT_NE(openHand, 0u);
+  EXPECT_EQ(GetStandardCursor(13), openHand);
+  for (int i = 0; i < 13; ++i) EXPECT_NE(GetStandardCursor(i), 0u) << GetStandardCursorName(i);
+  EXPECT_EQ(GetStandardCursor(14), 0u);
+  EXPECT_EQ(GetStandardCursor(-1), 0u);
+  EXPECT_STREQ(GetStandardCursorName(12), "Ibeam");
+  EXPECT_EQ(GetStandardCursorName(14), nullptr);
 }
 
 }  // namespace
