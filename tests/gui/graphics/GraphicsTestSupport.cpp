@@ -44,7 +44,7 @@ namespace {
 class PinnedFontEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    FcConfig* config = FcConfigCreate();
+    config = FcConfigCreate();
     const char* dir = "/usr/share/fonts/truetype/dejavu/";
     for (const char* file :
          {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"}) {
@@ -53,6 +53,14 @@ class PinnedFontEnvironment : public ::testing::Environment {
     }
     ASSERT_TRUE(FcConfigSetCurrent(config));
   }
+  // Gives the configuration back so that leak checks see only what the code under test keeps.
+  void TearDown() override {
+    FcConfigDestroy(config);
+    FcFini();
+  }
+
+ private:
+  FcConfig* config = nullptr;
 };
 
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PinnedFontEnvironment);
