@@ -148,8 +148,22 @@ void CCairoBitmap::Clear() {
 }
 
 IRGBPixelAccess* CCairoBitmap::CreatePixelAccess() const {
-  const int depth = GetBitsPerPixel();
-  if (!m_surface || depth == 1 || depth == 0) return nullptr;
+  if (!m_surface) return nullptr;
+  // By the memory layout, not the nominal depth: RGB24 keeps one 32-bit word a pixel
+  // (read like ARGB32, its unused byte ignored), and no iterator reads 5-6-5 or 10-bit words.
+  int layout;
+  switch (cairo_image_surface_get_format(m_surface)) {
+    case CAIRO_FORMAT_ARGB32:
+    case CAIRO_FORMAT_RGB24:
+      layout = 32;
+      break;
+    case CAIRO_FORMAT_A8:
+      layout = 8;
+      break;
+    default:
+      return nullptr;
+  }
+  cairo_surface_flush(m_surface);
   const Core::C2DSize size = GetSize();
   PixelRows rows{cairo_image_surface_get_data(m_surface),
                  size.width,
@@ -158,7 +172,7 @@ IRGBPixelAccess* CCairoBitmap::CreatePixelAccess() const {
                  true,
                  nullptr,
                  0};
-  return CreatePixelAccessForRows(rows, depth);
+  return CreatePixelAccessForRows(rows, layout);
 }
 
 NativeBitmap* CBitmapAdapter::Detach() {

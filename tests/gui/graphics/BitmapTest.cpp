@@ -164,12 +164,11 @@ TEST(Bitmap, CairoBitmapReportsDepthByFormat) {
   struct Case {
     cairo_format_t format;
     int depth;
-    bool access;
-  } cases[] = {{CAIRO_FORMAT_ARGB32, 32, true},
-               {CAIRO_FORMAT_RGB24, 24, false},
-               {CAIRO_FORMAT_A8, 8, true},
-               {CAIRO_FORMAT_A1, 1, false},
-               {CAIRO_FORMAT_RGB16_565, 16, true}};
+  } cases[] = {{CAIRO_FORMAT_ARGB32, 32},
+               {CAIRO_FORMAT_RGB24, 24},
+               {CAIRO_FORMAT_A8, 8},
+               {CAIRO_FORMAT_A1, 1},
+               {CAIRO_FORMAT_RGB16_565, 16}};
   for (const Case& k : cases) {
     cairo_surface_t* s = cairo_image_surface_create(k.format, 8, 4);
     CCairoBitmap b(s);
@@ -181,11 +180,20 @@ TEST(Bitmap, CairoBitmapReportsDepthByFormat) {
     std::unique_ptr<IDrawSurface> d(b.CreateDrawSurface());
     EXPECT_TRUE(d);
     std::unique_ptr<IRGBPixelAccess> a(b.CreatePixelAccess());
-    // RGB24 is 4 bytes a pixel, which the 24-bit iterator does not read; A1 has no reader.
-    if (k.format == CAIRO_FORMAT_ARGB32) {
-      EXPECT_TRUE(a);
-    } else if (k.format == CAIRO_FORMAT_A1) {
-      EXPECT_FALSE(a);
+    if (!a) {
+      EXPECT_TRUE(k.format == CAIRO_FORMAT_A1 || k.format == CAIRO_FORMAT_RGB16_565);
+      continue;
+    }
+    // Pixels cairo painted read back through the access object.
+    d->GetSource().SetRGB(1, 0.5, 0);
+    d->Paint();
+    d->Flush();
+    CRGBColor c;
+    a->GetPixel(c, {7, 3});
+    if (k.format == CAIRO_FORMAT_A8) {
+      EXPECT_EQ(c, (CRGBColor{255, 255, 255}));  // the alpha level
+    } else {
+      EXPECT_EQ(c, (CRGBColor{255, 128, 0})) << k.depth;
     }
   }
 }
