@@ -68,6 +68,26 @@ bool Crossfade(const IConstAudioStreams& first, const IConstAudioStreams& second
   return g != 0.0f && g != 1.0f;
 }
 
+// out = w(g) * first + g * second with g taken per sample from gains; w(g) is
+// 1 - g^2, or 1 - g when linear.
+void MixWithGains(const IConstAudioStreams& first, const IConstAudioStreams& second, IAudioStreams& output,
+                  std::int32_t n, const float* gains, bool linear) noexcept {
+  for (std::int32_t c = 0; c < output.GetCount(); ++c) {
+    const ChannelReader a = Channel(first, c);
+    const ChannelReader b = Channel(second, c);
+    IAudioStream& out = output.GetAt(c);
+    if (!out.GetReadSamples()) continue;
+    const std::int32_t count = std::min(n, out.GetLength());
+    const std::int32_t stride = out.GetStride();
+    float* d = out.GetWriteSamples();
+    for (std::int32_t i = 0; i < count; ++i) {
+      const float g = gains[i];
+      const float weight = linear ? 1.0f - g : 1.0f - g * g;
+      d[std::int64_t(i) * stride] = Flushed(weight * a.At(i) + g * b.At(i));
+    }
+  }
+}
+
 CAudioStreams& NoStreams() noexcept {
   static CAudioStreams none(0, nullptr);
   return none;
@@ -112,6 +132,49 @@ void CFilterBypassManagerBase::Prepare(IFilter* filter, double sampleRate, std::
   m_audioSeen = false;
   m_hasOutput = false;
   m_gain = m_active ? 1.0f : 0.0f;
+  const std::size_t block = std::size_t(std::max(maxBlockSize, 0));
+  m_inputGains.assign(block, 0.0f);
+  m_outputGains.assign(block, 0.0f);
+  m_gainLine.reserve(std::size_t(m_latency));
+  ResetGainLine(m_gain);
+}
+
+void CFilterBypassManagerBase::ResetGainLine(float gain) noexcept {
+  // Within the capacity reserved at Prepare unless the latency grew since.
+  m_gainLine.assign(std::size_t(m_latency), gain);
+  m_gainLinePosition = 0;
+  m_runGain = gain;
+  m_runLength = m_latency;
+}
+
+void CFilterBypassManagerBase::RampGains(std::int32_t n) noexcept {
+  const std::size_t count = std::size_t(n);
+  if (m_inputGains.size() < count) {
+    // A block longer than announced at Prepare.
+    m_inputGains.resize(count);
+    m_outputGains.resize(count);
+  }
+  float g = m_gain;
+  for (std::size_t i = 0; i < count; ++i) {
+    m_inputGains[i] = g;
+    if (g == m_runGain) {
+      ++m_runLength;
+    } else {
+      m_runGain = g;
+      m_runLength = 1;
+    }
+    g = std::clamp(g + m_step, 0.0f, 1.0f);
+  }
+  m_gain = g;
+  if (m_gainLine.empty()) {
+    std::copy(m_inputGains.begin(), m_inputGains.begin() + std::ptrdiff_t(count), m_outputGains.begin());
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    m_outputGains[i] = m_gainLine[m_gainLinePosition];
+    m_gainLine[m_gainLinePosition] = m_inputGains[i];
+    if (++m_gainLinePosition == m_gainLine.size()) m_gainLinePosition = 0;
+  }
 }
 
 void CFilterBypassManagerBase::SetFadeTime(double milliseconds) noexcept {
@@ -139,12 +202,15 @@ void CFilterBypassManagerBase::SetBypass(bool bypassed) noexcept {
     m_gain = m_active ? 0.0f : 1.0f;
     m_step = m_active ? std::fabs(m_step) : -std::fabs(m_step);
     m_steady = 0;
+    ResetGainLine(m_gain);
   }
 }
 
 void CFilterBypassManagerBase::BuildDry(const IConstAudioStreams* source, std::int32_t n) noexcept {
   const IConstAudioStreams* dry = source ? source : &NoStreams();
-  if (m_latency > 0) {
+  // Copied also without latency: a host may hand the same buffers as input and
+  // output, and the outputs are written before every dry channel has been read.
+  {
     const std::int32_t latency = m_latency;
     for (std::int32_t c = 0; c < m_delayLines.GetCount(); ++c) {
       CDynamicAudioStream& line = m_delayLines.GetStorage()[c];
@@ -211,6 +277,7 @@ void CFilterBypassManagerBase::SizeScratch(std::int32_t count, std::int32_t n, b
 }
 
 void CFilterBypassManagerBase::Process(const FilterProcessData& data) noexcept {
+  if (data.sampleCount <= 0) return;
   m_audioSeen = m_audioSeen || data.sampleCount != 0;
   if (!m_filter) return;
   m_hasOutput = true;
@@ -222,7 +289,7 @@ void CFilterBypassManagerBase::Process(const FilterProcessData& data) noexcept {
 }
 
 bool CFilterBypassManagerBase::ProcessSilentInput(const FilterProcessData& data) noexcept {
-  if (!m_filter) return m_hasOutput;
+  if (!m_filter || data.sampleCount <= 0) return m_hasOutput;
   if (m_filter->HandlesBypass()) {
     m_hasOutput = m_filter->ProcessSilentInput(data);
     return m_hasOutput;
@@ -237,6 +304,7 @@ void CFilterBypassManagerBase::Run(const FilterProcessData& data, bool silentInp
   if (latency != m_latency) {
     m_latency = latency;
     SetFadeTime(m_fadeTime);
+    ResetGainLine(m_gain);
   }
   FilterProcessData copy = data;
   MIDI::CMIDIEventCollection noEvents;
@@ -257,26 +325,7 @@ void CFilterBypassManagerBase::Run(const FilterProcessData& data, bool silentInp
   const IConstAudioStreams& blockInputs = data.inputs ? *data.inputs : NoStreams();
 
   if (m_steady == 0) {
-    if (silentInput) {
-      SizeScratch(outputs, n, true);
-      copy.outputs = m_scratch;
-      m_hasOutput = m_filter->ProcessSilentInput(copy);
-    } else {
-      SizeScratch(std::max(inputs, outputs), n, true);
-      float rampGain = m_gain;
-      LinearCrossfadeAudioStreams(m_silentInputs, blockInputs, *m_scratch, n, rampGain, m_step, -1);
-      copy.inputs = m_scratch;
-      copy.outputs = m_scratch;
-      m_filter->Process(copy);
-    }
-    bool fading;
-    if (addMode) {
-      fading = LinearCrossfadeAudioStreams(*m_dry, m_silentInputs, blockOutputs, n, m_gain, m_step, -1);
-      MixAudioStreams(*m_scratch, blockOutputs, n);
-    } else {
-      fading = CrossfadeAudioStreams(*m_dry, *m_scratch, blockOutputs, n, m_gain, m_step, -1);
-    }
-    if (!fading) m_steady = 1;
+    RunFade(copy, blockInputs, blockOutputs, inputs, outputs, silentInput, addMode);
   } else if (!m_active) {
     SizeScratch(outputs, n, false);
     copy.inputs = silentInput ? data.inputs : nullptr;
@@ -290,6 +339,34 @@ void CFilterBypassManagerBase::Run(const FilterProcessData& data, bool silentInp
     m_filter->Process(copy);
   }
   m_dry = nullptr;
+}
+
+void CFilterBypassManagerBase::RunFade(const FilterProcessData& copy, const IConstAudioStreams& blockInputs,
+                                       IAudioStreams& blockOutputs, std::int32_t inputs, std::int32_t outputs,
+                                       bool silentInput, bool addMode) noexcept {
+  const std::int32_t n = copy.sampleCount;
+  RampGains(n);
+  FilterProcessData wet = copy;
+  if (silentInput) {
+    SizeScratch(outputs, n, true);
+    wet.outputs = m_scratch;
+    m_hasOutput = m_filter->ProcessSilentInput(wet);
+  } else {
+    SizeScratch(std::max(inputs, outputs), n, true);
+    MixWithGains(m_silentInputs, blockInputs, *m_scratch, n, m_inputGains.data(), true);
+    wet.inputs = m_scratch;
+    wet.outputs = m_scratch;
+    m_filter->Process(wet);
+  }
+  if (addMode) {
+    MixWithGains(*m_dry, m_silentInputs, blockOutputs, n, m_outputGains.data(), true);
+    MixAudioStreams(*m_scratch, blockOutputs, n);
+  } else {
+    MixWithGains(*m_dry, *m_scratch, blockOutputs, n, m_outputGains.data(), false);
+  }
+  // Over once the ramp has reached its end and the output has followed it.
+  const bool atEnd = m_gain == 0.0f || m_gain == 1.0f;
+  if (atEnd && (m_latency == 0 || (m_runGain == m_gain && m_runLength >= m_latency))) m_steady = 1;
 }
 
 }  // namespace Wexel::Audio::DSP

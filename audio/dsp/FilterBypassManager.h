@@ -5,7 +5,10 @@
 //
 // The crossfade weights the dry signal by 1 - g^2 and the processed one by g, g
 // running linearly from 1 to 0 (bypassing) or from 0 to 1. During the fade the filter
-// also gets its input ramped by g. Hosts and users know this curve, so it is kept:
+// also gets its input ramped by g; the output crossfade follows that ramp delayed by
+// the filter's latency, so that it meets the ramped input when it comes out of the
+// filter (a filter that delays its input then sums to exactly 1 through the fade at
+// any latency). Hosts and users know this curve, so it is kept:
 // for a linear filter without latency the processed signal then carries g^2 of the
 // input, and a filter that passes its input unchanged sums to exactly 1 (0 dB) all
 // through the fade; a processed signal that does not come from the input (a tail, a
@@ -15,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "audio/dsp/AudioStream.h"
 #include "audio/dsp/Filter.h"
@@ -54,6 +58,8 @@ class CFilterBypassManagerBase {
 
   bool IsBypassed() const noexcept { return !m_active; }
   bool IsFading() const noexcept { return m_steady == 0; }
+  // The gain of the ramp at the filter's input; the output crossfade follows it
+  // GetLatency() samples later.
   float GetGain() const noexcept { return m_gain; }
   float GetStep() const noexcept { return m_step; }
 
@@ -61,6 +67,14 @@ class CFilterBypassManagerBase {
   void BuildDry(const IConstAudioStreams* source, std::int32_t n) noexcept;
   void SizeScratch(std::int32_t count, std::int32_t n, bool silence) noexcept;
   void Run(const FilterProcessData& data, bool silentInput) noexcept;
+  void RunFade(const FilterProcessData& copy, const IConstAudioStreams& blockInputs,
+               IAudioStreams& blockOutputs, std::int32_t inputs, std::int32_t outputs, bool silentInput,
+               bool addMode) noexcept;
+  // Fills the input and output gains of the block's n samples and moves the ramp.
+  void RampGains(std::int32_t n) noexcept;
+  // The output gains repeat the input gains after the latency: the line holds the
+  // last latency input gains, all equal to the start gain when a fade begins.
+  void ResetGainLine(float gain) noexcept;
 
   bool m_audioSeen = false;
   CDynamicAudioStreams* m_scratch;
@@ -77,6 +91,13 @@ class CFilterBypassManagerBase {
   std::int32_t m_latency = 0;
   bool m_hasOutput = false;
   const IConstAudioStreams* m_dry = nullptr;  // the dry signal of the current block
+  std::vector<float> m_inputGains;
+  std::vector<float> m_outputGains;
+  std::vector<float> m_gainLine;
+  std::size_t m_gainLinePosition = 0;
+  // The latest input gains: their value and how many samples in a row had it.
+  float m_runGain = 0;
+  std::int64_t m_runLength = 0;
 };
 
 namespace Detail {

@@ -131,6 +131,8 @@ TEST(FilterBypassManager, DryAndWetNullAfterTheFade) {
 }
 
 // The fade lasts 480 samples at 48 kHz and 10 ms, or the latency when that is longer.
+// The output crossfade starts when the ramped input leaves the filter, the latency
+// after the switch.
 TEST(FilterBypassManager, FadeLength) {
   for (auto [latency, length] : {std::pair{0, 480}, std::pair{2048, 2048}}) {
     CGainDelayFilter filter(1, 1, latency, 0.0f);  // wet is silence: the output is the dry weight
@@ -141,10 +143,12 @@ TEST(FilterBypassManager, FadeLength) {
     while (h.manager.IsFading()) h.Run(Dc);
     for (int b = 0; b < 10; ++b) h.Run(Dc);
     // Dry weight 1 - g^2 rises from 0 while g falls 1 -> 0 in steps of 1/length.
-    long full = start;
+    const long begin = start + latency;
+    EXPECT_EQ(h.output[begin], 0.0f);
+    long full = begin;
     while (h.output[full] < 1.0f) ++full;
-    EXPECT_NEAR(double(full - start), double(length), 1.0) << latency;
-    EXPECT_NEAR(h.output[start + length / 2], 0.75f, 2e-3f);  // g = 0.5 at mid-fade
+    EXPECT_NEAR(double(full - begin), double(length), 1.0) << latency;
+    EXPECT_NEAR(h.output[begin + length / 2], 0.75f, 2e-3f);  // g = 0.5 at mid-fade
   }
 }
 
@@ -353,4 +357,127 @@ TEST(FilterBypassManager, MIDIRoutedAroundWhenAsked) {
   data.midiOutput = &target;
   h.manager.Process(data);
   EXPECT_EQ(target.count, 3);
+}
+
+namespace {
+
+// Mono in, stereo out through a manager, with the input either in its own buffer
+// or in output channel 0 (a host processing in place). Bypass goes on at block 10,
+// back off in the middle of that fade, on again at block 40 and off at block 80.
+std::vector<float> MonoToStereo(int latency, bool inPlace) {
+  constexpr int kBlock = 64;
+  CGainDelayFilter filter(1, 2, latency, 0.5f);
+  FilterSetup setup;
+  setup.maxBlockSize = kBlock;
+  filter.Setup(48000, setup);
+  CFilterBypassManager manager;
+  manager.Prepare(&filter, 48000, kBlock);
+  manager.SetFadeTime(10);
+  filter.Reset();
+  std::vector<float> left(kBlock), right(kBlock), own(kBlock);
+  CAudioStream outStreams[2] = {CAudioStream(left.data(), kBlock), CAudioStream(right.data(), kBlock)};
+  CAudioStream inStream(inPlace ? left.data() : own.data(), kBlock);
+  CAudioStreams outputs(2, outStreams), inputs(1, &inStream);
+  std::vector<float> result;
+  for (int b = 0; b < 120; ++b) {
+    if (b == 10 || b == 40) manager.SetBypass(true);
+    if (b == 13 || b == 80) manager.SetBypass(false);
+    float* in = inPlace ? left.data() : own.data();
+    for (int i = 0; i < kBlock; ++i) in[i] = Noise(long(b) * kBlock + i);
+    std::fill(right.begin(), right.end(), 9.0f);
+    if (!inPlace) std::fill(left.begin(), left.end(), 9.0f);
+    FilterProcessData data;
+    data.inputs = &inputs;
+    data.outputs = &outputs;
+    data.sampleCount = kBlock;
+    manager.Process(data);
+    result.insert(result.end(), left.begin(), left.end());
+    result.insert(result.end(), right.begin(), right.end());
+  }
+  return result;
+}
+
+}  // namespace
+
+TEST(FilterBypassManager, InPlaceBuffersGiveTheSameOutput) {
+  for (int latency : {0, 37}) {
+    const std::vector<float> separate = MonoToStereo(latency, false);
+    const std::vector<float> inPlace = MonoToStereo(latency, true);
+    ASSERT_EQ(separate.size(), inPlace.size());
+    for (std::size_t i = 0; i < separate.size(); ++i)
+      ASSERT_EQ(separate[i], inPlace[i]) << "latency " << latency << " sample " << i;
+  }
+}
+
+// Counts of zero or less change nothing: no output written, no filter call, no
+// movement of the fade; silent input with latency runs in every state.
+TEST(FilterBypassManager, EmptyAndNegativeCountsAndSilentInput) {
+  for (int latency : {0, 64}) {
+    CGainDelayFilter filter(1, 1, latency, 0.5f);
+    Harness h(filter, 32);
+    for (int b = 0; b < 4; ++b) h.Run(Noise);
+    std::vector<float> buffer(32, 7.0f);
+    CAudioStream stream(buffer.data(), 32);
+    CAudioStreams outputs(1, &stream);
+    for (int state = 0; state < 3; ++state) {  // active, fading, bypassed
+      if (state == 1) h.manager.SetBypass(true);
+      if (state == 2)
+        while (h.manager.IsFading()) h.Run(Noise);
+      for (std::int32_t count : {0, -1, -1000}) {
+        std::fill(buffer.begin(), buffer.end(), 7.0f);
+        const int blocks = filter.blocks, silent = filter.silentCalls;
+        const float gain = h.manager.GetGain();
+        FilterProcessData data;
+        data.outputs = &outputs;
+        data.sampleCount = count;
+        h.manager.Process(data);
+        h.manager.ProcessSilentInput(data);
+        EXPECT_EQ(buffer, std::vector<float>(32, 7.0f)) << latency << " " << state << " " << count;
+        EXPECT_EQ(filter.blocks, blocks);
+        EXPECT_EQ(filter.silentCalls, silent);
+        EXPECT_EQ(h.manager.GetGain(), gain);
+      }
+      // Silent blocks, with and without input streams, then audio again: the dry
+      // line took in zeros, so the input shows up after exactly the latency.
+      FilterProcessData data;
+      data.outputs = &outputs;
+      data.sampleCount = 32;
+      for (int b = 0; b < 3; ++b) h.manager.ProcessSilentInput(data);
+      for (float x : buffer) ASSERT_TRUE(std::isfinite(x));
+      h.Run(Dc, true);
+    }
+    // Bypassed now: the output is the dry input delayed by the latency.
+    const long from = long(h.output.size());
+    for (int b = 0; b < 6; ++b) h.Run(Noise);
+    for (long t = from + latency; t < long(h.output.size()); ++t)
+      ASSERT_EQ(h.output[std::size_t(t)], h.input[std::size_t(t - latency)]) << latency << " " << t;
+  }
+}
+
+// A filter that only delays: the level of a steady sine stays within 0.5 dB of
+// the input's through a fade to bypass and back, at any latency.
+TEST(FilterBypassManager, SteadySineKeepsItsLevelThroughBothFades) {
+  constexpr double kPi = 3.14159265358979323846;
+  auto sine = [](long t) { return float(std::sin(2.0 * kPi * double(t) / 48.0)); };  // 1 kHz
+  for (int latency : {0, 1, 100, 480, 1024, 2048, 4000}) {
+    CGainDelayFilter filter(1, 1, latency, 1.0f);
+    Harness h(filter, 64);
+    for (int b = 0; b < 80; ++b) h.Run(sine);
+    const long start = long(h.output.size());
+    h.manager.SetBypass(true);
+    while (h.manager.IsFading()) h.Run(sine);
+    for (int b = 0; b < 10; ++b) h.Run(sine);
+    h.manager.SetBypass(false);
+    while (h.manager.IsFading()) h.Run(sine);
+    for (int b = 0; b < 80; ++b) h.Run(sine);
+    // RMS over one period (48 samples) against the sine's 1/sqrt(2).
+    double worst = 0.0;
+    for (long t = start; t + 48 <= long(h.output.size()); t += 8) {
+      double sum = 0.0;
+      for (long i = t; i < t + 48; ++i) sum += double(h.output[std::size_t(i)]) * h.output[std::size_t(i)];
+      const double db = 20.0 * std::log10(std::sqrt(sum / 48.0) * std::sqrt(2.0) + 1e-30);
+      if (std::fabs(db) > std::fabs(worst)) worst = db;
+    }
+    EXPECT_LE(std::fabs(worst), 0.5) << "latency " << latency << ": " << worst << " dB";
+  }
 }

@@ -59,7 +59,8 @@ class CGainDelayFilter : public CBaseCoreDSPFilter {
     const int inputs = data.inputs ? data.inputs->GetCount() : 0;
     const int size = m_delay + 1;
     int position = m_position;
-    for (int c = 0; c < outputs && c < int(m_lines.size()); ++c) {
+    // Last channel first: in place, output 0 may be the buffer every output reads.
+    for (int c = std::min(outputs, int(m_lines.size())) - 1; c >= 0; --c) {
       const IAudioStream* in = inputs > 0 ? &data.inputs->GetAt(std::min(c, inputs - 1)) : nullptr;
       const float* s = in && !in->IsSilent() ? in->GetReadSamples() : nullptr;
       const int stride = in ? in->GetStride() : 0;
