@@ -256,6 +256,7 @@ void DestroyNativeWindow(NativeHandle handle) {
   if (r == nullptr || !r->ours || r->destroying) return;
   r->destroying = true;
   for (NativeHandle owned : GetOwnedNativeWindows(handle)) DestroyNativeWindow(owned);
+  RunDestroyWatchers(handle);
   SendToNativeWindow(handle, Message::Destroy, 0, 0);
   r = FindNativeWindow(handle);
   if (Display* d = Dpy()) {

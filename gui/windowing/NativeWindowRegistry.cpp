@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 
@@ -195,6 +196,40 @@ std::vector<NativeHandle> GetOwnedNativeWindows(NativeHandle owner) {
 
 std::size_t GetNativeWindowCount() { return Table().size(); }
 
+std::uint64_t WatchNativeWindowDestruction(NativeHandle handle, std::function<void()> watcher) {
+  static std::uint64_t next = 1;
+  NativeWindowRecord* existing = FindNativeWindow(handle);
+  if (existing == nullptr || !existing->ours) {
+    Display* d = CX11Display::Get().GetDisplay();
+    if (d == nullptr || handle == 0) return 0;
+    // Our event mask on a window of another client: only its structure events.
+    CX11ErrorTrap trap(d);
+    XSelectInput(d, handle, StructureNotifyMask);
+    if (trap.HadError()) return 0;
+  } else if (existing->destroying) {
+    return 0;
+  }
+  NativeWindowRecord& record = GetOrAddNativeWindow(handle);
+  const std::uint64_t id = next++;
+  record.destroyWatchers.emplace_back(id, std::move(watcher));
+  return id;
+}
+
+void UnwatchNativeWindowDestruction(NativeHandle handle, std::uint64_t watch) {
+  NativeWindowRecord* record = FindNativeWindow(handle);
+  if (record == nullptr || watch == 0) return;
+  auto& w = record->destroyWatchers;
+  w.erase(std::remove_if(w.begin(), w.end(), [watch](const auto& e) { return e.first == watch; }), w.end());
+}
+
+void RunDestroyWatchers(NativeHandle handle) {
+  NativeWindowRecord* record = FindNativeWindow(handle);
+  if (record == nullptr) return;
+  auto watchers = std::move(record->destroyWatchers);
+  record->destroyWatchers.clear();
+  for (auto& [id, watcher] : watchers) watcher();
+}
+
 std::intptr_t SendToNativeWindow(NativeHandle handle, std::uint32_t message, std::uintptr_t wParam,
                                  std::intptr_t lParam) {
   NativeWindowRecord* record = FindNativeWindow(handle);
@@ -205,6 +240,15 @@ std::intptr_t SendToNativeWindow(NativeHandle handle, std::uint32_t message, std
 }
 
 void DispatchXEvent(_XEvent& event) {
+  // A foreign window we watched is gone: its watchers run and its record goes.
+  if (event.type == DestroyNotify && event.xdestroywindow.event == event.xdestroywindow.window) {
+    NativeWindowRecord* gone = FindNativeWindow(event.xdestroywindow.window);
+    if (gone != nullptr && !gone->ours) {
+      RunDestroyWatchers(gone->handle);
+      RemoveNativeWindow(event.xdestroywindow.window);
+      return;
+    }
+  }
   NativeWindowRecord* record = FindNativeWindow(event.xany.window);
   // Events still queued for a window that is gone are dropped here.
   if (record == nullptr || record->sink == nullptr || record->destroying) return;

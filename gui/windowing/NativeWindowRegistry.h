@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Geometry2D.h"
@@ -44,7 +46,9 @@ struct NativeWindowRecord {
   Core::C2DPoint position{-32768, -32768};
   Core::C2DSize size{-1, -1};
   bool destroying = false;
-  float opacity = 1.0f;
+  // Run once when the window goes (ours: as it is destroyed; foreign: when the
+  // server reports it gone).
+  std::vector<std::pair<std::uint64_t, std::function<void()>>> destroyWatchers;
 };
 
 // Null when the module knows nothing of the handle. Records are used on the
@@ -56,6 +60,13 @@ void RemoveNativeWindow(NativeHandle handle);
 // Windows of this module whose owner is the handle.
 std::vector<NativeHandle> GetOwnedNativeWindows(NativeHandle owner);
 std::size_t GetNativeWindowCount();
+
+// Calls the function once when the window is destroyed; 0 for a window that does
+// not exist. Foreign windows are watched through their structure events.
+std::uint64_t WatchNativeWindowDestruction(NativeHandle handle, std::function<void()> watcher);
+void UnwatchNativeWindowDestruction(NativeHandle handle, std::uint64_t watch);
+// Runs and forgets the window's watchers.
+void RunDestroyWatchers(NativeHandle handle);
 
 // Sends the message to the window's procedure now; the answer, or 0 when the
 // window has none.

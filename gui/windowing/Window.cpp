@@ -398,7 +398,8 @@ void CWindowBase::RunModalLoop(bool disableOwner) {
 
 void CWindowBase::EndModalLoop() {
   m_modalLoopRunning = false;
-  if (CGuiLoop* loop = CGuiLoop::Current()) loop->Wake();
+  // From another thread: an empty call wakes the window thread's wait.
+  if (m_handle != 0 && !m_invoker.IsCurrentThread()) m_invoker.InvokeAsync(new CFunctionCommand([] {}), true);
 }
 
 // ================================================================ CWindow

@@ -5,6 +5,7 @@
 // timers and thread invoker. Objects outlive their native windows.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -159,7 +160,7 @@ class CWindowBase : public CWindowRoot, public INativeWindowSink {
   void EndModalLoop() override;
   void SetModal(bool modal) override;
   bool IsModal() const noexcept { return m_modal; }
-  bool IsModalLoopRunning() const noexcept { return m_modalLoopRunning; }
+  bool IsModalLoopRunning() const noexcept { return m_modalLoopRunning.load(); }
 
   // IWindowProc: the module's default window procedure (Close destroys).
   void WindowProc(INativeEvent& event) override;
@@ -202,7 +203,7 @@ class CWindowBase : public CWindowRoot, public INativeWindowSink {
   CTimerProvider m_timers{*this};
   CWindowThreadInvoker m_invoker;
   bool m_contentConnected = false;
-  bool m_modalLoopRunning = false;
+  std::atomic<bool> m_modalLoopRunning{false};
   bool m_modal = false;
 };
 

@@ -2,10 +2,13 @@
 // of window class names.
 #pragma once
 
+#include <cstdint>
+#include <list>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
+#include "core/CriticalSection.h"
 #include "core/MessageTargetInvoker.h"
 #include "gui/windowing/NativeTypes.h"
 
@@ -33,6 +36,55 @@ class CWindowThreadInvoker : public System::CMessageTargetInvokerBase {
 
  private:
   NativeHandle m_window = 0;
+};
+
+// The invoker of an adapted window that the module did not create (a host's
+// window): bound to the calling thread while the parent window lives, so that
+// calls fail once the parent is gone, as its hidden invoker window would.
+class CThreadInvoker : public CWindowThreadInvoker {
+ public:
+  explicit CThreadInvoker(NativeHandle parent);
+  ~CThreadInvoker() override;
+  // Moves to the parent only when there is no window yet, or the parent is null
+  // (which lets the current one go).
+  void SetParentWindow(NativeHandle parent);
+
+ private:
+  void AttachToParent(NativeHandle parent);
+  void OnParentDestroyed();
+
+  NativeHandle m_parent = 0;
+  std::uint64_t m_watch = 0;
+};
+
+// An object that adopted a window it did not create.
+class IObjectAdapter {
+ public:
+  // Lets the window go; the adapter stays alive without one.
+  virtual void Detach() = 0;
+  virtual ~IObjectAdapter() = default;
+};
+
+// The live widget adapters of this module; those still alive when the module
+// unloads are detached and deleted then.
+class CWidgetAdapterRegistry {
+ public:
+  static CWidgetAdapterRegistry& GetInstance();
+  CWidgetAdapterRegistry() = default;
+  CWidgetAdapterRegistry(const CWidgetAdapterRegistry&) = delete;
+  CWidgetAdapterRegistry& operator=(const CWidgetAdapterRegistry&) = delete;
+  ~CWidgetAdapterRegistry();
+
+  void Add(IObjectAdapter* adapter);
+  // Removes every entry of the adapter.
+  void Remove(IObjectAdapter* adapter);
+  // Detaches and deletes every adapter, in the order they were added.
+  void DetachAll();
+  std::size_t GetCount();
+
+ private:
+  System::CCriticalSection m_lock;
+  std::list<IObjectAdapter*> m_adapters;
 };
 
 // The class names registered by this module ("<module>::<suffix>") with their

@@ -1,5 +1,7 @@
 #include "gui/windowing/X11Display.h"
 
+#include <X11/XKBlib.h>
+
 namespace Wexel::GUI {
 
 namespace {
@@ -18,6 +20,9 @@ Display* CX11Display::GetDisplay() {
   if (m_display == nullptr && !m_triedOpen) {
     m_triedOpen = true;
     m_display = XOpenDisplay(nullptr);
+    // A held key repeats as presses alone, without a release before each.
+    Bool supported = False;
+    if (m_display != nullptr) XkbSetDetectableAutoRepeat(m_display, True, &supported);
   }
   return m_display;
 }

@@ -14,6 +14,7 @@
 #include "gui/windowing/FrameWindow.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/NativeWindowFunctions.h"
+#include "gui/windowing/WindowThreadInvoker.h"
 #include "tests/gui/windowing/StubWidget.h"
 
 namespace Wexel::GUI {
@@ -248,6 +249,33 @@ TEST(WindowClasses, NamesArePrivateToTheModuleAndRegisteredOnce) {
   EXPECT_TRUE(CWindowClassManager::GetInstance().Register(name, 0));
   EXPECT_FALSE(CWindowClassManager::GetInstance().Register(name, 0));
   EXPECT_TRUE(CWindowClassManager::GetInstance().IsRegistered(name));
+}
+
+TEST(WidgetAdapterRegistry, DetachesAndDeletesTheLiveAdaptersInOrder) {
+  std::vector<std::string> log;
+  struct CAdapter : IObjectAdapter {
+    CAdapter(CWidgetAdapterRegistry& r, std::vector<std::string>& l, const char* n)
+        : registry(r), log(l), name(n) {
+      registry.Add(this);
+    }
+    ~CAdapter() override {
+      registry.Remove(this);
+      log.push_back(name + " deleted");
+    }
+    void Detach() override { log.push_back(name + " detached"); }
+    CWidgetAdapterRegistry& registry;
+    std::vector<std::string>& log;
+    std::string name;
+  };
+  CWidgetAdapterRegistry registry;
+  new CAdapter(registry, log, "a");
+  delete new CAdapter(registry, log, "gone");
+  new CAdapter(registry, log, "b");
+  EXPECT_EQ(registry.GetCount(), 2u);
+  log.clear();
+  registry.DetachAll();
+  EXPECT_EQ(log, (std::vector<std::string>{"a detached", "a deleted", "b detached", "b deleted"}));
+  EXPECT_EQ(registry.GetCount(), 0u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gui/windowing/FrameWindow.h"
@@ -460,6 +461,65 @@ TEST_F(WindowX11, StandardCursorsAreMadeOnceAndOnlyForTheTable) {
   EXPECT_EQ(GetStandardCursor(-1), 0u);
   EXPECT_STREQ(GetStandardCursorName(12), "Ibeam");
   EXPECT_EQ(GetStandardCursorName(14), nullptr);
+}
+
+TEST_F(WindowX11, AnAdaptedWindowsInvokerLivesAsLongAsItsParent) {
+  // One of ours and one of another client (a host's window).
+  CFrameWindow frame;
+  ASSERT_TRUE(frame.Create(0));
+  const Window host = XCreateSimpleWindow(user, DefaultRootWindow(user), 0, 0, 50, 50, 0, 0, 0);
+  XSync(user, False);
+  for (const NativeHandle parent : {frame.GetHandle(), static_cast<NativeHandle>(host)}) {
+    CThreadInvoker invoker(parent);
+    int runs = 0;
+    EXPECT_TRUE(invoker.InvokeSync(new CFunctionCommand([&] { ++runs; }), true));
+    EXPECT_TRUE(invoker.InvokeAsync(new CFunctionCommand([&] { ++runs; }), true));
+    // An existing window is never moved to another parent.
+    invoker.SetParentWindow(0x1234);
+    EXPECT_EQ(invoker.GetWindow(), parent);
+    if (parent == frame.GetHandle()) {
+      frame.Destroy();
+    } else {
+      XDestroyWindow(user, host);
+      XSync(user, False);
+    }
+    ASSERT_TRUE(Pump([&] { return invoker.GetWindow() == 0; }));
+    loop.RunOnce(0);
+    // The call posted before the parent went never runs; later calls fail.
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(invoker.InvokeAsync(new CFunctionCommand([&] { ++runs; }), true));
+  }
+}
+
+TEST_F(WindowX11, EndingTheModalLoopFromAnotherThreadWakesIt) {
+  CFrameWindow owner;
+  ASSERT_TRUE(owner.Create(0));
+  CGenericWindow dialog;
+  dialog.options = 0x21;
+  ASSERT_TRUE(dialog.Create(owner.GetHandle()));
+  std::thread ender([&] {
+    while (!dialog.IsModalLoopRunning()) std::this_thread::yield();
+    dialog.EndModalLoop();
+  });
+  dialog.RunModalLoop(true);
+  ender.join();
+  EXPECT_TRUE(IsNativeWindowEnabled(owner.GetHandle()));
+  EXPECT_TRUE(dialog.IsCreated());
+}
+
+TEST_F(WindowX11, OptionsTakeEffectAtTheNextCreationWhichReplacesTheWindow) {
+  CGenericWindow window;
+  window.options = 0x21;
+  ASSERT_TRUE(window.Create(0));
+  const NativeHandle first = window.GetHandle();
+  CCounter destroyed(window.GetDestroyedEvents());
+  window.options = 0x20;
+  EXPECT_EQ(ReadCardinals(first, "_MOTIF_WM_HINTS", "_MOTIF_WM_HINTS").at(1) & 32, 32);
+  ASSERT_TRUE(window.Create(0));
+  EXPECT_EQ(destroyed.count, 1);
+  EXPECT_NE(window.GetHandle(), first);
+  EXPECT_FALSE(IsNativeWindow(first));
+  EXPECT_EQ(ReadCardinals(window.GetHandle(), "_MOTIF_WM_HINTS", "_MOTIF_WM_HINTS").at(1) & 32, 0);
 }
 
 }  // namespace
