@@ -1,13 +1,13 @@
 #include "product/engines/FrameKernel.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <numbers>
+
+#include "product/dsp/simd/Simd.h"
 
 namespace Qor::Engines {
 
@@ -100,26 +100,11 @@ void FormantShift(KernelState& k, float* v) noexcept {
   std::fill(v + used, v + N, 0.0f);
 }
 
-// max |x_i| over a frame of finite values, four lanes at a time (the largest value is the
-// same whatever the order).
-float PeakMagnitude(const float* x) noexcept {
-  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-  __m128 peak = _mm_setzero_ps();
-  for (int i = 0; i < N; i += 4) peak = _mm_max_ps(peak, _mm_and_ps(_mm_loadu_ps(x + i), magnitude));
-  alignas(16) float lanes[4];
-  _mm_store_ps(lanes, peak);
-  return std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
-}
+#define QOR_SIMD_KERNEL "product/engines/FrameKernelSimd.inc"
+#include "product/dsp/simd/SimdKernels.h"
 
-// Clean over a frame: values that are not finite become 0.
-void CleanFrame(float* x) noexcept {
-  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-  const __m128 largest = _mm_set1_ps(std::numeric_limits<float>::max());
-  for (int i = 0; i < N; i += 4) {
-    const __m128 v = _mm_loadu_ps(x + i);
-    _mm_storeu_ps(x + i, _mm_and_ps(v, _mm_cmple_ps(_mm_and_ps(v, magnitude), largest)));
-  }
-}
+float PeakMagnitude(const float* x) noexcept { return QOR_SIMD_CHOOSE(PeakMagnitude)(x); }
+void CleanFrame(float* x) noexcept { QOR_SIMD_CHOOSE(CleanFrame)(x); }
 
 // Frame sums in four interleaved partial sums (their order is free), so that they do not wait
 // on one another.

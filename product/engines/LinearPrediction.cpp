@@ -1,56 +1,16 @@
 #include "product/engines/LinearPrediction.h"
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
-#include "product/dsp/CpuFeatures.h"
+#include "product/dsp/simd/Simd.h"
 
 namespace Qor::Engines {
 namespace {
 
-const bool gWide = Avx2Kernels();
-
-// Prediction error of outputs i..i+7 (full order available): the single-precision products
-// eight per AVX register, each widened exactly and added in double in the order k = 1..order,
-// as one at a time.
-__attribute__((target("avx2"))) void ResidualSumsWide(int order, const float* frame,
-                                                      const float* coefficients, int i,
-                                                      double* sums) noexcept {
-  __m256d s0 = _mm256_setzero_pd(), s1 = _mm256_setzero_pd();
-  for (int k = 1; k <= order; ++k) {
-    const __m256 p = _mm256_mul_ps(_mm256_set1_ps(coefficients[k - 1]), _mm256_loadu_ps(frame + i - k));
-    s0 = _mm256_add_pd(s0, _mm256_cvtps_pd(_mm256_castps256_ps128(p)));
-    s1 = _mm256_add_pd(s1, _mm256_cvtps_pd(_mm256_extractf128_ps(p, 1)));
-  }
-  _mm256_storeu_pd(sums, s0);
-  _mm256_storeu_pd(sums + 4, s1);
-}
-
-// All-pole synthesis of outputs i..i+7 with the full order (i >= p >= 8), reversed holding the
-// coefficients oldest term first. Each output's sum runs oldest term first, as one at a time;
-// the terms that do not yet need one of the eight new outputs run for all eight together, in
-// lanes, and only the last p - 1 - (p - 8) = 7 terms of each follow one output after another.
-__attribute__((target("avx2"))) void SynthesiseEightWide(int p, float* frame, const float* reversed,
-                                                         int i) noexcept {
-  const float* x = frame + i - p;  // term m of output i + j reads x[m + j]
-  __m256d s0 = _mm256_setzero_pd(), s1 = _mm256_setzero_pd();
-  for (int m = 0; m <= p - 8; ++m) {
-    const __m256 products = _mm256_mul_ps(_mm256_set1_ps(reversed[m]), _mm256_loadu_ps(x + m));
-    s0 = _mm256_add_pd(s0, _mm256_cvtps_pd(_mm256_castps256_ps128(products)));
-    s1 = _mm256_add_pd(s1, _mm256_cvtps_pd(_mm256_extractf128_ps(products, 1)));
-  }
-  alignas(32) double sums[8];
-  _mm256_store_pd(sums, s0);
-  _mm256_store_pd(sums + 4, s1);
-  for (int j = 0; j < 8; ++j) {
-    double sum = sums[j];
-    for (int m = p - 7; m < p; ++m) sum += reversed[m] * x[m + j];
-    frame[i + j] = static_cast<float>(frame[i + j] + sum);
-  }
-}
+#define QOR_SIMD_KERNEL "product/engines/LinearPredictionKernel.inc"
+#include "product/dsp/simd/SimdKernels.h"
 
 int NextPowerOfTwoAtLeast(int n) noexcept {
   int p = 1;
@@ -324,41 +284,17 @@ float LpcResidual(int order, int n, const float* frame, const float* coefficient
     for (int k = 1; k <= kmax; ++k) sum += coefficients[k - 1] * frame[i - k];
     finish(i, sum);
   }
-  // The products are single precision, as one at a time: four per SSE register, each widened
-  // exactly and added in double.
-  alignas(16) double sums[8];
-  if (gWide) {
-    for (; i + 8 <= n; i += 8) {
-      ResidualSumsWide(order, frame, coefficients, i, sums);
-      for (int j = 0; j < 8; ++j) finish(i + j, sums[j]);
-    }
-  }
+  // The products are single precision, as one at a time, each widened exactly and added in
+  // double.
+  const auto sums8 = QOR_SIMD_CHOOSE(ResidualSums8);
+  const auto sums4 = QOR_SIMD_CHOOSE(ResidualSums4);
+  double sums[8];
   for (; i + 8 <= n; i += 8) {
-    __m128d s01 = _mm_setzero_pd(), s23 = _mm_setzero_pd(), s45 = _mm_setzero_pd(), s67 = _mm_setzero_pd();
-    for (int k = 1; k <= order; ++k) {
-      const __m128 a = _mm_set1_ps(coefficients[k - 1]);
-      const __m128 p = _mm_mul_ps(a, _mm_loadu_ps(frame + i - k));
-      const __m128 q = _mm_mul_ps(a, _mm_loadu_ps(frame + i + 4 - k));
-      s01 = _mm_add_pd(s01, _mm_cvtps_pd(p));
-      s23 = _mm_add_pd(s23, _mm_cvtps_pd(_mm_movehl_ps(p, p)));
-      s45 = _mm_add_pd(s45, _mm_cvtps_pd(q));
-      s67 = _mm_add_pd(s67, _mm_cvtps_pd(_mm_movehl_ps(q, q)));
-    }
-    _mm_store_pd(sums, s01);
-    _mm_store_pd(sums + 2, s23);
-    _mm_store_pd(sums + 4, s45);
-    _mm_store_pd(sums + 6, s67);
+    sums8(order, frame, coefficients, i, sums);
     for (int j = 0; j < 8; ++j) finish(i + j, sums[j]);
   }
   for (; i + 4 <= n; i += 4) {
-    __m128d s01 = _mm_setzero_pd(), s23 = _mm_setzero_pd();
-    for (int k = 1; k <= order; ++k) {
-      const __m128 p = _mm_mul_ps(_mm_set1_ps(coefficients[k - 1]), _mm_loadu_ps(frame + i - k));
-      s01 = _mm_add_pd(s01, _mm_cvtps_pd(p));
-      s23 = _mm_add_pd(s23, _mm_cvtps_pd(_mm_movehl_ps(p, p)));
-    }
-    _mm_store_pd(sums, s01);
-    _mm_store_pd(sums + 2, s23);
+    sums4(order, frame, coefficients, i, sums);
     for (int j = 0; j < 4; ++j) finish(i + j, sums[j]);
   }
   for (; i < n; ++i) {
@@ -375,38 +311,7 @@ void LpcSynthesise(int order, int n, float* frame, const float* coefficients) no
   alignas(16) float reversed[kLpcMaxOrder];
   const int p = std::clamp(order, 0, kLpcMaxOrder);
   for (int j = 0; j < p; ++j) reversed[j] = coefficients[p - 1 - j];
-  alignas(16) double widened[4];
-  int i = 0;
-  if (gWide && p >= 8) {
-    // One output at a time up to the full order, then eight at a time.
-    for (; i < p && i < n; ++i) {
-      double sum = 0.0;
-      for (int m = p - i; m < p; ++m) sum += reversed[m] * frame[i - p + m];
-      frame[i] = static_cast<float>(frame[i] + sum);
-    }
-    for (; i + 8 <= n; i += 8) SynthesiseEightWide(p, frame, reversed, i);
-  }
-  for (; i < n; ++i) {
-    // Oldest term first: only the last additions wait for the previous output, so the sums of
-    // consecutive samples overlap. The single-precision products four at a time, the double
-    // sum term by term as before.
-    double sum = 0.0;
-    const int kmax = std::min(p, i);
-    const float* a = reversed + (p - kmax);
-    const float* x = frame + (i - kmax);
-    int m = 0;
-    for (; m + 4 <= kmax; m += 4) {
-      const __m128 products = _mm_mul_ps(_mm_loadu_ps(a + m), _mm_loadu_ps(x + m));
-      _mm_store_pd(widened, _mm_cvtps_pd(products));
-      _mm_store_pd(widened + 2, _mm_cvtps_pd(_mm_movehl_ps(products, products)));
-      sum += widened[0];
-      sum += widened[1];
-      sum += widened[2];
-      sum += widened[3];
-    }
-    for (; m < kmax; ++m) sum += a[m] * x[m];
-    frame[i] = static_cast<float>(frame[i] + sum);
-  }
+  QOR_SIMD_CHOOSE(Synthesise)(p, n, frame, reversed);
 }
 
 }  // namespace Qor::Engines

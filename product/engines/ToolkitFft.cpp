@@ -7,10 +7,8 @@
 #include <cstring>
 #include <utility>
 
-#include <immintrin.h>
 
-#include "product/dsp/CpuFeatures.h"
-#include "product/engines/ComplexButterflies.h"
+#include "product/dsp/simd/Simd.h"
 
 namespace Qor::Engines {
 namespace {
@@ -117,96 +115,8 @@ void StageTwiddles(const float* cosTable, int tableSize, int half, int step, flo
   }
 }
 
-// One whole stage (groups of 2*half values, half a multiple of 4), four butterflies per
-// register where the processor has AVX2 (chosen at load).
-__attribute__((target("avx2"))) void StageWide(float* data, int n, int half, int count, const float* wre,
-                                               const float* wim) noexcept {
-  for (int start = 0; start < n; start += 2 * half)
-    ComplexButterfliesAvx2(data + 2 * start, data + 2 * (start + half), wre, wim, count);
-}
-
-const bool gWideButterflies = Avx2Kernels();
-
-// The real transform's split step for bins k..k+3 and their mirrors half-k..half-k-3, four
-// bins per AVX register in double precision, with the operations of the one-bin loop in
-// ToolkitRealFft on each; w holds the four twiddles (real, then imaginary parts).
-struct SplitLanes {
-  __m256d ar, ai, br, bi;
-};
-
-__attribute__((target("avx2"))) inline SplitLanes LoadSplit(const float* data, int half, int k) noexcept {
-  const __m128 xLo = _mm_loadu_ps(data + 2 * k);
-  const __m128 xHi = _mm_loadu_ps(data + 2 * k + 4);
-  const float* m = data + 2 * (half - k - 3);
-  const __m128 yLo = _mm_loadu_ps(m);      // bins half-k-3, half-k-2
-  const __m128 yHi = _mm_loadu_ps(m + 4);  // bins half-k-1, half-k
-  const __m256d sign = _mm256_set1_pd(-0.0);
-  SplitLanes l;
-  l.ar = _mm256_cvtps_pd(_mm_shuffle_ps(xLo, xHi, _MM_SHUFFLE(2, 0, 2, 0)));
-  l.ai = _mm256_cvtps_pd(_mm_shuffle_ps(xLo, xHi, _MM_SHUFFLE(3, 1, 3, 1)));
-  l.br = _mm256_cvtps_pd(_mm_shuffle_ps(yHi, yLo, _MM_SHUFFLE(0, 2, 0, 2)));
-  l.bi = _mm256_xor_pd(_mm256_cvtps_pd(_mm_shuffle_ps(yHi, yLo, _MM_SHUFFLE(1, 3, 1, 3))), sign);  // conj
-  return l;
-}
-
-__attribute__((target("avx2"))) inline void StoreSplit(float* data, int half, int k, __m256d kr, __m256d ki,
-                                                       __m256d mr, __m256d mi) noexcept {
-  const __m128 fkr = _mm256_cvtpd_ps(kr), fki = _mm256_cvtpd_ps(ki);
-  _mm_storeu_ps(data + 2 * k, _mm_unpacklo_ps(fkr, fki));
-  _mm_storeu_ps(data + 2 * k + 4, _mm_unpackhi_ps(fkr, fki));
-  const __m128 fmr = _mm256_cvtpd_ps(mr), fmi = _mm256_cvtpd_ps(mi);
-  const __m128 lanes01 = _mm_unpacklo_ps(fmr, fmi);  // mirror of k, of k+1
-  const __m128 lanes23 = _mm_unpackhi_ps(fmr, fmi);
-  float* m = data + 2 * (half - k - 3);
-  _mm_storeu_ps(m, _mm_shuffle_ps(lanes23, lanes23, _MM_SHUFFLE(1, 0, 3, 2)));
-  _mm_storeu_ps(m + 4, _mm_shuffle_ps(lanes01, lanes01, _MM_SHUFFLE(1, 0, 3, 2)));
-}
-
-// The four twiddles of bins k..k+3 straight into registers (built in memory and loaded as one,
-// they would wait on the stores): real parts, and the sines times sign.
-__attribute__((target("avx2"))) inline void SplitTwiddles(const float* cosTable, int tableSize, int k,
-                                                          int stride, double sign, __m256d& wr,
-                                                          __m256d& wi) noexcept {
-  float c0, c1, c2, c3, s0, s1, s2, s3;
-  Twiddle(cosTable, tableSize, k * stride, c0, s0);
-  Twiddle(cosTable, tableSize, (k + 1) * stride, c1, s1);
-  Twiddle(cosTable, tableSize, (k + 2) * stride, c2, s2);
-  Twiddle(cosTable, tableSize, (k + 3) * stride, c3, s3);
-  wr = _mm256_cvtps_pd(_mm_set_ps(c3, c2, c1, c0));
-  wi = _mm256_mul_pd(_mm256_set1_pd(sign), _mm256_cvtps_pd(_mm_set_ps(s3, s2, s1, s0)));
-}
-
-__attribute__((target("avx2"))) void SplitForwardFour(float* data, int half, int k, const float* cosTable,
-                                                      int tableSize, int stride, double sign) noexcept {
-  const SplitLanes l = LoadSplit(data, half, k);
-  const __m256d h = _mm256_set1_pd(0.5), mh = _mm256_set1_pd(-0.5);
-  const __m256d er = _mm256_mul_pd(h, _mm256_add_pd(l.ar, l.br));
-  const __m256d ei = _mm256_mul_pd(h, _mm256_add_pd(l.ai, l.bi));
-  const __m256d o_r = _mm256_mul_pd(h, _mm256_sub_pd(l.ai, l.bi));
-  const __m256d oi = _mm256_mul_pd(mh, _mm256_sub_pd(l.ar, l.br));
-  __m256d wr, wi;
-  SplitTwiddles(cosTable, tableSize, k, stride, sign, wr, wi);
-  const __m256d tr = _mm256_sub_pd(_mm256_mul_pd(wr, o_r), _mm256_mul_pd(wi, oi));
-  const __m256d ti = _mm256_add_pd(_mm256_mul_pd(wr, oi), _mm256_mul_pd(wi, o_r));
-  StoreSplit(data, half, k, _mm256_add_pd(er, tr), _mm256_add_pd(ei, ti), _mm256_sub_pd(er, tr),
-             _mm256_xor_pd(_mm256_sub_pd(ei, ti), _mm256_set1_pd(-0.0)));
-}
-
-__attribute__((target("avx2"))) void SplitInverseFour(float* data, int half, int k, const float* cosTable,
-                                                      int tableSize, int stride, double sign) noexcept {
-  const SplitLanes l = LoadSplit(data, half, k);
-  const __m256d h = _mm256_set1_pd(0.5);
-  const __m256d er = _mm256_mul_pd(h, _mm256_add_pd(l.ar, l.br));
-  const __m256d ei = _mm256_mul_pd(h, _mm256_add_pd(l.ai, l.bi));
-  const __m256d dr = _mm256_mul_pd(h, _mm256_sub_pd(l.ar, l.br));
-  const __m256d di = _mm256_mul_pd(h, _mm256_sub_pd(l.ai, l.bi));
-  __m256d wr, wi;
-  SplitTwiddles(cosTable, tableSize, k, stride, sign, wr, wi);
-  const __m256d o_r = _mm256_add_pd(_mm256_mul_pd(dr, wr), _mm256_mul_pd(di, wi));
-  const __m256d oi = _mm256_sub_pd(_mm256_mul_pd(di, wr), _mm256_mul_pd(dr, wi));
-  StoreSplit(data, half, k, _mm256_sub_pd(er, oi), _mm256_add_pd(ei, o_r), _mm256_add_pd(er, oi),
-             _mm256_add_pd(_mm256_xor_pd(ei, _mm256_set1_pd(-0.0)), o_r));
-}
+#define QOR_SIMD_KERNEL "product/engines/ToolkitFftKernel.inc"
+#include "product/dsp/simd/SimdKernels.h"
 
 // The inverse real transform's first step: undo the split with the forward twiddles (the
 // opposite complex transform follows).
@@ -217,9 +127,8 @@ void InverseSplit(float* data, int half, int stride, double s, const float* cosT
   data[0] = static_cast<float>(0.5 * (x0 + xm));
   data[1] = static_cast<float>(0.5 * (x0 - xm));
   int k = 1;
-  if (gWideButterflies) {
-    for (; 2 * k + 6 < half; k += 4) SplitInverseFour(data, half, k, cosTable, tableSize, stride, -s);
-  }
+  const auto splitFour = QOR_SIMD_CHOOSE(SplitInverseFour);
+  for (; 2 * k + 6 < half; k += 4) splitFour(data, half, k, cosTable, tableSize, stride, -s);
   for (; k <= half / 2; ++k) {
     const int mk = half - k;
     const double ar = data[2 * k], ai = data[2 * k + 1];
@@ -291,10 +200,9 @@ void Transform(float* data, int m, int sign, const float* cosTable, int tableSiz
   }
 
   const float fsign = sign < 0 ? -1.0f : 1.0f;
-  // Every butterfly is t = w * b, then a + t and a - t, with t's real part wr*br + -(wi*bi)
-  // (a - b computed as a + (-b), which is exact) and its imaginary part wr*bi + wi*br, whatever
-  // the width of the register it runs in: all paths give the same values.
-  const __m128 negateReal = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
+  // The butterflies give the same values at every vector width (ComplexButterflies.inc).
+  const auto stage = QOR_SIMD_CHOOSE(Stage);
+  const auto pairStage = QOR_SIMD_CHOOSE(PairStage);
   alignas(32) float wre[kStageTwiddles];  // stages below the largest: at most half its size
   alignas(32) float wim[kStageTwiddles];
   // The largest stage's twiddles hold every smaller stage's at a stride (the same table
@@ -342,66 +250,10 @@ void Transform(float* data, int m, int sign, const float* cosTable, int tableSiz
       stageIm = wim;
     }
     if (half == 1) {
-      // Groups of two elements: lo and hi of two groups gathered into one register each.
-      const __m128 wr = _mm_set1_ps(stageRe[0]);
-      const __m128 wi = _mm_set1_ps(stageIm[0]);
-      int start = 0;
-      for (; start + 8 <= n; start += 8) {  // four groups
-        float* p = data + 2 * start;
-        const __m128 x0 = _mm_loadu_ps(p);      // lo0, hi0
-        const __m128 x1 = _mm_loadu_ps(p + 4);  // lo1, hi1
-        const __m128 x2 = _mm_loadu_ps(p + 8);
-        const __m128 x3 = _mm_loadu_ps(p + 12);
-        const __m128 a01 = _mm_shuffle_ps(x0, x1, _MM_SHUFFLE(1, 0, 1, 0));
-        const __m128 b01 = _mm_shuffle_ps(x0, x1, _MM_SHUFFLE(3, 2, 3, 2));
-        const __m128 a23 = _mm_shuffle_ps(x2, x3, _MM_SHUFFLE(1, 0, 1, 0));
-        const __m128 b23 = _mm_shuffle_ps(x2, x3, _MM_SHUFFLE(3, 2, 3, 2));
-        const __m128 t01 = _mm_add_ps(
-            _mm_mul_ps(wr, b01),
-            _mm_xor_ps(_mm_mul_ps(wi, _mm_shuffle_ps(b01, b01, _MM_SHUFFLE(2, 3, 0, 1))), negateReal));
-        const __m128 t23 = _mm_add_ps(
-            _mm_mul_ps(wr, b23),
-            _mm_xor_ps(_mm_mul_ps(wi, _mm_shuffle_ps(b23, b23, _MM_SHUFFLE(2, 3, 0, 1))), negateReal));
-        const __m128 lo01 = _mm_add_ps(a01, t01), hi01 = _mm_sub_ps(a01, t01);
-        const __m128 lo23 = _mm_add_ps(a23, t23), hi23 = _mm_sub_ps(a23, t23);
-        _mm_storeu_ps(p, _mm_shuffle_ps(lo01, hi01, _MM_SHUFFLE(1, 0, 1, 0)));
-        _mm_storeu_ps(p + 4, _mm_shuffle_ps(lo01, hi01, _MM_SHUFFLE(3, 2, 3, 2)));
-        _mm_storeu_ps(p + 8, _mm_shuffle_ps(lo23, hi23, _MM_SHUFFLE(1, 0, 1, 0)));
-        _mm_storeu_ps(p + 12, _mm_shuffle_ps(lo23, hi23, _MM_SHUFFLE(3, 2, 3, 2)));
-      }
-      for (; start < n; start += 2) {
-        float* p = data + 2 * start;
-        const float wr1 = stageRe[0], wi1 = stageIm[0];
-        const float br = p[2], bi = p[3];
-        const float tr = wr1 * br - wi1 * bi;
-        const float ti = wr1 * bi + wi1 * br;
-        const float ar = p[0], ai = p[1];
-        p[2] = ar - tr;
-        p[3] = ai - ti;
-        p[0] = ar + tr;
-        p[1] = ai + ti;
-      }
+      pairStage(data, n, stageRe[0], stageIm[0]);
       continue;
     }
-    if (half >= 4 && gWideButterflies) {
-      StageWide(data, n, half, count, stageRe, stageIm);
-      continue;
-    }
-    for (int start = 0; start < n; start += span) {
-      float* __restrict lo = data + 2 * start;
-      float* __restrict hi = data + 2 * (start + half);
-      for (int k = 0; k < 2 * count; k += 4) {
-        const __m128 wr = _mm_load_ps(stageRe + k);
-        const __m128 wi = _mm_load_ps(stageIm + k);
-        const __m128 b = _mm_loadu_ps(hi + k);
-        const __m128 swapped = _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 3, 0, 1));  // bi, br
-        // {wr*br + -(wi*bi), wr*bi + wi*br}
-        const __m128 t = _mm_add_ps(_mm_mul_ps(wr, b), _mm_xor_ps(_mm_mul_ps(wi, swapped), negateReal));
-        const __m128 a = _mm_loadu_ps(lo + k);
-        _mm_storeu_ps(hi + k, _mm_sub_ps(a, t));
-        _mm_storeu_ps(lo + k, _mm_add_ps(a, t));
-      }
-    }
+    stage(data, n, half, count, stageRe, stageIm);
   }
 }
 
@@ -442,11 +294,9 @@ void ToolkitRealFft(float* data, int n, int direction, const float* cosTable, in
     data[0] = static_cast<float>(z0r + z0i);
     data[1] = static_cast<float>(z0r - z0i);
     int k = 1;
-    if (gWideButterflies) {
-      for (; 2 * k + 6 < half; k += 4) {  // the four bins and their four mirrors all distinct
-        SplitForwardFour(data, half, k, cosTable, tableSize, stride, s);
-      }
-    }
+    const auto splitFour = QOR_SIMD_CHOOSE(SplitForwardFour);
+    // The four bins and their four mirrors all distinct.
+    for (; 2 * k + 6 < half; k += 4) splitFour(data, half, k, cosTable, tableSize, stride, s);
     for (; k <= half / 2; ++k) {
       const int mk = half - k;
       const double ar = data[2 * k], ai = data[2 * k + 1];

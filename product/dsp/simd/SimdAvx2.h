@@ -14,6 +14,8 @@
 namespace Qor::simd::avx2 {
 
 using namespace x86;
+using scalar::F32x1;
+using scalar::F64x1;
 
 struct F32x8 {
   using Lane = float;

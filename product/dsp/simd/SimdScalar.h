@@ -177,6 +177,8 @@ inline T GetLane(Vec<T, N> a) noexcept {
   return a.v[I];
 }
 
+using F32x1 = Vec<float, 1>;
+using F64x1 = Vec<double, 1>;
 using F32x4 = Vec<float, 4>;
 using F32x8 = Vec<float, 8>;
 using F64x2 = Vec<double, 2>;

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <emmintrin.h>
+
 #include <cstdint>
+#include "product/dsp/simd/SimdScalar.h"
 
 namespace Qor::simd::x86 {
 
@@ -246,6 +248,9 @@ inline H Upper(Pair<H, L> a) noexcept {
 namespace Qor::simd::sse2 {
 
 using namespace x86;
+// One lane: plain arithmetic, which the compiler keeps in the low lane of a register.
+using scalar::F32x1;
+using scalar::F64x1;
 using F32x8 = x86::Pair<F32x4, float>;
 using F64x4 = x86::Pair<F64x2, double>;
 using I32x8 = x86::Pair<I32x4, std::int32_t>;
