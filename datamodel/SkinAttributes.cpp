@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/NumberText.h"
+#include "core/Path.h"
 #include "core/TextFunctions.h"
 
 namespace Wexel::AppEngine {
@@ -115,6 +116,15 @@ int GetResponseCurveAttribute(const Containers::IConstNamedAttributes* attribute
   for (const auto& [word, code] : kWords)
     if (std::strcmp(text, word) == 0) return code;
   return 6;
+}
+
+char* GetPathAttribute(const Containers::IConstNamedAttributes* attributes, const char* name,
+                       const char* baseFolder) {
+  const char* text = Read(attributes, name);
+  if (!text) return nullptr;
+  Core::Path::CPathString path(text);
+  Core::Path::MakeAbsolute(path, baseFolder);
+  return path.Duplicate();
 }
 
 bool ExpandDelimitedNames(IDelimitedNameResolver& resolver, Core::TNCDynamicVector<char>& text,

@@ -33,6 +33,11 @@ float GetFloatAttribute(const Containers::IConstNamedAttributes* attributes, con
 int GetStrictIntAttribute(const Containers::IConstNamedAttributes* attributes, const char* name,
                           int defaultValue);
 
+// New[] text (the caller frees it) of the attribute read as a path: normalised, kept
+// when absolute, else joined to baseFolder. Null when the attribute is absent.
+[[nodiscard]] char* GetPathAttribute(const Containers::IConstNamedAttributes* attributes, const char* name,
+                                     const char* baseFolder);
+
 // "true" or "1" / "false" or "0"; absent is neither.
 bool IsAttributeTrue(const Containers::IConstNamedAttributes* attributes, const char* name);
 bool IsAttributeFalse(const Containers::IConstNamedAttributes* attributes, const char* name);

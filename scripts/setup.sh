@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build make pkg-config
   libgtest-dev libgmock-dev
-  libtinyxml2-dev libboost-dev
+  libtinyxml2-dev libboost-dev libxerces-c-dev
   libsamplerate0-dev libeigen3-dev
   libantlr3c-dev antlr3 default-jre-headless
   sox espeak-ng

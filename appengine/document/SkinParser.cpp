@@ -1,0 +1,558 @@
+#include "appengine/document/SkinParser.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/sax/Locator.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/sax2/Attributes.hpp>
+#include <xercesc/sax2/XMLReaderFactory.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+#include "appengine/document/TemplateNode.h"
+#include "core/NumberText.h"
+#include "core/Path.h"
+#include "datamodel/SkinAttributes.h"
+#include "math/FormulaBuilder.h"
+#include "platform/FileSystem.h"
+#include "platform/TextEncoding.h"
+#include "serialization/XMLNamedAttributes.h"
+
+namespace Wexel::AppEngine {
+
+using Containers::CNamedAttributes;
+using Containers::IConstNamedAttributes;
+using Core::CCharString;
+
+namespace {
+
+void InitializeXmlLibrary() {
+  static const bool initialised = [] {
+    try {
+      xercesc::XMLPlatformUtils::Initialize("en_US");
+    } catch (...) {
+    }
+    std::atexit([] { xercesc::XMLPlatformUtils::Terminate(); });
+    return true;
+  }();
+  (void)initialised;
+}
+
+std::string ToUtf8(const XMLCh* text) {
+  return text ? Platform::Utf16ToUtf8(std::u16string_view(text)) : std::string();
+}
+
+template <class A>
+class TFunctionCommand : public virtual Core::TIArgReturnCommand<bool, A> {
+ public:
+  explicit TFunctionCommand(std::function<bool(A)> function) : m_function(std::move(function)) {}
+  bool Execute(A argument) override { return m_function ? m_function(argument) : true; }
+
+ private:
+  std::function<bool(A)> m_function;
+};
+
+class CFunctionEndCommand : public virtual Core::TIReturnCommand<bool> {
+ public:
+  explicit CFunctionEndCommand(std::function<bool()> function) : m_function(std::move(function)) {}
+  bool Execute() override { return m_function ? m_function() : true; }
+
+ private:
+  std::function<bool()> m_function;
+};
+
+}  // namespace
+
+// Parameters of the innermost template scope first, then the skin variables.
+class CSkinParser::CVariableResolver : public IDelimitedNameResolver {
+ public:
+  explicit CVariableResolver(const CSkinParser& parser) noexcept : m_parser(parser) {}
+  const char* GetReplacement(const char* name) override {
+    const auto& scopes = m_parser.m_parameterScopes;
+    std::size_t first = scopes.size();
+    while (first > 0 && scopes[first - 1]) --first;
+    for (std::size_t i = first; i < scopes.size(); ++i)
+      if (const char* value = scopes[i]->GetParameters().GetAttribute(name)) return value;
+    return m_parser.m_context.m_variables.GetAttribute(name);
+  }
+
+ private:
+  const CSkinParser& m_parser;
+};
+
+CSkinParser::CSkinParser(Core::IMessageLog* log)
+    : m_log(log), m_context(log), m_repeatRecorder(SkinKeywords::kRepeat, "", log) {
+  InitializeXmlLibrary();
+  m_securityManager.setEntityExpansionLimit(kEntityExpansionLimit);
+  RegisterBuiltInElements();
+}
+
+CSkinParser::~CSkinParser() { DiscardParseState(); }
+
+void CSkinParser::LogMessage(int type, const CCharString& text) const {
+  if (m_log) m_log->Log(type, text.CStr(), 0);
+}
+
+// ---- Handler tables
+
+bool CSkinParser::RegisterBeginElementHandler(const char* name, BeginHandler* command) {
+  std::unique_ptr<BeginHandler> owned(command);
+  if (!name) return false;
+  auto it = Serialization::FindKey(m_beginHandlers, name);
+  if (it != m_beginHandlers.end()) m_beginHandlers.erase(it);
+  m_beginHandlers.emplace(CCharString(name), std::move(owned));
+  return true;
+}
+
+bool CSkinParser::RegisterEndElementHandler(const char* name, EndHandler* command) {
+  std::unique_ptr<EndHandler> owned(command);
+  if (!name) return false;
+  auto it = Serialization::FindKey(m_endHandlers, name);
+  if (it != m_endHandlers.end()) m_endHandlers.erase(it);
+  m_endHandlers.emplace(CCharString(name), std::move(owned));
+  return true;
+}
+
+bool CSkinParser::RegisterBeginElementHandler(const char* name,
+                                              std::function<bool(const IConstNamedAttributes&)> function) {
+  return RegisterBeginElementHandler(name,
+                                     new TFunctionCommand<const IConstNamedAttributes&>(std::move(function)));
+}
+
+bool CSkinParser::RegisterEndElementHandler(const char* name, std::function<bool()> function) {
+  return RegisterEndElementHandler(name, new CFunctionEndCommand(std::move(function)));
+}
+
+void CSkinParser::ClearElementHandlers() {
+  m_beginHandlers.clear();
+  m_endHandlers.clear();
+}
+
+void CSkinParser::ResetElementHandlers() {
+  ClearElementHandlers();
+  RegisterBuiltInElements();
+}
+
+bool CSkinParser::HandleBeginElement(const char* name, const IConstNamedAttributes& attributes,
+                                     bool* handled) {
+  auto it = Serialization::FindKey(m_beginHandlers, name);
+  if (it == m_beginHandlers.end()) {
+    CCharString text("Skipping '");
+    text.Append(name);
+    text.Append("': unknown tag");
+    LogMessage(Core::kMessageInformation, text);
+    return true;
+  }
+  if (handled) *handled = true;
+  return it->second->Execute(attributes);
+}
+
+bool CSkinParser::HandleEndElement(const char* name, bool* handled) {
+  auto it = Serialization::FindKey(m_endHandlers, name);
+  if (it == m_endHandlers.end()) return true;
+  if (handled) *handled = true;
+  return it->second->Execute();
+}
+
+// ---- Set-up and parse entry points
+
+void CSkinParser::SetBaseDirectory(const char* folder) {
+  m_context.m_baseFolder = folder;
+  if (!m_context.m_baseFolder.IsEmpty()) {
+    Core::Path::Normalize(m_context.m_baseFolder);
+    Core::Path::AddTrailingSeparator(m_context.m_baseFolder);
+  }
+}
+
+bool CSkinParser::ParseFile(const char* path) {
+  BeginParse();
+  Core::Path::CPathString full(path);
+  if (!Core::Path::IsAbsolute(full.CStr()) && m_context.m_baseFolder.IsEmpty()) {
+    char folder[4096];
+    if (::getcwd(folder, sizeof folder)) m_context.m_baseFolder = folder;
+  }
+  Core::Path::MakeAbsolute(full, m_context.m_baseFolder.CStr());
+  std::unique_ptr<char[]> folder(Core::Path::GetFolder(full.CStr()));
+  m_context.m_baseFolder = folder.get();
+  const bool result = ParseFileContent(full.CStr());
+  EndParse();
+  return result;
+}
+
+bool CSkinParser::ParseString(const char* markup) {
+  BeginParse();
+  const bool result = ParseStringContent(markup);
+  EndParse();
+  return result;
+}
+
+void CSkinParser::BeginParse() {
+  DiscardParseState();
+  m_success = true;
+  m_scriptEngine.reset();
+  SetBuiltInVariables();
+}
+
+void CSkinParser::EndParse() {
+  DiscardParseState();
+  m_context.m_definitions.Clear();
+  m_context.m_templates.Clear();
+  m_context.m_variables.Clear();
+  m_context.m_baseFolder.Clear();
+  m_scriptEngine.reset();
+}
+
+// Everything that belongs to one parse, also what a parse stopped by the reader left
+// behind: instances go before the templates they play from.
+void CSkinParser::DiscardParseState() {
+  m_openInstances.clear();
+  m_parameterScopes.clear();
+  m_localVariables.clear();
+  m_expanding.clear();
+  m_openFiles.clear();
+  m_recording = CRecording();
+  m_repeatRecorder.Clear();
+  m_repeat = CRepeatState();
+  m_includedOnce.clear();
+  m_rootSeen = m_inDefine = m_inUndefine = m_inTemplate = false;
+  m_depth = 0;
+  m_readDepth = 0;
+}
+
+void CSkinParser::SetCurrentFile(const char* path) {
+  m_context.m_currentFile = path;
+  Core::Path::Normalize(m_context.m_currentFile);
+  std::unique_ptr<char[]> folder(Core::Path::GetFolder(m_context.m_currentFile.CStr()));
+  SetVariable("_FILE_", m_context.m_currentFile.CStr());
+  SetVariable("_DIR_", folder.get());
+}
+
+bool CSkinParser::ParseFileContent(const char* path) {
+  if (!path) return false;
+  const CCharString savedFile(m_context.m_currentFile);
+  const xercesc::Locator* savedLocator = m_locator;
+  m_locator = nullptr;
+  SetCurrentFile(path);
+  const CCharString file(m_context.m_currentFile);
+  bool result = false;
+  CCharString text(path);
+  if (!FileExists(path)) {
+    text.Append(": file does not exist");
+    LogMessage(Core::kMessageError, text);
+  } else if (std::find(m_openFiles.begin(), m_openFiles.end(), file) != m_openFiles.end()) {
+    text.Append(": the file includes itself, directly or through other files; it is not read again");
+    LogMessage(Core::kMessageError, text);
+  } else if (m_readDepth >= kMaxIncludeDepth) {
+    text.Append(": includes are nested too deeply; the file is not read");
+    LogMessage(Core::kMessageError, text);
+  } else {
+    m_openFiles.push_back(file);
+    const std::u16string systemId = Platform::Utf8ToUtf16(file.CStr());
+    result = ReadDocument([&](xercesc::SAX2XMLReader& reader) { reader.parse(systemId.c_str()); });
+    m_openFiles.pop_back();
+  }
+  SetCurrentFile(savedFile.CStr());
+  m_context.m_currentFile = savedFile;
+  m_locator = savedLocator;
+  return result;
+}
+
+bool CSkinParser::ParseStringContent(const char* markup) {
+  if (!markup) return false;
+  const xercesc::Locator* savedLocator = m_locator;
+  m_locator = nullptr;
+  bool result = false;
+  if (m_readDepth >= kMaxIncludeDepth) {
+    LogMessage(Core::kMessageError, "Included texts are nested too deeply; the text is not read");
+  } else {
+    static const XMLCh kNoId[] = {0};
+    xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(markup), std::strlen(markup), kNoId,
+                                      false);
+    result = ReadDocument([&](xercesc::SAX2XMLReader& reader) { reader.parse(source); });
+  }
+  m_locator = savedLocator;
+  return result;
+}
+
+bool CSkinParser::ReadDocument(const std::function<void(xercesc::SAX2XMLReader&)>& parse) {
+  xercesc::SAX2XMLReader* savedReader = m_reader;
+  ++m_readDepth;
+  bool ok = true;
+  try {
+    std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
+    ConfigureReader(*reader);
+    m_reader = reader.get();
+    parse(*reader);
+  } catch (const xercesc::OutOfMemoryException&) {
+    LogMessage(Core::kMessageError, "Out of memory");
+    ok = false;
+  } catch (...) {
+    LogMessage(Core::kMessageError, "Internal error");
+    ok = false;
+  }
+  --m_readDepth;
+  m_reader = savedReader;
+  return ok && m_success;
+}
+
+// No DTD or entity outside the document is ever read, and entity expansion is bounded.
+void CSkinParser::ConfigureReader(xercesc::SAX2XMLReader& reader) {
+  reader.setContentHandler(this);
+  reader.setErrorHandler(this);
+  reader.setEntityResolver(this);
+  reader.setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
+  reader.setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
+  reader.setFeature(xercesc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
+  reader.setFeature(xercesc::XMLUni::fgXercesSchema, false);
+  reader.setProperty(xercesc::XMLUni::fgXercesSecurityManager, &m_securityManager);
+}
+
+xercesc::InputSource* CSkinParser::resolveEntity(const XMLCh* const /*publicId*/,
+                                                 const XMLCh* const systemId) {
+  CCharString text;
+  text.Format("line %d: external entity '%s' is not read (%s)", GetCurrentLine(), ToUtf8(systemId).c_str(),
+              MessageFileName().CStr());
+  LogMessage(Core::kMessageError, text);
+  m_success = false;
+  static const XMLCh kNoId[] = {0};
+  static const XMLByte kNothing[] = {0};
+  return new xercesc::MemBufInputSource(kNothing, 0, kNoId, false);
+}
+
+// ---- SAX events
+
+void CSkinParser::startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname,
+                               const xercesc::Attributes& attributes) {
+  m_currentElement = ToUtf8(qname).c_str();
+  CXMLNamedAttributes set;
+  for (XMLSize_t i = 0; i < attributes.getLength(); ++i)
+    set.AddXMLAttribute(attributes.getQName(i), attributes.getValue(i));
+  const CCharString name(m_currentElement);
+  BeginElement(name.CStr(), set);
+}
+
+void CSkinParser::endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname) {
+  m_currentElement = ToUtf8(qname).c_str();
+  const CCharString name(m_currentElement);
+  EndElement(name.CStr());
+}
+
+CCharString CSkinParser::MessageFileName() const {
+  Core::Path::CPathString file(m_context.m_currentFile);
+  if (!m_context.m_baseFolder.IsEmpty()) Core::Path::MakeRelative(file, m_context.m_baseFolder.CStr());
+  return CCharString(file);
+}
+
+void CSkinParser::LogReaderMessage(int type, const char* prefix,
+                                   const xercesc::SAXParseException& exception) {
+  CCharString text;
+  text.Format(prefix, static_cast<int>(exception.getLineNumber()));
+  text.Append(ToUtf8(exception.getMessage()).c_str());
+  text.Append(" (");
+  text.AppendString(MessageFileName());
+  text.Append(")");
+  LogMessage(type, text);
+}
+
+void CSkinParser::warning(const xercesc::SAXParseException& exception) {
+  LogReaderMessage(Core::kMessageWarning, "%d: ", exception);
+}
+
+void CSkinParser::error(const xercesc::SAXParseException& exception) {
+  LogReaderMessage(Core::kMessageError, "line %d: ", exception);
+  m_success = false;
+}
+
+void CSkinParser::fatalError(const xercesc::SAXParseException& exception) {
+  LogReaderMessage(Core::kMessageError, "Fatal error line %d: ", exception);
+  m_success = false;
+}
+
+// ---- Services for handlers
+
+int CSkinParser::GetCurrentLine() const {
+  return m_locator ? static_cast<int>(m_locator->getLineNumber()) : 0;
+}
+
+bool CSkinParser::FileExists(const char* path) {
+  if (!path) return false;
+  auto it = Serialization::FindKey(m_fileExists, path);
+  if (it != m_fileExists.end()) return it->second;
+  const bool exists = Platform::PathExists(path) && !Platform::IsDirectory(path);
+  m_fileExists.emplace(CCharString(path), exists);
+  return exists;
+}
+
+char* CSkinParser::GetPathAttribute(const IConstNamedAttributes& attributes, const char* name,
+                                    const char* nameSuffix, const char* fileSuffix) {
+  CCharString fullName(name);
+  fullName.Append(nameSuffix);
+  if (char* path = AppEngine::GetPathAttribute(&attributes, fullName.CStr(), GetBaseDirectory())) return path;
+  if (!fileSuffix) return nullptr;
+  std::unique_ptr<char[]> path(AppEngine::GetPathAttribute(&attributes, name, GetBaseDirectory()));
+  if (!path) return nullptr;
+  Core::Path::CPathString withSuffix(path.get());
+  Core::Path::InsertBeforeExtension(withSuffix, fileSuffix);
+  return withSuffix.Duplicate();
+}
+
+namespace {
+
+CCharString Join(const std::vector<const char*>& parts, std::size_t first, std::size_t last) {
+  CCharString text;
+  for (std::size_t i = first; i < last; ++i) text.Append(parts[i]);
+  return text;
+}
+
+}  // namespace
+
+char* CSkinParser::GetPathAttributeWithSuffixes(const IConstNamedAttributes& attributes,
+                                                const std::vector<const char*>& parts,
+                                                const std::vector<const char*>& suffixes) {
+  std::vector<const char*> all(parts);
+  all.insert(all.end(), suffixes.begin(), suffixes.end());
+  if (char* path =
+          AppEngine::GetPathAttribute(&attributes, Join(all, 0, all.size()).CStr(), GetBaseDirectory()))
+    return path;
+  // The attribute of the first k parts, with the rest inserted before its extension.
+  auto inserted = [&](const std::vector<const char*>& names, std::size_t k) -> char* {
+    std::unique_ptr<char[]> path(
+        AppEngine::GetPathAttribute(&attributes, Join(names, 0, k).CStr(), GetBaseDirectory()));
+    if (!path) return nullptr;
+    Core::Path::CPathString candidate(path.get());
+    Core::Path::InsertBeforeExtension(candidate, Join(names, k, names.size()).CStr());
+    return FileExists(candidate.CStr()) ? candidate.Duplicate() : nullptr;
+  };
+  for (std::size_t i = parts.size(); i >= 1; --i) {
+    for (std::size_t j = 0; j < suffixes.size() || (suffixes.empty() && j == 0); ++j) {
+      std::vector<const char*> names(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(i));
+      if (!suffixes.empty())
+        names.insert(names.end(), suffixes.begin() + static_cast<std::ptrdiff_t>(j), suffixes.end());
+      if (char* path = inserted(names, i)) return path;
+    }
+  }
+  return nullptr;
+}
+
+char* CSkinParser::GetPathAttributeFromParts(const IConstNamedAttributes& attributes,
+                                             const std::vector<const char*>& parts) {
+  if (char* path =
+          AppEngine::GetPathAttribute(&attributes, Join(parts, 0, parts.size()).CStr(), GetBaseDirectory()))
+    return path;
+  for (std::size_t k = parts.size(); k >= 1; --k) {
+    std::unique_ptr<char[]> path(
+        AppEngine::GetPathAttribute(&attributes, Join(parts, 0, k).CStr(), GetBaseDirectory()));
+    if (!path) continue;
+    Core::Path::CPathString candidate(path.get());
+    Core::Path::InsertBeforeExtension(candidate, Join(parts, k, parts.size()).CStr());
+    if (FileExists(candidate.CStr())) return candidate.Duplicate();
+  }
+  return nullptr;
+}
+
+void CSkinParser::LogLineError(const char* formulaText) {
+  CCharString text;
+  text.Format("Line %d:'%s' is an invalid formula.", GetCurrentLine(), formulaText);
+  LogMessage(Core::kMessageError, text);
+}
+
+bool CSkinParser::GetFormulaDoubleAttribute(const IConstNamedAttributes& attributes, const char* name,
+                                            double* value) {
+  const char* text = attributes.GetAttribute(name);
+  if (!text || !*text) return true;
+  double number = 0;
+  if (Core::ParseDouble(text, number) == static_cast<int>(std::strlen(text))) {
+    *value = number;
+    return true;
+  }
+  std::unique_ptr<Math::IConstant> formula(Math::CreateConstantFromFormula(text));
+  if (!formula) {
+    LogLineError(text);
+    return false;
+  }
+  *value = formula->GetValue();
+  return true;
+}
+
+bool CSkinParser::GetFormulaIntAttribute(const IConstNamedAttributes& attributes, const char* name,
+                                         int* value) {
+  const char* text = attributes.GetAttribute(name);
+  int number = 0;
+  const int used = text ? Core::ParseInt(text, number, 10) : 0;
+  *value = used > 0 ? number : 0;
+  if (!text || used == static_cast<int>(std::strlen(text))) return true;
+  std::unique_ptr<Math::IConstant> formula(Math::CreateConstantFromFormula(text));
+  if (!formula) {
+    LogLineError(text);
+    return false;
+  }
+  const double x = std::trunc(formula->GetValue());
+  *value = std::isnan(x)          ? 0
+           : x >= double(INT_MAX) ? INT_MAX
+           : x <= double(INT_MIN) ? INT_MIN
+                                  : static_cast<int>(x);
+  return true;
+}
+
+void CSkinParser::ReplaceVariables(const char* text, char** out) {
+  CCharString result(text);
+  CVariableResolver resolver(*this);
+  ExpandDelimitedNames(resolver, result, '$');
+  *out = result.Duplicate();
+}
+
+void CSkinParser::ReplaceAttributeVariables(Containers::INamedAttributes& attributes) {
+  CVariableResolver resolver(*this);
+  ExpandAttributes(resolver, attributes, '$');
+}
+
+// ---- Context and recording
+
+CSkinParserContext* CSkinParser::CopyContext(int flags) const {
+  auto* copy = new CSkinParserContext(nullptr);
+  if (flags & CSkinParserContext::kCopyLocation) {
+    copy->m_baseFolder = m_context.m_baseFolder;
+    copy->m_currentFile = m_context.m_currentFile;
+  }
+  if (flags & CSkinParserContext::kCopyVariables) copy->m_variables = m_context.m_variables;
+  if (flags & CSkinParserContext::kCopyDefinitions) copy->m_definitions.CopyFrom(m_context.m_definitions);
+  if (flags & CSkinParserContext::kCopyTemplates) copy->m_templates.CopyFrom(m_context.m_templates);
+  return copy;
+}
+
+void CSkinParser::SetContext(const CSkinParserContext& context) {
+  m_context.m_currentFile = context.m_currentFile;
+  m_context.m_baseFolder = context.m_baseFolder;
+  m_context.m_variables = context.m_variables;
+  m_context.m_definitions.CopyFrom(context.m_definitions);
+  m_context.m_templates.CopyFrom(context.m_templates);
+}
+
+void CSkinParser::BeginRecording(void* owner) {
+  if (m_recording.recorder) return;
+  m_recording.recorder = std::make_unique<CTemplateParser>("", "", nullptr);
+  CNamedAttributes id;
+  id.SetAttribute(SkinKeywords::kId, "RecordedContent");
+  m_recording.recorder->BeginDefinition(id);
+  m_recording.owner = owner;
+  m_recording.depth = 0;
+}
+
+IParsedTemplate* CSkinParser::EndRecording(void** owner) {
+  if (owner) *owner = m_recording.recorder ? m_recording.owner : nullptr;
+  if (!m_recording.recorder) return nullptr;
+  m_recording.recorder->EndDefinition();
+  IParsedTemplate* recorded = m_recording.recorder->GetTemplatesMap()->TakeTemplate("RecordedContent");
+  m_recording = CRecording();
+  return recorded;
+}
+
+}  // namespace Wexel::AppEngine

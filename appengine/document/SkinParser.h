@@ -1,0 +1,241 @@
+// Reads WEXML skin markup (files or texts) with the SAX2 reader, runs the
+// preprocessor over each element and hands the result to the element handlers that
+// the loaders register by element name. Also the services those handlers use while
+// they run: current file, line and element, path and number attributes, variables,
+// content recording and the preprocessing context.
+//
+// A parse never changes the process locale (a plug-in shares it with its host): every
+// number is read and written independently of it. External DTDs and entities are never
+// read: a skin is outside input.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+
+#include "appengine/document/AppScriptEngine.h"
+#include "appengine/document/ParserElementHandler.h"
+#include "appengine/document/SkinParserContext.h"
+#include "core/Command.h"
+
+namespace Wexel::AppEngine {
+
+class CParsedTemplateRootNodeInstance;
+
+class CSkinParser : public xercesc::DefaultHandler, public virtual IParserElementHandler {
+ public:
+  using BeginHandler = Core::TIArgReturnCommand<bool, const Containers::IConstNamedAttributes&>;
+  using EndHandler = Core::TIReturnCommand<bool>;
+
+  // Limits that keep a hostile or broken skin from running away.
+  static constexpr int kMaxTemplateInstances = 128;
+  static constexpr int kDefaultMaxRepeatCount = 10000;
+  static constexpr int kMaxIncludeDepth = 64;
+  static constexpr unsigned kEntityExpansionLimit = 1000;
+
+  explicit CSkinParser(Core::IMessageLog* log);
+  CSkinParser(const CSkinParser&) = delete;
+  CSkinParser& operator=(const CSkinParser&) = delete;
+  ~CSkinParser() override;
+
+  // Refuses every external entity: an empty source and an error.
+  xercesc::InputSource* resolveEntity(const XMLCh* const publicId, const XMLCh* const systemId) override;
+  void resetDocument() override {}
+
+  // Runs the registered handler of name; handled tells whether there was one.
+  virtual bool HandleBeginElement(const char* name, const Containers::IConstNamedAttributes& attributes,
+                                  bool* handled);
+  virtual bool HandleEndElement(const char* name, bool* handled);
+
+  // Handler tables; the parser owns the commands. Registering a name again replaces
+  // its handler; a null name destroys the command and returns false.
+  bool RegisterBeginElementHandler(const char* name, BeginHandler* command);
+  bool RegisterEndElementHandler(const char* name, EndHandler* command);
+  bool RegisterBeginElementHandler(const char* name,
+                                   std::function<bool(const Containers::IConstNamedAttributes&)> function);
+  bool RegisterEndElementHandler(const char* name, std::function<bool()> function);
+  template <class T>
+  bool RegisterBeginElementHandler(const char* name, T* object,
+                                   bool (T::*member)(const Containers::IConstNamedAttributes&)) {
+    return RegisterBeginElementHandler(
+        name, new Core::TArgReturnCommand<T, bool, const Containers::IConstNamedAttributes&>(object, member));
+  }
+  template <class T>
+  bool RegisterEndElementHandler(const char* name, T* object, bool (T::*member)()) {
+    return RegisterEndElementHandler(name, new Core::TReturnCommand<T, bool>(object, member));
+  }
+  void ClearElementHandlers();
+  // Clears the tables and registers the built-in preprocessing elements again.
+  void ResetElementHandlers();
+  void RegisterBuiltInElements();
+
+  void SetRootElementName(const char* name) { m_rootName = name; }
+  void SetBaseDirectory(const char* folder);
+  const char* GetBaseDirectory() const noexcept { return m_context.m_baseFolder.CStr(); }
+  void SetVariable(const char* name, const char* value) { m_context.m_variables.SetAttribute(name, value); }
+  const char* GetVariable(const char* name) const { return m_context.m_variables.GetAttribute(name); }
+  // The factory of the engine that runs build-time scripts; null (the default) refuses
+  // them. Not owned.
+  void SetScriptEngineFactory(IAppScriptEngineFactory* factory) noexcept { m_scriptFactory = factory; }
+  // The largest count (or list length) a REPEAT may have.
+  void SetMaxRepeatCount(int count) noexcept { m_maxRepeatCount = count; }
+
+  bool ParseFile(const char* path);
+  bool ParseString(const char* markup);
+  // Reads one more document inside the running parse (includes).
+  bool ParseFileContent(const char* path);
+  bool ParseStringContent(const char* markup);
+
+  const char* GetCurrentFile() const noexcept { return m_context.m_currentFile.CStr(); }
+  int GetCurrentLine() const;
+  const char* GetCurrentElementName() const noexcept { return m_currentElement.CStr(); }
+  // True for an existing path that is not a folder; answers are kept for the parser's life.
+  bool FileExists(const char* path);
+
+  // New[] texts (the caller frees them) or null; see the preprocessor's path rules.
+  [[nodiscard]] char* GetPathAttribute(const Containers::IConstNamedAttributes& attributes, const char* name,
+                                       const char* nameSuffix = nullptr, const char* fileSuffix = nullptr);
+  [[nodiscard]] char* GetPathAttributeFromParts(const Containers::IConstNamedAttributes& attributes,
+                                                const std::vector<const char*>& parts);
+  [[nodiscard]] char* GetPathAttributeWithSuffixes(const Containers::IConstNamedAttributes& attributes,
+                                                   const std::vector<const char*>& parts,
+                                                   const std::vector<const char*>& suffixes);
+  // A number or a constant formula; a missing or empty attribute leaves value as it is.
+  bool GetFormulaDoubleAttribute(const Containers::IConstNamedAttributes& attributes, const char* name,
+                                 double* value);
+  bool GetFormulaIntAttribute(const Containers::IConstNamedAttributes& attributes, const char* name,
+                              int* value);
+  // out receives a new[] text with "$name$" references replaced: parameters of the open
+  // template and REPEAT instances first, then the skin variables.
+  void ReplaceVariables(const char* text, char** out);
+
+  // A new context (the caller owns it) holding what flags name (CSkinParserContext::ECopyFlags).
+  CSkinParserContext* CopyContext(int flags) const;
+  void SetContext(const CSkinParserContext& context);
+
+  // Records the elements that follow instead of dispatching them, until EndRecording.
+  void BeginRecording(void* owner);
+  // The recorded tree (the caller owns it), or null when nothing was recording.
+  IParsedTemplate* EndRecording(void** owner);
+
+  // The preprocessor: every start and end tag goes through these.
+  bool BeginElement(const char* name, const Containers::IConstNamedAttributes& attributes) override;
+  bool EndElement(const char* name) override;
+
+  // SAX2 events.
+  void startElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname,
+                    const xercesc::Attributes& attributes) override;
+  void endElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname) override;
+  void setDocumentLocator(const xercesc::Locator* const locator) override { m_locator = locator; }
+  void warning(const xercesc::SAXParseException& exception) override;
+  void error(const xercesc::SAXParseException& exception) override;
+  void fatalError(const xercesc::SAXParseException& exception) override;
+
+ protected:
+  void LogMessage(int type, const Core::CCharString& text) const;
+
+ private:
+  struct CRepeatState {
+    int count = 0;
+    int start = 0;
+    Core::CCharString indexList;
+    Core::CCharString indexName;
+    bool recording = false;
+  };
+  struct CRecording {
+    std::unique_ptr<CTemplateParser> recorder;
+    void* owner = nullptr;
+    int depth = 0;
+  };
+  class CVariableResolver;
+
+  void BeginParse();
+  void EndParse();
+  void DiscardParseState();
+  void SetCurrentFile(const char* path);
+  bool ReadDocument(const std::function<void(xercesc::SAX2XMLReader&)>& parse);
+  void ConfigureReader(xercesc::SAX2XMLReader& reader);
+  Core::CCharString MessageFileName() const;
+  void LogReaderMessage(int type, const char* prefix, const xercesc::SAXParseException& exception);
+  void LogLineError(const char* text);
+
+  // Pipelines, each step in its own function (SkinPreprocessor.cpp).
+  bool BeginPipeline(const char* name, const Containers::IConstNamedAttributes& attributes);
+  bool EndPipeline(const char* name);
+  bool IsExpanding(const char* name) const;
+  void RemoveScope(const IParsedTemplateInstance* instance);
+  IAppScriptEngine* BuildTimeScriptEngine();
+  bool BeginDefineChild(const char* name, const Containers::IConstNamedAttributes& attributes);
+  bool TestRoot(const char* name, const Containers::IConstNamedAttributes& attributes);
+  bool ExpandDefinedElement(const char* name, Containers::CNamedAttributes& attributes);
+  bool InstantiateTemplate(const char* name, IParsedTemplate& parsedTemplate,
+                           const Containers::IConstNamedAttributes& attributes);
+  bool EndDefinedElement(const char* name);
+  bool EndTemplateInstance();
+  bool DispatchEnd(const char* name);
+  void ReplaceAttributeVariables(Containers::INamedAttributes& attributes);
+  void RemoveLocalVariables();
+  void PlayRepeatPass(IParsedTemplate& body, const char* indexName, const char* value);
+  void StartBuildTimeScripts(const Containers::IConstNamedAttributes& attributes);
+
+  // Built-in elements.
+  bool OnInclude(const Containers::IConstNamedAttributes& attributes);
+  bool OnIncludeOnce(const Containers::IConstNamedAttributes& attributes);
+  bool IncludeFile(const char* path, const Containers::IConstNamedAttributes& attributes);
+  bool OnDefineBegin(const Containers::IConstNamedAttributes& attributes);
+  bool OnDefineEnd();
+  bool OnUndefineBegin(const Containers::IConstNamedAttributes& attributes);
+  bool OnUndefineEnd();
+  bool OnTemplateBegin(const Containers::IConstNamedAttributes& attributes);
+  bool OnTemplateEnd();
+  bool OnVariable(const Containers::IConstNamedAttributes& attributes);
+  bool OnLocalVariable(const Containers::IConstNamedAttributes& attributes);
+  bool OnRepeatBegin(const Containers::IConstNamedAttributes& attributes);
+  bool OnRepeatEnd();
+  bool OnNothing() { return true; }
+  void SetBuiltInVariables();
+
+  Core::IMessageLog* m_log;
+  CSkinParserContext m_context;
+  Serialization::TKeyMap<bool> m_fileExists;
+  Serialization::TKeyMap<std::unique_ptr<BeginHandler>> m_beginHandlers;
+  Serialization::TKeyMap<std::unique_ptr<EndHandler>> m_endHandlers;
+  bool m_success = true;
+  Core::CCharString m_currentElement;
+  Core::CCharString m_rootName;
+  bool m_rootSeen = false;
+  CTemplateParser m_repeatRecorder;
+  CRepeatState m_repeat;
+  CRecording m_recording;
+  bool m_inDefine = false;
+  bool m_inUndefine = false;
+  bool m_inTemplate = false;
+  xercesc::SAX2XMLReader* m_reader = nullptr;
+  const xercesc::Locator* m_locator = nullptr;
+  xercesc::SecurityManager m_securityManager;
+  std::set<Core::CCharString> m_includedOnce;
+  struct COpenInstance {
+    Core::CCharString name;
+    std::unique_ptr<IParsedTemplateInstance> instance;  // null when the template was refused
+  };
+  std::vector<COpenInstance> m_openInstances;
+  std::vector<CParsedTemplateRootNodeInstance*> m_parameterScopes;  // null entries are barriers
+  std::vector<std::pair<int, Core::CCharString>> m_localVariables;
+  int m_depth = 0;
+  // Definition names being expanded (an empty entry starts each playback) and files
+  // being read, to refuse cycles.
+  std::vector<Core::CCharString> m_expanding;
+  std::vector<Core::CCharString> m_openFiles;
+  int m_readDepth = 0;
+  int m_maxRepeatCount = kDefaultMaxRepeatCount;
+  IAppScriptEngineFactory* m_scriptFactory = nullptr;
+  std::unique_ptr<IAppScriptEngine> m_scriptEngine;
+};
+
+}  // namespace Wexel::AppEngine
