@@ -216,6 +216,7 @@ void CSkinParser::DiscardParseState() {
   m_openInstances.clear();
   m_parameterScopes.clear();
   m_localVariables.clear();
+  m_refusedAt.clear();
   m_expanding.clear();
   m_openFiles.clear();
   m_recording = CRecording();

@@ -228,6 +228,8 @@ class CSkinParser : public xercesc::DefaultHandler, public virtual IParserElemen
   std::vector<CParsedTemplateRootNodeInstance*> m_parameterScopes;  // null entries are barriers
   std::vector<std::pair<int, Core::CCharString>> m_localVariables;
   int m_depth = 0;
+  // Depths at which the root test refused an element: its end is not dispatched either.
+  std::vector<int> m_refusedAt;
   // Definition names being expanded (an empty entry starts each playback) and files
   // being read, to refuse cycles.
   std::vector<Core::CCharString> m_expanding;

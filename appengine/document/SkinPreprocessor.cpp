@@ -98,7 +98,10 @@ bool CSkinParser::BeginPipeline(const char* name, const IConstNamedAttributes& a
     m_context.m_definitions.Undefine(name);
     return true;
   }
-  if (!m_rootName.IsEmpty() && !TestRoot(name, attributes)) return false;
+  if (!m_rootName.IsEmpty() && !TestRoot(name, attributes)) {
+    m_refusedAt.push_back(m_depth);
+    return false;
+  }
   CNamedAttributes set(attributes);
   if (m_context.m_definitions.IsDefined(name)) return ExpandDefinedElement(name, set);
   ReplaceAttributeVariables(set);
@@ -271,6 +274,10 @@ bool CSkinParser::EndTemplateInstance() {
 }
 
 bool CSkinParser::DispatchEnd(const char* name) {
+  if (!m_refusedAt.empty() && m_refusedAt.back() == m_depth) {
+    m_refusedAt.pop_back();
+    return true;
+  }
   bool result = true;
   const bool insideDefine = m_inDefine && std::strcmp(name, Keyword::kDefine) != 0;
   const bool insideUndefine = m_inUndefine && std::strcmp(name, Keyword::kUndefine) != 0;
