@@ -199,6 +199,7 @@ void CSkinParser::BeginParse() {
   m_success = true;
   m_scriptEngine.reset();
   SetBuiltInVariables();
+  if (!m_classicLocale) m_classicLocale = std::make_unique<Core::CClassicLocaleScope>();
 }
 
 void CSkinParser::EndParse() {
@@ -208,6 +209,7 @@ void CSkinParser::EndParse() {
   m_context.m_variables.Clear();
   m_context.m_baseFolder.Clear();
   m_scriptEngine.reset();
+  m_classicLocale.reset();
 }
 
 // Everything that belongs to one parse, also what a parse stopped by the reader left
@@ -456,7 +458,10 @@ char* CSkinParser::GetPathAttributeFromParts(const IConstNamedAttributes& attrib
     Core::Path::InsertBeforeExtension(candidate, Join(parts, k, parts.size()).CStr());
     if (FileExists(candidate.CStr())) return candidate.Duplicate();
   }
-  return nullptr;
+  // Last, the plain picture stands in for a missing state picture.
+  std::unique_ptr<char[]> plain(
+      parts.empty() ? nullptr : AppEngine::GetPathAttribute(&attributes, parts[0], GetBaseDirectory()));
+  return plain && FileExists(plain.get()) ? plain.release() : nullptr;
 }
 
 void CSkinParser::LogLineError(const char* formulaText) {

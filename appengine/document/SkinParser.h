@@ -23,6 +23,7 @@
 #include "appengine/document/ParserElementHandler.h"
 #include "appengine/document/SkinParserContext.h"
 #include "core/Command.h"
+#include "core/NumberText.h"
 
 namespace Wexel::AppEngine {
 
@@ -236,6 +237,9 @@ class CSkinParser : public xercesc::DefaultHandler, public virtual IParserElemen
   std::vector<Core::CCharString> m_openFiles;
   int m_readDepth = 0;
   int m_maxRepeatCount = kDefaultMaxRepeatCount;
+  // Handlers of a parse read numbers with the C library too: this thread uses the
+  // classic locale while a parse runs; the process locale is the host's and stays so.
+  std::unique_ptr<Core::CClassicLocaleScope> m_classicLocale;
   IAppScriptEngineFactory* m_scriptFactory = nullptr;
   std::unique_ptr<IAppScriptEngine> m_scriptEngine;
 };

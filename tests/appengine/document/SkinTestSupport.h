@@ -63,6 +63,11 @@ class CStreamRecorder : public Wexel::AppEngine::CSkinParser {
     return result;
   }
 
+  void ClearStream() {
+    stream.clear();
+    m_open = 0;
+  }
+
   std::string stream;
 
  private:

@@ -1,0 +1,437 @@
+// The parser's own services: handler tables, messages of the reader, what a parse
+// leaves behind, number and path attributes, recording, contexts and the script hook.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "SkinTestSupport.h"
+#include "appengine/document/SkinParserToXmlString.h"
+#include "appengine/document/TemplateParser.h"
+
+namespace {
+
+using namespace Wexel::AppEngine;
+using Wexel::Containers::CNamedAttributes;
+using Wexel::Containers::IConstNamedAttributes;
+using WexelTest::CLocatingLog;
+using WexelTest::CStreamRecorder;
+
+std::string TempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "wexel-skin-XXXXXX").string();
+  return ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+struct CTempFolder {
+  CTempFolder() : path(TempFolder()) {}
+  ~CTempFolder() { std::filesystem::remove_all(path); }
+  std::string Write(const std::string& name, const std::string& text) const {
+    std::ofstream(path + "/" + name) << text;
+    return path + "/" + name;
+  }
+  std::string path;
+};
+
+class CDestroyCounting : public CSkinParser::EndHandler {
+ public:
+  explicit CDestroyCounting(int& destroyed) : m_destroyed(destroyed) {}
+  ~CDestroyCounting() override { ++m_destroyed; }
+  bool Execute() override { return true; }
+
+ private:
+  int& m_destroyed;
+};
+
+TEST(SkinParser, HandlersReplaceAndUnknownElementsAreSkipped) {
+  CLocatingLog log(true);
+  CSkinParser parser(&log);
+  log.Attach(&parser);
+  std::string calls;
+  parser.RegisterBeginElementHandler("A",
+                                     [&](const IConstNamedAttributes&) { return calls += "first", true; });
+  parser.RegisterBeginElementHandler("A", [&](const IConstNamedAttributes& a) {
+    calls += std::string("second:") + a.GetAttribute("x");
+    return true;
+  });
+  int destroyed = 0;
+  EXPECT_FALSE(parser.RegisterEndElementHandler(nullptr, new CDestroyCounting(destroyed)));
+  EXPECT_EQ(destroyed, 1);
+  parser.RegisterEndElementHandler("A", new CDestroyCounting(destroyed));
+  parser.RegisterEndElementHandler("A", [] { return false; });
+  EXPECT_EQ(destroyed, 2);
+
+  EXPECT_FALSE(parser.ParseString("<ROOT><A x=\"1\"/><B/></ROOT>"));
+  EXPECT_EQ(calls, "second:1");
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"info :1: Skipping 'ROOT': unknown tag",
+                                                 "info :1: Skipping 'B': unknown tag"}));
+
+  // Resetting drops the loaders' handlers but keeps the preprocessor's elements.
+  log.lines.clear();
+  parser.ResetElementHandlers();
+  EXPECT_TRUE(parser.ParseString("<ROOT><VARIABLE id=\"v\" value=\"1\"/><A/></ROOT>"));
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"info :1: Skipping 'ROOT': unknown tag",
+                                                 "info :1: Skipping 'A': unknown tag"}));
+}
+
+TEST(SkinParser, MissingFileAndWhatAParseLeavesBehind) {
+  CTempFolder folder;
+  CLocatingLog log;
+  CStreamRecorder parser(&log);
+  const std::string missing = folder.path + "/late.xml";
+  EXPECT_FALSE(parser.ParseFile(missing.c_str()));
+  EXPECT_EQ(log.lines, std::vector<std::string>{"error " + missing + ": file does not exist"});
+
+  // The answer is kept: a file created afterwards under that path stays unseen.
+  folder.Write("late.xml", "<SKIN/>");
+  EXPECT_FALSE(parser.ParseFile(missing.c_str()));
+  EXPECT_FALSE(parser.FileExists(folder.path.c_str()));
+
+  // A failed parse leaves no variable, definition or template for the next one.
+  const std::string skin = folder.Write("defs.xml",
+                                        "<SKIN><VARIABLE id=\"V\" value=\"1\"/>"
+                                        "<DEFINE><D base_type=\"E\"/></DEFINE>"
+                                        "<TEMPLATE id=\"T\"><X/></TEMPLATE><BROKEN></SKIN>");
+  EXPECT_FALSE(parser.ParseFile(skin.c_str()));
+  parser.ClearStream();
+  EXPECT_TRUE(parser.ParseString("<R v=\"$V$\"><D/><T/></R>"));
+  EXPECT_EQ(parser.stream, "R v=$V$\n  D\n  /D\n  T\n  /T\n/R\n");
+  EXPECT_EQ(parser.GetVariable("_FILE_"), nullptr);
+  EXPECT_STREQ(parser.GetBaseDirectory(), "");
+}
+
+// A parse stopped by the reader inside a paused template, a local variable's scope, an
+// open REPEAT and a content recording leaves nothing that the next parse would replay.
+TEST(SkinParser, NextParseStartsCleanAfterAFatalError) {
+  CLocatingLog log;
+  CStreamRecorder parser(&log);
+  parser.RegisterBeginElementHandler("COLLECTION", [&](const IConstNamedAttributes&) {
+    parser.BeginRecording(&parser);
+    return true;
+  });
+  EXPECT_FALSE(parser.ParseString(
+      "<SKIN><TEMPLATE id=\"T\"><OPEN/><TEMPLATE_INNER_CONTENT/><TAIL/></TEMPLATE>"
+      "<G><LOCAL_VARIABLE id=\"L\" value=\"1\"/><T><COLLECTION><REPEAT count=\"2\"><IN/>&broken;"));
+  parser.ClearStream();
+  log.lines.clear();
+  EXPECT_TRUE(parser.ParseString("<SKIN><T l=\"$L$\"/><IN/></SKIN>"));
+  EXPECT_EQ(parser.stream, "SKIN\n  T l=$L$\n  /T\n  IN\n  /IN\n/SKIN\n");
+  void* owner = &log;
+  EXPECT_EQ(parser.EndRecording(&owner), nullptr);
+  EXPECT_EQ(owner, nullptr);
+}
+
+TEST(SkinParser, RecordedContentReplaysIntoAnotherHandler) {
+  CLocatingLog log;
+  CSkinParser parser(&log);
+  std::unique_ptr<IParsedTemplate> recorded;
+  void* owner = nullptr;
+  parser.RegisterBeginElementHandler("COLLECTION", [&](const IConstNamedAttributes&) {
+    parser.BeginRecording(&recorded);
+    return true;
+  });
+  parser.RegisterEndElementHandler("COLLECTION", [&] {
+    recorded.reset(parser.EndRecording(&owner));
+    return true;
+  });
+  EXPECT_TRUE(parser.ParseString(
+      "<SKIN><VARIABLE id=\"V\" value=\"v\"/><COLLECTION><ITEM a=\"$V$\"><SUB/></ITEM></COLLECTION></SKIN>"));
+  EXPECT_EQ(owner, &recorded);
+  ASSERT_NE(recorded, nullptr);
+  CStreamRecorder replay(&log);
+  std::unique_ptr<IParsedTemplateInstance> instance(recorded->CreateInstance(nullptr, &replay));
+  EXPECT_TRUE(instance->Play());
+  EXPECT_EQ(replay.stream, "ITEM a=v\n  SUB\n  /SUB\n/ITEM\n");
+}
+
+TEST(SkinParser, ContextCopiedDuringAParseServesALaterOne) {
+  CLocatingLog log;
+  CStreamRecorder first(&log);
+  std::unique_ptr<CSkinParserContext> context;
+  first.RegisterBeginElementHandler("SAVE", [&](const IConstNamedAttributes&) {
+    context.reset(first.CopyContext(CSkinParserContext::kCopyLocation | CSkinParserContext::kCopyVariables |
+                                    CSkinParserContext::kCopyTemplates |
+                                    CSkinParserContext::kCopyDefinitions));
+    return true;
+  });
+  first.SetBaseDirectory("/skins/a");
+  EXPECT_TRUE(
+      first.ParseString("<SKIN><VARIABLE id=\"V\" value=\"v\"/><DEFINE><D base_type=\"E\" d=\"1\"/></DEFINE>"
+                        "<TEMPLATE id=\"T\" p=\"x\"><X p=\"$p$\"/></TEMPLATE><SAVE/></SKIN>"));
+  ASSERT_NE(context, nullptr);
+  EXPECT_STREQ(context->m_baseFolder.CStr(), "/skins/a/");
+
+  CStreamRecorder second(&log);
+  second.SetContext(*context);
+  context.reset();
+  EXPECT_TRUE(second.ParseString("<R v=\"$V$\"><D/><T/></R>"));
+  EXPECT_EQ(second.stream, "R v=v\n  E base_type=E d=1\n  /E\n  X p=x\n  /X\n/R\n");
+
+  // Without the flags nothing is copied.
+  std::unique_ptr<CSkinParserContext> empty(second.CopyContext(0));
+  EXPECT_EQ(empty->m_variables.GetCount(), 0);
+  EXPECT_TRUE(empty->m_baseFolder.IsEmpty());
+}
+
+// Builds a locale whose decimal separator is a comma; empty when the system cannot.
+std::string CommaLocaleFolder() {
+  static const std::string folder = [] {
+    std::string path = TempFolder();
+    const std::string command = "localedef -i de_DE -f UTF-8 " + path + "/de_DE.UTF-8 >/dev/null 2>&1";
+    return (!path.empty() && std::system(command.c_str()) == 0) ? path : std::string();
+  }();
+  return folder;
+}
+
+TEST(SkinParser, NumbersIgnoreTheProcessLocaleWhichStaysAsTheHostSetIt) {
+  const std::string folder = CommaLocaleFolder();
+  if (folder.empty()) GTEST_SKIP() << "no comma locale can be built here";
+  ::setenv("LOCPATH", folder.c_str(), 1);
+  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "comma locale not loadable";
+  ASSERT_EQ(std::strtod("0.5", nullptr), 0.0);  // the host's locale is really in force
+
+  CLocatingLog log;
+  CStreamRecorder parser(&log);
+  double half = 0;
+  double handlerRead = 0;
+  parser.RegisterBeginElementHandler("NUM", [&](const IConstNamedAttributes& a) {
+    handlerRead = std::strtod(a.GetAttribute("v"), nullptr);
+    return parser.GetFormulaDoubleAttribute(a, "v", &half);
+  });
+  parser.RegisterEndElementHandler("NUM", [] { return true; });
+  EXPECT_TRUE(parser.ParseString(
+      "<SKIN><VARIABLE id=\"Q\" formula=\"1/4\"/><VARIABLE id=\"T\" formula=\"0.5*0.25+0.1\"/>"
+      "<NUM v=\"0.5\"/><OUT q=\"$Q$\" t=\"$T$\"/></SKIN>"));
+  const std::string during = std::setlocale(LC_ALL, nullptr);
+  std::setlocale(LC_ALL, "C");
+  ::unsetenv("LOCPATH");
+  EXPECT_EQ(during, "de_DE.UTF-8");
+  EXPECT_EQ(half, 0.5);
+  EXPECT_EQ(handlerRead, 0.5);  // handlers read classic numbers on the parsing thread
+  EXPECT_EQ(parser.stream, "SKIN\n  OUT q=0.25 t=0.22500000000000000555\n  /OUT\n/SKIN\n");
+}
+
+struct CNumberCase {
+  const char* text;
+  bool result;
+  double real;  // value after GetFormulaDoubleAttribute, starting from -1
+  int integer;  // value after GetFormulaIntAttribute
+};
+
+TEST(SkinParser, FormulaNumberAttributes) {
+  const CNumberCase cases[] = {
+      {"2*3", true, 6, 6},
+      {"0.5", true, 0.5, 0},
+      {"7/2", true, 3.5, 3},
+      {"-7/2", true, -3.5, -3},
+      {"12", true, 12, 12},
+      {"", true, -1, 0},
+      {"1/0", true, HUGE_VAL, INT_MAX},
+      {"(2", false, -1, 0},
+      {"3(", false, -1, 3},
+  };
+  for (const CNumberCase& c : cases) {
+    CLocatingLog log;
+    CSkinParser parser(&log);
+    log.Attach(&parser);
+    double real = -1;
+    int integer = -1;
+    bool realOk = false;
+    bool intOk = false;
+    parser.RegisterBeginElementHandler("NUM", [&](const IConstNamedAttributes& a) {
+      realOk = parser.GetFormulaDoubleAttribute(a, "v", &real);
+      intOk = parser.GetFormulaIntAttribute(a, "v", &integer);
+      return true;
+    });
+    parser.ParseString(("<SKIN>\n<NUM v=\"" + std::string(c.text) + "\"/></SKIN>").c_str());
+    EXPECT_EQ(realOk, c.result) << c.text;
+    EXPECT_EQ(intOk, c.result) << c.text;
+    EXPECT_EQ(real, c.real) << c.text;
+    EXPECT_EQ(integer, c.integer) << c.text;
+    if (!c.result) {
+      const std::string message = std::string("error :2: Line 2:'") + c.text + "' is an invalid formula.";
+      EXPECT_EQ(log.lines, (std::vector<std::string>{message, message})) << c.text;
+    }
+  }
+}
+
+TEST(SkinParser, StateAndMaskImageLookups) {
+  CTempFolder folder;
+  for (const char* name : {"image.png", "image_hover.png", "image_mouse_mask.png", "other_mask.png"})
+    folder.Write(name, "x");
+  CLocatingLog log;
+  CSkinParser parser(&log);
+  parser.SetBaseDirectory(folder.path.c_str());
+  CNamedAttributes a;
+  a.SetAttribute("image", "image.png");
+  a.SetAttribute("image_pressed", "sub/../pressed.png");
+  a.SetAttribute("other", "other.png");
+  auto text = [](char* path) {
+    std::string result = path ? path : "(null)";
+    delete[] path;
+    return result;
+  };
+  const std::string base = folder.path + "/";
+  EXPECT_EQ(text(parser.GetPathAttributeFromParts(a, {"image", "_pressed"})), base + "pressed.png");
+  EXPECT_EQ(text(parser.GetPathAttributeFromParts(a, {"image", "_hover"})), base + "image_hover.png");
+  EXPECT_EQ(text(parser.GetPathAttributeFromParts(a, {"image", "_focus"})), base + "image.png");
+  EXPECT_EQ(text(parser.GetPathAttributeFromParts(a, {"none", "_focus"})), "(null)");
+  EXPECT_EQ(text(parser.GetPathAttributeWithSuffixes(a, {"image"}, {"_mouse", "_mask"})),
+            base + "image_mouse_mask.png");
+  EXPECT_EQ(text(parser.GetPathAttributeWithSuffixes(a, {"other"}, {"_mouse", "_mask"})),
+            base + "other_mask.png");
+  EXPECT_EQ(text(parser.GetPathAttribute(a, "image", "_missing", "_x")), base + "image_x.png");
+  EXPECT_EQ(text(parser.GetPathAttribute(a, "image", "_pressed")), base + "pressed.png");
+}
+
+TEST(SkinParser, ToXmlStringWritesUnhandledElementsOneTagPerLine) {
+  CTemplateParser recorder("", "", nullptr);
+  CNamedAttributes id;
+  id.SetAttribute("id", "svg");
+  recorder.BeginDefinition(id);
+  CNamedAttributes svg;
+  svg.SetAttribute("width", "10");
+  recorder.RecordBeginElement("svg", svg);
+  CNamedAttributes path;
+  path.SetAttribute("d", "M0 0 \"<&>'\t&#x41;");
+  recorder.RecordBeginElement("path", path);
+  recorder.RecordEndElement("path");
+  recorder.RecordEndElement("svg");
+  recorder.EndDefinition();
+
+  CLocatingLog log(true);
+  CSkinParserToXmlString writer(&log);
+  std::unique_ptr<IParsedTemplateInstance> instance(
+      recorder.GetTemplatesMap()->FindTemplate("svg")->CreateInstance(nullptr, &writer));
+  EXPECT_TRUE(instance->Play());
+  EXPECT_STREQ(
+      writer.GetText(),
+      "<svg width=\"10\">\n<path d=\"M0 0 &quot;&lt;&amp;&gt;&apos;&#x09;&#x41;\">\n</path>\n</svg>\n");
+  EXPECT_EQ(log.lines.size(), 2u);  // each written element is also reported as skipped
+}
+
+class CFakeEngine : public IAppScriptEngine {
+ public:
+  explicit CFakeEngine(std::string& calls) : m_calls(calls) {}
+  void Disconnect() override {}
+  bool AddScriptFile(const char* path, Wexel::Core::IMessageLog*) override {
+    m_calls += std::string("file:") + std::filesystem::path(path).filename().string() + ";";
+    return true;
+  }
+  bool BuildModule(Wexel::Core::IMessageLog*) override {
+    m_calls += "build;";
+    return true;
+  }
+  bool EvaluateExpression(const char* expression, char** out, Wexel::Core::IMessageLog* log) override {
+    if (std::string(expression) == "fail") {
+      log->Log(0, "script failed", 0);
+      return false;
+    }
+    *out = Wexel::Core::DuplicateCString((std::string("=") + expression).c_str());
+    return true;
+  }
+
+ private:
+  std::string& m_calls;
+};
+
+class CFakeFactory : public IAppScriptEngineFactory {
+ public:
+  IAppScriptEngine* CreateScriptEngine() override {
+    ++created;
+    return new CFakeEngine(calls);
+  }
+  std::string calls;
+  int created = 0;
+};
+
+TEST(SkinParser, BuildTimeScriptsRunThroughTheEngineFactory) {
+  const char* skin =
+      "<SKIN build_time_script_include=\"scripts/build.as\"><VARIABLE id=\"S\" script=\"1+1\"/>"
+      "<VARIABLE id=\"F\" script=\"fail\"/><OUT s=\"$S$\" f=\"$F$\"/></SKIN>";
+  CLocatingLog log;
+  CStreamRecorder parser(&log);
+  log.Attach(&parser);
+  parser.SetRootElementName("SKIN");
+  parser.SetBaseDirectory("/skins");
+  CFakeFactory factory;
+  parser.SetScriptEngineFactory(&factory);
+  EXPECT_FALSE(parser.ParseString(skin));
+  EXPECT_EQ(factory.created, 1);
+  EXPECT_EQ(factory.calls, "file:build.as;build;");
+  EXPECT_EQ(parser.stream,
+            "SKIN build_time_script_include=scripts/build.as\n  OUT f=$F$ s==1+1\n  /OUT\n/SKIN\n");
+  EXPECT_EQ(log.lines, std::vector<std::string>{"error :1: script failed"});
+
+  // Without a factory both uses are refused with a clear error.
+  CLocatingLog refusedLog;
+  CStreamRecorder refused(&refusedLog);
+  refusedLog.Attach(&refused);
+  refused.SetRootElementName("SKIN");
+  refused.SetBaseDirectory("/skins");
+  EXPECT_FALSE(refused.ParseString(skin));
+  EXPECT_EQ(refusedLog.lines,
+            (std::vector<std::string>{
+                "error :1: /skins/scripts/build.as: build-time scripts need the script engine, which is not "
+                "available",
+                "error :1: S: script variables need the script engine, which is not available",
+                "error :1: F: script variables need the script engine, which is not available"}));
+}
+
+TEST(SkinParser, TemplateRecursionStopsAt128Instances) {
+  CLocatingLog log;
+  CStreamRecorder parser(&log);
+  log.Attach(&parser);
+  EXPECT_FALSE(
+      parser.ParseString("<SKIN><TEMPLATE id=\"LOOP\"><NODE/><LOOP/></TEMPLATE><LOOP/><AFTER/></SKIN>"));
+  std::size_t nodes = 0;
+  for (std::size_t at = parser.stream.find("NODE\n"); at != std::string::npos;
+       at = parser.stream.find("NODE\n", at + 1))
+    if (parser.stream[at - 1] == ' ') ++nodes;
+  EXPECT_EQ(nodes, 128u);
+  EXPECT_NE(parser.stream.find("  AFTER\n  /AFTER\n/SKIN\n"), std::string::npos);
+  EXPECT_EQ(log.lines,
+            std::vector<std::string>{
+                "warning :1: Recursion detected: 'LOOP has been recursively instantiated more than 128 "
+                "times."});
+}
+
+TEST(SkinParser, RepeatCapIsConfigurable) {
+  CLocatingLog log;
+  CStreamRecorder parser(&log);
+  log.Attach(&parser);
+  parser.SetMaxRepeatCount(2);
+  EXPECT_TRUE(parser.ParseString("<SKIN><REPEAT count=\"2\"><A/></REPEAT></SKIN>"));
+  EXPECT_FALSE(parser.ParseString("<SKIN><REPEAT index_list=\"a;b;c\"><B/></REPEAT></SKIN>"));
+  EXPECT_EQ(parser.stream, "SKIN\n  A\n  /A\n  A\n  /A\n/SKIN\nSKIN\n/SKIN\n");
+  EXPECT_EQ(log.lines,
+            std::vector<std::string>{"error :1: REPEAT: 3 repetitions exceed the limit of 2; nothing is "
+                                     "repeated"});
+}
+
+// The text of an external entity never reaches the parser, not even as character data.
+class CCharactersParser : public CSkinParser {
+ public:
+  using CSkinParser::CSkinParser;
+  void characters(const XMLCh* const chars, const XMLSize_t length) override {
+    text += std::string(chars, chars + length);  // ASCII is enough to spot the file's text
+  }
+  std::string text;
+};
+
+TEST(SkinParser, ExternalEntityYieldsNoContent) {
+  std::ifstream hostFile("/etc/hostname");
+  std::string host;
+  std::getline(hostFile, host);
+  if (host.empty()) GTEST_SKIP() << "no /etc/hostname to hide";
+  CLocatingLog log;
+  CCharactersParser parser(&log);
+  EXPECT_FALSE(parser.ParseFile((WexelTest::SkinDataFolder() + "/entity.xml").c_str()));
+  EXPECT_EQ(parser.text.find(host), std::string::npos);
+  EXPECT_EQ(log.lines.size(), 1u);
+}
+
+}  // namespace
