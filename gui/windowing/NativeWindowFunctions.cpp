@@ -33,7 +33,8 @@ Window Root(Display* d) { return DefaultRootWindow(d); }
 
 Atom AtomOf(const char* name) { return CX11Display::Get().GetAtom(name); }
 
-bool ReadCardinals(NativeHandle handle, const char* property, long* out, unsigned long count) {
+bool ReadCardinalsOfType(NativeHandle handle, const char* property, Atom wanted, long* out,
+                         unsigned long count) {
   Display* d = DpyFor(handle);
   if (d == nullptr) return false;
   CX11ErrorTrap trap(d);
@@ -42,11 +43,15 @@ bool ReadCardinals(NativeHandle handle, const char* property, long* out, unsigne
   unsigned long items = 0, after = 0;
   unsigned char* data = nullptr;
   const int status = XGetWindowProperty(d, handle, AtomOf(property), 0, static_cast<long>(count), False,
-                                        XA_CARDINAL, &type, &format, &items, &after, &data);
-  bool ok = status == Success && type == XA_CARDINAL && format == 32 && items == count && data != nullptr;
+                                        wanted, &type, &format, &items, &after, &data);
+  bool ok = status == Success && type == wanted && format == 32 && items == count && data != nullptr;
   if (ok) std::memcpy(out, data, count * sizeof(long));
   if (data != nullptr) XFree(data);
   return ok && !trap.HadError();
+}
+
+bool ReadCardinals(NativeHandle handle, const char* property, long* out, unsigned long count) {
+  return ReadCardinalsOfType(handle, property, XA_CARDINAL, out, count);
 }
 
 struct FrameExtents {
@@ -505,6 +510,21 @@ NativeHandle GetTopLevelAncestor(NativeHandle handle) {
   return handle;
 }
 
+NativeHandle GetActivePopup() {
+  Display* d = Dpy();
+  if (d == nullptr) return 0;
+  long active = 0;
+  if (ReadCardinalsOfType(Root(d), "_NET_ACTIVE_WINDOW", XA_WINDOW, &active, 1) && active != 0)
+    return static_cast<NativeHandle>(active);
+  return GetNativeFocus();
+}
+
+bool IsMessageWindow(NativeHandle handle) { return handle != 0 && GetNativeClassName(handle) == "Message"; }
+
+bool NativeHitTest(NativeHandle handle, Core::C2DPoint screenPoint) {
+  return SendToNativeWindow(handle, Message::NcHitTest, 0, PackPoint(screenPoint.x, screenPoint.y)) != -1;
+}
+
 void SendNativeMessage(NativeHandle handle, INativeEvent& event) {
   if (handle == 0) return;
   event.SetResult(SendToNativeWindow(handle, event.GetMessage(), event.GetWParam(), event.GetLParam()));
@@ -579,6 +599,21 @@ Core::C2DPoint GetNativeClientOrigin(NativeHandle handle) {
   Window child = None;
   XTranslateCoordinates(d, handle, Root(d), 0, 0, &x, &y, &child);
   return trap.HadError() ? Core::C2DPoint{} : Core::C2DPoint{x, y};
+}
+
+Core::C2DPoint GetNativePositionInParent(NativeHandle handle) {
+  const NativeHandle parent = GetParentIfChild(handle);
+  if (parent == 0) return {};
+  const Core::C2DPoint p = GetNativeWindowPosition(handle), q = GetNativeWindowPosition(parent);
+  return {p.x - q.x, p.y - q.y};
+}
+
+Core::C2DPoint GetNativePositionInParentClient(NativeHandle handle) {
+  const Core::C2DPoint screen = GetNativeWindowPosition(handle);
+  const NativeHandle parent = GetParentIfChild(handle);
+  if (parent == 0) return screen;
+  const Core::C2DPoint origin = GetNativeClientOrigin(parent);
+  return {screen.x - origin.x, screen.y - origin.y};
 }
 
 Core::C2DPoint GetNativeWindowPosition(NativeHandle handle) {

@@ -82,6 +82,13 @@ NativeHandle GetNativeOwner(NativeHandle handle);
 void SetNativeOwner(NativeHandle handle, NativeHandle owner);
 NativeHandle GetParentIfChild(NativeHandle handle);
 NativeHandle GetTopLevelAncestor(NativeHandle handle);
+// The active top-level window (_NET_ACTIVE_WINDOW, else the focus window).
+NativeHandle GetActivePopup();
+// Windows of the class "Message" own nothing.
+bool IsMessageWindow(NativeHandle handle);
+// Asks the window whether the screen point belongs to it: false only when it
+// answers NcHitTest with -1 (transparent).
+bool NativeHitTest(NativeHandle handle, Core::C2DPoint screenPoint);
 void SendNativeMessage(NativeHandle handle, INativeEvent& event);
 // Sends a key message to a window of another client (a host's window) as an X
 // key event. Best effort: many programs ignore sent events.
@@ -96,6 +103,10 @@ void SetNativeWindowText(NativeHandle handle, const char* text);
 // frame the window manager reports (_NET_FRAME_EXTENTS), nothing without one.
 Core::C2DPoint GetNativeWindowPosition(NativeHandle handle);
 Core::C2DPoint GetNativeClientOrigin(NativeHandle handle);
+// A child window's screen position minus its parent's; (0, 0) for others.
+Core::C2DPoint GetNativePositionInParent(NativeHandle handle);
+// The position in the parent's client coordinates; the screen position without one.
+Core::C2DPoint GetNativePositionInParentClient(NativeHandle handle);
 Core::C2DSize GetNativeOuterSize(NativeHandle handle);
 Core::C2DSize GetNativeClientSize(NativeHandle handle);
 Core::C2DSize GetNativeSize(NativeHandle handle);

@@ -522,5 +522,25 @@ TEST_F(WindowX11, OptionsTakeEffectAtTheNextCreationWhichReplacesTheWindow) {
   EXPECT_EQ(ReadCardinals(window.GetHandle(), "_MOTIF_WM_HINTS", "_MOTIF_WM_HINTS").at(1) & 32, 0);
 }
 
+TEST_F(WindowX11, HitTestsAskTheWindowWithTheScreenPointPacked) {
+  CFrameWindow window;
+  ASSERT_TRUE(window.Create(0));
+  std::intptr_t asked = 0;
+  struct CRaw : Core::TIArgCommand<const IEvent&> {
+    std::intptr_t* out;
+    void Execute(const IEvent& e) override {
+      if (e.GetNativeEvent().GetMessage() == Message::NcHitTest) *out = e.GetNativeEvent().GetLParam();
+    }
+  } raw;
+  raw.out = &asked;
+  window.GetEvents().AddListener(&raw);
+  EXPECT_TRUE(NativeHitTest(window.GetHandle(), {300, 200}));
+  EXPECT_EQ(asked & 0xFFFF, 300);
+  EXPECT_EQ((asked >> 16) & 0xFFFF, 200);
+  window.GetEvents().RemoveListener(&raw);
+  EXPECT_FALSE(IsMessageWindow(window.GetHandle()));
+  EXPECT_EQ(GetNativePositionInParent(window.GetHandle()), (Core::C2DPoint{0, 0}));
+}
+
 }  // namespace
 }  // namespace Wexel::GUI::Testing
