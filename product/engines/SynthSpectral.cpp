@@ -1,7 +1,5 @@
 #include "product/engines/SynthSpectral.h"
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -12,8 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "product/dsp/CpuFeatures.h"
-#include "product/engines/ComplexButterflies.h"
+#include "product/dsp/simd/Simd.h"
 #include "product/engines/SynthMath.h"
 
 namespace Qor::Synth {
@@ -25,49 +22,8 @@ constexpr double kTwoPi = 6.283185307179586;
 
 namespace {
 
-// Four butterflies per register where the processor has AVX2 (chosen at load).
-__attribute__((target("avx2"))) void ButterfliesWide(float* __restrict lo, float* __restrict hi,
-                                                     const float* twr, const float* twi, int count) noexcept {
-  Engines::ComplexButterfliesAvx2(lo, hi, twr, twi, count);
-}
-
-// Every group of one stage (groups of `size` complex values, twiddles for the lower half).
-__attribute__((target("avx2"))) void StageWide(float* data, int n, int size, const float* twr,
-                                               const float* twi) noexcept {
-  const int half = size / 2;
-  for (int start = 0; start < n; start += size) {
-    float* lo = data + 2 * start;
-    Engines::ComplexButterfliesAvx2(lo, lo + 2 * half, twr, twi, half);
-  }
-}
-
-// The stages of half size 1 (twiddle 1) and 2 (tw: its duplicated twiddles) on each run of four
-// complex values, held in a register between the two: the same operations on each value as
-// the stage loops.
-__attribute__((target("avx2"))) void FirstStagesWide(float* data, int n, const float* twr,
-                                                     const float* twi) noexcept {
-  const __m256 negateReal =
-      _mm256_castsi256_ps(_mm256_set_epi32(0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN));
-  const __m256 one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
-  const __m256 fr = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(twr));  // w0 w0 w1 w1, twice
-  const __m256 fi = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(twi));
-  for (int p = 0; p < 2 * n; p += 8) {
-    const __m256 x = _mm256_loadu_ps(data + p);  // c0 c1 c2 c3
-    // Half size 1: (c0, c1) and (c2, c3).
-    const __m256 q1 = _mm256_permute_ps(x, _MM_SHUFFLE(3, 2, 3, 2));  // c1 c1 c3 c3
-    const __m256 a1 = _mm256_permute_ps(x, _MM_SHUFFLE(1, 0, 1, 0));  // c0 c0 c2 c2
-    const __m256 s1 = _mm256_permute_ps(q1, _MM_SHUFFLE(2, 3, 0, 1));
-    const __m256 t1 =
-        _mm256_add_ps(_mm256_mul_ps(one, q1), _mm256_xor_ps(_mm256_mul_ps(zero, s1), negateReal));
-    const __m256 y = _mm256_blend_ps(_mm256_add_ps(a1, t1), _mm256_sub_ps(a1, t1), 0b11001100);
-    // Half size 2: (c0, c2) and (c1, c3).
-    const __m256 q2 = _mm256_permute2f128_ps(y, y, 0x11);  // c2 c3 c2 c3
-    const __m256 a2 = _mm256_permute2f128_ps(y, y, 0x00);  // c0 c1 c0 c1
-    const __m256 s2 = _mm256_permute_ps(q2, _MM_SHUFFLE(2, 3, 0, 1));
-    const __m256 t2 = _mm256_add_ps(_mm256_mul_ps(fr, q2), _mm256_xor_ps(_mm256_mul_ps(fi, s2), negateReal));
-    _mm256_storeu_ps(data + p, _mm256_blend_ps(_mm256_add_ps(a2, t2), _mm256_sub_ps(a2, t2), 0b11110000));
-  }
-}
+#define QOR_SIMD_KERNEL "product/engines/SynthSpectralKernel.inc"
+#include "product/dsp/simd/SimdKernels.h"
 
 // Twiddles of one transform size and sign, in the order the transforms advance them.
 struct FftTables {
@@ -125,23 +81,6 @@ const FftTables* TablesFor(int n, int sign) noexcept {
   const int bits = Log2(n);
   if (bits > kMaxTableBits) return nullptr;
   return gTables[sign > 0 ? 1 : 0][bits].load(std::memory_order_acquire);
-}
-
-// Two butterflies per SSE register over interleaved complex values: twiddles duplicated per real
-// and imaginary slot, a - b computed as a + (-b), which is exact.
-inline void ButterfliesSse(float* __restrict lo, float* __restrict hi, const float* twr, const float* twi,
-                           int count) noexcept {
-  const __m128 negateReal = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
-  for (int k = 0; k < 2 * count; k += 4) {
-    const __m128 fr = _mm_loadu_ps(twr + k);
-    const __m128 fi = _mm_loadu_ps(twi + k);
-    const __m128 q = _mm_loadu_ps(hi + k);
-    const __m128 swapped = _mm_shuffle_ps(q, q, _MM_SHUFFLE(2, 3, 0, 1));
-    const __m128 t = _mm_add_ps(_mm_mul_ps(fr, q), _mm_xor_ps(_mm_mul_ps(fi, swapped), negateReal));
-    const __m128 a = _mm_loadu_ps(lo + k);
-    _mm_storeu_ps(hi + k, _mm_sub_ps(a, t));
-    _mm_storeu_ps(lo + k, _mm_add_ps(a, t));
-  }
 }
 
 }  // namespace
@@ -215,8 +154,9 @@ void ComplexFft(float* data, int n, int sign) noexcept {
   const int stages = int(std::lround(std::log2(double(n))));
   int size = 2;
   int s = 0;
-  if (tables && Avx2Kernels() && n >= 4) {
-    FirstStagesWide(data, n, tables->real.data(), tables->imag.data());
+  const auto butterflies = QOR_SIMD_CHOOSE(Butterflies);
+  if (tables && n >= 4) {
+    QOR_SIMD_CHOOSE(FirstStages)(data, n, tables->real.data(), tables->imag.data());
     s = 2;
     size = 8;
   }
@@ -226,14 +166,7 @@ void ComplexFft(float* data, int n, int sign) noexcept {
       // The prepared twiddles of this stage: the same values as advancing them below.
       const float* twr = tables->real.data() + 2 * (half - 2);
       const float* twi = tables->imag.data() + 2 * (half - 2);
-      if (Avx2Kernels() && half % 4 == 0) {
-        StageWide(data, n, size, twr, twi);
-        continue;
-      }
-      for (int start = 0; start < n; start += size) {
-        float* lo = data + 2 * start;
-        ButterfliesSse(lo, lo + 2 * half, twr, twi, half);
-      }
+      QOR_SIMD_CHOOSE(TableStage)(data, n, size, twr, twi);
       continue;
     }
     // The twiddle is advanced in double precision: in single precision its drift over the
@@ -261,11 +194,7 @@ void ComplexFft(float* data, int n, int sign) noexcept {
         for (int start = 0; start < n; start += size) {
           float* __restrict lo = data + 2 * (start + m0);
           float* __restrict hi = lo + 2 * half;
-          if (Avx2Kernels() && count % 4 == 0) {
-            ButterfliesWide(lo, hi, twr, twi, count);
-            continue;
-          }
-          ButterfliesSse(lo, hi, twr, twi, count);
+          butterflies(lo, hi, twr, twi, count);
         }
       }
       continue;
@@ -327,31 +256,9 @@ void RealFft(float* data, int n, int sign) noexcept {
     const double* w = tables->split.data();
     const int np3 = n + 3;
     int i = 2;
-    // Two steps at a time: lanes i and i + 1, the same operations as one at a time. Step i
-    // reads and writes the pair at float 2i - 2 and the pair at n + 2 - 2i (0-based).
-    const __m128 half = _mm_set1_ps(0.5f), minusC2 = _mm_set1_ps(-c2), plusC2 = _mm_set1_ps(c2);
-    for (; i + 1 <= (n >> 2); i += 2, w += 4) {
-      float* front = data + (2 * i - 2);  // re_i, im_i, re_i+1, im_i+1
-      float* back = data + (n - 2 * i);   // re_i+1, im_i+1, re_i, im_i of the mirrored pairs
-      const __m128 f = _mm_loadu_ps(front), b = _mm_loadu_ps(back);
-      const __m128 fr = _mm_shuffle_ps(f, f, _MM_SHUFFLE(2, 0, 2, 0)),
-                   fi = _mm_shuffle_ps(f, f, _MM_SHUFFLE(3, 1, 3, 1));
-      const __m128 br = _mm_shuffle_ps(b, b, _MM_SHUFFLE(0, 2, 0, 2)),
-                   bi = _mm_shuffle_ps(b, b, _MM_SHUFFLE(1, 3, 1, 3));
-      const __m128d h1r = _mm_cvtps_pd(_mm_mul_ps(half, _mm_add_ps(fr, br)));
-      const __m128d h1i = _mm_cvtps_pd(_mm_mul_ps(half, _mm_sub_ps(fi, bi)));
-      const __m128d h2r = _mm_cvtps_pd(_mm_mul_ps(minusC2, _mm_add_ps(fi, bi)));
-      const __m128d h2i = _mm_cvtps_pd(_mm_mul_ps(plusC2, _mm_sub_ps(fr, br)));
-      const __m128d wr = _mm_set_pd(w[2], w[0]), wi = _mm_set_pd(w[3], w[1]);
-      const __m128d a = _mm_sub_pd(_mm_add_pd(h1r, _mm_mul_pd(wr, h2r)), _mm_mul_pd(wi, h2i));
-      const __m128d bb = _mm_add_pd(_mm_add_pd(h1i, _mm_mul_pd(wr, h2i)), _mm_mul_pd(wi, h2r));
-      const __m128d c = _mm_add_pd(_mm_sub_pd(h1r, _mm_mul_pd(wr, h2r)), _mm_mul_pd(wi, h2i));
-      const __m128d dd = _mm_add_pd(_mm_add_pd(_mm_xor_pd(h1i, _mm_set1_pd(-0.0)), _mm_mul_pd(wr, h2i)),
-                                    _mm_mul_pd(wi, h2r));
-      _mm_storeu_ps(front, _mm_unpacklo_ps(_mm_cvtpd_ps(a), _mm_cvtpd_ps(bb)));
-      const __m128 mirrored = _mm_unpacklo_ps(_mm_cvtpd_ps(c), _mm_cvtpd_ps(dd));  // C_i, D_i, C_i+1, D_i+1
-      _mm_storeu_ps(back, _mm_shuffle_ps(mirrored, mirrored, _MM_SHUFFLE(1, 0, 3, 2)));
-    }
+    // Two steps at a time, then one.
+    const auto splitTwo = QOR_SIMD_CHOOSE(SplitTwo);
+    for (; i + 1 <= (n >> 2); i += 2, w += 4) splitTwo(data, n, i, c2, w);
     for (; i <= (n >> 2); ++i, w += 2) {
       SplitStep(d, i, np3, c2, w[0], w[1]);
     }

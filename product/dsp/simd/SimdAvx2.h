@@ -136,6 +136,13 @@ inline I32x4 Upper(I32x8 a) noexcept { return {_mm256_extracti128_si256(a.v, 1)}
 inline F32x8 Combine(F32x4 lo, F32x4 hi) noexcept { return {_mm256_set_m128(hi.v, lo.v)}; }
 inline F64x4 Combine(F64x2 lo, F64x2 hi) noexcept { return {_mm256_set_m128d(hi.v, lo.v)}; }
 
+inline F32x8 DupLower(F32x8 a) noexcept { return {_mm256_permute2f128_ps(a.v, a.v, 0x00)}; }
+inline F32x8 DupUpper(F32x8 a) noexcept { return {_mm256_permute2f128_ps(a.v, a.v, 0x11)}; }
+inline F32x8 LowerUpper(F32x8 a, F32x8 b) noexcept { return {_mm256_blend_ps(a.v, b.v, 0xF0)}; }
+inline F64x4 DupLower(F64x4 a) noexcept { return {_mm256_permute2f128_pd(a.v, a.v, 0x00)}; }
+inline F64x4 DupUpper(F64x4 a) noexcept { return {_mm256_permute2f128_pd(a.v, a.v, 0x11)}; }
+inline F64x4 LowerUpper(F64x4 a, F64x4 b) noexcept { return {_mm256_blend_pd(a.v, b.v, 0xC)}; }
+
 template <int I>
 inline float GetLane(F32x8 a) noexcept {
   if constexpr (I < 4)

@@ -242,6 +242,20 @@ inline Vec<T, 2 * N> Combine(Vec<T, N> lo, Vec<T, N> hi) noexcept {
   return r;
 }
 
+// {lower half of a, lower half of a}, {upper of a, upper of a}, {lower of a, upper of b}.
+template <class T, int N>
+inline Vec<T, N> DupLower(Vec<T, N> a) noexcept {
+  return Combine(Lower(a), Lower(a));
+}
+template <class T, int N>
+inline Vec<T, N> DupUpper(Vec<T, N> a) noexcept {
+  return Combine(Upper(a), Upper(a));
+}
+template <class T, int N>
+inline Vec<T, N> LowerUpper(Vec<T, N> a, Vec<T, N> b) noexcept {
+  return Combine(Lower(a), Upper(b));
+}
+
 // ---- conversions ----
 
 inline F64x4 ToF64(F32x4 a) noexcept { return F64x4::Set(a.v[0], a.v[1], a.v[2], a.v[3]); }

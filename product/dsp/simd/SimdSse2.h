@@ -243,6 +243,19 @@ inline H Upper(Pair<H, L> a) noexcept {
   return a.hi;
 }
 
+template <class H, class L>
+inline Pair<H, L> DupLower(Pair<H, L> a) noexcept {
+  return {a.lo, a.lo};
+}
+template <class H, class L>
+inline Pair<H, L> DupUpper(Pair<H, L> a) noexcept {
+  return {a.hi, a.hi};
+}
+template <class H, class L>
+inline Pair<H, L> LowerUpper(Pair<H, L> a, Pair<H, L> b) noexcept {
+  return {a.lo, b.hi};
+}
+
 }  // namespace Qor::simd::x86
 
 namespace Qor::simd::sse2 {
