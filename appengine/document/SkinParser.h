@@ -38,6 +38,9 @@ class CSkinParser : public xercesc::DefaultHandler, public virtual IParserElemen
   static constexpr int kMaxTemplateInstances = 128;
   static constexpr int kDefaultMaxRepeatCount = 10000;
   static constexpr int kMaxIncludeDepth = 64;
+  // Nested template plays, REPEAT passes and definition expansions: each level costs
+  // stack, so a skin cannot nest them without bound.
+  static constexpr int kMaxExpansionDepth = 512;
   static constexpr unsigned kEntityExpansionLimit = 1000;
 
   explicit CSkinParser(Core::IMessageLog* log);
@@ -170,6 +173,8 @@ class CSkinParser : public xercesc::DefaultHandler, public virtual IParserElemen
   bool BeginPipeline(const char* name, const Containers::IConstNamedAttributes& attributes);
   bool EndPipeline(const char* name);
   bool IsExpanding(const char* name) const;
+  bool IsNestedTooDeeply() const noexcept { return m_expanding.size() >= std::size_t(kMaxExpansionDepth); }
+  void LogNestedTooDeeply(const char* name) const;
   void RemoveScope(const IParsedTemplateInstance* instance);
   IAppScriptEngine* BuildTimeScriptEngine();
   bool BeginDefineChild(const char* name, const Containers::IConstNamedAttributes& attributes);

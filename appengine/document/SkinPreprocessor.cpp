@@ -151,6 +151,13 @@ bool CSkinParser::TestRoot(const char* name, const IConstNamedAttributes& attrib
   return true;
 }
 
+void CSkinParser::LogNestedTooDeeply(const char* name) const {
+  LogMessage(
+      Core::kMessageError,
+      Message(
+          {name, ": templates, repeats and definitions are nested too deeply here; the element is ignored"}));
+}
+
 bool CSkinParser::IsExpanding(const char* name) const {
   for (auto it = m_expanding.rbegin(); it != m_expanding.rend() && !it->IsEmpty(); ++it)
     if (it->Equals(name)) return true;
@@ -166,6 +173,10 @@ bool CSkinParser::ExpandDefinedElement(const char* name, CNamedAttributes& attri
         Message({name, ": the base_type chain of this definition leads back to it; the element is ignored"}));
     return false;
   }
+  if (IsNestedTooDeeply()) {
+    LogNestedTooDeeply(name);
+    return false;
+  }
   const CCharString baseType(m_context.m_definitions.ExpandDefinition(name, attributes));
   m_expanding.emplace_back(name);
   BeginElement(baseType.CStr(), attributes);
@@ -178,6 +189,11 @@ bool CSkinParser::InstantiateTemplate(const char* name, IParsedTemplate& parsedT
   if (parsedTemplate.GetInstanceCount() >= kMaxTemplateInstances) {
     LogMessage(Core::kMessageWarning, Message({"Recursion detected: '", name,
                                                " has been recursively instantiated more than 128 times."}));
+    m_openInstances.push_back({CCharString(name), nullptr});
+    return false;
+  }
+  if (IsNestedTooDeeply()) {
+    LogNestedTooDeeply(name);
     m_openInstances.push_back({CCharString(name), nullptr});
     return false;
   }
@@ -252,8 +268,8 @@ bool CSkinParser::EndPipeline(const char* name) {
 }
 
 bool CSkinParser::EndDefinedElement(const char* name) {
-  // Its begin was refused as a cycle: nothing to balance.
-  if (IsExpanding(name)) return false;
+  // Its begin was refused as a cycle or as too deep: nothing to balance.
+  if (IsExpanding(name) || IsNestedTooDeeply()) return false;
   const CCharString baseType(m_context.m_definitions.GetBaseType(name));
   m_expanding.emplace_back(name);
   EndElement(baseType.CStr());
@@ -462,6 +478,10 @@ bool CSkinParser::OnRepeatEnd() {
   m_repeat = CRepeatState();
   m_repeatRecorder.Clear();
   if (!body) return true;
+  if (IsNestedTooDeeply()) {
+    LogNestedTooDeeply(Keyword::kRepeat);
+    return false;
+  }
   if (!state.indexList.IsEmpty()) {
     Core::CStringTokenizer tokens(state.indexList, ';');
     for (tokens.First(); !tokens.IsAtEnd(); tokens.Next())

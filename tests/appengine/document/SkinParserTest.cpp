@@ -435,3 +435,104 @@ TEST(SkinParser, ExternalEntityYieldsNoContent) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string DefinitionChain(int n) {
+  std::string skin = "<SKIN><DEFINE><D0 base_type=\"LEAF\"/>";
+  for (int i = 1; i < n; ++i)
+    skin += "<D" + std::to_string(i) + " base_type=\"D" + std::to_string(i - 1) + "\"/>";
+  return skin + "</DEFINE><D" + std::to_string(n - 1) + "/><AFTER/></SKIN>";
+}
+
+std::string TemplateChain(int n) {
+  std::string skin = "<SKIN><TEMPLATE id=\"D0\"><LEAF/></TEMPLATE>";
+  for (int i = 1; i < n; ++i)
+    skin += "<TEMPLATE id=\"D" + std::to_string(i) + "\"><D" + std::to_string(i - 1) + "/></TEMPLATE>";
+  return skin + "<D" + std::to_string(n - 1) + "/><AFTER/></SKIN>";
+}
+
+std::string RepeatChain(int n) {
+  std::string skin = "<SKIN>";
+  for (int i = 0; i < n; ++i) skin += "<REPEAT count=\"1\">";
+  skin += "<LEAF/>";
+  for (int i = 0; i < n; ++i) skin += "</REPEAT>";
+  return skin + "<AFTER/></SKIN>";
+}
+
+// Each level of nesting costs stack: a skin cannot nest without bound, and the parse
+// goes on after the refused element.
+TEST(SkinParser, DeepNestingIsRefusedAndTheParseGoesOn) {
+  const struct {
+    std::string skin;
+    bool result;
+    const char* refused;
+  } cases[] = {
+      {DefinitionChain(500), true, nullptr}, {DefinitionChain(600), false, "D87"},
+      {TemplateChain(500), true, nullptr},   {TemplateChain(600), false, "D87"},
+      {RepeatChain(500), true, nullptr},     {RepeatChain(600), false, "REPEAT"},
+  };
+  for (const auto& c : cases) {
+    CLocatingLog log;
+    CStreamRecorder parser(&log);
+    EXPECT_EQ(parser.ParseString(c.skin.c_str()), c.result) << c.skin.substr(0, 80);
+    const bool leaf = parser.stream.find("LEAF") != std::string::npos;
+    EXPECT_EQ(leaf, c.result) << c.skin.substr(0, 80);
+    EXPECT_NE(parser.stream.find("  AFTER\n  /AFTER\n/SKIN\n"), std::string::npos);
+    if (c.refused) {
+      ASSERT_EQ(log.lines.size(), 1u);
+      EXPECT_EQ(log.lines[0],
+                std::string("error ") + c.refused +
+                    ": templates, repeats and definitions are nested too deeply here; the element is "
+                    "ignored");
+    } else {
+      EXPECT_TRUE(log.lines.empty());
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class CScopedVariable {
+ public:
+  CScopedVariable(const char* name, const char* value) : m_name(name) {
+    if (const char* old = std::getenv(name)) m_old = old;
+    m_had = std::getenv(name) != nullptr;
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  }
+  ~CScopedVariable() {
+    if (m_had)
+      ::setenv(m_name.c_str(), m_old.c_str(), 1);
+    else
+      ::unsetenv(m_name.c_str());
+  }
+
+ private:
+  std::string m_name;
+  std::string m_old;
+  bool m_had = false;
+};
+
+TEST(SkinParser, BuiltInVariablesNameTheLinuxFolders) {
+  CTempFolder home;
+  CScopedVariable homeVariable("HOME", home.path.c_str());
+  CScopedVariable config("XDG_CONFIG_HOME", nullptr);
+  std::filesystem::create_directories(home.path + "/.config");
+  home.Write(".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+
+  CLocatingLog log;
+  CStreamRecorder parser(&log);
+  EXPECT_TRUE(parser.ParseString(
+      "<SKIN system=\"$_SYSTEM_TYPE_$\" cpu=\"$_PROCESSOR_ARCHITECTURE_$\" docs=\"$_USER_DOCUMENTS_PATH_$\" "
+      "programs=\"$_PROGRAM_FILES_PATH_$\" x86=\"$_PROGRAM_FILES_PATH_X86_$\" "
+      "x64=\"$_PROGRAM_FILES_PATH_X64_$\"/>"));
+  EXPECT_EQ(parser.stream, "SKIN cpu=x64 docs=" + home.path +
+                               "/Papers programs=/usr/lib system=Linux x64=/usr/lib x86=/usr/lib\n/SKIN\n");
+}
+
+}  // namespace
