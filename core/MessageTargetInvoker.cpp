@@ -28,12 +28,14 @@ bool CMessageTargetInvokerBase::InvokeAsync(Core::ICommand* command, bool owned)
 bool CMessageTargetInvokerBase::Invoke(Core::ICommand* command, bool owned, bool sync) {
   MessageTarget target;
   const CallRecord* record = nullptr;
+  std::shared_ptr<std::atomic<bool>> ran;
   {
     CLockScope queue(m_queueLock);
     target = m_target;
     if (target != 0 && CThreadMessageQueue::TargetExists(target)) {
       auto made = std::make_unique<CallRecord>(command, owned);
       record = made.get();
+      ran = made->ran;
       m_pending.push_back(std::move(made));
       m_pendingIndex.emplace(record, std::prev(m_pending.end()));
     }
@@ -47,10 +49,10 @@ bool CMessageTargetInvokerBase::Invoke(Core::ICommand* command, bool owned, bool
                              ? CThreadMessageQueue::SendMessage(target, kInvokeMessage, param1, kInvokeMagic)
                              : CThreadMessageQueue::PostMessage(target, kInvokeMessage, param1, kInvokeMagic);
   if (delivered) return true;
-  // Not delivered: the record (and an owned command) goes, unless a rebinding
-  // has run it meanwhile.
+  // Not delivered: the record (and an owned command) goes, unless it was run
+  // meanwhile (a rebinding) or dropped unrun (the invoker let its calls go).
   auto taken = TakePending(record);
-  return !taken;
+  return !taken && ran->load();
 }
 
 bool CMessageTargetInvokerBase::IsCurrentThread() {
@@ -80,6 +82,7 @@ void CMessageTargetInvokerBase::HandleCallRecord(const CallRecord* record) {
   // Looked up by address only: a record that is no longer pending is never touched.
   std::unique_ptr<CallRecord> taken = TakePending(record);
   if (!taken) return;
+  taken->ran->store(true);
   if (Core::ICommand* command = taken->command.Get()) command->Execute();
 }
 
@@ -96,6 +99,7 @@ void CMessageTargetInvokerBase::RunPendingCalls() {
     m_pendingIndex.clear();
   }
   for (auto& record : calls) {
+    record->ran->store(true);
     if (Core::ICommand* command = record->command.Get()) command->Execute();
     record.reset();
   }

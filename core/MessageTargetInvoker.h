@@ -2,6 +2,7 @@
 // that serves the target.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -54,6 +55,9 @@ class CMessageTargetInvokerBase : public virtual IThreadInvoker, public IMessage
   struct CallRecord {
     std::uint32_t magic = kInvokeMagic;
     Core::TOwnership<Core::ICommand> command;
+    // Shared with the caller: set once the command starts, so that a caller whose
+    // message failed tells a call run elsewhere from one dropped unrun.
+    std::shared_ptr<std::atomic<bool>> ran = std::make_shared<std::atomic<bool>>(false);
     CallRecord(Core::ICommand* c, bool owned) : command(c, owned ? 1 : 0) {}
   };
   using Records = std::list<std::unique_ptr<CallRecord>>;

@@ -132,6 +132,21 @@ TEST_F(InvokerTest, WaitingCallerIsReleasedWhenTheWindowGoes) {
   EXPECT_EQ(deletes, 1);
 }
 
+TEST_F(InvokerTest, AWaitingCallerWhoseCallIsDroppedHearsFailure) {
+  std::atomic<int> runs{0}, deletes{0};
+  auto result = std::async(std::launch::async,
+                           [&] { return invoker.InvokeSync(new CCountingCommand(runs, deletes), true); });
+  ASSERT_TRUE(loop.GetQueue().WaitForMessages(kBound));
+  // The invoker lets its calls go unrun (as a window's does when its object goes).
+  invoker.SetWindow(0);
+  invoker.DropPending();
+  loop.RunOnce(0);
+  ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_FALSE(result.get());
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(deletes, 1);
+}
+
 TEST_F(InvokerTest, TwoThreadsCallingEachOtherSynchronouslyDoNotDeadlock) {
   std::promise<CWindowThreadInvoker*> otherReady;
   std::atomic<bool> stop{false};
