@@ -5,9 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include <immintrin.h>
-
-#include "product/dsp/CpuFeatures.h"
+#include "product/dsp/simd/Simd.h"
 #include "product/engines/SynthEngine.h"
 #include "product/engines/SynthMath.h"
 
@@ -17,87 +15,17 @@ namespace {
 
 constexpr int kShapeChunk = 256;
 
-// One sample of both shapers: (lowPass * k + x) * factor, then x + lowPass + diff, per lane.
-inline __m128 ShapeStep(__m128 x2, __m128 d2, __m128d& lowPass, __m128d k, __m128d f) noexcept {
-  const __m128d x = _mm_cvtps_pd(x2);
-  lowPass = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(lowPass, k), x), f);
-  return _mm_cvtpd_ps(_mm_add_pd(_mm_add_pd(x, lowPass), _mm_cvtps_pd(d2)));
-}
-
-const bool gWide = Avx2Kernels();
-
-// (x[j] - x[j - d]) * factor from j on, eight at a time; returns where it stopped.
-__attribute__((target("avx"))) int DifferencesWide(const float* x, int j, int n, int d, float factor,
-                                                   float* out) noexcept {
-  const __m256 f = _mm256_set1_ps(factor);
-  for (; j + 8 <= n; j += 8)
-    _mm256_storeu_ps(out + j,
-                     _mm256_mul_ps(_mm256_sub_ps(_mm256_loadu_ps(x + j), _mm256_loadu_ps(x + j - d)), f));
-  return j;
-}
-
-__attribute__((target("avx"), always_inline)) inline __m128d LowPassStep(__m128d lowPass, __m128d x,
-                                                                         __m128d k, __m128d f) noexcept {
-  return _mm_mul_pd(_mm_add_pd(_mm_mul_pd(lowPass, k), x), f);
-}
-
-// Both shapers, four samples a step while four remain: each sample's recursion in one register,
-// the conversions and the output sums two samples at a time. Returns where it stopped.
-__attribute__((target("avx"))) int ShapePairWide(float* a, float* b, const float* d0, const float* d1, int m,
-                                                 __m128d* lowPassState, __m128d k, __m128d f) noexcept {
-  __m128d lowPass = *lowPassState;
-  int j = 0;
-  for (; j + 4 <= m; j += 4) {
-    const __m128 xa = _mm_loadu_ps(a + j);
-    const __m128 xb = _mm_loadu_ps(b + j);
-    const __m128 da = _mm_load_ps(d0 + j);
-    const __m128 db = _mm_load_ps(d1 + j);
-    const __m256d x01 = _mm256_cvtps_pd(_mm_unpacklo_ps(xa, xb));
-    const __m256d x23 = _mm256_cvtps_pd(_mm_unpackhi_ps(xa, xb));
-    const __m256d dd01 = _mm256_cvtps_pd(_mm_unpacklo_ps(da, db));
-    const __m256d dd23 = _mm256_cvtps_pd(_mm_unpackhi_ps(da, db));
-    const __m128d l0 = LowPassStep(lowPass, _mm256_castpd256_pd128(x01), k, f);
-    const __m128d l1 = LowPassStep(l0, _mm256_extractf128_pd(x01, 1), k, f);
-    const __m128d l2 = LowPassStep(l1, _mm256_castpd256_pd128(x23), k, f);
-    const __m128d l3 = LowPassStep(l2, _mm256_extractf128_pd(x23, 1), k, f);
-    lowPass = l3;
-    const __m256d lp01 = _mm256_insertf128_pd(_mm256_castpd128_pd256(l0), l1, 1);
-    const __m256d lp23 = _mm256_insertf128_pd(_mm256_castpd128_pd256(l2), l3, 1);
-    const __m128 yLow = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_add_pd(x01, lp01), dd01));
-    const __m128 yHigh = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_add_pd(x23, lp23), dd23));
-    _mm_storeu_ps(a + j, _mm_shuffle_ps(yLow, yHigh, _MM_SHUFFLE(2, 0, 2, 0)));
-    _mm_storeu_ps(b + j, _mm_shuffle_ps(yLow, yHigh, _MM_SHUFFLE(3, 1, 3, 1)));
-  }
-  *lowPassState = lowPass;
-  return j;
-}
-
-// The output gain eight samples a step, in the same operations as OutputGainRun's plain path.
-template <bool kMix, bool kPerSample>
-__attribute__((target("avx"))) int OutputGainWide(const float* a, float* y, int n, const float* gains,
-                                                  float gain) noexcept {
-  const __m256 gv = _mm256_set1_ps(gain);
-  int j = 0;
-  for (; j + 8 <= n; j += 8) {
-    __m256 v = _mm256_loadu_ps(y + j);
-    if constexpr (kMix) v = _mm256_add_ps(_mm256_loadu_ps(a + j), v);
-    _mm256_storeu_ps(y + j, _mm256_mul_ps(v, kPerSample ? _mm256_loadu_ps(gains + j) : gv));
-  }
-  return j;
-}
+#define QOR_SIMD_KERNEL "product/engines/SynthEngineProcessKernel.inc"
+#include "product/dsp/simd/SimdKernels.h"
 
 }  // namespace
 
 void OutputGainRun(const float* a, float* y, int n, const float* gains, float gain, bool wide) noexcept {
-  int j = 0;
-  if (wide && gWide) {
-    if (a)
-      j = gains ? OutputGainWide<true, true>(a, y, n, gains, gain)
-                : OutputGainWide<true, false>(a, y, n, gains, gain);
-    else
-      j = gains ? OutputGainWide<false, true>(a, y, n, gains, gain)
-                : OutputGainWide<false, false>(a, y, n, gains, gain);
+  if (wide) {
+    QOR_SIMD_CHOOSE(OutputGain)(a, y, n, gains, gain);
+    return;
   }
+  int j = 0;
   if (a) {
     if (gains)
       for (; j < n; ++j) y[j] = (a[j] + y[j]) * gains[j];
@@ -116,11 +44,10 @@ void NoiseShaper::Differences(const float* x, int n, float factor, float* out, b
   const int head = std::min(d, n);
   int j = 0;
   for (; j < head; ++j) out[j] = (x[j] - line_[d - 1 - j]) * factor;
-  if (wide) j = DifferencesWide(x, j, n, d, factor, out);
-  const __m128 f = _mm_set1_ps(factor);
-  for (; j + 4 <= n; j += 4)
-    _mm_storeu_ps(out + j, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(x + j), _mm_loadu_ps(x + j - d)), f));
-  for (; j < n; ++j) out[j] = (x[j] - x[j - d]) * factor;
+  if (wide)
+    QOR_SIMD_CHOOSE(Differences)(x, j, n, d, factor, out);
+  else
+    for (; j < n; ++j) out[j] = (x[j] - x[j - d]) * factor;
   float next[10];
   for (int i = 0; i < d; ++i) next[i] = i < n ? x[n - 1 - i] : line_[i - n];
   std::memcpy(line_, next, sizeof(float) * std::size_t(d));
@@ -128,7 +55,6 @@ void NoiseShaper::Differences(const float* x, int n, float factor, float* out, b
 
 void NoiseShaper::ProcessPair(NoiseShaper& left, NoiseShaper& right, float* x0, float* x1, int n,
                               float factor, bool wide) noexcept {
-  wide = wide && gWide;
   if (left.delay_ != right.delay_) {
     for (int j = 0; j < n; ++j) {
       x0[j] = left.Process(x0[j], factor);
@@ -138,43 +64,18 @@ void NoiseShaper::ProcessPair(NoiseShaper& left, NoiseShaper& right, float* x0, 
   }
   alignas(16) float d0[kShapeChunk];
   alignas(16) float d1[kShapeChunk];
-  const __m128d k = _mm_set_pd(right.k_, left.k_);
-  const __m128d f = _mm_set_pd(right.factor_, left.factor_);
-  __m128d lowPass = _mm_set_pd(right.lowPass_, left.lowPass_);
+  const auto shapePair = QOR_SIMD_CHOOSE(ShapePair);
+  double lowPass[2] = {left.lowPass_, right.lowPass_};
   for (int base = 0; base < n; base += kShapeChunk) {
     const int m = std::min(kShapeChunk, n - base);
     float* a = x0 + base;
     float* b = x1 + base;
     left.Differences(a, m, factor, d0, wide);
     right.Differences(b, m, factor, d1, wide);
-    int j = wide ? ShapePairWide(a, b, d0, d1, m, &lowPass, k, f) : 0;
-    for (; j + 4 <= m; j += 4) {
-      const __m128 xa = _mm_loadu_ps(a + j);
-      const __m128 xb = _mm_loadu_ps(b + j);
-      const __m128 da = _mm_load_ps(d0 + j);
-      const __m128 db = _mm_load_ps(d1 + j);
-      const __m128 xLow = _mm_unpacklo_ps(xa, xb);
-      const __m128 xHigh = _mm_unpackhi_ps(xa, xb);
-      const __m128 dLow = _mm_unpacklo_ps(da, db);
-      const __m128 dHigh = _mm_unpackhi_ps(da, db);
-      const __m128 y0 = ShapeStep(xLow, dLow, lowPass, k, f);
-      const __m128 y1 = ShapeStep(_mm_movehl_ps(xLow, xLow), _mm_movehl_ps(dLow, dLow), lowPass, k, f);
-      const __m128 y2 = ShapeStep(xHigh, dHigh, lowPass, k, f);
-      const __m128 y3 = ShapeStep(_mm_movehl_ps(xHigh, xHigh), _mm_movehl_ps(dHigh, dHigh), lowPass, k, f);
-      const __m128 yLow = _mm_movelh_ps(y0, y1);
-      const __m128 yHigh = _mm_movelh_ps(y2, y3);
-      _mm_storeu_ps(a + j, _mm_shuffle_ps(yLow, yHigh, _MM_SHUFFLE(2, 0, 2, 0)));
-      _mm_storeu_ps(b + j, _mm_shuffle_ps(yLow, yHigh, _MM_SHUFFLE(3, 1, 3, 1)));
-    }
-    for (; j < m; ++j) {
-      const __m128 y = ShapeStep(_mm_unpacklo_ps(_mm_set_ss(a[j]), _mm_set_ss(b[j])),
-                                 _mm_unpacklo_ps(_mm_set_ss(d0[j]), _mm_set_ss(d1[j])), lowPass, k, f);
-      a[j] = _mm_cvtss_f32(y);
-      b[j] = _mm_cvtss_f32(_mm_shuffle_ps(y, y, _MM_SHUFFLE(1, 1, 1, 1)));
-    }
+    shapePair(a, b, d0, d1, m, lowPass, left.k_, right.k_, left.factor_, right.factor_);
   }
-  left.lowPass_ = _mm_cvtsd_f64(lowPass);
-  right.lowPass_ = _mm_cvtsd_f64(_mm_unpackhi_pd(lowPass, lowPass));
+  left.lowPass_ = lowPass[0];
+  right.lowPass_ = lowPass[1];
 }
 
 void SynthEngine::Process(float* const* inputs, float* const* outputs, int n) noexcept {

@@ -28,6 +28,15 @@ struct F32x8 {
     return {_mm256_setr_ps(a0, a1, a2, a3, a4, a5, a6, a7)};
   }
   void Store(float* p) const noexcept { _mm256_storeu_ps(p, v); }
+  static F32x8 LoadPartial(const float* p, int count) noexcept {
+    return {_mm256_maskload_ps(p, LanesBelow(count))};
+  }
+  void StorePartial(float* p, int count) const noexcept { _mm256_maskstore_ps(p, LanesBelow(count), v); }
+
+ private:
+  static __m256i LanesBelow(int count) noexcept {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  }
 };
 struct F64x4 {
   using Lane = double;

@@ -38,6 +38,16 @@ struct Vec {
     return Vec{{static_cast<T>(lanes)...}};
   }
   void Store(T* p) const noexcept { std::memcpy(p, v, sizeof v); }
+  // The first count lanes (0 <= count <= N) from p, the others 0; nothing past them is read.
+  static Vec LoadPartial(const T* p, int count) noexcept {
+    Vec r = Zero();
+    for (int i = 0; i < count; ++i) r.v[i] = p[i];
+    return r;
+  }
+  // The first count lanes to p; nothing past them is written.
+  void StorePartial(T* p, int count) const noexcept {
+    for (int i = 0; i < count; ++i) p[i] = v[i];
+  }
 };
 
 template <class T, int N, class F>

@@ -172,6 +172,16 @@ struct Pair {
     lo.Store(p);
     hi.Store(p + H::kLanes);
   }
+  static Pair LoadPartial(const L* p, int count) noexcept {
+    alignas(32) L all[kLanes] = {};
+    for (int i = 0; i < count; ++i) all[i] = p[i];
+    return Load(all);
+  }
+  void StorePartial(L* p, int count) const noexcept {
+    alignas(32) L all[kLanes];
+    Store(all);
+    for (int i = 0; i < count; ++i) p[i] = all[i];
+  }
 };
 
 // clang-format off
