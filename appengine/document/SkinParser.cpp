@@ -228,6 +228,8 @@ void CSkinParser::DiscardParseState() {
   m_rootSeen = m_inDefine = m_inUndefine = m_inTemplate = false;
   m_depth = 0;
   m_readDepth = 0;
+  m_elementCount = 0;
+  m_budgetReported = false;
 }
 
 void CSkinParser::SetCurrentFile(const char* path) {

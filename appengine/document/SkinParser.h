@@ -41,6 +41,10 @@ class CSkinParser : public xercesc::DefaultHandler, public virtual IParserElemen
   // Nested template plays, REPEAT passes and definition expansions: each level costs
   // stack, so a skin cannot nest them without bound.
   static constexpr int kMaxExpansionDepth = 512;
+  // Elements one parse may go through before templates, repeats and includes stop
+  // expanding: nesting them multiplies, so a small skin could otherwise expand without
+  // practical end.
+  static constexpr long kDefaultMaxElementCount = 2000000;
   static constexpr unsigned kEntityExpansionLimit = 1000;
 
   explicit CSkinParser(Core::IMessageLog* log);
@@ -89,6 +93,7 @@ class CSkinParser : public xercesc::DefaultHandler, public virtual IParserElemen
   void SetScriptEngineFactory(IAppScriptEngineFactory* factory) noexcept { m_scriptFactory = factory; }
   // The largest count (or list length) a REPEAT may have.
   void SetMaxRepeatCount(int count) noexcept { m_maxRepeatCount = count; }
+  void SetMaxElementCount(long count) noexcept { m_maxElementCount = count; }
 
   bool ParseFile(const char* path);
   bool ParseString(const char* markup);
@@ -175,6 +180,8 @@ class CSkinParser : public xercesc::DefaultHandler, public virtual IParserElemen
   bool IsExpanding(const char* name) const;
   bool IsNestedTooDeeply() const noexcept { return m_expanding.size() >= std::size_t(kMaxExpansionDepth); }
   void LogNestedTooDeeply(const char* name) const;
+  // True (with an error the first time) once the parse has gone through too many elements.
+  bool IsOverElementBudget();
   void RemoveScope(const IParsedTemplateInstance* instance);
   IAppScriptEngine* BuildTimeScriptEngine();
   bool BeginDefineChild(const char* name, const Containers::IConstNamedAttributes& attributes);
@@ -242,6 +249,9 @@ class CSkinParser : public xercesc::DefaultHandler, public virtual IParserElemen
   std::vector<Core::CCharString> m_openFiles;
   int m_readDepth = 0;
   int m_maxRepeatCount = kDefaultMaxRepeatCount;
+  long m_maxElementCount = kDefaultMaxElementCount;
+  long m_elementCount = 0;
+  bool m_budgetReported = false;
   // Handlers of a parse read numbers with the C library too: this thread uses the
   // classic locale while a parse runs; the process locale is the host's and stays so.
   std::unique_ptr<Core::CClassicLocaleScope> m_classicLocale;

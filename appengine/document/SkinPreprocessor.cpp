@@ -84,6 +84,7 @@ bool CSkinParser::BeginElement(const char* name, const IConstNamedAttributes& at
 }
 
 bool CSkinParser::BeginPipeline(const char* name, const IConstNamedAttributes& attributes) {
+  ++m_elementCount;
   if (m_repeat.recording) {
     m_repeatRecorder.RecordBeginElement(name, attributes);
     return true;
@@ -192,8 +193,8 @@ bool CSkinParser::InstantiateTemplate(const char* name, IParsedTemplate& parsedT
     m_openInstances.push_back({CCharString(name), nullptr});
     return false;
   }
-  if (IsNestedTooDeeply()) {
-    LogNestedTooDeeply(name);
+  if (IsNestedTooDeeply() || IsOverElementBudget()) {
+    if (IsNestedTooDeeply()) LogNestedTooDeeply(name);
     m_openInstances.push_back({CCharString(name), nullptr});
     return false;
   }
@@ -309,7 +310,8 @@ bool CSkinParser::DispatchEnd(const char* name) {
 // ---- Built-in elements
 
 bool CSkinParser::OnInclude(const IConstNamedAttributes& attributes) {
-  if (const char* content = attributes.GetAttribute("content")) return ParseStringContent(content);
+  if (const char* content = attributes.GetAttribute("content"))
+    return !IsOverElementBudget() && ParseStringContent(content);
   std::unique_ptr<char[]> path(AppEngine::GetPathAttribute(&attributes, "file", GetBaseDirectory()));
   return IncludeFile(path.get(), attributes);
 }
@@ -323,7 +325,19 @@ bool CSkinParser::OnIncludeOnce(const IConstNamedAttributes& attributes) {
   return IncludeFile(path.get(), attributes);
 }
 
+bool CSkinParser::IsOverElementBudget() {
+  if (m_elementCount <= m_maxElementCount) return false;
+  if (!m_budgetReported) {
+    m_budgetReported = true;
+    LogMessage(Core::kMessageError,
+               Message({"The skin expands to more than ", IntText(m_maxElementCount).CStr(),
+                        " elements; templates, repeats and includes are no longer expanded"}));
+  }
+  return true;
+}
+
 bool CSkinParser::IncludeFile(const char* path, const IConstNamedAttributes& attributes) {
+  if (IsOverElementBudget()) return false;
   if (!path) {
     LogMessage(Core::kMessageError, Message({GetCurrentElementName(), ": the 'file' attribute is missing"}));
     return false;
@@ -484,11 +498,15 @@ bool CSkinParser::OnRepeatEnd() {
   }
   if (!state.indexList.IsEmpty()) {
     Core::CStringTokenizer tokens(state.indexList, ';');
-    for (tokens.First(); !tokens.IsAtEnd(); tokens.Next())
+    for (tokens.First(); !tokens.IsAtEnd(); tokens.Next()) {
+      if (IsOverElementBudget()) return false;
       PlayRepeatPass(*body, state.indexName.CStr(), tokens.GetTokenText());
+    }
   } else {
-    for (int i = 0; i < state.count; ++i)
+    for (int i = 0; i < state.count; ++i) {
+      if (IsOverElementBudget()) return false;
       PlayRepeatPass(*body, state.indexName.CStr(), IntText(std::int64_t(state.start) + i).CStr());
+    }
   }
   return true;
 }

@@ -536,3 +536,34 @@ TEST(SkinParser, BuiltInVariablesNameTheLinuxFolders) {
 }
 
 }  // namespace
+
+namespace {
+
+// Templates that each play the previous one twice, and REPEATs nested in each other,
+// multiply: the parse stops expanding once it has gone through its element budget.
+TEST(SkinParser, MultiplyingExpansionsStopAtTheElementBudget) {
+  std::string doubling = "<SKIN><TEMPLATE id=\"T0\"><X/></TEMPLATE>";
+  for (int i = 1; i < 40; ++i) {
+    const std::string previous = "<T" + std::to_string(i - 1) + "/>";
+    doubling += "<TEMPLATE id=\"T" + std::to_string(i) + "\">" + previous + previous + "</TEMPLATE>";
+  }
+  doubling += "<T39/><AFTER/></SKIN>";
+  const std::string repeats =
+      "<SKIN><REPEAT count=\"9000\"><REPEAT count=\"9000\"><REPEAT "
+      "count=\"9000\"><X/></REPEAT></REPEAT></REPEAT>"
+      "<AFTER/></SKIN>";
+  for (const std::string& skin : {doubling, repeats}) {
+    CLocatingLog log;
+    CStreamRecorder parser(&log);
+    parser.SetMaxElementCount(5000);
+    EXPECT_FALSE(parser.ParseString(skin.c_str()));
+    const auto lines = std::count(parser.stream.begin(), parser.stream.end(), '\n');
+    EXPECT_LT(lines, 2 * 5100);
+    EXPECT_NE(parser.stream.find("  AFTER\n  /AFTER\n/SKIN\n"), std::string::npos);
+    EXPECT_EQ(log.lines,
+              std::vector<std::string>{"error The skin expands to more than 5000 elements; templates, "
+                                       "repeats and includes are no longer expanded"});
+  }
+}
+
+}  // namespace
