@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "core/ModuleFileName.h"
@@ -84,6 +85,19 @@ bool IsOurs(NativeHandle handle) {
   NativeWindowRecord* r = FindNativeWindow(handle);
   return r != nullptr && r->ours && !r->destroying;
 }
+
+// Calls on windows of other clients (a host's) may find them gone: their errors
+// are trapped there instead of reaching the default handler, which ends the
+// process. Our own windows need no round trip.
+class CForeignTrap {
+ public:
+  CForeignTrap(Display* d, NativeHandle a, NativeHandle b = 0) {
+    if (!IsOurs(a) || (b != 0 && !IsOurs(b))) m_trap.emplace(d);
+  }
+
+ private:
+  std::optional<CX11ErrorTrap> m_trap;
+};
 
 void SetNetWmState(NativeHandle handle, const char* state, bool on) {
   Display* d = DpyFor(handle);
@@ -337,6 +351,7 @@ void MarkNullWindow(NativeHandle handle, bool on) {
 
 void RaiseNativeWindow(NativeHandle handle) {
   if (Display* d = DpyFor(handle)) {
+    CForeignTrap trap(d, handle);
     XRaiseWindow(d, handle);
     XFlush(d);
   }
@@ -344,6 +359,7 @@ void RaiseNativeWindow(NativeHandle handle) {
 
 void LowerNativeWindow(NativeHandle handle) {
   if (Display* d = DpyFor(handle)) {
+    CForeignTrap trap(d, handle);
     XLowerWindow(d, handle);
     XFlush(d);
   }
@@ -360,6 +376,7 @@ void MakeNativeWindowTopMost(NativeHandle handle) {
 void PlaceNativeWindowBefore(NativeHandle handle, NativeHandle other) {
   Display* d = DpyFor(handle);
   if (d == nullptr || other == 0) return;
+  CForeignTrap trap(d, handle, other);
   Window windows[2] = {handle, other};
   XRestackWindows(d, windows, 2);
   XFlush(d);
@@ -368,6 +385,7 @@ void PlaceNativeWindowBefore(NativeHandle handle, NativeHandle other) {
 void PlaceNativeWindowAfter(NativeHandle handle, NativeHandle other) {
   Display* d = DpyFor(handle);
   if (d == nullptr || other == 0) return;
+  CForeignTrap trap(d, handle, other);
   Window windows[2] = {other, handle};
   XRestackWindows(d, windows, 2);
   XFlush(d);
@@ -582,6 +600,7 @@ std::string GetNativeWindowText(NativeHandle handle) {
 void SetNativeWindowText(NativeHandle handle, const char* text) {
   Display* d = DpyFor(handle);
   if (d == nullptr) return;
+  CForeignTrap trap(d, handle);
   const char* t = text != nullptr ? text : "";
   XChangeProperty(d, handle, AtomOf("_NET_WM_NAME"), AtomOf("UTF8_STRING"), 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(t), static_cast<int>(std::strlen(t)));
@@ -656,6 +675,7 @@ Core::C2DRectangle GetNativeClientBounds(NativeHandle handle) {
 
 void MoveTopLevelWindowTo(NativeHandle handle, Core::C2DPoint position) {
   if (Display* d = DpyFor(handle)) {
+    CForeignTrap trap(d, handle);
     XMoveWindow(d, handle, position.x, position.y);
     XFlush(d);
   }
@@ -682,6 +702,7 @@ void MoveNativeWindowBy(NativeHandle handle, Core::C2DPoint offset) {
 void SetNativeClientSize(NativeHandle handle, Core::C2DSize size) {
   Display* d = DpyFor(handle);
   if (d == nullptr) return;
+  CForeignTrap trap(d, handle);
   const unsigned w = static_cast<unsigned>(std::max(size.width, 1));
   const unsigned h = static_cast<unsigned>(std::max(size.height, 1));
   UpdateSizeLimits(handle, {static_cast<int>(w), static_cast<int>(h)});
@@ -829,6 +850,7 @@ unsigned long GetStandardCursor(int index) {
 
 void SetNativeWindowCursor(NativeHandle handle, unsigned long cursor) {
   if (Display* d = DpyFor(handle)) {
+    CForeignTrap trap(d, handle);
     if (cursor != 0)
       XDefineCursor(d, handle, cursor);
     else

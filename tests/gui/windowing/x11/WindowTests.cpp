@@ -542,5 +542,26 @@ TEST_F(WindowX11, HitTestsAskTheWindowWithTheScreenPointPacked) {
   EXPECT_EQ(GetNativePositionInParent(window.GetHandle()), (Core::C2DPoint{0, 0}));
 }
 
+TEST_F(WindowX11, CallsOnAHostWindowThatIsGoneAreHarmless) {
+  CFrameWindow ours;
+  ASSERT_TRUE(ours.Create(0));
+  const Window gone = XCreateSimpleWindow(user, DefaultRootWindow(user), 0, 0, 50, 50, 0, 0, 0);
+  XDestroyWindow(user, gone);
+  XSync(user, False);
+  // Without the traps the first of these would end the process.
+  RaiseNativeWindow(gone);
+  LowerNativeWindow(gone);
+  PlaceNativeWindowBefore(ours.GetHandle(), gone);
+  MoveTopLevelWindowTo(gone, {5, 5});
+  SetNativeClientSize(gone, {10, 10});
+  SetNativeWindowText(gone, "x");
+  SetNativeWindowCursor(gone, GetStandardCursor(0));
+  SendKeyToForeignWindow(gone, Message::KeyDown, XK_a, 0);
+  EXPECT_FALSE(IsNativeWindow(gone));
+  EXPECT_EQ(GetNativeWindowText(gone), "");
+  EXPECT_EQ(GetNativeClientSize(gone), (Core::C2DSize{0, 0}));
+  EXPECT_TRUE(IsNativeWindow(ours.GetHandle()));
+}
+
 }  // namespace
 }  // namespace Wexel::GUI::Testing
