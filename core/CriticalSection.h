@@ -33,18 +33,16 @@ class CCriticalSection : public virtual Core::ILock {
   void Lock() override;
   void Unlock() override;
 
-#if WEXEL_THREAD_CHECKS
-  // Debug builds: whether the calling thread holds the section (for thread-role checks).
+  // Whether the calling thread holds the section (for thread-role checks).
   bool IsHeldByCurrentThread() const noexcept {
     return m_holder.load(std::memory_order_relaxed) == std::this_thread::get_id();
   }
-#endif
 
  private:
   std::recursive_mutex m_mutex;
-#if WEXEL_THREAD_CHECKS
-  // Only the holding thread writes these; another thread may read a stale holder but
-  // never its own identifier.
+  // Kept in every build, so that the layout does not depend on the checks (objects
+  // cross between code built with and without them). Only the holding thread
+  // writes these; another thread may read a stale holder but never its own id.
   void Entered() noexcept {
     if (m_depth++ == 0) m_holder.store(std::this_thread::get_id(), std::memory_order_relaxed);
   }
@@ -53,7 +51,6 @@ class CCriticalSection : public virtual Core::ILock {
   }
   std::atomic<std::thread::id> m_holder{};
   int m_depth = 0;
-#endif
 };
 
 // A critical section guarding one flag. Read and change the value only between

@@ -1,8 +1,10 @@
 // Debug checks of thread roles: which thread may touch an object directly.
 //
 // WEXEL_THREAD_CHECKS is on in debug builds and in sanitizer builds (address or
-// thread), off in plain release builds, where the checks and the data they keep
-// compile to nothing. A build may set it explicitly (0 or 1) for every file.
+// thread), off in plain release builds, where the checks compile to nothing. The
+// data they read is kept in every build: no class layout depends on the flag, as
+// code built with and without it shares objects (two plug-in builds in one
+// process, tools built with other flags).
 #pragma once
 
 #if !defined(WEXEL_THREAD_CHECKS)
@@ -21,7 +23,6 @@ namespace Wexel::System {
 // error that would otherwise show up later as a use of freed memory.
 [[noreturn]] void ThreadRoleViolation(const char* what) noexcept;
 
-#if WEXEL_THREAD_CHECKS
 // The thread that created the holder.
 class COwnerThread {
  public:
@@ -31,6 +32,5 @@ class COwnerThread {
  private:
   std::thread::id m_owner;
 };
-#endif
 
 }  // namespace Wexel::System

@@ -108,9 +108,7 @@ class TCaptureObject
 
   // An empty description; the value is the description's default.
   explicit TCaptureObject(Core::ILock* lock = nullptr) : m_lock(lock) {
-#if WEXEL_THREAD_CHECKS
     m_checkedLock = dynamic_cast<System::CCriticalSection*>(lock);
-#endif
     m_value.SetValue(m_info.GetDefaultValue());
   }
   TCaptureObject(const TCaptureObject&) = delete;
@@ -186,10 +184,9 @@ class TCaptureObject
 #endif
   }
 
-#if WEXEL_THREAD_CHECKS
+  // Kept in builds without the checks too: the layout never depends on them.
   System::COwnerThread m_ownerThread;
   System::CCriticalSection* m_checkedLock = nullptr;
-#endif
 };
 
 static_assert(std::atomic<bool>::is_always_lock_free);

@@ -1,6 +1,9 @@
 #include "datamodel/ParamTextEnumValueBuilderString.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "core/TextFunctions.h"
 
@@ -39,15 +42,24 @@ void CParamTextEnumValueBuilderString::ApplyValue(const char* text) {
   Rebuild();
 }
 
-int CParamTextEnumValueBuilderString::FirstValue() const {
+bool CParamTextEnumValueBuilderString::FirstValue(int& first) const {
   const double min = m_param->GetMin();
-  return static_cast<int>(min >= 0 ? min + 0.5 : min - 0.5);
+  const double rounded = min >= 0 ? std::floor(min + 0.5) : std::ceil(min - 0.5);
+  // Also false for NaN.
+  if (!(rounded >= std::numeric_limits<int>::min() && rounded <= std::numeric_limits<int>::max()))
+    return false;
+  first = static_cast<int>(rounded);
+  return true;
 }
 
 void CParamTextEnumValueBuilderString::Rebuild() {
   if (!m_param) return;
-  const int first = FirstValue();
+  int first = 0;
   const char* text = GetValue();
+  // A list whose values an int cannot number leaves the parameter as it is.
+  if (!FirstValue(first)) return;
+  const std::int64_t last = std::int64_t(first) + Core::CountOccurrences(text, ";");
+  if (last > std::numeric_limits<int>::max()) return;
   m_enumeration.SetItems(text, first);
   if (!Core::IsEmptyText(text) || !m_fallback) {
     m_param->SetValueToText(&m_enumeration, 0);
@@ -59,7 +71,10 @@ void CParamTextEnumValueBuilderString::Rebuild() {
 
 void CParamTextEnumValueBuilderString::OnParamChanged() {
   if (!m_param) return;
-  const int first = FirstValue();
+  int first = 0;
+  if (!FirstValue(first)) return;
+  const std::int64_t last = std::int64_t(first) + Core::CountOccurrences(GetValue(), ";");
+  if (last > std::numeric_limits<int>::max()) return;
   if (first != m_enumeration.GetFirstValue()) m_enumeration.SetItems(GetValue(), first);
 }
 

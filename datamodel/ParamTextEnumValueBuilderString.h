@@ -1,6 +1,7 @@
 // A captured string holding the item list of an enumeration parameter ("a;b;c"), which
 // keeps the parameter's value-to-text and maximum in step with the list and with the
-// parameter's minimum.
+// parameter's minimum. Lists whose values do not fit an int are refused: the parameter
+// keeps its texts and maximum.
 #pragma once
 
 #include "core/CaptureObject.h"
@@ -36,7 +37,8 @@ class CParamTextEnumValueBuilderString
   void ApplyValue(const char* text) override;
 
  private:
-  int FirstValue() const;
+  // The value of the first item: the minimum rounded; false when an int cannot hold it.
+  bool FirstValue(int& first) const;
   void Rebuild();
   void OnParamChanged();
 

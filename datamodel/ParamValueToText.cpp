@@ -32,7 +32,7 @@ int ScanValueFormat(const char* text) noexcept {
 }
 
 // True when format prints exactly one double: literal text ("%%" allowed) around one
-// conversion of flags, width, precision and one of f F e E g G.
+// conversion of flags, width, precision, an optional "l" and one of f F e E g G.
 bool IsSafeDoubleFormat(const char* format) noexcept {
   if (!format) return false;
   int conversions = 0;
@@ -45,8 +45,10 @@ bool IsSafeDoubleFormat(const char* format) noexcept {
       p += 2;
       continue;
     }
-    const int n = ScanValueFormat(p + 1);
+    int n = ScanValueFormat(p + 1);
     if (n < 0) return false;
+    // "l" changes nothing for a double ("%lf" is "%f"); "L" would read a long double.
+    if (p[1 + n] == 'l') ++n;
     const char c = p[1 + n];
     if (!c || !std::strchr("fFeEgG", c)) return false;
     ++conversions;

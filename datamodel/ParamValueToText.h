@@ -34,7 +34,7 @@ class IParamValueToText {
 // receives the number ("{{" stands for "{"). Options: rounding to significant digits,
 // dropping trailing zeros, a space after the number, engineering suffixes
 // (p u m k M G T). Only formats made of flags, a width and a precision of at most two
-// digits each, and one f, e or g conversion are printed as given; any other format
+// digits each, an optional l, and one f, e or g conversion are printed as given; any other format
 // prints as "%.2f", so that no format text can read past the one double.
 class CParamValueToText : public virtual IParamValueToText {
  public:

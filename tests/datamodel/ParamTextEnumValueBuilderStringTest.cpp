@@ -1,6 +1,7 @@
 // The enumeration list string of a parameter.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -90,4 +91,28 @@ TEST(ParamTextEnumValueBuilderString, OutOfBoundsAndDisconnect) {
   // The parameter outlives the list and still shows its texts.
   EXPECT_EQ(TextOf(info, 1), "b");
   EXPECT_NE(info.GetValueToText(), nullptr);
+}
+
+// Item values are ints: a list whose values an int cannot hold leaves the parameter
+// with its texts and maximum; the largest list that fits is taken.
+TEST(ParamTextEnumValueBuilderString, RangesAnIntCannotHoldAreRefused) {
+  constexpr double kIntMax = 2147483647.0;
+  const double refused[] = {3e9, -3e9, kIntMax + 1.0, kIntMax - 1.0, std::nan("")};
+  for (double min : refused) {
+    SCOPED_TRACE(min);
+    CParamInfo info(kInteger, min, 100, 0, "P");
+    const Objects::IParamValueToText* before = info.GetValueToText();
+    CParamTextEnumValueBuilderString list(&info, nullptr);
+    list.SetValue("a;b;c");
+    EXPECT_EQ(info.GetValueToText(), before);
+    EXPECT_DOUBLE_EQ(info.GetMax(), 100);
+  }
+  CParamInfo info(kInteger, kIntMax - 2.0, kIntMax, 0, "P");
+  CParamTextEnumValueBuilderString list(&info, nullptr);
+  list.SetValue("a;b;c");
+  EXPECT_DOUBLE_EQ(info.GetMax(), kIntMax);
+  EXPECT_EQ(TextOf(info, kIntMax), "c");
+  // A minimum moved out of range later keeps the items numbered as they were.
+  info.SetMin(-1e10);
+  EXPECT_EQ(TextOf(info, kIntMax - 2.0), "a");
 }

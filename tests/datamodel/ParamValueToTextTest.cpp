@@ -68,7 +68,19 @@ const FormatCase kFormatCases[] = {
     {"%.3f", "{value}", false, false, false, 0, 2.5, "2.500"},  // 0 digits: no rounding
     {"%5.1f%%", "{value}", false, false, false, -1, 1.5, "  1.5%"},
     {"%+08.3e", "{value}", false, false, false, -1, 1234.5, "+1.234e+03"},
+    // The formats of the parameter tables and skins print as written.
+    {"%.0f", "{value}", false, false, false, -1, 1999.6, "2000"},
+    {"%.2f", "{value}", false, false, false, -1, -6, "-6.00"},
+    {"%.5f", "{value}", false, false, false, -1, 0.03125, "0.03125"},
+    {"%.3lf", "{value}", false, false, false, -1, 1.23456, "1.235"},
+    {"%lf", "{value}", false, false, false, -1, 1.5, "1.500000"},
+    {"%5.2lf Hz", "{value}", false, false, false, -1, 440, "440.00 Hz"},
+    {"%+.1f", "{value}", false, false, false, -1, 3.14159, "+3.1"},
+    {"% g", "{value}", false, false, false, -1, 0.5, " 0.5"},
+    {"%.3f", "{value}", false, false, false, -1, 0.0005, "0.001"},
     // Formats that would read more than the one double are printed as "%.2f".
+    {"%.2Lf", "{value}", false, false, false, -1, 1.5, "1.50"},
+    {"%.2llf", "{value}", false, false, false, -1, 1.5, "1.50"},
     {"%s", "{value}", false, false, false, -1, 1.5, "1.50"},
     {"%.2f%n", "{value}", false, false, false, -1, 1.5, "1.50"},
     {"%d", "{value}", false, false, false, -1, 1.5, "1.50"},

@@ -164,3 +164,11 @@ TEST_F(ThreadRoleDeathTest, AfterTheLockIsReleasedReadsAbortAgain) {
 TEST(ThreadRoleDeathTest, NeedsThreadChecks) { GTEST_SKIP() << "built without WEXEL_THREAD_CHECKS"; }
 
 #endif
+
+#include "LayoutProbe.h"
+
+// Plug-ins of two builds share a process and tools link with other flags: the
+// thread checks may change what runs, never a class layout.
+TEST(ThreadRole, ClassLayoutsDoNotDependOnTheChecks) {
+  EXPECT_EQ(DataModelTest::LayoutsWithThreadChecks(), DataModelTest::LayoutsWithoutThreadChecks());
+}
