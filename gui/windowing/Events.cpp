@@ -67,6 +67,13 @@ int TranslateKeySym(unsigned long keysym) noexcept {
   }
 }
 
+std::uint32_t KeySymToCharacter(unsigned long keysym) noexcept {
+  if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF))
+    return static_cast<std::uint32_t>(keysym);
+  if ((keysym & 0xFF000000UL) == 0x01000000UL) return static_cast<std::uint32_t>(keysym & 0x00FFFFFF);
+  return 0;
+}
+
 const char* GetKeyName(int key) noexcept {
   static const char* const kNames[] = {
       "character", "Enter",     "Space",     "Tab",       "Esc",        "Shift", "Alt",    "Cmd",

@@ -63,6 +63,9 @@ constexpr int Control = 3;
 
 // The key code of an X keysym.
 int TranslateKeySym(unsigned long keysym) noexcept;
+// The Unicode character a keysym stands for (Latin-1 and the Unicode keysym
+// range); 0 for keys that make none.
+std::uint32_t KeySymToCharacter(unsigned long keysym) noexcept;
 // "Enter", "F13", ...; "unknown" for codes outside the table.
 const char* GetKeyName(int key) noexcept;
 

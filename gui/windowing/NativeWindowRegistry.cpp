@@ -42,14 +42,6 @@ std::uintptr_t MouseKeys(unsigned state) {
   return keys;
 }
 
-// The Unicode character of a keysym, for when no input context is there.
-std::uint32_t KeySymToUnicode(KeySym keysym) {
-  if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF))
-    return static_cast<std::uint32_t>(keysym);
-  if ((keysym & 0xFF000000UL) == 0x01000000UL) return static_cast<std::uint32_t>(keysym & 0x00FFFFFF);
-  return 0;
-}
-
 // Decodes UTF-8 into code points (malformed bytes are skipped).
 std::vector<std::uint32_t> DecodeUtf8(const char* text, int length) {
   std::vector<std::uint32_t> out;
@@ -84,7 +76,7 @@ void TranslateKeyPress(NativeWindowRecord& record, XKeyEvent& key) {
     characters = DecodeUtf8(buffer, length);
   } else {
     length = XLookupString(&key, buffer, sizeof buffer - 1, &keysym, nullptr);
-    if (std::uint32_t c = KeySymToUnicode(keysym)) {
+    if (std::uint32_t c = KeySymToCharacter(keysym)) {
       characters.push_back(c);
     } else if (length == 1 && static_cast<unsigned char>(buffer[0]) < 0x20) {
       characters.push_back(static_cast<unsigned char>(buffer[0]));

@@ -8,17 +8,6 @@
 
 namespace Wexel::GUI {
 
-namespace {
-
-std::uint32_t KeySymToCharacter(std::uintptr_t keysym) {
-  if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF))
-    return static_cast<std::uint32_t>(keysym);
-  if ((keysym & 0xFF000000UL) == 0x01000000UL) return static_cast<std::uint32_t>(keysym & 0x00FFFFFF);
-  return 0;
-}
-
-}  // namespace
-
 IWindow* GetWindowInterface(NativeHandle handle) {
   return static_cast<CWindowRoot*>(GetWindowObjectFromWindow(handle));
 }
