@@ -604,7 +604,14 @@ void SetNativeWindowText(NativeHandle handle, const char* text) {
   const char* t = text != nullptr ? text : "";
   XChangeProperty(d, handle, AtomOf("_NET_WM_NAME"), AtomOf("UTF8_STRING"), 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(t), static_cast<int>(std::strlen(t)));
-  XStoreName(d, handle, t);
+  // WM_NAME for older window managers: Latin-1 when it fits, else compound text.
+  char* list[] = {const_cast<char*>(t)};
+  XTextProperty name{};
+  // A positive answer counts characters it could not convert; the rest is set.
+  if (Xutf8TextListToTextProperty(d, list, 1, XStdICCTextStyle, &name) >= Success && name.value != nullptr) {
+    XSetWMName(d, handle, &name);
+    XFree(name.value);
+  }
   XFlush(d);
 }
 

@@ -154,6 +154,19 @@ TEST_F(WindowX11, TitleOwnerAndOpacityAreWindowProperties) {
   ASSERT_TRUE(window.Create(owner.GetHandle()));
   const NativeHandle h = window.GetHandle();
   EXPECT_EQ(ReadText(h, "_NET_WM_NAME"), "Vocoder \xE2\x80\x93 \xC3\x84nderung");
+  // xprop shows what a window manager reads.
+  const std::string command = "xprop -id " + std::to_string(h) + " _NET_WM_NAME WM_NAME WM_TRANSIENT_FOR";
+  std::string xprop;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr) xprop += buffer;
+    pclose(pipe);
+  }
+  EXPECT_NE(xprop.find("_NET_WM_NAME(UTF8_STRING) = \"Vocoder \xE2\x80\x93 \xC3\x84nderung\""),
+            std::string::npos)
+      << xprop;
+  EXPECT_NE(xprop.find("WM_NAME(COMPOUND_TEXT)"), std::string::npos) << xprop;
+  EXPECT_NE(xprop.find("WM_TRANSIENT_FOR(WINDOW): window id # 0x"), std::string::npos) << xprop;
   window.SetTitle("Second");
   EXPECT_STREQ(window.GetTitle(), "Second");
   Window transientFor = None;
