@@ -576,5 +576,37 @@ TEST_F(WindowX11, CallsOnAHostWindowThatIsGoneAreHarmless) {
   EXPECT_TRUE(IsNativeWindow(ours.GetHandle()));
 }
 
+TEST_F(WindowX11, TabWalksTheChildWindowsThatAreTabStops) {
+  CKeyWindow window;
+  window.recorder.handles = false;
+  ASSERT_TRUE(window.Create(0));
+  auto child = [&](int x, bool tabStop) {
+    NativeWindowParams params;
+    params.style = Style::Child | Style::Visible | (tabStop ? Style::TabStop : 0);
+    params.parent = window.GetHandle();
+    params.rect = {x, 10, 20, 20};
+    return CreateNativeWindow(params, nullptr);
+  };
+  const NativeHandle first = child(10, true), plain = child(40, false), last = child(70, true);
+  ASSERT_NE(last, 0u);
+  Focus(window.GetHandle());
+  // From the window itself a Tab goes to its first child.
+  PressKey(XK_Tab);
+  ASSERT_TRUE(Pump([&] { return HasNativeFocus(first); }));
+  // Forwards steps to the previous sibling, wrapping, and passes over a child
+  // that is no tab stop.
+  window.FocusNextTabStop(false);
+  ASSERT_TRUE(Pump([&] { return HasNativeFocus(last); }));
+  window.FocusNextTabStop(false);
+  ASSERT_TRUE(Pump([&] { return HasNativeFocus(first); }));
+  window.FocusNextTabStop(true);
+  ASSERT_TRUE(Pump([&] { return HasNativeFocus(last); }));
+  EXPECT_FALSE(HasNativeFocus(plain));
+  EXPECT_TRUE(window.recorder.keys.empty());
+  // The children go with their parent.
+  window.Destroy();
+  EXPECT_FALSE(IsNativeWindow(first));
+}
+
 }  // namespace
 }  // namespace Wexel::GUI::Testing
