@@ -200,7 +200,8 @@ class CSkinParser : public xercesc::DefaultHandler, public virtual IParserElemen
   // Built-in elements.
   bool OnInclude(const Containers::IConstNamedAttributes& attributes);
   bool OnIncludeOnce(const Containers::IConstNamedAttributes& attributes);
-  bool IncludeFile(const char* path, const Containers::IConstNamedAttributes& attributes);
+  bool IncludeFile(const char* element, const char* path,
+                   const Containers::IConstNamedAttributes& attributes);
   bool OnDefineBegin(const Containers::IConstNamedAttributes& attributes);
   bool OnDefineEnd();
   bool OnUndefineBegin(const Containers::IConstNamedAttributes& attributes);

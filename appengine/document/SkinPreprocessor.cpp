@@ -313,7 +313,7 @@ bool CSkinParser::OnInclude(const IConstNamedAttributes& attributes) {
   if (const char* content = attributes.GetAttribute("content"))
     return !IsOverElementBudget() && ParseStringContent(content);
   std::unique_ptr<char[]> path(AppEngine::GetPathAttribute(&attributes, "file", GetBaseDirectory()));
-  return IncludeFile(path.get(), attributes);
+  return IncludeFile(Keyword::kInclude, path.get(), attributes);
 }
 
 bool CSkinParser::OnIncludeOnce(const IConstNamedAttributes& attributes) {
@@ -322,7 +322,7 @@ bool CSkinParser::OnIncludeOnce(const IConstNamedAttributes& attributes) {
     if (m_includedOnce.count(CCharString(path.get()))) return true;
     m_includedOnce.insert(CCharString(path.get()));
   }
-  return IncludeFile(path.get(), attributes);
+  return IncludeFile(Keyword::kIncludeOnce, path.get(), attributes);
 }
 
 bool CSkinParser::IsOverElementBudget() {
@@ -336,10 +336,11 @@ bool CSkinParser::IsOverElementBudget() {
   return true;
 }
 
-bool CSkinParser::IncludeFile(const char* path, const IConstNamedAttributes& attributes) {
+bool CSkinParser::IncludeFile(const char* element, const char* path,
+                              const IConstNamedAttributes& attributes) {
   if (IsOverElementBudget()) return false;
   if (!path) {
-    LogMessage(Core::kMessageError, Message({GetCurrentElementName(), ": the 'file' attribute is missing"}));
+    LogMessage(Core::kMessageError, Message({element, ": the 'file' attribute is missing"}));
     return false;
   }
   if (AttributeEquals(&attributes, "ignore_missing", "true") && !FileExists(path)) return true;

@@ -39,7 +39,8 @@ const CFixtureCase kCases[] = {
      "  NESTED\n    PART dir=$DATA$/includes/parts/ name=relative\n    /PART\n  /NESTED\n"
      "  LAST dir=$DATA$/includes/ file=$DATA$/includes/main.xml\n  /LAST\n"
      "/SKIN\n",
-     {"error includes/parts/missing.xml:0: $DATA$/includes/parts/missing.xml: file does not exist"}},
+     {"error includes/parts/missing.xml:0: $DATA$/includes/parts/missing.xml: file does not exist",
+      "error includes/main.xml:11: INCLUDE_ONCE: the 'file' attribute is missing"}},
     {"include-loop/a.xml",
      false,
      "SKIN\n  B\n  /B\n/SKIN\n",
@@ -126,6 +127,12 @@ const CFixtureCase kCases[] = {
      false,
      "SKIN\n  A\n    B\n    /B\n  /A\n/SKIN\n",
      {"error root-reserved.xml:3: Invalid file: 'SKIN' is reserved for root element"}},
+    // A warning of the reader leaves the result as it is.
+    {"reader-warning.xml",
+     true,
+     "SKIN a=1\n/SKIN\n",
+     {"warning reader-warning.xml:2: 2: attribute 'a' has already been declared for element 'SKIN' "
+      "(reader-warning.xml)"}},
     {"malformed.xml",
      false,
      "SKIN\n  A\n",
