@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/sax/Locator.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
@@ -260,12 +261,15 @@ bool CSkinParser::ParseFileContent(const char* path) {
     LogMessage(Core::kMessageError, text);
   } else {
     m_openFiles.push_back(file);
+    // Read as a local file, never as an address that the library might fetch.
     const std::u16string systemId = Platform::Utf8ToUtf16(file.CStr());
-    result = ReadDocument([&](xercesc::SAX2XMLReader& reader) { reader.parse(systemId.c_str()); });
+    result = ReadDocument([&](xercesc::SAX2XMLReader& reader) {
+      xercesc::LocalFileInputSource source(systemId.c_str());
+      reader.parse(source);
+    });
     m_openFiles.pop_back();
   }
   SetCurrentFile(savedFile.CStr());
-  m_context.m_currentFile = savedFile;
   m_locator = savedLocator;
   return result;
 }

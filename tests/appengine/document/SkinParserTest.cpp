@@ -311,6 +311,17 @@ TEST(SkinParser, ToXmlStringWritesUnhandledElementsOneTagPerLine) {
       writer.GetText(),
       "<svg width=\"10\">\n<path d=\"M0 0 &quot;&lt;&amp;&gt;&apos;&#x09;&#x41;\">\n</path>\n</svg>\n");
   EXPECT_EQ(log.lines.size(), 2u);  // each written element is also reported as skipped
+
+  // Over a whole parse the preprocessing elements are carried out, not written.
+  CSkinParserToXmlString parsed(nullptr);
+  EXPECT_TRUE(
+      parsed.ParseString("<svg><VARIABLE id=\"c\" value=\"red\"/><REPEAT count=\"2\"><path fill=\"$c$\" "
+                         "i=\"$index$\"/></REPEAT></svg>"));
+  const std::string text = parsed.GetText();
+  const bool either =
+      text == "<svg>\n<path fill=\"red\" i=\"0\">\n</path>\n<path fill=\"red\" i=\"1\">\n</path>\n</svg>\n" ||
+      text == "<svg>\n<path i=\"0\" fill=\"red\">\n</path>\n<path i=\"1\" fill=\"red\">\n</path>\n</svg>\n";
+  EXPECT_TRUE(either) << text;
 }
 
 class CFakeEngine : public IAppScriptEngine {
