@@ -2,16 +2,10 @@
 // set them (and leave them set).
 #pragma once
 
-#if defined(__SSE__) || defined(__x86_64__)
-#include <xmmintrin.h>
-#endif
+#include "product/dsp/simd/SimdLevel.h"
 
 namespace Qor::Engines {
 
-inline void SetFlushToZero() noexcept {
-#if defined(__SSE__) || defined(__x86_64__)
-  _mm_setcsr(_mm_getcsr() | 0x8040u);  // FTZ (bit 15) and DAZ (bit 6)
-#endif
-}
+inline void SetFlushToZero() noexcept { simd::FlushDenormalsOnThisThread(); }
 
 }  // namespace Qor::Engines

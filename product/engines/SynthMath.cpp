@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "product/dsp/CpuFeatures.h"
+#include "product/dsp/simd/Simd.h"
 #include "product/engines/SynthMathWide.h"
 
 namespace Qor::Synth {
@@ -57,37 +58,16 @@ int BuildMathTables() {
 
 namespace {
 
-__attribute__((target("avx2"))) void SineLookupRunWide(const float* x, float* out, int n) noexcept {
-  int j = 0;
-  for (; j + 8 <= n; j += 8) _mm256_storeu_ps(out + j, wide::SineLookup8(_mm256_loadu_ps(x + j)));
-  for (; j < n; ++j) out[j] = SineLookup(x[j]);
-}
-
-__attribute__((target("avx2"))) void Exp2LookupRunWide(const float* x, float* out, int n) noexcept {
-  int j = 0;
-  for (; j + 8 <= n; j += 8) _mm256_storeu_ps(out + j, wide::Exp2Lookup8(_mm256_loadu_ps(x + j)));
-  for (; j < n; ++j) out[j] = Exp2Lookup(x[j]);
-}
+#define QOR_SIMD_KERNEL "product/engines/SynthMathKernel.inc"
+#include "product/dsp/simd/SimdKernels.h"
 
 }  // namespace
 
 bool wide::Available() noexcept { return Avx2Kernels(); }
 
-void SineLookupRun(const float* x, float* out, int n) noexcept {
-  if (Avx2Kernels()) {
-    SineLookupRunWide(x, out, n);
-    return;
-  }
-  for (int j = 0; j < n; ++j) out[j] = SineLookup(x[j]);
-}
+void SineLookupRun(const float* x, float* out, int n) noexcept { QOR_SIMD_CHOOSE(SineRun)(x, out, n); }
 
-void Exp2LookupRun(const float* x, float* out, int n) noexcept {
-  if (Avx2Kernels()) {
-    Exp2LookupRunWide(x, out, n);
-    return;
-  }
-  for (int j = 0; j < n; ++j) out[j] = Exp2Lookup(x[j]);
-}
+void Exp2LookupRun(const float* x, float* out, int n) noexcept { QOR_SIMD_CHOOSE(Exp2Run)(x, out, n); }
 
 float NoteToFrequency(int note, float tuning) noexcept {
   if (note < 0) note = 0;

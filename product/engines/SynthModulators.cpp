@@ -1,16 +1,13 @@
 #include "product/engines/SynthModulators.h"
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#include "product/dsp/CpuFeatures.h"
+#include "product/dsp/simd/Simd.h"
 #include "product/engines/SynthContent.h"
 #include "product/engines/SynthMath.h"
-#include "product/engines/SynthMathWide.h"
 
 namespace Qor::Synth {
 
@@ -33,150 +30,36 @@ inline double AtLeastOneSample(double ms, double sampleRate) noexcept {
   return std::fmax(ms * sampleRate / 1000.0, 1.0);
 }
 
-// The per-sample arithmetic after the recursions. The wide kernels take eight samples per
-// register, each lane with the same float operations in the same order as the scalar
-// expression.
 constexpr float kCent = 1.0f / 1200.0f;
 
-__attribute__((target("avx2"))) void PitchRatiosWide(const float* x, float value0, float depth, float* ratio,
-                                                     int n) noexcept {
-  const __m256 a = _mm256_set1_ps(value0), b = _mm256_set1_ps(depth), c = _mm256_set1_ps(kCent);
-  int j = 0;
-  for (; j + 8 <= n; j += 8) {
-    const __m256 e = _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_loadu_ps(x + j), a), b), c);
-    _mm256_storeu_ps(ratio + j, wide::Exp2Lookup8(e));
-  }
-  for (; j < n; ++j) ratio[j] = Exp2Lookup(x[j] * value0 * depth * kCent);
-}
+#define QOR_SIMD_KERNEL "product/engines/SynthModulatorsKernel.inc"
+#include "product/dsp/simd/SimdKernels.h"
 
-// The LFO output (Clamp1 of the sine, times the fade twice) of eight phases.
-__attribute__((target("avx2"), always_inline)) inline __m256 LfoOutput8(const float* phase,
-                                                                        const float* fade) noexcept {
-  // max and min return their second operand for NaN, which Clamp1 passes through.
-  const __m256 s = wide::SineLookup8(_mm256_loadu_ps(phase));
-  const __m256 c = _mm256_min_ps(_mm256_set1_ps(1.0f), _mm256_max_ps(_mm256_set1_ps(-1.0f), s));
-  const __m256 f = _mm256_loadu_ps(fade);
-  return _mm256_mul_ps(_mm256_mul_ps(c, f), f);
-}
-
-__attribute__((target("avx2"))) void LfoPitchRatiosWide(const float* phase, const float* fade, float value0,
-                                                        float depth, float* ratio, int n) noexcept {
-  const __m256 a = _mm256_set1_ps(value0), b = _mm256_set1_ps(depth), c = _mm256_set1_ps(kCent);
-  int j = 0;
-  for (; j + 8 <= n; j += 8) {
-    const __m256 x = LfoOutput8(phase + j, fade + j);
-    _mm256_storeu_ps(ratio + j, wide::Exp2Lookup8(_mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(x, a), b), c)));
-  }
-  for (; j < n; ++j)
-    ratio[j] = Exp2Lookup(Clamp1(SineLookup(phase[j])) * fade[j] * fade[j] * value0 * depth * kCent);
-}
-
-__attribute__((target("avx2"))) void LfoFmWide(const float* phase, const float* fade, float amplitude,
-                                               float* fm, int n) noexcept {
-  const __m256 g = _mm256_set1_ps(amplitude);
-  int j = 0;
-  for (; j + 8 <= n; j += 8) _mm256_storeu_ps(fm + j, _mm256_mul_ps(LfoOutput8(phase + j, fade + j), g));
-  for (; j < n; ++j) fm[j] = Clamp1(SineLookup(phase[j])) * fade[j] * fade[j] * amplitude;
-}
-
-// ratio[j] = 2^(x[j] * value0 * depth cents).
 void PitchRatios(const float* x, float value0, float depth, float* ratio, int n) noexcept {
-  if (wide::Available()) return PitchRatiosWide(x, value0, depth, ratio, n);
-  for (int j = 0; j < n; ++j) ratio[j] = Exp2Lookup(x[j] * value0 * depth * kCent);
+  QOR_SIMD_CHOOSE(PitchRatios)(x, value0, depth, ratio, n);
 }
 
-// PitchRatios of the LFO outputs at the traced phases and fades.
 void LfoPitchRatios(const float* phase, const float* fade, float value0, float depth, float* ratio,
                     int n) noexcept {
-  if (wide::Available()) return LfoPitchRatiosWide(phase, fade, value0, depth, ratio, n);
-  for (int j = 0; j < n; ++j)
-    ratio[j] = Exp2Lookup(Clamp1(SineLookup(phase[j])) * fade[j] * fade[j] * value0 * depth * kCent);
+  QOR_SIMD_CHOOSE(LfoPitchRatios)(phase, fade, value0, depth, ratio, n);
 }
 
-// The LFO outputs at the traced phases and fades times the FM amplitude.
 void LfoFm(const float* phase, const float* fade, float amplitude, float* fm, int n) noexcept {
-  if (wide::Available()) return LfoFmWide(phase, fade, amplitude, fm, n);
-  for (int j = 0; j < n; ++j) fm[j] = Clamp1(SineLookup(phase[j])) * fade[j] * fade[j] * amplitude;
+  QOR_SIMD_CHOOSE(LfoFm)(phase, fade, amplitude, fm, n);
 }
 
-void Fill(float* x, float value, int n) noexcept {
-  const __m128 v = _mm_set1_ps(value);
-  int j = 0;
-  for (; j + 4 <= n; j += 4) _mm_storeu_ps(x + j, v);
-  for (; j < n; ++j) x[j] = value;
-}
+void Fill(float* x, float value, int n) noexcept { std::fill(x, x + n, value); }
 
 // Rows of ModulationRun::kMaxSamples floats (a multiple of eight), filled or copied in whole
 // groups of eight: the entries past n are never read.
 static_assert(ModulationRun::kMaxSamples % 8 == 0, "rows are written eight floats at a time");
 
-__attribute__((target("avx"))) void CopyRowWide(float* to, const float* from, int n) noexcept {
-  int j = 0;
-  if (n == 32) {  // the usual run
-    const __m256 a = _mm256_loadu_ps(from), b = _mm256_loadu_ps(from + 8);
-    const __m256 c = _mm256_loadu_ps(from + 16), d = _mm256_loadu_ps(from + 24);
-    _mm256_storeu_ps(to, a);
-    _mm256_storeu_ps(to + 8, b);
-    _mm256_storeu_ps(to + 16, c);
-    _mm256_storeu_ps(to + 24, d);
-    return;
-  }
-  for (; j + 32 <= n; j += 32) {
-    const __m256 a = _mm256_loadu_ps(from + j), b = _mm256_loadu_ps(from + j + 8);
-    const __m256 c = _mm256_loadu_ps(from + j + 16), d = _mm256_loadu_ps(from + j + 24);
-    _mm256_storeu_ps(to + j, a);
-    _mm256_storeu_ps(to + j + 8, b);
-    _mm256_storeu_ps(to + j + 16, c);
-    _mm256_storeu_ps(to + j + 24, d);
-  }
-  for (; j < n; j += 8) _mm256_storeu_ps(to + j, _mm256_loadu_ps(from + j));
-}
+void CopyRow(float* to, const float* from, int n) noexcept { QOR_SIMD_CHOOSE(CopyRow)(to, from, n); }
 
-void FillRow(float* x, float value, int n) noexcept {
-  const __m128 v = _mm_set1_ps(value);
-  for (int j = 0; j < n; j += 8) {
-    _mm_storeu_ps(x + j, v);
-    _mm_storeu_ps(x + j + 4, v);
-  }
-}
-
-inline void CopyRow(float* to, const float* from, int n) noexcept {
-  if (Avx2Kernels()) return CopyRowWide(to, from, n);
-  for (int j = 0; j < n; j += 8) {
-    _mm_storeu_ps(to + j, _mm_loadu_ps(from + j));
-    _mm_storeu_ps(to + j + 4, _mm_loadu_ps(from + j + 4));
-  }
-}
+void FillRow(float* x, float value, int n) noexcept { QOR_SIMD_CHOOSE(FillRows)(&x, &value, 1, n); }
 
 // The rows of a run that hold one value each (slots without a source, oscillators without
 // FM), filled together at the end.
-__attribute__((target("avx"))) void FillRowsWide(float* const* rows, const float* values, int count,
-                                                 int n) noexcept {
-  if (n == 32) {  // the usual run
-    for (int r = 0; r < count; ++r) {
-      const __m256 v = _mm256_set1_ps(values[r]);
-      float* x = rows[r];
-      _mm256_storeu_ps(x, v);
-      _mm256_storeu_ps(x + 8, v);
-      _mm256_storeu_ps(x + 16, v);
-      _mm256_storeu_ps(x + 24, v);
-    }
-    return;
-  }
-  for (int r = 0; r < count; ++r) {
-    const __m256 v = _mm256_set1_ps(values[r]);
-    float* x = rows[r];
-    int j = 0;
-    for (; j + 32 <= n; j += 32) {
-      _mm256_storeu_ps(x + j, v);
-      _mm256_storeu_ps(x + j + 8, v);
-      _mm256_storeu_ps(x + j + 16, v);
-      _mm256_storeu_ps(x + j + 24, v);
-    }
-    for (; j < n; j += 8) _mm256_storeu_ps(x + j, v);
-  }
-}
-
 struct RowFills {
   float* rows[6];
   float values[6];
@@ -185,10 +68,7 @@ struct RowFills {
     rows[count] = row;
     values[count++] = value;
   }
-  void Run(int n) noexcept {
-    if (Avx2Kernels()) return FillRowsWide(rows, values, count, n);
-    for (int r = 0; r < count; ++r) FillRow(rows[r], values[r], n);
-  }
+  void Run(int n) noexcept { QOR_SIMD_CHOOSE(FillRows)(rows, values, count, n); }
 };
 
 }  // namespace
@@ -221,8 +101,10 @@ void VoiceLfo::Trace(float* phase, float* fade, int n) noexcept {
       ph += increment;
       const double p3 = ph;
       ph += increment;
-      const __m128 low = _mm_cvtpd_ps(_mm_set_pd(p1, p0)), high = _mm_cvtpd_ps(_mm_set_pd(p3, p2));
-      _mm_storeu_ps(phase + j, _mm_movelh_ps(low, high));
+      phase[j] = float(p0);
+      phase[j + 1] = float(p1);
+      phase[j + 2] = float(p2);
+      phase[j + 3] = float(p3);
     }
     for (; j < n; ++j) {
       phase[j] = float(ph);
@@ -462,68 +344,6 @@ bool SameBits(const float* a, const float* b, int n) noexcept {
   return true;
 }
 
-// One step of four followers: x <= value takes the decay, as in FollowRun (false for NaN).
-__attribute__((target("avx2"), always_inline)) inline __m128 FollowStep4(__m128 v, __m128 xf, __m256d xd,
-                                                                         __m256d a, __m256d af, __m256d d,
-                                                                         __m256d df) noexcept {
-  const __m256d falling = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_castps_si128(_mm_cmple_ps(xf, v))));
-  const __m256d k = _mm256_blendv_pd(a, d, falling);
-  const __m256d f = _mm256_blendv_pd(af, df, falling);
-  return _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(v), k), xd), f));
-}
-
-// Eight started followers over the same input, four to a register, each lane the steps of
-// FollowRun: value, attack, attack factor, decay and decay factor per lane; out[k] may be null.
-__attribute__((target("avx2"))) void FollowEight(const float* input, bool constant, int n, float* value,
-                                                 const double* attack, const double* attackFactor,
-                                                 const double* decay, const double* decayFactor,
-                                                 float* const* out) noexcept {
-  constexpr int kMax = ModulationRun::kMaxSamples;
-  alignas(32) float trace[kMax][8];
-  __m128 v0 = _mm_loadu_ps(value), v1 = _mm_loadu_ps(value + 4);
-  const __m256d a0 = _mm256_loadu_pd(attack), a1 = _mm256_loadu_pd(attack + 4);
-  const __m256d af0 = _mm256_loadu_pd(attackFactor), af1 = _mm256_loadu_pd(attackFactor + 4);
-  const __m256d d0 = _mm256_loadu_pd(decay), d1 = _mm256_loadu_pd(decay + 4);
-  const __m256d df0 = _mm256_loadu_pd(decayFactor), df1 = _mm256_loadu_pd(decayFactor + 4);
-  for (int j = 0; j < n; ++j) {
-    const float x = constant ? input[0] : input[j];
-    const __m128 xf = _mm_set1_ps(x);
-    const __m256d xd = _mm256_set1_pd(double(x));
-    v0 = FollowStep4(v0, xf, xd, a0, af0, d0, df0);
-    v1 = FollowStep4(v1, xf, xd, a1, af1, d1, df1);
-    _mm_store_ps(trace[j], v0);
-    _mm_store_ps(trace[j] + 4, v1);
-  }
-  _mm_storeu_ps(value, v0);
-  _mm_storeu_ps(value + 4, v1);
-  // Eight samples of the eight followers at a time, turned from samples by follower into
-  // followers by sample; a row nobody takes goes to a spare.
-  alignas(32) float spare[8];
-  int j = 0;
-  for (; j + 8 <= n; j += 8) {
-    const __m256 r0 = _mm256_load_ps(trace[j]), r1 = _mm256_load_ps(trace[j + 1]);
-    const __m256 r2 = _mm256_load_ps(trace[j + 2]), r3 = _mm256_load_ps(trace[j + 3]);
-    const __m256 r4 = _mm256_load_ps(trace[j + 4]), r5 = _mm256_load_ps(trace[j + 5]);
-    const __m256 r6 = _mm256_load_ps(trace[j + 6]), r7 = _mm256_load_ps(trace[j + 7]);
-    const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpackhi_ps(r0, r1);
-    const __m256 t2 = _mm256_unpacklo_ps(r2, r3), t3 = _mm256_unpackhi_ps(r2, r3);
-    const __m256 t4 = _mm256_unpacklo_ps(r4, r5), t5 = _mm256_unpackhi_ps(r4, r5);
-    const __m256 t6 = _mm256_unpacklo_ps(r6, r7), t7 = _mm256_unpackhi_ps(r6, r7);
-    const __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44), u1 = _mm256_shuffle_ps(t0, t2, 0xEE);
-    const __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44), u3 = _mm256_shuffle_ps(t1, t3, 0xEE);
-    const __m256 u4 = _mm256_shuffle_ps(t4, t6, 0x44), u5 = _mm256_shuffle_ps(t4, t6, 0xEE);
-    const __m256 u6 = _mm256_shuffle_ps(t5, t7, 0x44), u7 = _mm256_shuffle_ps(t5, t7, 0xEE);
-    const __m256 rows[8] = {_mm256_permute2f128_ps(u0, u4, 0x20), _mm256_permute2f128_ps(u1, u5, 0x20),
-                            _mm256_permute2f128_ps(u2, u6, 0x20), _mm256_permute2f128_ps(u3, u7, 0x20),
-                            _mm256_permute2f128_ps(u0, u4, 0x31), _mm256_permute2f128_ps(u1, u5, 0x31),
-                            _mm256_permute2f128_ps(u2, u6, 0x31), _mm256_permute2f128_ps(u3, u7, 0x31)};
-    for (int k = 0; k < 8; ++k) _mm256_storeu_ps(out[k] ? out[k] + j : spare, rows[k]);
-  }
-  for (int k = 0; k < 8; ++k)
-    if (out[k])
-      for (int i = j; i < n; ++i) out[k][i] = trace[i][k];
-}
-
 }  // namespace
 
 void Follower::ProcessRunTogether(Follower* const* followers, int count, const float* input,
@@ -532,6 +352,7 @@ void Follower::ProcessRunTogether(Follower* const* followers, int count, const f
   Follower* group[8];
   float* rows[8];
   int size = 0;
+  const auto followEight = QOR_SIMD_CHOOSE(FollowEight);
   auto flush = [&] {
     float value[8];
     double attack[8], attackFactor[8], decay[8], decayFactor[8];
@@ -545,14 +366,14 @@ void Follower::ProcessRunTogether(Follower* const* followers, int count, const f
       decayFactor[k] = f.decayFactor_;
       if (k >= size) rows[k] = nullptr;
     }
-    FollowEight(input, constant, n, value, attack, attackFactor, decay, decayFactor, rows);
+    followEight(input, constant, n, value, attack, attackFactor, decay, decayFactor, rows);
     for (int k = 0; k < size; ++k) group[k]->value_ = value[k];
     size = 0;
   };
   for (int k = 0; k < count; ++k) {
     Follower& f = *followers[k];
-    // Alone: without the wider processor, or for a follower's first value.
-    if (!Avx2Kernels() || !f.started_ || count == 1) {
+    // Alone: a follower's first value, or a single follower.
+    if (!f.started_ || count == 1) {
       // A row nobody reads still steps its follower, into a spare row.
       float spare[ModulationRun::kMaxSamples];
       f.ProcessRun(input, out[k] ? out[k] : spare, n, constant);

@@ -187,6 +187,29 @@ inline F64x4 ToF64(F32x4 a) noexcept { return {_mm256_cvtps_pd(a.v)}; }
 inline F32x4 ToF32(F64x4 a) noexcept { return {_mm256_cvtpd_ps(a.v)}; }
 inline F32x8 ToF32(I32x8 a) noexcept { return {_mm256_cvtepi32_ps(a.v)}; }
 inline I32x8 TruncToI32(F32x8 a) noexcept { return {_mm256_cvttps_epi32(a.v)}; }
+inline F32x8 Gather(const float* table, I32x8 index) noexcept {
+  return {_mm256_i32gather_ps(table, index.v, 4)};
+}
+inline F32x8 PermuteLanes(F32x8 a, I32x8 index) noexcept { return {_mm256_permutevar8x32_ps(a.v, index.v)}; }
+inline bool AllZero(I32x8 a) noexcept { return _mm256_testz_si256(a.v, a.v) != 0; }
+inline void Transpose(F32x8 (&r)[8]) noexcept {
+  const __m256 t0 = _mm256_unpacklo_ps(r[0].v, r[1].v), t1 = _mm256_unpackhi_ps(r[0].v, r[1].v);
+  const __m256 t2 = _mm256_unpacklo_ps(r[2].v, r[3].v), t3 = _mm256_unpackhi_ps(r[2].v, r[3].v);
+  const __m256 t4 = _mm256_unpacklo_ps(r[4].v, r[5].v), t5 = _mm256_unpackhi_ps(r[4].v, r[5].v);
+  const __m256 t6 = _mm256_unpacklo_ps(r[6].v, r[7].v), t7 = _mm256_unpackhi_ps(r[6].v, r[7].v);
+  const __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44), u1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+  const __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44), u3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+  const __m256 u4 = _mm256_shuffle_ps(t4, t6, 0x44), u5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+  const __m256 u6 = _mm256_shuffle_ps(t5, t7, 0x44), u7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+  r[0].v = _mm256_permute2f128_ps(u0, u4, 0x20);
+  r[1].v = _mm256_permute2f128_ps(u1, u5, 0x20);
+  r[2].v = _mm256_permute2f128_ps(u2, u6, 0x20);
+  r[3].v = _mm256_permute2f128_ps(u3, u7, 0x20);
+  r[4].v = _mm256_permute2f128_ps(u0, u4, 0x31);
+  r[5].v = _mm256_permute2f128_ps(u1, u5, 0x31);
+  r[6].v = _mm256_permute2f128_ps(u2, u6, 0x31);
+  r[7].v = _mm256_permute2f128_ps(u3, u7, 0x31);
+}
 inline F32x8 AsF32(I32x8 a) noexcept { return {_mm256_castsi256_ps(a.v)}; }
 inline I32x8 AsI32(F32x8 a) noexcept { return {_mm256_castps_si256(a.v)}; }
 

@@ -29,6 +29,12 @@ Level ActiveLevel() noexcept {
   return level;
 }
 
+void FlushDenormalsOnThisThread() noexcept {
+#if QOR_SIMD_HAS_X86
+  _mm_setcsr(_mm_getcsr() | 0x8040u);  // FTZ (bit 15) and DAZ (bit 6)
+#endif
+}
+
 const char* LevelName(Level level) noexcept {
   switch (level) {
     case Level::Scalar:

@@ -266,6 +266,35 @@ inline Vec<T, N> LowerUpper(Vec<T, N> a, Vec<T, N> b) noexcept {
   return Combine(Lower(a), Upper(b));
 }
 
+// table[index] per lane.
+template <int N>
+inline Vec<float, N> Gather(const float* table, Vec<std::int32_t, N> index) noexcept {
+  Vec<float, N> r;
+  for (int i = 0; i < N; ++i) r.v[i] = table[index.v[i]];
+  return r;
+}
+// a[index & (N - 1)] per lane, across the whole vector.
+template <int N>
+inline Vec<float, N> PermuteLanes(Vec<float, N> a, Vec<std::int32_t, N> index) noexcept {
+  Vec<float, N> r;
+  for (int i = 0; i < N; ++i) r.v[i] = a.v[index.v[i] & (N - 1)];
+  return r;
+}
+template <int N>
+inline bool AllZero(Vec<std::int32_t, N> a) noexcept {
+  for (int i = 0; i < N; ++i)
+    if (a.v[i] != 0) return false;
+  return true;
+}
+
+// Eight rows of eight lanes turned into eight columns: r[i] lane j becomes r[j] lane i.
+inline void Transpose(Vec<float, 8> (&r)[8]) noexcept {
+  Vec<float, 8> t[8];
+  for (int i = 0; i < 8; ++i)
+    for (int j = 0; j < 8; ++j) t[j].v[i] = r[i].v[j];
+  for (int i = 0; i < 8; ++i) r[i] = t[i];
+}
+
 // ---- conversions ----
 
 inline F64x4 ToF64(F32x4 a) noexcept { return F64x4::Set(a.v[0], a.v[1], a.v[2], a.v[3]); }

@@ -146,6 +146,10 @@ inline F32x4 ShiftLanesUp(F32x4 a) noexcept {
   return {_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(a.v), 4))};
 }
 
+inline bool AllZero(I32x4 a) noexcept {
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(a.v, _mm_setzero_si128())) == 0xFFFF;
+}
+
 inline F64x2 ToF64Low(F32x4 a) noexcept { return {_mm_cvtps_pd(a.v)}; }
 inline F32x4 ToF32(F64x2 a) noexcept { return {_mm_cvtpd_ps(a.v)}; }
 inline F32x4 ToF32(I32x4 a) noexcept { return {_mm_cvtepi32_ps(a.v)}; }
@@ -266,6 +270,11 @@ inline Pair<H, L> LowerUpper(Pair<H, L> a, Pair<H, L> b) noexcept {
   return {a.lo, b.hi};
 }
 
+template <class H, class L>
+inline bool AllZero(Pair<H, L> a) noexcept {
+  return AllZero(a.lo) && AllZero(a.hi);
+}
+
 }  // namespace Qor::simd::x86
 
 namespace Qor::simd::sse2 {
@@ -286,5 +295,25 @@ inline F32x8 ToF32(I32x8 a) noexcept { return {x86::ToF32(a.lo), x86::ToF32(a.hi
 inline I32x8 TruncToI32(F32x8 a) noexcept { return {x86::TruncToI32(a.lo), x86::TruncToI32(a.hi)}; }
 inline F32x8 AsF32(I32x8 a) noexcept { return {x86::AsF32(a.lo), x86::AsF32(a.hi)}; }
 inline I32x8 AsI32(F32x8 a) noexcept { return {x86::AsI32(a.lo), x86::AsI32(a.hi)}; }
+inline F32x8 Gather(const float* table, I32x8 index) noexcept {
+  alignas(32) std::int32_t i[8];
+  index.Store(i);
+  return F32x8::Set(table[i[0]], table[i[1]], table[i[2]], table[i[3]], table[i[4]], table[i[5]], table[i[6]],
+                    table[i[7]]);
+}
+inline void Transpose(F32x8 (&r)[8]) noexcept {
+  alignas(32) float m[8][8];
+  for (int i = 0; i < 8; ++i) r[i].Store(m[i]);
+  for (int j = 0; j < 8; ++j)
+    r[j] = F32x8::Set(m[0][j], m[1][j], m[2][j], m[3][j], m[4][j], m[5][j], m[6][j], m[7][j]);
+}
+inline F32x8 PermuteLanes(F32x8 a, I32x8 index) noexcept {
+  alignas(32) float lanes[8];
+  alignas(32) std::int32_t i[8];
+  a.Store(lanes);
+  index.Store(i);
+  return F32x8::Set(lanes[i[0] & 7], lanes[i[1] & 7], lanes[i[2] & 7], lanes[i[3] & 7], lanes[i[4] & 7],
+                    lanes[i[5] & 7], lanes[i[6] & 7], lanes[i[7] & 7]);
+}
 
 }  // namespace Qor::simd::sse2
