@@ -1,5 +1,8 @@
 #include "math/FilterResponse.h"
 
+#include <utility>
+#include <vector>
+
 #include <algorithm>
 #include <cmath>
 
@@ -146,23 +149,29 @@ class CStagesWriter : public virtual Serialization::ISerialize {
 class CStagesReader : public virtual Serialization::IDeSerialize {
  public:
   explicit CStagesReader(CFilterCascadeGainResponse::Stages& stages) noexcept : m_stages(stages) {}
+  // The stages are read into a new list that replaces the current one only when every
+  // stage was read (a missing stage of an incremental stream keeps the current one),
+  // so a count far above the stages present costs nothing and leaves nothing behind.
   bool DeSerializeFrom(const IReadDataStream& stream) override {
     m_entered = true;
     const bool incremental = stream.GetStreamFlag();
-    std::int32_t count = 0;
-    if (stream.ReadInt("filterCount", count) && Serialization::IsAcceptableCount(count)) {
-      const std::int32_t old = m_stages.GetCount();
-      m_stages.Resize(count, true);
-      // A block kept by the resize may hold stages of an earlier, longer list.
-      for (std::int32_t i = old; i < count; ++i) m_stages[i] = CBiquadGain();
+    const std::int32_t current = m_stages.GetCount();
+    std::int32_t count = current;
+    if (stream.ReadInt("filterCount", count)) {
+      if (!Serialization::IsAcceptableCount(count)) return false;
     } else if (!incremental) {
       return false;
     }
-    bool ok = true;
-    for (std::int32_t i = 0; i < m_stages.GetCount(); ++i) {
-      ok = stream.ReadObject(Serialization::IndexedKey("filter", i).CStr(), m_stages[i]) && ok;
+    std::vector<CBiquadGain> staged;
+    for (std::int32_t i = 0; i < count; ++i) {
+      staged.push_back(i < current ? m_stages[i] : CBiquadGain());
+      if (!stream.ReadObject(Serialization::IndexedKey("filter", i).CStr(), staged.back()) &&
+          !(incremental && i < current))
+        return false;
     }
-    return ok || incremental;
+    m_stages.Resize(count, true);
+    for (std::int32_t i = 0; i < count; ++i) m_stages[i] = staged[static_cast<std::size_t>(i)];
+    return true;
   }
 
   // False when the stream had no object to read.
@@ -190,6 +199,16 @@ bool CFilterCascadeGainResponse::SerializeTo(IWriteDataStream& stream) const {
 }
 
 bool CFilterCascadeGainResponse::DeSerializeFrom(const IReadDataStream& stream) {
+  // Read into a copy, so that a failed read leaves this object as it was.
+  CFilterCascadeGainResponse staged(*this);
+  if (!staged.ReadFrom(stream)) return false;
+  std::swap(m_stages, staged.m_stages);
+  m_useOddStage = staged.m_useOddStage;
+  m_oddStage = staged.m_oddStage;
+  return true;
+}
+
+bool CFilterCascadeGainResponse::ReadFrom(const IReadDataStream& stream) {
   const bool incremental = stream.GetStreamFlag();
   CStagesReader stages(m_stages);
   const bool stagesOk = stream.ReadObject("biquads", stages);

@@ -93,13 +93,16 @@ class CFilterCascadeGainResponse final : public virtual IFunction {
   IFunction* Clone() const override { return new CFilterCascadeGainResponse(*this); }
   // "biquads" ("filterCount", "filter0", ...), "useOddStage", "oddFilter".
   bool SerializeTo(IWriteDataStream& stream) const override;
-  // A stage count that is missing, negative or beyond the stream limit reads no
-  // stage; a full stream without "biquads" or "oddFilter" resets them.
+  // A stage count that is negative or beyond the stream limit, or a stage missing from
+  // a full stream, fails the read; a full stream without "biquads" or "oddFilter"
+  // resets them. A failed read changes nothing.
   bool DeSerializeFrom(const IReadDataStream& stream) override;
 
   int GetStageCount() const noexcept { return m_stages.GetCount(); }
 
  private:
+  bool ReadFrom(const IReadDataStream& stream);
+
   Stages m_stages;
   bool m_useOddStage = false;
   CMonoQuadGain m_oddStage;

@@ -4,6 +4,9 @@
 // per entry under "item0", "item1", ...
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "core/Collections.h"
 #include "core/DynamicVector.h"
 #include "math/Function.h"
@@ -36,58 +39,59 @@ class TFunctionListSerializer : public virtual ISerialize {
 
 // Reads a list of entries into slots preset with the current entries. A count found
 // in the stream resizes the slots (new ones empty); without a count a full stream
-// fails and an incremental one reads the current number of items. An incremental
-// stream reads every item even after a failure; the list succeeds when all items
-// did, and always in an incremental stream. The reader creates objects but owns none: the caller takes
+// fails and an incremental one reads the current number of items. The list ends at
+// the first item missing from a full stream, or beyond the current items of an
+// incremental one, and then fails; an incremental stream keeps the current item of a
+// slot it does not hold. The reader creates objects but owns none: the caller takes
 // what the slots hold.
 template <class I>
 class TFunctionListDeSerializer : public virtual IDeSerialize {
  public:
-  TFunctionListDeSerializer(I* const* current, std::int32_t count) : m_slots(count), m_succeeded(count) {
-    for (std::int32_t i = 0; i < count; ++i) {
-      m_slots[i] = current[i];
-      m_succeeded[i] = 0;
-    }
-  }
+  TFunctionListDeSerializer(I* const* current, std::int32_t count)
+      : m_slots(current, current + (count > 0 ? count : 0)), m_succeeded(m_slots.size(), 0) {}
 
   bool DeSerializeFrom(const IReadDataStream& stream) override {
     const bool incremental = stream.GetStreamFlag();
-    std::int32_t count = 0;
+    const std::int32_t current = GetCount();
+    std::int32_t count = current;
     if (stream.ReadInt("itemCount", count)) {
       // A damaged or hostile count fails the list instead of exhausting memory.
       if (!Serialization::IsAcceptableCount(count)) return false;
-      const std::int32_t old = m_slots.GetCount();
-      m_slots.Resize(count, false);
-      m_succeeded.Resize(count, false);
-      for (std::int32_t i = old; i < count; ++i) m_slots[i] = nullptr;
     } else if (!incremental) {
       return false;
     }
+    if (count < current) {
+      m_slots.resize(static_cast<std::size_t>(count));
+      m_succeeded.resize(static_cast<std::size_t>(count));
+    }
     bool all = true;
-    for (std::int32_t i = 0; i < m_slots.GetCount(); ++i) {
-      // A full stream has failed for good at its first bad item, and its caller
-      // discards whatever was read: later items only cost time (a hostile count
-      // of missing items, each looked up among the present ones).
-      if (!all && !incremental) {
-        m_succeeded[i] = 0;
-        continue;
+    for (std::int32_t i = 0; i < count; ++i) {
+      // New slots grow with the items present: a count far above them ends the list at
+      // the first missing one (a full stream has failed there for good anyway).
+      const std::size_t index = static_cast<std::size_t>(i);
+      if (index >= m_slots.size()) {
+        m_slots.push_back(nullptr);
+        m_succeeded.push_back(0);
       }
-      Serialization::TRuntimeDeSerializer<I> reader(&m_slots[i]);
+      Serialization::TRuntimeDeSerializer<I> reader(&m_slots[index]);
       const bool ok = stream.ReadObject(Serialization::IndexedKey("item", i).CStr(), reader);
-      m_succeeded[i] = ok ? 1 : 0;
+      m_succeeded[index] = ok ? 1 : 0;
       all = all && ok;
+      if (!ok && (!incremental || i >= current)) return false;
     }
     return all || incremental;
   }
 
-  std::int32_t GetCount() const noexcept { return m_slots.GetCount(); }
-  I* GetSlot(std::int32_t index) const noexcept { return m_slots[index]; }
+  std::int32_t GetCount() const noexcept { return static_cast<std::int32_t>(m_slots.size()); }
+  I* GetSlot(std::int32_t index) const noexcept { return m_slots[static_cast<std::size_t>(index)]; }
   // True when the item's record was read: a null slot then means a record marked null.
-  bool Succeeded(std::int32_t index) const noexcept { return m_succeeded[index] != 0; }
+  bool Succeeded(std::int32_t index) const noexcept {
+    return m_succeeded[static_cast<std::size_t>(index)] != 0;
+  }
 
  private:
-  Core::TDynamicVector<I*> m_slots;
-  Core::TDynamicVector<unsigned char> m_succeeded;
+  std::vector<I*> m_slots;
+  std::vector<unsigned char> m_succeeded;
 };
 
 template <class I>
@@ -138,20 +142,24 @@ class TNFunctionsAggregate : public virtual I, public virtual Containers::ICount
     return stream.WriteObject("functions", list);
   }
 
-  // A successful read leaves the aggregate owning its entries. A record marked null
-  // empties its entry. A failed read empties the list in a full stream and keeps it
-  // in an incremental one.
+  // A successful read leaves the aggregate owning its entries, read in place where the
+  // class is the same. A record marked null empties its entry. A failed read changes
+  // nothing (the entries are put back from a copy taken first) and reports the
+  // incremental flag.
   bool DeSerializeFrom(const IReadDataStream& stream) override {
     const bool incremental = stream.GetStreamFlag();
     TakeOwnership();
-    TFunctionListDeSerializer<I> list(m_entries.GetElements(), m_entries.GetCount());
     const std::int32_t old = m_entries.GetCount();
+    std::vector<std::unique_ptr<I>> snapshot;
+    for (std::int32_t i = 0; i < old; ++i)
+      snapshot.emplace_back(m_entries[i] ? m_entries[i]->Clone() : nullptr);
+    TFunctionListDeSerializer<I> list(m_entries.GetElements(), old);
     if (!stream.ReadObject("functions", list)) {
       for (std::int32_t i = 0; i < list.GetCount(); ++i) {
         I* read = list.GetSlot(i);
         if (read && (i >= old || read != m_entries[i])) delete read;
       }
-      if (!incremental) SetCount(0);
+      for (std::int32_t i = 0; i < old; ++i) SetEntry(i, snapshot[static_cast<std::size_t>(i)].release());
       return incremental;
     }
     const std::int32_t count = list.GetCount();

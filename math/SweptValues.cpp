@@ -1,8 +1,11 @@
 #include "math/SweptValues.h"
 
+#include <vector>
+
 #include <bit>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "math/Constant.h"
 #include "math/FunctionsLibrary.h"
@@ -53,9 +56,11 @@ double RateOf(const Core::TDynamicVector<double>& times, std::int32_t currentInd
   return (count - 1) / (newest - oldest);
 }
 
-// A list of doubles under prefix + "Count" and prefix + index. A list found in the
-// stream replaces the length (new slots 0); a missing count fails a full stream and
-// reads the current length from an incremental one; a missing item keeps its slot.
+// A list of doubles under prefix + "Count" and prefix + index. A missing count fails a
+// full stream and reads the current length from an incremental one. A missing item
+// keeps its slot in an incremental stream while the current list has one; otherwise
+// the list fails at once and stays as it was, so a count far above the items present
+// costs nothing.
 class CDoubleListWriter : public virtual ISerialize {
  public:
   CDoubleListWriter(const char* prefix, const Core::TDynamicVector<double>& list)
@@ -83,25 +88,26 @@ class CDoubleListReader : public virtual IDeSerialize {
     const bool incremental = stream.GetStreamFlag();
     Core::CCharString countKey(m_prefix);
     countKey.Append("Count");
-    std::int32_t count = 0;
+    const std::int32_t current = m_list.GetCount();
+    std::int32_t count = current;
     if (stream.ReadInt(countKey.CStr(), count)) {
       if (!Serialization::IsAcceptableCount(count)) return false;
-      const std::int32_t old = m_list.GetCount();
-      m_list.Resize(count, true);
-      for (std::int32_t i = old; i < count; ++i) m_list[i] = 0.0;
     } else if (!incremental) {
       return false;
     }
-    bool ok = true;
-    for (std::int32_t i = 0; i < m_list.GetCount(); ++i) {
+    std::vector<double> staged;
+    for (std::int32_t i = 0; i < count; ++i) {
       double value = 0;
-      if (stream.ReadDouble(IndexedKey(m_prefix, i).CStr(), value)) {
-        m_list[i] = value;
-      } else {
-        ok = false;
-      }
+      if (stream.ReadDouble(IndexedKey(m_prefix, i).CStr(), value))
+        staged.push_back(value);
+      else if (incremental && i < current)
+        staged.push_back(m_list[i]);
+      else
+        return false;
     }
-    return ok || incremental;
+    m_list.Resize(count, true);
+    for (std::int32_t i = 0; i < count; ++i) m_list[i] = staged[static_cast<std::size_t>(i)];
+    return true;
   }
 
  private:
@@ -131,40 +137,42 @@ class CCurveListWriter : public virtual ISerialize {
 class CCurveListReader : public virtual IDeSerialize {
  public:
   explicit CCurveListReader(const Core::TDynamicVector<IFunction*>& current)
-      : m_slots(current.GetCount()), m_read(current.GetCount()) {
-    for (std::int32_t i = 0; i < current.GetCount(); ++i) {
-      m_slots[i] = current[i];
-      m_read[i] = 0;
-    }
-  }
+      : m_slots(current.begin(), current.end()), m_read(m_slots.size(), 0) {}
+  // Stops at the first missing record, unless an incremental stream keeps the current
+  // curve of that slot; the slots then end there.
   bool DeSerializeFrom(const IReadDataStream& stream) override {
     const bool incremental = stream.GetStreamFlag();
-    std::int32_t count = 0;
+    const std::int32_t current = GetCount();
+    std::int32_t count = current;
     if (stream.ReadInt("valueCount", count)) {
       if (!Serialization::IsAcceptableCount(count)) return false;
-      const std::int32_t old = m_slots.GetCount();
-      m_slots.Resize(count, false);
-      m_read.Resize(count, false);
-      for (std::int32_t i = old; i < count; ++i) m_slots[i] = nullptr;
     } else if (!incremental) {
       return false;
     }
-    bool ok = true;
-    for (std::int32_t i = 0; i < m_slots.GetCount(); ++i) {
-      Serialization::TRuntimeDeSerializer<IFunction> reader(&m_slots[i]);
-      m_read[i] = stream.ReadObject(IndexedKey("value", i).CStr(), reader) ? 1 : 0;
-      ok = ok && m_read[i];
+    if (count < current) {
+      m_slots.resize(static_cast<std::size_t>(count));
+      m_read.resize(static_cast<std::size_t>(count));
     }
-    return ok || incremental;
+    for (std::int32_t i = 0; i < count; ++i) {
+      const std::size_t index = static_cast<std::size_t>(i);
+      if (index >= m_slots.size()) {
+        m_slots.push_back(nullptr);
+        m_read.push_back(0);
+      }
+      Serialization::TRuntimeDeSerializer<IFunction> reader(&m_slots[index]);
+      m_read[index] = stream.ReadObject(IndexedKey("value", i).CStr(), reader) ? 1 : 0;
+      if (!m_read[index] && !(incremental && i < current)) return false;
+    }
+    return true;
   }
 
-  std::int32_t GetCount() const noexcept { return m_slots.GetCount(); }
-  IFunction* GetSlot(std::int32_t i) const noexcept { return m_slots[i]; }
-  bool WasRead(std::int32_t i) const noexcept { return m_read[i] != 0; }
+  std::int32_t GetCount() const noexcept { return static_cast<std::int32_t>(m_slots.size()); }
+  IFunction* GetSlot(std::int32_t i) const noexcept { return m_slots[static_cast<std::size_t>(i)]; }
+  bool WasRead(std::int32_t i) const noexcept { return m_read[static_cast<std::size_t>(i)] != 0; }
 
  private:
-  Core::TDynamicVector<IFunction*> m_slots;
-  Core::TDynamicVector<unsigned char> m_read;
+  std::vector<IFunction*> m_slots;
+  std::vector<unsigned char> m_read;
 };
 
 // Reads an integer member: missing in a full stream it becomes 0.
@@ -252,6 +260,25 @@ bool CSweptValues::SerializeTo(IWriteDataStream& stream) const {
 }
 
 bool CSweptValues::DeSerializeFrom(const IReadDataStream& stream) {
+  // Read into a copy, so that a failed read leaves this object as it was.
+  CSweptValues staged(*this);
+  if (!staged.ReadFrom(stream)) return false;
+  Swap(staged);
+  return true;
+}
+
+void CSweptValues::Swap(CSweptValues& other) noexcept {
+  std::swap(m_defaultValue, other.m_defaultValue);
+  std::swap(m_values, other.m_values);
+  std::swap(m_times, other.m_times);
+  std::swap(m_currentIndex, other.m_currentIndex);
+  std::swap(m_mask, other.m_mask);
+  std::swap(m_pointsCount, other.m_pointsCount);
+  std::swap(m_duration, other.m_duration);
+  std::swap(m_pointsPerSecond, other.m_pointsPerSecond);
+}
+
+bool CSweptValues::ReadFrom(const IReadDataStream& stream) {
   const bool incremental = stream.GetStreamFlag();
   std::int32_t version = 0;
   bool ok = stream.ReadInt("version", version);
@@ -382,6 +409,25 @@ bool CSweptCurvesFunction::SerializeTo(IWriteDataStream& stream) const {
 }
 
 bool CSweptCurvesFunction::DeSerializeFrom(const IReadDataStream& stream) {
+  // Read into a copy, so that a failed read leaves this object as it was.
+  CSweptCurvesFunction staged(*this);
+  if (!staged.ReadFrom(stream)) return false;
+  Swap(staged);
+  return true;
+}
+
+void CSweptCurvesFunction::Swap(CSweptCurvesFunction& other) noexcept {
+  std::swap(m_defaultFunction, other.m_defaultFunction);
+  std::swap(m_values, other.m_values);
+  std::swap(m_times, other.m_times);
+  std::swap(m_currentIndex, other.m_currentIndex);
+  std::swap(m_mask, other.m_mask);
+  std::swap(m_pointsCount, other.m_pointsCount);
+  std::swap(m_duration, other.m_duration);
+  std::swap(m_pointsPerSecond, other.m_pointsPerSecond);
+}
+
+bool CSweptCurvesFunction::ReadFrom(const IReadDataStream& stream) {
   const bool incremental = stream.GetStreamFlag();
   std::int32_t version = 0;
   stream.ReadInt("version", version);  // not compared, and not counted

@@ -37,7 +37,8 @@ class CSweptValues final : public virtual IFunction {
   const char* GetTypeId() const override { return ClassId; }
   bool SerializeTo(IWriteDataStream& stream) const override;
   // An inconsistent stream (lengths, mask, index or count out of range) resets the
-  // object to an empty recording and returns the incremental flag.
+  // object to an empty recording and returns the incremental flag. A failed read
+  // changes nothing.
   bool DeSerializeFrom(const IReadDataStream& stream) override;
 
   std::int32_t GetCapacity() const noexcept { return m_values.GetCount(); }
@@ -52,6 +53,8 @@ class CSweptValues final : public virtual IFunction {
 
  private:
   void Reset();
+  bool ReadFrom(const IReadDataStream& stream);
+  void Swap(CSweptValues& other) noexcept;
 
   double m_defaultValue = 0.0;
   Core::TDynamicVector<double> m_values;
@@ -89,6 +92,7 @@ class CSweptCurvesFunction final : public virtual IBinaryFunction {
   IBinaryFunction* Clone() const override { return new CSweptCurvesFunction(*this); }
   const char* GetTypeId() const override { return ClassId; }
   bool SerializeTo(IWriteDataStream& stream) const override;
+  // A failed read changes nothing.
   bool DeSerializeFrom(const IReadDataStream& stream) override;
 
   std::int32_t GetCapacity() const noexcept { return m_values.GetCount(); }
@@ -105,6 +109,8 @@ class CSweptCurvesFunction final : public virtual IBinaryFunction {
  private:
   void DestroyCurves(std::int32_t from) noexcept;
   void Reset();
+  bool ReadFrom(const IReadDataStream& stream);
+  void Swap(CSweptCurvesFunction& other) noexcept;
   double Point(std::int64_t index, double y) const;
   double Default(double y) const { return m_defaultFunction ? m_defaultFunction->Evaluate(y) : 0.0; }
 

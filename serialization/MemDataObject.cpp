@@ -163,12 +163,13 @@ class CIdsWriter : public virtual ISerialize {
   const std::vector<const char*>& m_keys;
 };
 
-// Reads the ids into the entries of a list that starts with one empty entry per
-// current item.
+// Reads the ids. A missing id ends the list: from an incremental stream the current
+// key at the same position (ascending order) stands in for it while there is one;
+// otherwise the list fails. The work is bounded by the ids present, never by the count.
 class CIdsReader : public virtual IDeSerialize {
  public:
-  CIdsReader(std::vector<CCharString>& ids, std::vector<bool>& read, bool incremental)
-      : m_ids(ids), m_read(read), m_incremental(incremental) {}
+  CIdsReader(std::vector<CCharString>& ids, const std::vector<CCharString>& current, bool incremental)
+      : m_ids(ids), m_current(current), m_incremental(incremental) {}
 
   bool DeSerializeFrom(const IReadDataStream& stream) override {
     std::int32_t count = 0;
@@ -178,23 +179,24 @@ class CIdsReader : public virtual IDeSerialize {
         return false;
       }
     } else if (m_incremental) {
-      count = static_cast<std::int32_t>(m_ids.size());
+      count = static_cast<std::int32_t>(m_current.size());
     } else {
       return false;
     }
-    m_ids.resize(static_cast<std::size_t>(count));
-    m_read.assign(static_cast<std::size_t>(count), false);
-    m_allRead = true;
+    m_ids.clear();
     for (std::int32_t i = 0; i < count; ++i) {
       char* text = nullptr;
       if (stream.ReadString(IndexedKey("id", i).CStr(), text) && text) {
-        m_ids[static_cast<std::size_t>(i)].Attach(text);
-        m_read[static_cast<std::size_t>(i)] = true;
-      } else {
-        delete[] text;
-        m_allRead = false;
+        m_ids.emplace_back();
+        m_ids.back().Attach(text);
+        continue;
       }
+      delete[] text;
+      const std::size_t index = static_cast<std::size_t>(i);
+      if (!m_incremental || index >= m_current.size()) break;
+      m_ids.push_back(m_current[index]);
     }
+    m_allRead = m_ids.size() == static_cast<std::size_t>(count);
     return m_allRead || m_incremental;
   }
 
@@ -203,7 +205,7 @@ class CIdsReader : public virtual IDeSerialize {
 
  private:
   std::vector<CCharString>& m_ids;
-  std::vector<bool>& m_read;
+  const std::vector<CCharString>& m_current;
   bool m_incremental;
   bool m_refused = false;
   bool m_allRead = false;
@@ -226,28 +228,56 @@ class CMemDataObject::CMemDataSerializer : public virtual ISerialize {
   const std::vector<const char*>& m_keys;
 };
 
+// Reads the value of every id into a new map. From an incremental stream a value
+// starts as a copy of the current one and a missing value keeps it; any other missing
+// value fails the read, which then changes nothing.
 class CMemDataObject::CMemDataDeSerializer : public virtual IDeSerialize {
  public:
-  CMemDataDeSerializer(CMemDataObject& target, const std::vector<CCharString>& ids)
-      : m_target(target), m_ids(ids) {}
+  using Items = TKeyMap<std::unique_ptr<CDataBuffer>>;
+  CMemDataDeSerializer(const CMemDataObject& source, const std::vector<CCharString>& ids, bool incremental,
+                       Items& staged)
+      : m_source(source), m_ids(ids), m_incremental(incremental), m_staged(staged) {}
+
   bool DeSerializeFrom(const IReadDataStream& stream) override {
+    m_called = true;
     for (const CCharString& id : m_ids) {
-      auto it = FindKey(m_target.m_items, id.CStr());
-      if (it != m_target.m_items.end()) {
-        stream.ReadObject(id.CStr(), *it->second);
-      } else {
-        // The nested objects of a restored value see the stream's context too.
-        auto buffer = std::make_unique<CDataBuffer>(0, m_target.m_attributes);
-        stream.ReadObject(id.CStr(), *buffer);
-        m_target.m_items.emplace(id, std::move(buffer));
-      }
+      if (FindKey(m_staged, id.CStr()) != m_staged.end()) continue;  // an id listed twice
+      // The nested objects of a restored value see the stream's context too.
+      auto buffer = std::make_unique<CDataBuffer>(0, m_source.m_attributes);
+      const CDataBuffer* current = m_incremental ? m_source.FindItem(id.CStr()) : nullptr;
+      if (current && !CopyValue(*current, *buffer)) return false;
+      if (!stream.ReadObject(id.CStr(), *buffer) && !current) return false;
+      m_staged.emplace(id, std::move(buffer));
     }
     return true;
   }
 
+  // The values of ids that the stream does not hold at all: the current ones when
+  // incremental.
+  bool KeepCurrent() {
+    for (const CCharString& id : m_ids) {
+      if (FindKey(m_staged, id.CStr()) != m_staged.end()) continue;
+      const CDataBuffer* current = m_incremental ? m_source.FindItem(id.CStr()) : nullptr;
+      auto buffer = std::make_unique<CDataBuffer>(0, m_source.m_attributes);
+      if (!current || !CopyValue(*current, *buffer)) return false;
+      m_staged.emplace(id, std::move(buffer));
+    }
+    return true;
+  }
+
+  bool WasCalled() const noexcept { return m_called; }
+
  private:
-  CMemDataObject& m_target;
+  static bool CopyValue(const CDataBuffer& from, CDataBuffer& to) {
+    CMemDataObject record(from.GetAttributes());
+    return from.SerializeTo(record) && to.DeSerializeFrom(record);
+  }
+
+  const CMemDataObject& m_source;
   const std::vector<CCharString>& m_ids;
+  bool m_incremental;
+  Items& m_staged;
+  bool m_called = false;
 };
 
 bool CMemDataObject::SerializeTo(IWriteDataStream& stream) const {
@@ -264,35 +294,21 @@ bool CMemDataObject::DeSerializeFrom(const IReadDataStream& stream) {
   current.reserve(m_items.size());
   for (const char* key : SortedKeys(m_items)) current.emplace_back(key);
 
-  std::vector<CCharString> ids(current.size());
-  std::vector<bool> read(current.size(), false);
-  CIdsReader idsReader(ids, read, incremental);
+  std::vector<CCharString> ids;
+  CIdsReader idsReader(ids, current, incremental);
   const bool idsFound = stream.ReadObject("ids", idsReader);
   if (idsReader.Refused()) return false;
-  const bool idsOk = idsFound && idsReader.AllRead();
   // A complete state without its full list of keys would drop or invent items.
-  if (!idsOk && !incremental) return false;
+  if (!(idsFound && idsReader.AllRead()) && !incremental) return false;
+  if (!idsFound) ids = current;
 
-  std::vector<CCharString> keep;
-  keep.reserve(ids.size());
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    if (read[i])
-      keep.push_back(ids[i]);
-    else if (i < current.size())
-      keep.push_back(current[i]);
-  }
-
-  std::vector<const char*> sortedKeep;
-  sortedKeep.reserve(keep.size());
-  for (const CCharString& k : keep) sortedKeep.push_back(k.CStr());
-  std::sort(sortedKeep.begin(), sortedKeep.end(), KeyLess);
-  for (const CCharString& key : current) {
-    if (!std::binary_search(sortedKeep.begin(), sortedKeep.end(), key.CStr(), KeyLess))
-      RemoveItem(key.CStr());
-  }
-
-  CMemDataDeSerializer dataReader(*this, keep);
-  stream.ReadObject("data", dataReader);
+  // Every value is read before anything changes, so a failed read leaves the stream
+  // as it was.
+  CMemDataDeSerializer::Items staged;
+  CMemDataDeSerializer dataReader(*this, ids, incremental, staged);
+  const bool dataRead = stream.ReadObject("data", dataReader);
+  if (dataReader.WasCalled() ? !dataRead : !dataReader.KeepCurrent()) return false;
+  m_items.swap(staged);
   return true;
 }
 

@@ -59,9 +59,10 @@ class CMemDataObject : public virtual IReadWriteDataStream, public virtual ISeri
   // Persistent form: "ids" (the count "idCount" and the keys "id0"... in ascending
   // byte order) and "data" (one nested "type"/"value" record per key).
   bool SerializeTo(IWriteDataStream& stream) const override;
-  // Restores the persistent form. From a complete stream, a missing or damaged "ids"
-  // list fails and leaves the stream unchanged; from an incremental one, missing ids
-  // keep the current keys.
+  // Restores the persistent form. A failed read leaves the stream unchanged. From a
+  // complete stream, a missing or damaged "ids" list or an id without its value in
+  // "data" fails; from an incremental one, missing ids and values keep the current keys
+  // and values, and an id beyond the current keys ends the list when it is missing.
   bool DeSerializeFrom(const IReadDataStream& stream) override;
 
   class CMemDataSerializer;

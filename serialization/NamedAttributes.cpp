@@ -149,11 +149,15 @@ class CPairReader : public virtual IDeSerialize {
     const bool valueRead = stream.ReadString("value", value);
     if (nameRead) m_pair.name.Attach(name ? name : Core::DuplicateCString(""));
     if (valueRead) m_pair.value.reset(value);
+    m_called = true;
     return nameRead && valueRead;
   }
 
+  bool WasCalled() const noexcept { return m_called; }
+
  private:
   CPair& m_pair;
+  bool m_called = false;
 };
 
 class CListReader : public virtual IDeSerialize {
@@ -172,24 +176,36 @@ class CListReader : public virtual IDeSerialize {
     } else {
       return false;
     }
-    m_allRead = true;
+    // The current pairs past the count go; a missing entry keeps the current pair at
+    // its place (incremental) or ends the list, so no entry is ever invented and the
+    // work is bounded by the entries present.
+    const std::size_t current = std::min(m_pairs.size(), static_cast<std::size_t>(count));
+    m_pairs.resize(current);
     for (std::int32_t i = 0; i < count; ++i) {
       const std::size_t index = static_cast<std::size_t>(i);
       const Core::CCharString key = IndexedKey("item", i);
-      if (index < m_pairs.size()) {
-        CPairReader reader(m_pairs[index]);
-        if (!stream.ReadObject(key.CStr(), reader) && !m_incremental) m_allRead = false;
+      if (index < current) {
+        // An incremental entry may hold only a part of the pair.
+        CPair pair{m_pairs[index].name,
+                   std::unique_ptr<char[]>(Core::DuplicateCString(m_pairs[index].value.get()))};
+        CPairReader reader(pair);
+        if (stream.ReadObject(key.CStr(), reader) || (m_incremental && reader.WasCalled())) {
+          m_pairs[index] = std::move(pair);
+          continue;
+        }
+        if (m_incremental) continue;
       } else {
         CPair pair;
         CPairReader reader(pair);
-        const bool read = stream.ReadObject(key.CStr(), reader) || m_incremental;
-        if (read)
+        if (stream.ReadObject(key.CStr(), reader)) {
           m_pairs.push_back(std::move(pair));
-        else
-          m_allRead = false;
+          continue;
+        }
       }
+      m_pairs.resize(index);
+      break;
     }
-    if (m_pairs.size() > static_cast<std::size_t>(count)) m_pairs.resize(static_cast<std::size_t>(count));
+    m_allRead = m_pairs.size() == static_cast<std::size_t>(count);
     return m_allRead || m_incremental;
   }
 
@@ -217,7 +233,7 @@ bool CNamedAttributesDeSerializer::DeSerializeFrom(const IReadDataStream& stream
   if (incremental) pairs = CollectPairs(m_attributes);
   CListReader reader(pairs, incremental);
   const bool found = stream.ReadObject("namedValues", reader);
-  if (reader.Refused()) return false;
+  if (reader.Refused() && incremental) return false;
   const bool ok = found && reader.AllRead();
   m_attributes->Clear();
   if (!ok && !incremental) return false;

@@ -91,8 +91,10 @@ class CNamedAttributesSerializer : public virtual ISerialize {
 };
 
 // Reads "namedValues" into a set. From a complete stream a missing or damaged list
-// leaves the set empty and fails; from an incremental one the entries read overwrite
-// the current pairs taken in ascending name order.
+// (a refused count included) leaves the set empty and fails; from an incremental one
+// the entries read overwrite the current pairs taken in ascending name order, a
+// refused count fails and changes nothing, and a missing entry beyond the current
+// pairs ends the list: no pair is ever made up.
 class CNamedAttributesDeSerializer : public virtual IDeSerialize {
  public:
   explicit CNamedAttributesDeSerializer(Containers::INamedAttributes* attributes) noexcept

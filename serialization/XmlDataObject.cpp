@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace Wexel::Serialization {
 
@@ -91,18 +92,27 @@ const char* After(const char* p, const char* end, std::string_view marker) noexc
   return at == std::string_view::npos ? nullptr : p + at + marker.size();
 }
 
-// The parser drops closing tags outside the root element and keeps text and further
-// elements beside it; such a document prints into text that does not parse back, so
-// a copy of it would be silently empty. True when the text outside the root holds only
-// white space, comments, processing instructions and declarations, and there is
-// exactly one root element. Markup inside the root is left to the parser.
-bool HasSingleRoot(const char* p, const char* end) noexcept {
+// The parser checks each attribute of an element against the ones before it, so an
+// element of n attributes costs n * n / 2 comparisons. Documents whose elements
+// together need more are refused before parsing: this keeps any document under 1 MB
+// within a few tens of milliseconds (one element may hold 2000 attributes).
+constexpr std::int64_t kMaxAttributePairs = 2'000'000;
+
+// Checks what the parser would accept only leniently, or too slowly. The parser drops
+// closing tags outside the root element and keeps text and further elements beside
+// it; such a document prints into text that does not parse back, so a copy of it would
+// be silently empty. Returns null when the text outside the root holds only white
+// space, comments, processing instructions and declarations, there is exactly one
+// root element and the attribute budget holds; else what is wrong. Markup inside the
+// root is left to the parser.
+const char* CheckDocumentText(const char* p, const char* end) noexcept {
   if (end - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
   int depth = 0;
   int roots = 0;
+  std::int64_t pairs = 0;
   while (p && p < end) {
     if (*p != '<') {
-      if (depth == 0 && !IsXmlSpace(*p)) return false;
+      if (depth == 0 && !IsXmlSpace(*p)) return "text outside the root element";
       ++p;
       continue;
     }
@@ -110,32 +120,38 @@ bool HasSingleRoot(const char* p, const char* end) noexcept {
     if (rest.starts_with("<!--")) {
       p = After(p + 4, end, "-->");
     } else if (rest.starts_with("<![CDATA[")) {
-      if (depth == 0) return false;
+      if (depth == 0) return "text outside the root element";
       p = After(p + 9, end, "]]>");
     } else if (rest.starts_with("<?")) {
       p = After(p + 2, end, "?>");
     } else if (rest.starts_with("<!")) {
       p = After(p + 2, end, ">");
     } else if (rest.starts_with("</")) {
-      if (depth-- == 0) return false;
+      if (depth-- == 0) return "closing tag outside the root element";
       p = After(p + 2, end, ">");
     } else {
       // A start tag: up to its '>', over quoted attribute values.
       const char* q = p + 1;
       char quote = 0;
+      std::int64_t attributes = 0;
       for (; q < end && (quote || *q != '>'); ++q) {
-        if (quote && *q == quote)
-          quote = 0;
-        else if (!quote && (*q == '"' || *q == '\''))
+        if (quote) {
+          if (*q == quote) quote = 0;
+        } else if (*q == '"' || *q == '\'') {
           quote = *q;
+          ++attributes;
+        }
       }
-      if (q == end) return false;
-      if (depth == 0 && ++roots > 1) return false;
+      if (q == end) return "unterminated start tag";
+      pairs += attributes * (attributes - 1) / 2;
+      if (pairs > kMaxAttributePairs) return "too many attributes on one element";
+      if (depth == 0 && ++roots > 1) return "a second root element";
       if (q[-1] != '/') ++depth;
       p = q + 1;
     }
   }
-  return p && depth == 0 && roots == 1;
+  if (!p) return "unterminated markup";
+  return roots == 1 && depth == 0 ? nullptr : "no single root element";
 }
 
 // Reads a whole file that is a regular file; a FIFO or a device at the path must not
@@ -183,8 +199,42 @@ bool CXmlBaseDataObject::IsValidXmlName(const char* key) noexcept {
   return true;
 }
 
+// Lookups a stream makes before it indexes its element.
+constexpr int kLookupsBeforeIndex = 16;
+
+struct CXmlBaseDataObject::CLookupIndex {
+  std::unordered_map<std::string_view, const char*> attributes;  // name to value
+  std::unordered_map<std::string_view, XMLElement*> children;    // key to first child
+};
+
+CXmlBaseDataObject::~CXmlBaseDataObject() = default;
+
+void CXmlBaseDataObject::Invalidate() const noexcept {
+  m_index.reset();
+  m_lookups = 0;
+}
+
+const CXmlBaseDataObject::CLookupIndex* CXmlBaseDataObject::Index() const {
+  if (m_index || !m_element || ++m_lookups < kLookupsBeforeIndex) return m_index.get();
+  auto index = std::make_unique<CLookupIndex>();
+  if (m_mode == kXmlAttributeMode) {
+    for (const tinyxml2::XMLAttribute* a = m_element->FirstAttribute(); a; a = a->Next())
+      index->attributes.emplace(a->Name(), a->Value());
+  }
+  for (XMLElement* child = m_element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    const char* key = m_mode == kXmlTypedElementMode ? child->Attribute(kNameAttribute) : child->Name();
+    if (key) index->children.emplace(key, child);  // the first of a key wins
+  }
+  m_index = std::move(index);
+  return m_index.get();
+}
+
 XMLElement* CXmlBaseDataObject::FindChild(const char* key) const {
   if (!m_element || !key) return nullptr;
+  if (const CLookupIndex* index = Index()) {
+    const auto it = index->children.find(key);
+    return it == index->children.end() ? nullptr : it->second;
+  }
   for (XMLElement* child = m_element->FirstChildElement(); child; child = child->NextSiblingElement()) {
     if (m_mode == kXmlTypedElementMode) {
       const char* name = child->Attribute(kNameAttribute);
@@ -198,7 +248,13 @@ XMLElement* CXmlBaseDataObject::FindChild(const char* key) const {
 
 const char* CXmlBaseDataObject::FindText(const char* key) const {
   if (!m_element || !key) return nullptr;
-  if (m_mode == kXmlAttributeMode) return m_element->Attribute(key);
+  if (m_mode == kXmlAttributeMode) {
+    if (const CLookupIndex* index = Index()) {
+      const auto it = index->attributes.find(key);
+      return it == index->attributes.end() ? nullptr : it->second;
+    }
+    return m_element->Attribute(key);
+  }
   const XMLElement* child = FindChild(key);
   return child ? child->GetText() : nullptr;
 }
@@ -211,12 +267,13 @@ const char* CXmlBaseDataObject::ItemText(const char* key) const {
 
 bool CXmlBaseDataObject::HasItem(const char* key) const {
   if (!m_element || !key) return false;
-  if (m_mode == kXmlAttributeMode && m_element->Attribute(key)) return true;
+  if (m_mode == kXmlAttributeMode && FindText(key)) return true;
   return FindChild(key) != nullptr;
 }
 
 bool CXmlBaseDataObject::RemoveItem(const char* key) {
   if (!m_element) return false;
+  Invalidate();
   if (!key) return true;
   if (m_mode == kXmlAttributeMode) m_element->DeleteAttribute(key);
   if (XMLElement* child = FindChild(key)) m_element->DeleteChild(child);
@@ -224,6 +281,7 @@ bool CXmlBaseDataObject::RemoveItem(const char* key) {
 }
 
 void CXmlBaseDataObject::Clear() {
+  Invalidate();
   if (!m_element) return;
   if (m_mode == kXmlAttributeMode) {
     while (const tinyxml2::XMLAttribute* a = m_element->FirstAttribute())
@@ -448,23 +506,36 @@ bool CXmlDataObject::TakeRoot() {
 bool CXmlDataObject::LoadFile(const char* path) {
   m_document.Clear();
   m_element = nullptr;
+  Invalidate();
   std::string text;
-  if (!path || !ReadRegularFile(path, text)) return false;
+  if (!path || !ReadRegularFile(path, text)) {
+    m_error = "the file cannot be opened as a regular file";
+    return false;
+  }
   return Parse(text.data(), text.size());
 }
 
 bool CXmlDataObject::Parse(const char* text, std::size_t length) {
   m_document.Clear();
   m_element = nullptr;
+  Invalidate();
+  m_error = "empty document";
   if (!text) return false;
   if (length == SIZE_MAX) length = std::strlen(text);
   if (length == 0) return false;
-  if (m_document.Parse(text, length) != tinyxml2::XML_SUCCESS) return false;
-  if (!HasSingleRoot(text, text + length)) {
+  m_error.clear();
+  // The shape is checked first: it is linear, the parser's attribute check is not.
+  if (const char* problem = CheckDocumentText(text, text + length)) {
+    m_error = problem;
+    return false;
+  }
+  if (m_document.Parse(text, length) != tinyxml2::XML_SUCCESS) {
+    m_error = m_document.ErrorStr();
     m_document.Clear();
     return false;
   }
-  return TakeRoot();
+  if (!TakeRoot()) m_error = "no root element";
+  return m_element != nullptr;
 }
 
 bool CXmlDataObject::SaveFile(const char* path) const {

@@ -8,6 +8,8 @@
 #include <tinyxml2.h>
 
 #include <cstddef>
+#include <memory>
+#include <string>
 
 namespace Wexel::Serialization {
 
@@ -28,6 +30,7 @@ class CXmlBaseDataObject : public virtual IReadWriteDataStream {
  public:
   CXmlBaseDataObject(tinyxml2::XMLElement* element, std::int32_t mode,
                      const IConstNamedAttributes* attributes, bool incremental) noexcept;
+  ~CXmlBaseDataObject() override;
   CXmlBaseDataObject(const CXmlBaseDataObject&) = delete;
   CXmlBaseDataObject& operator=(const CXmlBaseDataObject&) = delete;
 
@@ -71,7 +74,17 @@ class CXmlBaseDataObject : public virtual IReadWriteDataStream {
   const IConstNamedAttributes* m_attributes;
   bool m_incremental;
 
+ protected:
+  // Forgets the lookup index; every change of the element calls it.
+  void Invalidate() const noexcept;
+
  private:
+  struct CLookupIndex;
+  // The index of the element's attributes and children, built once a stream has looked
+  // up enough keys to pay for it (long counted lists would otherwise cost a scan of the
+  // element per key); null before.
+  const CLookupIndex* Index() const;
+
   tinyxml2::XMLElement* FindChild(const char* key) const;
   // The value text of a scalar item, or null.
   const char* FindText(const char* key) const;
@@ -79,6 +92,9 @@ class CXmlBaseDataObject : public virtual IReadWriteDataStream {
   const char* ItemText(const char* key) const;
   bool CanWrite(const char* key) const;
   bool WriteScalar(const char* key, const char* kindName, const char* text);
+
+  mutable std::unique_ptr<CLookupIndex> m_index;
+  mutable int m_lookups = 0;
 };
 
 class CXmlDocHolder {
@@ -108,6 +124,10 @@ class CXmlDataObject : public CXmlDocHolder, public CXmlBaseDataObject {
   // length SIZE_MAX: up to the terminating zero. A null or empty text fails.
   bool Parse(const char* text, std::size_t length = SIZE_MAX);
 
+  // Why the last LoadFile or Parse failed (the parser's message, or what the document
+  // holds that is refused); empty after a success.
+  const char* GetErrorText() const noexcept { return m_error.c_str(); }
+
   // Indented text into a file.
   bool SaveFile(const char* path) const;
   // Compact text (no indentation, no line breaks) as a new[] array.
@@ -117,6 +137,8 @@ class CXmlDataObject : public CXmlDocHolder, public CXmlBaseDataObject {
 
  private:
   bool TakeRoot();
+
+  std::string m_error;
 };
 
 }  // namespace Wexel::Serialization

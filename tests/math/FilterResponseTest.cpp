@@ -250,31 +250,37 @@ TEST(FilterResponse, Cascades) {
   EXPECT_TRUE(ReadText("<Root><oddFilter inputCoeff0=\"0.5\"/></Root>", *withOdd, true));
   EXPECT_EQ(withOdd->Evaluate(100), 2);
 
-  // Three stages announced, one present: the others take the defaults (gain 1).
+  // A read that fails changes nothing: an odd stage without its coefficients, three
+  // stages announced and one present, hostile counts, a full stream without the list.
   auto* concrete = dynamic_cast<CFilterCascadeGainResponse*>(cascade.get());
   ASSERT_NE(concrete, nullptr);
-  EXPECT_FALSE(ReadText(
+  const std::string odd =
+      "<oddFilter inputCoeff0=\"0\" inputCoeff1=\"0\" outputCoeff1=\"0\" invSampleRate=\"0\"/>";
+  const std::string failing[] = {
       "<Root useOddStage=\"0\"><biquads filterCount=\"1\">" + Stage(0, 5) + "</biquads><oddFilter/></Root>",
-      *cascade));
-  EXPECT_EQ(concrete->GetStageCount(), 1);
-  EXPECT_FALSE(ReadText("<Root useOddStage=\"0\"><biquads filterCount=\"3\">" + Stage(0, 3) +
-                            "</biquads><oddFilter inputCoeff0=\"0\" inputCoeff1=\"0\" outputCoeff1=\"0\" "
-                            "invSampleRate=\"0\"/></Root>",
-                        *cascade));
-  EXPECT_EQ(concrete->GetStageCount(), 3);
-  // Shrinking and growing again never brings back old stages.
-  EXPECT_EQ(cascade->Evaluate(100), 3);
+      "<Root useOddStage=\"0\"><biquads filterCount=\"3\">" + Stage(0, 3) + "</biquads>" + odd + "</Root>",
+      "<Root useOddStage=\"0\"><biquads filterCount=\"-4\"/>" + odd + "</Root>",
+      "<Root useOddStage=\"0\"><biquads filterCount=\"2000000000\"/>" + odd + "</Root>",
+      "<Root useOddStage=\"0\"><biquads filterCount=\"1048576\"/>" + odd + "</Root>",
+      "<Root useOddStage=\"0\">" + odd + "</Root>",
+  };
+  for (const std::string& text : failing) {
+    EXPECT_FALSE(ReadText(text, *cascade)) << text;
+    EXPECT_EQ(concrete->GetStageCount(), 2) << text;
+    EXPECT_EQ(cascade->Evaluate(100), 4) << text;
+  }
+  // An incremental stream keeps the stages it does not hold, but never invents one.
+  for (const std::string& text : {std::string("<Root><biquads filterCount=\"1048576\"/></Root>"),
+                                  "<Root><biquads filterCount=\"3\">" + Stage(0, 3) + "</biquads></Root>"}) {
+    ReadText(text, *cascade, true);
+    EXPECT_EQ(concrete->GetStageCount(), 2) << text;
+    EXPECT_EQ(cascade->Evaluate(100), 4) << text;
+  }
   EXPECT_TRUE(
-      ReadText("<Root><biquads filterCount=\"3\">" + Stage(0, 3) + "</biquads></Root>", *cascade, true));
-
-  // Hostile counts read no stage; a full stream without the list has no stages.
-  EXPECT_FALSE(ReadText("<Root useOddStage=\"0\"><biquads filterCount=\"-4\"/></Root>", *cascade));
-  EXPECT_EQ(concrete->GetStageCount(), 3);
-  EXPECT_FALSE(ReadText("<Root useOddStage=\"0\"><biquads filterCount=\"2000000000\"/></Root>", *cascade));
-  EXPECT_EQ(concrete->GetStageCount(), 3);
-  EXPECT_FALSE(ReadText("<Root useOddStage=\"0\"/>", *cascade));
-  EXPECT_EQ(concrete->GetStageCount(), 0);
-  EXPECT_EQ(cascade->Evaluate(100), 1);
+      ReadText("<Root><biquads filterCount=\"2\">" + Stage(0, 3) + "</biquads></Root>", *cascade, true));
+  EXPECT_EQ(concrete->GetStageCount(), 2);
+  EXPECT_TRUE(ReadText("<Root><biquads filterCount=\"1\"/></Root>", *cascade, true));
+  EXPECT_EQ(concrete->GetStageCount(), 1);
 }
 
 }  // namespace

@@ -154,11 +154,12 @@ TEST_F(Operations, FailedReads) {
       Wexel::Serialization::ContentKey(CConstantFunction::ClassId).CStr() +
       " value=\"7\"/></item1></functions></Root>";
   {
-    // Full stream: the read fails, what it created is destroyed, the list is emptied.
+    // Full stream: the read fails, what it created is destroyed, the list stays.
     CFunctionsSum target(1, 1);
-    target.SetEntry(0, new CCountingFunction());
+    target.SetEntry(0, new CCountingFunction(3));
     EXPECT_FALSE(ReadText(unknown, target));
-    EXPECT_EQ(target.GetCount(), 0);
+    EXPECT_EQ(target.GetCount(), 1);
+    EXPECT_EQ(target.Evaluate(0), 3);
   }
   {
     // Incremental: the unknown entry stays, the others are read.
@@ -170,24 +171,25 @@ TEST_F(Operations, FailedReads) {
     EXPECT_EQ(target.Evaluate(0), 10);
   }
   {
-    // No "functions": fails and empties in a full stream, keeps in an incremental one.
+    // No "functions": fails in a full stream, holds in an incremental one; both keep it.
     CFunctionsSum target(1, 1);
     target.SetEntry(0, new CCountingFunction(3));
     EXPECT_TRUE(ReadText("<Root/>", target, true));
     EXPECT_EQ(target.GetCount(), 1);
     EXPECT_FALSE(ReadText("<Root/>", target, false));
-    EXPECT_EQ(target.GetCount(), 0);
+    EXPECT_EQ(target.GetCount(), 1);
   }
   {
     // A hostile count is refused before anything is allocated for it.
     CFunctionsSum target(1, 1);
     target.SetEntry(0, new CCountingFunction(3));
     EXPECT_FALSE(ReadText("<Root><functions itemCount=\"2000000000\"/></Root>", target));
-    EXPECT_EQ(target.GetCount(), 0);
+    EXPECT_EQ(target.GetCount(), 1);
     EXPECT_FALSE(ReadText("<Root><functions itemCount=\"-4\"/></Root>", target));
     // The largest accepted count with no items fails at the first missing one.
     EXPECT_FALSE(ReadText("<Root><functions itemCount=\"1048576\"/></Root>", target));
-    EXPECT_EQ(target.GetCount(), 0);
+    EXPECT_EQ(target.GetCount(), 1);
+    EXPECT_EQ(target.Evaluate(0), 3);
   }
 }
 

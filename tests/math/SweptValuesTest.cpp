@@ -192,12 +192,13 @@ TEST(SweptValues, DamagedStreamsReset) {
       EXPECT_EQ(values.GetCapacity(), c.valueCount) << text;
       EXPECT_EQ(values.GetDefaultValue(), 5);
     } else {
+      // A failed read leaves the recording as it was.
       EXPECT_FALSE(result) << text;
-      EXPECT_EQ(values.GetCapacity(), 0) << text;
-      EXPECT_EQ(values.GetPointsCount(), 0) << text;
+      EXPECT_EQ(values.GetCapacity(), 16) << text;
+      EXPECT_EQ(values.GetPointsCount(), 1) << text;
       EXPECT_EQ(values.GetDefaultValue(), 0) << text;
-      EXPECT_EQ(values.Evaluate(-1), 0);
-      EXPECT_FALSE(values.AddValue(5, 1));
+      EXPECT_EQ(values.Evaluate(0), 1);
+      EXPECT_TRUE(values.AddValue(5, 1));
     }
     // Whatever was read, evaluation stays inside the buffers.
     for (const double x : {0.0, -0.5, -1.0, -3.0, -100.0}) (void)values.Evaluate(x);
@@ -216,9 +217,10 @@ TEST(SweptValues, DamagedCurveStreams) {
   ASSERT_NE(curves.GetDefaultFunction(), nullptr);
   EXPECT_EQ(curves.Evaluate(-0.5, 3), 0);
   EXPECT_EQ(curves.Evaluate(0, 3), 0);
-  EXPECT_EQ(curves.GetCapacity(), 2);
+  EXPECT_EQ(curves.GetCapacity(), 0);
 
-  // A mask that does not fit the lengths resets to an empty recording with the default 0.
+  // A mask that does not fit the lengths, or counts far above the items present, fail
+  // the read, which leaves the recording as it was.
   CSweptCurvesFunction damaged;
   damaged.SetCapacity(4);
   const TFunction<&FunctionsLibrary::Square> square;
@@ -227,9 +229,17 @@ TEST(SweptValues, DamagedCurveStreams) {
       "<Root version=\"1\" currentIndex=\"0\" mask=\"3\" pointsCount=\"1\" duration=\"1\" "
       "pointsPerSecond=\"1\">"
       "<values valueCount=\"8\"/><times timeCount=\"8\"/></Root>";
-  EXPECT_FALSE(ReadText(bad, damaged));
-  EXPECT_EQ(damaged.GetCapacity(), 0);
-  EXPECT_EQ(damaged.Evaluate(0, 3), 0);
+  const std::string hostile =
+      "<Root version=\"1\" currentIndex=\"0\" mask=\"3\" pointsCount=\"1\" duration=\"1\" "
+      "pointsPerSecond=\"1\">"
+      "<values valueCount=\"1048576\"/><times timeCount=\"1048576\"/></Root>";
+  for (const std::string& damagedText : {bad, hostile}) {
+    EXPECT_FALSE(ReadText(damagedText, damaged));
+    // An incremental stream tolerates the lists it cannot read and keeps them.
+    ReadText(damagedText, damaged, true);
+    EXPECT_EQ(damaged.GetCapacity(), 4);
+    EXPECT_EQ(damaged.Evaluate(0, 3), 9);
+  }
 }
 
 }  // namespace

@@ -37,6 +37,12 @@ TEST(MalformedInput, MemoryStreamsRefuseDamagedStatesAndStayUnchanged) {
       {"overflowing count", "<Root><ids idCount=\"99999999999999999999\"/><data/></Root>", true},
       {"count not a number", "<Root><ids idCount=\"many\"/><data/></Root>", true},
       {"count above the ids", "<Root><ids idCount=\"3\" id0=\"a\"/><data/></Root>", true},
+      {"id without its value",
+       "<Root><ids idCount=\"2\" id0=\"a\" id1=\"b\"/><data><a type=\"Int32\" value=\"1\"/></data></Root>",
+       true},
+      {"ids without data", "<Root><ids idCount=\"1\" id0=\"a\"/></Root>", true},
+      {"damaged value",
+       "<Root><ids idCount=\"1\" id0=\"a\"/><data><a type=\"Int32\" value=\"x\"/></data></Root>", true},
       {"unterminated", "<Root><ids idCount=\"1\" id0=\"a\"><data/></Root>", false},
       {"too deep for the parser", Nest("<x>", "</x>", 200), false},
   };
@@ -52,14 +58,24 @@ TEST(MalformedInput, MemoryStreamsRefuseDamagedStatesAndStayUnchanged) {
   }
 }
 
+// From a complete stream a refused list empties the set; from an incremental one it
+// leaves the set as it was. No entry is ever made up for an item that is missing.
 TEST(MalformedInput, NamedAttributeListsWithBadCountsAreRefused) {
-  for (const char* count : {"-5", "2000000000", "x"}) {
-    CXmlDataObject xml;
-    const std::string text = std::string("<Root><namedValues itemCount=\"") + count + "\"/></Root>";
-    ASSERT_TRUE(xml.Parse(text.c_str()));
-    Wexel::Containers::CNamedAttributes set;
-    set.SetAttribute("a", "1");
-    EXPECT_FALSE(CNamedAttributesDeSerializer(&set).DeSerializeFrom(xml)) << count;
+  for (const char* count : {"-5", "2000000000", "x", "1048576"}) {
+    for (const bool incremental : {false, true}) {
+      CXmlDataObject xml;
+      const std::string text = std::string("<Root><namedValues itemCount=\"") + count + "\"/></Root>";
+      ASSERT_TRUE(xml.Parse(text.c_str()));
+      CXmlBaseDataObject stream(xml.GetRootElement(), kXmlAttributeMode, nullptr, incremental);
+      Wexel::Containers::CNamedAttributes set;
+      set.SetAttribute("a", "1");
+      const bool read = CNamedAttributesDeSerializer(&set).DeSerializeFrom(stream);
+      EXPECT_EQ(read, incremental && std::string(count) != "-5" && std::string(count) != "2000000000")
+          << count << incremental;
+      EXPECT_EQ(set.GetCount(), incremental ? 1 : 0) << count << incremental;
+      EXPECT_EQ(set.GetAttribute(""), nullptr) << count << incremental;
+      if (incremental) EXPECT_STREQ(set.GetAttribute("a"), "1") << count;
+    }
   }
 }
 

@@ -375,10 +375,30 @@ TEST(XmlDataObject, DocumentsWithContentBesideTheRootAreRefused) {
     CXmlDataObject xml;
     EXPECT_EQ(xml.Parse(c.text), c.ok) << c.text;
     EXPECT_EQ(xml.GetRootElement() != nullptr, c.ok) << c.text;
+    EXPECT_EQ(*xml.GetErrorText() == 0, c.ok) << c.text << ": " << xml.GetErrorText();
     if (!c.ok) continue;
     CXmlDataObject copy(xml);
     EXPECT_STREQ(copy.GetRootElement()->Name(), "a") << c.text;
   }
+  CXmlDataObject broken;
+  EXPECT_FALSE(broken.Parse("<a><b></a>"));
+  EXPECT_STRNE(broken.GetErrorText(), "");
+}
+
+// The parser checks every attribute against the ones before it on the same element;
+// documents that would make it do millions of comparisons are refused at once.
+TEST(XmlDataObject, ElementsWithTooManyAttributesAreRefused) {
+  const auto element = [](int attributes) {
+    std::string text = "<Root";
+    for (int i = 0; i < attributes; ++i) text += " id" + std::to_string(i) + "=\"x\"";
+    return text + "/>";
+  };
+  CXmlDataObject xml;
+  EXPECT_TRUE(xml.Parse(element(1000).c_str()));
+  EXPECT_FALSE(xml.Parse(element(2100).c_str()));
+  EXPECT_STREQ(xml.GetErrorText(), "too many attributes on one element");
+  // The budget is the document's, not one element's.
+  EXPECT_FALSE(xml.Parse(("<Root>" + element(1500) + element(1500) + "</Root>").c_str()));
 }
 
 TEST(XmlDataObject, CopyPrintsTheSameText) {
