@@ -2,6 +2,7 @@
 
 #include "core/ObjectFactory.h"
 #include "core/ValueIteratorMux.h"
+#include "datamodel/CaptureSerializerBuilder.h"
 #include "datamodel/NamedObjectsMTProxyFactory.h"
 
 namespace Wexel::DataModel::Objects {
@@ -16,6 +17,32 @@ struct TKindIds {
   static const char* WritableId() { return Runtime::TInterfaceIdentifier<Writable>::Get(); }
   static const char* ReadOnlyId() { return Runtime::TInterfaceIdentifier<ReadOnly>::Get(); }
 };
+
+// The item's dynamic object as the serializer builder makes it: the capture
+// interfaces, description, change events and value serializers, so that metadata set
+// by the user is saved and restored with the object it describes. The object owns
+// the item.
+Runtime::CDynamicObject* BuildItem(const CCaptureSerializerBuilder& builder, CMTCaptureParam* item,
+                                   bool writable) {
+  return writable ? builder.BuildParamSerializer(item, 1) : builder.BuildConstParamSerializer(item, 1);
+}
+Runtime::CDynamicObject* BuildItem(const CCaptureSerializerBuilder& builder, CMTCaptureString* item,
+                                   bool writable) {
+  return writable ? builder.BuildStringSerializer(item, 1) : builder.BuildConstStringSerializer(item, 1);
+}
+Runtime::CDynamicObject* BuildItem(const CCaptureSerializerBuilder& builder, CMTCaptureCurve* item,
+                                   bool writable) {
+  return writable ? builder.BuildCurveSerializer(item, 1) : builder.BuildConstCurveSerializer(item, 1);
+}
+Runtime::CDynamicObject* BuildItem(const CCaptureSerializerBuilder& builder, CMTCaptureSurface* item,
+                                   bool writable) {
+  return writable ? builder.BuildSurfaceSerializer(item, 1) : builder.BuildConstSurfaceSerializer(item, 1);
+}
+Runtime::CDynamicObject* BuildItem(const CCaptureSerializerBuilder& builder, CMTCaptureCustomProperty* item,
+                                   bool writable) {
+  return writable ? builder.BuildCustomPropertySerializer(item, 1)
+                  : builder.BuildConstCustomPropertySerializer(item, 1);
+}
 
 }  // namespace
 
@@ -67,22 +94,11 @@ CMTSharedMetadata::~CMTSharedMetadata() {
 
 template <class TCapture, class TConstInfo>
 TCapture* CMTSharedMetadata::AddItem(const char* name, const TConstInfo& info, bool writable) {
-  using Ids = TKindIds<TConstInfo>;
   if (!name || m_items.GetObject(name)) return nullptr;
   auto* item = new TCapture(&m_invoker.GetLock());
   item->GetInfoObject().CopyFrom(info);
   item->SetValue(item->GetInfo().GetDefaultValue());
-  auto* object = new Runtime::CDynamicObject(8);
-  // The read-only part owns the item (every dynamic object answers it).
-  object->AddPart<typename Ids::ReadOnly>(item, 1, Ids::ReadOnlyId());
-  if (writable) {
-    object->AddPart<typename Ids::Writable>(item, 0, Ids::WritableId());
-    object->AddPart<Core::ICapture>(item, 0, Core::ICapture::InterfaceId);
-  }
-  object->AddPart<Core::IValueChangedEventProvider>(item, 0, Core::IValueChangedEventProvider::InterfaceId);
-  object->AddPart<Core::IConstCapture>(item, 0, Core::IConstCapture::InterfaceId);
-  object->AddPart<const IConstObjectInfo>(&item->GetInfo(), 0, IConstObjectInfo::InterfaceId);
-  m_items.AddObject(name, object, 1);
+  m_items.AddObject(name, BuildItem(CCaptureSerializerBuilder(), item, writable), 1);
   return item;
 }
 

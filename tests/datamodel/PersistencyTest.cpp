@@ -10,6 +10,7 @@
 #include "datamodel/CaptureCustomProperty.h"
 #include "datamodel/CaptureFunction.h"
 #include "datamodel/DataModelPersistencyPolicy.h"
+#include "datamodel/SharedMetadata.h"
 #include "math/Constant.h"
 #include "serialization/MemDataObject.h"
 #include "serialization/NamedAttributes.h"
@@ -293,3 +294,72 @@ TEST(PersistencyTest, ResetAndDataTypes) {
 }
 
 }  // namespace
+
+// Metadata from a real shared set (as the parameter tables and skins build it): a
+// "locked" value the user changed is written with the object and read back into
+// another object with the same metadata, through XML and memory streams.
+TEST(PersistencyTest, SharedMetadataSetTravelsWithTheValue) {
+  static constexpr char kParamW[] = "{0EDF723E-2CF6-4a83-A57A-8BEA35A7C866}";
+  static constexpr char kParamR[] = "{99671D9A-E4F3-4fd8-BCCD-6F28E23A6B3F}";
+  static constexpr char kStringW[] = "{1D41C51D-D802-4836-BFC9-14D33EDE6974}";
+  static constexpr char kStringR[] = "{30196F3F-B5D5-4571-930A-83D3F0E32D16}";
+  struct CSide {
+    CCaptureParam value;
+    std::unique_ptr<Runtime::CDynamicObject> object;  // outlives the group that lists it
+    CObjectsGroup root;
+    explicit CSide(const Runtime::IClonableNamedObjectsFactory* metadata) {
+      value.GetInfoObject().SetMax(100);
+      value.GetInfoObject().SetMetadataFactory(metadata);
+      object.reset(CCaptureSerializerBuilder().BuildParamSerializer(&value, 0));
+      root.Add("v", object.get());
+    }
+    const Runtime::INamedObjectsFactory& Metadata() { return *value.GetInfo().GetMetadataFactory(); }
+    double Locked() {
+      auto* p = static_cast<IConstCaptureParam*>(Metadata().CreateObject("locked", kParamR, nullptr));
+      const double v = p->GetValue();
+      Metadata().DestroyObject(p, kParamR);
+      return v;
+    }
+    void SetLocked(double v) {
+      auto* p = static_cast<ICaptureParam*>(Metadata().CreateObject("locked", kParamW, nullptr));
+      ASSERT_NE(p, nullptr);
+      p->SetValue(v);
+      Metadata().DestroyObject(p, kParamW);
+    }
+    std::string LockContext() {
+      auto* s = static_cast<IConstCaptureString*>(Metadata().CreateObject("lock_context", kStringR, nullptr));
+      std::string text = s->GetValue();
+      Metadata().DestroyObject(s, kStringR);
+      return text;
+    }
+    void SetLockContext(const char* text) {
+      auto* s = static_cast<ICaptureString*>(Metadata().CreateObject("lock_context", kStringW, nullptr));
+      s->SetValue(text);
+      Metadata().DestroyObject(s, kStringW);
+    }
+  };
+  CMTSharedMetadata metadata;
+  metadata.AddLockedParamWithDefault(true);
+  metadata.AddLockContext("Init");
+  metadata.AddPersistenceContext("-Undo");
+  CSide writer(&metadata), reader(&metadata);
+  writer.value.SetValue(7);
+  writer.SetLocked(0);
+  writer.SetLockContext("Preset;Init");
+  for (const bool xml : {true, false}) {
+    SCOPED_TRACE(xml ? "xml" : "memory");
+    std::unique_ptr<Serialization::IReadWriteDataStream> saved;
+    if (xml)
+      saved = std::make_unique<Serialization::CXmlDataObject>();
+    else
+      saved = std::make_unique<Serialization::CMemDataObject>();
+    ASSERT_TRUE(WriteGroupContent(*saved, writer.root, nullptr));
+    reader.SetLocked(1);
+    reader.SetLockContext("Init");
+    reader.value.SetValue(0);
+    ASSERT_TRUE(ReadGroupContent(*saved, reader.root, nullptr));
+    EXPECT_EQ(reader.value.GetValue(), 7);
+    EXPECT_EQ(reader.Locked(), 0);
+    EXPECT_EQ(reader.LockContext(), "Preset;Init");
+  }
+}
