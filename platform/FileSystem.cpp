@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,6 +68,22 @@ std::FILE* OpenFile(const char* path, const char* mode) noexcept {
   withCloseOnExec[n] = 'e';
   withCloseOnExec[n + 1] = 0;
   return std::fopen(path, withCloseOnExec);
+}
+
+std::string MatchPathIgnoringCase(const char* path) {
+  if (path == nullptr || *path == 0) return std::string();
+  if (PathExists(path)) return path;
+  const std::string full(path);
+  const std::size_t slash = full.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : full.substr(0, slash));
+  const std::string name = slash == std::string::npos ? full : full.substr(slash + 1);
+  if (name.empty()) return std::string();
+  CDirectoryListing listing;
+  for (bool more = listing.Open(folder.c_str()); more; more = listing.Next()) {
+    if (::strcasecmp(listing.GetName(), name.c_str()) == 0)
+      return (slash == std::string::npos ? std::string() : full.substr(0, slash + 1)) + listing.GetName();
+  }
+  return std::string();
 }
 
 bool CDirectoryListing::Open(const char* folder) {

@@ -24,6 +24,11 @@ bool CreateFolderChain(const std::string& path, unsigned mode = 0777);
 bool DeleteFile(const char* path) noexcept;
 bool RemoveFolder(const char* path) noexcept;
 
+// Files named by documents written on systems whose names ignore case: the path when
+// something exists there, else the first entry of its folder whose name matches the
+// last component without regard to ASCII case, else "".
+std::string MatchPathIgnoringCase(const char* path);
+
 // fopen with close-on-exec added, so that spawned programs never inherit the file.
 std::FILE* OpenFile(const char* path, const char* mode) noexcept;
 

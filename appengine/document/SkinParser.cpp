@@ -250,19 +250,21 @@ bool CSkinParser::ParseFileContent(const char* path) {
   const CCharString file(m_context.m_currentFile);
   bool result = false;
   CCharString text(path);
-  if (!FileExists(path)) {
+  const CCharString found = FindSkinFile(file.CStr());
+  if (found.IsEmpty()) {
     text.Append(": file does not exist");
     LogMessage(Core::kMessageError, text);
-  } else if (std::find(m_openFiles.begin(), m_openFiles.end(), file) != m_openFiles.end()) {
+  } else if (std::find(m_openFiles.begin(), m_openFiles.end(), found) != m_openFiles.end()) {
     text.Append(": the file includes itself, directly or through other files; it is not read again");
     LogMessage(Core::kMessageError, text);
   } else if (m_readDepth >= kMaxIncludeDepth) {
     text.Append(": includes are nested too deeply; the file is not read");
     LogMessage(Core::kMessageError, text);
   } else {
-    m_openFiles.push_back(file);
+    m_openFiles.push_back(found);
+    if (found.NotEqualsString(file)) SetCurrentFile(found.CStr());
     // Read as a local file, never as an address that the library might fetch.
-    const std::u16string systemId = Platform::Utf8ToUtf16(file.CStr());
+    const std::u16string systemId = Platform::Utf8ToUtf16(found.CStr());
     result = ReadDocument([&](xercesc::SAX2XMLReader& reader) {
       xercesc::LocalFileInputSource source(systemId.c_str());
       reader.parse(source);
@@ -398,6 +400,13 @@ bool CSkinParser::FileExists(const char* path) {
   const bool exists = Platform::PathExists(path) && !Platform::IsDirectory(path);
   m_fileExists.emplace(CCharString(path), exists);
   return exists;
+}
+
+CCharString CSkinParser::FindSkinFile(const char* path) {
+  if (FileExists(path)) return CCharString(path);
+  // Skins written where names ignore case may name a file in another case.
+  const std::string match = Platform::MatchPathIgnoringCase(path);
+  return !match.empty() && FileExists(match.c_str()) ? CCharString(match.c_str()) : CCharString();
 }
 
 char* CSkinParser::GetPathAttribute(const IConstNamedAttributes& attributes, const char* name,

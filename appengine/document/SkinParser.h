@@ -106,6 +106,9 @@ class CSkinParser : public xercesc::DefaultHandler, public virtual IParserElemen
   const char* GetCurrentElementName() const noexcept { return m_currentElement.CStr(); }
   // True for an existing path that is not a folder; answers are kept for the parser's life.
   bool FileExists(const char* path);
+  // path when it names a file, else a file of its folder whose name differs only in
+  // case, else "".
+  Core::CCharString FindSkinFile(const char* path);
 
   // New[] texts (the caller frees them) or null; see the preprocessor's path rules.
   [[nodiscard]] char* GetPathAttribute(const Containers::IConstNamedAttributes& attributes, const char* name,

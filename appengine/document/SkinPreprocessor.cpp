@@ -343,7 +343,7 @@ bool CSkinParser::IncludeFile(const char* element, const char* path,
     LogMessage(Core::kMessageError, Message({element, ": the 'file' attribute is missing"}));
     return false;
   }
-  if (AttributeEquals(&attributes, "ignore_missing", "true") && !FileExists(path)) return true;
+  if (AttributeEquals(&attributes, "ignore_missing", "true") && FindSkinFile(path).IsEmpty()) return true;
   return ParseFileContent(path);
 }
 

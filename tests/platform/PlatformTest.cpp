@@ -84,6 +84,17 @@ TEST(FileSystem, FoldersFilesAndListing) {
   EXPECT_TRUE(RemoveFolder(tree.Path("x/y/z").c_str()));
 }
 
+TEST(FileSystem, NamesMatchedIgnoringCase) {
+  TempTree tree;
+  tree.MakeFile("Skins/Main.XML");
+  EXPECT_EQ(MatchPathIgnoringCase(tree.Path("Skins/Main.XML").c_str()), tree.Path("Skins/Main.XML"));
+  EXPECT_EQ(MatchPathIgnoringCase(tree.Path("Skins/main.xml").c_str()), tree.Path("Skins/Main.XML"));
+  // Only the last component is matched: the folder must be named exactly.
+  EXPECT_EQ(MatchPathIgnoringCase(tree.Path("skins/main.xml").c_str()), "");
+  EXPECT_EQ(MatchPathIgnoringCase(tree.Path("Skins/other.xml").c_str()), "");
+  EXPECT_EQ(MatchPathIgnoringCase(""), "");
+}
+
 TEST(FileSystem, NonAsciiNamesOpenAndList) {
   TempTree tree;
   const std::string name = tree.Path("Pr\xC3\xA9sets \xE2\x82\xAC.txt");

@@ -41,6 +41,13 @@ const CFixtureCase kCases[] = {
      "/SKIN\n",
      {"error includes/parts/missing.xml:0: $DATA$/includes/parts/missing.xml: file does not exist",
       "error includes/main.xml:11: INCLUDE_ONCE: the 'file' attribute is missing"}},
+    // A name in another case finds the file, also for the loop check.
+    {"include-case/self.xml",
+     false,
+     "SKIN\n  PART file=$DATA$/include-case/Part.xml\n  /PART\n/SKIN\n",
+     {"error include-case/SELF.XML:0: $DATA$/include-case/SELF.XML: the file includes itself, directly or "
+      "through "
+      "other files; it is not read again"}},
     {"include-loop/a.xml",
      false,
      "SKIN\n  B\n  /B\n/SKIN\n",
