@@ -14,7 +14,7 @@
 #include "AllocCounter.h"
 #include "Bench.h"
 #include "DspTestKit.h"
-#include "product/engines/DspEngine.h"
+#include "product/engines/include/DspEngineInterface.h"
 
 namespace {
 

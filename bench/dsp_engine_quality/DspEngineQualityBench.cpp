@@ -16,8 +16,8 @@
 #include "Bench.h"
 #include "DspTestKit.h"
 #include "EnvelopeTracking.h"
-#include "product/engines/DspEngine.h"
-#include "product/engines/RateConverter.h"
+#include "product/engines/common/RateConverter.h"
+#include "product/engines/include/DspEngineInterface.h"
 
 namespace {
 
@@ -130,8 +130,10 @@ int ScoreFile(const char* speechPath, const char* noisePath, const char* outputP
     return 1;
   }
   const double rate = rates[0];
-  const auto before = TestKit::SpectralShapeDistance(speech.data(), speech.size(), noise.data(), noise.size(), rate);
-  const auto after = TestKit::SpectralShapeDistance(speech.data(), speech.size(), output.data(), output.size(), rate);
+  const auto before =
+      TestKit::SpectralShapeDistance(speech.data(), speech.size(), noise.data(), noise.size(), rate);
+  const auto after =
+      TestKit::SpectralShapeDistance(speech.data(), speech.size(), output.data(), output.size(), rate);
   Bench::Line(std::string("envelope_tracking_") + name)
       .Add("score_db", before.lsdDb - after.lsdDb)
       .Add("lsd_carrier_db", before.lsdDb)

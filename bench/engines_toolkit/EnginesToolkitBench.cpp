@@ -8,12 +8,12 @@
 
 #include "Bench.h"
 #include "DspTestKit.h"
-#include "product/engines/CriticalBandVocoder.h"
-#include "product/engines/LinearPrediction.h"
-#include "product/engines/LpcCrossSynthesis.h"
-#include "product/engines/RateConverter.h"
-#include "product/engines/RoomReverb.h"
-#include "product/engines/ToolkitFft.h"
+#include "product/engines/common/RateConverter.h"
+#include "product/engines/common/ToolkitFft.h"
+#include "product/engines/vocoder/CriticalBandVocoder.h"
+#include "product/engines/vocoder/LinearPrediction.h"
+#include "product/engines/vocoder/LpcCrossSynthesis.h"
+#include "product/engines/vocoder/RoomReverb.h"
 
 using namespace Qor::Engines;
 

@@ -18,10 +18,10 @@
 
 #include "AllocCounter.h"
 #include "Bench.h"
-#include "product/engines/DenormalMode.h"
-#include "product/engines/SynthEngine.h"
-#include "product/engines/SynthMath.h"
-#include "product/engines/SynthPitchTracker.h"
+#include "product/engines/common/DenormalMode.h"
+#include "product/engines/synth/SynthEngine.h"
+#include "product/engines/synth/analysis/SynthPitchTracker.h"
+#include "product/engines/synth/shared/SynthMath.h"
 
 using namespace Qor::Synth;
 

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "Bench.h"
-#include "product/engines/SynthContent.h"
-#include "product/engines/SynthMessages.h"
+#include "product/engines/synth/content/SynthContent.h"
+#include "product/engines/synth/shared/SynthMessages.h"
 
 using namespace Qor::Synth;
 

@@ -1,6 +1,6 @@
 // Critical-band channel vocoder: band table, band-level tracking and phases measured with the
 // test kit's direct DFT, the carrier gain floor and silence.
-#include "product/engines/CriticalBandVocoder.h"
+#include "product/engines/vocoder/CriticalBandVocoder.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "product/engines/DspEngine.h"
+#include "product/engines/include/DspEngineInterface.h"
 
 namespace DspEngineTest {
 

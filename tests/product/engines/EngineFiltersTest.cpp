@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "DspTestKit.h"
-#include "product/engines/EqSection.h"
-#include "product/engines/GainSmoother.h"
-#include "product/engines/LatencyDelay.h"
-#include "product/engines/RoomDelayLine.h"
+#include "product/engines/common/LatencyDelay.h"
+#include "product/engines/common/RoomDelayLine.h"
+#include "product/engines/vocoder/EqSection.h"
+#include "product/engines/vocoder/GainSmoother.h"
 
 namespace Qor::Engines {
 namespace {

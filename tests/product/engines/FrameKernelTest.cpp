@@ -8,10 +8,10 @@
 
 #include "DspEngineTestSupport.h"
 #include "DspTestKit.h"
-#include "product/engines/FixedRatioResampler.h"
-#include "product/engines/KernelChannel.h"
-#include "product/engines/RateConverter.h"
-#include "product/engines/ReverbUnit.h"
+#include "product/engines/common/FixedRatioResampler.h"
+#include "product/engines/common/RateConverter.h"
+#include "product/engines/vocoder/KernelChannel.h"
+#include "product/engines/vocoder/ReverbUnit.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Linear prediction: coefficients against an offline Levinson-Durbin solve (lpc_reference.py),
 // closed forms, the period estimate and the residual/synthesis round trip.
-#include "product/engines/LinearPrediction.h"
+#include "product/engines/vocoder/LinearPrediction.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "AllocCounter.h"
 #include "DspTestKit.h"
-#include "product/engines/Random15.h"
+#include "product/engines/common/Random15.h"
 
 namespace Qor::Engines {
 namespace {

@@ -1,5 +1,5 @@
 // Linear-prediction cross-synthesis: identity with itself, envelope transfer, silence, floor.
-#include "product/engines/LpcCrossSynthesis.h"
+#include "product/engines/vocoder/LpcCrossSynthesis.h"
 
 #include <gtest/gtest.h>
 

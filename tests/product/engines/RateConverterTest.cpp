@@ -1,5 +1,5 @@
 // Polyphase rate converter: design constants, output counts, latency by impulse, capacity.
-#include "product/engines/RateConverter.h"
+#include "product/engines/common/RateConverter.h"
 
 #include <gtest/gtest.h>
 

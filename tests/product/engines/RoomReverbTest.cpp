@@ -1,5 +1,5 @@
 // Room reverb: layout, parameters, decay times by Schroeder integration, silence, stability.
-#include "product/engines/RoomReverb.h"
+#include "product/engines/vocoder/RoomReverb.h"
 
 #include <gtest/gtest.h>
 

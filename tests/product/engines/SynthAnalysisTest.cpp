@@ -8,7 +8,7 @@
 
 #include "AllocCounter.h"
 #include "DspTestKit.h"
-#include "product/engines/SynthAnalysis.h"
+#include "product/engines/synth/analysis/SynthAnalysis.h"
 
 using namespace Qor::Synth;
 

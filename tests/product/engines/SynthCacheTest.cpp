@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "SynthTestSupport.h"
-#include "product/engines/SynthCacheFile.h"
-#include "product/engines/SynthContent.h"
-#include "product/engines/SynthWaveTable.h"
+#include "product/engines/synth/content/SynthCacheFile.h"
+#include "product/engines/synth/content/SynthContent.h"
+#include "product/engines/synth/content/SynthWaveTable.h"
 
 using namespace Qor::Synth;
 namespace fs = std::filesystem;

@@ -10,9 +10,9 @@
 #include "AllocCounter.h"
 #include "DspTestKit.h"
 #include "SynthEngineTestSupport.h"
-#include "product/engines/SynthEngine.h"
-#include "product/engines/SynthEngineInterface.h"
-#include "product/engines/SynthMath.h"
+#include "product/engines/include/SynthEngineInterface.h"
+#include "product/engines/synth/SynthEngine.h"
+#include "product/engines/synth/shared/SynthMath.h"
 
 using namespace Qor::Synth;
 

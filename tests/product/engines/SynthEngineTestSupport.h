@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "SynthTestSupport.h"
-#include "product/engines/SynthContent.h"
-#include "product/engines/SynthParSet.h"
-#include "product/engines/SynthVoice.h"
+#include "product/engines/synth/content/SynthContent.h"
+#include "product/engines/synth/shared/SynthParSet.h"
+#include "product/engines/synth/voice/SynthVoice.h"
 
 namespace SynthTest {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "product/engines/SynthFilterWide.h"
+#include "product/engines/synth/voice/SynthFilterWide.h"
 
 using namespace Qor::Synth;
 

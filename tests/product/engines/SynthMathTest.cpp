@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "product/engines/SynthMath.h"
+#include "product/engines/synth/shared/SynthMath.h"
 
 using namespace Qor::Synth;
 
@@ -133,10 +133,10 @@ TEST(SynthMath, TablesBuildOnceFromManyThreads) {
 TEST(SynthMath, RunLookupsEqualTheScalarLookupsBitForBit) {
   // Ordinary and boundary positions, out-of-range and non-finite values, positions whose integer
   // part needs more than 32 bits, in runs long enough for the wide kernels and a ragged tail.
-  std::vector<float> x = {0.0f,    -0.0f,    1.0f,     -1.0f,   6.2831855f, -6.2831855f, 0.5f,     -9.99f,
-                          -10.0f,  -10.001f, 10.0f,    10.001f, 9.9999f,    1.0e-30f,    -1.0e-30f, 3.0e4f,
-                          -3.0e4f, 2.0e6f,   -2.0e6f,  3.0e9f,  -3.0e9f,    7.6e14f,     -7.6e14f,  1.0e15f,
-                          1.0e30f, -1.0e30f, INFINITY, -INFINITY, NAN,      -NAN,        123.456f,  -77.7f};
+  std::vector<float> x = {0.0f,    -0.0f,    1.0f,     -1.0f,     6.2831855f, -6.2831855f, 0.5f,      -9.99f,
+                          -10.0f,  -10.001f, 10.0f,    10.001f,   9.9999f,    1.0e-30f,    -1.0e-30f, 3.0e4f,
+                          -3.0e4f, 2.0e6f,   -2.0e6f,  3.0e9f,    -3.0e9f,    7.6e14f,     -7.6e14f,  1.0e15f,
+                          1.0e30f, -1.0e30f, INFINITY, -INFINITY, NAN,        -NAN,        123.456f,  -77.7f};
   for (int i = 0; i < 997; ++i) x.push_back(float(i) * 0.0731f - 36.0f);
   // Slow sweeps, whose neighbouring values read neighbouring entries, also across the ends of
   // the tables and the sine's turn.

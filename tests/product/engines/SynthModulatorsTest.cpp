@@ -6,9 +6,9 @@
 
 #include "AllocCounter.h"
 #include "SynthTestSupport.h"
-#include "product/engines/SynthContent.h"
-#include "product/engines/SynthModulators.h"
-#include "product/engines/SynthParSet.h"
+#include "product/engines/synth/content/SynthContent.h"
+#include "product/engines/synth/modulators/SynthModulators.h"
+#include "product/engines/synth/shared/SynthParSet.h"
 
 using namespace Qor::Synth;
 
@@ -383,15 +383,18 @@ TEST(SynthModulators, FollowersPreparedTogetherEqualFollowersStepAlone) {
   f.parSet.slotTimes[0] = {3.0f, 40.0f};
   f.parSet.slotTimes[2] = {1.0f, 9.0f};
   constexpr int kVoices = 11;
-  std::vector<VoiceModulators> together(kVoices, VoiceModulators(kRate)), alone(kVoices, VoiceModulators(kRate));
+  std::vector<VoiceModulators> together(kVoices, VoiceModulators(kRate)),
+      alone(kVoices, VoiceModulators(kRate));
   float frequencies[ModulationRun::kMaxSamples];
   for (float& x : frequencies) x = 300.0f;
   // Voices start at different times: voice v has already run v short runs.
   for (int v = 0; v < kVoices; ++v)
     for (int k = 0; k < v; ++k) {
       ModulationRun scratch;
-      together[std::size_t(v)].EvaluateRun(f.parSet, f.content, f.velocity, 17 * k, true, frequencies, 1.0, 5, scratch);
-      alone[std::size_t(v)].EvaluateRun(f.parSet, f.content, f.velocity, 17 * k, true, frequencies, 1.0, 5, scratch);
+      together[std::size_t(v)].EvaluateRun(f.parSet, f.content, f.velocity, 17 * k, true, frequencies, 1.0, 5,
+                                           scratch);
+      alone[std::size_t(v)].EvaluateRun(f.parSet, f.content, f.velocity, 17 * k, true, frequencies, 1.0, 5,
+                                        scratch);
     }
   std::vector<VoiceModulators*> voices;
   for (auto& m : together) voices.push_back(&m);
@@ -409,8 +412,10 @@ TEST(SynthModulators, FollowersPreparedTogetherEqualFollowersStepAlone) {
       if ((v + round) % 7 == 6) continue;  // this voice does not render this time
       const int m = (v + round) % 5 == 4 ? 1 + v : n;
       ModulationRun expected, actual;
-      alone[std::size_t(v)].EvaluateRun(f.parSet, f.content, f.velocity, u0, advanceU, frequencies, 1.0, m, expected);
-      together[std::size_t(v)].EvaluateRun(f.parSet, f.content, f.velocity, u0, advanceU, frequencies, 1.0, m, actual);
+      alone[std::size_t(v)].EvaluateRun(f.parSet, f.content, f.velocity, u0, advanceU, frequencies, 1.0, m,
+                                        expected);
+      together[std::size_t(v)].EvaluateRun(f.parSet, f.content, f.velocity, u0, advanceU, frequencies, 1.0, m,
+                                           actual);
       for (int s = 0; s < 4; ++s)
         ASSERT_EQ(std::memcmp(expected.ratio[s], actual.ratio[s], sizeof(float) * std::size_t(m)), 0)
             << "round " << round << " voice " << v << " slot " << s;
@@ -418,7 +423,8 @@ TEST(SynthModulators, FollowersPreparedTogetherEqualFollowersStepAlone) {
     u0 = (u0 + 37) % 400;
   }
   for (int v = 0; v < kVoices; ++v) {
-    EXPECT_EQ(together[std::size_t(v)].EnvelopeFollower(0).Value(), alone[std::size_t(v)].EnvelopeFollower(0).Value());
+    EXPECT_EQ(together[std::size_t(v)].EnvelopeFollower(0).Value(),
+              alone[std::size_t(v)].EnvelopeFollower(0).Value());
     EXPECT_EQ(together[std::size_t(v)].ZeroCrossingFollower(2).Value(),
               alone[std::size_t(v)].ZeroCrossingFollower(2).Value());
   }
@@ -445,10 +451,12 @@ TEST(SynthModulators, VoicesStruckTogetherShareTheirPreparedValues) {
   f.parSet.slotTimes[2] = {1.0f, 9.0f};
   f.parSet.slotTimes[3] = {0.0f, 0.0f};
   constexpr int kVoices = 10;
-  std::vector<VoiceModulators> together(kVoices, VoiceModulators(kRate)), alone(kVoices, VoiceModulators(kRate));
+  std::vector<VoiceModulators> together(kVoices, VoiceModulators(kRate)),
+      alone(kVoices, VoiceModulators(kRate));
   std::vector<VelocityValues> velocity(kVoices);
   for (int v = 0; v < kVoices; ++v)
-    for (int s = 0; s < 4; ++s) velocity[std::size_t(v)].depth[s] = v % 3 == 2 ? 0.6f + 0.1f * float(s) : 1.0f;
+    for (int s = 0; s < 4; ++s)
+      velocity[std::size_t(v)].depth[s] = v % 3 == 2 ? 0.6f + 0.1f * float(s) : 1.0f;
   float frequencies[ModulationRun::kMaxSamples];
   for (float& x : frequencies) x = 300.0f;
   // Chord c starts at run c: the voices of a chord stand at the same place.
@@ -457,10 +465,10 @@ TEST(SynthModulators, VoicesStruckTogetherShareTheirPreparedValues) {
     alone[std::size_t(v)].Reset(f.parSet);
     for (int k = 0; k < v / 3; ++k) {
       ModulationRun scratch;
-      together[std::size_t(v)].EvaluateRun(f.parSet, f.content, velocity[std::size_t(v)], 9 * k, true, frequencies,
-                                           1.0, 9, scratch);
-      alone[std::size_t(v)].EvaluateRun(f.parSet, f.content, velocity[std::size_t(v)], 9 * k, true, frequencies,
-                                        1.0, 9, scratch);
+      together[std::size_t(v)].EvaluateRun(f.parSet, f.content, velocity[std::size_t(v)], 9 * k, true,
+                                           frequencies, 1.0, 9, scratch);
+      alone[std::size_t(v)].EvaluateRun(f.parSet, f.content, velocity[std::size_t(v)], 9 * k, true,
+                                        frequencies, 1.0, 9, scratch);
     }
   }
   std::vector<VoiceModulators*> voices;
@@ -484,10 +492,10 @@ TEST(SynthModulators, VoicesStruckTogetherShareTheirPreparedValues) {
       const int m = round > 14 && (v + round) % 6 == 5 ? 1 + v : n;
       taken += m == n;
       ModulationRun expected, actual;
-      alone[std::size_t(v)].EvaluateRun(f.parSet, f.content, velocity[std::size_t(v)], u0, advanceU, frequencies,
-                                        1.0, m, expected);
-      together[std::size_t(v)].EvaluateRun(f.parSet, f.content, velocity[std::size_t(v)], u0, advanceU, frequencies,
-                                           1.0, m, actual);
+      alone[std::size_t(v)].EvaluateRun(f.parSet, f.content, velocity[std::size_t(v)], u0, advanceU,
+                                        frequencies, 1.0, m, expected);
+      together[std::size_t(v)].EvaluateRun(f.parSet, f.content, velocity[std::size_t(v)], u0, advanceU,
+                                           frequencies, 1.0, m, actual);
       for (int s = 0; s < 4; ++s)
         ASSERT_EQ(std::memcmp(expected.ratio[s], actual.ratio[s], sizeof(float) * std::size_t(m)), 0)
             << "round " << round << " voice " << v << " slot " << s;
@@ -503,7 +511,8 @@ TEST(SynthModulators, VoicesStruckTogetherShareTheirPreparedValues) {
       EXPECT_EQ(together[std::size_t(v)].Lfo(s).Phase(), alone[std::size_t(v)].Lfo(s).Phase());
       EXPECT_EQ(together[std::size_t(v)].Lfo(s).Fade(), alone[std::size_t(v)].Lfo(s).Fade());
     }
-    EXPECT_EQ(together[std::size_t(v)].EnvelopeFollower(1).Value(), alone[std::size_t(v)].EnvelopeFollower(1).Value());
+    EXPECT_EQ(together[std::size_t(v)].EnvelopeFollower(1).Value(),
+              alone[std::size_t(v)].EnvelopeFollower(1).Value());
     EXPECT_EQ(together[std::size_t(v)].ZeroCrossingFollower(2).Value(),
               alone[std::size_t(v)].ZeroCrossingFollower(2).Value());
   }

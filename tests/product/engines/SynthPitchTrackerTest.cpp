@@ -13,8 +13,8 @@
 #include "AllocCounter.h"
 #include "DspTestKit.h"
 #include "SynthTestSupport.h"
-#include "product/engines/SynthMath.h"
-#include "product/engines/SynthPitchTracker.h"
+#include "product/engines/synth/analysis/SynthPitchTracker.h"
+#include "product/engines/synth/shared/SynthMath.h"
 
 using namespace Qor::Synth;
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "DspTestKit.h"
-#include "product/engines/SynthSpectral.h"
+#include "product/engines/synth/analysis/SynthSpectral.h"
 
 using namespace Qor::Synth;
 

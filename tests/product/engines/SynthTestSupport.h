@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "product/engines/SynthMessages.h"
+#include "product/engines/synth/shared/SynthMessages.h"
 
 namespace SynthTest {
 

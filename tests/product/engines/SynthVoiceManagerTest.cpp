@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "SynthEngineTestSupport.h"
-#include "product/engines/SynthVoiceManager.h"
+#include "product/engines/synth/voice/SynthVoiceManager.h"
 
 using namespace Qor::Synth;
 

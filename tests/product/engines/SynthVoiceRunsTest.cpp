@@ -6,7 +6,7 @@
 
 #include "DspTestKit.h"
 #include "SynthEngineTestSupport.h"
-#include "product/engines/SynthVoice.h"
+#include "product/engines/synth/voice/SynthVoice.h"
 
 using namespace Qor::Synth;
 using SynthTest::VoiceRig;

@@ -6,8 +6,8 @@
 
 #include "DspTestKit.h"
 #include "SynthEngineTestSupport.h"
-#include "product/engines/SynthMath.h"
-#include "product/engines/SynthVoice.h"
+#include "product/engines/synth/shared/SynthMath.h"
+#include "product/engines/synth/voice/SynthVoice.h"
 
 using namespace Qor::Synth;
 using SynthTest::VoiceRig;

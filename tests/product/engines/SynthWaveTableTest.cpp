@@ -6,8 +6,8 @@
 
 #include "DspTestKit.h"
 #include "SynthTestSupport.h"
-#include "product/engines/SynthContent.h"
-#include "product/engines/SynthWaveTable.h"
+#include "product/engines/synth/content/SynthContent.h"
+#include "product/engines/synth/content/SynthWaveTable.h"
 
 using namespace Qor::Synth;
 

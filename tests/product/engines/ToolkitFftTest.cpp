@@ -1,5 +1,5 @@
 // The toolkit's transforms against the direct DFT of the test kit, for every variant.
-#include "product/engines/ToolkitFft.h"
+#include "product/engines/common/ToolkitFft.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,8 @@
 //   diff /tmp/before.txt /tmp/after.txt     # no output: bit-identical
 // `engine_record synth` or `engine_record dsp` records one engine only; a further argument
 // keeps the configurations whose name contains it.
+#include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,13 +29,22 @@
 #include <vector>
 
 // The flat interfaces moved once; either place builds, so one recorder serves both sides.
-#if __has_include("product/engines/include/DspEngine.h")
-#include "product/engines/include/DspEngine.h"
+#if __has_include("product/engines/include/DspEngineInterface.h")
+#include "product/engines/include/DspEngineInterface.h"
 #include "product/engines/include/SynthEngineInterface.h"
 #else
 #include "product/engines/DspEngine.h"
 #include "product/engines/SynthEngineInterface.h"
 #endif
+
+// The reverb seeds its modulation with the wall-clock second; a fixed wall clock makes every
+// run of the recorder the same. Other clocks read the real time.
+extern "C" int clock_gettime(clockid_t clock, struct timespec* ts) noexcept {
+  if (clock != CLOCK_REALTIME) return int(syscall(SYS_clock_gettime, clock, ts));
+  ts->tv_sec = 1700000000;
+  ts->tv_nsec = 0;
+  return 0;
+}
 
 namespace {
 

@@ -1,0 +1,138 @@
+#include "product/engines/common/RoomDelayLine.h"
+
+#include <algorithm>
+#include <new>
+
+namespace Qor::Engines {
+namespace {
+
+float ClampDelay(const RoomDelayLine& line, float samples) noexcept {
+  if (!(samples >= 1.0f)) return 1.0f;
+  if (samples >= static_cast<float>(line.capacity)) return static_cast<float>(line.capacity - 1);
+  return samples;
+}
+
+}  // namespace
+
+void RoomDelayLineInitChorus(RoomDelayLine& line) {
+  line.speedOfSound = 343.0f;
+  line.lineRate = 44100.0f;
+  line.maxDistance = 25.0f;
+  line.capacity = 3214;
+  RoomDelayLinePrepare(line);
+}
+
+void RoomDelayLineInit(RoomDelayLine& line, float sampleRate, int maxDistanceMetres) {
+  line.speedOfSound = 343.0f;
+  line.lineRate = sampleRate;
+  line.maxDistance = static_cast<float>(maxDistanceMetres);
+  line.capacity = static_cast<int>(static_cast<float>(maxDistanceMetres) * sampleRate * 0.002915452f + 0.5f);
+  RoomDelayLinePrepare(line);
+}
+
+void RoomDelayLinePrepare(RoomDelayLine& line) {
+  if (line.active) return;
+  if (line.capacity < 2) return;
+  if (!line.buffer)
+    line.buffer.reset(new (std::nothrow) float[static_cast<std::size_t>(line.capacity) + 128]);
+  if (!line.buffer) return;
+  std::fill(line.buffer.get(), line.buffer.get() + line.capacity + 128, 0.0f);
+  line.writePosition = 0;
+  line.active = true;
+  const float initial =
+      ClampDelay(line, std::min(line.maxDistance, 0.0f) * line.lineRate / line.speedOfSound);
+  line.targetDelay = initial;
+  line.currentDelay = initial;
+}
+
+void RoomDelayLineSetDelay(RoomDelayLine& line, float fraction, bool immediate) noexcept {
+  float distance = fraction * line.maxDistance;
+  if (!(distance > 0.0f)) distance = 0.0f;
+  if (distance > line.maxDistance) distance = line.maxDistance;
+  const float samples = ClampDelay(line, distance * line.lineRate / line.speedOfSound);
+  line.targetDelay = samples;
+  if (immediate) line.currentDelay = samples;
+}
+
+namespace {
+
+// One sample of the line: the delay glides toward the target, the two neighbours are read before
+// the input is written, and the write position moves down.
+inline float StepLine(float* ring, int size, int& w, float& current, float target, float input) noexcept {
+  current = (3000.0f * current + target) * 0.00033322226954624057f;
+  const int i = static_cast<int>(current);
+  const float f = current - static_cast<float>(i);
+  // The delay is clamped below capacity, so one wrap suffices; the remainder stays as a guard.
+  int ia, ib;
+  if (i >= 0 && i < size) {
+    ia = w + i;
+    if (ia >= size) ia -= size;
+    ib = ia + 1;
+    if (ib >= size) ib -= size;
+  } else {
+    ia = (w + i % size + size) % size;
+    ib = (w + (i + 1) % size + size) % size;
+  }
+  const float a = ring[ia];
+  const float b = ring[ib];
+  ring[w] = input;
+  w = w == 0 ? size - 1 : w - 1;
+  return a + (b - a) * f;
+}
+
+}  // namespace
+
+void RoomDelayLineProcess(RoomDelayLine& line, const float* input, float* output, int count) noexcept {
+  if (!line.active || !line.buffer) return;
+  float* ring = line.buffer.get();
+  const int size = line.capacity + 1;
+  int w = line.writePosition;
+  float current = line.currentDelay;
+  const float target = line.targetDelay;
+  for (int n = 0; n < count; ++n) output[n] = StepLine(ring, size, w, current, target, input[n]);
+  line.writePosition = w;
+  line.currentDelay = current;
+  line.cleared = false;
+}
+
+void RoomDelayLineProcessGliding(RoomDelayLine& line, const float* fractions, float* samples,
+                                 int count) noexcept {
+  if (count <= 0) return;
+  auto targetFor = [&line](float fraction) noexcept {
+    float distance = fraction * line.maxDistance;
+    if (!(distance > 0.0f)) distance = 0.0f;
+    if (distance > line.maxDistance) distance = line.maxDistance;
+    return ClampDelay(line, distance * line.lineRate / line.speedOfSound);
+  };
+  if (!line.active || !line.buffer) {
+    line.targetDelay = targetFor(fractions[count - 1]);
+    return;
+  }
+  float* ring = line.buffer.get();
+  const int size = line.capacity + 1;
+  int w = line.writePosition;
+  float current = line.currentDelay;
+  float target = line.targetDelay;
+  for (int n = 0; n < count; ++n) {
+    target = targetFor(fractions[n]);
+    samples[n] = StepLine(ring, size, w, current, target, samples[n]);
+  }
+  line.writePosition = w;
+  line.currentDelay = current;
+  line.targetDelay = target;
+  line.cleared = false;
+}
+
+void RoomDelayLineClear(RoomDelayLine& line) noexcept {
+  if (line.cleared || !line.buffer) return;
+  line.writePosition = 0;
+  std::fill(line.buffer.get(), line.buffer.get() + line.capacity + 128, 0.0f);
+  line.cleared = true;
+}
+
+void RoomDelayLineRelease(RoomDelayLine& line) {
+  line.buffer.reset();
+  line.active = false;
+}
+
+}  // namespace Qor::Engines

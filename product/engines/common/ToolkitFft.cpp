@@ -1,0 +1,335 @@
+#include "product/engines/common/ToolkitFft.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
+#include "product/dsp/simd/Simd.h"
+
+namespace Qor::Engines {
+namespace {
+
+constexpr std::array<std::uint8_t, 256> MakeByteReversal() {
+  std::array<std::uint8_t, 256> table{};
+  for (int i = 0; i < 256; ++i) {
+    int r = 0;
+    for (int b = 0; b < 8; ++b) r |= ((i >> b) & 1) << (7 - b);
+    table[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(r);
+  }
+  return table;
+}
+
+constexpr std::array<std::uint8_t, 256> kByteReversal = MakeByteReversal();
+
+inline std::uint32_t ReverseBits(std::uint32_t i, int m) noexcept {
+  const std::uint32_t r = (std::uint32_t{kByteReversal[i & 0xFFu]} << 24) |
+                          (std::uint32_t{kByteReversal[(i >> 8) & 0xFFu]} << 16) |
+                          (std::uint32_t{kByteReversal[(i >> 16) & 0xFFu]} << 8) |
+                          std::uint32_t{kByteReversal[(i >> 24) & 0xFFu]};
+  return r >> (32 - m);
+}
+
+inline bool IsPowerOfTwo(int n) noexcept { return n > 0 && (n & (n - 1)) == 0; }
+
+inline int Log2(int n) noexcept {
+  int m = 0;
+  while ((1 << m) < n) ++m;
+  return m;
+}
+
+// cos and sin of 2*pi*index/tableSize for index in [0, tableSize/2], from the quarter table.
+inline void Twiddle(const float* cosTable, int tableSize, int index, float& c, float& s) noexcept {
+  const int quarter = tableSize / 4;
+  if (index <= quarter) {
+    c = cosTable[index];
+    s = cosTable[quarter - index];
+  } else {
+    c = -cosTable[2 * quarter - index];
+    s = cosTable[index - quarter];
+  }
+}
+
+constexpr int kReversalBits = 11;
+
+// Bit reversal of 0..2047 within 11 bits; shorter transforms shift it down.
+constexpr std::array<std::uint16_t, 1 << kReversalBits> MakeReversal() {
+  std::array<std::uint16_t, 1 << kReversalBits> table{};
+  for (int i = 0; i < (1 << kReversalBits); ++i) {
+    int r = 0;
+    for (int b = 0; b < kReversalBits; ++b) r |= ((i >> b) & 1) << (kReversalBits - 1 - b);
+    table[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(r);
+  }
+  return table;
+}
+
+constexpr std::array<std::uint16_t, 1 << kReversalBits> kReversal = MakeReversal();
+
+// The pairs (i, j), i < j, that the bit reversal of 2^m elements exchanges, for m = 0..11, one
+// list after another; start[m] is where the list of m begins.
+struct SwapTables {
+  std::array<std::uint16_t, 2 * 2048> pairs{};
+  std::array<int, kReversalBits + 2> start{};
+};
+
+constexpr SwapTables MakeSwaps() {
+  SwapTables t{};
+  int count = 0;
+  for (int m = 0; m <= kReversalBits; ++m) {
+    t.start[static_cast<std::size_t>(m)] = count;
+    for (int i = 0; i < (1 << m); ++i) {
+      const int j = kReversal[static_cast<std::size_t>(i)] >> (kReversalBits - m);
+      if (j > i) {
+        t.pairs[static_cast<std::size_t>(2 * count)] = static_cast<std::uint16_t>(i);
+        t.pairs[static_cast<std::size_t>(2 * count + 1)] = static_cast<std::uint16_t>(j);
+        ++count;
+      }
+    }
+  }
+  t.start[kReversalBits + 1] = count;
+  return t;
+}
+
+constexpr SwapTables kSwaps = MakeSwaps();
+
+constexpr int kStageTwiddles = 1024;
+
+// The twiddles of one stage, each duplicated for the real and imaginary slot: the values
+// Twiddle gives for indices k*step, k = 0..half-1, the sine times fsign.
+void StageTwiddles(const float* cosTable, int tableSize, int half, int step, float fsign, float* wre,
+                   float* wim) noexcept {
+  const int quarter = tableSize / 4;
+  int k = 0;
+  for (; k < half && k * step <= quarter; ++k) {
+    const int index = k * step;
+    wre[2 * k] = wre[2 * k + 1] = cosTable[index];
+    wim[2 * k] = wim[2 * k + 1] = cosTable[quarter - index] * fsign;
+  }
+  for (; k < half; ++k) {
+    const int index = k * step;
+    wre[2 * k] = wre[2 * k + 1] = -cosTable[2 * quarter - index];
+    wim[2 * k] = wim[2 * k + 1] = cosTable[index - quarter] * fsign;
+  }
+}
+
+#define QOR_SIMD_KERNEL "product/engines/common/ToolkitFftKernel.inc"
+#include "product/dsp/simd/SimdKernels.h"
+
+// The inverse real transform's first step: undo the split with the forward twiddles (the
+// opposite complex transform follows).
+void InverseSplit(float* data, int half, int stride, double s, const float* cosTable,
+                  int tableSize) noexcept {
+  const double x0 = data[0];
+  const double xm = data[1];
+  data[0] = static_cast<float>(0.5 * (x0 + xm));
+  data[1] = static_cast<float>(0.5 * (x0 - xm));
+  int k = 1;
+  const auto splitFour = QOR_SIMD_CHOOSE(SplitInverseFour);
+  for (; 2 * k + 6 < half; k += 4) splitFour(data, half, k, cosTable, tableSize, stride, -s);
+  for (; k <= half / 2; ++k) {
+    const int mk = half - k;
+    const double ar = data[2 * k], ai = data[2 * k + 1];
+    const double br = data[2 * mk], bi = -static_cast<double>(data[2 * mk + 1]);  // conj X[M-k]
+    const double er = 0.5 * (ar + br), ei = 0.5 * (ai + bi);
+    const double dr = 0.5 * (ar - br), di = 0.5 * (ai - bi);
+    float c;
+    float sn;
+    Twiddle(cosTable, tableSize, k * stride, c, sn);
+    // Forward twiddle W = exp(+2*pi*i*k/n) (sign opposite to this direction); O = D * conj(W).
+    const double wr = c, wi = -s * sn;
+    const double or_ = dr * wr + di * wi, oi = di * wr - dr * wi;
+    // Z[k] = E + i*O, Z[M-k] = conj(E) + i*conj(O).
+    data[2 * k] = static_cast<float>(er - oi);
+    data[2 * k + 1] = static_cast<float>(ei + or_);
+    data[2 * mk] = static_cast<float>(er + oi);
+    data[2 * mk + 1] = static_cast<float>(-ei + or_);
+  }
+}
+
+}  // namespace
+
+int FftInitTable(FftExponent& exponent, int n, float* cosTable) noexcept {
+  if (n < 1) {
+    exponent.m = 0;
+    return 1;
+  }
+  const float ln = std::log(static_cast<float>(n));
+  const int m = static_cast<int>(static_cast<double>(ln) * 1.4426950408889634 + 0.5);
+  exponent.m = m;
+  if (m < kFftMinExponent || m > kFftMaxExponent) return 1;
+  if (n != static_cast<int>(std::pow(2.0f, static_cast<float>(m)) + 0.5f)) return 1;
+  for (int i = 0; i <= n / 4; ++i) cosTable[i] = static_cast<float>(std::cos(i * 6.283185307179586 / n));
+  return 0;
+}
+
+namespace {
+
+// The transform, computing exactly the first `needed` outputs (all when needed >= n). A stage
+// whose butterflies are at least `needed` apart only has to produce the first `needed` values
+// of each group, from the first `needed` values of each half group: its butterflies past
+// those (rounded up to four) are skipped. The other outputs are left undefined.
+void Transform(float* data, int m, int sign, const float* cosTable, int tableSize, int needed) noexcept {
+  if (m < 0 || m > 30 || !IsPowerOfTwo(tableSize) || tableSize < 4) return;
+  const int n = 1 << m;
+  if (n > tableSize && n > 1) return;
+  if (n < 2) return;
+
+  if (m <= kReversalBits) {
+    const std::uint16_t* pair = kSwaps.pairs.data() + 2 * kSwaps.start[static_cast<std::size_t>(m)];
+    const std::uint16_t* end = kSwaps.pairs.data() + 2 * kSwaps.start[static_cast<std::size_t>(m) + 1];
+    for (; pair != end; pair += 2) {
+      // One complex value (two floats) moved as one 8-byte word.
+      double a;
+      double b;
+      std::memcpy(&a, data + 2 * pair[0], sizeof a);
+      std::memcpy(&b, data + 2 * pair[1], sizeof b);
+      std::memcpy(data + 2 * pair[0], &b, sizeof b);
+      std::memcpy(data + 2 * pair[1], &a, sizeof a);
+    }
+  } else {
+    for (int i = 0; i < n; ++i) {
+      const int j = static_cast<int>(ReverseBits(static_cast<std::uint32_t>(i), m));
+      if (j > i) {
+        std::swap(data[2 * i], data[2 * j]);
+        std::swap(data[2 * i + 1], data[2 * j + 1]);
+      }
+    }
+  }
+
+  const float fsign = sign < 0 ? -1.0f : 1.0f;
+  // The butterflies give the same values at every vector width (ComplexButterflies.inc).
+  const auto stage = QOR_SIMD_CHOOSE(Stage);
+  const auto pairStage = QOR_SIMD_CHOOSE(PairStage);
+  alignas(32) float wre[kStageTwiddles];  // stages below the largest: at most half its size
+  alignas(32) float wim[kStageTwiddles];
+  // The largest stage's twiddles hold every smaller stage's at a stride (the same table
+  // indices): built once, the others are copied from them.
+  const int top = std::min(n / 2, kStageTwiddles);
+  alignas(32) float topRe[2 * kStageTwiddles];
+  alignas(32) float topIm[2 * kStageTwiddles];
+  StageTwiddles(cosTable, tableSize, top, tableSize / (2 * top), fsign, topRe, topIm);
+  for (int span = 2; span <= n; span *= 2) {
+    const int half = span / 2;
+    // Angle 2*pi*k/span is table index k*step.
+    const int step = tableSize / span;
+    const int count = needed < n && half >= needed ? std::min(half, (needed + 3) & ~3) : half;
+    if (half > kStageTwiddles) {
+      for (int k = 0; k < count; ++k) {
+        float wr;
+        float wi;
+        Twiddle(cosTable, tableSize, k * step, wr, wi);
+        wi *= fsign;
+        for (int a = k; a < n; a += span) {
+          const int b = a + half;
+          const float br = data[2 * b];
+          const float bi = data[2 * b + 1];
+          const float tr = wr * br - wi * bi;
+          const float ti = wr * bi + wi * br;
+          const float ar = data[2 * a];
+          const float ai = data[2 * a + 1];
+          data[2 * b] = ar - tr;
+          data[2 * b + 1] = ai - ti;
+          data[2 * a] = ar + tr;
+          data[2 * a + 1] = ai + ti;
+        }
+      }
+      continue;
+    }
+    const float* stageRe = topRe;
+    const float* stageIm = topIm;
+    if (half < top) {
+      const int stride = 2 * (top / half);
+      for (int k = 0; k < half; ++k) {
+        wre[2 * k] = wre[2 * k + 1] = topRe[k * stride];
+        wim[2 * k] = wim[2 * k + 1] = topIm[k * stride];
+      }
+      stageRe = wre;
+      stageIm = wim;
+    }
+    if (half == 1) {
+      pairStage(data, n, stageRe[0], stageIm[0]);
+      continue;
+    }
+    stage(data, n, half, count, stageRe, stageIm);
+  }
+}
+
+}  // namespace
+
+void FftTransform(float* data, int m, int sign, const float* cosTable, int tableSize) noexcept {
+  Transform(data, m, sign, cosTable, tableSize, 1 << 30);
+}
+
+void FftForward(float* data, int m, const float* cosTable) noexcept {
+  if (m < 0 || m > 30) return;
+  FftTransform(data, m, -1, cosTable, 1 << m);
+}
+
+void FftInverse(float* data, int m, const float* cosTable) noexcept {
+  if (m < 0 || m > 30) return;
+  const int n = 1 << m;
+  FftTransform(data, m, +1, cosTable, n);
+  const float scale = static_cast<float>(1.0 / n);
+  for (int i = 0; i < 2 * n; ++i) data[i] *= scale;
+}
+
+void ToolkitComplexFft(float* data, int n, int direction, const float* cosTable, int tableSize) noexcept {
+  if (!IsPowerOfTwo(n)) return;
+  FftTransform(data, Log2(n), direction < 0 ? -1 : 1, cosTable, tableSize);
+}
+
+void ToolkitRealFft(float* data, int n, int direction, const float* cosTable, int tableSize) noexcept {
+  if (!IsPowerOfTwo(n) || n < 4 || n > tableSize) return;
+  const int half = n / 2;
+  const int stride = tableSize / n;  // angle 2*pi*k/n is table index k*stride
+  const double s = direction < 0 ? -1.0 : 1.0;
+
+  if (direction >= 0) {
+    ToolkitComplexFft(data, half, +1, cosTable, tableSize);
+    const double z0r = data[0];
+    const double z0i = data[1];
+    data[0] = static_cast<float>(z0r + z0i);
+    data[1] = static_cast<float>(z0r - z0i);
+    int k = 1;
+    const auto splitFour = QOR_SIMD_CHOOSE(SplitForwardFour);
+    // The four bins and their four mirrors all distinct.
+    for (; 2 * k + 6 < half; k += 4) splitFour(data, half, k, cosTable, tableSize, stride, s);
+    for (; k <= half / 2; ++k) {
+      const int mk = half - k;
+      const double ar = data[2 * k], ai = data[2 * k + 1];
+      const double br = data[2 * mk], bi = -static_cast<double>(data[2 * mk + 1]);  // conj Z[M-k]
+      const double er = 0.5 * (ar + br), ei = 0.5 * (ai + bi);
+      const double or_ = 0.5 * (ai - bi), oi = -0.5 * (ar - br);  // (a - b) / 2i
+      float c;
+      float sn;
+      Twiddle(cosTable, tableSize, k * stride, c, sn);
+      const double wr = c, wi = s * sn;
+      const double tr = wr * or_ - wi * oi, ti = wr * oi + wi * or_;
+      data[2 * k] = static_cast<float>(er + tr);
+      data[2 * k + 1] = static_cast<float>(ei + ti);
+      data[2 * mk] = static_cast<float>(er - tr);
+      data[2 * mk + 1] = static_cast<float>(-(ei - ti));
+    }
+    return;
+  }
+
+  InverseSplit(data, half, stride, s, cosTable, tableSize);
+  ToolkitComplexFft(data, half, -1, cosTable, tableSize);
+}
+
+void ToolkitRealFftInverseHead(float* data, int n, int samples, const float* cosTable,
+                               int tableSize) noexcept {
+  if (!IsPowerOfTwo(n) || n < 4 || n > tableSize) return;
+  const int half = n / 2;
+  InverseSplit(data, half, tableSize / n, -1.0, cosTable, tableSize);
+  Transform(data, Log2(half), -1, cosTable, tableSize, (std::max(samples, 0) + 1) / 2);
+}
+
+void BandVocoderFft(float* data, int n, int sign, const float* cosTable, int tableSize) noexcept {
+  if (!IsPowerOfTwo(n)) return;
+  FftTransform(data, Log2(n), sign < 0 ? -1 : 1, cosTable, tableSize);
+}
+
+}  // namespace Qor::Engines

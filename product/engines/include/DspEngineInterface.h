@@ -1,0 +1,48 @@
+// The DSP (vocoder) engine behind a flat function interface: per block it runs either the
+// vocoder processor graph ("LIVE TIGHT") or the frame vocoder kernel on two channels, then a
+// ten-band stereo equaliser on the vocoder bus, the alignment of dry voice, carrier,
+// pitch-quantised voice and vocoder bus to one latency, their mix, a chorus and a reverb.
+// Hosts at 88.2 kHz and above run the kernel at the host rate divided by F = rate / 44100
+// (rounded down) through band-limited converters. The engine handle is the last argument of
+// every entry; a null handle makes each entry do nothing.
+#pragma once
+
+namespace Qor::Engines {
+
+struct DspEngine;
+
+// New engine for sampleRate (raised to 44100 when lower; rates above 768 kHz are refused) and
+// blocks of up to maxBlockSize samples (8192 when not positive). Every buffer is allocated
+// here. Null when memory runs out or the rate is refused.
+DspEngine* DspEngineCreate(float sampleRate, int maxBlockSize);
+
+// One block (see the argument list). Returns 0 when done or for frameCount <= 0, 1 for a null
+// or unready engine. Null entries of signals read as silence, null outputs are skipped, and
+// the two outputs may be the same buffer (it then receives the right channel). Blocks longer
+// than the maximum given at creation are processed in pieces. Sets flush-to-zero and
+// denormals-are-zero for the calling thread and leaves them set. Never allocates.
+int DspEngineProcess(int vocoderOff, int stereo, int voicePairIndex, int carrierPairIndex, float drive,
+                     float outputGainDb, int vocoderLimiterOn, float vocoderGain, int carrierLimiterOn,
+                     float carrierGain, int kernelOption, int pitchLevelFollowerOn, float voiceGain,
+                     float tracesTime, float negatedTracesTone, float algorithmCode, float expansion,
+                     int expanderPost, float kernelConstant, float formantShift, float hfPassThrough,
+                     float unvoicedLevel, int reverbOn, float reverbMix, float reverbSize,
+                     float reverbDamping, int chorusOn, float chorusAmount, float chorusRate,
+                     int compressorOn, float compressorThreshold, float compressorRange,
+                     float* compressorGainOut, float reservedValue, const float* eqFrequencies,
+                     const float* eqGainsDb, int pitchQuantiserOn, int synthOn, int frameCount,
+                     const float* const* signals, float* const* outputs, const int* synthLatency,
+                     DspEngine* engine) noexcept;
+
+// Latency in host samples computed by the last block; 0 for null and before the first block.
+int DspEngineGetLatency(const DspEngine* engine) noexcept;
+
+// "4.0.18.0 [2309211245]".
+const char* DspEngineGetVersion() noexcept;
+
+void DspEngineDestroy(DspEngine* engine);
+
+// Vocoder-bus latency of the frame vocoder at a working rate, in host samples.
+int DspEngineKernelLatency(double sampleRate) noexcept;
+
+}  // namespace Qor::Engines

@@ -1,0 +1,231 @@
+// The carrier synthesizer engine: the shared parameter set, the voice manager with its voices
+// and waveform content, the pitch quantiser of the voice, the spectral freeze and the output
+// gain. Created and destroyed on the thread that prepares the plug-in; everything else runs
+// on the audio thread, one call at a time, without allocation, locks or output (messages are
+// queued and printed by FlushMessages).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "product/engines/synth/analysis/SynthAnalysis.h"
+#include "product/engines/synth/analysis/SynthPitchTracker.h"
+#include "product/engines/synth/shared/SynthMessageQueue.h"
+#include "product/engines/synth/shared/SynthParSet.h"
+#include "product/engines/synth/voice/SynthVoiceManager.h"
+
+namespace Qor::Synth {
+
+// Values of one modulator slot as the parameter call passes them.
+struct SynthModulatorValues {
+  std::int32_t source = kSourceNone;  // 0..8
+  float value0 = 0.0f;                // depth in cents, or FM index
+  float value1 = 0.0f;                // rate in Hz, or FM ratio
+  float value2 = 0.0f;                // attack or fade-in, ms
+  float value3 = 0.0f;                // decay, ms
+  std::int32_t adShape = 1;           // 1 exponential, 0 linear
+};
+
+// The 101 values of one parameter call, in their order (the number of each is in the comment).
+struct SynthParameters {
+  std::int32_t pitchQMode = 0;         // 1: 0 off, 1 all notes, 2 the played notes
+  std::int32_t unused2 = 0;            // 2
+  std::int32_t tracking = 0;           // 3
+  std::int32_t unused4 = 0;            // 4
+  float pitchQAttack = 0.0f;           // 5: ms
+  float pitchQRelease = 0.0f;          // 6: ms
+  float pitchQVelocityAmount = 0.0f;   // 7
+  float pitchQVelocityCurve = 1.0f;    // 8
+  std::int32_t voiceMode = 0;          // 9: 0 polyphonic, 2 mono legato
+  std::int32_t tableQuality = 0;       // 10
+  float antiAliasingOffset = 0.0f;     // 11: cents
+  float noiseShaping = 0.5f;           // 12: the engine uses twice this
+  std::int32_t cluster = 0;            // 13
+  std::int32_t unisonCount = 0;        // 14
+  float detune = 0.0f;                 // 15: cents
+  float spread = 0.0f;                 // 16: cents
+  std::int32_t keySyncMode = 0;        // 17
+  std::int32_t keySyncReseed = 0;      // 18
+  float glideTime = 0.0f;              // 19: ms
+  float panWidth = 1.0f;               // 20
+  std::int32_t octaveEquivalence = 0;  // 21
+  float pitchBendRange = 0.0f;         // 22: semitones
+  float outputGainDb = 0.0f;           // 23
+  std::int32_t freezeBypass = 1;       // 24
+  std::int32_t freezeCapture = 0;      // 25
+  std::int32_t unused26 = 0;           // 26
+  float tuning = 440.0f;               // 27: Hz
+  float oscPhase = 0.0f;               // 28: radians
+  std::int32_t octave = 0;             // 29
+  std::int32_t osc1Shape = 0;          // 30
+  float osc1Pitch = 0.0f;              // 31: cents
+  float osc1Gain = 1.0f;               // 32
+  SynthModulatorValues mod1;           // 33..38
+  std::int32_t osc2Shape = 0;          // 39
+  float osc2Pitch = 0.0f;              // 40: cents
+  float osc2Gain = 1.0f;               // 41
+  SynthModulatorValues mod2;           // 42..47
+  std::int32_t mixMode = 0;            // 48
+  std::int32_t sync = 0;               // 49
+  std::int32_t filterStages = 4;       // 50
+  float cutoff = 22050.0f;             // 51: Hz
+  float resonance = 0.0f;              // 52
+  float keytrack = 0.0f;               // 53
+  SynthModulatorValues mod3;           // 54..59
+  SynthModulatorValues mod4;           // 60..65
+  float filterDistortion = 0.0f;       // 66
+  std::int32_t distortionType = 0;     // 67
+  float ampAttack = 10.0f;             // 68: ms
+  float ampDecay = 0.0f;               // 69: ms
+  float ampSustain = 1.0f;             // 70
+  float ampRelease = 100.0f;           // 71: ms
+  float ampVelocity = 1.0f;            // 72
+  float ampLevel = 1.0f;               // 73
+  float ampVelocityCurve = 1.0f;       // 74
+  std::int32_t ampShape = 1;           // 75
+  // 76..97: amount and curve of osc 1 pitch, osc 2 pitch, mod 1, mod 2, FM 1, FM 2, blend,
+  // distortion, cutoff, mod 3, mod 4 (ParSet::velocity entries 1..11).
+  VelocityPair velocity[11];
+  std::int32_t dcSuppression = 0;          // 98
+  float reserved[3] = {0.0f, 0.5f, 1.0f};  // 99..101
+};
+
+// High-frequency emphasis of one carrier channel: the sample plus its slow low-pass (k = 400 D)
+// plus `factor` times its difference to the sample D back (D = the rate multiple, 1..9).
+class NoiseShaper {
+ public:
+  explicit NoiseShaper(int delay = 1) noexcept;
+  float Process(float x, float factor) noexcept {
+    const float diff = x - line_[delay_ - 1];
+    // The line holds the last delay_ inputs (up to nine at the highest rates).
+    for (int i = delay_ - 1; i > 0; --i) line_[i] = line_[i - 1];
+    line_[0] = x;
+    lowPass_ = (lowPass_ * k_ + double(x)) * factor_;
+    return float(double(x) + lowPass_ + double(diff * factor));
+  }
+  // Process on every sample of two runs in place, one shaper per run: the differences are
+  // taken several at a time, and the two double recursions share one register. wide: the AVX
+  // kernels where the processor has them.
+  static void ProcessPair(NoiseShaper& left, NoiseShaper& right, float* x0, float* x1, int n, float factor,
+                          bool wide) noexcept;
+
+ private:
+  // diff * factor of each sample of a run (n <= 256), with the line moved past the run.
+  void Differences(const float* x, int n, float factor, float* out, bool wide) noexcept;
+
+  int delay_;
+  double k_;
+  double factor_;
+  double lowPass_ = 0.0;
+  float line_[10] = {};
+};
+
+// The output gain of one buffer: y[j] = (a[j] + y[j]) * g, or y[j] * g without `a`, where g is
+// gains[j], or `gain` without `gains`. wide: eight samples a step where the processor allows.
+void OutputGainRun(const float* a, float* y, int n, const float* gains, float gain, bool wide) noexcept;
+
+// The engine's reach back into the caller.
+using HeldNotesCallback = void (*)(int* notes, int count, int flag, void* user);
+
+class SynthEngine {
+ public:
+  // Every buffer is sized for this many frames; longer blocks are processed in parts.
+  static constexpr int kMaxBlock = 8192;
+
+  // sampleRate 22050..192000 (checked by the caller); channels 1 or 2.
+  SynthEngine(float sampleRate, int voices, int channels, const char* cacheFolder);
+  ~SynthEngine();
+  SynthEngine(const SynthEngine&) = delete;
+  SynthEngine& operator=(const SynthEngine&) = delete;
+
+  // Takes the settings for the coming block; returns the latency in samples, which stays at
+  // this address for the engine's life.
+  int* SetParameters(const SynthParameters& values) noexcept;
+
+  // inputs: two voice channels (either may be null); outputs: five buffers, 2 and 3 required
+  // (3 may be null with one carrier channel). The caller clears the outputs.
+  void Process(float* const* inputs, float* const* outputs, int n) noexcept;
+
+  void NoteOn(int note, int velocity) noexcept { manager_->NoteOn(note, velocity); }
+  void NoteOff(int note) noexcept { manager_->NoteOff(note); }
+  void PitchBend(int value) noexcept;
+  void AllNotesOff() noexcept { manager_->AllNotesOff(); }
+  void SustainOn() noexcept { manager_->SustainOn(); }
+  void SustainOff() noexcept { manager_->SustainOff(); }
+  void SetMaxVoices(int voices);
+  int ScheduleEvents(int offset, void* events, int blockLength) noexcept {
+    return manager_->ScheduleEvents(offset, events, blockLength);
+  }
+  void SetEventCallback(EventCallback callback, void* user) noexcept {
+    manager_->SetEventCallback(callback, user);
+  }
+  void SetNotesCallback(HeldNotesCallback callback, void* user) noexcept {
+    notesCallback_ = callback;
+    notesUser_ = user;
+  }
+
+  // A new array of 2048 floats (1024 magnitudes, then 1024 frequencies in Hz) and its size in
+  // bytes, or null (size 0) without freeze data. Free with delete[].
+  float* GetFreezeData(int* sizeBytes) const;
+  // Loads freeze data of `sizeBytes` bytes (n/8 magnitudes, then n/8 frequencies). 0, or -1 for
+  // no data, a size that is not positive or above kMaxFreezeBytes.
+  int SetFreezeBuffer(const float* data, int sizeBytes) noexcept;
+  static constexpr int kNativeFreezeBytes = SpectralFreeze::kFrame * 4;
+  static constexpr int kMaxFreezeBytes = 8 * kNativeFreezeBytes;
+  bool IsFreezeEngaged() const noexcept { return freeze_->CaptureRequested(); }
+
+  // Prints the queued messages; never call it from the audio thread. Returns the line count.
+  int FlushMessages() { return messages_.Flush(); }
+  const MessageQueue& Messages() const noexcept { return messages_; }
+
+  float SampleRate() const noexcept { return rate_; }
+  int RateMultiple() const noexcept { return rateMultiple_; }
+  int ChannelCount() const noexcept { return channels_; }
+  int Latency() const noexcept { return latency_; }
+  int PitchQMode() const noexcept { return pitchQMode_; }
+  float OutputGainTarget() const noexcept { return gainTarget_; }
+  float OutputGain() const noexcept { return gain_; }
+  bool FreezeCapture() const noexcept { return freezeCapture_; }
+  bool FreezeBypass() const noexcept { return freezeBypass_; }
+  const ParSet& Parameters() const noexcept { return *parSet_; }
+  SynthVoiceManager& Manager() noexcept { return *manager_; }
+  PitchTracker& Tracker() noexcept { return *tracker_; }
+  SpectralFreeze& Freeze() noexcept { return *freeze_; }
+
+ private:
+  void ProcessPart(float* const* inputs, float* const* outputs, int base, int n, bool lastPart) noexcept;
+  void UpdatePitchFactor() noexcept;
+  static void HeldNotesBridgeOf(const int* notes, int count, void* owner);
+
+  float rate_;
+  int rateMultiple_;
+  int channels_;
+  std::unique_ptr<ParSet> parSet_;
+  MessageQueue messages_;
+  std::unique_ptr<SynthVoiceManager> manager_;
+  std::unique_ptr<PitchTracker> tracker_;
+  std::unique_ptr<SpectralFreeze> freeze_;
+
+  // Output smoother.
+  float gainTarget_ = 0.0f;
+  float gain_ = 0.0f;
+  bool gainStarted_ = false;
+  double gainK_ = 0.0;
+
+  bool freezeCapture_ = false;
+  bool freezeBypass_ = true;
+  int pitchQMode_ = -1;
+  int latency_ = 0;
+  HeldNotesCallback notesCallback_ = nullptr;
+  void* notesUser_ = nullptr;
+
+  NoiseShaper shaper_[2];
+
+  std::vector<float> gainTrack_;
+  std::vector<float> gainRun_;  // the output gain of each sample while it moves
+  std::vector<float> scratch_;
+  std::vector<float> modeOneTargets_;
+};
+
+}  // namespace Qor::Synth

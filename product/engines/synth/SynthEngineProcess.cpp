@@ -1,0 +1,181 @@
+// Block processing of the synthesizer engine (audio thread): the voices rendered in 32-sample
+// chunks with their events, the freeze and the pitch quantiser on the voice, the noise shaping
+// of the carrier and the smoothed output gain.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "product/dsp/simd/Simd.h"
+#include "product/engines/synth/SynthEngine.h"
+#include "product/engines/synth/shared/SynthMath.h"
+
+namespace Qor::Synth {
+
+namespace {
+
+constexpr int kShapeChunk = 256;
+
+#define QOR_SIMD_KERNEL "product/engines/synth/SynthEngineProcessKernel.inc"
+#include "product/dsp/simd/SimdKernels.h"
+
+}  // namespace
+
+void OutputGainRun(const float* a, float* y, int n, const float* gains, float gain, bool wide) noexcept {
+  if (wide) {
+    QOR_SIMD_CHOOSE(OutputGain)(a, y, n, gains, gain);
+    return;
+  }
+  int j = 0;
+  if (a) {
+    if (gains)
+      for (; j < n; ++j) y[j] = (a[j] + y[j]) * gains[j];
+    else
+      for (; j < n; ++j) y[j] = (a[j] + y[j]) * gain;
+  } else {
+    if (gains)
+      for (; j < n; ++j) y[j] *= gains[j];
+    else
+      for (; j < n; ++j) y[j] *= gain;
+  }
+}
+
+void NoiseShaper::Differences(const float* x, int n, float factor, float* out, bool wide) noexcept {
+  const int d = delay_;
+  const int head = std::min(d, n);
+  int j = 0;
+  for (; j < head; ++j) out[j] = (x[j] - line_[d - 1 - j]) * factor;
+  if (wide)
+    QOR_SIMD_CHOOSE(Differences)(x, j, n, d, factor, out);
+  else
+    for (; j < n; ++j) out[j] = (x[j] - x[j - d]) * factor;
+  float next[10];
+  for (int i = 0; i < d; ++i) next[i] = i < n ? x[n - 1 - i] : line_[i - n];
+  std::memcpy(line_, next, sizeof(float) * std::size_t(d));
+}
+
+void NoiseShaper::ProcessPair(NoiseShaper& left, NoiseShaper& right, float* x0, float* x1, int n,
+                              float factor, bool wide) noexcept {
+  if (left.delay_ != right.delay_) {
+    for (int j = 0; j < n; ++j) {
+      x0[j] = left.Process(x0[j], factor);
+      x1[j] = right.Process(x1[j], factor);
+    }
+    return;
+  }
+  alignas(16) float d0[kShapeChunk];
+  alignas(16) float d1[kShapeChunk];
+  const auto shapePair = QOR_SIMD_CHOOSE(ShapePair);
+  double lowPass[2] = {left.lowPass_, right.lowPass_};
+  for (int base = 0; base < n; base += kShapeChunk) {
+    const int m = std::min(kShapeChunk, n - base);
+    float* a = x0 + base;
+    float* b = x1 + base;
+    left.Differences(a, m, factor, d0, wide);
+    right.Differences(b, m, factor, d1, wide);
+    shapePair(a, b, d0, d1, m, lowPass, left.k_, right.k_, left.factor_, right.factor_);
+  }
+  left.lowPass_ = lowPass[0];
+  right.lowPass_ = lowPass[1];
+}
+
+void SynthEngine::Process(float* const* inputs, float* const* outputs, int n) noexcept {
+  if (n <= 0 || !outputs || !outputs[2] || (channels_ >= 2 && !outputs[3])) return;
+  // Longer blocks than the buffers hold are processed in parts; the parts keep the 32-sample
+  // event grid of the whole block.
+  for (int base = 0; base < n; base += kMaxBlock) {
+    const int m = std::min(kMaxBlock, n - base);
+    ProcessPart(inputs, outputs, base, m, base + m >= n);
+  }
+}
+
+void SynthEngine::ProcessPart(float* const* inputs, float* const* outputs, int base, int n,
+                              bool lastPart) noexcept {
+  float* in0 = inputs && inputs[0] ? inputs[0] + base : nullptr;
+  float* in1 = inputs && inputs[1] ? inputs[1] + base : nullptr;
+  float* out0 = outputs[0] ? outputs[0] + base : nullptr;
+  float* out1 = outputs[1] ? outputs[1] + base : nullptr;
+  float* out2 = outputs[2] + base;
+  float* out3 = outputs[3] ? outputs[3] + base : nullptr;
+  float* out4 = outputs[4] ? outputs[4] + base : nullptr;
+
+  // 1, 2. Targets of the pitch quantiser: the voices sounding with their key down.
+  const float* frequencies = nullptr;
+  int held = 0;
+  manager_->CollectVoiceFrequencies(&frequencies, &held);
+  if (pitchQMode_ == 2) {
+    if (held > 0)
+      tracker_->SetTargetFrequencies(frequencies, held);
+    else
+      tracker_->SetTargetFrequencies(nullptr, 0);
+  } else {
+    tracker_->SetDelayedGain(1.0f);
+    tracker_->SetHeldGain(1.0f);
+  }
+
+  // 3, 4. The voices, with the velocity track the quantiser follows in mode 2.
+  float* track = manager_->ScheduledCount() > 0 && pitchQMode_ == 2 ? gainTrack_.data() : nullptr;
+  const float* voiceInputs[2] = {in0, in1};
+  float* carrier[2] = {out2, out3};
+  manager_->Render(voiceInputs, carrier, n, track, base, lastPart);
+
+  // 5. Velocity to gain.
+  if (track) {
+    const ParSet& p = *parSet_;
+    const float a = p.pitchQVelocityAmount;
+    for (int j = 0; j < n; ++j) {
+      const float v = track[j];
+      const float e = VelocityCurve(std::pow(10.0f, 1.25f * v - 1.25f), p.pitchQVelocityCurve);
+      track[j] = (a * e + (1.0f - a)) * (v != 0.0f ? 1.0f : 0.0f);
+    }
+  }
+
+  // 6, 7. The voice through the freeze (in place) and the pitch quantiser.
+  float* scratch = scratch_.data();
+  std::fill(scratch, scratch + n, 0.0f);
+  if (in0) {
+    freeze_->Process(freezeCapture_, freezeBypass_, n, in0, in0);
+    if (freeze_->IsFrozen() && !freeze_->IsBypassed() && in1)
+      std::memcpy(in1, in0, sizeof(float) * std::size_t(n));
+    std::memcpy(scratch, in0, sizeof(float) * std::size_t(n));
+    if (pitchQMode_ == 1 || pitchQMode_ == 2) tracker_->Process(n, scratch, scratch, track);
+  }
+
+  // 9. Noise shaping of the carrier, then the output gain.
+  const float shaping = parSet_->noiseShaping;
+  // A gain at rest would step to its own value every sample: the block then skips the steps
+  // (a division each, in a chain).
+  const bool gainSteady =
+      gainStarted_ && float((gainK_ * double(gain_) + double(gainTarget_)) / (1.0 + gainK_)) == gain_;
+  if (out3 && out3 != out2) {
+    NoiseShaper::ProcessPair(shaper_[0], shaper_[1], out2, out3, n, shaping, true);
+  } else {
+    // One channel, or both in one buffer (each sample shaped twice, in turn).
+    for (int j = 0; j < n; ++j) {
+      out2[j] = shaper_[0].Process(out2[j], shaping);
+      if (out3) out3[j] = shaper_[1].Process(out3[j], shaping);
+    }
+  }
+  // The gain of each sample, stepped first; the buffers then scale in vector loops.
+  const float* gains = nullptr;
+  const float g = gain_;
+  if (!gainSteady) {
+    float* run = gainRun_.data();
+    for (int j = 0; j < n; ++j) {
+      run[j] = gain_;
+      if (!gainStarted_) {
+        gainStarted_ = true;
+        gain_ = gainTarget_;
+      } else {
+        gain_ = float((gainK_ * double(gain_) + double(gainTarget_)) / (1.0 + gainK_));
+      }
+    }
+    gains = run;
+  }
+  if (in0 && out0) OutputGainRun(in0, out0, n, gains, g, true);
+  if (in1 && out1) OutputGainRun(in1, out1, n, gains, g, true);
+  OutputGainRun(nullptr, out2, n, gains, g, true);
+  if (out3) OutputGainRun(nullptr, out3, n, gains, g, true);
+  if (out4) OutputGainRun(scratch, out4, n, gains, g, true);
+}
+
+}  // namespace Qor::Synth

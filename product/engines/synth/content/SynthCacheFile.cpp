@@ -1,0 +1,146 @@
+#include "product/engines/synth/content/SynthCacheFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+namespace Qor::Synth {
+
+std::string WavCacheFileName(int waveSets, int tableLength) {
+  return "svfrWavCache" + std::to_string(waveSets) + "_" + std::to_string(tableLength) + "_v" +
+         std::to_string(kWavCacheVersion) + ".dmp";
+}
+
+std::string ComposeCachePath(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+namespace {
+
+// A directory that is ours, not a link and closed to group and others (tightened if needed).
+bool IsPrivateDirectory(const std::string& dir) {
+  struct stat st {};
+  if (lstat(dir.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
+  if ((st.st_mode & 077) != 0 && chmod(dir.c_str(), 0700) != 0) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string PrivateTemporaryFolder() {
+  std::string base = "/tmp";
+  if (const char* env = std::getenv("TMPDIR"); env && env[0] == '/') base = env;
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  const std::string dir = ComposeCachePath(base, "qoravel-" + std::to_string(geteuid()));
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  if (!IsPrivateDirectory(dir)) return {};
+  return dir + "/";
+}
+
+std::mutex& GetCacheMutex(const std::string& path) {
+  static std::mutex guard;
+  static std::map<std::string, std::unique_ptr<std::mutex>> mutexes;
+  std::lock_guard<std::mutex> lock(guard);
+  auto& slot = mutexes[path];
+  if (!slot) slot = std::make_unique<std::mutex>();
+  return *slot;
+}
+
+CacheReadResult ReadCacheFile(const std::string& path, std::size_t maxBytes,
+                              std::vector<unsigned char>& out) {
+  out.clear();
+  // O_NONBLOCK keeps a planted FIFO from blocking the open; the type is checked right after.
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return CacheReadResult::kMissing;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return CacheReadResult::kMissing;
+  }
+  std::size_t want = maxBytes;
+  if (st.st_size >= 0 && std::size_t(st.st_size) < want) want = std::size_t(st.st_size);
+  out.resize(want);
+  std::size_t got = 0;
+  while (got < want) {
+    const ssize_t r = read(fd, out.data() + got, want - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += std::size_t(r);
+  }
+  out.resize(got);
+  close(fd);
+  return CacheReadResult::kRead;
+}
+
+CacheFileWriter::~CacheFileWriter() { Abandon(); }
+
+bool CacheFileWriter::Create(const std::string& path) {
+  Abandon();
+  static std::atomic<unsigned> counter{0};
+  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const std::string temporary = path + ".tmp" + std::to_string(getpid()) + "_" +
+                                  std::to_string(counter.fetch_add(1)) + "_" +
+                                  std::to_string(static_cast<unsigned long long>(now) % 1000000007ull);
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      fd_ = fd;
+      path_ = path;
+      temporary_ = temporary;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+std::size_t CacheFileWriter::Write(const void* data, std::size_t size) noexcept {
+  if (fd_ < 0) return 0;
+  const auto* p = static_cast<const unsigned char*>(data);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t w = write(fd_, p + done, size - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) break;
+    done += std::size_t(w);
+  }
+  return done;
+}
+
+bool CacheFileWriter::Commit() {
+  if (fd_ < 0) return false;
+  const bool synced = fsync(fd_) == 0;
+  const bool closed = close(fd_) == 0;
+  fd_ = -1;
+  if (synced && closed && rename(temporary_.c_str(), path_.c_str()) == 0) {
+    temporary_.clear();
+    return true;
+  }
+  unlink(temporary_.c_str());
+  temporary_.clear();
+  return false;
+}
+
+void CacheFileWriter::Abandon() noexcept {
+  if (fd_ >= 0) {
+    close(fd_);
+    fd_ = -1;
+  }
+  if (!temporary_.empty()) {
+    unlink(temporary_.c_str());
+    temporary_.clear();
+  }
+}
+
+}  // namespace Qor::Synth

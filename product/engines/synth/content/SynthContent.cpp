@@ -1,0 +1,260 @@
+#include "product/engines/synth/content/SynthContent.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "product/engines/synth/content/SynthCacheFile.h"
+#include "product/engines/synth/content/SynthWaveTable.h"
+#include "product/engines/synth/shared/SynthMessages.h"
+
+namespace Qor::Synth {
+
+namespace {
+
+int RateMultipleOf(float ratio) {
+  if (!(ratio >= 1.0f)) return 1;
+  int m = ratio > 1024.0f ? 1024 : int(ratio);
+  // The tables are read with a mask, so their length must stay a power of two.
+  while (m & (m - 1)) m &= m - 1;
+  return m;
+}
+
+int AnalyserFrameOf(float rate) {
+  const float samples = rate * 0.0014512471f;
+  if (!(samples >= 1.0f)) return 1;
+  return int(NextPowerOfTwo(std::uint32_t(samples > 65536.0f ? 65536.0f : samples)));
+}
+
+std::string FixedText(double value) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6);
+  return std::string(buf, r.ptr);
+}
+
+// A record's scale is the peak of a table normalised to 1: anything far from that is damage.
+bool ValidScale(float scale) { return std::isfinite(scale) && scale > 0.0f && scale <= 2.0f; }
+
+// fread-like reads over the file's bytes: whole items only count, partial bytes are consumed.
+struct Cursor {
+  const unsigned char* data;
+  std::size_t size;
+  std::size_t pos = 0;
+  std::size_t Read(void* dst, std::size_t item, std::size_t count) {
+    const std::size_t avail = size - pos;
+    const std::size_t bytes = count * item < avail ? count * item : avail;
+    std::memcpy(dst, data + pos, bytes);
+    pos += bytes;
+    return bytes / item;
+  }
+};
+
+std::uint32_t LoadLe32(const unsigned char* b) {
+  return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
+         std::uint32_t(b[3]) << 24;
+}
+
+void StoreLe32(unsigned char* b, std::uint32_t v) {
+  b[0] = (unsigned char)(v & 0xFF);
+  b[1] = (unsigned char)((v >> 8) & 0xFF);
+  b[2] = (unsigned char)((v >> 16) & 0xFF);
+  b[3] = (unsigned char)((v >> 24) & 0xFF);
+}
+
+float BitsToFloat(std::uint32_t bits) {
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
+std::uint32_t FloatToBits(float f) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
+
+// One record: magic, scale, then the samples scaled by 32767/scale and truncated.
+void EncodeRecord(unsigned char* out, const float* table, int n, float peak) {
+  const float scale = ValidScale(peak) ? peak : 1.0f;
+  StoreLe32(out, kWavCacheMagic);
+  StoreLe32(out + 4, FloatToBits(scale));
+  for (int i = 0; i < n; ++i) {
+    float v = 32767.0f * table[i] / scale;
+    if (!(v >= -32767.0f)) v = -32767.0f;  // also NaN
+    if (v > 32767.0f) v = 32767.0f;
+    const auto s = static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
+    out[8 + 2 * i] = (unsigned char)(s & 0xFF);
+    out[9 + 2 * i] = (unsigned char)(s >> 8);
+  }
+}
+
+}  // namespace
+
+SynthContent::SynthContent(float sampleRate, int waveSets)
+    : sampleRate_(sampleRate),
+      rateRatio_(sampleRate * (1.0f / 44100.0f)),
+      multiple_(RateMultipleOf(rateRatio_)),
+      length_(kBaseTableLength * multiple_),
+      phaseToPosition_(float(double(length_) * 0.15915494309189535)),
+      analyser_(AnalyserFrameOf(sampleRate)) {
+  BuildMathTables();
+  PrintMessage("We're getting called with a sample rate of " + FixedText(sampleRate) + "\n");
+  const int sets = waveSets < 0 ? 0 : waveSets;
+  scales_.assign(std::size_t(sets), 1.0);
+  tables_.resize(std::size_t(sets));
+  for (auto& set : tables_) set.assign(std::size_t(kTablesPerSet) * std::size_t(length_), 0.0f);
+  lfos_.reserve(4);
+  for (int i = 0; i < 4; ++i) lfos_.emplace_back(double(sampleRate));
+}
+
+SynthContent::~SynthContent() = default;
+
+std::string SynthContent::CachePath(const char* folder) const {
+  const std::string name = WavCacheFileName(WaveSets(), length_);
+  if (folder && folder[0]) return ComposeCachePath(folder, name);
+  const std::string temporary = PrivateTemporaryFolder();
+  return temporary.empty() ? std::string() : temporary + name;
+}
+
+std::size_t SynthContent::CacheFileSize() const noexcept {
+  return std::size_t(WaveSets()) * kTablesPerSet * (8 + 2 * std::size_t(length_));
+}
+
+int SynthContent::PrimeContent(const char* folder, CacheMode mode) {
+  PrintMessage("PrimeContent\n");
+  return ReadOrCreateWavCache(folder, mode);
+}
+
+void SynthContent::GenerateTable(int set, int note, float* table, float& peak) {
+  peak = GenerateWavTable(table, length_, note, ShapeOfSet(set));
+}
+
+int SynthContent::ReadOrCreateWavCache(const char* folder, CacheMode mode) {
+  if (tables_.empty()) return kCacheDone;
+  const bool writing = mode == CacheMode::kWriting;
+  std::string path = CachePath(folder);
+  const bool usable = !path.empty();
+  // Without a usable folder the messages still name the file.
+  if (!usable) path = WavCacheFileName(WaveSets(), length_);
+
+  std::lock_guard<std::mutex> lock(GetCacheMutex(path));
+
+  const std::size_t recordBytes = 8 + 2 * std::size_t(length_);
+  const std::size_t fileBytes = CacheFileSize();
+  std::vector<unsigned char> bytes;
+  const bool found = usable && ReadCacheFile(path, fileBytes, bytes) == CacheReadResult::kRead;
+  if (found && writing) return kCacheExists;
+
+  CacheFileWriter writer;
+  if (found) {
+    PrintMessage("Cache file found at '" + path + "' - reading\n");
+  } else {
+    PrintMessage("No cache - generating '" + path + "'\n");
+    if (!usable || !writer.Create(path)) {
+      PrintMessage("Can't write file at '" + path + "'\n");
+      if (writing) return kCacheCannotCreate;
+    }
+  }
+
+  // The file's records as they will be written (new file) or rewritten (damaged file).
+  std::vector<unsigned char> out(fileBytes);
+  bool damaged = false;
+  Cursor cursor{bytes.data(), bytes.size()};
+  std::vector<unsigned char> rawSamples(2 * static_cast<std::size_t>(length_));
+  const float step = 1.0f / 32767.0f;
+
+  for (std::size_t set = 0; set < tables_.size(); ++set) {
+    scales_[set] = 1.0;
+    for (int j = 0; j < kTablesPerSet; ++j) {
+      float* table = tables_[set].data() + std::size_t(j) * std::size_t(length_);
+      std::fill(table, table + length_, 0.0f);
+      unsigned char* record = out.data() + (set * kTablesPerSet + std::size_t(j)) * recordBytes;
+      if (found) {
+        unsigned char word[4] = {0x20, 0x20, 0x20, 0x20};
+        const std::size_t recordStart = cursor.pos;
+        const bool gotWord = cursor.Read(word, 4, 1) == 1;
+        bool ok = false;
+        if (gotWord && LoadLe32(word) == kWavCacheMagic) {
+          unsigned char scaleBytes[4];
+          float scale = 1.0f;
+          if (cursor.Read(scaleBytes, 4, 1) == 1) scale = BitsToFloat(LoadLe32(scaleBytes));
+          unsigned char* raw = rawSamples.data();
+          if (cursor.Read(raw, 2, std::size_t(length_)) == std::size_t(length_)) {
+            if (ValidScale(scale)) {
+              for (int i = 0; i < length_; ++i) {
+                const auto s = static_cast<std::int16_t>(std::uint16_t(raw[2 * i]) |
+                                                         std::uint16_t(std::uint16_t(raw[2 * i + 1]) << 8));
+                table[i] = (float(s) * scale) * step;
+              }
+              std::memcpy(record, bytes.data() + recordStart, recordBytes);
+              ok = true;
+            } else {
+              PrintMessage("Illegal cache file contents\n");
+            }
+          } else {
+            PrintMessage("Can't read cache file, fread() failed\n");
+          }
+        } else {
+          PrintMessage("Illegal cache file contents\n");
+        }
+        if (!ok) {
+          damaged = true;
+          float peak = 1.0f;
+          GenerateTable(int(set), j, table, peak);
+          EncodeRecord(record, table, length_, peak);
+        }
+        continue;
+      }
+      random_.Seed(0);
+      float peak = 1.0f;
+      GenerateTable(int(set), j, table, peak);
+      EncodeRecord(record, table, length_, peak);
+    }
+  }
+
+  if (found && damaged) {
+    // Replace the damaged file, so that the next run reads it whole.
+    if (!writer.Create(path)) PrintMessage("Can't write file at '" + path + "'\n");
+  }
+  if (writer.IsOpen()) {
+    if (writer.Write(out.data(), out.size()) != out.size() || !writer.Commit()) {
+      PrintMessage("Error writing file\n");
+      writer.Abandon();
+    }
+  }
+  return kCacheDone;
+}
+
+void SynthContent::Reserve(int maxBlock) {
+  if (maxBlock <= 0) return;
+  for (auto& lfo : lfos_) lfo.Reserve(maxBlock);
+  const std::size_t n = std::size_t(maxBlock);
+  if (inputCopy_.size() < n) {
+    inputCopy_.resize(n, 0.0f);
+    zeroCrossing_.resize(n, 0.0f);
+    envelope_.resize(n, 0.0f);
+  }
+}
+
+void SynthContent::AnalyseBlock(const float* const* inputs, int n, unsigned lfoFillMask) noexcept {
+  if (n <= 0) return;
+  for (int s = 0; s < 4; ++s) lfos_[s].Render(n, (lfoFillMask >> s) & 1u);
+  if (!inputs || !inputs[0]) return;
+  if (n > trackLength_) {
+    if (std::size_t(n) > inputCopy_.size()) {
+      // Only a block longer than anything reserved allocates here.
+      try {
+        inputCopy_.resize(std::size_t(n), 0.0f);
+        zeroCrossing_.resize(std::size_t(n), 0.0f);
+        envelope_.resize(std::size_t(n), 0.0f);
+      } catch (...) {
+        return;
+      }
+    }
+    trackLength_ = n;
+  }
+  std::memcpy(inputCopy_.data(), inputs[0], sizeof(float) * std::size_t(n));
+  analyser_.Process(n, inputCopy_.data(), zeroCrossing_.data(), envelope_.data());
+}
+
+}  // namespace Qor::Synth

@@ -1,0 +1,806 @@
+#include "product/engines/synth/modulators/SynthModulators.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "product/dsp/simd/Simd.h"
+#include "product/engines/synth/content/SynthContent.h"
+#include "product/engines/synth/shared/SynthMath.h"
+
+namespace Qor::Synth {
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+inline float Clamp1(float x) noexcept { return x < -1.0f ? -1.0f : (x > 1.0f ? 1.0f : x); }
+
+// Samples in ms at the given rate, rounded to the nearest integer; 0 for NaN or negatives.
+inline int SamplesOf(float ms, double sampleRate) noexcept {
+  const double n = double(ms) * sampleRate / 1000.0;
+  if (!(n > 0.0)) return 0;
+  if (n > 2.0e9) return 2000000000;
+  return int(std::lround(n));
+}
+
+// Length in samples of ms, at least one sample.
+inline double AtLeastOneSample(double ms, double sampleRate) noexcept {
+  return std::fmax(ms * sampleRate / 1000.0, 1.0);
+}
+
+constexpr float kCent = 1.0f / 1200.0f;
+
+#define QOR_SIMD_KERNEL "product/engines/synth/modulators/SynthModulatorsKernel.inc"
+#include "product/dsp/simd/SimdKernels.h"
+
+void PitchRatios(const float* x, float value0, float depth, float* ratio, int n) noexcept {
+  QOR_SIMD_CHOOSE(PitchRatios)(x, value0, depth, ratio, n);
+}
+
+void LfoPitchRatios(const float* phase, const float* fade, float value0, float depth, float* ratio,
+                    int n) noexcept {
+  QOR_SIMD_CHOOSE(LfoPitchRatios)(phase, fade, value0, depth, ratio, n);
+}
+
+void LfoFm(const float* phase, const float* fade, float amplitude, float* fm, int n) noexcept {
+  QOR_SIMD_CHOOSE(LfoFm)(phase, fade, amplitude, fm, n);
+}
+
+void Fill(float* x, float value, int n) noexcept { std::fill(x, x + n, value); }
+
+// Rows of ModulationRun::kMaxSamples floats (a multiple of eight), filled or copied in whole
+// groups of eight: the entries past n are never read.
+static_assert(ModulationRun::kMaxSamples % 8 == 0, "rows are written eight floats at a time");
+
+void CopyRow(float* to, const float* from, int n) noexcept { QOR_SIMD_CHOOSE(CopyRow)(to, from, n); }
+
+void FillRow(float* x, float value, int n) noexcept { QOR_SIMD_CHOOSE(FillRows)(&x, &value, 1, n); }
+
+// The rows of a run that hold one value each (slots without a source, oscillators without
+// FM), filled together at the end.
+struct RowFills {
+  float* rows[6];
+  float values[6];
+  int count = 0;
+  void Add(float* row, float value) noexcept {
+    rows[count] = row;
+    values[count++] = value;
+  }
+  void Run(int n) noexcept { QOR_SIMD_CHOOSE(FillRows)(rows, values, count, n); }
+};
+
+}  // namespace
+
+// ---- VoiceLfo ----
+
+VoiceLfo::VoiceLfo(double sampleRate) noexcept : sampleRate_(sampleRate) {}
+
+void VoiceLfo::Reset(float fadeInMs) noexcept {
+  phase_ = 0.0;
+  fade_ = 0.0f;
+  fadeIncrement_ = 1.0 / AtLeastOneSample(fadeInMs, sampleRate_);
+}
+
+void VoiceLfo::Trace(float* phase, float* fade, int n) noexcept {
+  double ph = phase_;
+  const double increment = increment_;
+  float f = fade_;
+  if (!(f < 1.0f) && ph >= 0.0 && increment >= 0.0 && ph + double(n) * increment < 6.0) {
+    // Faded in and not reaching a turn within the run (the bound leaves a wide margin below
+    // 2pi for the rounding of the sums): WrapPhase returns every phase as it is. The sums stay
+    // in order; their conversions to float go two at a time.
+    int j = 0;
+    for (; j + 4 <= n; j += 4) {
+      const double p0 = ph;
+      ph += increment;
+      const double p1 = ph;
+      ph += increment;
+      const double p2 = ph;
+      ph += increment;
+      const double p3 = ph;
+      ph += increment;
+      phase[j] = float(p0);
+      phase[j + 1] = float(p1);
+      phase[j + 2] = float(p2);
+      phase[j + 3] = float(p3);
+    }
+    for (; j < n; ++j) {
+      phase[j] = float(ph);
+      ph += increment;
+    }
+    Fill(fade, f, n);
+  } else if (!(f < 1.0f)) {
+    // Faded in: only the phase moves.
+    for (int j = 0; j < n; ++j) {
+      phase[j] = float(ph);
+      ph = WrapPhase(ph + increment);
+    }
+    Fill(fade, f, n);
+  } else {
+    for (int j = 0; j < n; ++j) {
+      phase[j] = float(ph);
+      fade[j] = f;
+      ph = WrapPhase(ph + increment);
+      if (f < 1.0f) {
+        const double g = double(f) + fadeIncrement_;
+        f = float(g < 1.0 ? g : 1.0);
+      }
+    }
+  }
+  phase_ = ph;
+  fade_ = f;
+}
+
+void VoiceLfo::TraceWithRates(const double* hz, float* phase, float* fade, int n) noexcept {
+  for (int j = 0; j < n; ++j) {
+    SetRate(hz[j]);
+    phase[j] = float(phase_);
+    fade[j] = fade_;
+    Step();
+  }
+}
+
+void VoiceLfo::AdvanceSteps(int m) noexcept {
+  for (int i = 0; i < m; ++i) Step();
+}
+
+// ---- AdEnvelope ----
+
+AdEnvelope::AdEnvelope(double sampleRate) noexcept : sampleRate_(sampleRate) {}
+
+void AdEnvelope::Reset() noexcept {
+  stage_ = 0;
+  value_ = 0.001f;
+}
+
+void AdEnvelope::SetTimes(float attackMs, float decayMs) noexcept {
+  attackStep_ = float(1.0 / AtLeastOneSample(attackMs, sampleRate_));
+  decayStep_ = float(1.0 / AtLeastOneSample(decayMs, sampleRate_));
+}
+
+namespace {
+
+// One sample of an AD envelope's value and stage.
+inline void StepAd(float& value, int& stage, float attackStep, float decayStep) noexcept {
+  if (stage == 0) {
+    value += attackStep;
+    if (value >= 1.0f) {
+      value = 1.0f;
+      stage = 1;
+    }
+  } else {
+    value -= decayStep;
+  }
+  if (value < 0.001f) value = 0.001f;
+}
+
+}  // namespace
+
+void AdEnvelope::Step() noexcept { StepAd(value_, stage_, attackStep_, decayStep_); }
+
+void AdEnvelope::OutputRun(float* out, int n) noexcept {
+  float value = value_;
+  int stage = stage_;
+  const float attackStep = attackStep_, decayStep = decayStep_;
+  for (int j = 0; j < n; ++j) {
+    if (linear_) {
+      out[j] = value;
+    } else if (stage == 0) {
+      out[j] = std::sqrt(value);
+    } else {
+      const float sq = value * value;
+      out[j] = sq * sq;
+    }
+    StepAd(value, stage, attackStep, decayStep);
+  }
+  value_ = value;
+  stage_ = stage;
+}
+
+void AdEnvelope::AdvanceSteps(int m) noexcept {
+  for (int i = 0; i < m && !AtFloor(); ++i) Step();
+}
+
+float AdEnvelope::Output() const noexcept {
+  if (linear_) return value_;
+  if (stage_ == 0) return std::sqrt(value_);
+  const float sq = value_ * value_;
+  return sq * sq;
+}
+
+// ---- Follower ----
+
+Follower::Follower(double sampleRate) noexcept : sampleRate_(sampleRate) {}
+
+void Follower::SetChangedTimes(float attackMs, float decayMs) noexcept {
+  lastAttackMs_ = attackMs;
+  lastDecayMs_ = decayMs;
+  const int na = SamplesOf(attackMs, sampleRate_);
+  if (na != attackCount_) {
+    attack_ = na == 0 ? 0.0 : Synth::DecayCoefficient(na, 1.0, 0.001);
+    attackFactor_ = 1.0 / (attack_ + 1.0);
+    attackCount_ = na;
+  }
+  const int nd = SamplesOf(decayMs, sampleRate_);
+  if (nd != decayCount_) {
+    decay_ = nd == 0 ? 0.0 : Synth::DecayCoefficient(nd, 1.0, 0.001);
+    decayFactor_ = 1.0 / (decay_ + 1.0);
+    decayCount_ = nd;
+  }
+}
+
+namespace {
+
+// The steps of Follower::Process after the first, on locals.
+template <bool kConstant>
+float FollowRun(float value, const float* input, float* out, int n, double attack, double attackFactor,
+                double decay, double decayFactor) noexcept {
+  const float held = input[0];
+  for (int j = 0; j < n; ++j) {
+    const float x = kConstant ? held : input[j];
+    if (x <= value)
+      value = float((double(value) * decay + double(x)) * decayFactor);
+    else
+      value = float((double(value) * attack + double(x)) * attackFactor);
+    out[j] = value;
+  }
+  return value;
+}
+
+}  // namespace
+
+void Follower::ProcessRun(const float* input, float* out, int n, bool constant) noexcept {
+  if (n <= 0) return;
+  int j = 0;
+  if (!started_) {
+    out[0] = Process(input[0]);
+    j = 1;
+  }
+  value_ =
+      constant
+          ? FollowRun<true>(value_, input, out + j, n - j, attack_, attackFactor_, decay_, decayFactor_)
+          : FollowRun<false>(value_, input + j, out + j, n - j, attack_, attackFactor_, decay_, decayFactor_);
+}
+
+namespace {
+
+// Whether two short rows hold the same bit patterns (a NaN equals itself, -0 differs from 0).
+bool SameBits(const float* a, const float* b, int n) noexcept {
+  for (int i = 0; i < n; ++i) {
+    std::uint32_t x, y;
+    std::memcpy(&x, a + i, sizeof x);
+    std::memcpy(&y, b + i, sizeof y);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Follower::ProcessRunTogether(Follower* const* followers, int count, const float* input,
+                                  float* const* out, int n, bool constant) noexcept {
+  if (n <= 0) return;
+  Follower* group[8];
+  float* rows[8];
+  int size = 0;
+  const auto followEight = QOR_SIMD_CHOOSE(FollowEight);
+  auto flush = [&] {
+    float value[8];
+    double attack[8], attackFactor[8], decay[8], decayFactor[8];
+    for (int k = 0; k < 8; ++k) {
+      // Unused lanes step a copy of the first follower and are dropped.
+      const Follower& f = *group[k < size ? k : 0];
+      value[k] = f.value_;
+      attack[k] = f.attack_;
+      attackFactor[k] = f.attackFactor_;
+      decay[k] = f.decay_;
+      decayFactor[k] = f.decayFactor_;
+      if (k >= size) rows[k] = nullptr;
+    }
+    followEight(input, constant, n, value, attack, attackFactor, decay, decayFactor, rows);
+    for (int k = 0; k < size; ++k) group[k]->value_ = value[k];
+    size = 0;
+  };
+  for (int k = 0; k < count; ++k) {
+    Follower& f = *followers[k];
+    // Alone: a follower's first value, or a single follower.
+    if (!f.started_ || count == 1) {
+      // A row nobody reads still steps its follower, into a spare row.
+      float spare[ModulationRun::kMaxSamples];
+      f.ProcessRun(input, out[k] ? out[k] : spare, n, constant);
+      continue;
+    }
+    group[size] = &f;
+    rows[size] = out[k];
+    if (++size == 8) flush();
+  }
+  if (size > 0) flush();
+}
+
+// ---- AmpEnvelope ----
+
+AmpEnvelope::AmpEnvelope(double sampleRate, bool exponential) noexcept
+    : sampleRate_(sampleRate), exponential_(exponential) {}
+
+void AmpEnvelope::Reset() noexcept {
+  stage_ = 0;
+  released_ = false;
+}
+
+void AmpEnvelope::Configure(float attackMs, float decayMs, float sustain, float releaseMs) noexcept {
+  sustain_ = sustain;
+  if (exponential_) {
+    kAttack_ = Synth::DecayCoefficient(AtLeastOneSample(attackMs, sampleRate_), 1.0, 0.001);
+    kDecay_ = Synth::DecayCoefficient(AtLeastOneSample(decayMs, sampleRate_), 1.0, 0.001);
+    kRelease_ = Synth::DecayCoefficient(AtLeastOneSample(releaseMs, sampleRate_), 1.0, 0.001);
+    attackFactor_ = 1.0 / (kAttack_ + 1.0);
+    decayFactor_ = 1.0 / (kDecay_ + 1.0);
+    releaseRatio_ = kRelease_ / (kRelease_ + 1.0);
+  } else {
+    attackStep_ = 1.0 / AtLeastOneSample(attackMs, sampleRate_);
+    decayStep_ = (1.0 - double(sustain)) / AtLeastOneSample(decayMs, sampleRate_);
+    releaseBaseStep_ = std::fmax(1.0 / AtLeastOneSample(releaseMs, sampleRate_), 0.000001);
+    releaseStep_ = releaseBaseStep_;
+  }
+}
+
+void AmpEnvelope::Release() noexcept {
+  // The step is scaled from the configured one, so a second release (note off, then pedal up)
+  // does not slow the release down again.
+  releaseStep_ = releaseBaseStep_ * peak_;
+  released_ = true;
+  stage_ = 1;
+}
+
+// ---- Smoother ----
+
+Smoother::Smoother(double sampleRate) noexcept
+    : k_(Synth::DecayCoefficient(std::fmax(std::round(sampleRate * 0.1), 1.0), 1.0, 0.001)),
+      factor_(1.0 / (k_ + 1.0)) {}
+
+float Smoother::Step(float target) noexcept {
+  if (!started_) {
+    started_ = true;
+    value_ = target;
+  } else if (value_ != target) {
+    value_ = float((k_ * double(value_) + double(target)) * factor_);
+  }
+  return value_;
+}
+
+// ---- velocity ----
+
+VelocityValues ComputeVelocityValues(const ParSet& p, float v) noexcept {
+  auto curve = [&](int target, float x) { return VelocityCurve(x, p.velocity[target].curve); };
+  auto amount = [&](int target) { return p.velocity[target].amount; };
+  VelocityValues out;
+  out.osc1PitchRatio = Exp2Lookup(curve(kVelocityOsc1Pitch, v) * amount(kVelocityOsc1Pitch));
+  out.osc2PitchRatio = Exp2Lookup(curve(kVelocityOsc2Pitch, v) * amount(kVelocityOsc2Pitch));
+  out.cutoffRatio = Exp2Lookup(curve(kVelocityCutoff, v) * amount(kVelocityCutoff) * 10.0f);
+  out.depth[0] = curve(kVelocityMod1, v) * amount(kVelocityMod1) + (1.0f - amount(kVelocityMod1));
+  out.depth[1] = curve(kVelocityMod2, v) * amount(kVelocityMod2) + (1.0f - amount(kVelocityMod2));
+  out.fmTerm[0] = curve(kVelocityFm1, v) * amount(kVelocityFm1);
+  out.fmTerm[1] = curve(kVelocityFm2, v) * amount(kVelocityFm2);
+  const float v2 = v * v;
+  out.blendTerm = curve(kVelocityBlend, v2) * amount(kVelocityBlend);
+  out.distortionTerm = curve(kVelocityDistortion, v2) * amount(kVelocityDistortion);
+  out.depth[2] = curve(kVelocityMod3, v2) * amount(kVelocityMod3) + (1.0f - amount(kVelocityMod3));
+  out.depth[3] = curve(kVelocityMod4, v2) * amount(kVelocityMod4) + (1.0f - amount(kVelocityMod4));
+  out.ampVelocity = curve(kVelocityAmp, v2);
+  return out;
+}
+
+// ---- VoiceModulators ----
+
+VoiceModulators::VoiceModulators(double sr) noexcept
+    : lfo_{VoiceLfo(sr), VoiceLfo(sr), VoiceLfo(sr), VoiceLfo(sr)},
+      ad_{AdEnvelope(sr), AdEnvelope(sr), AdEnvelope(sr), AdEnvelope(sr)},
+      zeroCrossing_{Follower(sr), Follower(sr), Follower(sr), Follower(sr)},
+      envelope_{Follower(sr), Follower(sr), Follower(sr), Follower(sr)} {}
+
+void VoiceModulators::Reset(const ParSet& p) noexcept {
+  for (int s = 0; s < 4; ++s) {
+    lfo_[s].Reset(p.slotTimes[s].value2);
+    ad_[s].Reset();
+    ad_[s].SetLinear(p.adShape[s] == 0);
+  }
+}
+
+void VoiceModulators::Evaluate(const ParSet& p, SynthContent& content, const VelocityValues& velocity, int u,
+                               double frequency, double bendRatio, ModulationOutputs& out) noexcept {
+  const int trackLength = content.TrackLength();
+  const bool inTrack = u >= 0 && u < trackLength;
+  for (int s = 0; s < 4; ++s) {
+    const ModulatorSlot& slot = p.slots[s];
+    const ModulatorTimes& times = p.slotTimes[s];
+    float x = 0.0f;
+    bool pitch = true;
+    switch (slot.source) {
+      case kSourceLfoPoly:
+        lfo_[s].SetRate(slot.value1);
+        x = lfo_[s].Output();
+        break;
+      case kSourceLfoMono:
+        content.Lfo(s).Fill();
+        content.Lfo(s).SetRate(slot.value1);
+        x = content.Lfo(s).At(u);
+        break;
+      case kSourceZeroCrossing:
+        zeroCrossing_[s].SetTimes(times.value2, times.value3);
+        x = zeroCrossing_[s].Process(inTrack ? content.ZeroCrossingTrack()[u] : 0.0f);
+        break;
+      case kSourceEnvelopeFollower:
+        envelope_[s].SetTimes(times.value2, times.value3);
+        x = envelope_[s].Process(inTrack ? content.EnvelopeTrack()[u] : 0.0f);
+        break;
+      case kSourceAdEnvelope:
+        ad_[s].SetTimes(times.value2, times.value3);
+        x = ad_[s].Output();
+        break;
+      case kSourceDecayEnvelope:
+        ad_[s].SetTimes(0.0f, times.value3);
+        x = ad_[s].Output();
+        break;
+      default:
+        pitch = false;
+        break;
+    }
+    if (slot.source == kSourceFm && s < 2) {
+      // Oscillators read wave sets here, whose FM index scale is 10.
+      constexpr float q = 10.0f;
+      lfo_[s].SetRate(frequency * bendRatio * double(slot.value1));
+      const float total = 8.0f * velocity.fmTerm[s] + slot.value0;
+      const float amplitude = total >= 0.0f ? std::fmin(8.0f / q, total / q) : 0.0f;
+      out.fm[s] = lfo_[s].Output() * amplitude;
+      out.ratio[s] = 1.0f;
+      continue;
+    }
+    if (s < 2) out.fm[s] = 0.0f;
+    out.ratio[s] = pitch ? Exp2Lookup(x * slot.value0 * velocity.depth[s] * (1.0f / 1200.0f)) : 1.0f;
+  }
+}
+
+void VoiceModulators::EvaluateRun(const ParSet& p, SynthContent& content, const VelocityValues& velocity,
+                                  int u0, bool advanceU, const float* frequency, double bendRatio, int m,
+                                  ModulationRun& out) noexcept {
+  // Each slot runs its recursion (phase, envelope, follower) over the run first, then the
+  // lookups and products over all m samples together. Runs that take prepared values are
+  // handled here; every other run goes to EvaluateSlotRun, which starts from scratch.
+  RowFills fills;
+  const int du = advanceU ? 1 : 0;
+  for (int s = 0; s < 4; ++s) {
+    const ModulatorSlot& slot = p.slots[s];
+    float* ratio = out.ratio[s];
+    const float depth = velocity.depth[s];
+    const float value0 = slot.value0;
+    const PreparedSlot& prepared = prepared_[s];
+    bool lfoRead = false, adRead = false, fmWritten = false;
+    depthSeen_[s] = depth;
+    depthKnown_[s] = true;
+    switch (slot.source) {
+      case kSourceLfoPoly: {
+        VoiceLfo& lfo = lfo_[s];
+        lfo.SetRate(slot.value1);
+        if (prepared.ready && prepared.source == kSourceLfoPoly && m == prepared.n && prepared.hasRatio &&
+            SameBits(&value0, &prepared.ratioValue0, 1) && SameBits(&depth, &prepared.ratioDepth, 1) &&
+            lfo.SameSteps(prepared.lfoStart)) {
+          CopyRow(ratio, prepared.ratio, m);
+          lfo.SetPhase(prepared.lfoEndPhase);
+          lfo.SetFade(prepared.lfoEndFade);
+          lfoRead = true;
+          break;
+        }
+        EvaluateSlotRun(s, p, content, velocity, u0, du, frequency, bendRatio, m, out, lfoRead, adRead,
+                        fmWritten);
+        break;
+      }
+      case kSourceZeroCrossing:
+      case kSourceEnvelopeFollower: {
+        const bool zero = slot.source == kSourceZeroCrossing;
+        Follower& follower = zero ? zeroCrossing_[s] : envelope_[s];
+        const ModulatorTimes& times = p.slotTimes[s];
+        follower.SetTimes(times.value2, times.value3);
+        if (prepared.ready && prepared.source == slot.source && m <= prepared.n &&
+            prepared.constant == (du == 0) && prepared.hasRatio &&
+            SameBits(&value0, &prepared.ratioValue0, 1) && SameBits(&depth, &prepared.ratioDepth, 1) &&
+            follower.SameSteps(prepared.start)) {
+          // The inputs as read below in EvaluateSlotRun, where they lie within the track.
+          const float* track = zero ? content.ZeroCrossingTrack() : content.EnvelopeTrack();
+          const int trackLength = content.TrackLength();
+          if (u0 >= 0 && u0 + (du == 0 ? 1 : m) <= trackLength &&
+              SameBits(track + u0, prepared.input, du == 0 ? 1 : m)) {
+            follower.Continue(prepared.out[m - 1]);
+            CopyRow(ratio, prepared.ratio, m);
+            break;
+          }
+        }
+        EvaluateSlotRun(s, p, content, velocity, u0, du, frequency, bendRatio, m, out, lfoRead, adRead,
+                        fmWritten);
+        break;
+      }
+      case kSourceLfoMono:
+      case kSourceAdEnvelope:
+      case kSourceDecayEnvelope:
+        EvaluateSlotRun(s, p, content, velocity, u0, du, frequency, bendRatio, m, out, lfoRead, adRead,
+                        fmWritten);
+        break;
+      case kSourceFm:
+        if (s < 2) {
+          EvaluateSlotRun(s, p, content, velocity, u0, du, frequency, bendRatio, m, out, lfoRead, adRead,
+                          fmWritten);
+          break;
+        }
+        [[fallthrough]];
+      default:
+        fills.Add(ratio, 1.0f);
+        break;
+    }
+    if (s < 2 && !fmWritten) fills.Add(out.fm[s], 0.0f);
+    if (!lfoRead) lfo_[s].Advance(m);
+    if (!adRead) ad_[s].Advance(m);
+  }
+  fills.Run(m);
+  // Prepared values serve one run only.
+  for (auto& prepared : prepared_) prepared.ready = false;
+}
+
+void VoiceModulators::EvaluateSlotRun(int s, const ParSet& p, SynthContent& content,
+                                      const VelocityValues& velocity, int u0, int du, const float* frequency,
+                                      double bendRatio, int m, ModulationRun& out, bool& lfoRead,
+                                      bool& adRead, bool& fmWritten) noexcept {
+  constexpr int kMax = ModulationRun::kMaxSamples;
+  alignas(32) float x[kMax];
+  alignas(32) float aux[kMax];
+  const int trackLength = content.TrackLength();
+  const ModulatorSlot& slot = p.slots[s];
+  const ModulatorTimes& times = p.slotTimes[s];
+  float* ratio = out.ratio[s];
+  VoiceLfo& lfo = lfo_[s];
+  AdEnvelope& ad = ad_[s];
+  const float depth = velocity.depth[s];
+  const float value0 = slot.value0;
+  switch (slot.source) {
+    case kSourceLfoPoly:
+      lfo.SetRate(slot.value1);
+      lfo.Trace(x, aux, m);
+      LfoPitchRatios(x, aux, value0, depth, ratio, m);
+      lfoRead = true;
+      break;
+    case kSourceLfoMono: {
+      MonoLfo& mono = content.Lfo(s);
+      mono.Fill();
+      mono.SetRate(slot.value1);
+      for (int j = 0; j < m; ++j) x[j] = mono.At(u0 + j * du);
+      PitchRatios(x, value0, depth, ratio, m);
+      break;
+    }
+    case kSourceZeroCrossing:
+    case kSourceEnvelopeFollower: {
+      const bool zero = slot.source == kSourceZeroCrossing;
+      Follower& follower = zero ? zeroCrossing_[s] : envelope_[s];
+      const float* track = zero ? content.ZeroCrossingTrack() : content.EnvelopeTrack();
+      follower.SetTimes(times.value2, times.value3);
+      const float* input = aux;
+      if (du == 0) {
+        aux[0] = u0 >= 0 && u0 < trackLength ? track[u0] : 0.0f;
+      } else if (u0 >= 0 && u0 + m <= trackLength) {
+        input = track + u0;
+      } else {
+        for (int j = 0; j < m; ++j) aux[j] = u0 + j >= 0 && u0 + j < trackLength ? track[u0 + j] : 0.0f;
+      }
+      const PreparedSlot& prepared = prepared_[s];
+      if (prepared.ready && prepared.source == slot.source && m <= prepared.n &&
+          prepared.constant == (du == 0) && follower.SameSteps(prepared.start) &&
+          SameBits(input, prepared.input, du == 0 ? 1 : m)) {
+        follower.Continue(prepared.out[m - 1]);
+        if (prepared.hasRatio && SameBits(&value0, &prepared.ratioValue0, 1) &&
+            SameBits(&depth, &prepared.ratioDepth, 1)) {
+          CopyRow(ratio, prepared.ratio, m);
+          break;
+        }
+        CopyRow(x, prepared.out, m);
+      } else {
+        follower.ProcessRun(input, x, m, du == 0);
+      }
+      PitchRatios(x, value0, depth, ratio, m);
+      break;
+    }
+    case kSourceAdEnvelope:
+    case kSourceDecayEnvelope:
+      ad.SetTimes(slot.source == kSourceAdEnvelope ? times.value2 : 0.0f, times.value3);
+      ad.OutputRun(x, m);
+      PitchRatios(x, value0, depth, ratio, m);
+      adRead = true;
+      break;
+    case kSourceFm: {
+      // Slots 1 and 2 only. Oscillators read wave sets here, whose FM index scale is 10.
+      constexpr float q = 10.0f;
+      const float total = 8.0f * velocity.fmTerm[s] + slot.value0;
+      const float amplitude = total >= 0.0f ? std::fmin(8.0f / q, total / q) : 0.0f;
+      alignas(32) double hz[kMax] = {};
+      for (int j = 0; j < m; ++j) hz[j] = double(frequency[j]) * bendRatio * double(slot.value1);
+      lfo.TraceWithRates(hz, x, aux, m);
+      LfoFm(x, aux, amplitude, out.fm[s], m);
+      FillRow(ratio, 1.0f, m);
+      lfoRead = true;
+      fmWritten = true;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+namespace {
+
+// A small open-addressed table of voice indexes keyed on a state's bits, to find a voice whose
+// follower or LFO stands where another's does without comparing every pair.
+class EqualStates {
+ public:
+  static constexpr int kSize = 128;
+  EqualStates() noexcept { std::memset(slots_, 0xFF, sizeof slots_); }
+  // The first voice added under key for which same(voice) holds, else -1 after adding index
+  // (while the table is at most half full).
+  template <typename Same>
+  int FindOrAdd(std::uint64_t key, int index, Same same) noexcept {
+    unsigned i = unsigned((key * 0x9E3779B97F4A7C15ull) >> 57);
+    for (;; i = (i + 1) & (kSize - 1)) {
+      const int e = slots_[i];
+      if (e < 0) {
+        if (added_ < kSize / 2 && index <= 0x7FFF) {
+          slots_[i] = std::int16_t(index);
+          ++added_;
+        }
+        return -1;
+      }
+      if (same(e)) return e;
+    }
+  }
+
+ private:
+  std::int16_t slots_[kSize];
+  int added_ = 0;
+};
+
+inline std::uint64_t BitsOf(float x) noexcept {
+  std::uint32_t b;
+  std::memcpy(&b, &x, sizeof b);
+  return b;
+}
+
+inline std::uint64_t BitsOf(double x) noexcept {
+  std::uint64_t b;
+  std::memcpy(&b, &x, sizeof b);
+  return b;
+}
+
+}  // namespace
+
+void VoiceModulators::PrepareFollowers(VoiceModulators* const* voices, int count, const ParSet& p,
+                                       SynthContent& content, int u0, bool advanceU, int n) noexcept {
+  constexpr int kMax = ModulationRun::kMaxSamples;
+  if (count <= 0 || n <= 0 || n > kMax) return;
+  const int trackLength = content.TrackLength();
+  const int du = advanceU ? 1 : 0;
+  for (int s = 0; s < 4; ++s) {
+    const int source = p.slots[s].source;
+    const float value0 = p.slots[s].value0;
+    if (source == kSourceLfoPoly) {
+      // Each LFO traced once per state; a voice at another depth looks the traced phases up.
+      EqualStates equal;
+      for (int k = 0; k < count; ++k) {
+        VoiceModulators& voice = *voices[k];
+        PreparedSlot& prepared = voice.prepared_[s];
+        prepared.ready = false;
+        if (!voice.depthKnown_[s]) continue;
+        const float depth = voice.depthSeen_[s];
+        prepared.lfoStart = voice.lfo_[s];
+        prepared.lfoStart.SetRate(p.slots[s].value1);
+        prepared.source = source;
+        prepared.n = n;
+        prepared.ratioValue0 = value0;
+        prepared.ratioDepth = depth;
+        const VoiceLfo& start = prepared.lfoStart;
+        const int leader = equal.FindOrAdd(
+            BitsOf(start.Phase()) ^ (BitsOf(start.Fade()) << 32), k,
+            [&](int e) noexcept { return voices[e]->prepared_[s].lfoStart.SameSteps(start); });
+        if (leader >= 0) {
+          const PreparedSlot& lead = voices[leader]->prepared_[s];
+          prepared.lfoEndPhase = lead.lfoEndPhase;
+          prepared.lfoEndFade = lead.lfoEndFade;
+          if (SameBits(&depth, &lead.ratioDepth, 1) && SameBits(&value0, &lead.ratioValue0, 1))
+            CopyRow(prepared.ratio, lead.ratio, n);
+          else
+            LfoPitchRatios(lead.out, lead.fade, value0, depth, prepared.ratio, n);
+        } else {
+          VoiceLfo end = start;
+          end.Trace(prepared.out, prepared.fade, n);
+          prepared.lfoEndPhase = end.Phase();
+          prepared.lfoEndFade = end.Fade();
+          LfoPitchRatios(prepared.out, prepared.fade, value0, depth, prepared.ratio, n);
+        }
+        prepared.hasRatio = true;
+        prepared.ready = true;
+      }
+      continue;
+    }
+    if (source != kSourceZeroCrossing && source != kSourceEnvelopeFollower) continue;
+    const bool zero = source == kSourceZeroCrossing;
+    const float* track = zero ? content.ZeroCrossingTrack() : content.EnvelopeTrack();
+    // The inputs as EvaluateRun reads them.
+    float input[kMax];
+    const int inputs = du == 0 ? 1 : n;
+    for (int j = 0; j < inputs; ++j) {
+      const int u = u0 + j;
+      input[j] = u >= 0 && u < trackLength ? track[u] : 0.0f;
+    }
+    // Copies step, in groups, one for each state among the voices; the voices' own followers
+    // stay as they are until taken.
+    constexpr int kGroup = 16;
+    Follower* working[kGroup];
+    float* out[kGroup];
+    int size = 0;
+    EqualStates equal;
+    int leaders[kGroup * 16];
+    const int tracked = std::min(count, kGroup * 16);
+    for (int k = 0; k < count; ++k) {
+      VoiceModulators& voice = *voices[k];
+      PreparedSlot& prepared = voice.prepared_[s];
+      prepared.start = zero ? voice.zeroCrossing_[s] : voice.envelope_[s];
+      prepared.start.SetTimes(p.slotTimes[s].value2, p.slotTimes[s].value3);
+      prepared.source = source;
+      prepared.n = n;
+      prepared.constant = du == 0;
+      prepared.hasRatio = false;
+      if (inputs == 1)
+        prepared.input[0] = input[0];
+      else
+        CopyRow(prepared.input, input, inputs);
+      prepared.ready = true;
+      const Follower& start = prepared.start;
+      const int leader =
+          k < tracked ? equal.FindOrAdd(
+                            BitsOf(start.Value()), k,
+                            [&](int e) noexcept { return voices[e]->prepared_[s].start.SameSteps(start); })
+                      : -1;
+      if (k < tracked) leaders[k] = leader;
+      if (leader >= 0) continue;
+      prepared.work = start;
+      working[size] = &prepared.work;
+      out[size] = prepared.out;
+      if (++size == kGroup) {
+        Follower::ProcessRunTogether(working, size, input, out, n, du == 0);
+        size = 0;
+      }
+    }
+    if (size > 0) Follower::ProcessRunTogether(working, size, input, out, n, du == 0);
+    // The voices that share a state take its values; the ratios at each voice's last depth.
+    for (int k = 0; k < count; ++k) {
+      VoiceModulators& voice = *voices[k];
+      PreparedSlot& prepared = voice.prepared_[s];
+      const int leader = k < tracked ? leaders[k] : -1;
+      const PreparedSlot* lead = leader >= 0 ? &voices[leader]->prepared_[s] : nullptr;
+      if (lead) CopyRow(prepared.out, lead->out, n);
+      if (!voice.depthKnown_[s]) continue;
+      const float depth = voice.depthSeen_[s];
+      if (lead && lead->hasRatio && SameBits(&depth, &lead->ratioDepth, 1))
+        CopyRow(prepared.ratio, lead->ratio, n);
+      else
+        PitchRatios(prepared.out, value0, depth, prepared.ratio, n);
+      prepared.ratioValue0 = value0;
+      prepared.ratioDepth = depth;
+      prepared.hasRatio = true;
+    }
+  }
+}
+
+void VoiceModulators::Step() noexcept {
+  for (int s = 0; s < 4; ++s) {
+    lfo_[s].Step();
+    ad_[s].Step();
+  }
+}
+
+}  // namespace Qor::Synth

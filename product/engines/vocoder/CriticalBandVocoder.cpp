@@ -1,0 +1,188 @@
+#include "product/engines/vocoder/CriticalBandVocoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace Qor::Engines {
+
+const std::array<float, kCriticalBands + 1> kCriticalBandEdges = {
+    0,    100,  200,  300,  400,  510,  630,  770,  920,  1080, 1270,  1480,  1720,
+    2000, 2320, 2700, 3150, 3700, 4400, 5300, 6400, 7700, 9500, 12000, 15500, 22050};
+
+const std::array<float, kCriticalBands> kCriticalBandCentres = {
+    50,   150,  250,  350,  450,  570,  700,  840,  1000, 1170,  1370,  1600, 1850,
+    2150, 2500, 2900, 3400, 4000, 4800, 5800, 7000, 8500, 10500, 13500, 18000};
+
+namespace {
+
+inline std::size_t U(int i) { return static_cast<std::size_t>(i); }
+
+int BinOf(float frequency, float binWidth) noexcept { return static_cast<int>(frequency / binWidth); }
+
+// Magnitudes 2|X|/n and phases of the (optionally Hann-windowed) frame; spectrum is scratch.
+void AnalyseMagnitudePhase(const float* frame, int n, bool windowed, CriticalBandVocoder& v, float* spectrum,
+                           float* magnitude, float* phase) noexcept {
+  for (int i = 0; i < n; ++i) {
+    const double w = windowed ? v.window[U(i)] : 1.0;
+    spectrum[2 * i] = static_cast<float>(frame[i] * w);
+    spectrum[2 * i + 1] = 0.0f;
+  }
+  BandVocoderFft(spectrum, n, -1, v.cosTable.data(), n);
+  const float scale = 2.0f / static_cast<float>(n);
+  for (int k = 0; k < n / 2; ++k) {
+    const float re = spectrum[2 * k];
+    const float im = spectrum[2 * k + 1];
+    magnitude[k] = std::sqrt(re * re + im * im) * scale;
+    if (phase) phase[k] = std::atan2(im, re);
+  }
+}
+
+// Spectrum magnitude * e^(j phase) over the lower half, zero above; real part of the unscaled
+// inverse transform into output.
+void SynthesiseFromMagnitudePhase(float* output, int n, const float* magnitude, const double* phase,
+                                  float* spectrum, const float* cosTable) noexcept {
+  for (int k = 0; k < n / 2; ++k) {
+    const double p = phase[k];
+    spectrum[2 * k] = static_cast<float>(magnitude[k] * std::cos(p));
+    spectrum[2 * k + 1] = static_cast<float>(magnitude[k] * std::sin(p));
+  }
+  std::fill(spectrum + n, spectrum + 2 * n, 0.0f);
+  BandVocoderFft(spectrum, n, +1, cosTable, n);
+  for (int i = 0; i < n; ++i) output[i] = spectrum[2 * i];
+}
+
+// Weight of bin j in band b.
+inline float BinWeight(const CriticalBandBins& b, int j, bool sloped) noexcept {
+  if (j >= b.riseEnd && j < b.plateauEnd) return 1.0f;
+  if (!sloped) return 0.0f;
+  if (j < b.riseEnd) return static_cast<float>(j - b.start) / static_cast<float>(b.riseEnd - b.start);
+  return 1.0f - static_cast<float>(j - b.plateauEnd) / static_cast<float>(b.end - b.plateauEnd);
+}
+
+}  // namespace
+
+std::array<CriticalBandBins, kCriticalBands> CriticalBandLayout(int n) noexcept {
+  std::array<CriticalBandBins, kCriticalBands> bands{};
+  const float binWidth = (1.0f / static_cast<float>(n)) * 44100.0f;
+  for (int i = 0; i < kCriticalBands; ++i) {
+    CriticalBandBins& b = bands[U(i)];
+    b.start = i == 0 ? 0 : BinOf(kCriticalBandEdges[U(i - 1)], binWidth);
+    b.riseEnd = BinOf(kCriticalBandEdges[U(i)], binWidth);
+    b.plateauEnd = BinOf(kCriticalBandEdges[U(i + 1)], binWidth);
+    b.end = i + 2 <= kCriticalBands ? BinOf(kCriticalBandEdges[U(i + 2)], binWidth) : n / 2;
+    // Keep every band inside the analysed half spectrum.
+    b.start = std::min(b.start, n / 2);
+    b.riseEnd = std::min(b.riseEnd, n / 2);
+    b.plateauEnd = std::min(b.plateauEnd, n / 2);
+    b.end = std::min(b.end, n / 2);
+  }
+  return bands;
+}
+
+bool CriticalBandVocoderPrepare(CriticalBandVocoder& v, int n) {
+  v = CriticalBandVocoder{};
+  if (n < 8 || (n & (n - 1)) != 0 || n > (1 << kFftMaxExponent)) return false;
+  v.cosTable.assign(U(FftTableSize(n)), 0.0f);
+  if (FftInitTable(v.exponent, n, v.cosTable.data()) != 0) return false;
+  v.window.resize(U(n));
+  for (int i = 0; i < n; ++i) v.window[U(i)] = 0.5 - 0.5 * std::cos(2.0 * 3.141592653589793 * i / n);
+  v.voiceSpectrum.assign(U(2 * n), 0.0f);
+  v.carrierSpectrum.assign(U(2 * n), 0.0f);
+  v.voiceMagnitude.assign(U(n / 2), 0.0f);
+  v.carrierMagnitude.assign(U(n / 2), 0.0f);
+  v.carrierPhase.assign(U(n / 2), 0.0f);
+  v.newMagnitude.assign(U(n / 2), 0.0f);
+  v.synthesisPhase.assign(U(n / 2), 0.0);
+  v.frame.assign(U(n), 0.0f);
+  v.bands = CriticalBandLayout(n);
+  int offset = 0;
+  for (int i = 0; i < kCriticalBands; ++i) {
+    v.binOffset[U(i)] = offset;
+    offset += v.bands[U(i)].end - v.bands[U(i)].start;
+  }
+  v.carrierBins.assign(U(offset), 0.0f);
+  v.frameLength = n;
+  return true;
+}
+
+bool CriticalBandVocode(float* voice, const float* carrier, int n, float sampleRate, bool slopedEdges,
+                        CriticalBandVocoder& v) noexcept {
+  if (n != v.frameLength || n <= 0) {
+    if (n > 0) std::fill(voice, voice + n, 0.0f);
+    return false;
+  }
+  const int half = n / 2;
+
+  // 1. Doubled copies are analysed; the silence test uses the plain frames.
+  double sumVoice = 0.0;
+  double sumCarrier = 0.0;
+  for (int i = 0; i < n; ++i) sumVoice += std::fabs(voice[i]);
+  for (int i = 0; i < n; ++i) sumCarrier += std::fabs(carrier[i]);
+  const bool silent = sumVoice < 0.00001 || sumCarrier < 0.00001;
+  if (silent) {
+    // The output of a silent frame is 0 whatever the spectra are.
+    std::fill(voice, voice + n, 0.0f);
+    return true;
+  }
+  float* doubled = v.frame.data();
+  for (int i = 0; i < n; ++i) doubled[i] = 2.0f * voice[i];
+  // 2. Spectra (the voice phases are not needed).
+  AnalyseMagnitudePhase(doubled, n, true, v, v.voiceSpectrum.data(), v.voiceMagnitude.data(), nullptr);
+  for (int i = 0; i < n; ++i) doubled[i] = 2.0f * carrier[i];
+  AnalyseMagnitudePhase(doubled, n, true, v, v.carrierSpectrum.data(), v.carrierMagnitude.data(),
+                        v.carrierPhase.data());
+
+  // 3.-4. Band levels; the carrier's weighted bins are kept for the re-shaping.
+  std::array<float, kCriticalBands> voiceLevel{};
+  std::array<float, kCriticalBands> carrierGain{};
+  for (int b = 0; b < kCriticalBands; ++b) {
+    const CriticalBandBins& band = v.bands[U(b)];
+    float* bins = v.carrierBins.data() + v.binOffset[U(b)];
+    float weightSum = 0.0f;
+    float voiceSum = 0.0f;
+    float carrierSum = 0.0f;
+    for (int j = band.start; j < band.end; ++j) {
+      const bool used = slopedEdges || (j >= band.riseEnd && j < band.plateauEnd);
+      const float w = BinWeight(band, j, slopedEdges);
+      const float cv = w * v.carrierMagnitude[U(j)];
+      bins[j - band.start] = cv;
+      if (!used) continue;
+      weightSum += w;
+      voiceSum += w * v.voiceMagnitude[U(j)];
+      carrierSum += cv;
+    }
+    const float carrierLevel = weightSum > 0.0f ? carrierSum / weightSum : 0.0f;
+    voiceLevel[U(b)] = weightSum > 0.0f ? voiceSum / weightSum : 0.0f;
+    const float floor = 1.0f / (1.0f + 2000.0f * kCriticalBandCentres[U(b)] / sampleRate);
+    carrierGain[U(b)] = 4.0f / std::max(carrierLevel, floor);
+  }
+
+  // 5. New carrier magnitudes.
+  float* magnitude = v.newMagnitude.data();
+  std::fill(magnitude, magnitude + half, 0.0f);
+  for (int b = 0; b < kCriticalBands; ++b) {
+    const CriticalBandBins& band = v.bands[U(b)];
+    const float* bins = v.carrierBins.data() + v.binOffset[U(b)];
+    const float factor = carrierGain[U(b)] * voiceLevel[U(b)];
+    for (int j = band.start; j < band.end; ++j) magnitude[j] += bins[j - band.start] * factor;
+  }
+
+  // 6. Quadratic phase on the carrier's phases.
+  double* phase = v.synthesisPhase.data();
+  for (int k = 0; k < half; ++k) {
+    const double x = 2.0 * k / n;
+    phase[k] = v.carrierPhase[U(k)] + 0.1 * 3.141592653589793 * n * x * x;
+  }
+
+  // 7.-8. Back to time, scaled; silent inputs give silence and nothing non-finite leaves.
+  SynthesiseFromMagnitudePhase(voice, n, magnitude, phase, v.voiceSpectrum.data(), v.cosTable.data());
+  const float scale = slopedEdges ? 1.5f : 3.0f;
+  for (int i = 0; i < n; ++i) {
+    const float y = voice[i] * scale;
+    voice[i] = !std::isfinite(y) ? 0.0f : y;
+  }
+  return true;
+}
+
+}  // namespace Qor::Engines

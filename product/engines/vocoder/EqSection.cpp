@@ -1,0 +1,45 @@
+#include "product/engines/vocoder/EqSection.h"
+
+#include <cmath>
+#include <limits>
+
+#include "product/dsp/simd/Simd.h"
+
+namespace Qor::Engines {
+
+namespace {
+
+#define QOR_SIMD_KERNEL "product/engines/vocoder/EqSectionKernel.inc"
+#include "product/dsp/simd/SimdKernels.h"
+
+}  // namespace
+
+void EqSectionSetPeaking(EqSection& section, float sampleRate, float frequency, float gainDb,
+                         float q) noexcept {
+  const double a = std::pow(10.0, gainDb * 0.025);
+  const float w = static_cast<float>(2.0 * 3.141592653589793 * frequency / sampleRate);
+  const float c = std::cos(w);
+  const float s = std::sin(w);
+  const float alpha = s / (2.0f * q);
+  section.b0 = 1.0 + alpha * a;
+  section.b1 = -2.0 * c;
+  section.b2 = 1.0 - alpha * a;
+  section.a0 = 1.0 + alpha / a;
+  section.a1 = -2.0 * c;
+  section.a2 = 1.0 - alpha / a;
+  section.coefficientsSet = true;
+}
+
+void EqSectionProcess(EqSection& section, float* buffer, int count) noexcept {
+  if (!section.coefficientsSet) EqSectionSetPeaking(section, 44100.0f, 1000.0f, 0.0f, 1.0f);
+  QOR_SIMD_CHOOSE(RunOne)(section, buffer, count);
+}
+
+void EqSectionProcessPair(EqSection& left, EqSection& right, float* l, float* r, int count) noexcept {
+  if (!left.coefficientsSet) EqSectionSetPeaking(left, 44100.0f, 1000.0f, 0.0f, 1.0f);
+  if (!right.coefficientsSet) EqSectionSetPeaking(right, 44100.0f, 1000.0f, 0.0f, 1.0f);
+  // Lane 0 the left section, lane 1 the right: each lane does what EqSectionProcess does.
+  QOR_SIMD_CHOOSE(RunPair)(left, right, l, r, count);
+}
+
+}  // namespace Qor::Engines

@@ -1,0 +1,350 @@
+#include "product/engines/vocoder/FrameKernel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <numbers>
+
+#include "product/dsp/simd/Simd.h"
+
+namespace Qor::Engines {
+
+namespace {
+
+constexpr int N = kKernelFrame;
+constexpr int kHalf = N / 2;
+
+inline float Clean(float x) noexcept { return std::isfinite(x) ? x : 0.0f; }
+
+void CleanBuffer(float* x, int n) noexcept {
+  if (x == nullptr) return;
+  for (int i = 0; i < n; ++i) x[i] = Clean(x[i]);
+}
+
+// Spectral cross-synthesis: the carrier's phases with the product of both magnitudes,
+// tilted towards the highs. v and q are the voice and carrier frames (windowed).
+void SpectralCrossSynthesis(KernelState& k, float* v, const float* q) noexcept {
+  float* x = k.packedSpectrum.data();
+  const float* h = k.hann.data();
+  for (int i = 0; i < N; ++i) {
+    x[2 * i] = v[i] * h[i];
+    x[2 * i + 1] = q[i] * h[i];
+  }
+  FftForward(x, 10, k.cosTable.data());
+  float* y = k.carrierSpectrum.data();
+  constexpr float b = 2.0f;
+  constexpr float scale = 8.0f * 1.2f * b;
+  for (int bin = 0; bin < kHalf; ++bin) {
+    const int mirror = (N - bin) & (N - 1);
+    const float xr = x[2 * bin], xi = x[2 * bin + 1];
+    const float mr = x[2 * mirror], mi = x[2 * mirror + 1];
+    float vr, vi, zr, zi;
+    if (bin == 0) {
+      vr = xr;
+      vi = 0.0f;
+      zr = xi;
+      zi = 0.0f;
+    } else {
+      // V = (X(k) + conj X(N-k)) / 2, Z = (X(k) - conj X(N-k)) / 2j.
+      vr = 0.5f * (xr + mr);
+      vi = 0.5f * (xi - mi);
+      zr = 0.5f * (xi + mi);
+      zi = -0.5f * (xr - mr);
+    }
+    float magV = std::sqrt(vr * vr + vi * vi);
+    float magZ = std::sqrt(zr * zr + zi * zi);
+    if (!std::isfinite(magV)) magV = 0.0f;
+    if (!std::isfinite(magZ)) magZ = 0.0f;
+    const float phi = KernelFastAtan2(zi, zr);
+    float p = magV * magZ * (static_cast<float>(bin) / 512.0f + 0.01f);
+    if (magV < 0.0001f) p = 0.0f;
+    const float amp = p * scale;
+    y[2 * bin] = amp * std::cos(phi);
+    y[2 * bin + 1] = amp * std::sin(phi);
+  }
+  std::fill(y + 2 * kHalf, y + 2 * N, 0.0f);
+  FftInverse(y, 10, k.cosTable.data());
+  for (int i = 0; i < N; ++i) v[i] = 0.6666f * y[2 * i];
+}
+
+void FormantShift(KernelState& k, float* v) noexcept {
+  const float ratio = k.formantRatio;
+  if (!(std::fabs(ratio - 1.0f) > 0.001f)) return;
+  const int n = static_cast<int>(static_cast<float>(N) / ratio + 0.5f);
+  if (n <= 0) {
+    std::fill(v, v + N, 0.0f);
+    return;
+  }
+  float* t = k.resampled.data();
+  const int used = std::min(n, N);
+  const float step = static_cast<float>(N) / static_cast<float>(n);
+  for (int m = 0; m < used; ++m) {
+    const float x = static_cast<float>(m) * step;
+    const int j = static_cast<int>(x);
+    const float f = x - static_cast<float>(j);
+    t[m] = (1.0f - f) * v[j] + f * v[std::min(j + 1, N - 1)];
+  }
+  const int w = used / 32;
+  if (w > 0) {
+    for (int m = 0; m < used; ++m) {
+      if (m <= w) {
+        t[m] *= std::sqrt(static_cast<float>(m) / static_cast<float>(w));
+      } else if (m > used - w) {
+        t[m] *= std::sqrt(static_cast<float>(used - m) / static_cast<float>(w));
+      }
+    }
+  }
+  std::copy(t, t + used, v);
+  std::fill(v + used, v + N, 0.0f);
+}
+
+#define QOR_SIMD_KERNEL "product/engines/vocoder/FrameKernelSimd.inc"
+#include "product/dsp/simd/SimdKernels.h"
+
+float PeakMagnitude(const float* x) noexcept { return QOR_SIMD_CHOOSE(PeakMagnitude)(x); }
+void CleanFrame(float* x) noexcept { QOR_SIMD_CHOOSE(CleanFrame)(x); }
+
+// Frame sums in four interleaved partial sums (their order is free), so that they do not wait
+// on one another.
+double SumOfMagnitudes(const float* x) noexcept {
+  double s[4] = {0.0, 0.0, 0.0, 0.0};
+  for (int i = 0; i < N; i += 4) {
+    for (int j = 0; j < 4; ++j) s[j] += std::fabs(x[i + j]);
+  }
+  return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+double SumOfSquares(const float* x) noexcept {
+  double s[4] = {0.0, 0.0, 0.0, 0.0};
+  for (int i = 0; i < N; i += 4) {
+    for (int j = 0; j < 4; ++j) s[j] += static_cast<double>(x[i + j]) * x[i + j];
+  }
+  return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+void Hop(int channel, KernelState& k) noexcept {
+  float* first = k.overlapFirst.data();
+  float* second = k.overlapSecond.data();
+  std::memmove(first, first + kKernelHop, sizeof(float) * (N - kKernelHop));
+  std::memmove(second, second + kKernelHop, sizeof(float) * (N - kKernelHop));
+  std::fill(first + N - kKernelHop, first + N, 0.0f);
+  std::fill(second + N - kKernelHop, second + N, 0.0f);
+
+  const float* mod = k.modulatorHistory.data();
+  const float* car = k.carrierHistory.data();
+  const float* noise = k.noiseHistory.data();
+  const float* w = k.synthesis.data();
+
+  const float p1 = std::max(1.0f, PeakMagnitude(mod));
+  const float p2 = std::max(1.0f, PeakMagnitude(car));
+
+  // Voice transients: second difference of the windowed, normalised voice.
+  float* d = k.transient.data();
+  float* bv = k.resampled.data();  // free until the formant shift
+  for (int i = 0; i < N; ++i) bv[i] = mod[i] * w[i] / p1;
+  d[0] = 2.0f * bv[0] - 3.0f * 0.0f + 0.0f;
+  d[1] = 2.0f * bv[1] - 3.0f * bv[0] + 0.0f;
+  for (int i = 2; i < N; ++i) d[i] = 2.0f * bv[i] - 3.0f * bv[i - 1] + bv[i - 2];
+  const double sumA = SumOfMagnitudes(bv);
+  const double sumD = SumOfMagnitudes(d);
+  const float c = static_cast<float>(sumD) / 512.0f;
+  k.transientAverage = (25.0f / 26.0f) * k.transientAverage + (1.0f / 26.0f) * c;
+  const float h = std::max(0.0f, c - 1.75f * k.transientAverage);
+
+  const float threshold = 500.0f * k.expansion;
+  const float a = static_cast<float>(sumA);
+  const float ge = (a >= threshold || !(threshold > 0.0f)) ? 1.0f : std::sqrt(a / threshold);
+
+  // Noise burst and frames.
+  const float burst = h * k.unvoicedLevel * (k.algorithm == kKernelSpectral ? 0.2f : 1.0f);
+  float* v = k.voiceFrame.data();
+  float* q = k.carrierFrame.data();
+  const float inv1 = 1.0f / p1, inv2 = 1.0f / p2;
+  const float dScale = 5.0f * h;
+  // e_i with n_{-1} = n_{-2} = 0, kept in q until the frames are built from it.
+  q[0] = burst * (2.0f * noise[0] - 3.0f * 0.0f + 0.0f);
+  q[1] = burst * (2.0f * noise[1] - 3.0f * noise[0] + 0.0f);
+  for (int i = 2; i < N; ++i) q[i] = burst * (2.0f * noise[i] - 3.0f * noise[i - 1] + noise[i - 2]);
+  for (int i = 0; i < N; ++i) {
+    const float e = q[i];
+    d[i] *= dScale;
+    v[i] = (e + mod[i]) * w[i] * inv1;
+    q[i] = (e + car[i]) * w[i] * inv2;
+  }
+  if (k.expanderPost != 0) {
+    for (int i = 0; i < N; ++i) v[i] *= ge;
+  }
+
+  // Traces: the windowed voice frame through the reverb, right output.
+  const float traces[5] = {1.0f, k.tracesTime, k.tracesTone, 0.1f, 0.7f};
+  RoomReverbSetParameters(k.reverb, traces);
+  // With no traces the reverb's output is multiplied by 0: it idles (a later size change clears
+  // its lines anyway), which saves 1024 reverb steps per hop.
+  if (k.tracesTime != 0.0f) {
+    float* r = k.tracesFrame.data();
+    for (int i = 0; i < N; ++i) {
+      float left = 0.0f;
+      RoomReverbTick(k.reverb, v[i], v[i], left, r[i]);
+    }
+    const float tracesGain = k.expanderPost != 0 ? k.tracesTime : k.tracesTime * ge;
+    for (int i = 0; i < N; ++i) v[i] += tracesGain * Clean(r[i]);
+  }
+
+  FormantShift(k, v);
+
+  // Input levels, needed by the level control only.
+  float r1 = 0.0f, r2 = 0.0f;
+  if (k.compressorOn != 0) {
+    r1 = static_cast<float>(std::sqrt(SumOfSquares(mod) / N));
+    r2 = static_cast<float>(std::sqrt(SumOfSquares(car) / N));
+  }
+
+  float b = 0.1917f;
+  switch (k.algorithm) {
+    case kKernelBandsSloped:
+    case kKernelBandsFlat:
+      CriticalBandVocode(v, q, N, 44100.0f, k.algorithm == kKernelBandsSloped, k.bands);
+      b = 0.1917f;
+      break;
+    case kKernelLpc:
+      LpcCrossSynthesis(35, v, q, N, true, k.lpc, k.dither);
+      b = 3.0f;
+      break;
+    default:
+      SpectralCrossSynthesis(k, v, q);
+      b = 2.0f;
+      break;
+  }
+  CleanFrame(v);
+
+  // Drive limiter.
+  float* limited = k.resampled.data();  // free again after the formant shift
+  for (int i = 0; i < N; ++i) limited[i] = b * v[i] * w[i];
+  const float peak = PeakMagnitude(limited);
+  const float limit = std::max(1.0f, 0.24375f * k.drive * peak);
+  const float g = 0.5f * k.drive * b / limit;
+
+  if (k.compressorOn != 0) {
+    double partial[4] = {0.0, 0.0, 0.0, 0.0};
+    for (int i = 0; i < N; i += 4) {
+      for (int j = 0; j < 4; ++j) {
+        const double s = static_cast<double>(g) * v[i + j] * w[i + j];
+        partial[j] += s * s;
+      }
+    }
+    const double energy = (partial[0] + partial[1]) + (partial[2] + partial[3]);
+    const float level = std::max(1e-6f, static_cast<float>(std::sqrt(energy / N)));
+    const float lo = std::pow(10.0f, k.compressorThreshold / 20.0f);
+    const float hi = std::pow(10.0f, (k.compressorThreshold + k.compressorRange) / 20.0f);
+    float x = 0.0f;
+    if (!(level < lo)) x = (hi - lo) > 0.0f ? std::min(1.0f, (level - lo) / (hi - lo)) : 1.0f;
+    const float target = (1.0f - x) + x * (0.5f * (r1 + r2)) / level;
+    double state = k.gainState;
+    const double coefficient = k.gainCoefficient;
+    double y = k.lastGain;
+    for (int i = 0; i < N; ++i) {
+      const double u = (target - state) * coefficient;
+      y = state + u;
+      state = y + u;
+      v[i] = static_cast<float>(v[i] * y);
+    }
+    k.gainState = std::isfinite(state) ? static_cast<float>(state) : 0.0f;
+    k.lastGain = std::isfinite(y) ? static_cast<float>(y) : 0.0f;
+  }
+
+  const float hf = k.hfPassThrough * 0.5f;
+  float* o = k.resampled.data();
+  for (int i = 0; i < N; ++i) o[i] = g * v[i] * w[i] + hf * d[i];
+  CleanFrame(o);
+  if (channel != 1) {
+    for (int i = 0; i < N; ++i) first[i] += o[i];
+  }
+  if (channel != 0) {
+    for (int i = 0; i < N; ++i) second[i] += o[i];
+  }
+
+  for (KernelArray* history : {&k.modulatorHistory, &k.carrierHistory, &k.noiseHistory}) {
+    float* s = history->data();
+    std::memmove(s, s + kKernelHop, sizeof(float) * (N - kKernelHop));
+  }
+}
+
+}  // namespace
+
+int KernelNearestAlgorithm(int code) noexcept {
+  static constexpr int kCodes[] = {kKernelBandsSloped, kKernelBandsFlat, kKernelLpc, kKernelSpectral};
+  int best = kCodes[0];
+  long bestDistance = -1;
+  for (int c : kCodes) {
+    const long distance = std::labs(static_cast<long>(code) - c);
+    if (bestDistance < 0 || distance < bestDistance) {
+      best = c;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+float KernelFastAtan2(float y, float x) noexcept {
+  constexpr float pi = std::numbers::pi_v<float>;
+  if (x != 0.0f) {
+    const float z = y / x;
+    if (std::fabs(z) >= 1.0f) {
+      const float a = pi / 2.0f - z / (z * z + 0.28f);
+      return y < 0.0f ? a - pi : a;
+    }
+    const float a = z / (1.0f + 0.28f * z * z);
+    if (x < 0.0f) return y >= 0.0f ? a + pi : a - pi;
+    return a;
+  }
+  if (y > 0.0f) return pi / 2.0f;
+  if (y < 0.0f) return -pi / 2.0f;
+  return 0.0f;
+}
+
+bool KernelFinishHop(KernelState& state) noexcept {
+  if (!state.hopPending) return false;
+  state.hopPending = false;
+  Hop(state.pendingChannel, state);
+  return true;
+}
+
+void KernelProcess(int channel, float* modulator, float* carrier, float* out1, float* out2, int count,
+                   KernelState& state) noexcept {
+  if (state.initialised == 0 || count <= 0) return;
+  KernelFinishHop(state);
+  CleanBuffer(modulator, count);
+  CleanBuffer(carrier, count);
+  int k = state.writePosition;
+  if (k < N - kKernelHop || k >= N) k = N - kKernelHop;
+  for (int l = 0; l < count; ++l) {
+    state.modulatorHistory[k] = modulator ? modulator[l] : 0.0f;
+    state.carrierHistory[k] = carrier ? carrier[l] : 0.0f;
+    state.noiseHistory[k] = 2.0f * static_cast<float>(state.noise.Next()) / 32767.0f - 1.0f;
+    const int read = k - (N - kKernelHop);
+    if (channel < 0) {
+      if (out1) out1[l] = 0.25f * state.overlapFirst[read];
+      if (out2) out2[l] = 0.25f * state.overlapSecond[read];
+    } else if (channel == 0) {
+      if (out1) out1[l] = 0.25f * state.overlapFirst[read];
+    } else {
+      if (out2) out2[l] = 0.25f * state.overlapSecond[read];
+    }
+    if (++k == N) {
+      if (l == count - 1 && state.deferFinalHop) {
+        state.hopPending = true;
+        state.pendingChannel = channel;
+      } else {
+        Hop(channel, state);
+      }
+      k = N - kKernelHop;
+    }
+  }
+  if (channel != 1) CleanBuffer(out1, count);
+  if (channel != 0) CleanBuffer(out2, count);
+  state.writePosition = k;
+}
+
+}  // namespace Qor::Engines

@@ -1,0 +1,106 @@
+// Short-time frame vocoder of the DSP engine. Voice and carrier are cut into 1024-sample
+// frames every 256 samples; each hop builds one output frame with the selected algorithm
+// (critical-band channel vocoder, linear-prediction cross-synthesis or spectral
+// cross-synthesis) and overlap-adds it into one or two outputs, 1024 samples after the input
+// entered. Around the algorithm: transient detection (high-band pass-through of the voice and
+// noise injection), an expander gate, the "traces" reverb on the voice frame, a formant shift
+// by resampling the voice frame, a drive-dependent peak limiter and an optional level control.
+// Constants are those of a 44100 Hz signal whatever rate the kernel is fed at.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "product/engines/common/Random15.h"
+#include "product/engines/common/ToolkitFft.h"
+#include "product/engines/vocoder/CriticalBandVocoder.h"
+#include "product/engines/vocoder/LpcCrossSynthesis.h"
+#include "product/engines/vocoder/RoomReverb.h"
+
+namespace Qor::Engines {
+
+constexpr int kKernelFrame = 1024;
+constexpr int kKernelHop = 256;
+constexpr int kKernelArray = 2048;
+
+// The algorithm codes the kernel runs; any other value is served by the nearest of them.
+constexpr int kKernelBandsSloped = 0;
+constexpr int kKernelBandsFlat = 1;  // "SPCH DETAILED"
+constexpr int kKernelLpc = 6;        // "LPC MEDIUM"
+constexpr int kKernelSpectral = 21;  // spectral cross-synthesis
+int KernelNearestAlgorithm(int code) noexcept;
+
+using KernelArray = std::array<float, kKernelArray>;
+
+// State of one kernel channel. Create it zeroed through KernelChannelCreate (which also makes
+// the reverb and the per-hop work memory); KernelPrepare initialises it on first use.
+struct KernelState {
+  std::int32_t initialised = 0;
+  std::int32_t algorithm = 0;
+  float drive = 0.0f;
+  float expansion = 0.0f;
+  float formantRatio = 1.0f;
+  float hfPassThrough = 0.0f;
+  float unvoicedLevel = 0.0f;
+  std::int32_t compressorOn = 0;
+  float compressorThreshold = 0.0f;  // dB
+  float compressorRange = 0.0f;      // dB
+  float gainState = 0.0f;
+  float gainCoefficient = 0.0f;
+  float lastGain = 0.0f;
+  float tracesTime = 0.0f;
+  float tracesTone = 0.0f;
+  std::int32_t expanderPost = 0;
+
+  KernelArray modulatorHistory{};
+  KernelArray carrierHistory{};
+  KernelArray noiseHistory{};
+  KernelArray overlapFirst{};
+  KernelArray overlapSecond{};
+  std::array<float, kKernelFrame / 4 + 1> cosTable{};
+  KernelArray packedSpectrum{};  // 1024 interleaved complex values
+  KernelArray carrierSpectrum{};
+  KernelArray tracesFrame{};
+  KernelArray voiceFrame{};
+  KernelArray carrierFrame{};
+  std::array<float, kKernelFrame> hann{};       // h_i
+  std::array<float, kKernelFrame> synthesis{};  // w_i = 1.5 h_i
+  std::array<float, kKernelFrame> transient{};  // d_i of the current hop
+  std::array<float, kKernelFrame> resampled{};  // formant-shift work frame
+
+  float transientAverage = 0.0f;
+  std::int32_t writePosition = 0;
+  RoomReverb reverb;
+
+  // A hop that falls on the last sample of a call may wait for KernelFinishHop (or the next
+  // KernelProcess or KernelPrepare): nothing reads its results before then, so two channels
+  // whose frames end together can run their hops in different blocks. Set by the caller.
+  bool deferFinalHop = false;
+  bool hopPending = false;
+  std::int32_t pendingChannel = 0;
+
+  // Work memory of the frame algorithms, prepared at creation so that a hop allocates nothing.
+  CriticalBandVocoder bands;
+  LpcCrossScratch lpc;
+  FftExponent exponent;
+  Random15 noise{1};   // noise history
+  Random15 dither{2};  // linear-prediction dither
+};
+
+// Every sample leaves the kernel this many samples after it entered.
+constexpr int KernelGetLatency() noexcept { return kKernelFrame; }
+
+// Reads count samples of modulator and carrier (cleaned of non-finite values in place) and
+// writes count output samples: channel < 0 both outputs, 0 the first only, 1 the second only.
+// Does nothing until the state is initialised, or for count <= 0.
+void KernelProcess(int channel, float* modulator, float* carrier, float* out1, float* out2, int count,
+                   KernelState& state) noexcept;
+
+// Runs the hop a call left pending, as it would have run at the end of that call; true when
+// there was one.
+bool KernelFinishHop(KernelState& state) noexcept;
+
+// Arctangent of y/x with the quadrant of (x, y), within about 0.005 rad.
+float KernelFastAtan2(float y, float x) noexcept;
+
+}  // namespace Qor::Engines

@@ -1,0 +1,93 @@
+#include "product/engines/vocoder/KernelChannel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace Qor::Engines {
+
+namespace {
+
+float Finite(float x, float fallback) noexcept { return std::isfinite(x) ? x : fallback; }
+
+}  // namespace
+
+std::unique_ptr<KernelChannel> KernelChannelCreate() {
+  std::unique_ptr<KernelChannel> channel(new (std::nothrow) KernelChannel);
+  if (!channel) return nullptr;
+  channel->state.reset(new (std::nothrow) KernelState);
+  if (!channel->state) return nullptr;
+  KernelState& k = *channel->state;
+  RoomReverbInit(k.reverb, 44100.0f);
+  if (!CriticalBandVocoderPrepare(k.bands, kKernelFrame) || !LpcCrossScratchPrepare(k.lpc, kKernelFrame)) {
+    RoomReverbRelease(&k.reverb, 0);
+    return nullptr;
+  }
+  return channel;
+}
+
+void KernelChannelClear(KernelChannel& channel) noexcept {
+  if (!channel.state) return;
+  KernelState& k = *channel.state;
+  KernelFinishHop(k);
+  k.modulatorHistory.fill(0.0f);
+  k.carrierHistory.fill(0.0f);
+  k.overlapFirst.fill(0.0f);
+  k.overlapSecond.fill(0.0f);
+  k.tracesFrame.fill(0.0f);
+  k.voiceFrame.fill(0.0f);
+  k.carrierFrame.fill(0.0f);
+}
+
+void KernelChannelFinishHop(KernelChannel& channel, bool stereo) noexcept {
+  if (!channel.state || !KernelFinishHop(*channel.state)) return;
+  if (stereo) channel.gainCarry = channel.state->gainState;
+  channel.channelGain = channel.state->lastGain;
+}
+
+void KernelChannelDestroy(std::unique_ptr<KernelChannel>& channel) {
+  if (!channel) return;
+  if (channel->state) RoomReverbRelease(&channel->state->reverb, 0);
+  channel->state.reset();
+  channel.reset();
+}
+
+void KernelPrepare(const KernelSettings& s, KernelState& k) noexcept {
+  KernelFinishHop(k);  // with the settings it was due under
+  const int algorithm = KernelNearestAlgorithm(s.algorithm);
+  if (algorithm != k.algorithm) {
+    k.tracesFrame.fill(0.0f);
+    k.packedSpectrum.fill(0.0f);
+    k.carrierSpectrum.fill(0.0f);
+    k.transientAverage = 0.0f;
+  }
+  k.algorithm = algorithm;
+  k.drive = Finite(s.drive, 0.0f);
+  k.expansion = Finite(s.expansion, 0.0f);
+  k.tracesTime = Finite(s.tracesTime, 0.0f);
+  k.tracesTone = Finite(s.tracesTone, 0.0f);
+  k.expanderPost = s.expanderPost;
+  k.compressorOn = s.compressorOn;
+  k.compressorThreshold = Finite(s.compressorThreshold, 0.0f);
+  k.compressorRange = Finite(s.compressorRange, 0.0f);
+  k.hfPassThrough = Finite(s.hfPassThrough, 0.0f);
+  k.unvoicedLevel = Finite(s.unvoicedLevel, 0.0f);
+  // Two octaves either way keep the resampled frame within its work memory.
+  const float semitones = std::clamp(Finite(s.formantShift, 0.0f), -24.0f, 24.0f);
+  k.formantRatio = std::exp2(semitones * 0.083333336f);
+  const double rate = s.analysisRate > 0.0f && std::isfinite(s.analysisRate) ? s.analysisRate : 44100.0;
+  const double a = std::tan(628.3185307179587 / rate);
+  k.gainCoefficient = static_cast<float>(a / (a + 1.0));
+
+  if (k.initialised == 0) {
+    k.writePosition = kKernelFrame - kKernelHop;
+    FftInitTable(k.exponent, kKernelFrame, k.cosTable.data());
+    for (int i = 0; i < kKernelFrame; ++i) {
+      k.hann[i] = static_cast<float>(0.5 - 0.5 * std::cos(i * 0.006135923151542565));
+      k.synthesis[i] = 1.5f * k.hann[i];
+    }
+    k.initialised = 1;
+  }
+}
+
+}  // namespace Qor::Engines

@@ -1,0 +1,56 @@
+// The DSP engine's frame-vocoder channels: one kernel state each (with its traces reverb and
+// work memory), the settings record the engine applies before every kernel call, and the
+// operations that create, prepare, clear and destroy them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "product/engines/vocoder/FrameKernel.h"
+
+namespace Qor::Engines {
+
+struct KernelSettings {
+  float drive = 0.0f;  // 0..20
+  float tracesTime = 0.0f;
+  float tracesTone = 0.0f;
+  int expanderPost = 0;
+  int compressorOn = 0;
+  float compressorThreshold = 0.0f;  // dB
+  float compressorRange = 0.0f;      // dB
+  int algorithm = 0;
+  float expansion = 0.0f;
+  float formantShift = 0.0f;  // semitones
+  float hfPassThrough = 0.0f;
+  float unvoicedLevel = 0.0f;
+  float analysisRate = 44100.0f;  // Hz; sets the level-control smoother's 200 Hz corner
+};
+
+struct KernelChannel {
+  std::unique_ptr<KernelState> state;
+  bool busy = false;
+  float gainCarry = 0.0f;    // level-control smoother state kept between stereo calls
+  float channelGain = 0.0f;  // last level-control gain
+};
+
+// A channel with a zeroed state, its reverb created for 44100 Hz and the frame algorithms'
+// work memory sized. Allocates; returns null when memory runs out.
+std::unique_ptr<KernelChannel> KernelChannelCreate();
+
+// Zeroes the modulator and carrier histories, both overlap-add buffers and the working frames;
+// the noise, the scalars, the tables and the reverb stay. A pending hop runs first.
+void KernelChannelClear(KernelChannel& channel) noexcept;
+
+// Runs the hop the channel's last kernel call left pending, then keeps its level-control state
+// as that call would have (the smoother state only for a stereo call).
+void KernelChannelFinishHop(KernelChannel& channel, bool stereo) noexcept;
+
+// Releases the channel's reverb and state.
+void KernelChannelDestroy(std::unique_ptr<KernelChannel>& channel);
+
+// Applies the settings; a change of algorithm resets the traces frame, the spectra and the
+// transient average; the first call also lays out the windows, the FFT table and the write
+// position. An algorithm code outside the kernel's set is taken as the nearest one it has.
+void KernelPrepare(const KernelSettings& settings, KernelState& state) noexcept;
+
+}  // namespace Qor::Engines

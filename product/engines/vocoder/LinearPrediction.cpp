@@ -1,0 +1,317 @@
+#include "product/engines/vocoder/LinearPrediction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "product/dsp/simd/Simd.h"
+
+namespace Qor::Engines {
+namespace {
+
+#define QOR_SIMD_KERNEL "product/engines/vocoder/LinearPredictionKernel.inc"
+#include "product/dsp/simd/SimdKernels.h"
+
+int NextPowerOfTwoAtLeast(int n) noexcept {
+  int p = 1;
+  while (p < n) p *= 2;
+  return p;
+}
+
+constexpr int kMaxTransformSize = 1 << kFftMaxExponent;
+
+}  // namespace
+
+bool LpcScratchPrepare(LpcScratch& scratch, int maxFrameLength) {
+  scratch = LpcScratch{};
+  if (maxFrameLength < 1 || maxFrameLength > kMaxTransformSize / 2) return false;
+  const int size = std::max(8, NextPowerOfTwoAtLeast(2 * maxFrameLength));
+  scratch.cosTable.assign(static_cast<std::size_t>(FftTableSize(size)), 0.0f);
+  if (FftInitTable(scratch.exponent, size, scratch.cosTable.data()) != 0) {
+    scratch = LpcScratch{};
+    return false;
+  }
+  scratch.frameCapacity = maxFrameLength;
+  scratch.transformSize = size;
+  scratch.padded.assign(static_cast<std::size_t>(size), 0.0f);
+  scratch.autocorr.assign(static_cast<std::size_t>(size), 0.0f);
+  scratch.lags.assign(static_cast<std::size_t>(maxFrameLength), 0.0f);
+  scratch.matrix.assign(static_cast<std::size_t>(kLpcMatrixStride * kLpcMatrixStride), 0.0f);
+  scratch.inverse.assign(static_cast<std::size_t>(kLpcMatrixStride * kLpcMatrixStride), 0.0f);
+  scratch.levinson.assign(static_cast<std::size_t>(2 * kLpcMaxOrder), 0.0);
+  return true;
+}
+
+namespace {
+
+// Forward transform of input (in place) and its power spectrum |X|^2 / (n/2) as a packed
+// spectrum with zero imaginary parts in output.
+void PowerSpectrum(float* input, int n, float* output, const float* cosTable, int tableSize) noexcept {
+  ToolkitRealFft(input, n, +1, cosTable, tableSize);
+  const float norm = static_cast<float>(n / 2);
+  // Power spectrum as a packed spectrum with zero imaginary parts.
+  output[0] = input[0] * input[0] / norm;
+  output[1] = input[1] * input[1] / norm;
+  for (int k = 1; k < n / 2; ++k) {
+    const float re = input[2 * k];
+    const float im = input[2 * k + 1];
+    output[2 * k] = (re * re + im * im) / norm;
+    output[2 * k + 1] = 0.0f;
+  }
+}
+
+}  // namespace
+
+void ToolkitAutocorrelate(float* input, int n, float* output, const float* cosTable, int tableSize) noexcept {
+  PowerSpectrum(input, n, output, cosTable, tableSize);
+  ToolkitRealFft(output, n, -1, cosTable, tableSize);
+}
+
+namespace {
+
+// The taper of the first `count` lags of an n-sample frame's autocorrelation (lags from n/2 on
+// keep their values).
+void Taper(int n, float* r, int count) noexcept {
+  const int half = n / 2;
+  const double inv = 1.0 / n;
+  for (int j = 0; j < std::min(count, half); ++j)
+    r[j] = static_cast<float>(r[j] * static_cast<double>(half - j) * inv);
+}
+
+// Period search on the untapered lags, then the taper; returns the period or 0.
+double SearchPeriodAndTaper(int n, float* r) noexcept {
+  const int half = n / 2;
+  // Skip the main lobe: walk to the sample after the first local minimum.
+  int i = static_cast<int>(0.02 * n);
+  if (r[0] > r[i]) {
+    while (i < half) {
+      ++i;
+      if (r[i] >= r[i - 1]) break;
+    }
+  }
+  int best = i;
+  float bestValue = 0.0f;
+  for (int j = i; j < 0.5 * n; ++j) {
+    if (r[j] > bestValue) {
+      bestValue = r[j];
+      best = j;
+    }
+  }
+  Taper(n, r, half);
+  return r[best] != 0.0f ? static_cast<double>(best) : 0.0;
+}
+
+}  // namespace
+
+double AutocorrelationLag(int n, float* scratchFrame, float* autocorr, int transformSize,
+                          const float* cosTable, int tableSize) noexcept {
+  if (n < 1 || transformSize < 2 * n || transformSize > tableSize) return 0.0;
+  ToolkitAutocorrelate(scratchFrame, transformSize, autocorr, cosTable, tableSize);
+  return SearchPeriodAndTaper(n, autocorr);
+}
+
+double AutocorrelateFrame(int n, const float* frame, float* autocorr, LpcScratch& scratch) noexcept {
+  if (n < 1 || n > scratch.frameCapacity) return 0.0;
+  const int size = std::max(8, NextPowerOfTwoAtLeast(2 * n));
+  float* padded = scratch.padded.data();
+  std::copy(frame, frame + n, padded);
+  std::fill(padded + n, padded + size, 0.0f);
+  const double period = AutocorrelationLag(n, padded, scratch.autocorr.data(), size, scratch.cosTable.data(),
+                                           scratch.transformSize);
+  std::copy(scratch.autocorr.data(), scratch.autocorr.data() + n, autocorr);
+  return period;
+}
+
+namespace {
+
+// Row r -= f * row c, in both matrices; distinct rows never overlap.
+inline void EliminateRow(int n, float f, float* __restrict rowR, const float* __restrict rowC,
+                         float* __restrict invR, const float* __restrict invC) noexcept {
+  for (int k = 0; k < n; ++k) {
+    rowR[k] -= f * rowC[k];
+    invR[k] -= f * invC[k];
+  }
+}
+
+}  // namespace
+
+void InvertMatrix(int n, float* matrix, float* work) noexcept {
+  constexpr int S = kLpcMatrixStride;
+  float* m = matrix;
+  float* inv = work;
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) inv[r * S + c] = r == c ? 1.0f : 0.0f;
+
+  for (int c = 0; c < n; ++c) {
+    float* rowC = m + c * S;
+    float* invC = inv + c * S;
+    if (rowC[c] == 0.0f) {
+      // Repair the pivot by adding every row from c down (row c itself first).
+      for (int r = c; r < n; ++r) {
+        const float* rowR = m + r * S;
+        const float* invR = inv + r * S;
+        for (int k = 0; k < n; ++k) {
+          rowC[k] += rowR[k];
+          invC[k] += invR[k];
+        }
+      }
+    }
+    const float pivot = rowC[c];
+    if (pivot != 0.0f) {
+      for (int k = 0; k < n; ++k) {
+        rowC[k] /= pivot;
+        invC[k] /= pivot;
+      }
+    }
+    for (int r = c + 1; r < n; ++r) {
+      const float f = m[r * S + c];
+      if (f == 0.0f) continue;
+      EliminateRow(n, f, m + r * S, rowC, inv + r * S, invC);
+    }
+  }
+  for (int c = 1; c < n; ++c) {
+    const float* rowC = m + c * S;
+    const float* invC = inv + c * S;
+    for (int r = 0; r < c; ++r) {
+      const float f = m[r * S + c];
+      if (f == 0.0f) continue;
+      EliminateRow(n, f, m + r * S, rowC, inv + r * S, invC);
+    }
+  }
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) m[r * S + c] = inv[r * S + c];
+}
+
+bool LevinsonDurbin(int order, const float* r, float* coefficients, double* work) noexcept {
+  if (order < 1 || order > kLpcMaxOrder) return false;
+  double* a = work;
+  double* previous = work + kLpcMaxOrder;
+  double error = r[0];
+  if (r[0] == 0.0f) {
+    // Silence: nothing to predict.
+    std::fill(coefficients, coefficients + order, 0.0f);
+    return true;
+  }
+  if (!(error > 0.0)) return false;
+  for (int i = 0; i < order; ++i) {
+    double acc = r[i + 1];
+    for (int j = 0; j < i; ++j) acc -= a[j] * r[i - j];
+    const double k = acc / error;
+    for (int j = 0; j < i; ++j) previous[j] = a[j];
+    for (int j = 0; j < i; ++j) a[j] = previous[j] - k * previous[i - 1 - j];
+    a[i] = k;
+    error *= 1.0 - k * k;
+    if (!(error > 0.0)) return false;
+  }
+  for (int i = 0; i < order; ++i) coefficients[i] = static_cast<float>(a[i]);
+  return true;
+}
+
+namespace {
+
+// The tapered lags 0..count-1 of AutocorrelateFrame, with the same values, without the period
+// search and computing only the lags asked for.
+void AutocorrelationHead(int n, const float* frame, float* lags, int count, LpcScratch& scratch) noexcept {
+  const int size = std::max(8, NextPowerOfTwoAtLeast(2 * n));
+  if (size > scratch.transformSize) {
+    std::fill(lags, lags + count, 0.0f);
+    return;
+  }
+  float* padded = scratch.padded.data();
+  float* r = scratch.autocorr.data();
+  std::copy(frame, frame + n, padded);
+  std::fill(padded + n, padded + size, 0.0f);
+  PowerSpectrum(padded, size, r, scratch.cosTable.data(), scratch.transformSize);
+  ToolkitRealFftInverseHead(r, size, count, scratch.cosTable.data(), scratch.transformSize);
+  Taper(n, r, count);
+  std::copy(r, r + count, lags);
+}
+
+// The normal equations of the tapered lags r[0..order] are Toeplitz: Levinson-Durbin solves
+// them in order^2 steps. When rounding makes the matrix look not positive definite, the general
+// inversion decides.
+void SolvePredictor(int order, const float* r, float* coefficients, LpcScratch& scratch) noexcept {
+  if (LevinsonDurbin(order, r, coefficients, scratch.levinson.data())) return;
+  constexpr int S = kLpcMatrixStride;
+  float* m = scratch.matrix.data();
+  for (int i = 0; i < order; ++i)
+    for (int j = 0; j < order; ++j) m[i * S + j] = r[i > j ? i - j : j - i];
+  InvertMatrix(order, m, scratch.inverse.data());
+  for (int i = 0; i < order; ++i) {
+    double sum = 0.0;
+    for (int j = 0; j < order; ++j) sum += static_cast<double>(m[i * S + j]) * r[j + 1];
+    coefficients[i] = static_cast<float>(sum);
+  }
+}
+
+}  // namespace
+
+void LpcPredictor(int order, int n, const float* frame, float* coefficients, LpcScratch& scratch) noexcept {
+  if (order < 1 || order > kLpcMaxOrder) return;
+  std::fill(coefficients, coefficients + order, 0.0f);
+  if (n <= order || n > scratch.frameCapacity) return;
+  float* r = scratch.lags.data();
+  AutocorrelationHead(n, frame, r, order + 1, scratch);
+  SolvePredictor(order, r, coefficients, scratch);
+}
+
+float LpcCoefficients(int order, int n, const float* frame, float* coefficients,
+                      LpcScratch& scratch) noexcept {
+  if (order < 1 || order > kLpcMaxOrder) return 0.0f;
+  std::fill(coefficients, coefficients + order, 0.0f);
+  if (n <= order || n > scratch.frameCapacity) return 0.0f;
+
+  float* r = scratch.lags.data();
+  const double period = AutocorrelateFrame(n, frame, r, scratch);
+  SolvePredictor(order, r, coefficients, scratch);
+  return static_cast<float>(period);
+}
+
+float LpcResidual(int order, int n, const float* frame, const float* coefficients, float* error) noexcept {
+  double energy = 0.0;
+  auto finish = [&](int i, double sum) {
+    const float e = static_cast<float>(frame[i] - sum);
+    error[i] = e;
+    energy += static_cast<double>(e) * e;
+  };
+  int i = 0;
+  // Several outputs at a time once the full order is available: independent sums, each
+  // added in the same order as one at a time.
+  for (; i < n; ++i) {
+    if (i >= order && i + 4 <= n) break;
+    double sum = 0.0;
+    const int kmax = std::min(order, i);
+    for (int k = 1; k <= kmax; ++k) sum += coefficients[k - 1] * frame[i - k];
+    finish(i, sum);
+  }
+  // The products are single precision, as one at a time, each widened exactly and added in
+  // double.
+  const auto sums8 = QOR_SIMD_CHOOSE(ResidualSums8);
+  const auto sums4 = QOR_SIMD_CHOOSE(ResidualSums4);
+  double sums[8];
+  for (; i + 8 <= n; i += 8) {
+    sums8(order, frame, coefficients, i, sums);
+    for (int j = 0; j < 8; ++j) finish(i + j, sums[j]);
+  }
+  for (; i + 4 <= n; i += 4) {
+    sums4(order, frame, coefficients, i, sums);
+    for (int j = 0; j < 4; ++j) finish(i + j, sums[j]);
+  }
+  for (; i < n; ++i) {
+    double sum = 0.0;
+    for (int k = 1; k <= order; ++k) sum += coefficients[k - 1] * frame[i - k];
+    finish(i, sum);
+  }
+  if (n < 1) return 0.0f;
+  return std::sqrt(static_cast<float>(energy)) * (1.0f / static_cast<float>(n));
+}
+
+void LpcSynthesise(int order, int n, float* frame, const float* coefficients) noexcept {
+  // Coefficients oldest term first, so that both operands of the products are contiguous.
+  alignas(16) float reversed[kLpcMaxOrder];
+  const int p = std::clamp(order, 0, kLpcMaxOrder);
+  for (int j = 0; j < p; ++j) reversed[j] = coefficients[p - 1 - j];
+  QOR_SIMD_CHOOSE(Synthesise)(p, n, frame, reversed);
+}
+
+}  // namespace Qor::Engines

@@ -1,0 +1,335 @@
+#include "product/engines/vocoder/RoomReverb.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <new>
+
+namespace Qor::Engines {
+namespace {
+
+constexpr std::array<int, kRoomReverbTaps> kTapNumerators = {
+    120, 1635, 2564, 4210, 5946, 6879, 8795, 9666,  5144, 5644, 10203, 12020, 5311, 5541, 10903, 11988,
+    64,  255,  3500, 4899, 7122, 8465, 4977, 12419, 5788, 9828, 1035,  3035,  7511, 8232, 9254,  6428};
+
+// (X tap, Y tap, X is left) per lattice step: X -= K*Y, then Y += K*X.
+struct LatticeStep {
+  int x;
+  int y;
+  bool xLeft;
+};
+constexpr std::array<LatticeStep, 16> kLattice = {{{3, 0, true},
+                                                   {2, 1, false},
+                                                   {7, 4, true},
+                                                   {6, 5, false},
+                                                   {11, 8, true},
+                                                   {10, 9, false},
+                                                   {15, 12, true},
+                                                   {14, 13, false},
+                                                   {19, 16, true},
+                                                   {18, 17, false},
+                                                   {21, 20, true},
+                                                   {23, 22, false},
+                                                   {25, 24, true},
+                                                   {27, 26, false},
+                                                   {29, 28, false},
+                                                   {31, 30, false}}};
+
+float Clamp01(float v) noexcept {
+  if (!(v > 0.0f)) return 0.0f;  // also NaN
+  return v > 1.0f ? 1.0f : v;
+}
+
+// One full turn of the modulation: theta runs over 0..4*pi (the cos(theta/2) term needs the
+// whole 4*pi to be continuous) at 0.2 Hz, that is 10 seconds of samples.
+double ModulationPeriod(const RoomReverb& reverb) noexcept { return 10.0 * reverb.rate; }
+
+bool AllZero(const float* x, int n) noexcept {
+  float any = 0.0f;
+  for (int i = 0; i < n; ++i) any = std::max(any, std::fabs(x[i]));
+  return any == 0.0f;
+}
+
+bool RingIsZero(const std::unique_ptr<RoomDelayLine>& line) noexcept {
+  return !line || !line->buffer || AllZero(line->buffer.get(), line->capacity + 1);
+}
+
+// Everything a tap, the feedback or the modulation can read is 0.
+bool StateIsZero(const RoomReverb& r) noexcept {
+  for (int c = 0; c < 2; ++c) {
+    if (r.dcInput[c] != 0.0f || r.dcOutput[c] != 0.0f || r.lowPass[c] != 0.0f) return false;
+  }
+  return AllZero(r.left.get(), r.length) && AllZero(r.right.get(), r.length) &&
+         RingIsZero(r.leftModulation) && RingIsZero(r.rightModulation);
+}
+
+// The delay targets of the modulation for the next sample, from the slow oscillator.
+inline void ModulationTargets(RoomReverb& reverb, float& leftTarget, float& rightTarget) noexcept {
+  const float theta = static_cast<float>(reverb.lfoPhase * (0.4 * 3.141592653589793 / reverb.rate));
+  reverb.lfoPhase += 1.0;
+  if (reverb.lfoPhase >= ModulationPeriod(reverb)) reverb.lfoPhase -= ModulationPeriod(reverb);
+  // One sine and cosine of the half angle; the multiples follow from the angle formulas.
+  const float sHalf = std::sin(theta * 0.5f);
+  const float cHalf = std::cos(theta * 0.5f);
+  const float c1 = 1.0f - 2.0f * sHalf * sHalf;
+  const float s1 = 2.0f * sHalf * cHalf;
+  const float c2 = 2.0f * c1 * c1 - 1.0f;
+  const float s3 = s1 * (3.0f - 4.0f * s1 * s1);
+  const float c3 = c1 * (4.0f * c1 * c1 - 3.0f);
+  const float A = (cHalf + c1) / 8.0f;
+  const float B = c2 / 8.0f;
+  leftTarget = (0.5f - (s3 / 8.0f - A - B)) * (0.75f * reverb.size + 0.25f) * reverb.modDepth * 0.45f;
+  rightTarget = (0.5f - (c3 / 8.0f + A + B)) * (0.3375f * reverb.size + 0.1125f) * reverb.modDepth;
+}
+
+// The modulation step of one sample: the delay targets, then one sample (a) through each
+// modulated line.
+inline void Modulate(RoomReverb& reverb, float* a) noexcept {
+  float leftTarget, rightTarget;
+  ModulationTargets(reverb, leftTarget, rightTarget);
+  RoomDelayLineSetDelay(*reverb.leftModulation, leftTarget, false);
+  RoomDelayLineSetDelay(*reverb.rightModulation, rightTarget, false);
+  RoomDelayLineProcess(*reverb.leftModulation, &a[0], &a[0], 1);
+  RoomDelayLineProcess(*reverb.rightModulation, &a[1], &a[1], 1);
+}
+
+inline bool Modulated(const RoomReverb& reverb) noexcept {
+  return reverb.modDepth > 0.0f && reverb.leftModulation && reverb.rightModulation;
+}
+
+inline bool CanRunSilent(const RoomReverb& reverb) noexcept {
+  return reverb.silent && reverb.active != 0 && reverb.mixTarget == 0.0f && reverb.mix == 0.0f;
+}
+
+}  // namespace
+
+void RoomReverbInit(RoomReverb& reverb, float sampleRate) {
+  RoomReverbRelease(&reverb, 0);
+  reverb.active = 0;
+  reverb.linesClear = 0;
+  reverb.mixTarget = reverb.mix = reverb.size = 0.0f;
+  reverb.combFeedback = reverb.latticeCoefficient = reverb.damping = reverb.modDepth = 0.0f;
+  reverb.dcInput[0] = reverb.dcInput[1] = 0.0f;
+  reverb.dcOutput[0] = reverb.dcOutput[1] = 0.0f;
+  reverb.lowPass[0] = reverb.lowPass[1] = 0.0f;
+  reverb.writeIndex = 0;
+  reverb.length = 0;
+  reverb.taps.fill(0);
+  reverb.silent = false;
+  reverb.quietSamples = 0;
+
+  float rate = sampleRate > 192000.0f ? 192000.0f : sampleRate;
+  if (!(rate > 0.0f)) rate = 44100.0f;
+  reverb.rate = rate;
+  reverb.rateFactor = rate * 0.000022675736545352265f;
+  reverb.dcCoefficient = 0.003f;
+
+  // The modulation starts at a random point of its first second.
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  reverb.random.Seed(static_cast<std::uint32_t>(seconds));
+  const int r = reverb.random.Next();
+  const int wholeRate = sampleRate > 0.0f && sampleRate < 1e9f ? static_cast<int>(sampleRate) : 0;
+  reverb.lfoPhase = wholeRate > 0 ? static_cast<double>(r % wholeRate) : static_cast<double>(r);
+  reverb.lfoPhase = std::fmod(reverb.lfoPhase, ModulationPeriod(reverb));
+
+  reverb.leftModulation.reset(new (std::nothrow) RoomDelayLine);
+  reverb.rightModulation.reset(new (std::nothrow) RoomDelayLine);
+  if (reverb.leftModulation) RoomDelayLineInit(*reverb.leftModulation, rate, 10);
+  if (reverb.rightModulation) RoomDelayLineInit(*reverb.rightModulation, rate, 10);
+  reverb.left.reset(new (std::nothrow) float[kRoomReverbLineSize]());
+  reverb.right.reset(new (std::nothrow) float[kRoomReverbLineSize]());
+}
+
+void RoomReverbRelease(RoomReverb* reverb, int flags) {
+  if (!reverb) return;
+  if (reverb->leftModulation) RoomDelayLineRelease(*reverb->leftModulation);
+  if (reverb->rightModulation) RoomDelayLineRelease(*reverb->rightModulation);
+  reverb->leftModulation.reset();
+  reverb->rightModulation.reset();
+  reverb->left.reset();
+  reverb->right.reset();
+  reverb->active = 0;
+  if (flags & 1) delete reverb;
+}
+
+void RoomReverbSetSize(RoomReverb& reverb) noexcept {
+  reverb.size = Clamp01(reverb.size);
+  int length = static_cast<int>((22000.0f * reverb.size + 422.0f) * reverb.rateFactor - 1.0f);
+  length = std::clamp(length, 1, kRoomReverbLineSize);
+  // Only the positions in use are ever read.
+  const int used = std::max(length, reverb.length);
+  if (reverb.left) std::fill(reverb.left.get(), reverb.left.get() + used, 0.0f);
+  if (reverb.right) std::fill(reverb.right.get(), reverb.right.get() + used, 0.0f);
+  reverb.linesClear = 1;
+  // The small filter states belong to the tail as well: it restarts from silence.
+  for (int c = 0; c < 2; ++c) {
+    reverb.dcInput[c] = 0.0f;
+    reverb.dcOutput[c] = 0.0f;
+    reverb.lowPass[c] = 0.0f;
+  }
+  reverb.length = length;
+  reverb.writeIndex = length > 1 ? 1 : 0;
+  const float lengthF = static_cast<float>(length);
+  for (int k = 0; k < kRoomReverbTaps; ++k) {
+    int tap = static_cast<int>(lengthF * 0.00007462686f *
+                               static_cast<float>(kTapNumerators[static_cast<std::size_t>(k)]));
+    reverb.taps[static_cast<std::size_t>(k)] = std::clamp(tap, 0, length - 1);
+  }
+}
+
+void RoomReverbSetParameters(RoomReverb& reverb, const float* values) noexcept {
+  const float m = Clamp01(values[0]);
+  const float s = Clamp01(values[1]);
+  const float d = Clamp01(values[2]);
+  const float q = Clamp01(values[3]);
+  const float e = Clamp01(values[4]);
+  reverb.mixTarget = m;
+  reverb.modDepth = q;
+  reverb.damping = d * d * d * 33.0f * reverb.rateFactor;
+  float t = 0.8f * e;
+  if (reverb.size > t && t > 0.799f) t = reverb.size;
+  t = std::min(t, 0.91f);
+  reverb.combFeedback = 0.9f * t;
+  reverb.latticeCoefficient = 1.125f * (0.45f * 0.9f * t + 0.2f * (1.0f - t));
+  if (!reverb.left || !reverb.right) return;  // lines missing: stays inactive
+  if (reverb.active == 0 || s != reverb.size) {
+    reverb.mix = m;
+    reverb.size = s;
+    RoomReverbSetSize(reverb);
+    if (reverb.leftModulation) RoomDelayLineClear(*reverb.leftModulation);
+    if (reverb.rightModulation) RoomDelayLineClear(*reverb.rightModulation);
+    reverb.active = 1;
+    reverb.quietSamples = 0;
+    reverb.silent = true;  // everything was just cleared
+  }
+}
+
+void RoomReverbTick(RoomReverb& reverb, float inLeft, float inRight, float& outLeft,
+                    float& outRight) noexcept {
+  reverb.mix = 0.001996008f * reverb.mixTarget + 0.998004f * reverb.mix;
+  reverb.linesClear = 0;
+  const float wet = reverb.mix > 0.5f ? 1.0f : 2.0f * reverb.mix;
+  const float dry = reverb.mix < 0.5f ? 1.0f : 2.0f - 2.0f * reverb.mix;
+  if (reverb.active == 0) return;
+  reverb.silent = false;
+
+  // A non-finite input would stay in the lines for good.
+  const float xl = std::isfinite(inLeft) ? inLeft : 0.0f;
+  const float xr = std::isfinite(inRight) ? inRight : 0.0f;
+
+  float* L = reverb.left.get();
+  float* R = reverb.right.get();
+  const auto& t = reverb.taps;
+  float sumL = 0.0f;
+  float sumR = 0.0f;
+  for (int k = 16; k < 32; ++k) {
+    sumL += L[t[static_cast<std::size_t>(k)]];
+    sumR += R[t[static_cast<std::size_t>(k)]];
+  }
+  outLeft = 0.75f * (0.025f * L[t[1]] + 0.1f * L[t[3]] + 0.3f * L[t[7]] + 0.2f * L[t[5]] + 0.325f * L[t[8]] -
+                     0.35f * L[t[9]] + 0.375f * L[t[10]] + 0.4f * L[t[11]] + 0.15f * L[t[12]] +
+                     0.2f * L[t[13]] + 0.25f * L[t[14]] + 0.3f * L[t[15]] + 0.1f * sumL) +
+            dry * xl;
+  outRight = dry * xr +
+             0.75f * (0.05f * R[t[2]] + 0.0125f * R[t[0]] + 0.25f * R[t[6]] + 0.15f * R[t[4]] +
+                      0.35f * R[t[9]] - 0.325f * R[t[8]] - 0.375f * R[t[10]] + 0.4f * R[t[11]] +
+                      0.15f * R[t[12]] + 0.2f * R[t[13]] + 0.25f * R[t[14]] + 0.3f * R[t[15]] + 0.1f * sumR);
+
+  const float g = reverb.damping;
+  reverb.lowPass[0] = (g * reverb.lowPass[0] + wet * xl) / (g + 1.0f);
+  reverb.lowPass[1] = (g * reverb.lowPass[1] + wet * xr) / (g + 1.0f);
+
+  const int w = reverb.writeIndex;
+  float a[2] = {-(reverb.combFeedback * L[w] + reverb.lowPass[0]),
+                -(reverb.combFeedback * R[w] + reverb.lowPass[1])};
+
+  if (Modulated(reverb)) Modulate(reverb, a);
+
+  const float keep = 1.0f - reverb.dcCoefficient;
+  float y[2];
+  for (int c = 0; c < 2; ++c) {
+    y[c] = a[c] - reverb.dcInput[c] + keep * reverb.dcOutput[c];
+    reverb.dcInput[c] = a[c];
+    reverb.dcOutput[c] = y[c];
+  }
+  L[w] = y[0];
+  R[w] = y[1];
+
+  const float K = reverb.latticeCoefficient;
+  for (const LatticeStep& step : kLattice) {
+    float* X = step.xLeft ? L : R;
+    float* Y = step.xLeft ? R : L;
+    float& xv = X[t[static_cast<std::size_t>(step.x)]];
+    float& yv = Y[t[static_cast<std::size_t>(step.y)]];
+    xv = xv - K * yv;
+    yv = yv + K * xv;
+  }
+
+  const int last = reverb.length - 1;
+  reverb.writeIndex = w >= last ? 0 : w + 1;
+  for (auto& tap : reverb.taps) tap = tap >= last ? 0 : tap + 1;
+
+  // Once the mix is 0 and nothing non-zero was written for a whole line length, look whether
+  // the tail has died away completely.
+  if (reverb.mix == 0.0f && reverb.mixTarget == 0.0f && y[0] == 0.0f && y[1] == 0.0f) {
+    if (++reverb.quietSamples > reverb.length) {
+      reverb.quietSamples = 0;
+      reverb.silent = StateIsZero(reverb);
+    }
+  } else {
+    reverb.quietSamples = 0;
+  }
+}
+
+void RoomReverbProcess(RoomReverb& reverb, const float* inLeft, const float* inRight, float* outLeft,
+                       float* outRight, int count) noexcept {
+  int i = 0;
+  while (i < count) {
+    if (!CanRunSilent(reverb)) {
+      const float xl = inLeft ? inLeft[i] : 0.0f;
+      const float xr = inRight ? inRight[i] : 0.0f;
+      float yl = outLeft ? outLeft[i] : 0.0f;
+      float yr = outRight ? outRight[i] : 0.0f;
+      RoomReverbTick(reverb, xl, xr, yl, yr);
+      if (outLeft) outLeft[i] = yl;
+      if (outRight) outRight[i] = yr;
+      ++i;
+      continue;
+    }
+    // Silent: the mix stays 0 (dry 1, wet 0), every tap reads 0 and every write is 0, so the
+    // output is the cleaned input; only the modulation and the positions move.
+    const int n = count - i;
+    reverb.linesClear = 0;
+    for (int j = i; j < count; ++j) {
+      if (outLeft) outLeft[j] = inLeft && std::isfinite(inLeft[j]) ? 0.0f + inLeft[j] : 0.0f;
+      if (outRight) outRight[j] = inRight && std::isfinite(inRight[j]) ? inRight[j] + 0.0f : 0.0f;
+    }
+    if (Modulated(reverb)) {
+      // The feedback of empty lines (-0) through the modulation, a stretch at a time.
+      constexpr int kStretch = 64;
+      float targetsLeft[kStretch], targetsRight[kStretch], left[kStretch], right[kStretch];
+      for (int j = 0; j < n; j += kStretch) {
+        const int m = std::min(kStretch, n - j);
+        for (int k = 0; k < m; ++k) {
+          ModulationTargets(reverb, targetsLeft[k], targetsRight[k]);
+          left[k] = right[k] = -0.0f;
+        }
+        RoomDelayLineProcessGliding(*reverb.leftModulation, targetsLeft, left, m);
+        RoomDelayLineProcessGliding(*reverb.rightModulation, targetsRight, right, m);
+      }
+    }
+    const int length = reverb.length;
+    const int step = n % length;
+    auto advance = [&](std::int32_t& position) {
+      position += step;
+      if (position >= length) position -= length;
+    };
+    advance(reverb.writeIndex);
+    for (auto& tap : reverb.taps) advance(tap);
+    i = count;
+  }
+}
+
+}  // namespace Qor::Engines
