@@ -92,6 +92,21 @@ int GetProgramFilesFolder(char** out) { return Answer(out, "/usr/lib", false); }
 int GetProgramFilesX86Folder(char** out) { return GetProgramFilesFolder(out); }
 void GetProgramFilesX64Folder(char** out) { GetProgramFilesFolder(out); }
 
+std::vector<std::pair<std::string, std::string>> GetSkinPathVariables() {
+  auto folder = [](int (*get)(char**)) {
+    char* out = nullptr;
+    get(&out);
+    std::string text = out != nullptr ? out : "";
+    delete[] out;
+    return text;
+  };
+  const std::string programFiles = folder(&GetProgramFilesFolder);
+  return {{"_PROGRAM_FILES_PATH_", programFiles},
+          {"_PROGRAM_FILES_PATH_X86_", folder(&GetProgramFilesX86Folder)},
+          {"_PROGRAM_FILES_PATH_X64_", programFiles},
+          {"_USER_DOCUMENTS_PATH_", folder(&GetDocumentsFolder)}};
+}
+
 bool BuildShellOpenCommand(const char* file, const char* program, std::vector<std::string>& argv) {
   argv.clear();
   std::string target;

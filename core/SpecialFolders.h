@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Wexel::System {
@@ -24,6 +25,13 @@ int GetTempFolder(char** out);
 int GetProgramFilesFolder(char** out);
 int GetProgramFilesX86Folder(char** out);
 void GetProgramFilesX64Folder(char** out);
+
+// The built-in path variables a skin may reference, as (name, folder) pairs:
+// "_PROGRAM_FILES_PATH_", "_PROGRAM_FILES_PATH_X86_" and "_PROGRAM_FILES_PATH_X64_"
+// (the program-files folder above; one architecture, so all three agree) and
+// "_USER_DOCUMENTS_PATH_" (the documents folder, created when missing). Paths use
+// "/"; a folder that cannot be had gives "".
+std::vector<std::pair<std::string, std::string>> GetSkinPathVariables();
 
 // Opens a web address or a file with the desktop's default program (xdg-open,
 // started with an argument vector, never through a shell). Only http, https and

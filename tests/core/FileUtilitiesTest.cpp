@@ -206,6 +206,22 @@ TEST(SpecialFolders, FollowTheTestsHomeAndAreCreated) {
   EXPECT_EQ(Take(out), "");
 }
 
+TEST(SpecialFolders, SkinPathVariables) {
+  TempTree tree;
+  ScopedEnv env;
+  env.Set("HOME", tree.Root().c_str());
+  env.Set("XDG_CONFIG_HOME", tree.Path("cfg").c_str());
+  tree.MakeFile("cfg/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Mes documents\"\n");
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"_PROGRAM_FILES_PATH_", "/usr/lib"},
+      {"_PROGRAM_FILES_PATH_X86_", "/usr/lib"},
+      {"_PROGRAM_FILES_PATH_X64_", "/usr/lib"},
+      {"_USER_DOCUMENTS_PATH_", tree.Path("Mes documents")},
+  };
+  EXPECT_EQ(GetSkinPathVariables(), expected);
+  EXPECT_TRUE(IsFolder(tree.Path("Mes documents").c_str()));
+}
+
 TEST(ShellOpen, OnlyWebAndFileTargetsAreHandedOn) {
   struct Case {
     const char* file;
