@@ -1,9 +1,13 @@
 #include "serialization/MessageLog.h"
 
 #include "core/Path.h"
+#include "core/SpecialFolders.h"
+#include "platform/FileSystem.h"
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Wexel::CoreUtilities {
 
@@ -131,6 +135,48 @@ void CMemMessageLog::WriteReportToFile(const char* logPath, bool showWarnings, b
   if (!showInformation) return;
   for (const CRecord& r : m_records)
     if (r.type == kMessageInformation) file.Log(r.type, r.text.CStr(), 0);
+}
+
+bool CMemMessageLog::WriteReportToSkinLogFile(const char* skinLogPath, bool showWarnings,
+                                              bool showInformation, const char* skinPath) {
+  Core::CCharString path;
+  if (!ResolveSkinLogFilePath(skinLogPath, path)) return false;
+  WriteReportToFile(path.CStr(), showWarnings, showInformation, skinPath);
+  return true;
+}
+
+bool ResolveSkinLogFilePath(const char* skinLogPath, Core::CCharString& path) {
+  if (skinLogPath == nullptr || *skinLogPath == 0) return false;
+  std::string text(skinLogPath);
+  for (const unsigned char c : text)
+    if (c < 0x20 || c == 0x7F) return false;
+  // A drive ("C:") stays absolute for stored data but names nothing here.
+  if (text.size() >= 2 && text[1] == ':' &&
+      ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z')))
+    text.erase(0, 2);
+  std::vector<std::string> parts;
+  std::string part;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != '/' && text[i] != '\\') {
+      part.push_back(text[i]);
+      continue;
+    }
+    if (part == "..") return false;
+    if (!part.empty() && part != ".") parts.push_back(part);
+    part.clear();
+  }
+  // The last component must be a file name.
+  const char last = text.empty() ? '/' : text.back();
+  if (parts.empty() || last == '/' || last == '\\') return false;
+  char* base = nullptr;
+  const int error = System::GetProgramDataFolder(&base);
+  std::string folder = base != nullptr ? base : "";
+  delete[] base;
+  if (error != 0 || folder.empty()) return false;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) folder += "/" + parts[i];
+  if (!Platform::CreateFolderChain(folder, 0700)) return false;
+  path = (folder + "/" + parts.back()).c_str();
+  return true;
 }
 
 CFileMessageLog::CFileMessageLog(const char* path) : m_path(path) {

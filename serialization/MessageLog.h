@@ -63,6 +63,11 @@ class CMemMessageLog : public virtual Core::IMessageLog {
                   const char* skinPath);
   // Writes the same report, without limit or prefixes, as lines of a file.
   void WriteReportToFile(const char* logPath, bool showWarnings, bool showInformation, const char* skinPath);
+  // The same for a log file path that a skin names: the path is resolved inside the
+  // user's data folder (ResolveSkinLogFilePath); false, and nothing written, when it
+  // is refused.
+  bool WriteReportToSkinLogFile(const char* skinLogPath, bool showWarnings, bool showInformation,
+                                const char* skinPath);
 
  private:
   std::uint32_t m_level = 0xFFFFFFFFu;  // admits every message
@@ -96,5 +101,13 @@ class CFileMessageLog : public virtual Core::IMessageLog {
   bool m_hasWarning = false;
   bool m_hasInformation = false;
 };
+
+// Where a log file that a skin names is written: a skin is outside input and must
+// not choose any file of the user's. The path's folders and file name ("/" or "\\"
+// separated; a leading "/" or drive such as "C:" is dropped) are placed under the
+// user's data folder ($XDG_DATA_HOME, default ~/.local/share), whose subfolders are
+// created. Refused (false) for a null or empty path, one without a file name, one
+// with a ".." component or a control character, or when the folder cannot be made.
+bool ResolveSkinLogFilePath(const char* skinLogPath, Core::CCharString& path);
 
 }  // namespace Wexel::CoreUtilities

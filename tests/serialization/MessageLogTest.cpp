@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -177,6 +179,57 @@ TEST(FileMessageLog, LinesAndFlags) {
     EXPECT_FALSE(log.HasErrors());
   }
   EXPECT_EQ(file.Read(), "first\nsecond\n");
+}
+
+// A log file path from a skin lands inside the user's data folder, whatever it says.
+TEST(MemMessageLog, SkinLogFilesStayInTheUsersDataFolder) {
+  char rootName[] = "/tmp/wexel_skinlog_XXXXXX";
+  ASSERT_NE(mkdtemp(rootName), nullptr);
+  const std::string root = rootName;
+  const char* oldData = std::getenv("XDG_DATA_HOME");
+  const std::string saved = oldData ? oldData : "";
+  setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+  const std::string data = root + "/data";
+  struct Case {
+    const char* skinPath;
+    const char* resolved;  // null: refused
+  } cases[] = {
+      {"skin.log", "/skin.log"},
+      {"logs/skin.log", "/logs/skin.log"},
+      {"./logs//skin.log", "/logs/skin.log"},
+      {"/etc/skin.log", "/etc/skin.log"},
+      {"C:\\Logs\\skin.log", "/Logs/skin.log"},
+      {"../skin.log", nullptr},
+      {"logs/../../skin.log", nullptr},
+      {"..\\skin.log", nullptr},
+      {"logs/", nullptr},
+      {"/", nullptr},
+      {"", nullptr},
+      {nullptr, nullptr},
+      {"bad\nname.log", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.skinPath ? c.skinPath : "(null)");
+    Wexel::Core::CCharString path;
+    const bool accepted = ResolveSkinLogFilePath(c.skinPath, path);
+    EXPECT_EQ(accepted, c.resolved != nullptr);
+    if (accepted && c.resolved) EXPECT_EQ(std::string(path.CStr()), data + c.resolved);
+  }
+  CMemMessageLog log;
+  log.Log(kMessageError, "e", 0);
+  EXPECT_TRUE(log.WriteReportToSkinLogFile("reports/last.log", true, true, ""));
+  std::ifstream written(data + "/reports/last.log");
+  std::stringstream text;
+  text << written.rdbuf();
+  EXPECT_EQ(text.str(), "There were errors while loading the WEXML file:\ne\n");
+  EXPECT_FALSE(log.WriteReportToSkinLogFile("../../escaped.log", true, true, ""));
+  std::ifstream escaped(root + "/escaped.log");
+  EXPECT_FALSE(escaped.good());
+  if (oldData)
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
+  std::filesystem::remove_all(root);
 }
 
 TEST(XMLNamedAttributes, ConvertsUtf16AndTheLastValueWins) {
