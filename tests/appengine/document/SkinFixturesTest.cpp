@@ -89,6 +89,8 @@ const CFixtureCase kCases[] = {
      "  GROUP color=red title=7\n    LEAF x=7\n    /LEAF\n"
      "    TEMPLATE_INNER_CONTENT\n    /TEMPLATE_INNER_CONTENT\n  /GROUP\n  FOOTER\n  /FOOTER\n"
      "  TEMPLATE_INNER_CONTENT\n  /TEMPLATE_INNER_CONTENT\n"
+     "  GROUP color=green title=none\n    X c=green\n    /X\n"
+     "    TEMPLATE_INNER_CONTENT\n    /TEMPLATE_INNER_CONTENT\n  /GROUP\n  FOOTER\n  /FOOTER\n"
      "/SKIN\n",
      {"warning templates.xml:5: TEMPLATE_INNER_CONTENT: cannot be used multiple times within a TEMPLATE",
       "error templates.xml:9: 'PANEL': template already defined.",

@@ -176,20 +176,16 @@ TEST(SkinParser, ContextCopiedDuringAParseServesALaterOne) {
   EXPECT_TRUE(empty->m_baseFolder.IsEmpty());
 }
 
-// Builds a locale whose decimal separator is a comma; empty when the system cannot.
-std::string CommaLocaleFolder() {
-  static const std::string folder = [] {
-    std::string path = TempFolder();
-    const std::string command = "localedef -i de_DE -f UTF-8 " + path + "/de_DE.UTF-8 >/dev/null 2>&1";
-    return (!path.empty() && std::system(command.c_str()) == 0) ? path : std::string();
-  }();
-  return folder;
+// Builds a locale whose decimal separator is a comma into folder; false when the system cannot.
+bool BuildCommaLocale(const std::string& folder) {
+  const std::string command = "localedef -i de_DE -f UTF-8 " + folder + "/de_DE.UTF-8 >/dev/null 2>&1";
+  return !folder.empty() && std::system(command.c_str()) == 0;
 }
 
 TEST(SkinParser, NumbersIgnoreTheProcessLocaleWhichStaysAsTheHostSetIt) {
-  const std::string folder = CommaLocaleFolder();
-  if (folder.empty()) GTEST_SKIP() << "no comma locale can be built here";
-  ::setenv("LOCPATH", folder.c_str(), 1);
+  CTempFolder locales;
+  if (!BuildCommaLocale(locales.path)) GTEST_SKIP() << "no comma locale can be built here";
+  ::setenv("LOCPATH", locales.path.c_str(), 1);
   if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "comma locale not loadable";
   ASSERT_EQ(std::strtod("0.5", nullptr), 0.0);  // the host's locale is really in force
 
