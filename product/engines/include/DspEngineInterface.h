@@ -9,7 +9,7 @@
 
 namespace Qor::Engines {
 
-struct DspEngine;
+class DspEngine;
 
 // New engine for sampleRate (raised to 44100 when lower; rates above 768 kHz are refused) and
 // blocks of up to maxBlockSize samples (8192 when not positive). Every buffer is allocated

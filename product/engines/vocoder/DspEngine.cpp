@@ -22,104 +22,97 @@ int AnalysisFactor(double rate) noexcept {
   return std::max(1, static_cast<int>(static_cast<float>(rate / 44100.0)));
 }
 
-void Build(DspEngine& e, float givenRate, int maxBlock) {
-  e.maxBlock = maxBlock;
-  e.sampleRate = std::isfinite(givenRate) && givenRate >= 44100.0f ? givenRate : 44100.0;
-  e.factor = AnalysisFactor(e.sampleRate);
-  const double graphRate = std::isfinite(givenRate) && givenRate > 0.0f ? givenRate : e.sampleRate;
-
-  for (EqSection& s : e.equaliser) {
-    s = EqSection{};
-    s.outputGain = 1.0;
-    s.coefficientsSet = false;
-  }
-
-  const std::size_t hostSize = static_cast<std::size_t>(maxBlock) + 128;
-  for (auto& b : e.hostBank) b.assign(hostSize, 0.0f);
-  e.hostBankCapacity = maxBlock;
-  if (e.factor >= 2) {
-    const int analysisBlock = maxBlock / e.factor + 2;
-    for (auto& b : e.analysisBank) b.assign(static_cast<std::size_t>(analysisBlock) + 128, 0.0f);
-    e.analysisBankCapacity = analysisBlock;
-    for (auto& d : e.downConverters) FixedRatioDecimatorPrepare(d, e.factor);
-    for (auto& u : e.upConverters) FixedRatioInterpolatorPrepare(u, e.factor);
-    for (auto& f : e.upFifo) f.assign(static_cast<std::size_t>(maxBlock + 2 * e.factor), 0.0f);
-    e.upFifoCount = e.factor - 1;
-  }
-  e.chorusPhase = 0.0f;
-
-  for (RoomDelayLine& line : e.chorusLines) RoomDelayLineInitChorus(line);
-  e.reverb = ReverbUnitCreate(static_cast<float>(e.sampleRate));
-  for (LatencyDelay& d : e.latencyDelays) LatencyDelayCreate(d, e.sampleRate);
-  for (int b = 0; b < kEqBands; ++b) {
-    for (int side = 0; side < 2; ++side) {
-      EqSectionSetPeaking(e.equaliser[static_cast<std::size_t>(side * kEqBands + b)],
-                          static_cast<float>(e.sampleRate), kEqFrequencies[static_cast<std::size_t>(b)],
-                          kEqOffsetsDb[static_cast<std::size_t>(b)], 1.0f);
-    }
-  }
-  e.eqGains.fill(0.0f);
-  e.eqGainsSet = false;
-
-  e.channels[0] = KernelChannelCreate();
-  e.channels[1] = KernelChannelCreate();
-  e.channelCount = e.channels[0] && e.channels[1] ? 2 : 0;
-
-  for (GainSmoother& s : e.gainSmoothers) GainSmootherInit(s, graphRate, 30.0);
-
-  e.graphSpec.sampleRate = graphRate;
-  e.graphSpec.numChannels = 2;
-  e.graphSpec.maxBlockSize = static_cast<std::uint64_t>(maxBlock);
-  e.graph.Prepare(e.graphSpec, {});
-  const std::size_t blockSize = static_cast<std::size_t>(std::max(maxBlock, 2048));
-  for (Core::Block* block : {&e.carrierBlock, &e.modulatorBlock}) {
-    block->assign(2, Core::Channel{});
-    for (Core::Channel& c : *block) {
-      c.reserve(blockSize);
-      c.assign(2048, 0.0f);
-    }
-  }
-  for (auto& buffer : e.graph.GetParameterValues()) buffer.resize(1, 0.0f);
-  e.graph.ParametersChanged();
-  e.ready = true;
-}
-
 }  // namespace
 
-int DspEngineKernelLatency(double sampleRate) noexcept {
+int DspEngine::KernelLatency(double sampleRate) noexcept {
   const double rate = std::isfinite(sampleRate) && sampleRate >= 44100.0 ? sampleRate : 44100.0;
   const int factor = AnalysisFactor(rate);
   if (factor < 2) return KernelGetLatency();
   return KernelGetLatency() * factor + 2 * FixedRatioDelay(factor);
 }
 
-DspEngine* DspEngineCreate(float sampleRate, int maxBlockSize) {
+std::unique_ptr<DspEngine> DspEngine::Create(float sampleRate, int maxBlockSize) noexcept {
   if (sampleRate > kHighestRate) return nullptr;
   const int maxBlock = maxBlockSize > 0 ? std::min(maxBlockSize, kDspEngineLargestBlock) : 8192;
-  DspEngine* engine = new (std::nothrow) DspEngine;
+  std::unique_ptr<DspEngine> engine(new (std::nothrow) DspEngine);
   if (engine == nullptr) return nullptr;
   try {
-    Build(*engine, sampleRate, maxBlock);
+    engine->Build(sampleRate, maxBlock);
   } catch (const std::bad_alloc&) {
-    DspEngineDestroy(engine);
     return nullptr;
   }
   return engine;
 }
 
-int DspEngineGetLatency(const DspEngine* engine) noexcept { return engine ? engine->latency : 0; }
+void DspEngine::Build(float givenRate, int maxBlock) {
+  maxBlock_ = maxBlock;
+  sampleRate_ = std::isfinite(givenRate) && givenRate >= 44100.0f ? givenRate : 44100.0;
+  factor_ = AnalysisFactor(sampleRate_);
+  const double graphRate = std::isfinite(givenRate) && givenRate > 0.0f ? givenRate : sampleRate_;
 
-const char* DspEngineGetVersion() noexcept { return "4.0.18.0 [2309211245]"; }
+  for (EqSection& s : equaliser_) {
+    s = EqSection{};
+    s.outputGain = 1.0;
+    s.coefficientsSet = false;
+  }
 
-void DspEngineDestroy(DspEngine* engine) {
-  if (engine == nullptr) return;
-  engine->ready = false;
-  for (auto& channel : engine->channels) KernelChannelDestroy(channel);
-  engine->channelCount = 0;
-  RoomDelayLineRelease(engine->chorusLines[1]);
-  RoomDelayLineRelease(engine->chorusLines[0]);
-  ReverbUnitDestroy(engine->reverb);
-  delete engine;
+  const std::size_t hostSize = static_cast<std::size_t>(maxBlock) + 128;
+  for (auto& b : hostBank_) b.assign(hostSize, 0.0f);
+  hostBankCapacity_ = maxBlock;
+  if (factor_ >= 2) {
+    const int analysisBlock = maxBlock / factor_ + 2;
+    for (auto& b : analysisBank_) b.assign(static_cast<std::size_t>(analysisBlock) + 128, 0.0f);
+    analysisBankCapacity_ = analysisBlock;
+    for (auto& d : downConverters_) FixedRatioDecimatorPrepare(d, factor_);
+    for (auto& u : upConverters_) FixedRatioInterpolatorPrepare(u, factor_);
+    for (auto& f : upFifo_) f.assign(static_cast<std::size_t>(maxBlock + 2 * factor_), 0.0f);
+    upFifoCount_ = factor_ - 1;
+  }
+  chorusPhase_ = 0.0f;
+
+  for (RoomDelayLine& line : chorusLines_) RoomDelayLineInitChorus(line);
+  reverb_ = ReverbUnitCreate(static_cast<float>(sampleRate_));
+  for (LatencyDelay& d : latencyDelays_) LatencyDelayCreate(d, sampleRate_);
+  for (int b = 0; b < kEqBands; ++b) {
+    for (int side = 0; side < 2; ++side) {
+      EqSectionSetPeaking(equaliser_[static_cast<std::size_t>(side * kEqBands + b)],
+                          static_cast<float>(sampleRate_), kEqFrequencies[static_cast<std::size_t>(b)],
+                          kEqOffsetsDb[static_cast<std::size_t>(b)], 1.0f);
+    }
+  }
+  eqGains_.fill(0.0f);
+  eqGainsSet_ = false;
+
+  channels_[0] = KernelChannelCreate();
+  channels_[1] = KernelChannelCreate();
+  channelCount_ = channels_[0] && channels_[1] ? 2 : 0;
+
+  for (GainSmoother& s : gainSmoothers_) GainSmootherInit(s, graphRate, 30.0);
+
+  graphSpec_.sampleRate = graphRate;
+  graphSpec_.numChannels = 2;
+  graphSpec_.maxBlockSize = static_cast<std::uint64_t>(maxBlock);
+  graph_.Prepare(graphSpec_, {});
+  const std::size_t blockSize = static_cast<std::size_t>(std::max(maxBlock, 2048));
+  for (Core::Block* block : {&carrierBlock_, &modulatorBlock_}) {
+    block->assign(2, Core::Channel{});
+    for (Core::Channel& c : *block) {
+      c.reserve(blockSize);
+      c.assign(2048, 0.0f);
+    }
+  }
+  for (auto& buffer : graph_.GetParameterValues()) buffer.resize(1, 0.0f);
+  graph_.ParametersChanged();
+  ready_ = true;
+}
+
+DspEngine::~DspEngine() {
+  ready_ = false;
+  for (auto& channel : channels_) KernelChannelDestroy(channel);
+  channelCount_ = 0;
+  RoomDelayLineRelease(chorusLines_[1]);
+  RoomDelayLineRelease(chorusLines_[0]);
+  ReverbUnitDestroy(reverb_);
 }
 
 }  // namespace Qor::Engines

@@ -1,4 +1,6 @@
-// The state of the DSP (vocoder) engine behind its flat interface (include/DspEngineInterface.h).
+// The DSP (vocoder) engine: per block the vocoder processor graph or the frame kernel, then
+// the equaliser, the alignment to one latency, the mix, chorus and reverb. Reached from outside
+// through its flat interface (include/DspEngineInterface.h).
 #pragma once
 
 #include <array>
@@ -10,7 +12,6 @@
 #include "product/engines/common/FixedRatioResampler.h"
 #include "product/engines/common/LatencyDelay.h"
 #include "product/engines/common/RoomDelayLine.h"
-#include "product/engines/include/DspEngineInterface.h"
 #include "product/engines/vocoder/EqSection.h"
 #include "product/engines/vocoder/GainSmoother.h"
 #include "product/engines/vocoder/KernelChannel.h"
@@ -26,43 +27,116 @@ constexpr int kDspEngineLargestBlock = 16384;  // longer blocks are processed in
 extern const std::array<float, kEqBands> kEqFrequencies;
 extern const std::array<float, kEqBands> kEqOffsetsDb;
 
-struct DspEngine {
-  int channelCount = 0;
-  bool ready = false;
-  int lastStereo = -1;
-  double sampleRate = 44100.0;  // working rate: the creation rate, at least 44100
-  int latency = 0;
-  int maxBlock = 0;  // block size every buffer was sized for
-  std::array<std::vector<float>, kDspEngineBanks> hostBank;
-  std::array<std::vector<float>, kDspEngineBanks> analysisBank;
-  int hostBankCapacity = -1;
-  int analysisBankCapacity = -1;
-  std::array<EqSection, 2 * kEqBands> equaliser{};  // left bands 1..10, then right bands 1..10
-  std::array<float, kEqBands> eqGains{};            // user gains the coefficients were made for
-  bool eqGainsSet = false;
-  float chorusPhase = 0.0f;
-  std::array<RoomDelayLine, 2> chorusLines;
-  std::array<LatencyDelay, kDspEngineBanks> latencyDelays;
-  std::unique_ptr<ReverbUnit> reverb;
-  std::array<std::unique_ptr<KernelChannel>, 2> channels;
-  int lastAlgorithmCode = 0;
-  int lastVoicePairIndex = 0;
-  int synthLatency = 0;
-  std::array<GainSmoother, 4> gainSmoothers{};  // vocoder, carrier, voice, output
+// The values of one block as the flat entry takes them (see DspEngineProcess).
+struct DspBlockSettings {
+  int vocoderOff = 0;
+  int stereo = 0;
+  int voicePairIndex = 0;
+  int carrierPairIndex = 2;
+  float drive = 0.0f;
+  float outputGainDb = 0.0f;
+  float vocoderGain = 0.0f;
+  float carrierGain = 0.0f;
+  float voiceGain = 0.0f;
+  float tracesTime = 0.0f;
+  float negatedTracesTone = 0.0f;
+  float algorithmCode = 0.0f;
+  float expansion = 0.0f;
+  int expanderPost = 0;
+  float formantShift = 0.0f;
+  float hfPassThrough = 0.0f;
+  float unvoicedLevel = 0.0f;
+  int reverbOn = 0;
+  float reverbMix = 0.0f;
+  float reverbSize = 0.0f;
+  float reverbDamping = 0.0f;
+  int chorusOn = 0;
+  float chorusAmount = 0.0f;
+  float chorusRate = 0.0f;
+  int compressorOn = 0;
+  float compressorThreshold = 0.0f;
+  float compressorRange = 0.0f;
+  const float* eqGainsDb = nullptr;  // ten gains in dB; null keeps the last ones
+  int pitchQuantiserOn = 0;
+  int synthOn = 0;
+  const int* synthLatency = nullptr;  // null keeps the last one
+};
+
+class DspEngine {
+ public:
+  // New engine for sampleRate (raised to 44100 when lower; rates above 768 kHz are refused) and
+  // blocks of up to maxBlockSize samples (8192 when not positive). Every buffer is allocated
+  // here. Null when memory runs out or the rate is refused.
+  static std::unique_ptr<DspEngine> Create(float sampleRate, int maxBlockSize) noexcept;
+  ~DspEngine();
+  DspEngine(const DspEngine&) = delete;
+  DspEngine& operator=(const DspEngine&) = delete;
+
+  // One block: 0 when done or for frameCount <= 0, 1 for an unready engine. Null entries of
+  // signals read as silence, null outputs are skipped, and the two outputs may be the same
+  // buffer (it then receives the right channel). Blocks longer than the maximum given at
+  // creation are processed in pieces. Sets flush-to-zero and denormals-are-zero for the
+  // calling thread and leaves them set. Never allocates.
+  int Process(const DspBlockSettings& settings, int frameCount, const float* const* signals,
+              float* const* outputs) noexcept;
+
+  // Latency in host samples computed by the last block; 0 before the first block.
+  int Latency() const noexcept { return latency_; }
+
+  // Vocoder-bus latency of the frame vocoder at a working rate, in host samples.
+  static int KernelLatency(double sampleRate) noexcept;
+
+ private:
+  struct BlockArgs;
+
+  DspEngine() = default;
+  void Build(float givenRate, int maxBlock);
+  void ProcessPiece(const BlockArgs& a, const float* const* signals, float* const* outputs, int n) noexcept;
+  void Equalise(const float* gainsDb, int n) noexcept;
+  void RunGraph(const BlockArgs& a, int code, int n) noexcept;
+  void RunKernels(const BlockArgs& a, float* const* bank, int count) noexcept;
+  void KernelPath(const BlockArgs& a, int n) noexcept;
+  void SetDelays(int latency, int pitchLatency, int busLatency) noexcept;
+  void Mix(const BlockArgs& a, bool graphVariant, float outputGain, int n) noexcept;
+  void Chorus(const BlockArgs& a, bool graphVariant, int n) noexcept;
+  void Reverb(const BlockArgs& a, int n) noexcept;
+
+  int channelCount_ = 0;
+  bool ready_ = false;
+  int lastStereo_ = -1;
+  double sampleRate_ = 44100.0;  // working rate: the creation rate, at least 44100
+  int latency_ = 0;
+  int maxBlock_ = 0;  // block size every buffer was sized for
+  std::array<std::vector<float>, kDspEngineBanks> hostBank_;
+  std::array<std::vector<float>, kDspEngineBanks> analysisBank_;
+  int hostBankCapacity_ = -1;
+  int analysisBankCapacity_ = -1;
+  std::array<EqSection, 2 * kEqBands> equaliser_{};  // left bands 1..10, then right bands 1..10
+  std::array<float, kEqBands> eqGains_{};            // user gains the coefficients were made for
+  bool eqGainsSet_ = false;
+  float chorusPhase_ = 0.0f;
+  std::array<RoomDelayLine, 2> chorusLines_;
+  std::array<LatencyDelay, kDspEngineBanks> latencyDelays_;
+  std::unique_ptr<ReverbUnit> reverb_;
+  std::array<std::unique_ptr<KernelChannel>, 2> channels_;
+  int lastAlgorithmCode_ = 0;
+  int lastVoicePairIndex_ = 0;
+  int synthLatency_ = 0;
+  std::array<GainSmoother, 4> gainSmoothers_{};  // vocoder, carrier, voice, output
 
   // Analysis-rate conversion (factor >= 2 only): voice L/R and carrier L/R down, vocoder L/R
   // up; the up side's output waits in a FIFO that starts with factor - 1 zeros, so every host
   // block gets exactly its length whatever the block length.
-  int factor = 1;
-  std::array<FixedRatioDecimator, 4> downConverters;
-  std::array<FixedRatioInterpolator, 2> upConverters;
-  std::array<std::vector<float>, 2> upFifo;
-  int upFifoCount = 0;
+  int factor_ = 1;
+  std::array<FixedRatioDecimator, 4> downConverters_;
+  std::array<FixedRatioInterpolator, 2> upConverters_;
+  std::array<std::vector<float>, 2> upFifo_;
+  int upFifoCount_ = 0;
 
-  SolvaraVocoder graph;
-  Core::Block carrierBlock;
-  Core::Block modulatorBlock;
-  Core::ProcessingSpec graphSpec;
+  SolvaraVocoder graph_;
+  Core::Block carrierBlock_;
+  Core::Block modulatorBlock_;
+  Core::ProcessingSpec graphSpec_;
 };
 
 }  // namespace Qor::Engines

@@ -24,8 +24,15 @@ void CopyClean(const float* in, float* out, int n) noexcept {
   for (int i = 0; i < n; ++i) out[i] = Finite(in[i]);
 }
 
+int RoundCode(float x) noexcept {
+  if (!std::isfinite(x)) return 0;
+  return static_cast<int>(std::lround(std::clamp(x, -1.0e6f, 1.0e6f)));
+}
+
+}  // namespace
+
 // The arguments of one block, with the values that feed state made finite.
-struct BlockArgs {
+struct DspEngine::BlockArgs {
   bool vocoderOn;
   bool stereo;
   int voicePair;
@@ -59,46 +66,41 @@ struct BlockArgs {
   const int* synthLatency;
 };
 
-int RoundCode(float x) noexcept {
-  if (!std::isfinite(x)) return 0;
-  return static_cast<int>(std::lround(std::clamp(x, -1.0e6f, 1.0e6f)));
-}
-
-void Equalise(DspEngine& e, const float* gainsDb, int n) noexcept {
+void DspEngine::Equalise(const float* gainsDb, int n) noexcept {
   if (gainsDb != nullptr) {
-    bool changed = !e.eqGainsSet;
+    bool changed = !eqGainsSet_;
     std::array<float, kEqBands> gains{};
     for (int b = 0; b < kEqBands; ++b) {
       gains[static_cast<std::size_t>(b)] = Finite(gainsDb[b]);
-      if (gains[static_cast<std::size_t>(b)] != e.eqGains[static_cast<std::size_t>(b)]) changed = true;
+      if (gains[static_cast<std::size_t>(b)] != eqGains_[static_cast<std::size_t>(b)]) changed = true;
     }
     if (changed) {
       for (int b = 0; b < kEqBands; ++b) {
         const auto i = static_cast<std::size_t>(b);
         const float gain = gains[i] + kEqOffsetsDb[i];
         for (int side = 0; side < 2; ++side) {
-          EqSectionSetPeaking(e.equaliser[static_cast<std::size_t>(side * kEqBands + b)],
-                              static_cast<float>(e.sampleRate), kEqFrequencies[i], gain, 1.0f);
+          EqSectionSetPeaking(equaliser_[static_cast<std::size_t>(side * kEqBands + b)],
+                              static_cast<float>(sampleRate_), kEqFrequencies[i], gain, 1.0f);
         }
       }
-      e.eqGains = gains;
-      e.eqGainsSet = true;
+      eqGains_ = gains;
+      eqGainsSet_ = true;
     }
   }
   for (int b = 0; b < kEqBands; ++b) {
-    EqSectionProcessPair(e.equaliser[static_cast<std::size_t>(b)],
-                         e.equaliser[static_cast<std::size_t>(kEqBands + b)], e.hostBank[5].data(),
-                         e.hostBank[6].data(), n);
+    EqSectionProcessPair(equaliser_[static_cast<std::size_t>(b)],
+                         equaliser_[static_cast<std::size_t>(kEqBands + b)], hostBank_[5].data(),
+                         hostBank_[6].data(), n);
   }
 }
 
-void RunGraph(DspEngine& e, const BlockArgs& a, int code, int n) noexcept {
-  if (code != e.lastAlgorithmCode || a.voicePair != e.lastVoicePairIndex) {
+void DspEngine::RunGraph(const BlockArgs& a, int code, int n) noexcept {
+  if (code != lastAlgorithmCode_ || a.voicePair != lastVoicePairIndex_) {
     // The graph resets itself without allocating when its processing settings are unchanged.
-    e.graph.Prepare(e.graphSpec, {});
-    for (auto& buffer : e.graph.GetParameterValues()) buffer.resize(1);
+    graph_.Prepare(graphSpec_, {});
+    for (auto& buffer : graph_.GetParameterValues()) buffer.resize(1);
   }
-  auto& p = e.graph.GetParameterValues();
+  auto& p = graph_.GetParameterValues();
   const float values[10] = {a.formantShift,
                             a.hfPassThrough,
                             a.unvoicedLevel,
@@ -113,23 +115,23 @@ void RunGraph(DspEngine& e, const BlockArgs& a, int code, int n) noexcept {
     p[i].resize(1);
     p[i][0] = values[i];
   }
-  e.graph.ParametersChanged();
+  graph_.ParametersChanged();
 
-  Core::SizeBlock(e.carrierBlock, 2, static_cast<std::size_t>(n));
-  Core::SizeBlock(e.modulatorBlock, 2, static_cast<std::size_t>(n));
+  Core::SizeBlock(carrierBlock_, 2, static_cast<std::size_t>(n));
+  Core::SizeBlock(modulatorBlock_, 2, static_cast<std::size_t>(n));
   for (int c = 0; c < 2; ++c) {
-    std::memcpy(e.modulatorBlock[static_cast<std::size_t>(c)].data(),
-                e.hostBank[static_cast<std::size_t>(c)].data(), sizeof(float) * static_cast<std::size_t>(n));
-    std::memcpy(e.carrierBlock[static_cast<std::size_t>(c)].data(),
-                e.hostBank[static_cast<std::size_t>(2 + c)].data(),
+    std::memcpy(modulatorBlock_[static_cast<std::size_t>(c)].data(),
+                hostBank_[static_cast<std::size_t>(c)].data(), sizeof(float) * static_cast<std::size_t>(n));
+    std::memcpy(carrierBlock_[static_cast<std::size_t>(c)].data(),
+                hostBank_[static_cast<std::size_t>(2 + c)].data(),
                 sizeof(float) * static_cast<std::size_t>(n));
   }
-  e.graph.SetInputIndex(0);
-  e.graph.Process(&e.carrierBlock);
-  e.graph.SetInputIndex(1);
-  const Core::Block* out = e.graph.Process(&e.modulatorBlock);
+  graph_.SetInputIndex(0);
+  graph_.Process(&carrierBlock_);
+  graph_.SetInputIndex(1);
+  const Core::Block* out = graph_.Process(&modulatorBlock_);
   for (int c = 0; c < 2; ++c) {
-    float* bus = e.hostBank[static_cast<std::size_t>(5 + c)].data();
+    float* bus = hostBank_[static_cast<std::size_t>(5 + c)].data();
     if (out != nullptr && static_cast<std::size_t>(c) < out->size() &&
         (*out)[static_cast<std::size_t>(c)].size() >= static_cast<std::size_t>(n)) {
       CopyClean((*out)[static_cast<std::size_t>(c)].data(), bus, n);
@@ -139,7 +141,7 @@ void RunGraph(DspEngine& e, const BlockArgs& a, int code, int n) noexcept {
   }
 }
 
-void RunKernels(DspEngine& e, const BlockArgs& a, float* const* bank, int count) noexcept {
+void DspEngine::RunKernels(const BlockArgs& a, float* const* bank, int count) noexcept {
   KernelSettings s;
   s.drive = std::clamp(a.drive, 0.0f, 20.0f);
   s.tracesTime = a.tracesTime;
@@ -156,7 +158,7 @@ void RunKernels(DspEngine& e, const BlockArgs& a, float* const* bank, int count)
   s.analysisRate = 44100.0f;
 
   auto run = [&](int index, int selector, float* modulator, float* carrier) {
-    KernelChannel& c = *e.channels[static_cast<std::size_t>(index)];
+    KernelChannel& c = *channels_[static_cast<std::size_t>(index)];
     c.busy = true;
     // Both channels' frames end on the same sample; at the end of a block the second channel's
     // hop waits for the next block, so that one block never carries both.
@@ -176,58 +178,58 @@ void RunKernels(DspEngine& e, const BlockArgs& a, float* const* bank, int count)
   }
 }
 
-void KernelPath(DspEngine& e, const BlockArgs& a, int n) noexcept {
-  for (auto& channel : e.channels) {
-    if (channel) KernelChannelFinishHop(*channel, e.lastStereo == 1);  // left by the last block
+void DspEngine::KernelPath(const BlockArgs& a, int n) noexcept {
+  for (auto& channel : channels_) {
+    if (channel) KernelChannelFinishHop(*channel, lastStereo_ == 1);  // left by the last block
   }
   const int stereo = a.stereo ? 1 : 0;
-  if (stereo != e.lastStereo) {
-    KernelChannelClear(*e.channels[0]);
-    KernelChannelClear(*e.channels[1]);
-    e.lastStereo = stereo;
+  if (stereo != lastStereo_) {
+    KernelChannelClear(*channels_[0]);
+    KernelChannelClear(*channels_[1]);
+    lastStereo_ = stereo;
   }
-  if (e.factor < 2) {
+  if (factor_ < 2) {
     float* bank[kDspEngineBanks];
-    for (int i = 0; i < kDspEngineBanks; ++i) bank[i] = e.hostBank[static_cast<std::size_t>(i)].data();
-    RunKernels(e, a, bank, n);
+    for (int i = 0; i < kDspEngineBanks; ++i) bank[i] = hostBank_[static_cast<std::size_t>(i)].data();
+    RunKernels(a, bank, n);
     return;
   }
   float* bank[kDspEngineBanks];
-  for (int i = 0; i < kDspEngineBanks; ++i) bank[i] = e.analysisBank[static_cast<std::size_t>(i)].data();
+  for (int i = 0; i < kDspEngineBanks; ++i) bank[i] = analysisBank_[static_cast<std::size_t>(i)].data();
   int m = 0;
   for (int i = 0; i < 4; ++i) {
-    m = FixedRatioDecimate(e.downConverters[static_cast<std::size_t>(i)],
-                           e.hostBank[static_cast<std::size_t>(i)].data(), n, bank[i]);
+    m = FixedRatioDecimate(downConverters_[static_cast<std::size_t>(i)],
+                           hostBank_[static_cast<std::size_t>(i)].data(), n, bank[i]);
   }
   std::fill(bank[5], bank[5] + m, 0.0f);
   std::fill(bank[6], bank[6] + m, 0.0f);
-  if (m > 0) RunKernels(e, a, bank, m);
+  if (m > 0) RunKernels(a, bank, m);
   for (int c = 0; c < 2; ++c) {
-    float* fifo = e.upFifo[static_cast<std::size_t>(c)].data();
-    FixedRatioInterpolate(e.upConverters[static_cast<std::size_t>(c)], bank[5 + c], m, fifo + e.upFifoCount);
-    float* bus = e.hostBank[static_cast<std::size_t>(5 + c)].data();
+    float* fifo = upFifo_[static_cast<std::size_t>(c)].data();
+    FixedRatioInterpolate(upConverters_[static_cast<std::size_t>(c)], bank[5 + c], m, fifo + upFifoCount_);
+    float* bus = hostBank_[static_cast<std::size_t>(5 + c)].data();
     std::memcpy(bus, fifo, sizeof(float) * static_cast<std::size_t>(n));
-    const int left = e.upFifoCount + m * e.factor - n;
+    const int left = upFifoCount_ + m * factor_ - n;
     std::memmove(fifo, fifo + n, sizeof(float) * static_cast<std::size_t>(left));
   }
-  e.upFifoCount += m * e.factor - n;
+  upFifoCount_ += m * factor_ - n;
 }
 
-void SetDelays(DspEngine& e, int latency, int pitchLatency, int busLatency) noexcept {
+void DspEngine::SetDelays(int latency, int pitchLatency, int busLatency) noexcept {
   const int own[kDspEngineBanks] = {0, 0, 0, 0, pitchLatency, busLatency, busLatency};
   for (int i = 0; i < kDspEngineBanks; ++i)
-    LatencyDelaySet(e.latencyDelays[static_cast<std::size_t>(i)], latency - own[i]);
+    LatencyDelaySet(latencyDelays_[static_cast<std::size_t>(i)], latency - own[i]);
 }
 
-void Mix(DspEngine& e, const BlockArgs& a, bool graphVariant, float outputGain, int n) noexcept {
-  auto& d = e.latencyDelays;
-  const float* voiceL = e.hostBank[static_cast<std::size_t>(a.voicePair)].data();
-  const float* voiceR = e.hostBank[static_cast<std::size_t>(a.voicePair + 1)].data();
-  const float* carrierL = e.hostBank[static_cast<std::size_t>(a.carrierPair)].data();
-  const float* carrierR = e.hostBank[static_cast<std::size_t>(a.carrierPair + 1)].data();
-  const float* pitch = e.hostBank[4].data();
-  float* busL = e.hostBank[5].data();
-  float* busR = e.hostBank[6].data();
+void DspEngine::Mix(const BlockArgs& a, bool graphVariant, float outputGain, int n) noexcept {
+  auto& d = latencyDelays_;
+  const float* voiceL = hostBank_[static_cast<std::size_t>(a.voicePair)].data();
+  const float* voiceR = hostBank_[static_cast<std::size_t>(a.voicePair + 1)].data();
+  const float* carrierL = hostBank_[static_cast<std::size_t>(a.carrierPair)].data();
+  const float* carrierR = hostBank_[static_cast<std::size_t>(a.carrierPair + 1)].data();
+  const float* pitch = hostBank_[4].data();
+  float* busL = hostBank_[5].data();
+  float* busR = hostBank_[6].data();
   const float boost = a.synthOn ? kSynthCarrierBoost : 1.0f;
   for (int i = 0; i < n; ++i) {
     float vL = LatencyDelayStep(d[0], voiceL[i]);
@@ -260,10 +262,10 @@ void Mix(DspEngine& e, const BlockArgs& a, bool graphVariant, float outputGain, 
       cR *= boost;
     }
     if (a.pitchQuantiserOn) vL = vR = p;
-    const float gV = GainSmootherNext(e.gainSmoothers[0], a.vocoderGain);
-    const float gD = GainSmootherNext(e.gainSmoothers[2], a.voiceGain);
-    const float gC = GainSmootherNext(e.gainSmoothers[1], a.carrierGain);
-    const float gO = GainSmootherNext(e.gainSmoothers[3], outputGain);
+    const float gV = GainSmootherNext(gainSmoothers_[0], a.vocoderGain);
+    const float gD = GainSmootherNext(gainSmoothers_[2], a.voiceGain);
+    const float gC = GainSmootherNext(gainSmoothers_[1], a.carrierGain);
+    const float gO = GainSmootherNext(gainSmoothers_[3], outputGain);
     if (graphVariant && !a.stereo) {
       const float s = (bL + bR) * gV * 0.5f;
       busL[i] = (gD * vL + s + gC * cL) * gO;
@@ -275,19 +277,19 @@ void Mix(DspEngine& e, const BlockArgs& a, bool graphVariant, float outputGain, 
   }
 }
 
-void Chorus(DspEngine& e, const BlockArgs& a, bool graphVariant, int n) noexcept {
+void DspEngine::Chorus(const BlockArgs& a, bool graphVariant, int n) noexcept {
   if (!a.chorusOn) {
-    RoomDelayLineClear(e.chorusLines[0]);
-    RoomDelayLineClear(e.chorusLines[1]);
+    RoomDelayLineClear(chorusLines_[0]);
+    RoomDelayLineClear(chorusLines_[1]);
     return;
   }
   constexpr double kTwoPi = 2.0 * std::numbers::pi;
   const float amount = a.chorusAmount;
   const double omega = (graphVariant ? 0.4 : 0.2) * std::numbers::pi * a.chorusRate;
-  const double step = omega / e.sampleRate;
-  float phase = e.chorusPhase;
-  float* left = e.hostBank[5].data();
-  float* right = e.hostBank[6].data();
+  const double step = omega / sampleRate_;
+  float phase = chorusPhase_;
+  float* left = hostBank_[5].data();
+  float* right = hostBank_[6].data();
   // The delay targets of a stretch of samples first, then each line runs the stretch.
   constexpr int kStretch = 64;
   float targetsLeft[kStretch];
@@ -308,134 +310,111 @@ void Chorus(DspEngine& e, const BlockArgs& a, bool graphVariant, int n) noexcept
         targetsRight[i] = 0.1f * (amount * (0.5f - mRight) + 1.0f - amount);
       }
     }
-    RoomDelayLineProcessGliding(e.chorusLines[0], targetsLeft, left + start, m);
-    RoomDelayLineProcessGliding(e.chorusLines[1], targetsRight, right + start, m);
+    RoomDelayLineProcessGliding(chorusLines_[0], targetsLeft, left + start, m);
+    RoomDelayLineProcessGliding(chorusLines_[1], targetsRight, right + start, m);
   }
-  e.chorusPhase = std::isfinite(phase) ? phase : 0.0f;
+  chorusPhase_ = std::isfinite(phase) ? phase : 0.0f;
 }
 
-void Reverb(DspEngine& e, const BlockArgs& a, int n) noexcept {
+void DspEngine::Reverb(const BlockArgs& a, int n) noexcept {
   const float values[5] = {a.reverbOn ? a.reverbMix : 0.0f, a.reverbSize, a.reverbDamping, 1.0f,
                            a.reverbSize};
-  ReverbUnitSetParameters(values, 5, e.reverb.get());
-  float* pair[2] = {e.hostBank[5].data(), e.hostBank[6].data()};
-  ReverbUnitProcess(pair, pair, n, e.reverb.get());
+  ReverbUnitSetParameters(values, 5, reverb_.get());
+  float* pair[2] = {hostBank_[5].data(), hostBank_[6].data()};
+  ReverbUnitProcess(pair, pair, n, reverb_.get());
 }
 
-void ProcessPiece(DspEngine& e, const BlockArgs& a, const float* const* signals, float* const* outputs,
-                  int n) noexcept {
+void DspEngine::ProcessPiece(const BlockArgs& a, const float* const* signals, float* const* outputs,
+                             int n) noexcept {
   const int code = RoundCode(a.algorithmCode);
   const bool graphAlgorithm = code == 22 || code == 23;
 
   for (int i = 0; i < 5; ++i) {
-    CopyClean(signals ? signals[i] : nullptr, e.hostBank[static_cast<std::size_t>(i)].data(), n);
+    CopyClean(signals ? signals[i] : nullptr, hostBank_[static_cast<std::size_t>(i)].data(), n);
   }
-  std::fill(e.hostBank[5].data(), e.hostBank[5].data() + n, 0.0f);
-  std::fill(e.hostBank[6].data(), e.hostBank[6].data() + n, 0.0f);
+  std::fill(hostBank_[5].data(), hostBank_[5].data() + n, 0.0f);
+  std::fill(hostBank_[6].data(), hostBank_[6].data() + n, 0.0f);
 
   if (a.vocoderOn) {
     if (graphAlgorithm) {
-      RunGraph(e, a, code, n);
+      RunGraph(a, code, n);
     } else {
-      KernelPath(e, a, n);
+      KernelPath(a, n);
     }
     // Only output the engine made passes the equaliser.
-    Equalise(e, a.eqGainsDb, n);
+    Equalise(a.eqGainsDb, n);
   }
 
   const float outputGain = std::pow(10.0f, a.outputGainDb * 0.05f);
   if (a.synthLatency != nullptr)
-    e.synthLatency = std::clamp(*a.synthLatency, 0, static_cast<int>(e.sampleRate));
+    synthLatency_ = std::clamp(*a.synthLatency, 0, static_cast<int>(sampleRate_));
 
   int busLatency = 0;
   if (graphAlgorithm) {
-    const auto& buffer = e.graph.GetLatencyBuffer();
+    const auto& buffer = graph_.GetLatencyBuffer();
     busLatency = buffer.empty() ? 0 : std::max(0, static_cast<int>(buffer[0]));
-    e.latency = std::max({0, e.synthLatency, busLatency});
+    latency_ = std::max({0, synthLatency_, busLatency});
   } else {
-    busLatency = a.vocoderOn ? DspEngineKernelLatency(e.sampleRate) : 0;
-    e.latency = std::max({0, e.synthLatency, busLatency});
+    busLatency = a.vocoderOn ? KernelLatency(sampleRate_) : 0;
+    latency_ = std::max({0, synthLatency_, busLatency});
   }
-  SetDelays(e, e.latency, e.synthLatency, busLatency);
+  SetDelays(latency_, synthLatency_, busLatency);
 
-  Mix(e, a, graphAlgorithm, Finite(outputGain), n);
-  Chorus(e, a, graphAlgorithm, n);
-  Reverb(e, a, n);
+  Mix(a, graphAlgorithm, Finite(outputGain), n);
+  Chorus(a, graphAlgorithm, n);
+  Reverb(a, n);
 
-  e.lastAlgorithmCode = code;
-  if (graphAlgorithm) e.lastVoicePairIndex = a.voicePair;
+  lastAlgorithmCode_ = code;
+  if (graphAlgorithm) lastVoicePairIndex_ = a.voicePair;
 
   if (outputs != nullptr) {
     for (int c = 0; c < 2; ++c) {
-      if (outputs[c] != nullptr) CopyClean(e.hostBank[static_cast<std::size_t>(5 + c)].data(), outputs[c], n);
+      if (outputs[c] != nullptr) CopyClean(hostBank_[static_cast<std::size_t>(5 + c)].data(), outputs[c], n);
     }
   }
 }
 
-}  // namespace
-
-int DspEngineProcess(int vocoderOff, int stereo, int voicePairIndex, int carrierPairIndex, float drive,
-                     float outputGainDb, int vocoderLimiterOn, float vocoderGain, int carrierLimiterOn,
-                     float carrierGain, int kernelOption, int pitchLevelFollowerOn, float voiceGain,
-                     float tracesTime, float negatedTracesTone, float algorithmCode, float expansion,
-                     int expanderPost, float kernelConstant, float formantShift, float hfPassThrough,
-                     float unvoicedLevel, int reverbOn, float reverbMix, float reverbSize,
-                     float reverbDamping, int chorusOn, float chorusAmount, float chorusRate,
-                     int compressorOn, float compressorThreshold, float compressorRange,
-                     float* compressorGainOut, float reservedValue, const float* eqFrequencies,
-                     const float* eqGainsDb, int pitchQuantiserOn, int synthOn, int frameCount,
-                     const float* const* signals, float* const* outputs, const int* synthLatency,
-                     DspEngine* engine) noexcept {
-  // Switches the product always passes as off, and values the engine does not read.
-  (void)vocoderLimiterOn;
-  (void)carrierLimiterOn;
-  (void)kernelOption;
-  (void)pitchLevelFollowerOn;
-  (void)kernelConstant;
-  (void)compressorGainOut;
-  (void)reservedValue;
-  (void)eqFrequencies;
-
+int DspEngine::Process(const DspBlockSettings& s, int frameCount, const float* const* signals,
+                       float* const* outputs) noexcept {
   if (frameCount <= 0) return 0;
-  if (engine == nullptr || !engine->ready || engine->channelCount < 2) return 1;
+  if (!ready_ || channelCount_ < 2) return 1;
   SetFlushToZero();
 
   BlockArgs a;
-  a.vocoderOn = vocoderOff == 0;
-  a.stereo = stereo != 0;
-  a.voicePair = std::clamp(voicePairIndex, 0, 3);
-  a.carrierPair = std::clamp(carrierPairIndex, 0, 3);
-  a.drive = Finite(drive);
-  a.outputGainDb = std::clamp(Finite(outputGainDb), -200.0f, 60.0f);
-  a.vocoderGain = Finite(vocoderGain);
-  a.carrierGain = Finite(carrierGain);
-  a.voiceGain = Finite(voiceGain);
-  a.tracesTime = Finite(tracesTime);
-  a.negatedTracesTone = Finite(negatedTracesTone);
-  a.algorithmCode = std::isfinite(algorithmCode) ? algorithmCode : 0.0f;
-  a.expansion = Finite(expansion);
-  a.expanderPost = expanderPost;
-  a.formantShift = Finite(formantShift);
-  a.hfPassThrough = Finite(hfPassThrough);
-  a.unvoicedLevel = Finite(unvoicedLevel);
-  a.reverbOn = reverbOn != 0;
-  a.reverbMix = Finite(reverbMix);
-  a.reverbSize = Finite(reverbSize);
-  a.reverbDamping = Finite(reverbDamping);
-  a.chorusOn = chorusOn != 0;
-  a.chorusAmount = Finite(chorusAmount);
-  a.chorusRate = Finite(chorusRate);
-  a.compressorOn = compressorOn;
-  a.compressorThreshold = Finite(compressorThreshold);
-  a.compressorRange = Finite(compressorRange);
-  a.eqGainsDb = eqGainsDb;
-  a.pitchQuantiserOn = pitchQuantiserOn != 0;
-  a.synthOn = synthOn != 0;
-  a.synthLatency = synthLatency;
+  a.vocoderOn = s.vocoderOff == 0;
+  a.stereo = s.stereo != 0;
+  a.voicePair = std::clamp(s.voicePairIndex, 0, 3);
+  a.carrierPair = std::clamp(s.carrierPairIndex, 0, 3);
+  a.drive = Finite(s.drive);
+  a.outputGainDb = std::clamp(Finite(s.outputGainDb), -200.0f, 60.0f);
+  a.vocoderGain = Finite(s.vocoderGain);
+  a.carrierGain = Finite(s.carrierGain);
+  a.voiceGain = Finite(s.voiceGain);
+  a.tracesTime = Finite(s.tracesTime);
+  a.negatedTracesTone = Finite(s.negatedTracesTone);
+  a.algorithmCode = std::isfinite(s.algorithmCode) ? s.algorithmCode : 0.0f;
+  a.expansion = Finite(s.expansion);
+  a.expanderPost = s.expanderPost;
+  a.formantShift = Finite(s.formantShift);
+  a.hfPassThrough = Finite(s.hfPassThrough);
+  a.unvoicedLevel = Finite(s.unvoicedLevel);
+  a.reverbOn = s.reverbOn != 0;
+  a.reverbMix = Finite(s.reverbMix);
+  a.reverbSize = Finite(s.reverbSize);
+  a.reverbDamping = Finite(s.reverbDamping);
+  a.chorusOn = s.chorusOn != 0;
+  a.chorusAmount = Finite(s.chorusAmount);
+  a.chorusRate = Finite(s.chorusRate);
+  a.compressorOn = s.compressorOn;
+  a.compressorThreshold = Finite(s.compressorThreshold);
+  a.compressorRange = Finite(s.compressorRange);
+  a.eqGainsDb = s.eqGainsDb;
+  a.pitchQuantiserOn = s.pitchQuantiserOn != 0;
+  a.synthOn = s.synthOn != 0;
+  a.synthLatency = s.synthLatency;
 
-  DspEngine& e = *engine;
   for (int done = 0; done < frameCount;) {
-    const int n = std::min(e.maxBlock, frameCount - done);
+    const int n = std::min(maxBlock_, frameCount - done);
     const float* pieceSignals[5] = {};
     if (signals != nullptr) {
       for (int i = 0; i < 5; ++i) pieceSignals[i] = signals[i] ? signals[i] + done : nullptr;
@@ -444,7 +423,7 @@ int DspEngineProcess(int vocoderOff, int stereo, int voicePairIndex, int carrier
     if (outputs != nullptr) {
       for (int c = 0; c < 2; ++c) pieceOutputs[c] = outputs[c] ? outputs[c] + done : nullptr;
     }
-    ProcessPiece(e, a, signals ? pieceSignals : nullptr, outputs ? pieceOutputs : nullptr, n);
+    ProcessPiece(a, signals ? pieceSignals : nullptr, outputs ? pieceOutputs : nullptr, n);
     done += n;
   }
   return 0;
