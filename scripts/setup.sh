@@ -14,6 +14,7 @@ packages=(
   libx11-dev libxcursor-dev libxext-dev libxtst-dev
   xvfb xauth xdotool x11-utils imagemagick
   locales
+  python3
 )
 
 missing=()

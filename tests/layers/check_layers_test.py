@@ -1,0 +1,47 @@
+#!/usr/bin/env python3
+"""The layer check finds exactly the wrong includes of a small tree (fixture/) and no others."""
+
+import os
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CHECK = os.path.join(HERE, "..", "..", "scripts", "check_layers.py")
+
+EXPECTED = [
+    # Downward only, along the framework's order.
+    "core/Text.h:1: core must not include datamodel/Model.h (datamodel)",
+    # The product's signal processing stays free of the framework.
+    "product/dsp/Graph.h:1: product/dsp must not include core/Text.h (core)",
+    # Inside the synthesizer, also through a macro naming the file.
+    "product/engines/synth/shared/Math.h:1: product/engines/synth/shared must not include "
+    "product/engines/synth/voice/Voice.h (product/engines/synth/voice)",
+    "product/engines/synth/shared/Math.h:2: product/engines/synth/shared must not include "
+    "product/engines/synth/voice/Voice.h (product/engines/synth/voice)",
+    # Above the engines, only their flat interfaces.
+    "product/filter/Filter.h:2: product/filter must not include product/engines/synth/voice/Voice.h "
+    "(product/engines/synth/voice)",
+    # Adapters reach the product through the plug-in core only.
+    "adapters/vst3/Entry.cpp:2: adapters must not include product/filter/Filter.h (product/filter)",
+    "gui/graphics/Surface.h:2: gui/graphics must not include gui/windowing/Window.h (gui/windowing)",
+    "stray/Stray.cpp:1: folder stray has no layer rule",
+]
+
+
+def main():
+    run = subprocess.run([sys.executable, CHECK, os.path.join(HERE, "fixture")], capture_output=True, text=True)
+    found = [line for line in run.stdout.splitlines() if ":" in line and not line.endswith("layer order")]
+    ok = run.returncode == 1 and sorted(found) == sorted(EXPECTED)
+    if not ok:
+        print("exit status", run.returncode)
+        for line in sorted(set(EXPECTED) - set(found)):
+            print("missed:", line)
+        for line in sorted(set(found) - set(EXPECTED)):
+            print("unexpected:", line)
+        print(run.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
