@@ -129,9 +129,11 @@ void CThreadInvokerSerializer::Detach() {
   // Before the execution lock: a drain that has begun holds it, and one that
   // has not will find its token empty.
   RevokeDrains();
+  // Also before it: removing the timer waits for a drain running on the timer's
+  // thread, serving this thread's queue, as that drain's commands may call here.
+  if (TimerDriven()) m_timerProvider->RemoveTimer(this, false);
   CLockScope execution(m_executionLock);
   m_attached = false;
-  if (TimerDriven()) m_timerProvider->RemoveTimer(this, false);
 }
 
 void CThreadInvokerSerializer::DiscardPending() {

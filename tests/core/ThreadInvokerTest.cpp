@@ -262,6 +262,33 @@ TEST(ThreadInvokerSerializer, DetachedThenAttachedRunsEachCallOnce) {
   serializer.Detach();
 }
 
+// A timer-driven drain on a loop thread whose command calls the detaching thread
+// synchronously: Detach waits for the drain and serves that call meanwhile.
+TEST(ThreadInvokerSerializer, DetachWaitsForATimerDrainThatCallsBack) {
+  CMainThreadInvoker main;
+  main.RebindToCurrentThread();
+  FakeClock clock;
+  CMessageLoopThread loop(&clock);
+  CThreadInvokerSerializer serializer(&main, &loop, 10);
+  serializer.Attach();
+  std::latch draining(1);
+  FnCommand onMain;
+  FnCommand callsBack([&] {
+    draining.count_down();
+    EXPECT_TRUE(main.InvokeSync(&onMain, false));
+  });
+  FnCommand later;
+  serializer.InvokeAsync(&callsBack, false);
+  clock.AdvanceMs(10);
+  loop.Wake();
+  draining.wait();
+  serializer.InvokeAsync(&later, false);
+  serializer.Detach();
+  EXPECT_EQ(onMain.Runs(), 1);
+  EXPECT_FALSE(serializer.IsAttached());
+  EXPECT_EQ(later.Runs() + int(serializer.GetQueueSize()), 1);  // run by that drain or still queued
+}
+
 TEST(MessageLoop, SyncCallsRunOnTheLoopAndInlineFromIt) {
   CMessageLoopThread loop;
   ASSERT_TRUE(loop.IsRunning());
