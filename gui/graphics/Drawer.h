@@ -3,23 +3,11 @@
 
 #include "core/EventProvider.h"
 #include "core/Geometry2D.h"
+#include "core/Size2D.h"
 
 namespace Wexel::Graphics {
 
 class IDrawSurface;
-
-class IConst2DSize {
- public:
-  virtual Core::C2DSize GetSize() const = 0;
-  // Notified after every change of the size.
-  virtual Core::IEventProvider& GetSizeEvents() const = 0;
-  virtual ~IConst2DSize() = default;
-};
-
-class I2DSize : public virtual IConst2DSize {
- public:
-  virtual void SetSize(const Core::C2DSize& size) = 0;
-};
 
 class I2DDrawer {
  public:
@@ -50,8 +38,10 @@ class C2DGraphicsBase : public virtual I2DGraphics {
   C2DGraphicsBase(const C2DGraphicsBase&) = delete;
   C2DGraphicsBase& operator=(const C2DGraphicsBase&) = delete;
 
-  Core::C2DSize GetSize() const override { return m_size; }
-  Core::IEventProvider& GetSizeEvents() const override { return m_sizeEvents; }
+  Core::C2DSize GetSize() override { return m_size; }
+  // The same, for const members of derived drawers.
+  Core::C2DSize GetCurrentSize() const noexcept { return m_size; }
+  Core::IEventProvider& GetSizeEvents() override { return m_sizeEvents; }
   // Notifies only when the size changes.
   void SetSize(const Core::C2DSize& size) override;
   Core::TIArgEventProvider<const Core::C2DRectangle&>& GetInvalidateEvents() override { return m_invalidate; }

@@ -128,7 +128,7 @@ std::string CTextDrawer::Fit(IDrawSurface& surface, const std::string& text) con
   auto width = [&](const std::string& s) {
     return std::floor(font.GetTextSize(s.c_str(), kTextAsTypographicLine).x + 0.5);
   };
-  const double W = GetSize().width;
+  const double W = GetCurrentSize().width;
   double w = std::ceil(font.GetTextSize(text.c_str(), kTextAsTypographicLine).x);
   std::string work = text;
   while (w > W && !work.empty()) {

@@ -16,6 +16,7 @@
 
 #include "core/ModuleFileName.h"
 #include "gui/windowing/NativeWindowRegistry.h"
+#include "gui/windowing/VirtualChildren.h"
 #include "gui/windowing/X11Display.h"
 
 namespace Wexel::GUI {
@@ -28,7 +29,8 @@ Display* Dpy() {
 }
 
 // X calls on a window id need a connection and a window; foreign ids may be gone.
-Display* DpyFor(NativeHandle handle) { return handle != 0 ? Dpy() : nullptr; }
+// Virtual children have no X window: X calls on them are skipped.
+Display* DpyFor(NativeHandle handle) { return handle != 0 && !IsVirtualHandle(handle) ? Dpy() : nullptr; }
 
 Window Root(Display* d) { return DefaultRootWindow(d); }
 
@@ -202,6 +204,7 @@ void UpdateSizeLimits(NativeHandle handle, Core::C2DSize size) {
 // ---------------------------------------------------------------- creation
 
 NativeHandle CreateNativeWindow(const NativeWindowParams& p, INativeWindowSink* sink) {
+  if (p.virtualChild || IsVirtualHandle(p.parent)) return CreateVirtualWindow(p, sink);
   Display* d = CX11Display::Get().GetDisplay();
   if (d == nullptr) return 0;
   const bool child = (p.style & Style::Child) != 0;
@@ -271,6 +274,10 @@ NativeHandle CreateNativeWindow(const NativeWindowParams& p, INativeWindowSink* 
 }
 
 void DestroyNativeWindow(NativeHandle handle) {
+  if (IsVirtualHandle(handle)) {
+    DestroyVirtualWindow(handle);
+    return;
+  }
   NativeWindowRecord* r = FindNativeWindow(handle);
   if (r == nullptr || !r->ours || r->destroying) return;
   r->destroying = true;
@@ -285,6 +292,7 @@ void DestroyNativeWindow(NativeHandle handle) {
     XFlush(d);
   }
   SendToNativeWindow(handle, Message::NcDestroy, 0, 0);
+  ForgetVirtualHost(handle);
   RemoveNativeWindow(handle);
 }
 
@@ -350,6 +358,7 @@ void MarkNullWindow(NativeHandle handle, bool on) {
 // ---------------------------------------------------------------- z-order
 
 void RaiseNativeWindow(NativeHandle handle) {
+  if (IsVirtualHandle(handle)) return RaiseVirtualWindow(handle);
   if (Display* d = DpyFor(handle)) {
     CForeignTrap trap(d, handle);
     XRaiseWindow(d, handle);
@@ -358,6 +367,7 @@ void RaiseNativeWindow(NativeHandle handle) {
 }
 
 void LowerNativeWindow(NativeHandle handle) {
+  if (IsVirtualHandle(handle)) return LowerVirtualWindow(handle);
   if (Display* d = DpyFor(handle)) {
     CForeignTrap trap(d, handle);
     XLowerWindow(d, handle);
@@ -374,6 +384,7 @@ void MakeNativeWindowTopMost(NativeHandle handle) {
 }
 
 void PlaceNativeWindowBefore(NativeHandle handle, NativeHandle other) {
+  if (IsVirtualHandle(handle)) return PlaceVirtualWindowAbove(handle, other);
   Display* d = DpyFor(handle);
   if (d == nullptr || other == 0) return;
   CForeignTrap trap(d, handle, other);
@@ -383,6 +394,7 @@ void PlaceNativeWindowBefore(NativeHandle handle, NativeHandle other) {
 }
 
 void PlaceNativeWindowAfter(NativeHandle handle, NativeHandle other) {
+  if (IsVirtualHandle(handle)) return PlaceVirtualWindowBelow(handle, other);
   Display* d = DpyFor(handle);
   if (d == nullptr || other == 0) return;
   CForeignTrap trap(d, handle, other);
@@ -394,6 +406,7 @@ void PlaceNativeWindowAfter(NativeHandle handle, NativeHandle other) {
 // ---------------------------------------------------------------- state
 
 void ShowNativeWindow(NativeHandle handle, bool show) {
+  if (IsVirtualHandle(handle)) return ShowVirtualWindow(handle, show);
   Display* d = DpyFor(handle);
   NativeWindowRecord* r = FindNativeWindow(handle);
   if (d == nullptr || r == nullptr || !r->ours || r->destroying) return;
@@ -426,6 +439,7 @@ bool IsNativeWindowEnabled(NativeHandle handle) {
 }
 
 void SetNativeFocus(NativeHandle handle) {
+  if (IsVirtualHandle(handle)) return SetVirtualFocus(handle);
   Display* d = Dpy();
   if (d == nullptr) return;
   CX11ErrorTrap trap(d);
@@ -443,9 +457,13 @@ NativeHandle GetNativeFocus() {
   return focus == PointerRoot ? 0 : focus;
 }
 
-bool HasNativeFocus(NativeHandle handle) { return handle != 0 && GetNativeFocus() == handle; }
+bool HasNativeFocus(NativeHandle handle) {
+  if (IsVirtualHandle(handle)) return GetVirtualFocus(handle) == handle;
+  return handle != 0 && GetNativeFocus() == handle;
+}
 
 bool IsNativeWindowVisible(NativeHandle handle) {
+  if (IsVirtualHandle(handle)) return IsVirtualWindowVisible(handle);
   XWindowAttributes attributes;
   return GetAttributes(handle, attributes) && attributes.map_state == IsViewable;
 }
@@ -476,6 +494,7 @@ void SetExStyleBits(NativeHandle handle, std::uint32_t bits, bool on) {
 bool IsOpaqueNativeWindow(NativeHandle handle) { return (GetNativeExStyle(handle) & ExStyle::Layered) == 0; }
 
 void SetNativeOpacity(NativeHandle handle, float opacity) {
+  if (IsVirtualHandle(handle)) return SetVirtualOpacity(handle, std::clamp(opacity, 0.0f, 1.0f));
   NativeWindowRecord* r = FindNativeWindow(handle);
   Display* d = DpyFor(handle);
   if (r == nullptr || !r->ours || d == nullptr) return;
@@ -618,6 +637,12 @@ void SetNativeWindowText(NativeHandle handle, const char* text) {
 // ---------------------------------------------------------------- geometry
 
 Core::C2DPoint GetNativeClientOrigin(NativeHandle handle) {
+  if (IsVirtualHandle(handle)) {
+    const NativeHandle host = GetVirtualHost(handle);
+    const Core::C2DPoint origin = host != 0 ? GetNativeClientOrigin(host) : Core::C2DPoint{};
+    const Core::C2DPoint offset = GetOffsetInHost(handle);
+    return {origin.x + offset.x, origin.y + offset.y};
+  }
   Display* d = DpyFor(handle);
   if (d == nullptr) return {};
   CX11ErrorTrap trap(d);
@@ -651,6 +676,10 @@ Core::C2DPoint GetNativeWindowPosition(NativeHandle handle) {
 }
 
 Core::C2DSize GetNativeClientSize(NativeHandle handle) {
+  if (IsVirtualHandle(handle)) {
+    const Core::C2DRectangle b = GetVirtualBounds(handle);
+    return {b.width, b.height};
+  }
   XWindowAttributes attributes;
   if (!GetAttributes(handle, attributes)) return {};
   return {attributes.width, attributes.height};
@@ -681,6 +710,10 @@ Core::C2DRectangle GetNativeClientBounds(NativeHandle handle) {
 }
 
 void MoveTopLevelWindowTo(NativeHandle handle, Core::C2DPoint position) {
+  if (IsVirtualHandle(handle)) {
+    const Core::C2DRectangle b = GetVirtualBounds(handle);
+    return SetVirtualBounds(handle, {position.x, position.y, b.width, b.height});
+  }
   if (Display* d = DpyFor(handle)) {
     CForeignTrap trap(d, handle);
     XMoveWindow(d, handle, position.x, position.y);
@@ -701,12 +734,20 @@ void MoveNativeWindowTo(NativeHandle handle, Core::C2DPoint position) {
 
 void MoveNativeWindowBy(NativeHandle handle, Core::C2DPoint offset) {
   if (!IsChildWindow(handle) || (offset.x == 0 && offset.y == 0)) return;
+  if (IsVirtualHandle(handle)) {
+    const Core::C2DRectangle b = GetVirtualBounds(handle);
+    return SetVirtualBounds(handle, {b.x + offset.x, b.y + offset.y, b.width, b.height});
+  }
   XWindowAttributes attributes;
   if (!GetAttributes(handle, attributes)) return;
   MoveTopLevelWindowTo(handle, {attributes.x + offset.x, attributes.y + offset.y});
 }
 
 void SetNativeClientSize(NativeHandle handle, Core::C2DSize size) {
+  if (IsVirtualHandle(handle)) {
+    const Core::C2DRectangle b = GetVirtualBounds(handle);
+    return SetVirtualBounds(handle, {b.x, b.y, std::max(size.width, 0), std::max(size.height, 0)});
+  }
   Display* d = DpyFor(handle);
   if (d == nullptr) return;
   CForeignTrap trap(d, handle);

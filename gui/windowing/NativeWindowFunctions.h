@@ -25,6 +25,8 @@ struct NativeWindowParams {
   NativeHandle owner = 0;   // top-level windows: WM_TRANSIENT_FOR
   NativeHandle parent = 0;  // child windows (Style::Child): the X parent
   Core::C2DRectangle rect;
+  // Drawn in the parent's back buffer instead of being an X window.
+  bool virtualChild = false;
 };
 
 // Makes the window and, with a sink, runs Create through it (the sink attaches

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "gui/windowing/NativeWindowFunctions.h"
+#include "gui/windowing/VirtualChildren.h"
 #include "gui/windowing/X11Display.h"
 
 namespace Wexel::GUI {
@@ -17,6 +18,12 @@ namespace {
 std::unordered_map<NativeHandle, std::unique_ptr<NativeWindowRecord>>& Table() {
   static std::unordered_map<NativeHandle, std::unique_ptr<NativeWindowRecord>> table;
   return table;
+}
+
+// Input goes to the virtual child under the pointer or with the focus first.
+void DeliverInput(NativeHandle handle, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+  if (RouteInputToVirtualChild(handle, message, wParam, lParam)) return;
+  SendToNativeWindow(handle, message, wParam, lParam);
 }
 
 bool IsInputEvent(int type) {
@@ -84,11 +91,11 @@ void TranslateKeyPress(NativeWindowRecord& record, XKeyEvent& key) {
   }
   if (keysym == NoSymbol) keysym = XLookupKeysym(&key, 0);
   const std::intptr_t param = PackKeyParam(1, key.state);
-  SendToNativeWindow(handle, Message::KeyDown, keysym, param);
+  DeliverInput(handle, Message::KeyDown, keysym, param);
   for (std::uint32_t c : characters) {
     // The key handler may have destroyed the window.
     if (FindNativeWindow(handle) == nullptr) return;
-    SendToNativeWindow(handle, Message::Char, c, param);
+    DeliverInput(handle, Message::Char, c, param);
   }
 }
 
@@ -143,7 +150,7 @@ void TranslateButton(NativeWindowRecord& record, XButtonEvent& button, bool pres
         const int delta = button.button == Button4 ? kWheelDelta : -kWheelDelta;
         const std::uintptr_t w =
             keys | (static_cast<std::uintptr_t>(static_cast<std::uint16_t>(delta)) << 16);
-        SendToNativeWindow(record.handle, Message::MouseWheel, w, PackPoint(button.x_root, button.y_root));
+        DeliverInput(record.handle, Message::MouseWheel, w, PackPoint(button.x_root, button.y_root));
       }
       return;
     case 8:
@@ -154,7 +161,7 @@ void TranslateButton(NativeWindowRecord& record, XButtonEvent& button, bool pres
     default:
       return;
   }
-  SendToNativeWindow(record.handle, message, keys, at);
+  DeliverInput(record.handle, message, keys, at);
 }
 
 }  // namespace
@@ -225,8 +232,20 @@ void RunDestroyWatchers(NativeHandle handle) {
 std::intptr_t SendToNativeWindow(NativeHandle handle, std::uint32_t message, std::uintptr_t wParam,
                                  std::intptr_t lParam) {
   NativeWindowRecord* record = FindNativeWindow(handle);
-  if (record == nullptr || record->sink == nullptr) return 0;
+  if (record == nullptr) return 0;
+  INativeWindowSink* target = record->hook != nullptr ? record->hook : record->sink;
+  if (target == nullptr) return 0;
   CNativeEvent event(handle, message, wParam, lParam);
+  target->OnNativeMessage(event);
+  return event.GetResult();
+}
+
+std::intptr_t CallNativeWindowSink(INativeEvent& event) {
+  NativeWindowRecord* record = FindNativeWindow(event.GetWindowHandle());
+  if (record == nullptr || record->sink == nullptr) {
+    event.SetResult(0);
+    return 0;
+  }
   record->sink->OnNativeMessage(event);
   return event.GetResult();
 }
@@ -243,7 +262,7 @@ void DispatchXEvent(_XEvent& event) {
   }
   NativeWindowRecord* record = FindNativeWindow(event.xany.window);
   // Events still queued for a window that is gone are dropped here.
-  if (record == nullptr || record->sink == nullptr || record->destroying) return;
+  if (record == nullptr || (record->sink == nullptr && record->hook == nullptr) || record->destroying) return;
   // A disabled window takes no input (the owner of a modal window among them).
   if (IsInputEvent(event.type) && (record->style & Style::Disabled) != 0) return;
   const NativeHandle handle = record->handle;
@@ -253,7 +272,7 @@ void DispatchXEvent(_XEvent& event) {
       break;
     case KeyRelease: {
       const KeySym keysym = XLookupKeysym(&event.xkey, 0);
-      SendToNativeWindow(handle, Message::KeyUp, keysym, PackKeyParam(1, event.xkey.state));
+      DeliverInput(handle, Message::KeyUp, keysym, PackKeyParam(1, event.xkey.state));
       break;
     }
     case ButtonPress:
@@ -261,11 +280,11 @@ void DispatchXEvent(_XEvent& event) {
       TranslateButton(*record, event.xbutton, event.type == ButtonPress);
       break;
     case MotionNotify:
-      SendToNativeWindow(handle, Message::MouseMove, MouseKeys(event.xmotion.state),
-                         PackPoint(event.xmotion.x, event.xmotion.y));
+      DeliverInput(handle, Message::MouseMove, MouseKeys(event.xmotion.state),
+                   PackPoint(event.xmotion.x, event.xmotion.y));
       break;
     case LeaveNotify:
-      if (event.xcrossing.detail != NotifyInferior) SendToNativeWindow(handle, Message::MouseLeave, 0, 0);
+      if (event.xcrossing.detail != NotifyInferior) DeliverInput(handle, Message::MouseLeave, 0, 0);
       break;
     case FocusIn:
     case FocusOut:
@@ -276,10 +295,15 @@ void DispatchXEvent(_XEvent& event) {
         else
           XUnsetICFocus(static_cast<XIC>(record->inputContext));
       }
-      SendToNativeWindow(handle, event.type == FocusIn ? Message::SetFocus : Message::KillFocus, 0, 0);
+      DeliverInput(handle, event.type == FocusIn ? Message::SetFocus : Message::KillFocus, 0, 0);
       break;
     case Expose:
-      if (event.xexpose.count == 0) SendToNativeWindow(handle, Message::Paint, 0, 0);
+      // A window with a back buffer is served from it; others paint themselves.
+      if (HasVirtualHost(handle))
+        ExposeVirtualHost(handle,
+                          {event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height});
+      else if (event.xexpose.count == 0)
+        SendToNativeWindow(handle, Message::Paint, 0, 0);
       break;
     case ConfigureNotify:
       TranslateConfigure(*record);

@@ -37,6 +37,9 @@ struct NativeWindowRecord {
   std::uint32_t classStyle = 0;
   std::string className;
   INativeWindowSink* sink = nullptr;
+  // A widget that adopted the window: it sees every message first and hands on
+  // to the sink what it does not take (CallNativeWindowSink).
+  INativeWindowSink* hook = nullptr;
   void* inputContext = nullptr;  // the window's XIC
   // Properties.
   void* widget = nullptr;
@@ -46,6 +49,12 @@ struct NativeWindowRecord {
   Core::C2DPoint position{-32768, -32768};
   Core::C2DSize size{-1, -1};
   bool destroying = false;
+  // Virtual children: drawn into their real window's back buffer, never seen by X.
+  bool isVirtual = false;
+  Core::C2DRectangle bounds;  // in the parent's client area
+  float opacity = 1.0f;
+  // The virtual children on this window, bottom of the z-order first.
+  std::vector<NativeHandle> children;
   // Run once when the window goes (ours: as it is destroyed; foreign: when the
   // server reports it gone).
   std::vector<std::pair<std::uint64_t, std::function<void()>>> destroyWatchers;
@@ -72,6 +81,9 @@ void RunDestroyWatchers(NativeHandle handle);
 // window has none.
 std::intptr_t SendToNativeWindow(NativeHandle handle, std::uint32_t message, std::uintptr_t wParam,
                                  std::intptr_t lParam);
+// The default processing of a window whose messages a widget took over: the
+// window's own sink, when it still has one. Stores and returns the answer.
+std::intptr_t CallNativeWindowSink(INativeEvent& event);
 // Hands an X event to the window it is for, as messages.
 void DispatchXEvent(_XEvent& event);
 

@@ -1,0 +1,753 @@
+#include "gui/windowing/VirtualChildren.h"
+
+#include <X11/Xlib.h>
+#include <cairo-xlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <unordered_map>
+
+#include "gui/windowing/FunctionCommand.h"
+#include "gui/windowing/GuiLoop.h"
+#include "gui/windowing/X11Display.h"
+
+namespace Wexel::GUI {
+
+namespace {
+
+struct HostState {
+  cairo_surface_t* buffer = nullptr;
+  cairo_region_t* damage = cairo_region_create();
+  cairo_region_t* exposed = cairo_region_create();
+  Core::C2DRectangle lastRendered;
+  NativeHandle focus = 0, capture = 0, hover = 0;
+  // The real window lost the X focus; the virtual focus stays and returns with it.
+  bool focusAway = false;
+  NativeHandle pressWindow = 0;
+  std::uint32_t pressMessage = 0;
+  std::int64_t pressTime = 0;
+  Core::C2DPoint pressAt;
+  bool painting = false;
+  bool scheduled = false;
+
+  HostState() = default;
+  HostState(const HostState&) = delete;
+  HostState& operator=(const HostState&) = delete;
+  ~HostState() {
+    if (buffer != nullptr) cairo_surface_destroy(buffer);
+    cairo_region_destroy(damage);
+    cairo_region_destroy(exposed);
+  }
+};
+
+std::unordered_map<NativeHandle, std::unique_ptr<HostState>>& Hosts() {
+  static std::unordered_map<NativeHandle, std::unique_ptr<HostState>> hosts;
+  return hosts;
+}
+
+HostState* FindHost(NativeHandle root) {
+  auto& hosts = Hosts();
+  auto it = hosts.find(root);
+  return it == hosts.end() ? nullptr : it->second.get();
+}
+
+HostState& GetHost(NativeHandle root) {
+  auto& slot = Hosts()[root];
+  if (!slot) slot = std::make_unique<HostState>();
+  return *slot;
+}
+
+NativeHandle g_nextHandle = kVirtualHandleBase;
+
+NativeWindowRecord* FindVirtual(NativeHandle handle) {
+  NativeWindowRecord* r = IsVirtualHandle(handle) ? FindNativeWindow(handle) : nullptr;
+  return r != nullptr && r->isVirtual ? r : nullptr;
+}
+
+bool IsAlive(NativeHandle handle) {
+  NativeWindowRecord* r = FindNativeWindow(handle);
+  return r != nullptr && !r->destroying;
+}
+
+bool IsShownEntry(const NativeWindowRecord& r) { return (r.style & Style::Visible) != 0; }
+
+Core::C2DSize RootSize(NativeHandle root) {
+  if (NativeWindowRecord* r = FindVirtual(root)) return {r->bounds.width, r->bounds.height};
+  return GetNativeClientSize(root);
+}
+
+// The window's area in its root's coordinates.
+Core::C2DRectangle AreaInRoot(NativeHandle handle) {
+  NativeWindowRecord* r = FindNativeWindow(handle);
+  if (r == nullptr) return {};
+  const Core::C2DPoint offset = GetOffsetInHost(handle);
+  const Core::C2DSize size =
+      r->isVirtual ? Core::C2DSize{r->bounds.width, r->bounds.height} : GetNativeClientSize(handle);
+  return {offset, size};
+}
+
+void DamageRoot(NativeHandle root, const Core::C2DRectangle& rect);
+
+// The subtree's area is repainted where it was.
+void DamageWhereShown(NativeHandle handle) {
+  NativeWindowRecord* r = FindVirtual(handle);
+  if (r == nullptr || !IsShownEntry(*r)) return;
+  DamageRoot(GetVirtualRoot(handle), AreaInRoot(handle));
+}
+
+void Unlink(NativeWindowRecord& r) {
+  if (NativeWindowRecord* p = FindNativeWindow(r.parent)) {
+    auto& c = p->children;
+    c.erase(std::remove(c.begin(), c.end(), r.handle), c.end());
+  }
+}
+
+bool Contains(NativeHandle ancestor, NativeHandle handle) {
+  for (NativeHandle h = handle; h != 0;) {
+    if (h == ancestor) return true;
+    NativeWindowRecord* r = FindVirtual(h);
+    h = r != nullptr ? r->parent : 0;
+  }
+  return false;
+}
+
+// Focus, capture, hover and the last press forget the subtree.
+void ForgetSubtree(NativeHandle root, NativeHandle subtree) {
+  HostState* host = FindHost(root);
+  if (host == nullptr) return;
+  if (Contains(subtree, host->focus)) host->focus = 0;
+  if (Contains(subtree, host->capture)) host->capture = 0;
+  if (Contains(subtree, host->hover)) host->hover = 0;
+  if (Contains(subtree, host->pressWindow)) host->pressWindow = 0;
+}
+
+// ---------------------------------------------------------------- painting
+
+void RunScheduledPaints();
+CFunctionCommand g_paintCommand([] { RunScheduledPaints(); });
+
+void Schedule(NativeHandle root) {
+  GetHost(root).scheduled = true;
+  CGuiLoop& loop = CGuiLoop::ForCurrentThread();
+  if (!loop.HasTimer(&g_paintCommand)) loop.AddTimer(&g_paintCommand, 0);
+}
+
+void RunScheduledPaints() {
+  if (CGuiLoop* loop = CGuiLoop::Current()) loop->RemoveTimer(&g_paintCommand);
+  std::vector<NativeHandle> roots;
+  for (auto& [root, host] : Hosts()) {
+    if (host->scheduled) roots.push_back(root);
+  }
+  for (NativeHandle root : roots) {
+    if (HostState* host = FindHost(root)) host->scheduled = false;
+    UpdateVirtualHost(root);
+  }
+}
+
+void DamageRoot(NativeHandle root, const Core::C2DRectangle& rect) {
+  if (rect.width <= 0 || rect.height <= 0) return;
+  if (root != 0 && !IsVirtualHandle(root) && FindNativeWindow(root) == nullptr) return;
+  HostState& host = GetHost(root);
+  const cairo_rectangle_int_t r{rect.x, rect.y, rect.width, rect.height};
+  cairo_region_union_rectangle(host.damage, &r);
+  Schedule(root);
+}
+
+void ClipToRegion(cairo_t* cr, const cairo_region_t* region) {
+  const int n = cairo_region_num_rectangles(region);
+  for (int i = 0; i < n; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(region, i, &r);
+    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+  }
+  cairo_clip(cr);
+}
+
+// The window, then its shown children bottom first, each clipped to its bounds;
+// a translucent window is composed as a group with its opacity.
+void PaintWindow(NativeHandle handle, cairo_t* cr, bool isRoot) {
+  NativeWindowRecord* r = FindNativeWindow(handle);
+  if (r == nullptr || r->destroying) return;
+  if (!isRoot && !IsShownEntry(*r)) return;
+  cairo_save(cr);
+  if (!isRoot) {
+    cairo_translate(cr, r->bounds.x, r->bounds.y);
+    cairo_rectangle(cr, 0, 0, r->bounds.width, r->bounds.height);
+    cairo_clip(cr);
+  }
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+  if (x2 <= x1 || y2 <= y1) {
+    cairo_restore(cr);
+    return;
+  }
+  const float opacity = isRoot ? 1.0f : r->opacity;
+  if (opacity < 1.0f) cairo_push_group(cr);
+  SendToNativeWindow(handle, Message::PrintClient, reinterpret_cast<std::uintptr_t>(cr), 0);
+  std::vector<NativeHandle> children;
+  if (NativeWindowRecord* again = FindNativeWindow(handle)) children = again->children;
+  for (NativeHandle child : children) PaintWindow(child, cr, false);
+  if (opacity < 1.0f) {
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, opacity);
+  }
+  cairo_restore(cr);
+}
+
+// Renders the damage into the back buffer; the rendered region, or null.
+cairo_region_t* Render(NativeHandle root) {
+  HostState* host = FindHost(root);
+  const Core::C2DSize size = RootSize(root);
+  if (host == nullptr || size.width <= 0 || size.height <= 0) return nullptr;
+  if (host->buffer == nullptr || cairo_image_surface_get_width(host->buffer) != size.width ||
+      cairo_image_surface_get_height(host->buffer) != size.height) {
+    if (host->buffer != nullptr) cairo_surface_destroy(host->buffer);
+    host->buffer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
+    const cairo_rectangle_int_t all{0, 0, size.width, size.height};
+    cairo_region_union_rectangle(host->damage, &all);
+  }
+  const cairo_rectangle_int_t all{0, 0, size.width, size.height};
+  cairo_region_intersect_rectangle(host->damage, &all);
+  if (cairo_region_is_empty(host->damage)) return nullptr;
+  // What is damaged while this paint runs is painted by the next one.
+  cairo_region_t* region = host->damage;
+  host->damage = cairo_region_create();
+  cairo_rectangle_int_t extents;
+  cairo_region_get_extents(region, &extents);
+  host->lastRendered = {extents.x, extents.y, extents.width, extents.height};
+  host->painting = true;
+  cairo_surface_t* buffer = cairo_surface_reference(host->buffer);
+  cairo_t* cr = cairo_create(buffer);
+  ClipToRegion(cr, region);
+  // The system window colour under everything.
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  PaintWindow(root, cr, true);
+  cairo_destroy(cr);
+  cairo_surface_flush(buffer);
+  cairo_surface_destroy(buffer);
+  if (HostState* again = FindHost(root)) again->painting = false;
+  return region;
+}
+
+void Blit(NativeHandle root, const cairo_region_t* region) {
+  HostState* host = FindHost(root);
+  Display* d = CX11Display::Get().IsOpen() ? CX11Display::Get().GetDisplay() : nullptr;
+  if (host == nullptr || host->buffer == nullptr || d == nullptr || IsVirtualHandle(root)) return;
+  if (!IsNativeWindow(root) || cairo_region_is_empty(region)) return;
+  const int w = cairo_image_surface_get_width(host->buffer), h = cairo_image_surface_get_height(host->buffer);
+  cairo_surface_t* target = cairo_xlib_surface_create(d, root, DefaultVisual(d, DefaultScreen(d)), w, h);
+  cairo_t* cr = cairo_create(target);
+  ClipToRegion(cr, region);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, host->buffer, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(target);
+  cairo_surface_destroy(target);
+  XFlush(d);
+}
+
+// ---------------------------------------------------------------- hit testing
+
+NativeHandle HitTestChildren(NativeHandle parent, Core::C2DPoint point, Core::C2DPoint screenOffset) {
+  NativeWindowRecord* r = FindNativeWindow(parent);
+  if (r == nullptr) return 0;
+  const std::vector<NativeHandle> children = r->children;
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    NativeWindowRecord* c = FindVirtual(*it);
+    if (c == nullptr || c->destroying || !IsShownEntry(*c)) continue;
+    const Core::C2DRectangle& b = c->bounds;
+    if (point.x < b.x || point.y < b.y || point.x >= b.x + b.width || point.y >= b.y + b.height) continue;
+    const Core::C2DPoint local{point.x - b.x, point.y - b.y};
+    const Core::C2DPoint childOffset{screenOffset.x + b.x, screenOffset.y + b.y};
+    if (NativeHandle deeper = HitTestChildren(*it, local, childOffset)) return deeper;
+    // A transparent window lets the point through to what lies below.
+    const Core::C2DPoint screen{point.x + screenOffset.x, point.y + screenOffset.y};
+    if (SendToNativeWindow(*it, Message::NcHitTest, 0, PackPoint(screen.x, screen.y)) != -1) return *it;
+  }
+  return 0;
+}
+
+Core::C2DPoint RootScreenOrigin(NativeHandle root) {
+  return IsVirtualHandle(root) ? Core::C2DPoint{} : GetNativeClientOrigin(root);
+}
+
+// Pre-order list of the virtual windows under the root.
+void CollectTree(NativeHandle parent, std::vector<NativeHandle>& out) {
+  NativeWindowRecord* r = FindNativeWindow(parent);
+  if (r == nullptr) return;
+  for (NativeHandle c : r->children) {
+    out.push_back(c);
+    CollectTree(c, out);
+  }
+}
+
+bool IsMouseMessage(std::uint32_t m) {
+  return m == Message::MouseMove || m == Message::LButtonDown || m == Message::LButtonUp ||
+         m == Message::RButtonDown || m == Message::RButtonUp || m == Message::MButtonDown ||
+         m == Message::MButtonUp || m == Message::MouseWheel || m == Message::XButtonDown ||
+         m == Message::XButtonUp;
+}
+
+bool IsPress(std::uint32_t m) {
+  return m == Message::LButtonDown || m == Message::RButtonDown || m == Message::MButtonDown ||
+         m == Message::XButtonDown;
+}
+
+bool IsRelease(std::uint32_t m) {
+  return m == Message::LButtonUp || m == Message::RButtonUp || m == Message::MButtonUp ||
+         m == Message::XButtonUp;
+}
+
+void SetHover(NativeHandle root, NativeHandle target) {
+  HostState* host = FindHost(root);
+  if (host == nullptr || host->hover == target) return;
+  const NativeHandle old = host->hover;
+  host->hover = target;
+  if (IsAlive(old)) SendToNativeWindow(old, Message::MouseLeave, 0, 0);
+}
+
+// Turns a second press into a double click for windows that want them.
+std::uint32_t PressMessage(NativeHandle root, NativeHandle target, std::uint32_t message, Core::C2DPoint at) {
+  HostState& host = GetHost(root);
+  NativeWindowRecord* r = FindNativeWindow(target);
+  const bool wants = r != nullptr && (r->classStyle & kClassDoubleClicks) != 0;
+  const std::int64_t now = CGuiLoop::ForCurrentThread().Now();
+  if (wants && (message == Message::LButtonDown || message == Message::RButtonDown) &&
+      host.pressWindow == target && host.pressMessage == message && now - host.pressTime <= kDoubleClickNs &&
+      std::abs(at.x - host.pressAt.x) <= kDoubleClickDistance &&
+      std::abs(at.y - host.pressAt.y) <= kDoubleClickDistance) {
+    host.pressWindow = 0;
+    return message == Message::LButtonDown ? kLButtonDoubleClick : kRButtonDoubleClick;
+  }
+  host.pressWindow = target;
+  host.pressMessage = message;
+  host.pressTime = now;
+  host.pressAt = at;
+  return message;
+}
+
+bool RouteMouse(NativeHandle real, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+  HostState* host = FindHost(real);
+  Core::C2DPoint point{LowWord(lParam), HighWord(lParam)};
+  // Wheel messages carry screen coordinates.
+  if (message == Message::MouseWheel) {
+    const Core::C2DPoint origin = GetNativeClientOrigin(real);
+    point = {point.x - origin.x, point.y - origin.y};
+  }
+  NativeHandle target = IsAlive(host->capture) ? host->capture : HitTestVirtual(real, point);
+  if (IsRelease(message) || message == Message::MouseMove || message == Message::MouseWheel ||
+      IsPress(message))
+    SetHover(real, target);
+  if (target == 0) return false;
+  NativeWindowRecord* r = FindNativeWindow(target);
+  if (r == nullptr) return true;
+  // A disabled window takes no input, and nothing below it does either.
+  if ((r->style & Style::Disabled) != 0) return true;
+  std::uint32_t sent = message;
+  if (IsPress(message)) {
+    if (HostState* h = FindHost(real); h != nullptr && h->capture == 0) h->capture = target;
+    sent = PressMessage(real, target, message, point);
+  }
+  const Core::C2DPoint offset = GetOffsetInHost(target);
+  const std::intptr_t param =
+      message == Message::MouseWheel ? lParam : PackPoint(point.x - offset.x, point.y - offset.y);
+  SendToNativeWindow(target, sent, wParam, param);
+  if (IsRelease(message) && (wParam & (MouseKey::Left | MouseKey::Right | MouseKey::Middle)) == 0) {
+    if (HostState* h = FindHost(real)) h->capture = 0;
+  }
+  return true;
+}
+
+bool RouteKey(NativeHandle real, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+  HostState* host = FindHost(real);
+  const NativeHandle focus = IsAlive(host->focus) ? host->focus : 0;
+  const bool tab = message == Message::KeyDown && TranslateKeySym(wParam) == Key::Tab;
+  const bool shift = (lParam & kKeyStateValid) != 0 && ((lParam >> 32) & ShiftMask) != 0;
+  const bool backwards = shift || wParam == 0xFE20;  // ISO_Left_Tab
+  if (focus == 0) {
+    std::vector<NativeHandle> tree;
+    CollectTree(real, tree);
+    if (tab && !tree.empty()) return FocusNextVirtualTabStop(real, backwards);
+    return false;
+  }
+  if (tab) {
+    const std::intptr_t code = SendToNativeWindow(focus, Message::GetDlgCode, wParam, 0);
+    if ((code & (kWantTab | kWantAllKeys)) == 0) {
+      FocusNextVirtualTabStop(real, backwards);
+      return true;
+    }
+  }
+  SendToNativeWindow(focus, message, wParam, lParam);
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the tree
+
+NativeHandle CreateVirtualWindow(const NativeWindowParams& params, INativeWindowSink* sink) {
+  const NativeHandle parent = params.parent;
+  if (parent != 0) {
+    NativeWindowRecord* p = FindNativeWindow(parent);
+    if (p == nullptr || !p->ours || p->destroying) return 0;
+  }
+  const NativeHandle handle = g_nextHandle++;
+  NativeWindowRecord& r = GetOrAddNativeWindow(handle);
+  r.ours = true;
+  r.isVirtual = true;
+  r.parent = parent;
+  r.style = parent != 0 ? params.style | Style::Child : params.style & ~Style::Child;
+  r.exStyle = params.exStyle;
+  r.classStyle = params.classStyle;
+  r.className = params.className;
+  r.sink = sink;
+  r.bounds = params.rect;
+  if (parent != 0) {
+    FindNativeWindow(parent)->children.push_back(handle);
+    if (!IsVirtualHandle(parent)) EnsureVirtualHost(parent);
+  }
+  Core::C2DRectangle rect = params.rect;
+  if (SendToNativeWindow(handle, Message::Create, 0, reinterpret_cast<std::intptr_t>(&rect)) == -1) {
+    DestroyVirtualWindow(handle);
+    return 0;
+  }
+  if (!IsAlive(handle)) return 0;
+  SendToNativeWindow(handle, Message::Size, 0, PackPoint(rect.width, rect.height));
+  if (IsAlive(handle)) SendToNativeWindow(handle, Message::Move, 0, PackPoint(rect.x, rect.y));
+  if (!IsAlive(handle)) return 0;
+  DamageWhereShown(handle);
+  return handle;
+}
+
+void DestroyVirtualWindow(NativeHandle handle) {
+  NativeWindowRecord* r = FindVirtual(handle);
+  if (r == nullptr || r->destroying) return;
+  r->destroying = true;
+  const NativeHandle root = GetVirtualRoot(handle);
+  if (IsShownEntry(*r) && root != handle) DamageRoot(root, AreaInRoot(handle));
+  RunDestroyWatchers(handle);
+  SendToNativeWindow(handle, Message::Destroy, 0, 0);
+  std::vector<NativeHandle> children;
+  if (NativeWindowRecord* again = FindNativeWindow(handle)) children = again->children;
+  for (auto it = children.rbegin(); it != children.rend(); ++it) DestroyVirtualWindow(*it);
+  ForgetSubtree(root, handle);
+  if (NativeWindowRecord* again = FindNativeWindow(handle)) Unlink(*again);
+  SendToNativeWindow(handle, Message::NcDestroy, 0, 0);
+  if (root == handle) ForgetVirtualHost(handle);
+  RemoveNativeWindow(handle);
+}
+
+std::vector<NativeHandle> GetVirtualChildren(NativeHandle parent) {
+  NativeWindowRecord* r = FindNativeWindow(parent);
+  return r != nullptr ? r->children : std::vector<NativeHandle>{};
+}
+
+NativeHandle GetVirtualParent(NativeHandle handle) {
+  NativeWindowRecord* r = FindVirtual(handle);
+  return r != nullptr ? r->parent : 0;
+}
+
+bool SetVirtualParent(NativeHandle handle, NativeHandle parent) {
+  NativeWindowRecord* r = FindVirtual(handle);
+  if (r == nullptr || r->destroying || Contains(handle, parent)) return false;
+  if (parent != 0) {
+    NativeWindowRecord* p = FindNativeWindow(parent);
+    if (p == nullptr || !p->ours || p->destroying) return false;
+  }
+  if (r->parent == parent) return true;
+  DamageWhereShown(handle);
+  const NativeHandle oldRoot = GetVirtualRoot(handle);
+  ForgetSubtree(oldRoot, handle);
+  Unlink(*r);
+  r->parent = parent;
+  r->style = parent != 0 ? r->style | Style::Child : r->style & ~Style::Child;
+  if (parent != 0) {
+    FindNativeWindow(parent)->children.push_back(handle);
+    if (!IsVirtualHandle(parent)) EnsureVirtualHost(parent);
+  }
+  DamageWhereShown(handle);
+  return true;
+}
+
+namespace {
+void Restack(NativeHandle handle, const std::function<void(std::vector<NativeHandle>&)>& place) {
+  NativeWindowRecord* r = FindVirtual(handle);
+  NativeWindowRecord* p = r != nullptr ? FindNativeWindow(r->parent) : nullptr;
+  if (p == nullptr) return;
+  auto& c = p->children;
+  c.erase(std::remove(c.begin(), c.end(), handle), c.end());
+  place(c);
+  DamageWhereShown(handle);
+}
+}  // namespace
+
+void RaiseVirtualWindow(NativeHandle handle) {
+  Restack(handle, [handle](auto& c) { c.push_back(handle); });
+}
+
+void LowerVirtualWindow(NativeHandle handle) {
+  Restack(handle, [handle](auto& c) { c.insert(c.begin(), handle); });
+}
+
+void PlaceVirtualWindowAbove(NativeHandle handle, NativeHandle sibling) {
+  if (handle == sibling || GetVirtualParent(sibling) != GetVirtualParent(handle)) return;
+  Restack(handle,
+          [handle, sibling](auto& c) { c.insert(std::find(c.begin(), c.end(), sibling) + 1, handle); });
+}
+
+void PlaceVirtualWindowBelow(NativeHandle handle, NativeHandle sibling) {
+  if (handle == sibling || GetVirtualParent(sibling) != GetVirtualParent(handle)) return;
+  Restack(handle, [handle, sibling](auto& c) { c.insert(std::find(c.begin(), c.end(), sibling), handle); });
+}
+
+Core::C2DRectangle GetVirtualBounds(NativeHandle handle) {
+  NativeWindowRecord* r = FindVirtual(handle);
+  return r != nullptr ? r->bounds : Core::C2DRectangle{};
+}
+
+void SetVirtualBounds(NativeHandle handle, const Core::C2DRectangle& bounds) {
+  NativeWindowRecord* r = FindVirtual(handle);
+  if (r == nullptr || r->destroying || r->bounds == bounds) return;
+  const Core::C2DRectangle old = r->bounds;
+  DamageWhereShown(handle);
+  r->bounds = bounds;
+  DamageWhereShown(handle);
+  if (old.x != bounds.x || old.y != bounds.y)
+    SendToNativeWindow(handle, Message::Move, 0, PackPoint(bounds.x, bounds.y));
+  if ((old.width != bounds.width || old.height != bounds.height) && IsAlive(handle))
+    SendToNativeWindow(handle, Message::Size, 0, PackPoint(bounds.width, bounds.height));
+}
+
+void ShowVirtualWindow(NativeHandle handle, bool show) {
+  NativeWindowRecord* r = FindVirtual(handle);
+  if (r == nullptr || r->destroying || IsShownEntry(*r) == show) return;
+  if (!show) DamageWhereShown(handle);
+  r->style = show ? r->style | Style::Visible : r->style & ~Style::Visible;
+  if (show) DamageWhereShown(handle);
+  // A hidden window keeps neither the pointer nor the capture.
+  if (!show) {
+    if (HostState* host = FindHost(GetVirtualRoot(handle))) {
+      if (Contains(handle, host->capture)) host->capture = 0;
+      if (Contains(handle, host->hover)) host->hover = 0;
+    }
+  }
+  SendToNativeWindow(handle, Message::ShowWindow, show ? 1 : 0, 0);
+}
+
+bool IsVirtualWindowVisible(NativeHandle handle) {
+  NativeHandle h = handle;
+  while (NativeWindowRecord* r = FindVirtual(h)) {
+    if (r->destroying || !IsShownEntry(*r)) return false;
+    if (r->parent == 0) return true;
+    h = r->parent;
+  }
+  return h != 0 && IsNativeWindowVisible(h);
+}
+
+void SetVirtualOpacity(NativeHandle handle, float opacity) {
+  NativeWindowRecord* r = FindVirtual(handle);
+  if (r == nullptr || r->opacity == opacity) return;
+  r->opacity = opacity;
+  r->exStyle = opacity < 1.0f ? r->exStyle | ExStyle::Layered : r->exStyle & ~ExStyle::Layered;
+  DamageWhereShown(handle);
+}
+
+NativeHandle GetVirtualRoot(NativeHandle handle) {
+  NativeHandle h = handle;
+  while (NativeWindowRecord* r = FindVirtual(h)) {
+    if (r->parent == 0) break;
+    h = r->parent;
+  }
+  return h;
+}
+
+NativeHandle GetVirtualHost(NativeHandle handle) {
+  const NativeHandle root = GetVirtualRoot(handle);
+  return IsVirtualHandle(root) ? 0 : root;
+}
+
+Core::C2DPoint GetOffsetInHost(NativeHandle handle) {
+  Core::C2DPoint offset;
+  NativeHandle h = handle;
+  while (NativeWindowRecord* r = FindVirtual(h)) {
+    if (r->parent == 0) break;
+    offset.x += r->bounds.x;
+    offset.y += r->bounds.y;
+    h = r->parent;
+  }
+  return offset;
+}
+
+NativeHandle HitTestVirtual(NativeHandle root, Core::C2DPoint point) {
+  return HitTestChildren(root, point, RootScreenOrigin(root));
+}
+
+// ---------------------------------------------------------------- damage
+
+void InvalidateVirtualArea(NativeHandle handle, const Core::C2DRectangle& rect) {
+  if (FindNativeWindow(handle) == nullptr) return;
+  const Core::C2DPoint offset = GetOffsetInHost(handle);
+  DamageRoot(GetVirtualRoot(handle), {rect.x + offset.x, rect.y + offset.y, rect.width, rect.height});
+}
+
+void UpdateVirtualHost(NativeHandle handle) {
+  const NativeHandle root = GetVirtualRoot(handle);
+  HostState* host = FindHost(root);
+  if (host == nullptr || host->painting) return;
+  cairo_region_t* rendered = Render(root);
+  host = FindHost(root);
+  if (host == nullptr) {
+    if (rendered != nullptr) cairo_region_destroy(rendered);
+    return;
+  }
+  cairo_region_t* copy = host->exposed;
+  host->exposed = cairo_region_create();
+  if (rendered != nullptr) {
+    cairo_region_union(copy, rendered);
+    cairo_region_destroy(rendered);
+  }
+  Blit(root, copy);
+  cairo_region_destroy(copy);
+}
+
+bool HasVirtualHost(NativeHandle real) { return FindHost(real) != nullptr; }
+
+void EnsureVirtualHost(NativeHandle real) {
+  if (real == 0 || FindHost(real) != nullptr) return;
+  GetHost(real);
+  DamageRoot(real, {{0, 0}, RootSize(real)});
+}
+
+void ExposeVirtualHost(NativeHandle real, const Core::C2DRectangle& rect) {
+  HostState* host = FindHost(real);
+  if (host == nullptr) return;
+  const cairo_rectangle_int_t r{rect.x, rect.y, rect.width, rect.height};
+  cairo_region_union_rectangle(host->exposed, &r);
+  Schedule(real);
+}
+
+cairo_surface_t* GetVirtualBackBuffer(NativeHandle real) {
+  HostState* host = FindHost(GetVirtualRoot(real));
+  return host != nullptr ? host->buffer : nullptr;
+}
+
+Core::C2DRectangle GetLastRenderedArea(NativeHandle real) {
+  HostState* host = FindHost(GetVirtualRoot(real));
+  return host != nullptr ? host->lastRendered : Core::C2DRectangle{};
+}
+
+void ForgetVirtualHost(NativeHandle real) { Hosts().erase(real); }
+
+// ---------------------------------------------------------------- focus, capture
+
+NativeHandle GetVirtualFocus(NativeHandle anyInTree) {
+  HostState* host = FindHost(GetVirtualRoot(anyInTree));
+  return host != nullptr && IsAlive(host->focus) ? host->focus : 0;
+}
+
+void SetVirtualFocus(NativeHandle handle) {
+  if (!IsAlive(handle) || !IsVirtualHandle(handle)) return;
+  const NativeHandle root = GetVirtualRoot(handle);
+  HostState& host = GetHost(root);
+  const NativeHandle old = host.focus;
+  const bool away = host.focusAway;
+  host.focusAway = false;
+  if (old == handle && !away) return;
+  host.focus = handle;
+  if (old != handle && !away && IsAlive(old)) SendToNativeWindow(old, Message::KillFocus, handle, 0);
+  if (IsAlive(handle)) SendToNativeWindow(handle, Message::SetFocus, old, 0);
+  // The real window takes the keyboard so that keys reach the tree.
+  if (!IsVirtualHandle(root) && IsNativeWindowVisible(root) && !HasNativeFocus(root)) {
+    if (HostState* h = FindHost(root)) h->focusAway = false;
+    SetNativeFocus(root);
+  }
+}
+
+void ClearVirtualFocus(NativeHandle anyInTree) {
+  HostState* host = FindHost(GetVirtualRoot(anyInTree));
+  if (host == nullptr || host->focus == 0) return;
+  const NativeHandle old = host->focus;
+  const bool away = host->focusAway;
+  host->focus = 0;
+  if (!away && IsAlive(old)) SendToNativeWindow(old, Message::KillFocus, 0, 0);
+}
+
+NativeHandle GetVirtualCapture(NativeHandle anyInTree) {
+  HostState* host = FindHost(GetVirtualRoot(anyInTree));
+  return host != nullptr && IsAlive(host->capture) ? host->capture : 0;
+}
+
+void SetVirtualCapture(NativeHandle handle) {
+  if (!IsAlive(handle)) return;
+  GetHost(GetVirtualRoot(handle)).capture = handle;
+}
+
+void ReleaseVirtualCapture(NativeHandle anyInTree) {
+  if (HostState* host = FindHost(GetVirtualRoot(anyInTree))) host->capture = 0;
+}
+
+NativeHandle GetVirtualHover(NativeHandle anyInTree) {
+  HostState* host = FindHost(GetVirtualRoot(anyInTree));
+  return host != nullptr && IsAlive(host->hover) ? host->hover : 0;
+}
+
+bool FocusNextVirtualTabStop(NativeHandle root, bool backwards) {
+  std::vector<NativeHandle> tree;
+  CollectTree(root, tree);
+  std::vector<NativeHandle> stops;
+  for (NativeHandle h : tree) {
+    NativeWindowRecord* r = FindNativeWindow(h);
+    if (r == nullptr || r->destroying) continue;
+    if ((r->style & Style::TabStop) == 0 || (r->style & Style::Disabled) != 0) continue;
+    if (!IsVirtualWindowVisible(h) && !(IsVirtualHandle(root) && IsShownEntry(*r))) continue;
+    stops.push_back(h);
+  }
+  if (stops.empty()) return false;
+  const NativeHandle focus = GetVirtualFocus(root);
+  auto at = std::find(stops.begin(), stops.end(), focus);
+  const auto n = static_cast<std::ptrdiff_t>(stops.size());
+  std::ptrdiff_t i = 0;
+  if (at == stops.end())
+    i = backwards ? n - 1 : 0;
+  else
+    i = ((at - stops.begin()) + (backwards ? n - 1 : 1)) % n;
+  SetVirtualFocus(stops[static_cast<std::size_t>(i)]);
+  return true;
+}
+
+bool RouteInputToVirtualChild(NativeHandle real, std::uint32_t message, std::uintptr_t wParam,
+                              std::intptr_t lParam) {
+  HostState* host = FindHost(real);
+  if (host == nullptr) return false;
+  if (IsMouseMessage(message)) return RouteMouse(real, message, wParam, lParam);
+  switch (message) {
+    case Message::MouseLeave:
+      if (host->capture == 0) SetHover(real, 0);
+      return false;
+    case Message::KeyDown:
+    case Message::KeyUp:
+    case Message::Char:
+      return RouteKey(real, message, wParam, lParam);
+    case Message::SetFocus:
+      if (host->focusAway && IsAlive(host->focus)) {
+        host->focusAway = false;
+        SendToNativeWindow(host->focus, Message::SetFocus, 0, 0);
+      }
+      return false;
+    case Message::KillFocus:
+      if (!host->focusAway && IsAlive(host->focus)) {
+        host->focusAway = true;
+        SendToNativeWindow(host->focus, Message::KillFocus, 0, 0);
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+}  // namespace Wexel::GUI

@@ -1,0 +1,123 @@
+// Widgets for tests: a plain colour as content, a log of the messages that reach
+// them, and a mouse target that records its calls.
+#pragma once
+
+#include <cairo.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gui/graphics/DrawSurface.h"
+#include "gui/windowing/Widget.h"
+
+namespace Wexel::GUI::Testing {
+
+template <class A>
+class CLambdaArgCommand : public Core::TIArgCommand<A> {
+ public:
+  explicit CLambdaArgCommand(std::function<void(A)> f) : m_f(std::move(f)) {}
+  void Execute(A a) override { m_f(a); }
+
+ private:
+  std::function<void(A)> m_f;
+};
+
+class CLambdaCommand : public Core::ICommand {
+ public:
+  explicit CLambdaCommand(std::function<void()> f) : m_f(std::move(f)) {}
+  void Execute() override { m_f(); }
+
+ private:
+  std::function<void()> m_f;
+};
+
+class CColourGraphics : public Graphics::C2DGraphicsBase {
+ public:
+  void Draw(Graphics::IDrawSurface& surface) override {
+    ++paints;
+    if (onDraw) onDraw();
+    auto* cr = static_cast<cairo_t*>(surface.GetInterface(Graphics::CairoContextInterfaceId));
+    cairo_set_source_rgb(cr, red, green, blue);
+    cairo_paint(cr);
+  }
+  bool IsOpaque(const Core::C2DPoint&) override { return true; }
+  bool IsTransparent() override { return false; }
+
+  double red = 1, green = 1, blue = 1;
+  int paints = 0;
+  std::function<void()> onDraw;
+};
+
+class CRecordingMouseTarget : public IMouseTarget {
+ public:
+  explicit CRecordingMouseTarget(std::vector<std::string>& log) : m_log(log) {}
+  void OnMouseMove(const IMouseEvent& e) override {
+    lastMove = e.GetPosition();
+    ++moves;
+  }
+  bool OnMouseDrag(const IMouseEvent&) override { return false; }
+  void OnLeftButtonDown(const IMouseEvent&) override { m_log.push_back("down"); }
+  void OnLeftButtonUp(const IMouseEvent&) override { m_log.push_back("up"); }
+  void OnLeftClick(const IMouseEvent&) override { m_log.push_back("click"); }
+  void OnLeftDoubleClick(const IMouseEvent&) override { m_log.push_back("double"); }
+  void OnRightButtonDown(const IMouseEvent&) override { m_log.push_back("rdown"); }
+  void OnRightButtonUp(const IMouseEvent&) override { m_log.push_back("rup"); }
+  void OnRightClick(const IMouseEvent&) override { m_log.push_back("rclick"); }
+  void OnRightDoubleClick(const IMouseEvent&) override { m_log.push_back("rdouble"); }
+  void OnMouseWheel(const IMouseWheelEvent& e) override {
+    m_log.push_back("wheel" + std::to_string(e.GetWheelDelta()));
+  }
+  void OnMouseHover(const IMouseEvent&) override {}
+  void OnMouseEnter(const IMouseEvent&) override { m_log.push_back("enter"); }
+  void OnMouseLeave(const IMouseEvent&) override { m_log.push_back("leave"); }
+
+  Core::C2DPoint lastMove{-1, -1};
+  int moves = 0;
+
+ private:
+  std::vector<std::string>& m_log;
+};
+
+// A widget painted in one colour that logs the messages reaching it as "name:message".
+class CTestWidget : public CWidget {
+ public:
+  explicit CTestWidget(std::string name = "w", std::vector<std::string>* log = nullptr)
+      : m_name(std::move(name)), m_log(log), m_mouse(mouseLog) {
+    GetEvents().AddListener(&m_logger);
+  }
+  ~CTestWidget() override { GetEvents().RemoveListener(&m_logger); }
+
+  Graphics::I2DGraphics* GetGraphics() override { return &graphics; }
+  IMouseTarget* GetMouseTarget() override { return recordMouse ? &m_mouse : CWidget::GetMouseTarget(); }
+  void SetColour(double r, double g, double b) {
+    graphics.red = r;
+    graphics.green = g;
+    graphics.blue = b;
+  }
+  CRecordingMouseTarget& Mouse() { return m_mouse; }
+
+  CColourGraphics graphics;
+  bool recordMouse = false;
+  std::vector<std::string> mouseLog;
+
+ private:
+  void Log(const IEvent& e) {
+    if (m_log == nullptr) return;
+    const std::uint32_t m = e.GetNativeEvent().GetMessage();
+    const char* text = m == Message::Create      ? "Create"
+                       : m == Message::Destroy   ? "Destroy"
+                       : m == Message::NcDestroy ? "NcDestroy"
+                       : m == Message::SetFocus  ? "SetFocus"
+                       : m == Message::KillFocus ? "KillFocus"
+                                                 : nullptr;
+    if (text != nullptr) m_log->push_back(m_name + ":" + text);
+  }
+
+  std::string m_name;
+  std::vector<std::string>* m_log;
+  CRecordingMouseTarget m_mouse;
+  CLambdaArgCommand<const IEvent&> m_logger{[this](const IEvent& e) { Log(e); }};
+};
+
+}  // namespace Wexel::GUI::Testing

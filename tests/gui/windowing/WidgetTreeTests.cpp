@@ -1,0 +1,395 @@
+// The widget tree without an X server: a free-standing virtual root stands for
+// the real window, input is handed to the tree as the X translators would.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "gui/windowing/GuiLoop.h"
+#include "gui/windowing/KeyEventsManager.h"
+#include "gui/windowing/VirtualChildren.h"
+#include "gui/windowing/WidgetAdapter.h"
+#include "gui/windowing/WidgetIterator.h"
+#include "tests/gui/windowing/WidgetTestSupport.h"
+
+namespace Wexel::GUI::Testing {
+namespace {
+
+// ---------------------------------------------------------------- key events manager
+
+class CKeyNameFilter : public IKeyEventFilter {
+ public:
+  explicit CKeyNameFilter(int key) : m_key(key) {}
+  bool Accepts(const IKeyEvent& e) const override { return e.GetKey() == m_key; }
+
+ private:
+  int m_key;
+};
+
+CNativeEvent KeyMessage(unsigned long keysym) { return CNativeEvent(0, Message::KeyDown, keysym, 0); }
+
+TEST(KeyEventsManager, EachKeyGoesOnlyToTheProvidersWhoseFilterTakesIt) {
+  CKeyEventsManager manager;
+  CKeyNameFilter enter(Key::Enter), esc(Key::Esc);
+  std::vector<std::string> log;
+  CLambdaArgCommand<const IKeyEvent&> onEnter([&](const IKeyEvent&) { log.push_back("enter"); });
+  CLambdaArgCommand<const IKeyEvent&> onAll([&](const IKeyEvent&) { log.push_back("all"); });
+  manager.GetEvents(&enter).AddListener(&onEnter);
+
+  CNativeEvent returnKey = KeyMessage(0xFF0D), escapeKey = KeyMessage(0xFF1B);
+  CKeyEvent returnEvent(returnKey), escapeEvent(escapeKey);
+  EXPECT_TRUE(manager.Accepts(returnEvent));
+  EXPECT_FALSE(manager.Accepts(escapeEvent));
+  // A filter without listeners takes nothing.
+  manager.GetEvents(&esc);
+  EXPECT_FALSE(manager.Accepts(escapeEvent));
+  // A null filter takes every key.
+  manager.GetEvents(nullptr).AddListener(&onAll);
+  EXPECT_TRUE(manager.Accepts(escapeEvent));
+
+  manager.Notify(returnEvent);
+  manager.Notify(escapeEvent);
+  std::sort(log.begin(), log.begin() + 2);
+  EXPECT_EQ(log, (std::vector<std::string>{"all", "enter", "all"}));
+  manager.GetEvents(&enter).RemoveListener(&onEnter);
+  manager.GetEvents(nullptr).RemoveListener(&onAll);
+}
+
+TEST(KeyEventsManager, ProvidersThatLostTheirListenersArePrunedOutsideAWalk) {
+  CKeyEventsManager manager;
+  CKeyNameFilter enter(Key::Enter), space(Key::Space);
+  CNativeEvent returnKey = KeyMessage(0xFF0D);
+  CKeyEvent returnEvent(returnKey);
+  int late = 0, self = 0;
+  CLambdaArgCommand<const IKeyEvent&> lateListener([&](const IKeyEvent&) { ++late; });
+  // Leaves during the walk and subscribes another filter: neither provider may go
+  // while the walk runs.
+  CLambdaArgCommand<const IKeyEvent&>* selfPointer = nullptr;
+  CLambdaArgCommand<const IKeyEvent&> selfRemoving([&](const IKeyEvent&) {
+    ++self;
+    manager.GetEvents(&enter).RemoveListener(selfPointer);
+    manager.GetEvents(&space).AddListener(&lateListener);
+  });
+  selfPointer = &selfRemoving;
+  manager.GetEvents(&enter).AddListener(&selfRemoving);
+
+  manager.Notify(returnEvent);
+  EXPECT_EQ(self, 1);
+  EXPECT_EQ(late, 0);
+  EXPECT_EQ(manager.GetProviderCount(), 2u);
+  // The next walk prunes the empty provider first and then answers from the rest.
+  EXPECT_FALSE(manager.Accepts(returnEvent));
+  EXPECT_EQ(manager.GetProviderCount(), 1u);
+  manager.Notify(returnEvent);
+  EXPECT_EQ(self, 1);
+  manager.GetEvents(&space).RemoveListener(&lateListener);
+  EXPECT_FALSE(manager.Accepts(returnEvent));
+  EXPECT_EQ(manager.GetProviderCount(), 0u);
+}
+
+// ---------------------------------------------------------------- the tree
+
+class WidgetTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NativeWindowParams params;
+    params.virtualChild = true;
+    params.style = Style::Visible;
+    params.rect = {0, 0, 300, 200};
+    rootHandle = CreateNativeWindow(params, nullptr);
+    ASSERT_NE(rootHandle, 0u);
+    root = GetWidgetForWindow(rootHandle);
+    ASSERT_NE(root, nullptr);
+  }
+  void TearDown() override {
+    DestroyNativeWindow(rootHandle);
+    EXPECT_EQ(GetNativeWindowCount(), 0u);
+  }
+
+  std::unique_ptr<CTestWidget> Make(const std::string& name, Core::C2DRectangle rect,
+                                    IWidget* parent = nullptr) {
+    auto w = std::make_unique<CTestWidget>(name, &log);
+    w->SetPosition({rect.x, rect.y});
+    w->SetSize({rect.width, rect.height});
+    EXPECT_TRUE(w->CreateOwnedByWidget(parent != nullptr ? parent : root));
+    return w;
+  }
+  std::vector<NativeHandle> Children(IWidget* parent) { return GetVirtualChildren(parent->GetHandle()); }
+  void Route(std::uint32_t message, std::uintptr_t keys, int x, int y) {
+    RouteInputToVirtualChild(rootHandle, message, keys, PackPoint(x, y));
+  }
+
+  CGuiLoop loop;
+  NativeHandle rootHandle = 0;
+  IWidget* root = nullptr;
+  std::vector<std::string> log;
+};
+
+TEST_F(WidgetTree, ChildrenAreMadeOnTopAndRestackedInTheirParentsList) {
+  auto a = Make("a", {0, 0, 10, 10}), b = Make("b", {5, 5, 10, 10}), c = Make("c", {8, 8, 10, 10});
+  EXPECT_EQ(Children(root), (std::vector<NativeHandle>{a->GetHandle(), b->GetHandle(), c->GetHandle()}));
+  EXPECT_EQ(a->GetParentWidget(), root);
+  EXPECT_TRUE(IsChildWindow(a->GetHandle()));
+  EXPECT_EQ(a->GetSize(), Core::C2DSize(10, 10));
+  EXPECT_EQ(b->GetPosition(), Core::C2DPoint(5, 5));
+
+  struct Case {
+    std::function<void()> op;
+    std::vector<CTestWidget*> order;
+  } cases[] = {
+      {[&] { a->BringToFront(); }, {b.get(), c.get(), a.get()}},
+      {[&] { a->SendToBack(); }, {a.get(), b.get(), c.get()}},
+      {[&] { a->PlaceBefore(c.get()); }, {b.get(), c.get(), a.get()}},
+      {[&] { a->PlaceAfter(c.get()); }, {b.get(), a.get(), c.get()}},
+      {[&] { c->PlaceAfter(b.get()); }, {c.get(), b.get(), a.get()}},
+  };
+  for (auto& k : cases) {
+    k.op();
+    std::vector<NativeHandle> expected;
+    for (CTestWidget* w : k.order) expected.push_back(w->GetHandle());
+    EXPECT_EQ(Children(root), expected);
+  }
+  // The hit test finds the top-most window under a point, deepest first.
+  EXPECT_EQ(HitTestVirtual(rootHandle, {9, 9}), a->GetHandle());
+  EXPECT_EQ(HitTestVirtual(rootHandle, {12, 12}), b->GetHandle());
+  EXPECT_EQ(HitTestVirtual(rootHandle, {16, 16}), c->GetHandle());
+  EXPECT_EQ(HitTestVirtual(rootHandle, {100, 100}), 0u);
+}
+
+TEST_F(WidgetTree, ReparentingMovesTheSubtreeAndItsOffsets) {
+  auto a = Make("a", {10, 10, 100, 100}), b = Make("b", {150, 20, 100, 100});
+  auto inner = Make("inner", {5, 6, 20, 20}, a.get());
+  auto deeper = Make("deeper", {1, 1, 5, 5}, inner.get());
+  EXPECT_EQ(GetOffsetInHost(deeper->GetHandle()), Core::C2DPoint(16, 17));
+  inner->SetParentWidget(b.get());
+  EXPECT_TRUE(Children(a.get()).empty());
+  EXPECT_EQ(Children(b.get()), std::vector<NativeHandle>{inner->GetHandle()});
+  EXPECT_EQ(inner->GetParentWidget(), b.get());
+  EXPECT_EQ(GetOffsetInHost(deeper->GetHandle()), Core::C2DPoint(156, 27));
+  EXPECT_EQ(HitTestVirtual(rootHandle, {156, 27}), deeper->GetHandle());
+  // A window cannot move under its own subtree.
+  EXPECT_FALSE(SetVirtualParent(b->GetHandle(), deeper->GetHandle()));
+}
+
+TEST_F(WidgetTree, TheIteratorWalksBottomToTopAndSkipsWindowsWithoutWidgets) {
+  // Bare windows at the bottom and on top of the list belong to no widget.
+  NativeWindowParams bare;
+  bare.parent = rootHandle;
+  bare.virtualChild = true;
+  bare.style = Style::Visible;
+  const NativeHandle bottom = CreateNativeWindow(bare, nullptr);
+  auto a = Make("a", {0, 0, 10, 10}), b = Make("b", {0, 0, 10, 10});
+  const NativeHandle top = CreateNativeWindow(bare, nullptr);
+
+  std::unique_ptr<IWidgetIterator> widgets(root->GetChildren(false));
+  EXPECT_EQ(widgets->Next(), a.get());
+  EXPECT_EQ(widgets->Next(), b.get());
+  EXPECT_EQ(widgets->Next(), nullptr);
+
+  CWidgetIterator down(root, false);
+  down.SeekTop();
+  EXPECT_EQ(down.Current(), b.get());
+  down.StepDown();
+  EXPECT_EQ(down.Current(), a.get());
+  down.End();
+  EXPECT_TRUE(down.IsDone());
+  EXPECT_EQ(down.Current(), nullptr);
+  // Every window: the bare ones get adapters, the same on a second walk.
+  std::vector<IWidget*> first, second;
+  for (auto* list : {&first, &second}) {
+    std::unique_ptr<IWidgetIterator> all(root->GetChildren(true));
+    while (IWidget* w = all->Next()) list->push_back(w);
+  }
+  ASSERT_EQ(first.size(), 4u);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(first[0]->GetHandle(), bottom);
+  EXPECT_EQ(first[3]->GetHandle(), top);
+
+  // The adapters go with their windows.
+  DestroyNativeWindow(bottom);
+  DestroyNativeWindow(top);
+}
+
+TEST_F(WidgetTree, TheIteratorForgetsAChildDestroyedUnderIt) {
+  auto a = Make("a", {0, 0, 10, 10}), b = Make("b", {0, 0, 10, 10});
+  std::unique_ptr<IWidgetIterator> it(root->GetChildren(false));
+  EXPECT_EQ(it->Next(), a.get());
+  a->Destroy();
+  EXPECT_EQ(it->Next(), nullptr);
+}
+
+TEST_F(WidgetTree, DestructionRunsParentFirstAndFinishesChildrenFirst) {
+  auto a = Make("a", {0, 0, 100, 100});
+  auto b = Make("b", {0, 0, 10, 10}, a.get()), c = Make("c", {0, 0, 10, 10}, a.get());
+  auto d = Make("d", {0, 0, 5, 5}, b.get());
+  log.clear();
+  a->Destroy();
+  EXPECT_EQ(log, (std::vector<std::string>{"a:Destroy", "c:Destroy", "c:NcDestroy", "b:Destroy", "d:Destroy",
+                                           "d:NcDestroy", "b:NcDestroy", "a:NcDestroy"}));
+  for (CTestWidget* w : {a.get(), b.get(), c.get(), d.get()}) EXPECT_FALSE(w->IsCreated());
+  EXPECT_TRUE(Children(root).empty());
+  // The widget outlives its window and can make a new one.
+  EXPECT_TRUE(a->CreateOwnedByWidget(root));
+  EXPECT_EQ(a->GetSize(), Core::C2DSize(100, 100));
+}
+
+TEST_F(WidgetTree, ProvidersFireOnceForEachChange) {
+  auto a = Make("a", {0, 0, 10, 10});
+  int shows = 0, opacities = 0, sizes = 0, enables = 0;
+  CLambdaCommand onShow([&] { ++shows; }), onOpacity([&] { ++opacities; }), onSize([&] { ++sizes; }),
+      onEnable([&] { ++enables; });
+  a->GetShowEvents().AddListener(&onShow);
+  a->GetOpacityEvents().AddListener(&onOpacity);
+  a->GetSizeEvents().AddListener(&onSize);
+  a->GetEnableEvents().AddListener(&onEnable);
+  a->Show(true);
+  a->Show(false);
+  a->Show(false);
+  a->SetOpacity(1.5f);
+  a->SetOpacity(0.5f);
+  a->SetOpacity(0.5f);
+  a->SetSize({20, 20});
+  a->SetSize({20, 20});
+  a->Enable(false);
+  a->Enable(false);
+  EXPECT_EQ(shows, 1);
+  EXPECT_EQ(opacities, 1);
+  EXPECT_EQ(sizes, 1);
+  EXPECT_EQ(enables, 1);
+  EXPECT_FALSE(a->IsVisible());
+  EXPECT_TRUE(a->IsTransparent());
+  a->GetShowEvents().RemoveListener(&onShow);
+  a->GetOpacityEvents().RemoveListener(&onOpacity);
+  a->GetSizeEvents().RemoveListener(&onSize);
+  a->GetEnableEvents().RemoveListener(&onEnable);
+}
+
+TEST_F(WidgetTree, ClicksCaptureAndDoubleClicksFollowThePress) {
+  auto a = Make("a", {0, 0, 50, 50}), b = Make("b", {100, 0, 50, 50});
+  a->recordMouse = true;
+  Route(Message::MouseMove, 0, 10, 10);
+  Route(Message::RButtonDown, MouseKey::Right, 10, 10);
+  EXPECT_TRUE(a->HasMouseCapture());
+  EXPECT_TRUE(a->HasFocus());
+  // Moves outside the widget still reach it while the button is down.
+  Route(Message::MouseMove, MouseKey::Right, 120, 10);
+  EXPECT_EQ(a->Mouse().lastMove, Core::C2DPoint(120, 10));
+  Route(Message::RButtonUp, 0, 120, 10);
+  EXPECT_FALSE(a->HasMouseCapture());
+  EXPECT_EQ(GetVirtualHover(rootHandle), a->GetHandle());
+  Route(Message::MouseMove, 0, 120, 10);
+  EXPECT_EQ(GetVirtualHover(rootHandle), b->GetHandle());
+  // A second press within the time and distance is a double click.
+  Route(Message::LButtonDown, MouseKey::Left, 10, 10);
+  Route(Message::LButtonUp, 0, 10, 10);
+  Route(Message::LButtonDown, MouseKey::Left, 12, 11);
+  Route(Message::LButtonUp, 0, 12, 11);
+  EXPECT_EQ(a->mouseLog, (std::vector<std::string>{"enter", "rdown", "rup", "rclick", "leave", "enter",
+                                                   "down", "up", "click", "double", "up"}));
+}
+
+TEST_F(WidgetTree, AWidgetDestroyedInItsOwnHandlerIsForgottenEverywhere) {
+  auto a = Make("a", {0, 0, 50, 50});
+  a->SetTabStop(true);
+  a->SetFocus(true);
+  ASSERT_TRUE(a->HasFocus());
+  auto* raw = a.get();
+  CLambdaArgCommand<const IMouseEvent&> destroyer([raw](const IMouseEvent&) { raw->Destroy(); });
+  a->GetMouseButtonEvents().AddListener(&destroyer);
+  Route(Message::MouseMove, 0, 10, 10);
+  Route(Message::LButtonDown, MouseKey::Left, 10, 10);
+  EXPECT_FALSE(a->IsCreated());
+  EXPECT_EQ(GetVirtualFocus(rootHandle), 0u);
+  EXPECT_EQ(GetVirtualCapture(rootHandle), 0u);
+  EXPECT_EQ(GetVirtualHover(rootHandle), 0u);
+  // The rest of the press finds nobody.
+  Route(Message::MouseMove, MouseKey::Left, 20, 20);
+  Route(Message::LButtonUp, 0, 20, 20);
+  a->GetMouseButtonEvents().RemoveListener(&destroyer);
+}
+
+TEST_F(WidgetTree, AWidgetDeletedFromAnotherHandlerLeavesNoPointerBehind) {
+  auto a = Make("a", {0, 0, 50, 50}), b = Make("b", {100, 0, 50, 50});
+  a->SetFocus(true);
+  Route(Message::MouseMove, 0, 10, 10);
+  ASSERT_EQ(GetVirtualHover(rootHandle), a->GetHandle());
+  CLambdaArgCommand<const IMouseEvent&> deleter([&](const IMouseEvent&) { a.reset(); });
+  b->GetMouseButtonEvents().AddListener(&deleter);
+  Route(Message::LButtonDown, MouseKey::Left, 110, 10);
+  EXPECT_EQ(a, nullptr);
+  EXPECT_EQ(GetVirtualFocus(rootHandle), b->GetHandle());
+  EXPECT_EQ(GetVirtualCapture(rootHandle), b->GetHandle());
+  Route(Message::LButtonUp, 0, 110, 10);
+  // The pointer moving back over the place finds no window there.
+  Route(Message::MouseMove, 0, 10, 10);
+  EXPECT_EQ(GetVirtualHover(rootHandle), 0u);
+  b->GetMouseButtonEvents().RemoveListener(&deleter);
+}
+
+TEST_F(WidgetTree, PaintingSurvivesAWidgetDestroyedDuringIt) {
+  auto a = Make("a", {0, 0, 50, 50}), b = Make("b", {10, 10, 50, 50});
+  a->SetColour(1, 0, 0);
+  b->SetColour(0, 0, 1);
+  CTestWidget* victim = b.get();
+  a->graphics.onDraw = [&] {
+    victim->Destroy();
+    a->graphics.onDraw = nullptr;
+  };
+  UpdateVirtualHost(rootHandle);
+  EXPECT_FALSE(b->IsCreated());
+  EXPECT_EQ(a->graphics.paints, 1);
+  EXPECT_EQ(b->graphics.paints, 0);
+  // Its area is painted again without it at the next paint.
+  UpdateVirtualHost(rootHandle);
+  cairo_surface_t* buffer = GetVirtualBackBuffer(rootHandle);
+  ASSERT_NE(buffer, nullptr);
+  const auto* pixels = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(buffer));
+  const int stride = cairo_image_surface_get_stride(buffer) / 4;
+  EXPECT_EQ(pixels[40 * stride + 40] & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(pixels[55 * stride + 55] & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST_F(WidgetTree, TabWalksTheEnabledShownTabStopsInTreeOrder) {
+  auto a = Make("a", {0, 0, 10, 10}), b = Make("b", {0, 0, 10, 10}), c = Make("c", {0, 0, 10, 10});
+  auto inner = Make("inner", {0, 0, 5, 5}, b.get()), off = Make("off", {0, 0, 10, 10});
+  for (CTestWidget* w : {a.get(), inner.get(), c.get(), off.get()}) w->SetTabStop(true);
+  off->Enable(false);
+  std::vector<NativeHandle> seen;
+  for (int i = 0; i < 4; ++i) {
+    RouteInputToVirtualChild(rootHandle, Message::KeyDown, 0xFF09, PackKeyParam(1, 0));
+    seen.push_back(GetVirtualFocus(rootHandle));
+  }
+  EXPECT_EQ(seen,
+            (std::vector<NativeHandle>{a->GetHandle(), inner->GetHandle(), c->GetHandle(), a->GetHandle()}));
+  RouteInputToVirtualChild(rootHandle, Message::KeyDown, 0xFF09, PackKeyParam(1, 1 /* Shift */));
+  EXPECT_EQ(GetVirtualFocus(rootHandle), c->GetHandle());
+  // Focus messages: the old window loses it before the new one gains it.
+  EXPECT_EQ(std::count(log.begin(), log.end(), "a:KillFocus"), 2);
+}
+
+TEST_F(WidgetTree, AnAdapterDestroyedFromInsideItsOwnMessageIsDeletedAfterIt) {
+  NativeWindowParams params;
+  params.virtualChild = true;
+  params.parent = rootHandle;
+  params.style = Style::Visible;
+  const NativeHandle bare = CreateNativeWindow(params, nullptr);
+  IWidget* adapter = GetWidgetForWindow(bare);
+  ASSERT_NE(adapter, nullptr);
+  EXPECT_EQ(GetWidgetForWindow(bare), adapter);
+  auto* base = dynamic_cast<CWidgetBase*>(adapter);
+  bool deleted = false, aliveInHandler = false;
+  CLambdaCommand onDelete([&] { deleted = true; });
+  base->GetDeleteEvents().AddListener(&onDelete);
+  CLambdaArgCommand<const IEvent&> destroyer([&](const IEvent& e) {
+    if (e.GetNativeEvent().GetMessage() != Message::ShowWindow) return;
+    DestroyNativeWindow(bare);
+    aliveInHandler = !deleted;
+  });
+  adapter->GetEvents().AddListener(&destroyer);
+  ShowVirtualWindow(bare, false);
+  EXPECT_TRUE(aliveInHandler);
+  EXPECT_TRUE(deleted);
+  EXPECT_EQ(GetWidgetForWindow(bare), nullptr);
+}
+
+}  // namespace
+}  // namespace Wexel::GUI::Testing
