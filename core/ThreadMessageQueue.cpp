@@ -27,6 +27,10 @@ struct TargetEntry {
   std::weak_ptr<CThreadMessageQueue> queue;
   std::recursive_mutex dispatchLock;  // held while the handler runs
   bool alive = true;                  // guarded by dispatchLock
+  // Threads waiting for a running handler to return; the handler's end releases
+  // the dispatch lock and signals them under this mutex.
+  std::mutex waitersMutex;
+  std::vector<std::shared_ptr<CServedWait>> waiters;
 };
 
 struct Registry {
@@ -144,8 +148,19 @@ void CThreadMessageQueue::DestroyTarget(MessageTarget target) {
     entry = std::move(it->second);
     registry.targets.erase(it);
   }
-  std::lock_guard<std::recursive_mutex> lock(entry->dispatchLock);
+  // A handler running on another thread may call this thread synchronously before
+  // it returns: wait for it while serving this thread's queue.
+  for (;;) {
+    auto waiter = std::make_shared<CServedWait>();
+    {
+      std::lock_guard<std::mutex> waiters(entry->waitersMutex);
+      if (entry->dispatchLock.try_lock()) break;
+      entry->waiters.push_back(waiter);
+    }
+    waiter->Wait(-1);
+  }
   entry->alive = false;
+  entry->dispatchLock.unlock();
 }
 
 bool CThreadMessageQueue::TargetExists(MessageTarget target) {
@@ -254,7 +269,20 @@ void CThreadMessageQueue::Dispatch(const Message& message) {
   } completion{message.sync};
   auto entry = FindTarget(message.target);
   if (!entry) return;
-  std::lock_guard<std::recursive_mutex> lock(entry->dispatchLock);
+  struct Unlock {
+    TargetEntry& entry;
+    ~Unlock() {
+      std::vector<std::shared_ptr<CServedWait>> released;
+      {
+        std::lock_guard<std::mutex> waiters(entry.waitersMutex);
+        entry.dispatchLock.unlock();
+        released.swap(entry.waiters);
+      }
+      for (auto& waiter : released) waiter->Signal();
+    }
+  };
+  entry->dispatchLock.lock();
+  const Unlock unlock{*entry};
   if (!entry->alive) return;
   completion.handled = true;
   entry->handler->HandleMessage(message.target, message.message, message.param1, message.param2);

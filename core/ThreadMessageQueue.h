@@ -62,7 +62,7 @@ class CThreadMessageQueue : public std::enable_shared_from_this<CThreadMessageQu
   MessageTarget CreateTarget(IMessageHandler* handler);
   // Removes the target; messages still queued for it are dropped and senders
   // waiting for them fail. Waits for a handler of the target that runs now on
-  // another thread.
+  // another thread, serving the calling thread's queue meanwhile.
   static void DestroyTarget(MessageTarget target);
   static bool TargetExists(MessageTarget target);
   // The owner thread of the target's queue; 0 when none.

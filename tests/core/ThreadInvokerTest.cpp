@@ -130,6 +130,40 @@ TEST(MainThreadInvoker, SyncCallFromAnotherThreadRunsOnTheOwner) {
   EXPECT_EQ(command.Thread(), CurrentThreadId());
 }
 
+// An invoker destroyed on one thread while a call runs on its owner thread, and
+// that call calls the destroying thread synchronously: the destructor waits for the
+// call while serving its own queue.
+TEST(MainThreadInvoker, DestroyedWhileItsCallCallsTheDestroyingThread) {
+  CMainThreadInvoker main;
+  main.RebindToCurrentThread();
+  auto invoker = std::make_unique<CMainThreadInvoker>();
+  std::latch bound(1), running(1);
+  std::shared_ptr<CThreadMessageQueue> ownerQueue;
+  FnCommand onMain;
+  FnCommand callsBack([&] {
+    running.count_down();
+    EXPECT_TRUE(main.InvokeSync(&onMain, false));
+  });
+  std::atomic<bool> done{false};
+  std::thread owner([&] {
+    invoker->RebindToCurrentThread();
+    ownerQueue = CThreadMessageQueue::ForCurrentThread();
+    bound.count_down();
+    while (!done.load()) {
+      ownerQueue->WaitForMessages(-1);
+      ownerQueue->Pump();
+    }
+  });
+  bound.wait();
+  ASSERT_TRUE(invoker->InvokeAsync(&callsBack, false));
+  running.wait();
+  invoker.reset();
+  EXPECT_EQ(onMain.Runs(), 1);
+  done = true;
+  ownerQueue->Wake();
+  owner.join();
+}
+
 TEST(MutexThreadInvoker, RunsAtOnceOnEveryThread) {
   CMutexThreadInvoker invoker;
   std::atomic<int> deleted{0};
