@@ -11,7 +11,9 @@ std::uint64_t HashCString(const char* text) noexcept;
 
 // Hash functor for Boost.Unordered maps keyed by zero-terminated texts.
 struct CStringHash {
-  std::size_t operator()(const char* text) const noexcept { return static_cast<std::size_t>(HashCString(text)); }
+  std::size_t operator()(const char* text) const noexcept {
+    return static_cast<std::size_t>(HashCString(text));
+  }
 };
 
 }  // namespace Wexel

@@ -28,8 +28,8 @@ class CCaptureParamToStringLink : public TBaseCaptureObjectLink<IConstCapturePar
  private:
   void OnTextOrDescriptionChanged();
 
-  Core::TCommand<CCaptureParamToStringLink> m_textListener{this,
-                                                           &CCaptureParamToStringLink::OnTextOrDescriptionChanged};
+  Core::TCommand<CCaptureParamToStringLink> m_textListener{
+      this, &CCaptureParamToStringLink::OnTextOrDescriptionChanged};
   Core::TCommand<CCaptureParamToStringLink> m_descriptionListener{
       this, &CCaptureParamToStringLink::OnTextOrDescriptionChanged};
 };

@@ -49,7 +49,10 @@ struct Line {
     text += std::string(" ") + key + "=" + value;
     return *this;
   }
-  ~Line() { std::printf("%s\n", text.c_str()); std::fflush(stdout); }
+  ~Line() {
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+  }
   std::string text;
 };
 

@@ -12,7 +12,8 @@ namespace {
 
 // One sample at write position w: the input is stored (non-finite as 0), then the delayed value
 // read between its two neighbours (the older one is never the sample just written).
-inline float TapSample(float* buf, std::size_t length, std::size_t w, float d, float longest, float sample) noexcept {
+inline float TapSample(float* buf, std::size_t length, std::size_t w, float d, float longest,
+                       float sample) noexcept {
   if (!(d >= 0.0f)) d = 0.0f;
   if (d > longest) d = longest;
   const std::size_t k = std::min(static_cast<std::size_t>(d), length - 2);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <cfloat>
+#include <cstdint>
 #include <limits>
 
 #include "product/dsp/simd/Simd.h"
@@ -171,7 +171,8 @@ Core::Block* EnvelopeFollower::Process(Core::Block* block) noexcept {
   CoefficientCache releaseCache;
   if (attack.size() == 1 && release.size() == 1) {
     // Times that hold for the block: both coefficients once, and a choice without a branch.
-    if (!m_haveCoefficients || std::bit_cast<std::uint32_t>(attack[0]) != std::bit_cast<std::uint32_t>(m_attackTime) ||
+    if (!m_haveCoefficients ||
+        std::bit_cast<std::uint32_t>(attack[0]) != std::bit_cast<std::uint32_t>(m_attackTime) ||
         std::bit_cast<std::uint32_t>(release[0]) != std::bit_cast<std::uint32_t>(m_releaseTime)) {
       m_attackTime = attack[0];
       m_releaseTime = release[0];

@@ -2,6 +2,7 @@
 
 #include "product/dsp/simd/Simd.h"
 
+#include <emmintrin.h>
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -215,7 +216,8 @@ Core::Block* MinPhaseVocoderOpt::Process(Core::Block* block) noexcept {
     // sample loop and the output gain applied as each sample is written.
     float* in0 = (*block)[0].data();
     float* in1 = (*block)[1].data();
-    Bank* banks[2] = {&m_banks[static_cast<std::size_t>(input)], &m_banks[2 + static_cast<std::size_t>(input)]};
+    Bank* banks[2] = {&m_banks[static_cast<std::size_t>(input)],
+                      &m_banks[2 + static_cast<std::size_t>(input)]};
     double* base0 = m_carrier[0].data();
     double* base1 = m_carrier[1].data();
     const Kernel run = m_runPair;

@@ -62,8 +62,8 @@ class MinPhaseVocoderOpt : public Core::Processor {
 
   Kernel m_runSingle = nullptr;
   Kernel m_runPair = nullptr;
-  using BandSums = void (*)(const double* r0, const double* e0, const double* r1, const double* e1, double low,
-                            double& sum0, double& sum1);
+  using BandSums = void (*)(const double* r0, const double* e0, const double* r1, const double* e1,
+                            double low, double& sum0, double& sum1);
   BandSums m_sumOwnBands = nullptr;
 
   std::vector<Bank> m_banks;                   // channel * 2 + input

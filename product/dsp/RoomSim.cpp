@@ -285,7 +285,8 @@ void RoomSim::Step(float& left, float& right) noexcept {
   m_dcOutRight = yR;
   lineL[m_write] = yL;
   lineR[m_write] = yR;
-  m_silent = m_silent && !delaysFed && (std::bit_cast<std::uint32_t>(yL) | std::bit_cast<std::uint32_t>(yR)) == 0u;
+  m_silent =
+      m_silent && !delaysFed && (std::bit_cast<std::uint32_t>(yL) | std::bit_cast<std::uint32_t>(yR)) == 0u;
 
   const float k = m_lattice;
   for (const LatticeStage& s : kLattice) {

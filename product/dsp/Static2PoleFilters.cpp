@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <numbers>
@@ -67,7 +67,8 @@ bool IsConstant(const float* samples, std::size_t n) noexcept {
 
 }  // namespace
 
-void StaticBiquadState::RunPair(const BiquadCoefficients& k, float* left, float* right, std::size_t n) noexcept {
+void StaticBiquadState::RunPair(const BiquadCoefficients& k, float* left, float* right,
+                                std::size_t n) noexcept {
   if (m_z1.size() < 2 || IsConstant(left, n) || IsConstant(right, n)) {
     Run(k, 0, left, n);
     Run(k, 1, right, n);

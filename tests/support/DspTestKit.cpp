@@ -52,7 +52,8 @@ std::vector<double> OneSidedPower(const float* x, std::size_t n, std::size_t nff
 
 std::vector<float> Sine(double freq, double rate, std::size_t n, double amp, double phase) {
   std::vector<float> out(n);
-  for (std::size_t i = 0; i < n; ++i) out[i] = float(amp * std::sin(2.0 * kPi * freq * double(i) / rate + phase));
+  for (std::size_t i = 0; i < n; ++i)
+    out[i] = float(amp * std::sin(2.0 * kPi * freq * double(i) / rate + phase));
   return out;
 }
 
@@ -133,7 +134,6 @@ void Fft(std::vector<std::complex<double>>& a, int sign) {
   }
 }
 
-
 double Rms(const float* x, std::size_t n) {
   if (n == 0) return 0.0;
   double s = 0.0;
@@ -192,7 +192,8 @@ double PeakFrequency(const float* x, std::size_t n, double rate, double fmin, do
     }
   }
   if (best == 0) return 0.0;
-  const double a = std::log(p[best - 1] + 1e-300), b = std::log(p[best] + 1e-300), c = std::log(p[best + 1] + 1e-300);
+  const double a = std::log(p[best - 1] + 1e-300), b = std::log(p[best] + 1e-300),
+               c = std::log(p[best + 1] + 1e-300);
   const double den = a - 2.0 * b + c;
   const double d = den != 0.0 ? 0.5 * (a - c) / den : 0.0;
   return (double(best) + d) * rate / double(nfft);

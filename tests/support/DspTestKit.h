@@ -42,7 +42,8 @@ int LatencyByXcorr(const float* ref, const float* delayed, std::size_t n, int ma
 // RMS difference in dB between the band envelopes of two signals (third-octave bands from
 // where a band holds three bins, frames of `frame` samples). 0 for equal signals; about 4 dB
 // for two realisations of one white noise.
-double LogSpectralDistance(const float* a, const float* b, std::size_t n, double rate, std::size_t frame = 1024);
+double LogSpectralDistance(const float* a, const float* b, std::size_t n, double rate,
+                           std::size_t frame = 1024);
 
 // ---- files ----
 // 32-bit float WAV, channels interleaved on write. Returns false on I/O failure.

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <unistd.h>
 
 using namespace TestKit;
 
@@ -16,8 +16,8 @@ TEST(DspTestKit, DftMatchesOfflineTable) {
   // Computed offline with Python's cmath, straight from the definition.
   const std::vector<double> x = {1, 2, 0, -1, 3, 0.5, -2, 1};
   const std::complex<double> expected[] = {
-      {4.5, 0}, {0.474873734152916, -1.64644660940673}, {6, -2.5}, {-4.47487373415292, 2.35355339059327},
-      {-0.5, 0}, {-4.47487373415291, -2.35355339059328}, {6, 2.5}, {0.474873734152921, 1.64644660940673}};
+      {4.5, 0},  {0.474873734152916, -1.64644660940673}, {6, -2.5}, {-4.47487373415292, 2.35355339059327},
+      {-0.5, 0}, {-4.47487373415291, -2.35355339059328}, {6, 2.5},  {0.474873734152921, 1.64644660940673}};
   const auto X = Dft(x);
   for (int k = 0; k < 8; ++k) {
     EXPECT_NEAR(X[k].real(), expected[k].real(), 1e-12) << k;

@@ -36,7 +36,8 @@ void RoomDelayLineSetDelay(RoomDelayLine& line, float fraction, bool immediate) 
 void RoomDelayLineProcess(RoomDelayLine& line, const float* input, float* output, int count) noexcept;
 // Per sample n: RoomDelayLineSetDelay (fractions[n], not immediate), then sample n through the
 // line in place; the same results as those two calls per sample, without their overhead.
-void RoomDelayLineProcessGliding(RoomDelayLine& line, const float* fractions, float* samples, int count) noexcept;
+void RoomDelayLineProcessGliding(RoomDelayLine& line, const float* fractions, float* samples,
+                                 int count) noexcept;
 // Zeroes the ring once (again only after the next Process); the delays stay.
 void RoomDelayLineClear(RoomDelayLine& line) noexcept;
 void RoomDelayLineRelease(RoomDelayLine& line);

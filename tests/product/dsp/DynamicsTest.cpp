@@ -61,8 +61,8 @@ TEST(Absolute, BlocksGiveTheBitsOfOneSampleAtATime) {
   // Longer blocks take four samples per step; one-sample blocks go one by one. Both must agree
   // bit for bit through non-finite input, signed zeros, repeats and near-equal neighbours.
   std::vector<float> x = TestKit::WhiteNoise(1003, 9);
-  const float specials[] = {NAN, INFINITY, -INFINITY, 0.0f, -0.0f, 0.0f, 1e-12f, 0.25f, 0.25f, 0.25f + 1e-11f,
-                            -0.25f, 1e-40f, -1e-40f, 3.0e38f, -3.0e38f};
+  const float specials[] = {NAN,   INFINITY,       -INFINITY, 0.0f,   -0.0f,   0.0f,    1e-12f,  0.25f,
+                            0.25f, 0.25f + 1e-11f, -0.25f,    1e-40f, -1e-40f, 3.0e38f, -3.0e38f};
   for (std::size_t i = 0; i < std::size(specials); ++i) x[100 + 3 * i] = x[101 + 3 * i] = specials[i];
   Qor::Absolute whole, single;
   whole.Prepare({kRate, 1, 1003}, {});

@@ -2,9 +2,9 @@
 
 #include <bit>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <memory>
-#include <complex>
 #include <numbers>
 #include <vector>
 

@@ -86,7 +86,8 @@ TEST(Delay, StepEqualsProcessOnOneSample) {
   const std::vector<float> x = TestKit::WhiteNoise(500, 3);
   for (std::size_t i = 0; i < x.size(); ++i) {
     // Times sweeping past both ends of the range, and a NaN.
-    const float t = i == 77 ? NAN : static_cast<float>(maxTime * (1.3 * std::sin(0.05 * static_cast<double>(i))));
+    const float t =
+        i == 77 ? NAN : static_cast<float>(maxTime * (1.3 * std::sin(0.05 * static_cast<double>(i))));
     a.SetParameterValues({{t}});
     b.SetParameterValues({{t}});
     Block one{{x[i]}};

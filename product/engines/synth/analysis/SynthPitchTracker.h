@@ -35,9 +35,9 @@ class LagAutocorrelator {
   std::vector<double> twiddleRe_, twiddleIm_;  // per stage of size m: e^(-2 pi i k / m), k < m/2
   std::vector<double> split_;                  // cos, sin of 2 pi k / 2n, k <= n
   std::vector<int> reversed_;
-  std::vector<double> splitAtR_, splitAtI_;    // cos, sin of 2 pi k / 2n at k's bit-reversed position
-  std::vector<double> re_, im_;  // n complex values
-  bool wide_ = false;            // four butterflies per register (AVX2, chosen at creation)
+  std::vector<double> splitAtR_, splitAtI_;  // cos, sin of 2 pi k / 2n at k's bit-reversed position
+  std::vector<double> re_, im_;              // n complex values
+  bool wide_ = false;                        // four butterflies per register (AVX2, chosen at creation)
 };
 
 // The lag rule of the tracker's periodicity test over r[0..n/2] of an n-value frame: the search
