@@ -1,0 +1,233 @@
+// Widgets in real windows: pixels read back from the server, input from the test
+// extension, foreign windows made by a second client.
+#include <cstdlib>
+
+#include "gui/windowing/FrameWindow.h"
+#include "gui/windowing/GuiSystemFunctions.h"
+#include "gui/windowing/VirtualChildren.h"
+#include "gui/windowing/WidgetAdapter.h"
+#include "tests/gui/windowing/WidgetTestSupport.h"
+#include "tests/gui/windowing/x11/X11Fixture.h"
+
+// After the test framework: X's macros clash with its names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace Wexel::GUI::Testing {
+namespace {
+
+class WidgetX11 : public X11Test {
+ protected:
+  // A frame window at the screen's corner (no window manager moves it).
+  bool Open(CFrameWindow& window, Core::C2DSize size) {
+    window.SetSize(size);
+    if (!window.Create(0)) return false;
+    return Pump([&] { return IsNativeWindowVisible(window.GetHandle()); });
+  }
+  std::unique_ptr<CTestWidget> Make(Core::C2DRectangle rect, IWidget* parent, double r, double g, double b) {
+    auto w = std::make_unique<CTestWidget>();
+    w->SetPosition({rect.x, rect.y});
+    w->SetSize({rect.width, rect.height});
+    w->SetColour(r, g, b);
+    EXPECT_TRUE(w->CreateOwnedByWidget(parent));
+    return w;
+  }
+  void MoveTo(int x, int y) {
+    XTestFakeMotionEvent(user, -1, x, y, CurrentTime);
+    XSync(user, False);
+  }
+  void Button(unsigned button, bool press) {
+    XTestFakeButtonEvent(user, button, press ? True : False, CurrentTime);
+    XSync(user, False);
+  }
+  static int Channel(unsigned long pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); }
+};
+
+TEST_F(WidgetX11, OnlyTheDamagedAreaIsRenderedAgain) {
+  std::unique_ptr<CTestWidget> w;
+  CFrameWindow window;
+  ASSERT_TRUE(Open(window, {300, 200}));
+  w = std::make_unique<CTestWidget>();
+  w->SetSize({300, 200});
+  w->SetColour(1, 0, 0);
+  ASSERT_TRUE(w->CreateInWindow(&window));
+  const NativeHandle h = window.GetHandle();
+  ASSERT_TRUE(Pump([&] { return PixelAt(h, 150, 100) == 0xFF0000; }));
+  const int paints = w->graphics.paints;
+
+  // The content changes, but only a small area is declared damaged.
+  w->SetColour(0, 0, 1);
+  w->Invalidate({10, 10, 20, 20});
+  ASSERT_TRUE(Pump([&] { return PixelAt(h, 15, 15) == 0x0000FF; }));
+  EXPECT_EQ(PixelAt(h, 29, 29), 0x0000FFu);
+  EXPECT_EQ(PixelAt(h, 31, 31), 0xFF0000u);
+  EXPECT_EQ(PixelAt(h, 150, 100), 0xFF0000u);
+  EXPECT_EQ(GetLastRenderedArea(h), Core::C2DRectangle(10, 10, 20, 20));
+  EXPECT_EQ(w->graphics.paints, paints + 1);
+
+  // Uncovering the window is served from the back buffer without rendering.
+  XClearArea(user, h, 0, 0, 300, 200, True);
+  XSync(user, False);
+  EXPECT_TRUE(Pump([&] { return PixelAt(h, 15, 15) == 0x0000FF; }));
+  EXPECT_EQ(PixelAt(h, 150, 100), 0xFF0000u);
+  EXPECT_EQ(w->graphics.paints, paints + 1);
+}
+
+TEST_F(WidgetX11, ATranslucentChildShowsItsParentAndTheSiblingBelow) {
+  std::unique_ptr<CTestWidget> parent, sibling, glass;
+  CFrameWindow window;
+  ASSERT_TRUE(Open(window, {300, 200}));
+  parent = std::make_unique<CTestWidget>();
+  parent->SetSize({300, 200});
+  parent->SetColour(0, 0, 1);
+  ASSERT_TRUE(parent->CreateInWindow(&window));
+  sibling = Make({0, 0, 100, 100}, parent.get(), 0, 1, 0);
+  glass = Make({50, 50, 100, 100}, parent.get(), 1, 0, 0);
+  glass->SetOpacity(0.5f);
+  const NativeHandle h = window.GetHandle();
+  ASSERT_TRUE(Pump([&] { return PixelAt(h, 25, 25) == 0x00FF00 && PixelAt(h, 140, 140) != 0x0000FF; }));
+  const unsigned long overSibling = PixelAt(h, 75, 75), overParent = PixelAt(h, 125, 125);
+  EXPECT_NEAR(Channel(overSibling, 16), 128, 2);
+  EXPECT_NEAR(Channel(overSibling, 8), 128, 2);
+  EXPECT_EQ(Channel(overSibling, 0), 0);
+  EXPECT_NEAR(Channel(overParent, 16), 128, 2);
+  EXPECT_EQ(Channel(overParent, 8), 0);
+  EXPECT_NEAR(Channel(overParent, 0), 128, 2);
+  EXPECT_EQ(PixelAt(h, 200, 180), 0x0000FFu);
+  EXPECT_TRUE(IsOpaqueWindow(parent->GetHandle()));
+  EXPECT_FALSE(IsOpaqueWindow(glass->GetHandle()));
+  if (const char* shot = std::getenv("WEXEL_SCREENSHOT"))
+    cairo_surface_write_to_png(GetVirtualBackBuffer(h), shot);
+}
+
+TEST_F(WidgetX11, ClicksDoubleClicksAndDragsWithCaptureAfterLeaving) {
+  std::unique_ptr<CTestWidget> a, b;
+  CFrameWindow window;
+  ASSERT_TRUE(Open(window, {300, 200}));
+  IWidget* host = GetWidgetForWindow(window.GetHandle());
+  a = Make({0, 0, 100, 100}, host, 1, 0, 0);
+  b = Make({150, 0, 100, 100}, host, 0, 1, 0);
+  a->recordMouse = true;
+  b->recordMouse = true;
+  auto has = [](const std::vector<std::string>& log, const char* what) {
+    return std::find(log.begin(), log.end(), what) != log.end();
+  };
+
+  MoveTo(20, 20);
+  Button(1, true);
+  Button(1, false);
+  ASSERT_TRUE(Pump([&] { return has(a->mouseLog, "click"); }));
+  Button(1, true);
+  Button(1, false);
+  ASSERT_TRUE(Pump([&] { return a->mouseLog.size() >= 6; }));
+  EXPECT_EQ(std::vector<std::string>(a->mouseLog.begin(), a->mouseLog.begin() + 6),
+            (std::vector<std::string>{"enter", "down", "up", "click", "double", "up"}));
+
+  // A drag leaves the widget and the window; the moves stay with the widget.
+  a->mouseLog.clear();
+  MoveTo(30, 30);
+  Button(1, true);
+  MoveTo(200, 50);
+  MoveTo(400, 300);
+  ASSERT_TRUE(Pump([&] { return a->Mouse().lastMove == Core::C2DPoint(400, 300); }));
+  EXPECT_TRUE(a->HasMouseCapture());
+  EXPECT_FALSE(has(b->mouseLog, "enter"));
+  Button(1, false);
+  ASSERT_TRUE(Pump([&] { return has(a->mouseLog, "up"); }));
+  EXPECT_FALSE(a->HasMouseCapture());
+  MoveTo(200, 50);
+  ASSERT_TRUE(Pump([&] { return has(b->mouseLog, "enter"); }));
+  EXPECT_TRUE(Pump([&] { return has(a->mouseLog, "leave"); }));
+  // Wheel buttons are notches of 120.
+  Button(4, true);
+  Button(4, false);
+  ASSERT_TRUE(Pump([&] { return has(b->mouseLog, "wheel1"); }));
+}
+
+TEST_F(WidgetX11, TabMovesTheFocusOverTheTabStops) {
+  std::unique_ptr<CTestWidget> a, b, c, plain;
+  CFrameWindow window;
+  ASSERT_TRUE(Open(window, {300, 200}));
+  IWidget* host = GetWidgetForWindow(window.GetHandle());
+  a = Make({0, 0, 50, 50}, host, 1, 0, 0);
+  plain = Make({60, 0, 50, 50}, host, 1, 1, 0);
+  b = Make({120, 0, 50, 50}, host, 0, 1, 0);
+  c = Make({180, 0, 50, 50}, host, 0, 0, 1);
+  for (CTestWidget* w : {a.get(), b.get(), c.get()}) w->SetTabStop(true);
+  Focus(window.GetHandle());
+  std::vector<IWidget*> seen;
+  for (int i = 0; i < 4; ++i) {
+    PressKey(XK_Tab);
+    IWidget* before = seen.empty() ? nullptr : seen.back();
+    ASSERT_TRUE(Pump([&] {
+      for (CTestWidget* w : {a.get(), b.get(), c.get()})
+        if (w->HasFocus() && w != before) return true;
+      return false;
+    }));
+    for (CTestWidget* w : {a.get(), b.get(), c.get()})
+      if (w->HasFocus()) seen.push_back(w);
+  }
+  EXPECT_EQ(seen, (std::vector<IWidget*>{a.get(), b.get(), c.get(), a.get()}));
+  PressKey(XK_Tab, XK_Shift_L);
+  ASSERT_TRUE(Pump([&] { return c->HasFocus(); }));
+  EXPECT_FALSE(plain->HasFocus());
+}
+
+TEST_F(WidgetX11, AnAdapterOfAForeignWindowGoesAfterTheWindow) {
+  const Window foreign = XCreateSimpleWindow(user, DefaultRootWindow(user), 0, 0, 50, 50, 0, 0, 0);
+  XSync(user, False);
+  IWidget* adapter = GetWidgetForWindow(foreign);
+  ASSERT_NE(adapter, nullptr);
+  EXPECT_EQ(GetWidgetForWindow(foreign), adapter);
+  EXPECT_EQ(GetWidgetForWindow(0), nullptr);
+  bool deleted = false;
+  CLambdaCommand onDelete([&] { deleted = true; });
+  dynamic_cast<CWidgetBase*>(adapter)->GetDeleteEvents().AddListener(&onDelete);
+  XDestroyWindow(user, foreign);
+  XSync(user, False);
+  EXPECT_TRUE(Pump([&] { return deleted; }));
+  EXPECT_EQ(GetWidgetForWindow(foreign), nullptr);
+}
+
+TEST_F(WidgetX11, AnAdapterDestroyedWhileItHandlesAMessageLastsUntilTheMessageEnds) {
+  const Window foreign = XCreateSimpleWindow(user, DefaultRootWindow(user), 0, 0, 50, 50, 0, 0, 0);
+  XSync(user, False);
+  IWidget* adapter = GetWidgetForWindow(foreign);
+  ASSERT_NE(adapter, nullptr);
+  bool deleted = false, destroyed = false, deletedInHandler = true;
+  CLambdaCommand onDelete([&] { deleted = true; }), onDestroyed([&] { destroyed = true; });
+  dynamic_cast<CWidgetBase*>(adapter)->GetDeleteEvents().AddListener(&onDelete);
+  adapter->GetDestroyedEvents().AddListener(&onDestroyed);
+  CLambdaArgCommand<const IEvent&> handler([&](const IEvent& e) {
+    if (e.GetNativeEvent().GetMessage() != Message::HotKey) return;
+    XDestroyWindow(user, foreign);
+    XSync(user, False);
+    Pump([&] { return destroyed; });
+    deletedInHandler = deleted;
+  });
+  adapter->GetEvents().AddListener(&handler);
+  CNativeEvent message(foreign, Message::HotKey, 0, 0);
+  adapter->SendNativeMessage(message);
+  EXPECT_TRUE(destroyed);
+  EXPECT_FALSE(deletedInHandler);
+  EXPECT_TRUE(deleted);
+}
+
+TEST_F(WidgetX11, AWindowIsCentredOnItsOwnerAndKeptOnTheScreen) {
+  CFrameWindow owner, window, huge;
+  owner.SetPosition({100, 100});
+  ASSERT_TRUE(Open(owner, {600, 400}));
+  ASSERT_TRUE(Pump([&] { return GetNativeWindowPosition(owner.GetHandle()) == Core::C2DPoint(100, 100); }));
+  ASSERT_TRUE(Open(window, {200, 100}));
+  window.SetOwner(owner.GetHandle());
+  CenterWindowOnOwner(window);
+  EXPECT_TRUE(Pump([&] { return GetNativeWindowPosition(window.GetHandle()) == Core::C2DPoint(300, 250); }));
+  ASSERT_TRUE(Open(huge, {2000, 1500}));
+  CenterWindowOnOwner(huge);
+  EXPECT_TRUE(Pump([&] { return GetNativeWindowPosition(huge.GetHandle()) == Core::C2DPoint(0, 0); }));
+  EXPECT_EQ(GetTopLevelWindow(window), window.GetHandle());
+}
+
+}  // namespace
+}  // namespace Wexel::GUI::Testing
