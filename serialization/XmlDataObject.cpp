@@ -199,6 +199,161 @@ bool CXmlBaseDataObject::IsValidXmlName(const char* key) noexcept {
   return true;
 }
 
+namespace {
+
+// Length of the UTF-8 sequence that starts at p (at most n bytes), or 0 when it is not
+// one: overlong forms, surrogates and values above U+10FFFF are refused.
+std::size_t Utf8SequenceLength(const unsigned char* p, std::size_t n) noexcept {
+  if (p[0] < 0x80) return 1;
+  std::size_t length;
+  std::uint32_t value;
+  if ((p[0] & 0xE0) == 0xC0) {
+    length = 2;
+    value = p[0] & 0x1Fu;
+  } else if ((p[0] & 0xF0) == 0xE0) {
+    length = 3;
+    value = p[0] & 0x0Fu;
+  } else if ((p[0] & 0xF8) == 0xF0) {
+    length = 4;
+    value = p[0] & 0x07u;
+  } else {
+    return 0;
+  }
+  if (n < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    value = (value << 6) | (p[i] & 0x3Fu);
+  }
+  constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < kSmallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  return length;
+}
+
+bool IsValidUtf8(const char* text) noexcept {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  std::size_t n = std::strlen(text);
+  while (n > 0) {
+    const std::size_t length = Utf8SequenceLength(p, n);
+    if (length == 0) return false;
+    p += length;
+    n -= length;
+  }
+  return true;
+}
+
+// Texts are written as well-formed XML 1.0 whatever they hold: a control character
+// that XML forbids, a byte that is not UTF-8 and the characters U+FFFE and U+FFFF are
+// written byte by byte as the marker U+E000 followed by U+E100 + byte, and the marker
+// itself as two markers. Our reader restores them; other readers see private-use
+// characters. A text without any of them (and existing files) reads unchanged.
+constexpr char kTextMarker[] = "\xEE\x80\x80";  // U+E000
+
+void AppendEscapedByte(std::string& out, unsigned char byte) {
+  const std::uint32_t value = 0xE100u + byte;
+  out += kTextMarker;
+  out += static_cast<char>(0xE0 | (value >> 12));
+  out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+  out += static_cast<char>(0x80 | (value & 0x3F));
+}
+
+// Bytes of the sequence at p that XML 1.0 cannot carry as they are.
+bool MustEscape(const unsigned char* p, std::size_t length) noexcept {
+  if (length == 0) return true;
+  if (length == 1) return p[0] < 0x20 && p[0] != '\t' && p[0] != '\n' && p[0] != '\r';
+  // U+FFFE and U+FFFF
+  return length == 3 && p[0] == 0xEF && p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF);
+}
+
+// text itself when nothing needs escaping, else its escaped form in buffer.
+const char* EncodeText(const char* text, std::string& buffer) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  std::size_t n = std::strlen(text);
+  bool escaped = false;
+  buffer.clear();
+  while (n > 0) {
+    std::size_t length = Utf8SequenceLength(p, n);
+    const bool marker = length == 3 && std::memcmp(p, kTextMarker, 3) == 0;
+    if (MustEscape(p, length) || marker) {
+      if (!escaped) buffer.assign(text, reinterpret_cast<const char*>(p));
+      escaped = true;
+      if (marker) {
+        buffer += kTextMarker;
+        buffer += kTextMarker;
+      } else {
+        if (length == 0) length = 1;
+        for (std::size_t i = 0; i < length; ++i) AppendEscapedByte(buffer, p[i]);
+      }
+    } else if (escaped) {
+      buffer.append(reinterpret_cast<const char*>(p), length);
+    }
+    p += length;
+    n -= length;
+  }
+  return escaped ? buffer.c_str() : text;
+}
+
+// The text that EncodeText wrote; a marker not followed by an escape stays as it is.
+const char* DecodeText(const char* text, std::string& buffer) {
+  const char* marker = std::strstr(text, kTextMarker);
+  if (!marker) return text;
+  buffer.assign(text, marker);
+  const char* p = marker;
+  while (*p) {
+    if (std::memcmp(p, kTextMarker, 3) != 0) {
+      buffer += *p++;
+      continue;
+    }
+    const auto* next = reinterpret_cast<const unsigned char*>(p + 3);
+    if (std::memcmp(next, kTextMarker, 3) == 0) {
+      buffer += kTextMarker;
+      p += 6;
+    } else if (next[0] == 0xEE && next[1] >= 0x84 && next[1] <= 0x87 && (next[2] & 0xC0) == 0x80) {
+      buffer += static_cast<char>(((next[1] & 0x03) << 6) | (next[2] & 0x3F));
+      p += 6;
+    } else {
+      buffer.append(p, 3);
+      p += 3;
+    }
+  }
+  return buffer.c_str();
+}
+
+// Keys that are not XML names are stored as this prefix and the hexadecimal digits of
+// their bytes; a key that is a name but starts with the prefix is stored so too, so
+// that every stored name reads back as one key.
+constexpr char kKeyPrefix[] = "_.";
+
+}  // namespace
+
+// The form of a key in the document: in the attribute and element modes a name (the
+// key itself when it is an XML name), in the typed mode the text of "name". Null for a
+// key that cannot be stored: null, or not UTF-8.
+class CXmlBaseDataObject::CStoredKey {
+ public:
+  CStoredKey(const char* key, std::int32_t mode) {
+    if (!key || !IsValidUtf8(key)) return;
+    if (mode == kXmlTypedElementMode) {
+      m_text = EncodeText(key, m_buffer);
+    } else if (IsValidXmlName(key) && std::strncmp(key, kKeyPrefix, 2) != 0) {
+      m_text = key;
+    } else {
+      static constexpr char kDigits[] = "0123456789ABCDEF";
+      m_buffer = kKeyPrefix;
+      for (const char* p = key; *p; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        m_buffer += kDigits[byte >> 4];
+        m_buffer += kDigits[byte & 15];
+      }
+      m_text = m_buffer.c_str();
+    }
+  }
+  const char* Get() const noexcept { return m_text; }
+
+ private:
+  std::string m_buffer;
+  const char* m_text = nullptr;
+};
+
 // Lookups a stream makes before it indexes its element.
 constexpr int kLookupsBeforeIndex = 16;
 
@@ -229,54 +384,63 @@ const CXmlBaseDataObject::CLookupIndex* CXmlBaseDataObject::Index() const {
   return m_index.get();
 }
 
-XMLElement* CXmlBaseDataObject::FindChild(const char* key) const {
-  if (!m_element || !key) return nullptr;
+XMLElement* CXmlBaseDataObject::FindStoredChild(const char* name) const {
+  if (!m_element || !name) return nullptr;
   if (const CLookupIndex* index = Index()) {
-    const auto it = index->children.find(key);
+    const auto it = index->children.find(name);
     return it == index->children.end() ? nullptr : it->second;
   }
   for (XMLElement* child = m_element->FirstChildElement(); child; child = child->NextSiblingElement()) {
     if (m_mode == kXmlTypedElementMode) {
-      const char* name = child->Attribute(kNameAttribute);
-      if (name && std::strcmp(name, key) == 0) return child;
-    } else if (std::strcmp(child->Name(), key) == 0) {
+      const char* stored = child->Attribute(kNameAttribute);
+      if (stored && std::strcmp(stored, name) == 0) return child;
+    } else if (std::strcmp(child->Name(), name) == 0) {
       return child;
     }
   }
   return nullptr;
 }
 
-const char* CXmlBaseDataObject::FindText(const char* key) const {
-  if (!m_element || !key) return nullptr;
+const char* CXmlBaseDataObject::FindStoredText(const char* name) const {
+  if (!m_element || !name) return nullptr;
   if (m_mode == kXmlAttributeMode) {
     if (const CLookupIndex* index = Index()) {
-      const auto it = index->attributes.find(key);
+      const auto it = index->attributes.find(name);
       return it == index->attributes.end() ? nullptr : it->second;
     }
-    return m_element->Attribute(key);
+    return m_element->Attribute(name);
   }
-  const XMLElement* child = FindChild(key);
+  const XMLElement* child = FindStoredChild(name);
   return child ? child->GetText() : nullptr;
 }
 
-const char* CXmlBaseDataObject::ItemText(const char* key) const {
-  if (!HasItem(key)) return nullptr;
-  const char* text = FindText(key);
-  return text ? text : "";
+XMLElement* CXmlBaseDataObject::FindChild(const char* key) const {
+  return FindStoredChild(CStoredKey(key, m_mode).Get());
 }
 
-bool CXmlBaseDataObject::HasItem(const char* key) const {
-  if (!m_element || !key) return false;
-  if (m_mode == kXmlAttributeMode && FindText(key)) return true;
-  return FindChild(key) != nullptr;
+const char* CXmlBaseDataObject::FindText(const char* key) const {
+  return FindStoredText(CStoredKey(key, m_mode).Get());
 }
+
+const char* CXmlBaseDataObject::ItemText(const char* key) const {
+  const CStoredKey stored(key, m_mode);
+  const char* name = stored.Get();
+  if (!m_element || !name) return nullptr;
+  const char* text = FindStoredText(name);
+  if (text) return text;
+  return FindStoredChild(name) ? "" : nullptr;
+}
+
+bool CXmlBaseDataObject::HasItem(const char* key) const { return ItemText(key) != nullptr; }
 
 bool CXmlBaseDataObject::RemoveItem(const char* key) {
   if (!m_element) return false;
   Invalidate();
-  if (!key) return true;
-  if (m_mode == kXmlAttributeMode) m_element->DeleteAttribute(key);
-  if (XMLElement* child = FindChild(key)) m_element->DeleteChild(child);
+  const CStoredKey stored(key, m_mode);
+  const char* name = stored.Get();
+  if (!name) return true;
+  if (m_mode == kXmlAttributeMode) m_element->DeleteAttribute(name);
+  if (XMLElement* child = FindStoredChild(name)) m_element->DeleteChild(child);
   return true;
 }
 
@@ -330,7 +494,8 @@ bool CXmlBaseDataObject::ReadBool(const char* key, bool& value) const {
 bool CXmlBaseDataObject::ReadString(const char* key, char*& text) const {
   const char* item = ItemText(key);
   if (!item) return false;
-  text = Core::DuplicateCString(item);
+  std::string decoded;
+  text = Core::DuplicateCString(DecodeText(item, decoded));
   return true;
 }
 
@@ -383,17 +548,17 @@ bool CXmlBaseDataObject::ReadDataInto(const char* key, std::uint8_t* buffer, std
 // ---- writes ------------------------------------------------------------------
 
 bool CXmlBaseDataObject::CanWrite(const char* key) const {
-  if (!m_element || !m_element->GetDocument() || !key) return false;
-  return m_mode == kXmlTypedElementMode || IsValidXmlName(key);
+  return m_element && m_element->GetDocument() && CStoredKey(key, m_mode).Get();
 }
 
 bool CXmlBaseDataObject::WriteScalar(const char* key, const char* kindName, const char* text) {
   if (!CanWrite(key) || !text) return false;
   if (m_mode != kXmlTypedElementMode) return WriteString(key, text);
   RemoveItem(key);
+  const CStoredKey stored(key, m_mode);
   tinyxml2::XMLDocument* document = m_element->GetDocument();
   XMLElement* child = document->NewElement(kindName);
-  child->SetAttribute(kNameAttribute, key);
+  child->SetAttribute(kNameAttribute, stored.Get());
   child->InsertEndChild(document->NewText(text));
   m_element->InsertEndChild(child);
   return true;
@@ -401,23 +566,25 @@ bool CXmlBaseDataObject::WriteScalar(const char* key, const char* kindName, cons
 
 bool CXmlBaseDataObject::WriteString(const char* key, const char* text) {
   if (!CanWrite(key)) return false;
-  if (!text) text = "";
   RemoveItem(key);
+  const CStoredKey stored(key, m_mode);
+  std::string buffer;
+  const char* value = EncodeText(text ? text : "", buffer);
   tinyxml2::XMLDocument* document = m_element->GetDocument();
   switch (m_mode) {
     case kXmlAttributeMode:
-      m_element->SetAttribute(key, text);
+      m_element->SetAttribute(stored.Get(), value);
       break;
     case kXmlElementMode: {
-      XMLElement* child = document->NewElement(key);
-      child->InsertEndChild(document->NewText(text));
+      XMLElement* child = document->NewElement(stored.Get());
+      child->InsertEndChild(document->NewText(value));
       m_element->InsertEndChild(child);
       break;
     }
     default: {
       XMLElement* child = document->NewElement(kStringElement);
-      child->SetAttribute(kNameAttribute, key);
-      child->InsertEndChild(document->NewText(text));
+      child->SetAttribute(kNameAttribute, stored.Get());
+      child->InsertEndChild(document->NewText(value));
       m_element->InsertEndChild(child);
       break;
     }
@@ -460,13 +627,14 @@ bool CXmlBaseDataObject::WriteBool(const char* key, const bool& value) {
 bool CXmlBaseDataObject::WriteObject(const char* key, const ISerialize& object) {
   if (!CanWrite(key)) return false;
   RemoveItem(key);
+  const CStoredKey stored(key, m_mode);
   tinyxml2::XMLDocument* document = m_element->GetDocument();
   XMLElement* child;
   if (m_mode == kXmlTypedElementMode) {
     child = document->NewElement(kObjectElement);
-    child->SetAttribute(kNameAttribute, key);
+    child->SetAttribute(kNameAttribute, stored.Get());
   } else {
-    child = document->NewElement(key);
+    child = document->NewElement(stored.Get());
   }
   m_element->InsertEndChild(child);
   CXmlBaseDataObject nested(child, m_mode, m_attributes, m_incremental);

@@ -23,9 +23,11 @@ enum EXmlMode : std::int32_t {
 // The stream over one element. Numbers are written and read independently of the
 // locale: 32-bit floats as "%.11g" of the widened value, doubles as "%.20g". A numeric
 // or data text that holds no valid value fails to read; a boolean reads only from the
-// writer's texts "0" and "1". Keys that are not XML names
-// are refused by the modes that name elements or attributes after them, so that a
-// written document always parses back.
+// writer's texts "0" and "1". Every document written is well-formed XML 1.0 and reads
+// back the same: keys that are not XML names (or start with "_.") are stored as "_."
+// and the hexadecimal digits of their bytes, and texts carry the characters XML
+// forbids in an escaped form (see the source) that reads back as written. Keys that
+// are not UTF-8 are refused.
 class CXmlBaseDataObject : public virtual IReadWriteDataStream {
  public:
   CXmlBaseDataObject(tinyxml2::XMLElement* element, std::int32_t mode,
@@ -79,12 +81,16 @@ class CXmlBaseDataObject : public virtual IReadWriteDataStream {
   void Invalidate() const noexcept;
 
  private:
+  class CStoredKey;
   struct CLookupIndex;
   // The index of the element's attributes and children, built once a stream has looked
   // up enough keys to pay for it (long counted lists would otherwise cost a scan of the
   // element per key); null before.
   const CLookupIndex* Index() const;
 
+  // Lookups by the key's stored form (see CStoredKey); a null name finds nothing.
+  tinyxml2::XMLElement* FindStoredChild(const char* name) const;
+  const char* FindStoredText(const char* name) const;
   tinyxml2::XMLElement* FindChild(const char* key) const;
   // The value text of a scalar item, or null.
   const char* FindText(const char* key) const;

@@ -62,6 +62,44 @@ TEST(MemDataObject, PersistentFormListsSortedIds) {
             "<data><a type=\"String\" value=\"x\"/><b type=\"Int32\" value=\"2\"/></data></Root>");
 }
 
+// Keys that are not XML names travel through the XML form like any other key; a list
+// of ids whose values are missing fails instead of reading as empty values.
+TEST(MemDataObject, AnyKeySurvivesTheXmlForm) {
+  CMemDataObject mem;
+  mem.WriteInt("1st", 1);
+  mem.WriteString("has space", "two");
+  mem.WriteDouble("", 3.5);
+  struct CFlagWriter : ISerialize {
+    bool SerializeTo(IWriteDataStream& s) const override { return s.WriteBool("a b", true); }
+  };
+  mem.WriteObject("x/y", CFlagWriter());
+  CXmlDataObject xml;
+  ASSERT_TRUE(mem.SerializeTo(xml));
+  char* text = nullptr;
+  ASSERT_TRUE(xml.SaveToString(text));
+  CXmlDataObject parsed;
+  ASSERT_TRUE(parsed.Parse(text));
+  delete[] text;
+
+  CMemDataObject back;
+  ASSERT_TRUE(back.DeSerializeFrom(parsed));
+  std::int32_t first = 0;
+  char* two = nullptr;
+  double empty = 0;
+  EXPECT_TRUE(back.ReadInt("1st", first));
+  EXPECT_TRUE(back.ReadString("has space", two));
+  EXPECT_TRUE(back.ReadDouble("", empty));
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(TakeText(two), "two");
+  EXPECT_EQ(empty, 3.5);
+  struct CFlag : IDeSerialize {
+    bool on = false;
+    bool DeSerializeFrom(const IReadDataStream& s) override { return s.ReadBool("a b", on); }
+  } flag;
+  EXPECT_TRUE(back.ReadObject("x/y", flag));
+  EXPECT_TRUE(flag.on);
+}
+
 TEST(MemDataObject, ReadsAreStrictAboutKinds) {
   CMemDataObject mem;
   mem.WriteInt("a", 1);

@@ -9,7 +9,9 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 
@@ -248,29 +250,94 @@ TEST(XmlDataObject, DataReadsAndRefusals) {
   }
 }
 
-TEST(XmlDataObject, KeysThatAreNotXmlNamesAreRefused) {
-  CXmlDataObject xml;
-  for (const char* bad : {"", "1abc", "a b", "a<b", "a\"b", "-x", "a/b"}) {
-    EXPECT_FALSE(xml.WriteInt(bad, 1)) << bad;
-    EXPECT_FALSE(xml.WriteString(bad, "x")) << bad;
-    EXPECT_FALSE(xml.WriteObject(bad, CFlagOnly())) << bad;
+// True when xmllint (when installed) finds the text well-formed XML 1.0.
+bool ConformingParserAccepts(const std::string& text) {
+  if (std::system("command -v xmllint >/dev/null 2>&1") != 0) return true;
+  char path[] = "/tmp/wexel_xmllint_XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return false;
+  close(fd);
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
   }
-  EXPECT_FALSE(xml.WriteInt(nullptr, 1));
+  const std::string command = std::string("xmllint --noout ") + path + " >/dev/null 2>&1";
+  const bool ok = std::system(command.c_str()) == 0;
+  std::remove(path);
+  return ok;
+}
+
+// Any UTF-8 key, name or not, reads back from the printed text in every mode; valid
+// names are written as they are. Keys that are not UTF-8 are refused.
+TEST(XmlDataObject, EveryUtf8KeyRoundTripsAndNamesStayAsTheyAre) {
+  const char* keys[] = {"",    "1st",  "has space", "a<b",    "a\"b",         "-x",
+                        "a/b", "_.41", "_.",        "a\x01b", "caf\xC3\xA9 x"};
+  for (std::int32_t mode : {0, 1, 2}) {
+    CXmlDataObject xml("Root", mode);
+    for (int i = 0; i < int(std::size(keys)); ++i) {
+      ASSERT_TRUE(xml.WriteInt(keys[i], i)) << mode << " " << keys[i];
+      ASSERT_TRUE(xml.WriteObject((std::string(keys[i]) + "\x02o").c_str(), CFlagOnly())) << keys[i];
+    }
+    const std::string text = Compact(xml);
+    EXPECT_TRUE(ConformingParserAccepts(text)) << text;
+    CXmlDataObject back("Other", mode);
+    ASSERT_TRUE(back.Parse(text.c_str())) << text;
+    for (int i = 0; i < int(std::size(keys)); ++i) {
+      std::int32_t v = -1;
+      EXPECT_TRUE(back.ReadInt(keys[i], v)) << mode << " " << keys[i];
+      EXPECT_EQ(v, i) << mode << " " << keys[i];
+      EXPECT_TRUE(back.HasItem((std::string(keys[i]) + "\x02o").c_str())) << keys[i];
+    }
+    for (const char* bad : {"\xFF", "a\xC3", "\xED\xA0\x80", "\xC0\xAF"}) {
+      EXPECT_FALSE(xml.WriteInt(bad, 1)) << mode;
+      EXPECT_FALSE(xml.WriteString(bad, "x")) << mode;
+      EXPECT_FALSE(xml.WriteObject(bad, CFlagOnly())) << mode;
+    }
+  }
+  EXPECT_FALSE(CXmlDataObject().WriteInt(nullptr, 1));
   CXmlDataObject badRoot("My Root");
   EXPECT_STREQ(badRoot.GetRootElement()->Name(), "Root");
-  for (const char* good : {"a", "_a1", "a.b-c", "ns:x", "caf\xC3\xA9"})
-    EXPECT_TRUE(xml.WriteInt(good, 1)) << good;
-  CXmlDataObject back;
-  EXPECT_TRUE(back.Parse(Compact(xml).c_str()));
 
-  // The typed element mode keeps keys in an attribute value: any key can be stored.
-  CXmlDataObject typed("Root", kXmlTypedElementMode);
-  EXPECT_TRUE(typed.WriteInt("1 a<b", 5));
-  CXmlDataObject typedBack("Root", kXmlTypedElementMode);
-  ASSERT_TRUE(typedBack.Parse(Compact(typed).c_str()));
-  std::int32_t v = 0;
-  EXPECT_TRUE(typedBack.ReadInt("1 a<b", v));
-  EXPECT_EQ(v, 5);
+  // Names are written unchanged, so the files written before read the same.
+  CXmlDataObject names;
+  for (const char* good : {"a", "_a1", "a.b-c", "ns:x", "caf\xC3\xA9"}) EXPECT_TRUE(names.WriteInt(good, 1));
+  names.WriteInt("1st", 2);
+  EXPECT_EQ(Compact(names),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root a=\"1\" _a1=\"1\" a.b-c=\"1\" ns:x=\"1\" "
+            "caf\xC3\xA9=\"1\" _.317374=\"2\"/>");
+}
+
+// Texts holding what XML 1.0 forbids (control characters, bytes that are not UTF-8,
+// U+FFFE) are written so that a conforming parser accepts the file, and read back as
+// they were; the escape character itself survives too.
+TEST(XmlDataObject, ForbiddenCharactersInTextsRoundTrip) {
+  const std::string texts[] = {
+      std::string("bell\x07 and escape\x1B"),
+      std::string("\x01\x02\x03\x08\x0B\x0C\x0E\x1F"),
+      std::string("not utf-8: \xFF\xC3("),
+      std::string("noncharacter \xEF\xBF\xBE"),
+      std::string("marker \xEE\x80\x80 and \xEE\x80\x80\xEE\x84\x81 kept"),
+      std::string("tab\tline\nreturn\r plain"),
+  };
+  for (std::int32_t mode : {0, 1, 2}) {
+    CXmlDataObject xml("Root", mode);
+    for (int i = 0; i < int(std::size(texts)); ++i)
+      ASSERT_TRUE(xml.WriteString(("t" + std::to_string(i)).c_str(), texts[i].c_str()));
+    const std::string text = Compact(xml);
+    EXPECT_TRUE(ConformingParserAccepts(text)) << mode << ": " << text;
+    CXmlDataObject back("Root", mode);
+    ASSERT_TRUE(back.Parse(text.c_str()));
+    for (int i = 0; i < int(std::size(texts)); ++i) {
+      char* read = nullptr;
+      ASSERT_TRUE(back.ReadString(("t" + std::to_string(i)).c_str(), read));
+      EXPECT_EQ(TakeText(read), texts[i]) << mode << " " << i;
+    }
+  }
+  // Texts without such characters are stored as they are.
+  CXmlDataObject plain;
+  plain.WriteString("s", "caf\xC3\xA9 <&>");
+  EXPECT_EQ(Compact(plain),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root s=\"caf\xC3\xA9 &lt;&amp;&gt;\"/>");
 }
 
 TEST(XmlDataObject, ElementModes) {
