@@ -1,0 +1,112 @@
+// Painting a 1000 x 700 window holding 500 widgets (one in ten translucent): a
+// full repaint and the repaint of one widget, in frames per second. Rendering
+// into the back buffer is measured alone; with an X server the copy to the
+// window is measured as well.
+#include <cairo.h>
+
+#include <memory>
+#include <vector>
+
+#include "Bench.h"
+#include "gui/graphics/DrawSurface.h"
+#include "gui/windowing/FrameWindow.h"
+#include "gui/windowing/GuiLoop.h"
+#include "gui/windowing/VirtualChildren.h"
+#include "gui/windowing/Widget.h"
+#include "gui/windowing/WidgetAdapter.h"
+#include "gui/windowing/X11Display.h"
+#include "platform/MonotonicClock.h"
+
+namespace {
+
+using namespace Wexel;
+using namespace Wexel::GUI;
+
+class CFill : public Graphics::C2DGraphicsBase {
+ public:
+  void Draw(Graphics::IDrawSurface& surface) override {
+    auto* cr = static_cast<cairo_t*>(surface.GetInterface(Graphics::CairoContextInterfaceId));
+    cairo_set_source_rgb(cr, red, 0.4, 1.0 - red);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_rectangle(cr, 2.5, 2.5, GetCurrentSize().width - 5, GetCurrentSize().height - 5);
+    cairo_stroke(cr);
+  }
+  bool IsOpaque(const Core::C2DPoint&) override { return true; }
+  bool IsTransparent() override { return false; }
+  double red = 0;
+};
+
+class CBenchWidget : public CWidget {
+ public:
+  Graphics::I2DGraphics* GetGraphics() override { return &fill; }
+  CFill fill;
+};
+
+constexpr int kWidth = 1000, kHeight = 700, kColumns = 25, kRows = 20;
+
+std::vector<std::unique_ptr<CBenchWidget>> Populate(IWidget* parent) {
+  std::vector<std::unique_ptr<CBenchWidget>> widgets;
+  for (int i = 0; i < kColumns * kRows; ++i) {
+    auto w = std::make_unique<CBenchWidget>();
+    w->fill.red = (i % 7) / 7.0;
+    w->SetPosition({(i % kColumns) * 40, (i / kColumns) * 35});
+    w->SetSize({44, 39});  // overlapping neighbours
+    if (i % 10 == 0) w->SetOpacity(0.6f);
+    w->CreateOwnedByWidget(parent);
+    widgets.push_back(std::move(w));
+  }
+  return widgets;
+}
+
+double FramesPerSecond(int frames, const std::function<void()>& frame) {
+  frame();
+  const std::int64_t start = Platform::MonotonicNanoseconds();
+  for (int i = 0; i < frames; ++i) frame();
+  const double seconds = static_cast<double>(Platform::MonotonicNanoseconds() - start) * 1e-9;
+  return frames / seconds;
+}
+
+void Measure(const char* target, NativeHandle root, std::vector<std::unique_ptr<CBenchWidget>>& widgets) {
+  const double full = FramesPerSecond(100, [&] {
+    InvalidateVirtualArea(root, {0, 0, kWidth, kHeight});
+    UpdateVirtualHost(root);
+  });
+  CBenchWidget& one = *widgets[262];
+  const double single = FramesPerSecond(2000, [&] {
+    one.InvalidateAll();
+    UpdateVirtualHost(root);
+  });
+  Bench::Line("widgets_full_repaint").Add("target", target).Add("widgets", 500.0).Add("fps", full);
+  Bench::Line("widgets_one_widget_repaint").Add("target", target).Add("widgets", 500.0).Add("fps", single);
+}
+
+}  // namespace
+
+int main() {
+  CGuiLoop loop;
+  {
+    NativeWindowParams params;
+    params.virtualChild = true;
+    params.style = Style::Visible;
+    params.rect = {0, 0, kWidth, kHeight};
+    const NativeHandle root = CreateNativeWindow(params, nullptr);
+    auto widgets = Populate(GetWidgetForWindow(root));
+    Measure("back_buffer", root, widgets);
+    widgets.clear();
+    DestroyNativeWindow(root);
+  }
+  if (CX11Display::Get().GetDisplay() != nullptr) {
+    std::vector<std::unique_ptr<CBenchWidget>> widgets;
+    CFrameWindow window;
+    window.SetSize({kWidth, kHeight});
+    if (window.Create(0)) {
+      loop.RunUntil([&] { return IsNativeWindowVisible(window.GetHandle()); }, 2'000'000'000);
+      widgets = Populate(GetWidgetForWindow(window.GetHandle()));
+      Measure("x11_window", window.GetHandle(), widgets);
+      XSync(CX11Display::Get().GetDisplay(), False);
+    }
+    window.Destroy();
+  }
+  return 0;
+}
