@@ -22,12 +22,12 @@ class Probe : public Processor {
  public:
   Probe(std::uint64_t inputs, std::uint64_t outputs, float tag,
         std::vector<std::pair<long, long>>* log = nullptr)
-      : Processor({}, {}), inputs_(inputs), outputs_(outputs), tag_(tag), log_(log) {}
+      : Processor({}, {}), m_inputs(inputs), m_outputs(outputs), m_tag(tag), m_log(log) {}
   Block* Process(Block* block) noexcept override {
-    if (log_ != nullptr)
-      log_->emplace_back(static_cast<long>(m_inputIndex), static_cast<long>(m_outputIndex));
+    if (m_log != nullptr)
+      m_log->emplace_back(static_cast<long>(m_inputIndex), static_cast<long>(m_outputIndex));
     for (auto& c : *block)
-      for (float& v : c) v += tag_;
+      for (float& v : c) v += m_tag;
     return block;
   }
   ProcessingSpec Prepare(ProcessingSpec spec, const std::vector<double>& settings) override {
@@ -35,14 +35,14 @@ class Probe : public Processor {
     PrepareBase(0, spec, settings);
     return spec;
   }
-  std::uint64_t GetNumInputs() const override { return inputs_; }
-  std::uint64_t GetNumOutputs() const override { return outputs_; }
+  std::uint64_t GetNumInputs() const override { return m_inputs; }
+  std::uint64_t GetNumOutputs() const override { return m_outputs; }
   int prepared = 0;
 
  private:
-  std::uint64_t inputs_, outputs_;
-  float tag_;
-  std::vector<std::pair<long, long>>* log_;
+  std::uint64_t m_inputs, m_outputs;
+  float m_tag;
+  std::vector<std::pair<long, long>>* m_log;
 };
 
 std::shared_ptr<DAAGNode> Add(DAAGContainer& g, std::uint64_t in, std::uint64_t out, float tag = 0.0f,

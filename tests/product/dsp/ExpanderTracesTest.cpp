@@ -87,23 +87,23 @@ TEST(ExpanderTraces, ExpandZeroLeavesTheRoomAlone) {
 class ReferenceGain {
  public:
   ReferenceGain() {
-    follower_.Prepare({kRate, 2, kBlock}, {});
-    follower_.SetParameterValues({{10.0f}, {100.0f}});
-    smoother_.Prepare({kRate, 2, kBlock}, {20.0});
+    m_follower.Prepare({kRate, 2, kBlock}, {});
+    m_follower.SetParameterValues({{10.0f}, {100.0f}});
+    m_smoother.Prepare({kRate, 2, kBlock}, {20.0});
   }
   Block Gains(const Block& in, float expand) {
     Block g = in;
-    follower_.Process(&g);
+    m_follower.Process(&g);
     for (auto& c : g) {
       for (float& e : c) e = std::sqrt(std::max(e, 1.0f - expand) * (1.0f + expand));
     }
-    smoother_.Process(&g);
+    m_smoother.Process(&g);
     return g;
   }
 
  private:
-  Qor::EnvelopeFollower follower_;
-  Qor::Static2PoleLowPass smoother_;
+  Qor::EnvelopeFollower m_follower;
+  Qor::Static2PoleLowPass m_smoother;
 };
 
 TEST(ExpanderTraces, ExpanderBeforeOrAfterADryRoom) {

@@ -61,51 +61,51 @@ TEST(BrutalPitchQuantizerDelayMorph, TriggerSilencesAndRestarts) {
 class ReferenceDelayMorph {
  public:
   explicit ReferenceDelayMorph(double rate)
-      : rate_(rate), n_(static_cast<std::size_t>(4 * rate + 1)), ring_(n_, 0.0f) {}
+      : m_rate(rate), m_n(static_cast<std::size_t>(4 * rate + 1)), m_ring(m_n, 0.0f) {}
   float Tap(float x) const {
-    const auto i = static_cast<std::size_t>(std::ceil(x)) % n_;
+    const auto i = static_cast<std::size_t>(std::ceil(x)) % m_n;
     const float fr = x - std::floor(x);
-    const float s0 = ring_[i], s1 = ring_[(n_ - 1 + i) % n_];
+    const float s0 = m_ring[i], s1 = m_ring[(m_n - 1 + i) % m_n];
     return s0 - fr * (s1 - s0);
   }
   float Step(float in, float frequency, float trigger, float morph) {
     if (!(trigger > 0)) {
-      first_ = armed_ = true;
+      m_first = m_armed = true;
       return 0;
     }
-    if (first_ && armed_) {
-      d_ = 0;
-      w_ = 0;
-      p_ = 0;
-      armed_ = false;
+    if (m_first && m_armed) {
+      m_d = 0;
+      m_w = 0;
+      m_p = 0;
+      m_armed = false;
     }
-    const auto period = static_cast<float>(1.0 / static_cast<double>(frequency) * rate_);
-    const float g = std::min(std::ceil(static_cast<float>(rate_) / morph), static_cast<float>(n_));
+    const auto period = static_cast<float>(1.0 / static_cast<double>(frequency) * m_rate);
+    const float g = std::min(std::ceil(static_cast<float>(m_rate) / morph), static_cast<float>(m_n));
     const float half = 0.5f * g;
-    ring_[w_] = in;
-    w_ = (w_ + 1) % static_cast<std::size_t>(g);
+    m_ring[m_w] = in;
+    m_w = (m_w + 1) % static_cast<std::size_t>(g);
     float out;
-    if (half > d_ && first_) {
-      out = Tap(p_);
+    if (half > m_d && m_first) {
+      out = Tap(m_p);
     } else {
-      first_ = false;
-      if (d_ >= g) d_ = std::fmod(d_, g);
-      const float wt = 0.5f * std::cos(6.2831855f * d_ / g) + 0.5f;
-      out = Tap(p_) * (1 - wt) + Tap(std::fmod(half + p_, static_cast<float>(n_))) * wt;
+      m_first = false;
+      if (m_d >= g) m_d = std::fmod(m_d, g);
+      const float wt = 0.5f * std::cos(6.2831855f * m_d / g) + 0.5f;
+      out = Tap(m_p) * (1 - wt) + Tap(std::fmod(half + m_p, static_cast<float>(m_n))) * wt;
     }
-    p_ += 1;
-    if (p_ >= period) p_ = std::fmod(p_, period);
-    d_ += 1;
+    m_p += 1;
+    if (m_p >= period) m_p = std::fmod(m_p, period);
+    m_d += 1;
     return out;
   }
 
  private:
-  double rate_;
-  std::size_t n_;
-  std::vector<float> ring_;
-  std::size_t w_ = 0;
-  float p_ = 0, d_ = 0;
-  bool first_ = true, armed_ = true;
+  double m_rate;
+  std::size_t m_n;
+  std::vector<float> m_ring;
+  std::size_t m_w = 0;
+  float m_p = 0, m_d = 0;
+  bool m_first = true, m_armed = true;
 };
 
 TEST(BrutalPitchQuantizerDelayMorph, ShorterStorageGivesTheDescribedOutput) {

@@ -15,16 +15,16 @@ namespace {
 // Records the events it receives and answers with a fixed result.
 class Recorder : public Processor {
  public:
-  explicit Recorder(bool answer) : Processor({{"A", ""}, {"B", "Hz"}}, {1.0, 2.0}), answer_(answer) {}
+  explicit Recorder(bool answer) : Processor({{"A", ""}, {"B", "Hz"}}, {1.0, 2.0}), m_answer(answer) {}
   Block* Process(Block* block) noexcept override { return block; }
   bool HandleEvent(const Qor::Event::Msg& event) override {
     received.push_back(event.type);
-    return answer_;
+    return m_answer;
   }
   std::vector<int> received;
 
  private:
-  bool answer_;
+  bool m_answer;
 };
 
 // Uses the base event forwarding.

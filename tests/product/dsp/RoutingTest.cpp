@@ -18,7 +18,7 @@ namespace {
 // Adds its tag to every sample and counts its Process calls.
 class Adder : public Processor {
  public:
-  explicit Adder(float tag) : Processor(1, {}, {}), tag_(tag) {}
+  explicit Adder(float tag) : Processor(1, {}, {}), m_tag(tag) {}
   Qor::Core::ProcessingSpec Prepare(Qor::Core::ProcessingSpec spec, const std::vector<double>& s) override {
     PrepareBase(1, spec, s);
     m_parameterDescriptors[0].name = "Amount";
@@ -27,7 +27,7 @@ class Adder : public Processor {
   Block* Process(Block* block) noexcept override {
     ++calls;
     for (auto& c : *block)
-      for (float& v : c) v += tag_ * (m_parameterValues[0].empty() ? 1.0f : 1.0f + m_parameterValues[0][0]);
+      for (float& v : c) v += m_tag * (m_parameterValues[0].empty() ? 1.0f : 1.0f + m_parameterValues[0][0]);
     return block;
   }
   void ParametersChanged() override { ++changes; }
@@ -35,7 +35,7 @@ class Adder : public Processor {
   int changes = 0;
 
  private:
-  float tag_;
+  float m_tag;
 };
 
 float RunOne(Processor& p, float in) {

@@ -26,12 +26,12 @@ struct VocoderParams {
 // Drives the vocoder the way the DSP engine does.
 class Engine {
  public:
-  explicit Engine(std::size_t maxBlock = kBlock) : spec_{kRate, 2, maxBlock} {
+  explicit Engine(std::size_t maxBlock = kBlock) : m_spec{kRate, 2, maxBlock} {
     vocoder = std::make_unique<Qor::SolvaraVocoder>();
     Prepare();
   }
   void Prepare() {
-    vocoder->Prepare(spec_, {});
+    vocoder->Prepare(m_spec, {});
     for (auto& b : vocoder->GetParameterValues()) b.assign(1, 0.0f);
     vocoder->ParametersChanged();
   }
@@ -52,7 +52,7 @@ class Engine {
   std::unique_ptr<Qor::SolvaraVocoder> vocoder;
 
  private:
-  Qor::Core::ProcessingSpec spec_;
+  Qor::Core::ProcessingSpec m_spec;
 };
 
 TEST(SolvaraVocoder, GraphSegmentsAndPorts) {

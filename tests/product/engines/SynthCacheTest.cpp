@@ -61,7 +61,7 @@ float ScaleOfRecord(const std::vector<unsigned char>& bytes, std::size_t offset)
 
 class SynthCache : public ::testing::Test {
  protected:
-  std::string Folder() const { return dir_.Path(); }
+  std::string Folder() const { return m_dir.Path(); }
   std::string PathOf(int length) const {
     return Folder() + "/svfrWavCache1_" + std::to_string(length) + "_v9.dmp";
   }
@@ -69,8 +69,8 @@ class SynthCache : public ::testing::Test {
     return int(std::distance(fs::directory_iterator(Folder()), fs::directory_iterator{}));
   }
 
-  SynthTest::TempDir dir_;
-  SynthTest::MessageCapture messages_;
+  SynthTest::TempDir m_dir;
+  SynthTest::MessageCapture m_messages;
 };
 
 }  // namespace
@@ -85,7 +85,7 @@ TEST_F(SynthCache, FilesOfTheThreeFamiliesHaveTheirNamesSizesAndLeadingBytes) {
     SynthContent c(r.rate, 1);
     EXPECT_EQ(c.PrimeContent(Folder().c_str(), CacheMode::kWriting), kCacheDone);
     const std::string path = PathOf(r.length);
-    EXPECT_EQ(messages_.Count("No cache - generating '" + path + "'\n"), 1);
+    EXPECT_EQ(m_messages.Count("No cache - generating '" + path + "'\n"), 1);
     const auto bytes = ReadAll(path);
     ASSERT_EQ(bytes.size(), r.size) << r.rate;
     EXPECT_EQ(c.CacheFileSize(), r.size);
@@ -104,13 +104,13 @@ TEST_F(SynthCache, FilesOfTheThreeFamiliesHaveTheirNamesSizesAndLeadingBytes) {
     EXPECT_EQ(ReadAll(path), bytes);
     EXPECT_EQ(again.Table(0, 60)[100], 0.0f);
   }
-  EXPECT_EQ(messages_.Count("PrimeContent\n"), 3);
+  EXPECT_EQ(m_messages.Count("PrimeContent\n"), 3);
   EXPECT_EQ(Entries(), 3);  // no temporary file left behind
   // The other rate of each family reads the same file.
   for (float rate : {48000.0f, 96000.0f, 176400.0f}) {
     SynthContent c(rate, 1);
     EXPECT_EQ(c.ReadOrCreateWavCache(Folder().c_str(), CacheMode::kReading), kCacheDone);
-    EXPECT_EQ(messages_.Count("Cache file found at '" + PathOf(c.TableLength()) + "' - reading\n"), 1);
+    EXPECT_EQ(m_messages.Count("Cache file found at '" + PathOf(c.TableLength()) + "' - reading\n"), 1);
   }
   EXPECT_EQ(Entries(), 3);
 }
@@ -121,7 +121,7 @@ TEST_F(SynthCache, ReadingBackIsWithinOneStepOfTheGeneratedTables) {
   EXPECT_EQ(WorstSteps(writer), 0.0);  // generated, not read
   SynthContent reader(48000.0f, 1);
   ASSERT_EQ(reader.ReadOrCreateWavCache(Folder().c_str(), CacheMode::kReading), kCacheDone);
-  EXPECT_EQ(messages_.CountPrefix("Cache file found"), 1);
+  EXPECT_EQ(m_messages.CountPrefix("Cache file found"), 1);
   EXPECT_LE(WorstSteps(reader), 1.0 + 1e-3);
   EXPECT_GT(WorstSteps(reader), 0.0);
 }
@@ -139,19 +139,19 @@ namespace {
 class TmpDirOverride {
  public:
   explicit TmpDirOverride(const std::string& value) {
-    if (const char* old = std::getenv("TMPDIR")) old_ = old, had_ = true;
+    if (const char* old = std::getenv("TMPDIR")) m_old = old, m_had = true;
     setenv("TMPDIR", value.c_str(), 1);
   }
   ~TmpDirOverride() {
-    if (had_)
-      setenv("TMPDIR", old_.c_str(), 1);
+    if (m_had)
+      setenv("TMPDIR", m_old.c_str(), 1);
     else
       unsetenv("TMPDIR");
   }
 
  private:
-  std::string old_;
-  bool had_ = false;
+  std::string m_old;
+  bool m_had = false;
 };
 
 }  // namespace
@@ -184,7 +184,7 @@ TEST_F(SynthCache, APlantedLinkAsTheTemporaryFolderIsRefused) {
   EXPECT_EQ(c.CachePath(nullptr), "");
   // Reading mode still gets its tables, without writing anywhere.
   EXPECT_EQ(c.ReadOrCreateWavCache(nullptr, CacheMode::kReading), kCacheDone);
-  EXPECT_EQ(messages_.Count("Can't write file at 'svfrWavCache1_2048_v9.dmp'\n"), 1);
+  EXPECT_EQ(m_messages.Count("Can't write file at 'svfrWavCache1_2048_v9.dmp'\n"), 1);
   EXPECT_NEAR(c.Table(0, 127)[512], -std::sin(2 * 3.141592653589793 * 512.5 / 2048), 1e-5);
   EXPECT_TRUE(fs::is_empty(elsewhere));
   SynthContent w(44100.0f, 1);
@@ -197,7 +197,7 @@ TEST_F(SynthCache, APlantedLinkAtTheFilePathIsNeitherReadNorWrittenThrough) {
   ASSERT_EQ(symlink(target.c_str(), PathOf(2048).c_str()), 0);
   SynthContent c(44100.0f, 1);
   EXPECT_EQ(c.ReadOrCreateWavCache(Folder().c_str(), CacheMode::kReading), kCacheDone);
-  EXPECT_EQ(messages_.CountPrefix("No cache - generating"), 1);
+  EXPECT_EQ(m_messages.CountPrefix("No cache - generating"), 1);
   EXPECT_EQ(ReadAll(target), (std::vector<unsigned char>{'k', 'e', 'e', 'p'}));
   EXPECT_FALSE(fs::is_symlink(PathOf(2048)));
   EXPECT_EQ(fs::file_size(PathOf(2048)), 525312u);
@@ -219,12 +219,12 @@ TEST_F(SynthCache, AFileCutInsideRecordFiveIsDetectedAndRegenerated) {
   auto bytes = ReadAll(PathOf(2048));
   bytes.resize(5 * record + 8 + 1000);
   WriteAll(PathOf(2048), bytes);
-  messages_.Clear();
+  m_messages.Clear();
 
   SynthContent c(44100.0f, 1);
   EXPECT_EQ(c.ReadOrCreateWavCache(Folder().c_str(), CacheMode::kReading), kCacheDone);
-  EXPECT_EQ(messages_.Count("Can't read cache file, fread() failed\n"), 1);
-  EXPECT_EQ(messages_.Count("Illegal cache file contents\n"), 122);
+  EXPECT_EQ(m_messages.Count("Can't read cache file, fread() failed\n"), 1);
+  EXPECT_EQ(m_messages.Count("Illegal cache file contents\n"), 122);
   // Records 0..4 were read (quantised), the rest generated (exact).
   const auto& ref = Reference(2048);
   for (int j = 0; j < 128; ++j) {
@@ -240,11 +240,11 @@ TEST_F(SynthCache, AFileCutInsideRecordFiveIsDetectedAndRegenerated) {
   }
   // The file was replaced by a whole one, which the next reader takes as it is.
   EXPECT_EQ(fs::file_size(PathOf(2048)), 525312u);
-  messages_.Clear();
+  m_messages.Clear();
   SynthContent next(44100.0f, 1);
   EXPECT_EQ(next.ReadOrCreateWavCache(Folder().c_str(), CacheMode::kReading), kCacheDone);
-  EXPECT_EQ(messages_.Count("Illegal cache file contents\n"), 0);
-  EXPECT_EQ(messages_.Count("Can't read cache file, fread() failed\n"), 0);
+  EXPECT_EQ(m_messages.Count("Illegal cache file contents\n"), 0);
+  EXPECT_EQ(m_messages.Count("Can't read cache file, fread() failed\n"), 0);
   EXPECT_LE(WorstSteps(next), 1.001);
   EXPECT_EQ(Entries(), 1);
 }
@@ -255,7 +255,7 @@ TEST_F(SynthCache, ForeignOrDamagedRecordsAreRegenerated) {
   WriteAll(PathOf(2048), std::vector<unsigned char>(text.begin(), text.end()));
   SynthContent c(44100.0f, 1);
   EXPECT_EQ(c.ReadOrCreateWavCache(Folder().c_str(), CacheMode::kReading), kCacheDone);
-  EXPECT_EQ(messages_.Count("Illegal cache file contents\n"), 128);
+  EXPECT_EQ(m_messages.Count("Illegal cache file contents\n"), 128);
   EXPECT_EQ(WorstSteps(c), 0.0);
   EXPECT_EQ(fs::file_size(PathOf(2048)), 525312u);
 
@@ -265,10 +265,10 @@ TEST_F(SynthCache, ForeignOrDamagedRecordsAreRegenerated) {
   const float bad[] = {NAN, INFINITY, 1e30f, -1.0f, 0.0f};
   for (int k = 0; k < 5; ++k) std::memcpy(bytes.data() + std::size_t(3 + 10 * k) * record + 4, &bad[k], 4);
   WriteAll(PathOf(2048), bytes);
-  messages_.Clear();
+  m_messages.Clear();
   SynthContent d(44100.0f, 1);
   EXPECT_EQ(d.ReadOrCreateWavCache(Folder().c_str(), CacheMode::kReading), kCacheDone);
-  EXPECT_EQ(messages_.Count("Illegal cache file contents\n"), 5);
+  EXPECT_EQ(m_messages.Count("Illegal cache file contents\n"), 5);
   EXPECT_LE(WorstSteps(d), 1.001);
   for (int k = 0; k < 5; ++k) {
     const float* t = d.Table(0, 3 + 10 * k);
@@ -283,10 +283,10 @@ TEST_F(SynthCache, AFolderThatCannotBeWritten) {
   const std::string missing = Folder() + "/missing";
   SynthContent w(44100.0f, 1);
   EXPECT_EQ(w.ReadOrCreateWavCache(missing.c_str(), CacheMode::kWriting), kCacheCannotCreate);
-  EXPECT_EQ(messages_.Count("Can't write file at '" + missing + "/svfrWavCache1_2048_v9.dmp'\n"), 1);
+  EXPECT_EQ(m_messages.Count("Can't write file at '" + missing + "/svfrWavCache1_2048_v9.dmp'\n"), 1);
   SynthContent r(44100.0f, 1);
   EXPECT_EQ(r.ReadOrCreateWavCache(missing.c_str(), CacheMode::kReading), kCacheDone);
-  EXPECT_EQ(messages_.Count("Can't write file at '" + missing + "/svfrWavCache1_2048_v9.dmp'\n"), 2);
+  EXPECT_EQ(m_messages.Count("Can't write file at '" + missing + "/svfrWavCache1_2048_v9.dmp'\n"), 2);
   EXPECT_EQ(WorstSteps(r), 0.0);
   // Content without wave sets has nothing to do.
   SynthContent none(44100.0f, 0);
@@ -305,8 +305,8 @@ TEST_F(SynthCache, ThreeThreadsPreparingOneFileWriteItOnce) {
     });
   for (auto& t : threads) t.join();
   for (int r : results) EXPECT_EQ(r, kCacheDone);
-  EXPECT_EQ(messages_.CountPrefix("No cache - generating"), 1);
-  EXPECT_EQ(messages_.CountPrefix("Cache file found at"), 2);
+  EXPECT_EQ(m_messages.CountPrefix("No cache - generating"), 1);
+  EXPECT_EQ(m_messages.CountPrefix("Cache file found at"), 2);
   for (auto& c : contents) EXPECT_LE(WorstSteps(*c), 1.001);
   EXPECT_EQ(Entries(), 1);
   EXPECT_EQ(&GetCacheMutex(PathOf(2048)), &GetCacheMutex(PathOf(2048)));

@@ -19,16 +19,16 @@ class TempDir {
  public:
   TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "synthtest.XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
+    if (mkdtemp(pattern.data())) m_path = pattern;
   }
   ~TempDir() {
     std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
   }
-  const std::string& Path() const { return path_; }
+  const std::string& Path() const { return m_path; }
 
  private:
-  std::string path_;
+  std::string m_path;
 };
 
 // Collects every message printed while it lives (thread-safe).
@@ -38,31 +38,31 @@ class MessageCapture {
   ~MessageCapture() { Qor::Synth::SetMessageSink(nullptr, nullptr); }
 
   std::vector<std::string> Lines() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return lines_;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lines;
   }
   int Count(std::string_view text) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return int(std::count(lines_.begin(), lines_.end(), std::string(text)));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return int(std::count(m_lines.begin(), m_lines.end(), std::string(text)));
   }
   int CountPrefix(std::string_view prefix) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return int(std::count_if(lines_.begin(), lines_.end(),
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return int(std::count_if(m_lines.begin(), m_lines.end(),
                              [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
   }
   void Clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    lines_.clear();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lines.clear();
   }
 
  private:
   static void Sink(std::string_view text, void* user) {
     auto* self = static_cast<MessageCapture*>(user);
-    std::lock_guard<std::mutex> lock(self->mutex_);
-    self->lines_.emplace_back(text);
+    std::lock_guard<std::mutex> lock(self->m_mutex);
+    self->m_lines.emplace_back(text);
   }
-  mutable std::mutex mutex_;
-  std::vector<std::string> lines_;
+  mutable std::mutex m_mutex;
+  std::vector<std::string> m_lines;
 };
 
 }  // namespace SynthTest

@@ -54,16 +54,16 @@ class Hash {
   void Add(const void* data, std::size_t bytes) {
     const auto* p = static_cast<const unsigned char*>(data);
     for (std::size_t i = 0; i < bytes; ++i) {
-      value_ ^= p[i];
-      value_ *= 0x100000001b3ull;
+      m_value ^= p[i];
+      m_value *= 0x100000001b3ull;
     }
   }
   void AddFloats(const float* x, int n) { Add(x, sizeof(float) * std::size_t(n)); }
   void AddInt(int x) { Add(&x, sizeof x); }
-  std::uint64_t Value() const { return value_; }
+  std::uint64_t Value() const { return m_value; }
 
  private:
-  std::uint64_t value_ = 0xcbf29ce484222325ull;
+  std::uint64_t m_value = 0xcbf29ce484222325ull;
 };
 
 // A deterministic test signal: a buzzy voice with a moving vowel, noise bursts and a carrier.
