@@ -164,6 +164,12 @@ void CWidget::PostToParent(INativeEvent& event) {
   const std::uint32_t message = event.GetMessage();
   const std::uintptr_t wParam = event.GetWParam();
   const std::intptr_t lParam = event.GetLParam();
+  // A host's window hears it as a key event of its own (best effort: many
+  // programs ignore sent events).
+  if (NativeWindowRecord* r = FindNativeWindow(parent); r == nullptr || !r->ours) {
+    SendKeyToForeignWindow(parent, message, wParam, lParam);
+    return;
+  }
   GetThreadInvoker()->InvokeAsync(new CFunctionCommand([parent, message, wParam, lParam] {
                                     SendToNativeWindow(parent, message, wParam, lParam);
                                   }),

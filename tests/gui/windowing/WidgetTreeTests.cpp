@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "gui/graphics/CairoDrawSurface.h"
 #include "gui/windowing/GuiLoop.h"
 #include "gui/windowing/KeyEventsManager.h"
 #include "gui/windowing/VirtualChildren.h"
@@ -389,6 +390,47 @@ TEST_F(WidgetTree, AnAdapterDestroyedFromInsideItsOwnMessageIsDeletedAfterIt) {
   EXPECT_TRUE(aliveInHandler);
   EXPECT_TRUE(deleted);
   EXPECT_EQ(GetWidgetForWindow(bare), nullptr);
+}
+
+std::uint32_t PixelOf(cairo_surface_t* surface, int x, int y) {
+  cairo_surface_flush(surface);
+  const auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface));
+  return data[y * (cairo_image_surface_get_stride(surface) / 4) + x] & 0xFFFFFF;
+}
+
+TEST_F(WidgetTree, DrawersPaintTheSubtreeAndKeepACacheOnlyWhileTranslucent) {
+  auto a = Make("a", {0, 0, 40, 40});
+  auto b = Make("b", {10, 10, 10, 10}, a.get());
+  auto hidden = Make("hidden", {30, 30, 10, 10}, a.get());
+  a->SetColour(1, 0, 0);
+  b->SetColour(0, 1, 0);
+  hidden->SetColour(0, 0, 1);
+  hidden->Show(false);
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 40);
+  cairo_t* cr = cairo_create(image);
+  {
+    Graphics::CairoDrawSurface surface(cr);
+    a->GetRecursiveDrawer()->Draw(surface);
+  }
+  EXPECT_EQ(PixelOf(image, 5, 5), 0xFF0000u);
+  EXPECT_EQ(PixelOf(image, 15, 15), 0x00FF00u);
+  EXPECT_EQ(PixelOf(image, 35, 35), 0xFF0000u);
+
+  struct Case {
+    float opacity;
+    bool cache;
+  } cases[] = {{0.999f, false}, {0.998f, true}, {0.5f, true}, {1.0f, false}};
+  for (const Case& c : cases) {
+    a->SetOpacity(c.opacity);
+    a->GetDrawer()->Draw(cr);
+    EXPECT_EQ(a->GetDrawer()->HasCache(), c.cache) << c.opacity;
+  }
+  a->Show(false);
+  const int paints = a->graphics.paints;
+  a->GetDrawer()->Draw(cr);
+  EXPECT_EQ(a->graphics.paints, paints);
+  cairo_destroy(cr);
+  cairo_surface_destroy(image);
 }
 
 }  // namespace

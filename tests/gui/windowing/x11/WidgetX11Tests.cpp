@@ -229,5 +229,43 @@ TEST_F(WidgetX11, AWindowIsCentredOnItsOwnerAndKeptOnTheScreen) {
   EXPECT_EQ(GetTopLevelWindow(window), window.GetHandle());
 }
 
+TEST_F(WidgetX11, AWidgetEmbedsInAForeignWindowWithItsOwnBackBuffer) {
+  const Window foreign = XCreateSimpleWindow(user, DefaultRootWindow(user), 0, 0, 300, 200, 0, 0, 0);
+  XSelectInput(user, foreign, KeyPressMask);
+  XMapWindow(user, foreign);
+  XSync(user, False);
+  auto root = std::make_unique<CTestWidget>();
+  root->SetSize({300, 200});
+  root->SetColour(0, 0, 1);
+  ASSERT_TRUE(root->CreateChildWindow(foreign, true, true, 0));
+  // Inside another program's window the widget is an X window of its own.
+  EXPECT_FALSE(IsVirtualHandle(root->GetHandle()));
+  auto child = Make({10, 10, 50, 50}, root.get(), 1, 0, 0);
+  child->recordMouse = true;
+  const NativeHandle h = root->GetHandle();
+  ASSERT_TRUE(Pump([&] { return PixelAt(h, 20, 20) == 0xFF0000 && PixelAt(h, 100, 100) == 0x0000FF; }));
+  MoveTo(30, 30);
+  Button(1, true);
+  Button(1, false);
+  ASSERT_TRUE(Pump([&] {
+    return std::find(child->mouseLog.begin(), child->mouseLog.end(), "click") != child->mouseLog.end();
+  }));
+  // Keys nobody in the editor takes are offered to the host's window.
+  Focus(h);
+  PressKey(XK_a);
+  XEvent event;
+  bool offered = false;
+  ASSERT_TRUE(Pump([&] {
+    XSync(user, False);
+    offered = offered || XCheckTypedWindowEvent(user, foreign, KeyPress, &event);
+    return offered;
+  }));
+  EXPECT_EQ(XLookupKeysym(&event.xkey, 0), static_cast<KeySym>(XK_a));
+  child.reset();
+  root.reset();
+  XDestroyWindow(user, foreign);
+  XSync(user, False);
+}
+
 }  // namespace
 }  // namespace Wexel::GUI::Testing
