@@ -50,9 +50,7 @@ class CGroupLayoutCell : public CBaseGroupLayoutCell {
   void PlaceChildrenHidden();
 
  private:
-  struct CElement : CLayoutElement {
-    bool eventsWereEnabled = false;
-  };
+  using CElement = CLayoutElement;
   using ElementList = std::list<CElement>;
 
   template <class F>

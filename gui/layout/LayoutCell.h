@@ -26,6 +26,8 @@ class CLayoutCell : public virtual ILayoutCell {
     ILayoutCell* child = nullptr;
     std::unique_ptr<CLayoutOptions> options;
     int ownership = 0;
+    // Whether the child's events were on before the parent's placement pass.
+    bool eventsWereEnabled = false;
   };
 
   CLayoutCell() = default;
