@@ -21,12 +21,9 @@ Level ResolveLevel(Level processor, std::optional<Level> requested) noexcept {
   return *requested;
 }
 
-Level ActiveLevel() noexcept {
-  static const Level level = [] {
-    const char* requested = std::getenv("QOR_SIMD_LEVEL");
-    return ResolveLevel(ProcessorLevel(), requested ? ParseLevel(requested) : std::nullopt);
-  }();
-  return level;
+Level RequestedLevel() noexcept {
+  const char* requested = std::getenv("QOR_SIMD_LEVEL");
+  return ResolveLevel(ProcessorLevel(), requested ? ParseLevel(requested) : std::nullopt);
 }
 
 void FlushDenormalsOnThisThread() noexcept {

@@ -13,10 +13,17 @@ enum class Level { Scalar = 0, Sse2 = 1, Avx2 = 2 };
 // The highest level this processor (and this build) can run.
 Level ProcessorLevel() noexcept;
 
-// The level the kernels run at: the processor's, lowered by QOR_SIMD_LEVEL
-// ("scalar", "sse2" or "avx2") when that is set. Decided once per process; a request above
-// what the processor runs, or an unknown name, is ignored so that no setting can crash.
-Level ActiveLevel() noexcept;
+// The processor's level, lowered by QOR_SIMD_LEVEL ("scalar", "sse2" or "avx2") when that is
+// set; a request above what the processor runs, or an unknown name, is ignored so that no
+// setting can crash.
+Level RequestedLevel() noexcept;
+
+// The level the kernels run at: RequestedLevel, decided once per process. Inline, as kernels
+// ask on every call.
+inline Level ActiveLevel() noexcept {
+  static const Level level = RequestedLevel();
+  return level;
+}
 
 // "scalar", "sse2", "avx2".
 const char* LevelName(Level level) noexcept;
