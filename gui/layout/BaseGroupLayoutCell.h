@@ -49,6 +49,8 @@ class CBaseGroupLayoutCell : public CLayoutCell, public virtual IGroupLayoutCell
 
  protected:
   void SetContentSize(const Core::C2DSize& size) noexcept { m_contentSize = size; }
+  // Stores the intrinsic size without running the layout (for measuring passes).
+  void StoreIntrinsicSize(const Core::C2DSize& size) noexcept { m_intrinsicSize = size; }
   // Subscribed to every child's option copy: a change re-runs the layout.
   Core::ICommand& GetRelayoutCommand() noexcept { return m_relayout; }
 
