@@ -303,6 +303,29 @@ bool IsRelease(std::uint32_t m) {
          m == Message::XButtonUp;
 }
 
+// Hover: the pointer rests on a window for a while. One tracking at a time, as
+// there is one pointer; a move restarts it, and it fires once.
+struct HoverTracking {
+  NativeHandle root = 0, target = 0;
+  Core::C2DPoint at;
+};
+HoverTracking g_hover;
+void FireHover();
+CFunctionCommand g_hoverCommand([] { FireHover(); });
+
+void FireHover() {
+  if (CGuiLoop* loop = CGuiLoop::Current()) loop->RemoveTimer(&g_hoverCommand);
+  const HoverTracking h = g_hover;
+  g_hover = {};
+  if (!IsAlive(h.target) || GetVirtualHover(h.root) != h.target || GetVirtualCapture(h.root) != 0) return;
+  SendToNativeWindow(h.target, Message::MouseHover, 0, PackPoint(h.at.x, h.at.y));
+}
+
+void TrackHover(NativeHandle root, NativeHandle target, Core::C2DPoint at) {
+  g_hover = {root, target, at};
+  CGuiLoop::ForCurrentThread().AddTimer(&g_hoverCommand, kHoverMs);
+}
+
 void SetHover(NativeHandle root, NativeHandle target) {
   HostState* host = FindHost(root);
   if (host == nullptr || host->hover == target) return;
@@ -357,6 +380,8 @@ bool RouteMouse(NativeHandle real, std::uint32_t message, std::uintptr_t wParam,
   const std::intptr_t param =
       message == Message::MouseWheel ? lParam : PackPoint(point.x - offset.x, point.y - offset.y);
   SendToNativeWindow(target, sent, wParam, param);
+  if (message == Message::MouseMove && IsAlive(target))
+    TrackHover(real, target, {point.x - offset.x, point.y - offset.y});
   if (IsRelease(message) && (wParam & (MouseKey::Left | MouseKey::Right | MouseKey::Middle)) == 0) {
     if (HostState* h = FindHost(real)) h->capture = 0;
   }

@@ -31,6 +31,8 @@ constexpr std::uint32_t kClassDoubleClicks = 0x0008;
 // Double clicks: the second press within this time and distance of the first.
 constexpr std::int64_t kDoubleClickNs = 500'000'000;
 constexpr int kDoubleClickDistance = 4;
+// MouseHover goes to the window the pointer rested on this long.
+constexpr int kHoverMs = 400;
 constexpr std::uint32_t kLButtonDoubleClick = 0x0203;
 constexpr std::uint32_t kRButtonDoubleClick = 0x0206;
 // GetDlgCode answer of a window that takes Tab itself.

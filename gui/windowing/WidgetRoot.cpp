@@ -86,8 +86,10 @@ void CWidgetRoot::SetOpacity(float opacity) {
   opacity = std::clamp(opacity, 0.0f, 1.0f);
   if (opacity == m_opacity) return;
   m_opacity = opacity;
-  // Virtual children are composed with the opacity in their window's back buffer.
-  if (IsVirtualHandle(m_handle)) SetNativeOpacity(m_handle, opacity);
+  // Virtual children are composed with the opacity in their window's back buffer;
+  // a top-level window asks the compositor. X child windows cannot be translucent.
+  if (m_handle != 0 && (IsVirtualHandle(m_handle) || !IsChildWindow(m_handle)))
+    SetNativeOpacity(m_handle, opacity);
   InvalidateAll();
   m_opacityEvents.Notify();
 }

@@ -111,7 +111,9 @@ class WidgetTree : public ::testing::Test {
     auto w = std::make_unique<CTestWidget>(name, &log);
     w->SetPosition({rect.x, rect.y});
     w->SetSize({rect.width, rect.height});
-    EXPECT_TRUE(w->CreateOwnedByWidget(parent != nullptr ? parent : root));
+    IWidget* owner = parent != nullptr ? parent : root;
+    EXPECT_NE(owner, nullptr);
+    EXPECT_TRUE(w->CreateOwnedByWidget(owner));
     return w;
   }
   std::vector<NativeHandle> Children(IWidget* parent) { return GetVirtualChildren(parent->GetHandle()); }
@@ -431,6 +433,37 @@ TEST_F(WidgetTree, DrawersPaintTheSubtreeAndKeepACacheOnlyWhileTranslucent) {
   EXPECT_EQ(a->graphics.paints, paints);
   cairo_destroy(cr);
   cairo_surface_destroy(image);
+}
+
+class CManualClock : public System::IMonotonicClock {
+ public:
+  std::int64_t GetTicks() override { return now; }
+  std::int64_t GetFrequency() override { return 1'000'000'000; }
+  std::int64_t now = 1'000'000'000;
+};
+
+TEST_F(WidgetTree, HoverComesOnceAfterThePointerRests) {
+  CManualClock clock;
+  CGuiLoop timed(&clock);
+  auto a = Make("a", {20, 20, 50, 50});
+  std::vector<Core::C2DPoint> hovers;
+  CLambdaArgCommand<const Core::C2DPoint&> onHover([&](const Core::C2DPoint& p) { hovers.push_back(p); });
+  a->GetMouseHoverEvents().AddListener(&onHover);
+  Route(Message::MouseMove, 0, 30, 30);
+  clock.now += 300'000'000;
+  Route(Message::MouseMove, 0, 32, 31);
+  clock.now += 399'000'000;
+  while (timed.RunOnce(0)) {
+  }
+  EXPECT_TRUE(hovers.empty());
+  clock.now += 2'000'000;
+  while (timed.RunOnce(0)) {
+  }
+  clock.now += 2'000'000'000;
+  while (timed.RunOnce(0)) {
+  }
+  EXPECT_EQ(hovers, std::vector<Core::C2DPoint>{Core::C2DPoint(12, 11)});
+  a->GetMouseHoverEvents().RemoveListener(&onHover);
 }
 
 }  // namespace
