@@ -35,10 +35,28 @@ void PrintFormulaExcerpt(const char* text, std::FILE* out) {
   std::fputs(text && text[i] ? "...\"" : "\"", out);
 }
 
+}  // namespace
+
+// What a recognizer reports lands here (through its state's user pointer) as well as
+// on the error output, so that a lexical error fails the parse and the first error's
+// position is known.
+struct CFormulaParse::CErrors {
+  std::uint32_t lexical = 0;
+  int firstColumn = -1;
+};
+
+namespace {
+
 // Replaces the runtime's report: one line, positions instead of raw pointers.
 void DisplayFormulaError(pANTLR3_BASE_RECOGNIZER recognizer, pANTLR3_UINT8*) {
   const pANTLR3_EXCEPTION ex = recognizer->state->exception;
   const bool lexer = recognizer->type == ANTLR3_TYPE_LEXER;
+  if (auto* errors = static_cast<CFormulaParse::CErrors*>(recognizer->state->userp)) {
+    if (lexer) ++errors->lexical;
+    // The lexer reports the column before the character it could not take.
+    if (errors->firstColumn < 0 && ex)
+      errors->firstColumn = static_cast<int>(ex->charPositionInLine) + (lexer ? 1 : 0);
+  }
   std::fputs(lexer ? "Formula.g: lexical error" : "Formula.g: syntax error", stderr);
   if (ex) {
     std::fprintf(stderr, " %u at column %d", static_cast<unsigned>(ex->type),
@@ -102,6 +120,7 @@ CFormulaParse::CFormulaParse(const char* text) {
     PrintFormulaExcerpt(text, stderr);
     std::fputc('\n', stderr);
     m_errorCount = 1;
+    m_errorColumn = 0;
     return;
   }
 
@@ -120,7 +139,9 @@ CFormulaParse::CFormulaParse(const char* text) {
     m_errorCount = 1;
     return;
   }
+  m_errors = new CErrors;
   lexer->pLexer->rec->displayRecognitionError = &DisplayFormulaError;
+  lexer->pLexer->rec->state->userp = m_errors;
   const pANTLR3_COMMON_TOKEN_STREAM tokens =
       antlr3CommonTokenStreamSourceNew(ANTLR3_SIZE_HINT, TOKENSOURCE(lexer));
   m_tokens = tokens;
@@ -135,9 +156,13 @@ CFormulaParse::CFormulaParse(const char* text) {
     return;
   }
   parser->pParser->rec->displayRecognitionError = &DisplayFormulaError;
+  parser->pParser->rec->state->userp = m_errors;
 
   const FormulaParser_formula_return result = parser->formula(parser);
-  m_errorCount = parser->pParser->rec->state->errorCount;
+  // A lexical error fails the parse too: the lexer's recovery skips characters, so the
+  // tokens left would make another formula ("1 | 2 + 3" would read as 1 + 3).
+  m_errorCount = parser->pParser->rec->state->errorCount + m_errors->lexical;
+  m_errorColumn = m_errors->firstColumn;
   m_root = CFormulaNode(result.tree);
 }
 
@@ -150,6 +175,7 @@ CFormulaParse::~CFormulaParse() {
   }
   if (m_lexer) static_cast<pFormulaLexer>(m_lexer)->free(static_cast<pFormulaLexer>(m_lexer));
   if (m_input) static_cast<pANTLR3_INPUT_STREAM>(m_input)->close(static_cast<pANTLR3_INPUT_STREAM>(m_input));
+  delete m_errors;
 }
 
 }  // namespace Wexel::Math

@@ -74,11 +74,14 @@ class CFormulaParse {
   CFormulaParse(const CFormulaParse&) = delete;
   CFormulaParse& operator=(const CFormulaParse&) = delete;
 
-  // Syntax errors counted by the parser; lexical errors are reported and skipped
-  // and do not count. A refused text counts one error.
+  // Lexical and syntax errors; a refused text counts one error.
   std::uint32_t GetErrorCount() const noexcept { return m_errorCount; }
-  // True when there was no syntax error and the parse left a tree.
+  // The column (from 0) of the first error reported, or -1 when none was.
+  int GetErrorColumn() const noexcept { return m_errorColumn; }
+  // True when there was no error and the parse left a tree.
   bool IsValid() const noexcept { return m_errorCount == 0 && !m_root.IsNull(); }
+
+  struct CErrors;
   CFormulaNode GetRoot() const noexcept { return m_root; }
 
  private:
@@ -86,8 +89,10 @@ class CFormulaParse {
   void* m_lexer = nullptr;
   void* m_tokens = nullptr;
   void* m_parser = nullptr;
+  CErrors* m_errors = nullptr;
   CFormulaNode m_root;
   std::uint32_t m_errorCount = 0;
+  int m_errorColumn = -1;
 };
 
 }  // namespace Wexel::Math

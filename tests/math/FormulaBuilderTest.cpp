@@ -83,8 +83,10 @@ TEST(FormulaBuilder, Constants) {
       {"if(0, 2, 3)", 3},
       {"if(0/0, 2, 3)", 3},
       {"if(-1, 2, 3)", 2},
-      {"1 + 2;", 3},  // a lexical error alone does not fail
       // Nothing.
+      {"1 + 2;", kNaN, false},  // a lexical error fails as a syntax error does
+      {"1 | 2 + 3", kNaN, false},
+      {"1.e3", kNaN, false},
       {"x", kNaN, false},
       {"True", kNaN, false},
       {"Sin(1)", kNaN, false},

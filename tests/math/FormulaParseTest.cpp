@@ -89,7 +89,6 @@ TEST(FormulaParse, TreesAndErrors) {
       {"'it\\'s'", "'it\\'s'"},
       {"'a\\u00e9\\n'", "'a\\u00e9\\n'"},
       {"#2020-01-01#", "#2020-01-01#"},
-      {"\"a\"", "(PARAM a)"},
       // Structure errors.
       {"", "error"},
       {" \t\r\n", "error"},
@@ -98,13 +97,30 @@ TEST(FormulaParse, TreesAndErrors) {
       {"1 +", "error"},
       {"* 2", "error"},
       {"1 2", "error"},
-      // Lexical errors are reported and skipped; they alone do not fail a parse.
-      {"1 + 2;", "(+ 1 2)"},
-      {"1 @+ 2", "(+ 1 2)"},
-      {"a & b", "(PARAM a)"},
-      {"a | b", "(PARAM a)"},
+      // A lexical error fails the parse: skipping characters would make another formula.
+      {"1 + 2;", "error"},
+      {"1 @+ 2", "error"},
+      {"a & b", "error"},
+      {"a | b", "error"},
+      {"1 | 2 + 3", "error"},
+      {"1.e3", "error"},
+      {"\"a\"", "error"},
+      {"'unterminated", "error"},
   };
   for (const ParseCase& c : cases) EXPECT_EQ(Parse(c.formula), c.tree) << c.formula;
+}
+
+// The first error's column is kept, for the caller's message.
+TEST(FormulaParse, ErrorsTellTheirColumn) {
+  const struct {
+    const char* formula;
+    int column;
+  } cases[] = {{"1 + 2", -1}, {"\"a\"", 0}, {"1 + 2;", 5}, {"1 | 2 + 3", 3}, {"1.e3", 2}, {"12 @ 3", 3}};
+  for (const auto& c : cases) {
+    const CFormulaParse parse(c.formula);
+    EXPECT_EQ(parse.IsValid(), c.column < 0) << c.formula;
+    EXPECT_EQ(parse.GetErrorColumn(), c.column) << c.formula;
+  }
 }
 
 TEST(FormulaParse, NodeTypesAndTexts) {
