@@ -37,6 +37,13 @@ void IntToString(Int value, TNCDynamicVector<char>& out, bool exact = false, boo
   out.AssignEx(text, exact);
 }
 
+// The decimal text of value, as key words of list elements take it ("p" + "12").
+inline CCharString IntToString(std::int32_t value) {
+  char text[24];
+  FormatInt(value, text, sizeof text);
+  return CCharString(text);
+}
+
 // Replaces out's text by value in general notation with the given number of
 // significant digits (as "%.<digits>g"), or, with fixed set, in fixed notation with
 // that many digits after the point (as "%.<digits>f"). Streams write doubles with 20

@@ -55,6 +55,10 @@ TEST(NumberText, WritesStreamForms) {
   EXPECT_STREQ(s.CStr(), "18446744073709551615");
   IntToString(std::numeric_limits<std::int64_t>::min(), s);
   EXPECT_STREQ(s.CStr(), "-9223372036854775808");
+
+  // The key words of list elements.
+  EXPECT_STREQ(IntToString(std::int32_t{12}).CStr(), "12");
+  EXPECT_STREQ(IntToString(std::int32_t{-2147483647 - 1}).CStr(), "-2147483648");
 }
 
 TEST(NumberText, ReadsLikeTheCLibraryInTheCLocale) {

@@ -1,0 +1,52 @@
+#include "core/DebugOutput.h"
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace Wexel::System {
+namespace {
+
+void WriteToStderr(const char* line, void*) {
+  std::fprintf(stderr, "%s\n", line);
+  std::fflush(stderr);
+}
+
+struct SinkState {
+  std::mutex lock;
+  DebugSink sink = &WriteToStderr;
+  void* context = nullptr;
+};
+
+SinkState& State() {
+  // Never destroyed: lines may come from destructors of other statics.
+  static SinkState* state = new SinkState;
+  return *state;
+}
+
+}  // namespace
+
+void OutputDebugLine(const char* text) {
+  if (!text) text = "";
+  const std::size_t length = std::strlen(text);
+  SinkState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  if (length > 0 && text[length - 1] == '\n') {
+    const std::string line(text, length - 1);
+    state.sink(line.c_str(), state.context);
+    return;
+  }
+  state.sink(text, state.context);
+}
+
+void SetDebugSink(DebugSink sink, void* context, DebugSink* previous, void** previousContext) {
+  SinkState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  if (previous) *previous = state.sink == &WriteToStderr ? nullptr : state.sink;
+  if (previousContext) *previousContext = state.context;
+  state.sink = sink ? sink : &WriteToStderr;
+  state.context = sink ? context : nullptr;
+}
+
+}  // namespace Wexel::System
