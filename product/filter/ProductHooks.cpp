@@ -1,0 +1,23 @@
+#include "product/filter/ProductHooks.h"
+
+#include "product/filter/ProductConstants.h"
+
+namespace SOLVARAVOCODER {
+
+double GetDefaultOutputRefreshRate() { return 50.0; }
+
+const Wexel::Audio::DSP::IConstFilterProductInfo* GetPluginProductInfo() { return &GetProductInfo(); }
+
+const Wexel::Audio::Plugin::IPackageInfo* GetPluginPackageInfo() { return &GetPackageInfo(); }
+
+Wexel::Audio::Plugin::CAudioPluginOptions& GetPluginOptions(
+    Wexel::Audio::Plugin::CAudioPluginOptions& options) {
+  options = Wexel::Audio::Plugin::CAudioPluginOptions();
+  // The AAX build also offers an offline component.
+  options.aaxOfflineComponent = true;
+  return options;
+}
+
+void InitializeModel(Wexel::AppEngine::CSkinModelFactory*, const char*) {}
+
+}  // namespace SOLVARAVOCODER

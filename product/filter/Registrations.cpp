@@ -1,0 +1,19 @@
+// The product classes that the object factory creates by class identifier, one row per
+// class and interface. Stored states and presets name these identifiers, so a row is
+// never removed. Link this library whole so that the rows are kept.
+#include "core/ObjectFactory.h"
+#include "product/filter/FreezeBuffer.h"
+#include "product/filter/Notes.h"
+#include "product/filter/PrivateInputParam.h"
+#include "product/filter/QorFunctionPositionMapper.h"
+
+using Wexel::DataModel::Objects::IDynamicPropertyValue;
+using Wexel::Math::IFunction;
+using Wexel::Runtime::TStaticFactory;
+using namespace SOLVARAVOCODER;
+
+template struct TStaticFactory<CSOLVARAVOCODERFreezeBuffer, IDynamicPropertyValue>;
+template struct TStaticFactory<CSOLVARAVOCODERNotes, IDynamicPropertyValue>;
+template struct TStaticFactory<CSOLVARAVOCODERPersistentNotes, IDynamicPropertyValue>;
+template struct TStaticFactory<CSOLVARAVOCODERPrivateInputParam, IDynamicPropertyValue>;
+template struct TStaticFactory<Qoravel::Utils::WexelUtils::QorFunctionPositionMapper, IFunction>;
