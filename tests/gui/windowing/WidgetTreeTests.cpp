@@ -6,6 +6,7 @@
 
 #include "gui/graphics/CairoDrawSurface.h"
 #include "gui/windowing/GuiLoop.h"
+#include "gui/windowing/GuiSystemFunctions.h"
 #include "gui/windowing/KeyEventsManager.h"
 #include "gui/windowing/VirtualChildren.h"
 #include "gui/windowing/WidgetAdapter.h"
@@ -88,6 +89,20 @@ TEST(KeyEventsManager, ProvidersThatLostTheirListenersArePrunedOutsideAWalk) {
 }
 
 // ---------------------------------------------------------------- the tree
+
+class CManualClock : public System::IMonotonicClock {
+ public:
+  std::int64_t GetTicks() override { return now; }
+  std::int64_t GetFrequency() override { return 1'000'000'000; }
+  std::int64_t now = 1'000'000'000;
+};
+
+// Paints run at the loop's next round after the damage (its timers are due 1 ms on).
+void PaintRound(CManualClock& clock, CGuiLoop& loop) {
+  clock.now += 2'000'000;
+  while (loop.RunOnce(0)) {
+  }
+}
 
 class WidgetTree : public ::testing::Test {
  protected:
@@ -435,13 +450,6 @@ TEST_F(WidgetTree, DrawersPaintTheSubtreeAndKeepACacheOnlyWhileTranslucent) {
   cairo_surface_destroy(image);
 }
 
-class CManualClock : public System::IMonotonicClock {
- public:
-  std::int64_t GetTicks() override { return now; }
-  std::int64_t GetFrequency() override { return 1'000'000'000; }
-  std::int64_t now = 1'000'000'000;
-};
-
 TEST_F(WidgetTree, HoverComesOnceAfterThePointerRests) {
   CManualClock clock;
   CGuiLoop timed(&clock);
@@ -464,6 +472,54 @@ TEST_F(WidgetTree, HoverComesOnceAfterThePointerRests) {
   }
   EXPECT_EQ(hovers, std::vector<Core::C2DPoint>{Core::C2DPoint(12, 11)});
   a->GetMouseHoverEvents().RemoveListener(&onHover);
+}
+
+TEST_F(WidgetTree, ManyInvalidationsBeforeARoundGiveOnePaint) {
+  CManualClock clock;
+  CGuiLoop timed(&clock);
+  auto a = Make("a", {0, 0, 50, 50});
+  PaintRound(clock, timed);
+  const int paints = a->graphics.paints;
+  a->Invalidate({0, 0, 10, 10});
+  a->Redraw({20, 20, 10, 10}, true);
+  a->InvalidateAll();
+  PaintRound(clock, timed);
+  EXPECT_EQ(a->graphics.paints, paints + 1);
+  EXPECT_EQ(GetLastRenderedArea(rootHandle), Core::C2DRectangle(0, 0, 50, 50));
+}
+
+TEST_F(WidgetTree, SystemFunctionsWorkThroughTheWidgetOfAHandle) {
+  CManualClock clock;
+  CGuiLoop timed(&clock);
+  auto a = Make("a", {10, 10, 100, 100}), b = Make("b", {150, 10, 40, 40});
+  auto nested = Make("nested", {5, 5, 20, 20}, a.get());
+  NativeWindowParams bare;
+  bare.parent = rootHandle;
+  bare.virtualChild = true;
+  bare.rect = {0, 0, 7, 8};
+  const NativeHandle plain = CreateNativeWindow(bare, nullptr);
+
+  EXPECT_EQ(GetTopLevelWindow(*nested), rootHandle);
+  EXPECT_TRUE(IsFrameworkWindow(nested->GetHandle()));
+  EXPECT_FALSE(IsFrameworkWindow(plain));
+  EXPECT_EQ(GetWindowSize(nested->GetHandle()), Core::C2DSize(20, 20));
+  EXPECT_EQ(GetWindowSize(plain), Core::C2DSize(7, 8));
+  EXPECT_EQ(ConvertClientToScreen(*nested, {1, 2}), Core::C2DPoint(16, 17));
+  EXPECT_EQ(ConvertScreenToClient(*nested, {16, 17}), Core::C2DPoint(1, 2));
+  // A framework widget with opacity 0.5 is not opaque, through its own state.
+  SetWindowOpacity(b->GetHandle(), 0.5f);
+  EXPECT_FLOAT_EQ(b->GetOpacity(), 0.5f);
+  EXPECT_FALSE(IsOpaqueWindow(b->GetHandle()));
+  EXPECT_TRUE(IsOpaqueWindow(a->GetHandle()));
+  SetParentWindow(nested->GetHandle(), b->GetHandle());
+  EXPECT_EQ(nested->GetParentWidget(), b.get());
+  // The transparent widget above gets the overlapping part redrawn.
+  PaintRound(clock, timed);
+  const int paints = b->graphics.paints;
+  RedrawTransparentWindowsAbove(*a, {0, 0, 200, 50});
+  PaintRound(clock, timed);
+  EXPECT_EQ(b->graphics.paints, paints + 1);
+  DestroyNativeWindow(plain);
 }
 
 }  // namespace
