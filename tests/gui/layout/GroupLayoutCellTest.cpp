@@ -220,7 +220,8 @@ TEST(GroupLayoutCell, FlipReversesTheLayoutButNotTheListOperations) {
   EXPECT_EQ(b->GetPosition().x, 15);
   row.SetInsertionPoint(nullptr);
   EXPECT_EQ(row.GetInsertionPoint(), nullptr);
-  row.RemoveCell(MakeLeaf(1, 1), true);  // not a child: only the insertion point moves
+  CGroupLayoutCell stray(C2DSize{1, 1}, 0, 0, 0, kLayoutHorizontal);
+  row.RemoveCell(&stray, true);  // not a child: only the insertion point moves
   EXPECT_EQ(row.GetInsertionPoint(), b);
 }
 
@@ -336,6 +337,30 @@ TEST(GroupLayoutCell, DegenerateInputsGiveTheNearestSensibleLayout) {
   scaled.LayoutAt({0, 0});
   EXPECT_EQ(after->GetPosition().x, 0);
   EXPECT_FALSE(std::isnan(static_cast<CGroupLayoutCell*>(after)->GetOrigin().x));
+}
+
+}  // namespace
+}  // namespace Wexel::Layout
+
+namespace Wexel::Layout {
+namespace {
+
+using namespace Testing;
+
+TEST(GroupLayoutCell, ScaledChildrenTakeTheirRoundedScaledSizeAndScaledOrigins) {
+  CGroupLayoutCell row(C2DSize{}, 2, 0, 0, kLayoutHorizontal);
+  auto* a = MakeLeaf(11, 10);
+  auto* b = MakeLeaf(10, 10);
+  row.AddCell(a, Opt().V(0), 1);
+  row.AddCell(b, Opt().V(0), 1);
+  a->SetScaling(1.5);
+  row.SetScaling(2.0);
+  row.LayoutAt({1.0, 0.0});
+  // a is 16.5 -> 17 by 15 in the row's units; the row is drawn twice as large.
+  EXPECT_EQ(row.GetSize(), C2DSize(2 + 17 + 10 + 2, 15));
+  EXPECT_EQ(b->GetPosition(), C2DPoint(17, 0));
+  EXPECT_DOUBLE_EQ(b->GetOrigin().x, 1.0 + (2 + 17) * 2.0);
+  EXPECT_DOUBLE_EQ(a->GetEffectiveScaling(), 3.0);
 }
 
 }  // namespace

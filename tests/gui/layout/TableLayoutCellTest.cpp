@@ -118,7 +118,8 @@ TEST(TableLayoutCell, CellsAlignInTheirBoxAndTheGridInTheTable) {
 
 TEST(TableLayoutCell, RowsAndCursors) {
   CTableLayoutCell table(0, 0, 0, 0, 0, 0);
-  EXPECT_EQ(table.AddCell(MakeLeaf(1, 1), Opt(), 0), nullptr);  // no row yet
+  CGroupLayoutCell stray(C2DSize{1, 1}, 0, 0, 0, kLayoutHorizontal);
+  EXPECT_EQ(table.AddCell(&stray, Opt(), 0), nullptr);  // no row yet
   ITableLayoutRow* wide = table.AddRow({});
   auto* a = MakeLeaf(10, 10);
   auto* b = MakeLeaf(10, 10);
@@ -143,7 +144,7 @@ TEST(TableLayoutCell, RowsAndCursors) {
   EXPECT_EQ(table.GetCurrentRow(), narrow);
   table.SetCurrentRow(nullptr);
   EXPECT_EQ(table.GetCurrentRow(), nullptr);
-  EXPECT_EQ(table.AddCell(MakeLeaf(1, 1), Opt(), 0), nullptr);
+  EXPECT_EQ(table.AddCell(&stray, Opt(), 0), nullptr);
   table.SetLayoutDone(true, true);
   table.RemoveAllCells();
   EXPECT_EQ(table.GetRowCount(), 0);
