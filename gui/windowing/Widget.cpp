@@ -49,7 +49,15 @@ bool CNativeKeyboardTarget::HandlesKey(const IKeyEvent& event) {
 }
 
 CWidget::CWidget() = default;
-CWidget::~CWidget() = default;
+
+CWidget::~CWidget() {
+  if (m_contentWindow == nullptr) return;
+  m_contentWindow->GetDeleteEvents().RemoveListener(&m_contentWindowDeleted);
+  if (m_contentWindow->GetContent() == static_cast<IWidget*>(this))
+    m_contentWindow->SetContent(nullptr, false);
+}
+
+void CWidget::ForgetContentWindow() { m_contentWindow = nullptr; }
 
 bool CWidget::CreateChildWindow(NativeHandle parent, bool clipChildren, bool doubleClicks,
                                 std::uint32_t classStyle) {
@@ -100,6 +108,12 @@ bool CWidget::CreateInWindow(IWindow* window) {
   IWidget* parent = GetWidgetForWindow(window->GetHandle());
   const bool made = parent != nullptr && CreateOwnedByWidget(parent);
   window->SetContent(this, false);
+  if (auto* root = dynamic_cast<CWindowRoot*>(window); root != nullptr && root != m_contentWindow) {
+    if (m_contentWindow != nullptr)
+      m_contentWindow->GetDeleteEvents().RemoveListener(&m_contentWindowDeleted);
+    m_contentWindow = root;
+    root->GetDeleteEvents().AddListener(&m_contentWindowDeleted);
+  }
   return made;
 }
 

@@ -114,8 +114,13 @@ class CWidget : public CWidgetBase, public virtual IChildCreate {
   void PostToParent(INativeEvent& event);
   bool HandleMouse(INativeEvent& event);
 
+  void ForgetContentWindow();
+
   CNativeMouseTarget m_mouseTarget{*this};
   CNativeKeyboardTarget m_keyboardTarget{*this};
+  // The window whose content this widget is; it must not keep a deleted widget.
+  CWindowRoot* m_contentWindow = nullptr;
+  Core::TCommand<CWidget> m_contentWindowDeleted{this, &CWidget::ForgetContentWindow};
 };
 
 }  // namespace Wexel::GUI

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "gui/graphics/CairoDrawSurface.h"
+#include "gui/windowing/FrameWindow.h"
 #include "gui/windowing/GuiLoop.h"
 #include "gui/windowing/GuiSystemFunctions.h"
 #include "gui/windowing/KeyEventsManager.h"
@@ -520,6 +521,38 @@ TEST_F(WidgetTree, SystemFunctionsWorkThroughTheWidgetOfAHandle) {
   PaintRound(clock, timed);
   EXPECT_EQ(b->graphics.paints, paints + 1);
   DestroyNativeWindow(plain);
+}
+
+TEST(WidgetContent, AWindowNeverKeepsItsDeletedContentWidget) {
+  {
+    CFrameWindow window;
+    auto content = std::make_unique<CTestWidget>();
+    content->CreateInWindow(&window);
+    EXPECT_EQ(window.GetContent(), content.get());
+    content.reset();
+    EXPECT_EQ(window.GetContent(), nullptr);
+  }
+  // The other order: the window goes first.
+  auto content = std::make_unique<CTestWidget>();
+  {
+    CFrameWindow window;
+    content->CreateInWindow(&window);
+  }
+  content.reset();
+}
+
+TEST_F(WidgetTree, ADetachedAdapterLetsTheWindowGoAndStays) {
+  NativeWindowParams bare;
+  bare.parent = rootHandle;
+  bare.virtualChild = true;
+  const NativeHandle plain = CreateNativeWindow(bare, nullptr);
+  auto* adapter = dynamic_cast<CWidgetAdapter*>(GetWidgetForWindow(plain));
+  ASSERT_NE(adapter, nullptr);
+  adapter->Detach();
+  EXPECT_EQ(GetWidgetFromWindow(plain), nullptr);
+  EXPECT_FALSE(adapter->IsCreated());
+  DestroyNativeWindow(plain);
+  delete adapter;
 }
 
 }  // namespace
