@@ -2,6 +2,8 @@
 // display texts of each row's minimum, default and maximum.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -303,6 +305,22 @@ TEST(ParamTable, EveryRowHasItsKeyNameRangeDefaultAndTexts) {
     EXPECT_EQ(Text(info, e.max), e.maxText);
     EXPECT_EQ(Locked(info), IsLockedRow(e.index) ? 1.0 : 0.0);
     EXPECT_EQ(GetParamRow(e.index).index, e.index);
+  }
+}
+
+// Every default lies in its range and survives the trip through its control position.
+TEST(ParamTable, DefaultsSurviveTheirControlPosition) {
+  const auto& table = GetAllParamInfos();
+  for (int i = 0; i < kNumParams; ++i) {
+    const IConstParamInfo& info = table.GetAt(i);
+    const double d = info.GetDefaultValue();
+    EXPECT_GE(d, info.GetMin()) << i;
+    EXPECT_LE(d, info.GetMax()) << i;
+    const auto* mapper = info.GetPositionMapper();
+    const double p = mapper->ValueToPosition(d);
+    EXPECT_GE(p, 0.0) << i;
+    EXPECT_LE(p, 1.0) << i;
+    EXPECT_NEAR(mapper->PositionToValue(p), d, 1e-6 * std::max(1.0, std::abs(d))) << i;
   }
 }
 
