@@ -288,7 +288,7 @@ void DestroyNativeWindow(NativeHandle handle) {
   if (Display* d = Dpy()) {
     if (r != nullptr && r->inputContext != nullptr) XDestroyIC(static_cast<XIC>(r->inputContext));
     if (r != nullptr) r->inputContext = nullptr;
-    XDestroyWindow(d, handle);
+    if (r == nullptr || !r->goneFromServer) XDestroyWindow(d, handle);
     XFlush(d);
   }
   SendToNativeWindow(handle, Message::NcDestroy, 0, 0);

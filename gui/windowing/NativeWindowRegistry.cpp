@@ -259,6 +259,13 @@ void DispatchXEvent(_XEvent& event) {
       RemoveNativeWindow(event.xdestroywindow.window);
       return;
     }
+    // One of ours went with a parent of another client (a host closing the
+    // window that held the editor): the destruction runs without the X call.
+    if (gone != nullptr && !gone->destroying) {
+      gone->goneFromServer = true;
+      DestroyNativeWindow(gone->handle);
+      return;
+    }
   }
   NativeWindowRecord* record = FindNativeWindow(event.xany.window);
   // Events still queued for a window that is gone are dropped here.

@@ -49,6 +49,8 @@ struct NativeWindowRecord {
   Core::C2DPoint position{-32768, -32768};
   Core::C2DSize size{-1, -1};
   bool destroying = false;
+  // X destroyed the window already (with a parent of another client).
+  bool goneFromServer = false;
   // Virtual children: drawn into their real window's back buffer, never seen by X.
   bool isVirtual = false;
   Core::C2DRectangle bounds;  // in the parent's client area

@@ -261,10 +261,14 @@ TEST_F(WidgetX11, AWidgetEmbedsInAForeignWindowWithItsOwnBackBuffer) {
     return offered;
   }));
   EXPECT_EQ(XLookupKeysym(&event.xkey, 0), static_cast<KeySym>(XK_a));
-  child.reset();
-  root.reset();
+  // The host closes its window: the editor's window goes with it, without an
+  // X call on a window that no longer exists.
   XDestroyWindow(user, foreign);
   XSync(user, False);
+  ASSERT_TRUE(Pump([&] { return !root->IsCreated(); }));
+  EXPECT_FALSE(child->IsCreated());
+  child.reset();
+  root.reset();
 }
 
 }  // namespace
