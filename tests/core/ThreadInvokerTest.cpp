@@ -465,14 +465,16 @@ TEST(MessageLoop, DeletedByItsOwnCommandEndsAfterThatCommand) {
   const std::uint32_t thread = loop->GetThreadId();
   std::atomic<int> deleted{0};
   bool sawItself = false;
+  std::latch bothQueued(1);
   FnCommand deleter([&] {
+    bothQueued.wait();
     delete loop;
     // Still on the loop's thread, which runs nothing more.
     sawItself = CurrentThreadId() == thread;
   });
-  auto* queuedAfter = new FnCommand({}, &deleted);
   loop->InvokeAsync(&deleter, false);
-  loop->InvokeAsync(queuedAfter, true);
+  loop->InvokeAsync(new FnCommand({}, &deleted), true);
+  bothQueued.count_down();
   WaitForThread(thread);
   EXPECT_EQ(deleter.Runs(), 1);
   EXPECT_TRUE(sawItself);
@@ -484,12 +486,17 @@ TEST(MessageLoop, TimerCommandDeletingItsLoopIsSafe) {
   auto* loop = new CMessageLoopThread(&clock);
   const std::uint32_t thread = loop->GetThreadId();
   FnCommand other;
-  FnCommand deleter([&] { delete loop; });
+  std::latch woken(1);
+  FnCommand deleter([&] {
+    woken.wait();
+    delete loop;
+  });
   // Through the loop's timer serializer, whose tick is on the stack meanwhile.
   loop->GetTimerSerializer().AddTimer(10, &deleter);
   loop->GetTimerSerializer().AddTimer(10, &other);
   clock.AdvanceMs(10);
   loop->Wake();
+  woken.count_down();
   WaitForThread(thread);
   EXPECT_EQ(deleter.Runs(), 1);
   EXPECT_EQ(other.Runs(), 1);  // the rest of that tick still ran
