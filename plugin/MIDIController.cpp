@@ -1,0 +1,208 @@
+#include "plugin/MIDIController.h"
+
+#include <cstring>
+
+#include "core/CharString.h"
+
+namespace Wexel::Audio::Plugin {
+
+namespace {
+
+const char* const kCurveNames[kMIDICurveCount] = {"Log3", "Log2",   "Log1", "Log0",   "Square Root",
+                                                  "Log",  "Linear", "Exp",  "Square", "Exp0",
+                                                  "Exp1", "Exp2",   "Exp3"};
+const char* const kTypeNames[kMIDITypeCount] = {"CC", "NoteOnOff", "Note"};
+const char* const kTriggerTypeNames[2] = {"CC", "NoteOn"};
+
+const char* NameAt(const char* const* names, int count, int index) noexcept {
+  return index >= 0 && index < count ? names[index] : nullptr;
+}
+
+// Reads a name and finds it (exact, case-sensitive) in the table; false when the key
+// is missing or the name is not there, index untouched then.
+bool ReadName(const Serialization::IReadDataStream& stream, const char* key, const char* const* names,
+              int count, std::int32_t& index) {
+  char* text = nullptr;
+  if (!stream.ReadString(key, text)) return false;
+  Core::CCharString name;
+  name.Attach(text);
+  for (int i = 0; i < count; ++i) {
+    if (std::strcmp(names[i], name.CStr()) == 0) {
+      index = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+const char* MIDICurveName(int curve) noexcept { return NameAt(kCurveNames, kMIDICurveCount, curve); }
+const char* MIDITypeName(int type) noexcept { return NameAt(kTypeNames, kMIDITypeCount, type); }
+
+// --- CMIDICCSetting ---
+
+CMIDICCSetting::CMIDICCSetting(bool automationEnabled) noexcept
+    : m_automationEnabled(automationEnabled), m_automationDefault(automationEnabled) {}
+
+CMIDICCSetting::CMIDICCSetting(const CMIDICCSetting& other) noexcept
+    : m_automationEnabled(false), m_automationDefault(false) {
+  *this = other;
+}
+
+CMIDICCSetting::CMIDICCSetting(const IMIDICCSetting& other)
+    : m_channel(other.GetChannel()),
+      m_number(other.GetNumber()),
+      m_midiEnabled(other.IsMIDIEnabled()),
+      m_automationEnabled(other.IsAutomationEnabled()),
+      m_automationDefault(false),
+      m_min(other.GetMin()),
+      m_max(other.GetMax()),
+      m_curve(other.GetCurve()),
+      m_type(other.GetType()) {}
+
+CMIDICCSetting& CMIDICCSetting::operator=(const CMIDICCSetting& other) noexcept {
+  m_channel = other.m_channel;
+  m_number = other.m_number;
+  m_midiEnabled = other.m_midiEnabled;
+  m_automationEnabled = other.m_automationEnabled;
+  m_automationDefault = other.m_automationDefault;
+  m_min = other.m_min;
+  m_max = other.m_max;
+  m_curve = other.m_curve;
+  m_type = other.m_type;
+  return *this;
+}
+
+template <class V>
+void CMIDICCSetting::Change(V& field, V value) {
+  if (field == value) return;
+  field = value;
+  m_changed.Notify();
+}
+
+void CMIDICCSetting::SetMIDIEnabled(bool enabled) { Change(m_midiEnabled, enabled); }
+void CMIDICCSetting::SetType(int type) { Change(m_type, std::int32_t(type)); }
+void CMIDICCSetting::SetChannel(int channel) { Change(m_channel, std::int32_t(channel)); }
+void CMIDICCSetting::SetNumber(int number) { Change(m_number, std::int32_t(number)); }
+void CMIDICCSetting::SetAutomationEnabled(bool enabled) { Change(m_automationEnabled, enabled); }
+void CMIDICCSetting::SetCurve(int curve) { Change(m_curve, std::int32_t(curve)); }
+void CMIDICCSetting::SetMin(double value) { Change(m_min, value); }
+void CMIDICCSetting::SetMax(double value) { Change(m_max, value); }
+
+bool CMIDICCSetting::SameExposedFields(const CMIDICCSetting& other) const noexcept {
+  return m_channel == other.m_channel && m_number == other.m_number && m_midiEnabled == other.m_midiEnabled &&
+         m_automationEnabled == other.m_automationEnabled && m_min == other.m_min && m_max == other.m_max &&
+         m_curve == other.m_curve && m_type == other.m_type;
+}
+
+bool CMIDICCSetting::SerializeTo(Serialization::IWriteDataStream& stream) const {
+  bool ok = stream.WriteInt("channel", m_channel);
+  ok = stream.WriteInt("version", 3) && ok;
+  ok = stream.WriteInt("number", m_number) && ok;
+  ok = stream.WriteBool("midiEnabled", m_midiEnabled) && ok;
+  ok = stream.WriteBool("automationEnabled", m_automationEnabled) && ok;
+  const char* curve = MIDICurveName(m_curve);
+  ok = (curve ? stream.WriteString("curve", curve) : false) && ok;
+  ok = stream.WriteDouble("min", m_min) && ok;
+  ok = stream.WriteDouble("max", m_max) && ok;
+  const char* type = MIDITypeName(m_type);
+  ok = (type ? stream.WriteString("type", type) : false) && ok;
+  return ok;
+}
+
+bool CMIDICCSetting::DeSerializeFrom(const Serialization::IReadDataStream& stream) {
+  const CMIDICCSetting before(*this);
+  const bool current = stream.GetStreamFlag();
+  std::int32_t version = 0;
+  bool ok = stream.ReadInt("version", version);
+  ok = stream.ReadInt("channel", m_channel) && ok;
+  ok = stream.ReadInt("number", m_number) && ok;
+  if (version >= 3 || current) {
+    ok = stream.ReadBool("midiEnabled", m_midiEnabled) && ok;
+    ok = stream.ReadBool("automationEnabled", m_automationEnabled) && ok;
+  } else {
+    ok = stream.ReadBool("enabled", m_midiEnabled) && ok;
+    m_automationEnabled = m_automationDefault;
+  }
+  m_curve = kMIDICurveLinear;
+  ok = ReadName(stream, "curve", kCurveNames, kMIDICurveCount, m_curve) && ok;
+  ok = stream.ReadDouble("min", m_min) && ok;
+  ok = stream.ReadDouble("max", m_max) && ok;
+  if (version >= 2 || current) ok = ReadName(stream, "type", kTypeNames, kMIDITypeCount, m_type) && ok;
+  if (!SameExposedFields(before)) m_changed.Notify();
+  return ok;
+}
+
+// --- CMIDIActionTriggerSetting ---
+
+CMIDIActionTriggerSetting::CMIDIActionTriggerSetting(const IMIDIActionTriggerSetting& other) {
+  *this = other;
+}
+
+CMIDIActionTriggerSetting& CMIDIActionTriggerSetting::operator=(const IMIDIActionTriggerSetting& other) {
+  m_type = other.GetType();
+  m_channel = other.GetChannel();
+  m_number = other.GetNumber();
+  m_midiEnabled = other.IsMIDIEnabled();
+  return *this;
+}
+
+template <class V>
+void CMIDIActionTriggerSetting::Change(V& field, V value) {
+  if (field == value) return;
+  field = value;
+  m_changed.Notify();
+}
+
+void CMIDIActionTriggerSetting::SetMIDIEnabled(bool enabled) { Change(m_midiEnabled, enabled); }
+void CMIDIActionTriggerSetting::SetType(int type) { Change(m_type, std::int32_t(type)); }
+void CMIDIActionTriggerSetting::SetChannel(int channel) { Change(m_channel, std::int32_t(channel)); }
+void CMIDIActionTriggerSetting::SetNumber(int number) { Change(m_number, std::int32_t(number)); }
+
+bool CMIDIActionTriggerSetting::SerializeTo(Serialization::IWriteDataStream& stream) const {
+  bool ok = stream.WriteInt("channel", m_channel);
+  ok = stream.WriteInt("number", m_number) && ok;
+  ok = stream.WriteBool("midiEnabled", m_midiEnabled) && ok;
+  const char* type = NameAt(kTriggerTypeNames, 2, m_type);
+  ok = (type ? stream.WriteString("type", type) : false) && ok;
+  return ok;
+}
+
+bool CMIDIActionTriggerSetting::DeSerializeFrom(const Serialization::IReadDataStream& stream) {
+  const std::int32_t type = m_type, channel = m_channel, number = m_number;
+  const bool enabled = m_midiEnabled;
+  bool ok = stream.ReadInt("channel", m_channel);
+  ok = stream.ReadInt("number", m_number) && ok;
+  ok = stream.ReadBool("midiEnabled", m_midiEnabled) && ok;
+  ok = ReadName(stream, "type", kTriggerTypeNames, 2, m_type) && ok;
+  if (type != m_type || channel != m_channel || number != m_number || enabled != m_midiEnabled)
+    m_changed.Notify();
+  return ok;
+}
+
+// --- CMIDICCMessage ---
+
+void CMIDICCMessage::Set(const MIDICCMessageData& data, bool force) {
+  if (force || data.channel != m_data.channel || data.number != m_data.number || data.value != m_data.value) {
+    m_data = data;
+    m_changed.Notify();
+  }
+  m_received.Notify();
+}
+
+void CMIDICCMessage::SetChannel(int channel) { Set({channel, m_data.number, m_data.value}, false); }
+void CMIDICCMessage::SetNumber(int number) { Set({m_data.channel, number, m_data.value}, false); }
+void CMIDICCMessage::SetValue(int value) { Set({m_data.channel, m_data.number, value}, false); }
+void CMIDICCMessage::CopyFrom(const IConstMIDICCMessage& source, bool force) {
+  Set({source.GetChannel(), source.GetNumber(), source.GetValue()}, force);
+}
+
+// --- CMIDIController ---
+
+CMIDIController::CMIDIController(int inputCount, int outputCount) {
+  m_inputs.SetCount(inputCount > 0 ? inputCount : 0);
+  m_outputs.SetCount(outputCount > 0 ? outputCount : 0);
+}
+
+}  // namespace Wexel::Audio::Plugin
