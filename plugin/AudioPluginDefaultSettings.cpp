@@ -1,0 +1,302 @@
+#include "plugin/AudioPluginDefaultSettings.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "core/DebugOutput.h"
+#include "core/Path.h"
+#include "platform/FileSystem.h"
+#include "plugin/ValueCollectionSerializers.h"
+#include "serialization/XmlDataObject.h"
+
+namespace Wexel::Audio::Plugin {
+
+namespace {
+
+// The order of the setters is the one listeners have always seen.
+void CopySettings(const Containers::IConstVector<IMIDICCSetting>& from,
+                  Containers::IVector<IMIDICCSetting>& to) {
+  const int n = std::min(from.GetCount(), to.GetCount());
+  for (int i = 0; i < n; ++i) {
+    const IMIDICCSetting& s = from.GetAt(i);
+    IMIDICCSetting& d = to.GetAt(i);
+    d.SetType(s.GetType());
+    d.SetChannel(s.GetChannel());
+    d.SetMIDIEnabled(s.IsMIDIEnabled());
+    d.SetAutomationEnabled(s.IsAutomationEnabled());
+    d.SetNumber(s.GetNumber());
+    d.SetCurve(s.GetCurve());
+    d.SetMax(s.GetMax());
+    d.SetMin(s.GetMin());
+  }
+}
+
+void SetRange(IMIDICCSetting& setting, const DataModel::IConstParamInfo& info) {
+  const DataModel::Objects::IParamPositionMapper* mapper = info.GetPositionMapper();
+  setting.SetMin(mapper ? mapper->PositionToValue(0.0) : info.GetMin());
+  setting.SetMax(mapper ? mapper->PositionToValue(1.0) : info.GetMax());
+}
+
+int CountOf(const CParamInfoList* infos) { return infos ? infos->GetCount() : 0; }
+
+char* Duplicate(const char* text) {
+  const std::size_t length = std::char_traits<char>::length(text);
+  char* copy = new char[length + 1];
+  std::copy(text, text + length + 1, copy);
+  return copy;
+}
+
+// Writes the document beside path and renames it over path once it is on disk, so a
+// failed or interrupted write never leaves a truncated settings file.
+bool SaveReplacing(const Serialization::CXmlDataObject& document, const std::string& path) {
+  std::string temporary = path + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return false;
+  bool ok = document.SaveFile(temporary.c_str()) && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) unlink(temporary.c_str());
+  return ok;
+}
+
+}  // namespace
+
+CAudioPluginDefaultSettings::CAudioPluginDefaultSettings(const IAudioPluginDataPath& paths)
+    : m_skinFile(paths.GetFactoryDefaultSkinFile()),
+      m_paths(paths),
+      m_factoryDataFolder(paths.GetFactoryDataFolder()) {}
+
+void CAudioPluginDefaultSettings::InitParameterDescriptions(const CParamInfoList& inputs,
+                                                            const CParamInfoList& outputs) {
+  {
+    System::CLockScope once(m_initLock);
+    if (m_descriptionsSet) return;
+    m_descriptionsSet = true;
+  }
+  {
+    System::CLockScope scope(m_inputLock);
+    m_inputInfos = &inputs;
+    m_inputs.SetCount(inputs.GetCount());
+    InitInputCCSettings(m_inputs);
+  }
+  {
+    System::CLockScope scope(m_outputLock);
+    m_outputInfos = &outputs;
+    m_outputs.SetCount(outputs.GetCount());
+    InitOutputCCSettings(m_outputs);
+  }
+  Load();
+}
+
+void CAudioPluginDefaultSettings::InitInputCCSettings(Containers::IVector<IMIDICCSetting>& settings) const {
+  const int n = std::min(settings.GetCount(), CountOf(m_inputInfos));
+  // Fewer than 128 parameters fit on one controller number each on every channel;
+  // more run through the numbers channel by channel.
+  const bool spread = n >= 128;
+  int channel = spread ? 1 : 0;
+  int number = 0;
+  for (int i = 0; i < n; ++i) {
+    IMIDICCSetting& s = settings.GetAt(i);
+    s.SetChannel(channel);
+    s.SetMIDIEnabled(false);
+    s.SetAutomationEnabled(true);
+    s.SetNumber(spread ? number : i);
+    SetRange(s, m_inputInfos->GetAt(i));
+    if (spread && ++number > 127) {
+      number = 0;
+      channel = channel >= 16 ? 1 : channel + 1;
+    }
+  }
+}
+
+void CAudioPluginDefaultSettings::InitOutputCCSettings(Containers::IVector<IMIDICCSetting>& settings) const {
+  const int n = std::min(settings.GetCount(), CountOf(m_outputInfos));
+  int channel = 1;
+  int number = 1;
+  for (int i = 0; i < n; ++i) {
+    IMIDICCSetting& s = settings.GetAt(i);
+    s.SetChannel(channel);
+    s.SetMIDIEnabled(false);
+    s.SetAutomationEnabled(false);
+    s.SetNumber(number);
+    SetRange(s, m_outputInfos->GetAt(i));
+    if (++number > 127) {
+      number = 0;
+      channel = channel >= 16 ? 1 : channel + 1;
+    }
+  }
+}
+
+void CAudioPluginDefaultSettings::ResetToDefaults() {
+  {
+    System::CLockScope scope(m_skinLock);
+    m_skinFile = m_paths.GetFactoryDefaultSkinFile();
+  }
+  {
+    System::CLockScope scope(m_inputLock);
+    InitInputCCSettings(m_inputs);
+  }
+  {
+    System::CLockScope scope(m_outputLock);
+    InitOutputCCSettings(m_outputs);
+  }
+  m_outputRefreshRate = m_defaultOutputRefreshRate;
+}
+
+bool CAudioPluginDefaultSettings::Load() {
+  const char* path = m_paths.GetGlobalSettingsFile();
+  if (!*path) return true;
+  Serialization::CXmlDataObject document("Root");
+  // No file yet is the normal first run; anything else that fails is reported.
+  if (access(path, F_OK) != 0 && errno == ENOENT) {
+    ResetToDefaults();
+    return true;
+  }
+  if (!document.LoadFile(path)) {
+    const std::string line = std::string("Global settings: cannot read \"") + path + "\" (" +
+                             document.GetErrorText() + "); kept the current settings";
+    System::OutputDebugLine(line.c_str());
+    return false;
+  }
+  ResetToDefaults();
+  DeSerializeFrom(document);
+  return true;
+}
+
+bool CAudioPluginDefaultSettings::Save() {
+  const std::string path = m_paths.GetGlobalSettingsFile();
+  if (path.empty()) return false;
+  char* folder = Core::Path::GetFolder(path.c_str());
+  const std::string folderText = folder ? folder : "";
+  delete[] folder;
+  bool ok = Platform::CreateFolderChain(folderText);
+  if (ok) {
+    Serialization::CXmlDataObject document("GlobalSettings");
+    SerializeTo(document);
+    ok = SaveReplacing(document, path);
+  }
+  if (!ok)
+    System::OutputDebugLine(("Global settings: cannot write \"" + path + "\"; the old file is kept").c_str());
+  return ok;
+}
+
+void CAudioPluginDefaultSettings::SetSkinFile(const char* path) {
+  System::CLockScope scope(m_skinLock);
+  m_skinFile = path ? path : "";
+}
+
+void CAudioPluginDefaultSettings::GetSkinFile(char*& path) const {
+  System::CLockScope scope(m_skinLock);
+  path = Duplicate(m_skinFile.CStr());
+}
+
+void CAudioPluginDefaultSettings::GetDefaultSkinFile(char*& path) const {
+  path = Duplicate(m_paths.GetFactoryDefaultSkinFile());
+}
+
+void CAudioPluginDefaultSettings::SetInputCCSettings(
+    const Containers::IConstVector<IMIDICCSetting>& settings) {
+  {
+    System::CLockScope scope(m_inputLock);
+    CopySettings(settings, m_inputs);
+  }
+  m_inputEvents.Notify();
+}
+
+void CAudioPluginDefaultSettings::SetOutputCCSettings(
+    const Containers::IConstVector<IMIDICCSetting>& settings) {
+  {
+    System::CLockScope scope(m_outputLock);
+    CopySettings(settings, m_outputs);
+  }
+  m_outputEvents.Notify();
+}
+
+void CAudioPluginDefaultSettings::GetInputCCSettings(Containers::IVector<IMIDICCSetting>& settings) const {
+  System::CLockScope scope(m_inputLock);
+  CopySettings(m_inputs, settings);
+}
+
+void CAudioPluginDefaultSettings::GetOutputCCSettings(Containers::IVector<IMIDICCSetting>& settings) const {
+  System::CLockScope scope(m_outputLock);
+  CopySettings(m_outputs, settings);
+}
+
+void CAudioPluginDefaultSettings::SetOutputRefreshRate(double rate) {
+  if (rate == m_outputRefreshRate) return;
+  m_outputRefreshRate = rate;
+  m_refreshRateEvents.Notify();
+}
+
+void CAudioPluginDefaultSettings::SetMIDIOutForInputParamsEnabled(bool enabled) {
+  if (enabled == m_midiOut) return;
+  m_midiOut = enabled;
+  m_midiOutEvents.Notify();
+}
+
+bool CAudioPluginDefaultSettings::SerializeTo(Serialization::IWriteDataStream& stream) const {
+  bool ok = stream.WriteInt("version", 4);
+  {
+    System::CLockScope scope(m_skinLock);
+    Core::Path::CPathString skin(m_skinFile.CStr());
+    if (*m_factoryDataFolder.CStr()) Core::Path::MakeRelative(skin, m_factoryDataFolder.CStr());
+    ok = stream.WriteString("skinFile", skin.CStr()) && ok;
+  }
+  {
+    System::CLockScope scope(m_inputLock);
+    ok = stream.WriteObject("inputCCSettings", TVectorSerializer<IMIDICCSetting>(m_inputs, "item")) && ok;
+  }
+  {
+    System::CLockScope scope(m_outputLock);
+    ok = stream.WriteObject("outputCCSettings", TVectorSerializer<IMIDICCSetting>(m_outputs, "item")) && ok;
+  }
+  ok = stream.WriteDouble("outputRefreshRate", m_outputRefreshRate) && ok;
+  ok = stream.WriteInt("programChangeChannel", m_programChangeChannel) && ok;
+  ok = stream.WriteBool("midiOutForInputParamsEnabled", m_midiOut) && ok;
+  return ok;
+}
+
+bool CAudioPluginDefaultSettings::DeSerializeFrom(const Serialization::IReadDataStream& stream) {
+  const bool current = stream.GetStreamFlag();
+  std::int32_t version = 0;
+  bool ok = stream.ReadInt("version", version);
+  char* skin = nullptr;
+  if (stream.ReadString("skinFile", skin)) {
+    Core::Path::CPathString path(skin);
+    delete[] skin;
+    Core::Path::MakeAbsolute(path, m_factoryDataFolder.CStr());
+    System::CLockScope scope(m_skinLock);
+    m_skinFile = path.CStr();
+  } else {
+    ok = false;
+  }
+  {
+    System::CLockScope scope(m_inputLock);
+    TVectorDeSerializer<IMIDICCSetting> inputs(m_inputs, "item");
+    ok = stream.ReadObject("inputCCSettings", inputs) && ok;
+  }
+  {
+    System::CLockScope scope(m_outputLock);
+    TVectorDeSerializer<IMIDICCSetting> outputs(m_outputs, "item");
+    ok = stream.ReadObject("outputCCSettings", outputs) && ok;
+  }
+  if (version >= 3 || current) {
+    ok = stream.ReadDouble("outputRefreshRate", m_outputRefreshRate) && ok;
+  } else {
+    m_outputRefreshRate = m_defaultOutputRefreshRate;
+  }
+  if (version >= 4 || current) {
+    ok = stream.ReadInt("programChangeChannel", m_programChangeChannel) && ok;
+  } else {
+    m_programChangeChannel = -1;
+  }
+  if (!stream.ReadBool("midiOutForInputParamsEnabled", m_midiOut) && !current) m_midiOut = false;
+  return ok || current;
+}
+
+}  // namespace Wexel::Audio::Plugin
