@@ -1,11 +1,15 @@
 #include "datamodel/DataModelPersistencyPolicy.h"
 
 #include <cmath>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "core/CharString.h"
 #include "datamodel/CaptureObject.h"
 #include "datamodel/EmptyDynamicPropertyValue.h"
+#include "serialization/MemDataObject.h"
+#include "serialization/XmlDataObject.h"
 
 namespace Wexel::DataModel {
 
@@ -344,16 +348,108 @@ bool WriteGroupContent(IWriteDataStream& stream, const IConstObjectsGroup& group
   return ok;
 }
 
-bool ReadGroupContent(const IReadDataStream& stream, IObjectsGroup& group,
-                      const IDataModelPersistencyPolicy* policy) {
+namespace {
+
+// True when the stream holds an item under key, whatever its kind (a memory stream,
+// which reads strictly by kind, answers only for texts).
+bool HoldsItem(const IReadDataStream& stream, const char* key) {
+  char* text = nullptr;
+  const bool held = stream.ReadString(key, text);
+  delete[] text;
+  return held;
+}
+
+// Reads the members, priority ones first. damaged names the first member whose value
+// is in the stream but could not be read; the walk stops there. A value missing from
+// the stream is no damage (a complete stream resets it to its default, as a state
+// saved before the member existed needs), nor is a member without a value
+// deserializer; both only make the result false.
+bool ReadMembers(const IReadDataStream& stream, IObjectsGroup& group,
+                 const IDataModelPersistencyPolicy* policy, Core::CCharString& damaged) {
   bool ok = true;
   for (const bool priorityPass : {true, false}) {
     ForEachMember(group, [&](const char* name, Runtime::IDynamicObject& member) {
-      if (HasPersistencePriority(member) != priorityPass) return;
-      ok = ReadObjectValue(stream, name, member, policy) && ok;
+      if (!damaged.IsEmpty() || HasPersistencePriority(member) != priorityPass) return;
+      if (ReadObjectValue(stream, name, member, policy)) return;
+      ok = false;
+      if (member.GetInterface(IValueDeSerialize::InterfaceId) && HoldsItem(stream, name)) damaged = name;
     });
   }
   return ok;
+}
+
+// A state that lacks a member's value and holds an item that no member reads was
+// written under other names (an item renamed by hand or by damage): reading it would
+// quietly reset that member. Returns the reason, or null.
+const char* FindRenamedItem(const Serialization::CXmlDataObject& document, IObjectsGroup& group) {
+  static thread_local std::string reason;
+  std::set<std::string> known;
+  const char* missing = nullptr;
+  Core::CCharString missingName;
+  ForEachMember(group, [&](const char* name, Runtime::IDynamicObject& member) {
+    known.insert(name);
+    known.insert(std::string(name) + kMetaSuffix);
+    if (missingName.IsEmpty() && member.GetInterface(IValueDeSerialize::InterfaceId) &&
+        !document.HasItem(name))
+      missingName = name;
+  });
+  if (missingName.IsEmpty()) return nullptr;
+  missing = missingName.CStr();
+  const tinyxml2::XMLElement* root = document.GetRootElement();
+  const char* unknown = nullptr;
+  for (const tinyxml2::XMLAttribute* a = root->FirstAttribute(); a && !unknown; a = a->Next())
+    if (!known.count(a->Name())) unknown = a->Name();
+  for (const tinyxml2::XMLElement* e = root->FirstChildElement(); e && !unknown; e = e->NextSiblingElement())
+    if (!known.count(e->Name())) unknown = e->Name();
+  if (!unknown) return nullptr;
+  reason =
+      std::string("the state holds \"") + unknown + "\", which nothing reads, and lacks \"" + missing + "\"";
+  return reason.c_str();
+}
+
+}  // namespace
+
+bool ReadGroupContent(const IReadDataStream& stream, IObjectsGroup& group,
+                      const IDataModelPersistencyPolicy* policy, Core::CCharString* why) {
+  // What the members hold now, to put back when a value of the state cannot be read:
+  // a damaged state is applied whole or not at all.
+  Serialization::CMemDataObject snapshot;
+  WriteGroupContent(snapshot, group, nullptr);
+  Core::CCharString damaged;
+  const bool ok = ReadMembers(stream, group, policy, damaged);
+  if (damaged.IsEmpty()) return ok;
+  Core::CCharString ignored;
+  ReadMembers(snapshot, group, nullptr, ignored);
+  if (why) {
+    *why = "the value of \"";
+    why->Append(damaged.CStr());
+    why->Append("\" cannot be read");
+  }
+  return false;
+}
+
+bool LoadGroupContent(const char* text, std::size_t length, IObjectsGroup& group,
+                      const IDataModelPersistencyPolicy* policy, const IConstNamedAttributes* attributes,
+                      Core::CCharString* why) {
+  Serialization::CXmlDataObject document;
+  if (!document.Parse(text, length)) {
+    if (why) {
+      *why = "the state is not a valid document: ";
+      why->Append(document.GetErrorText());
+    }
+    return false;
+  }
+  document.SetAttributes(attributes);
+  if (const char* problem = FindRenamedItem(document, group)) {
+    if (why) *why = problem;
+    return false;
+  }
+  // Values missing from the state take their defaults; only a damaged one refuses it.
+  Core::CCharString reason;
+  ReadGroupContent(document, group, policy, &reason);
+  if (reason.IsEmpty()) return true;
+  if (why) *why = reason;
+  return false;
 }
 
 bool ResetToDefault(Runtime::IDynamicObject& object) {
@@ -406,8 +502,11 @@ bool CObjectsGroupContentSerializer::SerializeTo(IWriteDataStream& stream) const
 
 bool CObjectsGroupContentDeSerializer::DeSerializeFrom(const IReadDataStream& stream) {
   m_called = true;
-  ReadGroupContent(stream, m_group, m_policy);
-  return true;
+  // Members without a reader are no failure of the group; a damaged value is, so that
+  // the state that holds the group is refused whole.
+  Core::CCharString damaged;
+  ReadGroupContent(stream, m_group, m_policy, &damaged);
+  return damaged.IsEmpty();
 }
 
 }  // namespace Wexel::DataModel

@@ -8,6 +8,8 @@
 // same rule) and then M; then the object's value under N.
 #pragma once
 
+#include <cstddef>
+
 #include "core/DynamicObject.h"
 #include "datamodel/ObjectInfo.h"
 #include "datamodel/ObjectsGroup.h"
@@ -90,9 +92,19 @@ bool ReadObjectValue(const Serialization::IReadDataStream& stream, const char* n
 bool WriteGroupContent(Serialization::IWriteDataStream& stream, const IConstObjectsGroup& group,
                        const IDataModelPersistencyPolicy* policy);
 // Members with "persistence_priority" first, then the others; the logical and of
-// every member's result.
+// every member's result (a member without a value deserializer gives false). A state
+// with a value that cannot be read is applied whole or not at all: the members are
+// put back as they were, false is returned and why (when given) names the value.
 bool ReadGroupContent(const Serialization::IReadDataStream& stream, IObjectsGroup& group,
-                      const IDataModelPersistencyPolicy* policy);
+                      const IDataModelPersistencyPolicy* policy, Core::CCharString* why = nullptr);
+// Parses an XML state text (length SIZE_MAX: up to the terminating zero) and reads it
+// as a complete stream with the given attributes; values missing from it take their
+// defaults. False, with the reason in why (the parser's message for a text that does
+// not parse), when nothing was applied: the text does not parse, a value is damaged,
+// or an item that nothing reads stands where a member's value is missing (renamed).
+bool LoadGroupContent(const char* text, std::size_t length, IObjectsGroup& group,
+                      const IDataModelPersistencyPolicy* policy,
+                      const Containers::IConstNamedAttributes* attributes, Core::CCharString* why);
 
 // Parameters to their default, texts to the empty text, custom properties to the
 // empty value, groups member by member (curves and surfaces are not reset). True when
@@ -120,8 +132,9 @@ class CObjectsGroupContentSerializer : public virtual Serialization::ISerialize 
   const IDataModelPersistencyPolicy* m_policy;
 };
 
-// Reads the members; reports success whatever the members report, and records that
-// the stream called it (so that a missing item can be told from a present one).
+// Reads the members; fails when a member's value was damaged (the group is then as it
+// was), and records that the stream called it (so that a missing item can be told from
+// a present one).
 class CObjectsGroupContentDeSerializer : public virtual Serialization::IDeSerialize {
  public:
   CObjectsGroupContentDeSerializer(IObjectsGroup& group, const IDataModelPersistencyPolicy* policy) noexcept

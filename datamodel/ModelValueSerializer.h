@@ -3,6 +3,7 @@
 // objects of their members. None owns the object it serves.
 #pragma once
 
+#include <cmath>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -28,8 +29,9 @@ template <class TCapture>
 bool ReadModelValue(const Serialization::IReadDataHolder& holder, TCapture& object) {
   using V = decltype(object.GetValue());
   if constexpr (std::is_same_v<V, double>) {
+    // NaN is no value: it would be clipped to a bound. Infinities are clipped.
     double value = 0;
-    if (!holder.ReadDouble(value)) return false;
+    if (!holder.ReadDouble(value) || std::isnan(value)) return false;
     object.SetValue(value);
   } else {
     char* text = nullptr;
