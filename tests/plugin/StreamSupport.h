@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+
+#include <tinyxml2.h>
 
 #include "core/CharString.h"
 #include "core/Command.h"
@@ -39,6 +42,16 @@ class CCurrentFormatView : public virtual IReadDataStream {
 
  private:
   const IReadDataStream& m_inner;
+};
+
+// A current-format document whose nested objects carry the flag too.
+struct CSnapshotDocument {
+  explicit CSnapshotDocument(const std::string& text) {
+    document.Parse(text.c_str());
+    stream = std::make_unique<CXmlBaseDataObject>(document.RootElement(), kXmlAttributeMode, nullptr, true);
+  }
+  tinyxml2::XMLDocument document;
+  std::unique_ptr<CXmlBaseDataObject> stream;
 };
 
 inline std::string ToText(const CXmlDataObject& document) {

@@ -1,0 +1,105 @@
+#include "plugin/ValueCollectionSerializers.h"
+
+#include "core/DebugOutput.h"
+
+namespace Wexel::Audio::Plugin {
+
+namespace {
+
+const DataModel::IDataModelPersistencyPolicy* Policy() {
+  return &DataModel::CDataModelPersistencyPolicy::Default();
+}
+
+}  // namespace
+
+namespace Detail {
+
+bool CStoredTypeReader::DeSerializeFrom(const Serialization::IReadDataStream& stream) {
+  char* type = nullptr;
+  m_present = stream.ReadString("type", type);
+  if (m_present) m_type = type;
+  delete[] type;
+  return true;
+}
+
+void ReportRefusedType(const char* key, const char* type) {
+  const std::string line = std::string("State: \"") + key + "\" names the class " + type +
+                           ", which is not allowed there; the value is not read";
+  System::OutputDebugLine(line.c_str());
+}
+
+bool CountPresent(const Serialization::IReadDataStream& stream) {
+  std::int32_t count = 0;
+  return stream.ReadInt("count", count);
+}
+
+}  // namespace Detail
+
+bool CInputParamsSerializer::SerializeTo(Serialization::IWriteDataStream& stream) const {
+  const int n = m_params.GetCount();
+  if (n < 1) return true;
+  bool ok = stream.WriteInt("count", n);
+  for (int i = 0; i < n; ++i) {
+    const DataModel::ICaptureParam& param = m_params.GetAt(i);
+    const std::string key = ElementKey("p", i);
+    if (!DataModel::WriteObjectMetadata(stream, key.c_str(), &param.GetInfo(), Policy())) continue;
+    ok = stream.WriteDouble(key.c_str(), param.GetValue()) && ok;
+  }
+  return ok;
+}
+
+bool CInputParamsSerializer::DeSerializeFrom(const Serialization::IReadDataStream& stream) {
+  const int n = m_params.GetCount();
+  if (n < 1) return true;
+  const bool current = stream.GetStreamFlag();
+  const bool countPresent = Detail::CountPresent(stream);
+  for (int i = 0; i < n; ++i) {
+    DataModel::ICaptureParam& param = m_params.GetAt(i);
+    const std::string key = ElementKey("p", i);
+    if (!DataModel::ReadObjectMetadata(stream, key.c_str(), &param.GetInfo(), Policy())) continue;
+    double value = 0.0;
+    if (stream.ReadDouble(key.c_str(), value)) {
+      param.SetValue(value);
+    } else if (!current) {
+      param.SetValue(param.GetInfo().GetDefaultValue());
+    }
+  }
+  return countPresent || current;
+}
+
+bool CInputStringsSerializer::SerializeTo(Serialization::IWriteDataStream& stream) const {
+  const int n = m_strings.GetCount();
+  if (n < 1) return true;
+  bool ok = stream.WriteInt("count", n);
+  for (int i = 0; i < n; ++i) {
+    const auto& element = m_strings.GetAt(i);
+    const std::string key = ElementKey("s", i);
+    if (!DataModel::WriteObjectMetadata(stream, key.c_str(), &element.GetInfo(), Policy())) continue;
+    char* text = element.CreateValue();
+    ok = stream.WriteString(key.c_str(), text ? text : "") && ok;
+    delete[] text;
+  }
+  return ok;
+}
+
+bool CInputStringsSerializer::DeSerializeFrom(const Serialization::IReadDataStream& stream) {
+  const int n = m_strings.GetCount();
+  if (n < 1) return true;
+  const bool current = stream.GetStreamFlag();
+  const bool countPresent = Detail::CountPresent(stream);
+  for (int i = 0; i < n; ++i) {
+    auto& element = m_strings.GetAt(i);
+    const std::string key = ElementKey("s", i);
+    if (!DataModel::ReadObjectMetadata(stream, key.c_str(), &element.GetInfo(), Policy())) continue;
+    char* text = nullptr;
+    if (stream.ReadString(key.c_str(), text)) {
+      element.SetValue(text);
+      delete[] text;
+    } else if (!current) {
+      element.SetValue(element.GetInfo().GetDefaultValue());
+    }
+  }
+  return countPresent || current;
+}
+
+}  // namespace Wexel::Audio::Plugin
