@@ -27,8 +27,9 @@ Level RequestedLevel() noexcept {
 }
 
 void FlushDenormalsOnThisThread() noexcept {
-#if QOR_SIMD_HAS_X86
-  _mm_setcsr(_mm_getcsr() | 0x8040u);  // FTZ (bit 15) and DAZ (bit 6)
+  // A mode of the processor, not of a level: set on x86 even in a build of the plain level.
+#if defined(__x86_64__)
+  __builtin_ia32_ldmxcsr(__builtin_ia32_stmxcsr() | 0x8040u);  // FTZ (bit 15) and DAZ (bit 6)
 #endif
 }
 

@@ -32,8 +32,8 @@ std::optional<Level> ParseLevel(std::string_view name) noexcept;
 // The level to use for a processor level and a requested one (the request may be absent).
 Level ResolveLevel(Level processor, std::optional<Level> requested) noexcept;
 
-// Flush-to-zero and denormals-are-zero for the calling thread (nothing where the processor
-// has no such mode).
+// Flush-to-zero and denormals-are-zero for the calling thread on x86 (at every level; nothing
+// on other processors yet).
 void FlushDenormalsOnThisThread() noexcept;
 
 }  // namespace Qor::simd

@@ -5,7 +5,9 @@
 
 #include <immintrin.h>
 
-#include "product/dsp/simd/Simd.h"
+// This level's types directly: the raw AVX2 callers are x86 code whatever level the build
+// keeps for the kernels written over the layer.
+#include "product/dsp/simd/SimdAvx2.h"
 #include "product/engines/synth/shared/SynthMath.h"
 
 #pragma GCC push_options
