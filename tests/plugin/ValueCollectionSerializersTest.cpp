@@ -12,9 +12,12 @@
 #include "core/ObjectFactory.h"
 #include "datamodel/CaptureParam.h"
 #include "datamodel/CurveInfo.h"
+#include "datamodel/CustomPropertyInfo.h"
 #include "math/Constant.h"
 #include "math/IfFunction.h"
 #include "plugin/ValueCollectionSerializers.h"
+#include "product/filter/FreezeBuffer.h"
+#include "product/filter/Notes.h"
 
 using namespace Wexel;
 using namespace Wexel::Audio::Plugin;
@@ -224,4 +227,55 @@ TEST(InputObjectsSerializerTest, SnapshotWithoutTypeUpdatesInPlace) {
   CSnapshotDocument snapshot(document);
   EXPECT_TRUE(CCurvesSerializer(*fixture.curves).DeSerializeFrom(*snapshot.stream));
   EXPECT_EQ(3.0, fixture.ValueOf(0));
+}
+
+// The product's custom properties: a stored record may name the notes class the
+// description expects, never another registered value class such as the freeze buffer.
+namespace {
+
+using SOLVARAVOCODER::CSOLVARAVOCODERFreezeBuffer;
+using SOLVARAVOCODER::CSOLVARAVOCODERPersistentNotes;
+
+class CNotesInfo : public DataModel::CObjectInfo, public virtual DataModel::IConstCustomPropertyInfo {
+ public:
+  const DataModel::Objects::IDynamicPropertyValue& GetDefaultValue() const override { return m_default; }
+
+ private:
+  CSOLVARAVOCODERPersistentNotes m_default;
+};
+
+}  // namespace
+
+TEST(InputObjectsSerializerTest, ProductPropertyAcceptsOnlyItsOwnClass) {
+  using IValue = DataModel::Objects::IDynamicPropertyValue;
+  using CProperties = TMTRefCountCaptureObjectFactories<const IValue&, DataModel::IConstCustomPropertyInfo,
+                                                        DataModel::Objects::CCustomPropertyInfo>;
+  const CNotesInfo notesInfo;
+  struct COne : Containers::IConstVector<DataModel::IConstCustomPropertyInfo> {
+    explicit COne(const DataModel::IConstCustomPropertyInfo& info) : info(info) {}
+    std::int32_t GetCount() const override { return 1; }
+    const DataModel::IConstCustomPropertyInfo& GetAt(int) const override { return info; }
+    const DataModel::IConstCustomPropertyInfo& info;
+  } infos(notesInfo);
+
+  for (const char* type : {CSOLVARAVOCODERPersistentNotes::ClassId, CSOLVARAVOCODERFreezeBuffer::ClassId}) {
+    SCOPED_TRACE(type);
+    ASSERT_TRUE(Runtime::CObjectsFactory::Instance().CanCreateObject(type, IValue::InterfaceId));
+    CProperties properties(infos, nullptr);
+    CSOLVARAVOCODERPersistentNotes held;
+    held.notes = {60, 64};
+    properties.GetAt(0).SetValue(held);
+    const std::string document = std::string("<Root count=\"1\"><obj0 isNull=\"0\" type=\"") + type + "\"><" +
+                                 Serialization::ContentKey(type).CStr() + " version=\"1\"/></obj0></Root>";
+    CXmlDataObject stream("Root");
+    ASSERT_TRUE(stream.Parse(document.c_str()));
+    std::string lines;
+    System::SetDebugSink(&CaptureLine, &lines);
+    TInputObjectsSerializer<IValue, DataModel::IConstCustomPropertyInfo>(properties).DeSerializeFrom(stream);
+    System::SetDebugSink(nullptr, nullptr);
+    std::unique_ptr<IValue> value(properties.GetAt(0).CreateValue());
+    EXPECT_STREQ(CSOLVARAVOCODERPersistentNotes::ClassId, value->GetTypeId());
+    const bool refused = std::string(type) == CSOLVARAVOCODERFreezeBuffer::ClassId;
+    EXPECT_EQ(refused, lines.find(type) != std::string::npos) << lines;
+  }
 }
