@@ -1,0 +1,253 @@
+#include "product/filter/EngineArguments.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "product/filter/ParamTable.h"
+#include "tests/product/filter/FilterTestSupport.h"
+
+using namespace SOLVARAVOCODER;
+
+namespace {
+
+// One recorded argument: its number, or the address it points at.
+struct Arg {
+  bool isPointer = false;
+  double value = 0;
+  const void* pointer = nullptr;
+};
+std::vector<Arg> g_recorded;
+
+template <class T>
+void Record(T value) {
+  if constexpr (std::is_pointer_v<T>)
+    g_recorded.push_back({true, 0, static_cast<const void*>(value)});
+  else
+    g_recorded.push_back({false, double(value), nullptr});
+}
+
+// Stands in for an engine entry of type F and records every argument it receives.
+template <class F>
+struct Recorder;
+template <class R, class... A>
+struct Recorder<R (*)(A...)> {
+  static R Call(A... args) noexcept {
+    g_recorded.clear();
+    (Record(args), ...);
+    return R{};
+  }
+};
+template <class R, class... A>
+struct Recorder<R (*)(A...) noexcept> : Recorder<R (*)(A...)> {};
+
+const EngineTable kRecordingTable{&Recorder<decltype(&SynthEngineSetParameters)>::Call,
+                                  &Recorder<decltype(&Qor::Engines::DspEngineProcess)>::Call};
+
+struct EffectLog : IEngineValueEffects {
+  std::vector<std::string> calls;
+  void SetQuantiserParameter(int index, float value) override {
+    calls.push_back("q" + std::to_string(index) + "=" + std::to_string(value));
+  }
+  void SetInputGainDb(float) override { calls.push_back("gain"); }
+  void SetAuxInputGainDb(float) override { calls.push_back("aux"); }
+  void KillQuantiserVoices() override { calls.push_back("kill"); }
+  void RequestLatencyUpdate() override { calls.push_back("latency"); }
+  void RequestInputLabels() override { calls.push_back("labels"); }
+  void RequestHeldNotesRestart() override { calls.push_back("resend"); }
+};
+
+// Expected argument: entry k as a float ('F') or truncated ('I'), or a constant ('C').
+struct Expected {
+  char kind;
+  double value;
+};
+
+// Entry k holds k + 0.25, so every argument shows which entry it came from and whether it
+// was truncated.
+void FillMarkers(EngineValues& values) {
+  for (int k = 0; k < kNumEngineValues; ++k) values[k] = float(k) + 0.25f;
+}
+
+void ExpectArguments(const std::vector<Expected>& expected, std::size_t count) {
+  ASSERT_EQ(g_recorded.size(), count);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE("argument " + std::to_string(i + 1));
+    const Expected& e = expected[i];
+    const double want = e.kind == 'F' ? double(float(e.value) + 0.25f) : e.value;
+    EXPECT_FALSE(g_recorded[i].isPointer);
+    EXPECT_DOUBLE_EQ(g_recorded[i].value, want);
+  }
+}
+
+bool AllRows(int, const void*) { return true; }
+
+}  // namespace
+
+TEST(EngineArgumentsTest, SynthesizerArgumentsFollowTheGoldenOrder) {
+  EngineValues values;
+  FillMarkers(values);
+  auto* handle = reinterpret_cast<SynthEngineHandle>(std::uintptr_t(0x1234));
+  CallSynthSetParameters(kRecordingTable, values, handle);
+  const std::vector<Expected> golden = {
+      {'I', 206}, {'C', 0},   {'C', 0},   {'C', 0},   {'F', 32},  {'F', 33},  {'F', 34},  {'C', 1},
+      {'I', 207}, {'I', 57},  {'F', 56},  {'F', 55},  {'I', 232}, {'I', 233}, {'F', 60},  {'F', 61},
+      {'I', 63},  {'I', 211}, {'F', 1},   {'F', 64},  {'I', 208}, {'F', 13},  {'C', 0},   {'I', 240},
+      {'I', 30},  {'C', 0},   {'F', 11},  {'F', 238}, {'I', 65},  {'I', 67},  {'F', 66},  {'F', 209},
+      {'I', 212}, {'F', 213}, {'F', 214}, {'F', 215}, {'F', 216}, {'I', 109}, {'I', 69},  {'F', 68},
+      {'F', 210}, {'I', 217}, {'F', 218}, {'F', 219}, {'F', 220}, {'F', 221}, {'I', 138}, {'I', 71},
+      {'I', 70},  {'I', 75},  {'F', 8},   {'F', 76},  {'F', 77},  {'I', 222}, {'F', 223}, {'F', 224},
+      {'F', 225}, {'F', 226}, {'I', 159}, {'I', 227}, {'F', 228}, {'F', 229}, {'F', 230}, {'F', 231},
+      {'I', 178}, {'F', 74},  {'I', 73},  {'F', 242}, {'F', 243}, {'F', 244}, {'F', 245}, {'F', 246},
+      {'F', 78},  {'F', 80},  {'I', 241}, {'F', 86},  {'F', 87},  {'F', 88},  {'F', 89},  {'F', 91},
+      {'F', 92},  {'F', 120}, {'F', 121}, {'F', 107}, {'F', 108}, {'F', 136}, {'F', 137}, {'F', 188},
+      {'F', 189}, {'F', 239}, {'F', 191}, {'F', 148}, {'F', 149}, {'F', 151}, {'F', 152}, {'F', 170},
+      {'F', 171}, {'I', 201}, {'C', 0},   {'C', 0.5}, {'C', 1}};
+  ASSERT_EQ(golden.size(), 101u);
+  ExpectArguments(golden, 102);
+  EXPECT_EQ(g_recorded[101].pointer, handle);
+}
+
+TEST(EngineArgumentsTest, VocoderArgumentsFollowTheGoldenOrder) {
+  EngineValues values;
+  FillMarkers(values);
+  float* channels[5] = {};
+  float* outputs[2] = {};
+  const int latency = 7;
+  auto* engine = reinterpret_cast<Qor::Engines::DspEngine*>(std::uintptr_t(0x5678));
+  CallDspProcess(kRecordingTable, values, {64, channels, outputs, &latency}, engine);
+  // "FLIP INPUTS" (entry 35) is non-zero here: the voice pair comes second.
+  const std::vector<Expected> golden = {
+      {'I', 237}, {'I', 36},  {'C', 2},    {'C', 0}, {'F', 39},  {'F', 0},   {'C', 0},      {'F', 235},
+      {'C', 0},   {'F', 236}, {'C', 1},    {'C', 0}, {'F', 234}, {'F', 41},  {'C', -42.25}, {'F', 6},
+      {'F', 40},  {'I', 43},  {'C', 0.25}, {'F', 7}, {'F', 37},  {'F', 38},  {'I', 23},     {'F', 24},
+      {'F', 25},  {'F', 26},  {'I', 27},   {'F', 5}, {'F', 28},  {'I', 202}, {'F', 247},    {'F', 248}};
+  ExpectArguments(golden, 43);
+  EXPECT_EQ(g_recorded[32].pointer, nullptr);
+  EXPECT_EQ(g_recorded[33].value, 0.0);
+  EXPECT_EQ(g_recorded[34].pointer, kEqualizerFrequencies);
+  const float* gains = static_cast<const float*>(g_recorded[35].pointer);
+  EXPECT_NE(gains, &values[44]);  // a copy, not the live array
+  EXPECT_EQ(g_recorded[36].value, 16);
+  EXPECT_EQ(g_recorded[37].value, 14);
+  EXPECT_EQ(g_recorded[38].value, 64);
+  EXPECT_EQ(g_recorded[39].pointer, channels);
+  EXPECT_EQ(g_recorded[40].pointer, outputs);
+  EXPECT_EQ(g_recorded[41].pointer, &latency);
+  EXPECT_EQ(g_recorded[42].pointer, engine);
+
+  values[35] = 0;
+  CallDspProcess(kRecordingTable, values, {64, channels, outputs, &latency}, engine);
+  EXPECT_EQ(g_recorded[2].value, 0);
+  EXPECT_EQ(g_recorded[3].value, 2);
+}
+
+TEST(EngineArgumentsTest, RowsMapToTheirEngineValues) {
+  struct Case {
+    int row;
+    float x;
+    float expected;
+  };
+  const Case cases[] = {
+      {6, 0, 22},
+      {6, 1, 21},
+      {6, 2, 6},
+      {6, 3, 1},
+      {8, 21999, 21999},
+      {8, 22000, 22050},
+      {63, 2, 1},
+      {63, 3, 0},
+      {63, 0, -1},
+      {86, 24, 2},
+      {86, -24, -2},
+      {39, 0.5f, 1.5f},
+      {65, 0, -2},
+      {60, 0.5f, 50},
+      {104, 0, 0.03125f},
+      {105, 7, 1},
+      {105, 16, 1.4142135f},
+      {80, 0, 2},
+      {80, 2, 0.5f},
+      {17, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.row) + " at " + std::to_string(c.x));
+    EngineValues values{};
+    EffectLog log;
+    EXPECT_FLOAT_EQ(EngineValue(c.row, c.x, values, log), c.expected);
+  }
+  // "KEY SYNC" "MEDIUM" also sets its second value.
+  EngineValues values{};
+  EffectLog log;
+  EngineValue(63, 2, values, log);
+  EXPECT_EQ(values[211], 1);
+}
+
+TEST(EngineArgumentsTest, InvalidChoicesSayWhyAndFallBack) {
+  FilterTest::DebugCapture capture;
+  EngineValues values{};
+  EffectLog log;
+  EXPECT_EQ(EngineValue(6, 7, values, log), 0);
+  EXPECT_EQ(EngineValue(105, 30, values, log), 1);
+  values[247] = 5;
+  EXPECT_EQ(EngineValue(203, 9, values, log), 9);
+  EXPECT_EQ(values[247], 0);
+  ASSERT_EQ(capture.Lines().size(), 3u);
+  EXPECT_NE(capture.Lines()[0].find("Invalid vocoder algorithm index for "), std::string::npos);
+  EXPECT_NE(capture.Lines()[0].find(": 7"), std::string::npos);
+  EXPECT_NE(capture.Lines()[1].find("Invalid LFO FM ratio index for "), std::string::npos);
+  EXPECT_NE(capture.Lines()[2].find("Invalid vocoder comp preset value for "), std::string::npos);
+}
+
+TEST(EngineArgumentsTest, RowsReachTheProcessorsAndRaiseTheirRequests) {
+  EngineValues values{};
+  EffectLog log;
+  EngineValue(10, -3, values, log);
+  EngineValue(205, -3, values, log);
+  EngineValue(15, 0, values, log);
+  EngineValue(31, 1, values, log);
+  EngineValue(12, 1, values, log);
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"gain", "aux", "latency", "labels", "latency", "kill",
+                                                 "q3=1.000000", "resend"}));
+  EXPECT_EQ(values[237], 1);  // vocoder bypassed
+  EXPECT_EQ(values[207], 2);
+}
+
+// Rows 5 and 28 both write the chorus rate entry: whichever is mapped last decides.
+TEST(EngineArgumentsTest, ChorusAmountOverwritesTheChorusRate) {
+  EngineValues values{};
+  EffectLog log;
+  for (int row = 0; row < kNumParams; ++row)
+    values[row] = EngineValue(row, float(GetParamRow(row).defaultValue), values, log);
+  EXPECT_FLOAT_EQ(values[28], float(GetParamRow(28).defaultValue));
+  values[5] = EngineValue(5, 0.02f, values, log);
+  EXPECT_FLOAT_EQ(values[5], 0.005f);
+  EXPECT_FLOAT_EQ(values[28], 0.338f);
+}
+
+TEST(EngineArgumentsTest, DerivedEntries) {
+  ReceivedValues received{};
+  for (int row = 0; row < kNumParams; ++row) received[row] = float(GetParamRow(row).defaultValue);
+  EngineValues values{};
+  EffectLog log;
+  // Vocoder soloed and not muted: it alone plays, at level 1.
+  values[2] = values[3] = values[4] = 0.3f;
+  values[20] = 1;
+  // Gate mode overrides the amplitude envelope.
+  values[200] = 1;
+  // Oscillator balance fully to oscillator 1.
+  values[72] = -1;
+  UpdateDerived(values, received, &AllRows, nullptr, log);
+  EXPECT_EQ((std::vector<float>{values[234], values[235], values[236]}), (std::vector<float>{0, 1, 0}));
+  EXPECT_EQ((std::vector<float>(&values[241], &values[247])), (std::vector<float>{1, 7.77f, 0, 1, 42, 0}));
+  EXPECT_EQ(values[209], 1);
+  EXPECT_EQ(values[210], 0);
+  values[71] = 1;  // ring modulation on
+  UpdateDerived(values, received, &AllRows, nullptr, log);
+  EXPECT_EQ(values[209], 0);
+  EXPECT_EQ(values[210], 1);
+  EXPECT_EQ(values[240], 1);
+}
