@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "product/dsp/simd/Simd.h"
+#include "product/engines/common/SampleCleaning.h"
 #include "product/engines/synth/SynthEngine.h"
 #include "product/engines/synth/shared/SynthMath.h"
 
@@ -92,6 +93,9 @@ void SynthEngine::ProcessPart(float* const* inputs, float* const* outputs, int b
                               bool lastPart) noexcept {
   float* in0 = inputs && inputs[0] ? inputs[0] + base : nullptr;
   float* in1 = inputs && inputs[1] ? inputs[1] + base : nullptr;
+  // The voice is cleaned in place (the freeze already writes it there).
+  if (in0) Engines::CopyClean(in0, in0, n);
+  if (in1 && in1 != in0) Engines::CopyClean(in1, in1, n);
   float* out0 = outputs[0] ? outputs[0] + base : nullptr;
   float* out1 = outputs[1] ? outputs[1] + base : nullptr;
   float* out2 = outputs[2] + base;

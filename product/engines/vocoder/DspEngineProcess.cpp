@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "product/engines/common/DenormalMode.h"
+#include "product/engines/common/SampleCleaning.h"
 #include "product/engines/vocoder/DspEngine.h"
 
 namespace Qor::Engines {
@@ -13,16 +14,6 @@ namespace Qor::Engines {
 namespace {
 
 constexpr float kSynthCarrierBoost = 1.678f;  // about +4.5 dB
-
-inline float Finite(float x) noexcept { return std::isfinite(x) ? x : 0.0f; }
-
-void CopyClean(const float* in, float* out, int n) noexcept {
-  if (in == nullptr) {
-    std::fill(out, out + n, 0.0f);
-    return;
-  }
-  for (int i = 0; i < n; ++i) out[i] = Finite(in[i]);
-}
 
 int RoundCode(float x) noexcept {
   if (!std::isfinite(x)) return 0;

@@ -181,6 +181,22 @@ TEST(SynthEngineProcess, SilenceNoiseShapingAndGain) {
   }
 }
 
+TEST(SynthEngineProcess, NonFiniteVoiceSamplesBecomeSilence) {
+  EngineRig rig;
+  rig.engine->SetParameters(Plain());
+  auto voice = TestKit::Sine(300.0, 44100.0, 2048, 0.5);
+  const float bad[3] = {NAN, INFINITY, -INFINITY};
+  for (std::size_t i = 7; i < voice.size(); i += 20) voice[i] = bad[i % 3];
+  rig.Process(1024, voice.data(), voice.data());
+  rig.Process(1024, voice.data() + 1024, voice.data() + 1024);
+  // The second block runs at the settled gain 1: clean samples pass, bad ones are zero.
+  for (int c : {0, 1, 4})
+    for (std::size_t i = 0; i < 1024; ++i) {
+      const float v = voice[1024 + i];
+      ASSERT_EQ(rig.out[std::size_t(c)][i], std::isfinite(v) ? v : 0.0f) << "output " << c << " sample " << i;
+    }
+}
+
 TEST(SynthEngineProcess, NoiseShapingOfTheCarrier) {
   // A constant settles at twice its value (x plus its low-pass, k = 400); with factor 1 a step
   // adds its size once more on the step's sample.
