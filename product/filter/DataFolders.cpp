@@ -1,0 +1,82 @@
+#include "product/filter/DataFolders.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <random>
+
+#include "core/SpecialFolders.h"
+#include "product/filter/ProductConstants.h"
+
+namespace SOLVARAVOCODER {
+
+namespace {
+
+using FolderFunction = int (*)(char**);
+
+std::string SystemFolder(FolderFunction function) {
+  char* raw = nullptr;
+  const int error = function(&raw);
+  std::unique_ptr<char[]> owned(raw);
+  return error == 0 && raw ? std::string(raw) : std::string();
+}
+
+}  // namespace
+
+std::string GetMakerProgramDataFolder() {
+  static const std::string folder = [] {
+    const std::string base = SystemFolder(&Wexel::System::GetProgramDataFolder);
+    return base.empty() ? std::string() : base + "/Qoravel";
+  }();
+  return folder;
+}
+
+std::string MakePrivateFolder(const std::string& base) {
+  if (base.empty()) return {};
+  const std::string folder = base + "/solvara-vocoder-" + std::to_string(getuid());
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  struct stat info {};
+  if (lstat(folder.c_str(), &info) != 0) return {};
+  const bool ours = S_ISDIR(info.st_mode) && info.st_uid == getuid() && (info.st_mode & 077) == 0;
+  return ours ? folder : std::string();
+}
+
+std::string GetTempFolder() {
+  static const std::string folder = MakePrivateFolder(SystemFolder(&Wexel::System::GetTempFolder));
+  return folder;
+}
+
+std::string NewGuidText() {
+  thread_local std::mt19937_64 generator{std::random_device{}()};
+  const std::uint64_t high = generator(), low = generator();
+  char text[39];
+  std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%04X-%012llX}", unsigned(high >> 32),
+                unsigned(high >> 16) & 0xFFFFu, unsigned(high) & 0xFFFFu, unsigned(low >> 48),
+                static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFull));
+  return text;
+}
+
+bool CanCreateFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  close(fd);
+  unlink(path.c_str());
+  return true;
+}
+
+bool IsFolderWritable(const std::string& folder) { return CanCreateFile(folder + "/" + NewGuidText()); }
+
+std::string ChooseCacheFolder(const std::string& makerFolder, const std::string& tempFolder) {
+  if (!makerFolder.empty()) {
+    const std::string candidate = makerFolder + kCacheFolderSuffix;
+    if (IsFolderWritable(candidate)) return candidate;
+  }
+  return tempFolder;
+}
+
+std::string GetCacheFolder() { return ChooseCacheFolder(GetMakerProgramDataFolder(), GetTempFolder()); }
+
+}  // namespace SOLVARAVOCODER

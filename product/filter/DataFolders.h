@@ -1,0 +1,36 @@
+// Where the product keeps its data: the maker's program-data folder, a private temporary
+// folder, and the waveform cache folder chosen between them.
+#pragma once
+
+#include <string>
+
+namespace SOLVARAVOCODER {
+
+// The machine-wide program-data folder followed by "/Qoravel"; "" when the system gives none.
+// Computed once per process.
+std::string GetMakerProgramDataFolder();
+
+// A folder of ours under the temporary folder (mode 0700, checked to be ours): a shared temp
+// folder is writable by everyone, so other users must not be able to plant files there.
+// "" when no such folder can be had. Computed once per process.
+std::string GetTempFolder();
+
+// base + "/solvara-vocoder-<uid>", created with mode 0700 when missing; "" unless it is a
+// real folder (not a link) owned by this user that no one else may use.
+std::string MakePrivateFolder(const std::string& base);
+
+// A new random identifier, "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in upper-case hex.
+std::string NewGuidText();
+
+// Creates the path as a new file (never through a link, never over an existing file) and
+// deletes it again; false when it cannot be created.
+bool CanCreateFile(const std::string& path);
+bool IsFolderWritable(const std::string& folder);
+
+// The cache folder: makerFolder + the product's cache suffix when a file can be created
+// there, else tempFolder. No folder is created.
+std::string ChooseCacheFolder(const std::string& makerFolder, const std::string& tempFolder);
+// The same for this machine's folders.
+std::string GetCacheFolder();
+
+}  // namespace SOLVARAVOCODER

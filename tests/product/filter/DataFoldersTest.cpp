@@ -1,0 +1,103 @@
+#include "product/filter/DataFolders.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+
+#include "product/filter/ProductConstants.h"
+
+namespace fs = std::filesystem;
+using namespace SOLVARAVOCODER;
+
+namespace {
+
+struct TempRoot {
+  TempRoot() {
+    char pattern[] = "/tmp/datafolders-XXXXXX";
+    path = mkdtemp(pattern);
+  }
+  ~TempRoot() { fs::remove_all(path); }
+  std::string path;
+};
+
+bool IsEmpty(const std::string& folder) { return fs::is_empty(folder); }
+
+}  // namespace
+
+TEST(DataFoldersTest, CacheFolderIsTheMakersFolderWhenWritableElseTheTemporaryOne) {
+  TempRoot root;
+  const std::string maker = root.path + "/Qoravel";
+  const std::string temp = root.path + "/temp";
+
+  // Missing: the temporary folder, and nothing is created.
+  EXPECT_EQ(ChooseCacheFolder(maker, temp), temp);
+  EXPECT_FALSE(fs::exists(maker));
+
+  const std::string cache = maker + kCacheFolderSuffix;
+  fs::create_directories(cache);
+  EXPECT_EQ(ChooseCacheFolder(maker, temp), cache);
+  EXPECT_TRUE(IsEmpty(cache));  // the probe file is gone
+
+  if (geteuid() != 0) {  // root writes anywhere
+    chmod(cache.c_str(), 0500);
+    EXPECT_EQ(ChooseCacheFolder(maker, temp), temp);
+    chmod(cache.c_str(), 0700);
+  }
+  EXPECT_EQ(ChooseCacheFolder("", temp), temp);
+}
+
+TEST(DataFoldersTest, ProbeNeverFollowsLinksNorReplacesFiles) {
+  TempRoot root;
+  const std::string target = root.path + "/target";
+  const std::string link = root.path + "/link";
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  EXPECT_FALSE(CanCreateFile(link));
+  EXPECT_FALSE(fs::exists(target));
+
+  const std::string existing = root.path + "/existing";
+  { std::ofstream(existing) << "keep"; }
+  EXPECT_FALSE(CanCreateFile(existing));
+  EXPECT_TRUE(fs::exists(existing));
+
+  EXPECT_FALSE(CanCreateFile(root.path + "/missing/file"));
+  EXPECT_TRUE(CanCreateFile(root.path + "/fresh"));
+  EXPECT_FALSE(fs::exists(root.path + "/fresh"));
+}
+
+TEST(DataFoldersTest, PrivateTemporaryFolderMustBeOurs) {
+  TempRoot root;
+  const std::string folder = MakePrivateFolder(root.path);
+  ASSERT_FALSE(folder.empty());
+  struct stat info {};
+  ASSERT_EQ(stat(folder.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_EQ(MakePrivateFolder(root.path), folder);  // found again
+
+  chmod(folder.c_str(), 0777);
+  EXPECT_EQ(MakePrivateFolder(root.path), "");  // others could plant files
+  fs::remove_all(folder);
+
+  // A link planted where the folder belongs is refused.
+  const std::string elsewhere = root.path + "/elsewhere";
+  fs::create_directory(elsewhere);
+  chmod(elsewhere.c_str(), 0700);
+  ASSERT_EQ(symlink(elsewhere.c_str(), folder.c_str()), 0);
+  EXPECT_EQ(MakePrivateFolder(root.path), "");
+  EXPECT_EQ(MakePrivateFolder(""), "");
+}
+
+TEST(DataFoldersTest, GuidTextsAreWellFormedAndDistinct) {
+  const std::regex form("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}");
+  std::set<std::string> seen;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string text = NewGuidText();
+    ASSERT_TRUE(std::regex_match(text, form)) << text;
+    seen.insert(text);
+  }
+  EXPECT_EQ(seen.size(), 1000u);
+}
