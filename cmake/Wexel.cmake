@@ -52,7 +52,7 @@ endfunction()
 function(wexel_bench target)
   cmake_parse_arguments(A "" "" "DEPS;SOURCES" ${ARGN})
   add_executable(${target} ${A_SOURCES})
-  target_link_libraries(${target} PRIVATE ${A_DEPS} wexel_bench_support Threads::Threads)
+  target_link_libraries(${target} PRIVATE ${A_DEPS} wexel_testing Threads::Threads)
   set_property(GLOBAL APPEND PROPERTY WEXEL_BENCHMARKS ${target})
 endfunction()
 

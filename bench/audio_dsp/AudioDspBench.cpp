@@ -2,13 +2,13 @@
 // MIDI event sort, with the allocations made per block.
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
-#include "AllocCounter.h"
-#include "Bench.h"
 #include "audio/dsp/BaseCoreDSPFilter.h"
 #include "audio/dsp/FilterBypassManager.h"
 #include "audio/dsp/MIDIEvent.h"
+#include "testing/Bench.h"
 
 using namespace Wexel::Audio::DSP;
 using Wexel::Audio::MIDI::CMIDIEvent;
@@ -72,29 +72,14 @@ void BenchBypass(const char* name, int block, int mode) {
   if (mode == 1) manager.SetBypass(true);
   for (int i = 0; i < 100; ++i) manager.Process(data);  // settle (ends the fade in mode 1)
 
-  const int blocks = 20000;
-  std::vector<double> times;
-  times.reserve(blocks);
-  std::size_t allocations = 0;
   bool bypassed = mode == 1;
-  for (int b = 0; b < blocks; ++b) {
+  Bench::BlockTimer timer(block / 48000.0);
+  const auto figures = timer.Run(20000, [&](std::size_t) {
     // Mode 2 switches every block, so every block is a crossfade.
     if (mode == 2) manager.SetBypass(bypassed = !bypassed);
-    TestKit::AllocationScope scope;
-    times.push_back(Bench::TimeOnce([&] { manager.Process(data); }));
-    allocations += scope.Count();
-  }
-  std::sort(times.begin(), times.end());
-  const double blockSeconds = block / 48000.0;
-  double total = 0;
-  for (double t : times) total += t;
-  Bench::Line(name)
-      .Add("block", block)
-      .Add("ns_per_block", 1e9 * total / blocks)
-      .Add("rtf", total / (blocks * blockSeconds))
-      .Add("p99", times[std::size_t(blocks * 0.99)] / blockSeconds)
-      .Add("max", times.back() / blockSeconds)
-      .Add("allocs", double(allocations) / blocks);
+    manager.Process(data);
+  });
+  Bench::Line(name).Add(figures).Add("block", block).Add("ns_per_block", 1e9 * figures.rtf * block / 48000.0);
 }
 
 void BenchSort(const char* name, int count, int distinctTimes) {
@@ -134,16 +119,23 @@ void BenchSort(const char* name, int count, int distinctTimes) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  Bench::Start(argc, argv);
+  const char* modes[] = {"bypass_active_", "bypass_bypassed_", "bypass_fading_"};
   for (int block : {64, 512}) {
-    BenchBypass(block == 64 ? "bypass_active_64" : "bypass_active_512", block, 0);
-    BenchBypass(block == 64 ? "bypass_bypassed_64" : "bypass_bypassed_512", block, 1);
-    BenchBypass(block == 64 ? "bypass_fading_64" : "bypass_fading_512", block, 2);
+    for (int mode = 0; mode < 3; ++mode) {
+      const std::string name = modes[mode] + std::to_string(block);
+      if (Bench::Selected(name)) BenchBypass(name.c_str(), block, mode);
+    }
   }
-  BenchSort("midi_sort_8", 8, 4);
-  BenchSort("midi_sort_64", 64, 16);
-  BenchSort("midi_sort_256", 256, 64);
-  BenchSort("midi_sort_2048", 2048, 256);
-  BenchSort("midi_sort_5000_ties", 5000, 10);
+  struct Sort {
+    const char* name;
+    int count;
+    int distinctTimes;
+  };
+  for (const Sort& s :
+       {Sort{"midi_sort_8", 8, 4}, Sort{"midi_sort_64", 64, 16}, Sort{"midi_sort_256", 256, 64},
+        Sort{"midi_sort_2048", 2048, 256}, Sort{"midi_sort_5000_ties", 5000, 10}})
+    if (Bench::Selected(s.name)) BenchSort(s.name, s.count, s.distinctTimes);
   return 0;
 }

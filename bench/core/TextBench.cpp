@@ -1,8 +1,8 @@
 // Throughput of the framework string and its hash against std::string and std::hash,
 // measured in the same run: ratio = our time / the reference's time (below 1 is faster).
-#include "Bench.h"
 #include "core/CharString.h"
 #include "core/HashCString.h"
+#include "testing/Bench.h"
 
 #include <functional>
 #include <string>
@@ -94,7 +94,8 @@ void CompareCase(const std::vector<std::string>& keys) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  Bench::Start(argc, argv);
   const auto keys = MakeKeys();
   HashCase(keys);
   AppendCase(keys);

@@ -8,11 +8,11 @@
 #include <memory>
 #include <utility>
 
-#include "Bench.h"
 #include "gui/graphics/Bitmap.h"
 #include "gui/graphics/DrawSurface.h"
 #include "gui/graphics/DrawingRoutines.h"
 #include "gui/graphics/Font.h"
+#include "testing/Bench.h"
 
 using namespace Wexel::Graphics;
 
@@ -41,7 +41,8 @@ std::pair<double, double> TimeSideBySide(Ours&& ours, Plain&& plain) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  Bench::Start(argc, argv);
   CDIBBitmap target({kWidth, kHeight}, 32);
   std::unique_ptr<IDrawSurface> surface(target.CreateDrawSurface());
   IDrawSurface& s = *surface;

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "Bench.h"
-#include "DspTestKit.h"
-#include "EnvelopeTracking.h"
 #include "product/engines/common/RateConverter.h"
 #include "product/engines/include/DspEngineInterface.h"
+#include "testing/Bench.h"
+#include "testing/DspTestKit.h"
+#include "testing/EnvelopeTracking.h"
 
 namespace {
 
@@ -152,6 +152,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s [--write-inputs DIR | --score SPEECH NOISE OUTPUT [NAME]]\n", argv[0]);
     return 2;
   }
+  Bench::Start(argc, argv);
   AliasLevels();
   std::vector<float> speech;
   std::string reason;

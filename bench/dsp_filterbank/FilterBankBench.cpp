@@ -8,9 +8,8 @@
 
 #include <xmmintrin.h>
 
-#include "Bench.h"
 #include "product/dsp/MinPhaseVocoderOpt.h"
-#include "tests/support/AllocCounter.h"
+#include "testing/Bench.h"
 
 namespace {
 
@@ -46,41 +45,32 @@ void Run(std::size_t blockSize, float formantShift = 0.0f) {
   std::vector<Qor::Core::Block> modulators(blocks, Qor::Core::Block(kChannels));
   for (std::size_t b = 0; b < blocks; ++b) Fill(carriers[b], modulators[b], b * blockSize, blockSize);
 
-  auto runAll = [&](std::size_t count) {
-    for (std::size_t b = 0; b < count; ++b) {
-      vocoder.SetInputIndex(0);
-      vocoder.Process(&carriers[b]);
-      vocoder.SetInputIndex(1);
-      Bench::Keep(vocoder.Process(&modulators[b]));
-    }
+  auto runBlock = [&](std::size_t b) {
+    vocoder.SetInputIndex(0);
+    vocoder.Process(&carriers[b]);
+    vocoder.SetInputIndex(1);
+    Bench::Keep(vocoder.Process(&modulators[b]));
   };
-  // Warm-up, then the best of several timed runs over every block (the machine is shared;
-  // the best run is the one least disturbed). Allocations are counted over all timed runs.
-  runAll(std::min<std::size_t>(blocks, 8));
-  constexpr int kRuns = 5;
-  double seconds = 1e300;
-  std::size_t allocations = 0;
-  for (int run = 0; run < kRuns; ++run) {
-    for (std::size_t b = 0; b < blocks; ++b) Fill(carriers[b], modulators[b], b * blockSize, blockSize);
-    TestKit::AllocationScope scope;
-    seconds = std::min(seconds, Bench::TimeOnce([&] { runAll(blocks); }));
-    allocations += scope.Count();
-  }
-  const double audio = static_cast<double>(blocks * blockSize) / kRate;
+  // The bank works in place, so the timer's second pass reads its first pass's output: with denormals
+  // flushed its cost does not depend on the signal.
+  for (std::size_t b = 0; b < std::min<std::size_t>(blocks, 8); ++b) runBlock(b);
+  for (std::size_t b = 0; b < blocks; ++b) Fill(carriers[b], modulators[b], b * blockSize, blockSize);
+  Bench::BlockTimer timer(static_cast<double>(blockSize) / kRate);
+  const auto figures = timer.Run(blocks, runBlock);
   Bench::Line(std::string(formantShift != 0.0f ? "filterbank_shift_b" : "filterbank_b") +
               std::to_string(blockSize))
-      .Add("rtf", seconds / audio)
-      .Add("x_realtime", audio / seconds)
-      .Add("allocs", static_cast<double>(allocations) / static_cast<double>(kRuns * blocks));
+      .Add(figures);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  Bench::Start(argc, argv);
   // The engines run their processing with flush-to-zero and denormals-are-zero set.
   _mm_setcsr(_mm_getcsr() | 0x8040);
-  for (std::size_t blockSize : {32u, 256u, 1024u}) Run(blockSize);
+  for (std::size_t blockSize : {32u, 256u, 1024u})
+    if (Bench::Selected("filterbank_b" + std::to_string(blockSize))) Run(blockSize);
   // With a formant shift every band reads interpolated envelopes.
-  Run(256, 5.0f);
+  if (Bench::Selected("filterbank_shift_b256")) Run(256, 5.0f);
   return 0;
 }

@@ -1,18 +1,15 @@
 // Real-time factor and allocations of the vocoder processor graph per variant and block size
 // at 48 kHz stereo, and the resident memory of one pitch quantiser.
-#include <unistd.h>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "AllocCounter.h"
-#include "Bench.h"
-#include "DspTestKit.h"
 #include "product/dsp/BrutalPitchQuantizerDelayMorph.h"
 #include "product/dsp/BrutalPitchQuantizerSynth.h"
 #include "product/dsp/SolvaraVocoder.h"
+#include "testing/Bench.h"
+#include "testing/DspTestKit.h"
 
 namespace {
 
@@ -35,15 +32,10 @@ const Variant kVariants[] = {
     {"switching_every_100_blocks", {0, 1, 0.5f, 0.3f, 0, 0.3f, 0.2f, 0, 2, 0}, true},
 };
 
-double ResidentMb() {
-  std::ifstream statm("/proc/self/statm");
-  long size = 0, resident = 0;
-  statm >> size >> resident;
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 void RunVariant(const Variant& v, std::size_t block, const std::vector<float>& voice,
                 const std::vector<float>& carrier) {
+  const std::string name = "vocoder_graph_" + std::string(v.name) + "_block" + std::to_string(block);
+  if (!Bench::Selected(name)) return;
   auto vocoder = std::make_unique<Qor::SolvaraVocoder>();
   const Qor::Core::ProcessingSpec spec{kRate, 2, block};
   auto setParams = [&](float mode) {
@@ -56,37 +48,37 @@ void RunVariant(const Variant& v, std::size_t block, const std::vector<float>& v
   setParams(v.params[7]);
   Block c(2, std::vector<float>(block)), m(2, std::vector<float>(block));
   const std::size_t blocks = voice.size() / block;
-  std::size_t allocations = 0;
   float mode = v.params[7];
   double sink = 0;
-  auto pass = [&]() {
-    TestKit::AllocationScope scope;
-    for (std::size_t b = 0; b < blocks; ++b) {
-      if (v.switching && b % 100 == 99) {
-        vocoder->Prepare(spec, {});
-        mode = 1.0f - mode;
-      }
-      setParams(mode);
-      for (int ch = 0; ch < 2; ++ch) {
-        c[ch].assign(carrier.begin() + b * block, carrier.begin() + (b + 1) * block);
-        m[ch].assign(voice.begin() + b * block, voice.begin() + (b + 1) * block);
-      }
-      vocoder->SetInputIndex(0);
-      vocoder->Process(&c);
-      vocoder->SetInputIndex(1);
-      sink += (*vocoder->Process(&m))[0][0];
+  auto runBlock = [&](std::size_t b) {
+    if (v.switching && b % 100 == 99) {
+      vocoder->Prepare(spec, {});
+      mode = 1.0f - mode;
     }
-    allocations += scope.Count();
+    setParams(mode);
+    for (int ch = 0; ch < 2; ++ch) {
+      c[ch].assign(carrier.begin() + b * block, carrier.begin() + (b + 1) * block);
+      m[ch].assign(voice.begin() + b * block, voice.begin() + (b + 1) * block);
+    }
+    vocoder->SetInputIndex(0);
+    vocoder->Process(&c);
+    vocoder->SetInputIndex(1);
+    sink += (*vocoder->Process(&m))[0][0];
   };
-  pass();  // warm-up, also counted: nothing may allocate after Prepare
-  const double seconds = Bench::TimeBest(3, pass);
+  // Warm-up, its allocations counted too: nothing may allocate after Prepare.
+  std::size_t warmAllocations = 0;
+  {
+    TestKit::AllocationScope scope;
+    for (std::size_t b = 0; b < blocks; ++b) runBlock(b);
+    warmAllocations = scope.Count();
+  }
+  Bench::BlockTimer timer(static_cast<double>(block) / kRate);
+  Bench::BlockFigures figures = timer.Run(blocks, runBlock);
+  figures.allocs =
+      static_cast<double>(figures.allocations + warmAllocations) / static_cast<double>(3 * blocks);
   Bench::Keep(sink);
-  const double audio = static_cast<double>(blocks * block) / kRate;
-  const double rtf = seconds / audio;
-  Bench::Line line("vocoder_graph_" + std::string(v.name) + "_block" + std::to_string(block));
-  line.Add("rtf", rtf)
-      .Add("x_realtime", 1.0 / rtf)
-      .Add("allocs", static_cast<double>(allocations) / static_cast<double>(4 * blocks));
+  Bench::Line line(name);
+  line.Add(figures);
   if (v.switching) {
     // Cost of one repeated Prepare (the allocation-free reset), in microseconds.
     const double reset = Bench::TimeBest(20, [&]() { vocoder->Prepare(spec, {}); });
@@ -95,10 +87,10 @@ void RunVariant(const Variant& v, std::size_t block, const std::vector<float>& v
 }
 
 void PitchQuantiserMemory() {
-  const double before = ResidentMb();
+  const double before = Bench::ResidentMb();
   auto q = std::make_unique<Qor::BrutalPitchQuantizerSynth>();
   q->Prepare({kRate, 1, 1024}, {});
-  const double after = ResidentMb();
+  const double after = Bench::ResidentMb();
   // Ring sizes per voice: the full length the algorithm counts with, and what is stored.
   const auto* generator =
       dynamic_cast<const Qor::BrutalPitchQuantizerDelayMorph*>(q->GetSynth().GetVoice(0).generator.get());
@@ -121,23 +113,18 @@ void PitchQuantiserMemory() {
   }
   const std::vector<float> tone = TestKit::Sawtooth(150, kRate, static_cast<std::size_t>(kRate * 2));
   Block b(1, std::vector<float>(256));
-  std::size_t allocations = 0;
-  const double seconds = Bench::TimeBest(3, [&]() {
-    TestKit::AllocationScope scope;
-    for (std::size_t s = 0; s + 256 <= tone.size(); s += 256) {
-      b[0].assign(tone.begin() + s, tone.begin() + s + 256);
-      Bench::Keep((*q->Process(&b))[0][0]);
-    }
-    allocations += scope.Count();
+  Bench::BlockTimer timer(256.0 / kRate);
+  const auto figures = timer.Run(tone.size() / 256, [&](std::size_t i) {
+    b[0].assign(tone.begin() + i * 256, tone.begin() + (i + 1) * 256);
+    Bench::Keep((*q->Process(&b))[0][0]);
   });
-  Bench::Line("pitch_quantiser_8_notes_block256")
-      .Add("rtf", seconds / 2.0)
-      .Add("allocs", static_cast<double>(allocations) / (3.0 * static_cast<double>(tone.size() / 256)));
+  Bench::Line("pitch_quantiser_8_notes_block256").Add(figures);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  Bench::Start(argc, argv);
   TestKit::FlushToZeroGuard ftz;
   const auto n = static_cast<std::size_t>(kRate * kSeconds);
   std::vector<float> voice = TestKit::Sawtooth(140, kRate, n, 0.4);
@@ -147,6 +134,6 @@ int main() {
   for (const Variant& v : kVariants) {
     for (std::size_t block : {32u, 256u, 1024u}) RunVariant(v, block, voice, carrier);
   }
-  PitchQuantiserMemory();
+  if (Bench::Selected("pitch_quantiser_")) PitchQuantiserMemory();
   return 0;
 }

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "Bench.h"
-#include "DspTestKit.h"
 #include "product/engines/common/RateConverter.h"
 #include "product/engines/common/ToolkitFft.h"
 #include "product/engines/vocoder/CriticalBandVocoder.h"
 #include "product/engines/vocoder/LinearPrediction.h"
 #include "product/engines/vocoder/LpcCrossSynthesis.h"
 #include "product/engines/vocoder/RoomReverb.h"
+#include "testing/Bench.h"
+#include "testing/DspTestKit.h"
 
 using namespace Qor::Engines;
 
@@ -176,7 +176,8 @@ void ReverbFigures() {
     for (float x : noise) RoomReverbTick(*r, x, x, l, rr);
   });
   Bench::Keep(l);
-  Bench::Line("reverb_tick_48k").Add("rtf", t / 1.0);
+  // One second of audio.
+  Bench::Line("reverb_tick_48k").Add("x_realtime", 1.0 / t).Add("rtf", t);
 }
 
 void FrameAlgorithmFigures() {
@@ -194,7 +195,10 @@ void FrameAlgorithmFigures() {
       CriticalBandVocode(voice.data(), carrierIn.data(), n, 44100, true, v);
     }
   });
-  Bench::Line("critical_band_frame").Add("us", t / runs * 1e6).Add("rtf", t / runs / hopSeconds);
+  Bench::Line("critical_band_frame")
+      .Add("us", t / runs * 1e6)
+      .Add("x_realtime", hopSeconds * runs / t)
+      .Add("rtf", t / runs / hopSeconds);
 
   LpcCrossScratch scratch;
   LpcCrossScratchPrepare(scratch, n);
@@ -207,12 +211,16 @@ void FrameAlgorithmFigures() {
       LpcCrossSynthesis(35, voice.data(), carrier.data(), n, true, scratch, random);
     }
   });
-  Bench::Line("lpc_cross_frame").Add("us", t / runs * 1e6).Add("rtf", t / runs / hopSeconds);
+  Bench::Line("lpc_cross_frame")
+      .Add("us", t / runs * 1e6)
+      .Add("x_realtime", hopSeconds * runs / t)
+      .Add("rtf", t / runs / hopSeconds);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  Bench::Start(argc, argv);
   FftAccuracy();
   RateConverterFigures();
   ReverbFigures();

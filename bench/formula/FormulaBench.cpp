@@ -1,6 +1,6 @@
 // Cost of building functions from formula texts, of triangulating point sets and of
 // synthesizing values on a principal-component map.
-#include "Bench.h"
+#include "testing/Bench.h"
 
 #include <cstdint>
 #include <memory>
@@ -86,7 +86,8 @@ void BenchSynthesis() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  Bench::Start(argc, argv);
   BenchFormulas();
   BenchTriangulation();
   BenchSynthesis();

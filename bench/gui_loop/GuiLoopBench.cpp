@@ -6,11 +6,11 @@
 #include <thread>
 #include <vector>
 
-#include "Bench.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/GuiLoop.h"
 #include "gui/windowing/WindowThreadInvoker.h"
 #include "platform/MonotonicClock.h"
+#include "testing/Bench.h"
 
 namespace {
 
@@ -83,7 +83,8 @@ void TimerJitter(CGuiLoop& loop) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  Bench::Start(argc, argv);
   CGuiLoop loop;
   CWindowThreadInvoker invoker;
   invoker.SetWindow(1);

@@ -4,9 +4,9 @@
 #include <functional>
 #include <vector>
 
-#include "Bench.h"
 #include "gui/layout/GroupLayoutCell.h"
 #include "gui/layout/TableLayoutCell.h"
+#include "testing/Bench.h"
 
 using namespace Wexel::Layout;
 using Wexel::Core::C2DSize;
@@ -65,7 +65,8 @@ void Report(const char* name, int cells, int runs, double seconds) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  Bench::Start(argc, argv);
   SkinTree tree;
   const int cells = static_cast<int>(tree.all.size());
   constexpr int kRuns = 50;

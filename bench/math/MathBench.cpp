@@ -1,5 +1,5 @@
 // Cost of evaluating function trees against the same formulas as inlined lambdas.
-#include "Bench.h"
+#include "testing/Bench.h"
 
 #include <cmath>
 #include <vector>
@@ -47,7 +47,8 @@ void Report(const char* name, const std::vector<double>& xs, const IFunction& tr
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  Bench::Start(argc, argv);
   std::vector<double> xs(kPoints);
   for (int i = 0; i < kPoints; ++i) xs[std::size_t(i)] = -2.0 + 4.0 * i / kPoints;
 

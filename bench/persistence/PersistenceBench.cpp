@@ -6,7 +6,6 @@
 #include <thread>
 #include <vector>
 
-#include "Bench.h"
 #include "core/MTRefCountCaptureObjectFactory.h"
 #include "datamodel/CaptureParam.h"
 #include "datamodel/CaptureSerializerBuilder.h"
@@ -15,6 +14,7 @@
 #include "math/Constant.h"
 #include "serialization/NamedAttributes.h"
 #include "serialization/XmlDataObject.h"
+#include "testing/Bench.h"
 
 using namespace Wexel;
 
@@ -106,7 +106,8 @@ void BenchModelState() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  Bench::Start(argc, argv);
   BenchPublishAndTake();
   BenchModelState();
   return 0;

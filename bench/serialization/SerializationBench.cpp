@@ -1,38 +1,13 @@
 // Cost of saving and restoring a plug-in sized state (206 parameter values) through
 // the XML and memory streams, and the memory an undo step costs when one value changed.
-#include "Bench.h"
 #include "serialization/HistoryManager.h"
 #include "serialization/MemDataObject.h"
 #include "serialization/XmlDataObject.h"
+#include "testing/Bench.h"
 
-#include <malloc.h>
-
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
-
-// Live heap bytes, to measure what the history keeps per step.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<long long> g_liveBytes{0};
-
-void* operator new(std::size_t size) {
-  void* p = std::malloc(size ? size : 1);
-  if (!p) throw std::bad_alloc();
-  g_liveBytes += static_cast<long long>(malloc_usable_size(p));
-  return p;
-}
-void operator delete(void* p) noexcept {
-  if (!p) return;
-  g_liveBytes -= static_cast<long long>(malloc_usable_size(p));
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -115,14 +90,14 @@ void UndoCase(CParameterState& state) {
   CIncrementalHistoryManager history(&state);
   history.SetIncrementalRestore(true);
   history.RecordState();
-  const long long before = g_liveBytes.load();
+  const long long before = TestKit::LiveHeapBytes();
   const double record = Bench::TimeOnce([&] {
     for (int i = 0; i < steps; ++i) {
       state.values[static_cast<std::size_t>(i % kParameterCount)] += 1.0;
       history.RecordState();
     }
   });
-  const long long after = g_liveBytes.load();
+  const long long after = TestKit::LiveHeapBytes();
   const double undo = Bench::TimeOnce([&] {
     while (history.CanUndo()) history.Undo();
   });
@@ -135,7 +110,8 @@ void UndoCase(CParameterState& state) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  Bench::Start(argc, argv);
   CParameterState state;
   XmlCases(state);
   MemoryCases(state);

@@ -1,7 +1,6 @@
 // Time to load (parse and read) each document of the stall table: counts far above the
 // items present (tests/data/stall), and documents just under 1 MB whose long lists are
 // all present. Every document must load or fail in well under 50 ms.
-#include "Bench.h"
 #include "math/Composition.h"
 #include "math/FilterResponse.h"
 #include "math/SweptValues.h"
@@ -9,6 +8,7 @@
 #include "serialization/MemDataObject.h"
 #include "serialization/NamedAttributes.h"
 #include "serialization/XmlDataObject.h"
+#include "testing/Bench.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -134,7 +134,8 @@ bool Load(const CDocument& document, bool incremental) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  Bench::Start(argc, argv);
   std::vector<CDocument> table = LoadTable();
   AddWideDocuments(table);
   double slowest = 0;

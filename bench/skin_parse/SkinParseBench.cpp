@@ -1,7 +1,7 @@
 // Cost of reading and expanding a synthetic skin: 500 definitions, templates nested 50
 // deep (each holding the next one's content slot) and a REPEAT of 1000 passes whose
 // body uses both.
-#include "Bench.h"
+#include "testing/Bench.h"
 
 #include <string>
 
@@ -46,7 +46,8 @@ std::string SyntheticSkin(int defines, int depth, int repeats) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  Bench::Start(argc, argv);
   const std::string skin = SyntheticSkin(500, 50, 1000);
   long elements = 0;
   bool ok = true;

@@ -2,13 +2,11 @@
 // and heap allocations per block after warm-up, for 1, 8 and 64 held voices, unison off and 8,
 // at 48 and 96 kHz, in each pitch-quantiser mode (0 off, 1 all notes, 2 the played notes).
 // Blocks of 512 samples with an event callback and one scheduled event list per block, as the
-// product drives it. Times are the thread's CPU time, so that other load on a shared machine
-// does not count as ours. The waveform cache goes to a private temporary folder. Denormals are
-// flushed to zero, as the engine's process entry sets them. The notes start together, as a
-// chord; a "_staggered" case starts the 8 voices of the 48 kHz case three blocks apart, so that
-// no two voices' modulators stand at the same place.
+// product drives it. The figures come from the harness's block timer (thread CPU time). The waveform cache
+// goes to a private temporary folder. Denormals are flushed to zero, as the engine's process entry sets them.
+// The notes start together, as a chord; a "_staggered" case starts the 8 voices of the 48 kHz case three
+// blocks apart, so that no two voices' modulators stand at the same place.
 #include <stdlib.h>
-#include <time.h>
 
 #include <cmath>
 #include <cstring>
@@ -16,24 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "AllocCounter.h"
-#include "Bench.h"
 #include "product/engines/common/DenormalMode.h"
 #include "product/engines/synth/SynthEngine.h"
 #include "product/engines/synth/analysis/SynthPitchTracker.h"
 #include "product/engines/synth/shared/SynthMath.h"
+#include "testing/Bench.h"
 
 using namespace Qor::Synth;
 
 namespace {
 
 constexpr int kBlock = 512;
-
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
 
 struct Folder {
   Folder() {
@@ -113,25 +104,12 @@ void Case(const std::string& folder, float rate, int voices, int unison, int mod
   }
 
   // At least one second of audio and a quarter second of work.
-  int blocks = 0;
-  std::size_t allocations = 0;
-  double seconds = 0.0;
-  while (blocks * kBlock < int(rate) || seconds < 0.25) {
-    const double t0 = ThreadSeconds();
-    {
-      TestKit::AllocationScope scope;
-      for (int k = 0; k < 16; ++k) block(blocks + k);
-      allocations += scope.Count();
-    }
-    seconds += ThreadSeconds() - t0;
-    blocks += 16;
-  }
+  Bench::BlockTimer timer(kBlock / double(rate));
+  const auto figures =
+      timer.Run((std::size_t(rate) + kBlock - 1) / kBlock, [&](std::size_t b) { block(int(b)); }, 0.25);
   Bench::Keep(out[2][0]);
-  const double audio = double(blocks) * kBlock / double(rate);
   Bench::Line(CaseName(rate, voices, unison, mode) + (staggered ? "_staggered" : ""))
-      .Add("rtf", seconds / audio)
-      .Add("x_realtime", audio / seconds)
-      .Add("allocs", double(allocations) / double(blocks))
+      .Add(figures)
       .Add("active", double(engine.Manager().ActiveCount()));
 }
 
@@ -147,39 +125,31 @@ void TrackerCase(float rate) {
   const auto input = VoiceInput(rate, n);
   std::vector<float> out(static_cast<std::size_t>(n));
   for (int i = 0; i < n / 2; i += kBlock) tracker.Process(kBlock, input.data() + i, out.data() + i, nullptr);
-  std::size_t allocations = 0;
-  const double t0 = ThreadSeconds();
-  {
-    TestKit::AllocationScope scope;
-    for (int i = 0; i + kBlock <= n; i += kBlock)
-      tracker.Process(kBlock, input.data() + i, out.data() + i, nullptr);
-    allocations = scope.Count();
-  }
-  const double seconds = ThreadSeconds() - t0;
-  const double audio = double(n / kBlock * kBlock) / double(rate);
-  Bench::Line(TrackerName(rate))
-      .Add("rtf", seconds / audio)
-      .Add("x_realtime", audio / seconds)
-      .Add("allocs", double(allocations) / double(n / kBlock));
+  Bench::BlockTimer timer(kBlock / double(rate));
+  const auto figures = timer.Run(std::size_t(n / kBlock), [&](std::size_t b) {
+    const std::size_t i = b * kBlock;
+    tracker.Process(kBlock, input.data() + i, out.data() + i, nullptr);
+  });
+  Bench::Line(TrackerName(rate)).Add(figures);
 }
 
 }  // namespace
 
-// An optional argument runs only the cases whose name contains it (for profiling one case).
+// An optional argument selects cases by name (see Bench::Selected), e.g. to profile one case.
 int main(int argc, char** argv) {
+  Bench::Start(argc, argv);
   // The engine's process entry runs with flush-to-zero and denormals-are-zero; so does this.
   Qor::Engines::SetFlushToZero();
-  const std::string only = argc > 1 ? argv[1] : "";
-  auto wanted = [&](const std::string& name) { return only.empty() || name.find(only) != std::string::npos; };
   for (float rate : {48000.0f, 96000.0f})
-    if (wanted(TrackerName(rate))) TrackerCase(rate);
+    if (Bench::Selected(TrackerName(rate))) TrackerCase(rate);
   Folder folder;
   if (folder.path.empty()) return 1;
   for (float rate : {48000.0f, 96000.0f})
     for (int mode : {0, 1, 2})
       for (int voices : {1, 8, 64})
         for (int unison : {0, 8})
-          if (wanted(CaseName(rate, voices, unison, mode))) Case(folder.path, rate, voices, unison, mode);
-  if (wanted(CaseName(48000.0f, 8, 0, 0) + "_staggered")) Case(folder.path, 48000.0f, 8, 0, 0, true);
+          if (Bench::Selected(CaseName(rate, voices, unison, mode)))
+            Case(folder.path, rate, voices, unison, mode);
+  if (Bench::Selected(CaseName(48000.0f, 8, 0, 0) + "_staggered")) Case(folder.path, 48000.0f, 8, 0, 0, true);
   return 0;
 }

@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "Bench.h"
 #include "gui/graphics/DrawSurface.h"
 #include "gui/windowing/FrameWindow.h"
 #include "gui/windowing/GuiLoop.h"
@@ -16,6 +15,7 @@
 #include "gui/windowing/WidgetAdapter.h"
 #include "gui/windowing/X11Display.h"
 #include "platform/MonotonicClock.h"
+#include "testing/Bench.h"
 
 namespace {
 
@@ -83,7 +83,8 @@ void Measure(const char* target, NativeHandle root, std::vector<std::unique_ptr<
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  Bench::Start(argc, argv);
   CGuiLoop loop;
   {
     NativeWindowParams params;

@@ -6,7 +6,7 @@
 #include "core/EventProviderMTProxy.h"
 #include "core/MessageLoop.h"
 #include "core/MessageTargetInvoker.h"
-#include "tests/core/ThreadTestSupport.h"
+#include "testing/ThreadFakes.h"
 
 using namespace Wexel::System;
 using Wexel::Core::CEventProvider;

@@ -13,7 +13,7 @@
 #include "core/MutexThreadInvoker.h"
 #include "core/ThreadInvokerSerializer.h"
 #include "core/ThreadMessageQueue.h"
-#include "tests/core/ThreadTestSupport.h"
+#include "testing/ThreadFakes.h"
 
 using namespace Wexel::System;
 using Wexel::GUI::CMainThreadInvoker;

@@ -213,7 +213,7 @@ TEST(ThreadTest, CommandThreadReleasesCommandAfterJoin) {
 }
 
 #include "core/MessageTargetInvoker.h"
-#include "tests/core/ThreadTestSupport.h"
+#include "testing/ThreadFakes.h"
 
 // Every way of joining a thread keeps serving the joiner's queue: a body that
 // calls the joining thread synchronously before it ends would otherwise deadlock.

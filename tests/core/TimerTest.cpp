@@ -12,7 +12,7 @@
 #include "core/ThreadedTimer.h"
 #include "core/TimerSerializer.h"
 #include "core/TimerWithThreadSynchronization.h"
-#include "tests/core/ThreadTestSupport.h"
+#include "testing/ThreadFakes.h"
 
 using namespace Wexel::System;
 using Wexel::GUI::CMainThreadInvoker;

@@ -1,10 +1,10 @@
 // What runs on the audio thread allocates nothing once warmed up: the control-position
 // conversions of incoming MIDI controllers, and setting and reading a shared parameter.
-#include "AllocCounter.h"
 #include "TestSupport.h"
 #include "datamodel/CaptureParam.h"
 #include "datamodel/MIDICCSetting.h"
 #include "datamodel/MappingFunctionPair.h"
+#include "testing/AllocCounter.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <thread>
 
-#include "AllocCounter.h"
 #include "PersistencySupport.h"
 #include "TestSupport.h"
 #include "core/MTRefCountCaptureObjectFactory.h"
@@ -16,6 +15,7 @@
 #include "datamodel/StringInfo.h"
 #include "datamodel/ValueEquality.h"
 #include "math/Constant.h"
+#include "testing/AllocCounter.h"
 
 // Every member of the four kinds the plug-in core keeps compiles.
 template class Wexel::Audio::Plugin::TMTRefCountCaptureObjectFactory<

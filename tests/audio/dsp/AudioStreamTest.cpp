@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "AllocCounter.h"
 #include "audio/dsp/AudioStream.h"
 #include "audio/dsp/AudioStreamFunctions.h"
 #include "audio/dsp/OutputDataSync.h"
+#include "testing/AllocCounter.h"
 
 using namespace Wexel::Audio::DSP;
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "AllocCounter.h"
 #include "audio/dsp/AudioStreamFunctions.h"
 #include "audio/dsp/BaseCoreDSPFilter.h"
+#include "testing/AllocCounter.h"
 
 using namespace Wexel::Audio::DSP;
 using Wexel::Audio::MIDI::CMIDIEvent;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "AllocCounter.h"
 #include "audio/dsp/BufferMIDITarget.h"
+#include "testing/AllocCounter.h"
 
 using namespace Wexel::Audio::MIDI;
 

@@ -4,11 +4,11 @@
 #include <functional>
 #include <vector>
 
-#include "AllocCounter.h"
 #include "TestFilter.h"
 #include "audio/dsp/AudioStreamFunctions.h"
 #include "audio/dsp/FilterBypassManager.h"
 #include "audio/dsp/MIDIEvent.h"
+#include "testing/AllocCounter.h"
 
 using namespace Wexel::Audio::DSP;
 using TestFilters::CGainDelayFilter;

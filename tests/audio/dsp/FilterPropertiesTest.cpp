@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "AllocCounter.h"
 #include "audio/dsp/BaseCoreDSPFilter.h"
 #include "audio/dsp/FilterProperties.h"
 #include "audio/dsp/ParamsValues.h"
 #include "math/Constant.h"
+#include "testing/AllocCounter.h"
 
 using namespace Wexel::Audio::DSP;
 using Wexel::DataModel::Objects::CParamInfo;

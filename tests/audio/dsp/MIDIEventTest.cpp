@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "AllocCounter.h"
 #include "audio/dsp/MIDIEvent.h"
 #include "audio/dsp/MIDIMessage.h"
+#include "testing/AllocCounter.h"
 
 using namespace Wexel::Audio::MIDI;
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "AllocCounter.h"
 #include "audio/dsp/SampleRateConverter.h"
+#include "testing/AllocCounter.h"
 
 using namespace Wexel::Audio::DSP;
 

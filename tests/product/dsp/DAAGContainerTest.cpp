@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "AllocCounter.h"
 #include "DspTestUtil.h"
 #include "product/dsp/DAAGContainer.h"
 #include "product/dsp/DAAGMixers.h"
 #include "product/dsp/DAAGSplitter.h"
+#include "testing/AllocCounter.h"
 
 using namespace Qor::Core;
 

@@ -8,11 +8,11 @@
 #include <numbers>
 #include <vector>
 
-#include "AllocCounter.h"
-#include "DspTestKit.h"
 #include "DspTestUtil.h"
 #include "product/dsp/EnvelopeFollower.h"
 #include "product/dsp/FFCompressor.h"
+#include "testing/AllocCounter.h"
+#include "testing/DspTestKit.h"
 
 using Qor::Core::Block;
 

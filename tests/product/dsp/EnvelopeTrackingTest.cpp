@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "DspTestKit.h"
-#include "EnvelopeTracking.h"
+#include "testing/DspTestKit.h"
+#include "testing/EnvelopeTracking.h"
 
 namespace {
 

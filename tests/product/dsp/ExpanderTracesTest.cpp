@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "AllocCounter.h"
-#include "DspTestKit.h"
 #include "product/dsp/EnvelopeFollower.h"
 #include "product/dsp/ExpanderTraces.h"
 #include "product/dsp/Static2PoleFilters.h"
+#include "testing/AllocCounter.h"
+#include "testing/DspTestKit.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
-#include "AllocCounter.h"
-#include "DspTestKit.h"
 #include "DspTestUtil.h"
 #include "product/dsp/MinPhaseVocoderOpt.h"
+#include "testing/AllocCounter.h"
+#include "testing/DspTestKit.h"
 
 using Qor::MinPhaseVocoderOpt;
 using Qor::Core::Block;

@@ -8,11 +8,11 @@
 #include <numbers>
 #include <vector>
 
-#include "AllocCounter.h"
-#include "DspTestKit.h"
 #include "DspTestUtil.h"
 #include "product/dsp/Gain.h"
 #include "product/dsp/Static2PoleFilters.h"
+#include "testing/AllocCounter.h"
+#include "testing/DspTestKit.h"
 
 using Qor::Core::Block;
 

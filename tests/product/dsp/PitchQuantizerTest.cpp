@@ -5,12 +5,12 @@
 #include <memory>
 #include <vector>
 
-#include "AllocCounter.h"
-#include "DspTestKit.h"
 #include "product/dsp/BrutalPitchQuantizerDelayMorph.h"
 #include "product/dsp/BrutalPitchQuantizerSynth.h"
 #include "product/dsp/EventMessages.h"
 #include "product/dsp/LinASExpREnvelope.h"
+#include "testing/AllocCounter.h"
+#include "testing/DspTestKit.h"
 
 namespace {
 

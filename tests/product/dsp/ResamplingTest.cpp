@@ -5,11 +5,11 @@
 #include <complex>
 #include <vector>
 
-#include "AllocCounter.h"
-#include "DspTestKit.h"
 #include "product/dsp/EllipticHalfbandIIR.h"
 #include "product/dsp/SampleDropper.h"
 #include "product/dsp/ZeroStuffer.h"
+#include "testing/AllocCounter.h"
+#include "testing/DspTestKit.h"
 
 namespace {
 

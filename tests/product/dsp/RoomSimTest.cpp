@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "AllocCounter.h"
-#include "DspTestKit.h"
 #include "product/dsp/Delay.h"
 #include "product/dsp/RoomSim.h"
 #include "product/dsp/StereoSum.h"
+#include "testing/AllocCounter.h"
+#include "testing/DspTestKit.h"
 
 namespace {
 

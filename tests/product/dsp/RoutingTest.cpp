@@ -3,12 +3,12 @@
 #include <memory>
 #include <vector>
 
-#include "AllocCounter.h"
 #include "DspTestUtil.h"
 #include "product/dsp/DAAGMixers.h"
 #include "product/dsp/DAAGProcessorSelector.h"
 #include "product/dsp/DAAGSplitter.h"
 #include "product/dsp/Gain.h"
+#include "testing/AllocCounter.h"
 
 using Qor::Core::Block;
 using Qor::Core::Processor;

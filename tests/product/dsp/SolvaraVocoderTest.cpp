@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "AllocCounter.h"
-#include "DspTestKit.h"
-#include "EnvelopeTracking.h"
 #include "product/dsp/DAAGProcessorSelector.h"
 #include "product/dsp/SolvaraVocoder.h"
+#include "testing/AllocCounter.h"
+#include "testing/DspTestKit.h"
+#include "testing/EnvelopeTracking.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "AllocCounter.h"
 #include "product/dsp/EventMessages.h"
 #include "product/dsp/LinASExpREnvelope.h"
 #include "product/dsp/Synth.h"
+#include "testing/AllocCounter.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <random>
 #include <vector>
 
-#include "AllocCounter.h"
-#include "DspTestKit.h"
 #include "DspTestUtil.h"
 #include "product/dsp/HFTransientBypass.h"
 #include "product/dsp/NoiseOscillator.h"
+#include "testing/AllocCounter.h"
+#include "testing/DspTestKit.h"
 
 using Qor::Core::Block;
 

@@ -9,8 +9,8 @@
 #include <limits>
 #include <vector>
 
-#include "AllocCounter.h"
-#include "DspTestKit.h"
+#include "testing/AllocCounter.h"
+#include "testing/DspTestKit.h"
 
 namespace Qor::Engines {
 namespace {

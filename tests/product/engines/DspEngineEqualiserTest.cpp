@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "DspEngineTestSupport.h"
-#include "DspTestKit.h"
+#include "testing/DspTestKit.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "DspEngineTestSupport.h"
-#include "DspTestKit.h"
-#include "EnvelopeTracking.h"
+#include "testing/DspTestKit.h"
+#include "testing/EnvelopeTracking.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "AllocCounter.h"
 #include "DspEngineTestSupport.h"
-#include "DspTestKit.h"
+#include "testing/AllocCounter.h"
+#include "testing/DspTestKit.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <limits>
 #include <vector>
 
-#include "DspTestKit.h"
 #include "product/engines/common/LatencyDelay.h"
 #include "product/engines/common/RoomDelayLine.h"
 #include "product/engines/vocoder/EqSection.h"
 #include "product/engines/vocoder/GainSmoother.h"
+#include "testing/DspTestKit.h"
 
 namespace Qor::Engines {
 namespace {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "DspEngineTestSupport.h"
-#include "DspTestKit.h"
 #include "product/engines/common/FixedRatioResampler.h"
 #include "product/engines/common/RateConverter.h"
 #include "product/engines/vocoder/KernelChannel.h"
 #include "product/engines/vocoder/ReverbUnit.h"
+#include "testing/DspTestKit.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "AllocCounter.h"
-#include "DspTestKit.h"
 #include "product/engines/common/Random15.h"
+#include "testing/AllocCounter.h"
+#include "testing/DspTestKit.h"
 
 namespace Qor::Engines {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "AllocCounter.h"
-#include "DspTestKit.h"
+#include "testing/AllocCounter.h"
+#include "testing/DspTestKit.h"
 
 namespace Qor::Engines {
 namespace {

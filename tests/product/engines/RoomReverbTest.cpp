@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "AllocCounter.h"
-#include "DspTestKit.h"
+#include "testing/AllocCounter.h"
+#include "testing/DspTestKit.h"
 
 namespace Qor::Engines {
 namespace {

@@ -6,9 +6,9 @@
 #include <iterator>
 #include <vector>
 
-#include "AllocCounter.h"
-#include "DspTestKit.h"
 #include "product/engines/synth/analysis/SynthAnalysis.h"
+#include "testing/AllocCounter.h"
+#include "testing/DspTestKit.h"
 
 using namespace Qor::Synth;
 

@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
-#include "AllocCounter.h"
-#include "DspTestKit.h"
 #include "SynthEngineTestSupport.h"
 #include "product/engines/include/SynthEngineInterface.h"
 #include "product/engines/synth/SynthEngine.h"
 #include "product/engines/synth/shared/SynthMath.h"
+#include "testing/AllocCounter.h"
+#include "testing/DspTestKit.h"
 
 using namespace Qor::Synth;
 

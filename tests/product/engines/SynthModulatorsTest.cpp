@@ -4,11 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "AllocCounter.h"
 #include "SynthTestSupport.h"
 #include "product/engines/synth/content/SynthContent.h"
 #include "product/engines/synth/modulators/SynthModulators.h"
 #include "product/engines/synth/shared/SynthParSet.h"
+#include "testing/AllocCounter.h"
 
 using namespace Qor::Synth;
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "AllocCounter.h"
-#include "DspTestKit.h"
 #include "SynthTestSupport.h"
 #include "product/engines/synth/analysis/SynthPitchTracker.h"
 #include "product/engines/synth/shared/SynthMath.h"
+#include "testing/AllocCounter.h"
+#include "testing/DspTestKit.h"
 
 using namespace Qor::Synth;
 

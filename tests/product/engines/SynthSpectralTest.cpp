@@ -4,8 +4,8 @@
 #include <complex>
 #include <vector>
 
-#include "DspTestKit.h"
 #include "product/engines/synth/analysis/SynthSpectral.h"
+#include "testing/DspTestKit.h"
 
 using namespace Qor::Synth;
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "DspTestKit.h"
 #include "SynthEngineTestSupport.h"
 #include "product/engines/synth/voice/SynthVoice.h"
+#include "testing/DspTestKit.h"
 
 using namespace Qor::Synth;
 using SynthTest::VoiceRig;

@@ -4,10 +4,10 @@
 #include <complex>
 #include <vector>
 
-#include "DspTestKit.h"
 #include "SynthEngineTestSupport.h"
 #include "product/engines/synth/shared/SynthMath.h"
 #include "product/engines/synth/voice/SynthVoice.h"
+#include "testing/DspTestKit.h"
 
 using namespace Qor::Synth;
 using SynthTest::VoiceRig;

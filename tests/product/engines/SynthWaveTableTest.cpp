@@ -4,10 +4,10 @@
 #include <complex>
 #include <vector>
 
-#include "DspTestKit.h"
 #include "SynthTestSupport.h"
 #include "product/engines/synth/content/SynthContent.h"
 #include "product/engines/synth/content/SynthWaveTable.h"
+#include "testing/DspTestKit.h"
 
 using namespace Qor::Synth;
 

@@ -7,8 +7,8 @@
 #include <complex>
 #include <vector>
 
-#include "AllocCounter.h"
-#include "DspTestKit.h"
+#include "testing/AllocCounter.h"
+#include "testing/DspTestKit.h"
 
 namespace Qor::Engines {
 namespace {

@@ -2,9 +2,9 @@
 // clamping of effective values, and the processing step's allocation-free run.
 #include <gtest/gtest.h>
 
-#include "AllocCounter.h"
 #include "FilterTestSupport.h"
 #include "product/filter/MacroOffsets.h"
+#include "testing/AllocCounter.h"
 
 using namespace SOLVARAVOCODER;
 

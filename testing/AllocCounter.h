@@ -1,5 +1,5 @@
 // Counts heap allocations made by the calling thread through the global operator new.
-// Link the object library wexel_alloc_counter into the test executable that uses it.
+// Linking wexel_testing replaces the executable's global operator new with the counting one.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,10 @@ namespace TestKit {
 
 // Allocations made by this thread since it started.
 std::size_t ThreadAllocations() noexcept;
+
+// Bytes the whole process holds through the global operator new (usable sizes, so what the
+// allocator really gives), for memory figures such as the cost of one more undo step.
+long long LiveHeapBytes() noexcept;
 
 // Counts the allocations made by this thread while it lives.
 class AllocationScope {

@@ -1,6 +1,6 @@
-#include "EnvelopeTracking.h"
+#include "testing/EnvelopeTracking.h"
 
-#include "DspTestKit.h"
+#include "testing/DspTestKit.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -1,17 +1,32 @@
 // Replaces the global allocation functions of the test executable to count, per thread,
-// how often the heap is asked for memory.
-#include "AllocCounter.h"
+// how often the heap is asked for memory, and the bytes the process holds through them.
+#include "testing/AllocCounter.h"
 
+#include <malloc.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace {
 thread_local std::size_t t_allocations = 0;
+std::atomic<long long> g_liveBytes{0};
+
+void* Counted(void* p) {
+  g_liveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+  return p;
+}
+
+void Free(void* p) noexcept {
+  if (p == nullptr) return;
+  g_liveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+  std::free(p);
+}
 
 void* CountedAlloc(std::size_t size) {
   ++t_allocations;
   if (size == 0) size = 1;
-  if (void* p = std::malloc(size)) return p;
+  if (void* p = std::malloc(size)) return Counted(p);
   throw std::bad_alloc();
 }
 
@@ -22,12 +37,13 @@ void* CountedAlignedAlloc(std::size_t size, std::align_val_t align) {
   if (size == 0) size = a;
   void* p = nullptr;
   if (posix_memalign(&p, a, size) != 0) throw std::bad_alloc();
-  return p;
+  return Counted(p);
 }
 }  // namespace
 
 namespace TestKit {
 std::size_t ThreadAllocations() noexcept { return t_allocations; }
+long long LiveHeapBytes() noexcept { return g_liveBytes.load(std::memory_order_relaxed); }
 }  // namespace TestKit
 
 void* operator new(std::size_t size) { return CountedAlloc(size); }
@@ -48,11 +64,11 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
 }
 void* operator new(std::size_t size, std::align_val_t a) { return CountedAlignedAlloc(size, a); }
 void* operator new[](std::size_t size, std::align_val_t a) { return CountedAlignedAlloc(size, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { Free(p); }
+void operator delete[](void* p) noexcept { Free(p); }
+void operator delete(void* p, std::size_t) noexcept { Free(p); }
+void operator delete[](void* p, std::size_t) noexcept { Free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { Free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { Free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Free(p); }

@@ -1,4 +1,4 @@
-#include "DspTestKit.h"
+#include "testing/DspTestKit.h"
 
 #include <xmmintrin.h>
 

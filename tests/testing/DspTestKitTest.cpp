@@ -1,6 +1,6 @@
 // Checks the measuring tools themselves, so a DSP test failure points at the DSP.
-#include "AllocCounter.h"
-#include "DspTestKit.h"
+#include "testing/AllocCounter.h"
+#include "testing/DspTestKit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,157 @@
+// The benchmark harness: every benchmark prints one "BENCH name=<case> key=value ..." line per
+// measured case, after one "RUN ..." line naming the commit, compiler, processor and SIMD level.
+//
+// Units are the same on every line: rtf is processing time over audio time and x_realtime its
+// inverse; p99 and max are block times as fractions of the block's audio duration; allocs are
+// heap allocations per block; mem_mb is resident memory in MiB. Other keys carry their unit
+// in their name (_us, _ms, _db, ...).
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "testing/AllocCounter.h"
+
+namespace Bench {
+
+using Clock = std::chrono::steady_clock;
+
+// Prints the run line and takes the case filter from argv[1] (see Selected).
+void Start(int argc, char** argv);
+
+// Whether a case runs. The filter is a comma-separated list of patterns; '*' and '?' match as
+// in file names, and a pattern without them matches any name that contains it. No filter: all.
+bool Selected(const std::string& name);
+void SetFilter(const std::string& filter);
+
+// The run line's fields, each one word.
+struct RunInfo {
+  std::string commit;
+  std::string compiler;
+  std::string build;
+  std::string cpu;
+  std::string simd;
+};
+RunInfo CurrentRun();
+std::string FormatRunLine(const RunInfo& run);
+
+// The SIMD level the kernels run at on this machine, as the vector layer chose it.
+std::string SimdLevelName();
+
+// Seconds of CPU time used by the calling thread: other load on a shared machine does not count.
+double ThreadSeconds();
+
+// Seconds of wall time taken by one call of f.
+template <typename F>
+double TimeOnce(F&& f) {
+  const auto t0 = Clock::now();
+  f();
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// Best of several runs, to keep scheduler noise out of ratios.
+template <typename F>
+double TimeBest(int runs, F&& f) {
+  double best = 1e300;
+  for (int i = 0; i < runs; ++i) {
+    const double t = TimeOnce(f);
+    if (t < best) best = t;
+  }
+  return best;
+}
+
+// Keeps the optimiser from discarding a computed value.
+template <typename T>
+inline void Keep(T const& value) {
+  asm volatile("" : : "r,m"(value) : "memory");
+}
+
+// Resident memory of the process in MiB.
+double ResidentMb();
+
+// The figures of a stream of equal blocks (see BlockTimer).
+struct BlockFigures {
+  double rtf = 0;
+  double xRealtime = 0;
+  double p99 = 0;
+  double max = 0;
+  double allocs = 0;            // per block
+  std::size_t allocations = 0;  // in all
+  std::size_t blocks = 0;       // per pass
+};
+
+// Figures from per-block times: total is the stream's time measured without a clock reading
+// per block; times are the single blocks' (sorted on return); p99 is the nearest rank.
+BlockFigures Figures(double blockSeconds, double total, std::vector<double>& times, std::size_t allocations,
+                     std::size_t blocksRun);
+
+// The one block timer, on the thread's CPU clock. The stream runs once with no clock reading
+// per block (reading the clock costs about a microsecond, a visible share of a short block),
+// which gives rtf; then once more with each block timed, which gives p99 and max. Allocations
+// are counted over both passes. block(i) processes block i of the stream.
+class BlockTimer {
+ public:
+  // blockSeconds: the audio duration of one block.
+  explicit BlockTimer(double blockSeconds) : m_blockSeconds(blockSeconds) {}
+
+  // With minSeconds, the first pass goes on past `blocks` (in steps of 64 blocks) until it has
+  // taken that much time, so that cheap cases are not all noise; block(i) must then accept
+  // any index.
+  template <typename F>
+  BlockFigures Run(std::size_t blocks, F&& block, double minSeconds = 0.0) {
+    std::size_t count = 0;
+    double total = 0.0;
+    std::size_t allocations = 0;
+    {
+      TestKit::AllocationScope scope;
+      const double start = ThreadSeconds();
+      for (; count < blocks; ++count) block(count);
+      total = ThreadSeconds() - start;
+      while (total < minSeconds && count > 0) {
+        for (const std::size_t end = count + 64; count < end; ++count) block(count);
+        total = ThreadSeconds() - start;
+      }
+      allocations += scope.Count();
+    }
+    // Room for the times outside the counted scopes: the timer's own memory is not the case's.
+    m_times.clear();
+    m_times.reserve(count);
+    {
+      TestKit::AllocationScope scope;
+      for (std::size_t b = 0; b < count; ++b) {
+        const double t0 = ThreadSeconds();
+        block(b);
+        m_times.push_back(ThreadSeconds() - t0);
+      }
+      allocations += scope.Count();
+    }
+    return Figures(m_blockSeconds, total, m_times, allocations, 2 * count);
+  }
+
+ private:
+  double m_blockSeconds;
+  std::vector<double> m_times;
+};
+
+// One output line; printed when it goes out of scope.
+class Line {
+ public:
+  explicit Line(const std::string& name);
+  ~Line();
+  Line(const Line&) = delete;
+  Line& operator=(const Line&) = delete;
+
+  Line& Add(const char* key, double value);
+  Line& Add(const char* key, const std::string& value);
+  // x_realtime, rtf, p99, max and allocs, in that order.
+  Line& Add(const BlockFigures& figures);
+
+  const std::string& Text() const { return m_text; }
+
+ private:
+  std::string m_text;
+};
+
+}  // namespace Bench
