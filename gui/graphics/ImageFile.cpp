@@ -1,0 +1,34 @@
+#include "gui/graphics/ImageFile.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "gui/graphics/NativeBridge.h"
+
+namespace Wexel::Graphics {
+
+namespace {
+
+std::string LowerExtension(const char* path) {
+  const char* dot = std::strrchr(path, '.');
+  std::string extension = dot ? dot : "";
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return extension;
+}
+
+}  // namespace
+
+NativeBitmap* LoadImageFromFile(const char* path, bool& hasAlpha) {
+  if (!path || !*path) return nullptr;
+  const std::string extension = LowerExtension(path);
+  if (extension == ".png") return LoadPNGFile(path, hasAlpha);
+  // Vector pictures are not rasterised yet: no image rather than a misread file.
+  if (extension == ".svg") {
+    hasAlpha = false;
+    return nullptr;
+  }
+  return LoadNativeBitmapFile(path, hasAlpha);
+}
+
+}  // namespace Wexel::Graphics
