@@ -96,6 +96,7 @@ class DspEngine {
   void RunGraph(const BlockArgs& a, int code, int n) noexcept;
   void RunKernels(const BlockArgs& a, float* const* bank, int count) noexcept;
   void KernelPath(const BlockArgs& a, int n) noexcept;
+  void ClearVocoderPath() noexcept;
   void SetDelays(int latency, int pitchLatency, int busLatency) noexcept;
   void Mix(const BlockArgs& a, bool graphVariant, float outputGain, int n) noexcept;
   void Chorus(const BlockArgs& a, bool graphVariant, int n) noexcept;
@@ -120,6 +121,7 @@ class DspEngine {
   std::unique_ptr<ReverbUnit> reverb_;
   std::array<std::unique_ptr<KernelChannel>, 2> channels_;
   int lastAlgorithmCode_ = 0;
+  bool vocoderWasOn_ = true;
   int lastVoicePairIndex_ = 0;
   int synthLatency_ = 0;
   std::array<GainSmoother, 4> gainSmoothers_{};  // vocoder, carrier, voice, output

@@ -206,6 +206,22 @@ void DspEngine::KernelPath(const BlockArgs& a, int n) noexcept {
   upFifoCount_ += m * factor_ - n;
 }
 
+// What the vocoder held when it was switched off is stale when it comes back on: it starts
+// from silence, as the latency delays do.
+void DspEngine::ClearVocoderPath() noexcept {
+  for (auto& channel : channels_) {
+    if (channel) KernelChannelClear(*channel);
+  }
+  lastAlgorithmCode_ = -1;  // the graph resets on its next block
+  for (auto& d : downConverters_) FixedRatioDecimatorClear(d);
+  for (auto& u : upConverters_) FixedRatioInterpolatorClear(u);
+  if (factor_ >= 2) {
+    for (auto& f : upFifo_) std::fill(f.begin(), f.end(), 0.0f);
+    upFifoCount_ = factor_ - 1;
+  }
+  for (EqSection& e : equaliser_) e.x1 = e.x2 = e.y1 = e.y2 = 0.0;
+}
+
 void DspEngine::SetDelays(int latency, int pitchLatency, int busLatency) noexcept {
   const int own[kDspEngineBanks] = {0, 0, 0, 0, pitchLatency, busLatency, busLatency};
   for (int i = 0; i < kDspEngineBanks; ++i)
@@ -326,6 +342,8 @@ void DspEngine::ProcessPiece(const BlockArgs& a, const float* const* signals, fl
   std::fill(hostBank_[5].data(), hostBank_[5].data() + n, 0.0f);
   std::fill(hostBank_[6].data(), hostBank_[6].data() + n, 0.0f);
 
+  if (a.vocoderOn && !vocoderWasOn_) ClearVocoderPath();
+  vocoderWasOn_ = a.vocoderOn;
   if (a.vocoderOn) {
     if (graphAlgorithm) {
       RunGraph(a, code, n);

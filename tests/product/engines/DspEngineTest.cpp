@@ -408,6 +408,40 @@ TEST(DspEngine, SilenceGivesSilence) {
   }
 }
 
+// Switching the vocoder off and on again must not replay what its channels held: with the
+// voice silent after the switch, the output is silent.
+TEST(DspEngine, ReEnablingTheVocoderStartsFromSilence) {
+  constexpr int kBlock = 512;
+  for (float rate : {48000.0f, 192000.0f}) {
+    for (float algorithm : kAlgorithms) {
+      EngineHolder h(rate, kBlock);
+      const auto n = static_cast<std::size_t>(rate / 2);
+      Streams loud(n);
+      loud.in[0] = TestKit::WhiteNoise(n, 7, 0.5);
+      loud.in[1] = loud.in[0];
+      loud.in[2] = TestKit::Sawtooth(110.0, rate, n, 0.5);
+      loud.in[3] = loud.in[2];
+      Args a;
+      a.algorithmCode = algorithm;
+      RunStreams(h.engine, a, loud, kBlock);
+      ASSERT_GT(TestKit::Rms(loud.out[0].data(), n), 1e-3) << Name(rate, algorithm);
+
+      Streams quiet(n);
+      quiet.in[2] = loud.in[2];
+      quiet.in[3] = loud.in[3];
+      Args off = a;
+      off.vocoderOff = 1;
+      Streams gap(kBlock);
+      RunStreams(h.engine, off, gap, kBlock);
+      RunStreams(h.engine, a, quiet, kBlock);
+      for (int c = 0; c < 2; ++c) {
+        const auto& out = quiet.out[static_cast<std::size_t>(c)];
+        ASSERT_LT(std::fabs(out[static_cast<std::size_t>(PeakIndex(out))]), 1e-4f) << Name(rate, algorithm);
+      }
+    }
+  }
+}
+
 // How the mix takes its signals: the SYNTH boost of the carrier, the pitch voice in place of
 // the dry voice, and the bus of a switched-off vocoder (the modulator pair, or with flipped
 // inputs the carrier pair, boosted only in the graph variant).
