@@ -10,6 +10,7 @@ packages=(
   libsamplerate0-dev libeigen3-dev
   libantlr3c-dev antlr3 default-jre-headless
   sox espeak-ng
+  libcpp-httplib-dev libssl-dev pkg-config openssl
   libcairo2-dev libfontconfig-dev libfreetype-dev libpng-dev fonts-dejavu-core
   libx11-dev libxcursor-dev libxext-dev libxtst-dev
   xvfb xauth xdotool x11-utils imagemagick

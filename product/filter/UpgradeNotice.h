@@ -1,0 +1,58 @@
+// The upgrade notice: once per process the plug-in asks the maker's download server whether a
+// link to an upgrade page is published. The request runs on a background thread with an
+// overall deadline, never on a host thread; the link appears when the answer is in.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace SOLVARAVOCODER {
+
+struct UpgradeCheckSettings {
+  // Scheme, host and port of the download server: the one place tests point elsewhere.
+  std::string server = "https://download.qoravel.com:443";
+  // Certificate authorities to trust; empty: the system's.
+  std::string caFile;
+  std::chrono::milliseconds deadline{6000};
+};
+
+// The body is a link only when it is one line of at most 512 bytes that is wholly a link to
+// a page of the maker's web site (an optional line end may follow).
+bool IsUpgradeLink(const std::string& body);
+
+// One request, synchronously, with the connection and read time-outs; the link or "".
+std::string FetchUpgradeURL(const UpgradeCheckSettings& settings);
+
+// Runs one check on its own thread; the link is "" until an answer arrives in time.
+class CUpgradeCheck {
+ public:
+  explicit CUpgradeCheck(UpgradeCheckSettings settings);
+  ~CUpgradeCheck();  // waits for the thread (bounded by the time-outs)
+  CUpgradeCheck(const CUpgradeCheck&) = delete;
+  CUpgradeCheck& operator=(const CUpgradeCheck&) = delete;
+
+  std::string GetLink() const;
+  bool IsDone() const;
+  // Waits until the check is done; for tests and tools only.
+  void WaitUntilDone() const;
+
+ private:
+  mutable std::mutex m_mutex;
+  mutable std::condition_variable m_done;
+  bool m_finished = false;
+  std::string m_link;
+  std::thread m_thread;
+};
+
+// Turns the process-wide check on or off (it is off until turned on) and sets where it asks.
+// Takes effect only before the first GetUpgradeURL.
+void ConfigureUpgradeCheck(bool enabled, const UpgradeCheckSettings& settings = {});
+
+// The process-wide link: the first call starts the check and returns at once; later calls
+// return the link once it has arrived, "" before and when there is none.
+std::string GetUpgradeURL();
+
+}  // namespace SOLVARAVOCODER

@@ -1,0 +1,144 @@
+#include "product/filter/UpgradeNotice.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+using namespace SOLVARAVOCODER;
+
+namespace {
+
+// A self-signed certificate for localhost, made once for the test run.
+struct Certificate {
+  Certificate() {
+    char pattern[] = "/tmp/upgrade-cert-XXXXXX";
+    folder = mkdtemp(pattern);
+    cert = folder + "/cert.pem";
+    key = folder + "/key.pem";
+    const std::string command =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost "
+        "-addext subjectAltName=DNS:localhost -keyout '" +
+        key + "' -out '" + cert + "' >/dev/null 2>&1";
+    ok = std::system(command.c_str()) == 0;
+  }
+  ~Certificate() { std::filesystem::remove_all(folder); }
+  std::string folder, cert, key;
+  bool ok = false;
+};
+
+const Certificate& TheCertificate() {
+  static Certificate certificate;
+  return certificate;
+}
+
+// A local HTTPS server answering the notice path with a given status and body.
+class NoticeServer {
+ public:
+  NoticeServer(int status, std::string body, std::chrono::milliseconds delay = {})
+      : m_server(TheCertificate().cert.c_str(), TheCertificate().key.c_str()) {
+    m_server.Get("/upgrade/solvaravocoder-lito.txt",
+                 [=](const httplib::Request&, httplib::Response& response) {
+                   if (delay.count() > 0)
+                     std::this_thread::sleep_for(delay);  // a slow server, not a test wait
+                   response.status = status;
+                   response.set_content(body, "text/plain");
+                 });
+    m_port = m_server.bind_to_any_port("127.0.0.1");
+    m_thread = std::thread([this] { m_server.listen_after_bind(); });
+  }
+  ~NoticeServer() {
+    m_server.stop();
+    m_thread.join();
+  }
+  UpgradeCheckSettings Settings(std::chrono::milliseconds deadline = std::chrono::milliseconds(6000)) const {
+    UpgradeCheckSettings settings;
+    settings.server = "https://localhost:" + std::to_string(m_port);
+    settings.caFile = TheCertificate().cert;
+    settings.deadline = deadline;
+    return settings;
+  }
+
+ private:
+  httplib::SSLServer m_server;
+  int m_port = 0;
+  std::thread m_thread;
+};
+
+std::string Check(const UpgradeCheckSettings& settings) {
+  CUpgradeCheck check(settings);
+  check.WaitUntilDone();
+  return check.GetLink();
+}
+
+}  // namespace
+
+TEST(UpgradeNoticeTest, OnlyAWholeOneLineLinkToTheMakersSiteCounts) {
+  struct Case {
+    std::string body;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"https://www.qoravel.com/upgrade/lito5\n", true},
+      {"https://qoravel.com/x?y=1", true},
+      {" https://www.qoravel.com/", false},
+      {"http://www.qoravel.com/", false},
+      {"https://wwwxqoravel.com/", false},  // dots are dots
+      {"https://www.qoravelxcom/", false},
+      {"https://www.qoravel.com.evil.example/", false},
+      {"https://www.qoravel.com/a\nhttps://evil.example/", false},
+      {"https://www.qoravel.com/a b", false},
+      {"https://www.qoravel.com/" + std::string(500, 'a'), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsUpgradeLink(c.body), c.accepted) << c.body;
+}
+
+TEST(UpgradeNoticeTest, AnswersFromALocalServer) {
+  ASSERT_TRUE(TheCertificate().ok);
+  struct Case {
+    int status;
+    std::string body;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {200, "https://www.qoravel.com/upgrade\n", "https://www.qoravel.com/upgrade\n"},
+      {200, "https://www.qoravel.com.evil.example/", ""},
+      {200, "https://www.qoravel.com/a\nextra line\n", ""},
+      {200, "https://www.qoravel.com/" + std::string(600, 'a'), ""},
+      {404, "https://www.qoravel.com/upgrade", ""},
+      {302, "https://www.qoravel.com/upgrade", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    NoticeServer server(c.status, c.body);
+    EXPECT_EQ(Check(server.Settings()), c.expected);
+  }
+}
+
+TEST(UpgradeNoticeTest, UntrustedCertificateOrLateAnswerGivesNoLink) {
+  ASSERT_TRUE(TheCertificate().ok);
+  NoticeServer server(200, "https://www.qoravel.com/upgrade");
+  UpgradeCheckSettings untrusted = server.Settings();
+  untrusted.caFile = "/nonexistent/ca.pem";
+  EXPECT_EQ(Check(untrusted), "");
+
+  NoticeServer slow(200, "https://www.qoravel.com/upgrade", std::chrono::milliseconds(300));
+  EXPECT_EQ(Check(slow.Settings(std::chrono::milliseconds(50))), "");
+}
+
+TEST(UpgradeNoticeTest, ConstructionNeverWaitsForTheServer) {
+  ASSERT_TRUE(TheCertificate().ok);
+  NoticeServer slow(200, "https://www.qoravel.com/upgrade", std::chrono::milliseconds(1000));
+  const auto start = std::chrono::steady_clock::now();
+  CUpgradeCheck check(slow.Settings());
+  EXPECT_EQ(check.GetLink(), "");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  check.WaitUntilDone();
+  EXPECT_EQ(check.GetLink(), "https://www.qoravel.com/upgrade");
+}
+
+TEST(UpgradeNoticeTest, ProcessWideCheckIsOffUntilTurnedOn) { EXPECT_EQ(GetUpgradeURL(), ""); }
