@@ -259,24 +259,35 @@ TEST_F(SynthCache, ForeignOrDamagedRecordsAreRegenerated) {
   EXPECT_EQ(WorstSteps(c), 0.0);
   EXPECT_EQ(fs::file_size(PathOf(2048)), 525312u);
 
-  // Scales that are not finite or far out of range mark their records as damaged.
+  // Scales the writer never produces (a normalised table's peak is at most 1) mark their
+  // records as damaged.
   const std::size_t record = 8 + 2 * 2048;
   auto bytes = ReadAll(PathOf(2048));
-  const float bad[] = {NAN, INFINITY, 1e30f, -1.0f, 0.0f};
-  for (int k = 0; k < 5; ++k) std::memcpy(bytes.data() + std::size_t(3 + 10 * k) * record + 4, &bad[k], 4);
+  const float bad[] = {NAN, INFINITY, 1e30f, -1.0f, 0.0f, 2.0f, 1.01f};
+  constexpr int kBad = 7;
+  for (int k = 0; k < kBad; ++k) std::memcpy(bytes.data() + std::size_t(3 + 10 * k) * record + 4, &bad[k], 4);
   WriteAll(PathOf(2048), bytes);
   m_messages.Clear();
   SynthContent d(44100.0f, 1);
   EXPECT_EQ(d.ReadOrCreateWavCache(Folder().c_str(), CacheMode::kReading), kCacheDone);
-  EXPECT_EQ(m_messages.Count("Illegal cache file contents\n"), 5);
+  EXPECT_EQ(m_messages.Count("Illegal cache file contents\n"), kBad);
   EXPECT_LE(WorstSteps(d), 1.001);
-  for (int k = 0; k < 5; ++k) {
+  for (int k = 0; k < kBad; ++k) {
     const float* t = d.Table(0, 3 + 10 * k);
     for (int i = 0; i < 2048; ++i) ASSERT_TRUE(std::isfinite(t[i]));
   }
   const auto repaired = ReadAll(PathOf(2048));
-  for (int k = 0; k < 5; ++k)
+  for (int k = 0; k < kBad; ++k)
     EXPECT_NEAR(ScaleOfRecord(repaired, std::size_t(3 + 10 * k) * record), 1.0f, 1e-6);
+}
+
+TEST_F(SynthCache, AnEmptyFileIsRegenerated) {
+  WriteAll(PathOf(2048), {});
+  SynthContent c(44100.0f, 1);
+  EXPECT_EQ(c.ReadOrCreateWavCache(Folder().c_str(), CacheMode::kReading), kCacheDone);
+  EXPECT_EQ(m_messages.Count("Illegal cache file contents\n"), 128);
+  EXPECT_EQ(WorstSteps(c), 0.0);
+  EXPECT_EQ(fs::file_size(PathOf(2048)), 525312u);
 }
 
 TEST_F(SynthCache, AFolderThatCannotBeWritten) {

@@ -32,8 +32,9 @@ std::string FixedText(double value) {
   return std::string(buf, r.ptr);
 }
 
-// A record's scale is the peak of a table normalised to 1: anything far from that is damage.
-bool ValidScale(float scale) { return std::isfinite(scale) && scale > 0.0f && scale <= 2.0f; }
+// A record's scale is the peak of a table normalised to 1, so never above 1: anything else is
+// damage.
+bool ValidScale(float scale) { return std::isfinite(scale) && scale > 0.0f && scale <= 1.0f; }
 
 // fread-like reads over the file's bytes: whole items only count, partial bytes are consumed.
 struct Cursor {
@@ -43,6 +44,7 @@ struct Cursor {
   std::size_t Read(void* dst, std::size_t item, std::size_t count) {
     const std::size_t avail = size - pos;
     const std::size_t bytes = count * item < avail ? count * item : avail;
+    if (bytes == 0) return 0;  // an empty file has no data pointer to copy from
     std::memcpy(dst, data + pos, bytes);
     pos += bytes;
     return bytes / item;
