@@ -102,4 +102,16 @@ bool CInputStringsSerializer::DeSerializeFrom(const Serialization::IReadDataStre
   return countPresent || current;
 }
 
+bool COutputParamsMetadataSerializer::SerializeTo(Serialization::IWriteDataStream& stream) const {
+  for (int i = 0; i < m_infos.GetCount(); ++i)
+    DataModel::WriteObjectMetadata(stream, ElementKey("p", i).c_str(), &m_infos.GetAt(i), Policy());
+  return true;
+}
+
+bool COutputParamsMetadataSerializer::DeSerializeFrom(const Serialization::IReadDataStream& stream) {
+  for (int i = 0; i < m_infos.GetCount(); ++i)
+    DataModel::ReadObjectMetadata(stream, ElementKey("p", i).c_str(), &m_infos.GetAt(i), Policy());
+  return true;
+}
+
 }  // namespace Wexel::Audio::Plugin

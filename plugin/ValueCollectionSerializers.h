@@ -93,6 +93,21 @@ class CInputStringsSerializer : public virtual Serialization::ISerializable {
   CInputStrings& m_strings;
 };
 
+using CInputStringsDeSerializer = CInputStringsSerializer;
+
+// Output parameters keep only their metadata ("p" + index + ".meta") in the state.
+class COutputParamsMetadataSerializer : public virtual Serialization::ISerializable {
+ public:
+  explicit COutputParamsMetadataSerializer(
+      const Containers::IConstVector<DataModel::IConstParamInfo>& infos) noexcept
+      : m_infos(infos) {}
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
+
+ private:
+  const Containers::IConstVector<DataModel::IConstParamInfo>& m_infos;
+};
+
 namespace Detail {
 // The "type" stored in one typed-object record, if any.
 class CStoredTypeReader : public virtual Serialization::IDeSerialize {
@@ -202,5 +217,8 @@ class TInputObjectsSerializer : public virtual Serialization::ISerializable {
   Elements& m_elements;
   std::vector<std::string> m_allowed;
 };
+
+template <class I, class TIConstInfo>
+using TInputObjectsDeSerializer = TInputObjectsSerializer<I, TIConstInfo>;
 
 }  // namespace Wexel::Audio::Plugin

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../datamodel/PersistencySupport.h"
 #include "StreamSupport.h"
 #include "core/DebugOutput.h"
 #include "core/MTRefCountCaptureObjectFactory.h"
@@ -18,6 +19,7 @@
 #include "plugin/ValueCollectionSerializers.h"
 #include "product/filter/FreezeBuffer.h"
 #include "product/filter/Notes.h"
+#include "serialization/NamedAttributes.h"
 
 using namespace Wexel;
 using namespace Wexel::Audio::Plugin;
@@ -278,4 +280,43 @@ TEST(InputObjectsSerializerTest, ProductPropertyAcceptsOnlyItsOwnClass) {
     const bool refused = std::string(type) == CSOLVARAVOCODERFreezeBuffer::ClassId;
     EXPECT_EQ(refused, lines.find(type) != std::string::npos) << lines;
   }
+}
+
+// Metadata travel beside values; a parameter locked for presets keeps its value when a
+// preset is read, and output parameters store their metadata only.
+TEST(InputParamsSerializerTest, MetadataLockAndOutputMetadata) {
+  CParams params(2);
+  auto& locked = dynamic_cast<DataModel::Objects::CMTCaptureParam&>(params.GetAt(0));
+  DataModelTest::AttachMetadata(locked.GetInfoObject()).AddNumber("locked", 1);
+  params.GetAt(0).SetValue(70.0);
+  params.GetAt(1).SetValue(71.0);
+  CXmlDataObject document("Root");
+  ASSERT_TRUE(CInputParamsSerializer(params).SerializeTo(document));
+  EXPECT_TRUE(document.HasItem("p0.meta"));
+  EXPECT_FALSE(document.HasItem("p1.meta"));
+
+  params.GetAt(0).SetValue(1.0);
+  params.GetAt(1).SetValue(1.0);
+  Containers::CNamedAttributes preset;
+  preset.SetAttribute("ApplicativeContext", "Preset");
+  document.SetAttributes(&preset);
+  EXPECT_TRUE(CInputParamsSerializer(params).DeSerializeFrom(document));
+  EXPECT_EQ(1.0, params.GetAt(0).GetValue()) << "locked for presets";
+  EXPECT_EQ(71.0, params.GetAt(1).GetValue());
+  document.SetAttributes(nullptr);
+  EXPECT_TRUE(CInputParamsSerializer(params).DeSerializeFrom(document));
+  EXPECT_EQ(70.0, params.GetAt(0).GetValue()) << "the host's state restores it";
+
+  struct CInfoList : Containers::IConstVector<DataModel::IConstParamInfo> {
+    explicit CInfoList(CParams& params) : params(params) {}
+    std::int32_t GetCount() const override { return params.GetCount(); }
+    const DataModel::IConstParamInfo& GetAt(int i) const override { return params.GetAt(i).GetInfo(); }
+    CParams& params;
+  } infos(params);
+  CXmlDataObject outputs("Root");
+  EXPECT_TRUE(COutputParamsMetadataSerializer(infos).SerializeTo(outputs));
+  EXPECT_TRUE(outputs.HasItem("p0.meta"));
+  EXPECT_FALSE(outputs.HasItem("p0"));
+  EXPECT_FALSE(outputs.HasItem("p1.meta"));
+  EXPECT_TRUE(COutputParamsMetadataSerializer(infos).DeSerializeFrom(outputs));
 }
