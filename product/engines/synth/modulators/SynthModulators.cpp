@@ -54,9 +54,14 @@ void Fill(float* x, float value, int n) noexcept { std::fill(x, x + n, value); }
 // groups of eight: the entries past n are never read.
 static_assert(ModulationRun::kMaxSamples % 8 == 0, "rows are written eight floats at a time");
 
-void CopyRow(float* to, const float* from, int n) noexcept { QOR_SIMD_CHOOSE(CopyRow)(to, from, n); }
+// Plain moves, inline: a dispatched call per row would cost as much as the row.
+inline int WholeRow(int n) noexcept { return (n + 7) & ~7; }
 
-void FillRow(float* x, float value, int n) noexcept { QOR_SIMD_CHOOSE(FillRows)(&x, &value, 1, n); }
+inline void CopyRow(float* to, const float* from, int n) noexcept {
+  std::memcpy(to, from, sizeof(float) * std::size_t(WholeRow(n)));
+}
+
+inline void FillRow(float* x, float value, int n) noexcept { std::fill(x, x + WholeRow(n), value); }
 
 // The rows of a run that hold one value each (slots without a source, oscillators without
 // FM), filled together at the end.
@@ -68,7 +73,9 @@ struct RowFills {
     rows[count] = row;
     values[count++] = value;
   }
-  void Run(int n) noexcept { QOR_SIMD_CHOOSE(FillRows)(rows, values, count, n); }
+  void Run(int n) noexcept {
+    for (int r = 0; r < count; ++r) FillRow(rows[r], values[r], n);
+  }
 };
 
 }  // namespace
