@@ -100,10 +100,11 @@ void CQorWexelPluginIO::Prepare(const FilterSetup& setup) {
 }
 
 void CQorWexelPluginIO::UseHostInput(const FilterProcessData& data, int channel, int hostChannel) noexcept {
-  SetHostInputChannel(channel, data.inputs->GetAt(hostChannel).GetReadSamples());
+  SetHostInputChannel(channel, data.inputs->GetAt(hostChannel).GetReadSamples() + m_mapOffset);
 }
 
-void CQorWexelPluginIO::MapChannels(const FilterProcessData& data) noexcept {
+void CQorWexelPluginIO::MapChannels(const FilterProcessData& data, std::int32_t offset) noexcept {
+  m_mapOffset = std::max(offset, 0);
   const IOInfo* info = GetCurrentConfiguration();
   for (int i = 0; i < m_engineInputCount; ++i) {
     const int host = info ? info->Route(i) : -1;
@@ -122,7 +123,7 @@ void CQorWexelPluginIO::MapChannels(const FilterProcessData& data) noexcept {
     float* target = nullptr;
     if (outputs > 0) {
       IAudioStream& stream = data.outputs->GetAt(i % outputs);
-      if (IsConnected(stream)) target = stream.GetWriteSamples();
+      if (IsConnected(stream)) target = stream.GetWriteSamples() + m_mapOffset;
     }
     m_outputChannels[std::size_t(i)] = target;
   }
@@ -196,9 +197,9 @@ void CQorWexelPluginIOCopiedInputs::UseHostInput(const FilterProcessData& data, 
   CQorWexelPluginIO::UseHostInput(data, channel, hostChannel);
   float* copy = InputCopy(channel);
   const IAudioStream& stream = data.inputs->GetAt(hostChannel);
-  const std::int32_t n = std::clamp(data.sampleCount, 0, m_copyLength);
-  const std::int32_t available = std::clamp(stream.GetLength(), 0, n);
-  std::copy_n(stream.GetReadSamples(), available, copy);
+  const std::int32_t n = std::clamp(data.sampleCount - m_mapOffset, 0, m_copyLength);
+  const std::int32_t available = std::clamp(stream.GetLength() - m_mapOffset, 0, n);
+  std::copy_n(stream.GetReadSamples() + m_mapOffset, available, copy);
   std::fill(copy + available, copy + n, 0.0f);
   m_copiedInputChannels[std::size_t(channel)] = copy;
 }

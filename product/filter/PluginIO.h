@@ -36,7 +36,10 @@ class CQorWexelPluginIO {
   virtual ~CQorWexelPluginIO() = default;
 
   virtual void Prepare(const Wexel::Audio::DSP::FilterSetup& setup);
-  virtual void MapChannels(const Wexel::Audio::DSP::FilterProcessData& data) noexcept;
+  // Maps from sample `offset` of the block on: a block longer than the copies is mapped in
+  // pieces of at most CopyLength() samples.
+  virtual void MapChannels(const Wexel::Audio::DSP::FilterProcessData& data,
+                           std::int32_t offset = 0) noexcept;
   virtual bool CopiesInputs() const noexcept { return m_zeroUnusedInputs; }
   virtual void ResizeChannelLists();
   virtual void SetInputChannel(int channel, float* samples) noexcept { m_inputChannels[channel] = samples; }
@@ -86,6 +89,7 @@ class CQorWexelPluginIO {
   bool m_zeroUnusedInputs = false;
   std::vector<std::unique_ptr<float[]>> m_inputCopies;
   std::int32_t m_copyLength = 0;
+  std::int32_t m_mapOffset = 0;
   std::string m_lastMessage;
   std::int32_t m_maxBlockSize = 0;
   std::int32_t m_configurationIndex = -1;

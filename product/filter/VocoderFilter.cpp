@@ -1,5 +1,9 @@
 #include "product/filter/VocoderFilter.h"
 
+#include <xmmintrin.h>
+
+#include <algorithm>
+
 #include "audio/dsp/FilterProductInfo.h"
 #include "product/filter/DataFolders.h"
 #include "product/filter/ParamTable.h"
@@ -101,6 +105,129 @@ void CSOLVARAVOCODERFilter::OnPrepare(const FilterSetup& setup, bool) {
     m_ioConfigurationId = configuration->id;
     m_inputsChanged = true;
   }
+}
+
+void CSOLVARAVOCODERFilter::OnInputParamsChanged(const IConstParamsValues& values) {
+  const int count = std::min(values.GetCount(), 11);
+  for (int i = 0; i < count; ++i) m_receivedValues[i] = float(values.GetAt(i));
+  if (!m_valuesReceivedSincePrepare)
+    for (int i = 11; i < kNumParams; ++i) m_receivedValues[i] = float(GetParamRow(i).defaultValue);
+  for (int i = 0; i < count; ++i)
+    m_engineValues[i] = EngineValue(i, m_receivedValues[i], m_engineValues, *this);
+  UpdateDerived(
+      m_engineValues, m_receivedValues, [](int, const void*) { return true; }, nullptr, *this);
+  m_valuesReceivedSincePrepare = true;
+}
+
+namespace {
+
+// Flush-to-zero and denormals-are-zero for the block; the host's setting comes back after it.
+class DenormalGuard {
+ public:
+  DenormalGuard() noexcept : m_saved(_mm_getcsr()) { _mm_setcsr(m_saved | 0x8040u); }
+  ~DenormalGuard() { _mm_setcsr(m_saved); }
+  DenormalGuard(const DenormalGuard&) = delete;
+  DenormalGuard& operator=(const DenormalGuard&) = delete;
+
+ private:
+  unsigned m_saved;
+};
+
+int EventOffset(const Wexel::Audio::MIDI::IConstMIDIEvent& event) noexcept {
+  const double t = event.GetTime();
+  return t > 0 ? int(std::min(t, 2.0e9)) : 0;
+}
+
+}  // namespace
+
+void CSOLVARAVOCODERFilter::ProcessBlock(const FilterProcessData& data) noexcept {
+  DenormalGuard guard;
+  m_io.Check(data);
+  const int n = std::max(data.sampleCount, 0);
+  int nextEvent = 0;
+  // Hosts may exceed the announced maximum in offline renders: work in pieces of it.
+  for (int offset = 0; offset < n; offset += m_bufferSize)
+    ProcessPiece(data, offset, std::min(m_bufferSize, n - offset), nextEvent);
+}
+
+void CSOLVARAVOCODERFilter::ProcessPiece(const FilterProcessData& data, int offset, int count,
+                                         int& nextEvent) noexcept {
+  m_io.MapChannels(data, offset);
+  if (!HasEngines()) {
+    WriteSilence(0, count);
+    return;
+  }
+  m_synthParamsResult = CallSynthSetParameters(RealEngineTable(), m_engineValues, m_synthEngine);
+  const int events = data.inputEvents ? data.inputEvents->GetCount() : 0;
+  // An event at or past the block's end plays at its last sample: a lost note-off hangs a note.
+  const int lastSample = std::max(data.sampleCount, 1) - 1;
+  auto due = [&](int index) { return std::min(EventOffset(data.inputEvents->GetAt(index)), lastSample); };
+  const int end = offset + count;
+  for (int start = offset; start < end;) {
+    while (nextEvent < events && due(nextEvent) <= start) ApplyEvent(data.inputEvents->GetAt(nextEvent++));
+    const int stop = nextEvent < events ? std::min(due(nextEvent), end) : end;
+    Render(start - offset, stop - start);
+    start = stop;
+  }
+}
+
+void CSOLVARAVOCODERFilter::ApplyEvent(const Wexel::Audio::MIDI::IConstMIDIEvent& event) noexcept {
+  const int size = event.GetSize();
+  const std::uint8_t* bytes = event.GetData();
+  if (size < 1 || !bytes) return;
+  const int status = bytes[0] & 0xF0;
+  const int data1 = size > 1 ? bytes[1] : -1;
+  const int data2 = size > 2 ? bytes[2] : -1;
+  if (status == 0x80 && data1 >= 0) SynthEngineNoteOff(data1, m_synthEngine);
+  if (status == 0x90 && data1 >= 0 && data2 >= 0) {
+    if (data2 > 0)
+      SynthEngineNoteOn(data1, data2, m_synthEngine);
+    else
+      SynthEngineNoteOff(data1, m_synthEngine);
+  }
+  if (status == 0xB0 && data1 == 64)
+    data2 >= 64 ? SynthEngineSustainOn(m_synthEngine) : SynthEngineSustainOff(m_synthEngine);
+  if (status == 0xB0 && data1 == 121) SynthEngineSustainOff(m_synthEngine);
+  // Pitch bend only from channel 1.
+  if (bytes[0] == 0xE0 && data2 >= 0) SynthEnginePitchBend(data2, m_synthEngine);
+}
+
+void CSOLVARAVOCODERFilter::Render(int offset, int count) noexcept {
+  if (count <= 0) return;
+  float* inputs[4];
+  for (int c = 0; c < 4; ++c) {
+    float* channel = m_io.CopiedInputChannel(c);
+    inputs[c] = channel ? channel + offset : nullptr;
+  }
+  float* work[5];
+  for (int c = 0; c < 5; ++c) {
+    work[c] = m_workBuffers[std::size_t(c)].data();
+    std::fill_n(work[c], count, 0.0f);
+  }
+  SynthEngineProcess(inputs, work, count, 0, m_synthEngine);
+  m_synthHasRun = true;
+  const float* channels[5] = {work[0], work[1], work[2], work[3], work[4]};
+  if (m_engineValues[14] == 0) {
+    channels[2] = inputs[2];
+    channels[3] = inputs[3];
+  }
+  if (m_engineValues[35] != 0) {
+    std::swap(channels[0], channels[2]);
+    std::swap(channels[1], channels[3]);
+  }
+  float* outputs[2];
+  for (int c = 0; c < 2; ++c) outputs[c] = m_io.OutputChannel(c) ? m_io.OutputChannel(c) + offset : nullptr;
+  CallDspProcess(RealEngineTable(), m_engineValues, {count, channels, outputs, m_synthParamsResult},
+                 m_vocoderEngine);
+  if (m_engineSettingsChanged) {
+    m_engineSettingsChanged = false;
+    m_latency = Qor::Engines::DspEngineGetLatency(m_vocoderEngine);
+  }
+}
+
+void CSOLVARAVOCODERFilter::WriteSilence(int offset, int count) noexcept {
+  for (int c = 0; c < 2; ++c)
+    if (float* out = m_io.OutputChannel(c)) std::fill_n(out + offset, count, 0.0f);
 }
 
 }  // namespace SOLVARAVOCODER

@@ -38,9 +38,19 @@ class CSOLVARAVOCODERFilter : public Wexel::Audio::DSP::CBaseCoreDSPFilter, priv
 
  protected:
   void OnPrepare(const Wexel::Audio::DSP::FilterSetup& setup, bool changed) override;
+  void OnInputParamsChanged(const Wexel::Audio::DSP::IConstParamsValues& values) override;
+  void ProcessBlock(const Wexel::Audio::DSP::FilterProcessData& data) noexcept override;
+  bool IsAlwaysProcessing() const override { return true; }
+  bool AcceptsEvents() const override { return true; }
 
  private:
   void Construct();
+  // One piece of at most m_bufferSize samples starting at `offset` in the host block.
+  void ProcessPiece(const Wexel::Audio::DSP::FilterProcessData& data, int offset, int count,
+                    int& nextEvent) noexcept;
+  void ApplyEvent(const Wexel::Audio::MIDI::IConstMIDIEvent& event) noexcept;
+  void Render(int offset, int count) noexcept;
+  void WriteSilence(int offset, int count) noexcept;
   void DestroyEngines();
 
   // Side effects of the engine value mapping that concern this filter.
@@ -63,6 +73,9 @@ class CSOLVARAVOCODERFilter : public Wexel::Audio::DSP::CBaseCoreDSPFilter, priv
   bool m_valuesReceivedSincePrepare = false;
   std::int32_t m_ioConfigurationId = -1;
   EngineValues m_engineValues{};
+  ReceivedValues m_receivedValues{};
+  int* m_synthParamsResult = nullptr;
+  bool m_synthHasRun = false;
   std::string m_cacheFolder;
 };
 

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <vector>
+
+#include "audio/dsp/AudioStream.h"
+#include "audio/dsp/MIDIEvent.h"
 
 using namespace SOLVARAVOCODER;
 using Wexel::Audio::DSP::FilterSetup;
@@ -59,4 +64,101 @@ TEST_F(VocoderFilterTest, EnginesExistOnlyAtSupportedRates) {
   filter.Setup(48000, FilterSetup{false, 0});
   EXPECT_EQ(filter.GetBufferSize(), 8192);
   EXPECT_TRUE(filter.HasEngines());
+}
+
+namespace {
+
+using namespace Wexel::Audio::DSP;
+
+// A stereo voice in and stereo out, block by block, with the filter's own MIDI list.
+struct Rig {
+  explicit Rig(int maxBlock, double rate = 48000) { filter.Setup(rate, FilterSetup{true, maxBlock}); }
+  // Renders `length` samples of `voice` in blocks of `block`, events at absolute times.
+  std::vector<float> Render(const std::vector<float>& voice, int block,
+                            std::vector<Wexel::Audio::MIDI::CMIDIEvent> events = {}) {
+    std::vector<float> out(voice.size() * 2);
+    for (std::size_t at = 0; at < voice.size(); at += std::size_t(block)) {
+      const int n = int(std::min<std::size_t>(std::size_t(block), voice.size() - at));
+      std::vector<float> left(voice.begin() + long(at), voice.begin() + long(at) + n), right = left;
+      std::vector<float> outL(std::size_t(n), 0.0f);
+      std::vector<float> outR(std::size_t(n), 0.0f);
+      CAudioStream ins[2] = {CAudioStream(left.data(), n), CAudioStream(right.data(), n)};
+      CAudioStream outs[2] = {CAudioStream(outL.data(), n), CAudioStream(outR.data(), n)};
+      CAudioStreams inputs(2, ins), outputs(2, outs);
+      std::vector<Wexel::Audio::MIDI::CMIDIEvent> local;
+      for (auto e : events)
+        if (e.Time() >= double(at) && e.Time() < double(at) + n) {
+          e.SetTime(e.Time() - double(at));
+          local.push_back(e);
+        }
+      VectorEvents list(local);
+      FilterProcessData data;
+      data.inputs = &inputs;
+      data.outputs = &outputs;
+      data.sampleCount = n;
+      data.inputEvents = &list;
+      filter.Process(data);
+      for (int i = 0; i < n; ++i) {
+        out[2 * (at + std::size_t(i))] = outL[std::size_t(i)];
+        out[2 * (at + std::size_t(i)) + 1] = outR[std::size_t(i)];
+      }
+    }
+    return out;
+  }
+  struct VectorEvents : Wexel::Audio::MIDI::IConstMIDIEvents {
+    explicit VectorEvents(const std::vector<Wexel::Audio::MIDI::CMIDIEvent>& e) : events(e) {}
+    std::int32_t GetCount() const override { return std::int32_t(events.size()); }
+    const Wexel::Audio::MIDI::IConstMIDIEvent& GetAt(int i) const override { return events[std::size_t(i)]; }
+    const std::vector<Wexel::Audio::MIDI::CMIDIEvent>& events;
+  };
+  CSOLVARAVOCODERFilter filter;
+};
+
+Wexel::Audio::MIDI::CMIDIEvent Midi(double time, std::uint8_t a, std::uint8_t b, std::uint8_t c) {
+  Wexel::Audio::MIDI::CMIDIEvent e;
+  e.GetData()[0] = a;
+  e.GetData()[1] = b;
+  e.GetData()[2] = c;
+  e.SetSize(3);
+  e.SetTime(time);
+  return e;
+}
+
+std::vector<float> Voice(int length) {
+  std::vector<float> v(static_cast<std::size_t>(length));
+  for (int i = 0; i < length; ++i)
+    v[std::size_t(i)] = 0.3f * float(std::sin(i * 0.05) * std::sin(i * 0.0007));
+  return v;
+}
+
+}  // namespace
+
+TEST_F(VocoderFilterTest, LongBlocksEqualMaximumBlocksAndNotesSound) {
+  const auto voice = Voice(4 * 256 * 4);
+  const std::vector<Wexel::Audio::MIDI::CMIDIEvent> chord = {Midi(5, 0x90, 60, 100), Midi(5, 0x90, 64, 100),
+                                                             Midi(70, 0x90, 67, 100)};
+  Rig a(256), b(256);
+  const auto whole = a.Render(voice, 1024, chord);
+  const auto pieces = b.Render(voice, 256, chord);
+  ASSERT_EQ(whole.size(), pieces.size());
+  double energy = 0, peak = 0, maxDiff = 0;
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    maxDiff = std::max(maxDiff, double(std::fabs(whole[i] - pieces[i])));
+    peak = std::max(peak, double(std::fabs(whole[i])));
+    energy += double(whole[i]) * whole[i];
+  }
+  // The same output up to float rounding of the engines' block-size dependent paths.
+  EXPECT_LT(maxDiff, 1e-4 * peak) << "peak " << peak;
+  EXPECT_GT(energy, 1e-6);
+}
+
+TEST_F(VocoderFilterTest, UnsupportedRateIsSilentAndBadInputStaysFinite) {
+  Rig silent(256, 32000);
+  for (float v : silent.Render(Voice(1024), 256, {Midi(0, 0x90, 60, 100)})) ASSERT_EQ(v, 0.0f);
+
+  Rig rig(256);
+  auto voice = Voice(4096);
+  for (std::size_t i = 0; i < voice.size(); i += 7) voice[i] = i % 3 ? 1e-40f : std::nanf("");
+  voice[100] = INFINITY;
+  for (float v : rig.Render(voice, 256, {Midi(0, 0x90, 60, 100)})) ASSERT_TRUE(std::isfinite(v));
 }
