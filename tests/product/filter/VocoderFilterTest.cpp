@@ -10,6 +10,7 @@
 
 #include "audio/dsp/AudioStream.h"
 #include "audio/dsp/MIDIEvent.h"
+#include "testing/AllocCounter.h"
 
 using namespace SOLVARAVOCODER;
 using Wexel::Audio::DSP::FilterSetup;
@@ -161,4 +162,25 @@ TEST_F(VocoderFilterTest, UnsupportedRateIsSilentAndBadInputStaysFinite) {
   for (std::size_t i = 0; i < voice.size(); i += 7) voice[i] = i % 3 ? 1e-40f : std::nanf("");
   voice[100] = INFINITY;
   for (float v : rig.Render(voice, 256, {Midi(0, 0x90, 60, 100)})) ASSERT_TRUE(std::isfinite(v));
+}
+
+TEST_F(VocoderFilterTest, BlocksDoNotAllocate) {
+  Rig rig(256);
+  const auto voice = Voice(256);
+  rig.Render(voice, 256, {Midi(3, 0x90, 60, 100)});  // warm up
+  std::vector<float> left(voice), right(voice), outL(256), outR(256);
+  CAudioStream ins[2] = {CAudioStream(left.data(), 256), CAudioStream(right.data(), 256)};
+  CAudioStream outs[2] = {CAudioStream(outL.data(), 256), CAudioStream(outR.data(), 256)};
+  CAudioStreams inputs(2, ins), outputs(2, outs);
+  const std::vector<Wexel::Audio::MIDI::CMIDIEvent> events = {Midi(10, 0x90, 64, 90), Midi(200, 0xE0, 0, 90),
+                                                              Midi(300, 0x80, 60, 0)};
+  Rig::VectorEvents list(events);
+  FilterProcessData data;
+  data.inputs = &inputs;
+  data.outputs = &outputs;
+  data.sampleCount = 256;
+  data.inputEvents = &list;
+  TestKit::AllocationScope scope;
+  for (int i = 0; i < 8; ++i) rig.filter.Process(data);
+  EXPECT_EQ(scope.Count(), 0u);
 }
