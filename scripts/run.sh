@@ -1,6 +1,12 @@
 #!/usr/bin/env bash
-# The main job of "make run": until the vocoder renders audio, it runs every
-# benchmark that exists, so a build shows what it can do.
+# The main job of "make run": a spoken sentence through the vocoder with an 8-note chord held
+# through it, written to <build>/vocoder-demo.wav, then every benchmark.
 set -euo pipefail
 build=${1:-build/default}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+espeak-ng -w "$work/voice.wav" "Every word I speak is sung by the chord you hold, one vowel at a time."
+sox "$work/voice.wav" -r 48000 "$work/voice48.wav"
+"$build/tools/vocoder-render/vocoder-render" "$work/voice48.wav" "$build/vocoder-demo.wav" \
+  --block 256 --notes 48,55,60,64,67,71,74,79
 exec bash "$(dirname "$0")/../bench/run_all" "$build"

@@ -1,0 +1,195 @@
+// vocoder-render: a voice WAV through the whole vocoder filter, the built-in synthesizer
+// playing a chord, to a 32-bit float WAV. Prints the latency, the real-time factor and the
+// allocations per block.
+//
+//   vocoder-render <voice.wav> <out.wav> [--block N] [--notes 48,55,60] [--on SECONDS] [--off SECONDS]
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "audio/dsp/AudioStream.h"
+#include "audio/dsp/MIDIEvent.h"
+#include "core/WavFileWriter.h"
+#include "product/filter/VocoderFilter.h"
+#include "testing/AllocCounter.h"
+
+namespace {
+
+using namespace Wexel::Audio::DSP;
+using Wexel::Audio::MIDI::CMIDIEvent;
+
+struct Wav {
+  double rate = 0;
+  std::vector<float> samples;  // the first channel
+};
+
+std::uint32_t U32(const char* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+std::uint16_t U16(const char* p) {
+  std::uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+
+// 16-bit PCM or 32-bit float WAV; false with a message otherwise.
+bool ReadWav(const char* path, Wav& wav, std::string& error) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") || bytes.compare(8, 4, "WAVE")) {
+    error = "not a WAV file";
+    return false;
+  }
+  int format = 0, channels = 0, bits = 0;
+  for (std::size_t at = 12; at + 8 <= bytes.size();) {
+    const std::uint32_t size = U32(&bytes[at + 4]);
+    const std::size_t body = at + 8;
+    if (body + size > bytes.size()) break;
+    if (!bytes.compare(at, 4, "fmt ") && size >= 16) {
+      format = U16(&bytes[body]);
+      channels = U16(&bytes[body + 2]);
+      wav.rate = U32(&bytes[body + 4]);
+      bits = U16(&bytes[body + 14]);
+    } else if (!bytes.compare(at, 4, "data") && channels > 0) {
+      const bool pcm16 = format == 1 && bits == 16, float32 = format == 3 && bits == 32;
+      if (!pcm16 && !float32) break;
+      const std::size_t frame = std::size_t(channels) * (bits / 8);
+      for (std::size_t i = body; i + frame <= body + size; i += frame) {
+        if (pcm16)
+          wav.samples.push_back(float(std::int16_t(U16(&bytes[i]))) / 32768.0f);
+        else {
+          float v;
+          std::memcpy(&v, &bytes[i], 4);
+          wav.samples.push_back(v);
+        }
+      }
+      return true;
+    }
+    at = body + size + (size & 1);
+  }
+  error = "only 16-bit PCM and 32-bit float WAV files are read";
+  return false;
+}
+
+struct EventList : Wexel::Audio::MIDI::IConstMIDIEvents {
+  std::vector<CMIDIEvent> events;
+  std::int32_t GetCount() const override { return std::int32_t(events.size()); }
+  const Wexel::Audio::MIDI::IConstMIDIEvent& GetAt(int i) const override { return events[std::size_t(i)]; }
+};
+
+CMIDIEvent Midi(double time, int status, int note, int velocity) {
+  CMIDIEvent e;
+  e.GetData()[0] = std::uint8_t(status);
+  e.GetData()[1] = std::uint8_t(note);
+  e.GetData()[2] = std::uint8_t(velocity);
+  e.SetSize(3);
+  e.SetTime(time);
+  return e;
+}
+
+int Usage() {
+  std::fprintf(
+      stderr,
+      "usage: vocoder-render <voice.wav> <out.wav> [--block N] [--notes 48,55,60] [--on S] [--off S]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  int block = 256;
+  std::vector<int> notes = {48, 55, 60, 64, 67, 71, 74, 79};
+  double onSeconds = 0.0, offSeconds = -1.0;
+  for (int i = 3; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--block") {
+      block = std::atoi(argv[i + 1]);
+    } else if (option == "--notes") {
+      notes.clear();
+      std::stringstream list(argv[i + 1]);
+      for (std::string item; std::getline(list, item, ',');) notes.push_back(std::atoi(item.c_str()));
+    } else if (option == "--on") {
+      onSeconds = std::atof(argv[i + 1]);
+    } else if (option == "--off") {
+      offSeconds = std::atof(argv[i + 1]);
+    } else {
+      return Usage();
+    }
+  }
+  for (int note : notes)
+    if (note < 0 || note > 127) return Usage();
+  if (block < 1 || block > 65536) return Usage();
+
+  Wav voice;
+  std::string error;
+  if (!ReadWav(argv[1], voice, error)) {
+    std::fprintf(stderr, "vocoder-render: %s: %s\n", argv[1], error.c_str());
+    return 1;
+  }
+  if (!SOLVARAVOCODER::CSOLVARAVOCODERFilter::IsSupportedSampleRate(voice.rate)) {
+    std::fprintf(stderr,
+                 "vocoder-render: %g Hz is not a supported rate (44.1, 48, 88.2, 96, 176.4, 192 kHz)\n",
+                 voice.rate);
+    return 1;
+  }
+
+  SOLVARAVOCODER::CSOLVARAVOCODERFilter filter;
+  filter.Setup(voice.rate, FilterSetup{true, block});
+  const std::int64_t length = std::int64_t(voice.samples.size());
+  const std::int64_t onAt = std::int64_t(onSeconds * voice.rate);
+  const std::int64_t offAt = offSeconds < 0 ? length - 1 : std::int64_t(offSeconds * voice.rate);
+
+  std::vector<float> outL(voice.samples.size()), outR(voice.samples.size());
+  std::vector<float> inL(static_cast<std::size_t>(block)), inR(static_cast<std::size_t>(block));
+  EventList list;
+  list.events.reserve(notes.size() * 2);
+  std::size_t allocations = 0, blocks = 0;
+  double seconds = 0;
+  for (std::int64_t at = 0; at < length; at += block) {
+    const int n = int(std::min<std::int64_t>(block, length - at));
+    std::copy_n(voice.samples.begin() + at, n, inL.begin());
+    std::copy_n(voice.samples.begin() + at, n, inR.begin());
+    list.events.clear();
+    for (int note : notes) {
+      if (onAt >= at && onAt < at + n) list.events.push_back(Midi(double(onAt - at), 0x90, note, 100));
+      if (offAt >= at && offAt < at + n) list.events.push_back(Midi(double(offAt - at), 0x80, note, 0));
+    }
+    CAudioStream ins[2] = {CAudioStream(inL.data(), n), CAudioStream(inR.data(), n)};
+    CAudioStream outs[2] = {CAudioStream(outL.data() + at, n), CAudioStream(outR.data() + at, n)};
+    CAudioStreams inputs(2, ins), outputs(2, outs);
+    FilterProcessData data;
+    data.inputs = &inputs;
+    data.outputs = &outputs;
+    data.sampleCount = n;
+    data.inputEvents = &list;
+    TestKit::AllocationScope scope;
+    const auto start = std::chrono::steady_clock::now();
+    filter.Process(data);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    allocations += scope.Count();
+    ++blocks;
+  }
+  const Wexel::Audio::CWavChannel channels[2] = {{outL.data()}, {outR.data()}};
+  if (!Wexel::Audio::WriteWavFile(argv[2], voice.rate, channels, 2, length)) {
+    std::fprintf(stderr, "vocoder-render: cannot write %s\n", argv[2]);
+    return 1;
+  }
+  const double audioSeconds = double(length) / voice.rate;
+  std::printf("wrote %s: %.2f s at %g Hz, blocks of %d, %zu notes\n", argv[2], audioSeconds, voice.rate,
+              block, notes.size());
+  std::printf("latency_samples=%d x_realtime=%.1f allocs_per_block=%.3f\n", filter.GetLatency(),
+              seconds > 0 ? audioSeconds / seconds : 0.0,
+              blocks ? double(allocations) / double(blocks) : 0.0);
+  return 0;
+}
