@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kDefaultBlockSize = 8192;
 constexpr int kSynthVoices = 64;
+constexpr int kSynthMacroRow = 58;
 
 // The build's configurations: mono and stereo input; the last one added is the default.
 void AddConfigurations(Qoravel::CQorWexelPluginIO& io, const EngineValues& values) {
@@ -44,6 +45,8 @@ CSOLVARAVOCODERFilter::CSOLVARAVOCODERFilter(const CSOLVARAVOCODERFilter& other)
 }
 
 void CSOLVARAVOCODERFilter::Construct() {
+  m_macros.ResetOffsets();
+  for (int row = 0; row < kNumParams; ++row) m_receivedValues[row] = float(GetParamRow(row).defaultValue);
   for (int row = 0; row < kNumParams; ++row)
     m_engineValues[row] = EngineValue(row, float(GetParamRow(row).defaultValue), m_engineValues, *this);
   m_engineValues[251] = m_engineValues[252] = m_engineValues[253] = -60.0f;
@@ -143,6 +146,7 @@ int EventOffset(const Wexel::Audio::MIDI::IConstMIDIEvent& event) noexcept {
 void CSOLVARAVOCODERFilter::ProcessBlock(const FilterProcessData& data) noexcept {
   DenormalGuard guard;
   m_io.Check(data);
+  ApplyModulationWheel(data.inputEvents);
   const int n = std::max(data.sampleCount, 0);
   int nextEvent = 0;
   // Hosts may exceed the announced maximum in offline renders: work in pieces of it.
@@ -169,6 +173,29 @@ void CSOLVARAVOCODERFilter::ProcessPiece(const FilterProcessData& data, int offs
     Render(start - offset, stop - start);
     start = stop;
   }
+}
+
+void CSOLVARAVOCODERFilter::ApplyModulationWheel(
+    const Wexel::Audio::MIDI::IConstMIDIEvents* events) noexcept {
+  bool moved = false;
+  for (int i = 0, n = events ? events->GetCount() : 0; i < n; ++i) {
+    const auto& event = events->GetAt(i);
+    const std::uint8_t* bytes = event.GetData();
+    if (event.GetSize() >= 3 && bytes && (bytes[0] & 0xF0) == 0xB0 && bytes[1] == 1) {
+      m_receivedValues[kSynthMacroRow] = float(bytes[2]) * 0.007874016f;
+      moved = true;
+    }
+  }
+  if (!moved) return;
+  m_macros.Recompute();
+  for (int row = 0; row < kNumParams; ++row) {
+    if (!m_macros.OffsetChanged(row)) continue;
+    float x = m_receivedValues[row];
+    if (row == 66 || row == 68) x = std::clamp(x, -24.99f, 24.99f);
+    m_engineValues[row] = EngineValue(row, m_macros.ApplyOffset(x, row), m_engineValues, *this);
+  }
+  UpdateDerived(
+      m_engineValues, m_receivedValues, [](int, const void*) { return true; }, nullptr, *this);
 }
 
 void CSOLVARAVOCODERFilter::ApplyEvent(const Wexel::Audio::MIDI::IConstMIDIEvent& event) noexcept {

@@ -9,6 +9,7 @@
 
 #include "audio/dsp/BaseCoreDSPFilter.h"
 #include "product/filter/EngineArguments.h"
+#include "product/filter/MacroOffsets.h"
 #include "product/filter/PluginIO.h"
 
 namespace SOLVARAVOCODER {
@@ -30,6 +31,7 @@ class CSOLVARAVOCODERFilter : public Wexel::Audio::DSP::CBaseCoreDSPFilter, priv
   bool HasEngines() const noexcept { return m_vocoderEngine && m_synthEngine; }
   std::int32_t GetBufferSize() const noexcept { return m_bufferSize; }
   const EngineValues& GetEngineValues() const noexcept { return m_engineValues; }
+  const ReceivedValues& GetReceivedValues() const noexcept { return m_receivedValues; }
   const std::string& GetCacheFolder() const noexcept { return m_cacheFolder; }
   const Qoravel::CQorWexelPluginIOCopiedInputs& GetIO() const noexcept { return m_io; }
 
@@ -51,6 +53,8 @@ class CSOLVARAVOCODERFilter : public Wexel::Audio::DSP::CBaseCoreDSPFilter, priv
   void ApplyEvent(const Wexel::Audio::MIDI::IConstMIDIEvent& event) noexcept;
   void Render(int offset, int count) noexcept;
   void WriteSilence(int offset, int count) noexcept;
+  // Controller 1 drives "SYNTH MACRO" and remaps every row whose macro offset moved.
+  void ApplyModulationWheel(const Wexel::Audio::MIDI::IConstMIDIEvents* events) noexcept;
   void DestroyEngines();
 
   // Side effects of the engine value mapping that concern this filter.
@@ -74,6 +78,7 @@ class CSOLVARAVOCODERFilter : public Wexel::Audio::DSP::CBaseCoreDSPFilter, priv
   std::int32_t m_ioConfigurationId = -1;
   EngineValues m_engineValues{};
   ReceivedValues m_receivedValues{};
+  MacroOffsets m_macros{m_receivedValues};
   int* m_synthParamsResult = nullptr;
   bool m_synthHasRun = false;
   std::string m_cacheFolder;

@@ -184,3 +184,16 @@ TEST_F(VocoderFilterTest, BlocksDoNotAllocate) {
   for (int i = 0; i < 8; ++i) rig.filter.Process(data);
   EXPECT_EQ(scope.Count(), 0u);
 }
+
+TEST_F(VocoderFilterTest, ModulationWheelDrivesTheSynthMacro) {
+  Rig rig(256);
+  const std::vector<float> before(std::begin(rig.filter.GetEngineValues()),
+                                  std::end(rig.filter.GetEngineValues()));
+  rig.Render(Voice(256), 256, {Midi(17, 0xB3, 1, 127)});
+  EXPECT_FLOAT_EQ(rig.filter.GetReceivedValues()[58], 1.0f);
+  int moved = 0;
+  for (int row = 11; row < 206; ++row) moved += rig.filter.GetEngineValues()[row] != before[std::size_t(row)];
+  EXPECT_GT(moved, 0);
+  rig.Render(Voice(256), 256, {Midi(0, 0xB0, 7, 127)});  // another controller leaves it
+  EXPECT_FLOAT_EQ(rig.filter.GetReceivedValues()[58], 1.0f);
+}
