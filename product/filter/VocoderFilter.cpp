@@ -3,6 +3,7 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "audio/dsp/FilterProductInfo.h"
 #include "product/filter/DataFolders.h"
@@ -136,6 +137,18 @@ class DenormalGuard {
   unsigned m_saved;
 };
 
+// Peak follower over a channel pair: jumps to a new peak, decays slowly; a missing channel
+// stops it for the block.
+void FollowLevel(float& level, const float* a, const float* b, int count) noexcept {
+  if (!a || !b) return;
+  float f = level;
+  for (int i = 0; i < count; ++i) {
+    const float p = std::max(std::fabs(a[i]), std::fabs(b[i]));
+    f = p > f ? p : f * 0.999f + p * 0.001f;
+  }
+  level = f;
+}
+
 int EventOffset(const Wexel::Audio::MIDI::IConstMIDIEvent& event) noexcept {
   const double t = event.GetTime();
   return t > 0 ? int(std::min(t, 2.0e9)) : 0;
@@ -231,6 +244,8 @@ void CSOLVARAVOCODERFilter::Render(int offset, int count) noexcept {
     work[c] = m_workBuffers[std::size_t(c)].data();
     std::fill_n(work[c], count, 0.0f);
   }
+  FollowLevel(m_engineValues[252], inputs[0], inputs[1], count);
+  FollowLevel(m_engineValues[253], inputs[2], inputs[3], count);
   SynthEngineProcess(inputs, work, count, 0, m_synthEngine);
   m_synthHasRun = true;
   const float* channels[5] = {work[0], work[1], work[2], work[3], work[4]};
@@ -246,6 +261,7 @@ void CSOLVARAVOCODERFilter::Render(int offset, int count) noexcept {
   for (int c = 0; c < 2; ++c) outputs[c] = m_io.OutputChannel(c) ? m_io.OutputChannel(c) + offset : nullptr;
   CallDspProcess(RealEngineTable(), m_engineValues, {count, channels, outputs, m_synthParamsResult},
                  m_vocoderEngine);
+  FollowLevel(m_engineValues[251], outputs[0], outputs[1], count);
   if (m_engineSettingsChanged) {
     m_engineSettingsChanged = false;
     m_latency = Qor::Engines::DspEngineGetLatency(m_vocoderEngine);

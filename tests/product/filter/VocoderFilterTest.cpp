@@ -197,3 +197,16 @@ TEST_F(VocoderFilterTest, ModulationWheelDrivesTheSynthMacro) {
   rig.Render(Voice(256), 256, {Midi(0, 0xB0, 7, 127)});  // another controller leaves it
   EXPECT_FLOAT_EQ(rig.filter.GetReceivedValues()[58], 1.0f);
 }
+
+TEST_F(VocoderFilterTest, InputLevelFollowsThePeak) {
+  Rig rig(256);
+  std::vector<float> sine(48000);
+  for (std::size_t i = 0; i < sine.size(); ++i)
+    sine[i] = 0.5f * float(std::sin(2 * M_PI * 440.0 * double(i) / 48000));
+  rig.Render(sine, 256);
+  const float level = rig.filter.GetEngineValues()[252];
+  // The follower decays by 0.1 % a sample between peaks, so the block may end a little below one.
+  EXPECT_NEAR(20 * std::log10(level), -6.02, 0.4);
+  EXPECT_EQ(rig.filter.GetEngineValues()[253],
+            0.0f);  // no side chain in this configuration: zeros decay to 0
+}
