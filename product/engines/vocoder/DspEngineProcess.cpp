@@ -15,6 +15,12 @@ namespace {
 
 constexpr float kSynthCarrierBoost = 1.678f;  // about +4.5 dB
 
+// Every setting is held to the range its control can give, so that no block can push a
+// recursive state out of its working range; a non-finite value reads as 0 first.
+constexpr float kMaxMixGain = 4.0f;  // +12 dB above unity
+
+inline float Limit(float x, float lo, float hi) noexcept { return std::clamp(Finite(x), lo, hi); }
+
 int RoundCode(float x) noexcept {
   if (!std::isfinite(x)) return 0;
   return static_cast<int>(std::lround(std::clamp(x, -1.0e6f, 1.0e6f)));
@@ -62,7 +68,7 @@ void DspEngine::Equalise(const float* gainsDb, int n) noexcept {
     bool changed = !eqGainsSet_;
     std::array<float, kEqBands> gains{};
     for (int b = 0; b < kEqBands; ++b) {
-      gains[static_cast<std::size_t>(b)] = Finite(gainsDb[b]);
+      gains[static_cast<std::size_t>(b)] = Limit(gainsDb[b], -18.0f, 18.0f);
       if (gains[static_cast<std::size_t>(b)] != eqGains_[static_cast<std::size_t>(b)]) changed = true;
     }
     if (changed) {
@@ -394,29 +400,29 @@ int DspEngine::Process(const DspBlockSettings& s, int frameCount, const float* c
   a.stereo = s.stereo != 0;
   a.voicePair = std::clamp(s.voicePairIndex, 0, 3);
   a.carrierPair = std::clamp(s.carrierPairIndex, 0, 3);
-  a.drive = Finite(s.drive);
-  a.outputGainDb = std::clamp(Finite(s.outputGainDb), -200.0f, 60.0f);
-  a.vocoderGain = Finite(s.vocoderGain);
-  a.carrierGain = Finite(s.carrierGain);
-  a.voiceGain = Finite(s.voiceGain);
-  a.tracesTime = Finite(s.tracesTime);
-  a.negatedTracesTone = Finite(s.negatedTracesTone);
+  a.drive = Limit(s.drive, 0.0f, 20.0f);
+  a.outputGainDb = Limit(s.outputGainDb, -18.0f, 18.0f);
+  a.vocoderGain = Limit(s.vocoderGain, 0.0f, kMaxMixGain);
+  a.carrierGain = Limit(s.carrierGain, 0.0f, kMaxMixGain);
+  a.voiceGain = Limit(s.voiceGain, 0.0f, kMaxMixGain);
+  a.tracesTime = Limit(s.tracesTime, 0.0f, 1.0f);
+  a.negatedTracesTone = Limit(s.negatedTracesTone, -1.0f, 1.0f);
   a.algorithmCode = std::isfinite(s.algorithmCode) ? s.algorithmCode : 0.0f;
-  a.expansion = Finite(s.expansion);
+  a.expansion = Limit(s.expansion, 0.0f, 1.0f);
   a.expanderPost = s.expanderPost;
-  a.formantShift = Finite(s.formantShift);
-  a.hfPassThrough = Finite(s.hfPassThrough);
-  a.unvoicedLevel = Finite(s.unvoicedLevel);
+  a.formantShift = Limit(s.formantShift, -12.0f, 12.0f);
+  a.hfPassThrough = Limit(s.hfPassThrough, 0.0f, 2.0f);
+  a.unvoicedLevel = Limit(s.unvoicedLevel, 0.0f, 2.0f);
   a.reverbOn = s.reverbOn != 0;
-  a.reverbMix = Finite(s.reverbMix);
-  a.reverbSize = Finite(s.reverbSize);
-  a.reverbDamping = Finite(s.reverbDamping);
+  a.reverbMix = Limit(s.reverbMix, 0.0f, 1.0f);
+  a.reverbSize = Limit(s.reverbSize, 0.0f, 1.0f);
+  a.reverbDamping = Limit(s.reverbDamping, 0.0f, 1.0f);
   a.chorusOn = s.chorusOn != 0;
-  a.chorusAmount = Finite(s.chorusAmount);
-  a.chorusRate = Finite(s.chorusRate);
+  a.chorusAmount = Limit(s.chorusAmount, 0.0f, 0.25f);
+  a.chorusRate = Limit(s.chorusRate, 0.0f, 16.0f);
   a.compressorOn = s.compressorOn;
-  a.compressorThreshold = Finite(s.compressorThreshold);
-  a.compressorRange = Finite(s.compressorRange);
+  a.compressorThreshold = Limit(s.compressorThreshold, -96.0f, -80.0f);
+  a.compressorRange = Limit(s.compressorRange, 12.0f, 72.0f);
   a.eqGainsDb = s.eqGainsDb;
   a.pitchQuantiserOn = s.pitchQuantiserOn != 0;
   a.synthOn = s.synthOn != 0;
