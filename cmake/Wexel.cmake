@@ -1,11 +1,15 @@
 # Helpers shared by every subsystem folder.
 
-# wexel_library(<target> [DEPS <libs>...] [SOURCES <extra>...])
+# wexel_library(<target> [REGISTERS] [DEPS <libs>...] [SOURCES <extra>...])
 # One static library per folder, made of the folder's own .cpp files (not its
 # subfolders': a subfolder is a subsystem of its own). Includes are rooted at the
 # top of the tree ("core/CharString.h").
+# REGISTERS: the library registers factories at load time, so it is linked whole
+# wherever it is used (directly or through other libraries), and no executable has
+# to list it. The archive itself is <target>_archive (for target_* commands that
+# add sources or private settings); <target> is what every user links.
 function(wexel_library target)
-  cmake_parse_arguments(A "" "" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "REGISTERS" "" "DEPS;SOURCES" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   if(NOT _srcs AND NOT A_SOURCES)
     # A folder whose first sources have not landed yet.
@@ -14,14 +18,25 @@ function(wexel_library target)
     target_link_libraries(${target} INTERFACE ${A_DEPS} Threads::Threads)
     return()
   endif()
-  add_library(${target} STATIC ${_srcs} ${A_SOURCES})
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${target} PUBLIC ${A_DEPS} Threads::Threads)
+  set(_archive ${target})
+  if(A_REGISTERS)
+    set(_archive ${target}_archive)
+  endif()
+  add_library(${_archive} STATIC ${_srcs} ${A_SOURCES})
+  target_include_directories(${_archive} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${_archive} PUBLIC ${A_DEPS} Threads::Threads)
+  if(A_REGISTERS)
+    # Every path to the archive goes through this one link item, so it is always
+    # linked whole, once.
+    add_library(${target} INTERFACE)
+    target_link_libraries(${target} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${_archive}>")
+  endif()
 endfunction()
 
 # wexel_test(<target> [SIMD_LEVELS] [DEPS <libs>...] [WHOLE <libs>...])
 # One GoogleTest executable made of the folder's test files. WHOLE libraries are
-# linked whole so that their load-time registrations survive. SIMD_LEVELS runs the
+# linked whole so that their load-time registrations survive (only for a library
+# not made with wexel_library REGISTERS, which is linked whole anyway). SIMD_LEVELS runs the
 # tests once more at each lower level of the vector layer (names ending ".scalar",
 # ".sse2"), so that every build of the wide kernels is tested on this machine.
 function(wexel_test target)

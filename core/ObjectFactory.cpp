@@ -65,9 +65,8 @@ bool RegisterObjectFactory(const char* classId, const char* interfaceId, IObject
 
 }  // namespace Wexel::Runtime
 
-// The core's own registrations: the plain value types, each under its identifier
-// as class and interface. They sit here, beside the registry, so that every
-// program that can create objects has them without a whole-archive link.
-template struct Wexel::Runtime::TStaticFactory<char, char>;
-template struct Wexel::Runtime::TStaticFactory<float, float>;
-template struct Wexel::Runtime::TStaticFactory<double, double>;
+namespace {
+
+[[maybe_unused]] const bool valueTypesRegistered = Wexel::Runtime::ValueTypeRegistrations::Register();
+
+}  // namespace

@@ -1,14 +1,15 @@
 // Creation of objects at run time from a class identifier and an interface
 // identifier (GUID texts compared byte for byte, so letter case matters).
 //
-// Every creatable class registers one factory per interface at load time, through
-// an explicit instantiation of TStaticFactory in its library's registration table:
-//   template struct Wexel::Runtime::TStaticFactory<CMyClass, IMyInterface>;
-// Libraries holding such tables must be linked whole (wexel_test WHOLE, or a
-// WHOLE_ARCHIVE link), or the linker drops the registrations.
+// Every creatable class registers one factory per interface at load time, as a row
+// of its library's registration table (TRegistrationTable, named in the library's
+// Registrations.h so that tests can walk it, and registered by its Registrations.cpp).
+// Such a library is built with wexel_library REGISTERS, which links it whole
+// wherever it is used; otherwise the linker would drop the registrations.
 #pragma once
 
 #include <boost/unordered_map.hpp>
+#include <cstddef>
 #include <cstring>
 
 #include "core/HashCString.h"
@@ -127,5 +128,43 @@ template <class T, class I>
 const bool TStaticFactory<T, I>::registered = RegisterObjectFactory(TClassIdentifier<T>::Get(),
                                                                     TInterfaceIdentifier<I>::Get(),
                                                                     &TObjectFactory<T, I>::Instance());
+
+// One row of a registration table: objects of class T handed out as interface I.
+template <class T, class I>
+struct TRegistration {
+  using Class = T;
+  using Interface = I;
+};
+
+// A library's registration table. Its Registrations.cpp registers the rows at load:
+//   [[maybe_unused]] const bool registered = MyRegistrations::Register();
+template <class... Rows>
+struct TRegistrationTable {
+  static constexpr std::size_t kRows = sizeof...(Rows);
+
+  // Registers every row in order; true when each one was new.
+  static bool Register() {
+    bool allNew = true;
+    ((allNew = RegisterObjectFactory(
+                   TClassIdentifier<typename Rows::Class>::Get(),
+                   TInterfaceIdentifier<typename Rows::Interface>::Get(),
+                   &TObjectFactory<typename Rows::Class, typename Rows::Interface>::Instance()) &&
+               allNew),
+     ...);
+    return allNew;
+  }
+
+  // f.template operator()<Class, Interface>() for every row, in order.
+  template <class F>
+  static void ForEach(F&& f) {
+    (f.template operator()<typename Rows::Class, typename Rows::Interface>(), ...);
+  }
+};
+
+// The core's own rows: the plain value types, each under its identifier as class and
+// interface. Registered beside the registry, so that every program that can create
+// objects has them.
+using ValueTypeRegistrations =
+    TRegistrationTable<TRegistration<char, char>, TRegistration<float, float>, TRegistration<double, double>>;
 
 }  // namespace Wexel::Runtime

@@ -1,10 +1,9 @@
-// The data model classes that the object factory creates by class identifier, one row
-// per class and interface. Link this library whole so that the rows are kept.
-#include "core/ObjectFactory.h"
-#include "datamodel/EmptyDynamicPropertyValue.h"
+// Registers the data model's table at load; the library is linked whole wherever it is
+// used, so the rows are kept.
+#include "datamodel/Registrations.h"
 
-using Wexel::DataModel::Objects::CEmptyDynamicPropertyValue;
-using Wexel::DataModel::Objects::IDynamicPropertyValue;
-using Wexel::Runtime::TStaticFactory;
+namespace {
 
-template struct TStaticFactory<CEmptyDynamicPropertyValue, IDynamicPropertyValue>;
+[[maybe_unused]] const bool registered = Wexel::DataModel::Registry::DataModelRegistrations::Register();
+
+}  // namespace

@@ -1,7 +1,10 @@
-// The classes of this library that the object factory creates by identifier.
-// Link the library whole so that these registrations are kept.
-#include "core/ObjectFactory.h"
-#include "serialization/DataBuffer.h"
+// Registers the serialization library's table at load; the library is linked whole wherever
+// it is used, so the rows are kept.
+#include "serialization/Registrations.h"
 
-template struct Wexel::Runtime::TStaticFactory<Wexel::Serialization::CDataBuffer,
-                                               Wexel::Serialization::CDataBuffer>;
+namespace {
+
+[[maybe_unused]] const bool registered =
+    Wexel::Serialization::Registry::SerializationRegistrations::Register();
+
+}  // namespace

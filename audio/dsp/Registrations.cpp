@@ -1,7 +1,9 @@
-// The classes of this library that the object factory creates by identifier.
-// Link the library whole so that these registrations are kept.
-#include "audio/dsp/MIDIRoutingTable.h"
-#include "core/ObjectFactory.h"
+// Registers the audio library's table at load; the library is linked whole wherever it is
+// used, so the rows are kept.
+#include "audio/dsp/Registrations.h"
 
-template struct Wexel::Runtime::TStaticFactory<Wexel::Audio::MIDI::CMIDIRoutingTable,
-                                               Wexel::DataModel::Objects::IDynamicPropertyValue>;
+namespace {
+
+[[maybe_unused]] const bool registered = Wexel::Audio::Registry::AudioRegistrations::Register();
+
+}  // namespace
