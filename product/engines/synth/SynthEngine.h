@@ -5,6 +5,8 @@
 // queued and printed by FlushMessages).
 #pragma once
 
+#include <cmath>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -109,6 +111,14 @@ class NoiseShaper {
   // kernels where the processor has them.
   static void ProcessPair(NoiseShaper& left, NoiseShaper& right, float* x0, float* x1, int n, float factor,
                           bool wide) noexcept;
+  // A non-finite sample would stay in the recursion for good: the shaper then starts again.
+  void ClearIfNotFinite() noexcept {
+    bool finite = std::isfinite(lowPass_);
+    for (float v : line_) finite = finite && std::isfinite(v);
+    if (finite) return;
+    lowPass_ = 0.0;
+    for (float& v : line_) v = 0.0f;
+  }
 
  private:
   // diff * factor of each sample of a run (n <= 256), with the line moved past the run.

@@ -159,6 +159,8 @@ void SynthEngine::ProcessPart(float* const* inputs, float* const* outputs, int b
       if (out3) out3[j] = shaper_[1].Process(out3[j], shaping);
     }
   }
+  shaper_[0].ClearIfNotFinite();
+  shaper_[1].ClearIfNotFinite();
   // The gain of each sample, stepped first; the buffers then scale in vector loops.
   const float* gains = nullptr;
   const float g = gain_;

@@ -197,6 +197,37 @@ TEST(SynthEngineProcess, NonFiniteVoiceSamplesBecomeSilence) {
     }
 }
 
+// A hostile envelope time for one block must not leave the carrier non-finite for good:
+// after the defaults return and the voice has ended, a new note sounds as after a normal one.
+TEST(SynthEngineProcess, TheCarrierRecoversFromAHostileAttack) {
+  double normal = 0.0;
+  for (float value : {10.0f, 1e30f, -1e30f, NAN}) {
+    EngineRig rig;
+    SynthParameters bad = Plain();
+    bad.noiseShaping = 1.0f;
+    bad.ampAttack = value;
+    bad.ampDecay = value;
+    rig.engine->SetParameters(bad);
+    rig.engine->NoteOn(60, 100);
+    rig.Process(512);
+    SynthParameters good = Plain();
+    good.noiseShaping = 1.0f;
+    rig.engine->SetParameters(good);
+    rig.engine->AllNotesOff();
+    for (int i = 0; i < 200; ++i) rig.Process(512);
+    rig.engine->NoteOn(60, 100);
+    for (int i = 0; i < 8; ++i) rig.Process(512);
+    double energy = 0.0;
+    for (float y : rig.out[2]) {
+      ASSERT_TRUE(std::isfinite(y)) << value;
+      energy += double(y) * y;
+    }
+    if (normal == 0.0) normal = energy;
+    EXPECT_GT(energy, 0.01) << value;
+    EXPECT_NEAR(energy, normal, 0.01 * normal) << value;
+  }
+}
+
 TEST(SynthEngineProcess, NoiseShapingOfTheCarrier) {
   // A constant settles at twice its value (x plus its low-pass, k = 400); with factor 1 a step
   // adds its size once more on the step's sample.
