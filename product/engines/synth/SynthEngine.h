@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "product/engines/include/SynthParameterList.h"
 #include "product/engines/synth/analysis/SynthAnalysis.h"
 #include "product/engines/synth/analysis/SynthPitchTracker.h"
 #include "product/engines/synth/shared/SynthMessageQueue.h"
@@ -19,79 +20,16 @@
 
 namespace Qor::Synth {
 
-// Values of one modulator slot as the parameter call passes them.
-struct SynthModulatorValues {
-  std::int32_t source = kSourceNone;  // 0..8
-  float value0 = 0.0f;                // depth in cents, or FM index
-  float value1 = 0.0f;                // rate in Hz, or FM ratio
-  float value2 = 0.0f;                // attack or fade-in, ms
-  float value3 = 0.0f;                // decay, ms
-  std::int32_t adShape = 1;           // 1 exponential, 0 linear
+// The values of one parameter call, in the order of the flat entry (SynthParameterList.h).
+struct SynthParameters {
+#define QOR_SYNTH_FIELD(number, type, name, initial, lowest, highest) type name = initial;
+  QOR_SYNTH_PARAMETERS(QOR_SYNTH_FIELD)
+#undef QOR_SYNTH_FIELD
 };
 
-// The 101 values of one parameter call, in their order (the number of each is in the comment).
-struct SynthParameters {
-  std::int32_t pitchQMode = 0;         // 1: 0 off, 1 all notes, 2 the played notes
-  std::int32_t unused2 = 0;            // 2
-  std::int32_t tracking = 0;           // 3
-  std::int32_t unused4 = 0;            // 4
-  float pitchQAttack = 0.0f;           // 5: ms
-  float pitchQRelease = 0.0f;          // 6: ms
-  float pitchQVelocityAmount = 0.0f;   // 7
-  float pitchQVelocityCurve = 1.0f;    // 8
-  std::int32_t voiceMode = 0;          // 9: 0 polyphonic, 2 mono legato
-  std::int32_t tableQuality = 0;       // 10
-  float antiAliasingOffset = 0.0f;     // 11: cents
-  float noiseShaping = 0.5f;           // 12: the engine uses twice this
-  std::int32_t cluster = 0;            // 13
-  std::int32_t unisonCount = 0;        // 14
-  float detune = 0.0f;                 // 15: cents
-  float spread = 0.0f;                 // 16: cents
-  std::int32_t keySyncMode = 0;        // 17
-  std::int32_t keySyncReseed = 0;      // 18
-  float glideTime = 0.0f;              // 19: ms
-  float panWidth = 1.0f;               // 20
-  std::int32_t octaveEquivalence = 0;  // 21
-  float pitchBendRange = 0.0f;         // 22: semitones
-  float outputGainDb = 0.0f;           // 23
-  std::int32_t freezeBypass = 1;       // 24
-  std::int32_t freezeCapture = 0;      // 25
-  std::int32_t unused26 = 0;           // 26
-  float tuning = 440.0f;               // 27: Hz
-  float oscPhase = 0.0f;               // 28: radians
-  std::int32_t octave = 0;             // 29
-  std::int32_t osc1Shape = 0;          // 30
-  float osc1Pitch = 0.0f;              // 31: cents
-  float osc1Gain = 1.0f;               // 32
-  SynthModulatorValues mod1;           // 33..38
-  std::int32_t osc2Shape = 0;          // 39
-  float osc2Pitch = 0.0f;              // 40: cents
-  float osc2Gain = 1.0f;               // 41
-  SynthModulatorValues mod2;           // 42..47
-  std::int32_t mixMode = 0;            // 48
-  std::int32_t sync = 0;               // 49
-  std::int32_t filterStages = 4;       // 50
-  float cutoff = 22050.0f;             // 51: Hz
-  float resonance = 0.0f;              // 52
-  float keytrack = 0.0f;               // 53
-  SynthModulatorValues mod3;           // 54..59
-  SynthModulatorValues mod4;           // 60..65
-  float filterDistortion = 0.0f;       // 66
-  std::int32_t distortionType = 0;     // 67
-  float ampAttack = 10.0f;             // 68: ms
-  float ampDecay = 0.0f;               // 69: ms
-  float ampSustain = 1.0f;             // 70
-  float ampRelease = 100.0f;           // 71: ms
-  float ampVelocity = 1.0f;            // 72
-  float ampLevel = 1.0f;               // 73
-  float ampVelocityCurve = 1.0f;       // 74
-  std::int32_t ampShape = 1;           // 75
-  // 76..97: amount and curve of osc 1 pitch, osc 2 pitch, mod 1, mod 2, FM 1, FM 2, blend,
-  // distortion, cutoff, mod 3, mod 4 (ParSet::velocity entries 1..11).
-  VelocityPair velocity[11];
-  std::int32_t dcSuppression = 0;          // 98
-  float reserved[3] = {0.0f, 0.5f, 1.0f};  // 99..101
-};
+// The values of a call with each value that has a range clamped to it (a float that is not
+// a number takes the lowest); the others as given.
+SynthParameters ClampedParameters(SynthParameters values) noexcept;
 
 // High-frequency emphasis of one carrier channel: the sample plus its slow low-pass (k = 400 D)
 // plus `factor` times its difference to the sample D back (D = the rate multiple, 1..9).

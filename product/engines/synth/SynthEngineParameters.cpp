@@ -22,88 +22,123 @@ inline std::int32_t ClampI(std::int32_t x, std::int32_t lo, std::int32_t hi) noe
 // Stored as passed, except that a value that is not finite keeps the previous one.
 inline float Keep(float x, float previous) noexcept { return std::isfinite(x) ? x : previous; }
 
-void StoreModulator(ParSet& p, int slot, const SynthModulatorValues& v) noexcept {
-  p.slots[slot].source = ClampI(v.source, 0, 8);
+inline float Clamp(float x, float lo, float hi) noexcept { return ClampF(x, lo, hi); }
+inline std::int32_t Clamp(std::int32_t x, std::int32_t lo, std::int32_t hi) noexcept {
+  return ClampI(x, lo, hi);
+}
+
+// One modulator slot of a call (its values already within their ranges).
+struct ModulatorValues {
+  std::int32_t source;
+  float value0, value1, value2, value3;
+  std::int32_t adShape;
+};
+
+void StoreModulator(ParSet& p, int slot, const ModulatorValues& v) noexcept {
+  p.slots[slot].source = v.source;
   p.slots[slot].value0 = Keep(v.value0, p.slots[slot].value0);
   p.slots[slot].value1 = Keep(v.value1, p.slots[slot].value1);
   p.slotTimes[slot].value2 = Keep(v.value2, p.slotTimes[slot].value2);
   p.slotTimes[slot].value3 = Keep(v.value3, p.slotTimes[slot].value3);
-  p.adShape[slot] = ClampI(v.adShape, 0, 1);
+  p.adShape[slot] = v.adShape;
 }
 
 }  // namespace
 
-int* SynthEngine::SetParameters(const SynthParameters& v) noexcept {
+SynthParameters ClampedParameters(SynthParameters v) noexcept {
+#define QOR_SYNTH_CLAMP(number, type, name, initial, lowest, highest) \
+  if constexpr (lowest < highest) v.name = Clamp(v.name, lowest, highest);
+  QOR_SYNTH_PARAMETERS(QOR_SYNTH_CLAMP)
+#undef QOR_SYNTH_CLAMP
+  return v;
+}
+
+int* SynthEngine::SetParameters(const SynthParameters& given) noexcept {
+  const SynthParameters v = ClampedParameters(given);
   ParSet& p = *parSet_;
   const float rate = rate_;
 
-  const std::int32_t pitchQMode = ClampI(v.pitchQMode, 0, 2);
-  p.tracking = std::uint8_t(ClampI(v.tracking, 0, 1));
-  p.pitchQAttack = ClampF(v.pitchQAttack, 0.0f, 5000.0f);
-  p.pitchQRelease = ClampF(v.pitchQRelease, 0.0f, 5000.0f);
-  p.pitchQVelocityAmount = ClampF(v.pitchQVelocityAmount, 0.0f, 1.0f);
-  p.pitchQVelocityCurve = ClampF(v.pitchQVelocityCurve, 0.5f, 2.0f);
-  const std::int32_t voiceMode = ClampI(v.voiceMode, 0, 2);
+  const std::int32_t pitchQMode = v.pitchQMode;
+  p.tracking = std::uint8_t(v.tracking);
+  p.pitchQAttack = v.pitchQAttack;
+  p.pitchQRelease = v.pitchQRelease;
+  p.pitchQVelocityAmount = v.pitchQVelocityAmount;
+  p.pitchQVelocityCurve = v.pitchQVelocityCurve;
+  const std::int32_t voiceMode = v.voiceMode;
   p.tableQuality = v.tableQuality;
   p.antiAliasingRatio = Exp2Lookup(Keep(v.antiAliasingOffset, 0.0f) / 1200.0f);
   p.noiseShaping = 2.0f * Keep(v.noiseShaping, p.noiseShaping * 0.5f);
-  p.cluster = ClampI(v.cluster, 0, 1);
-  p.unisonCount = ClampI(v.unisonCount, 0, 8);
-  p.detune = ClampF(v.detune, -100.0f, 100.0f);
-  p.spread = ClampF(v.spread, 0.0f, 1200.0f);
-  p.keySyncMode = ClampI(v.keySyncMode, -1, 1);
-  p.keySyncReseed = ClampI(v.keySyncReseed, 0, 1) != 0 ? 1 : 0;
-  const float glideMs = ClampF(v.glideTime, 0.0f, 2000.0f);
+  p.cluster = v.cluster;
+  p.unisonCount = v.unisonCount;
+  p.detune = v.detune;
+  p.spread = v.spread;
+  p.keySyncMode = v.keySyncMode;
+  p.keySyncReseed = v.keySyncReseed != 0 ? 1 : 0;
+  const float glideMs = v.glideTime;
   p.glideCoefficient =
       glideMs > 0.0f ? float(DecayCoefficient(double(glideMs) * rate / 1000.0, 1.0, 0.001)) : 0.0f;
-  p.panWidth = ClampF(v.panWidth, -1.0f, 1.0f);
-  const std::int32_t octaveEquivalence = ClampI(v.octaveEquivalence, -1, 1);
-  p.pitchBendRange = ClampF(v.pitchBendRange, 0.0f, 24.0f);
-  const float gainDb = ClampF(v.outputGainDb, -18.0f, 18.0f);
+  p.panWidth = v.panWidth;
+  const std::int32_t octaveEquivalence = v.octaveEquivalence;
+  p.pitchBendRange = v.pitchBendRange;
+  const float gainDb = v.outputGainDb;
   const bool freezeBypass = v.freezeBypass != 0;
-  const bool freezeCapture = ClampI(v.freezeCapture, 0, 1) != 0;
-  p.tuning = ClampF(v.tuning, 400.0f, 500.0f);
-  p.phaseOffset = ClampF(v.oscPhase, 0.0f, 6.2831855f);
-  const std::int32_t octave = ClampI(v.octave, -2, 2);
+  const bool freezeCapture = v.freezeCapture != 0;
+  p.tuning = v.tuning;
+  p.phaseOffset = v.oscPhase;
+  const std::int32_t octave = v.octave;
   p.osc1Shape = 0;  // only the sawtooth set exists
   p.osc2Shape = 0;
   const float tuningScale = p.tuning * 0.0022727272f;
   p.osc1Ratio = float(std::exp2(double(octave) + double(Keep(v.osc1Pitch, 0.0f)) / 1200.0)) * tuningScale;
   p.osc2Ratio = float(std::exp2(double(octave) + double(Keep(v.osc2Pitch, 0.0f)) / 1200.0)) * tuningScale;
-  p.osc1Gain = ClampF(v.osc1Gain, 0.0f, 1.0f);
-  p.osc2Gain = ClampF(v.osc2Gain, 0.0f, 1.0f);
-  StoreModulator(p, 0, v.mod1);
-  StoreModulator(p, 1, v.mod2);
-  StoreModulator(p, 2, v.mod3);
-  StoreModulator(p, 3, v.mod4);
-  p.mixMode = ClampI(v.mixMode, 0, 2);
-  p.sync = std::uint8_t(ClampI(v.sync, 0, 1));
-  p.filterStages = ClampI(v.filterStages, 1, 4);
+  p.osc1Gain = v.osc1Gain;
+  p.osc2Gain = v.osc2Gain;
+  StoreModulator(p, 0, {v.mod1Source, v.mod1Value0, v.mod1Value1, v.mod1Value2, v.mod1Value3, v.mod1AdShape});
+  StoreModulator(p, 1, {v.mod2Source, v.mod2Value0, v.mod2Value1, v.mod2Value2, v.mod2Value3, v.mod2AdShape});
+  StoreModulator(p, 2, {v.mod3Source, v.mod3Value0, v.mod3Value1, v.mod3Value2, v.mod3Value3, v.mod3AdShape});
+  StoreModulator(p, 3, {v.mod4Source, v.mod4Value0, v.mod4Value1, v.mod4Value2, v.mod4Value3, v.mod4AdShape});
+  p.mixMode = v.mixMode;
+  p.sync = std::uint8_t(v.sync);
+  p.filterStages = v.filterStages;
   static const float kCutoffX[3] = {0.0f, 20000.0f, 22050.0f};
   const float cutoffY[3] = {0.0f, 20000.0f, rate * 0.5f};
-  p.cutoff = PiecewiseLinear(ClampF(v.cutoff, 0.0f, 22050.0f), kCutoffX, cutoffY, 3);
-  const float resonance = ClampF(v.resonance, 0.0f, 1.0f);
+  p.cutoff = PiecewiseLinear(v.cutoff, kCutoffX, cutoffY, 3);
+  const float resonance = v.resonance;
   p.stageQ = resonance * 6.0f / std::sqrt(float(p.filterStages)) + 0.5f;
   p.resonanceCompensation = resonance * resonance * float(p.filterStages);
-  p.keytrack = ClampF(v.keytrack, -1.0f, 1.0f);
-  p.filterDistortion = ClampF(v.filterDistortion, 0.0f, 4.0f);
-  p.distortionType = ClampI(v.distortionType, 0, 7);
+  p.keytrack = v.keytrack;
+  p.filterDistortion = v.filterDistortion;
+  p.distortionType = v.distortionType;
   p.ampAttack = Keep(v.ampAttack, p.ampAttack);
   p.ampDecay = Keep(v.ampDecay, p.ampDecay);
-  p.ampSustain = ClampF(v.ampSustain, 0.0f, 1.0f);
+  p.ampSustain = v.ampSustain;
   p.ampRelease = Keep(v.ampRelease, p.ampRelease);
-  p.ampVelocity = ClampF(v.ampVelocity, 0.0f, 1.0f);
-  const float level = ClampF(v.ampLevel, 0.0f, 2.0f);
+  p.ampVelocity = v.ampVelocity;
+  const float level = v.ampLevel;
   p.ampLevel = level <= 1.0f ? level * level : level;
-  p.velocity[kVelocityAmp].curve = ClampF(v.ampVelocityCurve, 0.5f, 2.0f);
-  p.ampShape = ClampI(v.ampShape, 0, 1);
+  p.velocity[kVelocityAmp].curve = v.ampVelocityCurve;
+  p.ampShape = v.ampShape;
+  // The velocity pairs of the call, in the order of ParSet::velocity from osc 1 pitch on.
+  const float velocity[11][2] = {{v.velocityOsc1PitchAmount, v.velocityOsc1PitchCurve},
+                                 {v.velocityOsc2PitchAmount, v.velocityOsc2PitchCurve},
+                                 {v.velocityMod1Amount, v.velocityMod1Curve},
+                                 {v.velocityMod2Amount, v.velocityMod2Curve},
+                                 {v.velocityFm1Amount, v.velocityFm1Curve},
+                                 {v.velocityFm2Amount, v.velocityFm2Curve},
+                                 {v.velocityBlendAmount, v.velocityBlendCurve},
+                                 {v.velocityDistortionAmount, v.velocityDistortionCurve},
+                                 {v.velocityCutoffAmount, v.velocityCutoffCurve},
+                                 {v.velocityMod3Amount, v.velocityMod3Curve},
+                                 {v.velocityMod4Amount, v.velocityMod4Curve}};
   for (int i = 0; i < 11; ++i) {
     VelocityPair& pair = p.velocity[kVelocityOsc1Pitch + i];
-    pair.amount = Keep(v.velocity[i].amount, pair.amount);
-    pair.curve = ClampF(v.velocity[i].curve, 0.5f, 2.0f);
+    pair.amount = Keep(velocity[i][0], pair.amount);
+    pair.curve = velocity[i][1];
   }
   p.dcSuppression = v.dcSuppression;
-  for (int i = 0; i < 3; ++i) p.reserved[i] = v.reserved[i];
+  p.reserved[0] = v.reserved99;
+  p.reserved[1] = v.reserved100;
+  p.reserved[2] = v.reserved101;
 
   // 1. Engine state.
   freezeCapture_ = freezeCapture;

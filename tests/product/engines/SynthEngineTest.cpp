@@ -100,9 +100,9 @@ TEST(SynthEngineParameters, MappingTable) {
        [](const ParSet& s) { return float(s.unisonCount); }, 8.0f, 0.0f},
       {"tuning clamped", 44100.0f, [](SynthParameters& p) { p.tuning = 300.0f; },
        [](const ParSet& s) { return s.tuning; }, 400.0f, 0.0f},
-      {"velocity curve clamped", 44100.0f, [](SynthParameters& p) { p.velocity[8].curve = 7.0f; },
+      {"velocity curve clamped", 44100.0f, [](SynthParameters& p) { p.velocityCutoffCurve = 7.0f; },
        [](const ParSet& s) { return s.velocity[kVelocityCutoff].curve; }, 2.0f, 0.0f},
-      {"modulator 3 source clamped", 44100.0f, [](SynthParameters& p) { p.mod3.source = 12; },
+      {"modulator 3 source clamped", 44100.0f, [](SynthParameters& p) { p.mod3Source = 12; },
        [](const ParSet& s) { return float(s.slots[2].source); }, 8.0f, 0.0f},
       {"NaN detune takes the lower bound", 44100.0f, [](SynthParameters& p) { p.detune = NAN; },
        [](const ParSet& s) { return s.detune; }, -100.0f, 0.0f},
@@ -561,9 +561,9 @@ TEST(SynthEngineProcess, NoAllocationsPerBlockAfterWarmUp) {
     p.pitchQMode = mode;
     p.unisonCount = 8;
     p.octaveEquivalence = 1;
-    p.mod1.source = kSourceLfoMono;
-    p.mod1.value0 = 50.0f;
-    p.mod1.value1 = 5.0f;
+    p.mod1Source = kSourceLfoMono;
+    p.mod1Value0 = 50.0f;
+    p.mod1Value1 = 5.0f;
     rig.engine->SetParameters(p);
     const auto voice = TestKit::Sine(200.0, 48000.0, 48000, 0.4);
     int marker = 0;

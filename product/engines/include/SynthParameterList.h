@@ -1,0 +1,110 @@
+// The synthesizer's parameter values in the order of its flat entry, one row each:
+//   X(number, type, name, default, lowest, highest)
+// A row whose lowest equals its highest has no range: the engine takes the value as passed
+// (a value that is not finite keeps the previous one where the engine says so). Every other
+// value is clamped to its range first (a float that is not a number takes the lowest). The
+// parameter record, the flat entry's arguments and the clamps are all made from this list.
+#pragma once
+
+#define QOR_SYNTH_PARAMETERS(X)                            \
+  X(1, int, pitchQMode, 0, 0, 2)                           \
+  X(2, int, unused2, 0, 0, 0)                              \
+  X(3, int, tracking, 0, 0, 1)                             \
+  X(4, int, unused4, 0, 0, 0)                              \
+  X(5, float, pitchQAttack, 0.0f, 0.0f, 5000.0f)           \
+  X(6, float, pitchQRelease, 0.0f, 0.0f, 5000.0f)          \
+  X(7, float, pitchQVelocityAmount, 0.0f, 0.0f, 1.0f)      \
+  X(8, float, pitchQVelocityCurve, 1.0f, 0.5f, 2.0f)       \
+  X(9, int, voiceMode, 0, 0, 2)                            \
+  X(10, int, tableQuality, 0, 0, 0)                        \
+  X(11, float, antiAliasingOffset, 0.0f, 0.0f, 0.0f)       \
+  X(12, float, noiseShaping, 0.5f, 0.0f, 0.0f)             \
+  X(13, int, cluster, 0, 0, 1)                             \
+  X(14, int, unisonCount, 0, 0, 8)                         \
+  X(15, float, detune, 0.0f, -100.0f, 100.0f)              \
+  X(16, float, spread, 0.0f, 0.0f, 1200.0f)                \
+  X(17, int, keySyncMode, 0, -1, 1)                        \
+  X(18, int, keySyncReseed, 0, 0, 1)                       \
+  X(19, float, glideTime, 0.0f, 0.0f, 2000.0f)             \
+  X(20, float, panWidth, 1.0f, -1.0f, 1.0f)                \
+  X(21, int, octaveEquivalence, 0, -1, 1)                  \
+  X(22, float, pitchBendRange, 0.0f, 0.0f, 24.0f)          \
+  X(23, float, outputGainDb, 0.0f, -18.0f, 18.0f)          \
+  X(24, int, freezeBypass, 1, 0, 0)                        \
+  X(25, int, freezeCapture, 0, 0, 1)                       \
+  X(26, int, unused26, 0, 0, 0)                            \
+  X(27, float, tuning, 440.0f, 400.0f, 500.0f)             \
+  X(28, float, oscPhase, 0.0f, 0.0f, 6.2831855f)           \
+  X(29, int, octave, 0, -2, 2)                             \
+  X(30, int, osc1Shape, 0, 0, 0)                           \
+  X(31, float, osc1Pitch, 0.0f, 0.0f, 0.0f)                \
+  X(32, float, osc1Gain, 1.0f, 0.0f, 1.0f)                 \
+  X(33, int, mod1Source, 0, 0, 8)                          \
+  X(34, float, mod1Value0, 0.0f, 0.0f, 0.0f)               \
+  X(35, float, mod1Value1, 0.0f, 0.0f, 0.0f)               \
+  X(36, float, mod1Value2, 0.0f, 0.0f, 0.0f)               \
+  X(37, float, mod1Value3, 0.0f, 0.0f, 0.0f)               \
+  X(38, int, mod1AdShape, 1, 0, 1)                         \
+  X(39, int, osc2Shape, 0, 0, 0)                           \
+  X(40, float, osc2Pitch, 0.0f, 0.0f, 0.0f)                \
+  X(41, float, osc2Gain, 1.0f, 0.0f, 1.0f)                 \
+  X(42, int, mod2Source, 0, 0, 8)                          \
+  X(43, float, mod2Value0, 0.0f, 0.0f, 0.0f)               \
+  X(44, float, mod2Value1, 0.0f, 0.0f, 0.0f)               \
+  X(45, float, mod2Value2, 0.0f, 0.0f, 0.0f)               \
+  X(46, float, mod2Value3, 0.0f, 0.0f, 0.0f)               \
+  X(47, int, mod2AdShape, 1, 0, 1)                         \
+  X(48, int, mixMode, 0, 0, 2)                             \
+  X(49, int, sync, 0, 0, 1)                                \
+  X(50, int, filterStages, 4, 1, 4)                        \
+  X(51, float, cutoff, 22050.0f, 0.0f, 22050.0f)           \
+  X(52, float, resonance, 0.0f, 0.0f, 1.0f)                \
+  X(53, float, keytrack, 0.0f, -1.0f, 1.0f)                \
+  X(54, int, mod3Source, 0, 0, 8)                          \
+  X(55, float, mod3Value0, 0.0f, 0.0f, 0.0f)               \
+  X(56, float, mod3Value1, 0.0f, 0.0f, 0.0f)               \
+  X(57, float, mod3Value2, 0.0f, 0.0f, 0.0f)               \
+  X(58, float, mod3Value3, 0.0f, 0.0f, 0.0f)               \
+  X(59, int, mod3AdShape, 1, 0, 1)                         \
+  X(60, int, mod4Source, 0, 0, 8)                          \
+  X(61, float, mod4Value0, 0.0f, 0.0f, 0.0f)               \
+  X(62, float, mod4Value1, 0.0f, 0.0f, 0.0f)               \
+  X(63, float, mod4Value2, 0.0f, 0.0f, 0.0f)               \
+  X(64, float, mod4Value3, 0.0f, 0.0f, 0.0f)               \
+  X(65, int, mod4AdShape, 1, 0, 1)                         \
+  X(66, float, filterDistortion, 0.0f, 0.0f, 4.0f)         \
+  X(67, int, distortionType, 0, 0, 7)                      \
+  X(68, float, ampAttack, 10.0f, 0.0f, 0.0f)               \
+  X(69, float, ampDecay, 0.0f, 0.0f, 0.0f)                 \
+  X(70, float, ampSustain, 1.0f, 0.0f, 1.0f)               \
+  X(71, float, ampRelease, 100.0f, 0.0f, 0.0f)             \
+  X(72, float, ampVelocity, 1.0f, 0.0f, 1.0f)              \
+  X(73, float, ampLevel, 1.0f, 0.0f, 2.0f)                 \
+  X(74, float, ampVelocityCurve, 1.0f, 0.5f, 2.0f)         \
+  X(75, int, ampShape, 1, 0, 1)                            \
+  X(76, float, velocityOsc1PitchAmount, 0.0f, 0.0f, 0.0f)  \
+  X(77, float, velocityOsc1PitchCurve, 1.0f, 0.5f, 2.0f)   \
+  X(78, float, velocityOsc2PitchAmount, 0.0f, 0.0f, 0.0f)  \
+  X(79, float, velocityOsc2PitchCurve, 1.0f, 0.5f, 2.0f)   \
+  X(80, float, velocityMod1Amount, 0.0f, 0.0f, 0.0f)       \
+  X(81, float, velocityMod1Curve, 1.0f, 0.5f, 2.0f)        \
+  X(82, float, velocityMod2Amount, 0.0f, 0.0f, 0.0f)       \
+  X(83, float, velocityMod2Curve, 1.0f, 0.5f, 2.0f)        \
+  X(84, float, velocityFm1Amount, 0.0f, 0.0f, 0.0f)        \
+  X(85, float, velocityFm1Curve, 1.0f, 0.5f, 2.0f)         \
+  X(86, float, velocityFm2Amount, 0.0f, 0.0f, 0.0f)        \
+  X(87, float, velocityFm2Curve, 1.0f, 0.5f, 2.0f)         \
+  X(88, float, velocityBlendAmount, 0.0f, 0.0f, 0.0f)      \
+  X(89, float, velocityBlendCurve, 1.0f, 0.5f, 2.0f)       \
+  X(90, float, velocityDistortionAmount, 0.0f, 0.0f, 0.0f) \
+  X(91, float, velocityDistortionCurve, 1.0f, 0.5f, 2.0f)  \
+  X(92, float, velocityCutoffAmount, 0.0f, 0.0f, 0.0f)     \
+  X(93, float, velocityCutoffCurve, 1.0f, 0.5f, 2.0f)      \
+  X(94, float, velocityMod3Amount, 0.0f, 0.0f, 0.0f)       \
+  X(95, float, velocityMod3Curve, 1.0f, 0.5f, 2.0f)        \
+  X(96, float, velocityMod4Amount, 0.0f, 0.0f, 0.0f)       \
+  X(97, float, velocityMod4Curve, 1.0f, 0.5f, 2.0f)        \
+  X(98, int, dcSuppression, 0, 0, 0)                       \
+  X(99, float, reserved99, 0.0f, 0.0f, 0.0f)               \
+  X(100, float, reserved100, 0.5f, 0.0f, 0.0f)             \
+  X(101, float, reserved101, 1.0f, 0.0f, 0.0f)
