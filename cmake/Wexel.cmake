@@ -76,8 +76,8 @@ endfunction()
 # A plug-in shared library (a MODULE, no "lib" prefix) that keeps every symbol
 # private except the listed entry points, so that two of our builds loaded in one
 # host share no registry, table or static: hidden visibility, no GNU unique
-# symbols, symbols of static libraries not exported, references bound inside the
-# module, and a generated version script exporting only EXPORTS. WHOLE libraries
+# symbols (a GCC flag; clang makes none), symbols of static libraries not exported,
+# references bound inside the module, and a generated version script exporting only EXPORTS. WHOLE libraries
 # are linked whole so that their load-time registrations survive.
 function(wexel_plugin_module target)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;WHOLE;EXPORTS" ${ARGN})
@@ -97,7 +97,8 @@ function(wexel_plugin_module target)
   endforeach()
   target_link_libraries(${target} PRIVATE ${_whole} ${A_DEPS} Threads::Threads)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_options(${target} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden -fno-gnu-unique)
+  target_compile_options(${target} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden
+                         $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
   target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,-Bsymbolic -Wl,--no-undefined
                       "-Wl,--version-script=${_script}")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_script})

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build make pkg-config clang-format
+  g++ clang-14 cmake ninja-build make pkg-config clang-format
   libgtest-dev libgmock-dev
   libtinyxml2-dev libboost-dev libxerces-c-dev
   libsamplerate0-dev libeigen3-dev

@@ -9,11 +9,11 @@
 
 using Wexel::DataModel::Objects::IDynamicPropertyValue;
 using Wexel::Math::IFunction;
-using Wexel::Runtime::TStaticFactory;
 using namespace SOLVARAVOCODER;
 
-template struct TStaticFactory<CSOLVARAVOCODERFreezeBuffer, IDynamicPropertyValue>;
-template struct TStaticFactory<CSOLVARAVOCODERNotes, IDynamicPropertyValue>;
-template struct TStaticFactory<CSOLVARAVOCODERPersistentNotes, IDynamicPropertyValue>;
-template struct TStaticFactory<CSOLVARAVOCODERPrivateInputParam, IDynamicPropertyValue>;
-template struct TStaticFactory<Qoravel::Utils::WexelUtils::QorFunctionPositionMapper, IFunction>;
+template struct Wexel::Runtime::TStaticFactory<CSOLVARAVOCODERFreezeBuffer, IDynamicPropertyValue>;
+template struct Wexel::Runtime::TStaticFactory<CSOLVARAVOCODERNotes, IDynamicPropertyValue>;
+template struct Wexel::Runtime::TStaticFactory<CSOLVARAVOCODERPersistentNotes, IDynamicPropertyValue>;
+template struct Wexel::Runtime::TStaticFactory<CSOLVARAVOCODERPrivateInputParam, IDynamicPropertyValue>;
+template struct Wexel::Runtime::TStaticFactory<Qoravel::Utils::WexelUtils::QorFunctionPositionMapper,
+                                               IFunction>;

@@ -4,12 +4,12 @@
 #pragma once
 
 #include "product/dsp/simd/SimdSse2.h"
+#include "product/dsp/simd/SimdTarget.h"
 
 #include <immintrin.h>
 #include <cstdint>
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+QOR_SIMD_AVX2_BEGIN
 
 namespace Qor::simd::avx2 {
 
@@ -215,4 +215,4 @@ inline I32x8 AsI32(F32x8 a) noexcept { return {_mm256_castps_si256(a.v)}; }
 
 }  // namespace Qor::simd::avx2
 
-#pragma GCC pop_options
+QOR_SIMD_AVX2_END

@@ -25,14 +25,13 @@ using namespace ::Qor::simd::sse2;
 #include QOR_SIMD_KERNEL
 }  // namespace simd_sse2
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+QOR_SIMD_AVX2_BEGIN
 namespace simd_avx2 {
 using namespace ::Qor::simd::avx2;
 [[maybe_unused]] constexpr ::Qor::simd::Level kLevel = ::Qor::simd::Level::Avx2;
 #include QOR_SIMD_KERNEL
 }  // namespace simd_avx2
-#pragma GCC pop_options
+QOR_SIMD_AVX2_END
 #endif
 
 #undef QOR_SIMD_KERNEL

@@ -8,10 +8,10 @@
 // This level's types directly: the raw AVX2 callers are x86 code whatever level the build
 // keeps for the kernels written over the layer.
 #include "product/dsp/simd/SimdAvx2.h"
+#include "product/dsp/simd/SimdTarget.h"
 #include "product/engines/synth/shared/SynthMath.h"
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+QOR_SIMD_AVX2_BEGIN
 
 namespace Qor::Synth::wide {
 
@@ -28,4 +28,4 @@ bool Available() noexcept;
 
 }  // namespace Qor::Synth::wide
 
-#pragma GCC pop_options
+QOR_SIMD_AVX2_END
