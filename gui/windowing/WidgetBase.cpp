@@ -7,52 +7,6 @@
 
 namespace Wexel::GUI {
 
-// ---------------------------------------------------------------- timers
-
-CWidgetBase::CTimers::~CTimers() { Stop(); }
-
-void CWidgetBase::CTimers::AddTimer(int periodMs, Core::ICommand* command) {
-  if (command == nullptr || m_entries.count(command) != 0) return;
-  CWidgetBase* widget = &m_widget;
-  // The loop runs a Timer message to the window, which runs the command.
-  auto entry = std::make_unique<Entry>(Entry{
-      periodMs, CFunctionCommand([widget, command] {
-        if (widget->m_handle != 0)
-          SendToNativeWindow(widget->m_handle, Message::Timer, reinterpret_cast<std::uintptr_t>(command), 0);
-      })});
-  Entry* raw = entry.get();
-  m_entries.emplace(command, std::move(entry));
-  if (m_loop != nullptr) m_loop->AddTimer(&raw->message, periodMs);
-}
-
-void CWidgetBase::CTimers::RemoveTimer(Core::ICommand* command, bool destroy) {
-  auto it = m_entries.find(command);
-  if (it != m_entries.end()) {
-    if (m_loop != nullptr) m_loop->RemoveTimer(&it->second->message);
-    m_entries.erase(it);
-  }
-  if (destroy) delete command;
-}
-
-void CWidgetBase::CTimers::Start() {
-  m_loop = &CGuiLoop::ForCurrentThread();
-  for (auto& [command, entry] : m_entries) m_loop->AddTimer(&entry->message, entry->periodMs);
-}
-
-void CWidgetBase::CTimers::Stop() {
-  if (m_loop == nullptr) return;
-  if (CGuiLoop::Current() == m_loop) {
-    for (auto& [command, entry] : m_entries) m_loop->RemoveTimer(&entry->message);
-  }
-  m_loop = nullptr;
-}
-
-bool CWidgetBase::CTimers::Run(Core::ICommand* command) {
-  if (m_entries.count(command) == 0) return false;
-  command->Execute();
-  return true;
-}
-
 // ---------------------------------------------------------------- the widget
 
 CWidgetBase::CWidgetBase() = default;

@@ -12,6 +12,7 @@
 
 #include "core/TimerProvider.h"
 #include "gui/windowing/FunctionCommand.h"
+#include "gui/windowing/HandleTimers.h"
 #include "gui/windowing/NativeWindowRegistry.h"
 #include "gui/windowing/WidgetDrawer.h"
 #include "gui/windowing/WidgetRoot.h"
@@ -77,25 +78,6 @@ class CWidgetBase : public CWidgetRoot, public INativeWindowSink {
   void UpdateNow();
 
  protected:
-  class CTimers : public System::ITimerProvider {
-   public:
-    explicit CTimers(CWidgetBase& widget) : m_widget(widget) {}
-    ~CTimers() override;
-    void AddTimer(int periodMs, Core::ICommand* command) override;
-    void RemoveTimer(Core::ICommand* command, bool destroy) override;
-    void Start();
-    void Stop();
-    bool Run(Core::ICommand* command);
-
-   private:
-    struct Entry {
-      int periodMs;
-      CFunctionCommand message;
-    };
-    CWidgetBase& m_widget;
-    CGuiLoop* m_loop = nullptr;
-    std::unordered_map<Core::ICommand*, std::unique_ptr<Entry>> m_entries;
-  };
   class CEventsHandler : public IWidgetEventsTarget {
    public:
     explicit CEventsHandler(IWindowProc& proc) : m_proc(proc) {}
@@ -125,7 +107,7 @@ class CWidgetBase : public CWidgetRoot, public INativeWindowSink {
   bool m_ownsWindow = false;
 
  private:
-  CTimers m_timers{*this};
+  CHandleTimers m_timers{m_handle};
   CWindowThreadInvoker m_invoker;
   CWidgetDrawer m_drawer{*this};
   CRecursiveWidgetDrawer m_recursiveDrawer{*this};

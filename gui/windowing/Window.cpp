@@ -116,50 +116,6 @@ void CWindowRoot::OnContentResized() {
 
 // ================================================================ CWindowBase
 
-CWindowBase::CTimerProvider::~CTimerProvider() { Stop(); }
-
-void CWindowBase::CTimerProvider::AddTimer(int periodMs, Core::ICommand* command) {
-  if (command == nullptr || m_entries.count(command) != 0) return;
-  CWindowBase* window = &m_window;
-  auto entry = std::make_unique<Entry>(Entry{
-      periodMs, CFunctionCommand([window, command] {
-        if (window->m_handle != 0)
-          SendToNativeWindow(window->m_handle, Message::Timer, reinterpret_cast<std::uintptr_t>(command), 0);
-      })});
-  Entry* raw = entry.get();
-  m_entries.emplace(command, std::move(entry));
-  if (m_loop != nullptr) m_loop->AddTimer(&raw->message, periodMs);
-}
-
-void CWindowBase::CTimerProvider::RemoveTimer(Core::ICommand* command, bool destroy) {
-  auto it = m_entries.find(command);
-  if (it != m_entries.end()) {
-    if (m_loop != nullptr) m_loop->RemoveTimer(&it->second->message);
-    m_entries.erase(it);
-  }
-  if (destroy) delete command;
-}
-
-void CWindowBase::CTimerProvider::Start() {
-  m_loop = &CGuiLoop::ForCurrentThread();
-  for (auto& [command, entry] : m_entries) m_loop->AddTimer(&entry->message, entry->periodMs);
-}
-
-void CWindowBase::CTimerProvider::Stop() {
-  if (m_loop == nullptr) return;
-  // The loop may have gone with its thread before the window object.
-  if (CGuiLoop::Current() == m_loop) {
-    for (auto& [command, entry] : m_entries) m_loop->RemoveTimer(&entry->message);
-  }
-  m_loop = nullptr;
-}
-
-bool CWindowBase::CTimerProvider::Run(Core::ICommand* command) {
-  if (m_entries.count(command) == 0) return false;
-  command->Execute();
-  return true;
-}
-
 CWindowBase::CWindowBase() = default;
 
 CWindowBase::~CWindowBase() {

@@ -17,6 +17,7 @@
 #include "core/Ownership.h"
 #include "gui/windowing/DefaultButtonManager.h"
 #include "gui/windowing/FunctionCommand.h"
+#include "gui/windowing/HandleTimers.h"
 #include "gui/windowing/NativeWindowRegistry.h"
 #include "gui/windowing/WidgetInterfaces.h"
 #include "gui/windowing/WindowThreadInvoker.h"
@@ -174,33 +175,11 @@ class CWindowBase : public CWindowRoot, public INativeWindowSink {
   void PostToWindowThread(std::function<void(NativeHandle)> function);
 
  private:
-  class CTimerProvider : public System::ITimerProvider {
-   public:
-    explicit CTimerProvider(CWindowBase& window) : m_window(window) {}
-    ~CTimerProvider() override;
-    void AddTimer(int periodMs, Core::ICommand* command) override;
-    void RemoveTimer(Core::ICommand* command, bool destroy) override;
-    // Sets every recorded timer on the window's loop / takes them off.
-    void Start();
-    void Stop();
-    bool Run(Core::ICommand* command);
-
-   private:
-    struct Entry {
-      int periodMs;
-      // What the loop runs: a Timer message to the window, which runs the command.
-      CFunctionCommand message;
-    };
-    CWindowBase& m_window;
-    CGuiLoop* m_loop = nullptr;
-    std::unordered_map<Core::ICommand*, std::unique_ptr<Entry>> m_entries;
-  };
-
   bool PreHandle(INativeEvent& event, Core::CEventProvider*& extra);
   void Notify(INativeEvent& event, Core::CEventProvider* extra);
   void DisconnectContent();
 
-  CTimerProvider m_timers{*this};
+  CHandleTimers m_timers{m_handle};
   CWindowThreadInvoker m_invoker;
   bool m_contentConnected = false;
   std::atomic<bool> m_modalLoopRunning{false};
