@@ -38,9 +38,10 @@ endfunction()
 # linked whole so that their load-time registrations survive (only for a library
 # not made with wexel_library REGISTERS, which is linked whole anyway). SIMD_LEVELS runs the
 # tests once more at each lower level of the vector layer (names ending ".scalar",
-# ".sse2"), so that every build of the wide kernels is tested on this machine.
+# ".sse2"), so that every build of the wide kernels is tested on this machine; LEVEL_FILTER (a
+# GoogleTest filter) leaves out of those runs the tests that do not depend on the level.
 function(wexel_test target)
-  cmake_parse_arguments(A "SIMD_LEVELS" "" "DEPS;WHOLE;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "SIMD_LEVELS" "LEVEL_FILTER" "DEPS;WHOLE;SOURCES" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _srcs AND NOT A_SOURCES)
     return()
@@ -55,8 +56,12 @@ function(wexel_test target)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "WEXEL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
   if(A_SIMD_LEVELS AND NOT QOR_SIMD_SCALAR_ONLY)
+    set(_filter)
+    if(A_LEVEL_FILTER)
+      set(_filter TEST_FILTER "${A_LEVEL_FILTER}")
+    endif()
     foreach(_level scalar sse2)
-      gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_SUFFIX ".${_level}"
+      gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_SUFFIX ".${_level}" ${_filter}
                            PROPERTIES ENVIRONMENT "WEXEL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
                            ENVIRONMENT_MODIFICATION "QOR_SIMD_LEVEL=set:${_level}")
     endforeach()
