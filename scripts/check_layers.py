@@ -33,8 +33,8 @@ RULES = {
     "product/engines/synth/modulators": "product/engines/synth/content+",
     "product/engines/synth/voice": "product/engines/synth/modulators+",
     "product/engines/synth": "product/engines/synth/voice+ product/engines/include",
-    # Above the engines, only their flat interfaces.
-    "product/filter": "audio/dsp+ product/engines/include",
+    # Above the engines, only their flat interfaces (and the vector layer's denormal scope).
+    "product/filter": "audio/dsp+ product/engines/include product/dsp",
     "plugin": "product/filter+",
     "gui/graphics": "core+",
     "gui/windowing": "gui/graphics+",

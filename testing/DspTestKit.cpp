@@ -1,7 +1,5 @@
 #include "testing/DspTestKit.h"
 
-#include <xmmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -318,8 +316,5 @@ bool WriteWav(const std::string& path, const std::vector<std::vector<float>>& ch
   const bool ok = std::ferror(f) == 0;
   return std::fclose(f) == 0 && ok;
 }
-
-FlushToZeroGuard::FlushToZeroGuard() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | 0x8040u); }
-FlushToZeroGuard::~FlushToZeroGuard() { _mm_setcsr(saved_); }
 
 }  // namespace TestKit

@@ -2,6 +2,8 @@
 // level, pitch and latency measurements, and a WAV writer for listening to failures.
 #pragma once
 
+#include "product/dsp/simd/SimdLevel.h"
+
 #include <complex>
 #include <cstddef>
 #include <cstdint>
@@ -51,15 +53,6 @@ bool WriteWav(const std::string& path, const std::vector<std::vector<float>>& ch
 
 // ---- CPU state ----
 // Sets flush-to-zero and denormals-are-zero for its lifetime, restores the previous mode after.
-class FlushToZeroGuard {
- public:
-  FlushToZeroGuard();
-  ~FlushToZeroGuard();
-  FlushToZeroGuard(const FlushToZeroGuard&) = delete;
-  FlushToZeroGuard& operator=(const FlushToZeroGuard&) = delete;
-
- private:
-  unsigned saved_;
-};
+using FlushToZeroGuard = Qor::simd::CDenormalScope;
 
 }  // namespace TestKit

@@ -1,11 +1,10 @@
 #include "product/filter/VocoderFilter.h"
 
-#include <xmmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "audio/dsp/FilterProductInfo.h"
+#include "product/dsp/simd/SimdLevel.h"
 #include "product/filter/DataFolders.h"
 #include "product/filter/ParamTable.h"
 
@@ -125,18 +124,6 @@ void CSOLVARAVOCODERFilter::OnInputParamsChanged(const IConstParamsValues& value
 
 namespace {
 
-// Flush-to-zero and denormals-are-zero for the block; the host's setting comes back after it.
-class DenormalGuard {
- public:
-  DenormalGuard() noexcept : m_saved(_mm_getcsr()) { _mm_setcsr(m_saved | 0x8040u); }
-  ~DenormalGuard() { _mm_setcsr(m_saved); }
-  DenormalGuard(const DenormalGuard&) = delete;
-  DenormalGuard& operator=(const DenormalGuard&) = delete;
-
- private:
-  unsigned m_saved;
-};
-
 // Peak follower over a channel pair: jumps to a new peak, decays slowly; a missing channel
 // stops it for the block.
 void FollowLevel(float& level, const float* a, const float* b, int count) noexcept {
@@ -157,7 +144,7 @@ int EventOffset(const Wexel::Audio::MIDI::IConstMIDIEvent& event) noexcept {
 }  // namespace
 
 void CSOLVARAVOCODERFilter::ProcessBlock(const FilterProcessData& data) noexcept {
-  DenormalGuard guard;
+  Qor::simd::CDenormalScope denormals;  // the host's setting comes back after the block
   m_io.Check(data);
   ApplyModulationWheel(data.inputEvents);
   const int n = std::max(data.sampleCount, 0);

@@ -33,6 +33,19 @@ void FlushDenormalsOnThisThread() noexcept {
 #endif
 }
 
+CDenormalScope::CDenormalScope() noexcept {
+#if defined(__x86_64__)
+  m_saved = __builtin_ia32_stmxcsr();
+#endif
+  FlushDenormalsOnThisThread();
+}
+
+CDenormalScope::~CDenormalScope() {
+#if defined(__x86_64__)
+  __builtin_ia32_ldmxcsr(m_saved);
+#endif
+}
+
 const char* LevelName(Level level) noexcept {
   switch (level) {
     case Level::Scalar:

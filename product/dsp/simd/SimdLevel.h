@@ -36,4 +36,17 @@ Level ResolveLevel(Level processor, std::optional<Level> requested) noexcept;
 // on other processors yet).
 void FlushDenormalsOnThisThread() noexcept;
 
+// Flush-to-zero and denormals-are-zero for a scope; the thread's previous setting (a host's,
+// say) comes back when the scope ends.
+class CDenormalScope {
+ public:
+  CDenormalScope() noexcept;
+  ~CDenormalScope();
+  CDenormalScope(const CDenormalScope&) = delete;
+  CDenormalScope& operator=(const CDenormalScope&) = delete;
+
+ private:
+  unsigned m_saved = 0;
+};
+
 }  // namespace Qor::simd
