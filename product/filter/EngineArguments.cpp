@@ -110,7 +110,11 @@ float EngineValue(int row, float x, EngineValues& E, IEngineValueEffects& effect
     // Row 28 writes the same entry: whichever row is mapped last sets the chorus rate.
     case 5:
       E[28] = x * 11.9f + 0.1f;
+      effects.RequestLatencyUpdate();  // the chorus depth moves its mean delay
       return x * 0.25f;
+    case 27:
+      effects.RequestLatencyUpdate();
+      return x;
     case 8:
       return x >= 22000.0f ? 22050.0f : x;
     case 10:
@@ -274,6 +278,18 @@ int* CallSynthSetParameters(const EngineTable& t, const EngineValues& E, SynthEn
       E[246], E[78], E[80], I(241), E[86], E[87], E[88], E[89], E[91], E[92], E[120], E[121], E[107], E[108],
       E[136], E[137], E[188], E[189], E[239], E[191], E[148], E[149], E[151], E[152], E[170], E[171], I(201),
       0.0f, 0.5f, 1.0f, engine);
+}
+
+int ChorusDelaySamples(const EngineValues& E) noexcept {
+  if (E[27] == 0) return 0;
+  // The chorus line: 25 m of travel at 343 m/s counted at 44.1 kHz whatever the host rate;
+  // the two frame-vocoder algorithms sit at a tenth of it, the filter-bank ones at a quarter.
+  constexpr double kLineSamples = 25.0 * 44100.0 / 343.0;
+  const double code = std::isfinite(E[6]) ? std::round(double(E[6])) : 0.0;
+  const double share = code == 22 || code == 23 ? 0.25 : 0.1;
+  // The modulation swings around 1 - amount / 2 of that position.
+  const double amount = std::isfinite(E[5]) ? std::clamp(double(E[5]), 0.0, 0.25) : 0.0;
+  return int(std::lround(kLineSamples * share * (1.0 - 0.5 * amount)));
 }
 
 int CallDspProcess(const EngineTable& t, const EngineValues& E, const VocoderBlock& block,

@@ -251,7 +251,7 @@ void CSOLVARAVOCODERFilter::Render(int offset, int count) noexcept {
   FollowLevel(m_engineValues[251], outputs[0], outputs[1], count);
   if (m_engineSettingsChanged) {
     m_engineSettingsChanged = false;
-    m_latency = Qor::Engines::DspEngineGetLatency(m_vocoderEngine);
+    m_latency = Qor::Engines::DspEngineGetLatency(m_vocoderEngine) + ChorusDelaySamples(m_engineValues);
   }
 }
 

@@ -210,8 +210,10 @@ TEST(EngineArgumentsTest, RowsReachTheProcessorsAndRaiseTheirRequests) {
   EngineValue(15, 0, values, log);
   EngineValue(31, 1, values, log);
   EngineValue(12, 1, values, log);
+  EngineValue(5, 0.5f, values, log);  // the chorus's delay is part of the latency
+  EngineValue(27, 0, values, log);
   EXPECT_EQ(log.calls, (std::vector<std::string>{"gain", "aux", "latency", "labels", "latency", "kill",
-                                                 "q3=1.000000", "resend"}));
+                                                 "q3=1.000000", "resend", "latency", "latency"}));
   EXPECT_EQ(values[237], 1);  // vocoder bypassed
   EXPECT_EQ(values[207], 2);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/dsp/AudioStream.h"
+#include "audio/dsp/FilterProperties.h"
 #include "audio/dsp/MIDIEvent.h"
 #include "testing/AllocCounter.h"
 
@@ -209,4 +210,46 @@ TEST_F(VocoderFilterTest, InputLevelFollowsThePeak) {
   EXPECT_NEAR(20 * std::log10(level), -6.02, 0.4);
   EXPECT_EQ(rig.filter.GetEngineValues()[253],
             0.0f);  // no side chain in this configuration: zeros decay to 0
+}
+
+namespace {
+
+// Hands the filter a full value set: the defaults with the given inputs changed.
+void SetInputs(CSOLVARAVOCODERFilter& filter, std::initializer_list<std::pair<int, double>> values) {
+  CFilterProperties properties;
+  properties.ResetToDefaults(filter);
+  for (auto [index, value] : values) properties.Params().SetAt(index, value);
+  filter.SetInputValues(properties);
+}
+
+}  // namespace
+
+// The dry voice leaves the engine aligned with everything else; an impulse through it shows
+// the whole delay the host has to compensate, the chorus's included.
+TEST_F(VocoderFilterTest, MeasuredLatencyEqualsTheReportedOne) {
+  for (double rate : {48000.0, 96000.0})
+    for (int algorithm = 0; algorithm < 4; ++algorithm)
+      for (double chorusAmount : {0.02, 1.0}) {
+        Rig rig(256, rate);
+        SetInputs(rig.filter, {{2, 1.0}, {3, 0.0}, {6, algorithm}, {5, chorusAmount}});
+        // Late enough that the chorus has settled from its start at the shortest delay.
+        const int at = int(rate);
+        std::vector<float> voice(std::size_t(at + 8192), 0.0f);
+        voice[std::size_t(at)] = 1.0f;
+        const auto out = rig.Render(voice, 256);
+        std::vector<float> left(voice.size());
+        for (std::size_t i = 0; i < voice.size(); ++i) left[i] = out[2 * i];
+        // Cross-correlation with an impulse: the lag of the largest output sample.
+        const auto peak = std::max_element(left.begin() + at, left.end(),
+                                           [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+        const int measured = int(peak - left.begin()) - at;
+        // The chorus line interpolates between neighbours, and its modulation swings the delay
+        // by up to half its depth (a quarter) around the mean: 3214 samples of line, a quarter
+        // of it for the filter-bank algorithm, a tenth for the others.
+        const double share = algorithm == 0 ? 0.25 : 0.1;
+        const int tolerance = 2 + int(3214 * share * 0.125 * chorusAmount);
+        EXPECT_NEAR(measured, rig.filter.GetLatency(), tolerance)
+            << rate << " Hz, algorithm " << algorithm << ", chorus " << chorusAmount;
+        EXPECT_GT(std::fabs(*peak), 0.1f);
+      }
 }
