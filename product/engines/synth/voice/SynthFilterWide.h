@@ -4,7 +4,7 @@
 // operations in the same order as the two-lane step, so the results are the same.
 #pragma once
 
-#include "product/engines/synth/voice/SynthVoice.h"
+#include "product/engines/synth/voice/SynthFilter.h"
 
 namespace Qor::Synth {
 

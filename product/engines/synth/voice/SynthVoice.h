@@ -10,251 +10,11 @@
 #include "product/engines/synth/modulators/SynthModulators.h"
 #include "product/engines/synth/shared/SynthMath.h"
 #include "product/engines/synth/shared/SynthParSet.h"
+#include "product/engines/synth/voice/SynthFilter.h"
 
 namespace Qor::Synth {
 
-// Filter history of one channel through one stage.
-struct BiquadHistory {
-  double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
-};
-
-// y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2. No initialisers: the filter keeps a row per
-// coefficient change on the stack and fills only what it uses.
-struct BiquadCoefficients {
-  double b0, b1, b2, a1, a2;
-};
-
-// RBJ low-pass at cutoff (Hz) and q, with radiansPerHz = 2 pi / rate.
-BiquadCoefficients LowPassCoefficients(float cutoff, float q, float radiansPerHz) noexcept;
-
-// One step of a filter stage's cutoff and Q glide toward their targets (one-pole k, factor
-// 1 / (k + 1)); settles on the targets once within a few units in the last place. Returns
-// true when the resonant history is to be damped first.
-inline bool GlideStep(float& current, float& currentQ, float target, float targetQ, float k, float factor,
-                      bool& settled) noexcept {
-  // A large fall toward a very low cutoff lets the resonant state bleed off first.
-  const bool damp = std::fabs(current - target) > 10.0f && target < 50.0f;
-  current = (k * current + target) * factor;
-  currentQ = (k * currentQ + targetQ) * factor;
-  if (std::fabs(current - target) <= 1e-6f * std::fabs(target) &&
-      std::fabs(currentQ - targetQ) <= 1e-6f * std::fabs(targetQ)) {
-    current = target;
-    currentQ = targetQ;
-    settled = true;
-  }
-  return damp;
-}
-
-// The per-sample glide of a filter chain whose stages glide as one, with only the cutoff
-// moving: the first stage's smoothing and the chain's compensation gain, held in locals.
-struct FilterGlide {
-  // Fixed over a run.
-  float top, targetQ, k, factor, radiansPerHz;
-  int limit;
-  float chainK, chainFactor, compensationTarget;
-  // Stepped.
-  float target, current, currentQ, coefficientCutoff, coefficientQ;
-  bool settled;
-  int counter;
-  float compensation;
-
-  // The chain's limits on a cutoff: 10 Hz up to top; NaN goes to top.
-  __attribute__((always_inline)) float Limit(float cutoff) const noexcept {
-    if (!(cutoff <= top)) cutoff = top;
-    if (cutoff < 10.0f) cutoff = 10.0f;
-    return cutoff;
-  }
-  // One sample at a limited cutoff. Returns true when the resonant history is to be damped
-  // before filtering; new coefficients go to rows[rowCount++]; gain is the sample's
-  // compensation gain.
-  __attribute__((always_inline)) bool Step(float limited, BiquadCoefficients* rows, int& rowCount,
-                                           float& gain) noexcept {
-    if (limited != target) {
-      settled = false;
-      target = limited;
-    }
-    const bool damp = !settled && GlideStep(current, currentQ, target, targetQ, k, factor, settled);
-    if (counter == 0 && (current != coefficientCutoff || currentQ != coefficientQ)) {
-      coefficientCutoff = current;
-      coefficientQ = currentQ;
-      rows[rowCount++] = LowPassCoefficients(current, currentQ, radiansPerHz);
-    }
-    if (counter > limit)
-      counter = 0;
-    else
-      ++counter;
-    compensation = (compensation * chainK + compensationTarget) * chainFactor;
-    gain = compensation;
-    return damp;
-  }
-};
-
-// Smoothed RBJ biquad (low-pass in the voice). Cutoff and Q glide toward their targets with a
-// one-pole of 100*r; the coefficients follow about every 32*r samples. The stage filters its own
-// history and, in a stereo chain, a second channel's with the same coefficients.
-class FilterStage {
- public:
-  FilterStage() = default;
-  // With setCurrent the stage starts at the targets with its coefficients computed; without,
-  // the first SetTargets jumps there.
-  FilterStage(double sampleRate, float cutoff, float q, bool setCurrent) noexcept;
-  void SetTargets(float cutoff, float q) noexcept;
-  // One smoothing step; a second channel's history is damped along with the stage's own.
-  void Step(BiquadHistory* other = nullptr) noexcept;
-  // The smoothing part of Step without touching any history; true when the resonant history
-  // is to be damped.
-  bool Advance() noexcept;
-  // Whether the two stages glide and filter alike (everything but the history is equal), and
-  // taking over another stage's smoothing state and coefficients.
-  bool SameSmoothing(const FilterStage& other) const noexcept;
-  void FollowSmoothing(const FilterStage& leader) noexcept;
-  double Filter(double x) noexcept { return Filter(x, history_); }
-  double Filter(double x, BiquadHistory& h) const noexcept {
-    const double y = b0_ * x + b1_ * h.x1 + b2_ * h.x2 - a1_ * h.y1 - a2_ * h.y2;
-    h.x2 = h.x1;
-    h.x1 = x;
-    h.y2 = h.y1;
-    h.y1 = y;
-    return y;
-  }
-  float CurrentCutoff() const noexcept { return currentCutoff_; }
-  float CurrentQ() const noexcept { return currentQ_; }
-
- private:
-  void ComputeCoefficients() noexcept;
-
-  float rate_ = 44100.0f;
-  float r_ = 1.0f;
-  float k_ = 100.0f;
-  float factor_ = 1.0f / 101.0f;
-  float radiansPerHz_ = 0.0f;
-  float damp_ = 1.0f;  // 180r / (180r + 1)
-  float targetCutoff_ = 1000.0f;
-  float currentCutoff_ = -1.0f;
-  float targetQ_ = 1.0f;
-  float currentQ_ = 1.0f;
-  float coefficientCutoff_ = -1.0f;  // the values the coefficients were computed for
-  float coefficientQ_ = -1.0f;
-  bool settled_ = false;  // current equals target: the smoothing has nothing left to do
-  int counter_ = 0;
-  int counterLimit_ = 32;
-  double b0_ = 1.0, b1_ = 0.0, b2_ = 0.0, a1_ = 0.0, a2_ = 0.0;
-  BiquadHistory history_;
-
-  friend class FilterChain;
-};
-
-// Up to four FilterStage in series with a resonance compensation gain, for one channel or for
-// a stereo pair that shares the smoothing and the coefficients. A chain serves either one
-// channel (Process) or a stereo pair (ProcessStereo), whose histories it keeps side by side.
-// The stages all receive the same targets, so while they are all stepped they glide alike:
-// the smoothing is then computed once, by the first stage, for all of them.
-class FilterChain {
- public:
-  FilterChain() = default;
-  explicit FilterChain(double sampleRate) noexcept;
-  // Cutoff limited to 10..rate/2 - 10 Hz, Q to 0.1..100, stages to 1..4; the compensation
-  // gain moves toward 1 / (1 + stages * term).
-  void SetTargets(float cutoff, float q, float term, int stages) noexcept;
-  float Process(float x) noexcept;
-  void ProcessStereo(float& left, float& right) noexcept;
-  // SetTargets(cutoff[i], q, term, stages) and ProcessStereo(left[i], right[i]) for i < m.
-  void ProcessStereoRun(float* left, float* right, const float* cutoff, int m, float q, float term,
-                        int stages) noexcept;
-  // Whether a run with these settings would take the four stages gliding as one with only the
-  // cutoff moving: the case ProcessStereoRunsTogether serves.
-  bool RunsTogether(float q, float term, int stages) const noexcept;
-  // ProcessStereoRun on up to eight chains for which RunsTogether holds, each on its own
-  // left, right and cutoff run, with the same results; len 3 to 64.
-  static void ProcessStereoRunsTogether(FilterChain* const* chains, float* const* left, float* const* right,
-                                        const float* const* cutoff, int count, int len) noexcept;
-  int Stages() const noexcept { return stages_; }
-  const FilterStage& Stage(int i) const noexcept { return stage_[i < synced_ ? 0 : i]; }
-  float CompensationTarget() const noexcept { return compensationTarget_; }
-
- private:
-  float rate_ = 44100.0f;
-  float k_ = 100.0f;
-  float factor_ = 1.0f / 101.0f;
-  float compensationTarget_ = 1.0f;
-  float compensation_ = 1.0f;
-  int stages_ = 4;
-  float lastCutoff_ = -1.0f, lastQ_ = -1.0f, lastTerm_ = -1.0f;
-  int lastStages_ = -1;
-  // The stage count and term the compensation target was computed from.
-  float compensationTerm_ = 0.0f;
-  int compensationStages_ = -1;
-  // Steps the first stages_ stages' smoothing; damped[i] tells whether stage i's history is
-  // to be damped. Returns true when all of them glide as the first stage.
-  bool AdvanceStages(bool* damped) noexcept;
-  // ProcessStereoRun while every stage in use glides as the first (synced_ == stages_ ==
-  // kStages), with the histories held in registers over the run.
-  template <int kStages>
-  void ProcessStereoSynced(float* left, float* right, const float* cutoff, int m, float q, float term,
-                           int stages) noexcept;
-  // The glide state of the first stage and the chain for a run with only the cutoff moving,
-  // and its return.
-  FilterGlide BeginGlide() const noexcept;
-  void EndGlide(const FilterGlide& glide, const BiquadCoefficients& now, float lastCutoff) noexcept;
-  // The signal part of ProcessStereoSynced on the stereo history, two-lane steps; sample i
-  // uses rows[rowOf[i]] and, where damped[i], damps the resonant history first.
-  template <int kStages>
-  void ProcessStagesPaired(double (*signal)[2], int len, const BiquadCoefficients* rows,
-                           const unsigned char* rowOf, const bool* damped, bool anyDamped) noexcept;
-
-  // Stages 1..synced_-1 glide as the first stage: their own smoothing state is out of date and
-  // the first stage's stands for it.
-  int synced_ = 4;
-  FilterStage stage_[4];
-  // Stereo history per stage: x1, x2, y1, y2, each as {left, right}.
-  alignas(32) double stereo_[4][4][2] = {};
-};
-
-// Inline: they run per sample in the voices' filter chains.
-inline void FilterStage::SetTargets(float cutoff, float q) noexcept {
-  if (cutoff != targetCutoff_ || q != targetQ_) settled_ = false;
-  targetCutoff_ = cutoff;
-  targetQ_ = q;
-  if (currentCutoff_ == -1.0f) {
-    currentCutoff_ = cutoff;
-    currentQ_ = q;
-    ComputeCoefficients();
-  }
-}
-
-inline bool FilterStage::Advance() noexcept {
-  const bool damp =
-      !settled_ && GlideStep(currentCutoff_, currentQ_, targetCutoff_, targetQ_, k_, factor_, settled_);
-  if (counter_ == 0 && (currentCutoff_ != coefficientCutoff_ || currentQ_ != coefficientQ_))
-    ComputeCoefficients();
-  if (counter_ > counterLimit_)
-    counter_ = 0;
-  else
-    ++counter_;
-  return damp;
-}
-
-inline void FilterChain::SetTargets(float cutoff, float q, float term, int stages) noexcept {
-  // Called per sample, mostly with the values of the sample before.
-  if (cutoff == lastCutoff_ && q == lastQ_ && term == lastTerm_ && stages == lastStages_) return;
-  lastCutoff_ = cutoff;
-  lastQ_ = q;
-  lastTerm_ = term;
-  lastStages_ = stages;
-  if (!(cutoff <= rate_ * 0.5f - 10.0f)) cutoff = rate_ * 0.5f - 10.0f;  // also NaN
-  if (cutoff < 10.0f) cutoff = 10.0f;
-  if (!(q >= 0.1f)) q = 0.1f;
-  if (q > 100.0f) q = 100.0f;
-  stages_ = stages < 1 ? 1 : (stages > 4 ? 4 : stages);
-  stage_[0].SetTargets(cutoff, q);
-  for (int i = synced_ > 1 ? synced_ : 1; i < 4; ++i) stage_[i].SetTargets(cutoff, q);
-  if (stages_ != compensationStages_ || !(term == compensationTerm_)) {
-    compensationStages_ = stages_;
-    compensationTerm_ = term;
-    const float t = 1.0f / (1.0f + float(stages_) * term);
-    compensationTarget_ = std::isfinite(t) ? t : 1.0f;
-  }
-}
+struct UnisonRun;
 
 // The interface through which voice slots drive a voice.
 class Voice {
@@ -333,7 +93,26 @@ class SynthVoice final : public Voice {
  private:
   using TableReader = float (*)(const SynthContent&, float, float, float, int, float) noexcept;
 
+  // What a render call holds fixed (defined with the render functions).
+  struct CallSettings;
+
   int RenderCall(float* const* outputs, int n, bool split) noexcept;
+  void PrepareCall(CallSettings& s, int n) noexcept;
+  void PreparePans(CallSettings& s, float note, int c) noexcept;
+  void PrepareShaper(UnisonRun& u, int type) const noexcept;
+  void PrepareMix(UnisonRun& u, int mix) noexcept;
+  // The runs of a call, or its samples one by one while a retrigger fades.
+  int RenderRuns(float* const* outputs, int n, bool split, const CallSettings& s) noexcept;
+  int RenderRetrigger(float* const* outputs, int n, const CallSettings& s) noexcept;
+  // One sample of the kill fade (into fade), the velocity-weighted envelope gain (returned) and
+  // its follower; the envelope itself is stepped by the caller.
+  float AmplitudeStep(float& fade) noexcept;
+  // The amplitude rows of a run of up to len samples, with glide and level smoothing; returns
+  // the samples the voice lasts, with ends set when it ends within them.
+  int AmplitudeRun(const CallSettings& s, int len, float* followRun, float* frequencyRun,
+                   bool& ends) noexcept;
+  void DcBlockRun(int m) noexcept;
+  void StepRetriggerFade(float& left, float& right) noexcept;
   void ComputeUnisonTables() noexcept;
   void ResetPhases() noexcept;
   bool RetriggersOnStart() const noexcept;
