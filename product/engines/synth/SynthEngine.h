@@ -37,12 +37,12 @@ class NoiseShaper {
  public:
   explicit NoiseShaper(int delay = 1) noexcept;
   float Process(float x, float factor) noexcept {
-    const float diff = x - line_[delay_ - 1];
-    // The line holds the last delay_ inputs (up to nine at the highest rates).
-    for (int i = delay_ - 1; i > 0; --i) line_[i] = line_[i - 1];
-    line_[0] = x;
-    lowPass_ = (lowPass_ * k_ + double(x)) * factor_;
-    return float(double(x) + lowPass_ + double(diff * factor));
+    const float diff = x - m_line[m_delay - 1];
+    // The line holds the last m_delay inputs (up to nine at the highest rates).
+    for (int i = m_delay - 1; i > 0; --i) m_line[i] = m_line[i - 1];
+    m_line[0] = x;
+    m_lowPass = (m_lowPass * m_k + double(x)) * m_factor;
+    return float(double(x) + m_lowPass + double(diff * factor));
   }
   // Process on every sample of two runs in place, one shaper per run: the differences are
   // taken several at a time, and the two double recursions share one register. wide: the AVX
@@ -51,22 +51,22 @@ class NoiseShaper {
                           bool wide) noexcept;
   // A non-finite sample would stay in the recursion for good: the shaper then starts again.
   void ClearIfNotFinite() noexcept {
-    bool finite = std::isfinite(lowPass_);
-    for (float v : line_) finite = finite && std::isfinite(v);
+    bool finite = std::isfinite(m_lowPass);
+    for (float v : m_line) finite = finite && std::isfinite(v);
     if (finite) return;
-    lowPass_ = 0.0;
-    for (float& v : line_) v = 0.0f;
+    m_lowPass = 0.0;
+    for (float& v : m_line) v = 0.0f;
   }
 
  private:
   // diff * factor of each sample of a run (n <= 256), with the line moved past the run.
   void Differences(const float* x, int n, float factor, float* out, bool wide) noexcept;
 
-  int delay_;
-  double k_;
-  double factor_;
-  double lowPass_ = 0.0;
-  float line_[10] = {};
+  int m_delay;
+  double m_k;
+  double m_factor;
+  double m_lowPass = 0.0;
+  float m_line[10] = {};
 };
 
 // The output gain of one buffer: y[j] = (a[j] + y[j]) * g, or y[j] * g without `a`, where g is
@@ -95,22 +95,22 @@ class SynthEngine {
   // (3 may be null with one carrier channel). The caller clears the outputs.
   void Process(float* const* inputs, float* const* outputs, int n) noexcept;
 
-  void NoteOn(int note, int velocity) noexcept { manager_->NoteOn(note, velocity); }
-  void NoteOff(int note) noexcept { manager_->NoteOff(note); }
+  void NoteOn(int note, int velocity) noexcept { m_manager->NoteOn(note, velocity); }
+  void NoteOff(int note) noexcept { m_manager->NoteOff(note); }
   void PitchBend(int value) noexcept;
-  void AllNotesOff() noexcept { manager_->AllNotesOff(); }
-  void SustainOn() noexcept { manager_->SustainOn(); }
-  void SustainOff() noexcept { manager_->SustainOff(); }
+  void AllNotesOff() noexcept { m_manager->AllNotesOff(); }
+  void SustainOn() noexcept { m_manager->SustainOn(); }
+  void SustainOff() noexcept { m_manager->SustainOff(); }
   void SetMaxVoices(int voices);
   int ScheduleEvents(int offset, void* events, int blockLength) noexcept {
-    return manager_->ScheduleEvents(offset, events, blockLength);
+    return m_manager->ScheduleEvents(offset, events, blockLength);
   }
   void SetEventCallback(EventCallback callback, void* user) noexcept {
-    manager_->SetEventCallback(callback, user);
+    m_manager->SetEventCallback(callback, user);
   }
   void SetNotesCallback(HeldNotesCallback callback, void* user) noexcept {
-    notesCallback_ = callback;
-    notesUser_ = user;
+    m_notesCallback = callback;
+    m_notesUser = user;
   }
 
   // A new array of 2048 floats (1024 magnitudes, then 1024 frequencies in Hz) and its size in
@@ -121,59 +121,59 @@ class SynthEngine {
   int SetFreezeBuffer(const float* data, int sizeBytes) noexcept;
   static constexpr int kNativeFreezeBytes = SpectralFreeze::kFrame * 4;
   static constexpr int kMaxFreezeBytes = 8 * kNativeFreezeBytes;
-  bool IsFreezeEngaged() const noexcept { return freeze_->CaptureRequested(); }
+  bool IsFreezeEngaged() const noexcept { return m_freeze->CaptureRequested(); }
 
   // Prints the queued messages; never call it from the audio thread. Returns the line count.
-  int FlushMessages() { return messages_.Flush(); }
-  const MessageQueue& Messages() const noexcept { return messages_; }
+  int FlushMessages() { return m_messages.Flush(); }
+  const MessageQueue& Messages() const noexcept { return m_messages; }
 
-  float SampleRate() const noexcept { return rate_; }
-  int RateMultiple() const noexcept { return rateMultiple_; }
-  int ChannelCount() const noexcept { return channels_; }
-  int Latency() const noexcept { return latency_; }
-  int PitchQMode() const noexcept { return pitchQMode_; }
-  float OutputGainTarget() const noexcept { return gainTarget_; }
-  float OutputGain() const noexcept { return gain_; }
-  bool FreezeCapture() const noexcept { return freezeCapture_; }
-  bool FreezeBypass() const noexcept { return freezeBypass_; }
-  const ParSet& Parameters() const noexcept { return *parSet_; }
-  SynthVoiceManager& Manager() noexcept { return *manager_; }
-  PitchTracker& Tracker() noexcept { return *tracker_; }
-  SpectralFreeze& Freeze() noexcept { return *freeze_; }
+  float SampleRate() const noexcept { return m_rate; }
+  int RateMultiple() const noexcept { return m_rateMultiple; }
+  int ChannelCount() const noexcept { return m_channels; }
+  int Latency() const noexcept { return m_latency; }
+  int PitchQMode() const noexcept { return m_pitchQMode; }
+  float OutputGainTarget() const noexcept { return m_gainTarget; }
+  float OutputGain() const noexcept { return m_gain; }
+  bool FreezeCapture() const noexcept { return m_freezeCapture; }
+  bool FreezeBypass() const noexcept { return m_freezeBypass; }
+  const ParSet& Parameters() const noexcept { return *m_parSet; }
+  SynthVoiceManager& Manager() noexcept { return *m_manager; }
+  PitchTracker& Tracker() noexcept { return *m_tracker; }
+  SpectralFreeze& Freeze() noexcept { return *m_freeze; }
 
  private:
   void ProcessPart(float* const* inputs, float* const* outputs, int base, int n, bool lastPart) noexcept;
   void UpdatePitchFactor() noexcept;
   static void HeldNotesBridgeOf(const int* notes, int count, void* owner);
 
-  float rate_;
-  int rateMultiple_;
-  int channels_;
-  std::unique_ptr<ParSet> parSet_;
-  MessageQueue messages_;
-  std::unique_ptr<SynthVoiceManager> manager_;
-  std::unique_ptr<PitchTracker> tracker_;
-  std::unique_ptr<SpectralFreeze> freeze_;
+  float m_rate;
+  int m_rateMultiple;
+  int m_channels;
+  std::unique_ptr<ParSet> m_parSet;
+  MessageQueue m_messages;
+  std::unique_ptr<SynthVoiceManager> m_manager;
+  std::unique_ptr<PitchTracker> m_tracker;
+  std::unique_ptr<SpectralFreeze> m_freeze;
 
   // Output smoother.
-  float gainTarget_ = 0.0f;
-  float gain_ = 0.0f;
-  bool gainStarted_ = false;
-  double gainK_ = 0.0;
+  float m_gainTarget = 0.0f;
+  float m_gain = 0.0f;
+  bool m_gainStarted = false;
+  double m_gainK = 0.0;
 
-  bool freezeCapture_ = false;
-  bool freezeBypass_ = true;
-  int pitchQMode_ = -1;
-  int latency_ = 0;
-  HeldNotesCallback notesCallback_ = nullptr;
-  void* notesUser_ = nullptr;
+  bool m_freezeCapture = false;
+  bool m_freezeBypass = true;
+  int m_pitchQMode = -1;
+  int m_latency = 0;
+  HeldNotesCallback m_notesCallback = nullptr;
+  void* m_notesUser = nullptr;
 
-  NoiseShaper shaper_[2];
+  NoiseShaper m_shaper[2];
 
-  std::vector<float> gainTrack_;
-  std::vector<float> gainRun_;  // the output gain of each sample while it moves
-  std::vector<float> scratch_;
-  std::vector<float> modeOneTargets_;
+  std::vector<float> m_gainTrack;
+  std::vector<float> m_gainRun;  // the output gain of each sample while it moves
+  std::vector<float> m_scratch;
+  std::vector<float> m_modeOneTargets;
 };
 
 }  // namespace Qor::Synth

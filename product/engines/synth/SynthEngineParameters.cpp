@@ -55,8 +55,8 @@ SynthParameters ClampedParameters(SynthParameters v) noexcept {
 
 int* SynthEngine::SetParameters(const SynthParameters& given) noexcept {
   const SynthParameters v = ClampedParameters(given);
-  ParSet& p = *parSet_;
-  const float rate = rate_;
+  ParSet& p = *m_parSet;
+  const float rate = m_rate;
 
   const std::int32_t pitchQMode = v.pitchQMode;
   p.tracking = std::uint8_t(v.tracking);
@@ -141,42 +141,42 @@ int* SynthEngine::SetParameters(const SynthParameters& given) noexcept {
   p.reserved[2] = v.reserved101;
 
   // 1. Engine state.
-  freezeCapture_ = freezeCapture;
-  freezeBypass_ = freezeBypass;
-  gainTarget_ = std::pow(10.0f, gainDb * 0.05f);
+  m_freezeCapture = freezeCapture;
+  m_freezeBypass = freezeBypass;
+  m_gainTarget = std::pow(10.0f, gainDb * 0.05f);
 
   // 2. A change between polyphonic and mono ends every note first.
-  if (voiceMode != manager_->MonoMode()) {
-    manager_->AllNotesOff();
-    manager_->SetMonoMode(voiceMode);
+  if (voiceMode != m_manager->MonoMode()) {
+    m_manager->AllNotesOff();
+    m_manager->SetMonoMode(voiceMode);
   }
 
   // 3. The gain envelope of the pitch quantiser.
-  const float trackerRate = tracker_->SampleRate();
+  const float trackerRate = m_tracker->SampleRate();
   auto coefficient = [trackerRate](float ms) {
     return float(DecayCoefficient(std::max(double(ms) * double(trackerRate) / 1000.0, 1.0), 1.0, 0.001));
   };
-  tracker_->SetEnvelopeCoefficients(coefficient(p.pitchQAttack), coefficient(p.pitchQRelease));
+  m_tracker->SetEnvelopeCoefficients(coefficient(p.pitchQAttack), coefficient(p.pitchQRelease));
 
   // 4. Pitch bend and tuning.
   UpdatePitchFactor();
 
   // 5. A new pitch-quantiser mode starts from empty buffers.
-  if (pitchQMode != pitchQMode_) {
-    tracker_->ClearBuffers();
-    pitchQMode_ = pitchQMode;
+  if (pitchQMode != m_pitchQMode) {
+    m_tracker->ClearBuffers();
+    m_pitchQMode = pitchQMode;
     if (pitchQMode == 1) {
-      for (int i = 0; i < 128; ++i) modeOneTargets_[std::size_t(i)] = NoteToFrequency(i, p.tuning);
-      tracker_->SetTargetFrequencies(modeOneTargets_.data(), 128);
-      tracker_->SetDelayedGain(1.0f);
-      tracker_->SetHeldGain(1.0f);
+      for (int i = 0; i < 128; ++i) m_modeOneTargets[std::size_t(i)] = NoteToFrequency(i, p.tuning);
+      m_tracker->SetTargetFrequencies(m_modeOneTargets.data(), 128);
+      m_tracker->SetDelayedGain(1.0f);
+      m_tracker->SetHeldGain(1.0f);
     }
-    latency_ = pitchQMode != 0 ? tracker_->AnalysisSize() : 0;
+    m_latency = pitchQMode != 0 ? m_tracker->AnalysisSize() : 0;
   }
 
   // 6. Targets in any octave, or exactly.
-  tracker_->SetOctaveEquivalence(octaveEquivalence != 0);
-  return &latency_;
+  m_tracker->SetOctaveEquivalence(octaveEquivalence != 0);
+  return &m_latency;
 }
 
 }  // namespace Qor::Synth

@@ -41,22 +41,22 @@ void OutputGainRun(const float* a, float* y, int n, const float* gains, float ga
 }
 
 void NoiseShaper::Differences(const float* x, int n, float factor, float* out, bool wide) noexcept {
-  const int d = delay_;
+  const int d = m_delay;
   const int head = std::min(d, n);
   int j = 0;
-  for (; j < head; ++j) out[j] = (x[j] - line_[d - 1 - j]) * factor;
+  for (; j < head; ++j) out[j] = (x[j] - m_line[d - 1 - j]) * factor;
   if (wide)
     QOR_SIMD_CHOOSE(Differences)(x, j, n, d, factor, out);
   else
     for (; j < n; ++j) out[j] = (x[j] - x[j - d]) * factor;
   float next[10];
-  for (int i = 0; i < d; ++i) next[i] = i < n ? x[n - 1 - i] : line_[i - n];
-  std::memcpy(line_, next, sizeof(float) * std::size_t(d));
+  for (int i = 0; i < d; ++i) next[i] = i < n ? x[n - 1 - i] : m_line[i - n];
+  std::memcpy(m_line, next, sizeof(float) * std::size_t(d));
 }
 
 void NoiseShaper::ProcessPair(NoiseShaper& left, NoiseShaper& right, float* x0, float* x1, int n,
                               float factor, bool wide) noexcept {
-  if (left.delay_ != right.delay_) {
+  if (left.m_delay != right.m_delay) {
     for (int j = 0; j < n; ++j) {
       x0[j] = left.Process(x0[j], factor);
       x1[j] = right.Process(x1[j], factor);
@@ -66,21 +66,21 @@ void NoiseShaper::ProcessPair(NoiseShaper& left, NoiseShaper& right, float* x0, 
   alignas(16) float d0[kShapeChunk];
   alignas(16) float d1[kShapeChunk];
   const auto shapePair = QOR_SIMD_CHOOSE(ShapePair);
-  double lowPass[2] = {left.lowPass_, right.lowPass_};
+  double lowPass[2] = {left.m_lowPass, right.m_lowPass};
   for (int base = 0; base < n; base += kShapeChunk) {
     const int m = std::min(kShapeChunk, n - base);
     float* a = x0 + base;
     float* b = x1 + base;
     left.Differences(a, m, factor, d0, wide);
     right.Differences(b, m, factor, d1, wide);
-    shapePair(a, b, d0, d1, m, lowPass, left.k_, right.k_, left.factor_, right.factor_);
+    shapePair(a, b, d0, d1, m, lowPass, left.m_k, right.m_k, left.m_factor, right.m_factor);
   }
-  left.lowPass_ = lowPass[0];
-  right.lowPass_ = lowPass[1];
+  left.m_lowPass = lowPass[0];
+  right.m_lowPass = lowPass[1];
 }
 
 void SynthEngine::Process(float* const* inputs, float* const* outputs, int n) noexcept {
-  if (n <= 0 || !outputs || !outputs[2] || (channels_ >= 2 && !outputs[3])) return;
+  if (n <= 0 || !outputs || !outputs[2] || (m_channels >= 2 && !outputs[3])) return;
   // Longer blocks than the buffers hold are processed in parts; the parts keep the 32-sample
   // event grid of the whole block.
   for (int base = 0; base < n; base += kMaxBlock) {
@@ -105,26 +105,26 @@ void SynthEngine::ProcessPart(float* const* inputs, float* const* outputs, int b
   // 1, 2. Targets of the pitch quantiser: the voices sounding with their key down.
   const float* frequencies = nullptr;
   int held = 0;
-  manager_->CollectVoiceFrequencies(&frequencies, &held);
-  if (pitchQMode_ == 2) {
+  m_manager->CollectVoiceFrequencies(&frequencies, &held);
+  if (m_pitchQMode == 2) {
     if (held > 0)
-      tracker_->SetTargetFrequencies(frequencies, held);
+      m_tracker->SetTargetFrequencies(frequencies, held);
     else
-      tracker_->SetTargetFrequencies(nullptr, 0);
+      m_tracker->SetTargetFrequencies(nullptr, 0);
   } else {
-    tracker_->SetDelayedGain(1.0f);
-    tracker_->SetHeldGain(1.0f);
+    m_tracker->SetDelayedGain(1.0f);
+    m_tracker->SetHeldGain(1.0f);
   }
 
   // 3, 4. The voices, with the velocity track the quantiser follows in mode 2.
-  float* track = manager_->ScheduledCount() > 0 && pitchQMode_ == 2 ? gainTrack_.data() : nullptr;
+  float* track = m_manager->ScheduledCount() > 0 && m_pitchQMode == 2 ? m_gainTrack.data() : nullptr;
   const float* voiceInputs[2] = {in0, in1};
   float* carrier[2] = {out2, out3};
-  manager_->Render(voiceInputs, carrier, n, track, base, lastPart);
+  m_manager->Render(voiceInputs, carrier, n, track, base, lastPart);
 
   // 5. Velocity to gain.
   if (track) {
-    const ParSet& p = *parSet_;
+    const ParSet& p = *m_parSet;
     const float a = p.pitchQVelocityAmount;
     for (int j = 0; j < n; ++j) {
       const float v = track[j];
@@ -134,45 +134,45 @@ void SynthEngine::ProcessPart(float* const* inputs, float* const* outputs, int b
   }
 
   // 6, 7. The voice through the freeze (in place) and the pitch quantiser.
-  float* scratch = scratch_.data();
+  float* scratch = m_scratch.data();
   std::fill(scratch, scratch + n, 0.0f);
   if (in0) {
-    freeze_->Process(freezeCapture_, freezeBypass_, n, in0, in0);
-    if (freeze_->IsFrozen() && !freeze_->IsBypassed() && in1)
+    m_freeze->Process(m_freezeCapture, m_freezeBypass, n, in0, in0);
+    if (m_freeze->IsFrozen() && !m_freeze->IsBypassed() && in1)
       std::memcpy(in1, in0, sizeof(float) * std::size_t(n));
     std::memcpy(scratch, in0, sizeof(float) * std::size_t(n));
-    if (pitchQMode_ == 1 || pitchQMode_ == 2) tracker_->Process(n, scratch, scratch, track);
+    if (m_pitchQMode == 1 || m_pitchQMode == 2) m_tracker->Process(n, scratch, scratch, track);
   }
 
   // 9. Noise shaping of the carrier, then the output gain.
-  const float shaping = parSet_->noiseShaping;
+  const float shaping = m_parSet->noiseShaping;
   // A gain at rest would step to its own value every sample: the block then skips the steps
   // (a division each, in a chain).
   const bool gainSteady =
-      gainStarted_ && float((gainK_ * double(gain_) + double(gainTarget_)) / (1.0 + gainK_)) == gain_;
+      m_gainStarted && float((m_gainK * double(m_gain) + double(m_gainTarget)) / (1.0 + m_gainK)) == m_gain;
   if (out3 && out3 != out2) {
-    NoiseShaper::ProcessPair(shaper_[0], shaper_[1], out2, out3, n, shaping, true);
+    NoiseShaper::ProcessPair(m_shaper[0], m_shaper[1], out2, out3, n, shaping, true);
   } else {
     // One channel, or both in one buffer (each sample shaped twice, in turn).
     for (int j = 0; j < n; ++j) {
-      out2[j] = shaper_[0].Process(out2[j], shaping);
-      if (out3) out3[j] = shaper_[1].Process(out3[j], shaping);
+      out2[j] = m_shaper[0].Process(out2[j], shaping);
+      if (out3) out3[j] = m_shaper[1].Process(out3[j], shaping);
     }
   }
-  shaper_[0].ClearIfNotFinite();
-  shaper_[1].ClearIfNotFinite();
+  m_shaper[0].ClearIfNotFinite();
+  m_shaper[1].ClearIfNotFinite();
   // The gain of each sample, stepped first; the buffers then scale in vector loops.
   const float* gains = nullptr;
-  const float g = gain_;
+  const float g = m_gain;
   if (!gainSteady) {
-    float* run = gainRun_.data();
+    float* run = m_gainRun.data();
     for (int j = 0; j < n; ++j) {
-      run[j] = gain_;
-      if (!gainStarted_) {
-        gainStarted_ = true;
-        gain_ = gainTarget_;
+      run[j] = m_gain;
+      if (!m_gainStarted) {
+        m_gainStarted = true;
+        m_gain = m_gainTarget;
       } else {
-        gain_ = float((gainK_ * double(gain_) + double(gainTarget_)) / (1.0 + gainK_));
+        m_gain = float((m_gainK * double(m_gain) + double(m_gainTarget)) / (1.0 + m_gainK));
       }
     }
     gains = run;

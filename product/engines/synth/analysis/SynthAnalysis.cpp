@@ -40,20 +40,21 @@ inline int BinOf(double f, double width) noexcept {
 // ---- InputAnalyser ----
 
 InputAnalyser::InputAnalyser(int frameSize)
-    : frame_(frameSize < 3 ? 3 : frameSize),
-      hop_(frame_ / 3),
-      offset_(frame_ - hop_),
-      pos_(offset_),
-      queue_(2 * std::size_t(frame_)),
-      zcFrame_(2 * std::size_t(frame_)),
-      envFrame_(2 * std::size_t(frame_)),
-      zcAcc_(2 * std::size_t(frame_)),
-      envAcc_(2 * std::size_t(frame_)),
-      window_(HannWindow(frame_)) {}
+    : m_frame(frameSize < 3 ? 3 : frameSize),
+      m_hop(m_frame / 3),
+      m_offset(m_frame - m_hop),
+      m_pos(m_offset),
+      m_queue(2 * std::size_t(m_frame)),
+      m_zcFrame(2 * std::size_t(m_frame)),
+      m_envFrame(2 * std::size_t(m_frame)),
+      m_zcAcc(2 * std::size_t(m_frame)),
+      m_envAcc(2 * std::size_t(m_frame)),
+      m_window(HannWindow(m_frame)) {}
 
 void InputAnalyser::Reset() noexcept {
-  for (auto* v : {&queue_, &zcFrame_, &envFrame_, &zcAcc_, &envAcc_}) std::fill(v->begin(), v->end(), 0.0f);
-  pos_ = offset_;
+  for (auto* v : {&m_queue, &m_zcFrame, &m_envFrame, &m_zcAcc, &m_envAcc})
+    std::fill(v->begin(), v->end(), 0.0f);
+  m_pos = m_offset;
 }
 
 void InputAnalyser::Process(int n, const float* input, float* zeroCrossing, float* envelope) noexcept {
@@ -61,14 +62,14 @@ void InputAnalyser::Process(int n, const float* input, float* zeroCrossing, floa
   // Up to the next frame end the samples only move: runs of plain copies.
   int i = 0;
   while (i < n) {
-    const int m = std::min(n - i, frame_ - pos_);
+    const int m = std::min(n - i, m_frame - m_pos);
     // A non-finite sample would stay in the accumulators for a whole frame: count it as 0.
-    moveRun(input + i, queue_.data() + pos_, zcFrame_.data() + (pos_ - offset_), zeroCrossing + i,
-            envFrame_.data() + (pos_ - offset_), envelope + i, m);
+    moveRun(input + i, m_queue.data() + m_pos, m_zcFrame.data() + (m_pos - m_offset), zeroCrossing + i,
+            m_envFrame.data() + (m_pos - m_offset), envelope + i, m);
     i += m;
-    pos_ += m;
-    if (pos_ == frame_) {
-      pos_ = offset_;
+    m_pos += m;
+    if (m_pos == m_frame) {
+      m_pos = m_offset;
       Analyse();
     }
   }
@@ -76,20 +77,20 @@ void InputAnalyser::Process(int n, const float* input, float* zeroCrossing, floa
 
 void InputAnalyser::ProcessPlain(int n, const float* input, float* zeroCrossing, float* envelope) noexcept {
   for (int i = 0; i < n; ++i) {
-    queue_[std::size_t(pos_)] = std::isfinite(input[i]) ? input[i] : 0.0f;
-    zeroCrossing[i] = zcFrame_[std::size_t(pos_ - offset_)];
-    envelope[i] = envFrame_[std::size_t(pos_ - offset_)];
-    if (++pos_ == frame_) {
-      pos_ = offset_;
+    m_queue[std::size_t(m_pos)] = std::isfinite(input[i]) ? input[i] : 0.0f;
+    zeroCrossing[i] = m_zcFrame[std::size_t(m_pos - m_offset)];
+    envelope[i] = m_envFrame[std::size_t(m_pos - m_offset)];
+    if (++m_pos == m_frame) {
+      m_pos = m_offset;
       AnalysePlain();
     }
   }
 }
 
 void InputAnalyser::Analyse() noexcept {
-  const int a = frame_;
+  const int a = m_frame;
   float sum = 0.0f;
-  const int crossings = QOR_SIMD_CHOOSE(CrossingsAndSum)(queue_.data(), a, &sum);
+  const int crossings = QOR_SIMD_CHOOSE(CrossingsAndSum)(m_queue.data(), a, &sum);
   // A frame with an exact zero takes the plain path, which keeps the sign before the zero.
   if (crossings < 0) {
     AnalysePlain();
@@ -98,18 +99,18 @@ void InputAnalyser::Analyse() noexcept {
   const float zc = float(crossings) * (4.0f / float(a)) / 3.0f;
   const float env = sum * (8.0f / float(a)) / 3.0f;
   const auto spread = QOR_SIMD_CHOOSE(Spread);
-  spread(zcAcc_.data(), zcFrame_.data(), window_.data(), a, hop_, zc);
-  spread(envAcc_.data(), envFrame_.data(), window_.data(), a, hop_, env);
-  ShiftDown(queue_.data(), a - hop_, hop_);
+  spread(m_zcAcc.data(), m_zcFrame.data(), m_window.data(), a, m_hop, zc);
+  spread(m_envAcc.data(), m_envFrame.data(), m_window.data(), a, m_hop, env);
+  ShiftDown(m_queue.data(), a - m_hop, m_hop);
 }
 
 void InputAnalyser::AnalysePlain() noexcept {
-  const int a = frame_;
+  const int a = m_frame;
   int previous = 0;
   int crossings = 0;
   float sum = 0.0f;
   for (int j = 0; j < a; ++j) {
-    const float x = queue_[std::size_t(j)];
+    const float x = m_queue[std::size_t(j)];
     const int sign = x > 0.0f ? 1 : (x < 0.0f ? -1 : previous);
     if (sign != previous) ++crossings;
     previous = sign;
@@ -119,40 +120,40 @@ void InputAnalyser::AnalysePlain() noexcept {
 }
 
 void InputAnalyser::Spread(int crossings, float sum) noexcept {
-  const int a = frame_;
+  const int a = m_frame;
   const float zc = float(crossings) * (4.0f / float(a)) / 3.0f;
   const float env = sum * (8.0f / float(a)) / 3.0f;
   for (int j = 0; j < a; ++j) {
-    zcAcc_[std::size_t(j)] += zc * window_[std::size_t(j)];
-    envAcc_[std::size_t(j)] += env * window_[std::size_t(j)];
+    m_zcAcc[std::size_t(j)] += zc * m_window[std::size_t(j)];
+    m_envAcc[std::size_t(j)] += env * m_window[std::size_t(j)];
   }
-  std::memcpy(zcFrame_.data(), zcAcc_.data(), sizeof(float) * std::size_t(hop_));
-  std::memcpy(envFrame_.data(), envAcc_.data(), sizeof(float) * std::size_t(hop_));
-  ShiftDown(zcAcc_.data(), a, hop_);
-  ShiftDown(envAcc_.data(), a, hop_);
-  ShiftDown(queue_.data(), a - hop_, hop_);
+  std::memcpy(m_zcFrame.data(), m_zcAcc.data(), sizeof(float) * std::size_t(m_hop));
+  std::memcpy(m_envFrame.data(), m_envAcc.data(), sizeof(float) * std::size_t(m_hop));
+  ShiftDown(m_zcAcc.data(), a, m_hop);
+  ShiftDown(m_envAcc.data(), a, m_hop);
+  ShiftDown(m_queue.data(), a - m_hop, m_hop);
 }
 
 // ---- SpectralFreeze ----
 
 SpectralFreeze::SpectralFreeze(double sampleRate)
-    : rate_(sampleRate),
-      binWidth_(sampleRate / kFrame),
-      pos_(kFrame - kHop),
-      queue_(2 * kFrame),
-      outFrame_(2 * kFrame),
-      spectrum_(2 * kFrame),
-      phase_(kFrame),
-      acc_(2 * kFrame),
-      window_(HannWindow(kFrame)),
-      capturedMag_(kFrame),
-      capturedFreq_(kFrame),
-      freezeMag_(kFrame),
-      freezeFreq_(kFrame),
-      analysisMag_(kFrame),
-      analysisFreq_(kFrame),
-      scratch_(std::size_t(AnalyseFrameScratchSize(kFrame))),
-      history_(4 * std::size_t(kFrame)) {
+    : m_rate(sampleRate),
+      m_binWidth(sampleRate / kFrame),
+      m_pos(kFrame - kHop),
+      m_queue(2 * kFrame),
+      m_outFrame(2 * kFrame),
+      m_spectrum(2 * kFrame),
+      m_phase(kFrame),
+      m_acc(2 * kFrame),
+      m_window(HannWindow(kFrame)),
+      m_capturedMag(kFrame),
+      m_capturedFreq(kFrame),
+      m_freezeMag(kFrame),
+      m_freezeFreq(kFrame),
+      m_analysisMag(kFrame),
+      m_analysisFreq(kFrame),
+      m_scratch(std::size_t(AnalyseFrameScratchSize(kFrame))),
+      m_history(4 * std::size_t(kFrame)) {
   PrepareFftTables(kFrame);
 }
 
@@ -167,30 +168,30 @@ void SpectralFreeze::Process(bool capture, bool bypass, int n, const float* inpu
   while (i < n) {
     // Up to the next hop the fade direction is fixed; a gain at its end stays there, and the
     // samples then mix with one weight pair, eight at a time.
-    const int m = std::min(n - i, kFrame - pos_);
-    const bool fadingOut = !frozen_ || bypass_;
-    float* queue = queue_.data() + pos_;
-    const float* frame = outFrame_.data() + (pos_ - (kFrame - kHop));
-    if ((fadingOut && gain_ == 0.0f) || (!fadingOut && gain_ == 1.0f)) {
-      const float g = gain_;
+    const int m = std::min(n - i, kFrame - m_pos);
+    const bool fadingOut = !m_frozen || m_bypass;
+    float* queue = m_queue.data() + m_pos;
+    const float* frame = m_outFrame.data() + (m_pos - (kFrame - kHop));
+    if ((fadingOut && m_gain == 0.0f) || (!fadingOut && m_gain == 1.0f)) {
+      const float g = m_gain;
       const float h = 1.0f - g;
       const float* in = input ? input + i : nullptr;
       float* out = output ? output + i : nullptr;
       QOR_SIMD_CHOOSE(FreezeRun)(in, queue, frame, out, m, g, h);
     } else {
       for (int j = 0; j < m; ++j) {
-        gain_ = fadingOut ? std::max(gain_ - kStep, 0.0f) : std::min(gain_ + kStep, 1.0f);
+        m_gain = fadingOut ? std::max(m_gain - kStep, 0.0f) : std::min(m_gain + kStep, 1.0f);
         float x = input ? input[i + j] : 0.0f;
         if (!std::isfinite(x)) x = 0.0f;
         queue[j] = x;
-        const float y = gain_ * frame[j] + (1.0f - gain_) * x;
+        const float y = m_gain * frame[j] + (1.0f - m_gain) * x;
         if (output) output[i + j] = y;
       }
     }
     i += m;
-    pos_ += m;
-    if (pos_ == kFrame) {
-      pos_ = kFrame - kHop;
+    m_pos += m;
+    if (m_pos == kFrame) {
+      m_pos = kFrame - kHop;
       Hop(capture, bypass, true);
     }
   }
@@ -200,110 +201,111 @@ void SpectralFreeze::ProcessPlain(bool capture, bool bypass, int n, const float*
                                   float* output) noexcept {
   constexpr float kStep = 1.0f / float(kFade);
   for (int i = 0; i < n; ++i) {
-    if (!frozen_ || bypass_)
-      gain_ = std::max(gain_ - kStep, 0.0f);
+    if (!m_frozen || m_bypass)
+      m_gain = std::max(m_gain - kStep, 0.0f);
     else
-      gain_ = std::min(gain_ + kStep, 1.0f);
+      m_gain = std::min(m_gain + kStep, 1.0f);
     float x = input ? input[i] : 0.0f;
     if (!std::isfinite(x)) x = 0.0f;
-    queue_[std::size_t(pos_)] = x;
-    const float y = gain_ * outFrame_[std::size_t(pos_ - (kFrame - kHop))] + (1.0f - gain_) * x;
+    m_queue[std::size_t(m_pos)] = x;
+    const float y = m_gain * m_outFrame[std::size_t(m_pos - (kFrame - kHop))] + (1.0f - m_gain) * x;
     if (output) output[i] = y;
-    if (++pos_ == kFrame) {
-      pos_ = kFrame - kHop;
+    if (++m_pos == kFrame) {
+      m_pos = kFrame - kHop;
       Hop(capture, bypass, false);
     }
   }
 }
 
 void SpectralFreeze::Hop(bool capture, bool bypass, bool wide) noexcept {
-  std::memcpy(history_.data() + std::size_t(historyIndex_) * kFrame, queue_.data(), sizeof(float) * kFrame);
-  historyIndex_ = (historyIndex_ + 1) % 4;
-  if (capture && !previousCapture_) Capture();
-  previousCapture_ = capture;
-  bypass_ = bypass;
+  std::memcpy(m_history.data() + std::size_t(m_historyIndex) * kFrame, m_queue.data(),
+              sizeof(float) * kFrame);
+  m_historyIndex = (m_historyIndex + 1) % 4;
+  if (capture && !m_previousCapture) Capture();
+  m_previousCapture = capture;
+  m_bypass = bypass;
 
-  if (frozen_ && !bypass_) {
-    std::fill(spectrum_.begin(), spectrum_.end(), 0.0f);
+  if (m_frozen && !m_bypass) {
+    std::fill(m_spectrum.begin(), m_spectrum.end(), 0.0f);
     const double delta = double(kHop) * kTwoPi / double(kFrame);
     for (int j = 0; j < kBins; ++j) {
-      const float mag = freezeMag_[std::size_t(j)];
-      const float freq = freezeFreq_[std::size_t(j)];
+      const float mag = m_freezeMag[std::size_t(j)];
+      const float freq = m_freezeFreq[std::size_t(j)];
       // Checked again at use: the arrays are writable from outside.
-      if (!(mag >= 0.0f && mag <= kMaxMagnitude) || !(freq >= 0.0f && double(freq) <= rate_ * 0.5)) continue;
-      float ph = phase_[std::size_t(j)];
-      ph = float(double(ph) + (double(freq) - double(j) * binWidth_) / binWidth_ * kTwoPi / 4.0 +
+      if (!(mag >= 0.0f && mag <= kMaxMagnitude) || !(freq >= 0.0f && double(freq) <= m_rate * 0.5)) continue;
+      float ph = m_phase[std::size_t(j)];
+      ph = float(double(ph) + (double(freq) - double(j) * m_binWidth) / m_binWidth * kTwoPi / 4.0 +
                  double(j) * delta);
       if (!std::isfinite(ph)) ph = 0.0f;
       double e = std::trunc(double(ph) / kPi);
       if (std::fmod(e, 2.0) != 0.0) e += e < 0.0 ? -1.0 : 1.0;
       ph = float(double(ph) - e * kPi);
-      phase_[std::size_t(j)] = ph;
-      spectrum_[2 * std::size_t(j)] = std::cos(ph) * mag;
-      spectrum_[2 * std::size_t(j) + 1] = std::sin(ph) * mag;
+      m_phase[std::size_t(j)] = ph;
+      m_spectrum[2 * std::size_t(j)] = std::cos(ph) * mag;
+      m_spectrum[2 * std::size_t(j) + 1] = std::sin(ph) * mag;
     }
-    spectrum_[1] = 0.0f;
-    ComplexFft(spectrum_.data(), kFrame, 1);
+    m_spectrum[1] = 0.0f;
+    ComplexFft(m_spectrum.data(), kFrame, 1);
     for (int j = 0; j < kFrame; ++j)
-      acc_[std::size_t(j)] += window_[std::size_t(j)] * spectrum_[2 * std::size_t(j)] / 4096.0f;
+      m_acc[std::size_t(j)] += m_window[std::size_t(j)] * m_spectrum[2 * std::size_t(j)] / 4096.0f;
   } else if (wide) {
     // The input through: the window's share added and the accumulator moved in one pass.
-    QOR_SIMD_CHOOSE(PassHop)(acc_.data(), outFrame_.data(), window_.data(), queue_.data());
-    ShiftDown(queue_.data(), kFrame - kHop, kHop);
+    QOR_SIMD_CHOOSE(PassHop)(m_acc.data(), m_outFrame.data(), m_window.data(), m_queue.data());
+    ShiftDown(m_queue.data(), kFrame - kHop, kHop);
     return;
   } else {
     for (int j = 0; j < kFrame; ++j)
-      acc_[std::size_t(j)] += window_[std::size_t(j)] * queue_[std::size_t(j)] / 4.0f;
+      m_acc[std::size_t(j)] += m_window[std::size_t(j)] * m_queue[std::size_t(j)] / 4.0f;
   }
-  std::memcpy(outFrame_.data(), acc_.data(), sizeof(float) * kHop);
-  ShiftDown(acc_.data(), kFrame, kHop);
-  ShiftDown(queue_.data(), kFrame - kHop, kHop);
+  std::memcpy(m_outFrame.data(), m_acc.data(), sizeof(float) * kHop);
+  ShiftDown(m_acc.data(), kFrame, kHop);
+  ShiftDown(m_queue.data(), kFrame - kHop, kHop);
 }
 
 void SpectralFreeze::Capture() noexcept {
-  std::fill(capturedMag_.begin(), capturedMag_.end(), 0.0f);
-  std::fill(capturedFreq_.begin(), capturedFreq_.end(), 0.0f);
-  const float* frame = history_.data() + std::size_t(historyIndex_) * kFrame;
-  AnalyseFrame(frame, kFrame, kFrame, analysisMag_.data(), analysisFreq_.data(), phase_.data(), true,
-               scratch_.data());
+  std::fill(m_capturedMag.begin(), m_capturedMag.end(), 0.0f);
+  std::fill(m_capturedFreq.begin(), m_capturedFreq.end(), 0.0f);
+  const float* frame = m_history.data() + std::size_t(m_historyIndex) * kFrame;
+  AnalyseFrame(frame, kFrame, kFrame, m_analysisMag.data(), m_analysisFreq.data(), m_phase.data(), true,
+               m_scratch.data());
   for (int j = 0; j < kBins; ++j) {
-    const double f = double(analysisFreq_[std::size_t(j)]) * rate_;
-    const int k = BinOf(f, binWidth_);
+    const double f = double(m_analysisFreq[std::size_t(j)]) * m_rate;
+    const int k = BinOf(f, m_binWidth);
     if (k > 0 && k <= kBins - 1) {
-      capturedMag_[std::size_t(k)] += float(kFrame) * analysisMag_[std::size_t(j)];
-      if (capturedFreq_[std::size_t(k)] == 0.0f) capturedFreq_[std::size_t(k)] = float(f);
+      m_capturedMag[std::size_t(k)] += float(kFrame) * m_analysisMag[std::size_t(j)];
+      if (m_capturedFreq[std::size_t(k)] == 0.0f) m_capturedFreq[std::size_t(k)] = float(f);
     }
   }
-  std::fill(freezeMag_.begin(), freezeMag_.end(), 0.0f);
-  std::fill(freezeFreq_.begin(), freezeFreq_.end(), 0.0f);
+  std::fill(m_freezeMag.begin(), m_freezeMag.end(), 0.0f);
+  std::fill(m_freezeFreq.begin(), m_freezeFreq.end(), 0.0f);
   for (int k = 0; k < kBins; ++k) {
-    const int m = BinOf(capturedFreq_[std::size_t(k)], binWidth_);
+    const int m = BinOf(m_capturedFreq[std::size_t(k)], m_binWidth);
     if (m > 0 && m <= kBins - 1) {
-      freezeMag_[std::size_t(m)] += capturedMag_[std::size_t(k)];
-      freezeFreq_[std::size_t(m)] = capturedFreq_[std::size_t(k)];
+      m_freezeMag[std::size_t(m)] += m_capturedMag[std::size_t(k)];
+      m_freezeFreq[std::size_t(m)] = m_capturedFreq[std::size_t(k)];
     }
   }
   CommitFreezeData();
 }
 
 void SpectralFreeze::ClearFreezeData() noexcept {
-  std::fill(phase_.begin(), phase_.end(), 0.0f);
-  std::fill(freezeMag_.begin(), freezeMag_.end(), 0.0f);
-  std::fill(freezeFreq_.begin(), freezeFreq_.end(), 0.0f);
+  std::fill(m_phase.begin(), m_phase.end(), 0.0f);
+  std::fill(m_freezeMag.begin(), m_freezeMag.end(), 0.0f);
+  std::fill(m_freezeFreq.begin(), m_freezeFreq.end(), 0.0f);
 }
 
 void SpectralFreeze::CommitFreezeData() noexcept {
   for (int j = 0; j < kFrame; ++j) {
-    float& mag = freezeMag_[std::size_t(j)];
-    float& freq = freezeFreq_[std::size_t(j)];
+    float& mag = m_freezeMag[std::size_t(j)];
+    float& freq = m_freezeFreq[std::size_t(j)];
     if (!(mag >= 0.0f && mag <= kMaxMagnitude)) mag = 0.0f;
-    if (!(freq >= 0.0f && double(freq) <= rate_ * 0.5)) {
+    if (!(freq >= 0.0f && double(freq) <= m_rate * 0.5)) {
       freq = 0.0f;
       mag = 0.0f;
     }
-    if (!std::isfinite(phase_[std::size_t(j)])) phase_[std::size_t(j)] = 0.0f;
+    if (!std::isfinite(m_phase[std::size_t(j)])) m_phase[std::size_t(j)] = 0.0f;
   }
-  frozen_ = true;
+  m_frozen = true;
 }
 
 }  // namespace Qor::Synth

@@ -18,8 +18,8 @@ class InputAnalyser {
   void Process(int n, const float* input, float* zeroCrossing, float* envelope) noexcept;
   // Process one sample at a time: the path without AVX2, and the reference for the runs.
   void ProcessPlain(int n, const float* input, float* zeroCrossing, float* envelope) noexcept;
-  int FrameSize() const noexcept { return frame_; }
-  int Hop() const noexcept { return hop_; }
+  int FrameSize() const noexcept { return m_frame; }
+  int Hop() const noexcept { return m_hop; }
 
  private:
   void Analyse() noexcept;  // AVX2 only
@@ -27,11 +27,11 @@ class InputAnalyser {
   // Adds one frame's values to the accumulators, spread over the window, and moves on a hop.
   void Spread(int crossings, float sum) noexcept;
 
-  int frame_;
-  int hop_;
-  int offset_;
-  int pos_;
-  std::vector<float> queue_, zcFrame_, envFrame_, zcAcc_, envAcc_, window_;
+  int m_frame;
+  int m_hop;
+  int m_offset;
+  int m_pos;
+  std::vector<float> m_queue, m_zcFrame, m_envFrame, m_zcAcc, m_envAcc, m_window;
 };
 
 // Frame 2048, overlap 4 (hop 512), 1024 bins of rate/2048 Hz.
@@ -51,20 +51,20 @@ class SpectralFreeze {
   // Process one sample at a time: the path without AVX2, and the reference for the runs.
   void ProcessPlain(bool capture, bool bypass, int n, const float* input, float* output) noexcept;
 
-  double SampleRate() const noexcept { return rate_; }
-  double BinWidth() const noexcept { return binWidth_; }
-  bool IsFrozen() const noexcept { return frozen_; }
+  double SampleRate() const noexcept { return m_rate; }
+  double BinWidth() const noexcept { return m_binWidth; }
+  bool IsFrozen() const noexcept { return m_frozen; }
   // The bypass flag and the capture request as taken at the most recent hop.
-  bool IsBypassed() const noexcept { return bypass_; }
-  bool CaptureRequested() const noexcept { return previousCapture_; }
-  float FadeGain() const noexcept { return gain_; }
+  bool IsBypassed() const noexcept { return m_bypass; }
+  bool CaptureRequested() const noexcept { return m_previousCapture; }
+  float FadeGain() const noexcept { return m_gain; }
 
   // The freeze data: magnitude and frequency (Hz) of each bin. Filled by a capture, or from
   // outside through ClearFreezeData, the writable arrays and CommitFreezeData.
-  const float* FreezeMagnitudes() const noexcept { return freezeMag_.data(); }
-  const float* FreezeFrequencies() const noexcept { return freezeFreq_.data(); }
-  float* MutableFreezeMagnitudes() noexcept { return freezeMag_.data(); }
-  float* MutableFreezeFrequencies() noexcept { return freezeFreq_.data(); }
+  const float* FreezeMagnitudes() const noexcept { return m_freezeMag.data(); }
+  const float* FreezeFrequencies() const noexcept { return m_freezeFreq.data(); }
+  float* MutableFreezeMagnitudes() noexcept { return m_freezeMag.data(); }
+  float* MutableFreezeFrequencies() noexcept { return m_freezeFreq.data(); }
   // Clears the running phases and the freeze data.
   void ClearFreezeData() noexcept;
   // Validates the freeze data and sets the frozen flag: a magnitude that is not finite, negative
@@ -80,18 +80,18 @@ class SpectralFreeze {
   void Hop(bool capture, bool bypass, bool wide) noexcept;
   void Capture() noexcept;
 
-  double rate_;
-  double binWidth_;
-  int pos_;
-  std::vector<float> queue_, outFrame_, spectrum_, phase_, acc_, window_;
-  std::vector<float> capturedMag_, capturedFreq_, freezeMag_, freezeFreq_;
-  std::vector<float> analysisMag_, analysisFreq_, scratch_;
-  std::vector<float> history_;  // four frames
-  int historyIndex_ = 0;
-  float gain_ = 0.0f;
-  bool frozen_ = false;
-  bool previousCapture_ = false;
-  bool bypass_ = true;
+  double m_rate;
+  double m_binWidth;
+  int m_pos;
+  std::vector<float> m_queue, m_outFrame, m_spectrum, m_phase, m_acc, m_window;
+  std::vector<float> m_capturedMag, m_capturedFreq, m_freezeMag, m_freezeFreq;
+  std::vector<float> m_analysisMag, m_analysisFreq, m_scratch;
+  std::vector<float> m_history;  // four frames
+  int m_historyIndex = 0;
+  float m_gain = 0.0f;
+  bool m_frozen = false;
+  bool m_previousCapture = false;
+  bool m_bypass = true;
 };
 
 }  // namespace Qor::Synth

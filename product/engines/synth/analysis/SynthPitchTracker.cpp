@@ -231,10 +231,10 @@ __attribute__((target("avx2"), always_inline)) inline __m256d Power(__m256d ar, 
   const __m256d half = _mm256_set1_pd(0.5), minusHalf = _mm256_set1_pd(-0.5);
   const __m256d er = _mm256_mul_pd(half, _mm256_add_pd(ar, cr)),
                 ei = _mm256_mul_pd(half, _mm256_add_pd(ai, ci));
-  const __m256d or_ = _mm256_mul_pd(half, _mm256_sub_pd(ai, ci));
+  const __m256d m_or = _mm256_mul_pd(half, _mm256_sub_pd(ai, ci));
   const __m256d oi = _mm256_mul_pd(minusHalf, _mm256_sub_pd(ar, cr));
-  const __m256d xr = _mm256_sub_pd(_mm256_add_pd(er, _mm256_mul_pd(wr, or_)), _mm256_mul_pd(wi, oi));
-  const __m256d xi = _mm256_add_pd(_mm256_add_pd(ei, _mm256_mul_pd(wr, oi)), _mm256_mul_pd(wi, or_));
+  const __m256d xr = _mm256_sub_pd(_mm256_add_pd(er, _mm256_mul_pd(wr, m_or)), _mm256_mul_pd(wi, oi));
+  const __m256d xi = _mm256_add_pd(_mm256_add_pd(ei, _mm256_mul_pd(wr, oi)), _mm256_mul_pd(wi, m_or));
   return _mm256_add_pd(_mm256_mul_pd(xr, xr), _mm256_mul_pd(xi, xi));
 }
 
@@ -290,12 +290,12 @@ inline void PowerPair(double* zr, double* zi, const double* sr, const double* si
   const __m128d cr = _mm_set_pd(zr[a], zr[b]);
   const __m128d ci = _mm_xor_pd(_mm_set_pd(zi[a], zi[b]), negate);
   const __m128d er = _mm_mul_pd(half, _mm_add_pd(ar, cr)), ei = _mm_mul_pd(half, _mm_add_pd(ai, ci));
-  const __m128d or_ = _mm_mul_pd(half, _mm_sub_pd(ai, ci)), oi = _mm_mul_pd(minusHalf, _mm_sub_pd(ar, cr));
+  const __m128d m_or = _mm_mul_pd(half, _mm_sub_pd(ai, ci)), oi = _mm_mul_pd(minusHalf, _mm_sub_pd(ar, cr));
   const __m128d splitR = _mm_set_pd(sr[b], sr[a]);
   const __m128d splitI = _mm_set_pd(si[b], si[a]);
   const __m128d wr = splitR, wi = _mm_xor_pd(splitI, negate);
-  const __m128d xr = _mm_sub_pd(_mm_add_pd(er, _mm_mul_pd(wr, or_)), _mm_mul_pd(wi, oi));
-  const __m128d xi = _mm_add_pd(_mm_add_pd(ei, _mm_mul_pd(wr, oi)), _mm_mul_pd(wi, or_));
+  const __m128d xr = _mm_sub_pd(_mm_add_pd(er, _mm_mul_pd(wr, m_or)), _mm_mul_pd(wi, oi));
+  const __m128d xi = _mm_add_pd(_mm_add_pd(ei, _mm_mul_pd(wr, oi)), _mm_mul_pd(wi, m_or));
   const __m128d p = _mm_add_pd(_mm_mul_pd(xr, xr), _mm_mul_pd(xi, xi));  // P[k], P[n - k]
   const __m128d q = _mm_shuffle_pd(p, p, 1);                             // P[n - k], P[k]
   const __m128d f = _mm_add_pd(p, q), g = _mm_sub_pd(p, q);
@@ -310,29 +310,29 @@ inline void PowerPair(double* zr, double* zi, const double* sr, const double* si
 }  // namespace
 
 LagAutocorrelator::LagAutocorrelator(int n)
-    : n_(n),
-      twiddleRe_(std::size_t(n)),
-      twiddleIm_(std::size_t(n)),
-      split_(2 * std::size_t(n + 1)),
-      reversed_(std::size_t(n)),
-      splitAtR_(std::size_t(n)),
-      splitAtI_(std::size_t(n)),
-      re_(std::size_t(n)),
-      im_(std::size_t(n)),
-      wide_(Avx2Kernels()) {
+    : m_n(n),
+      m_twiddleRe(std::size_t(n)),
+      m_twiddleIm(std::size_t(n)),
+      m_split(2 * std::size_t(n + 1)),
+      m_reversed(std::size_t(n)),
+      m_splitAtR(std::size_t(n)),
+      m_splitAtI(std::size_t(n)),
+      m_re(std::size_t(n)),
+      m_im(std::size_t(n)),
+      m_wide(Avx2Kernels()) {
   // Stage of size m starts at offset m/2 - 1 + ... : offsets 0, 1, 3, 7, ... (m/2 - 1).
   for (int size = 2; size <= n; size <<= 1) {
     const int half = size / 2;
     for (int k = 0; k < half; ++k) {
       const double a = kTwoPi * double(k) / double(size);
-      twiddleRe_[std::size_t(half - 1 + k)] = std::cos(a);
-      twiddleIm_[std::size_t(half - 1 + k)] = -std::sin(a);
+      m_twiddleRe[std::size_t(half - 1 + k)] = std::cos(a);
+      m_twiddleIm[std::size_t(half - 1 + k)] = -std::sin(a);
     }
   }
   for (int k = 0; k <= n; ++k) {
     const double a = kPi * double(k) / double(n);
-    split_[2 * std::size_t(k)] = std::cos(a);
-    split_[2 * std::size_t(k) + 1] = std::sin(a);
+    m_split[2 * std::size_t(k)] = std::cos(a);
+    m_split[2 * std::size_t(k) + 1] = std::sin(a);
   }
   int bits = 0;
   while ((1 << bits) < n) ++bits;
@@ -340,24 +340,24 @@ LagAutocorrelator::LagAutocorrelator(int n)
     int r = 0;
     for (int b = 0; b < bits; ++b)
       if (i & (1 << b)) r |= 1 << (bits - 1 - b);
-    reversed_[std::size_t(i)] = r;
+    m_reversed[std::size_t(i)] = r;
   }
   for (int p = 0; p < n; ++p) {
-    const std::size_t k = std::size_t(reversed_[std::size_t(p)]);
-    splitAtR_[std::size_t(p)] = split_[2 * k];
-    splitAtI_[std::size_t(p)] = split_[2 * k + 1];
+    const std::size_t k = std::size_t(m_reversed[std::size_t(p)]);
+    m_splitAtR[std::size_t(p)] = m_split[2 * k];
+    m_splitAtI[std::size_t(p)] = m_split[2 * k + 1];
   }
 }
 
 void LagAutocorrelator::ForwardHalfZero(double* re, double* im) noexcept {
-  const int n = n_;
+  const int n = m_n;
   // First stage (size n): the partner of every value is one of the zeros.
   {
     const int half = n / 2;
-    const double* wr = twiddleRe_.data() + (half - 1);
-    const double* wi = twiddleIm_.data() + (half - 1);
+    const double* wr = m_twiddleRe.data() + (half - 1);
+    const double* wi = m_twiddleIm.data() + (half - 1);
     int k = 0;
-    if (wide_ && half % 4 == 0) {
+    if (m_wide && half % 4 == 0) {
       ForwardFirstStageWide(re, im, half, wr, wi);
       k = half;
     }
@@ -373,18 +373,18 @@ void LagAutocorrelator::ForwardHalfZero(double* re, double* im) noexcept {
       im[k + half] = ar * wi[k] + ai * wr[k];
     }
   }
-  for (int size = n / 2; size >= (wide_ ? 8 : 4); size >>= 1) {
+  for (int size = n / 2; size >= (m_wide ? 8 : 4); size >>= 1) {
     const int half = size / 2;
-    const double* wr = twiddleRe_.data() + (half - 1);
-    const double* wi = twiddleIm_.data() + (half - 1);
-    if (wide_ && size >= 16) {
-      const double* vr = twiddleRe_.data() + (half / 2 - 1);
-      const double* vi = twiddleIm_.data() + (half / 2 - 1);
+    const double* wr = m_twiddleRe.data() + (half - 1);
+    const double* wi = m_twiddleIm.data() + (half - 1);
+    if (m_wide && size >= 16) {
+      const double* vr = m_twiddleRe.data() + (half / 2 - 1);
+      const double* vi = m_twiddleIm.data() + (half / 2 - 1);
       ForwardTwoStagesWide(re, im, n, size, wr, wi, vr, vi);
       size >>= 1;  // two stages done
       continue;
     }
-    if (wide_) {
+    if (m_wide) {
       ForwardButterfliesWide(re, im, n, size, wr, wi);
       continue;
     }
@@ -406,8 +406,8 @@ void LagAutocorrelator::ForwardHalfZero(double* re, double* im) noexcept {
       }
     }
   }
-  if (wide_) {
-    ForwardLastStagesWide(re, im, n, twiddleRe_.data() + 1, twiddleIm_.data() + 1);
+  if (m_wide) {
+    ForwardLastStagesWide(re, im, n, m_twiddleRe.data() + 1, m_twiddleIm.data() + 1);
     return;
   }
   for (int p = 0; p < n; p += 2) {
@@ -420,14 +420,14 @@ void LagAutocorrelator::ForwardHalfZero(double* re, double* im) noexcept {
 }
 
 void LagAutocorrelator::InverseFromReversed(double* re, double* im, int outputs) noexcept {
-  const int n = n_;
+  const int n = m_n;
   // When only the outputs up to n/4 are wanted, the last stage needs the lower quarter of its
   // butterflies' sums (and the one at n/4), the stage before it the lower half of each
   // group's (and the difference at the start of each group's upper half).
-  const bool pruned = wide_ && n >= 16 && outputs <= n / 4 + 1;
+  const bool pruned = m_wide && n >= 16 && outputs <= n / 4 + 1;
   // One butterfly's sum (upper clear) or difference (upper set) as the stage loops form it.
   auto one = [&](int start, int half, int k, bool upper, double& outR, double& outI) {
-    const double cr = twiddleRe_[std::size_t(half - 1 + k)], ci = -twiddleIm_[std::size_t(half - 1 + k)];
+    const double cr = m_twiddleRe[std::size_t(half - 1 + k)], ci = -m_twiddleIm[std::size_t(half - 1 + k)];
     const int p = start + k, q = p + half;
     const double br = re[q], bi = im[q];
     const double tr = cr * br - ci * bi;
@@ -435,18 +435,18 @@ void LagAutocorrelator::InverseFromReversed(double* re, double* im, int outputs)
     outR = upper ? re[p] - tr : re[p] + tr;
     outI = upper ? im[p] - ti : im[p] + ti;
   };
-  if (wide_) InverseFirstStagesWide(re, im, n, twiddleRe_.data() + 1, twiddleIm_.data() + 1);
-  for (int p = 0; p < n && !wide_; p += 2) {
+  if (m_wide) InverseFirstStagesWide(re, im, n, m_twiddleRe.data() + 1, m_twiddleIm.data() + 1);
+  for (int p = 0; p < n && !m_wide; p += 2) {
     const double ar = re[p], ai = im[p], br = re[p + 1], bi = im[p + 1];
     re[p] = ar + br;
     im[p] = ai + bi;
     re[p + 1] = ar - br;
     im[p + 1] = ai - bi;
   }
-  for (int size = wide_ ? 8 : 4; size <= n; size <<= 1) {
+  for (int size = m_wide ? 8 : 4; size <= n; size <<= 1) {
     const int half = size / 2;
-    const double* wr = twiddleRe_.data() + (half - 1);
-    const double* wiTable = twiddleIm_.data() + (half - 1);
+    const double* wr = m_twiddleRe.data() + (half - 1);
+    const double* wiTable = m_twiddleIm.data() + (half - 1);
     if (pruned && size == n / 2) {
       // The differences from the values the sums overwrite, stored where the sums read.
       double r0, i0, r1, i1;
@@ -468,14 +468,14 @@ void LagAutocorrelator::InverseFromReversed(double* re, double* im, int outputs)
       continue;
     }
     // The table holds the forward exponent; the inverse uses its conjugate.
-    if (wide_ && 2 * size <= n && !(pruned && 2 * size >= n / 2)) {
-      const double* vr = twiddleRe_.data() + (size - 1);
-      const double* vi = twiddleIm_.data() + (size - 1);
+    if (m_wide && 2 * size <= n && !(pruned && 2 * size >= n / 2)) {
+      const double* vr = m_twiddleRe.data() + (size - 1);
+      const double* vi = m_twiddleIm.data() + (size - 1);
       InverseTwoStagesWide(re, im, n, size, wr, wiTable, vr, vi);
       size <<= 1;  // two stages done
       continue;
     }
-    if (wide_) {
+    if (m_wide) {
       InverseButterfliesWide(re, im, n, size, wr, wiTable);
       continue;
     }
@@ -502,11 +502,11 @@ void LagAutocorrelator::InverseFromReversed(double* re, double* im, int outputs)
 }
 
 void LagAutocorrelator::Compute(const float* x, double* r, int lags) noexcept {
-  const int n = n_;
+  const int n = m_n;
   lags = std::clamp(lags, 1, n);
-  double* zr = re_.data();
-  double* zi = im_.data();
-  const int* rev = reversed_.data();
+  double* zr = m_re.data();
+  double* zi = m_im.data();
+  const int* rev = m_reversed.data();
   // The frame zero-padded to 2n real values, packed as n complex values (even, odd).
   for (int k = 0; k < n / 2; ++k) {
     zr[k] = double(x[2 * k]);
@@ -520,18 +520,18 @@ void LagAutocorrelator::Compute(const float* x, double* r, int lags) noexcept {
   // both in one n-point transform (real and imaginary parts), fed in bit-reversed order.
   // k and n - k need the same two values of Z and of P, so they are done together, one per
   // lane, with the same operations as one at a time.
-  const double* sp = split_.data();
+  const double* sp = m_split.data();
   auto power = [&](int k) {
     const int a = rev[k == n ? 0 : k], b = rev[k == 0 ? 0 : n - k];
     const double ar = zr[a], ai = zi[a];
     const double cr = zr[b], ci = -zi[b];  // conj(Z[n-k])
     const double er = 0.5 * (ar + cr), ei = 0.5 * (ai + ci);
     // O = (Z - conj Z') / 2i
-    const double or_ = 0.5 * (ai - ci), oi = -0.5 * (ar - cr);
+    const double m_or = 0.5 * (ai - ci), oi = -0.5 * (ar - cr);
     // W^k = e^(-i pi k / n)
     const double wr = sp[2 * std::size_t(k)], wi = -sp[2 * std::size_t(k) + 1];
-    const double xr = er + wr * or_ - wi * oi;
-    const double xi = ei + wr * oi + wi * or_;
+    const double xr = er + wr * m_or - wi * oi;
+    const double xi = ei + wr * oi + wi * m_or;
     return xr * xr + xi * xi;
   };
   auto feed = [&](int k, double p, double q) {
@@ -550,12 +550,12 @@ void LagAutocorrelator::Compute(const float* x, double* r, int lags) noexcept {
   // The other pairs by position: positions 2^j .. 2^(j+1) - 1 of the bit-reversed order hold
   // the frequencies k with the same lowest set bit, and k's partner n - k sits at the mirrored
   // position 3 * 2^j - 1 - p of the same block.
-  const double* sr = splitAtR_.data();
-  const double* si = splitAtI_.data();
+  const double* sr = m_splitAtR.data();
+  const double* si = m_splitAtI.data();
   for (int base = 2; base < n; base <<= 1) {
     const int half = base / 2;
     int i = 0;
-    if (wide_)
+    if (m_wide)
       for (; i + 4 <= half; i += 4) PowerPairsWide(zr, zi, sr, si, base + i, 2 * base - 1 - i);
     for (; i < half; ++i) PowerPair(zr, zi, sr, si, base + i, 2 * base - 1 - i);
   }
@@ -708,89 +708,89 @@ int AnalysisSizeFor(int requested, float rate) {
 }  // namespace
 
 PitchTracker::PitchTracker(int analysisSize, int overlap, float sampleRate, float referencePitch)
-    : rate_(std::isfinite(sampleRate) ? std::clamp(sampleRate, 8000.0f, 192000.0f) : 44100.0f),
-      r_(rate_ / 44100.0f),
-      n_(AnalysisSizeFor(analysisSize, rate_)),
-      hop_(n_ / std::clamp(overlap, 2, 16)),
-      t_(2 * int(NextPowerOfTwo(std::uint32_t(n_)))),
+    : m_rate(std::isfinite(sampleRate) ? std::clamp(sampleRate, 8000.0f, 192000.0f) : 44100.0f),
+      m_r(m_rate / 44100.0f),
+      m_n(AnalysisSizeFor(analysisSize, m_rate)),
+      m_hop(m_n / std::clamp(overlap, 2, 16)),
+      m_t(2 * int(NextPowerOfTwo(std::uint32_t(m_n)))),
       // The longest accepted period (800 samples at 44.1 and 48 kHz) scales with the rate
       // multiple, so that low voices are still tracked at the higher rates.
-      maxPeriod_(800 * std::clamp(int(rate_ * (1.0f / 44100.0f)), 1, 9)),
-      referencePitch_(referencePitch),
-      queue_(std::size_t(t_)),
-      acc_(2 * std::size_t(t_)),
-      copy1_(std::size_t(t_)),
-      copy2_(std::size_t(t_)),
-      grain_(4 * std::size_t(t_)),
-      window_(std::size_t(n_)),
-      delay_(std::size_t(t_), 1.0f),
-      periodScratch_(std::size_t(AutocorrelationPeriodScratchSize(n_))),
-      grainScratch_(std::size_t(HighPassGrainScratchSize(n_))),
-      lagValues_(std::size_t(n_)),
-      lagAutocorrelator_(n_),
-      pos_(n_ - hop_) {
-  for (int i = 0; i < n_; ++i)
-    window_[std::size_t(i)] = float(0.5 - 0.5 * std::cos(kTwoPi * double(i) / double(n_)));
+      m_maxPeriod(800 * std::clamp(int(m_rate * (1.0f / 44100.0f)), 1, 9)),
+      m_referencePitch(referencePitch),
+      m_queue(std::size_t(m_t)),
+      m_acc(2 * std::size_t(m_t)),
+      m_copy1(std::size_t(m_t)),
+      m_copy2(std::size_t(m_t)),
+      m_grain(4 * std::size_t(m_t)),
+      m_window(std::size_t(m_n)),
+      m_delay(std::size_t(m_t), 1.0f),
+      m_periodScratch(std::size_t(AutocorrelationPeriodScratchSize(m_n))),
+      m_grainScratch(std::size_t(HighPassGrainScratchSize(m_n))),
+      m_lagValues(std::size_t(m_n)),
+      m_lagAutocorrelator(m_n),
+      m_pos(m_n - m_hop) {
+  for (int i = 0; i < m_n; ++i)
+    m_window[std::size_t(i)] = float(0.5 - 0.5 * std::cos(kTwoPi * double(i) / double(m_n)));
   ReserveTargets(128);
-  // The period estimate's real transform of n_ points runs a complex one of n_/2 per hop.
-  PrepareFftTables(n_ / 2);
+  // The period estimate's real transform of m_n points runs a complex one of m_n/2 per hop.
+  PrepareFftTables(m_n / 2);
 }
 
 void PitchTracker::ReserveTargets(int count) {
-  if (count > 0 && std::size_t(count) > targets_.size()) targets_.resize(std::size_t(count), 0.0f);
+  if (count > 0 && std::size_t(count) > m_targets.size()) m_targets.resize(std::size_t(count), 0.0f);
 }
 
 void PitchTracker::SetTargetFrequencies(const float* list, int count) {
   if (!list) {
-    targetCount_ = 0;
+    m_targetCount = 0;
     return;
   }
   if (count <= 0) return;
-  if (std::size_t(count) > targets_.size()) targets_.resize(std::size_t(count));
-  std::memcpy(targets_.data(), list, sizeof(float) * std::size_t(count));
-  targetCount_ = count;
+  if (std::size_t(count) > m_targets.size()) m_targets.resize(std::size_t(count));
+  std::memcpy(m_targets.data(), list, sizeof(float) * std::size_t(count));
+  m_targetCount = count;
 }
 
 void PitchTracker::ClearBuffers() noexcept {
-  std::fill(grain_.begin(), grain_.begin() + 2 * t_, 0.0f);
-  std::fill(acc_.begin(), acc_.begin() + 2 * t_, 0.0f);
-  std::fill(queue_.begin(), queue_.begin() + t_, 0.0f);
+  std::fill(m_grain.begin(), m_grain.begin() + 2 * m_t, 0.0f);
+  std::fill(m_acc.begin(), m_acc.begin() + 2 * m_t, 0.0f);
+  std::fill(m_queue.begin(), m_queue.begin() + m_t, 0.0f);
 }
 
 void PitchTracker::Process(int n, const float* input, float* output, const float* gainTrack) noexcept {
   if (n <= 0 || !input || !output) return;
-  const int base = n_ - hop_;
+  const int base = m_n - m_hop;
   for (int j = 0; j < n; ++j) {
     // The gain follows the velocities with the same delay as the resynthesised voice.
-    delayedGain_ = delay_[std::size_t(delayIndex_)];
-    if (gainTrack) heldGain_ = Finite(gainTrack[j]);
-    delay_[std::size_t(delayIndex_)] = heldGain_;
-    if (++delayIndex_ >= n_) delayIndex_ = 0;
+    m_delayedGain = m_delay[std::size_t(m_delayIndex)];
+    if (gainTrack) m_heldGain = Finite(gainTrack[j]);
+    m_delay[std::size_t(m_delayIndex)] = m_heldGain;
+    if (++m_delayIndex >= m_n) m_delayIndex = 0;
 
-    const float k = (delayedGain_ > envelope_ ? attack_ : release_) * r_;
-    envelope_ = (k * envelope_ + delayedGain_) / (1.0f + k);
+    const float k = (m_delayedGain > m_envelope ? m_attack : m_release) * m_r;
+    m_envelope = (k * m_envelope + m_delayedGain) / (1.0f + k);
 
     const float x = Finite(input[j]);
-    queue_[std::size_t(pos_)] = x;
-    output[j] = acc_[std::size_t(pos_ - base)] * envelope_;
-    if (++pos_ >= n_) {
+    m_queue[std::size_t(m_pos)] = x;
+    output[j] = m_acc[std::size_t(m_pos - base)] * m_envelope;
+    if (++m_pos >= m_n) {
       RunHop();
-      pos_ = base;
+      m_pos = base;
     }
   }
 }
 
 void PitchTracker::NearestTarget(float period) noexcept {
-  if (targetCount_ <= 0) return;
-  const float x = rate_ / period;
+  if (m_targetCount <= 0) return;
+  const float x = m_rate / period;
   float winner = 0.0f;
   float best = 99999.0f;
   bool any = false;
-  for (int t = 0; t < targetCount_; ++t) {
-    const float d = targets_[std::size_t(t)];
+  for (int t = 0; t < m_targetCount; ++t) {
+    const float d = m_targets[std::size_t(t)];
     if (!(d > 0.0f) || !std::isfinite(d)) continue;
     any = true;
-    if (octaveEquivalence_) {
+    if (m_octaveEquivalence) {
       static constexpr float kOctaves[9] = {0.0625f, 0.125f, 0.25f, 0.5f, 1.0f, 2.0f, 4.0f, 8.0f, 16.0f};
       for (const float octave : kOctaves) {
         const float c = d * octave;
@@ -808,34 +808,34 @@ void PitchTracker::NearestTarget(float period) noexcept {
       }
     }
   }
-  targetPeriod_ = any && winner > 0.0f ? rate_ / winner : period;
+  m_targetPeriod = any && winner > 0.0f ? m_rate / winner : period;
 }
 
 void PitchTracker::RunHop() noexcept {
-  const int n = n_;
-  const int h = hop_;
-  std::memcpy(copy1_.data(), queue_.data(), sizeof(float) * std::size_t(n));
-  std::memcpy(copy2_.data(), queue_.data(), sizeof(float) * std::size_t(n));
-  std::memmove(acc_.data(), acc_.data() + h, sizeof(float) * std::size_t(n));
+  const int n = m_n;
+  const int h = m_hop;
+  std::memcpy(m_copy1.data(), m_queue.data(), sizeof(float) * std::size_t(n));
+  std::memcpy(m_copy2.data(), m_queue.data(), sizeof(float) * std::size_t(n));
+  std::memmove(m_acc.data(), m_acc.data() + h, sizeof(float) * std::size_t(n));
 
   // Hann window on copy 2, then the lag of its autocorrelation.
-  for (int i = 0; i < n; ++i) copy2_[std::size_t(i)] *= window_[std::size_t(i)];
+  for (int i = 0; i < n; ++i) m_copy2[std::size_t(i)] *= m_window[std::size_t(i)];
   // The lag rule reads lags 0..n/2.
-  lagAutocorrelator_.Compute(copy2_.data(), lagValues_.data(), n / 2 + 1);
-  const int lag = ChooseLag(lagValues_.data(), n);
-  lag_ = lag;
+  m_lagAutocorrelator.Compute(m_copy2.data(), m_lagValues.data(), n / 2 + 1);
+  const int lag = ChooseLag(m_lagValues.data(), n);
+  m_lag = lag;
 
   // Periodicity: how much the windowed frame differs from itself one lag later. The mean
   // magnitude of copy 1 for its centre clipping is summed in the same loop: three separate
   // running sums, each in its own order, that the processor advances side by side.
   double s1 = 0.0, s2 = 0.0, mean = 0.0;
   {
-    const float* w = window_.data();
-    const float* a = copy2_.data();
-    const float* c = copy1_.data();
+    const float* w = m_window.data();
+    const float* a = m_copy2.data();
+    const float* c = m_copy1.data();
     const int shifted = std::clamp(n - lag, 0, n);  // samples whose partner lies inside the frame
     int i = 0;
-    if (lagAutocorrelator_.Wide()) {
+    if (m_lagAutocorrelator.Wide()) {
       i = shifted & ~3;
       PeriodicitySumsWide(w, a, c, lag, i, s1, s2, mean);
     }
@@ -854,13 +854,13 @@ void PitchTracker::RunHop() noexcept {
   }
   if (s1 == 0.0) s1 = s2 = 1.0;
   const bool voiced = s2 / s1 < 1.0;
-  voiced_ = voiced;
+  m_voiced = voiced;
 
   // Centre clipping of copy 1, which only the period estimate of a voiced frame reads.
   if (voiced) {
     mean /= double(n);
     const double clip = 0.5 * mean;
-    float* c = copy1_.data();
+    float* c = m_copy1.data();
     // Four at a time (n is a multiple of 4): the magnitudes compared in double precision as
     // one at a time.
     const __m128d limit = _mm_set1_pd(clip);
@@ -876,56 +876,56 @@ void PitchTracker::RunHop() noexcept {
   }
 
   // The period estimate only counts for a voiced frame.
-  const float p = voiced ? AutocorrelationPeriod(n, copy1_.data(), nullptr, periodScratch_.data()) : 0.0f;
+  const float p = voiced ? AutocorrelationPeriod(n, m_copy1.data(), nullptr, m_periodScratch.data()) : 0.0f;
   if (!voiced) {
-    period_ = lastValidPeriod_ = 100.0f;
-  } else if (p >= 2.0f && p <= float(maxPeriod_)) {
-    period_ = lastValidPeriod_ = p;
+    m_period = m_lastValidPeriod = 100.0f;
+  } else if (p >= 2.0f && p <= float(m_maxPeriod)) {
+    m_period = m_lastValidPeriod = p;
   } else {
-    period_ = lastValidPeriod_;
+    m_period = m_lastValidPeriod;
   }
 
   int k = n / 2;
-  if (voiced) k = std::clamp(int(4.0f * period_), n / 16, n / 2);
-  grainLength_ = k;
+  if (voiced) k = std::clamp(int(4.0f * m_period), n / 16, n / 2);
+  m_grainLength = k;
 
   float s;
   if (!voiced) {
-    s = period_;
+    s = m_period;
   } else {
-    NearestTarget(period_);
-    s = float(double(targetPeriod_) / pitchFactor_);
+    NearestTarget(m_period);
+    s = float(double(m_targetPeriod) / m_pitchFactor);
   }
   // A synthesis period below one sample would place grains without end; one far beyond the
   // frame would never place one again.
   if (!(s >= 1.0f)) s = 1.0f;
   if (s > float(4 * n)) s = float(4 * n);
-  synthesisPeriod_ = s;
+  m_synthesisPeriod = s;
 
-  const double fc = std::clamp(double(rate_) / double(s), 50.0, voiced ? 1000.0 : 2000.0);
-  float* grain = grain_.data();
-  float* acc = acc_.data();
+  const double fc = std::clamp(double(m_rate) / double(s), 50.0, voiced ? 1000.0 : 2000.0);
+  float* grain = m_grain.data();
+  float* acc = m_acc.data();
   const float invK = 1.0f / float(k);
-  while (outputPos_ < float(h)) {
-    const int o = int(analysisPos_);
-    std::memcpy(grain, queue_.data() + o, sizeof(float) * std::size_t(k));
-    HighPassGrain(grain, k, fc, 1.0, 44100.0, 1, grainScratch_.data());
+  while (m_outputPos < float(h)) {
+    const int o = int(m_analysisPos);
+    std::memcpy(grain, m_queue.data() + o, sizeof(float) * std::size_t(k));
+    HighPassGrain(grain, k, fc, 1.0, 44100.0, 1, m_grainScratch.data());
     for (int i = 0; i < k; ++i) {
       const float rr = float(2 * i - k) * invK;
       const float r2 = rr * rr;
       const float r4 = r2 * r2;
       const float w = 1.0f - r4 * r4;
-      const int idx = int(float(i) + outputPos_);
+      const int idx = int(float(i) + m_outputPos);
       acc[idx] = w * grain[i] + (1.0f - w) * acc[idx];
     }
-    outputPos_ += s;
-    if (analysisPos_ + period_ < float(n - k)) analysisPos_ += period_;
+    m_outputPos += s;
+    if (m_analysisPos + m_period < float(n - k)) m_analysisPos += m_period;
   }
-  outputPos_ -= float(h);
-  analysisPos_ -= float(h);
-  while (analysisPos_ < 0.0f) analysisPos_ += period_;
+  m_outputPos -= float(h);
+  m_analysisPos -= float(h);
+  while (m_analysisPos < 0.0f) m_analysisPos += m_period;
 
-  std::memmove(queue_.data(), queue_.data() + h, sizeof(float) * std::size_t(n - h));
+  std::memmove(m_queue.data(), m_queue.data() + h, sizeof(float) * std::size_t(n - h));
 }
 
 }  // namespace Qor::Synth

@@ -7,17 +7,17 @@
 
 namespace Qor::Synth {
 
-// Linear autocorrelation r[tau] = sum_{i < n - tau} x[i] x[i + tau] of n values (n a power of
+// Linear autocorrelation r[tau] = m_sum{i < n - tau} x[i] x[i + tau] of n values (n a power of
 // two, >= 8) for tau = 0..n-1, through a 2n-point real transform in double precision, so that
 // it picks the same lags as the direct sum at O(n log n) instead of O(n^2) per frame.
 class LagAutocorrelator {
  public:
   explicit LagAutocorrelator(int n);
-  int Size() const noexcept { return n_; }
+  int Size() const noexcept { return m_n; }
   // Whether the AVX2 paths run (chosen at creation).
-  bool Wide() const noexcept { return wide_; }
+  bool Wide() const noexcept { return m_wide; }
   // r receives n values.
-  void Compute(const float* x, double* r) noexcept { Compute(x, r, n_); }
+  void Compute(const float* x, double* r) noexcept { Compute(x, r, m_n); }
   // r receives the first `lags` values (1..n), the same as of the full computation; fewer
   // lags save part of the inverse transform.
   void Compute(const float* x, double* r, int lags) noexcept;
@@ -31,13 +31,13 @@ class LagAutocorrelator {
   // Outputs from `outputs` on may be left unfinished.
   void InverseFromReversed(double* re, double* im, int outputs) noexcept;
 
-  int n_;
-  std::vector<double> twiddleRe_, twiddleIm_;  // per stage of size m: e^(-2 pi i k / m), k < m/2
-  std::vector<double> split_;                  // cos, sin of 2 pi k / 2n, k <= n
-  std::vector<int> reversed_;
-  std::vector<double> splitAtR_, splitAtI_;  // cos, sin of 2 pi k / 2n at k's bit-reversed position
-  std::vector<double> re_, im_;              // n complex values
-  bool wide_ = false;                        // four butterflies per register (AVX2, chosen at creation)
+  int m_n;
+  std::vector<double> m_twiddleRe, m_twiddleIm;  // per stage of size m: e^(-2 pi i k / m), k < m/2
+  std::vector<double> m_split;                   // cos, sin of 2 pi k / 2n, k <= n
+  std::vector<int> m_reversed;
+  std::vector<double> m_splitAtR, m_splitAtI;  // cos, sin of 2 pi k / 2n at k's bit-reversed position
+  std::vector<double> m_re, m_im;              // n complex values
+  bool m_wide = false;                         // four butterflies per register (AVX2, chosen at creation)
 };
 
 // The lag rule of the tracker's periodicity test over r[0..n/2] of an n-value frame: the search
@@ -69,81 +69,81 @@ class PitchTracker {
   // list is replaced by a copy. Grows storage only beyond ReserveTargets.
   void SetTargetFrequencies(const float* list, int count);
   void ReserveTargets(int count);
-  int TargetCount() const noexcept { return targetCount_; }
+  int TargetCount() const noexcept { return m_targetCount; }
 
   // One-pole coefficients of the gain envelope (scaled by rate/44100 when used).
   void SetEnvelopeCoefficients(float attack, float release) noexcept {
-    attack_ = attack;
-    release_ = release;
+    m_attack = attack;
+    m_release = release;
   }
   // Pitch bend and tuning: the synthesis period is the target period divided by this.
-  void SetPitchFactor(double factor) noexcept { pitchFactor_ = factor; }
+  void SetPitchFactor(double factor) noexcept { m_pitchFactor = factor; }
   // Targets match in any octave when set, exactly when clear.
-  void SetOctaveEquivalence(bool on) noexcept { octaveEquivalence_ = on; }
-  void SetDelayedGain(float g) noexcept { delayedGain_ = g; }
-  void SetHeldGain(float g) noexcept { heldGain_ = g; }
+  void SetOctaveEquivalence(bool on) noexcept { m_octaveEquivalence = on; }
+  void SetDelayedGain(float g) noexcept { m_delayedGain = g; }
+  void SetHeldGain(float g) noexcept { m_heldGain = g; }
   // Clears the input queue, the output accumulator and the grain buffer (mode changes).
   void ClearBuffers() noexcept;
 
-  int AnalysisSize() const noexcept { return n_; }
-  int Hop() const noexcept { return hop_; }
-  float SampleRate() const noexcept { return rate_; }
+  int AnalysisSize() const noexcept { return m_n; }
+  int Hop() const noexcept { return m_hop; }
+  float SampleRate() const noexcept { return m_rate; }
   // State of the last hop, for inspection.
-  float Period() const noexcept { return period_; }
-  float TargetPeriod() const noexcept { return targetPeriod_; }
-  float SynthesisPeriod() const noexcept { return synthesisPeriod_; }
-  bool LastFrameVoiced() const noexcept { return voiced_; }
-  int LastLag() const noexcept { return lag_; }
-  float GainEnvelope() const noexcept { return envelope_; }
-  double PitchFactor() const noexcept { return pitchFactor_; }
-  bool OctaveEquivalence() const noexcept { return octaveEquivalence_; }
+  float Period() const noexcept { return m_period; }
+  float TargetPeriod() const noexcept { return m_targetPeriod; }
+  float SynthesisPeriod() const noexcept { return m_synthesisPeriod; }
+  bool LastFrameVoiced() const noexcept { return m_voiced; }
+  int LastLag() const noexcept { return m_lag; }
+  float GainEnvelope() const noexcept { return m_envelope; }
+  double PitchFactor() const noexcept { return m_pitchFactor; }
+  bool OctaveEquivalence() const noexcept { return m_octaveEquivalence; }
 
  private:
   void RunHop() noexcept;
   void NearestTarget(float period) noexcept;
 
-  float rate_;
-  float r_;  // rate / 44100
-  int n_;    // analysis size N
-  int hop_;  // N / overlap
-  int t_;    // 2N
-  int maxPeriod_;
-  float referencePitch_;
+  float m_rate;
+  float m_r;  // rate / 44100
+  int m_n;    // analysis size N
+  int m_hop;  // N / overlap
+  int m_t;    // 2N
+  int m_maxPeriod;
+  float m_referencePitch;
 
-  std::vector<float> queue_;   // T
-  std::vector<float> acc_;     // 2T
-  std::vector<float> copy1_;   // T, centre clipped
-  std::vector<float> copy2_;   // T, Hann windowed
-  std::vector<float> grain_;   // 4T
-  std::vector<float> window_;  // N
-  std::vector<float> delay_;   // T
-  std::vector<float> periodScratch_;
-  std::vector<float> grainScratch_;
-  std::vector<double> lagValues_;
-  LagAutocorrelator lagAutocorrelator_;
-  int pos_;
-  int delayIndex_ = 0;
+  std::vector<float> m_queue;   // T
+  std::vector<float> m_acc;     // 2T
+  std::vector<float> m_copy1;   // T, centre clipped
+  std::vector<float> m_copy2;   // T, Hann windowed
+  std::vector<float> m_grain;   // 4T
+  std::vector<float> m_window;  // N
+  std::vector<float> m_delay;   // T
+  std::vector<float> m_periodScratch;
+  std::vector<float> m_grainScratch;
+  std::vector<double> m_lagValues;
+  LagAutocorrelator m_lagAutocorrelator;
+  int m_pos;
+  int m_delayIndex = 0;
 
-  float delayedGain_ = 1.0f;
-  float heldGain_ = 1.0f;
-  float envelope_ = 0.0f;
-  float attack_ = 1.0f;
-  float release_ = 1.0f;
+  float m_delayedGain = 1.0f;
+  float m_heldGain = 1.0f;
+  float m_envelope = 0.0f;
+  float m_attack = 1.0f;
+  float m_release = 1.0f;
 
-  float period_ = 200.0f;
-  float lastValidPeriod_ = 100.0f;
-  int grainLength_ = 0;
-  float analysisPos_ = 0.0f;
-  float targetPeriod_ = 200.0f;
-  float synthesisPeriod_ = 200.0f;
-  float outputPos_ = 0.0f;
-  bool voiced_ = false;
-  int lag_ = 0;
+  float m_period = 200.0f;
+  float m_lastValidPeriod = 100.0f;
+  int m_grainLength = 0;
+  float m_analysisPos = 0.0f;
+  float m_targetPeriod = 200.0f;
+  float m_synthesisPeriod = 200.0f;
+  float m_outputPos = 0.0f;
+  bool m_voiced = false;
+  int m_lag = 0;
 
-  std::vector<float> targets_;
-  int targetCount_ = 0;
-  bool octaveEquivalence_ = true;
-  double pitchFactor_ = 1.0;
+  std::vector<float> m_targets;
+  int m_targetCount = 0;
+  bool m_octaveEquivalence = true;
+  double m_pitchFactor = 1.0;
 };
 
 }  // namespace Qor::Synth

@@ -14,69 +14,69 @@ inline float Clamp1(float x) noexcept { return x < -1.0f ? -1.0f : (x > 1.0f ? 1
 
 }  // namespace
 
-MonoLfo::MonoLfo(double sampleRate) noexcept : sampleRate_(sampleRate) {}
+MonoLfo::MonoLfo(double sampleRate) noexcept : m_sampleRate(sampleRate) {}
 
 void MonoLfo::SetRate(double hz) noexcept {
-  rate_ = hz;
-  increment_ = hz / sampleRate_ * kTwoPi;
+  m_rate = hz;
+  m_increment = hz / m_sampleRate * kTwoPi;
 }
 
 void MonoLfo::Reserve(int n) {
-  if (n > 0 && std::size_t(n) > storage_.size()) storage_.resize(std::size_t(n), 0.0f);
+  if (n > 0 && std::size_t(n) > m_storage.size()) m_storage.resize(std::size_t(n), 0.0f);
 }
 
 void MonoLfo::Render(int n, bool fill) noexcept {
   if (n <= 0) return;
-  pending_ = 0;
-  if (n > capacity_) {
+  m_pending = 0;
+  if (n > m_capacity) {
     // Only a block longer than anything reserved allocates here.
-    if (std::size_t(n) > storage_.size()) {
+    if (std::size_t(n) > m_storage.size()) {
       try {
-        storage_.resize(std::size_t(n), 0.0f);
+        m_storage.resize(std::size_t(n), 0.0f);
       } catch (...) {
-        n = int(storage_.size());
+        n = int(m_storage.size());
       }
     }
-    capacity_ = n;
+    m_capacity = n;
   }
   if (!fill) {
-    pending_ = n;
-    pendingPhase_ = phase_;
-    pendingIncrement_ = increment_;
-    pendingFade_ = fade_;
+    m_pending = n;
+    m_pendingPhase = m_phase;
+    m_pendingIncrement = m_increment;
+    m_pendingFade = m_fade;
     // A still, faded-in LFO (one whose rate was never set) stays as it is.
-    if (increment_ == 0.0 && fade_ == 1.0f) return;
+    if (m_increment == 0.0 && m_fade == 1.0f) return;
     for (int i = 0; i < n; ++i) {
-      phase_ = WrapPhase(phase_ + increment_);
-      fade_ = float(std::fmin(double(fade_) + fadeIncrement_, 1.0));
+      m_phase = WrapPhase(m_phase + m_increment);
+      m_fade = float(std::fmin(double(m_fade) + m_fadeIncrement, 1.0));
     }
     return;
   }
-  float* out = storage_.data();
+  float* out = m_storage.data();
   for (int i = 0; i < n; ++i) {
-    out[i] = Clamp1(SineLookup(float(phase_))) * fade_ * fade_;
-    phase_ = WrapPhase(phase_ + increment_);
-    fade_ = float(std::fmin(double(fade_) + fadeIncrement_, 1.0));
+    out[i] = Clamp1(SineLookup(float(m_phase))) * m_fade * m_fade;
+    m_phase = WrapPhase(m_phase + m_increment);
+    m_fade = float(std::fmin(double(m_fade) + m_fadeIncrement, 1.0));
   }
 }
 
 void MonoLfo::FillPending() noexcept {
   // The same steps as a filling Render from the state the block started from.
-  double phase = pendingPhase_;
-  float fade = pendingFade_;
-  float* out = storage_.data();
-  for (int i = 0; i < pending_; ++i) {
+  double phase = m_pendingPhase;
+  float fade = m_pendingFade;
+  float* out = m_storage.data();
+  for (int i = 0; i < m_pending; ++i) {
     out[i] = Clamp1(SineLookup(float(phase))) * fade * fade;
-    phase = WrapPhase(phase + pendingIncrement_);
-    fade = float(std::fmin(double(fade) + fadeIncrement_, 1.0));
+    phase = WrapPhase(phase + m_pendingIncrement);
+    fade = float(std::fmin(double(fade) + m_fadeIncrement, 1.0));
   }
-  pending_ = 0;
+  m_pending = 0;
 }
 
 float MonoLfo::At(int u) const noexcept {
-  if (capacity_ <= 0) return 0.0f;
+  if (m_capacity <= 0) return 0.0f;
   if (u < 0) u = 0;
-  return storage_[std::size_t(u < capacity_ ? u : capacity_ - 1)];
+  return m_storage[std::size_t(u < m_capacity ? u : m_capacity - 1)];
 }
 
 }  // namespace Qor::Synth

@@ -93,33 +93,33 @@ void EncodeRecord(unsigned char* out, const float* table, int n, float peak) {
 }  // namespace
 
 SynthContent::SynthContent(float sampleRate, int waveSets)
-    : sampleRate_(sampleRate),
-      rateRatio_(sampleRate * (1.0f / 44100.0f)),
-      multiple_(RateMultipleOf(rateRatio_)),
-      length_(kBaseTableLength * multiple_),
-      phaseToPosition_(float(double(length_) * 0.15915494309189535)),
-      analyser_(AnalyserFrameOf(sampleRate)) {
+    : m_sampleRate(sampleRate),
+      m_rateRatio(sampleRate * (1.0f / 44100.0f)),
+      m_multiple(RateMultipleOf(m_rateRatio)),
+      m_length(kBaseTableLength * m_multiple),
+      m_phaseToPosition(float(double(m_length) * 0.15915494309189535)),
+      m_analyser(AnalyserFrameOf(sampleRate)) {
   BuildMathTables();
   PrintMessage("We're getting called with a sample rate of " + FixedText(sampleRate) + "\n");
   const int sets = waveSets < 0 ? 0 : waveSets;
-  scales_.assign(std::size_t(sets), 1.0);
-  tables_.resize(std::size_t(sets));
-  for (auto& set : tables_) set.assign(std::size_t(kTablesPerSet) * std::size_t(length_), 0.0f);
-  lfos_.reserve(4);
-  for (int i = 0; i < 4; ++i) lfos_.emplace_back(double(sampleRate));
+  m_scales.assign(std::size_t(sets), 1.0);
+  m_tables.resize(std::size_t(sets));
+  for (auto& set : m_tables) set.assign(std::size_t(kTablesPerSet) * std::size_t(m_length), 0.0f);
+  m_lfos.reserve(4);
+  for (int i = 0; i < 4; ++i) m_lfos.emplace_back(double(sampleRate));
 }
 
 SynthContent::~SynthContent() = default;
 
 std::string SynthContent::CachePath(const char* folder) const {
-  const std::string name = WavCacheFileName(WaveSets(), length_);
+  const std::string name = WavCacheFileName(WaveSets(), m_length);
   if (folder && folder[0]) return ComposeCachePath(folder, name);
   const std::string temporary = PrivateTemporaryFolder();
   return temporary.empty() ? std::string() : temporary + name;
 }
 
 std::size_t SynthContent::CacheFileSize() const noexcept {
-  return std::size_t(WaveSets()) * kTablesPerSet * (8 + 2 * std::size_t(length_));
+  return std::size_t(WaveSets()) * kTablesPerSet * (8 + 2 * std::size_t(m_length));
 }
 
 int SynthContent::PrimeContent(const char* folder, CacheMode mode) {
@@ -128,20 +128,20 @@ int SynthContent::PrimeContent(const char* folder, CacheMode mode) {
 }
 
 void SynthContent::GenerateTable(int set, int note, float* table, float& peak) {
-  peak = GenerateWavTable(table, length_, note, ShapeOfSet(set));
+  peak = GenerateWavTable(table, m_length, note, ShapeOfSet(set));
 }
 
 int SynthContent::ReadOrCreateWavCache(const char* folder, CacheMode mode) {
-  if (tables_.empty()) return kCacheDone;
+  if (m_tables.empty()) return kCacheDone;
   const bool writing = mode == CacheMode::kWriting;
   std::string path = CachePath(folder);
   const bool usable = !path.empty();
   // Without a usable folder the messages still name the file.
-  if (!usable) path = WavCacheFileName(WaveSets(), length_);
+  if (!usable) path = WavCacheFileName(WaveSets(), m_length);
 
   std::lock_guard<std::mutex> lock(GetCacheMutex(path));
 
-  const std::size_t recordBytes = 8 + 2 * std::size_t(length_);
+  const std::size_t recordBytes = 8 + 2 * std::size_t(m_length);
   const std::size_t fileBytes = CacheFileSize();
   std::vector<unsigned char> bytes;
   const bool found = usable && ReadCacheFile(path, fileBytes, bytes) == CacheReadResult::kRead;
@@ -162,14 +162,14 @@ int SynthContent::ReadOrCreateWavCache(const char* folder, CacheMode mode) {
   std::vector<unsigned char> out(fileBytes);
   bool damaged = false;
   Cursor cursor{bytes.data(), bytes.size()};
-  std::vector<unsigned char> rawSamples(2 * static_cast<std::size_t>(length_));
+  std::vector<unsigned char> rawSamples(2 * static_cast<std::size_t>(m_length));
   const float step = 1.0f / 32767.0f;
 
-  for (std::size_t set = 0; set < tables_.size(); ++set) {
-    scales_[set] = 1.0;
+  for (std::size_t set = 0; set < m_tables.size(); ++set) {
+    m_scales[set] = 1.0;
     for (int j = 0; j < kTablesPerSet; ++j) {
-      float* table = tables_[set].data() + std::size_t(j) * std::size_t(length_);
-      std::fill(table, table + length_, 0.0f);
+      float* table = m_tables[set].data() + std::size_t(j) * std::size_t(m_length);
+      std::fill(table, table + m_length, 0.0f);
       unsigned char* record = out.data() + (set * kTablesPerSet + std::size_t(j)) * recordBytes;
       if (found) {
         unsigned char word[4] = {0x20, 0x20, 0x20, 0x20};
@@ -181,9 +181,9 @@ int SynthContent::ReadOrCreateWavCache(const char* folder, CacheMode mode) {
           float scale = 1.0f;
           if (cursor.Read(scaleBytes, 4, 1) == 1) scale = BitsToFloat(LoadLe32(scaleBytes));
           unsigned char* raw = rawSamples.data();
-          if (cursor.Read(raw, 2, std::size_t(length_)) == std::size_t(length_)) {
+          if (cursor.Read(raw, 2, std::size_t(m_length)) == std::size_t(m_length)) {
             if (ValidScale(scale)) {
-              for (int i = 0; i < length_; ++i) {
+              for (int i = 0; i < m_length; ++i) {
                 const auto s = static_cast<std::int16_t>(std::uint16_t(raw[2 * i]) |
                                                          std::uint16_t(std::uint16_t(raw[2 * i + 1]) << 8));
                 table[i] = (float(s) * scale) * step;
@@ -203,14 +203,14 @@ int SynthContent::ReadOrCreateWavCache(const char* folder, CacheMode mode) {
           damaged = true;
           float peak = 1.0f;
           GenerateTable(int(set), j, table, peak);
-          EncodeRecord(record, table, length_, peak);
+          EncodeRecord(record, table, m_length, peak);
         }
         continue;
       }
-      random_.Seed(0);
+      m_random.Seed(0);
       float peak = 1.0f;
       GenerateTable(int(set), j, table, peak);
-      EncodeRecord(record, table, length_, peak);
+      EncodeRecord(record, table, m_length, peak);
     }
   }
 
@@ -229,34 +229,34 @@ int SynthContent::ReadOrCreateWavCache(const char* folder, CacheMode mode) {
 
 void SynthContent::Reserve(int maxBlock) {
   if (maxBlock <= 0) return;
-  for (auto& lfo : lfos_) lfo.Reserve(maxBlock);
+  for (auto& lfo : m_lfos) lfo.Reserve(maxBlock);
   const std::size_t n = std::size_t(maxBlock);
-  if (inputCopy_.size() < n) {
-    inputCopy_.resize(n, 0.0f);
-    zeroCrossing_.resize(n, 0.0f);
-    envelope_.resize(n, 0.0f);
+  if (m_inputCopy.size() < n) {
+    m_inputCopy.resize(n, 0.0f);
+    m_zeroCrossing.resize(n, 0.0f);
+    m_envelope.resize(n, 0.0f);
   }
 }
 
 void SynthContent::AnalyseBlock(const float* const* inputs, int n, unsigned lfoFillMask) noexcept {
   if (n <= 0) return;
-  for (int s = 0; s < 4; ++s) lfos_[s].Render(n, (lfoFillMask >> s) & 1u);
+  for (int s = 0; s < 4; ++s) m_lfos[s].Render(n, (lfoFillMask >> s) & 1u);
   if (!inputs || !inputs[0]) return;
-  if (n > trackLength_) {
-    if (std::size_t(n) > inputCopy_.size()) {
+  if (n > m_trackLength) {
+    if (std::size_t(n) > m_inputCopy.size()) {
       // Only a block longer than anything reserved allocates here.
       try {
-        inputCopy_.resize(std::size_t(n), 0.0f);
-        zeroCrossing_.resize(std::size_t(n), 0.0f);
-        envelope_.resize(std::size_t(n), 0.0f);
+        m_inputCopy.resize(std::size_t(n), 0.0f);
+        m_zeroCrossing.resize(std::size_t(n), 0.0f);
+        m_envelope.resize(std::size_t(n), 0.0f);
       } catch (...) {
         return;
       }
     }
-    trackLength_ = n;
+    m_trackLength = n;
   }
-  std::memcpy(inputCopy_.data(), inputs[0], sizeof(float) * std::size_t(n));
-  analyser_.Process(n, inputCopy_.data(), zeroCrossing_.data(), envelope_.data());
+  std::memcpy(m_inputCopy.data(), inputs[0], sizeof(float) * std::size_t(n));
+  m_analyser.Process(n, m_inputCopy.data(), m_zeroCrossing.data(), m_envelope.data());
 }
 
 }  // namespace Qor::Synth

@@ -29,19 +29,19 @@ class SynthContent {
   SynthContent(const SynthContent&) = delete;
   SynthContent& operator=(const SynthContent&) = delete;
 
-  float SampleRate() const noexcept { return sampleRate_; }
-  float RateRatio() const noexcept { return rateRatio_; }
-  int RateMultiple() const noexcept { return multiple_; }
-  int TableLength() const noexcept { return length_; }
-  int WaveSets() const noexcept { return int(tables_.size()); }
-  double Scale(int set) const noexcept { return scales_[std::size_t(set)]; }
+  float SampleRate() const noexcept { return m_sampleRate; }
+  float RateRatio() const noexcept { return m_rateRatio; }
+  int RateMultiple() const noexcept { return m_multiple; }
+  int TableLength() const noexcept { return m_length; }
+  int WaveSets() const noexcept { return int(m_tables.size()); }
+  double Scale(int set) const noexcept { return m_scales[std::size_t(set)]; }
   // Table of MIDI note 0..127 in wave set `set`; null for a set or note out of range.
   const float* Table(int set, int note) const noexcept {
-    if (set < 0 || set >= int(tables_.size()) || note < 0 || note >= kTablesPerSet) return nullptr;
-    return tables_[std::size_t(set)].data() + std::size_t(note) * std::size_t(length_);
+    if (set < 0 || set >= int(m_tables.size()) || note < 0 || note >= kTablesPerSet) return nullptr;
+    return m_tables[std::size_t(set)].data() + std::size_t(note) * std::size_t(m_length);
   }
   // length / 2pi, the factor from phase in radians to table position.
-  float PhaseToPosition() const noexcept { return phaseToPosition_; }
+  float PhaseToPosition() const noexcept { return m_phaseToPosition; }
 
   // ---- cache ----
   // Prints "PrimeContent" and runs ReadOrCreateWavCache.
@@ -64,28 +64,28 @@ class SynthContent {
   // Only the MonoLfo whose bit is set in lfoFillMask fill their buffers at once; the others
   // fill them when a voice first reads them.
   void AnalyseBlock(const float* const* inputs, int n, unsigned lfoFillMask = 0xFu) noexcept;
-  MonoLfo& Lfo(int slot) noexcept { return lfos_[slot]; }
-  const MonoLfo& Lfo(int slot) const noexcept { return lfos_[slot]; }
-  const float* ZeroCrossingTrack() const noexcept { return zeroCrossing_.data(); }
-  const float* EnvelopeTrack() const noexcept { return envelope_.data(); }
-  int TrackLength() const noexcept { return trackLength_; }
-  const InputAnalyser& Analyser() const noexcept { return analyser_; }
+  MonoLfo& Lfo(int slot) noexcept { return m_lfos[slot]; }
+  const MonoLfo& Lfo(int slot) const noexcept { return m_lfos[slot]; }
+  const float* ZeroCrossingTrack() const noexcept { return m_zeroCrossing.data(); }
+  const float* EnvelopeTrack() const noexcept { return m_envelope.data(); }
+  int TrackLength() const noexcept { return m_trackLength; }
+  const InputAnalyser& Analyser() const noexcept { return m_analyser; }
 
  private:
   void GenerateTable(int set, int note, float* table, float& peak);
 
-  float sampleRate_;
-  float rateRatio_;
-  int multiple_;
-  int length_;
-  float phaseToPosition_;
-  std::vector<double> scales_;
-  std::vector<std::vector<float>> tables_;  // per set: 128 tables of length_ floats
-  SynthRandom random_;                      // reseeded with 0 before each generated table
-  std::vector<MonoLfo> lfos_;
-  InputAnalyser analyser_;
-  int trackLength_ = 0;  // grows only with longer blocks; storage may be reserved beyond it
-  std::vector<float> inputCopy_, zeroCrossing_, envelope_;
+  float m_sampleRate;
+  float m_rateRatio;
+  int m_multiple;
+  int m_length;
+  float m_phaseToPosition;
+  std::vector<double> m_scales;
+  std::vector<std::vector<float>> m_tables;  // per set: 128 tables of m_length floats
+  SynthRandom m_random;                      // reseeded with 0 before each generated table
+  std::vector<MonoLfo> m_lfos;
+  InputAnalyser m_analyser;
+  int m_trackLength = 0;  // grows only with longer blocks; storage may be reserved beyond it
+  std::vector<float> m_inputCopy, m_zeroCrossing, m_envelope;
 };
 
 }  // namespace Qor::Synth

@@ -82,18 +82,18 @@ struct RowFills {
 
 // ---- VoiceLfo ----
 
-VoiceLfo::VoiceLfo(double sampleRate) noexcept : sampleRate_(sampleRate) {}
+VoiceLfo::VoiceLfo(double sampleRate) noexcept : m_sampleRate(sampleRate) {}
 
 void VoiceLfo::Reset(float fadeInMs) noexcept {
-  phase_ = 0.0;
-  fade_ = 0.0f;
-  fadeIncrement_ = 1.0 / AtLeastOneSample(fadeInMs, sampleRate_);
+  m_phase = 0.0;
+  m_fade = 0.0f;
+  m_fadeIncrement = 1.0 / AtLeastOneSample(fadeInMs, m_sampleRate);
 }
 
 void VoiceLfo::Trace(float* phase, float* fade, int n) noexcept {
-  double ph = phase_;
-  const double increment = increment_;
-  float f = fade_;
+  double ph = m_phase;
+  const double increment = m_increment;
+  float f = m_fade;
   if (!(f < 1.0f) && ph >= 0.0 && increment >= 0.0 && ph + double(n) * increment < 6.0) {
     // Faded in and not reaching a turn within the run (the bound leaves a wide margin below
     // 2pi for the rounding of the sums): WrapPhase returns every phase as it is. The sums stay
@@ -131,20 +131,20 @@ void VoiceLfo::Trace(float* phase, float* fade, int n) noexcept {
       fade[j] = f;
       ph = WrapPhase(ph + increment);
       if (f < 1.0f) {
-        const double g = double(f) + fadeIncrement_;
+        const double g = double(f) + m_fadeIncrement;
         f = float(g < 1.0 ? g : 1.0);
       }
     }
   }
-  phase_ = ph;
-  fade_ = f;
+  m_phase = ph;
+  m_fade = f;
 }
 
 void VoiceLfo::TraceWithRates(const double* hz, float* phase, float* fade, int n) noexcept {
   for (int j = 0; j < n; ++j) {
     SetRate(hz[j]);
-    phase[j] = float(phase_);
-    fade[j] = fade_;
+    phase[j] = float(m_phase);
+    fade[j] = m_fade;
     Step();
   }
 }
@@ -155,16 +155,16 @@ void VoiceLfo::AdvanceSteps(int m) noexcept {
 
 // ---- AdEnvelope ----
 
-AdEnvelope::AdEnvelope(double sampleRate) noexcept : sampleRate_(sampleRate) {}
+AdEnvelope::AdEnvelope(double sampleRate) noexcept : m_sampleRate(sampleRate) {}
 
 void AdEnvelope::Reset() noexcept {
-  stage_ = 0;
-  value_ = 0.001f;
+  m_stage = 0;
+  m_value = 0.001f;
 }
 
 void AdEnvelope::SetTimes(float attackMs, float decayMs) noexcept {
-  attackStep_ = float(1.0 / AtLeastOneSample(attackMs, sampleRate_));
-  decayStep_ = float(1.0 / AtLeastOneSample(decayMs, sampleRate_));
+  m_attackStep = float(1.0 / AtLeastOneSample(attackMs, m_sampleRate));
+  m_decayStep = float(1.0 / AtLeastOneSample(decayMs, m_sampleRate));
 }
 
 namespace {
@@ -185,14 +185,14 @@ inline void StepAd(float& value, int& stage, float attackStep, float decayStep) 
 
 }  // namespace
 
-void AdEnvelope::Step() noexcept { StepAd(value_, stage_, attackStep_, decayStep_); }
+void AdEnvelope::Step() noexcept { StepAd(m_value, m_stage, m_attackStep, m_decayStep); }
 
 void AdEnvelope::OutputRun(float* out, int n) noexcept {
-  float value = value_;
-  int stage = stage_;
-  const float attackStep = attackStep_, decayStep = decayStep_;
+  float value = m_value;
+  int stage = m_stage;
+  const float attackStep = m_attackStep, decayStep = m_decayStep;
   for (int j = 0; j < n; ++j) {
-    if (linear_) {
+    if (m_linear) {
       out[j] = value;
     } else if (stage == 0) {
       out[j] = std::sqrt(value);
@@ -202,8 +202,8 @@ void AdEnvelope::OutputRun(float* out, int n) noexcept {
     }
     StepAd(value, stage, attackStep, decayStep);
   }
-  value_ = value;
-  stage_ = stage;
+  m_value = value;
+  m_stage = stage;
 }
 
 void AdEnvelope::AdvanceSteps(int m) noexcept {
@@ -211,30 +211,30 @@ void AdEnvelope::AdvanceSteps(int m) noexcept {
 }
 
 float AdEnvelope::Output() const noexcept {
-  if (linear_) return value_;
-  if (stage_ == 0) return std::sqrt(value_);
-  const float sq = value_ * value_;
+  if (m_linear) return m_value;
+  if (m_stage == 0) return std::sqrt(m_value);
+  const float sq = m_value * m_value;
   return sq * sq;
 }
 
 // ---- Follower ----
 
-Follower::Follower(double sampleRate) noexcept : sampleRate_(sampleRate) {}
+Follower::Follower(double sampleRate) noexcept : m_sampleRate(sampleRate) {}
 
 void Follower::SetChangedTimes(float attackMs, float decayMs) noexcept {
-  lastAttackMs_ = attackMs;
-  lastDecayMs_ = decayMs;
-  const int na = SamplesOf(attackMs, sampleRate_);
-  if (na != attackCount_) {
-    attack_ = na == 0 ? 0.0 : Synth::DecayCoefficient(na, 1.0, 0.001);
-    attackFactor_ = 1.0 / (attack_ + 1.0);
-    attackCount_ = na;
+  m_lastAttackMs = attackMs;
+  m_lastDecayMs = decayMs;
+  const int na = SamplesOf(attackMs, m_sampleRate);
+  if (na != m_attackCount) {
+    m_attack = na == 0 ? 0.0 : Synth::DecayCoefficient(na, 1.0, 0.001);
+    m_attackFactor = 1.0 / (m_attack + 1.0);
+    m_attackCount = na;
   }
-  const int nd = SamplesOf(decayMs, sampleRate_);
-  if (nd != decayCount_) {
-    decay_ = nd == 0 ? 0.0 : Synth::DecayCoefficient(nd, 1.0, 0.001);
-    decayFactor_ = 1.0 / (decay_ + 1.0);
-    decayCount_ = nd;
+  const int nd = SamplesOf(decayMs, m_sampleRate);
+  if (nd != m_decayCount) {
+    m_decay = nd == 0 ? 0.0 : Synth::DecayCoefficient(nd, 1.0, 0.001);
+    m_decayFactor = 1.0 / (m_decay + 1.0);
+    m_decayCount = nd;
   }
 }
 
@@ -261,14 +261,14 @@ float FollowRun(float value, const float* input, float* out, int n, double attac
 void Follower::ProcessRun(const float* input, float* out, int n, bool constant) noexcept {
   if (n <= 0) return;
   int j = 0;
-  if (!started_) {
+  if (!m_started) {
     out[0] = Process(input[0]);
     j = 1;
   }
-  value_ =
-      constant
-          ? FollowRun<true>(value_, input, out + j, n - j, attack_, attackFactor_, decay_, decayFactor_)
-          : FollowRun<false>(value_, input + j, out + j, n - j, attack_, attackFactor_, decay_, decayFactor_);
+  m_value = constant ? FollowRun<true>(m_value, input, out + j, n - j, m_attack, m_attackFactor, m_decay,
+                                       m_decayFactor)
+                     : FollowRun<false>(m_value, input + j, out + j, n - j, m_attack, m_attackFactor, m_decay,
+                                        m_decayFactor);
 }
 
 namespace {
@@ -299,21 +299,21 @@ void Follower::ProcessRunTogether(Follower* const* followers, int count, const f
     for (int k = 0; k < 8; ++k) {
       // Unused lanes step a copy of the first follower and are dropped.
       const Follower& f = *group[k < size ? k : 0];
-      value[k] = f.value_;
-      attack[k] = f.attack_;
-      attackFactor[k] = f.attackFactor_;
-      decay[k] = f.decay_;
-      decayFactor[k] = f.decayFactor_;
+      value[k] = f.m_value;
+      attack[k] = f.m_attack;
+      attackFactor[k] = f.m_attackFactor;
+      decay[k] = f.m_decay;
+      decayFactor[k] = f.m_decayFactor;
       if (k >= size) rows[k] = nullptr;
     }
     followEight(input, constant, n, value, attack, attackFactor, decay, decayFactor, rows);
-    for (int k = 0; k < size; ++k) group[k]->value_ = value[k];
+    for (int k = 0; k < size; ++k) group[k]->m_value = value[k];
     size = 0;
   };
   for (int k = 0; k < count; ++k) {
     Follower& f = *followers[k];
     // Alone: a follower's first value, or a single follower.
-    if (!f.started_ || count == 1) {
+    if (!f.m_started || count == 1) {
       // A row nobody reads still steps its follower, into a spare row.
       float spare[ModulationRun::kMaxSamples];
       f.ProcessRun(input, out[k] ? out[k] : spare, n, constant);
@@ -329,52 +329,52 @@ void Follower::ProcessRunTogether(Follower* const* followers, int count, const f
 // ---- AmpEnvelope ----
 
 AmpEnvelope::AmpEnvelope(double sampleRate, bool exponential) noexcept
-    : sampleRate_(sampleRate), exponential_(exponential) {}
+    : m_sampleRate(sampleRate), m_exponential(exponential) {}
 
 void AmpEnvelope::Reset() noexcept {
-  stage_ = 0;
-  released_ = false;
+  m_stage = 0;
+  m_released = false;
 }
 
 void AmpEnvelope::Configure(float attackMs, float decayMs, float sustain, float releaseMs) noexcept {
-  sustain_ = sustain;
-  if (exponential_) {
-    kAttack_ = Synth::DecayCoefficient(AtLeastOneSample(attackMs, sampleRate_), 1.0, 0.001);
-    kDecay_ = Synth::DecayCoefficient(AtLeastOneSample(decayMs, sampleRate_), 1.0, 0.001);
-    kRelease_ = Synth::DecayCoefficient(AtLeastOneSample(releaseMs, sampleRate_), 1.0, 0.001);
-    attackFactor_ = 1.0 / (kAttack_ + 1.0);
-    decayFactor_ = 1.0 / (kDecay_ + 1.0);
-    releaseRatio_ = kRelease_ / (kRelease_ + 1.0);
+  m_sustain = sustain;
+  if (m_exponential) {
+    m_kAttack = Synth::DecayCoefficient(AtLeastOneSample(attackMs, m_sampleRate), 1.0, 0.001);
+    m_kDecay = Synth::DecayCoefficient(AtLeastOneSample(decayMs, m_sampleRate), 1.0, 0.001);
+    m_kRelease = Synth::DecayCoefficient(AtLeastOneSample(releaseMs, m_sampleRate), 1.0, 0.001);
+    m_attackFactor = 1.0 / (m_kAttack + 1.0);
+    m_decayFactor = 1.0 / (m_kDecay + 1.0);
+    m_releaseRatio = m_kRelease / (m_kRelease + 1.0);
   } else {
-    attackStep_ = 1.0 / AtLeastOneSample(attackMs, sampleRate_);
-    decayStep_ = (1.0 - double(sustain)) / AtLeastOneSample(decayMs, sampleRate_);
-    releaseBaseStep_ = std::fmax(1.0 / AtLeastOneSample(releaseMs, sampleRate_), 0.000001);
-    releaseStep_ = releaseBaseStep_;
+    m_attackStep = 1.0 / AtLeastOneSample(attackMs, m_sampleRate);
+    m_decayStep = (1.0 - double(sustain)) / AtLeastOneSample(decayMs, m_sampleRate);
+    m_releaseBaseStep = std::fmax(1.0 / AtLeastOneSample(releaseMs, m_sampleRate), 0.000001);
+    m_releaseStep = m_releaseBaseStep;
   }
 }
 
 void AmpEnvelope::Release() noexcept {
   // The step is scaled from the configured one, so a second release (note off, then pedal up)
   // does not slow the release down again.
-  releaseStep_ = releaseBaseStep_ * peak_;
-  released_ = true;
-  stage_ = 1;
+  m_releaseStep = m_releaseBaseStep * m_peak;
+  m_released = true;
+  m_stage = 1;
 }
 
 // ---- Smoother ----
 
 Smoother::Smoother(double sampleRate) noexcept
-    : k_(Synth::DecayCoefficient(std::fmax(std::round(sampleRate * 0.1), 1.0), 1.0, 0.001)),
-      factor_(1.0 / (k_ + 1.0)) {}
+    : m_k(Synth::DecayCoefficient(std::fmax(std::round(sampleRate * 0.1), 1.0), 1.0, 0.001)),
+      m_factor(1.0 / (m_k + 1.0)) {}
 
 float Smoother::Step(float target) noexcept {
-  if (!started_) {
-    started_ = true;
-    value_ = target;
-  } else if (value_ != target) {
-    value_ = float((k_ * double(value_) + double(target)) * factor_);
+  if (!m_started) {
+    m_started = true;
+    m_value = target;
+  } else if (m_value != target) {
+    m_value = float((m_k * double(m_value) + double(target)) * m_factor);
   }
-  return value_;
+  return m_value;
 }
 
 // ---- velocity ----
@@ -402,16 +402,16 @@ VelocityValues ComputeVelocityValues(const ParSet& p, float v) noexcept {
 // ---- VoiceModulators ----
 
 VoiceModulators::VoiceModulators(double sr) noexcept
-    : lfo_{VoiceLfo(sr), VoiceLfo(sr), VoiceLfo(sr), VoiceLfo(sr)},
-      ad_{AdEnvelope(sr), AdEnvelope(sr), AdEnvelope(sr), AdEnvelope(sr)},
-      zeroCrossing_{Follower(sr), Follower(sr), Follower(sr), Follower(sr)},
-      envelope_{Follower(sr), Follower(sr), Follower(sr), Follower(sr)} {}
+    : m_lfo{VoiceLfo(sr), VoiceLfo(sr), VoiceLfo(sr), VoiceLfo(sr)},
+      m_ad{AdEnvelope(sr), AdEnvelope(sr), AdEnvelope(sr), AdEnvelope(sr)},
+      m_zeroCrossing{Follower(sr), Follower(sr), Follower(sr), Follower(sr)},
+      m_envelope{Follower(sr), Follower(sr), Follower(sr), Follower(sr)} {}
 
 void VoiceModulators::Reset(const ParSet& p) noexcept {
   for (int s = 0; s < 4; ++s) {
-    lfo_[s].Reset(p.slotTimes[s].value2);
-    ad_[s].Reset();
-    ad_[s].SetLinear(p.adShape[s] == 0);
+    m_lfo[s].Reset(p.slotTimes[s].value2);
+    m_ad[s].Reset();
+    m_ad[s].SetLinear(p.adShape[s] == 0);
   }
 }
 
@@ -426,8 +426,8 @@ void VoiceModulators::Evaluate(const ParSet& p, SynthContent& content, const Vel
     bool pitch = true;
     switch (slot.source) {
       case kSourceLfoPoly:
-        lfo_[s].SetRate(slot.value1);
-        x = lfo_[s].Output();
+        m_lfo[s].SetRate(slot.value1);
+        x = m_lfo[s].Output();
         break;
       case kSourceLfoMono:
         content.Lfo(s).Fill();
@@ -435,20 +435,20 @@ void VoiceModulators::Evaluate(const ParSet& p, SynthContent& content, const Vel
         x = content.Lfo(s).At(u);
         break;
       case kSourceZeroCrossing:
-        zeroCrossing_[s].SetTimes(times.value2, times.value3);
-        x = zeroCrossing_[s].Process(inTrack ? content.ZeroCrossingTrack()[u] : 0.0f);
+        m_zeroCrossing[s].SetTimes(times.value2, times.value3);
+        x = m_zeroCrossing[s].Process(inTrack ? content.ZeroCrossingTrack()[u] : 0.0f);
         break;
       case kSourceEnvelopeFollower:
-        envelope_[s].SetTimes(times.value2, times.value3);
-        x = envelope_[s].Process(inTrack ? content.EnvelopeTrack()[u] : 0.0f);
+        m_envelope[s].SetTimes(times.value2, times.value3);
+        x = m_envelope[s].Process(inTrack ? content.EnvelopeTrack()[u] : 0.0f);
         break;
       case kSourceAdEnvelope:
-        ad_[s].SetTimes(times.value2, times.value3);
-        x = ad_[s].Output();
+        m_ad[s].SetTimes(times.value2, times.value3);
+        x = m_ad[s].Output();
         break;
       case kSourceDecayEnvelope:
-        ad_[s].SetTimes(0.0f, times.value3);
-        x = ad_[s].Output();
+        m_ad[s].SetTimes(0.0f, times.value3);
+        x = m_ad[s].Output();
         break;
       default:
         pitch = false;
@@ -457,10 +457,10 @@ void VoiceModulators::Evaluate(const ParSet& p, SynthContent& content, const Vel
     if (slot.source == kSourceFm && s < 2) {
       // Oscillators read wave sets here, whose FM index scale is 10.
       constexpr float q = 10.0f;
-      lfo_[s].SetRate(frequency * bendRatio * double(slot.value1));
+      m_lfo[s].SetRate(frequency * bendRatio * double(slot.value1));
       const float total = 8.0f * velocity.fmTerm[s] + slot.value0;
       const float amplitude = total >= 0.0f ? std::fmin(8.0f / q, total / q) : 0.0f;
-      out.fm[s] = lfo_[s].Output() * amplitude;
+      out.fm[s] = m_lfo[s].Output() * amplitude;
       out.ratio[s] = 1.0f;
       continue;
     }
@@ -482,13 +482,13 @@ void VoiceModulators::EvaluateRun(const ParSet& p, SynthContent& content, const 
     float* ratio = out.ratio[s];
     const float depth = velocity.depth[s];
     const float value0 = slot.value0;
-    const PreparedSlot& prepared = prepared_[s];
+    const PreparedSlot& prepared = m_prepared[s];
     bool lfoRead = false, adRead = false, fmWritten = false;
-    depthSeen_[s] = depth;
-    depthKnown_[s] = true;
+    m_depthSeen[s] = depth;
+    m_depthKnown[s] = true;
     switch (slot.source) {
       case kSourceLfoPoly: {
-        VoiceLfo& lfo = lfo_[s];
+        VoiceLfo& lfo = m_lfo[s];
         lfo.SetRate(slot.value1);
         if (prepared.ready && prepared.source == kSourceLfoPoly && m == prepared.n && prepared.hasRatio &&
             SameBits(&value0, &prepared.ratioValue0, 1) && SameBits(&depth, &prepared.ratioDepth, 1) &&
@@ -506,7 +506,7 @@ void VoiceModulators::EvaluateRun(const ParSet& p, SynthContent& content, const 
       case kSourceZeroCrossing:
       case kSourceEnvelopeFollower: {
         const bool zero = slot.source == kSourceZeroCrossing;
-        Follower& follower = zero ? zeroCrossing_[s] : envelope_[s];
+        Follower& follower = zero ? m_zeroCrossing[s] : m_envelope[s];
         const ModulatorTimes& times = p.slotTimes[s];
         follower.SetTimes(times.value2, times.value3);
         if (prepared.ready && prepared.source == slot.source && m <= prepared.n &&
@@ -545,12 +545,12 @@ void VoiceModulators::EvaluateRun(const ParSet& p, SynthContent& content, const 
         break;
     }
     if (s < 2 && !fmWritten) fills.Add(out.fm[s], 0.0f);
-    if (!lfoRead) lfo_[s].Advance(m);
-    if (!adRead) ad_[s].Advance(m);
+    if (!lfoRead) m_lfo[s].Advance(m);
+    if (!adRead) m_ad[s].Advance(m);
   }
   fills.Run(m);
   // Prepared values serve one run only.
-  for (auto& prepared : prepared_) prepared.ready = false;
+  for (auto& prepared : m_prepared) prepared.ready = false;
 }
 
 void VoiceModulators::EvaluateSlotRun(int s, const ParSet& p, SynthContent& content,
@@ -564,8 +564,8 @@ void VoiceModulators::EvaluateSlotRun(int s, const ParSet& p, SynthContent& cont
   const ModulatorSlot& slot = p.slots[s];
   const ModulatorTimes& times = p.slotTimes[s];
   float* ratio = out.ratio[s];
-  VoiceLfo& lfo = lfo_[s];
-  AdEnvelope& ad = ad_[s];
+  VoiceLfo& lfo = m_lfo[s];
+  AdEnvelope& ad = m_ad[s];
   const float depth = velocity.depth[s];
   const float value0 = slot.value0;
   switch (slot.source) {
@@ -586,7 +586,7 @@ void VoiceModulators::EvaluateSlotRun(int s, const ParSet& p, SynthContent& cont
     case kSourceZeroCrossing:
     case kSourceEnvelopeFollower: {
       const bool zero = slot.source == kSourceZeroCrossing;
-      Follower& follower = zero ? zeroCrossing_[s] : envelope_[s];
+      Follower& follower = zero ? m_zeroCrossing[s] : m_envelope[s];
       const float* track = zero ? content.ZeroCrossingTrack() : content.EnvelopeTrack();
       follower.SetTimes(times.value2, times.value3);
       const float* input = aux;
@@ -597,7 +597,7 @@ void VoiceModulators::EvaluateSlotRun(int s, const ParSet& p, SynthContent& cont
       } else {
         for (int j = 0; j < m; ++j) aux[j] = u0 + j >= 0 && u0 + j < trackLength ? track[u0 + j] : 0.0f;
       }
-      const PreparedSlot& prepared = prepared_[s];
+      const PreparedSlot& prepared = m_prepared[s];
       if (prepared.ready && prepared.source == slot.source && m <= prepared.n &&
           prepared.constant == (du == 0) && follower.SameSteps(prepared.start) &&
           SameBits(input, prepared.input, du == 0 ? 1 : m)) {
@@ -647,18 +647,18 @@ namespace {
 class EqualStates {
  public:
   static constexpr int kSize = 128;
-  EqualStates() noexcept { std::memset(slots_, 0xFF, sizeof slots_); }
+  EqualStates() noexcept { std::memset(m_slots, 0xFF, sizeof m_slots); }
   // The first voice added under key for which same(voice) holds, else -1 after adding index
   // (while the table is at most half full).
   template <typename Same>
   int FindOrAdd(std::uint64_t key, int index, Same same) noexcept {
     unsigned i = unsigned((key * 0x9E3779B97F4A7C15ull) >> 57);
     for (;; i = (i + 1) & (kSize - 1)) {
-      const int e = slots_[i];
+      const int e = m_slots[i];
       if (e < 0) {
-        if (added_ < kSize / 2 && index <= 0x7FFF) {
-          slots_[i] = std::int16_t(index);
-          ++added_;
+        if (m_added < kSize / 2 && index <= 0x7FFF) {
+          m_slots[i] = std::int16_t(index);
+          ++m_added;
         }
         return -1;
       }
@@ -667,8 +667,8 @@ class EqualStates {
   }
 
  private:
-  std::int16_t slots_[kSize];
-  int added_ = 0;
+  std::int16_t m_slots[kSize];
+  int m_added = 0;
 };
 
 inline std::uint64_t BitsOf(float x) noexcept {
@@ -699,11 +699,11 @@ void VoiceModulators::PrepareFollowers(VoiceModulators* const* voices, int count
       EqualStates equal;
       for (int k = 0; k < count; ++k) {
         VoiceModulators& voice = *voices[k];
-        PreparedSlot& prepared = voice.prepared_[s];
+        PreparedSlot& prepared = voice.m_prepared[s];
         prepared.ready = false;
-        if (!voice.depthKnown_[s]) continue;
-        const float depth = voice.depthSeen_[s];
-        prepared.lfoStart = voice.lfo_[s];
+        if (!voice.m_depthKnown[s]) continue;
+        const float depth = voice.m_depthSeen[s];
+        prepared.lfoStart = voice.m_lfo[s];
         prepared.lfoStart.SetRate(p.slots[s].value1);
         prepared.source = source;
         prepared.n = n;
@@ -712,9 +712,9 @@ void VoiceModulators::PrepareFollowers(VoiceModulators* const* voices, int count
         const VoiceLfo& start = prepared.lfoStart;
         const int leader = equal.FindOrAdd(
             BitsOf(start.Phase()) ^ (BitsOf(start.Fade()) << 32), k,
-            [&](int e) noexcept { return voices[e]->prepared_[s].lfoStart.SameSteps(start); });
+            [&](int e) noexcept { return voices[e]->m_prepared[s].lfoStart.SameSteps(start); });
         if (leader >= 0) {
-          const PreparedSlot& lead = voices[leader]->prepared_[s];
+          const PreparedSlot& lead = voices[leader]->m_prepared[s];
           prepared.lfoEndPhase = lead.lfoEndPhase;
           prepared.lfoEndFade = lead.lfoEndFade;
           if (SameBits(&depth, &lead.ratioDepth, 1) && SameBits(&value0, &lead.ratioValue0, 1))
@@ -754,8 +754,8 @@ void VoiceModulators::PrepareFollowers(VoiceModulators* const* voices, int count
     const int tracked = std::min(count, kGroup * 16);
     for (int k = 0; k < count; ++k) {
       VoiceModulators& voice = *voices[k];
-      PreparedSlot& prepared = voice.prepared_[s];
-      prepared.start = zero ? voice.zeroCrossing_[s] : voice.envelope_[s];
+      PreparedSlot& prepared = voice.m_prepared[s];
+      prepared.start = zero ? voice.m_zeroCrossing[s] : voice.m_envelope[s];
       prepared.start.SetTimes(p.slotTimes[s].value2, p.slotTimes[s].value3);
       prepared.source = source;
       prepared.n = n;
@@ -770,7 +770,7 @@ void VoiceModulators::PrepareFollowers(VoiceModulators* const* voices, int count
       const int leader =
           k < tracked ? equal.FindOrAdd(
                             BitsOf(start.Value()), k,
-                            [&](int e) noexcept { return voices[e]->prepared_[s].start.SameSteps(start); })
+                            [&](int e) noexcept { return voices[e]->m_prepared[s].start.SameSteps(start); })
                       : -1;
       if (k < tracked) leaders[k] = leader;
       if (leader >= 0) continue;
@@ -786,12 +786,12 @@ void VoiceModulators::PrepareFollowers(VoiceModulators* const* voices, int count
     // The voices that share a state take its values; the ratios at each voice's last depth.
     for (int k = 0; k < count; ++k) {
       VoiceModulators& voice = *voices[k];
-      PreparedSlot& prepared = voice.prepared_[s];
+      PreparedSlot& prepared = voice.m_prepared[s];
       const int leader = k < tracked ? leaders[k] : -1;
-      const PreparedSlot* lead = leader >= 0 ? &voices[leader]->prepared_[s] : nullptr;
+      const PreparedSlot* lead = leader >= 0 ? &voices[leader]->m_prepared[s] : nullptr;
       if (lead) CopyRow(prepared.out, lead->out, n);
-      if (!voice.depthKnown_[s]) continue;
-      const float depth = voice.depthSeen_[s];
+      if (!voice.m_depthKnown[s]) continue;
+      const float depth = voice.m_depthSeen[s];
       if (lead && lead->hasRatio && SameBits(&depth, &lead->ratioDepth, 1))
         CopyRow(prepared.ratio, lead->ratio, n);
       else
@@ -805,8 +805,8 @@ void VoiceModulators::PrepareFollowers(VoiceModulators* const* voices, int count
 
 void VoiceModulators::Step() noexcept {
   for (int s = 0; s < 4; ++s) {
-    lfo_[s].Step();
-    ad_[s].Step();
+    m_lfo[s].Step();
+    m_ad[s].Step();
   }
 }
 

@@ -34,23 +34,23 @@ class VoiceLfo {
   // m steps at once, for an LFO whose output nobody reads: a still, faded-in LFO stays as it is.
   void Advance(int m) noexcept {
     // phase + 0 is the phase itself and the fade is held at 1.
-    if (increment_ == 0.0 && !(fade_ < 1.0f)) return;
+    if (m_increment == 0.0 && !(m_fade < 1.0f)) return;
     AdvanceSteps(m);
   }
-  double Phase() const noexcept { return phase_; }
-  void SetPhase(double phase) noexcept { phase_ = phase; }
+  double Phase() const noexcept { return m_phase; }
+  void SetPhase(double phase) noexcept { m_phase = phase; }
   // Whether tracing this LFO gives what tracing other gives, step for step (rates aside).
   bool SameSteps(const VoiceLfo& other) const noexcept;
-  float Fade() const noexcept { return fade_; }
-  void SetFade(float fade) noexcept { fade_ = fade; }
+  float Fade() const noexcept { return m_fade; }
+  void SetFade(float fade) noexcept { m_fade = fade; }
 
  private:
-  double phase_ = 0.0;
-  double increment_ = 0.0;
-  double rate_ = 0.0;
-  double sampleRate_;
-  double fadeIncrement_ = 1.0;
-  float fade_ = 0.0f;
+  double m_phase = 0.0;
+  double m_increment = 0.0;
+  double m_rate = 0.0;
+  double m_sampleRate;
+  double m_fadeIncrement = 1.0;
+  float m_fade = 0.0f;
   void AdvanceSteps(int m) noexcept;
 };
 
@@ -61,7 +61,7 @@ class AdEnvelope {
   explicit AdEnvelope(double sampleRate) noexcept;
   void Reset() noexcept;
   void SetTimes(float attackMs, float decayMs) noexcept;
-  void SetLinear(bool linear) noexcept { linear_ = linear; }
+  void SetLinear(bool linear) noexcept { m_linear = linear; }
   void Step() noexcept;
   // n samples of Output, stepping after each.
   void OutputRun(float* out, int n) noexcept;
@@ -71,19 +71,19 @@ class AdEnvelope {
     if (!AtFloor()) AdvanceSteps(m);
   }
   float Output() const noexcept;
-  float Value() const noexcept { return value_; }
-  int Stage() const noexcept { return stage_; }
+  float Value() const noexcept { return m_value; }
+  int Stage() const noexcept { return m_stage; }
 
  private:
-  double sampleRate_;
-  int stage_ = 0;  // 0 attack, 1 decay
-  float value_ = 0.001f;
-  float attackStep_ = 1.0f;
-  float decayStep_ = 1.0f;
-  bool linear_ = false;
+  double m_sampleRate;
+  int m_stage = 0;  // 0 attack, 1 decay
+  float m_value = 0.001f;
+  float m_attackStep = 1.0f;
+  float m_decayStep = 1.0f;
+  bool m_linear = false;
   // At the floor while decaying, a step takes it below the floor (or leaves it) and the floor
   // is restored: nothing changes any more.
-  bool AtFloor() const noexcept { return stage_ == 1 && value_ == 0.001f; }
+  bool AtFloor() const noexcept { return m_stage == 1 && m_value == 0.001f; }
   void AdvanceSteps(int m) noexcept;
 };
 
@@ -93,40 +93,40 @@ class Follower {
   explicit Follower(double sampleRate) noexcept;
   // Called per run with the same times: nothing to do unless they changed.
   void SetTimes(float attackMs, float decayMs) noexcept {
-    if (attackMs == lastAttackMs_ && decayMs == lastDecayMs_) return;
+    if (attackMs == m_lastAttackMs && decayMs == m_lastDecayMs) return;
     SetChangedTimes(attackMs, decayMs);
   }
   // The first input sets the value.
   float Process(float input) noexcept;
   // Process of each of n inputs, or of input[0] n times when constant.
   void ProcessRun(const float* input, float* out, int n, bool constant = false) noexcept;
-  float Value() const noexcept { return value_; }
+  float Value() const noexcept { return m_value; }
   // Whether stepping this follower gives what stepping other gives, input for input.
   bool SameSteps(const Follower& other) const noexcept;
   // Carries on from a value that stepping a copy reached.
   void Continue(float value) noexcept {
-    started_ = true;
-    value_ = value;
+    m_started = true;
+    m_value = value;
   }
   // ProcessRun of each follower over the same input into out[k] (a null row is stepped and
   // dropped), their recursions side by side; n at most ModulationRun::kMaxSamples.
   static void ProcessRunTogether(Follower* const* followers, int count, const float* input, float* const* out,
                                  int n, bool constant) noexcept;
-  double AttackCoefficient() const noexcept { return attack_; }
-  double DecayCoefficient() const noexcept { return decay_; }
+  double AttackCoefficient() const noexcept { return m_attack; }
+  double DecayCoefficient() const noexcept { return m_decay; }
 
  private:
-  double sampleRate_;
-  bool started_ = false;
-  float value_ = 0.0f;
-  double attack_ = 0.0;
-  int attackCount_ = -1;
-  double decay_ = 0.0;
-  int decayCount_ = -1;
-  double attackFactor_ = 1.0;  // 1 / (attack + 1)
-  double decayFactor_ = 1.0;
-  float lastAttackMs_ = -1.0f;
-  float lastDecayMs_ = -1.0f;
+  double m_sampleRate;
+  bool m_started = false;
+  float m_value = 0.0f;
+  double m_attack = 0.0;
+  int m_attackCount = -1;
+  double m_decay = 0.0;
+  int m_decayCount = -1;
+  double m_attackFactor = 1.0;  // 1 / (attack + 1)
+  double m_decayFactor = 1.0;
+  float m_lastAttackMs = -1.0f;
+  float m_lastDecayMs = -1.0f;
   void SetChangedTimes(float attackMs, float decayMs) noexcept;
 };
 
@@ -140,25 +140,25 @@ class AmpEnvelope {
   void Configure(float attackMs, float decayMs, float sustain, float releaseMs) noexcept;
   void Release() noexcept;
   void Step() noexcept;
-  bool IsDone() const noexcept { return released_ && value_ <= 0.001; }
+  bool IsDone() const noexcept { return m_released && m_value <= 0.001; }
   // Held at a value that Step leaves as it is, so every further Step does too.
   bool IsSteady() const noexcept;
-  float Value() const noexcept { return float(value_); }
-  bool IsExponential() const noexcept { return exponential_; }
+  float Value() const noexcept { return float(m_value); }
+  bool IsExponential() const noexcept { return m_exponential; }
 
  private:
-  double sampleRate_;
-  bool exponential_;
-  int stage_ = 0;  // 0 attack, 1 decay
-  bool released_ = false;
-  double value_ = 0.001;
-  double sustain_ = 1.0;
+  double m_sampleRate;
+  bool m_exponential;
+  int m_stage = 0;  // 0 attack, 1 decay
+  bool m_released = false;
+  double m_value = 0.001;
+  double m_sustain = 1.0;
   // Exponential coefficients.
-  double kAttack_ = 0.0, kDecay_ = 0.0, kRelease_ = 0.0;
-  double attackFactor_ = 1.0, decayFactor_ = 1.0, releaseRatio_ = 0.0;  // 1/(kA+1), 1/(kD+1), kR/(kR+1)
+  double m_kAttack = 0.0, m_kDecay = 0.0, m_kRelease = 0.0;
+  double m_attackFactor = 1.0, m_decayFactor = 1.0, m_releaseRatio = 0.0;  // 1/(kA+1), 1/(kD+1), kR/(kR+1)
   // Linear steps; the release step in use is scaled by the level the attack reached.
-  double attackStep_ = 1.0, decayStep_ = 0.0, releaseBaseStep_ = 1.0, releaseStep_ = 1.0;
-  double peak_ = 0.001;
+  double m_attackStep = 1.0, m_decayStep = 0.0, m_releaseBaseStep = 1.0, m_releaseStep = 1.0;
+  double m_peak = 0.001;
 };
 
 // Smooths a parameter toward its target, reaching -60 dB of a step in 100 ms.
@@ -168,97 +168,97 @@ class Smoother {
   float Step(float target) noexcept;
   // m steps toward one target; a smoother at its target stays there.
   void Advance(float target, int m) noexcept {
-    for (int i = 0; i < m && !(started_ && value_ == target); ++i) Step(target);
+    for (int i = 0; i < m && !(m_started && m_value == target); ++i) Step(target);
   }
-  float Value() const noexcept { return value_; }
+  float Value() const noexcept { return m_value; }
 
  private:
-  bool started_ = false;
-  float value_ = 0.0f;
-  double k_;
-  double factor_;  // 1 / (k + 1)
+  bool m_started = false;
+  float m_value = 0.0f;
+  double m_k;
+  double m_factor;  // 1 / (k + 1)
 };
 
 // Inline: they run per sample and voice.
 inline void VoiceLfo::SetRate(double hz) noexcept {
-  if (hz == rate_) return;  // set per sample or run, mostly to the same rate
-  rate_ = hz;
-  increment_ = hz / sampleRate_ * 6.283185307179586;
+  if (hz == m_rate) return;  // set per sample or run, mostly to the same rate
+  m_rate = hz;
+  m_increment = hz / m_sampleRate * 6.283185307179586;
 }
 
 inline bool VoiceLfo::SameSteps(const VoiceLfo& o) const noexcept {
-  return std::memcmp(&phase_, &o.phase_, sizeof phase_) == 0 &&
-         std::memcmp(&increment_, &o.increment_, sizeof increment_) == 0 &&
-         std::memcmp(&fade_, &o.fade_, sizeof fade_) == 0 &&
-         std::memcmp(&fadeIncrement_, &o.fadeIncrement_, sizeof fadeIncrement_) == 0;
+  return std::memcmp(&m_phase, &o.m_phase, sizeof m_phase) == 0 &&
+         std::memcmp(&m_increment, &o.m_increment, sizeof m_increment) == 0 &&
+         std::memcmp(&m_fade, &o.m_fade, sizeof m_fade) == 0 &&
+         std::memcmp(&m_fadeIncrement, &o.m_fadeIncrement, sizeof m_fadeIncrement) == 0;
 }
 
 inline bool Follower::SameSteps(const Follower& o) const noexcept {
-  return started_ == o.started_ && std::memcmp(&value_, &o.value_, sizeof value_) == 0 &&
-         std::memcmp(&attack_, &o.attack_, sizeof attack_) == 0 &&
-         std::memcmp(&attackFactor_, &o.attackFactor_, sizeof attackFactor_) == 0 &&
-         std::memcmp(&decay_, &o.decay_, sizeof decay_) == 0 &&
-         std::memcmp(&decayFactor_, &o.decayFactor_, sizeof decayFactor_) == 0;
+  return m_started == o.m_started && std::memcmp(&m_value, &o.m_value, sizeof m_value) == 0 &&
+         std::memcmp(&m_attack, &o.m_attack, sizeof m_attack) == 0 &&
+         std::memcmp(&m_attackFactor, &o.m_attackFactor, sizeof m_attackFactor) == 0 &&
+         std::memcmp(&m_decay, &o.m_decay, sizeof m_decay) == 0 &&
+         std::memcmp(&m_decayFactor, &o.m_decayFactor, sizeof m_decayFactor) == 0;
 }
 
 inline float VoiceLfo::Output() const noexcept {
-  const float x = SineLookup(float(phase_));
-  return (x < -1.0f ? -1.0f : (x > 1.0f ? 1.0f : x)) * fade_ * fade_;
+  const float x = SineLookup(float(m_phase));
+  return (x < -1.0f ? -1.0f : (x > 1.0f ? 1.0f : x)) * m_fade * m_fade;
 }
 
 inline void VoiceLfo::Step() noexcept {
-  phase_ = WrapPhase(phase_ + increment_);
-  if (fade_ < 1.0f) {
-    const double f = double(fade_) + fadeIncrement_;
-    fade_ = float(f < 1.0 ? f : 1.0);
+  m_phase = WrapPhase(m_phase + m_increment);
+  if (m_fade < 1.0f) {
+    const double f = double(m_fade) + m_fadeIncrement;
+    m_fade = float(f < 1.0 ? f : 1.0);
   }
 }
 
 inline float Follower::Process(float input) noexcept {
-  if (!started_) {
-    started_ = true;
-    value_ = input;
-    return value_;
+  if (!m_started) {
+    m_started = true;
+    m_value = input;
+    return m_value;
   }
-  if (input <= value_)
-    value_ = float((double(value_) * decay_ + double(input)) * decayFactor_);
+  if (input <= m_value)
+    m_value = float((double(m_value) * m_decay + double(input)) * m_decayFactor);
   else
-    value_ = float((double(value_) * attack_ + double(input)) * attackFactor_);
-  return value_;
+    m_value = float((double(m_value) * m_attack + double(input)) * m_attackFactor);
+  return m_value;
 }
 
 inline void AmpEnvelope::Step() noexcept {
-  if (exponential_) {
-    if (released_) {
-      value_ = value_ * releaseRatio_;
-    } else if (stage_ == 0) {
-      value_ = (value_ * kAttack_ + 1.0) * attackFactor_;
-      if (std::fabs(value_ - 1.0) < 0.01) stage_ = 1;
+  if (m_exponential) {
+    if (m_released) {
+      m_value = m_value * m_releaseRatio;
+    } else if (m_stage == 0) {
+      m_value = (m_value * m_kAttack + 1.0) * m_attackFactor;
+      if (std::fabs(m_value - 1.0) < 0.01) m_stage = 1;
     } else {
-      value_ = (value_ * kDecay_ + sustain_) * decayFactor_;
+      m_value = (m_value * m_kDecay + m_sustain) * m_decayFactor;
     }
     return;
   }
-  if (released_) {
-    value_ -= releaseStep_;
-    if (value_ < 0.0) value_ = 0.0;
-  } else if (stage_ == 0) {
-    value_ += attackStep_;
-    if (value_ >= 1.0) {
-      value_ = 1.0;
-      stage_ = 1;
+  if (m_released) {
+    m_value -= m_releaseStep;
+    if (m_value < 0.0) m_value = 0.0;
+  } else if (m_stage == 0) {
+    m_value += m_attackStep;
+    if (m_value >= 1.0) {
+      m_value = 1.0;
+      m_stage = 1;
     }
-    peak_ = value_;
+    m_peak = m_value;
   } else {
-    value_ -= decayStep_;
-    if (value_ < sustain_) value_ = sustain_;
+    m_value -= m_decayStep;
+    if (m_value < m_sustain) m_value = m_sustain;
   }
 }
 
 inline bool AmpEnvelope::IsSteady() const noexcept {
-  if (released_ || stage_ == 0) return false;
-  if (exponential_) return (value_ * kDecay_ + sustain_) * decayFactor_ == value_;
-  return !(value_ - decayStep_ < sustain_ ? sustain_ != value_ : value_ - decayStep_ != value_);
+  if (m_released || m_stage == 0) return false;
+  if (m_exponential) return (m_value * m_kDecay + m_sustain) * m_decayFactor == m_value;
+  return !(m_value - m_decayStep < m_sustain ? m_sustain != m_value : m_value - m_decayStep != m_value);
 }
 
 // Values that depend on the note's velocity, computed once when the note starts.
@@ -323,10 +323,10 @@ class VoiceModulators {
   static void PrepareFollowers(VoiceModulators* const* voices, int count, const ParSet& parSet,
                                SynthContent& content, int u0, bool advanceU, int n) noexcept;
 
-  VoiceLfo& Lfo(int slot) noexcept { return lfo_[slot]; }
-  AdEnvelope& Envelope(int slot) noexcept { return ad_[slot]; }
-  Follower& ZeroCrossingFollower(int slot) noexcept { return zeroCrossing_[slot]; }
-  Follower& EnvelopeFollower(int slot) noexcept { return envelope_[slot]; }
+  VoiceLfo& Lfo(int slot) noexcept { return m_lfo[slot]; }
+  AdEnvelope& Envelope(int slot) noexcept { return m_ad[slot]; }
+  Follower& ZeroCrossingFollower(int slot) noexcept { return m_zeroCrossing[slot]; }
+  Follower& EnvelopeFollower(int slot) noexcept { return m_envelope[slot]; }
 
  private:
   struct PreparedSlot {
@@ -348,19 +348,19 @@ class VoiceModulators {
     // The traced LFO phases and fades (out holds the phases), kept for voices at other depths.
     float fade[ModulationRun::kMaxSamples];
   };
-  PreparedSlot prepared_[4];
+  PreparedSlot m_prepared[4];
   // EvaluateRun of slot s when it takes no prepared values.
   void EvaluateSlotRun(int s, const ParSet& parSet, SynthContent& content, const VelocityValues& velocity,
                        int u0, int du, const float* frequency, double bendRatio, int m, ModulationRun& out,
                        bool& lfoRead, bool& adRead, bool& fmWritten) noexcept;
   // The depth each slot was last evaluated at (velocity does not change during a note).
-  float depthSeen_[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-  bool depthKnown_[4] = {false, false, false, false};
+  float m_depthSeen[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  bool m_depthKnown[4] = {false, false, false, false};
 
-  VoiceLfo lfo_[4];
-  AdEnvelope ad_[4];
-  Follower zeroCrossing_[4];
-  Follower envelope_[4];
+  VoiceLfo m_lfo[4];
+  AdEnvelope m_ad[4];
+  Follower m_zeroCrossing[4];
+  Follower m_envelope[4];
 };
 
 }  // namespace Qor::Synth

@@ -26,7 +26,7 @@ const char* MessageQueue::Text(QueuedMessage m) noexcept {
 int MessageQueue::Flush() {
   int lines = 0;
   for (int i = 0; i < int(QueuedMessage::kCount); ++i) {
-    const std::uint32_t n = counts_[i].exchange(0, std::memory_order_relaxed);
+    const std::uint32_t n = m_counts[i].exchange(0, std::memory_order_relaxed);
     for (std::uint32_t k = 0; k < n; ++k) {
       PrintMessage(Text(QueuedMessage(i)));
       ++lines;

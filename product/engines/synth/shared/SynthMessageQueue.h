@@ -22,10 +22,10 @@ class MessageQueue {
   static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
 
   // Audio thread: counts one occurrence.
-  void Post(QueuedMessage m) noexcept { counts_[int(m)].fetch_add(1, std::memory_order_relaxed); }
+  void Post(QueuedMessage m) noexcept { m_counts[int(m)].fetch_add(1, std::memory_order_relaxed); }
   // Any thread: the occurrences counted so far, without taking them.
   std::uint32_t Pending(QueuedMessage m) const noexcept {
-    return counts_[int(m)].load(std::memory_order_relaxed);
+    return m_counts[int(m)].load(std::memory_order_relaxed);
   }
   // Not the audio thread: prints each counted message once per occurrence and clears the
   // counts. Returns the number of lines printed.
@@ -34,7 +34,7 @@ class MessageQueue {
   static const char* Text(QueuedMessage m) noexcept;
 
  private:
-  std::atomic<std::uint32_t> counts_[int(QueuedMessage::kCount)] = {};
+  std::atomic<std::uint32_t> m_counts[int(QueuedMessage::kCount)] = {};
 };
 
 }  // namespace Qor::Synth

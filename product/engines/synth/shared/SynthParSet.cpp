@@ -5,8 +5,8 @@
 namespace Qor::Synth {
 
 void ParSet::Release() noexcept {
-  --refCount_;
-  if (refCount_ < 0) PrintMessage("error releasing parset\n");
+  --m_refCount;
+  if (m_refCount < 0) PrintMessage("error releasing parset\n");
 }
 
 }  // namespace Qor::Synth

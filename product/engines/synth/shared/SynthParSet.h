@@ -61,10 +61,10 @@ class ParSet {
   // Called with the block's sample count after every block; does nothing here.
   virtual void BlockDone(int /*samples*/) noexcept {}
 
-  void Retain() noexcept { ++refCount_; }
+  void Retain() noexcept { ++m_refCount; }
   // Gives one reference back; going below zero prints "error releasing parset" and goes on.
   void Release() noexcept;
-  int RefCount() const noexcept { return refCount_; }
+  int RefCount() const noexcept { return m_refCount; }
 
   float panWidth = 1.0f;           // -1..1
   float glideCoefficient = 0.0f;   // one-pole coefficient of the glide
@@ -115,7 +115,7 @@ class ParSet {
   float reserved[3] = {0.0f, 0.0f, 0.0f};  // taken from the last three parameters, read by nothing
 
  private:
-  int refCount_ = 0;
+  int m_refCount = 0;
 };
 
 }  // namespace Qor::Synth

@@ -16,46 +16,47 @@ constexpr double kTwoPi = 6.283185307179586;
 // ---- FilterStage ----
 
 FilterStage::FilterStage(double sampleRate, float cutoff, float q, bool setCurrent) noexcept
-    : rate_(float(sampleRate)),
-      r_(float(sampleRate / 44100.0)),
-      k_(100.0f * r_),
-      factor_(1.0f / (100.0f * r_ + 1.0f)),
-      radiansPerHz_(float(kTwoPi / sampleRate)),
-      damp_(180.0f * r_ / (180.0f * r_ + 1.0f)),
-      targetCutoff_(cutoff),
-      targetQ_(q),
-      counterLimit_(int(32.0f * r_)) {
+    : m_rate(float(sampleRate)),
+      m_r(float(sampleRate / 44100.0)),
+      m_k(100.0f * m_r),
+      m_factor(1.0f / (100.0f * m_r + 1.0f)),
+      m_radiansPerHz(float(kTwoPi / sampleRate)),
+      m_damp(180.0f * m_r / (180.0f * m_r + 1.0f)),
+      m_targetCutoff(cutoff),
+      m_targetQ(q),
+      m_counterLimit(int(32.0f * m_r)) {
   if (setCurrent) {
-    currentCutoff_ = cutoff;
-    currentQ_ = q;
+    m_currentCutoff = cutoff;
+    m_currentQ = q;
     ComputeCoefficients();
   }
 }
 
 void FilterStage::Step(BiquadHistory* other) noexcept {
   if (Advance()) {
-    history_.y1 *= damp_;
-    history_.y2 *= damp_;
+    m_history.y1 *= m_damp;
+    m_history.y2 *= m_damp;
     if (other) {
-      other->y1 *= damp_;
-      other->y2 *= damp_;
+      other->y1 *= m_damp;
+      other->y2 *= m_damp;
     }
   }
 }
 
 bool FilterStage::SameSmoothing(const FilterStage& o) const noexcept {
-  return targetCutoff_ == o.targetCutoff_ && currentCutoff_ == o.currentCutoff_ && targetQ_ == o.targetQ_ &&
-         currentQ_ == o.currentQ_ && coefficientCutoff_ == o.coefficientCutoff_ &&
-         coefficientQ_ == o.coefficientQ_ && settled_ == o.settled_ && counter_ == o.counter_ &&
-         b0_ == o.b0_ && b1_ == o.b1_ && b2_ == o.b2_ && a1_ == o.a1_ && a2_ == o.a2_ && rate_ == o.rate_ &&
-         k_ == o.k_ && factor_ == o.factor_ && radiansPerHz_ == o.radiansPerHz_ && damp_ == o.damp_ &&
-         counterLimit_ == o.counterLimit_;
+  return m_targetCutoff == o.m_targetCutoff && m_currentCutoff == o.m_currentCutoff &&
+         m_targetQ == o.m_targetQ && m_currentQ == o.m_currentQ &&
+         m_coefficientCutoff == o.m_coefficientCutoff && m_coefficientQ == o.m_coefficientQ &&
+         m_settled == o.m_settled && m_counter == o.m_counter && m_b0 == o.m_b0 && m_b1 == o.m_b1 &&
+         m_b2 == o.m_b2 && m_a1 == o.m_a1 && m_a2 == o.m_a2 && m_rate == o.m_rate && m_k == o.m_k &&
+         m_factor == o.m_factor && m_radiansPerHz == o.m_radiansPerHz && m_damp == o.m_damp &&
+         m_counterLimit == o.m_counterLimit;
 }
 
 void FilterStage::FollowSmoothing(const FilterStage& leader) noexcept {
-  const BiquadHistory history = history_;
+  const BiquadHistory history = m_history;
   *this = leader;
-  history_ = history;
+  m_history = history;
 }
 
 BiquadCoefficients LowPassCoefficients(float cutoff, float q, float radiansPerHz) noexcept {
@@ -74,37 +75,37 @@ BiquadCoefficients LowPassCoefficients(float cutoff, float q, float radiansPerHz
 }
 
 void FilterStage::ComputeCoefficients() noexcept {
-  coefficientCutoff_ = currentCutoff_;
-  coefficientQ_ = currentQ_;
-  const BiquadCoefficients c = LowPassCoefficients(currentCutoff_, currentQ_, radiansPerHz_);
-  b0_ = c.b0;
-  b1_ = c.b1;
-  b2_ = c.b2;
-  a1_ = c.a1;
-  a2_ = c.a2;
+  m_coefficientCutoff = m_currentCutoff;
+  m_coefficientQ = m_currentQ;
+  const BiquadCoefficients c = LowPassCoefficients(m_currentCutoff, m_currentQ, m_radiansPerHz);
+  m_b0 = c.b0;
+  m_b1 = c.b1;
+  m_b2 = c.b2;
+  m_a1 = c.a1;
+  m_a2 = c.a2;
 }
 
 // ---- FilterChain ----
 
 FilterChain::FilterChain(double sampleRate) noexcept
-    : rate_(float(sampleRate)),
-      k_(float(100.0 * sampleRate / 44100.0)),
-      factor_(float(1.0 / (100.0 * sampleRate / 44100.0 + 1.0))) {
-  for (auto& s : stage_) s = FilterStage(sampleRate, 1000.0f, 1.0f, false);
+    : m_rate(float(sampleRate)),
+      m_k(float(100.0 * sampleRate / 44100.0)),
+      m_factor(float(1.0 / (100.0 * sampleRate / 44100.0 + 1.0))) {
+  for (auto& s : m_stage) s = FilterStage(sampleRate, 1000.0f, 1.0f, false);
 }
 
 bool FilterChain::AdvanceStages(bool* damped) noexcept {
-  if (synced_ >= stages_) {
+  if (m_synced >= m_stages) {
     // Stages left out keep the state they have now.
-    for (int i = stages_; i < synced_; ++i) stage_[i].FollowSmoothing(stage_[0]);
-    synced_ = stages_;
-    damped[0] = stage_[0].Advance();
+    for (int i = m_stages; i < m_synced; ++i) m_stage[i].FollowSmoothing(m_stage[0]);
+    m_synced = m_stages;
+    damped[0] = m_stage[0].Advance();
     return true;
   }
-  for (int i = 1; i < synced_; ++i) stage_[i].FollowSmoothing(stage_[0]);
-  for (int i = 0; i < stages_; ++i) damped[i] = stage_[i].Advance();
-  synced_ = 1;
-  while (synced_ < 4 && stage_[synced_].SameSmoothing(stage_[0])) ++synced_;
+  for (int i = 1; i < m_synced; ++i) m_stage[i].FollowSmoothing(m_stage[0]);
+  for (int i = 0; i < m_stages; ++i) damped[i] = m_stage[i].Advance();
+  m_synced = 1;
+  while (m_synced < 4 && m_stage[m_synced].SameSmoothing(m_stage[0])) ++m_synced;
   return false;
 }
 
@@ -112,17 +113,17 @@ float FilterChain::Process(float x) noexcept {
   bool damped[4];
   const bool synced = AdvanceStages(damped);
   double y = x;
-  for (int i = 0; i < stages_; ++i) {
-    FilterStage& stage = stage_[i];
-    const FilterStage& c = synced ? stage_[0] : stage;
+  for (int i = 0; i < m_stages; ++i) {
+    FilterStage& stage = m_stage[i];
+    const FilterStage& c = synced ? m_stage[0] : stage;
     if (damped[synced ? 0 : i]) {
-      stage.history_.y1 *= c.damp_;
-      stage.history_.y2 *= c.damp_;
+      stage.m_history.y1 *= c.m_damp;
+      stage.m_history.y2 *= c.m_damp;
     }
-    y = c.Filter(y, stage.history_);
+    y = c.Filter(y, stage.m_history);
   }
-  compensation_ = (compensation_ * k_ + compensationTarget_) * factor_;
-  return float(y) * compensation_;
+  m_compensation = (m_compensation * m_k + m_compensationTarget) * m_factor;
+  return float(y) * m_compensation;
 }
 
 namespace {
@@ -153,61 +154,61 @@ void FilterChain::ProcessStereo(float& left, float& right) noexcept {
   bool damped[4];
   __m128d y = _mm_set_pd(double(right), double(left));
   if (AdvanceStages(damped)) {
-    const FilterStage& c = stage_[0];
-    const __m128d b0 = _mm_set1_pd(c.b0_), b1 = _mm_set1_pd(c.b1_), b2 = _mm_set1_pd(c.b2_);
-    const __m128d a1 = _mm_set1_pd(c.a1_), a2 = _mm_set1_pd(c.a2_), d = _mm_set1_pd(double(c.damp_));
-    for (int i = 0; i < stages_; ++i) y = FilterPair(y, stereo_[i][0], b0, b1, b2, a1, a2, damped[0], d);
+    const FilterStage& c = m_stage[0];
+    const __m128d b0 = _mm_set1_pd(c.m_b0), b1 = _mm_set1_pd(c.m_b1), b2 = _mm_set1_pd(c.m_b2);
+    const __m128d a1 = _mm_set1_pd(c.m_a1), a2 = _mm_set1_pd(c.m_a2), d = _mm_set1_pd(double(c.m_damp));
+    for (int i = 0; i < m_stages; ++i) y = FilterPair(y, m_stereo[i][0], b0, b1, b2, a1, a2, damped[0], d);
   } else {
-    for (int i = 0; i < stages_; ++i) {
-      const FilterStage& c = stage_[i];
-      y = FilterPair(y, stereo_[i][0], _mm_set1_pd(c.b0_), _mm_set1_pd(c.b1_), _mm_set1_pd(c.b2_),
-                     _mm_set1_pd(c.a1_), _mm_set1_pd(c.a2_), damped[i], _mm_set1_pd(double(c.damp_)));
+    for (int i = 0; i < m_stages; ++i) {
+      const FilterStage& c = m_stage[i];
+      y = FilterPair(y, m_stereo[i][0], _mm_set1_pd(c.m_b0), _mm_set1_pd(c.m_b1), _mm_set1_pd(c.m_b2),
+                     _mm_set1_pd(c.m_a1), _mm_set1_pd(c.m_a2), damped[i], _mm_set1_pd(double(c.m_damp)));
     }
   }
-  compensation_ = (compensation_ * k_ + compensationTarget_) * factor_;
-  left = float(_mm_cvtsd_f64(y)) * compensation_;
-  right = float(_mm_cvtsd_f64(_mm_unpackhi_pd(y, y))) * compensation_;
+  m_compensation = (m_compensation * m_k + m_compensationTarget) * m_factor;
+  left = float(_mm_cvtsd_f64(y)) * m_compensation;
+  right = float(_mm_cvtsd_f64(_mm_unpackhi_pd(y, y))) * m_compensation;
 }
 
 FilterGlide FilterChain::BeginGlide() const noexcept {
-  const FilterStage& c = stage_[0];
+  const FilterStage& c = m_stage[0];
   FilterGlide g;
-  g.top = rate_ * 0.5f - 10.0f;
-  g.targetQ = c.targetQ_;
-  g.k = c.k_;
-  g.factor = c.factor_;
-  g.radiansPerHz = c.radiansPerHz_;
-  g.limit = c.counterLimit_;
-  g.chainK = k_;
-  g.chainFactor = factor_;
-  g.compensationTarget = compensationTarget_;
-  g.target = c.targetCutoff_;
-  g.current = c.currentCutoff_;
-  g.currentQ = c.currentQ_;
-  g.coefficientCutoff = c.coefficientCutoff_;
-  g.coefficientQ = c.coefficientQ_;
-  g.settled = c.settled_;
-  g.counter = c.counter_;
-  g.compensation = compensation_;
+  g.top = m_rate * 0.5f - 10.0f;
+  g.targetQ = c.m_targetQ;
+  g.k = c.m_k;
+  g.factor = c.m_factor;
+  g.radiansPerHz = c.m_radiansPerHz;
+  g.limit = c.m_counterLimit;
+  g.chainK = m_k;
+  g.chainFactor = m_factor;
+  g.compensationTarget = m_compensationTarget;
+  g.target = c.m_targetCutoff;
+  g.current = c.m_currentCutoff;
+  g.currentQ = c.m_currentQ;
+  g.coefficientCutoff = c.m_coefficientCutoff;
+  g.coefficientQ = c.m_coefficientQ;
+  g.settled = c.m_settled;
+  g.counter = c.m_counter;
+  g.compensation = m_compensation;
   return g;
 }
 
 void FilterChain::EndGlide(const FilterGlide& g, const BiquadCoefficients& now, float lastCutoff) noexcept {
-  FilterStage& c = stage_[0];
-  lastCutoff_ = lastCutoff;
-  c.targetCutoff_ = g.target;
-  c.currentCutoff_ = g.current;
-  c.currentQ_ = g.currentQ;
-  c.coefficientCutoff_ = g.coefficientCutoff;
-  c.coefficientQ_ = g.coefficientQ;
-  c.settled_ = g.settled;
-  c.counter_ = g.counter;
-  c.b0_ = now.b0;
-  c.b1_ = now.b1;
-  c.b2_ = now.b2;
-  c.a1_ = now.a1;
-  c.a2_ = now.a2;
-  compensation_ = g.compensation;
+  FilterStage& c = m_stage[0];
+  m_lastCutoff = lastCutoff;
+  c.m_targetCutoff = g.target;
+  c.m_currentCutoff = g.current;
+  c.m_currentQ = g.currentQ;
+  c.m_coefficientCutoff = g.coefficientCutoff;
+  c.m_coefficientQ = g.coefficientQ;
+  c.m_settled = g.settled;
+  c.m_counter = g.counter;
+  c.m_b0 = now.b0;
+  c.m_b1 = now.b1;
+  c.m_b2 = now.b2;
+  c.m_a1 = now.a1;
+  c.m_a2 = now.a2;
+  m_compensation = g.compensation;
 }
 
 template <int kStages>
@@ -223,13 +224,13 @@ __attribute__((flatten)) void FilterChain::ProcessStereoSynced(float* left, floa
   bool damped[kMax];
   alignas(16) double signal[kMax][2];
   float gain[kMax];
-  FilterStage& c = stage_[0];
+  FilterStage& c = m_stage[0];
   // Within a run only the cutoff moves; anything else takes the general per-sample path.
-  const bool onlyCutoff = q == lastQ_ && term == lastTerm_ && stages == lastStages_;
+  const bool onlyCutoff = q == m_lastQ && term == m_lastTerm && stages == m_lastStages;
   for (int i0 = 0; i0 < m; i0 += kMax) {
     const int len = std::min(kMax, m - i0);
     int rowCount = 1;
-    rows[0] = {c.b0_, c.b1_, c.b2_, c.a1_, c.a2_};
+    rows[0] = {c.m_b0, c.m_b1, c.m_b2, c.m_a1, c.m_a2};
     bool anyDamped = false;
     if (onlyCutoff) {
       // SetTargets and the first stage's Advance per sample, on locals. A raw cutoff equal to
@@ -237,8 +238,8 @@ __attribute__((flatten)) void FilterChain::ProcessStereoSynced(float* left, floa
       FilterGlide glide = BeginGlide();
       if (kStages == 4 && len >= 3 && FilterWideAvailable()) {
         // Glide and stages in one pass, their recursions side by side.
-        rowCount = FilterFourStagesGlideWide(left + i0, right + i0, cutoff + i0, len, stereo_, glide, rows,
-                                             double(c.damp_));
+        rowCount = FilterFourStagesGlideWide(left + i0, right + i0, cutoff + i0, len, m_stereo, glide, rows,
+                                             double(c.m_damp));
         EndGlide(glide, rows[rowCount - 1], cutoff[i0 + len - 1]);
         continue;
       }
@@ -247,7 +248,7 @@ __attribute__((flatten)) void FilterChain::ProcessStereoSynced(float* left, floa
       for (int i = 0; i < len; ++i) {
         const float limited = limitedRun[i];
         if (limited != glide.target)
-          for (int s = kStages; s < 4; ++s) stage_[s].SetTargets(limited, glide.targetQ);
+          for (int s = kStages; s < 4; ++s) m_stage[s].SetTargets(limited, glide.targetQ);
         damped[i] = glide.Step(limited, rows, rowCount, gain[i]);
         rowOf[i] = static_cast<unsigned char>(rowCount - 1);
         anyDamped |= damped[i];
@@ -256,15 +257,15 @@ __attribute__((flatten)) void FilterChain::ProcessStereoSynced(float* left, floa
     } else {
       for (int i = 0; i < len; ++i) {
         SetTargets(cutoff[i0 + i], q, term, stages);
-        damped[i] = stage_[0].Advance();
+        damped[i] = m_stage[0].Advance();
         anyDamped |= damped[i];
         const BiquadCoefficients& previous = rows[rowCount - 1];
-        if (c.b0_ != previous.b0 || c.b1_ != previous.b1 || c.b2_ != previous.b2 || c.a1_ != previous.a1 ||
-            c.a2_ != previous.a2)
-          rows[rowCount++] = {c.b0_, c.b1_, c.b2_, c.a1_, c.a2_};
+        if (c.m_b0 != previous.b0 || c.m_b1 != previous.b1 || c.m_b2 != previous.b2 ||
+            c.m_a1 != previous.a1 || c.m_a2 != previous.a2)
+          rows[rowCount++] = {c.m_b0, c.m_b1, c.m_b2, c.m_a1, c.m_a2};
         rowOf[i] = static_cast<unsigned char>(rowCount - 1);
-        compensation_ = (compensation_ * k_ + compensationTarget_) * factor_;
-        gain[i] = compensation_;
+        m_compensation = (m_compensation * m_k + m_compensationTarget) * m_factor;
+        gain[i] = m_compensation;
       }
     }
     for (int i = 0; i < len; ++i) {
@@ -272,9 +273,9 @@ __attribute__((flatten)) void FilterChain::ProcessStereoSynced(float* left, floa
       signal[i][1] = double(right[i0 + i]);
     }
     if (!anyDamped && kStages == 4 && len >= 3 && FilterWideAvailable()) {
-      FilterFourStagesWide(signal, len, stereo_, rows, rowOf);
+      FilterFourStagesWide(signal, len, m_stereo, rows, rowOf);
     } else if (!anyDamped && kStages == 2 && len >= 2 && FilterWideAvailable()) {
-      FilterTwoStagesWide(signal, len, stereo_, rows, rowOf);
+      FilterTwoStagesWide(signal, len, m_stereo, rows, rowOf);
     } else {
       ProcessStagesPaired<kStages>(signal, len, rows, rowOf, damped, anyDamped);
     }
@@ -289,7 +290,7 @@ template <int kStages>
 void FilterChain::ProcessStagesPaired(double (*signal)[2], int len, const BiquadCoefficients* rows,
                                       const unsigned char* rowOf, const bool* damped,
                                       bool anyDamped) noexcept {
-  const __m128d d = _mm_set1_pd(double(stage_[0].damp_));
+  const __m128d d = _mm_set1_pd(double(m_stage[0].m_damp));
   // One biquad step of a stage's history on the stereo pair x with the coefficients of sample i.
   auto step = [&](__m128d x, __m128d* h, int i) {
     if (anyDamped && damped[i]) {
@@ -308,10 +309,10 @@ void FilterChain::ProcessStagesPaired(double (*signal)[2], int len, const Biquad
     return t;
   };
   auto load = [&](int s, __m128d* h) {
-    for (int e = 0; e < 4; ++e) h[e] = _mm_load_pd(stereo_[s][e]);
+    for (int e = 0; e < 4; ++e) h[e] = _mm_load_pd(m_stereo[s][e]);
   };
   auto save = [&](int s, const __m128d* h) {
-    for (int e = 0; e < 4; ++e) _mm_store_pd(stereo_[s][e], h[e]);
+    for (int e = 0; e < 4; ++e) _mm_store_pd(m_stereo[s][e], h[e]);
   };
   int s = 0;
   // Two stages at a time as a wavefront: the first filters sample i while the second filters
@@ -340,8 +341,8 @@ void FilterChain::ProcessStagesPaired(double (*signal)[2], int len, const Biquad
 }
 
 bool FilterChain::RunsTogether(float q, float term, int stages) const noexcept {
-  return synced_ == stages_ && stages_ == 4 && q == lastQ_ && term == lastTerm_ && stages == lastStages_ &&
-         FilterWideAvailable();
+  return m_synced == m_stages && m_stages == 4 && q == m_lastQ && term == m_lastTerm &&
+         stages == m_lastStages && FilterWideAvailable();
 }
 
 void FilterChain::ProcessStereoRunsTogether(FilterChain* const* chains, float* const* left,
@@ -351,8 +352,8 @@ void FilterChain::ProcessStereoRunsTogether(FilterChain* const* chains, float* c
     // One voice alone runs faster through its own wavefront.
     for (int k = 0; k < count; ++k) {
       FilterChain& chain = *chains[k];
-      chain.ProcessStereoRun(left[k], right[k], cutoff[k], len, chain.lastQ_, chain.lastTerm_,
-                             chain.lastStages_);
+      chain.ProcessStereoRun(left[k], right[k], cutoff[k], len, chain.m_lastQ, chain.m_lastTerm,
+                             chain.m_lastStages);
     }
     return;
   }
@@ -361,10 +362,10 @@ void FilterChain::ProcessStereoRunsTogether(FilterChain* const* chains, float* c
   FilterVoice voices[8] = {};
   for (int k = 0; k < count; ++k) {
     FilterChain& chain = *chains[k];
-    const FilterStage& c = chain.stage_[0];
+    const FilterStage& c = chain.m_stage[0];
     glides[k] = chain.BeginGlide();
-    rows[k] = {c.b0_, c.b1_, c.b2_, c.a1_, c.a2_};
-    voices[k] = {left[k], right[k], cutoff[k], chain.stereo_, &glides[k], &rows[k], double(c.damp_)};
+    rows[k] = {c.m_b0, c.m_b1, c.m_b2, c.m_a1, c.m_a2};
+    voices[k] = {left[k], right[k], cutoff[k], chain.m_stereo, &glides[k], &rows[k], double(c.m_damp)};
   }
   FilterFourStagesGlideTogetherWide(voices, count, len);
   for (int k = 0; k < count; ++k) chains[k]->EndGlide(glides[k], rows[k], cutoff[k][len - 1]);
@@ -374,8 +375,8 @@ void FilterChain::ProcessStereoRun(float* left, float* right, const float* cutof
                                    int stages) noexcept {
   if (m <= 0) return;
   // Stages already gliding as one, with only the cutoff free to move, stay so over the run.
-  if (synced_ == stages_ && q == lastQ_ && term == lastTerm_ && stages == lastStages_) {
-    switch (stages_) {
+  if (m_synced == m_stages && q == m_lastQ && term == m_lastTerm && stages == m_lastStages) {
+    switch (m_stages) {
       case 1:
         return ProcessStereoSynced<1>(left, right, cutoff, m, q, term, stages);
       case 2:
@@ -392,8 +393,8 @@ void FilterChain::ProcessStereoRun(float* left, float* right, const float* cutof
   SetTargets(cutoff[0], q, term, stages);
   ProcessStereo(left[0], right[0]);
   if (m == 1) return;
-  if (synced_ == stages_) {
-    switch (stages_) {
+  if (m_synced == m_stages) {
+    switch (m_stages) {
       case 1:
         return ProcessStereoSynced<1>(left + 1, right + 1, cutoff + 1, m - 1, q, term, stages);
       case 2:

@@ -104,38 +104,38 @@ class FilterStage {
   // taking over another stage's smoothing state and coefficients.
   bool SameSmoothing(const FilterStage& other) const noexcept;
   void FollowSmoothing(const FilterStage& leader) noexcept;
-  double Filter(double x) noexcept { return Filter(x, history_); }
+  double Filter(double x) noexcept { return Filter(x, m_history); }
   double Filter(double x, BiquadHistory& h) const noexcept {
-    const double y = b0_ * x + b1_ * h.x1 + b2_ * h.x2 - a1_ * h.y1 - a2_ * h.y2;
+    const double y = m_b0 * x + m_b1 * h.x1 + m_b2 * h.x2 - m_a1 * h.y1 - m_a2 * h.y2;
     h.x2 = h.x1;
     h.x1 = x;
     h.y2 = h.y1;
     h.y1 = y;
     return y;
   }
-  float CurrentCutoff() const noexcept { return currentCutoff_; }
-  float CurrentQ() const noexcept { return currentQ_; }
+  float CurrentCutoff() const noexcept { return m_currentCutoff; }
+  float CurrentQ() const noexcept { return m_currentQ; }
 
  private:
   void ComputeCoefficients() noexcept;
 
-  float rate_ = 44100.0f;
-  float r_ = 1.0f;
-  float k_ = 100.0f;
-  float factor_ = 1.0f / 101.0f;
-  float radiansPerHz_ = 0.0f;
-  float damp_ = 1.0f;  // 180r / (180r + 1)
-  float targetCutoff_ = 1000.0f;
-  float currentCutoff_ = -1.0f;
-  float targetQ_ = 1.0f;
-  float currentQ_ = 1.0f;
-  float coefficientCutoff_ = -1.0f;  // the values the coefficients were computed for
-  float coefficientQ_ = -1.0f;
-  bool settled_ = false;  // current equals target: the smoothing has nothing left to do
-  int counter_ = 0;
-  int counterLimit_ = 32;
-  double b0_ = 1.0, b1_ = 0.0, b2_ = 0.0, a1_ = 0.0, a2_ = 0.0;
-  BiquadHistory history_;
+  float m_rate = 44100.0f;
+  float m_r = 1.0f;
+  float m_k = 100.0f;
+  float m_factor = 1.0f / 101.0f;
+  float m_radiansPerHz = 0.0f;
+  float m_damp = 1.0f;  // 180r / (180r + 1)
+  float m_targetCutoff = 1000.0f;
+  float m_currentCutoff = -1.0f;
+  float m_targetQ = 1.0f;
+  float m_currentQ = 1.0f;
+  float m_coefficientCutoff = -1.0f;  // the values the coefficients were computed for
+  float m_coefficientQ = -1.0f;
+  bool m_settled = false;  // current equals target: the smoothing has nothing left to do
+  int m_counter = 0;
+  int m_counterLimit = 32;
+  double m_b0 = 1.0, m_b1 = 0.0, m_b2 = 0.0, m_a1 = 0.0, m_a2 = 0.0;
+  BiquadHistory m_history;
 
   friend class FilterChain;
 };
@@ -164,26 +164,26 @@ class FilterChain {
   // left, right and cutoff run, with the same results; len 3 to 64.
   static void ProcessStereoRunsTogether(FilterChain* const* chains, float* const* left, float* const* right,
                                         const float* const* cutoff, int count, int len) noexcept;
-  int Stages() const noexcept { return stages_; }
-  const FilterStage& Stage(int i) const noexcept { return stage_[i < synced_ ? 0 : i]; }
-  float CompensationTarget() const noexcept { return compensationTarget_; }
+  int Stages() const noexcept { return m_stages; }
+  const FilterStage& Stage(int i) const noexcept { return m_stage[i < m_synced ? 0 : i]; }
+  float CompensationTarget() const noexcept { return m_compensationTarget; }
 
  private:
-  float rate_ = 44100.0f;
-  float k_ = 100.0f;
-  float factor_ = 1.0f / 101.0f;
-  float compensationTarget_ = 1.0f;
-  float compensation_ = 1.0f;
-  int stages_ = 4;
-  float lastCutoff_ = -1.0f, lastQ_ = -1.0f, lastTerm_ = -1.0f;
-  int lastStages_ = -1;
+  float m_rate = 44100.0f;
+  float m_k = 100.0f;
+  float m_factor = 1.0f / 101.0f;
+  float m_compensationTarget = 1.0f;
+  float m_compensation = 1.0f;
+  int m_stages = 4;
+  float m_lastCutoff = -1.0f, m_lastQ = -1.0f, m_lastTerm = -1.0f;
+  int m_lastStages = -1;
   // The stage count and term the compensation target was computed from.
-  float compensationTerm_ = 0.0f;
-  int compensationStages_ = -1;
-  // Steps the first stages_ stages' smoothing; damped[i] tells whether stage i's history is
+  float m_compensationTerm = 0.0f;
+  int m_compensationStages = -1;
+  // Steps the first m_stages stages' smoothing; damped[i] tells whether stage i's history is
   // to be damped. Returns true when all of them glide as the first stage.
   bool AdvanceStages(bool* damped) noexcept;
-  // ProcessStereoRun while every stage in use glides as the first (synced_ == stages_ ==
+  // ProcessStereoRun while every stage in use glides as the first (m_synced == m_stages ==
   // kStages), with the histories held in registers over the run.
   template <int kStages>
   void ProcessStereoSynced(float* left, float* right, const float* cutoff, int m, float q, float term,
@@ -198,57 +198,57 @@ class FilterChain {
   void ProcessStagesPaired(double (*signal)[2], int len, const BiquadCoefficients* rows,
                            const unsigned char* rowOf, const bool* damped, bool anyDamped) noexcept;
 
-  // Stages 1..synced_-1 glide as the first stage: their own smoothing state is out of date and
+  // Stages 1..m_synced-1 glide as the first stage: their own smoothing state is out of date and
   // the first stage's stands for it.
-  int synced_ = 4;
-  FilterStage stage_[4];
+  int m_synced = 4;
+  FilterStage m_stage[4];
   // Stereo history per stage: x1, x2, y1, y2, each as {left, right}.
-  alignas(32) double stereo_[4][4][2] = {};
+  alignas(32) double m_stereo[4][4][2] = {};
 };
 
 // Inline: they run per sample in the voices' filter chains.
 inline void FilterStage::SetTargets(float cutoff, float q) noexcept {
-  if (cutoff != targetCutoff_ || q != targetQ_) settled_ = false;
-  targetCutoff_ = cutoff;
-  targetQ_ = q;
-  if (currentCutoff_ == -1.0f) {
-    currentCutoff_ = cutoff;
-    currentQ_ = q;
+  if (cutoff != m_targetCutoff || q != m_targetQ) m_settled = false;
+  m_targetCutoff = cutoff;
+  m_targetQ = q;
+  if (m_currentCutoff == -1.0f) {
+    m_currentCutoff = cutoff;
+    m_currentQ = q;
     ComputeCoefficients();
   }
 }
 
 inline bool FilterStage::Advance() noexcept {
-  const bool damp =
-      !settled_ && GlideStep(currentCutoff_, currentQ_, targetCutoff_, targetQ_, k_, factor_, settled_);
-  if (counter_ == 0 && (currentCutoff_ != coefficientCutoff_ || currentQ_ != coefficientQ_))
+  const bool damp = !m_settled && GlideStep(m_currentCutoff, m_currentQ, m_targetCutoff, m_targetQ, m_k,
+                                            m_factor, m_settled);
+  if (m_counter == 0 && (m_currentCutoff != m_coefficientCutoff || m_currentQ != m_coefficientQ))
     ComputeCoefficients();
-  if (counter_ > counterLimit_)
-    counter_ = 0;
+  if (m_counter > m_counterLimit)
+    m_counter = 0;
   else
-    ++counter_;
+    ++m_counter;
   return damp;
 }
 
 inline void FilterChain::SetTargets(float cutoff, float q, float term, int stages) noexcept {
   // Called per sample, mostly with the values of the sample before.
-  if (cutoff == lastCutoff_ && q == lastQ_ && term == lastTerm_ && stages == lastStages_) return;
-  lastCutoff_ = cutoff;
-  lastQ_ = q;
-  lastTerm_ = term;
-  lastStages_ = stages;
-  if (!(cutoff <= rate_ * 0.5f - 10.0f)) cutoff = rate_ * 0.5f - 10.0f;  // also NaN
+  if (cutoff == m_lastCutoff && q == m_lastQ && term == m_lastTerm && stages == m_lastStages) return;
+  m_lastCutoff = cutoff;
+  m_lastQ = q;
+  m_lastTerm = term;
+  m_lastStages = stages;
+  if (!(cutoff <= m_rate * 0.5f - 10.0f)) cutoff = m_rate * 0.5f - 10.0f;  // also NaN
   if (cutoff < 10.0f) cutoff = 10.0f;
   if (!(q >= 0.1f)) q = 0.1f;
   if (q > 100.0f) q = 100.0f;
-  stages_ = stages < 1 ? 1 : (stages > 4 ? 4 : stages);
-  stage_[0].SetTargets(cutoff, q);
-  for (int i = synced_ > 1 ? synced_ : 1; i < 4; ++i) stage_[i].SetTargets(cutoff, q);
-  if (stages_ != compensationStages_ || !(term == compensationTerm_)) {
-    compensationStages_ = stages_;
-    compensationTerm_ = term;
-    const float t = 1.0f / (1.0f + float(stages_) * term);
-    compensationTarget_ = std::isfinite(t) ? t : 1.0f;
+  m_stages = stages < 1 ? 1 : (stages > 4 ? 4 : stages);
+  m_stage[0].SetTargets(cutoff, q);
+  for (int i = m_synced > 1 ? m_synced : 1; i < 4; ++i) m_stage[i].SetTargets(cutoff, q);
+  if (m_stages != m_compensationStages || !(term == m_compensationTerm)) {
+    m_compensationStages = m_stages;
+    m_compensationTerm = term;
+    const float t = 1.0f / (1.0f + float(m_stages) * term);
+    m_compensationTarget = std::isfinite(t) ? t : 1.0f;
   }
 }
 

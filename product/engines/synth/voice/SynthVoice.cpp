@@ -109,128 +109,128 @@ void OscillatorRows(const ModulationRun& run, const float* frequency, double osc
 
 SynthVoice::SynthVoice(float sampleRate, int channels, const ParSet* parSet, SynthContent* content,
                        SynthRandom* random) noexcept
-    : rate_(sampleRate),
-      r_(sampleRate / 44100.0f),
-      channels_(channels),
-      parSet_(parSet),
-      content_(content),
-      random_(random),
-      reader_(parSet->tableQuality ? &LookupTableInterpolated : &LookupTable),
-      modulators_(sampleRate),
-      amp_(sampleRate, parSet->ampShape != 0),
-      osc1Gain_(sampleRate),
-      osc2Gain_(sampleRate),
-      distortion_(sampleRate) {
-  k500_ = 500.0f * r_;
-  inv500_ = 1.0f / (k500_ + 1.0f);
-  followUp_ = r_ * 100.0f;
-  followDown_ = r_ * 1000.0f;
-  followUpFactor_ = 1.0f / (followUp_ + 1.0f);
-  followDownFactor_ = 1.0f / (followDown_ + 1.0f);
-  radiansPerHz_ = kTwoPi / double(rate_);
-  invRate_ = 1.0 / double(rate_);
-  dcK_ = 625.0 * double(r_) * double(r_);
-  dcFactor_ = 1.0 / (dcK_ + 1.0);
+    : m_rate(sampleRate),
+      m_r(sampleRate / 44100.0f),
+      m_channels(channels),
+      m_parSet(parSet),
+      m_content(content),
+      m_random(random),
+      m_reader(parSet->tableQuality ? &LookupTableInterpolated : &LookupTable),
+      m_modulators(sampleRate),
+      m_amp(sampleRate, parSet->ampShape != 0),
+      m_osc1Gain(sampleRate),
+      m_osc2Gain(sampleRate),
+      m_distortion(sampleRate) {
+  m_k500 = 500.0f * m_r;
+  m_inv500 = 1.0f / (m_k500 + 1.0f);
+  m_followUp = m_r * 100.0f;
+  m_followDown = m_r * 1000.0f;
+  m_followUpFactor = 1.0f / (m_followUp + 1.0f);
+  m_followDownFactor = 1.0f / (m_followDown + 1.0f);
+  m_radiansPerHz = kTwoPi / double(m_rate);
+  m_invRate = 1.0 / double(m_rate);
+  m_dcK = 625.0 * double(m_r) * double(m_r);
+  m_dcFactor = 1.0 / (m_dcK + 1.0);
   for (int k = 0; k < kUnison; ++k) {
-    ringA_[k] = FilterStage(sampleRate, 500.0f, 4.0f, true);
-    ringB_[k] = FilterStage(sampleRate, 500.0f, 4.0f, true);
+    m_ringA[k] = FilterStage(sampleRate, 500.0f, 4.0f, true);
+    m_ringB[k] = FilterStage(sampleRate, 500.0f, 4.0f, true);
   }
-  chain_ = FilterChain(sampleRate);
-  ampVelocitySmoothed_ = parSet->ampVelocity;
-  ampLevelSmoothed_ = parSet->ampLevel;
-  amp_.Configure(parSet->ampAttack, parSet->ampDecay, parSet->ampSustain, parSet->ampRelease);
+  m_chain = FilterChain(sampleRate);
+  m_ampVelocitySmoothed = parSet->ampVelocity;
+  m_ampLevelSmoothed = parSet->ampLevel;
+  m_amp.Configure(parSet->ampAttack, parSet->ampDecay, parSet->ampSustain, parSet->ampRelease);
   ComputeUnisonTables();
 
-  const ParSet& p = *parSet_;
+  const ParSet& p = *m_parSet;
   const int mode = p.keySyncMode;
   const bool reseed = p.keySyncReseed != 0;
   const double step = kTwoPi / 32768.0;
   if (mode == 0) {
     // phases stay 0
   } else if (mode == 1 && reseed) {
-    random_->Seed(0);
-    for (int k = 0; k < kUnison; ++k) phase1_[k] = phase2_[k] = double(random_->Next()) * step;
+    m_random->Seed(0);
+    for (int k = 0; k < kUnison; ++k) m_phase1[k] = m_phase2[k] = double(m_random->Next()) * step;
   } else {
     for (int k = 0; k < kUnison; ++k) {
-      phase1_[k] = double(random_->Next()) * step;
-      phase2_[k] = double(random_->Next()) * step;
+      m_phase1[k] = double(m_random->Next()) * step;
+      m_phase2[k] = double(m_random->Next()) * step;
     }
   }
-  if (p.unisonCount != 1 && mode != -1) phase1_[0] = phase2_[0] = 0.0;
+  if (p.unisonCount != 1 && mode != -1) m_phase1[0] = m_phase2[0] = 0.0;
   if (RetriggersOnStart()) {
-    retriggerState_ = -1;
-    retriggerGain_ = 0.0f;
+    m_retriggerState = -1;
+    m_retriggerGain = 0.0f;
   } else {
-    retriggerState_ = 0;
-    retriggerGain_ = 1.0f;
+    m_retriggerState = 0;
+    m_retriggerGain = 1.0f;
   }
 }
 
 bool SynthVoice::RetriggersOnStart() const noexcept {
-  const int mode = parSet_->keySyncMode;
-  return mode == 0 || (mode == 1 && parSet_->keySyncReseed != 0);
+  const int mode = m_parSet->keySyncMode;
+  return mode == 0 || (mode == 1 && m_parSet->keySyncReseed != 0);
 }
 
 void SynthVoice::ComputeUnisonTables() noexcept {
-  const ParSet& p = *parSet_;
+  const ParSet& p = *m_parSet;
   const int c = std::clamp(int(p.unisonCount), 0, kUnison - 1);
   const bool cluster = p.cluster != 0;
   // Recomputed per render call, mostly from the same settings: the tables are theirs alone.
-  if (c == tablesCount_ && cluster == tablesCluster_ && p.spread == tablesSpread_ &&
-      p.detune == tablesDetune_)
+  if (c == m_tablesCount && cluster == m_tablesCluster && p.spread == m_tablesSpread &&
+      p.detune == m_tablesDetune)
     return;
-  tablesCount_ = c;
-  tablesCluster_ = cluster;
-  tablesSpread_ = p.spread;
-  tablesDetune_ = p.detune;
+  m_tablesCount = c;
+  m_tablesCluster = cluster;
+  m_tablesSpread = p.spread;
+  m_tablesDetune = p.detune;
   for (int b = 0; b < kUnison; ++b) {
     const float s = (b % 2 == 0) ? 1.0f : -1.0f;
     const float cents = p.cluster ? float(b) * p.spread : s * float(b) * p.detune / float(c + 1);
-    ratio_[b] = Exp2Lookup(cents / 1200.0f);
-    pan_[b] = s;
+    m_ratio[b] = Exp2Lookup(cents / 1200.0f);
+    m_pan[b] = s;
   }
-  if (c != 1) pan_[0] = 0.0f;
-  for (float& pan : pan_) pan = (pan + 1.0f) * 0.5f;
+  if (c != 1) m_pan[0] = 0.0f;
+  for (float& pan : m_pan) pan = (pan + 1.0f) * 0.5f;
 }
 
 void SynthVoice::ResetPhases() noexcept {
-  const ParSet& p = *parSet_;
-  phase1_[0] = phase2_[0] = 0.0;
+  const ParSet& p = *m_parSet;
+  m_phase1[0] = m_phase2[0] = 0.0;
   if (p.keySyncMode == 0) {
-    for (int k = 1; k < kUnison; ++k) phase1_[k] = phase2_[k] = 0.0;
+    for (int k = 1; k < kUnison; ++k) m_phase1[k] = m_phase2[k] = 0.0;
   } else if (p.keySyncMode == 1 && p.keySyncReseed != 0) {
-    random_->Seed(0);
+    m_random->Seed(0);
     const double step = kTwoPi / 32768.0;
-    for (int k = 1; k < kUnison; ++k) phase1_[k] = phase2_[k] = double(random_->Next()) * step;
+    for (int k = 1; k < kUnison; ++k) m_phase1[k] = m_phase2[k] = double(m_random->Next()) * step;
   }
   for (int s = 0; s < 2; ++s) {
-    modulators_.Lfo(s).SetPhase(0.0);
-    modulators_.Lfo(s).SetFade(0.0f);
+    m_modulators.Lfo(s).SetPhase(0.0);
+    m_modulators.Lfo(s).SetFade(0.0f);
   }
 }
 
 void SynthVoice::Reset() noexcept {
-  const ParSet& p = *parSet_;
-  if (RetriggersOnStart()) retriggerState_ = 1;
-  frequency_ = 0.0f;
-  target_ = 0.0f;
-  dcL_ = dcR_ = 0.0;
-  samplesSinceStart_ = 0;
+  const ParSet& p = *m_parSet;
+  if (RetriggersOnStart()) m_retriggerState = 1;
+  m_frequency = 0.0f;
+  m_target = 0.0f;
+  m_dcL = m_dcR = 0.0;
+  m_samplesSinceStart = 0;
   // A slot reused while it was fading out plays its new note in full.
-  kill_ = false;
-  fadeCounter_ = 256;
+  m_kill = false;
+  m_fadeCounter = 256;
   ComputeUnisonTables();
-  modulators_.Reset(p);
-  amp_.Reset();
-  amp_.Configure(p.ampAttack, p.ampDecay, p.ampSustain, p.ampRelease);
+  m_modulators.Reset(p);
+  m_amp.Reset();
+  m_amp.Configure(p.ampAttack, p.ampDecay, p.ampSustain, p.ampRelease);
 }
 
 void SynthVoice::Start(float frequency, float velocity) noexcept {
-  velocity_ = ComputeVelocityValues(*parSet_, velocity);
-  target_ = frequency;
-  if (frequency_ == 0.0f || std::fabs(frequency_ - target_) < 0.001f) frequency_ = target_;
-  samplesSinceStart_ = 0;
-  active_ = true;
+  m_velocity = ComputeVelocityValues(*m_parSet, velocity);
+  m_target = frequency;
+  if (m_frequency == 0.0f || std::fabs(m_frequency - m_target) < 0.001f) m_frequency = m_target;
+  m_samplesSinceStart = 0;
+  m_active = true;
 }
 
 int SynthVoice::Render(float* const* outputs, int n) noexcept { return RenderCall(outputs, n, false); }
@@ -241,12 +241,12 @@ bool SynthVoice::RenderFront(int n) noexcept {
 }
 
 int SynthVoice::RenderBack(float* const* outputs, int n) noexcept {
-  const int m = run_.length;
-  MixOut(run_.left, run_.right, run_.level, run_.fade, run_.amp, m, outputs[0],
-         channels_ >= 2 ? outputs[1] : nullptr);
-  samplesSinceStart_ += m;
-  if (run_.ends) {
-    active_ = false;
+  const int m = m_run.length;
+  MixOut(m_run.left, m_run.right, m_run.level, m_run.fade, m_run.amp, m, outputs[0],
+         m_channels >= 2 ? outputs[1] : nullptr);
+  m_samplesSinceStart += m;
+  if (m_run.ends) {
+    m_active = false;
     return m;
   }
   return n;
@@ -261,12 +261,12 @@ void SynthVoice::FilterTogether(SynthVoice* const* voices, int count) noexcept {
     const float* cutoff[8];
     for (int k = 0; k < group; ++k) {
       SynthVoice& voice = *voices[v + k];
-      chains[k] = &voice.chain_;
-      left[k] = voice.run_.left;
-      right[k] = voice.run_.right;
-      cutoff[k] = voice.run_.cutoff;
+      chains[k] = &voice.m_chain;
+      left[k] = voice.m_run.left;
+      right[k] = voice.m_run.right;
+      cutoff[k] = voice.m_run.cutoff;
     }
-    FilterChain::ProcessStereoRunsTogether(chains, left, right, cutoff, group, voices[v]->run_.length);
+    FilterChain::ProcessStereoRunsTogether(chains, left, right, cutoff, group, voices[v]->m_run.length);
     v += group;
   }
 }
@@ -298,7 +298,7 @@ inline float DcBlock(double& state, float x, double k, double factor) noexcept {
 }  // namespace
 
 void SynthVoice::PrepareShaper(UnisonRun& u, int type) const noexcept {
-  const float drive = distortion_.Value() + velocity_.distortionTerm;
+  const float drive = m_distortion.Value() + m_velocity.distortionTerm;
   u.drive = drive;
   u.amount = type != kNone ? Clamp(drive, 0.0f, 1.0f) : 0.0f;
   // The drive pre-gain and its make-up depend only on the drive, fixed for this call. With
@@ -325,8 +325,8 @@ void SynthVoice::PrepareShaper(UnisonRun& u, int type) const noexcept {
     }
   }
   u.foldLimit = drive > 1.0f ? 64.0f - 20.0f * std::sqrt(drive - 1.0f) * std::sqrt(drive) : 0.0f;
-  u.k500 = k500_;
-  u.inv500 = inv500_;
+  u.k500 = m_k500;
+  u.inv500 = m_inv500;
 }
 
 void SynthVoice::PrepareMix(UnisonRun& u, int mix) noexcept {
@@ -336,25 +336,25 @@ void SynthVoice::PrepareMix(UnisonRun& u, int mix) noexcept {
   static const float kC[3] = {0.0f, 0.0f, 1.0f};
   const float rho = mix == 0 ? 1.0f : (mix == 1 ? 2.0f : 1.5f);
   // The blend weights keep their values while their input does.
-  const float blend = osc1Gain_.Value() + velocity_.blendTerm;
-  if (!(blend == blend_)) {
-    blend_ = blend;
-    blendA_ = PiecewiseLinear(blend, kBlendX, kA, 3);
-    blendB_ = PiecewiseLinear(blend, kBlendX, kB, 3);
-    blendC_ = PiecewiseLinear(blend, kBlendX, kC, 3);
+  const float blend = m_osc1Gain.Value() + m_velocity.blendTerm;
+  if (!(blend == m_blend)) {
+    m_blend = blend;
+    m_blendA = PiecewiseLinear(blend, kBlendX, kA, 3);
+    m_blendB = PiecewiseLinear(blend, kBlendX, kB, 3);
+    m_blendC = PiecewiseLinear(blend, kBlendX, kC, 3);
   }
-  u.wA = blendA_;
-  u.wB = blendB_ * rho;
-  u.wC = blendC_;
-  u.g1 = Clamp(osc1Gain_.Value() - velocity_.blendTerm, 0.0f, 1.0f);
-  u.g2 = Clamp(osc2Gain_.Value() + velocity_.blendTerm, 0.0f, 1.0f);
+  u.wA = m_blendA;
+  u.wB = m_blendB * rho;
+  u.wC = m_blendC;
+  u.g1 = Clamp(m_osc1Gain.Value() - m_velocity.blendTerm, 0.0f, 1.0f);
+  u.g2 = Clamp(m_osc2Gain.Value() + m_velocity.blendTerm, 0.0f, 1.0f);
   // A table read whose oscillator is mixed in at gain 0 would only be multiplied by 0.
   u.read1 = mix != 0 || u.g1 != 0.0f;
   u.read2 = mix != 0 || u.g2 != 0.0f;
 }
 
 void SynthVoice::PreparePans(CallSettings& s, float note, int c) noexcept {
-  const ParSet& p = *parSet_;
+  const ParSet& p = *m_parSet;
   float keyPan = Clamp(note / 64.0f - 0.5f, 0.0f, 1.0f);
   const float width = p.panWidth;
   const float absWidth = std::fabs(width);
@@ -362,8 +362,8 @@ void SynthVoice::PreparePans(CallSettings& s, float note, int c) noexcept {
   if (flip) keyPan = 1.0f - keyPan;
   const float panBase = (1.0f - absWidth) * 0.75f;
   if (c == 0) {
-    gL_ = (1.0f - keyPan) * absWidth + panBase;
-    gR_ = keyPan * absWidth + panBase;
+    m_gL = (1.0f - keyPan) * absWidth + panBase;
+    m_gR = keyPan * absWidth + panBase;
   }
   const float nu = 1.0f / std::sqrt(float(c + 1));
   const bool cluster = c > 1 && p.cluster != 0;
@@ -371,11 +371,11 @@ void SynthVoice::PreparePans(CallSettings& s, float note, int c) noexcept {
   // Per unison entry: the pan gains with the normalisation and cluster gain folded in.
   for (int k = 0; k <= c; ++k) {
     if (c == 0) {
-      s.panLeft[k] = gL_ * nu;
-      s.panRight[k] = gR_ * nu;
+      s.panLeft[k] = m_gL * nu;
+      s.panRight[k] = m_gR * nu;
     } else {
       const float clusterGain = cluster ? 1.5f / (1.0f + 0.75f * std::sqrt(float(k)) * spreadOctaves) : 1.0f;
-      const float pk = flip ? 1.0f - pan_[k] : pan_[k];
+      const float pk = flip ? 1.0f - m_pan[k] : m_pan[k];
       s.panLeft[k] = ((1.0f - pk) * absWidth + panBase) * nu * clusterGain;
       s.panRight[k] = (pk * absWidth + panBase) * nu * clusterGain;
     }
@@ -385,118 +385,119 @@ void SynthVoice::PreparePans(CallSettings& s, float note, int c) noexcept {
 }
 
 void SynthVoice::PrepareCall(CallSettings& s, int n) noexcept {
-  const ParSet& p = *parSet_;
+  const ParSet& p = *m_parSet;
   const int c = std::clamp(int(p.unisonCount), 0, kUnison - 1);
   s.type = std::clamp(int(p.distortionType), 0, 7);
   s.mix = std::clamp(int(p.mixMode), 0, 2);
   // The note's table read and its tracking ratio keep their values while their inputs do.
-  if (!(frequency_ == noteFrequency_ && p.keytrack == noteKeytrack_)) {
-    noteFrequency_ = frequency_;
-    noteKeytrack_ = p.keytrack;
-    note_ = FrequencyToNote(frequency_);
-    keytrackRatio_ = Exp2Lookup((note_ - 60.0f) * p.keytrack / 12.0f);
+  if (!(m_frequency == m_noteFrequency && p.keytrack == m_noteKeytrack)) {
+    m_noteFrequency = m_frequency;
+    m_noteKeytrack = p.keytrack;
+    m_note = FrequencyToNote(m_frequency);
+    m_keytrackRatio = Exp2Lookup((m_note - 60.0f) * p.keytrack / 12.0f);
   }
-  PreparePans(s, note_, c);
+  PreparePans(s, m_note, c);
   // The bend ratio keeps its value while its input does.
-  const double bendExponent = double(p.pitchBendRange) * double(bend_) / 12.0;
-  if (!(bendExponent == bendExponent_)) {
-    bendExponent_ = bendExponent;
-    beta_ = std::exp2(bendExponent);
+  const double bendExponent = double(p.pitchBendRange) * double(m_bend) / 12.0;
+  if (!(bendExponent == m_bendExponent)) {
+    m_bendExponent = bendExponent;
+    m_beta = std::exp2(bendExponent);
   }
-  s.beta = beta_;
+  s.beta = m_beta;
   UnisonRun& u = s.unison;
   PrepareShaper(u, s.type);
   PrepareMix(u, s.mix);
 
-  s.wholeBlock = n == blockLength_;
+  s.wholeBlock = n == m_blockLength;
   s.glide = p.glideCoefficient;
   s.glideFactor = 1.0f / (s.glide + 1.0f);
   s.dc = p.dcSuppression != 0;
-  s.cutoffBase = keytrackRatio_ * p.cutoff * velocity_.cutoffRatio;
+  s.cutoffBase = m_keytrackRatio * p.cutoff * m_velocity.cutoffRatio;
   s.stages = p.filterStages;
   s.stageQ = p.stageQ;
   s.compensation = p.resonanceCompensation;
-  s.osc1Base = double(p.osc1Ratio) * double(velocity_.osc1PitchRatio) * s.beta;
-  s.osc2Base = double(p.osc2Ratio) * double(velocity_.osc2PitchRatio) * s.beta;
+  s.osc1Base = double(p.osc1Ratio) * double(m_velocity.osc1PitchRatio) * s.beta;
+  s.osc2Base = double(p.osc2Ratio) * double(m_velocity.osc2PitchRatio) * s.beta;
 
   u.count = c + 1;
-  u.ratio = ratio_;
-  u.phase1 = phase1_;
-  u.phase2 = phase2_;
-  u.fold = fold_;
-  u.ringA = ringA_;
-  u.ringB = ringB_;
-  u.content = content_;
+  u.ratio = m_ratio;
+  u.phase1 = m_phase1;
+  u.phase2 = m_phase2;
+  u.fold = m_fold;
+  u.ringA = m_ringA;
+  u.ringB = m_ringB;
+  u.content = m_content;
   u.shape1 = p.osc1Shape;
   u.shape2 = p.osc2Shape;
   // The readers called directly, so that they inline into the unison loop.
-  u.plain = reader_ == &LookupTable;
-  u.tables1 = content_->Table(u.shape1, 0);
-  u.tables2 = content_->Table(u.shape2, 0);
-  u.tableLength = content_->TableLength();
-  u.toPosition = content_->PhaseToPosition();
+  u.plain = m_reader == &LookupTable;
+  u.tables1 = m_content->Table(u.shape1, 0);
+  u.tables2 = m_content->Table(u.shape2, 0);
+  u.tableLength = m_content->TableLength();
+  u.toPosition = m_content->PhaseToPosition();
   u.aa = p.antiAliasingRatio;
   u.offset = p.phaseOffset;
   u.sync = p.sync != 0;
-  u.radiansPerHz = radiansPerHz_;
-  u.invRate = invRate_;
+  u.radiansPerHz = m_radiansPerHz;
+  u.invRate = m_invRate;
   s.tables = u.tables1 != nullptr && u.tables2 != nullptr;
 }
 
 inline float SynthVoice::AmplitudeStep(float& fade) noexcept {
   fade = 1.0f;
-  if (kill_) {
-    fade = float(fadeCounter_) * (1.0f / 256.0f);
-    --fadeCounter_;
+  if (m_kill) {
+    fade = float(m_fadeCounter) * (1.0f / 256.0f);
+    --m_fadeCounter;
   }
-  ampVelocitySmoothed_ = (k500_ * ampVelocitySmoothed_ + parSet_->ampVelocity) * inv500_;
-  const float env = amp_.Value();
-  const float ampGain = env * (ampVelocitySmoothed_ * velocity_.ampVelocity + (1.0f - ampVelocitySmoothed_));
-  if (ampGain <= follower_)
-    follower_ = (follower_ * followDown_ + ampGain) * followDownFactor_;
+  m_ampVelocitySmoothed = (m_k500 * m_ampVelocitySmoothed + m_parSet->ampVelocity) * m_inv500;
+  const float env = m_amp.Value();
+  const float ampGain =
+      env * (m_ampVelocitySmoothed * m_velocity.ampVelocity + (1.0f - m_ampVelocitySmoothed));
+  if (ampGain <= m_follower)
+    m_follower = (m_follower * m_followDown + ampGain) * m_followDownFactor;
   else
-    follower_ = (follower_ * followUp_ + ampGain) * followUpFactor_;
+    m_follower = (m_follower * m_followUp + ampGain) * m_followUpFactor;
   return ampGain;
 }
 
 int SynthVoice::AmplitudeRun(const CallSettings& s, int len, float* followRun, float* frequencyRun,
                              bool& ends) noexcept {
-  const ParSet& p = *parSet_;
-  const float k500 = k500_, inv500 = inv500_;
+  const ParSet& p = *m_parSet;
+  const float k500 = m_k500, inv500 = m_inv500;
   // A held note whose envelope, smoothers and glide have all come to rest would step every
   // one of them to the value it has: the run is those values.
   const float steadyGain =
-      amp_.Value() * (ampVelocitySmoothed_ * velocity_.ampVelocity + (1.0f - ampVelocitySmoothed_));
+      m_amp.Value() * (m_ampVelocitySmoothed * m_velocity.ampVelocity + (1.0f - m_ampVelocitySmoothed));
   const bool steady =
-      !kill_ && amp_.IsSteady() &&
-      (k500 * ampVelocitySmoothed_ + p.ampVelocity) * inv500 == ampVelocitySmoothed_ &&
-      (k500 * ampLevelSmoothed_ + p.ampLevel) * inv500 == ampLevelSmoothed_ &&
-      (s.glide * frequency_ + target_) * s.glideFactor == frequency_ &&
-      (steadyGain <= follower_ ? (follower_ * followDown_ + steadyGain) * followDownFactor_
-                               : (follower_ * followUp_ + steadyGain) * followUpFactor_) == follower_;
+      !m_kill && m_amp.IsSteady() &&
+      (k500 * m_ampVelocitySmoothed + p.ampVelocity) * inv500 == m_ampVelocitySmoothed &&
+      (k500 * m_ampLevelSmoothed + p.ampLevel) * inv500 == m_ampLevelSmoothed &&
+      (s.glide * m_frequency + m_target) * s.glideFactor == m_frequency &&
+      (steadyGain <= m_follower ? (m_follower * m_followDown + steadyGain) * m_followDownFactor
+                                : (m_follower * m_followUp + steadyGain) * m_followUpFactor) == m_follower;
   if (steady) {
     for (int i = 0; i < len; ++i) {
-      run_.fade[i] = 1.0f;
-      run_.amp[i] = steadyGain;
-      followRun[i] = follower_;
-      frequencyRun[i] = frequency_;
-      run_.level[i] = ampLevelSmoothed_;
+      m_run.fade[i] = 1.0f;
+      m_run.amp[i] = steadyGain;
+      followRun[i] = m_follower;
+      frequencyRun[i] = m_frequency;
+      m_run.level[i] = m_ampLevelSmoothed;
     }
     return len;
   }
   for (int i = 0; i < len; ++i) {
     float fade;
     const float ampGain = AmplitudeStep(fade);
-    amp_.Step();
+    m_amp.Step();
     // Glide and level smoothing run beside the envelope: chains of their own.
-    frequency_ = (s.glide * frequency_ + target_) * s.glideFactor;
-    ampLevelSmoothed_ = (k500 * ampLevelSmoothed_ + p.ampLevel) * inv500;
-    run_.fade[i] = fade;
-    run_.amp[i] = ampGain;
-    followRun[i] = follower_;
-    frequencyRun[i] = frequency_;
-    run_.level[i] = ampLevelSmoothed_;
-    if (amp_.IsDone() || fadeCounter_ < 0) {
+    m_frequency = (s.glide * m_frequency + m_target) * s.glideFactor;
+    m_ampLevelSmoothed = (k500 * m_ampLevelSmoothed + p.ampLevel) * inv500;
+    m_run.fade[i] = fade;
+    m_run.amp[i] = ampGain;
+    followRun[i] = m_follower;
+    frequencyRun[i] = m_frequency;
+    m_run.level[i] = m_ampLevelSmoothed;
+    if (m_amp.IsDone() || m_fadeCounter < 0) {
       ends = true;
       return i + 1;
     }
@@ -506,17 +507,17 @@ int SynthVoice::AmplitudeRun(const CallSettings& s, int len, float* followRun, f
 
 void SynthVoice::DcBlockRun(int m) noexcept {
   for (int i = 0; i < m; ++i) {
-    run_.left[i] = DcBlock(dcL_, run_.left[i], dcK_, dcFactor_);
-    run_.right[i] = DcBlock(dcR_, run_.right[i], dcK_, dcFactor_);
+    m_run.left[i] = DcBlock(m_dcL, m_run.left[i], m_dcK, m_dcFactor);
+    m_run.right[i] = DcBlock(m_dcR, m_run.right[i], m_dcK, m_dcFactor);
   }
 }
 
 int SynthVoice::RenderCall(float* const* outputs, int n, bool split) noexcept {
   ComputeUnisonTables();
-  if (!active_) return 0;
+  if (!m_active) return 0;
   CallSettings s;
   PrepareCall(s, n);
-  if (retriggerState_ == 0) return RenderRuns(outputs, n, split, s);
+  if (m_retriggerState == 0) return RenderRuns(outputs, n, split, s);
   return RenderRetrigger(outputs, n, s);
 }
 
@@ -526,7 +527,7 @@ int SynthVoice::RenderCall(float* const* outputs, int n, bool split) noexcept {
 int SynthVoice::RenderRuns(float* const* outputs, int n, bool split, const CallSettings& s) noexcept {
   constexpr int kRun = ModulationRun::kMaxSamples;
   static_assert(RunRows::kSamples == kRun);
-  const ParSet& p = *parSet_;
+  const ParSet& p = *m_parSet;
   UnisonRun unison = s.unison;  // with this function's rows
   const UnisonRenderer renderUnison =
       PickUnisonRenderer(s.mix, s.type, unison.plain, unison.sync, s.tables, unison.count);
@@ -540,38 +541,38 @@ int SynthVoice::RenderRuns(float* const* outputs, int n, bool split, const CallS
   unison.fm2 = run.fm[1];
   unison.follower = followRun;
   float* out0 = split ? nullptr : outputs[0];
-  float* out1 = !split && channels_ >= 2 ? outputs[1] : nullptr;
+  float* out1 = !split && m_channels >= 2 ? outputs[1] : nullptr;
   for (int done = 0; done < n;) {
     bool ends = false;
     const int m = AmplitudeRun(s, std::min(kRun, n - done), followRun, frequencyRun, ends);
-    modulators_.EvaluateRun(p, *content_, velocity_, s.wholeBlock ? done : chunkOffset_, s.wholeBlock,
-                            frequencyRun, s.beta, m, run);
-    OscillatorRows(run, frequencyRun, s.osc1Base, s.osc2Base, s.cutoffBase, m, f1Run, f2Run, run_.cutoff);
-    osc1Gain_.Advance(p.osc1Gain, m);
-    osc2Gain_.Advance(p.osc2Gain, m);
-    distortion_.Advance(p.filterDistortion, m);
+    m_modulators.EvaluateRun(p, *m_content, m_velocity, s.wholeBlock ? done : m_chunkOffset, s.wholeBlock,
+                             frequencyRun, s.beta, m, run);
+    OscillatorRows(run, frequencyRun, s.osc1Base, s.osc2Base, s.cutoffBase, m, f1Run, f2Run, m_run.cutoff);
+    m_osc1Gain.Advance(p.osc1Gain, m);
+    m_osc2Gain.Advance(p.osc2Gain, m);
+    m_distortion.Advance(p.filterDistortion, m);
 
     if (!rendererSets) {
-      ZeroRun(run_.left, m);
-      ZeroRun(run_.right, m);
+      ZeroRun(m_run.left, m);
+      ZeroRun(m_run.right, m);
     }
-    renderUnison(unison, m, run_.left, run_.right);
+    renderUnison(unison, m, m_run.left, m_run.right);
     if (s.dc) DcBlockRun(m);
     if (split) {
       // The only run of the call: RenderBack finishes it.
-      run_.length = m;
-      run_.ends = ends;
-      if (m == n && !ends && m >= 3 && chain_.RunsTogether(s.stageQ, s.compensation, s.stages)) return -1;
-      chain_.ProcessStereoRun(run_.left, run_.right, run_.cutoff, m, s.stageQ, s.compensation, s.stages);
+      m_run.length = m;
+      m_run.ends = ends;
+      if (m == n && !ends && m >= 3 && m_chain.RunsTogether(s.stageQ, s.compensation, s.stages)) return -1;
+      m_chain.ProcessStereoRun(m_run.left, m_run.right, m_run.cutoff, m, s.stageQ, s.compensation, s.stages);
       return m;
     }
-    chain_.ProcessStereoRun(run_.left, run_.right, run_.cutoff, m, s.stageQ, s.compensation, s.stages);
-    MixOut(run_.left, run_.right, run_.level, run_.fade, run_.amp, m, out0 + done,
+    m_chain.ProcessStereoRun(m_run.left, m_run.right, m_run.cutoff, m, s.stageQ, s.compensation, s.stages);
+    MixOut(m_run.left, m_run.right, m_run.level, m_run.fade, m_run.amp, m, out0 + done,
            out1 ? out1 + done : nullptr);
-    samplesSinceStart_ += m;
+    m_samplesSinceStart += m;
     done += m;
     if (ends) {
-      active_ = false;
+      m_active = false;
       return done;
     }
   }
@@ -579,20 +580,20 @@ int SynthVoice::RenderRuns(float* const* outputs, int n, bool split, const CallS
 }
 
 void SynthVoice::StepRetriggerFade(float& left, float& right) noexcept {
-  if (retriggerState_ == 0) return;
-  left *= retriggerGain_;
-  right *= retriggerGain_;
-  if (retriggerState_ == -1) {
-    retriggerGain_ += 1.0f / 64.0f;
-    if (retriggerGain_ > 1.0f) {
-      retriggerGain_ = 1.0f;
-      retriggerState_ = 0;
+  if (m_retriggerState == 0) return;
+  left *= m_retriggerGain;
+  right *= m_retriggerGain;
+  if (m_retriggerState == -1) {
+    m_retriggerGain += 1.0f / 64.0f;
+    if (m_retriggerGain > 1.0f) {
+      m_retriggerGain = 1.0f;
+      m_retriggerState = 0;
     }
   } else {
-    retriggerGain_ -= 1.0f / 64.0f;
-    if (retriggerGain_ < 0.0f) {
-      retriggerGain_ = 0.0f;
-      retriggerState_ = -1;
+    m_retriggerGain -= 1.0f / 64.0f;
+    if (m_retriggerGain < 0.0f) {
+      m_retriggerGain = 0.0f;
+      m_retriggerState = -1;
       ResetPhases();
     }
   }
@@ -601,7 +602,7 @@ void SynthVoice::StepRetriggerFade(float& left, float& right) noexcept {
 // Sample by sample while a retrigger fades: its end resets the phases within the call. The
 // unison goes through the same per-sample body as the runs, one sample at a time.
 int SynthVoice::RenderRetrigger(float* const* outputs, int n, const CallSettings& s) noexcept {
-  const ParSet& p = *parSet_;
+  const ParSet& p = *m_parSet;
   UnisonRun unison = s.unison;  // with this function's rows
   const UnisonRenderer renderSample = PickSampleRenderer(s.mix, s.type, unison.plain);
   ModulationOutputs mod;
@@ -613,44 +614,45 @@ int SynthVoice::RenderRetrigger(float* const* outputs, int n, const CallSettings
   unison.fm2 = &mod.fm[1];
   unison.follower = &follower;
   float* out0 = outputs[0];
-  float* out1 = channels_ >= 2 ? outputs[1] : nullptr;
+  float* out1 = m_channels >= 2 ? outputs[1] : nullptr;
   for (int j = 0; j < n; ++j) {
-    frequency_ = (s.glide * frequency_ + target_) * s.glideFactor;
+    m_frequency = (s.glide * m_frequency + m_target) * s.glideFactor;
     float fade;
     const float ampGain = AmplitudeStep(fade);
-    modulators_.Evaluate(p, *content_, velocity_, s.wholeBlock ? j : chunkOffset_, frequency_, s.beta, mod);
-    modulators_.Step();
-    amp_.Step();
-    f1 = double(mod.ratio[0]) * s.osc1Base * double(frequency_);
-    f2 = double(mod.ratio[1]) * s.osc2Base * double(frequency_);
-    osc1Gain_.Step(p.osc1Gain);
-    osc2Gain_.Step(p.osc2Gain);
-    distortion_.Step(p.filterDistortion);
-    follower = follower_;
+    m_modulators.Evaluate(p, *m_content, m_velocity, s.wholeBlock ? j : m_chunkOffset, m_frequency, s.beta,
+                          mod);
+    m_modulators.Step();
+    m_amp.Step();
+    f1 = double(mod.ratio[0]) * s.osc1Base * double(m_frequency);
+    f2 = double(mod.ratio[1]) * s.osc2Base * double(m_frequency);
+    m_osc1Gain.Step(p.osc1Gain);
+    m_osc2Gain.Step(p.osc2Gain);
+    m_distortion.Step(p.filterDistortion);
+    follower = m_follower;
 
     float left = 0.0f, right = 0.0f;
     renderSample(unison, 1, &left, &right);
     if (s.dc) {
-      left = DcBlock(dcL_, left, dcK_, dcFactor_);
-      right = DcBlock(dcR_, right, dcK_, dcFactor_);
+      left = DcBlock(m_dcL, left, m_dcK, m_dcFactor);
+      right = DcBlock(m_dcR, right, m_dcK, m_dcFactor);
     }
-    chain_.SetTargets(mod.ratio[2] * s.cutoffBase * mod.ratio[3], s.stageQ, s.compensation, s.stages);
-    chain_.ProcessStereo(left, right);
+    m_chain.SetTargets(mod.ratio[2] * s.cutoffBase * mod.ratio[3], s.stageQ, s.compensation, s.stages);
+    m_chain.ProcessStereo(left, right);
     left = SoftClip(left * 0.175f);
     right = SoftClip(right * 0.175f);
     StepRetriggerFade(left, right);
 
-    ampLevelSmoothed_ = (k500_ * ampLevelSmoothed_ + p.ampLevel) * inv500_;
-    const float gain = ampLevelSmoothed_ * fade * ampGain;
+    m_ampLevelSmoothed = (m_k500 * m_ampLevelSmoothed + p.ampLevel) * m_inv500;
+    const float gain = m_ampLevelSmoothed * fade * ampGain;
     if (!out1) {
       out0[j] += 0.25f * gain * (left + right);
     } else {
       out0[j] += 0.5f * gain * left;
       out1[j] += 0.5f * gain * right;
     }
-    ++samplesSinceStart_;
-    if (amp_.IsDone() || fadeCounter_ < 0) {
-      active_ = false;
+    ++m_samplesSinceStart;
+    if (m_amp.IsDone() || m_fadeCounter < 0) {
+      m_active = false;
       return j + 1;
     }
   }

@@ -33,12 +33,12 @@ class Voice {
   virtual void SetPitchBend(float bend) noexcept = 0;
 
   // Ends the voice with a linear fade over 256 samples.
-  void Kill() noexcept { kill_ = true; }
-  bool IsKilled() const noexcept { return kill_; }
+  void Kill() noexcept { m_kill = true; }
+  bool IsKilled() const noexcept { return m_kill; }
 
  protected:
-  bool kill_ = false;
-  int fadeCounter_ = 256;
+  bool m_kill = false;
+  int m_fadeCounter = 256;
 };
 
 class SynthVoice final : public Voice {
@@ -60,35 +60,35 @@ class SynthVoice final : public Voice {
   int RenderBack(float* const* outputs, int n) noexcept;
   // The pending filters of voices whose RenderFront returned true.
   static void FilterTogether(SynthVoice* const* voices, int count) noexcept;
-  float GetFrequency() const noexcept override { return frequency_; }
+  float GetFrequency() const noexcept override { return m_frequency; }
   void Start(float frequency, float velocity) noexcept override;
-  void Release() noexcept override { amp_.Release(); }
-  void SetPitchBend(float bend) noexcept override { bend_ = bend; }
+  void Release() noexcept override { m_amp.Release(); }
+  void SetPitchBend(float bend) noexcept override { m_bend = bend; }
 
   // Block length and chunk offset of the coming render call: they choose the index into the
   // block's modulation tracks.
   void SetRenderPosition(int blockLength, int chunkOffset) noexcept {
-    blockLength_ = blockLength;
-    chunkOffset_ = chunkOffset;
+    m_blockLength = blockLength;
+    m_chunkOffset = chunkOffset;
   }
 
-  bool IsActive() const noexcept { return active_; }
+  bool IsActive() const noexcept { return m_active; }
   // Whether the next render goes in runs (not sample by sample through a retrigger fade).
-  bool RendersInRuns() const noexcept { return active_ && retriggerState_ == 0; }
-  VoiceModulators& Modulators() noexcept { return modulators_; }
-  float TargetFrequency() const noexcept { return target_; }
-  float PitchBend() const noexcept { return bend_; }
-  const VelocityValues& Velocity() const noexcept { return velocity_; }
-  float UnisonRatio(int k) const noexcept { return ratio_[k]; }
-  float UnisonPan(int k) const noexcept { return pan_[k]; }
-  double Phase1(int k) const noexcept { return phase1_[k]; }
-  double Phase2(int k) const noexcept { return phase2_[k]; }
-  int RetriggerState() const noexcept { return retriggerState_; }
-  float RetriggerGain() const noexcept { return retriggerGain_; }
-  float KeyPanLeft() const noexcept { return gL_; }
-  float KeyPanRight() const noexcept { return gR_; }
-  const FilterChain& Chain() const noexcept { return chain_; }
-  long long SamplesSinceStart() const noexcept { return samplesSinceStart_; }
+  bool RendersInRuns() const noexcept { return m_active && m_retriggerState == 0; }
+  VoiceModulators& Modulators() noexcept { return m_modulators; }
+  float TargetFrequency() const noexcept { return m_target; }
+  float PitchBend() const noexcept { return m_bend; }
+  const VelocityValues& Velocity() const noexcept { return m_velocity; }
+  float UnisonRatio(int k) const noexcept { return m_ratio[k]; }
+  float UnisonPan(int k) const noexcept { return m_pan[k]; }
+  double Phase1(int k) const noexcept { return m_phase1[k]; }
+  double Phase2(int k) const noexcept { return m_phase2[k]; }
+  int RetriggerState() const noexcept { return m_retriggerState; }
+  float RetriggerGain() const noexcept { return m_retriggerGain; }
+  float KeyPanLeft() const noexcept { return m_gL; }
+  float KeyPanRight() const noexcept { return m_gR; }
+  const FilterChain& Chain() const noexcept { return m_chain; }
+  long long SamplesSinceStart() const noexcept { return m_samplesSinceStart; }
 
  private:
   using TableReader = float (*)(const SynthContent&, float, float, float, int, float) noexcept;
@@ -117,55 +117,55 @@ class SynthVoice final : public Voice {
   void ResetPhases() noexcept;
   bool RetriggersOnStart() const noexcept;
 
-  float rate_;
-  float r_;
+  float m_rate;
+  float m_r;
   // Smoothing and phase constants of the rate.
-  float k500_, inv500_, followUp_, followDown_, followUpFactor_, followDownFactor_;
-  double radiansPerHz_, invRate_, dcK_, dcFactor_;
+  float m_k500, m_inv500, m_followUp, m_followDown, m_followUpFactor, m_followDownFactor;
+  double m_radiansPerHz, m_invRate, m_dcK, m_dcFactor;
   // The bend ratio and the blend weights with the inputs they were computed from.
-  double bendExponent_ = std::nan("");
-  double beta_ = 1.0;
-  float blend_ = std::nanf("");
+  double m_bendExponent = std::nan("");
+  double m_beta = 1.0;
+  float m_blend = std::nanf("");
   // The note and key-tracking ratio with the frequency and key tracking they came from.
-  float noteFrequency_ = std::nanf(""), noteKeytrack_ = std::nanf("");
-  float note_ = 0.0f, keytrackRatio_ = 1.0f;
-  float blendA_ = 1.0f, blendB_ = 0.0f, blendC_ = 0.0f;
-  int channels_;
-  const ParSet* parSet_;
-  SynthContent* content_;
-  SynthRandom* random_;
-  TableReader reader_;
+  float m_noteFrequency = std::nanf(""), m_noteKeytrack = std::nanf("");
+  float m_note = 0.0f, m_keytrackRatio = 1.0f;
+  float m_blendA = 1.0f, m_blendB = 0.0f, m_blendC = 0.0f;
+  int m_channels;
+  const ParSet* m_parSet;
+  SynthContent* m_content;
+  SynthRandom* m_random;
+  TableReader m_reader;
 
-  float frequency_ = 0.0f;
-  float target_ = 0.0f;
-  float bend_ = 0.0f;
-  bool active_ = false;
-  long long samplesSinceStart_ = 0;
-  int blockLength_ = 0;
-  int chunkOffset_ = 0;
+  float m_frequency = 0.0f;
+  float m_target = 0.0f;
+  float m_bend = 0.0f;
+  bool m_active = false;
+  long long m_samplesSinceStart = 0;
+  int m_blockLength = 0;
+  int m_chunkOffset = 0;
 
-  float ratio_[kUnison] = {};
-  float pan_[kUnison] = {};
-  // The settings ratio_ and pan_ were computed from.
-  int tablesCount_ = -1;
-  bool tablesCluster_ = false;
-  float tablesSpread_ = 0.0f, tablesDetune_ = 0.0f;
-  double phase1_[kUnison] = {};
-  double phase2_[kUnison] = {};
-  float fold_[kUnison] = {};
-  FilterStage ringA_[kUnison];
-  FilterStage ringB_[kUnison];
-  FilterChain chain_;  // left and right
+  float m_ratio[kUnison] = {};
+  float m_pan[kUnison] = {};
+  // The settings m_ratio and m_pan were computed from.
+  int m_tablesCount = -1;
+  bool m_tablesCluster = false;
+  float m_tablesSpread = 0.0f, m_tablesDetune = 0.0f;
+  double m_phase1[kUnison] = {};
+  double m_phase2[kUnison] = {};
+  float m_fold[kUnison] = {};
+  FilterStage m_ringA[kUnison];
+  FilterStage m_ringB[kUnison];
+  FilterChain m_chain;  // left and right
 
-  float gL_ = 0.75f;
-  float gR_ = 0.75f;
-  float follower_ = 0.0f;
-  float ampVelocitySmoothed_ = 0.0f;
-  float ampLevelSmoothed_ = 0.0f;
-  double dcL_ = 0.0;
-  double dcR_ = 0.0;
-  int retriggerState_ = 0;
-  float retriggerGain_ = 1.0f;
+  float m_gL = 0.75f;
+  float m_gR = 0.75f;
+  float m_follower = 0.0f;
+  float m_ampVelocitySmoothed = 0.0f;
+  float m_ampLevelSmoothed = 0.0f;
+  double m_dcL = 0.0;
+  double m_dcR = 0.0;
+  int m_retriggerState = 0;
+  float m_retriggerGain = 1.0f;
 
   // One run of amplitude, level and filtered signal: Render's working rows, and what RenderFront
   // leaves for the filter and RenderBack.
@@ -180,14 +180,14 @@ class SynthVoice final : public Voice {
     int length = 0;
     bool ends = false;
   };
-  RunRows run_;
+  RunRows m_run;
 
-  VelocityValues velocity_;
-  VoiceModulators modulators_;
-  AmpEnvelope amp_;
-  Smoother osc1Gain_;
-  Smoother osc2Gain_;
-  Smoother distortion_;
+  VelocityValues m_velocity;
+  VoiceModulators m_modulators;
+  AmpEnvelope m_amp;
+  Smoother m_osc1Gain;
+  Smoother m_osc2Gain;
+  Smoother m_distortion;
 };
 
 }  // namespace Qor::Synth

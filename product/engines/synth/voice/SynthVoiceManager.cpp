@@ -16,17 +16,17 @@ int SlotCountFor(int voices) { return std::clamp(voices, 1, VoiceManager::kMaxVo
 // ---- KeyTable ----
 
 KeyTable::KeyTable() noexcept {
-  for (int i = 0; i < 128; ++i) keys_[i].note = std::uint16_t(i);
+  for (int i = 0; i < 128; ++i) m_keys[i].note = std::uint16_t(i);
 }
 
 void KeyTable::UpdateKey(int note, int velocity) noexcept {
   if (note < 0 || note > 127) return;
-  KeyEntry& k = keys_[note];
+  KeyEntry& k = m_keys[note];
   if (velocity != 0) {
     k.state = kKeyDown;
     k.velocity = std::uint16_t(velocity);
-    k.stamp = ++order_;
-  } else if (!sustain_) {
+    k.stamp = ++m_order;
+  } else if (!m_sustain) {
     k.state = kKeyUp;
     k.velocity = 0;
     k.stamp = 0;
@@ -36,7 +36,7 @@ void KeyTable::UpdateKey(int note, int velocity) noexcept {
 }
 
 void KeyTable::AllKeysUp() noexcept {
-  for (auto& k : keys_) {
+  for (auto& k : m_keys) {
     k.state = kKeyUp;
     k.velocity = 0;
     k.stamp = 0;
@@ -44,7 +44,7 @@ void KeyTable::AllKeysUp() noexcept {
 }
 
 void KeyTable::ReleasePedalKeys() noexcept {
-  for (auto& k : keys_) {
+  for (auto& k : m_keys) {
     if (k.state == kKeyPedal) {
       k.state = kKeyUp;
       k.stamp = 0;
@@ -54,7 +54,7 @@ void KeyTable::ReleasePedalKeys() noexcept {
 
 int KeyTable::CountKeys(int mask) const noexcept {
   int n = 0;
-  for (const auto& k : keys_)
+  for (const auto& k : m_keys)
     if (k.state & mask) ++n;
   return n;
 }
@@ -118,11 +118,11 @@ int VoiceSlot::Finish(int produced, int count) noexcept {
 
 void DecreaseActiveVoiceCount(VoiceSlot* slot, VoiceManager* manager) {
   if (!slot || !manager) return;
-  for (auto& s : manager->slots_)
+  for (auto& s : manager->m_slots)
     if (s == slot) s = nullptr;
-  if (--manager->activeCount_ < 0) {
-    manager->messages_->Post(QueuedMessage::kActiveCount);
-    manager->activeCount_ = 0;
+  if (--manager->m_activeCount < 0) {
+    manager->m_messages->Post(QueuedMessage::kActiveCount);
+    manager->m_activeCount = 0;
   }
   manager->NotesChanged(true);
   manager->DestroySlot(slot);
@@ -131,20 +131,20 @@ void DecreaseActiveVoiceCount(VoiceSlot* slot, VoiceManager* manager) {
 // ---- VoiceManager ----
 
 VoiceManager::VoiceManager(float sampleRate, int voices, int channels, ParSet* parSet, MessageQueue* messages)
-    : rate_(sampleRate),
-      slotCount_(SlotCountFor(voices)),
-      channels_(channels),
-      parSet_(parSet),
-      messages_(messages),
-      schedule_(std::size_t(kMaxScheduledOffsets)) {
-  parSet_->Retain();
+    : m_rate(sampleRate),
+      m_slotCount(SlotCountFor(voices)),
+      m_channels(channels),
+      m_parSet(parSet),
+      m_messages(messages),
+      m_schedule(std::size_t(kMaxScheduledOffsets)) {
+  m_parSet->Retain();
 }
 
-VoiceManager::~VoiceManager() { parSet_->Release(); }
+VoiceManager::~VoiceManager() { m_parSet->Release(); }
 
 void VoiceManager::AllocateVoiceArray() {
-  slots_.assign(std::size_t(slotCount_), nullptr);
-  ready_ = true;
+  m_slots.assign(std::size_t(m_slotCount), nullptr);
+  m_ready = true;
 }
 
 void VoiceManager::Kill(VoiceSlot* slot) noexcept {
@@ -153,11 +153,11 @@ void VoiceManager::Kill(VoiceSlot* slot) noexcept {
 }
 
 void VoiceManager::DestroyAllSlots() noexcept {
-  for (auto& s : slots_) {
+  for (auto& s : m_slots) {
     if (s) {
       VoiceSlot* slot = s;
       // A slot may sit at more than one index; every index is emptied before it goes back.
-      for (auto& other : slots_)
+      for (auto& other : m_slots)
         if (other == slot) other = nullptr;
       DestroySlot(slot);
     }
@@ -172,26 +172,26 @@ void VoiceManager::NoteOn(int note, int velocity) noexcept {
     return;
   }
   if (velocity > 127) velocity = 127;
-  const int heldBefore = keys_.CountKeys(kKeyDown | kKeyPedal);
-  keys_.UpdateKey(note, velocity);
+  const int heldBefore = m_keys.CountKeys(kKeyDown | kKeyPedal);
+  m_keys.UpdateKey(note, velocity);
 
-  if (monoMode_ > 0) {
-    if (!slots_[0]) {
-      if (CreateVoice(0, note, velocity) == 0) ++activeCount_;
+  if (m_monoMode > 0) {
+    if (!m_slots[0]) {
+      if (CreateVoice(0, note, velocity) == 0) ++m_activeCount;
     } else {
-      if (heldBefore == 0) slots_[0]->Reset();
-      slots_[0]->Start(note, velocity);
+      if (heldBefore == 0) m_slots[0]->Reset();
+      m_slots[0]->Start(note, velocity);
     }
     NotesChanged(true);
     return;
   }
 
-  if (activeCount_ >= slotCount_ - 1) {
+  if (m_activeCount >= m_slotCount - 1) {
     VoiceSlot* oldest = nullptr;
     std::int32_t oldestAge = -1;
-    for (VoiceSlot* s : slots_) {
+    for (VoiceSlot* s : m_slots) {
       if (!s || !s->active || s->stamp < 0) continue;
-      const auto age = std::int32_t(std::uint32_t(std::uint64_t(noteCounter_ - s->stamp)));
+      const auto age = std::int32_t(std::uint32_t(std::uint64_t(m_noteCounter - s->stamp)));
       if (age < 0) continue;
       if (age > oldestAge) {
         oldestAge = age;
@@ -206,30 +206,30 @@ void VoiceManager::NoteOn(int note, int velocity) noexcept {
     }
   }
 
-  for (VoiceSlot* s : slots_)
+  for (VoiceSlot* s : m_slots)
     if (s && s->active && s->note == note && !s->killed) Kill(s);
 
-  for (int i = 0; i < slotCount_; ++i) {
-    if (slots_[std::size_t(i)]) continue;
+  for (int i = 0; i < m_slotCount; ++i) {
+    if (m_slots[std::size_t(i)]) continue;
     if (CreateVoice(i, note, velocity) == 0) {
-      ++activeCount_;
+      ++m_activeCount;
       NotesChanged(true);
       return;
     }
   }
-  messages_->Post(QueuedMessage::kNoSlot);
+  m_messages->Post(QueuedMessage::kNoSlot);
 }
 
 void VoiceManager::NoteOff(int note) noexcept {
   if (note > 127) return;
-  keys_.UpdateKey(note, 0);
-  const int held = keys_.CountKeys(kKeyDown | kKeyPedal);
-  const int pedalOnly = keys_.CountKeys(kKeyPedal);
-  if (monoMode_ > 0 && held > 0) {
+  m_keys.UpdateKey(note, 0);
+  const int held = m_keys.CountKeys(kKeyDown | kKeyPedal);
+  const int pedalOnly = m_keys.CountKeys(kKeyPedal);
+  if (m_monoMode > 0 && held > 0) {
     int latest = -1;
     std::uint32_t latestStamp = 0;
     for (int k = 0; k < 128; ++k) {
-      const KeyEntry& e = keys_.Key(k);
+      const KeyEntry& e = m_keys.Key(k);
       if (e.state == kKeyUp || e.stamp == 0) continue;
       if (e.stamp > latestStamp) {
         latestStamp = e.stamp;
@@ -238,12 +238,12 @@ void VoiceManager::NoteOff(int note) noexcept {
     }
     if (latest >= 0 && pedalOnly == 0) {
       // Back to the most recent key still held, with the velocity it was pressed with.
-      if (slots_[0]) slots_[0]->Start(keys_.Key(latest).note, keys_.Key(latest).velocity);
+      if (m_slots[0]) m_slots[0]->Start(m_keys.Key(latest).note, m_keys.Key(latest).velocity);
       NotesChanged(true);
       return;
     }
   }
-  for (VoiceSlot* s : slots_) {
+  for (VoiceSlot* s : m_slots) {
     if (!s || !s->active) continue;
     if (note >= 0 && s->note != note) continue;
     s->gate = false;
@@ -256,31 +256,31 @@ void VoiceManager::NoteOff(int note) noexcept {
 }
 
 void VoiceManager::AllNotesOff() noexcept {
-  for (VoiceSlot* s : slots_)
+  for (VoiceSlot* s : m_slots)
     if (s && !s->killed) Kill(s);
-  keys_.AllKeysUp();
+  m_keys.AllKeysUp();
   NotesChanged(true);
 }
 
 void VoiceManager::SetPitchBend(int value) noexcept {
-  bend_ = value;
-  for (VoiceSlot* s : slots_)
+  m_bend = value;
+  for (VoiceSlot* s : m_slots)
     if (s) s->SetPitchBend(value);
 }
 
 void VoiceManager::SustainOn() noexcept {
-  sustain_ = true;
-  keys_.SetSustain(true);
-  for (VoiceSlot* s : slots_)
+  m_sustain = true;
+  m_keys.SetSustain(true);
+  for (VoiceSlot* s : m_slots)
     if (s) s->sustained = true;
   NotesChanged(true);
 }
 
 void VoiceManager::SustainOff() noexcept {
-  sustain_ = false;
-  keys_.SetSustain(false);
-  keys_.ReleasePedalKeys();
-  for (VoiceSlot* s : slots_) {
+  m_sustain = false;
+  m_keys.SetSustain(false);
+  m_keys.ReleasePedalKeys();
+  for (VoiceSlot* s : m_slots) {
     if (!s) continue;
     s->sustained = false;
     if (!s->gate) {
@@ -292,80 +292,80 @@ void VoiceManager::SustainOff() noexcept {
 }
 
 void VoiceManager::SetMaxVoices(int voices) {
-  if (voices == slotCount_ - 1) return;
-  keys_.AllKeysUp();
+  if (voices == m_slotCount - 1) return;
+  m_keys.AllKeysUp();
   NotesChanged(true);
   DestroyAllSlots();
-  activeCount_ = 0;
+  m_activeCount = 0;
   // Storage first: if it cannot be had, the old count stays in force with every slot free.
   const int count = SlotCountFor(voices);
   GrowPools(count);
-  slots_.assign(std::size_t(count), nullptr);
-  slotCount_ = count;
+  m_slots.assign(std::size_t(count), nullptr);
+  m_slotCount = count;
 }
 
 int VoiceManager::ScheduleEvents(int offset, void* events, int blockLength) noexcept {
-  if (!eventCallback_ || blockLength <= 0) return -1;
+  if (!m_eventCallback || blockLength <= 0) return -1;
   if (offset < 0 || offset >= blockLength) return -1;
-  ScheduledEvent* begin = schedule_.data();
-  ScheduledEvent* end = begin + scheduleSize_;
+  ScheduledEvent* begin = m_schedule.data();
+  ScheduledEvent* end = begin + m_scheduleSize;
   ScheduledEvent* at =
       std::lower_bound(begin, end, offset, [](const ScheduledEvent& e, int o) { return e.offset < o; });
   if (at != end && at->offset == offset) {
     // A later list for the same offset replaces the earlier one.
-    at->callback = eventCallback_;
+    at->callback = m_eventCallback;
     at->events = events;
   } else {
-    if (scheduleSize_ >= kMaxScheduledOffsets) return -1;
+    if (m_scheduleSize >= kMaxScheduledOffsets) return -1;
     const int index = int(at - begin);
-    std::memmove(at + 1, at, sizeof(ScheduledEvent) * std::size_t(scheduleSize_ - index));
-    *at = ScheduledEvent{offset, eventCallback_, events};
-    ++scheduleSize_;
-    if (index < deliveryCursor_) ++deliveryCursor_;
+    std::memmove(at + 1, at, sizeof(ScheduledEvent) * std::size_t(m_scheduleSize - index));
+    *at = ScheduledEvent{offset, m_eventCallback, events};
+    ++m_scheduleSize;
+    if (index < m_deliveryCursor) ++m_deliveryCursor;
   }
-  ++scheduledCount_;
+  ++m_scheduledCount;
   return 0;
 }
 
 void VoiceManager::ClearSchedule() noexcept {
   // Entries past the end of the block are dropped with the rest: their lists belong to a
   // block that is over.
-  scheduleSize_ = 0;
-  scheduledCount_ = 0;
-  deliveryCursor_ = 0;
+  m_scheduleSize = 0;
+  m_scheduledCount = 0;
+  m_deliveryCursor = 0;
 }
 
 void VoiceManager::DeliverEvents(int begin, int end, bool scheduled) noexcept {
   if (!scheduled) {
-    if (eventCallback_) eventCallback_(begin, nullptr, eventUser_);
+    if (m_eventCallback) m_eventCallback(begin, nullptr, m_eventUser);
     return;
   }
-  while (deliveryCursor_ < scheduleSize_ && schedule_[std::size_t(deliveryCursor_)].offset < end) {
-    const ScheduledEvent e = schedule_[std::size_t(deliveryCursor_)];
-    ++deliveryCursor_;
-    if (e.offset >= begin && e.callback) e.callback(e.offset, e.events, eventUser_);
+  while (m_deliveryCursor < m_scheduleSize && m_schedule[std::size_t(m_deliveryCursor)].offset < end) {
+    const ScheduledEvent e = m_schedule[std::size_t(m_deliveryCursor)];
+    ++m_deliveryCursor;
+    if (e.offset >= begin && e.callback) e.callback(e.offset, e.events, m_eventUser);
   }
 }
 
 int VoiceManager::Render(const float* const* inputs, float* const* outputs, int n, float* gainTrack,
                          int eventBase, bool lastPart) noexcept {
-  if (!ready_ || !outputs || !outputs[0] || (channels_ >= 2 && !outputs[1])) return -1;
+  if (!m_ready || !outputs || !outputs[0] || (m_channels >= 2 && !outputs[1])) return -1;
   if (n <= 0) return n;
   AnalyseBlock(inputs, n);
   if (gainTrack) std::fill(gainTrack, gainTrack + n, 0.0f);
-  const int channels = std::min(channels_, 2);
+  const int channels = std::min(m_channels, 2);
   for (int c = 0; c < channels; ++c) std::fill(outputs[c], outputs[c] + n, 0.0f);
 
-  if (!eventCallback_) {
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
-      VoiceSlot* s = slots_[i];
+  if (!m_eventCallback) {
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+      VoiceSlot* s = m_slots[i];
       if (!s || !s->active) continue;
       PrepareRender(s, n, 0);
       s->Render(outputs, n);
     }
   } else {
-    if (eventBase == 0) deliveryCursor_ = 0;
-    const bool scheduled = scheduledCount_ > 0;
+    if (eventBase == 0) m_deliveryCursor = 0;
+    const bool scheduled = m_scheduledCount > 0;
     for (int c = 0; c < n; c += kChunk) {
       const int len = std::min(kChunk, n - c);
       DeliverEvents(eventBase + c, eventBase + c + len, scheduled);
@@ -373,12 +373,12 @@ int VoiceManager::Render(const float* const* inputs, float* const* outputs, int 
       RenderChunk(chunk, n, c, len);
       if (gainTrack) {
         float x = 1.0f;
-        if (monoMode_ != 0) {
+        if (m_monoMode != 0) {
           const VoiceSlot* oldest = nullptr;
           std::int64_t oldestAge = -1;
-          for (const VoiceSlot* s : slots_) {
+          for (const VoiceSlot* s : m_slots) {
             if (!s || !s->active || s->stamp < 0) continue;
-            const std::int64_t age = noteCounter_ - s->stamp;
+            const std::int64_t age = m_noteCounter - s->stamp;
             if (age > oldestAge) {
               oldestAge = age;
               oldest = s;
@@ -386,7 +386,7 @@ int VoiceManager::Render(const float* const* inputs, float* const* outputs, int 
           }
           if (oldest) x = float(oldest->velocity) / 127.0f;
         }
-        if (keys_.CountKeys(kKeyDown | kKeyPedal) != 0) std::fill(gainTrack + c, gainTrack + c + len, x);
+        if (m_keys.CountKeys(kKeyDown | kKeyPedal) != 0) std::fill(gainTrack + c, gainTrack + c + len, x);
       }
     }
   }
@@ -399,74 +399,74 @@ int VoiceManager::Render(const float* const* inputs, float* const* outputs, int 
 SynthVoiceManager::SynthVoiceManager(float sampleRate, int voices, int channels, ParSet* parSet,
                                      const char* cacheFolder, MessageQueue* messages, int maxBlock)
     : VoiceManager(sampleRate, voices, channels, parSet, messages),
-      content_(std::make_unique<SynthContent>(sampleRate, 1)),
-      heldNotes_(256, 0) {
-  content_->PrimeContent(cacheFolder, CacheMode::kReading);
-  content_->Reserve(maxBlock);
+      m_content(std::make_unique<SynthContent>(sampleRate, 1)),
+      m_heldNotes(256, 0) {
+  m_content->PrimeContent(cacheFolder, CacheMode::kReading);
+  m_content->Reserve(maxBlock);
   AllocateVoiceArray();
-  GrowPools(slotCount_);
+  GrowPools(m_slotCount);
 }
 
 SynthVoiceManager::~SynthVoiceManager() { DestroyAllSlots(); }
 
 void SynthVoiceManager::GrowPools(int slotCount) {
   const std::size_t n = std::size_t(slotCount);
-  if (slotPool_.size() < n) {
+  if (m_slotPool.size() < n) {
     // Placeholders only: every voice is built anew from the current settings when it starts.
-    voicePool_.reserve(n);
-    while (voicePool_.size() < n)
-      voicePool_.emplace_back(rate_, channels_, parSet_, content_.get(), &placeholderRandom_);
-    slotPool_.resize(n);
-    chunkModulators_.resize(n, nullptr);
-    chunkSlots_.resize(n);
-    together_.resize(n, nullptr);
-    frequencies_.resize(n, 0.0f);
-    freeSlots_.reserve(n);
-    freeSlots_.clear();  // every slot is free here: the array was emptied first
-    for (std::size_t i = n; i-- > 0;) freeSlots_.push_back(int(i));
+    m_voicePool.reserve(n);
+    while (m_voicePool.size() < n)
+      m_voicePool.emplace_back(m_rate, m_channels, m_parSet, m_content.get(), &m_placeholderRandom);
+    m_slotPool.resize(n);
+    m_chunkModulators.resize(n, nullptr);
+    m_chunkSlots.resize(n);
+    m_together.resize(n, nullptr);
+    m_frequencies.resize(n, 0.0f);
+    m_freeSlots.reserve(n);
+    m_freeSlots.clear();  // every slot is free here: the array was emptied first
+    for (std::size_t i = n; i-- > 0;) m_freeSlots.push_back(int(i));
   }
-  slots_.reserve(n);
+  m_slots.reserve(n);
 }
 
 int SynthVoiceManager::CreateVoice(int index, int note, int velocity) noexcept {
-  if (index < 0 || index >= slotCount_ || freeSlots_.empty()) return -1;
-  const int p = freeSlots_.back();
-  freeSlots_.pop_back();
-  SynthVoice& voice = voicePool_[std::size_t(p)];
-  voice = SynthVoice(rate_, channels_, parSet_, content_.get(), &random_);
-  parSet_->Retain();
-  VoiceSlot& slot = slotPool_[std::size_t(p)];
+  if (index < 0 || index >= m_slotCount || m_freeSlots.empty()) return -1;
+  const int p = m_freeSlots.back();
+  m_freeSlots.pop_back();
+  SynthVoice& voice = m_voicePool[std::size_t(p)];
+  voice = SynthVoice(m_rate, m_channels, m_parSet, m_content.get(), &m_random);
+  m_parSet->Retain();
+  VoiceSlot& slot = m_slotPool[std::size_t(p)];
   slot = VoiceSlot{};
-  slot.parSet = parSet_;
-  parSet_->Retain();
-  slot.sampleRate = rate_;
-  slot.channels = channels_;
+  slot.parSet = m_parSet;
+  m_parSet->Retain();
+  slot.sampleRate = m_rate;
+  slot.channels = m_channels;
   slot.voice = &voice;
-  slot.noteCounter = &noteCounter_;
+  slot.noteCounter = &m_noteCounter;
   slot.poolIndex = p;
-  slots_[std::size_t(index)] = &slot;
+  m_slots[std::size_t(index)] = &slot;
 
   slot.Reset();
   slot.onEnd = &DecreaseActiveVoiceCount;
   slot.endArgument = this;
   slot.Start(note, velocity);
-  slot.SetPitchBend(bend_);
-  if (sustain_) slot.sustained = true;
+  slot.SetPitchBend(m_bend);
+  if (m_sustain) slot.sustained = true;
   return 0;
 }
 
 void SynthVoiceManager::DestroySlot(VoiceSlot* slot) noexcept {
   if (!slot || slot->poolIndex < 0) return;
-  parSet_->Release();  // the voice's reference
-  parSet_->Release();  // the slot's
+  m_parSet->Release();  // the voice's reference
+  m_parSet->Release();  // the slot's
   const int p = slot->poolIndex;
   *slot = VoiceSlot{};
-  freeSlots_.push_back(p);
+  m_freeSlots.push_back(p);
 }
 
 void SynthVoiceManager::PrepareRender(VoiceSlot* slot, int blockLength, int chunkOffset) noexcept {
   if (slot->poolIndex >= 0)
-    voicePool_[std::size_t(slot->poolIndex)].SetRenderPosition(blockLength, chunkOffset);
+    m_voicePool[std::size_t(slot->poolIndex)].SetRenderPosition(blockLength, chunkOffset);
 }
 
 void SynthVoiceManager::RenderChunk(float* const* chunk, int blockLength, int chunkOffset,
@@ -475,16 +475,16 @@ void SynthVoiceManager::RenderChunk(float* const* chunk, int blockLength, int ch
   // renders this chunk in two halves (in runs, the chunk within one run).
   int active = 0;
   {
-    VoiceSlot* const* slots = slots_.data();
-    ChunkSlot* found = chunkSlots_.data();
-    const std::size_t count = std::min(slots_.size(), chunkSlots_.size());
+    VoiceSlot* const* slots = m_slots.data();
+    ChunkSlot* found = m_chunkSlots.data();
+    const std::size_t count = std::min(m_slots.size(), m_chunkSlots.size());
     const bool oneRun = length <= ModulationRun::kMaxSamples;
     for (std::size_t i = 0; i < count; ++i) {
       VoiceSlot* s = slots[i];
       if (!s || !s->active) continue;
       const bool split = oneRun && s->Renders() && s->poolIndex >= 0 &&
-                         s->voice == &voicePool_[std::size_t(s->poolIndex)] &&
-                         voicePool_[std::size_t(s->poolIndex)].RendersInRuns();
+                         s->voice == &m_voicePool[std::size_t(s->poolIndex)] &&
+                         m_voicePool[std::size_t(s->poolIndex)].RendersInRuns();
       found[active++] = {int(i), split};
     }
   }
@@ -494,20 +494,20 @@ void SynthVoiceManager::RenderChunk(float* const* chunk, int blockLength, int ch
   // changes before it adds its run, so the result is the one of rendering them in turn.
   int together = 0;
   for (int a = 0; a < active; ++a) {
-    const ChunkSlot& entry = chunkSlots_[std::size_t(a)];
+    const ChunkSlot& entry = m_chunkSlots[std::size_t(a)];
     if (!entry.split) continue;
-    VoiceSlot* s = slots_[std::size_t(entry.index)];
-    SynthVoice& voice = voicePool_[std::size_t(s->poolIndex)];
+    VoiceSlot* s = m_slots[std::size_t(entry.index)];
+    SynthVoice& voice = m_voicePool[std::size_t(s->poolIndex)];
     PrepareRender(s, blockLength, chunkOffset);
-    if (voice.RenderFront(length)) together_[std::size_t(together++)] = &voice;
+    if (voice.RenderFront(length)) m_together[std::size_t(together++)] = &voice;
   }
-  if (together > 0) SynthVoice::FilterTogether(together_.data(), together);
+  if (together > 0) SynthVoice::FilterTogether(m_together.data(), together);
   for (int a = 0; a < active; ++a) {
-    const ChunkSlot& entry = chunkSlots_[std::size_t(a)];
-    VoiceSlot* s = slots_[std::size_t(entry.index)];
+    const ChunkSlot& entry = m_chunkSlots[std::size_t(a)];
+    VoiceSlot* s = m_slots[std::size_t(entry.index)];
     if (!s || !s->active) continue;
     if (entry.split) {
-      s->Finish(voicePool_[std::size_t(s->poolIndex)].RenderBack(chunk, length), length);
+      s->Finish(m_voicePool[std::size_t(s->poolIndex)].RenderBack(chunk, length), length);
     } else {
       PrepareRender(s, blockLength, chunkOffset);
       s->Render(chunk, length);
@@ -519,15 +519,15 @@ void SynthVoiceManager::PrepareChunk(int blockLength, int chunkOffset, int lengt
   // The envelope followers of the voices about to render step side by side; each voice then
   // takes its values (or steps its follower itself if anything differs by then).
   int count = 0;
-  for (int a = 0; a < active && count < int(chunkModulators_.size()); ++a) {
-    const ChunkSlot& entry = chunkSlots_[std::size_t(a)];
+  for (int a = 0; a < active && count < int(m_chunkModulators.size()); ++a) {
+    const ChunkSlot& entry = m_chunkSlots[std::size_t(a)];
     if (entry.split)
-      chunkModulators_[std::size_t(count++)] =
-          &voicePool_[std::size_t(slots_[std::size_t(entry.index)]->poolIndex)].Modulators();
+      m_chunkModulators[std::size_t(count++)] =
+          &m_voicePool[std::size_t(m_slots[std::size_t(entry.index)]->poolIndex)].Modulators();
   }
   if (count < 2) return;
   const bool wholeBlock = length == blockLength;
-  VoiceModulators::PrepareFollowers(chunkModulators_.data(), count, *parSet_, *content_,
+  VoiceModulators::PrepareFollowers(m_chunkModulators.data(), count, *m_parSet, *m_content,
                                     wholeBlock ? 0 : chunkOffset, wholeBlock, length);
 }
 
@@ -535,17 +535,17 @@ void SynthVoiceManager::AnalyseBlock(const float* const* inputs, int n) noexcept
   // MonoLfo buffers that no modulator slot reads now are filled only if one is read later.
   unsigned fill = 0;
   for (int s = 0; s < 4; ++s)
-    if (parSet_->slots[s].source == kSourceLfoMono) fill |= 1u << s;
-  content_->AnalyseBlock(inputs, n, fill);
+    if (m_parSet->slots[s].source == kSourceLfoMono) fill |= 1u << s;
+  m_content->AnalyseBlock(inputs, n, fill);
 }
 
 void SynthVoiceManager::NotesChanged(bool flag) noexcept {
   int count = 0;
   for (int k = 0; k < 128; ++k)
-    if (keys_.Key(k).state != kKeyUp) heldNotes_[std::size_t(count++)] = k;
-  heldCount_ = count;
-  if (bridge_) bridge_(heldNotes_.data(), count, bridgeOwner_);
-  notesChanged_ = flag;
+    if (m_keys.Key(k).state != kKeyUp) m_heldNotes[std::size_t(count++)] = k;
+  m_heldCount = count;
+  if (m_bridge) m_bridge(m_heldNotes.data(), count, m_bridgeOwner);
+  m_notesChanged = flag;
 }
 
 void SynthVoiceManager::NoteOff(int note) noexcept {
@@ -555,18 +555,18 @@ void SynthVoiceManager::NoteOff(int note) noexcept {
 
 int SynthVoiceManager::CollectVoiceFrequencies(const float** list, int* held) noexcept {
   int active = 0;
-  for (const VoiceSlot* s : slots_)
+  for (const VoiceSlot* s : m_slots)
     if (s && s->active) ++active;
   int written = 0;
   if (active != 0) {
-    for (const VoiceSlot* s : slots_)
+    for (const VoiceSlot* s : m_slots)
       if (s && s->active && s->gate && s->voice)
-        frequencies_[std::size_t(written++)] = s->voice->GetFrequency();
+        m_frequencies[std::size_t(written++)] = s->voice->GetFrequency();
     // Released voices are no targets: their places hold no frequency.
-    for (int i = written; i < active; ++i) frequencies_[std::size_t(i)] = 0.0f;
+    for (int i = written; i < active; ++i) m_frequencies[std::size_t(i)] = 0.0f;
   }
-  frequencyCount_ = active;
-  if (list) *list = frequencies_.data();
+  m_frequencyCount = active;
+  if (list) *list = m_frequencies.data();
   if (held) *held = written;
   return active;
 }

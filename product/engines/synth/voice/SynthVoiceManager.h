@@ -38,15 +38,15 @@ class KeyTable {
   // Keys held only by the pedal go up (stamp 0).
   void ReleasePedalKeys() noexcept;
   int CountKeys(int mask) const noexcept;
-  const KeyEntry& Key(int note) const noexcept { return keys_[note]; }
-  bool Sustain() const noexcept { return sustain_ != 0; }
-  void SetSustain(bool on) noexcept { sustain_ = on ? 1 : 0; }
-  std::uint32_t OrderCounter() const noexcept { return order_; }
+  const KeyEntry& Key(int note) const noexcept { return m_keys[note]; }
+  bool Sustain() const noexcept { return m_sustain != 0; }
+  void SetSustain(bool on) noexcept { m_sustain = on ? 1 : 0; }
+  std::uint32_t OrderCounter() const noexcept { return m_order; }
 
  private:
-  KeyEntry keys_[128];
-  std::uint32_t order_ = 1;
-  std::uint8_t sustain_ = 0;
+  KeyEntry m_keys[128];
+  std::uint32_t m_order = 1;
+  std::uint8_t m_sustain = 0;
 };
 
 class VoiceManager;
@@ -121,15 +121,15 @@ class VoiceManager {
              bool lastPart = true) noexcept;
   virtual void NotesChanged(bool flag) noexcept = 0;
   bool TakeNotesChanged() noexcept {
-    const bool f = notesChanged_;
-    notesChanged_ = false;
+    const bool f = m_notesChanged;
+    m_notesChanged = false;
     return f;
   }
   virtual void NoteOff(int note) noexcept;
   void AllNotesOff() noexcept;
   void NoteOn(int note, int velocity) noexcept;
   void SetPitchBend(int value) noexcept;
-  int GetPitchBend() const noexcept { return bend_; }
+  int GetPitchBend() const noexcept { return m_bend; }
   void SustainOn() noexcept;
   void SustainOff() noexcept;
 
@@ -141,29 +141,29 @@ class VoiceManager {
   // 0, or -1 without an event callback, with a block length of 0, an offset outside the block,
   // or more distinct offsets than kMaxScheduledOffsets.
   int ScheduleEvents(int offset, void* events, int blockLength) noexcept;
-  int ScheduledCount() const noexcept { return scheduledCount_; }
+  int ScheduledCount() const noexcept { return m_scheduledCount; }
   void SetEventCallback(EventCallback callback, void* user) noexcept {
-    eventCallback_ = callback;
-    eventUser_ = user;
+    m_eventCallback = callback;
+    m_eventUser = user;
   }
-  bool HasEventCallback() const noexcept { return eventCallback_ != nullptr; }
+  bool HasEventCallback() const noexcept { return m_eventCallback != nullptr; }
   void SetHeldNotesBridge(HeldNotesBridge bridge, void* owner) noexcept {
-    bridge_ = bridge;
-    bridgeOwner_ = owner;
+    m_bridge = bridge;
+    m_bridgeOwner = owner;
   }
 
-  int CountKeys(int mask) const noexcept { return keys_.CountKeys(mask); }
-  const KeyTable& Keys() const noexcept { return keys_; }
-  int MonoMode() const noexcept { return monoMode_; }
-  void SetMonoMode(int mode) noexcept { monoMode_ = mode; }
-  int SlotCount() const noexcept { return slotCount_; }
-  int VoiceCount() const noexcept { return slotCount_ - 1; }
-  int ActiveCount() const noexcept { return activeCount_; }
-  VoiceSlot* const* Slots() const noexcept { return slots_.data(); }
-  const VoiceSlot* Slot(int i) const noexcept { return slots_[std::size_t(i)]; }
-  int ChannelCount() const noexcept { return channels_; }
-  float SampleRate() const noexcept { return rate_; }
-  bool Ready() const noexcept { return ready_; }
+  int CountKeys(int mask) const noexcept { return m_keys.CountKeys(mask); }
+  const KeyTable& Keys() const noexcept { return m_keys; }
+  int MonoMode() const noexcept { return m_monoMode; }
+  void SetMonoMode(int mode) noexcept { m_monoMode = mode; }
+  int SlotCount() const noexcept { return m_slotCount; }
+  int VoiceCount() const noexcept { return m_slotCount - 1; }
+  int ActiveCount() const noexcept { return m_activeCount; }
+  VoiceSlot* const* Slots() const noexcept { return m_slots.data(); }
+  const VoiceSlot* Slot(int i) const noexcept { return m_slots[std::size_t(i)]; }
+  int ChannelCount() const noexcept { return m_channels; }
+  float SampleRate() const noexcept { return m_rate; }
+  bool Ready() const noexcept { return m_ready; }
 
  protected:
   friend void DecreaseActiveVoiceCount(VoiceSlot* slot, VoiceManager* manager);
@@ -187,34 +187,34 @@ class VoiceManager {
   void DeliverEvents(int begin, int end, bool scheduled) noexcept;
   void ClearSchedule() noexcept;
 
-  KeyTable keys_;
-  bool ready_ = false;
-  bool sustain_ = false;
-  bool notesChanged_ = true;
-  int monoMode_ = 0;
-  float rate_;
-  int slotCount_;
-  int channels_;
-  int bend_ = 64;
-  int activeCount_ = 0;
-  std::vector<VoiceSlot*> slots_;
-  ParSet* parSet_;
-  MessageQueue* messages_;
-  EventCallback eventCallback_ = nullptr;
-  void* eventUser_ = nullptr;
-  HeldNotesBridge bridge_ = nullptr;
-  void* bridgeOwner_ = nullptr;
-  std::int64_t noteCounter_ = 0;
+  KeyTable m_keys;
+  bool m_ready = false;
+  bool m_sustain = false;
+  bool m_notesChanged = true;
+  int m_monoMode = 0;
+  float m_rate;
+  int m_slotCount;
+  int m_channels;
+  int m_bend = 64;
+  int m_activeCount = 0;
+  std::vector<VoiceSlot*> m_slots;
+  ParSet* m_parSet;
+  MessageQueue* m_messages;
+  EventCallback m_eventCallback = nullptr;
+  void* m_eventUser = nullptr;
+  HeldNotesBridge m_bridge = nullptr;
+  void* m_bridgeOwner = nullptr;
+  std::int64_t m_noteCounter = 0;
 
   struct ScheduledEvent {
     int offset;
     EventCallback callback;
     void* events;
   };
-  std::vector<ScheduledEvent> schedule_;  // sorted by offset, capacity kMaxScheduledOffsets
-  int scheduleSize_ = 0;
-  int scheduledCount_ = 0;
-  int deliveryCursor_ = 0;
+  std::vector<ScheduledEvent> m_schedule;  // sorted by offset, capacity kMaxScheduledOffsets
+  int m_scheduleSize = 0;
+  int m_scheduledCount = 0;
+  int m_deliveryCursor = 0;
 };
 
 class SynthVoiceManager final : public VoiceManager {
@@ -230,11 +230,11 @@ class SynthVoiceManager final : public VoiceManager {
   // Current frequencies (Hz) of the sounding voices whose key is down, in slot order, in the
   // first `held` entries. Returns the number of sounding voices.
   int CollectVoiceFrequencies(const float** list, int* held) noexcept;
-  const int* HeldNotes() const noexcept { return heldNotes_.data(); }
-  int HeldNoteCount() const noexcept { return heldCount_; }
-  SynthContent& Content() noexcept { return *content_; }
-  SynthRandom& Random() noexcept { return random_; }
-  int PoolSize() const noexcept { return int(slotPool_.size()); }
+  const int* HeldNotes() const noexcept { return m_heldNotes.data(); }
+  int HeldNoteCount() const noexcept { return m_heldCount; }
+  SynthContent& Content() noexcept { return *m_content; }
+  SynthRandom& Random() noexcept { return m_random; }
+  int PoolSize() const noexcept { return int(m_slotPool.size()); }
 
  protected:
   int CreateVoice(int index, int note, int velocity) noexcept override;
@@ -245,29 +245,29 @@ class SynthVoiceManager final : public VoiceManager {
   void AnalyseBlock(const float* const* inputs, int n) noexcept override;
 
  private:
-  std::unique_ptr<SynthContent> content_;
-  SynthRandom random_;  // start phases of all voices of this manager
-  SynthRandom placeholderRandom_;
-  std::vector<VoiceSlot> slotPool_;
-  std::vector<SynthVoice> voicePool_;
+  std::unique_ptr<SynthContent> m_content;
+  SynthRandom m_random;  // start phases of all voices of this manager
+  SynthRandom m_placeholderRandom;
+  std::vector<VoiceSlot> m_slotPool;
+  std::vector<SynthVoice> m_voicePool;
   // Steps the envelope followers of the voices about to render in two halves side by side:
-  // those marked among the first `active` entries of chunkSlots_.
+  // those marked among the first `active` entries of m_chunkSlots.
   void PrepareChunk(int blockLength, int chunkOffset, int length, int active) noexcept;
 
-  std::vector<VoiceModulators*> chunkModulators_;  // PrepareChunk's list, sized with the pool
+  std::vector<VoiceModulators*> m_chunkModulators;  // PrepareChunk's list, sized with the pool
   // RenderChunk's lists, sized with the pool: the active slots (by index, and whether each
   // renders in two halves) and the voices whose filters run together.
   struct ChunkSlot {
     int index = 0;
     bool split = false;
   };
-  std::vector<ChunkSlot> chunkSlots_;
-  std::vector<SynthVoice*> together_;
-  std::vector<int> freeSlots_;
-  std::vector<int> heldNotes_;
-  int heldCount_ = 0;
-  std::vector<float> frequencies_;
-  int frequencyCount_ = 0;
+  std::vector<ChunkSlot> m_chunkSlots;
+  std::vector<SynthVoice*> m_together;
+  std::vector<int> m_freeSlots;
+  std::vector<int> m_heldNotes;
+  int m_heldCount = 0;
+  std::vector<float> m_frequencies;
+  int m_frequencyCount = 0;
 };
 
 }  // namespace Qor::Synth
