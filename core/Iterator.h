@@ -24,4 +24,12 @@ class IIterator : public virtual IConstIterator<T> {
   virtual T* Current() = 0;
 };
 
+// Also walks backwards: Last goes to the final object, Previous steps toward the first.
+template <class T>
+class I2WaysIterator : public virtual IIterator<T> {
+ public:
+  virtual void Last() = 0;
+  virtual void Previous() = 0;
+};
+
 }  // namespace Wexel::Containers

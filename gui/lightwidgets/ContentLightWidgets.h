@@ -1,0 +1,55 @@
+// The general light widgets whose only job is to show one drawing object: any
+// graphics (owned or not), a text kept in the widget's own text value, or an image.
+#pragma once
+
+#include "core/Ownership.h"
+#include "core/Value.h"
+#include "gui/graphics/ImageGraphics.h"
+#include "gui/graphics/TextDrawer.h"
+#include "gui/lightwidgets/LightWidget.h"
+
+namespace Wexel::GUI::LightWidgets {
+
+class CGraphicsLightWidget : public CLightWidget {
+ public:
+  // owned: the widget destroys the graphics with itself; otherwise the graphics must
+  // outlive the widget.
+  CGraphicsLightWidget(Graphics::I2DGraphics* graphics, bool owned);
+  ~CGraphicsLightWidget() override;
+  Graphics::I2DGraphics* GetContentGraphics() override { return m_content.Get(); }
+
+ private:
+  Core::TOwnership<Graphics::I2DGraphics> m_content;
+};
+
+using CTextValue = Core::TValue<const char*, Core::CEventProvider>;
+
+// Shows the text of its own text value; with auto-size the widget takes the text's size.
+class CTextLightWidget : public CLightWidget {
+ public:
+  CTextLightWidget(bool transparent, bool autoSize);
+  ~CTextLightWidget() override;
+  Graphics::I2DGraphics* GetContentGraphics() override { return &m_drawer; }
+
+  CTextValue& GetText() noexcept { return m_text; }
+  Graphics::CTextDrawer& GetDrawer() noexcept { return m_drawer; }
+
+ private:
+  CTextValue m_text;
+  Graphics::CTextDrawer m_drawer;
+};
+
+// Shows one image plainly, tiled or stretched; its creator configures the image graphics.
+class CBitmapLightWidget : public CLightWidget {
+ public:
+  CBitmapLightWidget();
+  ~CBitmapLightWidget() override;
+  Graphics::I2DGraphics* GetContentGraphics() override { return &m_image; }
+
+  Graphics::CImageGraphics& GetImage() noexcept { return m_image; }
+
+ private:
+  Graphics::CImageGraphics m_image;
+};
+
+}  // namespace Wexel::GUI::LightWidgets

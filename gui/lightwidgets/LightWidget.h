@@ -1,0 +1,294 @@
+// The base of every windowless ("light") widget: its place in a tree of light
+// widgets, its state and flags, invalidation passed up to the host, focus, cursor,
+// and the drawing of the widget with its subtree (CRecursiveGraphics). Concrete
+// widgets supply only their content graphics and, where they need one, their own
+// mouse or keyboard handler.
+//
+// Everything runs on the host window's thread. A destroyed widget leaves its
+// parent and its input manager forgets it and its whole subtree, so nothing keeps
+// a pointer to it.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "core/Ownership.h"
+#include "gui/graphics/Bitmap.h"
+#include "gui/graphics/Cursor.h"
+#include "gui/lightwidgets/InputTargets.h"
+#include "gui/windowing/KeyEventsManager.h"
+#include "gui/windowing/LightWidgetInterfaces.h"
+
+namespace Wexel::GUI {
+
+class CLightWidget : public virtual ILightWidget {
+ public:
+  CLightWidget();
+  CLightWidget(const CLightWidget&) = delete;
+  CLightWidget& operator=(const CLightWidget&) = delete;
+  // Leaves the parent (or host), removes the children (owned ones are deleted).
+  ~CLightWidget() override;
+
+  // Notified by every invalidation that notifies.
+  virtual Core::IEventProvider& GetContentChangedEvents() { return m_contentChangedEvents; }
+  // Notified with each invalidated rectangle.
+  virtual Core::TIArgEventProvider<const Core::C2DRectangle&>& GetRedrawEvents() { return m_redrawEvents; }
+  // The handlers the widget's own input targets pass every event to first; derived
+  // widgets give them a delegate or replace them.
+  virtual IKeyboardTarget* GetKeyboardHandler() { return &m_keyboardHandler; }
+  virtual IMouseTarget* GetMouseHandler() { return &m_mouseHandler; }
+
+  // Called by a concrete widget once its content exists, and before it goes.
+  void ConnectGraphics();
+  void DisconnectGraphics();
+  // Passes the rectangle (widget coordinates) up to the host, clipped by every
+  // ancestor; notify also tells the widget's own listeners (and dirties caches).
+  void InvalidateRect(const Core::C2DRectangle& rect, bool notify);
+  // Repaints the widget's area above it without telling its own listeners.
+  void InvalidateAllQuietly();
+  void UpdateWidgetState();
+  void OnContentSizeChanged();
+
+  // IObject
+  NativeHandle GetWindow() override;
+  void Show(bool show) override;
+  bool IsShown() override { return m_shown; }
+  bool IsVisible() override;
+  Core::IEventProvider& GetShowEvents() override { return m_showEvents; }
+  void SetPosition(const Core::C2DPoint& position) override;
+  void Move(const Core::C2DPoint& offset) override;
+  Core::C2DPoint GetPosition() override { return m_position; }
+  void BringToFront() override;
+  bool IsTransparent() override;
+  void SetFocus(bool focus) override;
+  bool HasFocus() override;
+  Core::IEventProvider& GetFocusEvents() override { return m_focusEvents; }
+  // Clamped to [0, 1].
+  void SetOpacity(float opacity) override;
+  float GetOpacity() override { return static_cast<float>(m_opacity); }
+  Core::IEventProvider& GetOpacityEvents() override { return m_opacityEvents; }
+  Core::TIArgEventProvider<const IEvent&>& GetEvents() override { return m_allEvents; }
+  // IEnable, I2DSize: the size is the content graphics'.
+  bool IsEnabled() override { return m_enabled; }
+  Core::IEventProvider& GetEnableEvents() override { return m_enableEvents; }
+  void Enable(bool enable) override;
+  Core::C2DSize GetSize() override { return ContentSize(); }
+  Core::IEventProvider& GetSizeEvents() override { return m_sizeEvents; }
+  void SetSize(const Core::C2DSize& size) override;
+  // IWidgetBase
+  void SetAcceptFocus(bool accept) override { m_acceptsFocus = accept; }
+  bool AcceptsFocus() override { return m_acceptsFocus; }
+  void SetAutoFocus(bool autoFocus) override;
+  bool IsAutoFocus() override { return m_mouseTarget.m_autoFocus; }
+  bool IsMouseOver() override { return m_mouseTarget.m_mouseOver; }
+  bool HasMouseCapture() override;
+  // Inside the widget's rectangle where the content is opaque; children are not asked.
+  bool HitTest(const Core::C2DPoint& point) override;
+  Core::TIArgEventProvider<const Core::C2DPoint&>& GetMouseHoverEvents() override { return m_hoverEvents; }
+  Core::IEventProvider& GetMouseOverEvents() override { return m_mouseOverEvents; }
+  Core::TIArgEventProvider<const Core::C2DPoint&>& GetMouseMoveEvents() override { return m_moveEvents; }
+  Core::TIArgEventProvider<const IMouseEvent&>& GetMouseButtonEvents() override { return m_buttonEvents; }
+  Core::TIArgEventProvider<const IMouseEvent&>& GetMouseDoubleClickEvents() override {
+    return m_doubleClickEvents;
+  }
+  Core::TIArgEventProvider<const IMouseWheelEvent&>& GetMouseWheelEvents() override { return m_wheelEvents; }
+  void SetMouseSensitive(bool sensitive) override { m_mouseSensitive = sensitive; }
+  bool IsMouseSensitive() override { return m_mouseSensitive; }
+  Core::TIArgEventProvider<const IKeyEvent&>& GetKeyPressedEvents(const IKeyEventFilter* filter) override {
+    return m_keyPressed.GetEvents(filter);
+  }
+  Core::TIArgEventProvider<const IKeyEvent&>& GetKeyReleasedEvents(const IKeyEventFilter* filter) override {
+    return m_keyReleased.GetEvents(filter);
+  }
+  void AddDragSource(IDragDropSource* source) override;
+  void RemoveDragSource(IDragDropSource* source) override;
+  void AddDropTarget(IDragDropTarget* target) override;
+  void RemoveDropTarget(IDragDropTarget* target) override;
+  void Invalidate(const Core::C2DRectangle& area) override { InvalidateRect(area, true); }
+  void InvalidateAll() override;
+  // Keeps a clone (null stays null).
+  void SetCursor(Graphics::ICursor* cursor) override;
+  Graphics::ICursor* GetCursor() override { return m_cursor.get(); }
+  IWidget* GetParentWidget() override;
+  // The origin in the host widget's client coordinates.
+  Core::C2DPoint GetPositionInWindow() override;
+  Core::IEventProvider& GetBroadcastEventsB() override { return m_broadcastB; }
+  // ILightWidget
+  IInputManager* GetInputManager() override;
+  void SetParent(ILightWidget* parent, int ownership, ILightWidget* sibling) override;
+  void SetHost(IWidget* host, IInputManager* inputManager) override;
+  Core::C2DPoint GetScreenPosition() override;
+  Core::IEventProvider& GetBroadcastEventsA() override { return m_broadcastA; }
+  void BroadcastA() override;
+  void BroadcastB() override;
+  ILightWidget* GetParent() override { return m_parent; }
+  void AddChild(ILightWidget* child, int ownership, ILightWidget* sibling) override;
+  int RemoveChild(ILightWidget* child) override;
+  // The children leave the tree (their parent link cleared, forgotten by the input
+  // manager); owned ones are deleted.
+  void RemoveAllChildren() override;
+  ILightWidgetIterator* GetChildren() override;
+  Graphics::I2DGraphics* GetGraphics() override { return &m_graphics; }
+  IKeyboardTarget* GetKeyboardTarget() override { return &m_keyboardTarget; }
+  IMouseTarget* GetMouseTarget() override { return &m_mouseTarget; }
+  Core::TIConstValue<EWidgetState>& GetStateValue() override { return m_state; }
+  void SetOffscreenBuffering(bool on) override { m_graphics.SetOffscreenBuffering(on); }
+  bool IsOffscreenBuffering() override { return m_graphics.IsOffscreenBuffering(); }
+  void SetDrawMode(int mode) override;
+  int GetDrawMode() override { return m_drawMode; }
+
+  std::size_t GetChildCount() const noexcept { return m_children.size(); }
+  ILightWidget* GetChild(std::size_t index) const noexcept { return m_children[index]->Get(); }
+
+  // Draws the widget and its subtree: content, then each shown child clipped to its
+  // rectangle, with the widget's opacity and draw mode; composes through a bitmap
+  // where the target cannot take them directly, and keeps that bitmap as a cache
+  // when offscreen buffering is on.
+  class CRecursiveGraphics : public virtual Graphics::I2DGraphics {
+   public:
+    explicit CRecursiveGraphics(CLightWidget& owner);
+    CRecursiveGraphics(const CRecursiveGraphics&) = delete;
+    CRecursiveGraphics& operator=(const CRecursiveGraphics&) = delete;
+    ~CRecursiveGraphics() override;
+
+    void Draw(Graphics::IDrawSurface& surface) override;
+    bool IsOpaque(const Core::C2DPoint& point) override;
+    // Offered by a host: taken when the subtree is cached or is the content alone.
+    bool SetOpacity(double opacity) override;
+    Core::C2DSize GetSize() override { return m_owner.ContentSize(); }
+    Core::IEventProvider& GetSizeEvents() override;
+    void SetSize(const Core::C2DSize& size) override;
+    Core::TIArgEventProvider<const Core::C2DRectangle&>& GetInvalidateEvents() override {
+      return m_invalidate;
+    }
+    bool IsTransparent() override;
+    // Cuts the areas of fully opaque content in the subtree out of the clip.
+    void ExcludeOpaqueArea(Graphics::IDrawSurface& surface, const Core::C2DPoint& origin,
+                           const Core::C2DRectangle& clip) override;
+
+    void SetOffscreenBuffering(bool on);
+    bool IsOffscreenBuffering() const noexcept { return m_offscreen; }
+    // The composition bitmap (null before the first composition); for inspection.
+    const Graphics::IBitmap* GetCachedBitmap() const noexcept { return m_bitmap.get(); }
+
+   private:
+    void OnContentRedraw(const Core::C2DRectangle& rect);
+    void Compose(Graphics::IDrawSurface& surface, double opacity);
+    void DrawContentAndChildren(Graphics::IDrawSurface& surface);
+    void ExcludeChildren(Graphics::IDrawSurface& surface, const Core::C2DPoint& offset,
+                         const Core::C2DRectangle& clip);
+
+    CLightWidget& m_owner;
+    Core::TArgEventProvider<const Core::C2DRectangle&> m_invalidate;
+    Core::TArgCommand<CRecursiveGraphics, const Core::C2DRectangle&> m_redraw{
+        this, &CRecursiveGraphics::OnContentRedraw};
+    bool m_offscreen = false;
+    std::unique_ptr<Graphics::CDIBBitmap> m_bitmap;
+    bool m_dirty = true;
+    Core::CEventProvider m_noSizeEvents;
+  };
+
+  // The widget's own mouse target: keeps the mouse-over state, passes the event to
+  // the handler and publishes it.
+  class CLightMouseTarget : public IMouseTarget {
+   public:
+    explicit CLightMouseTarget(CLightWidget& owner) noexcept : m_owner(owner) {}
+    void OnMouseMove(const IMouseEvent& e) override;
+    bool OnMouseDrag(const IMouseEvent& e) override;
+    void OnLeftButtonDown(const IMouseEvent& e) override { ButtonDown(e, &IMouseTarget::OnLeftButtonDown); }
+    void OnLeftButtonUp(const IMouseEvent& e) override { ButtonUp(e, &IMouseTarget::OnLeftButtonUp); }
+    void OnLeftClick(const IMouseEvent& e) override { ButtonUp(e, &IMouseTarget::OnLeftClick); }
+    void OnLeftDoubleClick(const IMouseEvent& e) override;
+    void OnRightButtonDown(const IMouseEvent& e) override { ButtonDown(e, &IMouseTarget::OnRightButtonDown); }
+    void OnRightButtonUp(const IMouseEvent& e) override { ButtonUp(e, &IMouseTarget::OnRightButtonUp); }
+    void OnRightClick(const IMouseEvent& e) override { HandlerThenAll(e, &IMouseTarget::OnRightClick); }
+    void OnRightDoubleClick(const IMouseEvent& e) override {
+      HandlerThenAll(e, &IMouseTarget::OnRightDoubleClick);
+    }
+    void OnMouseWheel(const IMouseWheelEvent& e) override;
+    void OnMouseHover(const IMouseEvent& e) override;
+    void OnMouseEnter(const IMouseEvent& e) override;
+    void OnMouseLeave(const IMouseEvent& e) override;
+
+   private:
+    friend class CLightWidget;
+    using Handler = void (IMouseTarget::*)(const IMouseEvent&);
+    void ButtonDown(const IMouseEvent& e, Handler handler);
+    void ButtonUp(const IMouseEvent& e, Handler handler);
+    // False when the widget was destroyed by the call.
+    bool HandlerThenAll(const IMouseEvent& e, Handler handler);
+    CLightWidget& m_owner;
+    bool m_mouseOver = false;
+    bool m_autoFocus = false;
+  };
+
+  class CLightKeyboardTarget : public IKeyboardTarget {
+   public:
+    explicit CLightKeyboardTarget(CLightWidget& owner) noexcept : m_owner(owner) {}
+    void OnKeyDown(const IKeyEvent& e) override;
+    void OnKeyUp(const IKeyEvent& e) override;
+    void OnHotKey(const IHotKeyEvent& e) override;
+    // The handler's answer, else whether a key listener's filter takes the key.
+    bool HandlesKey(const IKeyEvent& e) override;
+    void OnFocusGained(const IEvent& e) override { FocusChanged(e, &IKeyboardTarget::OnFocusGained); }
+    void OnFocusLost(const IEvent& e) override { FocusChanged(e, &IKeyboardTarget::OnFocusLost); }
+
+   private:
+    void FocusChanged(const IEvent& e, void (IKeyboardTarget::*handler)(const IEvent&));
+    CLightWidget& m_owner;
+  };
+
+ protected:
+  CKeyboardTarget m_keyboardHandler;
+  CMouseTarget m_mouseHandler;
+
+ private:
+  using Holder = Core::TOwnership<ILightWidget>;
+
+  // The content graphics while they exist (null once a derived destructor began).
+  Graphics::I2DGraphics* Content();
+  Core::C2DSize ContentSize();
+  Core::C2DRectangle ChildRectangle(ILightWidget* child);
+  // The widget and every descendant leave the input manager's focus, capture, hover.
+  void ForgetSubtree(IInputManager* manager);
+  int FindChild(ILightWidget* child) const;
+
+  std::vector<std::unique_ptr<Holder>> m_children;
+  bool m_shown = true;
+  bool m_enabled = true;
+  bool m_mouseSensitive = true;
+  Core::C2DPoint m_position;
+  double m_opacity = 1.0;
+  int m_drawMode = 2;
+  Core::TValue<EWidgetState, Core::CEventProvider> m_state{kNormal};
+  std::unique_ptr<Graphics::ICursor> m_cursor;
+  ILightWidget* m_parent = nullptr;
+  IWidget* m_host = nullptr;
+  IInputManager* m_inputManager = nullptr;
+  Core::CEventProvider m_showEvents, m_enableEvents, m_positionEvents, m_contentChangedEvents;
+  Core::TArgEventProvider<const Core::C2DRectangle&> m_redrawEvents;
+  Core::CEventProvider m_sizeEvents, m_mouseOverEvents, m_focusEvents, m_opacityEvents, m_broadcastB,
+      m_broadcastA;
+  Core::TArgEventProvider<const Core::C2DPoint&> m_hoverEvents, m_moveEvents;
+  Core::TArgEventProvider<const IMouseEvent&> m_buttonEvents, m_doubleClickEvents;
+  Core::TArgEventProvider<const IMouseWheelEvent&> m_wheelEvents;
+  Core::TArgEventProvider<const IEvent&> m_allEvents;
+  CKeyEventsManager m_keyPressed, m_keyReleased;
+  CLightMouseTarget m_mouseTarget{*this};
+  CLightKeyboardTarget m_keyboardTarget{*this};
+  CRecursiveGraphics m_graphics{*this};
+  bool m_acceptsFocus = true;
+  Core::TArgCommand<IWidgetBase, const Core::C2DRectangle&> m_invalidateCommand{this,
+                                                                                &IWidgetBase::Invalidate};
+  Core::TCommand<CLightWidget> m_contentSizeCommand{this, &CLightWidget::OnContentSizeChanged};
+  Core::C2DSize m_lastContentSize;
+  std::vector<IDragDropSource*> m_dragSources;
+  std::vector<IDragDropTarget*> m_dropTargets;
+  bool m_changingChildren = false;
+  bool m_connected = false;
+  bool m_contentGone = false;
+  // Cleared when the widget is destroyed; input handling that may delete it holds a copy.
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+}  // namespace Wexel::GUI

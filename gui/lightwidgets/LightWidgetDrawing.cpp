@@ -1,0 +1,161 @@
+// The recursive graphics of a light widget: the widget with its subtree.
+#include <memory>
+
+#include "gui/graphics/DrawingRoutines.h"
+#include "gui/lightwidgets/LightWidget.h"
+
+namespace Wexel::GUI {
+
+using Graphics::IDrawSurface;
+
+namespace {
+constexpr int kDrawOver = 2;
+}
+
+CLightWidget::CRecursiveGraphics::CRecursiveGraphics(CLightWidget& owner) : m_owner(owner) {
+  m_owner.m_redrawEvents.AddListener(&m_redraw);
+}
+
+CLightWidget::CRecursiveGraphics::~CRecursiveGraphics() { m_owner.m_redrawEvents.RemoveListener(&m_redraw); }
+
+void CLightWidget::CRecursiveGraphics::OnContentRedraw(const Core::C2DRectangle& rect) {
+  m_dirty = true;
+  m_invalidate.Notify(rect);
+}
+
+void CLightWidget::CRecursiveGraphics::SetOffscreenBuffering(bool on) {
+  m_offscreen = on;
+  if (!on) m_bitmap.reset();
+}
+
+Core::IEventProvider& CLightWidget::CRecursiveGraphics::GetSizeEvents() {
+  Graphics::I2DGraphics* content = m_owner.Content();
+  return content != nullptr ? content->GetSizeEvents() : m_noSizeEvents;
+}
+
+void CLightWidget::CRecursiveGraphics::SetSize(const Core::C2DSize& size) { m_owner.SetSize(size); }
+
+bool CLightWidget::CRecursiveGraphics::IsTransparent() {
+  Graphics::I2DGraphics* content = m_owner.Content();
+  return content == nullptr || content->IsTransparent();
+}
+
+void CLightWidget::CRecursiveGraphics::Draw(IDrawSurface& surface) {
+  Graphics::I2DGraphics* content = m_owner.Content();
+  if (!m_owner.m_shown || content == nullptr) return;
+  surface.SaveState();
+  Graphics::ClipToRectangle(surface, {{0, 0}, content->GetSize()});
+  const double opacity = m_owner.m_opacity;
+  const bool noChildren = m_owner.m_children.empty();
+  bool accepted = false;
+  if (noChildren && !m_offscreen)
+    accepted = content->SetOpacity(opacity);
+  else
+    content->SetOpacity(1.0);
+  const bool direct = m_owner.m_drawMode == kDrawOver || noChildren;
+  surface.GetSettings().SetBlendMode(m_owner.m_drawMode);
+  if (!m_offscreen && (opacity >= 1.0 || accepted) && direct)
+    DrawContentAndChildren(surface);
+  else if (opacity > 0.0)
+    Compose(surface, opacity);
+  surface.RestoreState();
+}
+
+// With buffering off the bitmap is only a composition layer, re-rendered at every
+// draw; with it on, a cache re-rendered after an invalidation or a size change.
+void CLightWidget::CRecursiveGraphics::Compose(IDrawSurface& surface, double opacity) {
+  const Core::C2DSize size = m_owner.ContentSize();
+  Graphics::XYCoordinates scale = surface.GetDeviceScale();
+  Core::C2DSize bitmapSize = size;
+  if (scale.x != 0.0 && scale.y != 0.0)
+    bitmapSize = {static_cast<int>(size.width * scale.x), static_cast<int>(size.height * scale.y)};
+  else
+    scale = {1.0, 1.0};
+  if (m_bitmap && !(m_bitmap->GetSize() == bitmapSize)) m_bitmap.reset();
+  if (bitmapSize.width <= 0 || bitmapSize.height <= 0) return;
+  if (!m_bitmap) {
+    m_dirty = true;
+    m_bitmap = std::make_unique<Graphics::CDIBBitmap>(bitmapSize, 32);
+  }
+  if (m_dirty || !m_offscreen) {
+    if (m_owner.IsTransparent()) m_bitmap->Clear();
+    // Without a surface the previous pixels are shown and the cache stays dirty.
+    if (std::unique_ptr<IDrawSurface> layer{m_bitmap->CreateDrawSurface()}) {
+      layer->GetTransform().Scale(scale.x, scale.y);
+      DrawContentAndChildren(*layer);
+      layer->Flush();
+      m_dirty = false;
+    }
+  }
+  Graphics::DrawBitmapScaled(surface, *m_bitmap, {{0, 0}, bitmapSize}, {{0, 0}, size},
+                             Graphics::kFilterBilinear, opacity);
+}
+
+void CLightWidget::CRecursiveGraphics::DrawContentAndChildren(IDrawSurface& surface) {
+  const Core::C2DSize size = m_owner.ContentSize();
+  surface.SaveState();
+  ExcludeChildren(surface, {0, 0}, {{0, 0}, size});
+  if (!Graphics::IsClipEmpty(surface)) m_owner.Content()->Draw(surface);
+  surface.RestoreState();
+  // Children may change the list while they draw: the index is checked each time.
+  for (std::size_t i = 0; i < m_owner.m_children.size(); ++i) {
+    ILightWidget* child = m_owner.m_children[i]->Get();
+    if (!child->IsShown()) continue;
+    const Core::C2DPoint at = child->GetPosition();
+    surface.SaveState();
+    Graphics::ClipToRectangle(surface, {at, child->GetSize()});
+    if (!Graphics::IsClipEmpty(surface)) {
+      surface.GetTransform().Translate(at.x, at.y);
+      child->GetGraphics()->Draw(surface);
+    }
+    surface.RestoreState();
+  }
+}
+
+void CLightWidget::CRecursiveGraphics::ExcludeChildren(IDrawSurface& surface, const Core::C2DPoint& offset,
+                                                       const Core::C2DRectangle& clip) {
+  for (std::size_t i = 0; i < m_owner.m_children.size(); ++i) {
+    if (Graphics::IsClipEmpty(surface)) return;
+    ILightWidget* child = m_owner.m_children[i]->Get();
+    if (!child->IsShown()) continue;
+    const Core::C2DPoint at = child->GetPosition();
+    child->GetGraphics()->ExcludeOpaqueArea(surface, {at.x + offset.x, at.y + offset.y}, clip);
+  }
+}
+
+void CLightWidget::CRecursiveGraphics::ExcludeOpaqueArea(IDrawSurface& surface, const Core::C2DPoint& origin,
+                                                         const Core::C2DRectangle& clip) {
+  Graphics::I2DGraphics* content = m_owner.Content();
+  if (content == nullptr || !m_owner.m_shown || static_cast<float>(m_owner.m_opacity) != 1.0f ||
+      m_owner.m_drawMode != kDrawOver)
+    return;
+  content->ExcludeOpaqueArea(surface, origin, clip);
+  if (!content->IsTransparent()) return;
+  Core::C2DRectangle area;
+  Core::Intersect(area, {origin, content->GetSize()}, clip);
+  if (area.width > 0 && area.height > 0) ExcludeChildren(surface, origin, area);
+}
+
+bool CLightWidget::CRecursiveGraphics::IsOpaque(const Core::C2DPoint& point) {
+  Graphics::I2DGraphics* content = m_owner.Content();
+  if (content != nullptr && content->IsOpaque(point)) return true;
+  for (std::size_t i = 0; i < m_owner.m_children.size(); ++i) {
+    ILightWidget* child = m_owner.m_children[i]->Get();
+    const Core::C2DPoint at = child->GetPosition();
+    if (child->GetGraphics()->IsOpaque({point.x - at.x, point.y - at.y})) return true;
+  }
+  return false;
+}
+
+bool CLightWidget::CRecursiveGraphics::SetOpacity(double opacity) {
+  if (m_offscreen) {
+    m_owner.m_opacity = opacity;
+    return true;
+  }
+  Graphics::I2DGraphics* content = m_owner.Content();
+  if (!m_owner.m_children.empty() || content == nullptr || !content->SetOpacity(opacity)) return false;
+  m_owner.m_opacity = opacity;
+  return true;
+}
+
+}  // namespace Wexel::GUI

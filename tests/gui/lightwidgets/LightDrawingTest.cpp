@@ -1,0 +1,143 @@
+// Drawing a light widget with its subtree, checked by pixel on a 32-bit canvas.
+#include <gtest/gtest.h>
+
+#include "tests/gui/graphics/GraphicsTestSupport.h"
+#include "tests/gui/lightwidgets/LightTestSupport.h"
+
+namespace Wexel::GUI::Testing {
+namespace {
+
+using Graphics::Test::Canvas;
+
+std::uint32_t Alpha(std::uint32_t pixel) { return pixel >> 24; }
+
+TEST(LightDrawing, HalfOpacityIsTakenByTheContentOrComposedThroughABitmap) {
+  for (const bool accepts : {true, false}) {
+    Canvas canvas(20, 20);
+    CTestWidget w({10, 10});
+    w.content.acceptsOpacity = accepts;
+    w.SetOpacity(0.5f);
+    w.GetGraphics()->Draw(*canvas.surface);
+    auto* graphics = dynamic_cast<CLightWidget::CRecursiveGraphics*>(w.GetGraphics());
+    EXPECT_EQ(graphics->GetCachedBitmap() != nullptr, !accepts) << accepts;
+    EXPECT_NEAR(double(Alpha(canvas.Pixel(5, 5))), 128.0, 1.0) << accepts;
+    EXPECT_EQ(canvas.Pixel(15, 15), 0u) << "clipped to the widget";
+  }
+}
+
+TEST(LightDrawing, AWidgetWithChildrenIsComposedOnlyForAnotherDrawMode) {
+  for (const int mode : {2, 1}) {
+    Canvas canvas(20, 20);
+    Graphics::SetSourceColor(*canvas.surface, {0, 0, 255}, 1.0);
+    Graphics::FillRectangle(*canvas.surface, {0, 0, 20, 20});
+    CTestWidget parent({10, 10}), child({5, 5});
+    parent.content.fill = false;
+    parent.content.transparent = true;
+    parent.AddChild(&child, 0, nullptr);
+    parent.SetDrawMode(mode);
+    parent.GetGraphics()->Draw(*canvas.surface);
+    auto* graphics = dynamic_cast<CLightWidget::CRecursiveGraphics*>(parent.GetGraphics());
+    EXPECT_EQ(graphics->GetCachedBitmap() != nullptr, mode != 2) << mode;
+    EXPECT_EQ(canvas.Pixel(2, 2), 0xFFFF0000u) << mode;
+    // Over keeps what lies behind the empty part; source replaces it with the layer.
+    EXPECT_EQ(canvas.Pixel(8, 8), mode == 2 ? 0xFF0000FFu : 0u) << mode;
+    EXPECT_EQ(canvas.Pixel(15, 15), 0xFF0000FFu) << mode;
+  }
+}
+
+TEST(LightDrawing, OpacityZeroOnTheCompositionPathPaintsNothing) {
+  Canvas canvas(10, 10);
+  CTestWidget w({10, 10});
+  w.SetOpacity(0.0f);
+  w.GetGraphics()->Draw(*canvas.surface);
+  EXPECT_EQ(w.content.draws, 0);
+  EXPECT_EQ(canvas.Pixel(5, 5), 0u);
+}
+
+TEST(LightDrawing, HiddenWidgetsDrawNothingNotEvenTheirChildren) {
+  Canvas canvas(10, 10);
+  CTestWidget parent({10, 10}), child({5, 5});
+  parent.AddChild(&child, 0, nullptr);
+  parent.Show(false);
+  parent.GetGraphics()->Draw(*canvas.surface);
+  EXPECT_EQ(parent.content.draws + child.content.draws, 0);
+}
+
+TEST(LightDrawing, TheOffscreenCacheIsReusedUntilSomethingInsideIsInvalidated) {
+  Canvas canvas(20, 20);
+  CTestWidget parent({20, 20}), child({5, 5});
+  parent.AddChild(&child, 0, nullptr);
+  child.SetPosition({3, 3});
+  parent.SetOffscreenBuffering(true);
+  parent.GetGraphics()->Draw(*canvas.surface);
+  parent.GetGraphics()->Draw(*canvas.surface);
+  EXPECT_EQ(parent.content.draws, 1);
+  EXPECT_EQ(child.content.draws, 1);
+  EXPECT_EQ(canvas.Pixel(4, 4), 0xFFFF0000u);
+  child.content.color = {0, 255, 0};
+  child.InvalidateAll();
+  parent.GetGraphics()->Draw(*canvas.surface);
+  EXPECT_EQ(child.content.draws, 2);
+  EXPECT_EQ(canvas.Pixel(4, 4), 0xFF00FF00u);
+  // A move inside the cached subtree dirties it as well.
+  child.SetPosition({8, 8});
+  parent.GetGraphics()->Draw(*canvas.surface);
+  EXPECT_EQ(parent.content.draws, 3);
+  EXPECT_EQ(canvas.Pixel(9, 9), 0xFF00FF00u);
+
+  auto* graphics = dynamic_cast<CLightWidget::CRecursiveGraphics*>(parent.GetGraphics());
+  cairo_surface_set_device_scale(cairo_get_target(canvas.Context()), 2.0, 2.0);
+  parent.GetGraphics()->Draw(*canvas.surface);
+  ASSERT_NE(graphics->GetCachedBitmap(), nullptr);
+  EXPECT_EQ(graphics->GetCachedBitmap()->GetSize(), (Core::C2DSize{40, 40})) << "a new scale, a new bitmap";
+  EXPECT_EQ(parent.content.draws, 4);
+  parent.SetOffscreenBuffering(false);
+  EXPECT_EQ(graphics->GetCachedBitmap(), nullptr);
+}
+
+// The background pass cuts fully opaque children out of the clip before the parent
+// draws, and leaves alone those drawn with opacity or another mode.
+TEST(LightDrawing, TheParentDoesNotPaintUnderFullyOpaqueChildren) {
+  struct Case {
+    const char* what;
+    float opacity;
+    int mode;
+    bool covered;
+  };
+  const Case cases[] = {
+      {"opaque", 1.0f, 2, true}, {"half opacity", 0.5f, 2, false}, {"mode 3", 1.0f, 3, false}};
+  for (const Case& c : cases) {
+    Canvas canvas(20, 20);
+    CTestWidget parent({20, 20}), child({6, 6});
+    parent.AddChild(&child, 0, nullptr);
+    child.SetPosition({10, 10});
+    child.SetOpacity(c.opacity);
+    child.SetDrawMode(c.mode);
+    bool underChild = true, elsewhere = false;
+    parent.content.onDraw = [&](Graphics::IDrawSurface& s) {
+      underChild = s.GetClipping().IsInClip(13, 13);
+      elsewhere = s.GetClipping().IsInClip(3, 3);
+    };
+    parent.GetGraphics()->Draw(*canvas.surface);
+    EXPECT_EQ(underChild, !c.covered) << c.what;
+    EXPECT_TRUE(elsewhere) << c.what;
+    EXPECT_EQ(canvas.Pixel(12, 12) >> 24, 255u) << c.what;
+  }
+}
+
+TEST(LightDrawing, OpaqueChildrenMakeTheirParentOpaqueWhereTheyLie) {
+  CTestWidget parent({40, 40}), child({5, 5});
+  parent.content.opaque = false;
+  parent.AddChild(&child, 0, nullptr);
+  child.SetPosition({10, 10});
+  Graphics::I2DGraphics* graphics = parent.GetGraphics();
+  EXPECT_TRUE(graphics->IsOpaque({10, 10}));
+  EXPECT_FALSE(graphics->IsOpaque({9, 10}));
+  EXPECT_FALSE(graphics->SetOpacity(0.5)) << "with children and no cache the host must compose";
+  parent.SetOffscreenBuffering(true);
+  EXPECT_TRUE(graphics->SetOpacity(0.5));
+  EXPECT_EQ(parent.GetOpacity(), 0.5f);
+}
+
+}  // namespace
+}  // namespace Wexel::GUI::Testing
