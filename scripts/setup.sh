@@ -12,7 +12,7 @@ packages=(
   sox espeak-ng
   libcpp-httplib-dev libssl-dev pkg-config openssl
   libcairo2-dev libfontconfig-dev libfreetype-dev libpng-dev fonts-dejavu-core
-  libx11-dev libxcursor-dev libxext-dev libxtst-dev
+  libx11-dev libxcursor-dev libxext-dev libxtst-dev libxfixes-dev
   xvfb xauth xdotool x11-utils imagemagick
   locales
   python3

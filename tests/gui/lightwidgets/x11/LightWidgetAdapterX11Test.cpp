@@ -1,0 +1,171 @@
+// A tree of light widgets hosted in a real window: input from the test extension,
+// the cursor the server shows, pixels read back.
+#include <cstdlib>
+#include <memory>
+
+#include "gui/graphics/DrawingRoutines.h"
+#include "gui/lightwidgets/LightWidget.h"
+#include "gui/lightwidgets/LightWidgetAdapter.h"
+#include "gui/windowing/FrameWindow.h"
+#include "gui/windowing/SystemCursor.h"
+#include "gui/windowing/VirtualChildren.h"
+#include "gui/windowing/WidgetAdapter.h"
+#include "tests/gui/windowing/WidgetTestSupport.h"
+#include "tests/gui/windowing/x11/X11Fixture.h"
+
+// After the test framework: X's macros clash with its names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/keysym.h>
+
+namespace Wexel::GUI::Testing {
+namespace {
+
+class CPanelContent : public Graphics::C2DGraphicsBase {
+ public:
+  void Draw(Graphics::IDrawSurface& surface) override {
+    if (!fill) return;
+    const Core::C2DSize size = GetCurrentSize();
+    Graphics::SetSourceColor(surface, color, 1.0);
+    Graphics::FillRectangle(surface, {0, 0, size.width, size.height});
+  }
+  bool IsOpaque(const Core::C2DPoint&) override { return fill; }
+  bool IsTransparent() override { return !fill; }
+  Graphics::CRGBColor color;
+  bool fill = true;
+};
+
+// A light widget of one colour that logs its clicks and keys.
+class CPanel : public CLightWidget, public CMouseTarget, public CKeyboardTarget {
+ public:
+  CPanel(std::string name, Core::C2DRectangle rect, Graphics::CRGBColor color, std::vector<std::string>& log)
+      : m_name(std::move(name)), m_log(log) {
+    content.color = color;
+    content.SetSize(rect.GetSize());
+    ConnectGraphics();
+    SetPosition(rect.GetPosition());
+    m_mouseHandler.SetDelegate(this);
+    m_keyboardHandler.SetInner(this);
+  }
+  ~CPanel() override { DisconnectGraphics(); }
+  Graphics::I2DGraphics* GetContentGraphics() override { return &content; }
+
+  void OnLeftClick(const IMouseEvent& e) override {
+    m_log.push_back(m_name + " click " + std::to_string(e.GetPosition().x) + "," +
+                    std::to_string(e.GetPosition().y));
+  }
+  bool HandlesKey(const IKeyEvent&) override { return true; }
+  void OnKeyDown(const IKeyEvent& e) override { m_log.push_back(m_name + " key " + GetKeyName(e.GetKey())); }
+
+  CPanelContent content;
+
+ private:
+  std::string m_name;
+  std::vector<std::string>& m_log;
+};
+
+class LightWidgetAdapterX11 : public X11Test {
+ protected:
+  void SetUp() override {
+    X11Test::SetUp();
+    if (IsSkipped()) return;
+    int event = 0, error = 0;
+    ASSERT_TRUE(XFixesQueryExtension(user, &event, &error));
+  }
+  void MoveTo(int x, int y) {
+    XTestFakeMotionEvent(user, -1, x, y, CurrentTime);
+    XSync(user, False);
+  }
+  void Click(int x, int y) {
+    MoveTo(x, y);
+    XTestFakeButtonEvent(user, 1, True, CurrentTime);
+    XTestFakeButtonEvent(user, 1, False, CurrentTime);
+    XSync(user, False);
+  }
+  // The server's serial of the cursor it shows now.
+  unsigned long ShownCursorSerial() {
+    Settle();
+    XFixesCursorImage* image = XFixesGetCursorImage(user);
+    const unsigned long serial = image != nullptr ? image->cursor_serial : 0;
+    if (image != nullptr) XFree(image);
+    return serial;
+  }
+};
+
+TEST_F(LightWidgetAdapterX11, InputReachesTheWidgetUnderThePointerOrFallsThroughAndTheCursorFollows) {
+  std::vector<std::string> log;
+  CFrameWindow window;
+  window.SetSize({300, 200});
+  ASSERT_TRUE(window.Create(0));
+  ASSERT_TRUE(Pump([&] { return IsNativeWindowVisible(window.GetHandle()); }));
+  const NativeHandle frame = window.GetHandle();
+  IWidget* frameWidget = GetWidgetForWindow(frame);
+
+  // A native widget below, and the host of the light tree over the whole window.
+  auto below = std::make_unique<CTestWidget>();
+  below->SetSize({300, 200});
+  below->SetColour(0, 0, 1);
+  below->recordMouse = true;
+  ASSERT_TRUE(below->CreateOwnedByWidget(frameWidget));
+  auto* root = new CPanel("root", {0, 0, 300, 200}, {}, log);
+  root->content.fill = false;
+  auto* a = new CPanel("A", {20, 20, 60, 60}, {255, 0, 0}, log);
+  auto* b = new CPanel("B", {120, 20, 60, 60}, {0, 255, 0}, log);
+  root->AddChild(a, 1, nullptr);
+  root->AddChild(b, 1, nullptr);
+  CSystemCursor beam(12), hand(1);
+  a->SetCursor(&beam);
+  b->SetCursor(&hand);
+  auto host = std::make_unique<CLightWidgetAdapter>(root, 1);
+  ASSERT_TRUE(host->CreateOwnedByWidget(frameWidget));
+
+  ASSERT_TRUE(
+      Pump([&] { return PixelAt(frame, 50, 50) == 0xFF0000 && PixelAt(frame, 150, 50) == 0x00FF00; }));
+  EXPECT_EQ(PixelAt(frame, 250, 150), 0x0000FFu) << "the widget below shows through the empty root";
+  if (const char* shot = std::getenv("WEXEL_SCREENSHOT"))
+    cairo_surface_write_to_png(GetVirtualBackBuffer(frame), shot);
+
+  MoveTo(50, 50);
+  ASSERT_TRUE(Pump([&] { return host->GetHoveredWidget() == a; }));
+  EXPECT_EQ(host->GetShownCursor(), GetStandardCursor(12));
+  const unsigned long overA = ShownCursorSerial();
+  Click(50, 50);
+  ASSERT_TRUE(Pump([&] { return !log.empty(); }));
+  EXPECT_EQ(log, (std::vector<std::string>{"A click 30,30"}));
+  EXPECT_TRUE(a->HasFocus());
+
+  MoveTo(150, 50);
+  ASSERT_TRUE(Pump([&] { return host->GetHoveredWidget() == b; }));
+  EXPECT_EQ(host->GetShownCursor(), GetStandardCursor(1));
+  const unsigned long overB = ShownCursorSerial();
+  EXPECT_NE(overA, overB) << "the server shows each widget's own cursor";
+
+  // Where no light widget takes the mouse, it goes to the widget below.
+  Click(250, 150);
+  ASSERT_TRUE(Pump([&] { return !below->mouseLog.empty() && below->mouseLog.back() == "click"; }));
+  EXPECT_EQ(log.size(), 1u);
+  ASSERT_TRUE(Pump([&] { return host->GetHoveredWidget() == nullptr; }));
+  EXPECT_NE(ShownCursorSerial(), overA);
+  // The same standard cursor put on the window directly is the one shown over A.
+  SetNativeWindowCursor(frame, GetStandardCursor(12));
+  EXPECT_EQ(ShownCursorSerial(), overA);
+  SetNativeWindowCursor(frame, 0);
+
+  // Keys go to the focused light widget.
+  Click(50, 50);
+  ASSERT_TRUE(Pump([&] { return log.size() == 2; }));
+  Focus(frame);
+  PressKey(XK_Return);
+  ASSERT_TRUE(Pump([&] { return log.size() >= 3; }));
+  EXPECT_EQ(log[2], "A key Enter");
+  EXPECT_TRUE(host->HasFocus());
+
+  host.reset();
+  below.reset();
+  window.Destroy();
+  Pump([&] { return GetNativeWindowCount() == 0; });
+}
+
+}  // namespace
+}  // namespace Wexel::GUI::Testing
