@@ -121,4 +121,17 @@ CRGBColor GetPixelColor(IBitmap& bitmap, const Core::C2DPoint& p) {
   return access ? access->GetPixel(c, p) : CRGBColor{};
 }
 
+bool IsCoveredAt(IBitmap& bitmap, const Core::C2DPoint& p) {
+  const Core::C2DSize size = bitmap.GetSize();
+  if (p.x < 0 || p.y < 0 || p.x >= size.width || p.y >= size.height) return false;
+  constexpr int kThreshold = 51;  // 0.2 of 255
+  const NativeBitmap* native = bitmap.GetHandle();
+  if (bitmap.GetBitsPerPixel() == 32 && native && native->bits) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(native->Row(p.y));
+    return int(row[p.x] >> 24) > kThreshold;
+  }
+  const CRGBColor c = GetPixelColor(bitmap, p);
+  return (c.red + 2 * c.green + c.blue) / 4 > kThreshold;
+}
+
 }  // namespace Wexel::Graphics

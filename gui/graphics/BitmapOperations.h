@@ -28,5 +28,9 @@ void DrawBitmapPartWithAlpha(IBitmap& bitmap, IDrawSurface& surface, const Core:
 void DrawBitmapOnto(IBitmap& bitmap, IBitmap& target, const Core::C2DPoint& destination);
 // Black outside the bitmap or without pixel access.
 CRGBColor GetPixelColor(IBitmap& bitmap, const Core::C2DPoint& point);
+// Whether the pixel counts as solid for the mouse: in 32-bit bitmaps an alpha above 0.2
+// (premultiplied colours say nothing: an opaque black pixel is solid); in the others,
+// which carry coverage as grey, a grey level (r + 2g + b) / 4 above 0.2. False outside.
+bool IsCoveredAt(IBitmap& bitmap, const Core::C2DPoint& point);
 
 }  // namespace Wexel::Graphics

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gui/graphics/NativeBridge.h"
+#include "gui/graphics/SvgGraphics.h"
 
 namespace Wexel::Graphics {
 
@@ -23,11 +24,7 @@ NativeBitmap* LoadImageFromFile(const char* path, bool& hasAlpha) {
   if (!path || !*path) return nullptr;
   const std::string extension = LowerExtension(path);
   if (extension == ".png") return LoadPNGFile(path, hasAlpha);
-  // Vector pictures are not rasterised yet: no image rather than a misread file.
-  if (extension == ".svg") {
-    hasAlpha = false;
-    return nullptr;
-  }
+  if (extension == ".svg") return LoadSVGFileAsBitmap(path, 1.0, &hasAlpha);
   return LoadNativeBitmapFile(path, hasAlpha);
 }
 

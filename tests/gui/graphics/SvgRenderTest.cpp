@@ -1,0 +1,132 @@
+// SVG files of the test corpus drawn by our parser and drawing code, compared pixel by
+// pixel with an independent renderer (rsvg-convert, run at test time into a private
+// folder) at 1x and 2x.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "gui/graphics/Bitmap.h"
+#include "gui/graphics/ImageFile.h"
+#include "gui/graphics/NativeBridge.h"
+#include "gui/graphics/SvgGraphics.h"
+
+extern char** environ;
+
+namespace Wexel::Graphics::Test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string CorpusPath(const char* name) {
+  const char* root = std::getenv("WEXEL_TEST_DATA");
+  return std::string(root ? root : "tests/data") + "/svg/" + name;
+}
+
+bool HaveReferenceRenderer() {
+  for (const char* dir : {"/usr/bin/", "/usr/local/bin/"})
+    if (fs::exists(std::string(dir) + "rsvg-convert")) return true;
+  return false;
+}
+
+// Runs the reference renderer directly (no shell) and waits for it.
+bool RenderReference(const std::string& svg, int zoom, const std::string& png) {
+  const std::string zoomArg = "--zoom=" + std::to_string(zoom);
+  const char* argv[] = {"rsvg-convert", zoomArg.c_str(), "--format=png", "-o",
+                        png.c_str(),    svg.c_str(),     nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "rsvg-convert", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+    return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct Comparison {
+  int width = 0, height = 0;
+  int differing = 0;  // pixels with a channel further off than the tolerance
+  int worst = 0;      // largest channel difference
+};
+
+Comparison Compare(NativeBitmap* ours, NativeBitmap* reference, int tolerance) {
+  Comparison c;
+  c.width = ours->width, c.height = ours->height;
+  for (int y = 0; y < ours->height; ++y) {
+    const auto* a = reinterpret_cast<const std::uint32_t*>(ours->Row(y));
+    const auto* b = reinterpret_cast<const std::uint32_t*>(reference->Row(y));
+    for (int x = 0; x < ours->width; ++x) {
+      int pixelWorst = 0;
+      for (int shift = 0; shift < 32; shift += 8)
+        pixelWorst =
+            std::max(pixelWorst, std::abs(int((a[x] >> shift) & 0xFF) - int((b[x] >> shift) & 0xFF)));
+      c.worst = std::max(c.worst, pixelWorst);
+      if (pixelWorst > tolerance) ++c.differing;
+    }
+  }
+  return c;
+}
+
+class SvgCorpus : public testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    if (!HaveReferenceRenderer()) GTEST_SKIP() << "rsvg-convert (librsvg2-bin) is not installed";
+    m_dir = fs::temp_directory_path() / ("svg_corpus_" + std::to_string(::getpid()));
+    fs::create_directories(m_dir);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    if (!std::getenv("WEXEL_KEEP_SVG_RENDERS")) fs::remove_all(m_dir, ignored);
+  }
+  fs::path m_dir;
+};
+
+// Edge pixels differ a little where the two renderers approximate curves differently;
+// anything wrong in geometry, colour or gradients shows as many far-off pixels.
+constexpr int kTolerance = 32;
+constexpr double kMaxDifferingShare = 0.01;
+
+TEST_P(SvgCorpus, MatchesTheReferenceRendererAtOneAndTwoTimes) {
+  const std::string svg = CorpusPath(GetParam());
+  for (int zoom : {1, 2}) {
+    SCOPED_TRACE(std::string(GetParam()) + " at " + std::to_string(zoom) + "x");
+    const std::string referencePath =
+        (m_dir / (std::string(GetParam()) + "." + std::to_string(zoom) + ".ref.png")).string();
+    ASSERT_TRUE(RenderReference(svg, zoom, referencePath));
+    bool alpha = false;
+    std::unique_ptr<NativeBitmap, void (*)(NativeBitmap*)> reference(
+        LoadPNGFile(referencePath.c_str(), alpha), [](NativeBitmap* b) { DeleteNativeObject(b); });
+    ASSERT_TRUE(reference);
+    CBitmap ours(LoadSVGFileAsBitmap(svg.c_str(), zoom, &alpha));
+    ASSERT_TRUE(ours.GetHandle());
+    WriteBitmapToPNG(ours,
+                     (m_dir / (std::string(GetParam()) + "." + std::to_string(zoom) + ".ours.png")).c_str());
+    ASSERT_EQ(ours.GetSize().width, reference->width);
+    ASSERT_EQ(ours.GetSize().height, reference->height);
+    const Comparison c = Compare(ours.GetHandle(), reference.get(), kTolerance);
+    const int bound = int(kMaxDifferingShare * c.width * c.height);
+    EXPECT_LE(c.differing, bound) << "worst channel difference " << c.worst;
+    std::printf("SVGCOMPARE %s zoom=%d differing=%d of %d worst=%d\n", GetParam(), zoom, c.differing,
+                c.width * c.height, c.worst);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SvgCorpus,
+                         testing::Values("rects.svg", "circles.svg", "lines.svg", "evenodd.svg",
+                                         "path_absolute.svg", "path_relative.svg", "arcs.svg",
+                                         "transforms.svg", "linear_gradients.svg", "radial_gradients.svg",
+                                         "opacity.svg", "viewbox.svg", "viewbox_slice.svg", "units.svg",
+                                         "currentcolor.svg", "display_none.svg", "nesting.svg"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           name = name.substr(0, name.find('.'));
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace Wexel::Graphics::Test
