@@ -1,13 +1,16 @@
 // Painting a 1000 x 700 window holding 500 widgets (one in ten translucent): a
 // full repaint and the repaint of one widget, in frames per second. Rendering
 // into the back buffer is measured alone; with an X server the copy to the
-// window is measured as well.
+// window is measured as well. Then the same window holding 2,000 light widgets in
+// one host, one in ten of them changing every frame.
 #include <cairo.h>
 
 #include <memory>
 #include <vector>
 
 #include "gui/graphics/DrawSurface.h"
+#include "gui/lightwidgets/LightWidget.h"
+#include "gui/lightwidgets/LightWidgetAdapter.h"
 #include "gui/windowing/FrameWindow.h"
 #include "gui/windowing/GuiLoop.h"
 #include "gui/windowing/VirtualChildren.h"
@@ -81,6 +84,53 @@ void Measure(const char* target, NativeHandle root, std::vector<std::unique_ptr<
   Bench::Line("widgets_one_widget_repaint").Add("target", target).Add("widgets", 500.0).Add("fps", single);
 }
 
+class CLightFill : public CLightWidget {
+ public:
+  explicit CLightFill(Core::C2DSize size) {
+    fill.SetSize(size);
+    ConnectGraphics();
+  }
+  ~CLightFill() override { DisconnectGraphics(); }
+  Graphics::I2DGraphics* GetContentGraphics() override { return &fill; }
+  CFill fill;
+};
+
+constexpr int kLightColumns = 50, kLightRows = 40, kLightCount = kLightColumns * kLightRows;
+
+void MeasureLightWidgets(NativeHandle root) {
+  auto* tree = new CLightFill({kWidth, kHeight});
+  std::vector<CLightFill*> lights;
+  for (int i = 0; i < kLightCount; ++i) {
+    auto* w = new CLightFill({20, 17});
+    w->fill.red = (i % 7) / 7.0;
+    w->SetPosition({(i % kLightColumns) * 20, (i / kLightColumns) * 17});
+    tree->AddChild(w, 1, nullptr);
+    lights.push_back(w);
+  }
+  CLightWidgetAdapter host(tree, 1);
+  host.CreateOwnedByWidget(GetWidgetForWindow(root));
+  const double full = FramesPerSecond(50, [&] {
+    InvalidateVirtualArea(root, {0, 0, kWidth, kHeight});
+    UpdateVirtualHost(root);
+  });
+  // Every frame a different tenth of the widgets, spread over the window, changes.
+  int frame = 0;
+  const double changing = FramesPerSecond(200, [&] {
+    for (int i = frame % 10; i < kLightCount; i += 10) {
+      CLightFill* w = lights[static_cast<std::size_t>(i)];
+      w->fill.red = 1.0 - w->fill.red;
+      w->InvalidateAll();
+    }
+    ++frame;
+    UpdateVirtualHost(root);
+  });
+  Bench::Line("light_widgets_full_repaint").Add("widgets", double(kLightCount)).Add("fps", full);
+  Bench::Line("light_widgets_10pct_changing")
+      .Add("widgets", double(kLightCount))
+      .Add("changed_per_frame", double(kLightCount / 10))
+      .Add("fps", changing);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,6 +145,7 @@ int main(int argc, char** argv) {
     auto widgets = Populate(GetWidgetForWindow(root));
     Measure("back_buffer", root, widgets);
     widgets.clear();
+    MeasureLightWidgets(root);
     DestroyNativeWindow(root);
   }
   if (CX11Display::Get().GetDisplay() != nullptr) {
