@@ -1,8 +1,15 @@
 #include "product/filter/ProductHooks.h"
 
+#include <new>
+
 #include "product/filter/ProductConstants.h"
+#include "product/filter/VocoderFilter.h"
 
 namespace SOLVARAVOCODER {
+
+bool CanCreateInstance() { return true; }
+
+Wexel::Audio::DSP::IFilter* CreateFilter() { return new (std::nothrow) CSOLVARAVOCODERFilter(); }
 
 double GetDefaultOutputRefreshRate() { return 50.0; }
 

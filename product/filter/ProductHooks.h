@@ -1,11 +1,16 @@
-// The product hooks that fill a plug-in description record with constants: the
-// refresh rate, the product information, the settings identity and the options.
+// The product hooks from which every format adapter fills a plug-in description
+// record: the filter, the refresh rate, the product information, the settings
+// identity and the options.
 #pragma once
 
 #include "audio/dsp/PluginDescription.h"
 
 namespace SOLVARAVOCODER {
 
+// Whether an instance may be created.
+bool CanCreateInstance();
+// A new vocoder filter, owned by the caller; null when it cannot be made.
+Wexel::Audio::DSP::IFilter* CreateFilter();
 double GetDefaultOutputRefreshRate();
 const Wexel::Audio::DSP::IConstFilterProductInfo* GetPluginProductInfo();
 const Wexel::Audio::Plugin::IPackageInfo* GetPluginPackageInfo();

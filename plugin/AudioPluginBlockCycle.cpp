@@ -1,0 +1,314 @@
+// The operations the adapters call around each audio block, on the audio thread.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "audio/dsp/MIDIMessage.h"
+#include "datamodel/PositionMapper.h"
+#include "plugin/AudioPluginInternals.h"
+
+namespace Wexel::Audio::Plugin {
+
+using namespace Wexel::Audio::DSP;
+using namespace Wexel::Audio::MIDI;
+
+bool CAudioPluginInternalsBase::BeginProcess() {
+  m_activity.store(true);
+  // Never wait here: set-up and the idle cycle hold the lock only briefly, and a
+  // block that meets them is silent instead.
+  if (!m_processLock.TryLock()) return false;
+  if (!m_filter) {
+    m_processLock.Unlock();
+    return false;
+  }
+  m_processLock.SetValue(true);
+  if (m_options.cpuMeterEnabled && m_connected.load()) m_watch.Start();
+  return true;
+}
+
+bool CAudioPluginInternalsBase::HandleMIDIInputEvent(const IConstMIDIEvent& event, MIDICCMessageData& out) {
+  const int type = GetMIDIMessageType(event);
+  const int channel = GetMIDIChannel(event);
+  const int programChannel = m_programChangeChannel.GetValue();
+  if (programChannel != -1 && (programChannel == 0 || programChannel == channel)) {
+    if (type == kMIDIControlChange) {
+      const int number = GetMIDIData1(event);
+      // Only bank select takes part in program selection: CC 1 and others drive
+      // parameters continuously and must not cancel a pending program change.
+      if (number == 0 || number == 32) {
+        m_programPending.store(0);
+        (number == 0 ? m_bankMSB : m_bankLSB).store(GetMIDIData2(event));
+        m_bankReceived.store(1);
+      }
+    } else if (type == kMIDIProgramChange) {
+      m_program.store(GetMIDIData1(event));
+      std::int32_t expected = 1;
+      if (m_bankReceived.compare_exchange_strong(expected, 0)) {
+        const int msb = m_bankMSB.exchange(-1);
+        const int lsb = m_bankLSB.exchange(-1);
+        if (msb >= 0 && lsb >= 0)
+          m_bank.store(msb * 128 + lsb);
+        else if (msb >= 0)
+          m_bank.store(msb);
+        else
+          m_bank.store(lsb);
+      }
+      m_programPending.store(1);
+    }
+  }
+  if (!m_inputValues || type != kMIDIControlChange) return false;
+  const int number = GetMIDIData1(event);
+  const int value = GetMIDIData2(event);
+  out.channel = channel;
+  out.number = number;
+  out.value = value;
+  const auto& settings = m_midi.GetInputCCSettings();
+  const int count = std::min(settings.GetCount(), m_inputValues->GetCount());
+  for (int i = 0; i < count; ++i) {
+    const IMIDICCSetting& setting = settings.GetAt(i);
+    if (!setting.IsMIDIEnabled() || setting.GetType() != 0 || setting.GetNumber() != number) continue;
+    if (setting.GetChannel() != 0 && setting.GetChannel() != channel) continue;
+    const auto& info = m_inputValues->GetAt(i).GetInfo();
+    const double x = DataModel::Objects::ControlPositionToValue(info, setting, value * (1.0 / 127.0));
+    MIDIPending& pending = m_midiPending[std::size_t(i)];
+    pending.value.store(x);
+    pending.state.fetch_or(kMIDIValue | kMIDIBegin);
+    // What SendInputParamMIDI would send for x, so that the change is not echoed.
+    const double position = DataModel::Objects::ValueToControlPosition(info, setting, x);
+    m_lastInputMIDI[std::size_t(i)].store(std::int32_t(std::min(position * 127.0 + 0.5, 127.0)));
+    m_editCountdowns[std::size_t(i)] = m_editCountdownLength;
+  }
+  auto matches = [&](const IMIDIActionTriggerSetting& trigger) {
+    return trigger.IsMIDIEnabled() && trigger.GetType() == 0 && trigger.GetNumber() == number &&
+           (trigger.GetChannel() == 0 || trigger.GetChannel() == channel);
+  };
+  // A trigger fires on the rising edge through 64, so a button's press and release
+  // step once.
+  const bool high = value >= 64;
+  const bool wasHigh = m_triggerHigh[number & 127];
+  m_triggerHigh[number & 127] = high;
+  if (high && !wasHigh) {
+    if (matches(m_midi.GetNextPresetTrigger())) m_presetSteps.fetch_add(1);
+    if (matches(m_midi.GetPreviousPresetTrigger())) m_presetSteps.fetch_sub(1);
+  }
+  return true;
+}
+
+void CAudioPluginInternalsBase::SetLastMIDIMessage(const MIDICCMessageData& message) {
+  m_lastMessageWord.store((message.channel & 0xFF) | ((message.number & 0xFF) << 8) |
+                          ((message.value & 0xFF) << 16));
+  m_lastMessagePending.store(true);
+}
+
+void CAudioPluginInternalsBase::CountDownEditGestures(std::int32_t sampleCount) {
+  for (std::size_t i = 0; i < m_editCountdowns.size(); ++i) {
+    std::int32_t& countdown = m_editCountdowns[i];
+    if (countdown <= 0) continue;
+    countdown -= sampleCount;
+    if (countdown <= 0) m_midiPending[i].state.fetch_or(kMIDIEnd);
+  }
+}
+
+template <class F>
+void CAudioPluginInternalsBase::CollectItems(F& factories, std::int32_t kind, bool& changed) {
+  CFilterProperties& pending = m_variations.EndProperties();
+  auto& values = pending.Strings();
+  for (int i = 0; i < factories.GetCount() && i < values.GetCount(); ++i) {
+    typename F::Element::ItemPtr snapshot;
+    if (!factories.GetElement(i).TryTakeChanged(snapshot)) continue;
+    values.SetAt(i, *snapshot.Get());
+    pending.Dirty(kind).GetStorage()[i].SetDirty();
+    changed = true;
+  }
+}
+
+CFilterProperties* CAudioPluginInternalsBase::ApplyInputValues(const double* const* overrides) {
+  CFilterProperties& pending = m_variations.EndProperties();
+  bool changed = false;
+  {
+    System::CLockScope lock(m_paramsLock);
+    if (m_inputValues) {
+      const int count = std::min(m_filterParamCount, m_inputValues->GetCount() - 1);
+      for (int i = 0; i < count; ++i) {
+        const MIDIPending& midi = m_midiPending[std::size_t(i + 1)];
+        double candidate;
+        if (overrides)
+          candidate = overrides[i] ? *overrides[i] : pending.Params().GetAt(i);
+        else if (midi.state.load() & kMIDIValue)
+          candidate = midi.value.load();
+        else
+          candidate = m_inputValues->GetAt(i + 1).GetValue();
+        if (candidate != pending.Params().GetAt(i)) {
+          pending.Params().SetAt(i, candidate);
+          pending.Dirty(kParameterKind).GetStorage()[i].SetDirty();
+          changed = true;
+        }
+      }
+    }
+    CollectItems(*m_inputStrings, kStringKind, changed);
+    // Curves, surfaces and custom properties are held as constant items by their
+    // value objects and as writable ones by the filter's sets; no filter of this
+    // product has such inputs, so they are not handed over yet.
+  }
+  if (!m_fullRefresh) {
+    for (int kind = 0; kind < kPropertyKindCount; ++kind) {
+      auto& flags = pending.Dirty(kind).GetStorage();
+      for (int i = 0; i < flags.GetCount(); ++i) flags[i].SetDirty();
+    }
+    return &pending;
+  }
+  return changed ? &pending : nullptr;
+}
+
+const IConstFilterPropertiesVariations* CAudioPluginInternalsBase::BeginBlockParams(
+    std::int32_t sampleCount, const double* const* overrides) {
+  const IConstFilterPropertiesVariations* result = nullptr;
+  if (m_paramsLock.TryLock()) {
+    if (ApplyInputValues(overrides)) {
+      if (!m_firstBlock) {
+        m_variations.Commit(false);
+      } else {
+        m_variations.StartProperties().ClearDirtyFlags();
+        m_variations.ComputeVariations(sampleCount, &m_riseLimits, &m_fallLimits);
+      }
+      m_fullRefresh = true;
+      result = &m_variations;
+    }
+    if (m_dspStatePending.exchange(false)) m_filter->OnDeferredUpdate();
+    m_paramsLock.Unlock();
+  }
+  m_firstBlock = m_firstBlock || sampleCount > 0;
+  return result;
+}
+
+void CAudioPluginInternalsBase::AfterProcess(std::int32_t sampleCount) {
+  if (!m_filter->GetOutputDataSync()) m_outputDataSync.Advance(sampleCount);
+  CountDownEditGestures(sampleCount);
+}
+
+void CAudioPluginInternalsBase::IdleAfterProcess() {
+  if (!m_dspStatePresent || !m_dspStateLock.TryLock()) return;
+  // A loaded state waits for the next block's start; copying the live state now
+  // would overwrite it.
+  if (!m_dspStatePending.load()) m_filter->UpdatePersistentState();
+  m_dspStateLock.Unlock();
+}
+
+bool CAudioPluginInternalsBase::SendInputParamMIDI(std::int32_t index, IMIDIEvent& event) {
+  if (!m_inputValues || index < 0 || index >= m_inputValues->GetCount()) return false;
+  const IMIDICCSetting& setting = m_midi.GetInputCCSettings().GetAt(index);
+  if (!setting.IsMIDIEnabled() || !m_midi.IsMIDIOutForInputParamsEnabled() || setting.GetChannel() == 0)
+    return false;
+  const auto& param = m_inputValues->GetAt(index);
+  // A controller value not yet handed to the value object is the current value.
+  const MIDIPending& pending = m_midiPending[std::size_t(index)];
+  const double value = (pending.state.load() & kMIDIValue) ? pending.value.load() : param.GetValue();
+  const double position = DataModel::Objects::ValueToControlPosition(param.GetInfo(), setting, value);
+  const std::int32_t c = std::int32_t(std::min(position * 127.0 + 0.5, 127.0));
+  if (m_lastInputMIDI[std::size_t(index)].exchange(c) == c) return false;
+  event.SetSize(3);
+  event.GetData()[0] = 0xB0;
+  SetMIDIChannel(event, setting.GetChannel());
+  SetMIDIData1(event, setting.GetNumber());
+  SetMIDIData2(event, c);
+  event.SetTime(0);
+  return true;
+}
+
+bool CAudioPluginInternalsBase::SendOutputParamMIDI(std::int32_t index, IMIDIEvent& event) {
+  if (index < 0 || index >= m_secondaryOutputInfos->GetCount()) return false;
+  const IMIDICCSetting& setting = m_midi.GetOutputCCSettings().GetAt(index);
+  if (!setting.IsMIDIEnabled()) return false;
+  const double value = m_filter->GetSecondaryOutputParamValues().GetAt(index);
+  const double position =
+      DataModel::Objects::ValueToControlPosition(m_secondaryOutputInfos->GetAt(index), setting, value);
+  const std::int32_t c = std::int32_t(std::min(position * 127.0 + 0.5, 127.0));
+  if (m_lastOutputMIDI[std::size_t(index)].exchange(c) == c) return false;
+  event.SetSize(3);
+  event.GetData()[0] = 0xB0;
+  if (setting.GetChannel() > 0) SetMIDIChannel(event, setting.GetChannel());
+  SetMIDIData1(event, setting.GetNumber());
+  SetMIDIData2(event, c);
+  event.SetTime(0);
+  return true;
+}
+
+bool CAudioPluginInternalsBase::UpdateOutputValues(bool force) {
+  const IConstParamsValues& values = m_filter->GetOutputParamValues();
+  const int count = std::min(values.GetCount(), m_outputParams.GetCount());
+  for (int i = 0; i < count; ++i) m_outputValues[std::size_t(i)].store(values.GetAt(i));
+  if (count > 0) m_outputValuesPending.store(true);
+  if (m_outputStrings->GetCount() + m_outputCurves->GetCount() + m_outputSurfaces->GetCount() +
+          m_outputCustomProperties->GetCount() ==
+      0)
+    return true;
+  if (force)
+    m_outputsLock.Lock();
+  else if (!m_outputsLock.TryLock())
+    return false;
+  m_filter->RefreshOutputs();
+  bool any = false;
+  auto mark = [&](auto& factories, const IConstDirtyFlags& flags) {
+    for (int i = 0; i < factories.GetCount() && i < flags.GetCount(); ++i) {
+      auto& flag = const_cast<Core::IDirty&>(flags.GetAt(i));
+      if (!flag.IsDirty()) continue;
+      flag.SetClean();
+      factories.GetElement(i).SetChanged(true);
+      any = true;
+    }
+  };
+  mark(*m_outputStrings, m_filter->GetOutputStringsDirty());
+  mark(*m_outputCurves, m_filter->GetOutputCurvesDirty());
+  mark(*m_outputSurfaces, m_filter->GetOutputSurfacesDirty());
+  mark(*m_outputCustomProperties, m_filter->GetOutputCustomPropertiesDirty());
+  m_outputsLock.Unlock();
+  if (any) m_outputItemsPending.store(true);
+  return true;
+}
+
+IOutputDataSync& CAudioPluginInternalsBase::GetOutputDataSync() {
+  if (m_filter)
+    if (IOutputDataSync* sync = m_filter->GetOutputDataSync()) return *sync;
+  return m_outputDataSync;
+}
+
+void CAudioPluginInternalsBase::ComputeLoad(std::int32_t n) {
+  if (m_watch.IsRunning()) m_watch.Stop();
+  const double rate = m_sampleRate.GetValue();
+  if (n <= 0 || !m_connected.load() || rate == 0) return;
+  const double blocksPerSecond = rate / n;
+  const double load = m_watch.GetElapsedSeconds() * blocksPerSecond;
+  const double e = std::exp(-std::log(10.0) / (1.5 * blocksPerSecond));
+  m_smoothedLoad = e * (m_smoothedLoad - load) + load;
+  // The peak holds for two seconds, then falls to a tenth in six.
+  const std::int32_t hold = std::int32_t(2 * blocksPerSecond);
+  const double release = std::exp(-std::log(10.0) / (6.0 * blocksPerSecond));
+  const double magnitude = std::fabs(load);
+  if (magnitude > m_peakLoad) {
+    m_peakLoad = magnitude;
+    m_peakHold = 0;
+  } else if (m_peakHold < hold) {
+    ++m_peakHold;
+  } else {
+    m_peakLoad = release * (m_peakLoad - magnitude) + magnitude;
+  }
+  if (std::fabs(m_peakLoad) < 0x1p-1021) m_peakLoad = 0;
+}
+
+void CAudioPluginInternalsBase::EndProcess(std::int32_t sampleCount) {
+  if (m_options.cpuMeterEnabled) ComputeLoad(sampleCount);
+  m_processLock.Unlock();
+  m_activity.store(true);
+}
+
+bool CAudioPluginInternalsBase::TestAndClearDisplayNamesChanged() {
+  std::int32_t expected = 1;
+  return m_displayNamesChanged.compare_exchange_strong(expected, 0);
+}
+
+bool CAudioPluginInternalsBase::IsProcessingActive() {
+  System::CLockScope lock(m_processLock);
+  return m_processLock.GetValue();
+}
+
+}  // namespace Wexel::Audio::Plugin

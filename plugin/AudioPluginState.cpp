@@ -1,0 +1,435 @@
+// The plug-in state: one keyed format for the host's chunk, the undo history,
+// presets and the user's default preset, told apart by "ApplicativeContext".
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/DebugOutput.h"
+#include "core/Path.h"
+#include "datamodel/DataModelPersistencyPolicy.h"
+#include "math/Function.h"
+#include "platform/FileSystem.h"
+#include "plugin/AudioPluginInternals.h"
+#include "plugin/ValueCollectionSerializers.h"
+#include "serialization/XmlDataObject.h"
+
+namespace Wexel::Audio::Plugin {
+
+using namespace Wexel::Serialization;
+
+namespace {
+
+constexpr std::int32_t kStateVersion = 4;
+
+enum class EContext { kHost, kUndo, kPreset, kInit };
+
+EContext ContextOf(const Containers::IConstNamedAttributes* attributes) {
+  const char* text = attributes ? attributes->GetAttribute("ApplicativeContext") : nullptr;
+  if (!text) return EContext::kHost;
+  if (std::strcmp(text, "Undo") == 0) return EContext::kUndo;
+  if (std::strcmp(text, "Preset") == 0) return EContext::kPreset;
+  if (std::strcmp(text, "Init") == 0) return EContext::kInit;
+  return EContext::kHost;
+}
+
+const DataModel::IDataModelPersistencyPolicy* Policy() {
+  return &DataModel::CDataModelPersistencyPolicy::Default();
+}
+
+// Writes nothing: the key of an object that has no content yet (the plug-in model).
+class CEmptyObject : public virtual ISerializable {
+ public:
+  bool SerializeTo(IWriteDataStream&) const override { return true; }
+  bool DeSerializeFrom(const IReadDataStream&) override { return true; }
+};
+
+// Tells whether an object is present, whatever it holds.
+class CPresenceProbe : public virtual IDeSerialize {
+ public:
+  bool DeSerializeFrom(const IReadDataStream&) override {
+    m_called = true;
+    return true;
+  }
+  bool m_called = false;
+};
+
+bool IsPresentScalar(const IReadDataStream& stream, const char* key) {
+  char* text = nullptr;
+  const bool present = stream.ReadString(key, text);
+  delete[] text;
+  return present;
+}
+
+bool IsPresent(const IReadDataStream& stream, const char* key) {
+  CPresenceProbe probe;
+  return stream.ReadObject(key, probe) && probe.m_called;
+}
+
+// A scalar key present as text that does not read as its number.
+bool IsDamagedNumber(const IReadDataStream& stream, const char* key, bool integer) {
+  char* text = nullptr;
+  if (!stream.ReadString(key, text)) return false;
+  delete[] text;
+  if (integer) {
+    std::int32_t value = 0;
+    return !stream.ReadInt(key, value);
+  }
+  double value = 0;
+  return !stream.ReadDouble(key, value) || !std::isfinite(value);
+}
+
+// Checks the parameter values of "inputParams" before anything is applied.
+class CParamsValidator : public virtual IDeSerialize {
+ public:
+  explicit CParamsValidator(int count) : m_count(count) {}
+  bool DeSerializeFrom(const IReadDataStream& stream) override {
+    for (int i = 0; i < m_count && m_ok; ++i)
+      if (IsDamagedNumber(stream, ElementKey("p", i).c_str(), false)) m_ok = false;
+    if (IsDamagedNumber(stream, "count", true)) m_ok = false;
+    return true;
+  }
+  bool m_ok = true;
+
+ private:
+  int m_count;
+};
+
+class CWriteOnly : public virtual ISerialize {
+ public:
+  explicit CWriteOnly(const ISerialize& inner) : m_inner(inner) {}
+  bool SerializeTo(IWriteDataStream& stream) const override { return m_inner.SerializeTo(stream); }
+
+ private:
+  const ISerialize& m_inner;
+};
+
+std::string ToSlashes(const char* path) {
+  std::string text(path ? path : "");
+  for (char& c : text)
+    if (c == '\\') c = '/';
+  return text;
+}
+
+}  // namespace
+
+void CAudioPluginInternalsBase::EncodePresetPath(const char* path, Core::CCharString& encoded,
+                                                 std::int32_t& root) const {
+  std::string text = ToSlashes(path);
+  root = -1;
+  if (!text.empty()) {
+    const IAudioPluginDataPath& paths = m_settings->GetDataPath();
+    const char* roots[] = {paths.GetFactoryPresetsFolder(), paths.GetUserPresetsFolder()};
+    for (int r = 0; r < 2; ++r) {
+      std::string base = ToSlashes(roots[r]);
+      if (base.empty()) continue;
+      if (base.back() != '/') base += '/';
+      if (text.size() > base.size() && text.compare(0, base.size(), base) == 0) {
+        text = text.substr(base.size());
+        root = r;
+        break;
+      }
+    }
+  }
+  encoded = text.c_str();
+}
+
+void CAudioPluginInternalsBase::ResolvePresetPath(Core::CCharString& path, std::int32_t root, bool) const {
+  Core::Path::CPathString text(path.CStr());
+  Core::Path::Normalize(text);
+  std::string normal(text.CStr());
+  if (normal.empty()) {
+    path = "";
+    return;
+  }
+  const IAudioPluginDataPath& paths = m_settings->GetDataPath();
+  std::string resolved = normal;
+  if (!Core::Path::IsAbsolute(normal.c_str())) {
+    const std::string base =
+        ToSlashes(root == 1 ? paths.GetUserPresetsFolder() : paths.GetFactoryPresetsFolder());
+    resolved = base + (base.empty() || base.back() == '/' ? "" : "/") + normal;
+    if (m_options.defaultPresetMode != 0 && !Platform::IsRegularFile(resolved.c_str())) {
+      std::string factory = ToSlashes(paths.GetFactoryPresetsFolder());
+      factory += (factory.empty() || factory.back() == '/' ? "" : "/");
+      const std::string retry = factory + "Factory Presets/" + normal;
+      if (Platform::IsRegularFile(retry.c_str())) resolved = retry;
+    }
+  }
+  path = resolved.c_str();
+}
+
+void CAudioPluginInternalsBase::WriteMIDISettings(IWriteDataStream& stream, bool& ok) const {
+  if (!DataModel::WriteObjectMetadata(stream, "MIDIController", &m_midiDescription, Policy())) return;
+  const bool inputDefault = m_midiInputDefault.GetValue();
+  ok = stream.WriteBool("MIDIInputDefault", inputDefault) && ok;
+  if (!inputDefault) {
+    ok = stream.WriteObject("MIDIInputSettings",
+                            TVectorSerializer<IMIDICCSetting>(m_midi.GetInputCCSettings(), "setting")) &&
+         ok;
+    ok = stream.WriteBool("midiOutForInputParamsEnabled", m_midi.IsMIDIOutForInputParamsEnabled()) && ok;
+  }
+  const bool outputDefault = m_midiOutputDefault.GetValue();
+  ok = stream.WriteBool("MIDIOutputDefault", outputDefault) && ok;
+  if (!outputDefault)
+    ok = stream.WriteObject("MIDIOutputSettings",
+                            TVectorSerializer<IMIDICCSetting>(m_midi.GetOutputCCSettings(), "setting")) &&
+         ok;
+}
+
+bool CAudioPluginInternalsBase::SerializeTo(IWriteDataStream& stream) const {
+  const EContext context = ContextOf(stream.GetAttributes());
+  const bool preset = context == EContext::kPreset;
+  bool ok = stream.WriteInt("version", kStateVersion);
+  if (m_options.exposeIOConfiguration && !preset && context != EContext::kInit)
+    stream.WriteInt("selectedIOConfig", m_selectedIOConfig.GetValue());
+  if (!preset) {
+    System::CLockScope lock(m_presetsLock);
+    ok = stream.WriteString("progName", m_presetName.CStr()) && ok;
+    Core::CCharString encoded;
+    std::int32_t root = -1;
+    EncodePresetPath(m_presetPath.CStr(), encoded, root);
+    stream.WriteString("currentPresetFilePath", encoded.CStr());
+    stream.WriteInt("currentPresetFileRoot", root);
+  }
+  WriteMIDISettings(stream, ok);
+  if (!preset) {
+    stream.WriteInt("MIDIProgramChangeChannel", m_programChangeChannel.GetValue());
+    auto& midi = const_cast<CMIDIController&>(m_midi);
+    stream.WriteObject("MIDINextPresetSetting", dynamic_cast<const ISerialize&>(midi.GetNextPresetTrigger()));
+    stream.WriteObject("MIDIPrevPresetSetting",
+                       dynamic_cast<const ISerialize&>(midi.GetPreviousPresetTrigger()));
+  }
+  if (m_inputValues && m_inputValues->GetCount() > 0)
+    ok = stream.WriteObject("inputParams", CWriteOnly(CInputParamsSerializer(*m_inputValues))) && ok;
+  if (m_inputStrings->GetCount() > 0)
+    ok = stream.WriteObject("inputStrings", CWriteOnly(CInputStringsSerializer(*m_inputStrings))) && ok;
+  if (m_inputCurves->GetCount() > 0)
+    ok = stream.WriteObject(
+             "inputCurves",
+             TInputObjectsSerializer<Math::IFunction, DataModel::IConstCurveInfo>(*m_inputCurves)) &&
+         ok;
+  if (m_inputSurfaces->GetCount() > 0)
+    ok =
+        stream.WriteObject(
+            "inputSurfaces",
+            TInputObjectsSerializer<Math::IBinaryFunction, DataModel::IConstSurfaceInfo>(*m_inputSurfaces)) &&
+        ok;
+  if (m_inputCustomProperties->GetCount() > 0)
+    ok = stream.WriteObject(
+             "inputCustomProperties",
+             TInputObjectsSerializer<DataModel::Objects::IDynamicPropertyValue,
+                                     DataModel::IConstCustomPropertyInfo>(*m_inputCustomProperties)) &&
+         ok;
+  if (m_filter && m_dspStatePresent) {
+    if (ISerializable* state = m_filter->GetPersistentState()) {
+      System::CLockScope lock(m_dspStateLock);
+      ok = stream.WriteObject("internalDSPState", *state) && ok;
+    }
+  }
+  if (m_filter && m_filter->GetOutputParamInfos().GetCount() > 0)
+    ok = stream.WriteObject("outputParams",
+                            CWriteOnly(COutputParamsMetadataSerializer(m_filter->GetOutputParamInfos()))) &&
+         ok;
+  ok = stream.WriteObject("model", CEmptyObject()) && ok;
+  return ok;
+}
+
+bool CAudioPluginInternalsBase::WritePluginState(IWriteDataStream& stream) const {
+  if (!m_options.stateSavingEnabled) return true;
+  return SerializeTo(stream);
+}
+
+void CAudioPluginInternalsBase::ReadPresetPathKeys(const IReadDataStream& stream) {
+  const bool current = stream.GetStreamFlag();
+  bool nameChanged = false;
+  bool pathChanged = false;
+  {
+    System::CLockScope lock(m_presetsLock);
+    char* name = nullptr;
+    if (stream.ReadString("progName", name)) {
+      nameChanged = std::strcmp(name, m_presetName.CStr()) != 0;
+      m_presetName = name;
+    }
+    delete[] name;
+    char* stored = nullptr;
+    const bool present = stream.ReadString("currentPresetFilePath", stored) && stored;
+    if (!present && !current) {
+      pathChanged = m_presetPath.CStr()[0] != 0;
+      m_presetPath = "";
+    } else {
+      Core::CCharString path;
+      std::int32_t root = -1;
+      EncodePresetPath(m_presetPath.CStr(), path, root);
+      stream.ReadInt("currentPresetFileRoot", root);
+      if (present) path = stored;
+      ResolvePresetPath(path, root, true);
+      pathChanged = std::strcmp(path.CStr(), m_presetPath.CStr()) != 0;
+      m_presetPath = path;
+    }
+    delete[] stored;
+  }
+  if (pathChanged)
+    UpdateCurrentPresetIndex();
+  else if (nameChanged)
+    m_presetEvents.Notify();
+}
+
+void CAudioPluginInternalsBase::ReadMIDISettings(const IReadDataStream& stream) {
+  if (!DataModel::ReadObjectMetadata(stream, "MIDIController", &m_midiDescription, Policy())) return;
+  CAudioPluginDefaultSettings& defaults = m_settings->GetDefaultSettings();
+  bool inputDefault = m_midiInputDefault.GetValue();
+  stream.ReadBool("MIDIInputDefault", inputDefault);
+  m_midiInputDefault.SetValue(inputDefault);
+  if (!inputDefault) {
+    TVectorDeSerializer<IMIDICCSetting> reader(m_midi.GetInputCCSettings(), "setting");
+    stream.ReadObject("MIDIInputSettings", reader);
+    bool midiOut = false;
+    if (!stream.ReadBool("midiOutForInputParamsEnabled", midiOut) && stream.GetStreamFlag())
+      midiOut = m_midi.IsMIDIOutForInputParamsEnabled();
+    m_midi.SetMIDIOutForInputParamsEnabled(midiOut);
+  } else {
+    defaults.GetInputCCSettings(m_midi.GetInputCCSettings());
+  }
+  bool outputDefault = m_midiOutputDefault.GetValue();
+  stream.ReadBool("MIDIOutputDefault", outputDefault);
+  m_midiOutputDefault.SetValue(outputDefault);
+  if (!outputDefault) {
+    TVectorDeSerializer<IMIDICCSetting> reader(m_midi.GetOutputCCSettings(), "setting");
+    stream.ReadObject("MIDIOutputSettings", reader);
+  } else {
+    defaults.GetOutputCCSettings(m_midi.GetOutputCCSettings());
+  }
+}
+
+void CAudioPluginInternalsBase::ForEachInputCapture(bool begin) {
+  auto each = [begin](auto& list) {
+    for (int i = 0; i < list.GetCount(); ++i) {
+      if (begin)
+        list.GetAt(i).BeginCapture();
+      else
+        list.GetAt(i).EndCapture();
+    }
+  };
+  if (begin && m_inputValues) each(*m_inputValues);
+  each(*m_inputStrings);
+  each(*m_inputCurves);
+  each(*m_inputSurfaces);
+  each(*m_inputCustomProperties);
+  if (!begin && m_inputValues) each(*m_inputValues);
+}
+
+bool CAudioPluginInternalsBase::DeSerializeFrom(const IReadDataStream& stream) {
+  const bool current = stream.GetStreamFlag();
+  // Refused before anything changes: a document that is no plug-in state (neither a
+  // version nor parameters), or one whose version or parameter values do not read.
+  if (!current) {
+    const bool hasVersion = IsPresentScalar(stream, "version");
+    const bool hasParams = IsPresent(stream, "inputParams");
+    if (!hasVersion && !hasParams) {
+      System::OutputDebugLine("State: the document is not a plug-in state; the current state is kept");
+      return false;
+    }
+  }
+  if (IsDamagedNumber(stream, "version", true)) {
+    System::OutputDebugLine("State: \"version\" does not read; the current state is kept");
+    return false;
+  }
+  {
+    CParamsValidator validator(m_inputValues ? m_inputValues->GetCount() : 0);
+    stream.ReadObject("inputParams", validator);
+    if (!validator.m_ok) {
+      System::OutputDebugLine("State: a parameter value does not read; the current state is kept");
+      return false;
+    }
+  }
+
+  const EContext context = ContextOf(stream.GetAttributes());
+  const bool presetLike = context == EContext::kPreset || context == EContext::kInit;
+  m_readingState.store(true);
+  ResetLastSentMIDI();
+
+  std::int32_t version = 0;
+  if (!stream.ReadInt("version", version)) version = 0;
+
+  if (m_options.exposeIOConfiguration && !presetLike) {
+    const std::int32_t c = m_selectedIOConfig.GetValue();
+    std::int32_t v = c;
+    if (!stream.ReadInt("selectedIOConfig", v)) v = current ? c : -1;
+    const DSP::IProcessInfo* info = m_filter ? m_filter->GetProcessInfo() : nullptr;
+    const int count = info ? info->GetIOConfigurations().GetCount() : 0;
+    if (v != c && v >= -1 && v < count) m_selectedIOConfig.SetValue(v);
+  }
+  ForEachInputCapture(true);
+  if (!presetLike) ReadPresetPathKeys(stream);
+
+  bool dspStateRead = false;
+  {
+    System::CLockScope lock(m_paramsLock);
+    ReadMIDISettings(stream);
+    if (context != EContext::kPreset) {
+      std::int32_t channel = m_programChangeChannel.GetValue();
+      if (!stream.ReadInt("MIDIProgramChangeChannel", channel) && !current &&
+          std::strcmp(m_formatName.CStr(), "SelfBuiltin") != 0)
+        channel = m_settings->GetDefaultSettings().GetProgramChangeChannel();
+      m_programChangeChannel.SetValue(channel);
+      auto readTrigger = [&](const char* key, IMIDIActionTriggerSetting& trigger) {
+        auto& serializable = dynamic_cast<IDeSerialize&>(trigger);
+        if (stream.ReadObject(key, serializable) || current) return;
+        trigger = CMIDIActionTriggerSetting();
+      };
+      readTrigger("MIDINextPresetSetting", m_midi.GetNextPresetTrigger());
+      readTrigger("MIDIPrevPresetSetting", m_midi.GetPreviousPresetTrigger());
+    }
+    CEmptyDataObject empty(stream.GetAttributes(), current);
+    if (m_inputValues && m_inputValues->GetCount() > 0) {
+      CInputParamsSerializer params(*m_inputValues);
+      // Values read from the keys stay even when "count" is missing; only a missing
+      // object returns the parameters to their defaults.
+      if (IsPresent(stream, "inputParams"))
+        stream.ReadObject("inputParams", params);
+      else if (!current)
+        params.DeSerializeFrom(empty);
+    }
+    if (version >= 3 || current) {
+      auto readItems = [&](const char* key, auto&& serializer, int count) {
+        if (count < 1) return;
+        if (!stream.ReadObject(key, serializer) && !current) serializer.DeSerializeFrom(empty);
+      };
+      readItems("inputStrings", CInputStringsSerializer(*m_inputStrings), m_inputStrings->GetCount());
+      readItems("inputCurves",
+                TInputObjectsSerializer<Math::IFunction, DataModel::IConstCurveInfo>(*m_inputCurves),
+                m_inputCurves->GetCount());
+      readItems(
+          "inputSurfaces",
+          TInputObjectsSerializer<Math::IBinaryFunction, DataModel::IConstSurfaceInfo>(*m_inputSurfaces),
+          m_inputSurfaces->GetCount());
+      readItems("inputCustomProperties",
+                TInputObjectsSerializer<DataModel::Objects::IDynamicPropertyValue,
+                                        DataModel::IConstCustomPropertyInfo>(*m_inputCustomProperties),
+                m_inputCustomProperties->GetCount());
+    } else {
+      CInputStringsSerializer(*m_inputStrings).DeSerializeFrom(empty);
+      TInputObjectsSerializer<Math::IFunction, DataModel::IConstCurveInfo>(*m_inputCurves)
+          .DeSerializeFrom(empty);
+      TInputObjectsSerializer<Math::IBinaryFunction, DataModel::IConstSurfaceInfo>(*m_inputSurfaces)
+          .DeSerializeFrom(empty);
+      TInputObjectsSerializer<DataModel::Objects::IDynamicPropertyValue, DataModel::IConstCustomPropertyInfo>(
+          *m_inputCustomProperties)
+          .DeSerializeFrom(empty);
+    }
+    if (m_filter && m_dspStatePresent && (version >= 4 || current)) {
+      if (ISerializable* state = m_filter->GetPersistentState()) {
+        System::CLockScope dsp(m_dspStateLock);
+        dspStateRead = stream.ReadObject("internalDSPState", *state);
+        m_dspStatePending.store(dspStateRead);
+      }
+    }
+  }
+  ForEachInputCapture(false);
+  if (dspStateRead && m_changeReceiver) m_changeReceiver->NotifyInputChanged();
+  m_readingState.store(false);
+  return true;
+}
+
+}  // namespace Wexel::Audio::Plugin

@@ -1,0 +1,343 @@
+// The plug-in core driven through the test adapter: construction from the product
+// hooks, set-up, the block cycle with parameters, MIDI and bypass, the idle phase
+// and the timers ticked by hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "CoreTestAdapter.h"
+#include "CoreTestSupport.h"
+#include "datamodel/PositionMapper.h"
+#include "product/filter/VocoderFilter.h"
+#include "testing/AllocCounter.h"
+
+using namespace PluginTest;
+using namespace Wexel;
+using namespace Wexel::Audio::Plugin;
+
+namespace {
+
+const SOLVARAVOCODER::CSOLVARAVOCODERFilter& VocoderOf(const CAudioPluginInternalsBase& core) {
+  return dynamic_cast<const SOLVARAVOCODER::CSOLVARAVOCODERFilter&>(*core.GetFilter());
+}
+
+void FillSine(CTestAdapter& adapter, int n, float amplitude = 0.25f) {
+  for (auto& channel : adapter.in)
+    for (int i = 0; i < n; ++i) channel[std::size_t(i)] = amplitude * float(std::sin(0.05 * i));
+}
+
+int CountTimers(const WexelTest::FakeTimerProvider& timers, int period) {
+  int n = 0;
+  for (const auto& t : timers.timers) n += t.periodMs == period;
+  return n;
+}
+
+}  // namespace
+
+TEST_F(CoreTest, ConstructionFromTheProductHooks) {
+  m_settings->GetDefaultSettings().SetProgramChangeChannel(3);
+  auto core = MakeProductCore();
+  const auto& params = core->GetInputParamInfos();
+  ASSERT_EQ(12, params.GetCount());
+  EXPECT_STREQ("Bypass", params.GetAt(0).GetName());
+  for (double v : {0.0, 1.0}) {
+    char* text = nullptr;
+    params.GetAt(0).GetValueToText()->ValueToText(v, &text);
+    EXPECT_STREQ(v == 0.0 ? "Off" : "On", text);
+    delete[] text;
+  }
+  for (int i = 1; i < 12; ++i)
+    EXPECT_STREQ(core->GetFilter()->GetInputParamInfos().GetAt(i - 1).GetName(), params.GetAt(i).GetName());
+  EXPECT_EQ(12, core->GetMIDIController().GetInputCCSettings().GetCount());
+  // No strings, curves, surfaces or custom properties: two 50 ms timers, no 100 ms one.
+  EXPECT_EQ(2, CountTimers(m_timers, 50));
+  EXPECT_EQ(0, CountTimers(m_timers, 100));
+  EXPECT_EQ(3, core->GetProgramChangeChannelValue().GetValue());
+  char* name = core->GetCurrentPresetName();
+  EXPECT_STREQ("Default Settings", name);
+  delete[] name;
+  EXPECT_EQ(-1, core->GetCurrentPresetIndex());
+  core.reset();
+  EXPECT_TRUE(m_timers.timers.empty()) << "destruction removes the timers";
+
+  // A built-in instance keeps the channel off whatever the global settings say.
+  auto description = ProductDescription();
+  CAudioPluginInternalsBase builtin(description, m_settings.get(), "SelfBuiltin", &m_timers);
+  EXPECT_EQ(-1, builtin.GetProgramChangeChannelValue().GetValue());
+}
+
+TEST_F(CoreTest, SetupAt48kAnd512) {
+  auto core = MakeProductCore();
+  CTestAdapter adapter(*core);
+  adapter.Setup(48000, 512);
+  EXPECT_TRUE(core->IsSetupDone());
+  PluginProcessInfo info;
+  core->FillProcessInfo(info);
+  EXPECT_EQ(48000.0, info.sampleRate);
+  EXPECT_EQ(512, info.maxBlockSize);
+  EXPECT_EQ(2, info.outputCount);
+  EXPECT_TRUE(VocoderOf(*core).HasEngines());
+  // The filter received every parameter's default in the set-up.
+  const auto& infos = core->GetFilter()->GetInputParamInfos();
+  for (int i = 0; i < infos.GetCount(); ++i)
+    EXPECT_FLOAT_EQ(float(infos.GetAt(i).GetDefaultValue()), VocoderOf(*core).GetReceivedValues()[i]) << i;
+
+  // A negative block size counts as 0.
+  SetupProcessingRecord record;
+  record.maxBlockSize = -5;
+  core->SetupProcessing(48000, record);
+  EXPECT_EQ(0.0, core->GetMaxBlockSizeValue().GetValue());
+}
+
+TEST_F(CoreTest, BlocksCarryParameterChanges) {
+  CTinyFilter* filter = nullptr;
+  auto core = MakeTinyCore(filter);
+  CTestAdapter adapter(*core);
+  adapter.Setup(48000, 64);
+  EXPECT_EQ(1.0, filter->received[0]) << "set-up hands the defaults over";
+  adapter.Change(1, 5.0);
+  adapter.Process(64);
+  EXPECT_EQ(5.0, filter->received[0]);
+  adapter.Change(2, 9.0);
+  adapter.Process(64);
+  EXPECT_EQ(9.0, filter->received[1]);
+  // Only the block's own changes are marked.
+  adapter.Process(64);
+  EXPECT_EQ(nullptr, core->BeginBlockParams(0));
+}
+
+TEST_F(CoreTest, ProductBlocksSoundAndAllocateNothing) {
+  auto core = MakeProductCore();
+  CTestAdapter adapter(*core);
+  adapter.Setup(48000, 512);
+  const auto& info = core->GetInputParamInfos().GetAt(3);
+  FillSine(adapter, 512);
+  adapter.Send(Midi(0x90, 60, 100));
+  adapter.Send(Midi(0x90, 64, 100));
+  bool sound = false;
+  for (int b = 0; b < 20; ++b) {
+    adapter.Process(512);
+    for (float v : adapter.out[0]) sound = sound || std::fabs(v) > 1e-6f;
+  }
+  EXPECT_TRUE(sound);
+
+  // Steady blocks with a change and a controller message allocate nothing.
+  core->GetMIDIController().GetInputCCSettings().GetAt(2).SetMIDIEnabled(true);
+  core->GetMIDIController().GetInputCCSettings().GetAt(2).SetNumber(21);
+  TestKit::AllocationScope scope;
+  for (int b = 0; b < 8; ++b) {
+    adapter.Change(3, info.GetMin() + (b % 2) * 0.5 * (info.GetMax() - info.GetMin()));
+    adapter.Send(Midi(0xB0, 21, std::uint8_t(b * 10)));
+    adapter.Process(512);
+  }
+  EXPECT_EQ(0u, scope.Count());
+}
+
+TEST_F(CoreTest, ControllerMappingSetsValuesWithoutEcho) {
+  CTinyFilter* filter = nullptr;
+  auto core = MakeTinyCore(filter);
+  CTestAdapter adapter(*core);
+  adapter.Setup(48000, 512);
+  auto& settings = core->GetMIDIController().GetInputCCSettings();
+  // One controller on two parameters; one of them also sends MIDI on channel 2.
+  for (int index : {1, 3}) {
+    settings.GetAt(index).SetMIDIEnabled(true);
+    settings.GetAt(index).SetType(0);
+    settings.GetAt(index).SetNumber(20);
+    settings.GetAt(index).SetChannel(index == 1 ? 2 : 0);
+    settings.GetAt(index).SetMin(0.0);
+    settings.GetAt(index).SetMax(10.0);
+  }
+  core->GetMIDIController().SetMIDIOutForInputParamsEnabled(true);
+  adapter.Process(512);
+  adapter.midiOut.clear();
+
+  adapter.Send(Midi(0xB1, 20, 127));  // channel 2
+  adapter.Process(512);
+  EXPECT_EQ(10.0, filter->received[0]);
+  EXPECT_EQ(10.0, filter->received[2]);
+  EXPECT_TRUE(adapter.midiOut.empty()) << "the controller's own change is not echoed";
+
+  // The value objects follow on the timer, inside one edit each.
+  EXPECT_EQ(1.0, adapter.inputs.GetAt(1).GetValue());
+  m_timers.TickAll();
+  EXPECT_EQ(10.0, adapter.inputs.GetAt(1).GetValue());
+  EXPECT_TRUE(adapter.inputs.GetAt(1).IsCapturing());
+  auto& last = core->GetMIDIController().GetLastMessage();
+  EXPECT_EQ(2, last.GetChannel());
+  EXPECT_EQ(20, last.GetNumber());
+  EXPECT_EQ(127, last.GetValue());
+
+  // Countdown of 512 + 24000 samples, 1024 per block: the edit closes in the 24th
+  // block counting the controller's block as the first.
+  int closedAt = 0;
+  for (int block = 2; block <= 30 && !closedAt; ++block) {
+    adapter.Process(512);
+    m_timers.TickAll();
+    if (!adapter.inputs.GetAt(1).IsCapturing()) closedAt = block;
+  }
+  EXPECT_EQ(24, closedAt);
+
+  // A host change of the parameter is sent out once, on the setting's channel.
+  adapter.Change(1, 0.0);
+  adapter.Process(512);
+  ASSERT_EQ(1u, adapter.midiOut.size());
+  EXPECT_EQ(0xB1, adapter.midiOut[0].GetData()[0]);
+  EXPECT_EQ(20, adapter.midiOut[0].GetData()[1]);
+  EXPECT_EQ(0, adapter.midiOut[0].GetData()[2]);
+  adapter.Process(512);
+  EXPECT_TRUE(adapter.midiOut.empty());
+  // The setting on channel 0 never sends.
+  adapter.Change(3, 0.0);
+  adapter.Process(512);
+  EXPECT_TRUE(adapter.midiOut.empty());
+}
+
+TEST_F(CoreTest, IdlePhaseStartsAfterOneAndAHalfSeconds) {
+  CTinyFilter* filter = nullptr;
+  auto core = MakeTinyCore(filter);
+  CTestAdapter adapter(*core);
+  adapter.Setup(44100, 256);
+  adapter.Process(256);
+  m_timers.TickAll();  // clears the activity of the block
+  EXPECT_TRUE(core->IsProcessingActive());
+  for (int tick = 1; tick < 30; ++tick) m_timers.TickAll();
+  EXPECT_TRUE(core->IsProcessingActive());
+  EXPECT_EQ(0, adapter.idleOutputUpdates);
+  const int updates = filter->updates;
+  m_timers.TickAll();  // the 30th: idle, and the first idle cycle runs
+  EXPECT_FALSE(core->IsProcessingActive());
+  EXPECT_EQ(updates + 1, filter->updates);
+
+  // While idle, a host change reaches the filter through the tick alone.
+  adapter.inputs.GetAt(2).SetValue(7.0);
+  m_timers.TickAll();
+  EXPECT_EQ(7.0, filter->received[1]);
+  // Each tick advances the pacing by 2205 samples; at 50 refreshes a second the
+  // outputs are due every 882 samples, so every tick publishes.
+  const int before = adapter.idleOutputUpdates;
+  m_timers.TickAll();
+  EXPECT_EQ(before + 1, adapter.idleOutputUpdates);
+
+  // A block ends the idle phase.
+  adapter.Process(256);
+  EXPECT_TRUE(core->IsProcessingActive());
+}
+
+TEST_F(CoreTest, BlocksAreSilentWhileSetupHoldsTheProcessLock) {
+  CTinyFilter* filter = nullptr;
+  auto core = MakeTinyCore(filter);
+  CTestAdapter adapter(*core);
+  adapter.Setup(48000, 64);
+  FillSine(adapter, 64);
+  ASSERT_TRUE(adapter.Process(64));
+  EXPECT_EQ(adapter.in[0][10], adapter.out[0][10]);
+
+  std::atomic<bool> preparing{false}, release{false};
+  filter->onPrepare = [&] {
+    preparing = true;
+    while (!release) std::this_thread::yield();
+  };
+  std::thread setup([&] { adapter.Setup(48000, 64, false); });
+  while (!preparing) std::this_thread::yield();
+  EXPECT_FALSE(adapter.Process(64)) << "the audio thread never waits for a set-up";
+  EXPECT_EQ(0.0f, adapter.out[0][10]);
+  release = true;
+  setup.join();
+  filter->onPrepare = nullptr;
+  EXPECT_TRUE(adapter.Process(64));
+}
+
+TEST_F(CoreTest, BypassCrossfadesToTheDelayedInput) {
+  auto core = MakeProductCore();
+  CTestAdapter adapter(*core);
+  adapter.Setup(48000, 512);
+  FillSine(adapter, 512);
+  for (int b = 0; b < 4; ++b) adapter.Process(512);
+  adapter.Change(0, 1.0);
+  adapter.Process(512);
+  EXPECT_TRUE(core->GetBypassManager().IsBypassed());
+  EXPECT_TRUE(core->GetBypassManager().IsFading());
+  const int latency = core->GetBypassManager().GetLatency();
+  // Fade of 10 ms (never shorter than the latency): after it the output is the
+  // input delayed by the latency.
+  for (int b = 0; b < 3 + latency / 512; ++b) adapter.Process(512);
+  EXPECT_FALSE(core->GetBypassManager().IsFading());
+  adapter.Process(512);
+  const int delay = latency % 512;
+  for (int i = delay; i < 512; ++i)
+    ASSERT_NEAR(adapter.in[0][std::size_t(i - delay)], adapter.out[0][std::size_t(i)], 1e-6f) << i;
+}
+
+TEST_F(CoreTest, ProgramChangeWithBankSelectIsAppliedByTheTick) {
+  WritePreset(FactoryFolder() + "A.preset", 0.1);
+  WritePreset(FactoryFolder() + "B.preset", 0.2);
+  WritePreset(UserFolder() + "X/x1.preset", 0.3);
+  WritePreset(UserFolder() + "X/x2.preset", 0.4);
+  WritePreset(UserFolder() + "Y/y1.preset", 0.5);
+  m_settings->GetDefaultSettings().SetProgramChangeChannel(0);
+  auto core = MakeProductCore();
+  CTestAdapter adapter(*core);
+  adapter.Setup(48000, 256, false);
+
+  adapter.Send(Midi(0xB4, 0, 0));
+  adapter.Send(Midi(0xB4, 32, 2));
+  adapter.Send(Midi(0xC4, 0, 0));
+  adapter.Process(256);
+  EXPECT_EQ(-1, core->GetCurrentPresetIndex()) << "nothing happens on the audio thread";
+  m_timers.TickAll();
+  EXPECT_EQ(4, core->GetCurrentPresetIndex());
+  EXPECT_EQ(2, core->GetProgramBank());
+  EXPECT_NEAR(0.5, adapter.inputs.GetAt(3).GetValue(), 1e-9);
+  EXPECT_EQ(-6.0, adapter.inputs.GetAt(1).GetValue()) << "locked for presets";
+
+  // A program change without bank select stays in the current bank; controller 1
+  // in between does not cancel it, a bank select does.
+  adapter.Send(Midi(0xC0, 0, 0));
+  adapter.Send(Midi(0xB0, 1, 64));
+  adapter.Process(256);
+  m_timers.TickAll();
+  EXPECT_EQ(4, core->GetCurrentPresetIndex()) << "bank 2 program 0 again";
+  adapter.Send(Midi(0xC0, 1, 0));
+  adapter.Send(Midi(0xB0, 0, 1));
+  adapter.Process(256);
+  m_timers.TickAll();
+  EXPECT_EQ(4, core->GetCurrentPresetIndex());
+  adapter.Send(Midi(0xC0, 1, 0));
+  adapter.Process(256);
+  m_timers.TickAll();
+  EXPECT_EQ(3, core->GetCurrentPresetIndex()) << "bank 1 program 1";
+
+  // Next and previous triggers on a rising edge: press and release step once.
+  auto& next = core->GetMIDIController().GetNextPresetTrigger();
+  next.SetMIDIEnabled(true);
+  next.SetNumber(80);
+  auto& previous = core->GetMIDIController().GetPreviousPresetTrigger();
+  previous.SetMIDIEnabled(true);
+  previous.SetNumber(81);
+  adapter.Send(Midi(0xB0, 80, 127));
+  adapter.Send(Midi(0xB0, 80, 0));
+  adapter.Process(256);
+  m_timers.TickAll();
+  EXPECT_EQ(4, core->GetCurrentPresetIndex());
+  adapter.Send(Midi(0xB0, 80, 127));
+  adapter.Send(Midi(0xB0, 81, 127));
+  adapter.Process(256);
+  m_timers.TickAll();
+  EXPECT_EQ(4, core->GetCurrentPresetIndex()) << "next and previous in one tick cancel";
+}
+
+TEST_F(CoreTest, TwoCoresShareOneTimerThread) {
+  using Loop = System::TSingletonInstance<System::CMessageLoopThread, CAudioPluginInternalsBase>;
+  const int before = Loop::GetUseCount();
+  auto first = std::make_unique<CAudioPluginInternalsBase>(ProductDescription(), m_settings.get(), "VST3");
+  auto second = std::make_unique<CAudioPluginInternalsBase>(ProductDescription(), m_settings.get(), "VST3");
+  EXPECT_EQ(before + 2, Loop::GetUseCount());
+  first.reset();
+  EXPECT_EQ(before + 1, Loop::GetUseCount());
+  second.reset();
+  EXPECT_EQ(before, Loop::GetUseCount());
+}
