@@ -3,7 +3,7 @@
 // and every transform are applied at parse time, so drawing needs no SVG knowledge.
 // The parser reads a small, fixed subset: paths (every command, arcs included), the
 // basic shapes, groups with transforms, solid colours, linear and radial gradients,
-// opacity and the current colour. Text, images, filters, masks and styles sheets are
+// opacity and the current colour. Text, images, filters, masks and style sheets are
 // ignored.
 #pragma once
 

@@ -148,6 +148,7 @@ class Parser {
   std::map<std::string, GradientData> m_gradients;
   std::size_t m_budget = kMaxPointsPerDocument;
   bool m_overBudget = false;
+  bool m_tooDeep = false;
   // The root's viewport and viewBox.
   double m_viewMinX = 0, m_viewMinY = 0, m_viewWidth = 0, m_viewHeight = 0;
   bool m_hasViewBox = false;
@@ -172,6 +173,10 @@ std::unique_ptr<Image> Parser::Run(const char* text, std::string& error) {
   m_styles.emplace_back();
   Root(root);
   Walk(root, 0, false);
+  if (m_tooDeep) {
+    error = "elements are nested more than " + std::to_string(kMaxNesting) + " deep";
+    return nullptr;
+  }
   if (m_overBudget) {
     error = "the document holds more than " + std::to_string(kMaxPointsPerDocument) + " points";
     return nullptr;
@@ -185,7 +190,8 @@ std::unique_ptr<Image> Parser::Run(const char* text, std::string& error) {
 }
 
 void Parser::Walk(const tinyxml2::XMLElement* element, int depth, bool inDefs) {
-  if (depth > kMaxNesting || m_overBudget) return;
+  if (depth > kMaxNesting) m_tooDeep = true;
+  if (m_tooDeep || m_overBudget) return;
   m_styles.push_back(m_styles.back());
   ApplyAttributes(element, m_styles.back());
   for (const tinyxml2::XMLElement* child = element->FirstChildElement(); child && !m_overBudget;

@@ -221,6 +221,8 @@ std::vector<HostileCase> HostileCases() {
       {"truncated", Doc("<rect width='10' height='10'/>").substr(0, 40)},
       {"wrong root", "<html><rect width='1' height='1'/></html>"},
       {"deep nesting", Doc(Repeat("<g>", 5000) + "<rect width='1' height='1'/>" + Repeat("</g>", 5000))},
+      {"nesting within XML limits",
+       Doc(Repeat("<g>", 80) + "<rect width='1' height='1'/>" + Repeat("</g>", 80))},
       {"endless path data", Doc("<path d='M0 0" + Repeat(" L1 1 2 2 3 3", 600000) + "'/>")},
       {"many shapes", Doc(Repeat("<circle r='1'/>", 1100000 / 16))},
   };

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "gui/graphics/SharedCursor.h"
+#include "gui/windowing/NativeWindowFunctions.h"
 #include "gui/windowing/ResourcesManager.h"
+#include "gui/windowing/SystemCursor.h"
 #include "gui/windowing/X11Display.h"
 
 #include <X11/Xcursor/Xcursor.h>
@@ -138,6 +140,20 @@ TEST_F(ResourcesX11, SkinProxiesShareTheProcessWideCursorsAndPurgeThem) {
   }
   // The skin's end purged the process-wide cursors.
   EXPECT_EQ(concrete.GetCachedCursorCount(), 0u);
+}
+
+TEST_F(ResourcesX11, SystemCursorsByIndexShareTheTablesCursors) {
+  for (int index = 0; index <= 13; ++index) {
+    std::unique_ptr<Graphics::ICursor> cursor(CreateSystemCursor(index));
+    ASSERT_TRUE(cursor) << index;
+    EXPECT_EQ(cursor->GetHandle(), GetStandardCursor(index));
+    std::unique_ptr<Graphics::ICursor> clone(cursor->Clone());
+    cursor.reset();
+    // Shared: no holder frees it.
+    EXPECT_TRUE(CursorIsAlive(clone->GetHandle())) << index;
+  }
+  EXPECT_FALSE(CreateSystemCursor(14));
+  EXPECT_FALSE(CreateSystemCursor(-1));
 }
 
 }  // namespace
