@@ -19,9 +19,6 @@ inline float ClampF(float x, float lo, float hi) noexcept {
 inline std::int32_t ClampI(std::int32_t x, std::int32_t lo, std::int32_t hi) noexcept {
   return x < lo ? lo : (x > hi ? hi : x);
 }
-// Stored as passed, except that a value that is not finite keeps the previous one.
-inline float Keep(float x, float previous) noexcept { return std::isfinite(x) ? x : previous; }
-
 inline float Clamp(float x, float lo, float hi) noexcept { return ClampF(x, lo, hi); }
 inline std::int32_t Clamp(std::int32_t x, std::int32_t lo, std::int32_t hi) noexcept {
   return ClampI(x, lo, hi);
@@ -36,10 +33,10 @@ struct ModulatorValues {
 
 void StoreModulator(ParSet& p, int slot, const ModulatorValues& v) noexcept {
   p.slots[slot].source = v.source;
-  p.slots[slot].value0 = Keep(v.value0, p.slots[slot].value0);
-  p.slots[slot].value1 = Keep(v.value1, p.slots[slot].value1);
-  p.slotTimes[slot].value2 = Keep(v.value2, p.slotTimes[slot].value2);
-  p.slotTimes[slot].value3 = Keep(v.value3, p.slotTimes[slot].value3);
+  p.slots[slot].value0 = v.value0;
+  p.slots[slot].value1 = v.value1;
+  p.slotTimes[slot].value2 = v.value2;
+  p.slotTimes[slot].value3 = v.value3;
   p.adShape[slot] = v.adShape;
 }
 
@@ -66,8 +63,8 @@ int* SynthEngine::SetParameters(const SynthParameters& given) noexcept {
   p.pitchQVelocityCurve = v.pitchQVelocityCurve;
   const std::int32_t voiceMode = v.voiceMode;
   p.tableQuality = v.tableQuality;
-  p.antiAliasingRatio = Exp2Lookup(Keep(v.antiAliasingOffset, 0.0f) / 1200.0f);
-  p.noiseShaping = 2.0f * Keep(v.noiseShaping, p.noiseShaping * 0.5f);
+  p.antiAliasingRatio = Exp2Lookup(v.antiAliasingOffset / 1200.0f);
+  p.noiseShaping = 2.0f * v.noiseShaping;
   p.cluster = v.cluster;
   p.unisonCount = v.unisonCount;
   p.detune = v.detune;
@@ -89,8 +86,8 @@ int* SynthEngine::SetParameters(const SynthParameters& given) noexcept {
   p.osc1Shape = 0;  // only the sawtooth set exists
   p.osc2Shape = 0;
   const float tuningScale = p.tuning * 0.0022727272f;
-  p.osc1Ratio = float(std::exp2(double(octave) + double(Keep(v.osc1Pitch, 0.0f)) / 1200.0)) * tuningScale;
-  p.osc2Ratio = float(std::exp2(double(octave) + double(Keep(v.osc2Pitch, 0.0f)) / 1200.0)) * tuningScale;
+  p.osc1Ratio = float(std::exp2(double(octave) + double(v.osc1Pitch) / 1200.0)) * tuningScale;
+  p.osc2Ratio = float(std::exp2(double(octave) + double(v.osc2Pitch) / 1200.0)) * tuningScale;
   p.osc1Gain = v.osc1Gain;
   p.osc2Gain = v.osc2Gain;
   StoreModulator(p, 0, {v.mod1Source, v.mod1Value0, v.mod1Value1, v.mod1Value2, v.mod1Value3, v.mod1AdShape});
@@ -109,10 +106,10 @@ int* SynthEngine::SetParameters(const SynthParameters& given) noexcept {
   p.keytrack = v.keytrack;
   p.filterDistortion = v.filterDistortion;
   p.distortionType = v.distortionType;
-  p.ampAttack = Keep(v.ampAttack, p.ampAttack);
-  p.ampDecay = Keep(v.ampDecay, p.ampDecay);
+  p.ampAttack = v.ampAttack;
+  p.ampDecay = v.ampDecay;
   p.ampSustain = v.ampSustain;
-  p.ampRelease = Keep(v.ampRelease, p.ampRelease);
+  p.ampRelease = v.ampRelease;
   p.ampVelocity = v.ampVelocity;
   const float level = v.ampLevel;
   p.ampLevel = level <= 1.0f ? level * level : level;
@@ -132,7 +129,7 @@ int* SynthEngine::SetParameters(const SynthParameters& given) noexcept {
                                  {v.velocityMod4Amount, v.velocityMod4Curve}};
   for (int i = 0; i < 11; ++i) {
     VelocityPair& pair = p.velocity[kVelocityOsc1Pitch + i];
-    pair.amount = Keep(velocity[i][0], pair.amount);
+    pair.amount = velocity[i][0];
     pair.curve = velocity[i][1];
   }
   p.dcSuppression = v.dcSuppression;

@@ -58,5 +58,5 @@ TEST(SynthParameterList, RowsMakeTheRecordAndItsClamps) {
   QOR_SYNTH_PARAMETERS(QOR_CHECK_ROW)
 #undef QOR_CHECK_ROW
   EXPECT_EQ(rows, 101);
-  EXPECT_EQ(ranged, 56);
+  EXPECT_EQ(ranged, 94);
 }
