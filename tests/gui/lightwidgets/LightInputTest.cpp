@@ -99,6 +99,27 @@ TEST_F(LightInput, TheCapturedWidgetIsLeftOnceThenKeepsItsMovesAndIsEnteredAgain
       << "B hears nothing while A holds the capture";
 }
 
+TEST_F(LightInput, LeavingTheHostDropsHoverAndCaptureWithoutANativeCapture) {
+  Send(&IMouseTarget::OnMouseEnter, Message::MouseMove, 20, 20);
+  Send(&IMouseTarget::OnLeftButtonDown, Message::LButtonDown, 20, 20, kLeft);
+  ASSERT_TRUE(a.HasMouseCapture());
+  Send(&IMouseTarget::OnMouseLeave, Message::MouseLeave, 20, 20, kLeft);
+  EXPECT_FALSE(a.HasMouseCapture());
+  EXPECT_FALSE(a.IsMouseOver());
+  EXPECT_EQ(log.back(), "A leave");
+}
+
+TEST(TranslatedMouseEvent, MovesOnlyThePosition) {
+  CMouse m(Message::MouseMove, 15, 25, MouseKey::Left | MouseKey::Shift);
+  const Private::CTranslatedMouseEvent moved(m.event, {-10, -20});
+  const Private::CTranslatedMouseEvent copy(moved);
+  EXPECT_EQ(copy.GetPosition(), (Core::C2DPoint{5, 5}));
+  EXPECT_TRUE(copy.IsButtonDown(0));
+  EXPECT_TRUE(copy.IsAnyButtonDown());
+  EXPECT_EQ(copy.IsModifierDown(Modifier::Shift), m.event.IsModifierDown(Modifier::Shift));
+  EXPECT_EQ(&copy.GetNativeEvent(), &m.native);
+}
+
 TEST_F(LightInput, TheWheelGoesToTheFocusedWidgetNotTheOneUnderThePointer) {
   a.SetFocus(true);
   EXPECT_TRUE(a.HasFocus());

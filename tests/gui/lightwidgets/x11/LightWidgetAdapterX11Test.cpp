@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "gui/graphics/DrawingRoutines.h"
+#include "gui/lightwidgets/ContentLightWidgets.h"
 #include "gui/lightwidgets/LightWidget.h"
 #include "gui/lightwidgets/LightWidgetAdapter.h"
 #include "gui/windowing/FrameWindow.h"
@@ -57,6 +58,14 @@ class CPanel : public CLightWidget, public CMouseTarget, public CKeyboardTarget 
   }
   bool HandlesKey(const IKeyEvent&) override { return true; }
   void OnKeyDown(const IKeyEvent& e) override { m_log.push_back(m_name + " key " + GetKeyName(e.GetKey())); }
+  void OnFocusGained(const IEvent&) override {
+    if (logFocus) m_log.push_back(m_name + " focus");
+  }
+  void OnFocusLost(const IEvent&) override {
+    if (logFocus) m_log.push_back(m_name + " unfocus");
+  }
+
+  bool logFocus = false;
 
   CPanelContent content;
 
@@ -123,7 +132,7 @@ TEST_F(LightWidgetAdapterX11, InputReachesTheWidgetUnderThePointerOrFallsThrough
   ASSERT_TRUE(
       Pump([&] { return PixelAt(frame, 50, 50) == 0xFF0000 && PixelAt(frame, 150, 50) == 0x00FF00; }));
   EXPECT_EQ(PixelAt(frame, 250, 150), 0x0000FFu) << "the widget below shows through the empty root";
-  if (const char* shot = std::getenv("WEXEL_SCREENSHOT"))
+  if (const char* shot = std::getenv("WEXEL_SCREENSHOT"); shot && GetVirtualBackBuffer(frame))
     cairo_surface_write_to_png(GetVirtualBackBuffer(frame), shot);
 
   MoveTo(50, 50);
@@ -160,6 +169,66 @@ TEST_F(LightWidgetAdapterX11, InputReachesTheWidgetUnderThePointerOrFallsThrough
   ASSERT_TRUE(Pump([&] { return log.size() >= 3; }));
   EXPECT_EQ(log[2], "A key Enter");
   EXPECT_TRUE(host->HasFocus());
+
+  // With the window's focus on the host, focus moves between light widgets directly;
+  // focusing the focused widget again loses nothing.
+  log.clear();
+  a->logFocus = b->logFocus = true;
+  a->SetFocus(true);
+  b->SetFocus(true);
+  EXPECT_EQ(log, (std::vector<std::string>{"A focus", "A unfocus", "B focus"}));
+
+  host.reset();
+  below.reset();
+  window.Destroy();
+  Pump([&] { return GetNativeWindowCount() == 0; });
+}
+
+TEST_F(LightWidgetAdapterX11, ATranslucentGroupIsComposedOverTheWindowAndEnableTravelsBothWays) {
+  std::vector<std::string> log;
+  CFrameWindow window;
+  window.SetSize({300, 200});
+  ASSERT_TRUE(window.Create(0));
+  ASSERT_TRUE(Pump([&] { return IsNativeWindowVisible(window.GetHandle()); }));
+  const NativeHandle frame = window.GetHandle();
+  IWidget* frameWidget = GetWidgetForWindow(frame);
+  auto below = std::make_unique<CTestWidget>();
+  below->SetSize({300, 200});
+  below->SetColour(0, 0, 1);
+  ASSERT_TRUE(below->CreateOwnedByWidget(frameWidget));
+
+  auto* root = new CPanel("root", {0, 0, 300, 200}, {}, log);
+  root->content.fill = false;
+  auto* group = new CPanel("group", {20, 20, 120, 80}, {}, log);
+  group->content.fill = false;
+  group->AddChild(new CPanel("red", {0, 0, 60, 80}, {255, 0, 0}, log), 1, nullptr);
+  group->AddChild(new CPanel("green", {60, 0, 60, 80}, {0, 255, 0}, log), 1, nullptr);
+  group->SetOpacity(0.5f);
+  root->AddChild(group, 1, nullptr);
+  auto* text = new LightWidgets::CTextLightWidget(false, true);
+  text->GetText().SetValue("Light widgets");
+  text->SetPosition({160, 20});
+  root->AddChild(text, 1, nullptr);
+  auto host = std::make_unique<CLightWidgetAdapter>(root, 1);
+  ASSERT_TRUE(host->CreateOwnedByWidget(frameWidget));
+
+  ASSERT_TRUE(
+      Pump([&] { return PixelAt(frame, 250, 150) == 0x0000FF && PixelAt(frame, 30, 30) != 0x0000FF; }));
+  auto channel = [](unsigned long pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); };
+  const unsigned long overRed = PixelAt(frame, 30, 50), overGreen = PixelAt(frame, 120, 50);
+  EXPECT_NEAR(channel(overRed, 16), 128, 2);
+  EXPECT_NEAR(channel(overRed, 0), 127, 2);
+  EXPECT_NEAR(channel(overGreen, 8), 128, 2);
+  EXPECT_NEAR(channel(overGreen, 0), 127, 2);
+  EXPECT_EQ(PixelAt(frame, 161, 21), 0xFFFFFFu) << "an opaque text fills the window background";
+  EXPECT_GT(text->GetSize().width, 40);
+  if (const char* shot = std::getenv("WEXEL_SCREENSHOT_COMPOSED"); shot && GetVirtualBackBuffer(frame))
+    cairo_surface_write_to_png(GetVirtualBackBuffer(frame), shot);
+
+  host->Enable(false);
+  EXPECT_FALSE(root->IsEnabled()) << "the window's enable reaches the root";
+  root->Enable(true);
+  EXPECT_TRUE(host->IsEnabled()) << "and the root's reaches the window";
 
   host.reset();
   below.reset();
