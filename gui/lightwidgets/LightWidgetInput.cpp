@@ -109,6 +109,8 @@ bool CLightWidget::CLightKeyboardTarget::HandlesKey(const IKeyEvent& e) {
 
 void CLightWidget::CLightKeyboardTarget::FocusChanged(const IEvent& e,
                                                       void (IKeyboardTarget::*handler)(const IEvent&)) {
+  // A widget being destroyed loses its focus without hearing it: its handler may be gone.
+  if (m_owner.m_contentGone) return;
   const std::shared_ptr<bool> alive = m_owner.m_alive;
   m_owner.UpdateWidgetState();
   (m_owner.GetKeyboardHandler()->*handler)(e);

@@ -175,6 +175,28 @@ TEST_F(LightInput, DestroyingASubtreeMakesTheHostForgetEveryWidgetInIt) {
   Send(&IMouseTarget::OnLeftButtonUp, Message::LButtonUp, 10, 60);
 }
 
+// Its own keyboard handler, as concrete widgets often are: gone before the base's
+// destructor runs.
+class CSelfHandlingWidget : public CTestWidget, public CKeyboardTarget {
+ public:
+  explicit CSelfHandlingWidget(std::vector<std::string>& log) : m_log(log) {
+    m_keyboardHandler.SetInner(this);
+  }
+  void OnFocusLost(const IEvent&) override { m_log.push_back("lost"); }
+
+ private:
+  std::vector<std::string>& m_log;
+};
+
+TEST_F(LightInput, AFocusedWidgetThatIsItsOwnHandlerIsNotCalledWhileDestroyed) {
+  auto* w = new CSelfHandlingWidget(log);
+  root.AddChild(w, 1, nullptr);
+  w->SetFocus(true);
+  delete w;
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(host.GetInputManager().GetFocusedWidget(), nullptr);
+}
+
 class CSelfDeletingHandler : public CMouseTarget {
  public:
   explicit CSelfDeletingHandler(CLightWidget*& widget) : m_widget(widget) {}
