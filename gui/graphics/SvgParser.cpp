@@ -134,7 +134,6 @@ class Parser {
   }
   void Finish();
   Matrix ViewBoxTransform(double imageBounds[4]);
-  void ResolveGradients(const Matrix& view);
   void MakeGradient(const std::string& id, const PendingShape& shape, const Matrix& view, double opacity,
                     Paint& paint) const;
   bool Resolve(const std::string& id, ResolvedGradient& out) const;
