@@ -43,7 +43,7 @@ TEST(BenchBlockTimer, CountsTheBlocksAllocationsOnly) {
   const auto f = timer.Run(calls.size(), [&](std::size_t b) {
     ++calls[b];
     auto p = std::make_unique<int>(static_cast<int>(b));
-    Bench::Keep(*p);
+    Bench::Keep(p.get());  // clang may drop an allocation nobody reads
   });
   EXPECT_DOUBLE_EQ(f.allocs, 1.0);
   EXPECT_EQ(f.allocations, 100u);

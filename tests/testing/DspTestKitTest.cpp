@@ -1,5 +1,6 @@
 // Checks the measuring tools themselves, so a DSP test failure points at the DSP.
 #include "testing/AllocCounter.h"
+#include "testing/Bench.h"
 #include "testing/DspTestKit.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,8 @@ TEST(DspTestKit, AllocationScopeCountsThisThread) {
   EXPECT_EQ(scope.Count(), 0u);
   auto p = std::make_unique<int>(3);
   auto v = std::make_unique<double[]>(16);
+  Bench::Keep(p.get());  // clang may drop allocations nobody reads
+  Bench::Keep(v.get());
   EXPECT_EQ(scope.Count(), 2u);
 }
 

@@ -5,6 +5,7 @@
 #include "FilterTestSupport.h"
 #include "product/filter/MacroOffsets.h"
 #include "testing/AllocCounter.h"
+#include "testing/Bench.h"
 
 using namespace SOLVARAVOCODER;
 
@@ -150,6 +151,7 @@ TEST(MacroOffsets, TheProcessingStepDoesNotAllocate) {
   EXPECT_NE(sink, 0.0f);
   // The counter does see this thread's allocations.
   auto* probe = new std::vector<float>(4);
+  Bench::Keep(probe);  // clang may drop an allocation nobody reads
   EXPECT_GT(scope.Count(), 0u);
   delete probe;
 }
