@@ -124,11 +124,18 @@ void MeasureLightWidgets(NativeHandle root) {
     ++frame;
     UpdateVirtualHost(root);
   });
+  CLightFill& one = *lights[1025];
+  const double single = FramesPerSecond(2000, [&] {
+    one.fill.red = 1.0 - one.fill.red;
+    one.InvalidateAll();
+    UpdateVirtualHost(root);
+  });
   Bench::Line("light_widgets_full_repaint").Add("widgets", double(kLightCount)).Add("fps", full);
   Bench::Line("light_widgets_10pct_changing")
       .Add("widgets", double(kLightCount))
       .Add("changed_per_frame", double(kLightCount / 10))
       .Add("fps", changing);
+  Bench::Line("light_widgets_one_changing").Add("widgets", double(kLightCount)).Add("fps", single);
 }
 
 }  // namespace

@@ -10,7 +10,13 @@ using Graphics::IDrawSurface;
 
 namespace {
 constexpr int kDrawOver = 2;
+
+// Whether a rectangle lies wholly outside the clip's bounding box (user space).
+bool OutsideClip(const Graphics::Rectangle& clip, const Core::C2DPoint& at, const Core::C2DSize& size) {
+  return at.x >= clip.origin.x + clip.size.x || at.y >= clip.origin.y + clip.size.y ||
+         at.x + size.width <= clip.origin.x || at.y + size.height <= clip.origin.y;
 }
+}  // namespace
 
 CLightWidget::CRecursiveGraphics::CRecursiveGraphics(CLightWidget& owner) : m_owner(owner) {
   m_owner.m_redrawEvents.AddListener(&m_redraw);
@@ -97,13 +103,18 @@ void CLightWidget::CRecursiveGraphics::DrawContentAndChildren(IDrawSurface& surf
   ExcludeChildren(surface, {0, 0}, {{0, 0}, size});
   if (!Graphics::IsClipEmpty(surface)) m_owner.Content()->Draw(surface);
   surface.RestoreState();
+  // Children wholly outside the clip would draw nothing: they are skipped without
+  // touching the surface, which matters in wide trees where little is damaged.
+  const Graphics::Rectangle clip = surface.GetClipping().GetClipExtents();
   // Children may change the list while they draw: the index is checked each time.
   for (std::size_t i = 0; i < m_owner.m_children.size(); ++i) {
     ILightWidget* child = m_owner.m_children[i]->Get();
     if (!child->IsShown()) continue;
     const Core::C2DPoint at = child->GetPosition();
+    const Core::C2DSize size = child->GetSize();
+    if (OutsideClip(clip, at, size)) continue;
     surface.SaveState();
-    Graphics::ClipToRectangle(surface, {at, child->GetSize()});
+    Graphics::ClipToRectangle(surface, {at, size});
     if (!Graphics::IsClipEmpty(surface)) {
       surface.GetTransform().Translate(at.x, at.y);
       child->GetGraphics()->Draw(surface);
@@ -114,12 +125,16 @@ void CLightWidget::CRecursiveGraphics::DrawContentAndChildren(IDrawSurface& surf
 
 void CLightWidget::CRecursiveGraphics::ExcludeChildren(IDrawSurface& surface, const Core::C2DPoint& offset,
                                                        const Core::C2DRectangle& clip) {
+  Graphics::Rectangle extents = surface.GetClipping().GetClipExtents();
   for (std::size_t i = 0; i < m_owner.m_children.size(); ++i) {
-    if (Graphics::IsClipEmpty(surface)) return;
+    if (extents.size.x == 0 || extents.size.y == 0) return;
     ILightWidget* child = m_owner.m_children[i]->Get();
     if (!child->IsShown()) continue;
-    const Core::C2DPoint at = child->GetPosition();
-    child->GetGraphics()->ExcludeOpaqueArea(surface, {at.x + offset.x, at.y + offset.y}, clip);
+    const Core::C2DPoint at{child->GetPosition().x + offset.x, child->GetPosition().y + offset.y};
+    // Outside the clip it has nothing to cut away.
+    if (OutsideClip(extents, at, child->GetSize())) continue;
+    child->GetGraphics()->ExcludeOpaqueArea(surface, at, clip);
+    extents = surface.GetClipping().GetClipExtents();
   }
 }
 

@@ -125,6 +125,23 @@ TEST(LightDrawing, TheParentDoesNotPaintUnderFullyOpaqueChildren) {
   }
 }
 
+TEST(LightDrawing, OnlyChildrenThatReachIntoTheDamagedAreaAreDrawn) {
+  Canvas canvas(40, 40);
+  CTestWidget parent({40, 40}), inside({10, 10}), outside({10, 10});
+  parent.AddChild(&inside, 0, nullptr);
+  parent.AddChild(&outside, 0, nullptr);
+  inside.SetPosition({5, 5});
+  inside.content.color = {0, 255, 0};
+  outside.SetPosition({10, 20});
+  Graphics::ClipToRectangle(*canvas.surface, {0, 0, 10, 10});
+  parent.GetGraphics()->Draw(*canvas.surface);
+  EXPECT_EQ(inside.content.draws, 1);
+  EXPECT_EQ(outside.content.draws, 0);
+  EXPECT_EQ(canvas.Pixel(8, 8), 0xFF00FF00u);
+  EXPECT_EQ(canvas.Pixel(3, 3), 0xFFFF0000u);
+  EXPECT_EQ(canvas.Pixel(12, 12), 0u);
+}
+
 TEST(LightDrawing, OpaqueChildrenMakeTheirParentOpaqueWhereTheyLie) {
   CTestWidget parent({40, 40}), child({5, 5});
   parent.content.opaque = false;
