@@ -99,6 +99,14 @@ TEST_F(LightInput, TheCapturedWidgetIsLeftOnceThenKeepsItsMovesAndIsEnteredAgain
       << "B hears nothing while A holds the capture";
 }
 
+TEST_F(LightInput, SwitchingAutoFocusOnUnderThePointerTakesTheFocusAtOnce) {
+  Send(&IMouseTarget::OnMouseEnter, Message::MouseMove, 60, 20);
+  a.SetAutoFocus(true);
+  EXPECT_FALSE(a.HasFocus()) << "the pointer is not over it";
+  b.SetAutoFocus(true);
+  EXPECT_TRUE(b.HasFocus());
+}
+
 TEST_F(LightInput, LeavingTheHostDropsHoverAndCaptureWithoutANativeCapture) {
   Send(&IMouseTarget::OnMouseEnter, Message::MouseMove, 20, 20);
   Send(&IMouseTarget::OnLeftButtonDown, Message::LButtonDown, 20, 20, kLeft);
