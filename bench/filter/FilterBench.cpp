@@ -34,6 +34,7 @@ void Case(int algorithm, int block) {
   CFilterProperties properties;
   properties.ResetToDefaults(filter);
   properties.Params().SetAt(6, algorithm);  // "VOCODER ALGORITHM"
+  properties.Params().SetAt(9, 1);          // "KEYBOARD MODE": MIDI plays the synthesizer
   filter.SetInputValues(properties);
 
   const int length = int(kRate) * kStreamSeconds;

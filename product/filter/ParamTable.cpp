@@ -377,6 +377,10 @@ std::vector<CParamInfo> BuildInputParamInfos() {
 
 const ParamRow& GetParamRow(int index) { return kRows[index]; }
 
+const Wexel::Runtime::IClonableNamedObjectsFactory* GetUnlockedMetadata() {
+  return GetLockedMetadata().off.GetFactory();
+}
+
 const ParamInfoVector& GetAllParamInfos() {
   static const ParamInfoCollection table(kNumParams, BuildParamInfos().data());
   return table;

@@ -261,5 +261,7 @@ using ParamInfoVector = Wexel::Containers::IConstVector<Wexel::DataModel::IConst
 const ParamInfoVector& GetAllParamInfos();
 // The process-wide copies of rows 0..10 that the plug-in core sees.
 const ParamInfoVector& GetInputParamInfos();
+// The "locked" metadata switched off by default, as the unlocked rows carry it.
+const Wexel::Runtime::IClonableNamedObjectsFactory* GetUnlockedMetadata();
 
 }  // namespace SOLVARAVOCODER

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "audio/dsp/AudioStream.h"
+#include "audio/dsp/FilterProperties.h"
 #include "audio/dsp/MIDIEvent.h"
 #include "core/WavFileWriter.h"
 #include "product/filter/VocoderFilter.h"
@@ -146,6 +147,13 @@ int main(int argc, char** argv) {
 
   SOLVARAVOCODER::CSOLVARAVOCODERFilter filter;
   filter.Setup(voice.rate, FilterSetup{true, block});
+  {
+    // The chord comes as MIDI: the keyboard mode that plays MIDI notes.
+    Wexel::Audio::DSP::CFilterProperties properties;
+    properties.ResetToDefaults(filter);
+    properties.Params().SetAt(SOLVARAVOCODER::kKeyboardMode, 1);
+    filter.SetInputValues(properties);
+  }
   const std::int64_t length = std::int64_t(voice.samples.size());
   const std::int64_t onAt = std::int64_t(onSeconds * voice.rate);
   const std::int64_t offAt = offSeconds < 0 ? length - 1 : std::int64_t(offSeconds * voice.rate);

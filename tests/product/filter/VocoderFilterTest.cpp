@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "FilterTestSupport.h"
 #include "audio/dsp/AudioStream.h"
 #include "audio/dsp/FilterProperties.h"
 #include "audio/dsp/MIDIEvent.h"
@@ -72,9 +73,21 @@ namespace {
 
 using namespace Wexel::Audio::DSP;
 
-// A stereo voice in and stereo out, block by block, with the filter's own MIDI list.
+// Hands the filter a full value set: the defaults with the given inputs changed.
+void SetInputs(CSOLVARAVOCODERFilter& filter, std::initializer_list<std::pair<int, double>> values) {
+  CFilterProperties properties;
+  properties.ResetToDefaults(filter);
+  for (auto [index, value] : values) properties.Params().SetAt(index, value);
+  filter.SetInputValues(properties);
+}
+
+// A stereo voice in and stereo out, block by block, with the filter's own MIDI list. MIDI
+// plays the synthesizer unless a test chooses the editor's keyboard.
 struct Rig {
-  explicit Rig(int maxBlock, double rate = 48000) { filter.Setup(rate, FilterSetup{true, maxBlock}); }
+  explicit Rig(int maxBlock, double rate = 48000) {
+    filter.Setup(rate, FilterSetup{true, maxBlock});
+    SetInputs(filter, {{kKeyboardMode, 1}});
+  }
   // Renders `length` samples of `voice` in blocks of `block`, events at absolute times.
   std::vector<float> Render(const std::vector<float>& voice, int block,
                             std::vector<Wexel::Audio::MIDI::CMIDIEvent> events = {}) {
@@ -212,18 +225,6 @@ TEST_F(VocoderFilterTest, InputLevelFollowsThePeak) {
             0.0f);  // no side chain in this configuration: zeros decay to 0
 }
 
-namespace {
-
-// Hands the filter a full value set: the defaults with the given inputs changed.
-void SetInputs(CSOLVARAVOCODERFilter& filter, std::initializer_list<std::pair<int, double>> values) {
-  CFilterProperties properties;
-  properties.ResetToDefaults(filter);
-  for (auto [index, value] : values) properties.Params().SetAt(index, value);
-  filter.SetInputValues(properties);
-}
-
-}  // namespace
-
 // The dry voice leaves the engine aligned with everything else; an impulse through it shows
 // the whole delay the host has to compensate, the chorus's included.
 TEST_F(VocoderFilterTest, MeasuredLatencyEqualsTheReportedOne) {
@@ -252,4 +253,299 @@ TEST_F(VocoderFilterTest, MeasuredLatencyEqualsTheReportedOne) {
             << rate << " Hz, algorithm " << algorithm << ", chorus " << chorusAmount;
         EXPECT_GT(std::fabs(*peak), 0.1f);
       }
+}
+
+namespace {
+
+double MaxDifference(const std::vector<float>& a, const std::vector<float>& b) {
+  double d = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) d = std::max(d, double(std::fabs(a[i] - b[i])));
+  return d;
+}
+
+double Peak(const std::vector<float>& a) {
+  double p = 0;
+  for (float v : a) p = std::max(p, double(std::fabs(v)));
+  return p;
+}
+
+}  // namespace
+
+// The synthesizer plays the block's events at the start of the 32-sample chunk that holds
+// them: the same events on the same chunk give the same output whatever the block size.
+TEST_F(VocoderFilterTest, EventsPlayOnTheEnginesChunkGrid) {
+  const auto voice = Voice(8192);
+  for (int algorithm : {0, 3}) {
+    auto render = [&](int block, double noteAt) {
+      Rig rig(1024);
+      SetInputs(rig.filter, {{kKeyboardMode, 1}, {kAlgorithm, algorithm}});
+      return rig.Render(voice, block,
+                        {Midi(noteAt, 0x90, 60, 100), Midi(noteAt, 0x90, 67, 100), Midi(3000, 0x80, 60, 0)});
+    };
+    const auto reference = render(256, 96);
+    const double peak = Peak(reference);
+    ASSERT_GT(peak, 1e-3);
+    // Float rounding of the filter-bank algorithm's graph is all that differs.
+    EXPECT_LT(MaxDifference(reference, render(64, 96)), 1e-4 * peak) << algorithm;
+    EXPECT_LT(MaxDifference(reference, render(1024, 96)), 1e-4 * peak) << algorithm;
+    EXPECT_LT(MaxDifference(reference, render(256, 127)), 1e-4 * peak) << "the chunk starts at 96";
+    EXPECT_GT(MaxDifference(reference, render(256, 128)), 1e-2 * peak) << "the next chunk";
+  }
+}
+
+TEST_F(VocoderFilterTest, SustainHoldsReleasedNotesUntilThePedalRises) {
+  Rig rig(256);
+  rig.Render(Voice(256), 256,
+             {Midi(10, 0x90, 60, 100), Midi(12, 0x90, 64, 100), Midi(40, 0xB0, 64, 127),
+              Midi(41, 0x80, 60, 0), Midi(200, 0x80, 64, 0)});
+  EXPECT_EQ(rig.filter.GetSoundingNotes(), (std::vector<std::int32_t>{60, 64}));
+  rig.Render(Voice(256), 256, {Midi(5, 0xB0, 64, 0)});
+  EXPECT_TRUE(rig.filter.GetSoundingNotes().empty());
+  // Controller 121 lifts the pedal too; a note-on without velocity is not a note.
+  rig.Render(Voice(256), 256, {Midi(0, 0xB0, 64, 127), Midi(1, 0x90, 62, 90), Midi(2, 0x80, 62, 0)});
+  EXPECT_EQ(rig.filter.GetSoundingNotes(), (std::vector<std::int32_t>{62}));
+  Wexel::Audio::MIDI::CMIDIEvent short_ = Midi(4, 0x90, 70, 0);
+  short_.SetSize(2);
+  rig.Render(Voice(256), 256, {Midi(3, 0xB0, 121, 0), short_});
+  EXPECT_TRUE(rig.filter.GetSoundingNotes().empty());
+}
+
+namespace {
+
+// A value set that carries only a persistent notes value from the editor's keyboard.
+void SendNotes(CSOLVARAVOCODERFilter& filter, int keyboardMode, const CSOLVARAVOCODERPersistentNotes& notes) {
+  CFilterProperties properties;
+  properties.ResetToDefaults(filter);
+  properties.ClearDirtyFlags();
+  properties.Params().SetAt(kKeyboardMode, keyboardMode);
+  CustomPropertyItem* item = NewCustomPropertyItem(notes.Clone());
+  properties.CustomProperties().SetAt(0, *item);
+  item->Release();
+  properties.Dirty(kCustomPropertyKind).GetStorage()[0].SetDirty();
+  filter.SetInputValues(properties);
+}
+
+CSOLVARAVOCODERPersistentNotes Keys(std::vector<std::int32_t> held, std::vector<std::int32_t> started,
+                                    std::vector<std::int32_t> stopped, std::int32_t command = 0) {
+  CSOLVARAVOCODERPersistentNotes notes;
+  notes.notes = std::move(held);
+  notes.startedNotes = std::move(started);
+  notes.stoppedNotes = std::move(stopped);
+  notes.command = command;
+  return notes;
+}
+
+}  // namespace
+
+TEST_F(VocoderFilterTest, TheEditorsKeyboardPlaysInGuiMode) {
+  Rig rig(256);
+  SetInputs(rig.filter, {{kKeyboardMode, 0}});
+  auto& out = rig.filter.GetOutputParamValues();
+  // MIDI notes do not play; the editor is asked to show the keyboard mode, once.
+  rig.Render(Voice(256), 256, {Midi(3, 0x90, 60, 100)});
+  EXPECT_TRUE(rig.filter.GetSoundingNotes().empty());
+  rig.filter.RefreshOutputs();
+  EXPECT_EQ(out.GetAt(CSOLVARAVOCODERFilter::kFlashKeyboardModeTrigger), 1.0);
+  rig.filter.RefreshOutputs();
+  EXPECT_EQ(out.GetAt(CSOLVARAVOCODERFilter::kFlashKeyboardModeTrigger), 0.0);
+
+  SendNotes(rig.filter, 0, Keys({60, 64}, {60, 64}, {}));
+  EXPECT_EQ(rig.filter.GetHeldNotes(), (std::vector<std::int32_t>{60, 64}));
+  EXPECT_GT(Peak(rig.Render(Voice(4096), 256)), 1e-3);
+  EXPECT_EQ(rig.filter.GetSoundingNotes(), (std::vector<std::int32_t>{60, 64}));
+  rig.filter.OutputCustomPropertiesDirty().GetStorage()[0].SetClean();
+  rig.filter.RefreshOutputs();
+  EXPECT_EQ(rig.filter.GetNotesOut().notes, (std::vector<std::int32_t>{60, 64}));
+  EXPECT_EQ(rig.filter.GetNotesOut().startedNotes, (std::vector<std::int32_t>{60, 64}));
+  EXPECT_TRUE(rig.filter.GetOutputCustomPropertiesDirty().GetAt(0).IsDirty());
+
+  SendNotes(rig.filter, 0, Keys({64}, {}, {60}));
+  EXPECT_EQ(rig.filter.GetSoundingNotes(), (std::vector<std::int32_t>{64}));
+  // Reset stops the voices; the held notes sound again after the next block.
+  rig.filter.Reset();
+  EXPECT_TRUE(rig.filter.GetSoundingNotes().empty());
+  rig.Render(Voice(256), 256);
+  EXPECT_EQ(rig.filter.GetSoundingNotes(), (std::vector<std::int32_t>{64}));
+  // A restored list is held as it is.
+  auto restored = Keys({67, 71}, {}, {});
+  restored.loadedFromStream = true;
+  SendNotes(rig.filter, 0, restored);
+  EXPECT_EQ(rig.filter.GetSoundingNotes(), (std::vector<std::int32_t>{67, 71}));
+
+  // MIDI mode silences the editor's notes and plays MIDI.
+  SetInputs(rig.filter, {{kKeyboardMode, 1}});
+  EXPECT_TRUE(rig.filter.GetSoundingNotes().empty());
+  rig.filter.Reset();  // nothing to restart in MIDI mode
+  rig.Render(Voice(256), 256, {Midi(3, 0x90, 48, 100)});
+  EXPECT_EQ(rig.filter.GetSoundingNotes(), (std::vector<std::int32_t>{48}));
+  // There the keyboard's notes are requests: flash the mode button, or all voices off.
+  SendNotes(rig.filter, 1, Keys({50}, {50}, {}, CSOLVARAVOCODERNotes::kFlashKeyboardModeButton));
+  EXPECT_EQ(rig.filter.GetSoundingNotes(), (std::vector<std::int32_t>{48}));
+  rig.filter.RefreshOutputs();
+  EXPECT_EQ(out.GetAt(CSOLVARAVOCODERFilter::kFlashKeyboardModeTrigger), 1.0);
+  SendNotes(rig.filter, 1, Keys({}, {}, {}, CSOLVARAVOCODERNotes::kAllVoicesOff));
+  EXPECT_TRUE(rig.filter.GetSoundingNotes().empty());
+}
+
+TEST_F(VocoderFilterTest, InputLevelFollowsTheInputGain) {
+  std::vector<float> sine(24000);
+  for (std::size_t i = 0; i < sine.size(); ++i)
+    sine[i] = 0.5f * float(std::sin(2 * M_PI * 440.0 * double(i) / 48000));
+  for (double gainDb : {0.0, -6.0, 6.0}) {
+    Rig rig(256);
+    SetInputs(rig.filter, {{kKeyboardMode, 1}, {kInputLevel, gainDb}});
+    rig.Render(sine, 256);
+    rig.filter.RefreshOutputs();
+    // The gain glides in after preparation; half a second later it has arrived.
+    EXPECT_NEAR(rig.filter.GetOutputParamValues().GetAt(CSOLVARAVOCODERFilter::kInputLevelOut),
+                -6.02 + gainDb, 0.4)
+        << gainDb;
+  }
+}
+
+TEST_F(VocoderFilterTest, OutputsShowLabelsLatencyAndStatus) {
+  CSOLVARAVOCODERFilter fresh;
+  fresh.RefreshOutputs();  // without engines nothing changes
+  for (int i = 0; i < CSOLVARAVOCODERFilter::kNumOutputStrings; ++i) {
+    EXPECT_STREQ(fresh.GetOutputStringValues().GetAt(i), "-");
+    EXPECT_FALSE(fresh.GetOutputStringsDirty().GetAt(i).IsDirty());
+  }
+  EXPECT_EQ(fresh.GetOutputParamInfos().GetCount(), 6);
+  EXPECT_STREQ(fresh.GetOutputParamInfos().GetAt(4).GetName(), "FILTER STATUS");
+  EXPECT_EQ(fresh.GetOutputStringInfos().GetCount(), 7);
+  EXPECT_EQ(fresh.GetOutputCustomPropertyInfos().GetCount(), 2);
+  EXPECT_EQ(fresh.GetInputCustomPropertyInfos().GetCount(), 2);
+  EXPECT_STREQ(fresh.GetInputCustomPropertyInfos().GetAt(0).GetName(), "SOLVARA VOCODER Persistent Notes");
+
+  struct Case {
+    int configuration;
+    std::vector<const char*> labels;
+  };
+  const Case cases[] = {{1, {"CH 1/2", "CH 0", "CH 1/2", "CH 1/2", "VOCODER", "SYNTH"}},
+                        {0, {"CH 1", "CH 1", "CH 1", "CH 1", "VOCODER", "SYNTH"}}};
+  for (const Case& c : cases) {
+    CSOLVARAVOCODERFilter filter;
+    FilterSetup setup{true, 256};
+    setup.ioConfigurationIndex = c.configuration;
+    filter.Setup(48000, setup);
+    Rig::VectorEvents none({});
+    std::vector<float> buffer(300);
+    CAudioStream streams[2] = {CAudioStream(buffer.data(), 300), CAudioStream(buffer.data(), 300)};
+    CAudioStreams ins(1, streams), outs(2, streams);
+    FilterProcessData data;
+    data.inputs = &ins;
+    data.outputs = &outs;
+    data.sampleCount = 256;
+    filter.Process(data);
+    filter.RefreshOutputs();
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_STREQ(filter.GetOutputStringValues().GetAt(i), c.labels[std::size_t(i)]) << c.configuration << i;
+      EXPECT_TRUE(filter.GetOutputStringsDirty().GetAt(i).IsDirty());
+    }
+    EXPECT_EQ(std::string(filter.GetOutputStringValues().GetAt(CSOLVARAVOCODERFilter::kLatencyLabel)),
+              std::to_string(filter.GetLatency()));
+    EXPECT_GT(filter.GetLatency(), 0);
+
+    // Blocks beyond the prepared maximum: the update flag pulses, the status stays.
+    const auto& out = filter.GetOutputParamValues();
+    std::vector<double> updated, status;
+    for (int block : {300, 300, 300, 256}) {
+      data.sampleCount = block;
+      filter.Process(data);
+      filter.RefreshOutputs();
+      updated.push_back(out.GetAt(CSOLVARAVOCODERFilter::kFilterStatusUpdated));
+      status.push_back(out.GetAt(CSOLVARAVOCODERFilter::kFilterStatus));
+    }
+    EXPECT_EQ(updated, (std::vector<double>{1, 0, 1, 0}));
+    EXPECT_EQ(status, (std::vector<double>{1, 1, 1, 1}));
+  }
+}
+
+TEST_F(VocoderFilterTest, LoadedFreezeBufferIsTakenOverAndPublished) {
+  for (int channels : {1, 0}) {
+    Rig rig(256);
+    CSOLVARAVOCODERFreezeBuffer stored;
+    std::vector<std::uint8_t> block(64, 7);
+    for (int c = 0; c < channels; ++c) stored.AddChannel(block.data(), block.size());
+    stored.SetStatus(FreezeCurrent);
+    SOLVARAVOCODERPersistentState saved;
+    saved.CopyFreezeBufferFrom(stored);
+    auto xml = FilterTest::ThroughXmlText(saved);
+    ASSERT_NE(xml, nullptr);
+    ASSERT_TRUE(rig.filter.GetPersistentState()->DeSerializeFrom(*xml));
+    rig.filter.OnDeferredUpdate();
+    const auto& live = rig.filter.GetFreezeBuffer();
+    ASSERT_EQ(live.GetChannelCount(), channels);
+    if (channels) {
+      // Waits for the engine's freeze, which this product never engages.
+      EXPECT_EQ(live.GetStatus(), FreezeLoadPending);
+      EXPECT_EQ(live.GetChannel(0), block);
+      continue;
+    }
+    EXPECT_EQ(live.GetStatus(), FreezePublishRequested);
+    rig.Render(Voice(256), 256);
+    rig.filter.RefreshOutputs();
+    EXPECT_EQ(live.GetStatus(), FreezeCurrent);
+    EXPECT_TRUE(rig.filter.GetOutputCustomPropertiesDirty().GetAt(1).IsDirty());
+    rig.filter.UpdatePersistentState();
+    Wexel::Serialization::CMemDataObject memory;
+    ASSERT_TRUE(rig.filter.GetPersistentState()->SerializeTo(memory));
+    CSOLVARAVOCODERFreezeBuffer written;
+    ASSERT_TRUE(memory.ReadObject("freezeBuffer", written));
+    EXPECT_EQ(written.GetStatus(), FreezeCurrent);
+  }
+}
+
+// What the core does around a block on the audio thread: value sets (a keyboard-mode switch,
+// the editor's notes), the block itself (also longer than the maximum), the output refresh
+// and the persistent state update.
+TEST_F(VocoderFilterTest, TheBlockCycleDoesNotAllocate) {
+  Rig rig(256);
+  const auto voice = Voice(512);
+  std::vector<float> left(voice), right(voice), outL(512), outR(512);
+  CAudioStream ins[2] = {CAudioStream(left.data(), 512), CAudioStream(right.data(), 512)};
+  CAudioStream outs[2] = {CAudioStream(outL.data(), 512), CAudioStream(outR.data(), 512)};
+  CAudioStreams inputs(2, ins), outputs(2, outs);
+  const std::vector<Wexel::Audio::MIDI::CMIDIEvent> events = {
+      Midi(0, 0xB0, 1, 90),     Midi(10, 0x90, 64, 90), Midi(10, 0x90, 67, 90), Midi(200, 0xE0, 0, 90),
+      Midi(300, 0xB0, 64, 127), Midi(400, 0x80, 64, 0), Midi(900, 0x80, 67, 0)};
+  Rig::VectorEvents list(events);
+  FilterProcessData data;
+  data.inputs = &inputs;
+  data.outputs = &outputs;
+  data.inputEvents = &list;
+
+  CFilterProperties toGui, toMidi, keys;
+  for (auto* p : {&toGui, &toMidi}) {
+    p->ResetToDefaults(rig.filter);
+    p->ClearDirtyFlags();
+    p->Dirty(kParameterKind).GetStorage()[kKeyboardMode].SetDirty();
+    p->Dirty(kParameterKind).GetStorage()[kInputLevel].SetDirty();
+  }
+  toMidi.Params().SetAt(kKeyboardMode, 1);
+  toMidi.Params().SetAt(kInputLevel, -3);
+  keys.ResetToDefaults(rig.filter);
+  keys.ClearDirtyFlags();
+  CustomPropertyItem* item = NewCustomPropertyItem(Keys({60, 72}, {60, 72}, {}).Clone());
+  keys.CustomProperties().SetAt(0, *item);
+  item->Release();
+  keys.Dirty(kCustomPropertyKind).GetStorage()[0].SetDirty();
+
+  auto cycle = [&] {
+    for (int n : {256, 512, 100}) {
+      data.sampleCount = n;
+      rig.filter.Process(data);
+      rig.filter.UpdatePersistentState();
+      rig.filter.RefreshOutputs();
+    }
+    rig.filter.SetInputValues(toGui);
+    rig.filter.SetInputValues(keys);
+    rig.filter.Process(data);
+    rig.filter.Reset();
+    rig.filter.SetInputValues(toMidi);
+  };
+  cycle();  // warm up
+  TestKit::AllocationScope scope;
+  for (int i = 0; i < 4; ++i) cycle();
+  EXPECT_EQ(scope.Count(), 0u);
 }
