@@ -23,4 +23,9 @@ void LatencyDelaySet(LatencyDelay& line, int delay) noexcept {
   std::fill(line.buffer.get(), line.buffer.get() + delay, 0.0f);
 }
 
+void LatencyDelayClear(LatencyDelay& line) noexcept {
+  line.writeIndex = 0;
+  std::fill(line.buffer.get(), line.buffer.get() + line.delay, 0.0f);
+}
+
 }  // namespace Qor::Engines

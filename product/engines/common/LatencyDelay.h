@@ -21,6 +21,9 @@ bool LatencyDelayCreate(LatencyDelay& line, double sampleRate);
 // whatever the buffer held from an earlier delay.
 void LatencyDelaySet(LatencyDelay& line, int delay) noexcept;
 
+// Empties the line; the delay stays.
+void LatencyDelayClear(LatencyDelay& line) noexcept;
+
 // One sample in, the sample of `delay` samples earlier out.
 inline float LatencyDelayStep(LatencyDelay& line, float x) noexcept {
   if (line.delay == 0) return x;

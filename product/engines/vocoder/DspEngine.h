@@ -97,6 +97,7 @@ class DspEngine {
   void RunKernels(const BlockArgs& a, float* const* bank, int count) noexcept;
   void KernelPath(const BlockArgs& a, int n) noexcept;
   void ClearVocoderPath() noexcept;
+  void ResetStates() noexcept;
   void SetDelays(int latency, int pitchLatency, int busLatency) noexcept;
   void Mix(const BlockArgs& a, bool graphVariant, float outputGain, int n) noexcept;
   void Chorus(const BlockArgs& a, bool graphVariant, int n) noexcept;
@@ -122,6 +123,7 @@ class DspEngine {
   std::array<std::unique_ptr<KernelChannel>, 2> channels_;
   int lastAlgorithmCode_ = 0;
   bool vocoderWasOn_ = true;
+  bool resetDue_ = false;  // a state heard something absurd during this block
   int lastVoicePairIndex_ = 0;
   int synthLatency_ = 0;
   std::array<GainSmoother, 4> gainSmoothers_{};  // vocoder, carrier, voice, output

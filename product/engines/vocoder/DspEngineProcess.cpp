@@ -21,6 +21,23 @@ constexpr float kMaxMixGain = 4.0f;  // +12 dB above unity
 
 inline float Limit(float x, float lo, float hi) noexcept { return std::clamp(Finite(x), lo, hi); }
 
+// Far beyond any real signal (+100 dBFS): samples like these leave the recursive states
+// ringing for minutes (or overflowing), so the engine forgets what it heard once such a block
+// has passed. The block itself is not limited.
+constexpr float kAbsurdSample = 1.0e5f;
+
+bool HoldsAbsurd(const float* x, int n) noexcept {
+  bool absurd = false;
+  for (int i = 0; i < n; ++i) absurd |= !(std::fabs(x[i]) <= kAbsurdSample);
+  return absurd;
+}
+
+bool HoldsNonFinite(const float* x, int n) noexcept {
+  bool bad = false;
+  for (int i = 0; i < n; ++i) bad |= !std::isfinite(x[i]);
+  return bad;
+}
+
 int RoundCode(float x) noexcept {
   if (!std::isfinite(x)) return 0;
   return static_cast<int>(std::lround(std::clamp(x, -1.0e6f, 1.0e6f)));
@@ -131,6 +148,8 @@ void DspEngine::RunGraph(const BlockArgs& a, int code, int n) noexcept {
     float* bus = hostBank_[static_cast<std::size_t>(5 + c)].data();
     if (out != nullptr && static_cast<std::size_t>(c) < out->size() &&
         (*out)[static_cast<std::size_t>(c)].size() >= static_cast<std::size_t>(n)) {
+      // Cleaning alone would hide a broken state as silence for good.
+      if (HoldsNonFinite((*out)[static_cast<std::size_t>(c)].data(), n)) resetDue_ = true;
       CopyClean((*out)[static_cast<std::size_t>(c)].data(), bus, n);
     } else {
       std::fill(bus, bus + n, 0.0f);
@@ -226,6 +245,19 @@ void DspEngine::ClearVocoderPath() noexcept {
     upFifoCount_ = factor_ - 1;
   }
   for (EqSection& e : equaliser_) e.x1 = e.x2 = e.y1 = e.y2 = 0.0;
+}
+
+// Everything that remembers earlier samples, after a block that filled it with values no
+// signal has: the next block starts as after a fresh creation, with the settings kept.
+void DspEngine::ResetStates() noexcept {
+  ClearVocoderPath();
+  for (auto& channel : channels_) {
+    if (channel) KernelChannelReset(*channel);
+  }
+  for (auto& line : latencyDelays_) LatencyDelayClear(line);
+  for (auto& line : chorusLines_) RoomDelayLineClear(line);
+  if (reverb_ && reverb_->reverb) RoomReverbClear(*reverb_->reverb);
+  resetDue_ = false;
 }
 
 void DspEngine::SetDelays(int latency, int pitchLatency, int busLatency) noexcept {
@@ -344,6 +376,7 @@ void DspEngine::ProcessPiece(const BlockArgs& a, const float* const* signals, fl
 
   for (int i = 0; i < 5; ++i) {
     CopyClean(signals ? signals[i] : nullptr, hostBank_[static_cast<std::size_t>(i)].data(), n);
+    if (HoldsAbsurd(hostBank_[static_cast<std::size_t>(i)].data(), n)) resetDue_ = true;
   }
   std::fill(hostBank_[5].data(), hostBank_[5].data() + n, 0.0f);
   std::fill(hostBank_[6].data(), hostBank_[6].data() + n, 0.0f);
@@ -382,11 +415,15 @@ void DspEngine::ProcessPiece(const BlockArgs& a, const float* const* signals, fl
   lastAlgorithmCode_ = code;
   if (graphAlgorithm) lastVoicePairIndex_ = a.voicePair;
 
+  for (int c = 0; c < 2; ++c) {
+    if (HoldsNonFinite(hostBank_[static_cast<std::size_t>(5 + c)].data(), n)) resetDue_ = true;
+  }
   if (outputs != nullptr) {
     for (int c = 0; c < 2; ++c) {
       if (outputs[c] != nullptr) CopyClean(hostBank_[static_cast<std::size_t>(5 + c)].data(), outputs[c], n);
     }
   }
+  if (resetDue_) ResetStates();
 }
 
 int DspEngine::Process(const DspBlockSettings& s, int frameCount, const float* const* signals,

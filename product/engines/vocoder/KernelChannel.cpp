@@ -39,6 +39,20 @@ void KernelChannelClear(KernelChannel& channel) noexcept {
   k.carrierFrame.fill(0.0f);
 }
 
+void KernelChannelReset(KernelChannel& channel) noexcept {
+  KernelChannelClear(channel);
+  channel.gainCarry = 0.0f;
+  channel.channelGain = 0.0f;
+  if (!channel.state) return;
+  KernelState& k = *channel.state;
+  k.packedSpectrum.fill(0.0f);
+  k.carrierSpectrum.fill(0.0f);
+  k.transientAverage = 0.0f;
+  k.gainState = 0.0f;
+  k.lastGain = 0.0f;
+  RoomReverbClear(k.reverb);
+}
+
 void KernelChannelFinishHop(KernelChannel& channel, bool stereo) noexcept {
   if (!channel.state || !KernelFinishHop(*channel.state)) return;
   if (stereo) channel.gainCarry = channel.state->gainState;

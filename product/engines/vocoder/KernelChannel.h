@@ -41,6 +41,10 @@ std::unique_ptr<KernelChannel> KernelChannelCreate();
 // the noise, the scalars, the tables and the reverb stay. A pending hop runs first.
 void KernelChannelClear(KernelChannel& channel) noexcept;
 
+// Everything KernelChannelClear empties, and also the spectra, the level control and the
+// traces reverb: the channel then holds nothing of what it heard.
+void KernelChannelReset(KernelChannel& channel) noexcept;
+
 // Runs the hop the channel's last kernel call left pending, then keeps its level-control state
 // as that call would have (the smoother state only for a stereo call).
 void KernelChannelFinishHop(KernelChannel& channel, bool stereo) noexcept;

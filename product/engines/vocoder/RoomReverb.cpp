@@ -179,6 +179,15 @@ void RoomReverbSetSize(RoomReverb& reverb) noexcept {
   }
 }
 
+void RoomReverbClear(RoomReverb& reverb) noexcept {
+  if (reverb.active == 0) return;
+  RoomReverbSetSize(reverb);
+  if (reverb.leftModulation) RoomDelayLineClear(*reverb.leftModulation);
+  if (reverb.rightModulation) RoomDelayLineClear(*reverb.rightModulation);
+  reverb.quietSamples = 0;
+  reverb.silent = reverb.mix == 0.0f && reverb.mixTarget == 0.0f;
+}
+
 void RoomReverbSetParameters(RoomReverb& reverb, const float* values) noexcept {
   const float m = Clamp01(values[0]);
   const float s = Clamp01(values[1]);

@@ -68,6 +68,10 @@ void RoomReverbSetParameters(RoomReverb& reverb, const float* values) noexcept;
 // Clears the lines and lays out the taps for the current size.
 void RoomReverbSetSize(RoomReverb& reverb) noexcept;
 
+// Empties the lines, the filter states and the modulation delays of an active reverb; the
+// parameters stay. Never allocates.
+void RoomReverbClear(RoomReverb& reverb) noexcept;
+
 // One stereo sample. While inactive the outputs are left as they were.
 void RoomReverbTick(RoomReverb& reverb, float inLeft, float inRight, float& outLeft,
                     float& outRight) noexcept;

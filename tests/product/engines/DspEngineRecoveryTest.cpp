@@ -2,7 +2,9 @@
 // clean settings and input give the same output level as an engine that never saw it.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -70,6 +72,12 @@ const Hostile kFields[] = {
 constexpr float kValues[] = {1e30f, -1e30f, 1e6f, NAN, INFINITY};
 #undef QOR_FIELD
 
+std::string Text(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+  return text;
+}
+
 // Level in dB of the last 100 ms of both outputs.
 double TailDb(const Streams& s, float rate) {
   const auto tail = static_cast<std::size_t>(rate / 10);
@@ -91,7 +99,7 @@ Streams Clean(float rate) {
 
 // One fresh engine: a block of hostile arguments or inputs, then one second of clean ones;
 // returns the level of the last 100 ms.
-double LevelAfter(float rate, float algorithm, const Args& bad, const Streams& hostileIn,
+double LevelAfter(float rate, const Args& good, const Args& bad, const Streams& hostileIn,
                   const std::string& what) {
   EngineHolder h(rate, kBlock);
   Streams hostile = hostileIn;
@@ -99,7 +107,7 @@ double LevelAfter(float rate, float algorithm, const Args& bad, const Streams& h
   for (const auto& out : hostile.out)
     for (float y : out) EXPECT_TRUE(std::isfinite(y)) << what;
   Streams after = Clean(rate);
-  RunStreams(h.engine, Busy(algorithm), after, kBlock);
+  RunStreams(h.engine, good, after, kBlock);
   for (const auto& out : after.out)
     for (float y : out) EXPECT_TRUE(std::isfinite(y)) << what;
   return TailDb(after, rate);
@@ -115,14 +123,14 @@ TEST_P(DspEngineRecovery, CleanInputSoundsNormalWithinOneSecondOfAHostileBlock) 
     for (auto& x : lead.in) x.resize(kBlock);
     const std::string where =
         "rate " + std::to_string(int(rate)) + " algorithm " + std::to_string(int(algorithm));
-    const double expected = LevelAfter(rate, algorithm, Busy(algorithm), lead, where);
+    const double expected = LevelAfter(rate, Busy(algorithm), Busy(algorithm), lead, where);
     ASSERT_GT(expected, -60.0);
     for (const Hostile& field : kFields) {
       for (float value : kValues) {
         const std::string what = where + " " + field.name + " = " + std::to_string(value);
         Args bad = Busy(algorithm);
         field.apply(bad, value);
-        EXPECT_NEAR(LevelAfter(rate, algorithm, bad, lead, what), expected, 3.0) << what;
+        EXPECT_NEAR(LevelAfter(rate, Busy(algorithm), bad, lead, what), expected, 3.0) << what;
       }
     }
     // Non-finite input samples (every sample of the block).
@@ -130,7 +138,34 @@ TEST_P(DspEngineRecovery, CleanInputSoundsNormalWithinOneSecondOfAHostileBlock) 
       Streams hostile(kBlock);
       for (auto& x : hostile.in) x.assign(kBlock, value);
       const std::string what = where + " input = " + std::to_string(value);
-      EXPECT_NEAR(LevelAfter(rate, algorithm, Busy(algorithm), hostile, what), expected, 3.0) << what;
+      EXPECT_NEAR(LevelAfter(rate, Busy(algorithm), Busy(algorithm), hostile, what), expected, 3.0) << what;
+    }
+  }
+}
+
+// Huge finite samples on one input at a time, through every algorithm. The pitch voice is
+// only heard with the pitch quantiser on, so these rows run with it on.
+TEST_P(DspEngineRecovery, CleanInputSoundsNormalWithinOneSecondOfHugeInputSamples) {
+  const float rate = GetParam();
+  constexpr float kHuge[] = {1e6f, -3e38f, FLT_MAX};
+  for (float algorithm : kAlgorithms) {
+    Args busy = Busy(algorithm);
+    busy.pitchQuantiserOn = 1;
+    Streams lead(kBlock);
+    lead.in = Clean(rate).in;
+    for (auto& x : lead.in) x.resize(kBlock);
+    const std::string where =
+        "rate " + std::to_string(int(rate)) + " algorithm " + std::to_string(int(algorithm));
+    const double expected = LevelAfter(rate, busy, busy, lead, where);
+    ASSERT_GT(expected, -60.0) << where;
+    for (std::size_t input = 0; input < lead.in.size(); ++input) {
+      for (float value : kHuge) {
+        const std::string what = where + " input " + std::to_string(input) + " = " + Text(value);
+        Streams hostile = lead;
+        // A burst in the middle of an otherwise normal block.
+        std::fill(hostile.in[input].begin() + kBlock / 4, hostile.in[input].begin() + kBlock / 2, value);
+        EXPECT_NEAR(LevelAfter(rate, busy, busy, hostile, what), expected, 3.0) << what;
+      }
     }
   }
 }
