@@ -168,7 +168,7 @@ int* SynthEngine::SetParameters(const SynthParameters& given) noexcept {
       m_tracker->SetDelayedGain(1.0f);
       m_tracker->SetHeldGain(1.0f);
     }
-    m_latency = pitchQMode != 0 ? m_tracker->AnalysisSize() : 0;
+    m_latency = pitchQMode != 0 ? m_tracker->Latency() : 0;
   }
 
   // 6. Targets in any octave, or exactly.

@@ -125,7 +125,7 @@ TEST(SynthEngineParameters, ModeChangesAndLatency) {
 
   p.pitchQMode = 1;
   EXPECT_EQ(rig.engine->SetParameters(p), latency);
-  EXPECT_EQ(*latency, 2048);
+  EXPECT_EQ(*latency, 1664);  // the quantiser's real delay: 2048 less three hops of 128
   EXPECT_EQ(rig.engine->Tracker().TargetCount(), 128);
 
   // Repeating the call with the same mode keeps the tracker's buffers.
@@ -141,7 +141,7 @@ TEST(SynthEngineParameters, ModeChangesAndLatency) {
   rig.engine->SetParameters(p);
   rig.Process(512, voice.data());
   EXPECT_EQ(TestKit::Rms(rig.out[4].data(), 512), 0.0);
-  EXPECT_EQ(*latency, 2048);
+  EXPECT_EQ(*latency, 1664);  // the quantiser's real delay: 2048 less three hops of 128
   p.pitchQMode = 0;
   rig.engine->SetParameters(p);
   EXPECT_EQ(*latency, 0);

@@ -329,8 +329,9 @@ TEST(SynthPitchTracker, GainTrackSetsTheEnvelope) {
   std::vector<float> out(30000);
   t.Process(15000, in.data(), out.data(), on.data());
   EXPECT_NEAR(t.GainEnvelope(), 1.0f, 1e-3f);
-  // The gain is delayed by the analysis size, then falls with the release: -60 dB in 100 ms.
-  t.Process(2048, in.data(), out.data(), off.data());
+  // The gain is delayed as the voice is, then falls with the release: -60 dB in 100 ms.
+  ASSERT_EQ(t.Latency(), 1664);
+  t.Process(t.Latency(), in.data(), out.data(), off.data());
   EXPECT_NEAR(t.GainEnvelope(), 1.0f, 1e-3f);
   t.Process(4410, in.data(), out.data(), off.data());
   EXPECT_NEAR(t.GainEnvelope(), 0.001f, 0.0005f);

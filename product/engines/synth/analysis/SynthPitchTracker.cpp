@@ -699,6 +699,16 @@ __attribute__((target("avx2"))) void PeriodicitySumsWide(const float* w, const f
   mean = x3;
 }
 
+// The analysis position moved by whole periods to the one nearest `want`, within 0..limit: the
+// grains stay pitch-synchronous while each is read a fixed distance behind where it is written.
+// Left to drift, that distance wanders over half a frame, and the voice with it.
+float NearestMark(float pos, float want, float period, float limit) noexcept {
+  float p = pos + period * std::round((want - pos) / period);
+  while (p > limit) p -= period;
+  while (p < 0.0f) p += period;
+  return std::clamp(p, 0.0f, limit);
+}
+
 int AnalysisSizeFor(int requested, float rate) {
   const int scaled = int(double(requested) * double(rate) / 44100.0);
   const int e = int(std::log2(double(std::max(scaled, 1))) + 0.5);
@@ -765,7 +775,7 @@ void PitchTracker::Process(int n, const float* input, float* output, const float
     m_delayedGain = m_delay[std::size_t(m_delayIndex)];
     if (gainTrack) m_heldGain = Finite(gainTrack[j]);
     m_delay[std::size_t(m_delayIndex)] = m_heldGain;
-    if (++m_delayIndex >= m_n) m_delayIndex = 0;
+    if (++m_delayIndex >= Latency()) m_delayIndex = 0;
 
     const float k = (m_delayedGain > m_envelope ? m_attack : m_release) * m_r;
     m_envelope = (k * m_envelope + m_delayedGain) / (1.0f + k);
@@ -906,7 +916,9 @@ void PitchTracker::RunHop() noexcept {
   float* grain = m_grain.data();
   float* acc = m_acc.data();
   const float invK = 1.0f / float(k);
+  const float behind = float(n - Latency());
   while (m_outputPos < float(h)) {
+    m_analysisPos = NearestMark(m_analysisPos, m_outputPos + behind, m_period, float(n - k));
     const int o = int(m_analysisPos);
     std::memcpy(grain, m_queue.data() + o, sizeof(float) * std::size_t(k));
     HighPassGrain(grain, k, fc, 1.0, 44100.0, 1, m_grainScratch.data());
@@ -919,11 +931,10 @@ void PitchTracker::RunHop() noexcept {
       acc[idx] = w * grain[i] + (1.0f - w) * acc[idx];
     }
     m_outputPos += s;
-    if (m_analysisPos + m_period < float(n - k)) m_analysisPos += m_period;
+    m_analysisPos += m_period;
   }
   m_outputPos -= float(h);
   m_analysisPos -= float(h);
-  while (m_analysisPos < 0.0f) m_analysisPos += m_period;
 
   std::memmove(m_queue.data(), m_queue.data() + h, sizeof(float) * std::size_t(n - h));
 }

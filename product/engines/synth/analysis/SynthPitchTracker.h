@@ -62,7 +62,7 @@ class PitchTracker {
   PitchTracker(int analysisSize, int overlap, float sampleRate, float referencePitch);
 
   // input and output may be the same buffer. gainTrack, when given, holds the gain the output
-  // should follow (delayed by the analysis size); without it the last held gain is followed.
+  // should follow (delayed by the latency); without it the last held gain is followed.
   void Process(int n, const float* input, float* output, const float* gainTrack) noexcept;
 
   // A null list empties the target list; a count of 0 otherwise leaves it as it is; else the
@@ -86,6 +86,9 @@ class PitchTracker {
   void ClearBuffers() noexcept;
 
   int AnalysisSize() const noexcept { return m_n; }
+  // Delay of the output behind the input: the analysis size less three hops, within half a
+  // period (1664 samples at 44.1 and 48 kHz, 3328 at 88.2 and 96, 6656 above).
+  int Latency() const noexcept { return m_n - 3 * m_hop; }
   int Hop() const noexcept { return m_hop; }
   float SampleRate() const noexcept { return m_rate; }
   // State of the last hop, for inspection.
