@@ -371,6 +371,12 @@ TEST_F(VocoderFilterTest, TheEditorsKeyboardPlaysInGuiMode) {
   restored.loadedFromStream = true;
   SendNotes(rig.filter, 0, restored);
   EXPECT_EQ(rig.filter.GetSoundingNotes(), (std::vector<std::int32_t>{67, 71}));
+  // A clone holds the same keys and notes, without engines to play them.
+  std::unique_ptr<IFilter> clone(rig.filter.Clone());
+  const auto& copy = dynamic_cast<const CSOLVARAVOCODERFilter&>(*clone);
+  EXPECT_EQ(copy.GetHeldNotes(), (std::vector<std::int32_t>{67, 71}));
+  EXPECT_EQ(copy.GetSoundingNotes(), (std::vector<std::int32_t>{67, 71}));
+  EXPECT_FALSE(copy.HasEngines());
 
   // MIDI mode silences the editor's notes and plays MIDI.
   SetInputs(rig.filter, {{kKeyboardMode, 1}});
