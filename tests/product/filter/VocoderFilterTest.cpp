@@ -555,3 +555,28 @@ TEST_F(VocoderFilterTest, TheBlockCycleDoesNotAllocate) {
   for (int i = 0; i < 4; ++i) cycle();
   EXPECT_EQ(scope.Count(), 0u);
 }
+
+// Value changes that come with a block are taken before it is processed: the start set, then
+// the end set.
+TEST_F(VocoderFilterTest, ValueChangesArriveWithTheBlock) {
+  Rig rig(256);
+  CFilterPropertiesVariations variations;
+  variations.ResetToDefaults(rig.filter, 1);
+  variations.StartProperties().Params().SetAt(kOutputGain, 3);
+  variations.EndProperties().Params().SetAt(kOutputGain, -9);
+  variations.EndProperties().Params().SetAt(kKeyboardMode, 1);
+  variations.EndProperties().Dirty(kParameterKind).GetStorage()[kOutputGain].SetDirty();
+  std::vector<float> buffer(256);
+  CAudioStream streams[2] = {CAudioStream(buffer.data(), 256), CAudioStream(buffer.data(), 256)};
+  CAudioStreams ins(2, streams), outs(2, streams);
+  FilterProcessData data;
+  data.inputs = &ins;
+  data.outputs = &outs;
+  data.sampleCount = 256;
+  data.propertyVariations = &variations;
+  TestKit::AllocationScope scope;
+  rig.filter.Process(data);
+  EXPECT_EQ(scope.Count(), 0u);
+  EXPECT_EQ(rig.filter.GetEngineValues()[kOutputGain], -9.0f);
+  EXPECT_EQ(rig.filter.GetReceivedValues()[kKeyboardMode], 1.0f);
+}
