@@ -52,9 +52,10 @@ TEST_F(CoreTest, ConstructionFromTheProductHooks) {
   for (int i = 1; i < 12; ++i)
     EXPECT_STREQ(core->GetFilter()->GetInputParamInfos().GetAt(i - 1).GetName(), params.GetAt(i).GetName());
   EXPECT_EQ(12, core->GetMIDIController().GetInputCCSettings().GetCount());
-  // No strings, curves, surfaces or custom properties: two 50 ms timers, no 100 ms one.
+  // Two 50 ms timers, and the 100 ms release of superseded values for the filter's two
+  // custom property inputs (the editor's notes and freeze buffer).
   EXPECT_EQ(2, CountTimers(m_timers, 50));
-  EXPECT_EQ(0, CountTimers(m_timers, 100));
+  EXPECT_EQ(1, CountTimers(m_timers, 100));
   EXPECT_EQ(3, core->GetProgramChangeChannelValue().GetValue());
   char* name = core->GetCurrentPresetName();
   EXPECT_STREQ("Default Settings", name);
@@ -115,6 +116,8 @@ TEST_F(CoreTest, ProductBlocksSoundAndAllocateNothing) {
   adapter.Setup(48000, 512);
   const auto& info = core->GetInputParamInfos().GetAt(3);
   FillSine(adapter, 512);
+  adapter.Change(1 + SOLVARAVOCODER::kKeyboardMode, 1.0);  // MIDI plays the synthesizer, not the editor
+  adapter.Process(512);
   adapter.Send(Midi(0x90, 60, 100));
   adapter.Send(Midi(0x90, 64, 100));
   bool sound = false;
