@@ -333,7 +333,9 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   void OnDisplayNameChanged() { m_displayNamesChanged.store(1); }
   void MainThreadTick();
   void RunDeferredChanges();
+  void RunPostedDeferredChanges();
   void FlushCustomProperties();
+  void RunPostedFlush();
   void ApplyInputDefaults();
   void OpenBlock();
   void CloseBlock();
@@ -478,10 +480,13 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   Core::ICommand* m_deferredTimer = nullptr;
   Core::TCommand<CAudioPluginInternalsBase> m_mainThreadTickCommand{
       this, &CAudioPluginInternalsBase::MainThreadTick};
-  Core::TCommand<CAudioPluginInternalsBase> m_flushCommand{this,
-                                                           &CAudioPluginInternalsBase::FlushCustomProperties};
+  Core::TCommand<CAudioPluginInternalsBase> m_flushCommand{this, &CAudioPluginInternalsBase::RunPostedFlush};
   Core::TCommand<CAudioPluginInternalsBase> m_presetRequestCommand{
-      this, &CAudioPluginInternalsBase::RunDeferredChanges};
+      this, &CAudioPluginInternalsBase::RunPostedDeferredChanges};
+  // One posted call of each kind at a time, so that a thread that does not pump
+  // its queue for a while does not collect a call every 50 ms.
+  std::atomic<bool> m_flushPosted{false};
+  std::atomic<bool> m_presetRequestPosted{false};
   Core::TCommand<CAudioPluginInternalsBase> m_changeRelay{this, &CAudioPluginInternalsBase::RelayChange};
   System::CMTEventProvider m_changeEvents;
   System::CMTEventProvider m_secondEvents;

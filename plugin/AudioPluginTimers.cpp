@@ -57,7 +57,8 @@ void CAudioPluginInternalsBase::IdleWatchdogTick() {
 void CAudioPluginInternalsBase::DeferredPresetTick() {
   PublishAudioThreadChanges();
   if (m_options.presetRequestsOnMainThread) {
-    if (m_invoker && m_invokerRebound) m_invoker->InvokeAsync(&m_presetRequestCommand, false);
+    if (m_invoker && m_invokerRebound && !m_presetRequestPosted.exchange(true))
+      if (!m_invoker->InvokeAsync(&m_presetRequestCommand, false)) m_presetRequestPosted.store(false);
     return;
   }
   RunDeferredChanges();
@@ -68,6 +69,16 @@ void CAudioPluginInternalsBase::RunDeferredChanges() {
   if (m_programPending.compare_exchange_strong(expected, 0)) SelectProgram(m_bank.load(), m_program.load());
   const std::int32_t steps = m_presetSteps.exchange(0);
   if (steps != 0) SelectPresetByIndex(GetCurrentPresetIndex() + steps);
+}
+
+void CAudioPluginInternalsBase::RunPostedDeferredChanges() {
+  m_presetRequestPosted.store(false);
+  RunDeferredChanges();
+}
+
+void CAudioPluginInternalsBase::RunPostedFlush() {
+  m_flushPosted.store(false);
+  FlushCustomProperties();
 }
 
 void CAudioPluginInternalsBase::PublishAudioThreadChanges() {
@@ -118,10 +129,12 @@ void CAudioPluginInternalsBase::ReleaseTick() {
   m_inputStrings->ReleasePending();
   m_inputCurves->ReleasePending();
   m_inputSurfaces->ReleasePending();
-  if (m_options.customPropertiesOnMainThread && m_invoker && m_invokerRebound)
-    m_invoker->InvokeAsync(&m_flushCommand, false);
-  else
+  if (m_options.customPropertiesOnMainThread && m_invoker && m_invokerRebound) {
+    if (!m_flushPosted.exchange(true) && !m_invoker->InvokeAsync(&m_flushCommand, false))
+      m_flushPosted.store(false);
+  } else {
     FlushCustomProperties();
+  }
 }
 
 void CAudioPluginInternalsBase::FlushCustomProperties() {

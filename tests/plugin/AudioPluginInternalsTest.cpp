@@ -12,6 +12,7 @@
 #include "CoreTestSupport.h"
 #include "datamodel/PositionMapper.h"
 #include "product/filter/VocoderFilter.h"
+#include "serialization/XmlDataObject.h"
 #include "testing/AllocCounter.h"
 
 using namespace PluginTest;
@@ -130,13 +131,16 @@ TEST_F(CoreTest, ProductBlocksSoundAndAllocateNothing) {
   // Steady blocks with a change and a controller message allocate nothing.
   core->GetMIDIController().GetInputCCSettings().GetAt(2).SetMIDIEnabled(true);
   core->GetMIDIController().GetInputCCSettings().GetAt(2).SetNumber(21);
-  TestKit::AllocationScope scope;
-  for (int b = 0; b < 8; ++b) {
-    adapter.Change(3, info.GetMin() + (b % 2) * 0.5 * (info.GetMax() - info.GetMin()));
-    adapter.Send(Midi(0xB0, 21, std::uint8_t(b * 10)));
-    adapter.Process(512);
+  adapter.Setup(48000, 64, false);
+  std::size_t allocations = 0;
+  for (int b = 0; b < 500; ++b) {
+    TestKit::AllocationScope scope;
+    if (b % 16 == 0) adapter.Change(3, info.GetMin() + (b % 32 == 0) * 0.5 * (info.GetMax() - info.GetMin()));
+    adapter.Send(Midi(0xB0, 21, std::uint8_t(b % 128)));
+    adapter.Process(64);
+    if (b > 0) allocations += scope.Count();
   }
-  EXPECT_EQ(0u, scope.Count());
+  EXPECT_EQ(0u, allocations);
 }
 
 TEST_F(CoreTest, ControllerMappingSetsValuesWithoutEcho) {
@@ -343,4 +347,69 @@ TEST_F(CoreTest, TwoCoresShareOneTimerThread) {
   EXPECT_EQ(before + 1, Loop::GetUseCount());
   second.reset();
   EXPECT_EQ(before, Loop::GetUseCount());
+}
+
+TEST_F(CoreTest, AStateLoadedWhileStoppedReachesTheFilterInOneIdleTick) {
+  CTinyFilter* filter = nullptr;
+  auto core = MakeTinyCore(filter);
+  CTestAdapter adapter(*core);
+  adapter.Setup(48000, 64);
+  adapter.Process(64);
+  for (int tick = 0; tick < 31; ++tick) m_timers.TickAll();
+  ASSERT_FALSE(core->IsProcessingActive());
+  Serialization::CXmlDataObject state("Preset");
+  filter->state.value = 17;
+  ASSERT_TRUE(core->SerializeTo(state));
+  filter->state.value = 0;
+  ASSERT_TRUE(core->DeSerializeFrom(state));
+  EXPECT_TRUE(core->IsLoadedDSPStatePending());
+  m_timers.TickAll();
+  EXPECT_FALSE(core->IsLoadedDSPStatePending());
+  EXPECT_EQ(17, filter->applied);
+}
+
+TEST_F(CoreTest, PresetRequestsOnTheMainThreadRunThere) {
+  WritePreset(FactoryFolder() + "A.preset", 0.1);
+  WritePreset(FactoryFolder() + "B.preset", 0.2);
+  auto description = ProductDescription();
+  description.options.presetRequestsOnMainThread = true;
+  CAudioPluginInternalsBase core(description, m_settings.get(), "VST3", &m_timers);
+  CTestAdapter adapter(core);
+  adapter.Setup(48000, 256, false);
+  core.GetMainThreadTick().Execute();  // the editor's first tick binds the invoker here
+  auto* queue = System::CThreadMessageQueue::Current();
+  ASSERT_NE(nullptr, queue);
+
+  auto& next = core.GetMIDIController().GetNextPresetTrigger();
+  next.SetMIDIEnabled(true);
+  next.SetNumber(80);
+  adapter.Send(Midi(0xB0, 80, 127));
+  adapter.Process(256);
+  std::uint32_t loadThread = 0;
+  WexelTest::FnCommand listener([&] { loadThread = System::CurrentThreadId(); });
+  core.GetPresetEvents().AddListener(listener);
+  std::thread timer([&] { m_timers.TickAll(); });
+  timer.join();
+  EXPECT_EQ(-1, core.GetCurrentPresetIndex()) << "nothing runs on the timer thread";
+  queue->Pump();
+  EXPECT_EQ(0, core.GetCurrentPresetIndex());
+  EXPECT_EQ(System::CurrentThreadId(), loadThread);
+  core.GetPresetEvents().RemoveListener(&listener);
+}
+
+TEST_F(CoreTest, TheLoadMeterMeasuresOnlyWhileConnected) {
+  PluginDescription description;
+  auto* filter = new CTinyFilter;
+  description.filter = filter;
+  description.options.cpuMeterEnabled = true;
+  CAudioPluginInternalsBase core(description, m_settings.get(), "VST3", &m_timers);
+  CTestAdapter adapter(core);
+  adapter.Setup(48000, 64);
+  for (int b = 0; b < 50; ++b) adapter.Process(64);
+  EXPECT_EQ(0.0, core.GetLoad());
+  EXPECT_EQ(0.0, core.GetPeakLoad());
+  core.SetConnected(true);
+  for (int b = 0; b < 50; ++b) adapter.Process(64);
+  EXPECT_GT(core.GetLoad(), 0.0);
+  EXPECT_GE(core.GetPeakLoad(), core.GetLoad());
 }
