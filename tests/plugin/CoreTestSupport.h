@@ -74,9 +74,11 @@ class CTinyFilter : public Wexel::Audio::DSP::CBaseCoreDSPFilter {
   }
   void ProcessBlock(const Wexel::Audio::DSP::FilterProcessData& data) noexcept override {
     for (int c = 0; c < data.outputs->GetCount() && c < data.inputs->GetCount(); ++c) {
-      const float* in = data.inputs->GetAt(c).GetReadSamples();
+      const auto& source = data.inputs->GetAt(c);
+      const float* in = source.GetReadSamples();
+      const int stride = source.GetStride();  // 0 for a silent stream's one value
       float* out = data.outputs->GetAt(c).GetWriteSamples();
-      for (int i = 0; i < data.sampleCount; ++i) out[i] = in[i];
+      for (int i = 0; i < data.sampleCount; ++i) out[i] = in[i * stride];
     }
     if (const auto* v = data.propertyVariations) {
       const auto& end = v->GetEndProperties().GetParamValues();
