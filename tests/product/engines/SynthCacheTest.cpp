@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <thread>
@@ -322,4 +325,94 @@ TEST_F(SynthCache, ThreeThreadsPreparingOneFileWriteItOnce) {
   EXPECT_EQ(Entries(), 1);
   EXPECT_EQ(&GetCacheMutex(PathOf(2048)), &GetCacheMutex(PathOf(2048)));
   EXPECT_NE(&GetCacheMutex(PathOf(2048)), &GetCacheMutex(PathOf(4096)));
+}
+
+TEST_F(SynthCache, WritingOnlyKeepsAWholeSoundFileAndMakesAnyOtherAgain) {
+  {
+    SynthContent c(44100.0f, 1);
+    ASSERT_EQ(c.ReadOrCreateWavCache(Folder().c_str(), CacheMode::kWriting), kCacheDone);
+  }
+  const auto good = ReadAll(PathOf(2048));
+  const std::size_t record = 8 + 2 * 2048;
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<unsigned char>&)> damage;
+  };
+  const float nan = NAN, big = 4.0f;
+  const Case cases[] = {
+      {"cut", [](auto& b) { b.resize(b.size() / 2); }},
+      {"cut at a record end", [&](auto& b) { b.resize(127 * record); }},
+      {"one byte too many", [](auto& b) { b.push_back(0); }},
+      {"empty", [](auto& b) { b.clear(); }},
+      {"bad magic in the last record", [&](auto& b) { b[127 * record + 2] ^= 0xFF; }},
+      {"NaN scale", [&](auto& b) { std::memcpy(b.data() + 40 * record + 4, &nan, 4); }},
+      {"scale above 1", [&](auto& b) { std::memcpy(b.data() + 4, &big, 4); }},
+  };
+  for (const Case& c : cases) {
+    auto bytes = good;
+    c.damage(bytes);
+    WriteAll(PathOf(2048), bytes);
+    SynthContent w(44100.0f, 1);
+    EXPECT_EQ(w.ReadOrCreateWavCache(Folder().c_str(), CacheMode::kWriting), kCacheDone) << c.what;
+    EXPECT_EQ(ReadAll(PathOf(2048)), good) << c.what;
+    EXPECT_EQ(Entries(), 1) << c.what;
+  }
+}
+
+TEST_F(SynthCache, AReaderReplacesAFileLongerThanItsRecords) {
+  {
+    SynthContent c(44100.0f, 1);
+    ASSERT_EQ(c.ReadOrCreateWavCache(Folder().c_str(), CacheMode::kWriting), kCacheDone);
+  }
+  auto bytes = ReadAll(PathOf(2048));
+  const auto good = bytes;
+  bytes.insert(bytes.end(), 100, 0x55);
+  WriteAll(PathOf(2048), bytes);
+  SynthContent r(44100.0f, 1);
+  EXPECT_EQ(r.ReadOrCreateWavCache(Folder().c_str(), CacheMode::kReading), kCacheDone);
+  EXPECT_LE(WorstSteps(r), 1.001);
+  EXPECT_EQ(ReadAll(PathOf(2048)), good);
+}
+
+namespace {
+
+// Limits the size of files this process may write, for the scope of a test: writes beyond it
+// fail with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &m_old);
+    rlimit limit = m_old;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &m_old);
+    std::signal(SIGXFSZ, m_oldHandler);
+  }
+
+ private:
+  rlimit m_old{};
+  void (*m_oldHandler)(int) = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SynthCache, AShortWriteIsAFailureAndLeavesNoFile) {
+  {
+    FileSizeLimit limit(100000);
+    SynthContent w(44100.0f, 1);
+    EXPECT_EQ(w.ReadOrCreateWavCache(Folder().c_str(), CacheMode::kWriting), kCacheCannotCreate);
+    EXPECT_EQ(m_messages.Count("Error writing file\n"), 1);
+    EXPECT_EQ(Entries(), 0);
+    // A reader still gets its tables.
+    SynthContent r(44100.0f, 1);
+    EXPECT_EQ(r.ReadOrCreateWavCache(Folder().c_str(), CacheMode::kReading), kCacheDone);
+    EXPECT_EQ(WorstSteps(r), 0.0);
+    EXPECT_EQ(Entries(), 0);
+  }
+  SynthContent w(44100.0f, 1);
+  EXPECT_EQ(w.ReadOrCreateWavCache(Folder().c_str(), CacheMode::kWriting), kCacheDone);
+  EXPECT_EQ(fs::file_size(PathOf(2048)), 525312u);
 }

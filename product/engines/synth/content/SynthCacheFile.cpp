@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <endian.h>
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -57,7 +61,7 @@ std::mutex& GetCacheMutex(const std::string& path) {
   return *slot;
 }
 
-CacheReadResult ReadCacheFile(const std::string& path, std::size_t maxBytes,
+CacheReadResult ReadCacheFile(const std::string& path, std::size_t expectedBytes,
                               std::vector<unsigned char>& out) {
   out.clear();
   // O_NONBLOCK keeps a planted FIFO from blocking the open; the type is checked right after.
@@ -68,7 +72,7 @@ CacheReadResult ReadCacheFile(const std::string& path, std::size_t maxBytes,
     close(fd);
     return CacheReadResult::kMissing;
   }
-  std::size_t want = maxBytes;
+  std::size_t want = expectedBytes + 1;
   if (st.st_size >= 0 && std::size_t(st.st_size) < want) want = std::size_t(st.st_size);
   out.resize(want);
   std::size_t got = 0;
@@ -81,6 +85,22 @@ CacheReadResult ReadCacheFile(const std::string& path, std::size_t maxBytes,
   out.resize(got);
   close(fd);
   return CacheReadResult::kRead;
+}
+
+bool IsValidCacheScale(float scale) noexcept { return std::isfinite(scale) && scale > 0.0f && scale <= 1.0f; }
+
+bool IsWholeCacheFile(const std::vector<unsigned char>& bytes, std::size_t recordBytes, std::size_t records) {
+  if (recordBytes < 8 || bytes.size() != recordBytes * records) return false;
+  for (std::size_t at = 0; at < bytes.size(); at += recordBytes) {
+    std::uint32_t magic, scaleBits;
+    std::memcpy(&magic, bytes.data() + at, 4);
+    std::memcpy(&scaleBits, bytes.data() + at + 4, 4);
+    scaleBits = le32toh(scaleBits);
+    float scale;
+    std::memcpy(&scale, &scaleBits, 4);
+    if (le32toh(magic) != kWavCacheMagic || !IsValidCacheScale(scale)) return false;
+  }
+  return true;
 }
 
 CacheFileWriter::~CacheFileWriter() { Abandon(); }
@@ -96,6 +116,7 @@ bool CacheFileWriter::Create(const std::string& path) {
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0) {
       fd_ = fd;
+      failed_ = false;
       path_ = path;
       temporary_ = temporary;
       return true;
@@ -112,15 +133,21 @@ std::size_t CacheFileWriter::Write(const void* data, std::size_t size) noexcept 
   while (done < size) {
     const ssize_t w = write(fd_, p + done, size - done);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) break;
+    if (w <= 0) {
+      failed_ = true;
+      break;
+    }
     done += std::size_t(w);
   }
   return done;
 }
 
-bool CacheFileWriter::Commit() {
+bool CacheFileWriter::Commit(std::size_t expectedBytes) {
   if (fd_ < 0) return false;
-  const bool synced = fsync(fd_) == 0;
+  struct stat st {};
+  const bool whole =
+      !failed_ && fstat(fd_, &st) == 0 && st.st_size >= 0 && std::size_t(st.st_size) == expectedBytes;
+  const bool synced = whole && fsync(fd_) == 0;
   const bool closed = close(fd_) == 0;
   fd_ = -1;
   if (synced && closed && rename(temporary_.c_str(), path_.c_str()) == 0) {

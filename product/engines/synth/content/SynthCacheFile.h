@@ -31,12 +31,22 @@ std::string PrivateTemporaryFolder();
 std::mutex& GetCacheMutex(const std::string& path);
 
 enum class CacheReadResult { kRead, kMissing };
-// Reads at most maxBytes of the regular file at path without following a link at its last
-// component. Anything that is not a readable regular file counts as missing.
-CacheReadResult ReadCacheFile(const std::string& path, std::size_t maxBytes, std::vector<unsigned char>& out);
+// Reads the regular file at path without following a link at its last component, at most one
+// byte more than expectedBytes, so that out.size() != expectedBytes tells a file of the wrong
+// size. Anything that is not a readable regular file counts as missing.
+CacheReadResult ReadCacheFile(const std::string& path, std::size_t expectedBytes,
+                              std::vector<unsigned char>& out);
+
+// A record's scale is the peak of a table normalised to 1, so never above 1: anything else is
+// damage.
+bool IsValidCacheScale(float scale) noexcept;
+// True when bytes are exactly `records` records of recordBytes, each opening with the magic and
+// a valid scale: a file that may be left as it is.
+bool IsWholeCacheFile(const std::vector<unsigned char>& bytes, std::size_t recordBytes, std::size_t records);
 
 // Writes a file under a fresh temporary name beside its final path (created with
-// O_CREAT|O_EXCL|O_NOFOLLOW) and renames it into place on Commit. Abandoned files are removed.
+// O_CREAT|O_EXCL|O_NOFOLLOW) and renames it into place on Commit, so that a short write or an
+// interrupted run never leaves a cut file under the final name. Abandoned files are removed.
 class CacheFileWriter {
  public:
   CacheFileWriter() = default;
@@ -46,14 +56,16 @@ class CacheFileWriter {
 
   bool Create(const std::string& path);
   bool IsOpen() const noexcept { return fd_ >= 0; }
-  // Bytes written (fewer on a failure).
+  // Bytes written (fewer on a failure, which also makes Commit fail).
   std::size_t Write(const void* data, std::size_t size) noexcept;
-  // Flushes, closes and renames into place; false (and the temporary file removed) on failure.
-  bool Commit();
+  // Flushes, checks that the file holds exactly expectedBytes, closes and renames into place;
+  // false (and the temporary file removed) on any failure.
+  bool Commit(std::size_t expectedBytes);
   void Abandon() noexcept;
 
  private:
   int fd_ = -1;
+  bool failed_ = false;
   std::string path_;
   std::string temporary_;
 };

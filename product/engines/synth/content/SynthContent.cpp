@@ -32,10 +32,6 @@ std::string FixedText(double value) {
   return std::string(buf, r.ptr);
 }
 
-// A record's scale is the peak of a table normalised to 1, so never above 1: anything else is
-// damage.
-bool ValidScale(float scale) { return std::isfinite(scale) && scale > 0.0f && scale <= 1.0f; }
-
 // fread-like reads over the file's bytes: whole items only count, partial bytes are consumed.
 struct Cursor {
   const unsigned char* data;
@@ -77,7 +73,7 @@ std::uint32_t FloatToBits(float f) {
 
 // One record: magic, scale, then the samples scaled by 32767/scale and truncated.
 void EncodeRecord(unsigned char* out, const float* table, int n, float peak) {
-  const float scale = ValidScale(peak) ? peak : 1.0f;
+  const float scale = IsValidCacheScale(peak) ? peak : 1.0f;
   StoreLe32(out, kWavCacheMagic);
   StoreLe32(out + 4, FloatToBits(scale));
   for (int i = 0; i < n; ++i) {
@@ -144,8 +140,12 @@ int SynthContent::ReadOrCreateWavCache(const char* folder, CacheMode mode) {
   const std::size_t recordBytes = 8 + 2 * std::size_t(m_length);
   const std::size_t fileBytes = CacheFileSize();
   std::vector<unsigned char> bytes;
-  const bool found = usable && ReadCacheFile(path, fileBytes, bytes) == CacheReadResult::kRead;
-  if (found && writing) return kCacheExists;
+  bool found = usable && ReadCacheFile(path, fileBytes, bytes) == CacheReadResult::kRead;
+  if (found && writing) {
+    // Only a whole file of sound records counts as made; a cut or damaged one is made again.
+    if (IsWholeCacheFile(bytes, recordBytes, m_tables.size() * kTablesPerSet)) return kCacheExists;
+    found = false;
+  }
 
   CacheFileWriter writer;
   if (found) {
@@ -182,7 +182,7 @@ int SynthContent::ReadOrCreateWavCache(const char* folder, CacheMode mode) {
           if (cursor.Read(scaleBytes, 4, 1) == 1) scale = BitsToFloat(LoadLe32(scaleBytes));
           unsigned char* raw = rawSamples.data();
           if (cursor.Read(raw, 2, std::size_t(m_length)) == std::size_t(m_length)) {
-            if (ValidScale(scale)) {
+            if (IsValidCacheScale(scale)) {
               for (int i = 0; i < m_length; ++i) {
                 const auto s = static_cast<std::int16_t>(std::uint16_t(raw[2 * i]) |
                                                          std::uint16_t(std::uint16_t(raw[2 * i + 1]) << 8));
@@ -214,14 +214,16 @@ int SynthContent::ReadOrCreateWavCache(const char* folder, CacheMode mode) {
     }
   }
 
+  if (found && bytes.size() != fileBytes) damaged = true;
   if (found && damaged) {
     // Replace the damaged file, so that the next run reads it whole.
     if (!writer.Create(path)) PrintMessage("Can't write file at '" + path + "'\n");
   }
   if (writer.IsOpen()) {
-    if (writer.Write(out.data(), out.size()) != out.size() || !writer.Commit()) {
+    if (writer.Write(out.data(), out.size()) != out.size() || !writer.Commit(out.size())) {
       PrintMessage("Error writing file\n");
       writer.Abandon();
+      if (writing) return kCacheCannotCreate;
     }
   }
   return kCacheDone;
