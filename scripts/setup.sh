@@ -13,6 +13,7 @@ packages=(
   libcpp-httplib-dev libssl-dev pkg-config openssl
   libcairo2-dev libfontconfig-dev libfreetype-dev libpng-dev fonts-dejavu-core
   libx11-dev libxcursor-dev libxext-dev libxtst-dev libxfixes-dev
+  qtbase5-dev
   xvfb xauth xdotool x11-utils imagemagick librsvg2-bin
   locales
   python3

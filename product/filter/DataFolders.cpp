@@ -69,11 +69,15 @@ bool CanCreateFile(const std::string& path) {
 
 bool IsFolderWritable(const std::string& folder) { return CanCreateFile(folder + "/" + NewGuidText()); }
 
+std::string CacheFolderUnder(const std::string& makerFolder) {
+  return makerFolder.empty() ? std::string() : makerFolder + kCacheFolderSuffix;
+}
+
+std::string GetProgramDataCacheFolder() { return CacheFolderUnder(GetMakerProgramDataFolder()); }
+
 std::string ChooseCacheFolder(const std::string& makerFolder, const std::string& tempFolder) {
-  if (!makerFolder.empty()) {
-    const std::string candidate = makerFolder + kCacheFolderSuffix;
-    if (IsFolderWritable(candidate)) return candidate;
-  }
+  const std::string candidate = CacheFolderUnder(makerFolder);
+  if (!candidate.empty() && IsFolderWritable(candidate)) return candidate;
   return tempFolder;
 }
 
