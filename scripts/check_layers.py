@@ -33,8 +33,9 @@ RULES = {
     "product/engines/synth/modulators": "product/engines/synth/content+",
     "product/engines/synth/voice": "product/engines/synth/modulators+",
     "product/engines/synth": "product/engines/synth/voice+ product/engines/include",
-    # Above the engines, only their flat interfaces (and the vector layer's denormal scope).
-    "product/filter": "audio/dsp+ product/engines/include product/dsp",
+    # Above the engines, only their flat interfaces (and the vector layer's denormal scope), and
+    # the engines' dependency-free helpers such as the 15-bit generator.
+    "product/filter": "audio/dsp+ product/engines/include product/engines/common product/dsp",
     "plugin": "product/filter+",
     "gui/graphics": "core+",
     "gui/windowing": "gui/graphics+",
