@@ -256,8 +256,9 @@ TEST(KaleidriftEngine, RefusedOrMismatchedModelFilesEndTheirWorkersWithoutResult
   {
     CQorWexelPluginKaleidrift engine(ParameterListOf(4), {"/cut.qokn", "/other.qokn"}, {{0, 1}},
                                      {{"1\tx\n"}, {"1\ty\n"}}, {folder.path, refills.Hook()});
-    // Both workers load once, refuse, and end; the engine's end joins them.
-    ASSERT_TRUE(messages.WaitFor("(Re)allocating...\n"));
+    // Both workers load once and end: one file is refused, the other is for five parameters.
+    ASSERT_TRUE(messages.WaitFor("!!! ERROR: unwrapTensor: File cut short"));
+    ASSERT_TRUE(messages.WaitFor("...done", 4));  // creation and load of each
     for (int i = 0; i < 20; ++i) EXPECT_TRUE(engine.GetNext(0).values.empty());
   }
   EXPECT_TRUE(refills.Reports().empty());

@@ -92,13 +92,13 @@ class MessageCapture {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_lines.clear();
   }
-  // True once a message equal to text arrived (false after a minute: a hung worker).
-  bool WaitFor(const std::string& text) {
+  // True once `count` messages beginning with prefix arrived (false after a minute: a hung worker).
+  bool WaitFor(const std::string& prefix, int count = 1) {
     std::unique_lock<std::mutex> lock(m_mutex);
     return m_arrived.wait_for(lock, std::chrono::minutes(1), [&] {
-      for (const auto& line : m_lines)
-        if (line == text) return true;
-      return false;
+      int seen = 0;
+      for (const auto& line : m_lines) seen += line.rfind(prefix, 0) == 0;
+      return seen >= count;
     });
   }
 
