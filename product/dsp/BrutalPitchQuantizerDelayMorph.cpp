@@ -8,6 +8,19 @@ namespace Qor {
 using Core::Block;
 using Core::ProcessingSpec;
 
+void DelayMorphRingPool::Prepare(std::size_t rings, std::size_t floatsPerRing) {
+  m_storage.assign(rings * floatsPerRing, 0.0f);
+  m_storage.shrink_to_fit();
+  m_ringSize = floatsPerRing;
+  m_count = rings;
+  m_taken = 0;
+}
+
+float* DelayMorphRingPool::Take() noexcept {
+  if (m_taken >= m_count) return nullptr;
+  return m_storage.data() + m_ringSize * m_taken++;
+}
+
 BrutalPitchQuantizerDelayMorph::BrutalPitchQuantizerDelayMorph()
     : Core::Processor(3, {{"Minimum Pitch Frequency", "Hz"}, {"Minimum Morph Rate", "Hz"}}, {1.0, 0.25}) {}
 
@@ -41,8 +54,14 @@ ProcessingSpec BrutalPitchQuantizerDelayMorph::Prepare(ProcessingSpec spec,
   const double longestPeriod = spec.sampleRate * minPitch;
   const double reach = std::ceil(0.5 * (longestGrain + 1.0) + longestPeriod) + 4.0;
   m_stored = std::min(m_length, static_cast<std::size_t>(std::max(reach, 1.0)));
-  m_rings.resize(spec.numChannels);
-  for (std::vector<float>& r : m_rings) r.assign(m_stored, 0.0f);
+  m_channels = static_cast<std::size_t>(spec.numChannels);
+  if (m_pool != nullptr) {
+    m_ownRings = {};
+    m_rings = nullptr;
+  } else {
+    m_ownRings.assign(m_channels * m_stored, 0.0f);
+    m_rings = m_ownRings.data();
+  }
   m_write = 0;
   m_readPhase = 0.0f;
   m_grainCount = 0.0f;
@@ -63,7 +82,9 @@ float BrutalPitchQuantizerDelayMorph::Tap(const float* ring, float x) const noex
 
 Block* BrutalPitchQuantizerDelayMorph::Process(Block* block) noexcept {
   const std::vector<float>& trigger = m_parameterValues[1];
-  if (trigger.size() == 1 && !(trigger[0] > 0.0f)) {
+  if (m_rings == nullptr && m_pool != nullptr && !(trigger.size() == 1 && !(trigger[0] > 0.0f)))
+    m_rings = m_pool->Take();
+  if ((trigger.size() == 1 && !(trigger[0] > 0.0f)) || m_rings == nullptr) {
     for (Core::Channel& c : *block) std::fill(c.begin(), c.end(), 0.0f);
     return block;
   }
@@ -72,14 +93,14 @@ Block* BrutalPitchQuantizerDelayMorph::Process(Block* block) noexcept {
   const float maxFrequency = m_parameterDescriptors[0].maximum;
   const float minMorph = m_parameterDescriptors[2].minimum;
   const float n = static_cast<float>(m_length);
-  const std::size_t channels = std::min(block->size(), m_rings.size());
+  const std::size_t channels = std::min(block->size(), m_channels);
 
   std::uint64_t w = m_write;
   float p = m_readPhase;
   float d = m_grainCount;
   bool first = m_firstGrain;
   for (std::size_t c = 0; c < channels; ++c) {
-    float* ring = m_rings[c].data();
+    float* ring = m_rings + c * m_stored;
     w = m_write;
     p = m_readPhase;
     d = m_grainCount;

@@ -8,6 +8,25 @@
 
 namespace Qor {
 
+// Recording storage of an owner's voices, made once while preparing: a voice takes one ring
+// set at its first note and keeps it, so that voices that never sound cost nothing. Taking
+// never allocates; a fresh ring holds zeros, as a voice's own ring would.
+class DelayMorphRingPool {
+ public:
+  // Room for `rings` sets of floatsPerRing floats, zeroed; earlier sets are given up. Allocates.
+  void Prepare(std::size_t rings, std::size_t floatsPerRing);
+  // The next free set, or null when all are taken.
+  float* Take() noexcept;
+  std::size_t Capacity() const noexcept { return m_count; }
+  std::size_t Taken() const noexcept { return m_taken; }
+
+ private:
+  std::vector<float> m_storage;
+  std::size_t m_ringSize = 0;
+  std::size_t m_count = 0;
+  std::size_t m_taken = 0;
+};
+
 // Records the input into a ring buffer and plays back its first `period` samples
 // (sampleRate / "Frequency") in a loop, so the output keeps the input's timbre at the
 // note's pitch. A grain of sampleRate / "Grain Morph Rate" samples renews the looped
@@ -22,6 +41,11 @@ class BrutalPitchQuantizerDelayMorph : public Core::Processor {
   Core::ProcessingSpec Prepare(Core::ProcessingSpec spec, const std::vector<double>& settings) override;
   Core::Block* Process(Core::Block* block) noexcept override;
 
+  // With a pool, Prepare allocates no ring: the first block with a positive trigger takes one
+  // set (GetStoredLength() floats per channel) from it; while none is left the voice is silent.
+  // Set before Prepare; the pool must outlive the generator's use.
+  void UseRingPool(DelayMorphRingPool* pool) noexcept { m_pool = pool; }
+
   // Length of the ring as the algorithm counts it, and the samples actually stored per
   // channel: positions beyond half the longest grain plus the longest period are written but
   // never read, so they are not kept.
@@ -31,7 +55,10 @@ class BrutalPitchQuantizerDelayMorph : public Core::Processor {
  private:
   float Tap(const float* ring, float x) const noexcept;
 
-  std::vector<std::vector<float>> m_rings;
+  DelayMorphRingPool* m_pool = nullptr;
+  std::vector<float> m_ownRings;  // without a pool: every channel's ring, one after the other
+  float* m_rings = nullptr;       // channel c's ring starts at c * m_stored
+  std::size_t m_channels = 0;
   std::size_t m_length = 1;
   std::size_t m_stored = 1;
   std::uint64_t m_write = 0;

@@ -1,9 +1,9 @@
 #include "product/dsp/BrutalPitchQuantizerSynth.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
-#include "product/dsp/BrutalPitchQuantizerDelayMorph.h"
 #include "product/dsp/LinASExpREnvelope.h"
 
 namespace Qor {
@@ -28,9 +28,11 @@ ProcessingSpec BrutalPitchQuantizerSynth::Prepare(ProcessingSpec spec, const std
   PrepareBase(8, spec, settings);
   m_synth.RemoveAllVoices();
   const std::uint64_t voices = Core::SettingToCount(m_settings[0]);
+  std::size_t stored = 0;
   for (std::uint64_t v = 0; v < voices; ++v) {
-    m_synth.AddVoice(std::make_unique<BrutalPitchQuantizerDelayMorph>(),
-                     std::make_unique<LinASExpREnvelope>());
+    auto generator = std::make_unique<BrutalPitchQuantizerDelayMorph>();
+    generator->UseRingPool(&m_ringPool);
+    m_synth.AddVoice(std::move(generator), std::make_unique<LinASExpREnvelope>());
   }
   m_stuffer.Prepare(spec, {2.0});
   // Everything after the zero stuffer sees blocks of 2n samples at twice the rate: prepared
@@ -40,6 +42,12 @@ ProcessingSpec BrutalPitchQuantizerSynth::Prepare(ProcessingSpec spec, const std
   doubled.maxBlockSize = 2 * spec.maxBlockSize;
   m_upFilter.Prepare(doubled, {});
   m_synth.Prepare(doubled, {});
+  // Every voice records the same length; each takes its rings at its first note.
+  if (m_synth.GetNumVoices() > 0) {
+    const auto& first = static_cast<const BrutalPitchQuantizerDelayMorph&>(*m_synth.GetVoice(0).generator);
+    stored = first.GetStoredLength() * static_cast<std::size_t>(doubled.numChannels);
+  }
+  m_ringPool.Prepare(std::min<std::size_t>(kRecordingVoices, m_synth.GetNumVoices()), stored);
   m_downFilter.Prepare(doubled, {});
   m_dropper.Prepare(doubled, {0.5});
   m_stuffer.SetParameterValues({{2.0f}});

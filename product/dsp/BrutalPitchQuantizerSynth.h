@@ -1,6 +1,7 @@
 // Pitch quantiser: re-pitches one channel of audio to every held note and sums the notes.
 #pragma once
 
+#include "product/dsp/BrutalPitchQuantizerDelayMorph.h"
 #include "product/dsp/EllipticHalfbandIIR.h"
 #include "product/dsp/Processor.h"
 #include "product/dsp/SampleDropper.h"
@@ -27,8 +28,14 @@ class BrutalPitchQuantizerSynth : public Core::Processor {
   bool HandleEvent(const Event::Msg& event) override;
 
   const Core::Synth& GetSynth() const noexcept { return m_synth; }
+  const DelayMorphRingPool& GetRingPool() const noexcept { return m_ringPool; }
+
+  // Voices that can record: the product never plays more than eight, and a ring of four
+  // seconds per voice for all 64 would hold hundreds of megabytes per instance.
+  static constexpr std::size_t kRecordingVoices = 8;
 
  private:
+  DelayMorphRingPool m_ringPool;  // before the synth: its voices point into it
   Core::Synth m_synth;
   SampleDropper m_dropper;
   ZeroStuffer m_stuffer;

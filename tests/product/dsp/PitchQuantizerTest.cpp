@@ -328,6 +328,58 @@ TEST_F(QuantiserFixture, FullBlocksWithEventsAllocateNothing) {
 
 namespace {
 
+// A generator recording into a pool's ring sounds exactly as one with its own ring, across a
+// restart that reads what the last note left behind.
+TEST(BrutalPitchQuantizerDelayMorph, APooledRingSoundsAsAnOwnRing) {
+  const double rate = 8000;
+  Qor::DelayMorphRingPool pool;
+  Qor::BrutalPitchQuantizerDelayMorph own, pooled;
+  pooled.UseRingPool(&pool);
+  own.Prepare({rate, 1, 4096}, {});
+  pooled.Prepare({rate, 1, 4096}, {});
+  pool.Prepare(1, pooled.GetStoredLength());
+  EXPECT_EQ(pool.Taken(), 0u);
+  const std::vector<float> input = TestKit::WhiteNoise(4 * 4096, 5);
+  for (std::size_t k = 0; k < 4; ++k) {
+    std::vector<float> trigger(4096, 1.0f);
+    if (k == 2) std::fill(trigger.begin(), trigger.begin() + 1000, -1.0f);  // a new note
+    const std::vector<float> frequency(1, k < 2 ? 150.0f : 233.0f), morph(1, k == 3 ? 0.5f : 3.0f);
+    Block a{std::vector<float>(input.begin() + 4096 * k, input.begin() + 4096 * (k + 1))};
+    Block b = a;
+    own.SetParameterValues({frequency, trigger, morph});
+    pooled.SetParameterValues({frequency, trigger, morph});
+    own.Process(&a);
+    pooled.Process(&b);
+    ASSERT_EQ(a, b) << k;
+  }
+  EXPECT_EQ(pool.Taken(), 1u);
+}
+
+// Voices take their rings at their first note: as the product plays (eight voices in use) no
+// more than eight are ever taken however many notes are stolen, and every note sounds.
+TEST(BrutalPitchQuantizerSynth, OnlyVoicesThatSoundRecord) {
+  Qor::BrutalPitchQuantizerSynth q;
+  q.Prepare({48000, 1, 256}, {});
+  EXPECT_EQ(q.GetRingPool().Capacity(), Qor::BrutalPitchQuantizerSynth::kRecordingVoices);
+  EXPECT_EQ(q.GetRingPool().Taken(), 0u);
+  const float values[8] = {0, 0, 0, 0, 0, 1.0f, 8, 440};
+  for (std::size_t i = 0; i < 8; ++i) q.GetParameterValues()[i].assign(1, values[i]);
+  q.ParametersChanged();
+  for (int n = 0; n < 20; ++n) {
+    Ev::NoteOn on(0, 256, static_cast<float>(50 + n), 1.0f);
+    q.HandleEvent(on);
+    double energy = 0.0;
+    for (int k = 0; k < 8; ++k) {
+      Block b{TestKit::Sawtooth(147, 48000, 256, 0.3)};
+      for (float s : (*q.Process(&b))[0]) energy += static_cast<double>(s) * s;
+    }
+    EXPECT_GT(energy, 1.0) << n;
+    Ev::NoteOff off(0, 256, static_cast<float>(50 + n));
+    if (n % 3 == 0) q.HandleEvent(off);
+  }
+  EXPECT_EQ(q.GetRingPool().Taken(), 8u);
+}
+
 TEST(BrutalPitchQuantizerSynth, NonFiniteInputDoesNotPoisonTheVoices) {
   auto q = std::make_unique<Qor::BrutalPitchQuantizerSynth>();
   q->Prepare({48000, 1, 128}, {});
