@@ -19,6 +19,12 @@ packages=(
   python3
 )
 
+# --lv2-vocoders adds the LV2 host tool and Debian's LV2 vocoders, which the quality benchmark
+# then scores beside ours; nothing else needs them.
+if [ "${1:-}" = "--lv2-vocoders" ]; then
+  packages+=(lilv-utils calf-plugins lv2vocoder)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -1,14 +1,24 @@
 // How closely each vocoder algorithm of the DSP engine follows the spectral envelope of speech:
-// spoken text (espeak-ng at 48 kHz) as the modulator, white noise as the carrier, the vocoder
-// bus alone at the output. score_db = LSD(carrier vs speech) - LSD(output vs speech).
+// spoken text (espeak-ng at 48 kHz) as the modulator, the vocoder bus alone at the output, for
+// two carriers: white noise and a sawtooth chord (110, 138.6 and 164.8 Hz). The headline is the
+// distance itself, lsd_output_db (RMS dB between the output's and the speech's spectral shapes;
+// lower is better), beside lsd_carrier_db, the carrier's own distance from the speech.
+// When the LV2 tools are installed (scripts/setup.sh --lv2-vocoders), the LV2 vocoders of this
+// machine are scored on the same inputs by scripts/score-lv2-vocoders.sh and print beside ours.
 // Also the alias level of the analysis-rate conversion at 96 and 192 kHz: the vocoder's output
 // for a carrier tone at 30 kHz (which would fold to 18 kHz at the 48 kHz analysis rate) against
 // its output for a carrier tone at 18 kHz, and what the plain rate converter leaves of a 30 kHz
 // tone when decimating 96 kHz by 2.
-// Other vocoders are scored on the same inputs with two extra modes (scripts/score-lv2-vocoders.sh):
-//   --write-inputs DIR          writes DIR/speech.wav and DIR/noise.wav (48 kHz, 32-bit float)
-//   --score SPEECH NOISE OUTPUT prints the score of OUTPUT (channel 0, aligned by the measure)
+// Two extra modes serve the script:
+//   --write-inputs DIR                   writes DIR/speech.wav, noise.wav and chord.wav (48 kHz)
+//   --score SPEECH CARRIER OUTPUT NAME   prints the distances of OUTPUT (channel 0, aligned by
+//                                        the measure) as lsd_NAME
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,13 +44,13 @@ const Algorithm kAlgorithms[] = {
     {"live_tight", 22}, {"spectral", 21}, {"lpc_medium", 6}, {"spch_detailed", 1}};
 
 // The vocoder bus for the whole speech, shifted back by the engine's latency.
-std::vector<float> Vocode(float code, const std::vector<float>& speech, const std::vector<float>& noise) {
+std::vector<float> Vocode(float code, const std::vector<float>& speech, const std::vector<float>& carrierIn) {
   DspEngine* e = DspEngineCreate(static_cast<float>(kRate), kBlock);
   static const float kFrequencies[10] = {32, 64, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
   static const float kFlat[10] = {};
   const int zero = 0;
   const std::size_t n = speech.size() + 8192;
-  std::vector<float> voice(speech), carrier(noise);
+  std::vector<float> voice(speech), carrier(carrierIn);
   voice.resize(n, 0.0f);
   carrier.resize(n, 0.0f);
   std::vector<float> left(n), right(n);
@@ -101,6 +111,28 @@ void AliasLevels() {
 constexpr const char* kSentence =
     "The quick brown fox jumps over the lazy dog. She sells sea shells by the sea shore.";
 
+struct Carrier {
+  const char* name;
+  std::vector<float> samples;
+};
+
+std::vector<Carrier> Carriers(std::size_t n) {
+  std::vector<float> chord(n, 0.0f);
+  for (double f : {110.0, 138.6, 164.8}) {
+    const std::vector<float> saw = TestKit::Sawtooth(f, kRate, n, 0.2);
+    for (std::size_t i = 0; i < n; ++i) chord[i] += saw[i];
+  }
+  return {{"noise", TestKit::WhiteNoise(n, 12345, 0.5)}, {"chord", chord}};
+}
+
+void Line(const std::string& name, const TestKit::EnvelopeDistance& carrier,
+          const TestKit::EnvelopeDistance& output) {
+  Bench::Line("lsd_" + name)
+      .Add("lsd_output_db", output.lsdDb)
+      .Add("lsd_carrier_db", carrier.lsdDb)
+      .Add("lag_ms", output.lagSeconds * 1000.0);
+}
+
 int WriteInputs(const std::string& folder) {
   std::vector<float> speech;
   std::string reason;
@@ -108,19 +140,21 @@ int WriteInputs(const std::string& folder) {
     std::fprintf(stderr, "cannot make speech: %s\n", reason.c_str());
     return 1;
   }
-  const std::vector<float> noise = TestKit::WhiteNoise(speech.size(), 12345, 0.5);
-  if (!TestKit::WriteWav(folder + "/speech.wav", {speech}, static_cast<int>(kRate)) ||
-      !TestKit::WriteWav(folder + "/noise.wav", {noise}, static_cast<int>(kRate))) {
+  bool written = TestKit::WriteWav(folder + "/speech.wav", {speech}, static_cast<int>(kRate));
+  for (const Carrier& c : Carriers(speech.size()))
+    written =
+        written && TestKit::WriteWav(folder + "/" + c.name + ".wav", {c.samples}, static_cast<int>(kRate));
+  if (!written) {
     std::fprintf(stderr, "cannot write into %s\n", folder.c_str());
     return 1;
   }
   return 0;
 }
 
-int ScoreFile(const char* speechPath, const char* noisePath, const char* outputPath, const char* name) {
-  std::vector<float> speech, noise, output;
+int ScoreFile(const char* speechPath, const char* carrierPath, const char* outputPath, const char* name) {
+  std::vector<float> speech, carrier, output;
   int rates[3] = {};
-  if (!TestKit::ReadWav(speechPath, speech, rates[0]) || !TestKit::ReadWav(noisePath, noise, rates[1]) ||
+  if (!TestKit::ReadWav(speechPath, speech, rates[0]) || !TestKit::ReadWav(carrierPath, carrier, rates[1]) ||
       !TestKit::ReadWav(outputPath, output, rates[2])) {
     std::fprintf(stderr, "cannot read the WAV files\n");
     return 1;
@@ -130,26 +164,52 @@ int ScoreFile(const char* speechPath, const char* noisePath, const char* outputP
     return 1;
   }
   const double rate = rates[0];
-  const auto before =
-      TestKit::SpectralShapeDistance(speech.data(), speech.size(), noise.data(), noise.size(), rate);
-  const auto after =
-      TestKit::SpectralShapeDistance(speech.data(), speech.size(), output.data(), output.size(), rate);
-  Bench::Line(std::string("envelope_tracking_") + name)
-      .Add("score_db", before.lsdDb - after.lsdDb)
-      .Add("lsd_carrier_db", before.lsdDb)
-      .Add("lsd_output_db", after.lsdDb)
-      .Add("lag_ms", after.lagSeconds * 1000.0);
+  Line(name,
+       TestKit::SpectralShapeDistance(speech.data(), speech.size(), carrier.data(), carrier.size(), rate),
+       TestKit::SpectralShapeDistance(speech.data(), speech.size(), output.data(), output.size(), rate));
   return 0;
+}
+
+bool OnPath(const char* tool) {
+  const char* path = std::getenv("PATH");
+  std::string rest = path ? path : "";
+  while (!rest.empty()) {
+    const std::size_t colon = rest.find(':');
+    const std::string dir = rest.substr(0, colon);
+    if (!dir.empty() && access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
+    rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
+  }
+  return false;
+}
+
+// The LV2 vocoders on the same inputs, through the script (which calls back --score); its lines
+// go to this standard output. Nothing when the LV2 tools are not installed.
+void ScoreLv2Vocoders() {
+  if (!OnPath("lv2apply")) {
+    std::printf("BENCH name=lsd_lv2 skipped=1 reason=lv2apply_not_installed\n");
+    return;
+  }
+  char self[4096] = {};
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return;
+  std::string script = QOR_SCRIPTS_DIR "/score-lv2-vocoders.sh";
+  std::string bash = "bash";
+  char* args[] = {bash.data(), script.data(), self, nullptr};
+  std::fflush(stdout);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "bash", nullptr, nullptr, args, environ) != 0) return;
+  int status = 0;
+  waitpid(pid, &status, 0);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--write-inputs") == 0) return WriteInputs(argv[2]);
-  if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--score") == 0)
-    return ScoreFile(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : "file");
-  if (argc != 1) {
-    std::fprintf(stderr, "usage: %s [--write-inputs DIR | --score SPEECH NOISE OUTPUT [NAME]]\n", argv[0]);
+  if (argc == 6 && std::strcmp(argv[1], "--score") == 0) return ScoreFile(argv[2], argv[3], argv[4], argv[5]);
+  if (argc > 2) {
+    std::fprintf(stderr, "usage: %s [FILTER | --write-inputs DIR | --score SPEECH CARRIER OUTPUT NAME]\n",
+                 argv[0]);
     return 2;
   }
   Bench::Start(argc, argv);
@@ -157,24 +217,20 @@ int main(int argc, char** argv) {
   std::vector<float> speech;
   std::string reason;
   if (!TestKit::SpeakToSamples(kSentence, kRate, speech, reason)) {
-    std::printf("BENCH name=envelope_tracking skipped=1 reason=%s\n", reason.c_str());
+    std::printf("BENCH name=lsd skipped=1 reason=%s\n", reason.c_str());
     return 0;
   }
-  const std::vector<float> noise = TestKit::WhiteNoise(speech.size(), 12345, 0.5);
-  // The measure's ceiling: an output with the speech's own shape but another noise's fine
-  // structure (two white noises differ by the frame estimates' spread).
-  const auto ceiling =
-      TestKit::SpectralShapeDistance(speech.data(), speech.size(), noise.data(), noise.size(), kRate);
-  for (const Algorithm& a : kAlgorithms) {
-    const std::vector<float> out = Vocode(a.code, speech, noise);
-    const double score = TestKit::EnvelopeTrackingScore(speech, noise, out, kRate);
-    const auto after =
-        TestKit::SpectralShapeDistance(speech.data(), speech.size(), out.data(), out.size(), kRate);
-    Bench::Line(std::string("envelope_tracking_") + a.name)
-        .Add("score_db", score)
-        .Add("lsd_carrier_db", ceiling.lsdDb)
-        .Add("lsd_output_db", after.lsdDb)
-        .Add("lag_ms", after.lagSeconds * 1000.0);
+  for (const Carrier& c : Carriers(speech.size())) {
+    const auto carrier = TestKit::SpectralShapeDistance(speech.data(), speech.size(), c.samples.data(),
+                                                        c.samples.size(), kRate);
+    for (const Algorithm& a : kAlgorithms) {
+      const std::string name = std::string(a.name) + "_" + c.name;
+      if (!Bench::Selected("lsd_" + name)) continue;
+      const std::vector<float> out = Vocode(a.code, speech, c.samples);
+      Line(name, carrier,
+           TestKit::SpectralShapeDistance(speech.data(), speech.size(), out.data(), out.size(), kRate));
+    }
   }
+  if (Bench::Selected("lsd_lv2")) ScoreLv2Vocoders();
   return 0;
 }
