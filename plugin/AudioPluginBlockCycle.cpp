@@ -146,9 +146,17 @@ CFilterProperties* CAudioPluginInternalsBase::ApplyInputValues(const double* con
       }
     }
     CollectItems(*m_inputStrings, kStringKind, changed);
-    // Curves, surfaces and custom properties are held as constant items by their
-    // value objects and as writable ones by the filter's sets; no filter of this
-    // product has such inputs, so they are not handed over yet.
+    CFilterProperties& sets = m_variations.EndProperties();
+    for (std::size_t i = 0; i < m_customReady.size(); ++i) {
+      DSP::CustomPropertyItem* item = m_customReady[i];
+      if (!item || int(i) >= sets.CustomProperties().GetCount()) continue;
+      // The replaced item is never freed here: its copy is kept until no set holds it.
+      sets.CustomProperties().SetAt(int(i), *item);
+      sets.Dirty(kCustomPropertyKind).GetStorage()[int(i)].SetDirty();
+      m_customReady[i] = nullptr;
+      changed = true;
+    }
+    // Curves and surfaces are not handed over: no filter has such inputs yet.
   }
   if (!m_fullRefresh) {
     for (int kind = 0; kind < kPropertyKindCount; ++kind) {

@@ -430,7 +430,43 @@ void CAudioPluginInternalsBase::SetupProcessing(double sampleRate, const SetupPr
   CloseBlock();
 }
 
+void CAudioPluginInternalsBase::PrepareCustomProperties() {
+  System::CLockScope lock(m_paramsLock);
+  const int count = m_inputCustomProperties->GetCount();
+  if (int(m_customReady.size()) != count) {
+    m_customReady.assign(std::size_t(count), nullptr);
+    m_customKeep.resize(std::size_t(count));
+  }
+  for (int i = 0; i < count; ++i) {
+    CInputCustomPropertyFactories::Element::ItemPtr snapshot;
+    std::vector<CustomPropertyItem*>& keep = m_customKeep[std::size_t(i)];
+    if (m_inputCustomProperties->GetElement(i).TryTakeChanged(snapshot) && snapshot.Get()) {
+      CustomPropertyItem* item = NewCustomPropertyItem(snapshot.Get()->GetValue().Clone());
+      keep.push_back(item);
+      m_customReady[std::size_t(i)] = item;
+    }
+    // Only this list holds an item whose count is 1: no set can take it again.
+    for (auto it = keep.begin(); it != keep.end();) {
+      if (*it != m_customReady[std::size_t(i)] && (*it)->GetRefCount() == 1) {
+        (*it)->Release();
+        it = keep.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+}
+
+void CAudioPluginInternalsBase::ReleaseCustomPropertyCopies() {
+  System::CLockScope lock(m_paramsLock);
+  for (auto& keep : m_customKeep)
+    for (CustomPropertyItem* item : keep) item->Release();
+  m_customKeep.clear();
+  m_customReady.clear();
+}
+
 void CAudioPluginInternalsBase::SendAllInputValues() {
+  PrepareCustomProperties();
   CFilterProperties* changed = nullptr;
   {
     System::CLockScope lock(m_paramsLock);
@@ -484,6 +520,7 @@ void CAudioPluginInternalsBase::Shutdown() {
     m_filter = nullptr;
     m_variations.ReleaseItems();
   }
+  ReleaseCustomPropertyCopies();
   const bool onMain = m_options.customPropertiesOnMainThread;
   m_options.customPropertiesOnMainThread = false;
   m_inputCustomProperties->SetReleaseThread(false, 0);

@@ -238,6 +238,7 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   // Given to the editor, which runs it on the user-interface thread.
   Core::ICommand& GetMainThreadTick() noexcept { return m_mainThreadTickCommand; }
   CInputStringFactories& GetInputStrings() noexcept { return *m_inputStrings; }
+  CInputCustomPropertyFactories& GetInputCustomProperties() noexcept { return *m_inputCustomProperties; }
   Containers::IVector<DataModel::ICaptureParam>& GetOutputParams() noexcept { return m_outputParams; }
   bool IsSetupDone() const noexcept { return m_setupDone; }
   bool IsLoadedDSPStatePending() const noexcept { return m_dspStatePending.load(); }
@@ -251,6 +252,11 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   // message, output values) to the value objects; runs with each deferred tick.
   void PublishAudioThreadChanges();
   void SendAllInputValues();
+  // Makes the filter's copies of custom property values published since the last
+  // call, for the next block to take; releases the copies no set holds any more.
+  // Never on the audio thread.
+  void PrepareCustomProperties();
+  void ReleaseCustomPropertyCopies();
 
   // --- The plug-in state ---
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
@@ -436,6 +442,12 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   std::unique_ptr<CInputStringFactories> m_inputStrings;
   std::unique_ptr<CInputSurfaceFactories> m_inputSurfaces;
   std::unique_ptr<CInputCustomPropertyFactories> m_inputCustomProperties;
+  // The filter holds custom property values as items of its own kind: copies made
+  // off the audio thread, each kept here (one reference) until no value set holds
+  // it, the newest waiting in the ready slot for the next block. Both under the
+  // parameters lock.
+  std::vector<std::vector<DSP::CustomPropertyItem*>> m_customKeep;
+  std::vector<DSP::CustomPropertyItem*> m_customReady;
   CInputParamValues m_outputParams;
   std::unique_ptr<COutputCurveFactories> m_outputCurves;
   std::unique_ptr<COutputStringFactories> m_outputStrings;

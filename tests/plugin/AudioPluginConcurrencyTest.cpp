@@ -50,7 +50,11 @@ TEST_F(CoreTest, HundredCoresComeAndGoWhileBlocksRun) {
       }
       done = true;
     });
-    // State traffic on this thread meanwhile, on both cores.
+    // State and editor traffic on this thread meanwhile, on both cores.
+    SOLVARAVOCODER::CSOLVARAVOCODERPersistentNotes notes;
+    notes.notes.assign(std::size_t(i % 4 + 1), 60);
+    steady->GetInputCustomProperties().GetAt(0).SetValue(notes);
+    core->GetInputCustomProperties().GetAt(0).SetValue(notes);
     Serialization::CXmlDataObject state("Preset");
     EXPECT_TRUE(core->SerializeTo(state));
     EXPECT_TRUE(core->DeSerializeFrom(state));

@@ -413,3 +413,25 @@ TEST_F(CoreTest, TheLoadMeterMeasuresOnlyWhileConnected) {
   EXPECT_GT(core.GetLoad(), 0.0);
   EXPECT_GE(core.GetPeakLoad(), core.GetLoad());
 }
+
+TEST_F(CoreTest, CustomPropertyValuesReachTheFilterWithoutTheAudioThreadFreeingThem) {
+  CTinyFilter* filter = nullptr;
+  auto core = MakeTinyCore(filter);
+  EXPECT_EQ(1, CountTimers(m_timers, 100)) << "a custom property input brings the release timer";
+  CTestAdapter adapter(*core);
+  adapter.Setup(48000, 64);
+  EXPECT_EQ(-1, filter->receivedNotes) << "the default is the empty value";
+  for (int round = 1; round <= 20; ++round) {
+    SOLVARAVOCODER::CSOLVARAVOCODERPersistentNotes notes;
+    for (int n = 0; n < round % 5 + 1; ++n) notes.notes.push_back(40 + n);
+    core->GetInputCustomProperties().GetAt(0).SetValue(notes);
+    adapter.Process(64);
+    EXPECT_NE(round % 5 + 1, filter->receivedNotes) << "the copy is made off the audio thread";
+    m_timers.TickAll();
+    TestKit::AllocationScope scope;
+    adapter.Process(64);
+    adapter.Process(64);
+    EXPECT_EQ(0u, scope.Count());
+    EXPECT_EQ(round % 5 + 1, filter->receivedNotes);
+  }
+}

@@ -16,6 +16,7 @@
 #include "audio/dsp/BaseCoreDSPFilter.h"
 #include "audio/dsp/FilterProductInfo.h"
 #include "plugin/AudioPluginInternals.h"
+#include "product/filter/Notes.h"
 #include "product/filter/ProductHooks.h"
 #include "testing/ThreadFakes.h"
 
@@ -47,6 +48,9 @@ class CTinyFilter : public Wexel::Audio::DSP::CBaseCoreDSPFilter {
       info.SetMax(10.0);
       info.SetDefaultValue(1.0 + i);
     }
+    // One custom property input: the editor's held notes.
+    m_inputCustomProperties.GetStorage().Resize(1, false);
+    m_inputCustomProperties.GetStorage()[0].SetName("notes");
     m_outputParams.GetStorage().Resize(1, false);
     m_outputParams.GetStorage()[0].SetName("level");
     m_outputParams.GetStorage()[0].SetMax(1.0);
@@ -63,11 +67,24 @@ class CTinyFilter : public Wexel::Audio::DSP::CBaseCoreDSPFilter {
   std::int32_t applied = -1;
   std::int32_t updates = 0;
   double received[3] = {0, 0, 0};
+  // The notes of the last custom property value handed over, -1 before any.
+  int receivedNotes = -1;
   std::function<void()> onPrepare;
 
  protected:
   void OnPrepare(const Wexel::Audio::DSP::FilterSetup&, bool) override {
     if (onPrepare) onPrepare();
+  }
+  void SetInputValues(const Wexel::Audio::DSP::IConstFilterProperties& properties) override {
+    CBaseCoreDSPFilter::SetInputValues(properties);
+    TakeNotes(properties);
+  }
+  void TakeNotes(const Wexel::Audio::DSP::IConstFilterProperties& properties) {
+    const auto& flags = properties.GetDirtyFlags(Wexel::Audio::DSP::kCustomPropertyKind);
+    if (flags.GetCount() < 1 || !flags.GetAt(0).IsDirty()) return;
+    const auto& value = properties.GetCustomPropertyValues().GetAt(0).GetValue();
+    if (const auto* notes = dynamic_cast<const SOLVARAVOCODER::CSOLVARAVOCODERNotes*>(&value))
+      receivedNotes = int(notes->notes.size());
   }
   void OnInputParamsChanged(const Wexel::Audio::DSP::IConstParamsValues& values) override {
     for (int i = 0; i < 3 && i < values.GetCount(); ++i) received[i] = values.GetAt(i);
@@ -83,6 +100,7 @@ class CTinyFilter : public Wexel::Audio::DSP::CBaseCoreDSPFilter {
     if (const auto* v = data.propertyVariations) {
       const auto& end = v->GetEndProperties().GetParamValues();
       for (int i = 0; i < 3 && i < end.GetCount(); ++i) received[i] = end.GetAt(i);
+      TakeNotes(v->GetEndProperties());
     }
   }
   bool IsAlwaysProcessing() const override { return true; }
