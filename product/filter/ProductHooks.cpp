@@ -1,5 +1,6 @@
 #include "product/filter/ProductHooks.h"
 
+#include <cstring>
 #include <new>
 
 #include "product/filter/ProductConstants.h"
@@ -10,6 +11,14 @@ namespace SOLVARAVOCODER {
 bool CanCreateInstance() { return true; }
 
 Wexel::Audio::DSP::IFilter* CreateFilter() { return new (std::nothrow) CSOLVARAVOCODERFilter(); }
+
+std::uint8_t* GetPluginClassId(std::uint8_t (&id)[16]) {
+  // {C2A16E1D-984C-404B-A03A-C12BBB1C4C87}: fixed for the life of the product; hosts store it.
+  static constexpr std::uint8_t kClassId[16] = {0xC2, 0xA1, 0x6E, 0x1D, 0x98, 0x4C, 0x40, 0x4B,
+                                                0xA0, 0x3A, 0xC1, 0x2B, 0xBB, 0x1C, 0x4C, 0x87};
+  std::memcpy(id, kClassId, sizeof kClassId);
+  return id;
+}
 
 double GetDefaultOutputRefreshRate() { return 50.0; }
 

@@ -3,6 +3,8 @@
 // identity and the options.
 #pragma once
 
+#include <cstdint>
+
 #include "audio/dsp/PluginDescription.h"
 
 namespace SOLVARAVOCODER {
@@ -11,6 +13,9 @@ namespace SOLVARAVOCODER {
 bool CanCreateInstance();
 // A new vocoder filter, owned by the caller; null when it cannot be made.
 Wexel::Audio::DSP::IFilter* CreateFilter();
+// Fills the 16 bytes with the product's class identifier (the one every build registers)
+// and returns them.
+std::uint8_t* GetPluginClassId(std::uint8_t (&id)[16]);
 double GetDefaultOutputRefreshRate();
 const Wexel::Audio::DSP::IConstFilterProductInfo* GetPluginProductInfo();
 const Wexel::Audio::Plugin::IPackageInfo* GetPluginPackageInfo();

@@ -1,0 +1,27 @@
+#include "plugin/ProductHooks.h"
+
+#include "product/filter/ProductHooks.h"
+
+namespace Wexel::Audio::Plugin {
+
+bool CanCreatePluginInstance() { return SOLVARAVOCODER::CanCreateInstance(); }
+
+bool FillPluginDescription(CAudioPluginDescription& description) {
+  description = CAudioPluginDescription();
+  description.filter = SOLVARAVOCODER::CreateFilter();
+  if (!description.filter) return false;
+  // The editor comes with the GUI layer; until then an instance has none.
+  description.gui = nullptr;
+  description.productInfo = SOLVARAVOCODER::GetPluginProductInfo();
+  description.packageInfo = SOLVARAVOCODER::GetPluginPackageInfo();
+  description.outputRefreshRate = SOLVARAVOCODER::GetDefaultOutputRefreshRate();
+  SOLVARAVOCODER::GetPluginOptions(description.options);
+  description.modelInitCallback = &SOLVARAVOCODER::InitializeModel;
+  return true;
+}
+
+void GetPluginClassId(std::uint8_t (&id)[16]) { SOLVARAVOCODER::GetPluginClassId(id); }
+
+const DSP::IConstFilterProductInfo* GetPluginProductInfo() { return SOLVARAVOCODER::GetPluginProductInfo(); }
+
+}  // namespace Wexel::Audio::Plugin

@@ -1,0 +1,22 @@
+// The product as the format adapters see it: the description record filled from the
+// product's hooks, its class identifier and information. Adapters stay product-neutral
+// and reach the product only through here.
+#pragma once
+
+#include <cstdint>
+
+#include "audio/dsp/PluginDescription.h"
+
+namespace Wexel::Audio::Plugin {
+
+// Whether the product allows one more instance.
+bool CanCreatePluginInstance();
+// Fills the record in the hooks' order (filter, GUI object, product information, settings
+// identity, refresh rate, options, model callback). False, with nothing owned by the
+// record, when the filter cannot be made.
+bool FillPluginDescription(CAudioPluginDescription& description);
+// The product's 16-byte class identifier.
+void GetPluginClassId(std::uint8_t (&id)[16]);
+const DSP::IConstFilterProductInfo* GetPluginProductInfo();
+
+}  // namespace Wexel::Audio::Plugin
