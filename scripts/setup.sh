@@ -11,6 +11,7 @@ packages=(
   libantlr3c-dev antlr3 default-jre-headless
   sox espeak-ng
   libcpp-httplib-dev libssl-dev pkg-config openssl
+  juce-modules-source-data
   libcairo2-dev libfontconfig-dev libfreetype-dev libpng-dev fonts-dejavu-core
   libx11-dev libxcursor-dev libxext-dev libxtst-dev libxfixes-dev
   qtbase5-dev

@@ -15,22 +15,38 @@ using Wexel::Audio::DSP::IProcessInfo;
 
 SpeakerArrangement ArrangementOfChannelCount(int channels) noexcept {
   switch (channels) {
-    case 0: return 0;
-    case 1: return 0x80000;  // the mono speaker
-    case 2: return 0x3;
-    case 3: return 0x7;
-    case 4: return 0x107;
-    case 5: return 0x37;
-    case 6: return 0x3F;
-    case 7: return 0x13F;
-    case 8: return 0xFF;
-    case 9: return 0x2D037;
-    case 10: return 0x2D03F;
-    case 11: return 0x2D83F;
-    case 12: return 0x2F83F;
-    case 13: return 0x2FE37;
-    case 14: return 0x2FE3F;
-    case 24: return 0x7307FFFF;
+    case 0:
+      return 0;
+    case 1:
+      return 0x80000;  // the mono speaker
+    case 2:
+      return 0x3;
+    case 3:
+      return 0x7;
+    case 4:
+      return 0x107;
+    case 5:
+      return 0x37;
+    case 6:
+      return 0x3F;
+    case 7:
+      return 0x13F;
+    case 8:
+      return 0xFF;
+    case 9:
+      return 0x2D037;
+    case 10:
+      return 0x2D03F;
+    case 11:
+      return 0x2D83F;
+    case 12:
+      return 0x2F83F;
+    case 13:
+      return 0x2FE37;
+    case 14:
+      return 0x2FE3F;
+    case 24:
+      return 0x7307FFFF;
     default:
       if (channels >= 15 && channels <= 31) return (SpeakerArrangement(1) << channels) - 1;
       return 0;
@@ -56,7 +72,8 @@ int ConfigurationBusCount(const IIOConfiguration& configuration, EBusSide side) 
 
 int ConfigurationBusChannels(const IIOConfiguration& configuration, EBusSide side, int bus) noexcept {
   const auto& buses = ListedBuses(configuration, side);
-  if (buses.GetCount() > 0) return bus >= 0 && bus < buses.GetCount() ? buses.GetAt(bus).GetChannelCount() : 0;
+  if (buses.GetCount() > 0)
+    return bus >= 0 && bus < buses.GetCount() ? buses.GetAt(bus).GetChannelCount() : 0;
   if (bus != 0 || ConfigurationBusCount(configuration, side) == 0) return 0;
   std::int32_t inputs = 0, outputs = 0;
   Wexel::Audio::DSP::ResolveMainChannelCounts(configuration, inputs, outputs);
@@ -129,7 +146,8 @@ int Mismatch(const IIOConfiguration& configuration, EBusSide side, const Speaker
   int sum = 0;
   const int last = std::min(active, ConfigurationBusCount(configuration, side));
   for (int bus = 1; bus < last; ++bus)
-    sum += std::abs(ConfigurationBusChannels(configuration, side, bus) - ChannelCountOfArrangement(requested[bus]));
+    sum += std::abs(ConfigurationBusChannels(configuration, side, bus) -
+                    ChannelCountOfArrangement(requested[bus]));
   return sum;
 }
 
@@ -203,7 +221,8 @@ CNegotiation NegotiateBuses(const IProcessInfo& info, const SpeakerArrangement* 
   return result;
 }
 
-int ActiveChannelCount(const IIOConfiguration& configuration, EBusSide side, const CBusRecords& records) noexcept {
+int ActiveChannelCount(const IIOConfiguration& configuration, EBusSide side,
+                       const CBusRecords& records) noexcept {
   const int buses = std::min(int(records.size()), ConfigurationBusCount(configuration, side));
   int last = 0;
   for (int bus = 0; bus < buses; ++bus)

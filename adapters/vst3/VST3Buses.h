@@ -42,9 +42,9 @@ void DescribeBuses(const Wexel::Audio::DSP::IIOConfiguration& configuration, CBu
                    CBusRecords& outputs);
 
 struct CNegotiation {
-  bool accepted = false;      // some configuration can hold the request
-  bool exact = false;         // and holds it exactly
-  int configuration = -1;     // the listed index chosen, -1 for the main configuration
+  bool accepted = false;   // some configuration can hold the request
+  bool exact = false;      // and holds it exactly
+  int configuration = -1;  // the listed index chosen, -1 for the main configuration
 };
 
 // Chooses the configuration for the host's arrangements and updates the records as the

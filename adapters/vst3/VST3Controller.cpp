@@ -28,9 +28,12 @@ std::string Shortened(const char* text, int maxLength) {
 int StepCountOf(const Wexel::DataModel::IConstParamInfo& info) {
   switch (info.GetType()) {
     case 0:
-    case 3: return 1;
-    case 1: return int(info.GetMax() - info.GetMin());
-    default: return 0;
+    case 3:
+      return 1;
+    case 1:
+      return int(info.GetMax() - info.GetMin());
+    default:
+      return 0;
   }
 }
 
@@ -63,7 +66,8 @@ class CVST3Controller::CRunLoopTimer final : public Linux::ITimerHandler {
   explicit CRunLoopTimer(CVST3Controller& controller) : m_controller(&controller) {}
   tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
     if (!obj) return kInvalidArgument;
-    if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) || FUnknownPrivate::iidEqual(iid, Linux::ITimerHandler::iid)) {
+    if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) ||
+        FUnknownPrivate::iidEqual(iid, Linux::ITimerHandler::iid)) {
       addRef();
       *obj = this;
       return kResultOk;
@@ -95,8 +99,8 @@ CVST3Controller::CVST3Controller(CVST3Plug& component)
                                                   &m_hostCalls);
   m_layout.inputs = m_inputs->GetCount();
   // Outputs are meters: the host reads them, it never edits them.
-  m_outputs = std::make_unique<CVST3ParamAdapters>(core.GetSecondaryOutputParamInfos(), &midi.GetOutputCCSettings(),
-                                                   ParamID(m_layout.inputs), nullptr);
+  m_outputs = std::make_unique<CVST3ParamAdapters>(
+      core.GetSecondaryOutputParamInfos(), &midi.GetOutputCCSettings(), ParamID(m_layout.inputs), nullptr);
   m_layout.outputs = m_outputs->GetCount();
   m_controllerValues = std::vector<std::atomic<double>>(std::size_t(CParamLayout::kControllerCount));
   m_programChangeValues = std::vector<std::atomic<double>>(std::size_t(CParamLayout::kProgramChangeCount));
@@ -187,15 +191,19 @@ void CVST3Controller::Detach() {
 
 CVST3ParamAdapter* CVST3Controller::CoreAdapter(ParamID id) noexcept {
   switch (m_layout.KindOf(id)) {
-    case EParamKind::kInput: return &m_inputs->Adapter(int(id));
-    case EParamKind::kOutput: return &m_outputs->Adapter(int(id) - m_layout.inputs);
-    default: return nullptr;
+    case EParamKind::kInput:
+      return &m_inputs->Adapter(int(id));
+    case EParamKind::kOutput:
+      return &m_outputs->Adapter(int(id) - m_layout.inputs);
+    default:
+      return nullptr;
   }
 }
 
 void CVST3Controller::FillCoreParameterInfo(int index, ParameterInfo& info) {
   const bool output = index >= m_layout.inputs;
-  const CVST3ParamAdapter& adapter = output ? m_outputs->Adapter(index - m_layout.inputs) : m_inputs->Adapter(index);
+  const CVST3ParamAdapter& adapter =
+      output ? m_outputs->Adapter(index - m_layout.inputs) : m_inputs->Adapter(index);
   const auto& param = adapter.GetInfo();
   const std::string title = output ? "OUT:" + std::string(param.GetName()) : std::string(param.GetName());
   CopyUtf8ToUtf16(Shortened(title.c_str(), 128).c_str(), info.title);
@@ -207,7 +215,8 @@ void CVST3Controller::FillCoreParameterInfo(int index, ParameterInfo& info) {
   if (output)
     info.flags = ParameterInfo::kIsReadOnly;
   else
-    info.flags = index == 0 ? ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass : ParameterInfo::kCanAutomate;
+    info.flags =
+        index == 0 ? ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass : ParameterInfo::kCanAutomate;
 }
 
 tresult PLUGIN_API CVST3Controller::getParameterInfo(int32 index, ParameterInfo& info) {
@@ -262,9 +271,9 @@ tresult PLUGIN_API CVST3Controller::getParamValueByString(ParamID id, TChar* tex
   if (!adapter || !HostTextToUtf8(text, utf8)) return kResultFalse;
   const auto& info = adapter->GetInfo();
   double plain = 0.0;
-  const bool parsed = info.GetValueToText() ? info.GetValueToText()->TextToValue(utf8.c_str(), &plain)
-                                            : Wexel::DataModel::Objects::ParseParamValue(utf8.c_str(), &plain,
-                                                                                          info.GetType());
+  const bool parsed = info.GetValueToText()
+                          ? info.GetValueToText()->TextToValue(utf8.c_str(), &plain)
+                          : Wexel::DataModel::Objects::ParseParamValue(utf8.c_str(), &plain, info.GetType());
   if (!parsed) return kResultFalse;
   value = adapter->ToNormalized(plain);
   return kResultOk;
@@ -362,7 +371,8 @@ tresult PLUGIN_API CVST3Controller::getProgramName(ProgramListID list, int32 ind
   return kResultOk;
 }
 
-tresult PLUGIN_API CVST3Controller::getUnitByBus(MediaType, BusDirection, int32, int32 channel, UnitID& unit) {
+tresult PLUGIN_API CVST3Controller::getUnitByBus(MediaType, BusDirection, int32, int32 channel,
+                                                 UnitID& unit) {
   if (channel < 0 || channel >= kMIDIChannels) return kResultFalse;
   unit = channel + 1;
   return kResultOk;

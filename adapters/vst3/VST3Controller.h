@@ -23,10 +23,10 @@ namespace WexelExt::VST3Plugin {
 class CVST3Plug;
 
 class CVST3Controller final : public Steinberg::Vst::IEditController,
-                        public Steinberg::Vst::IMidiMapping,
-                        public Steinberg::Vst::IUnitInfo,
-                        public Wexel::Audio::Plugin::IHostConnection,
-                        public Wexel::Audio::Plugin::IInputChangeReceiver {
+                              public Steinberg::Vst::IMidiMapping,
+                              public Steinberg::Vst::IUnitInfo,
+                              public Wexel::Audio::Plugin::IHostConnection,
+                              public Wexel::Audio::Plugin::IInputChangeReceiver {
  public:
   // Made by the component, which gives the core its parameter adapters through here.
   explicit CVST3Controller(CVST3Plug& component);
@@ -38,12 +38,16 @@ class CVST3Controller final : public Steinberg::Vst::IEditController,
   // IEditController
   Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown*) override { return Steinberg::kResultOk; }
   Steinberg::tresult PLUGIN_API terminate() override;
-  Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream*) override { return Steinberg::kNotImplemented; }
+  Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream*) override {
+    return Steinberg::kNotImplemented;
+  }
   Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream*) override { return Steinberg::kNotImplemented; }
   Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream*) override { return Steinberg::kNotImplemented; }
   Steinberg::int32 PLUGIN_API getParameterCount() override { return m_layout.Count(); }
-  Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 index, Steinberg::Vst::ParameterInfo& info) override;
-  Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value,
+  Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 index,
+                                                 Steinberg::Vst::ParameterInfo& info) override;
+  Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID id,
+                                                      Steinberg::Vst::ParamValue value,
                                                       Steinberg::Vst::String128 text) override;
   Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID id, Steinberg::Vst::TChar* text,
                                                       Steinberg::Vst::ParamValue& value) override;
@@ -52,7 +56,8 @@ class CVST3Controller final : public Steinberg::Vst::IEditController,
   Steinberg::Vst::ParamValue PLUGIN_API plainParamToNormalized(Steinberg::Vst::ParamID id,
                                                                Steinberg::Vst::ParamValue value) override;
   Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
-  Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
+  Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
+                                                   Steinberg::Vst::ParamValue value) override;
   Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
   // The editor comes with the GUI layer; until then there is none.
   Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString) override { return nullptr; }
@@ -66,18 +71,20 @@ class CVST3Controller final : public Steinberg::Vst::IEditController,
   Steinberg::int32 PLUGIN_API getUnitCount() override { return 1 + kMIDIChannels; }
   Steinberg::tresult PLUGIN_API getUnitInfo(Steinberg::int32 index, Steinberg::Vst::UnitInfo& info) override;
   Steinberg::int32 PLUGIN_API getProgramListCount() override { return 1; }
-  Steinberg::tresult PLUGIN_API getProgramListInfo(Steinberg::int32 index, Steinberg::Vst::ProgramListInfo& info) override;
+  Steinberg::tresult PLUGIN_API getProgramListInfo(Steinberg::int32 index,
+                                                   Steinberg::Vst::ProgramListInfo& info) override;
   Steinberg::tresult PLUGIN_API getProgramName(Steinberg::Vst::ProgramListID list, Steinberg::int32 index,
                                                Steinberg::Vst::String128 name) override;
-  Steinberg::tresult PLUGIN_API getProgramInfo(Steinberg::Vst::ProgramListID, Steinberg::int32, Steinberg::Vst::CString,
-                                               Steinberg::Vst::String128) override {
+  Steinberg::tresult PLUGIN_API getProgramInfo(Steinberg::Vst::ProgramListID, Steinberg::int32,
+                                               Steinberg::Vst::CString, Steinberg::Vst::String128) override {
     return Steinberg::kNotImplemented;
   }
-  Steinberg::tresult PLUGIN_API hasProgramPitchNames(Steinberg::Vst::ProgramListID, Steinberg::int32) override {
+  Steinberg::tresult PLUGIN_API hasProgramPitchNames(Steinberg::Vst::ProgramListID,
+                                                     Steinberg::int32) override {
     return Steinberg::kNotImplemented;
   }
-  Steinberg::tresult PLUGIN_API getProgramPitchName(Steinberg::Vst::ProgramListID, Steinberg::int32, Steinberg::int16,
-                                                    Steinberg::Vst::String128) override {
+  Steinberg::tresult PLUGIN_API getProgramPitchName(Steinberg::Vst::ProgramListID, Steinberg::int32,
+                                                    Steinberg::int16, Steinberg::Vst::String128) override {
     return Steinberg::kNotImplemented;
   }
   Steinberg::Vst::UnitID PLUGIN_API getSelectedUnit() override { return 0; }
@@ -87,7 +94,8 @@ class CVST3Controller final : public Steinberg::Vst::IEditController,
   Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
                                              Steinberg::int32 bus, Steinberg::int32 channel,
                                              Steinberg::Vst::UnitID& unit) override;
-  Steinberg::tresult PLUGIN_API setUnitProgramData(Steinberg::int32, Steinberg::int32, Steinberg::IBStream*) override {
+  Steinberg::tresult PLUGIN_API setUnitProgramData(Steinberg::int32, Steinberg::int32,
+                                                   Steinberg::IBStream*) override {
     return Steinberg::kNotImplemented;
   }
 

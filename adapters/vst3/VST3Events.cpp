@@ -24,7 +24,8 @@ std::uint8_t UnitToDataByte(double value) noexcept {
 
 int HostChannel(int channel) noexcept { return channel >= 0 && channel < kMIDIChannels ? channel : 0; }
 
-void Fill(CMIDIEvent& out, int status, int channel, std::uint8_t data1, std::uint8_t data2, int offset) noexcept {
+void Fill(CMIDIEvent& out, int status, int channel, std::uint8_t data1, std::uint8_t data2,
+          int offset) noexcept {
   std::uint8_t* data = out.GetData();
   data[0] = std::uint8_t(status | HostChannel(channel));
   data[1] = data1;
@@ -39,8 +40,8 @@ void Fill(CMIDIEvent& out, int status, int channel, std::uint8_t data1, std::uin
 bool HostEventToMIDI(const Event& event, CMIDIEvent& out) noexcept {
   switch (event.type) {
     case Event::kNoteOnEvent:
-      Fill(out, 0x90, event.noteOn.channel, DataByte(event.noteOn.pitch), UnitToDataByte(event.noteOn.velocity),
-           event.sampleOffset);
+      Fill(out, 0x90, event.noteOn.channel, DataByte(event.noteOn.pitch),
+           UnitToDataByte(event.noteOn.velocity), event.sampleOffset);
       return true;
     case Event::kNoteOffEvent:
       Fill(out, 0x80, event.noteOff.channel, DataByte(event.noteOff.pitch),
@@ -54,10 +55,18 @@ bool HostEventToMIDI(const Event& event, CMIDIEvent& out) noexcept {
       const LegacyMIDICCOutEvent& cc = event.midiCCOut;
       const std::uint8_t value = DataByte(cc.value), value2 = DataByte(cc.value2);
       switch (cc.controlNumber) {
-        case kAfterTouch: Fill(out, 0xD0, cc.channel, value, 0, event.sampleOffset); return true;
-        case kPitchBend: Fill(out, 0xE0, cc.channel, value, value2, event.sampleOffset); return true;
-        case kCtrlProgramChange: Fill(out, 0xC0, cc.channel, value, 0, event.sampleOffset); return true;
-        case kCtrlPolyPressure: Fill(out, 0xA0, cc.channel, value, value2, event.sampleOffset); return true;
+        case kAfterTouch:
+          Fill(out, 0xD0, cc.channel, value, 0, event.sampleOffset);
+          return true;
+        case kPitchBend:
+          Fill(out, 0xE0, cc.channel, value, value2, event.sampleOffset);
+          return true;
+        case kCtrlProgramChange:
+          Fill(out, 0xC0, cc.channel, value, 0, event.sampleOffset);
+          return true;
+        case kCtrlPolyPressure:
+          Fill(out, 0xA0, cc.channel, value, value2, event.sampleOffset);
+          return true;
         default:
           if (cc.controlNumber > 127) return false;
           Fill(out, 0xB0, cc.channel, cc.controlNumber, value, event.sampleOffset);
@@ -69,7 +78,8 @@ bool HostEventToMIDI(const Event& event, CMIDIEvent& out) noexcept {
   }
 }
 
-bool ControllerPointToMIDI(int channel, int controller, double value, int sampleOffset, CMIDIEvent& out) noexcept {
+bool ControllerPointToMIDI(int channel, int controller, double value, int sampleOffset,
+                           CMIDIEvent& out) noexcept {
   if (channel < 0 || channel >= kMIDIChannels) return false;
   if (controller == kAfterTouch) {
     Fill(out, 0xD0, channel, UnitToDataByte(value), 0, sampleOffset);
@@ -124,11 +134,16 @@ bool MIDIToHostEvent(const IConstMIDIEvent& event, Event& out) noexcept {
       out.type = Event::kPolyPressureEvent;
       out.polyPressure = {int16(channel), int16(data1), float(data2) / 127.0f, -1};
       return true;
-    case 0xB0: return legacy(data1, data2, 0);
-    case 0xC0: return legacy(kCtrlProgramChange, data1, 0);
-    case 0xD0: return legacy(kAfterTouch, data1, 0);
-    case 0xE0: return size > 2 && legacy(kPitchBend, data1, data2);
-    default: return false;
+    case 0xB0:
+      return legacy(data1, data2, 0);
+    case 0xC0:
+      return legacy(kCtrlProgramChange, data1, 0);
+    case 0xD0:
+      return legacy(kAfterTouch, data1, 0);
+    case 0xE0:
+      return size > 2 && legacy(kPitchBend, data1, data2);
+    default:
+      return false;
   }
 }
 
@@ -176,11 +191,16 @@ int CVST3TransportInfo::GetFrameRate() const noexcept {
   if (!State(ProcessContext::kSmpteValid)) return 0;
   const bool drop = (m_context->frameRate.flags & FrameRate::kDropRate) != 0;
   switch (m_context->frameRate.framesPerSecond) {
-    case 24: return 1;
-    case 25: return 2;
-    case 30: return drop ? 6 : 5;
-    case 60: return 10;
-    default: return 0;
+    case 24:
+      return 1;
+    case 25:
+      return 2;
+    case 30:
+      return drop ? 6 : 5;
+    case 60:
+      return 10;
+    default:
+      return 0;
   }
 }
 double CVST3TransportInfo::GetSMPTEOffset() const noexcept {

@@ -23,7 +23,8 @@ bool HostEventToMIDI(const Steinberg::Vst::Event& event, Wexel::Audio::MIDI::CMI
 bool ControllerPointToMIDI(int channel, int controller, double value, int sampleOffset,
                            Wexel::Audio::MIDI::CMIDIEvent& out) noexcept;
 // A program-change pseudo-parameter point of channel 0..15.
-bool ProgramPointToMIDI(int channel, double value, int sampleOffset, Wexel::Audio::MIDI::CMIDIEvent& out) noexcept;
+bool ProgramPointToMIDI(int channel, double value, int sampleOffset,
+                        Wexel::Audio::MIDI::CMIDIEvent& out) noexcept;
 // A framework event as a host output event on bus 0; false for kinds a host does not take.
 bool MIDIToHostEvent(const Wexel::Audio::MIDI::IConstMIDIEvent& event, Steinberg::Vst::Event& out) noexcept;
 

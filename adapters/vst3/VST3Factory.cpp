@@ -6,9 +6,9 @@
 #include "adapters/vst3/VST3Plug.h"
 #include "adapters/vst3/VST3Text.h"
 #include "audio/dsp/FilterProductInfo.h"
+#include "plugin/ProductHooks.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
-#include "plugin/ProductHooks.h"
 
 namespace WexelExt::VST3Plugin {
 
@@ -58,7 +58,7 @@ tresult PLUGIN_API CVST3PluginFactory::getFactoryInfo(PFactoryInfo* info) {
 tresult PLUGIN_API CVST3PluginFactory::getClassInfo(int32 index, PClassInfo* info) {
   if (!info) return kInvalidArgument;
   if (index != 0) return kInvalidArgument;
-  std::memset(info, 0, sizeof *info);
+  *info = PClassInfo();
   std::memcpy(info->cid, m_classInfo.cid, sizeof(TUID));
   info->cardinality = m_classInfo.cardinality;
   CopyText(m_classInfo.category, info->category, sizeof info->category);
@@ -76,7 +76,7 @@ tresult PLUGIN_API CVST3PluginFactory::getClassInfo2(int32 index, PClassInfo2* i
 tresult PLUGIN_API CVST3PluginFactory::getClassInfoUnicode(int32 index, PClassInfoW* info) {
   if (!info) return kInvalidArgument;
   if (index != 0) return kInvalidArgument;
-  std::memset(info, 0, sizeof *info);
+  *info = PClassInfoW();
   std::memcpy(info->cid, m_classInfo.cid, sizeof(TUID));
   info->cardinality = m_classInfo.cardinality;
   CopyText(m_classInfo.category, info->category, sizeof info->category);
@@ -113,9 +113,7 @@ void ForgetFactory(CVST3PluginFactory* factory) {
   if (g_factory == factory) g_factory = nullptr;
 }
 
-FUnknown* CreateVST3Instance(void*) {
-  return CVST3Plug::Create();
-}
+FUnknown* CreateVST3Instance(void*) { return CVST3Plug::Create(); }
 
 const PFactoryInfo& FactoryInfo() {
   static const PFactoryInfo info = [] {

@@ -32,7 +32,8 @@ class CVST3PluginFactory final : public Steinberg::IPluginFactory3 {
   Steinberg::tresult PLUGIN_API createInstance(Steinberg::FIDString cid, Steinberg::FIDString iid,
                                                void** obj) override;
   Steinberg::tresult PLUGIN_API getClassInfo2(Steinberg::int32 index, Steinberg::PClassInfo2* info) override;
-  Steinberg::tresult PLUGIN_API getClassInfoUnicode(Steinberg::int32 index, Steinberg::PClassInfoW* info) override;
+  Steinberg::tresult PLUGIN_API getClassInfoUnicode(Steinberg::int32 index,
+                                                    Steinberg::PClassInfoW* info) override;
   Steinberg::tresult PLUGIN_API setHostContext(Steinberg::FUnknown* context) override;
 
  private:
@@ -48,6 +49,5 @@ class CVST3PluginFactory final : public Steinberg::IPluginFactory3 {
 // The process-wide factory: the same object while the host holds it, one more reference
 // per call; made again, from the records built the first time, after the last release.
 Steinberg::IPluginFactory* GetVST3PluginFactory();
-
 
 }  // namespace WexelExt::VST3Plugin

@@ -75,10 +75,18 @@ void CVST3HostCalls::Drain() {
 void CVST3HostCalls::Deliver(const CHostCall& call) {
   if (!m_handler) return;
   switch (call.kind) {
-    case CHostCall::kBeginEdit: m_handler->beginEdit(call.id); break;
-    case CHostCall::kPerformEdit: m_handler->performEdit(call.id, call.value); break;
-    case CHostCall::kEndEdit: m_handler->endEdit(call.id); break;
-    case CHostCall::kRestart: m_handler->restartComponent(call.flags); break;
+    case CHostCall::kBeginEdit:
+      m_handler->beginEdit(call.id);
+      break;
+    case CHostCall::kPerformEdit:
+      m_handler->performEdit(call.id, call.value);
+      break;
+    case CHostCall::kEndEdit:
+      m_handler->endEdit(call.id);
+      break;
+    case CHostCall::kRestart:
+      m_handler->restartComponent(call.flags);
+      break;
     case CHostCall::kDirty:
       if (m_handler2) m_handler2->setDirty(true);
       break;

@@ -17,7 +17,7 @@ struct CHostCall {
   enum EKind : std::uint8_t { kBeginEdit, kPerformEdit, kEndEdit, kRestart, kDirty };
   EKind kind = kPerformEdit;
   Steinberg::Vst::ParamID id = 0;
-  double value = 0.0;  // the normalized value of a perform-edit, computed when it was asked for
+  double value = 0.0;      // the normalized value of a perform-edit, computed when it was asked for
   std::int32_t flags = 0;  // restart flags
 };
 

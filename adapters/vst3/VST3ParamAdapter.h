@@ -89,7 +89,9 @@ class CVST3ParamAdapters : public Wexel::Containers::IVector<Wexel::DataModel::I
                      Steinberg::Vst::ParamID firstId, CVST3HostCalls* host);
 
   std::int32_t GetCount() const override { return std::int32_t(m_adapters.size()); }
-  const Wexel::DataModel::ICaptureParam& GetAt(int index) const override { return *m_adapters[std::size_t(index)]; }
+  const Wexel::DataModel::ICaptureParam& GetAt(int index) const override {
+    return *m_adapters[std::size_t(index)];
+  }
   Wexel::DataModel::ICaptureParam& GetAt(int index) override { return *m_adapters[std::size_t(index)]; }
   CVST3ParamAdapter& Adapter(int index) noexcept { return *m_adapters[std::size_t(index)]; }
   const CVST3ParamAdapter& Adapter(int index) const noexcept { return *m_adapters[std::size_t(index)]; }

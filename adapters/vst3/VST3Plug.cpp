@@ -44,7 +44,11 @@ FUnknown* CVST3Plug::Create() {
 }
 
 void CVST3Plug::StopModuleThreads() {
-  if (auto* loop = CAudioPluginInternals::GetMessageLoop()) loop->Stop();
+  using Loop = Wexel::System::TSingletonInstance<Wexel::System::CMessageLoopThread,
+                                                 Wexel::Audio::Plugin::CAudioPluginInternalsBase>;
+  if (Loop::GetUseCount() == 0) return;
+  Loop loop;
+  loop.Get()->Stop();
 }
 
 CVST3Plug::CVST3Plug(const Wexel::Audio::Plugin::PluginDescription& description) {
@@ -72,15 +76,11 @@ CVST3Plug::CVST3Plug(const Wexel::Audio::Plugin::PluginDescription& description)
 
   m_events.resize(kEventCapacity);
   ResizeStreams();
-  if (auto* loop = CAudioPluginInternals::GetMessageLoop()) {
-    loop->AddTimer(kTickPeriodMs, &m_tickCommand);
-    m_tickAdded = true;
-  }
+  m_loop.Get()->AddTimer(kTickPeriodMs, &m_tickCommand);
 }
 
 CVST3Plug::~CVST3Plug() {
-  if (m_tickAdded)
-    if (auto* loop = CAudioPluginInternals::GetMessageLoop()) loop->RemoveTimer(&m_tickCommand, false);
+  m_loop.Get()->RemoveTimer(&m_tickCommand, false);
   m_core->Shutdown();
   m_controller->Detach();
   m_controller->release();

@@ -13,9 +13,11 @@
 #include "audio/dsp/AudioStream.h"
 #include "audio/dsp/MIDIEvent.h"
 #include "core/Command.h"
+#include "core/MessageLoop.h"
+#include "core/SingletonInstance.h"
+#include "plugin/AudioPluginInternals.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
-#include "plugin/AudioPluginInternals.h"
 
 namespace WexelExt::VST3Plugin {
 
@@ -26,7 +28,8 @@ class CVST3Plug final : public Steinberg::Vst::IComponent, public Steinberg::Vst
   // A new instance from the product hooks with one reference; null when the product
   // allows no instance or its filter cannot be made.
   static Steinberg::FUnknown* Create();
-  // Ends the process-wide threads of the module (its last exit).
+  // Ends the process-wide thread of the module (its last exit) should an instance
+  // still hold it; with none left it has ended already.
   static void StopModuleThreads();
 
   // FUnknown, shared by both faces.
@@ -37,12 +40,18 @@ class CVST3Plug final : public Steinberg::Vst::IComponent, public Steinberg::Vst
   // IComponent
   Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
   Steinberg::tresult PLUGIN_API terminate() override;
-  Steinberg::tresult PLUGIN_API getControllerClassId(Steinberg::TUID) override { return Steinberg::kNotImplemented; }
-  Steinberg::tresult PLUGIN_API setIoMode(Steinberg::Vst::IoMode) override { return Steinberg::kNotImplemented; }
-  Steinberg::int32 PLUGIN_API getBusCount(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir) override;
+  Steinberg::tresult PLUGIN_API getControllerClassId(Steinberg::TUID) override {
+    return Steinberg::kNotImplemented;
+  }
+  Steinberg::tresult PLUGIN_API setIoMode(Steinberg::Vst::IoMode) override {
+    return Steinberg::kNotImplemented;
+  }
+  Steinberg::int32 PLUGIN_API getBusCount(Steinberg::Vst::MediaType type,
+                                          Steinberg::Vst::BusDirection dir) override;
   Steinberg::tresult PLUGIN_API getBusInfo(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
                                            Steinberg::int32 index, Steinberg::Vst::BusInfo& bus) override;
-  Steinberg::tresult PLUGIN_API getRoutingInfo(Steinberg::Vst::RoutingInfo&, Steinberg::Vst::RoutingInfo&) override {
+  Steinberg::tresult PLUGIN_API getRoutingInfo(Steinberg::Vst::RoutingInfo&,
+                                               Steinberg::Vst::RoutingInfo&) override {
     return Steinberg::kNotImplemented;
   }
   Steinberg::tresult PLUGIN_API activateBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
@@ -97,8 +106,8 @@ class CVST3Plug final : public Steinberg::Vst::IComponent, public Steinberg::Vst
 
   // The audio block (VST3Process.cpp).
   void ProcessPiece(Steinberg::Vst::ProcessData& data, std::int32_t offset, std::int32_t count, bool last);
-  void ReadParameterChanges(Steinberg::Vst::IParameterChanges* changes, std::int32_t offset, std::int32_t count,
-                            bool last);
+  void ReadParameterChanges(Steinberg::Vst::IParameterChanges* changes, std::int32_t offset,
+                            std::int32_t count, bool last);
   void ReadHostEvents(Steinberg::Vst::IEventList* events, std::int32_t offset, std::int32_t count, bool last);
   void AppendEvent(const Wexel::Audio::MIDI::CMIDIEvent& event) noexcept;
   void MapInputStreams(Steinberg::Vst::ProcessData& data, std::int32_t offset, std::int32_t count);
@@ -132,7 +141,11 @@ class CVST3Plug final : public Steinberg::Vst::IComponent, public Steinberg::Vst
   std::atomic<std::uint64_t> m_droppedEvents{0};
   bool m_active = false;
   bool m_outputRetry = false;
-  bool m_tickAdded = false;
+  // The process-wide loop the cores share, held while this instance lives, so that its
+  // thread ends with the last instance.
+  Wexel::System::TSingletonInstance<Wexel::System::CMessageLoopThread,
+                                    Wexel::Audio::Plugin::CAudioPluginInternalsBase>
+      m_loop;
 };
 
 }  // namespace WexelExt::VST3Plugin

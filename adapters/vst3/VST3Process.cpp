@@ -37,7 +37,9 @@ class CStreamView : public Wexel::Audio::DSP::IAudioStreams {
  public:
   explicit CStreamView(std::vector<CAudioStream>& streams) noexcept : m_streams(streams) {}
   std::int32_t GetCount() const override { return std::int32_t(m_streams.size()); }
-  const Wexel::Audio::DSP::IAudioStream& GetAt(int index) const override { return m_streams[std::size_t(index)]; }
+  const Wexel::Audio::DSP::IAudioStream& GetAt(int index) const override {
+    return m_streams[std::size_t(index)];
+  }
   Wexel::Audio::DSP::IAudioStream& GetAt(int index) override { return m_streams[std::size_t(index)]; }
 
  private:
@@ -92,7 +94,8 @@ void CVST3Plug::ProcessPiece(ProcessData& data, std::int32_t offset, std::int32_
   if (!core.BeginProcess()) {
     // Set-up or the idle work holds the core: this piece is silence.
     for (int32 b = 0; b < data.numOutputs; ++b)
-      for (int32 c = 0; c < data.outputs[b].numChannels; ++c) ClearChannel(data.outputs[b], c, offset, count, false);
+      for (int32 c = 0; c < data.outputs[b].numChannels; ++c)
+        ClearChannel(data.outputs[b], c, offset, count, false);
     return;
   }
   m_eventCount = 0;
@@ -104,7 +107,8 @@ void CVST3Plug::ProcessPiece(ProcessData& data, std::int32_t offset, std::int32_
 
   Wexel::Audio::Plugin::MIDICCMessageData report;
   bool taken = false;
-  for (std::int32_t i = 0; i < m_eventCount; ++i) taken = core.HandleMIDIInputEvent(m_events[std::size_t(i)], report) || taken;
+  for (std::int32_t i = 0; i < m_eventCount; ++i)
+    taken = core.HandleMIDIInputEvent(m_events[std::size_t(i)], report) || taken;
   if (taken) core.SetLastMIDIMessage(report);
 
   MapInputStreams(data, offset, count);
@@ -137,9 +141,10 @@ void CVST3Plug::ProcessPiece(ProcessData& data, std::int32_t offset, std::int32_
   // Silence flags say what the filter produced; a channel is silent when every piece was.
   for (int32 b = 0, stream = 0; b < data.numOutputs; ++b) {
     AudioBusBuffers& bus = data.outputs[b];
-    const int channels = b < int32(m_outputBuses.size()) && m_outputBuses[std::size_t(b)].active
-                             ? std::min(bus.numChannels, ConfigurationBusChannels(CurrentConfiguration(), kOutputSide, b))
-                             : 0;
+    const int channels =
+        b < int32(m_outputBuses.size()) && m_outputBuses[std::size_t(b)].active
+            ? std::min(bus.numChannels, ConfigurationBusChannels(CurrentConfiguration(), kOutputSide, b))
+            : 0;
     for (int c = 0; c < channels && stream < int32(m_outputStreams.size()); ++c, ++stream) {
       const uint64 bit = uint64(1) << c;
       const bool silentNow = m_outputStreams[std::size_t(stream)].IsSilent();
@@ -196,8 +201,8 @@ void CVST3Plug::ReadParameterChanges(IParameterChanges* changes, std::int32_t of
       bool made;
       if (kind == EParamKind::kController) {
         const int index = int(id) - layout.ControllerBase();
-        made = ControllerPointToMIDI(index / kControllersPerChannel, index % kControllersPerChannel, value, time,
-                                     event);
+        made = ControllerPointToMIDI(index / kControllersPerChannel, index % kControllersPerChannel, value,
+                                     time, event);
       } else {
         made = ProgramPointToMIDI(int(id) - layout.ProgramChangeBase(), value, time, event);
       }

@@ -15,7 +15,8 @@ inline constexpr std::int32_t kMaxStateChunkBytes = 64 * 1024 * 1024;
 
 // Prints the document compactly and writes length and text. kResultFalse when it cannot
 // be printed.
-Steinberg::tresult WriteStateChunk(Steinberg::IBStream* stream, const Wexel::Serialization::CXmlDataObject& document);
+Steinberg::tresult WriteStateChunk(Steinberg::IBStream* stream,
+                                   const Wexel::Serialization::CXmlDataObject& document);
 // Reads a chunk's text, its last byte forced to zero. kInvalidArgument when the length is
 // not positive, exceeds the cap or the bytes left in the stream, or the text cannot be
 // read whole.

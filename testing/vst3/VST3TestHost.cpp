@@ -17,7 +17,8 @@ namespace {
 template <class Object, class... Interfaces>
 tresult Answer(Object* object, const TUID iid, void** obj) {
   if (!obj) return kInvalidArgument;
-  if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) || (FUnknownPrivate::iidEqual(iid, Interfaces::iid) || ...)) {
+  if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) ||
+      (FUnknownPrivate::iidEqual(iid, Interfaces::iid) || ...)) {
     object->addRef();
     *obj = object;
     return kResultOk;
@@ -109,7 +110,8 @@ tresult PLUGIN_API CHostContext::queryInterface(const TUID iid, void** obj) {
     *obj = static_cast<Linux::IRunLoop*>(this);
     return kResultOk;
   }
-  if (obj && (FUnknownPrivate::iidEqual(iid, FUnknown::iid) || FUnknownPrivate::iidEqual(iid, IHostApplication::iid))) {
+  if (obj && (FUnknownPrivate::iidEqual(iid, FUnknown::iid) ||
+              FUnknownPrivate::iidEqual(iid, IHostApplication::iid))) {
     addRef();
     *obj = static_cast<IHostApplication*>(this);
     return kResultOk;
@@ -298,7 +300,8 @@ tresult PLUGIN_API CMemoryStream::tell(int64* pos) {
 
 tresult PLUGIN_API CComponentHandler::queryInterface(const TUID iid, void** obj) {
   if (!obj) return kInvalidArgument;
-  if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) || FUnknownPrivate::iidEqual(iid, IComponentHandler::iid)) {
+  if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) ||
+      FUnknownPrivate::iidEqual(iid, IComponentHandler::iid)) {
     addRef();
     *obj = static_cast<IComponentHandler*>(this);
     return kResultOk;
@@ -365,7 +368,8 @@ std::unique_ptr<CPlugin> CPlugin::Create(IPluginFactory* factory, std::string& e
   plugin->m_component = static_cast<IComponent*>(obj);
   plugin->m_processor = Query<IAudioProcessor>(plugin->m_component);
   plugin->m_context = new CHostContext(runLoop);
-  if (!plugin->m_processor || plugin->m_component->initialize(plugin->m_context) != kResultOk) {
+  if (!plugin->m_processor ||
+      plugin->m_component->initialize(static_cast<IHostApplication*>(plugin->m_context)) != kResultOk) {
     error = "the component has no processor or does not initialize";
     return nullptr;
   }
@@ -377,7 +381,8 @@ std::unique_ptr<CPlugin> CPlugin::Create(IPluginFactory* factory, std::string& e
         factory->createInstance(controllerId, IEditController::iid, &obj) == kResultOk)
       plugin->m_controller = static_cast<IEditController*>(obj);
   }
-  if (!plugin->m_controller || plugin->m_controller->initialize(plugin->m_context) != kResultOk) {
+  if (!plugin->m_controller ||
+      plugin->m_controller->initialize(static_cast<IHostApplication*>(plugin->m_context)) != kResultOk) {
     error = "no edit controller";
     return nullptr;
   }
@@ -423,8 +428,8 @@ bool CPlugin::Start(double sampleRate, int32 maxBlock, int32 inputChannels, int3
   for (int32 i = 0; i < m_inputBuses; ++i) {
     BusInfo bus{};
     m_component->getBusInfo(kAudio, kInput, i, bus);
-    ins[std::size_t(i)] = i == 0 ? (inputChannels == 1 ? SpeakerArr::kMono : SpeakerArr::kStereo)
-                                 : SpeakerArr::kStereo;
+    ins[std::size_t(i)] =
+        i == 0 ? (inputChannels == 1 ? SpeakerArr::kMono : SpeakerArr::kStereo) : SpeakerArr::kStereo;
     if (i > 0 && bus.channelCount == 1) ins[std::size_t(i)] = SpeakerArr::kMono;
   }
   for (int32 i = 0; i < m_outputBuses; ++i)
@@ -455,8 +460,8 @@ void CPlugin::Stop() {
   m_started = false;
 }
 
-tresult CPlugin::Process(const float* const* inputs, int inputChannels, float* const* outputs, int outputChannels,
-                         int32 samples, IParameterChanges* changes, IEventList* events,
+tresult CPlugin::Process(const float* const* inputs, int inputChannels, float* const* outputs,
+                         int outputChannels, int32 samples, IParameterChanges* changes, IEventList* events,
                          IParameterChanges* outputChanges) {
   std::size_t next = 0;
   auto fill = [&](AudioBusBuffers& bus, int channels, auto source) {
@@ -470,9 +475,8 @@ tresult CPlugin::Process(const float* const* inputs, int inputChannels, float* c
     BusInfo info{};
     m_component->getBusInfo(kAudio, kInput, i, info);
     const int channels = i == 0 ? inputChannels : std::min(int(info.channelCount), 32);
-    fill(m_inputBuffers[std::size_t(i)], channels, [&](int c) {
-      return i == 0 ? const_cast<float*>(inputs[c]) : m_silence[std::size_t(c)].data();
-    });
+    fill(m_inputBuffers[std::size_t(i)], channels,
+         [&](int c) { return i == 0 ? const_cast<float*>(inputs[c]) : m_silence[std::size_t(c)].data(); });
     if (i > 0) m_inputBuffers[std::size_t(i)].silenceFlags = ~uint64(0);
   }
   for (int32 i = 0; i < m_outputBuses; ++i) {

@@ -52,13 +52,13 @@ class CModule {
 };
 
 // The reference count every host object below shares.
-#define VST3_TEST_REFCOUNT                                                          \
-  Steinberg::uint32 PLUGIN_API addRef() override { return ++m_refCount; }          \
-  Steinberg::uint32 PLUGIN_API release() override {                                \
-    const Steinberg::uint32 left = --m_refCount;                                    \
-    if (left == 0) delete this;                                                     \
-    return left;                                                                    \
-  }                                                                                 \
+#define VST3_TEST_REFCOUNT                                                \
+  Steinberg::uint32 PLUGIN_API addRef() override { return ++m_refCount; } \
+  Steinberg::uint32 PLUGIN_API release() override {                       \
+    const Steinberg::uint32 left = --m_refCount;                          \
+    if (left == 0) delete this;                                           \
+    return left;                                                          \
+  }                                                                       \
   std::atomic<Steinberg::uint32> m_refCount{1};
 
 // The host context; with a run loop it also offers the Linux run loop, whose timers
@@ -75,7 +75,8 @@ class CHostContext final : public Steinberg::Vst::IHostApplication, public Stein
   }
   tresult PLUGIN_API getName(Steinberg::Vst::String128 name) override;
   tresult PLUGIN_API createInstance(Steinberg::TUID cid, Steinberg::TUID iid, void** obj) override;
-  tresult PLUGIN_API registerEventHandler(Steinberg::Linux::IEventHandler*, Steinberg::Linux::FileDescriptor) override {
+  tresult PLUGIN_API registerEventHandler(Steinberg::Linux::IEventHandler*,
+                                          Steinberg::Linux::FileDescriptor) override {
     return Steinberg::kNotImplemented;
   }
   tresult PLUGIN_API unregisterEventHandler(Steinberg::Linux::IEventHandler*) override {
@@ -177,7 +178,8 @@ class CMemoryStream final : public Steinberg::IBStream {
 };
 
 // Records what the plug-in asks of its host, with the thread it asked on.
-class CComponentHandler final : public Steinberg::Vst::IComponentHandler, public Steinberg::Vst::IComponentHandler2 {
+class CComponentHandler final : public Steinberg::Vst::IComponentHandler,
+                                public Steinberg::Vst::IComponentHandler2 {
  public:
   enum EKind { kBegin, kPerform, kEnd, kRestart, kDirty };
   struct Call {

@@ -1,0 +1,132 @@
+// A parameter as the host sees it: edit gestures and values from the plug-in become one
+// begin, perform and end edit each, delivered on the host's user-interface thread.
+#include "adapters/vst3/VST3ParamAdapter.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "core/Command.h"
+#include "testing/vst3/VST3TestHost.h"
+
+using namespace WexelExt::VST3Plugin;
+using VST3TestHost::CComponentHandler;
+
+namespace {
+
+struct Counter {
+  void Count() { ++count; }
+  int count = 0;
+};
+
+class VST3ParamAdapterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_calls.BindToCurrentThread();
+    m_handler = new CComponentHandler;
+    m_calls.SetHandler(m_handler);
+  }
+  void TearDown() override {
+    m_calls.SetHandler(nullptr);
+    m_handler->release();
+  }
+  std::vector<CComponentHandler::EKind> Kinds() const {
+    std::vector<CComponentHandler::EKind> kinds;
+    for (const auto& call : m_handler->Calls()) kinds.push_back(call.kind);
+    return kinds;
+  }
+
+  // A level from -20 to 20 dB with 0 as its default.
+  Wexel::DataModel::Objects::CParamInfo m_info{2, -20.0, 20.0, 0.0};
+  CVST3HostCalls m_calls;
+  CComponentHandler* m_handler = nullptr;
+};
+
+}  // namespace
+
+TEST_F(VST3ParamAdapterTest, OneGestureIsOneBeginPerformEnd) {
+  CVST3ParamAdapter adapter(m_info, nullptr, 5, &m_calls);
+  EXPECT_DOUBLE_EQ(adapter.GetNormalized(), 0.5);
+  adapter.EndCapture();  // no gesture open: nothing
+  adapter.BeginCapture();
+  adapter.BeginCapture();
+  adapter.SetValue(10.0);
+  adapter.SetValue(10.0);
+  adapter.EndCapture();
+  adapter.EndCapture();
+  using K = CComponentHandler::EKind;
+  EXPECT_EQ(Kinds(), (std::vector<K>{K::kBegin, K::kPerform, K::kEnd}));
+  const auto calls = m_handler->Calls();
+  for (const auto& call : calls) EXPECT_EQ(call.id, 5u);
+  EXPECT_DOUBLE_EQ(calls[1].value, 0.75);
+}
+
+TEST_F(VST3ParamAdapterTest, EditsFromOtherThreadsWaitForTheUserInterfaceThread) {
+  CVST3ParamAdapter adapter(m_info, nullptr, 2, &m_calls);
+  std::thread other([&] {
+    adapter.BeginCapture();
+    adapter.SetValue(-10.0);
+    adapter.SetValue(20.0);
+    adapter.EndCapture();
+  });
+  other.join();
+  EXPECT_TRUE(m_handler->Calls().empty());
+  m_calls.Drain();
+  const auto calls = m_handler->Calls();
+  ASSERT_EQ(calls.size(), 4u);
+  using K = CComponentHandler::EKind;
+  EXPECT_EQ(Kinds(), (std::vector<K>{K::kBegin, K::kPerform, K::kPerform, K::kEnd}));
+  // Each perform carries the value of its own moment, and all arrive on this thread.
+  EXPECT_DOUBLE_EQ(calls[1].value, 0.25);
+  EXPECT_DOUBLE_EQ(calls[2].value, 1.0);
+  for (const auto& call : calls) EXPECT_EQ(call.thread, std::this_thread::get_id());
+}
+
+TEST_F(VST3ParamAdapterTest, HostValuesAreNotEchoedAndNotifyOnlyRealChanges) {
+  CVST3ParamAdapter adapter(m_info, nullptr, 1, &m_calls);
+  Counter changes;
+  Wexel::Core::TCommand<Counter> listener(&changes, &Counter::Count);
+  adapter.GetValueChangedEvents().AddListener(&listener);
+  adapter.SetFromHost(0.75, true);
+  EXPECT_DOUBLE_EQ(adapter.GetValue(), 10.0);
+  EXPECT_EQ(changes.count, 1);
+  adapter.SetFromHost(0.75, true);
+  EXPECT_EQ(changes.count, 1);
+  // The audio thread only marks the change; it is told later.
+  adapter.SetFromHost(0.25, false);
+  EXPECT_EQ(changes.count, 1);
+  adapter.FlushNotifications();
+  EXPECT_EQ(changes.count, 2);
+  adapter.FlushNotifications();
+  EXPECT_EQ(changes.count, 2);
+  EXPECT_TRUE(m_handler->Calls().empty());
+  adapter.GetValueChangedEvents().RemoveListener(&listener);
+}
+
+TEST_F(VST3ParamAdapterTest, WithoutAHandlerValuesStayLocalAndListenersHear) {
+  m_calls.SetHandler(nullptr);
+  CVST3ParamAdapter adapter(m_info, nullptr, 1, &m_calls);
+  Counter changes;
+  Wexel::Core::TCommand<Counter> listener(&changes, &Counter::Count);
+  adapter.GetValueChangedEvents().AddListener(&listener);
+  adapter.SetValue(5.0);
+  EXPECT_EQ(changes.count, 1);
+  EXPECT_DOUBLE_EQ(adapter.GetNormalized(), 0.625);
+  EXPECT_TRUE(m_handler->Calls().empty());
+  adapter.GetValueChangedEvents().RemoveListener(&listener);
+}
+
+TEST(VST3HostCallQueueTest, FullQueueDropsInsteadOfBlocking) {
+  CHostCallQueue queue;
+  for (std::size_t i = 0; i < CHostCallQueue::kCapacity; ++i)
+    ASSERT_TRUE(queue.Push({CHostCall::kPerformEdit, 1, 0.5, 0}));
+  EXPECT_FALSE(queue.Push({CHostCall::kPerformEdit, 1, 0.5, 0}));
+  CHostCall call;
+  std::size_t popped = 0;
+  while (queue.Pop(call)) ++popped;
+  EXPECT_EQ(popped, CHostCallQueue::kCapacity);
+  EXPECT_TRUE(queue.Push({CHostCall::kRestart, 0, 0, 8}));
+  ASSERT_TRUE(queue.Pop(call));
+  EXPECT_EQ(call.flags, 8);
+}
