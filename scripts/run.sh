@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The main job of "make run": a spoken sentence through the vocoder with an 8-note chord held
-# through it, written to <build>/vocoder-demo.wav, then every benchmark.
+# through it, written to <build>/vocoder-demo.wav (the filter alone) and to
+# <build>/vocoder-vst3-demo.wav (through the VST3 bundle, loaded as a Linux host loads it),
+# then every benchmark.
 set -euo pipefail
 build=${1:-build/default}
 work=$(mktemp -d)
@@ -9,4 +11,6 @@ espeak-ng -w "$work/voice.wav" "Every word I speak is sung by the chord you hold
 sox "$work/voice.wav" -r 48000 "$work/voice48.wav"
 "$build/tools/vocoder-render/vocoder-render" "$work/voice48.wav" "$build/vocoder-demo.wav" \
   --block 256 --notes 48,55,60,64,67,71,74,79
+"$build/tools/vst3-render/vst3-render" "$build/SOLVARA VOCODER LITO.vst3" "$work/voice48.wav" \
+  "$build/vocoder-vst3-demo.wav" --block 256 --notes 48,55,60,64,67,71,74,79
 exec bash "$(dirname "$0")/../bench/run_all" "$build"

@@ -1,0 +1,132 @@
+// The plug-in through its VST3 bundle (loaded by the headless host, every block through the
+// component, the core and the bypass manager) beside the filter alone, at 48 kHz stereo with
+// an 8-note chord, so that what the adapter and the core add per block is visible.
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "audio/dsp/AudioStream.h"
+#include "audio/dsp/MIDIEvent.h"
+#include "product/filter/VocoderFilter.h"
+#include "testing/Bench.h"
+#include "testing/vst3/VST3TestHost.h"
+
+using namespace Wexel::Audio::DSP;
+using Wexel::Audio::MIDI::CMIDIEvent;
+
+namespace {
+
+constexpr double kRate = 48000;
+constexpr int kStreamSeconds = 4;
+constexpr int kChord[] = {48, 55, 60, 64, 67, 71, 74, 79};
+
+std::vector<float> Voice() {
+  const int length = int(kRate) * kStreamSeconds;
+  std::vector<float> voice(static_cast<std::size_t>(length));
+  for (int i = 0; i < length; ++i)
+    voice[std::size_t(i)] = 0.3f * float(std::sin(i * 0.031) * (0.5 + 0.5 * std::sin(i * 0.0003)));
+  return voice;
+}
+
+void Bundle(VST3TestHost::CModule& module, int block) {
+  const std::string name = "vst3_bundle_block" + std::to_string(block);
+  if (!Bench::Selected(name)) return;
+  Steinberg::IPluginFactory* factory = module.GetFactory();
+  std::string error;
+  auto plugin = VST3TestHost::CPlugin::Create(factory, error);
+  if (!plugin || !plugin->Start(kRate, block)) {
+    std::fprintf(stderr, "bench_vst3: %s\n", plugin ? "the plug-in does not start" : error.c_str());
+    factory->release();
+    return;
+  }
+  const std::vector<float> voice = Voice();
+  std::vector<float> left(static_cast<std::size_t>(block)), outL(left), outR(left);
+  const float* ins[2] = {left.data(), left.data()};
+  float* outs[2] = {outL.data(), outR.data()};
+  VST3TestHost::CEventList chord;
+  for (int note : kChord) chord.NoteOn(0, 0, note, 0.8f);
+  plugin->Process(ins, 2, outs, 2, block, nullptr, &chord);  // the chord sounds through every measured block
+  // The filter reports its latency after its first block, and the bypass manager then grows
+  // its delay lines once: steady state starts after a few blocks.
+  for (int b = 0; b < 16; ++b) plugin->Process(ins, 2, outs, 2, block);
+
+  const std::size_t blocks = voice.size() / std::size_t(block);
+  Bench::BlockTimer timer(block / kRate);
+  const Bench::BlockFigures figures = timer.Run(
+      blocks,
+      [&](std::size_t b) {
+        std::copy_n(voice.begin() + long((b % blocks) * std::size_t(block)), block, left.begin());
+        plugin->Process(ins, 2, outs, 2, block);
+        Bench::Keep(outL[0]);
+      },
+      0.5);
+  Bench::Line(name).Add("block", double(block)).Add(figures);
+  plugin.reset();
+  factory->release();
+}
+
+struct EventList : Wexel::Audio::MIDI::IConstMIDIEvents {
+  std::vector<CMIDIEvent> events;
+  std::int32_t GetCount() const override { return std::int32_t(events.size()); }
+  const Wexel::Audio::MIDI::IConstMIDIEvent& GetAt(int i) const override { return events[std::size_t(i)]; }
+};
+
+void FilterAlone(int block) {
+  const std::string name = "vst3_filter_alone_block" + std::to_string(block);
+  if (!Bench::Selected(name)) return;
+  SOLVARAVOCODER::CSOLVARAVOCODERFilter filter;
+  filter.Setup(kRate, FilterSetup{true, block});
+  const std::vector<float> voice = Voice();
+  std::vector<float> left(static_cast<std::size_t>(block)), outL(left), outR(left);
+  EventList chord, none;
+  for (int note : kChord) {
+    CMIDIEvent e;
+    e.GetData()[0] = 0x90;
+    e.GetData()[1] = std::uint8_t(note);
+    e.GetData()[2] = 102;
+    e.SetSize(3);
+    chord.events.push_back(e);
+  }
+  CAudioStream ins[2] = {CAudioStream(left.data(), block), CAudioStream(left.data(), block)};
+  CAudioStream outs[2] = {CAudioStream(outL.data(), block), CAudioStream(outR.data(), block)};
+  CAudioStreams inputs(2, ins), outputs(2, outs);
+  FilterProcessData data;
+  data.inputs = &inputs;
+  data.outputs = &outputs;
+  data.sampleCount = block;
+  data.inputEvents = &chord;
+  filter.Process(data);
+  data.inputEvents = &none;
+
+  const std::size_t blocks = voice.size() / std::size_t(block);
+  Bench::BlockTimer timer(block / kRate);
+  const Bench::BlockFigures figures = timer.Run(
+      blocks,
+      [&](std::size_t b) {
+        std::copy_n(voice.begin() + long((b % blocks) * std::size_t(block)), block, left.begin());
+        filter.Process(data);
+        Bench::Keep(outL[0]);
+      },
+      0.5);
+  Bench::Line(name).Add("block", double(block)).Add(figures);
+}
+
+}  // namespace
+
+// An optional argument selects cases by name (see Bench::Selected).
+int main(int argc, char** argv) {
+  Bench::Start(argc, argv);
+  std::string error;
+  auto module = VST3TestHost::CModule::Load(VST3_BENCH_BUNDLE, error);
+  if (!module) {
+    std::fprintf(stderr, "bench_vst3: %s\n", error.c_str());
+    return 1;
+  }
+  for (int block : {64, 256, 1024}) {
+    Bundle(*module, block);
+    FilterAlone(block);
+  }
+  return 0;
+}
