@@ -119,6 +119,8 @@ uint32 PLUGIN_API CVST3Plug::release() {
 
 tresult PLUGIN_API CVST3Plug::initialize(FUnknown* context) {
   m_controller->BindToCurrentThread(context);
+  // The core's main-thread calls, if it makes any, now go to this thread.
+  ServeUIThread();
   return kResultOk;
 }
 
@@ -288,6 +290,12 @@ void CVST3Plug::Tick() {
 
 void CVST3Plug::ServeUIThread() {
   if (!m_controller->IsUIThread()) return;
+  // The core's main-thread queue is bound to this thread only when the product asks for
+  // main-thread delivery: a bound queue lives as long as the host's thread and keeps the
+  // library from unloading.
+  const auto& options = m_core->GetOptions();
+  if (options.customPropertiesOnMainThread || options.presetRequestsOnMainThread)
+    m_core->GetMainThreadTick().Execute();
   if (auto* queue = Wexel::System::CThreadMessageQueue::Current()) queue->Pump();
   m_controller->DeliverHostCalls();
 }

@@ -725,8 +725,10 @@ TEST(VST3BundleLifecycleTest, LoadProcessAndUnloadTwice) {
     }
     factory->release();
     module.reset();
-    // Nothing of the module runs any more, so the library really went.
-    EXPECT_EQ(dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "round " << round;
+    // Nothing of the module runs or stays registered any more, so the library really went.
+    void* still = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_EQ(still, nullptr) << "round " << round;
+    if (still) dlclose(still);
   }
   std::filesystem::remove_all(home);
 }
