@@ -1,4 +1,5 @@
 #include "adapters/vst3/VST3Controller.h"
+#include "adapters/vst3/VST3Iid.h"
 
 #include <memory>
 #include <string>
@@ -66,8 +67,7 @@ class CVST3Controller::CRunLoopTimer final : public Linux::ITimerHandler {
   explicit CRunLoopTimer(CVST3Controller& controller) : m_controller(&controller) {}
   tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
     if (!obj) return kInvalidArgument;
-    if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) ||
-        FUnknownPrivate::iidEqual(iid, Linux::ITimerHandler::iid)) {
+    if (IidEqual(iid, FUnknown::iid) || IidEqual(iid, Linux::ITimerHandler::iid)) {
       addRef();
       *obj = this;
       return kResultOk;
@@ -116,18 +116,18 @@ CVST3Controller::~CVST3Controller() {
 
 tresult PLUGIN_API CVST3Controller::queryInterface(const TUID iid, void** obj) {
   if (!obj) return kInvalidArgument;
-  if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) || FUnknownPrivate::iidEqual(iid, IEditController::iid) ||
-      FUnknownPrivate::iidEqual(iid, IPluginBase::iid)) {
+  if (IidEqual(iid, FUnknown::iid) || IidEqual(iid, IEditController::iid) ||
+      IidEqual(iid, IPluginBase::iid)) {
     addRef();
     *obj = static_cast<IEditController*>(this);
     return kResultOk;
   }
-  if (FUnknownPrivate::iidEqual(iid, IMidiMapping::iid)) {
+  if (IidEqual(iid, IMidiMapping::iid)) {
     addRef();
     *obj = static_cast<IMidiMapping*>(this);
     return kResultOk;
   }
-  if (FUnknownPrivate::iidEqual(iid, IUnitInfo::iid)) {
+  if (IidEqual(iid, IUnitInfo::iid)) {
     addRef();
     *obj = static_cast<IUnitInfo*>(this);
     return kResultOk;

@@ -1,4 +1,5 @@
 #include "adapters/vst3/VST3Factory.h"
+#include "adapters/vst3/VST3Iid.h"
 
 #include <cstring>
 #include <mutex>
@@ -20,9 +21,8 @@ CVST3PluginFactory::CVST3PluginFactory(const PFactoryInfo& factoryInfo, const PC
 
 tresult PLUGIN_API CVST3PluginFactory::queryInterface(const TUID iid, void** obj) {
   if (!obj) return kInvalidArgument;
-  if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) || FUnknownPrivate::iidEqual(iid, IPluginFactory::iid) ||
-      FUnknownPrivate::iidEqual(iid, IPluginFactory2::iid) ||
-      FUnknownPrivate::iidEqual(iid, IPluginFactory3::iid)) {
+  if (IidEqual(iid, FUnknown::iid) || IidEqual(iid, IPluginFactory::iid) ||
+      IidEqual(iid, IPluginFactory2::iid) || IidEqual(iid, IPluginFactory3::iid)) {
     addRef();
     *obj = static_cast<IPluginFactory3*>(this);
     return kResultOk;
@@ -92,7 +92,7 @@ tresult PLUGIN_API CVST3PluginFactory::getClassInfoUnicode(int32 index, PClassIn
 tresult PLUGIN_API CVST3PluginFactory::createInstance(FIDString cid, FIDString iid, void** obj) {
   if (!cid || !iid || !obj) return kInvalidArgument;
   *obj = nullptr;
-  if (!FUnknownPrivate::iidEqual(cid, m_classInfo.cid)) return kNoInterface;
+  if (!IidEqual(cid, m_classInfo.cid)) return kNoInterface;
   FUnknown* instance = m_create ? m_create(nullptr) : nullptr;
   if (!instance) return kResultFalse;
   const tresult result = instance->queryInterface(iid, obj);

@@ -1,4 +1,5 @@
 #include "adapters/vst3/VST3Plug.h"
+#include "adapters/vst3/VST3Iid.h"
 
 #include <algorithm>
 
@@ -89,18 +90,17 @@ CVST3Plug::~CVST3Plug() {
 
 tresult PLUGIN_API CVST3Plug::queryInterface(const TUID iid, void** obj) {
   if (!obj) return kInvalidArgument;
-  if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) || FUnknownPrivate::iidEqual(iid, IComponent::iid) ||
-      FUnknownPrivate::iidEqual(iid, IPluginBase::iid)) {
+  if (IidEqual(iid, FUnknown::iid) || IidEqual(iid, IComponent::iid) || IidEqual(iid, IPluginBase::iid)) {
     addRef();
     *obj = static_cast<IComponent*>(this);
     return kResultOk;
   }
-  if (FUnknownPrivate::iidEqual(iid, IAudioProcessor::iid)) {
+  if (IidEqual(iid, IAudioProcessor::iid)) {
     addRef();
     *obj = static_cast<IAudioProcessor*>(this);
     return kResultOk;
   }
-  if (FUnknownPrivate::iidEqual(iid, IEditController::iid)) {
+  if (IidEqual(iid, IEditController::iid)) {
     m_controller->addRef();
     *obj = static_cast<IEditController*>(m_controller);
     return kResultOk;

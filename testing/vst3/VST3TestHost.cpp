@@ -13,12 +13,14 @@ using namespace Steinberg::Vst;
 
 namespace {
 
+// Hosts and plug-ins hand identifiers at any alignment.
+bool IidEqual(const void* a, const void* b) { return std::memcmp(a, b, sizeof(TUID)) == 0; }
+
 // Answers FUnknown and the listed interfaces with `object`.
 template <class Object, class... Interfaces>
 tresult Answer(Object* object, const TUID iid, void** obj) {
   if (!obj) return kInvalidArgument;
-  if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) ||
-      (FUnknownPrivate::iidEqual(iid, Interfaces::iid) || ...)) {
+  if (IidEqual(iid, FUnknown::iid) || (IidEqual(iid, Interfaces::iid) || ...)) {
     object->addRef();
     *obj = object;
     return kResultOk;
@@ -65,12 +67,13 @@ std::string ToUtf8(const TChar* text) {
 
 // --- Module ---
 
-std::unique_ptr<CModule> CModule::Load(const std::string& bundle, std::string& error) {
+std::unique_ptr<CModule> CModule::Load(const std::string& bundle, std::string& error, bool unload) {
   namespace fs = std::filesystem;
   const fs::path folder = fs::path(bundle) / "Contents" / "x86_64-linux";
   const fs::path library = folder / (fs::path(bundle).stem().string() + ".so");
   std::unique_ptr<CModule> module(new CModule);
   module->m_path = library.string();
+  module->m_unload = unload;
   module->m_handle = dlopen(module->m_path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module->m_handle) {
     const char* reason = dlerror();
@@ -94,7 +97,7 @@ std::unique_ptr<CModule> CModule::Load(const std::string& bundle, std::string& e
 
 CModule::~CModule() {
   if (m_exit) m_exit();
-  if (m_handle) dlclose(m_handle);
+  if (m_handle && m_unload) dlclose(m_handle);
 }
 
 IPluginFactory* CModule::GetFactory() {
@@ -105,13 +108,12 @@ IPluginFactory* CModule::GetFactory() {
 // --- Host context ---
 
 tresult PLUGIN_API CHostContext::queryInterface(const TUID iid, void** obj) {
-  if (m_offersRunLoop && obj && FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid)) {
+  if (m_offersRunLoop && obj && IidEqual(iid, Linux::IRunLoop::iid)) {
     addRef();
     *obj = static_cast<Linux::IRunLoop*>(this);
     return kResultOk;
   }
-  if (obj && (FUnknownPrivate::iidEqual(iid, FUnknown::iid) ||
-              FUnknownPrivate::iidEqual(iid, IHostApplication::iid))) {
+  if (obj && (IidEqual(iid, FUnknown::iid) || IidEqual(iid, IHostApplication::iid))) {
     addRef();
     *obj = static_cast<IHostApplication*>(this);
     return kResultOk;
@@ -300,13 +302,12 @@ tresult PLUGIN_API CMemoryStream::tell(int64* pos) {
 
 tresult PLUGIN_API CComponentHandler::queryInterface(const TUID iid, void** obj) {
   if (!obj) return kInvalidArgument;
-  if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) ||
-      FUnknownPrivate::iidEqual(iid, IComponentHandler::iid)) {
+  if (IidEqual(iid, FUnknown::iid) || IidEqual(iid, IComponentHandler::iid)) {
     addRef();
     *obj = static_cast<IComponentHandler*>(this);
     return kResultOk;
   }
-  if (FUnknownPrivate::iidEqual(iid, IComponentHandler2::iid)) {
+  if (IidEqual(iid, IComponentHandler2::iid)) {
     addRef();
     *obj = static_cast<IComponentHandler2*>(this);
     return kResultOk;

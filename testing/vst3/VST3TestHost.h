@@ -32,11 +32,12 @@ using Steinberg::Vst::ParamValue;
 class CModule {
  public:
   // bundle: the ".vst3" folder; the library is Contents/x86_64-linux/<name>.so. Null, with
-  // the reason in error, when it cannot be loaded or entered.
-  static std::unique_ptr<CModule> Load(const std::string& bundle, std::string& error);
+  // the reason in error, when it cannot be loaded or entered. Without unload the library
+  // stays mapped after ModuleExit (so that what it keeps for the process stays reachable).
+  static std::unique_ptr<CModule> Load(const std::string& bundle, std::string& error, bool unload = true);
   CModule(const CModule&) = delete;
   CModule& operator=(const CModule&) = delete;
-  // ModuleExit, then dlclose.
+  // ModuleExit, then dlclose unless the module is kept mapped.
   ~CModule();
 
   // A new reference to the factory (the caller releases it).
@@ -49,6 +50,7 @@ class CModule {
   void* m_handle = nullptr;
   std::string m_path;
   bool (*m_exit)() = nullptr;
+  bool m_unload = true;
 };
 
 // The reference count every host object below shares.

@@ -1,0 +1,90 @@
+// The bundle loaded, used and unloaded as a host does it, twice in one process.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include "testing/vst3/VST3TestHost.h"
+
+using namespace VST3TestHost;
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+// Leaves out of the leak check what is allocated while it lives.
+struct LeakCheckPause {
+#if defined(__SANITIZE_ADDRESS__)
+  LeakCheckPause() { __lsan_disable(); }
+  ~LeakCheckPause() { __lsan_enable(); }
+#endif
+};
+
+tresult RunBlock(CPlugin& plugin, int32 samples, IEventList* events) {
+  std::vector<float> in(256), left(256), right(256);
+  for (std::size_t i = 0; i < in.size(); ++i) in[i] = 0.25f * float(std::sin(double(i) * 0.07));
+  const float* ins[2] = {in.data(), in.data()};
+  float* outs[2] = {left.data(), right.data()};
+  return plugin.Process(ins, 2, outs, 2, samples, nullptr, events);
+}
+
+}  // namespace
+
+// Two instances side by side, each round.
+TEST(VST3BundleLifecycleTest, LoadProcessAndUnloadTwice) {
+  char pattern[] = "/tmp/vst3-cycle-XXXXXX";
+  const std::string home = mkdtemp(pattern);
+  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR"})
+    setenv(name, home.c_str(), 1);
+  const std::string library =
+      std::string(VST3_TEST_BUNDLE) + "/Contents/x86_64-linux/SOLVARA VOCODER LITO.so";
+  // Another test of this process may have left the library mapped; then whether it unloads
+  // cannot be seen here.
+  void* before = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  const bool unloadVisible = before == nullptr;
+  if (before) dlclose(before);
+  // The module keeps process-wide tables and settings until the process ends; unloading it
+  // loses them, which is not what this test looks for.
+  LeakCheckPause pause;
+  for (int round = 0; round < 2; ++round) {
+    std::string error;
+    auto module = CModule::Load(VST3_TEST_BUNDLE, error);
+    ASSERT_NE(module, nullptr) << error;
+    ASSERT_EQ(module->GetLibraryPath(), library);
+    IPluginFactory* factory = module->GetFactory();
+    {
+      auto first = CPlugin::Create(factory, error);
+      auto second = CPlugin::Create(factory, error);
+      ASSERT_NE(first, nullptr) << error;
+      ASSERT_NE(second, nullptr) << error;
+      ASSERT_TRUE(first->Start(48000.0, 256));
+      ASSERT_TRUE(second->Start(44100.0, 128));
+      CEventList events;
+      events.NoteOn(3, 0, 60, 0.8f);
+      for (int b = 0; b < 20; ++b) {
+        EXPECT_EQ(RunBlock(*first, 256, b == 0 ? &events : nullptr), kResultOk);
+        EXPECT_EQ(RunBlock(*second, 128, b == 0 ? &events : nullptr), kResultOk);
+        EXPECT_EQ(RunBlock(*second, 0, nullptr), kResultOk);  // an empty block
+      }
+      std::vector<char> state;
+      EXPECT_EQ(first->GetState(state), kResultOk);
+      EXPECT_EQ(second->SetState(state), kResultOk);
+    }
+    factory->release();
+    module.reset();
+    // Nothing of the module runs or stays registered any more, so the library really went.
+    void* still = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (unloadVisible) EXPECT_EQ(still, nullptr) << "round " << round;
+    if (still) dlclose(still);
+  }
+  std::filesystem::remove_all(home);
+}
