@@ -22,9 +22,10 @@ using namespace Steinberg::Vst;
 namespace {
 
 // Leaves out of the leak check what is allocated while it lives.
-struct LeakCheckPause {
+struct [[maybe_unused]] LeakCheckPause {
 #if defined(__SANITIZE_ADDRESS__)
   LeakCheckPause() { __lsan_disable(); }
+  LeakCheckPause(const LeakCheckPause&) = delete;
   ~LeakCheckPause() { __lsan_enable(); }
 #endif
 };
@@ -54,7 +55,7 @@ TEST(VST3BundleLifecycleTest, LoadProcessAndUnloadTwice) {
   if (before) dlclose(before);
   // The module keeps process-wide tables and settings until the process ends; unloading it
   // loses them, which is not what this test looks for.
-  LeakCheckPause pause;
+  [[maybe_unused]] LeakCheckPause pause;
   for (int round = 0; round < 2; ++round) {
     std::string error;
     auto module = CModule::Load(VST3_TEST_BUNDLE, error);
@@ -83,7 +84,9 @@ TEST(VST3BundleLifecycleTest, LoadProcessAndUnloadTwice) {
     module.reset();
     // Nothing of the module runs or stays registered any more, so the library really went.
     void* still = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (unloadVisible) EXPECT_EQ(still, nullptr) << "round " << round;
+    if (unloadVisible) {
+      EXPECT_EQ(still, nullptr) << "round " << round;
+    }
     if (still) dlclose(still);
   }
   std::filesystem::remove_all(home);
