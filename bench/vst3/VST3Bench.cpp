@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/dsp/AudioStream.h"
+#include "audio/dsp/FilterProperties.h"
 #include "audio/dsp/MIDIEvent.h"
 #include "product/filter/VocoderFilter.h"
 #include "testing/Bench.h"
@@ -47,7 +48,10 @@ void Bundle(VST3TestHost::CModule& module, int block) {
   float* outs[2] = {outL.data(), outR.data()};
   VST3TestHost::CEventList chord;
   for (int note : kChord) chord.NoteOn(0, 0, note, 0.8f);
-  plugin->Process(ins, 2, outs, 2, block, nullptr, &chord);  // the chord sounds through every measured block
+  // MIDI notes play the synthesizer; the chord sounds through every measured block.
+  VST3TestHost::CParameterChanges keyboard;
+  keyboard.Add(Steinberg::Vst::ParamID(plugin->FindParameter("KEYBOARD MODE")), 0, 1.0);
+  plugin->Process(ins, 2, outs, 2, block, &keyboard, &chord);
   // The filter reports its latency after its first block, and the bypass manager then grows
   // its delay lines once: steady state starts after a few blocks.
   for (int b = 0; b < 16; ++b) plugin->Process(ins, 2, outs, 2, block);
@@ -89,6 +93,10 @@ void FilterAlone(int block) {
     e.SetSize(3);
     chord.events.push_back(e);
   }
+  CFilterProperties properties;
+  properties.ResetToDefaults(filter);
+  properties.Params().SetAt(9, 1);  // "KEYBOARD MODE": MIDI plays the synthesizer
+  filter.SetInputValues(properties);
   CAudioStream ins[2] = {CAudioStream(left.data(), block), CAudioStream(left.data(), block)};
   CAudioStream outs[2] = {CAudioStream(outL.data(), block), CAudioStream(outR.data(), block)};
   CAudioStreams inputs(2, ins), outputs(2, outs);

@@ -72,6 +72,10 @@ int main(int argc, char** argv) {
   std::vector<float> outL(voice.size()), outR(voice.size());
   std::vector<float> in(static_cast<std::size_t>(block));
   VST3TestHost::CEventList events;
+  // The chord comes as MIDI: the keyboard mode that plays MIDI notes.
+  VST3TestHost::CParameterChanges keyboard;
+  const long long keyboardMode = plugin->FindParameter("KEYBOARD MODE");
+  if (keyboardMode >= 0) keyboard.Add(Steinberg::Vst::ParamID(keyboardMode), 0, 1.0);
   std::size_t allocations = 0, blocks = 0;
   double seconds = 0;
   for (std::int64_t at = 0; at < length; at += block) {
@@ -86,7 +90,7 @@ int main(int argc, char** argv) {
     float* outs[2] = {outL.data() + at, outR.data() + at};
     TestKit::AllocationScope scope;
     const auto start = std::chrono::steady_clock::now();
-    plugin->Process(ins, 2, outs, 2, n, nullptr, &events);
+    plugin->Process(ins, 2, outs, 2, n, at == 0 ? &keyboard : nullptr, &events);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     allocations += scope.Count();
     ++blocks;

@@ -29,7 +29,8 @@ constexpr ParamID kOutputGain = 1;
 constexpr ParamID kMixVoiceLevel = 3;
 constexpr ParamID kMixVocoderLevel = 4;
 constexpr ParamID kMixCarrierLevel = 5;
-constexpr int kInputs = 12;  // "Bypass" and the filter's eleven
+constexpr ParamID kKeyboardMode = 10;  // 1: MIDI notes play the synthesizer
+constexpr int kInputs = 12;            // "Bypass" and the filter's eleven
 constexpr int kOutputs = 0;
 constexpr int kCount = kInputs + kOutputs + 2097;
 constexpr double kRate = 48000.0;
@@ -472,6 +473,29 @@ TEST_F(VST3BundleTest, AutomationTakesTheLastPointOfEachParameter) {
   ASSERT_EQ(blocks.Run(*plugin, kBlock, &next), kResultOk);
   EXPECT_DOUBLE_EQ(plugin->Controller()->getParamNormalized(kMixVoiceLevel), 0.7);
   EXPECT_TRUE(plugin->Handler().Calls().empty()) << "host values are echoed";
+
+  // The last point reaches the filter: with a held chord the output gain's default (-6 dB)
+  // against its minimum (-18 dB) is a level of a quarter.
+  CEventList chord;
+  CParameterChanges keyboard;
+  keyboard.Add(kKeyboardMode, 0, 1.0);
+  for (int note : {48, 55, 60, 64}) chord.NoteOn(0, 0, note, 0.8f);
+  auto peakOver = [&](int count, IParameterChanges* first, IEventList* events) {
+    float peak = 0;
+    for (int i = 0; i < count; ++i) {
+      blocks.Run(*plugin, kBlock, i == 0 ? first : nullptr, i == 0 ? events : nullptr);
+      if (i >= count / 2) peak = std::max(peak, blocks.Peak());
+    }
+    return peak;
+  };
+  const float loud = peakOver(80, &keyboard, &chord);
+  ASSERT_GT(loud, 0.01f);
+  CParameterChanges quiet;
+  quiet.Add(kOutputGain, 0, 0.5);
+  quiet.Add(kOutputGain, 10, 1.0);
+  quiet.Add(kOutputGain, 20, 0.0);
+  const float soft = peakOver(80, &quiet, nullptr);
+  EXPECT_NEAR(soft / loud, 0.25, 0.03);
 }
 
 namespace {
@@ -482,9 +506,11 @@ std::vector<float> Render(CPlugin& plugin, int count, const std::vector<std::pai
   std::vector<float> all;
   for (int b = 0; b < count; ++b) {
     CEventList events;
+    CParameterChanges changes;
+    if (b == 0) changes.Add(kKeyboardMode, 0, 1.0);
     for (const auto& [block, offset] : notes)
       if (block == b) events.NoteOn(offset, 0, 57, 0.9f);
-    blocks.Run(plugin, kBlock, nullptr, &events);
+    blocks.Run(plugin, kBlock, &changes, &events);
     all.insert(all.end(), blocks.left.begin(), blocks.left.end());
   }
   return all;
@@ -531,7 +557,10 @@ TEST_F(VST3BundleTest, PitchBendRaisesThePitchFromEventsAndFromTheControllerPara
     for (int b = 0; b < 200; ++b) {
       CEventList events;
       CParameterChanges changes;
-      if (b == 0) events.NoteOn(0, 0, 57, 0.9f);
+      if (b == 0) {
+        changes.Add(kKeyboardMode, 0, 1.0);
+        events.NoteOn(0, 0, 57, 0.9f);
+      }
       if (b == 100 && pseudoParameter) changes.Add(bend, 0, 1.0);
       if (b == 100 && !pseudoParameter) events.Controller(0, 0, kPitchBend, 127, 127);
       blocks.Run(*plugin, kBlock, &changes, &events);
@@ -559,6 +588,7 @@ TEST_F(VST3BundleTest, BypassSwitchesAboveOneHalf) {
   auto dryError = [&](double bypass) {
     CParameterChanges changes;
     changes.Add(kBypass, 0, bypass);
+    changes.Add(kKeyboardMode, 0, 1.0);
     double error = 0;
     for (int b = 0; b < 80; ++b) {
       blocks.Run(*plugin, kBlock, b == 0 ? &changes : nullptr, b == 0 ? &chord : nullptr);
@@ -612,13 +642,17 @@ TEST_F(VST3BundleTest, LongHostBlocksRunInPiecesOfThePreparedMaximum) {
     if (round == 0) {
       events.NoteOn(700, 0, 57, 0.9f);
       changes.Add(kMixVoiceLevel, 600, 0.7);
+      changes.Add(kKeyboardMode, 0, 1.0);
     }
     ASSERT_EQ(big.Run(*whole, longBlock, &changes, &events), kResultOk);
     wholeOut.insert(wholeOut.end(), big.left.begin(), big.left.end());
     for (int piece = 0; piece < 4; ++piece) {
       CEventList pieceEvents;
       CParameterChanges pieceChanges;
-      if (round == 0 && piece == 0) pieceChanges.Add(kMixVoiceLevel, 0, 0.7);
+      if (round == 0 && piece == 0) {
+        pieceChanges.Add(kMixVoiceLevel, 0, 0.7);
+        pieceChanges.Add(kKeyboardMode, 0, 1.0);
+      }
       if (round == 0 && piece == 2) pieceEvents.NoteOn(700 - 2 * kBlock, 0, 57, 0.9f);
       small.Run(*split, kBlock, &pieceChanges, &pieceEvents);
       splitOut.insert(splitOut.end(), small.left.begin(), small.left.end());
@@ -651,6 +685,7 @@ TEST_F(VST3BundleTest, SteadyBlocksAllocateNothing) {
     if (b % 50 == 0) events.NoteOn(b % kBlock, 0, 48 + b % 24, 0.8f);
     if (b % 50 == 25) events.NoteOff(b % kBlock, 0, 48 + (b - 25) % 24);
     changes.Add(kMixVoiceLevel, b % kBlock, double(b % 100) / 100.0);
+    changes.Add(kKeyboardMode, 0, 1.0);
     changes.Add(kInputs + kOutputs + 17 + 1, 0, double(b % 128) / 127.0);  // controller 1, channel 1
     blocks.Run(*plugin, kBlock, &changes, &events, &outputChanges);
   };
