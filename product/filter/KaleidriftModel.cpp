@@ -164,8 +164,8 @@ void DrawAnchored(KaleidriftModel& m, const std::vector<std::uint64_t>& anchorPa
   std::vector<Anchor> anchors;
   for (const std::uint64_t a : anchorParameters) {
     float v = values[a];
-    anchors.push_back({a, v, SnapToObserved(m, v, a)});
-    anchors.back().value = v;
+    const std::int64_t bin = SnapToObserved(m, v, a);
+    anchors.push_back({a, v, bin});
   }
   std::vector<float> candidate(n, 0.0f);
   std::vector<double> sum(n, 0.0);
