@@ -136,8 +136,11 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const PluginDescription& de
     m_midiDescription.SetMetadataFactory(&metadata);
     m_midiDescription.SetName("MIDIController");
   }
-  if (const IPackageInfo* package = description.packageInfo)
+  if (const IPackageInfo* package = description.packageInfo) {
     m_packageInfo = CPackageInfo(package->GetMakerName(), package->GetProductName(), package->GetExtraText());
+    m_guiConnections.Entries().packageInfo = &m_packageInfo;
+  }
+  m_guiConnections.SetFormatName(formatName);
   SubscribeGlobalSettings();
   if (description.productInfo) m_productInfo = std::make_unique<CFilterProductInfo>(*description.productInfo);
 
@@ -338,6 +341,42 @@ void CAudioPluginInternalsBase::Initialize(CInputParamValueList* inputs, CInputP
                                            IInputChangeReceiver* receiver, IHostConnection* host) {
   m_inputValues = inputs;
   m_hostOutputValues = outputs;
+  GUIConnectionEntries& e = m_guiConnections.Entries();
+  e.productInfo = GetProductInfo();
+  e.processInfo = m_filter->GetProcessInfo();
+  e.selectedIOConfiguration = m_options.exposeIOConfiguration ? &m_selectedIOConfig : nullptr;
+  e.inputCount = &m_inputCount;
+  e.outputCount = &m_outputCount;
+  e.connectedInputCount = &m_connectedInputCount;
+  e.connectedOutputCount = &m_connectedOutputCount;
+  e.inputParams = inputs;
+  e.inputStrings = m_inputStrings.get();
+  e.inputCurves = m_inputCurves.get();
+  e.inputSurfaces = m_inputSurfaces.get();
+  e.inputCustomProperties = m_inputCustomProperties.get();
+  e.hostOutputParams = outputs;
+  e.outputParams = &m_outputParams;
+  e.outputStrings = m_outputStrings.get();
+  e.outputCurves = m_outputCurves.get();
+  e.outputSurfaces = m_outputSurfaces.get();
+  e.outputCustomProperties = m_outputCustomProperties.get();
+  e.pluginState = this;
+  e.history = &m_history;
+  e.midiController = &m_midi;
+  e.midiControllerInfo = &m_midiDescription;
+  e.globalSettings = &m_settings->GetDefaultSettings();
+  e.midiInputDefault = &m_midiInputDefault;
+  e.midiOutputDefault = &m_midiOutputDefault;
+  e.programChangeChannel = &m_programChangeChannel;
+  e.presetsManager = this;
+  e.dataPaths = &m_settings->GetDataPath();
+  e.sampleRate = &m_sampleRate;
+  e.maxBlockSize = &m_maxBlockSize;
+  e.options = m_options;
+  e.mainThreadTick = &m_mainThreadTickCommand;
+  e.hostState = m_hostState;
+  e.connectNotify = this;
+  e.cpuMeter = m_options.cpuMeterEnabled ? this : nullptr;
   m_changeReceiver = receiver;
   if (receiver) {
     AddDirtyCallbacks(*m_inputStrings, receiver, m_dirtyCallbacks);
@@ -511,6 +550,8 @@ void CAudioPluginInternalsBase::Shutdown() {
     m_inputCustomProperties->GetAt(i).GetValueChangedEvents().RemoveListener(&m_changeRelay);
   m_selectedIOConfig.GetValueChangedEvents().RemoveListener(&m_changeRelay);
   m_host = nullptr;
+  // The editor holds copies; this record no longer points anywhere.
+  m_guiConnections.CopyFrom(nullptr);
 
   // The filter goes only when no block and no idle cycle can use it.
   {

@@ -34,6 +34,7 @@
 #include "datamodel/SharedMetadata.h"
 #include "plugin/AudioPluginDataPath.h"
 #include "plugin/AudioPluginDefaultSettings.h"
+#include "plugin/GUIConnections.h"
 #include "plugin/MIDIController.h"
 #include "plugin/MTCaptureObjectFactory.h"
 #include "plugin/PresetsManager.h"
@@ -235,6 +236,8 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   Core::IEventProvider& GetChangeEvents() noexcept { return m_changeEvents; }
   // Fired after a re-preparation for a new configuration.
   Core::IEventProvider& GetConfigurationEvents() noexcept { return m_secondEvents; }
+  // What the editor and the plug-in model reach of this core; complete after Initialize.
+  const IPluginGUIConnections& GetGUIConnections() const noexcept { return m_guiConnections; }
   // Given to the editor, which runs it on the user-interface thread.
   Core::ICommand& GetMainThreadTick() noexcept { return m_mainThreadTickCommand; }
   CInputStringFactories& GetInputStrings() noexcept { return *m_inputStrings; }
@@ -381,6 +384,7 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   std::unique_ptr<Containers::TConstVectorMux<DataModel::IConstParamInfo>> m_inputParamList;
   Containers::TConstVectorMux<DataModel::IConstParamInfo>& m_inputParamInfos;
   const DSP::IConstParamInfos* m_secondaryOutputInfos;
+  CGUIConnections m_guiConnections;
   std::atomic<bool> m_connected{false};
   std::unique_ptr<DSP::CFilterProductInfo> m_productInfo;
   CMIDIController m_midi;

@@ -435,3 +435,38 @@ TEST_F(CoreTest, CustomPropertyValuesReachTheFilterWithoutTheAudioThreadFreeingT
     EXPECT_EQ(round % 5 + 1, filter->receivedNotes);
   }
 }
+
+TEST_F(CoreTest, TheGUIConnectionsReachTheCore) {
+  const std::string longName(300, 'F');
+  auto description = ProductDescription();
+  CAudioPluginInternalsBase core(description, m_settings.get(), longName.c_str(), &m_timers);
+  const IPluginGUIConnections& connections = core.GetGUIConnections();
+  EXPECT_EQ(longName.substr(0, 255), connections.GetFormatName());
+  ASSERT_NE(nullptr, connections.GetPackageInfo());
+  EXPECT_STREQ(SOLVARAVOCODER::GetPluginPackageInfo()->GetProductName(),
+               connections.GetPackageInfo()->GetProductName());
+  EXPECT_EQ(nullptr, connections.GetInputParams()) << "filled by Initialize";
+
+  CTestAdapter adapter(core);
+  EXPECT_EQ(&adapter.inputs, connections.GetInputParams());
+  EXPECT_EQ(&adapter.outputs, connections.GetHostOutputParams());
+  EXPECT_EQ(static_cast<IPresetsManager*>(&core), connections.GetPresetsManager());
+  EXPECT_EQ(&core.GetMIDIController(), dynamic_cast<CMIDIController*>(connections.GetMIDIController()));
+  EXPECT_EQ(&core.GetMainThreadTick(), connections.GetMainThreadTick());
+  EXPECT_EQ(nullptr, connections.GetSelectedIOConfiguration()) << "not exposed in this product";
+  EXPECT_EQ(nullptr, connections.GetCpuMeter()) << "the load meter is off";
+  ASSERT_NE(nullptr, connections.GetProductInfo());
+  EXPECT_STREQ(SOLVARAVOCODER::GetPluginProductInfo()->GetDisplayName(),
+               connections.GetProductInfo()->GetDisplayName())
+      << "the core's copy of the product information";
+  EXPECT_TRUE(connections.GetOptions().aaxOfflineComponent);
+
+  CGUIConnections copy(&connections);
+  EXPECT_EQ(connections.GetInputParams(), copy.GetInputParams());
+  EXPECT_EQ(longName.substr(0, 255), copy.GetFormatName());
+  copy.CopyFrom(nullptr);
+  EXPECT_EQ(nullptr, copy.GetInputParams());
+  EXPECT_STREQ("", copy.GetFormatName());
+  core.Shutdown();
+  EXPECT_EQ(nullptr, connections.GetInputParams());
+}
