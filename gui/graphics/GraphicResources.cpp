@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/CriticalSection.h"
 #include "gui/graphics/BitmapOperations.h"
 #include "gui/graphics/DrawSurface.h"
 #include "gui/graphics/DrawingRoutines.h"
@@ -38,17 +39,6 @@ ISharedBitmap* AsShared(IBitmap* bitmap) {
   delete bitmap;
   return nullptr;
 }
-
-class CLockScope {
- public:
-  explicit CLockScope(Core::ILock& lock) : m_lock(lock) { m_lock.Lock(); }
-  CLockScope(const CLockScope&) = delete;
-  CLockScope& operator=(const CLockScope&) = delete;
-  ~CLockScope() { m_lock.Unlock(); }
-
- private:
-  Core::ILock& m_lock;
-};
 
 bool IsSvgPath(const std::string& path) {
   // Case matters here: "X.SVG" at another scale is scaled as a raster image.
@@ -85,7 +75,7 @@ ISharedBitmap* CGraphicResourcesManagerBase::Enter(const GraphicResourceKey& key
 
 ISharedBitmap* CGraphicResourcesManagerBase::GetDerived(const GraphicResourceKey& key,
                                                         const GraphicResourceKey& loadKey, bool alpha) {
-  CLockScope lock(*this);
+  System::CLockScope lock(*this);
   auto found = m_derived.find(key);
   if (found != m_derived.end()) return found->second ? found->second->Clone() : nullptr;
   ISharedBitmap* bitmap = alpha ? LoadAlphaBitmap(loadKey) : LoadMonochromeBitmap(loadKey);
@@ -106,7 +96,7 @@ ISharedBitmap* CGraphicResourcesManagerBase::GetAlphaBitmap(const char* path, do
 
 ISharedBitmap* CGraphicResourcesManagerBase::GetImage(const char* path, double scale, bool& hasAlpha) {
   hasAlpha = false;
-  CLockScope lock(*this);
+  System::CLockScope lock(*this);
   const GraphicResourceKey key{path ? path : "", scale};
   auto found = m_images.find(key);
   if (found != m_images.end()) {
@@ -121,7 +111,7 @@ ISharedBitmap* CGraphicResourcesManagerBase::GetImageWithMask(const char* path, 
                                                               double scale, bool& hasAlpha) {
   if (!maskPath || !*maskPath) return GetImage(path, scale, hasAlpha);
   hasAlpha = false;
-  CLockScope lock(*this);
+  System::CLockScope lock(*this);
   const GraphicResourceKey key{std::string(path ? path : "") + "<+>" + maskPath, scale};
   auto found = m_images.find(key);
   if (found != m_images.end()) {
@@ -168,7 +158,7 @@ I2DGraphics* CGraphicResourcesManagerBase::CreateMaskedImageGraphics(const char*
 }
 
 void CGraphicResourcesManagerBase::PurgeOwn(bool all) {
-  CLockScope lock(*this);
+  System::CLockScope lock(*this);
   if (all) {
     // Swapped out first: releasing a bitmap must not find the maps half emptied.
     DerivedMap derived(16);
@@ -193,27 +183,27 @@ void CGraphicResourcesManagerBase::PurgeOwn(bool all) {
 void CGraphicResourcesManagerBase::Purge(bool all) { PurgeOwn(all); }
 
 void CGraphicResourcesManagerBase::PurgeOverLimit() {
-  CLockScope lock(*this);
+  System::CLockScope lock(*this);
   if (m_memoryLimit < m_imageBytes + m_derivedBytes) PurgeOwn(false);
 }
 
 void CGraphicResourcesManagerBase::SetMemoryLimit(std::int64_t bytes) {
-  CLockScope lock(*this);
+  System::CLockScope lock(*this);
   m_memoryLimit = bytes;
 }
 
 std::int64_t CGraphicResourcesManagerBase::GetImageBytes() {
-  CLockScope lock(*this);
+  System::CLockScope lock(*this);
   return m_imageBytes;
 }
 
 std::int64_t CGraphicResourcesManagerBase::GetDerivedBytes() {
-  CLockScope lock(*this);
+  System::CLockScope lock(*this);
   return m_derivedBytes;
 }
 
 std::size_t CGraphicResourcesManagerBase::GetEntryCount() {
-  CLockScope lock(*this);
+  System::CLockScope lock(*this);
   return m_images.size() + m_derived.size();
 }
 
@@ -267,13 +257,13 @@ ISharedBitmap* CGraphicResourcesManager::LoadImageWithMask(const char* path, con
 CGraphicResourcesManagerProxy::~CGraphicResourcesManagerProxy() { Purge(true); }
 
 void CGraphicResourcesManagerProxy::Purge(bool all) {
-  CLockScope lock(*this);
+  System::CLockScope lock(*this);
   PurgeOwn(all);
   m_target.Purge(false);
 }
 
 void CGraphicResourcesManagerProxy::PurgeOverLimit() {
-  CLockScope lock(*this);
+  System::CLockScope lock(*this);
   CGraphicResourcesManagerBase::PurgeOverLimit();
   m_target.Purge(false);
 }

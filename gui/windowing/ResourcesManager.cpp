@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/CriticalSection.h"
 #include "gui/graphics/CursorFile.h"
 #include "gui/graphics/SharedCursor.h"
 #include "gui/windowing/X11Display.h"
@@ -14,17 +15,6 @@
 namespace Wexel::GUI {
 
 namespace {
-
-class CLockScope {
- public:
-  explicit CLockScope(Core::ILock& lock) : m_lock(lock) { m_lock.Lock(); }
-  CLockScope(const CLockScope&) = delete;
-  CLockScope& operator=(const CLockScope&) = delete;
-  ~CLockScope() { m_lock.Unlock(); }
-
- private:
-  Core::ILock& m_lock;
-};
 
 // Cursor files are small; anything larger is not one.
 constexpr std::size_t kMaxCursorFileBytes = 4u << 20;
@@ -81,7 +71,7 @@ unsigned long CResourcesManager::LoadCursorFile(const char* path) { return LoadN
 
 Graphics::ICursor* CResourcesManager::GetCursor(const char* fileName) {
   if (!fileName || !*fileName) return nullptr;
-  CLockScope lock(m_lock);
+  System::CLockScope lock(m_lock);
   auto found = m_cursors.find(fileName);
   if (found != m_cursors.end()) return found->second->Clone();
   const unsigned long native = LoadCursorFile(fileName);
@@ -98,19 +88,19 @@ void CResourcesManager::ClearCursors() {
 }
 
 void CResourcesManager::Purge(bool all) {
-  CLockScope lock(m_lock);
+  System::CLockScope lock(m_lock);
   m_graphics.Purge(all);
   ClearCursors();
 }
 
 void CResourcesManager::PurgeOverLimit() {
-  CLockScope lock(m_lock);
+  System::CLockScope lock(m_lock);
   m_graphics.PurgeOverLimit();
   ClearCursors();
 }
 
 std::size_t CResourcesManager::GetCachedCursorCount() {
-  CLockScope lock(m_lock);
+  System::CLockScope lock(m_lock);
   return m_cursors.size();
 }
 
