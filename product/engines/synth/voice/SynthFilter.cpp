@@ -2,15 +2,19 @@
 
 #include <algorithm>
 
-#include <immintrin.h>
-
+#include "product/dsp/simd/Simd.h"
 #include "product/engines/synth/shared/SynthMath.h"
 #include "product/engines/synth/voice/SynthFilterWide.h"
 
 namespace Qor::Synth {
 
 namespace {
+
 constexpr double kTwoPi = 6.283185307179586;
+
+#define QOR_SIMD_KERNEL "product/engines/synth/voice/SynthFilterKernel.inc"
+#include "product/dsp/simd/SimdKernels.h"
+
 }  // namespace
 
 // ---- FilterStage ----
@@ -126,48 +130,23 @@ float FilterChain::Process(float x) noexcept {
   return float(y) * m_compensation;
 }
 
-namespace {
-
-// One biquad step on a stereo pair: the same operations in the same order as one channel.
-inline __m128d FilterPair(__m128d x, double* h, __m128d b0, __m128d b1, __m128d b2, __m128d a1, __m128d a2,
-                          bool damp, __m128d d) noexcept {
-  const __m128d x1 = _mm_load_pd(h), x2 = _mm_load_pd(h + 2);
-  __m128d y1 = _mm_load_pd(h + 4), y2 = _mm_load_pd(h + 6);
-  if (damp) {
-    y1 = _mm_mul_pd(y1, d);
-    y2 = _mm_mul_pd(y2, d);
-  }
-  __m128d t = _mm_add_pd(_mm_mul_pd(b0, x), _mm_mul_pd(b1, x1));
-  t = _mm_add_pd(t, _mm_mul_pd(b2, x2));
-  t = _mm_sub_pd(t, _mm_mul_pd(a1, y1));
-  t = _mm_sub_pd(t, _mm_mul_pd(a2, y2));
-  _mm_store_pd(h + 2, x1);
-  _mm_store_pd(h, x);
-  _mm_store_pd(h + 6, y1);
-  _mm_store_pd(h + 4, t);
-  return t;
-}
-
-}  // namespace
-
 void FilterChain::ProcessStereo(float& left, float& right) noexcept {
   bool damped[4];
-  __m128d y = _mm_set_pd(double(right), double(left));
-  if (AdvanceStages(damped)) {
-    const FilterStage& c = m_stage[0];
-    const __m128d b0 = _mm_set1_pd(c.m_b0), b1 = _mm_set1_pd(c.m_b1), b2 = _mm_set1_pd(c.m_b2);
-    const __m128d a1 = _mm_set1_pd(c.m_a1), a2 = _mm_set1_pd(c.m_a2), d = _mm_set1_pd(double(c.m_damp));
-    for (int i = 0; i < m_stages; ++i) y = FilterPair(y, m_stereo[i][0], b0, b1, b2, a1, a2, damped[0], d);
-  } else {
-    for (int i = 0; i < m_stages; ++i) {
-      const FilterStage& c = m_stage[i];
-      y = FilterPair(y, m_stereo[i][0], _mm_set1_pd(c.m_b0), _mm_set1_pd(c.m_b1), _mm_set1_pd(c.m_b2),
-                     _mm_set1_pd(c.m_a1), _mm_set1_pd(c.m_a2), damped[i], _mm_set1_pd(double(c.m_damp)));
-    }
+  const bool synced = AdvanceStages(damped);
+  BiquadCoefficients rows[4];
+  bool damp[4];
+  double factor[4];
+  for (int i = 0; i < m_stages; ++i) {
+    const FilterStage& c = m_stage[synced ? 0 : i];
+    rows[i] = {c.m_b0, c.m_b1, c.m_b2, c.m_a1, c.m_a2};
+    damp[i] = damped[synced ? 0 : i];
+    factor[i] = double(c.m_damp);
   }
+  double pair[2] = {double(left), double(right)};
+  QOR_SIMD_CHOOSE(StereoSample)(pair, m_stages, m_stereo, rows, damp, factor);
   m_compensation = (m_compensation * m_k + m_compensationTarget) * m_factor;
-  left = float(_mm_cvtsd_f64(y)) * m_compensation;
-  right = float(_mm_cvtsd_f64(_mm_unpackhi_pd(y, y))) * m_compensation;
+  left = float(pair[0]) * m_compensation;
+  right = float(pair[1]) * m_compensation;
 }
 
 FilterGlide FilterChain::BeginGlide() const noexcept {
@@ -290,54 +269,8 @@ template <int kStages>
 void FilterChain::ProcessStagesPaired(double (*signal)[2], int len, const BiquadCoefficients* rows,
                                       const unsigned char* rowOf, const bool* damped,
                                       bool anyDamped) noexcept {
-  const __m128d d = _mm_set1_pd(double(m_stage[0].m_damp));
-  // One biquad step of a stage's history on the stereo pair x with the coefficients of sample i.
-  auto step = [&](__m128d x, __m128d* h, int i) {
-    if (anyDamped && damped[i]) {
-      h[2] = _mm_mul_pd(h[2], d);
-      h[3] = _mm_mul_pd(h[3], d);
-    }
-    const BiquadCoefficients& k = rows[rowOf[i]];
-    __m128d t = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(k.b0), x), _mm_mul_pd(_mm_set1_pd(k.b1), h[0]));
-    t = _mm_add_pd(t, _mm_mul_pd(_mm_set1_pd(k.b2), h[1]));
-    t = _mm_sub_pd(t, _mm_mul_pd(_mm_set1_pd(k.a1), h[2]));
-    t = _mm_sub_pd(t, _mm_mul_pd(_mm_set1_pd(k.a2), h[3]));
-    h[1] = h[0];
-    h[0] = x;
-    h[3] = h[2];
-    h[2] = t;
-    return t;
-  };
-  auto load = [&](int s, __m128d* h) {
-    for (int e = 0; e < 4; ++e) h[e] = _mm_load_pd(m_stereo[s][e]);
-  };
-  auto save = [&](int s, const __m128d* h) {
-    for (int e = 0; e < 4; ++e) _mm_store_pd(m_stereo[s][e], h[e]);
-  };
-  int s = 0;
-  // Two stages at a time as a wavefront: the first filters sample i while the second filters
-  // sample i - 1 with what the first gave for it, so that their recursions overlap. Each
-  // stage sees the same inputs in the same order as before.
-  for (; s + 2 <= kStages; s += 2) {
-    __m128d ha[4], hb[4];
-    load(s, ha);
-    load(s + 1, hb);
-    __m128d pending = step(_mm_load_pd(signal[0]), ha, 0);
-    for (int i = 1; i < len; ++i) {
-      const __m128d a = step(_mm_load_pd(signal[i]), ha, i);
-      _mm_store_pd(signal[i - 1], step(pending, hb, i - 1));
-      pending = a;
-    }
-    _mm_store_pd(signal[len - 1], step(pending, hb, len - 1));
-    save(s, ha);
-    save(s + 1, hb);
-  }
-  for (; s < kStages; ++s) {
-    __m128d h[4];
-    load(s, h);
-    for (int i = 0; i < len; ++i) _mm_store_pd(signal[i], step(_mm_load_pd(signal[i]), h, i));
-    save(s, h);
-  }
+  QOR_SIMD_CHOOSE(StagesPaired<kStages>)
+  (signal, len, m_stereo, rows, rowOf, damped, anyDamped, double(m_stage[0].m_damp));
 }
 
 bool FilterChain::RunsTogether(float q, float term, int stages) const noexcept {

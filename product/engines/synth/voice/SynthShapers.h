@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include <immintrin.h>
-
 namespace Qor::Synth::shaping {
 
 constexpr double kTwoPi = 6.283185307179586;
@@ -74,41 +72,9 @@ inline float Shape(int type, float x, float drive) noexcept {
   }
 }
 
-// Clears a short run; a library fill of a few dozen floats costs more to start than to do.
+// Clears a short run.
 inline void ZeroRun(float* x, int m) noexcept {
-  int i = 0;
-  for (; i + 4 <= m; i += 4) _mm_storeu_ps(x + i, _mm_setzero_ps());
-  for (; i < m; ++i) x[i] = 0.0f;
-}
-
-// SoftClip on four lanes, each with the scalar operations.
-inline __m128 SoftClip4(__m128 x) noexcept {
-  const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), x);
-  const __m128 above = _mm_sub_ps(_mm_set1_ps(2.0f), inverse);
-  const __m128 below = _mm_sub_ps(_mm_set1_ps(-2.0f), inverse);
-  const __m128 isAbove = _mm_cmpgt_ps(x, _mm_set1_ps(1.0f));
-  const __m128 isBelow = _mm_cmplt_ps(x, _mm_set1_ps(-1.0f));
-  x = _mm_or_ps(_mm_and_ps(isBelow, below), _mm_andnot_ps(isBelow, x));
-  return _mm_or_ps(_mm_and_ps(isAbove, above), _mm_andnot_ps(isAbove, x));
-}
-
-#define AVX_INLINE __attribute__((target("avx"), always_inline)) inline
-
-// SoftClip (x > 1 ? 2 - 1/x : (x < -1 ? -2 - 1/x : x)) on eight lanes, each with the scalar
-// operations. Lanes within [-1, 1] pass unchanged, so a group with none outside skips the
-// division.
-AVX_INLINE __m256 SoftClip8(__m256 x) noexcept {
-  const __m256 magnitude = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), x);
-  if (_mm256_testz_ps(_mm256_cmp_ps(magnitude, _mm256_set1_ps(1.0f), _CMP_NLE_UQ),
-                      _mm256_castsi256_ps(_mm256_set1_epi32(-1))))
-    return x;
-  const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1.0f), x);
-  const __m256 above = _mm256_sub_ps(_mm256_set1_ps(2.0f), inverse);
-  const __m256 below = _mm256_sub_ps(_mm256_set1_ps(-2.0f), inverse);
-  const __m256 isAbove = _mm256_cmp_ps(x, _mm256_set1_ps(1.0f), _CMP_GT_OQ);
-  const __m256 isBelow = _mm256_cmp_ps(x, _mm256_set1_ps(-1.0f), _CMP_LT_OQ);
-  x = _mm256_or_ps(_mm256_and_ps(isBelow, below), _mm256_andnot_ps(isBelow, x));
-  return _mm256_or_ps(_mm256_and_ps(isAbove, above), _mm256_andnot_ps(isAbove, x));
+  for (int i = 0; i < m; ++i) x[i] = 0.0f;
 }
 
 }  // namespace Qor::Synth::shaping

@@ -18,6 +18,25 @@ using namespace shaping;
 
 namespace {
 
+#define AVX_INLINE __attribute__((target("avx"), always_inline)) inline
+
+// SoftClip (x > 1 ? 2 - 1/x : (x < -1 ? -2 - 1/x : x)) on eight lanes, each with the scalar
+// operations. Lanes within [-1, 1] pass unchanged, so a group with none outside skips the
+// division.
+AVX_INLINE __m256 SoftClip8(__m256 x) noexcept {
+  const __m256 magnitude = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), x);
+  if (_mm256_testz_ps(_mm256_cmp_ps(magnitude, _mm256_set1_ps(1.0f), _CMP_NLE_UQ),
+                      _mm256_castsi256_ps(_mm256_set1_epi32(-1))))
+    return x;
+  const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1.0f), x);
+  const __m256 above = _mm256_sub_ps(_mm256_set1_ps(2.0f), inverse);
+  const __m256 below = _mm256_sub_ps(_mm256_set1_ps(-2.0f), inverse);
+  const __m256 isAbove = _mm256_cmp_ps(x, _mm256_set1_ps(1.0f), _CMP_GT_OQ);
+  const __m256 isBelow = _mm256_cmp_ps(x, _mm256_set1_ps(-1.0f), _CMP_LT_OQ);
+  x = _mm256_or_ps(_mm256_and_ps(isBelow, below), _mm256_andnot_ps(isBelow, x));
+  return _mm256_or_ps(_mm256_and_ps(isAbove, above), _mm256_andnot_ps(isAbove, x));
+}
+
 // One sample of unison entry k's wave folder on x; the fold's slow state follows the input.
 inline float WaveFold(const UnisonRun& u, int k, float x) noexcept {
   const float t = 2.0f * x;

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <immintrin.h>
-
-#include "product/dsp/CpuFeatures.h"
+#include "product/dsp/simd/Simd.h"
 #include "product/engines/synth/content/SynthWaveTable.h"
 #include "product/engines/synth/voice/SynthShapers.h"
 #include "product/engines/synth/voice/SynthUnison.h"
@@ -16,94 +14,8 @@ using namespace shaping;
 
 namespace {
 
-// MixOut's whole groups of eight samples; returns how many it did.
-__attribute__((target("avx"))) int MixOutWide(const float* leftRun, const float* rightRun, const float* level,
-                                              const float* fade, const float* amp, int m, float* left,
-                                              float* right) noexcept {
-  int i = 0;
-  const __m256 scale = _mm256_set1_ps(0.175f);
-  for (; i + 8 <= m; i += 8) {
-    const __m256 l = SoftClip8(_mm256_mul_ps(_mm256_loadu_ps(leftRun + i), scale));
-    const __m256 r = SoftClip8(_mm256_mul_ps(_mm256_loadu_ps(rightRun + i), scale));
-    const __m256 gain = _mm256_mul_ps(_mm256_mul_ps(_mm256_loadu_ps(level + i), _mm256_loadu_ps(fade + i)),
-                                      _mm256_loadu_ps(amp + i));
-    if (!right) {
-      const __m256 y = _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(0.25f), gain), _mm256_add_ps(l, r));
-      _mm256_storeu_ps(left + i, _mm256_add_ps(_mm256_loadu_ps(left + i), y));
-    } else {
-      const __m256 half = _mm256_mul_ps(_mm256_set1_ps(0.5f), gain);
-      _mm256_storeu_ps(left + i, _mm256_add_ps(_mm256_loadu_ps(left + i), _mm256_mul_ps(half, l)));
-      _mm256_storeu_ps(right + i, _mm256_add_ps(_mm256_loadu_ps(right + i), _mm256_mul_ps(half, r)));
-    }
-  }
-  return i;
-}
-
-// The filtered pair clipped and added to the output at gain level * fade * amp: stereo, or
-// folded to one channel when right is null.
-void MixOut(const float* leftRun, const float* rightRun, const float* level, const float* fade,
-            const float* amp, int m, float* left, float* right) noexcept {
-  int i = Avx2Kernels() ? MixOutWide(leftRun, rightRun, level, fade, amp, m, left, right) : 0;
-  const __m128 scale = _mm_set1_ps(0.175f);
-  for (; i + 4 <= m; i += 4) {
-    const __m128 l = SoftClip4(_mm_mul_ps(_mm_loadu_ps(leftRun + i), scale));
-    const __m128 r = SoftClip4(_mm_mul_ps(_mm_loadu_ps(rightRun + i), scale));
-    const __m128 gain =
-        _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(level + i), _mm_loadu_ps(fade + i)), _mm_loadu_ps(amp + i));
-    if (!right) {
-      const __m128 y = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(0.25f), gain), _mm_add_ps(l, r));
-      _mm_storeu_ps(left + i, _mm_add_ps(_mm_loadu_ps(left + i), y));
-    } else {
-      const __m128 half = _mm_mul_ps(_mm_set1_ps(0.5f), gain);
-      _mm_storeu_ps(left + i, _mm_add_ps(_mm_loadu_ps(left + i), _mm_mul_ps(half, l)));
-      _mm_storeu_ps(right + i, _mm_add_ps(_mm_loadu_ps(right + i), _mm_mul_ps(half, r)));
-    }
-  }
-  for (; i < m; ++i) {
-    const float l = SoftClip(leftRun[i] * 0.175f);
-    const float r = SoftClip(rightRun[i] * 0.175f);
-    const float gain = level[i] * fade[i] * amp[i];
-    if (!right) {
-      left[i] += 0.25f * gain * (l + r);
-    } else {
-      left[i] += 0.5f * gain * l;
-      right[i] += 0.5f * gain * r;
-    }
-  }
-}
-
-// The oscillator frequencies and the cutoff of a run from the modulation ratios, whole groups
-// of four samples; returns how many it did.
-__attribute__((target("avx"))) int OscillatorRowsWide(const ModulationRun& run, const float* frequency,
-                                                      double osc1Base, double osc2Base, float cutoffBase,
-                                                      int m, double* f1, double* f2, float* cutoff) noexcept {
-  const __m256d base1 = _mm256_set1_pd(osc1Base), base2 = _mm256_set1_pd(osc2Base);
-  const __m128 cutoffScale = _mm_set1_ps(cutoffBase);
-  int i = 0;
-  for (; i + 4 <= m; i += 4) {
-    const __m256d f = _mm256_cvtps_pd(_mm_loadu_ps(frequency + i));
-    _mm256_storeu_pd(f1 + i,
-                     _mm256_mul_pd(_mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(run.ratio[0] + i)), base1), f));
-    _mm256_storeu_pd(f2 + i,
-                     _mm256_mul_pd(_mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(run.ratio[1] + i)), base2), f));
-    _mm_storeu_ps(cutoff + i, _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(run.ratio[2] + i), cutoffScale),
-                                         _mm_loadu_ps(run.ratio[3] + i)));
-  }
-  return i;
-}
-
-// The oscillator frequencies and the cutoff of a run from the modulation ratios.
-void OscillatorRows(const ModulationRun& run, const float* frequency, double osc1Base, double osc2Base,
-                    float cutoffBase, int m, double* f1, double* f2, float* cutoff) noexcept {
-  int i = Avx2Kernels()
-              ? OscillatorRowsWide(run, frequency, osc1Base, osc2Base, cutoffBase, m, f1, f2, cutoff)
-              : 0;
-  for (; i < m; ++i) {
-    f1[i] = double(run.ratio[0][i]) * osc1Base * double(frequency[i]);
-    f2[i] = double(run.ratio[1][i]) * osc2Base * double(frequency[i]);
-    cutoff[i] = run.ratio[2][i] * cutoffBase * run.ratio[3][i];
-  }
-}
+#define QOR_SIMD_KERNEL "product/engines/synth/voice/SynthVoiceKernel.inc"
+#include "product/dsp/simd/SimdKernels.h"
 
 }  // namespace
 
@@ -242,8 +154,9 @@ bool SynthVoice::RenderFront(int n) noexcept {
 
 int SynthVoice::RenderBack(float* const* outputs, int n) noexcept {
   const int m = m_run.length;
-  MixOut(m_run.left, m_run.right, m_run.level, m_run.fade, m_run.amp, m, outputs[0],
-         m_channels >= 2 ? outputs[1] : nullptr);
+  QOR_SIMD_CHOOSE(MixOut)
+  (m_run.left, m_run.right, m_run.level, m_run.fade, m_run.amp, m, outputs[0],
+   m_channels >= 2 ? outputs[1] : nullptr);
   m_samplesSinceStart += m;
   if (m_run.ends) {
     m_active = false;
@@ -547,7 +460,8 @@ int SynthVoice::RenderRuns(float* const* outputs, int n, bool split, const CallS
     const int m = AmplitudeRun(s, std::min(kRun, n - done), followRun, frequencyRun, ends);
     m_modulators.EvaluateRun(p, *m_content, m_velocity, s.wholeBlock ? done : m_chunkOffset, s.wholeBlock,
                              frequencyRun, s.beta, m, run);
-    OscillatorRows(run, frequencyRun, s.osc1Base, s.osc2Base, s.cutoffBase, m, f1Run, f2Run, m_run.cutoff);
+    QOR_SIMD_CHOOSE(OscillatorRows)
+    (run, frequencyRun, s.osc1Base, s.osc2Base, s.cutoffBase, m, f1Run, f2Run, m_run.cutoff);
     m_osc1Gain.Advance(p.osc1Gain, m);
     m_osc2Gain.Advance(p.osc2Gain, m);
     m_distortion.Advance(p.filterDistortion, m);
@@ -567,8 +481,9 @@ int SynthVoice::RenderRuns(float* const* outputs, int n, bool split, const CallS
       return m;
     }
     m_chain.ProcessStereoRun(m_run.left, m_run.right, m_run.cutoff, m, s.stageQ, s.compensation, s.stages);
-    MixOut(m_run.left, m_run.right, m_run.level, m_run.fade, m_run.amp, m, out0 + done,
-           out1 ? out1 + done : nullptr);
+    QOR_SIMD_CHOOSE(MixOut)
+    (m_run.left, m_run.right, m_run.level, m_run.fade, m_run.amp, m, out0 + done,
+     out1 ? out1 + done : nullptr);
     m_samplesSinceStart += m;
     done += m;
     if (ends) {
