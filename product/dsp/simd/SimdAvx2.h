@@ -212,6 +212,7 @@ inline void Transpose(F32x8 (&r)[8]) noexcept {
 }
 inline F32x8 AsF32(I32x8 a) noexcept { return {_mm256_castsi256_ps(a.v)}; }
 inline I32x8 AsI32(F32x8 a) noexcept { return {_mm256_castps_si256(a.v)}; }
+inline F32x8 AsF32(F64x4 a) noexcept { return {_mm256_castpd_ps(a.v)}; }
 
 }  // namespace Qor::simd::avx2
 

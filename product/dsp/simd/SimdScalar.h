@@ -338,5 +338,11 @@ template <int N>
 inline Vec<std::int32_t, N> AsI32(Vec<float, N> a) noexcept {
   return BitCast<std::int32_t>(a);
 }
+// The bits of four doubles as eight floats (each double's low half first, as in memory).
+inline F32x8 AsF32(F64x4 a) noexcept {
+  F32x8 r;
+  std::memcpy(r.v, a.v, sizeof r.v);
+  return r;
+}
 
 }  // namespace Qor::simd::scalar

@@ -295,6 +295,7 @@ inline F32x8 ToF32(I32x8 a) noexcept { return {x86::ToF32(a.lo), x86::ToF32(a.hi
 inline I32x8 TruncToI32(F32x8 a) noexcept { return {x86::TruncToI32(a.lo), x86::TruncToI32(a.hi)}; }
 inline F32x8 AsF32(I32x8 a) noexcept { return {x86::AsF32(a.lo), x86::AsF32(a.hi)}; }
 inline I32x8 AsI32(F32x8 a) noexcept { return {x86::AsI32(a.lo), x86::AsI32(a.hi)}; }
+inline F32x8 AsF32(F64x4 a) noexcept { return {{_mm_castpd_ps(a.lo.v)}, {_mm_castpd_ps(a.hi.v)}}; }
 inline F32x8 Gather(const float* table, I32x8 index) noexcept {
   alignas(32) std::int32_t i[8];
   index.Store(i);

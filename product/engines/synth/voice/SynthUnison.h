@@ -47,7 +47,7 @@ using UnisonRenderer = void (*)(const UnisonRun&, int m, float* left, float* rig
 // Whether the renderer PickUnisonRenderer gives for these tables sets the run; the others add
 // to a run cleared first.
 bool UnisonRendererSets(bool tables);
-UnisonRenderer PickUnisonRenderer(int mix, int type, bool plain, bool sync, bool tables, int count);
+UnisonRenderer PickUnisonRenderer(int mix, int type, bool plain, bool sync, bool tables);
 // The renderer that goes sample by sample and adds: for runs of one sample.
 UnisonRenderer PickSampleRenderer(int mix, int type, bool plain);
 

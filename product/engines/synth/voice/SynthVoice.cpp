@@ -442,8 +442,7 @@ int SynthVoice::RenderRuns(float* const* outputs, int n, bool split, const CallS
   static_assert(RunRows::kSamples == kRun);
   const ParSet& p = *m_parSet;
   UnisonRun unison = s.unison;  // with this function's rows
-  const UnisonRenderer renderUnison =
-      PickUnisonRenderer(s.mix, s.type, unison.plain, unison.sync, s.tables, unison.count);
+  const UnisonRenderer renderUnison = PickUnisonRenderer(s.mix, s.type, unison.plain, unison.sync, s.tables);
   const bool rendererSets = UnisonRendererSets(s.tables);
   ModulationRun run;
   alignas(16) float followRun[kRun], frequencyRun[kRun];
