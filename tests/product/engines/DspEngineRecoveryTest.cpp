@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DspEngineTestSupport.h"
+#include "testing/AllocCounter.h"
 #include "testing/DspTestKit.h"
 
 namespace {
@@ -167,6 +168,15 @@ TEST_P(DspEngineRecovery, CleanInputSoundsNormalWithinOneSecondOfHugeInputSample
         EXPECT_NEAR(LevelAfter(rate, busy, busy, hostile, what), expected, 3.0) << what;
       }
     }
+    // Forgetting happens on the audio thread: nothing is allocated for it.
+    EngineHolder h(rate, kBlock);
+    Streams warm = lead, hostile = lead, after = lead;
+    RunStreams(h.engine, busy, warm, kBlock);
+    std::fill(hostile.in[0].begin(), hostile.in[0].end(), FLT_MAX);
+    TestKit::AllocationScope scope;
+    RunStreams(h.engine, busy, hostile, kBlock);
+    RunStreams(h.engine, busy, after, kBlock);
+    EXPECT_EQ(scope.Count(), 0u) << where;
   }
 }
 
