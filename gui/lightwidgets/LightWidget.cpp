@@ -46,6 +46,8 @@ CLightWidget::~CLightWidget() {
   }
   m_host = nullptr;
   m_inputManager = nullptr;
+  // A root leaves its host's counts here; a child did when its parent let it go.
+  UpdateRegistrations();
   RemoveAllChildren();
 }
 
@@ -88,6 +90,27 @@ void CLightWidget::ForgetSubtree(IInputManager* manager) {
     } else {
       manager->ForgetWidget(holder->Get());
     }
+  }
+}
+
+void CLightWidget::UpdateRegistrations() {
+  IInputManager* now = GetInputManager();
+  if (now != m_registeredWith) {
+    IInputManager* old = m_registeredWith;
+    m_registeredWith = now;
+    if (!m_dragSources.empty()) {
+      if (old != nullptr) old->SetDragSourceActive(false);
+      if (now != nullptr) now->SetDragSourceActive(true);
+    }
+    for (const CDropEntry& entry : m_dropTargets) {
+      for (const std::string& type : entry.types) {
+        if (old != nullptr) old->RegisterDropType(type.c_str(), false);
+        if (now != nullptr) now->RegisterDropType(type.c_str(), true);
+      }
+    }
+  }
+  for (std::size_t i = 0; i < m_children.size(); ++i) {
+    if (auto* child = dynamic_cast<CLightWidget*>(m_children[i]->Get())) child->UpdateRegistrations();
   }
 }
 
@@ -168,10 +191,8 @@ void CLightWidget::SetParent(ILightWidget* parent, int ownership, ILightWidget* 
   if (parent != nullptr) parent->AddChild(this, ownership, sibling);
   m_host = nullptr;
   m_inputManager = nullptr;
-  if (IInputManager* manager = GetInputManager()) {
-    if (!m_dragSources.empty()) manager->SetDragSourceActive(true);
-    manager->NotifyLayoutChanged();
-  }
+  UpdateRegistrations();
+  if (IInputManager* manager = GetInputManager()) manager->NotifyLayoutChanged();
 }
 
 void CLightWidget::SetHost(IWidget* host, IInputManager* inputManager) {
@@ -183,9 +204,7 @@ void CLightWidget::SetHost(IWidget* host, IInputManager* inputManager) {
   }
   m_host = host;
   m_inputManager = inputManager;
-  if (inputManager == old || m_dragSources.empty()) return;
-  if (old != nullptr) old->SetDragSourceActive(false);
-  if (inputManager != nullptr) inputManager->SetDragSourceActive(true);
+  UpdateRegistrations();
 }
 
 void CLightWidget::BringToFront() {
@@ -374,28 +393,56 @@ void CLightWidget::SetCursor(Graphics::ICursor* cursor) {
 
 // ---------------------------------------------------------------- drag and drop
 
+IDragDropSource* CLightWidget::GetDragSourceAt(const Core::C2DPoint& point) {
+  if (!HitTest(point)) return nullptr;
+  for (auto it = m_dragSources.rbegin(); it != m_dragSources.rend(); ++it)
+    if ((*it)->HitTest(point)) return *it;
+  return nullptr;
+}
+
+IDragDropTarget* CLightWidget::GetDropTargetAt(const Core::C2DPoint& point) {
+  if (!HitTest(point)) return nullptr;
+  for (auto it = m_dropTargets.rbegin(); it != m_dropTargets.rend(); ++it)
+    if (it->target->HitTest(point)) return it->target;
+  return nullptr;
+}
+
 void CLightWidget::AddDragSource(IDragDropSource* source) {
+  if (source == nullptr) return;
   m_dragSources.push_back(source);
-  if (m_dragSources.size() == 1) {
-    if (IInputManager* manager = GetInputManager()) manager->SetDragSourceActive(true);
-  }
+  if (m_dragSources.size() == 1 && m_registeredWith != nullptr) m_registeredWith->SetDragSourceActive(true);
 }
 
 void CLightWidget::RemoveDragSource(IDragDropSource* source) {
   auto it = std::find(m_dragSources.begin(), m_dragSources.end(), source);
   if (it == m_dragSources.end()) return;
   m_dragSources.erase(it);
-  if (m_dragSources.empty()) {
-    if (IInputManager* manager = GetInputManager()) manager->SetDragSourceActive(false);
-  }
+  if (m_dragSources.empty() && m_registeredWith != nullptr) m_registeredWith->SetDragSourceActive(false);
 }
 
-// The data types of a drop target come with drag and drop; until then only the list is kept.
-void CLightWidget::AddDropTarget(IDragDropTarget* target) { m_dropTargets.push_back(target); }
+void CLightWidget::AddDropTarget(IDragDropTarget* target) {
+  if (target == nullptr) return;
+  CDropEntry entry{target, {}};
+  std::unique_ptr<Containers::IConstValueIterator<const char*>> types(target->BuildSupportedTypesIterator());
+  if (types) {
+    for (types->First(); !types->IsDone(); types->Next())
+      if (const char* type = types->Current()) entry.types.emplace_back(type);
+  }
+  m_dropTargets.push_back(std::move(entry));
+  if (m_registeredWith == nullptr) return;
+  // A copy: the manager's host may call back into this widget.
+  const std::vector<std::string> added = m_dropTargets.back().types;
+  for (const std::string& type : added) m_registeredWith->RegisterDropType(type.c_str(), true);
+}
 
 void CLightWidget::RemoveDropTarget(IDragDropTarget* target) {
-  auto it = std::find(m_dropTargets.begin(), m_dropTargets.end(), target);
-  if (it != m_dropTargets.end()) m_dropTargets.erase(it);
+  auto it = std::find_if(m_dropTargets.begin(), m_dropTargets.end(),
+                         [target](const CDropEntry& entry) { return entry.target == target; });
+  if (it == m_dropTargets.end()) return;
+  const std::vector<std::string> removed = std::move(it->types);
+  m_dropTargets.erase(it);
+  if (m_registeredWith == nullptr) return;
+  for (const std::string& type : removed) m_registeredWith->RegisterDropType(type.c_str(), false);
 }
 
 }  // namespace Wexel::GUI

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/Ownership.h"
@@ -100,8 +101,10 @@ class CLightWidget : public virtual ILightWidget {
   Core::TIArgEventProvider<const IKeyEvent&>& GetKeyReleasedEvents(const IKeyEventFilter* filter) override {
     return m_keyReleased.GetEvents(filter);
   }
+  // Counted with the input manager, which bridges them to the host's drag and drop.
   void AddDragSource(IDragDropSource* source) override;
   void RemoveDragSource(IDragDropSource* source) override;
+  // The target's types are read once here; they are what the input manager counts.
   void AddDropTarget(IDragDropTarget* target) override;
   void RemoveDropTarget(IDragDropTarget* target) override;
   void Invalidate(const Core::C2DRectangle& area) override { InvalidateRect(area, true); }
@@ -131,6 +134,8 @@ class CLightWidget : public virtual ILightWidget {
   Graphics::I2DGraphics* GetGraphics() override { return &m_graphics; }
   IKeyboardTarget* GetKeyboardTarget() override { return &m_keyboardTarget; }
   IMouseTarget* GetMouseTarget() override { return &m_mouseTarget; }
+  IDragDropSource* GetDragSourceAt(const Core::C2DPoint& point) override;
+  IDragDropTarget* GetDropTargetAt(const Core::C2DPoint& point) override;
   Core::TIConstValue<EWidgetState>& GetStateValue() override { return m_state; }
   void SetOffscreenBuffering(bool on) override { m_graphics.SetOffscreenBuffering(on); }
   bool IsOffscreenBuffering() override { return m_graphics.IsOffscreenBuffering(); }
@@ -251,6 +256,9 @@ class CLightWidget : public virtual ILightWidget {
   Core::C2DRectangle ChildRectangle(ILightWidget* child);
   // The widget and every descendant leave the input manager's focus, capture, hover.
   void ForgetSubtree(IInputManager* manager);
+  // Moves the drag source and drop type counts of the widget and its subtree from
+  // the manager they were counted with to the current one.
+  void UpdateRegistrations();
   int FindChild(ILightWidget* child) const;
 
   std::vector<std::unique_ptr<Holder>> m_children;
@@ -282,8 +290,15 @@ class CLightWidget : public virtual ILightWidget {
                                                                                 &IWidgetBase::Invalidate};
   Core::TCommand<CLightWidget> m_contentSizeCommand{this, &CLightWidget::OnContentSizeChanged};
   Core::C2DSize m_lastContentSize;
+  struct CDropEntry {
+    IDragDropTarget* target;
+    std::vector<std::string> types;
+  };
   std::vector<IDragDropSource*> m_dragSources;
-  std::vector<IDragDropTarget*> m_dropTargets;
+  std::vector<CDropEntry> m_dropTargets;
+  // The manager that counts this widget's sources and types; the targets may be gone
+  // when the widget leaves it, so their types are never asked again.
+  IInputManager* m_registeredWith = nullptr;
   bool m_changingChildren = false;
   bool m_connected = false;
   bool m_contentGone = false;

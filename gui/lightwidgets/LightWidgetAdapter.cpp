@@ -1,6 +1,7 @@
 #include "gui/lightwidgets/LightWidgetAdapter.h"
 
 #include <memory>
+#include <utility>
 
 #include "gui/graphics/Cursor.h"
 #include "gui/windowing/GuiSystemFunctions.h"
@@ -10,8 +11,10 @@ namespace Wexel::GUI {
 
 namespace {
 
-template <class Accept>
-ILightWidget* FindWidget(ILightWidget* widget, const Core::C2DPoint& point, const Accept& accept) {
+// Children from the top down, each strictly inside its rectangle (a child's left
+// column and top row go to its parent), then the widget itself; hidden ones are skipped.
+template <class Qualifies>
+ILightWidget* FindWidget(ILightWidget* widget, const Core::C2DPoint& point, const Qualifies& qualifies) {
   if (widget == nullptr || !widget->IsVisible()) return nullptr;
   std::unique_ptr<ILightWidgetIterator> children(widget->GetChildren());
   for (children->Last(); !children->IsDone(); children->Previous()) {
@@ -19,18 +22,16 @@ ILightWidget* FindWidget(ILightWidget* widget, const Core::C2DPoint& point, cons
     if (!child->IsVisible()) continue;
     const Core::C2DPoint at = child->GetPosition();
     const Core::C2DSize size = child->GetSize();
-    // Strictly inside: the child's left column and top row go to the parent.
     if (point.x > at.x && point.x < at.x + size.width && point.y > at.y && point.y < at.y + size.height) {
-      if (ILightWidget* found = FindWidget(child, {point.x - at.x, point.y - at.y}, accept)) return found;
+      if (ILightWidget* found = FindWidget(child, {point.x - at.x, point.y - at.y}, qualifies)) return found;
     }
   }
-  if (widget->IsEnabled() && widget->IsMouseSensitive() && accept(widget) && widget->HitTest(point))
-    return widget;
-  return nullptr;
+  return qualifies(widget, point) ? widget : nullptr;
 }
 
-bool AnyWidget(ILightWidget*) { return true; }
-bool FocusableWidget(ILightWidget* widget) { return widget->AcceptsFocus(); }
+bool TakesMouse(ILightWidget* widget, const Core::C2DPoint& point) {
+  return widget->IsEnabled() && widget->IsMouseSensitive() && widget->HitTest(point);
+}
 
 // Whether the subtree holds a visible, enabled, mouse-sensitive widget.
 bool HasMouseSensitiveWidget(ILightWidget* widget) {
@@ -45,11 +46,31 @@ bool HasMouseSensitiveWidget(ILightWidget* widget) {
 }  // namespace
 
 ILightWidget* FindMouseWidget(ILightWidget* widget, const Core::C2DPoint& point) {
-  return FindWidget(widget, point, AnyWidget);
+  return FindWidget(widget, point, TakesMouse);
 }
 
 ILightWidget* FindFocusWidget(ILightWidget* widget, const Core::C2DPoint& point) {
-  return FindWidget(widget, point, FocusableWidget);
+  return FindWidget(widget, point, [](ILightWidget* w, const Core::C2DPoint& p) {
+    return w->AcceptsFocus() && TakesMouse(w, p);
+  });
+}
+
+std::pair<ILightWidget*, IDragDropSource*> FindDragSource(ILightWidget* widget, const Core::C2DPoint& point) {
+  IDragDropSource* source = nullptr;
+  ILightWidget* found = FindWidget(widget, point, [&source](ILightWidget* w, const Core::C2DPoint& p) {
+    source = w->IsEnabled() ? w->GetDragSourceAt(p) : nullptr;
+    return source != nullptr;
+  });
+  return {found, found != nullptr ? source : nullptr};
+}
+
+std::pair<ILightWidget*, IDragDropTarget*> FindDropTarget(ILightWidget* widget, const Core::C2DPoint& point) {
+  IDragDropTarget* target = nullptr;
+  ILightWidget* found = FindWidget(widget, point, [&target](ILightWidget* w, const Core::C2DPoint& p) {
+    target = w->IsEnabled() ? w->GetDropTargetAt(p) : nullptr;
+    return target != nullptr;
+  });
+  return {found, found != nullptr ? target : nullptr};
 }
 
 Private::CTranslatedMouseEvent TranslateEvent(ILightWidget* widget, const IMouseEvent& event) {
@@ -72,6 +93,8 @@ CLightWidgetAdapter::~CLightWidgetAdapter() {
   root->GetEnableEvents().RemoveListener(&m_rootEnable);
   root->GetContentGraphics()->GetSizeEvents().RemoveListener(&m_rootSize);
   root->SetParent(nullptr, 1, nullptr);
+  // Counts a light widget left behind (one outside the tree's own bookkeeping).
+  m_inputManager.ReleaseBridges();
 }
 
 bool CLightWidgetAdapter::CreateOwnedByWidget(IObject* parent) {
@@ -172,11 +195,45 @@ ILightWidget* CLightWidgetAdapter::CInputManager::SetCapturedWidget(ILightWidget
 }
 
 void CLightWidgetAdapter::CInputManager::SetDragSourceActive(bool active) {
-  m_dragSources += active ? 1 : -1;
+  if (active) {
+    if (m_dragSources++ > 0) return;
+    m_dragSource = std::make_unique<CLightWidgetAdapterDragSource>(m_host.m_root.Get());
+    m_host.AddDragSource(m_dragSource.get());
+    return;
+  }
+  if (m_dragSources == 0 || --m_dragSources > 0) return;
+  m_host.RemoveDragSource(m_dragSource.get());
+  m_dragSource.reset();
 }
 
-void CLightWidgetAdapter::CInputManager::RegisterDropType(const char*, bool add) {
-  m_dropTypes += add ? 1 : -1;
+// The host hears the bridge go and come again, so that its list of types is read anew.
+void CLightWidgetAdapter::CInputManager::RegisterDropType(const char* type, bool add) {
+  if (type == nullptr) return;
+  if (add) {
+    ++m_dropTypes;
+    if (!m_dropTarget) m_dropTarget = std::make_unique<CLightWidgetAdapterDropTarget>(m_host.m_root.Get());
+    m_host.RemoveDropTarget(m_dropTarget.get());
+    m_dropTarget->AddType(type);
+    m_host.AddDropTarget(m_dropTarget.get());
+    return;
+  }
+  if (m_dropTypes == 0 || !m_dropTarget) return;
+  m_host.RemoveDropTarget(m_dropTarget.get());
+  if (--m_dropTypes == 0) {
+    m_dropTarget.reset();
+    return;
+  }
+  m_dropTarget->RemoveType(type);
+  m_host.AddDropTarget(m_dropTarget.get());
+}
+
+void CLightWidgetAdapter::CInputManager::ReleaseBridges() {
+  if (m_dragSource) m_host.RemoveDragSource(m_dragSource.get());
+  if (m_dropTarget) m_host.RemoveDropTarget(m_dropTarget.get());
+  m_dragSource.reset();
+  m_dropTarget.reset();
+  m_dragSources = 0;
+  m_dropTypes = 0;
 }
 
 void CLightWidgetAdapter::CInputManager::ForgetWidget(ILightWidget* widget) {
@@ -188,6 +245,8 @@ void CLightWidgetAdapter::CInputManager::ForgetWidget(ILightWidget* widget) {
   }
   if (widget == m_captured) m_captured = nullptr;
   if (widget == m_host.m_mouseTarget.m_hovered) m_host.m_mouseTarget.m_hovered = nullptr;
+  if (m_dragSource) m_dragSource->ForgetWidget(widget);
+  if (m_dropTarget) m_dropTarget->ForgetWidget(widget);
 }
 
 // ---------------------------------------------------------------- mouse routing

@@ -2,12 +2,18 @@
 // the root's recursive graphics, keeps its size and enabled state in step with the
 // root, routes its window's mouse and keys to exactly one light widget each (the one
 // under the pointer, the captured one, the hovered one or the focused one), lets the
-// mouse fall through where no light widget takes it, and shows the cursor of the
-// light widget under the mouse.
+// mouse fall through where no light widget takes it, shows the cursor of the light
+// widget under the mouse, and bridges the window's drag and drop to the drag
+// sources and drop targets of its light widgets.
 #pragma once
+
+#include <memory>
+#include <utility>
 
 #include "core/Ownership.h"
 #include "gui/lightwidgets/InputTargets.h"
+#include "gui/lightwidgets/LightWidgetAdapterDragSource.h"
+#include "gui/lightwidgets/LightWidgetAdapterDropTarget.h"
 #include "gui/windowing/LightWidgetInterfaces.h"
 #include "gui/windowing/Widget.h"
 
@@ -19,6 +25,10 @@ namespace Wexel::GUI {
 ILightWidget* FindMouseWidget(ILightWidget* widget, const Core::C2DPoint& point);
 // The same, among widgets that accept the focus.
 ILightWidget* FindFocusWidget(ILightWidget* widget, const Core::C2DPoint& point);
+// The deepest shown, enabled light widget with a drag source (drop target) at the
+// point, walked as above, and that source (target); nulls when none.
+std::pair<ILightWidget*, IDragDropSource*> FindDragSource(ILightWidget* widget, const Core::C2DPoint& point);
+std::pair<ILightWidget*, IDragDropTarget*> FindDropTarget(ILightWidget* widget, const Core::C2DPoint& point);
 // The host's event with its position in the widget's own coordinates.
 Private::CTranslatedMouseEvent TranslateEvent(ILightWidget* widget, const IMouseEvent& event);
 
@@ -63,13 +73,18 @@ class CLightWidgetAdapter : public CWidget {
     ILightWidget* SetCapturedWidget(ILightWidget* widget) override;
     ILightWidget* GetCapturedWidget() override { return m_captured; }
     bool IsCapturedWidget(ILightWidget* widget) override { return widget == m_captured; }
-    // Drag and drop bridges come with drag and drop; until then only the counts.
+    // The bridges to the host's drag and drop are made when the first source (type)
+    // comes and deleted when the last one goes.
     void SetDragSourceActive(bool active) override;
     void RegisterDropType(const char* type, bool add) override;
     void ForgetWidget(ILightWidget* widget) override;
+    // Both bridges leave the host and go.
+    void ReleaseBridges();
 
     int GetDragSourceCount() const noexcept { return m_dragSources; }
     int GetDropTypeCount() const noexcept { return m_dropTypes; }
+    CLightWidgetAdapterDragSource* GetDragSourceBridge() const noexcept { return m_dragSource.get(); }
+    CLightWidgetAdapterDropTarget* GetDropTargetBridge() const noexcept { return m_dropTarget.get(); }
 
    private:
     CLightWidgetAdapter& m_host;
@@ -77,6 +92,8 @@ class CLightWidgetAdapter : public CWidget {
     ILightWidget* m_captured = nullptr;
     int m_dragSources = 0;
     int m_dropTypes = 0;
+    std::unique_ptr<CLightWidgetAdapterDragSource> m_dragSource;
+    std::unique_ptr<CLightWidgetAdapterDropTarget> m_dropTarget;
     bool m_layoutChanged = true;
   };
 

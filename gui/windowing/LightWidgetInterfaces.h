@@ -6,6 +6,7 @@
 #include "core/Iterator.h"
 #include "core/Value.h"
 #include "gui/graphics/Drawer.h"
+#include "gui/windowing/DragDrop.h"
 #include "gui/windowing/Widget.h"
 
 namespace Wexel::GUI {
@@ -24,7 +25,9 @@ class IInputManager {
   virtual ILightWidget* SetCapturedWidget(ILightWidget* widget) = 0;
   virtual ILightWidget* GetCapturedWidget() = 0;
   virtual bool IsCapturedWidget(ILightWidget* widget) = 0;
+  // Counted: the host's drag source bridge lives while any light widget has a source.
   virtual void SetDragSourceActive(bool active) = 0;
+  // Counted per type: the host's drop target bridge takes the types registered.
   virtual void RegisterDropType(const char* type, bool add) = 0;
   // The widget leaves the tree: dropped from focus, capture and hover.
   virtual void ForgetWidget(ILightWidget* widget) = 0;
@@ -59,6 +62,10 @@ class ILightWidget : public virtual IWidgetBase {
   virtual Graphics::I2DGraphics* GetGraphics() = 0;
   virtual IKeyboardTarget* GetKeyboardTarget() = 0;
   virtual IMouseTarget* GetMouseTarget() = 0;
+  // Where the widget is hit at the point (its own coordinates): its most recently
+  // added source (target) that accepts the point; null elsewhere.
+  virtual IDragDropSource* GetDragSourceAt(const Core::C2DPoint& point) = 0;
+  virtual IDragDropTarget* GetDropTargetAt(const Core::C2DPoint& point) = 0;
   virtual Core::TIConstValue<EWidgetState>& GetStateValue() = 0;
   // On: the subtree's picture is kept in a bitmap until something inside changes.
   virtual void SetOffscreenBuffering(bool on) = 0;
