@@ -43,6 +43,8 @@ constexpr std::uint32_t MButtonUp = 0x0208;
 constexpr std::uint32_t MouseWheel = 0x020A;
 constexpr std::uint32_t XButtonDown = 0x020B;
 constexpr std::uint32_t XButtonUp = 0x020C;
+// To the window losing the mouse capture; lParam: the window that has it now (0: none).
+constexpr std::uint32_t CaptureChanged = 0x0215;
 constexpr std::uint32_t MouseHover = 0x02A1;
 constexpr std::uint32_t MouseLeave = 0x02A3;
 constexpr std::uint32_t HotKey = 0x0312;

@@ -280,6 +280,9 @@ void DestroyNativeWindow(NativeHandle handle) {
   }
   NativeWindowRecord* r = FindNativeWindow(handle);
   if (r == nullptr || !r->ours || r->destroying) return;
+  ReleaseVirtualCapture(handle);
+  r = FindNativeWindow(handle);
+  if (r == nullptr || r->destroying) return;
   r->destroying = true;
   for (NativeHandle owned : GetOwnedNativeWindows(handle)) DestroyNativeWindow(owned);
   RunDestroyWatchers(handle);
@@ -416,6 +419,8 @@ void ShowNativeWindow(NativeHandle handle, bool show) {
   } else {
     r->style &= ~Style::Visible;
     XUnmapWindow(d, handle);
+    // An unmapped window loses the pointer grab: the capture inside goes with it.
+    ReleaseVirtualCapture(handle);
   }
   XFlush(d);
 }

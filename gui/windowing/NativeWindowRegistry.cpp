@@ -317,6 +317,8 @@ void DispatchXEvent(_XEvent& event) {
       break;
     case MapNotify:
     case UnmapNotify:
+      // Unmapped by someone else (iconified): the pointer grab is gone with it.
+      if (event.type == UnmapNotify) ReleaseVirtualCapture(handle);
       SendToNativeWindow(handle, Message::ShowWindow, event.type == MapNotify ? 1 : 0, 0);
       break;
     case ClientMessage:

@@ -112,6 +112,20 @@ bool Contains(NativeHandle ancestor, NativeHandle handle) {
   return false;
 }
 
+// The holder hears that the capture went (given up or taken away alike).
+void ChangeCapture(HostState& host, NativeHandle next) {
+  const NativeHandle old = host.capture;
+  host.capture = next;
+  if (old != next && IsAlive(old))
+    SendToNativeWindow(old, Message::CaptureChanged, 0, static_cast<std::intptr_t>(next));
+}
+
+// A capture held inside the subtree is taken away, while its holder can still hear it.
+void LoseCapture(NativeHandle root, NativeHandle subtree) {
+  HostState* host = FindHost(root);
+  if (host != nullptr && host->capture != 0 && Contains(subtree, host->capture)) ChangeCapture(*host, 0);
+}
+
 // Focus, capture, hover and the last press forget the subtree.
 void ForgetSubtree(NativeHandle root, NativeHandle subtree) {
   HostState* host = FindHost(root);
@@ -452,6 +466,9 @@ NativeHandle CreateVirtualWindow(const NativeWindowParams& params, INativeWindow
 void DestroyVirtualWindow(NativeHandle handle) {
   NativeWindowRecord* r = FindVirtual(handle);
   if (r == nullptr || r->destroying) return;
+  LoseCapture(GetVirtualRoot(handle), handle);
+  r = FindVirtual(handle);
+  if (r == nullptr || r->destroying) return;
   r->destroying = true;
   const NativeHandle root = GetVirtualRoot(handle);
   if (IsShownEntry(*r) && root != handle) DamageRoot(root, AreaInRoot(handle));
@@ -485,8 +502,11 @@ bool SetVirtualParent(NativeHandle handle, NativeHandle parent) {
     if (p == nullptr || !p->ours || p->destroying) return false;
   }
   if (r->parent == parent) return true;
-  DamageWhereShown(handle);
   const NativeHandle oldRoot = GetVirtualRoot(handle);
+  LoseCapture(oldRoot, handle);
+  r = FindVirtual(handle);
+  if (r == nullptr || r->destroying) return false;
+  DamageWhereShown(handle);
   ForgetSubtree(oldRoot, handle);
   Unlink(*r);
   r->parent = parent;
@@ -556,10 +576,10 @@ void ShowVirtualWindow(NativeHandle handle, bool show) {
   if (show) DamageWhereShown(handle);
   // A hidden window keeps neither the pointer nor the capture.
   if (!show) {
-    if (HostState* host = FindHost(GetVirtualRoot(handle))) {
-      if (Contains(handle, host->capture)) host->capture = 0;
-      if (Contains(handle, host->hover)) host->hover = 0;
-    }
+    const NativeHandle root = GetVirtualRoot(handle);
+    if (HostState* host = FindHost(root); host != nullptr && Contains(handle, host->hover)) host->hover = 0;
+    LoseCapture(root, handle);
+    if (!IsAlive(handle)) return;
   }
   SendToNativeWindow(handle, Message::ShowWindow, show ? 1 : 0, 0);
 }
@@ -709,11 +729,11 @@ NativeHandle GetVirtualCapture(NativeHandle anyInTree) {
 
 void SetVirtualCapture(NativeHandle handle) {
   if (!IsAlive(handle)) return;
-  GetHost(GetVirtualRoot(handle)).capture = handle;
+  ChangeCapture(GetHost(GetVirtualRoot(handle)), handle);
 }
 
 void ReleaseVirtualCapture(NativeHandle anyInTree) {
-  if (HostState* host = FindHost(GetVirtualRoot(anyInTree))) host->capture = 0;
+  if (HostState* host = FindHost(GetVirtualRoot(anyInTree))) ChangeCapture(*host, 0);
 }
 
 NativeHandle GetVirtualHover(NativeHandle anyInTree) {

@@ -97,6 +97,10 @@ NativeHandle GetVirtualFocus(NativeHandle anyInTree);
 // KillFocus to the old window (wParam: the new one), SetFocus to the new one.
 void SetVirtualFocus(NativeHandle handle);
 void ClearVirtualFocus(NativeHandle anyInTree);
+// The window losing the capture gets CaptureChanged: when another one takes it, when
+// it is released, and when it is hidden, destroyed or moved to another tree while
+// holding it (also when its real window is hidden or destroyed). The end of a press
+// (the last button released) ends the capture it made without a message.
 NativeHandle GetVirtualCapture(NativeHandle anyInTree);
 void SetVirtualCapture(NativeHandle handle);
 void ReleaseVirtualCapture(NativeHandle anyInTree);

@@ -168,8 +168,10 @@ void CWidget::TakeCapture() {
 }
 
 void CWidget::ReleaseCapture() {
-  if (m_handle != 0 && !m_leftDown && !m_rightDown && !m_middleDown && HasMouseCapture())
-    ReleaseVirtualCapture(m_handle);
+  if (m_handle == 0 || m_leftDown || m_rightDown || m_middleDown || !HasMouseCapture()) return;
+  m_releasingCapture = true;
+  ReleaseVirtualCapture(m_handle);
+  m_releasingCapture = false;
 }
 
 void CWidget::PostToParent(INativeEvent& event) {
@@ -322,6 +324,13 @@ void CWidget::HandleNativeEvent(INativeEvent& event) {
       target->OnEnable(enable);
       return;
     }
+    case Message::CaptureChanged:
+      // Taken away, not given up: the button-ups go elsewhere, so no click may follow.
+      if (!m_releasingCapture) {
+        m_leftDown = m_rightDown = m_middleDown = false;
+        OnCaptureLost();
+      }
+      return;
     case Message::PrintClient:
       PrintTo(reinterpret_cast<cairo_t*>(event.GetWParam()));
       return;

@@ -93,6 +93,8 @@ class CWidget : public CWidgetBase, public virtual IChildCreate {
   virtual IKeyboardTarget* GetKeyboardTarget() { return &m_keyboardTarget; }
   // Whether the point (client coordinates) belongs to the widget.
   virtual bool HitTestPoint(const Core::C2DPoint& point);
+  // The mouse capture was taken away while the widget held it (hidden, destroyed,
+  // moved, taken by another window); not called when the widget gives it up.
   virtual void OnCaptureLost() {}
 
   void PrintTo(cairo_t* cr) override;
@@ -103,6 +105,8 @@ class CWidget : public CWidgetBase, public virtual IChildCreate {
 
  protected:
   bool m_leftDown = false, m_rightDown = false, m_middleDown = false;
+  // Set while the widget releases the capture itself.
+  bool m_releasingCapture = false;
 
  private:
   void MouseEnter(INativeEvent& event);

@@ -4,6 +4,9 @@
 
 #include <memory>
 
+#include "gui/windowing/GuiLoop.h"
+#include "gui/windowing/VirtualChildren.h"
+#include "gui/windowing/WidgetAdapter.h"
 #include "tests/gui/lightwidgets/LightTestSupport.h"
 
 namespace Wexel::GUI::Testing {
@@ -275,6 +278,41 @@ TEST(LightWidgetAdapter, SizeEnableCursorAndSensitivityFollowTheTree) {
   child.Show(false);
   EXPECT_FALSE(host.IsMouseSensitive());
   EXPECT_FALSE(host.HitTestPoint({5, 5})) << "the mouse falls through";
+}
+
+// The host in a window tree without an X server (a free-standing virtual root).
+TEST(LightCapture, TheLightCaptureGoesWhenTheHostsWindowLosesTheCapture) {
+  CGuiLoop loop;
+  NativeWindowParams params;
+  params.virtualChild = true;
+  params.style = Style::Visible;
+  params.rect = {0, 0, 200, 100};
+  const NativeHandle window = CreateNativeWindow(params, nullptr);
+  ASSERT_NE(window, 0u);
+  CTestWidget root({100, 100}), a({30, 30});
+  root.content.opaque = false;
+  root.AddChild(&a, 0, nullptr);
+  a.SetPosition({10, 10});
+  {
+    CLightWidgetAdapter host(&root, 0);
+    ASSERT_TRUE(host.CreateOwnedByWidget(GetWidgetForWindow(window)));
+    // Presses far apart, so that none makes a double click.
+    auto press = [&](int x) {
+      RouteInputToVirtualChild(window, Message::MouseMove, 0, PackPoint(x, 20));
+      RouteInputToVirtualChild(window, Message::LButtonDown, MouseKey::Left, PackPoint(x, 20));
+      return a.HasMouseCapture() && host.HasMouseCapture();
+    };
+    ASSERT_TRUE(press(15));
+    host.Show(false);
+    EXPECT_FALSE(a.HasMouseCapture()) << "hidden while pressed";
+
+    host.Show(true);
+    RouteInputToVirtualChild(window, Message::LButtonUp, 0, PackPoint(20, 20));
+    ASSERT_TRUE(press(30));
+    host.Destroy();
+    EXPECT_FALSE(a.HasMouseCapture()) << "its window destroyed while pressed";
+  }
+  DestroyNativeWindow(window);
 }
 
 }  // namespace

@@ -306,6 +306,64 @@ TEST_F(WidgetTree, ClicksCaptureAndDoubleClicksFollowThePress) {
                                                    "down", "up", "click", "double", "up"}));
 }
 
+// Hears when the capture is taken away, in the fixture's log.
+class CCaptureWidget : public CTestWidget {
+ public:
+  CCaptureWidget(const std::string& name, std::vector<std::string>& log)
+      : CTestWidget(name, &log), m_trace(log), m_name(name) {}
+  void OnCaptureLost() override { m_trace.push_back(m_name + ":CaptureLost"); }
+
+ private:
+  std::vector<std::string>& m_trace;
+  std::string m_name;
+};
+
+TEST_F(WidgetTree, TheHolderHearsWhenItsCaptureIsTakenAwayButNotWhenItGivesItUp) {
+  struct Parts {
+    CTestWidget& group;
+    CCaptureWidget& a;
+    CTestWidget& b;
+  };
+  struct Case {
+    const char* what;
+    void (*action)(Parts&);
+    bool lost;
+  };
+  const Case cases[] = {
+      {"the last button released", [](Parts&) {}, false},
+      {"hidden", [](Parts& p) { p.a.Show(false); }, true},
+      {"its parent hidden", [](Parts& p) { p.group.Show(false); }, true},
+      {"taken by another window", [](Parts& p) { SetVirtualCapture(p.b.GetHandle()); }, true},
+      {"released by someone else", [](Parts& p) { ReleaseVirtualCapture(p.a.GetHandle()); }, true},
+      {"moved to a tree of its own", [](Parts& p) { SetVirtualParent(p.a.GetHandle(), 0); }, true},
+      {"destroyed", [](Parts& p) { p.a.Destroy(); }, true},
+  };
+  for (const Case& c : cases) {
+    auto group = Make("g", {0, 0, 100, 100}), b = Make("b", {150, 0, 50, 50});
+    auto a = std::make_unique<CCaptureWidget>("a", log);
+    a->SetSize({50, 50});
+    ASSERT_TRUE(a->CreateOwnedByWidget(group.get()));
+    a->recordMouse = true;
+    Route(Message::MouseMove, 0, 10, 10);
+    Route(Message::LButtonDown, MouseKey::Left, 10, 10);
+    ASSERT_TRUE(a->HasMouseCapture()) << c.what;
+    log.clear();
+    Parts parts{*group, *a, *b};
+    c.action(parts);
+    Route(Message::LButtonUp, 0, 10, 10);
+    const auto lost = std::find(log.begin(), log.end(), "a:CaptureLost");
+    EXPECT_EQ(lost != log.end(), c.lost) << c.what;
+    if (c.lost) {
+      EXPECT_LT(lost, std::find(log.begin(), log.end(), "a:Destroy"))
+          << c.what << ": heard before its window goes";
+      // A button-up that still reaches it makes no click: the press was cut short.
+      EXPECT_EQ(std::count(a->mouseLog.begin(), a->mouseLog.end(), "click"), 0) << c.what;
+    } else {
+      EXPECT_EQ(a->mouseLog.back(), "click");
+    }
+  }
+}
+
 TEST_F(WidgetTree, AWidgetDestroyedInItsOwnHandlerIsForgottenEverywhere) {
   auto a = Make("a", {0, 0, 50, 50});
   a->SetTabStop(true);
