@@ -1,6 +1,7 @@
 // A tree of light widgets hosted in a real window: input from the test extension,
 // the cursor the server shows, pixels read back.
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "gui/graphics/DrawingRoutines.h"
@@ -180,6 +181,53 @@ TEST_F(LightWidgetAdapterX11, InputReachesTheWidgetUnderThePointerOrFallsThrough
 
   host.reset();
   below.reset();
+  window.Destroy();
+  Pump([&] { return GetNativeWindowCount() == 0; });
+}
+
+// The window going away under a held button takes the pointer grab with it: the
+// light capture goes too, and the next press starts afresh.
+TEST_F(LightWidgetAdapterX11, HidingTheWindowUnderAHeldButtonEndsTheLightCapture) {
+  std::vector<std::string> log;
+  CFrameWindow window;
+  window.SetSize({200, 100});
+  ASSERT_TRUE(window.Create(0));
+  ASSERT_TRUE(Pump([&] { return IsNativeWindowVisible(window.GetHandle()); }));
+  const NativeHandle frame = window.GetHandle();
+  CPanel root("root", {0, 0, 200, 100}, {}, log), a("A", {20, 20, 60, 60}, {255, 0, 0}, log);
+  root.content.fill = false;
+  root.AddChild(&a, 0, nullptr);
+  auto host = std::make_unique<CLightWidgetAdapter>(&root, 0);
+  ASSERT_TRUE(host->CreateOwnedByWidget(GetWidgetForWindow(frame)));
+  ASSERT_TRUE(Pump([&] { return PixelAt(frame, 50, 50) == 0xFF0000; }));
+
+  // Hidden by the program, then unmapped by another client (as when iconified).
+  auto byClient = [this, frame](bool map) {
+    if (map)
+      XMapWindow(user, frame);
+    else
+      XUnmapWindow(user, frame);
+    XSync(user, False);
+  };
+  const std::function<void(bool)> showers[] = {[&](bool show) { window.Show(show); }, byClient};
+  for (const auto& show : showers) {
+    MoveTo(50, 50);
+    XTestFakeButtonEvent(user, 1, True, CurrentTime);
+    XSync(user, False);
+    ASSERT_TRUE(Pump([&] { return a.HasMouseCapture(); }));
+    show(false);
+    ASSERT_TRUE(Pump([&] { return !a.HasMouseCapture(); }));
+    EXPECT_FALSE(host->HasMouseCapture());
+    XTestFakeButtonEvent(user, 1, False, CurrentTime);
+    show(true);
+    ASSERT_TRUE(Pump([&] { return IsNativeWindowVisible(frame); }));
+    Click(60, 50);
+    ASSERT_TRUE(Pump([&] { return !log.empty(); }));
+    EXPECT_EQ(log, (std::vector<std::string>{"A click 40,30"}));
+    log.clear();
+  }
+
+  host.reset();
   window.Destroy();
   Pump([&] { return GetNativeWindowCount() == 0; });
 }
