@@ -470,3 +470,60 @@ TEST_F(CoreTest, TheGUIConnectionsReachTheCore) {
   core.Shutdown();
   EXPECT_EQ(nullptr, connections.GetInputParams());
 }
+
+TEST_F(CoreTest, GlobalSettingsReachInstancesThatFollowThem) {
+  CTinyFilter* filter = nullptr;
+  auto following = MakeTinyCore(filter);
+  auto own = MakeTinyCore(filter);
+  own->GetMIDIInputDefaultValue().SetValue(false);
+  auto& defaults = m_settings->GetDefaultSettings();
+  CInputMIDICCSettings settings;
+  settings.SetCount(following->GetInputParamInfos().GetCount());
+  defaults.GetInputCCSettings(settings);
+  settings.GetAt(2).SetNumber(99);
+  defaults.SetInputCCSettings(settings);
+  EXPECT_EQ(99, following->GetMIDIController().GetInputCCSettings().GetAt(2).GetNumber());
+  EXPECT_NE(99, own->GetMIDIController().GetInputCCSettings().GetAt(2).GetNumber());
+
+  defaults.SetOutputRefreshRate(10.0);
+  EXPECT_EQ(10.0, following->GetOutputDataSync().GetRefreshRate());
+  EXPECT_EQ(10.0, own->GetOutputDataSync().GetRefreshRate());
+}
+
+TEST_F(CoreTest, UndoStepsRestoreTheState) {
+  CTinyFilter* filter = nullptr;
+  auto core = MakeTinyCore(filter);
+  CTestAdapter adapter(*core);
+  adapter.Setup(48000, 64);
+  auto& history = core->GetHistory();
+  history.RecordState();
+  adapter.inputs.GetAt(2).SetValue(8.0);
+  core->GetProgramChangeChannelValue().SetValue(7);
+  history.RecordState();
+  ASSERT_TRUE(history.CanUndo());
+  history.Undo();
+  EXPECT_EQ(2.0, adapter.inputs.GetAt(2).GetValue());
+  EXPECT_EQ(-1, core->GetProgramChangeChannelValue().GetValue());
+  history.Redo();
+  EXPECT_EQ(8.0, adapter.inputs.GetAt(2).GetValue());
+  EXPECT_EQ(7, core->GetProgramChangeChannelValue().GetValue());
+}
+
+TEST_F(CoreTest, PersistentInputChangesReachTheReceiver) {
+  struct CReceiver : IInputChangeReceiver {
+    int count = 0;
+    void NotifyInputChanged() override { ++count; }
+  } receiver;
+  CTinyFilter* filter = nullptr;
+  auto core = MakeTinyCore(filter);
+  CTestAdapter adapter(*core, &receiver);
+  SOLVARAVOCODER::CSOLVARAVOCODERPersistentNotes notes;
+  notes.notes = {50, 53};
+  core->GetInputCustomProperties().GetAt(0).SetValue(notes);
+  EXPECT_EQ(1, receiver.count);
+  // A loaded DSP state is reported too.
+  Serialization::CXmlDataObject state("Preset");
+  ASSERT_TRUE(core->SerializeTo(state));
+  ASSERT_TRUE(core->DeSerializeFrom(state));
+  EXPECT_GE(receiver.count, 2);
+}
