@@ -20,8 +20,29 @@ const char* NameAt(const char* const* names, int count, int index) noexcept {
 
 // Reads a name and finds it (exact, case-sensitive) in the table; false when the key
 // is missing or the name is not there, index untouched then.
+// Reads into a shared field: stored only when the read succeeds.
+bool ReadField(const Serialization::IReadDataStream& stream, const char* key,
+               TSharedField<std::int32_t>& field) {
+  std::int32_t value = field;
+  if (!stream.ReadInt(key, value)) return false;
+  field = value;
+  return true;
+}
+bool ReadField(const Serialization::IReadDataStream& stream, const char* key, TSharedField<bool>& field) {
+  bool value = field;
+  if (!stream.ReadBool(key, value)) return false;
+  field = value;
+  return true;
+}
+bool ReadField(const Serialization::IReadDataStream& stream, const char* key, TSharedField<double>& field) {
+  double value = field;
+  if (!stream.ReadDouble(key, value)) return false;
+  field = value;
+  return true;
+}
+
 bool ReadName(const Serialization::IReadDataStream& stream, const char* key, const char* const* names,
-              int count, std::int32_t& index) {
+              int count, TSharedField<std::int32_t>& index) {
   char* text = nullptr;
   if (!stream.ReadString(key, text)) return false;
   Core::CCharString name;
@@ -75,8 +96,8 @@ CMIDICCSetting& CMIDICCSetting::operator=(const CMIDICCSetting& other) noexcept 
 }
 
 template <class V>
-void CMIDICCSetting::Change(V& field, V value) {
-  if (field == value) return;
+void CMIDICCSetting::Change(TSharedField<V>& field, V value) {
+  if (V(field) == value) return;
   field = value;
   m_changed.Notify();
 }
@@ -91,9 +112,10 @@ void CMIDICCSetting::SetMin(double value) { Change(m_min, value); }
 void CMIDICCSetting::SetMax(double value) { Change(m_max, value); }
 
 bool CMIDICCSetting::SameExposedFields(const CMIDICCSetting& other) const noexcept {
-  return m_channel == other.m_channel && m_number == other.m_number && m_midiEnabled == other.m_midiEnabled &&
-         m_automationEnabled == other.m_automationEnabled && m_min == other.m_min && m_max == other.m_max &&
-         m_curve == other.m_curve && m_type == other.m_type;
+  return GetChannel() == other.GetChannel() && GetNumber() == other.GetNumber() &&
+         IsMIDIEnabled() == other.IsMIDIEnabled() && IsAutomationEnabled() == other.IsAutomationEnabled() &&
+         GetMin() == other.GetMin() && GetMax() == other.GetMax() && GetCurve() == other.GetCurve() &&
+         GetType() == other.GetType();
 }
 
 bool CMIDICCSetting::SerializeTo(Serialization::IWriteDataStream& stream) const {
@@ -116,19 +138,19 @@ bool CMIDICCSetting::DeSerializeFrom(const Serialization::IReadDataStream& strea
   const bool current = stream.GetStreamFlag();
   std::int32_t version = 0;
   bool ok = stream.ReadInt("version", version);
-  ok = stream.ReadInt("channel", m_channel) && ok;
-  ok = stream.ReadInt("number", m_number) && ok;
+  ok = ReadField(stream, "channel", m_channel) && ok;
+  ok = ReadField(stream, "number", m_number) && ok;
   if (version >= 3 || current) {
-    ok = stream.ReadBool("midiEnabled", m_midiEnabled) && ok;
-    ok = stream.ReadBool("automationEnabled", m_automationEnabled) && ok;
+    ok = ReadField(stream, "midiEnabled", m_midiEnabled) && ok;
+    ok = ReadField(stream, "automationEnabled", m_automationEnabled) && ok;
   } else {
-    ok = stream.ReadBool("enabled", m_midiEnabled) && ok;
+    ok = ReadField(stream, "enabled", m_midiEnabled) && ok;
     m_automationEnabled = m_automationDefault;
   }
   m_curve = kMIDICurveLinear;
   ok = ReadName(stream, "curve", kCurveNames, kMIDICurveCount, m_curve) && ok;
-  ok = stream.ReadDouble("min", m_min) && ok;
-  ok = stream.ReadDouble("max", m_max) && ok;
+  ok = ReadField(stream, "min", m_min) && ok;
+  ok = ReadField(stream, "max", m_max) && ok;
   if (version >= 2 || current) ok = ReadName(stream, "type", kTypeNames, kMIDITypeCount, m_type) && ok;
   if (!SameExposedFields(before)) m_changed.Notify();
   return ok;
@@ -149,8 +171,8 @@ CMIDIActionTriggerSetting& CMIDIActionTriggerSetting::operator=(const IMIDIActio
 }
 
 template <class V>
-void CMIDIActionTriggerSetting::Change(V& field, V value) {
-  if (field == value) return;
+void CMIDIActionTriggerSetting::Change(TSharedField<V>& field, V value) {
+  if (V(field) == value) return;
   field = value;
   m_changed.Notify();
 }
@@ -172,9 +194,9 @@ bool CMIDIActionTriggerSetting::SerializeTo(Serialization::IWriteDataStream& str
 bool CMIDIActionTriggerSetting::DeSerializeFrom(const Serialization::IReadDataStream& stream) {
   const std::int32_t type = m_type, channel = m_channel, number = m_number;
   const bool enabled = m_midiEnabled;
-  bool ok = stream.ReadInt("channel", m_channel);
-  ok = stream.ReadInt("number", m_number) && ok;
-  ok = stream.ReadBool("midiEnabled", m_midiEnabled) && ok;
+  bool ok = ReadField(stream, "channel", m_channel);
+  ok = ReadField(stream, "number", m_number) && ok;
+  ok = ReadField(stream, "midiEnabled", m_midiEnabled) && ok;
   ok = ReadName(stream, "type", kTriggerTypeNames, 2, m_type) && ok;
   if (type != m_type || channel != m_channel || number != m_number || enabled != m_midiEnabled)
     m_changed.Notify();

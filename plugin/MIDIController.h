@@ -2,6 +2,7 @@
 // output value, the two preset-step triggers and the last controller message.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/Collections.h"
@@ -18,6 +19,27 @@ const char* MIDICurveName(int curve) noexcept;
 // Stored names of the message types: "CC", "NoteOnOff", "Note".
 inline constexpr int kMIDITypeCount = 3;
 const char* MIDITypeName(int type) noexcept;
+
+// A field the audio thread reads while another thread may write it: each access is
+// one relaxed atomic load or store, so a reader sees either value, never a torn one.
+template <class T>
+class TSharedField {
+ public:
+  TSharedField(T value = T()) noexcept : m_value(value) {}  // NOLINT: converts like T
+  TSharedField(const TSharedField& other) noexcept : m_value(T(other)) {}
+  TSharedField& operator=(const TSharedField& other) noexcept {
+    m_value.store(T(other), std::memory_order_relaxed);
+    return *this;
+  }
+  TSharedField& operator=(T value) noexcept {
+    m_value.store(value, std::memory_order_relaxed);
+    return *this;
+  }
+  operator T() const noexcept { return m_value.load(std::memory_order_relaxed); }
+
+ private:
+  std::atomic<T> m_value;
+};
 
 class CMIDICCSetting : public virtual IMIDICCSetting, public virtual Serialization::ISerializable {
  public:
@@ -53,18 +75,18 @@ class CMIDICCSetting : public virtual IMIDICCSetting, public virtual Serializati
 
  private:
   template <class V>
-  void Change(V& field, V value);
+  void Change(TSharedField<V>& field, V value);
   bool SameExposedFields(const CMIDICCSetting& other) const noexcept;
 
-  std::int32_t m_channel = 0;
-  std::int32_t m_number = 0;
-  bool m_midiEnabled = false;
-  bool m_automationEnabled;
+  TSharedField<std::int32_t> m_channel = 0;
+  TSharedField<std::int32_t> m_number = 0;
+  TSharedField<bool> m_midiEnabled = false;
+  TSharedField<bool> m_automationEnabled;
   bool m_automationDefault;
-  double m_min = 0.0;
-  double m_max = 0.0;
-  std::int32_t m_curve = kMIDICurveLinear;
-  std::int32_t m_type = 0;
+  TSharedField<double> m_min = 0.0;
+  TSharedField<double> m_max = 0.0;
+  TSharedField<std::int32_t> m_curve = kMIDICurveLinear;
+  TSharedField<std::int32_t> m_type = 0;
   System::CMTEventProvider m_changed;
 };
 
@@ -115,12 +137,12 @@ class CMIDIActionTriggerSetting : public virtual IMIDIActionTriggerSetting,
 
  private:
   template <class V>
-  void Change(V& field, V value);
+  void Change(TSharedField<V>& field, V value);
 
-  std::int32_t m_type = 0;
-  std::int32_t m_channel = 0;
-  std::int32_t m_number = 0;
-  bool m_midiEnabled = false;
+  TSharedField<std::int32_t> m_type = 0;
+  TSharedField<std::int32_t> m_channel = 0;
+  TSharedField<std::int32_t> m_number = 0;
+  TSharedField<bool> m_midiEnabled = false;
   System::CMTEventProvider m_changed;
 };
 
