@@ -368,7 +368,7 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
 
   // Preset helpers.
   std::int32_t ScanPresetFolder(const char* folder, CPresetFolder& node, PresetList& list, std::int32_t base,
-                                std::vector<std::int32_t>* bankStarts);
+                                std::vector<std::int32_t>* bankStarts, int depth = 0);
   void ResolveDefaultPresetMode();
   bool WriteDocument(const char* path, const char* context, bool& written);
 

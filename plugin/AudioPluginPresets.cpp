@@ -16,6 +16,8 @@ namespace Wexel::Audio::Plugin {
 
 namespace {
 
+constexpr int kMaxPresetFolderDepth = 32;
+
 std::string JoinPath(const char* folder, const char* name) {
   std::string path(folder ? folder : "");
   if (!path.empty() && path.back() != '/') path += '/';
@@ -55,8 +57,10 @@ void CXMLPresetFile::SetPath(std::int32_t index, const char* path) {
 
 std::int32_t CAudioPluginInternalsBase::ScanPresetFolder(const char* folder, CPresetFolder& node,
                                                          PresetList& list, std::int32_t base,
-                                                         std::vector<std::int32_t>* bankStarts) {
+                                                         std::vector<std::int32_t>* bankStarts, int depth) {
   std::int32_t found = 0;
+  // A folder link that points back up would otherwise be walked for ever.
+  if (depth > kMaxPresetFolderDepth) return 0;
   System::CSortedDirectoryWalker walker(folder, System::CSortedDirectoryWalker::kBaseNameOrder);
   for (walker.First(); !walker.IsDone(); walker.Next()) {
     const char* name = walker.Current();
@@ -66,7 +70,7 @@ std::int32_t CAudioPluginInternalsBase::ScanPresetFolder(const char* folder, CPr
     auto& child = children.GetStorage()[children.GetCount() - 1];
     child.SetName(name);
     if (bankStarts) bankStarts->push_back(base + found);
-    found += ScanPresetFolder(JoinPath(folder, name).c_str(), child, list, base, nullptr);
+    found += ScanPresetFolder(JoinPath(folder, name).c_str(), child, list, base, nullptr, depth + 1);
   }
   bool first = true;
   for (walker.First(); !walker.IsDone(); walker.Next()) {
@@ -90,18 +94,10 @@ std::int32_t CAudioPluginInternalsBase::ScanPresetFolder(const char* folder, CPr
 }
 
 void CAudioPluginInternalsBase::ResolveDefaultPresetMode() {
-  if (m_options.defaultPresetMode != kDecideDefaultPreset) return;
-  m_options.defaultPresetMode = kNoFactoryDefaultPreset;
-  const char* folder = m_settings->GetDataPath().GetFactoryPresetsFolder();
-  for (auto it = m_factoryPresets.rbegin(); it != m_factoryPresets.rend(); ++it) {
-    if (std::strcmp((*it)->GetName(), "Default") != 0) continue;
-    const std::string path((*it)->GetPath());
-    std::string base(folder);
-    if (!base.empty() && base.back() != '/') base += '/';
-    if (IsUnder(path, folder) && path.compare(base.size(), 7, "Factory") == 0)
-      m_options.defaultPresetMode = kFactoryDefaultPreset;
-    break;
-  }
+  std::vector<std::string> paths;
+  for (const auto& preset : m_factoryPresets) paths.push_back(preset->GetPath());
+  m_options.defaultPresetMode = Plugin::ResolveDefaultPresetMode(
+      m_options.defaultPresetMode, m_settings->GetDataPath().GetFactoryPresetsFolder(), paths);
 }
 
 void CAudioPluginInternalsBase::RescanUserPresets() {

@@ -48,7 +48,14 @@ std::int32_t ResolveDefaultPresetMode(std::int32_t mode, const char* factoryPres
   if (!factoryPresetsFolder || !*factoryPresetsFolder) return kNoFactoryDefaultPreset;
   std::vector<std::string> files;
   CollectPresetFiles(factoryPresetsFolder, 0, files);
-  for (auto it = files.rbegin(); it != files.rend(); ++it) {
+  return ResolveDefaultPresetMode(mode, factoryPresetsFolder, files);
+}
+
+std::int32_t ResolveDefaultPresetMode(std::int32_t mode, const char* factoryPresetsFolder,
+                                      const std::vector<std::string>& presetFiles) {
+  if (mode != kDecideDefaultPreset) return mode;
+  if (!factoryPresetsFolder || !*factoryPresetsFolder) return kNoFactoryDefaultPreset;
+  for (auto it = presetFiles.rbegin(); it != presetFiles.rend(); ++it) {
     if (!IsNamedDefault(*it)) continue;
     Core::Path::CPathString relative(it->c_str());
     const bool inside = Core::Path::MakeRelative(relative, factoryPresetsFolder);

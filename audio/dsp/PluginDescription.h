@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "audio/dsp/Filter.h"
 #include "datamodel/PackageInfo.h"
@@ -69,5 +71,9 @@ using PluginOptions = CAudioPluginOptions;
 // lies, relative to that folder, under a path beginning with "Factory"; otherwise 0.
 // Other modes are returned unchanged.
 std::int32_t ResolveDefaultPresetMode(std::int32_t mode, const char* factoryPresetsFolder);
+// The same rule over the preset files of a list already made, the last of the list
+// deciding (the plug-in core's factory list).
+std::int32_t ResolveDefaultPresetMode(std::int32_t mode, const char* factoryPresetsFolder,
+                                      const std::vector<std::string>& presetFiles);
 
 }  // namespace Wexel::Audio::Plugin

@@ -160,3 +160,11 @@ TEST_F(PresetsTest, WithoutADefaultPresetTheInitialStateIsTheDefaults) {
   EXPECT_EQ(plain->GetInputParamInfos().GetAt(3).GetDefaultValue(), adapter.inputs.GetAt(3).GetValue());
   EXPECT_EQ(0.0, adapter.inputs.GetAt(0).GetValue());
 }
+
+TEST_F(PresetsTest, AFolderLinkBackUpEndsTheScan) {
+  WritePreset(UserFolder() + "Loop/a.preset", 0.5);
+  fs::create_directory_symlink(UserFolder(), UserFolder() + "Loop/again");
+  auto core = MakeProductCore();
+  EXPECT_GT(core->GetUserPresets().GetCount(), 1);
+  EXPECT_LE(core->GetUserPresets().GetCount(), 40);
+}
