@@ -725,3 +725,36 @@ TEST_F(VST3BundleTest, LatencyChangesReachTheHostOnceThroughRestart) {
   plugin->Context().FireTimers();
   EXPECT_EQ(restarts(), 1);
 }
+
+TEST_F(VST3BundleTest, InactiveBusesAreNeitherReadNorWritten) {
+  // An inactive input reads as silence: the same output as an instance fed zeros.
+  auto deaf = NewPlugin();
+  auto fedZeros = NewPlugin();
+  ASSERT_TRUE(deaf->Start(kRate, kBlock));
+  ASSERT_TRUE(fedZeros->Start(kRate, kBlock));
+  ASSERT_EQ(deaf->Component()->activateBus(kAudio, kInput, 0, false), kResultOk);
+  Blocks voice, zeros;
+  std::fill(zeros.in.begin(), zeros.in.end(), 0.0f);
+  std::vector<float> deafOut, zerosOut;
+  for (int b = 0; b < 30; ++b) {
+    CEventList chord;
+    CParameterChanges changes;
+    if (b == 0) {
+      changes.Add(kKeyboardMode, 0, 1.0);
+      changes.Add(kMixCarrierLevel, 0, 1.0);
+      chord.NoteOn(0, 0, 57, 0.9f);
+    }
+    voice.Run(*deaf, kBlock, &changes, &chord);
+    zeros.Run(*fedZeros, kBlock, &changes, &chord);
+    deafOut.insert(deafOut.end(), voice.left.begin(), voice.left.end());
+    zerosOut.insert(zerosOut.end(), zeros.left.begin(), zeros.left.end());
+  }
+  EXPECT_EQ(FirstDifference(deafOut, zerosOut), deafOut.size());
+
+  // An inactive output keeps what the host left in its buffers.
+  ASSERT_EQ(deaf->Component()->activateBus(kAudio, kOutput, 0, false), kResultOk);
+  std::fill(voice.left.begin(), voice.left.end(), 0.5f);
+  std::fill(voice.right.begin(), voice.right.end(), 0.5f);
+  voice.Run(*deaf, kBlock);
+  for (float v : voice.left) ASSERT_EQ(v, 0.5f);
+}
