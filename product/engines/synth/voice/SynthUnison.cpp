@@ -1,6 +1,7 @@
 #include "product/engines/synth/voice/SynthUnison.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <utility>

@@ -200,6 +200,16 @@ struct SynthVoice::CallSettings {
   bool dc;
 };
 
+// The per-sample rows of a call's runs, in the render call's frame beside its settings.
+struct SynthVoice::RunScratch {
+  static constexpr int kSamples = ModulationRun::kMaxSamples;
+  ModulationRun modulation;
+  alignas(16) float follow[kSamples];
+  alignas(16) float frequency[kSamples];
+  alignas(16) double f1[kSamples];
+  alignas(16) double f2[kSamples];
+};
+
 namespace {
 
 // One step of a DC blocker: the slow state follows x, the output is x less the state.
@@ -210,7 +220,7 @@ inline float DcBlock(double& state, float x, double k, double factor) noexcept {
 
 }  // namespace
 
-void SynthVoice::PrepareShaper(UnisonRun& u, int type) const noexcept {
+inline void SynthVoice::PrepareShaper(UnisonRun& u, int type) const noexcept {
   const float drive = m_distortion.Value() + m_velocity.distortionTerm;
   u.drive = drive;
   u.amount = type != kNone ? Clamp(drive, 0.0f, 1.0f) : 0.0f;
@@ -242,7 +252,7 @@ void SynthVoice::PrepareShaper(UnisonRun& u, int type) const noexcept {
   u.inv500 = m_inv500;
 }
 
-void SynthVoice::PrepareMix(UnisonRun& u, int mix) noexcept {
+inline void SynthVoice::PrepareMix(UnisonRun& u, int mix) noexcept {
   static const float kBlendX[3] = {0.0f, 0.5f, 1.0f};
   static const float kA[3] = {1.0f, 0.0f, 0.0f};
   static const float kB[3] = {0.0f, 1.0f, 0.0f};
@@ -266,7 +276,7 @@ void SynthVoice::PrepareMix(UnisonRun& u, int mix) noexcept {
   u.read2 = mix != 0 || u.g2 != 0.0f;
 }
 
-void SynthVoice::PreparePans(CallSettings& s, float note, int c) noexcept {
+inline void SynthVoice::PreparePans(CallSettings& s, float note, int c) noexcept {
   const ParSet& p = *m_parSet;
   float keyPan = Clamp(note / 64.0f - 0.5f, 0.0f, 1.0f);
   const float width = p.panWidth;
@@ -297,7 +307,7 @@ void SynthVoice::PreparePans(CallSettings& s, float note, int c) noexcept {
   s.unison.panRight = s.panRight;
 }
 
-void SynthVoice::PrepareCall(CallSettings& s, int n) noexcept {
+inline void SynthVoice::PrepareCall(CallSettings& s, int n) noexcept {
   const ParSet& p = *m_parSet;
   const int c = std::clamp(int(p.unisonCount), 0, kUnison - 1);
   s.type = std::clamp(int(p.distortionType), 0, 7);
@@ -356,25 +366,55 @@ void SynthVoice::PrepareCall(CallSettings& s, int n) noexcept {
   s.tables = u.tables1 != nullptr && u.tables2 != nullptr;
 }
 
-inline float SynthVoice::AmplitudeStep(float& fade) noexcept {
-  fade = 1.0f;
-  if (m_kill) {
-    fade = float(m_fadeCounter) * (1.0f / 256.0f);
-    --m_fadeCounter;
+// The voice's amplitude chain (the velocity weight's smoothing, the kill fade and the gain
+// follower) in locals, so that a run keeps it in registers.
+struct SynthVoice::AmpChain {
+  float k500, inv500, followUp, followDown, followUpFactor, followDownFactor;
+  float target, noteVelocity;  // the smoothing's target and the note's velocity gain
+  float smoothed, follower;
+  bool kill;
+  int fadeCounter;
+
+  // One sample at envelope value env: the fade into fade, the velocity-weighted gain returned.
+  [[gnu::always_inline]] float Step(float env, float& fade) noexcept {
+    fade = 1.0f;
+    if (kill) {
+      fade = float(fadeCounter) * (1.0f / 256.0f);
+      --fadeCounter;
+    }
+    smoothed = (k500 * smoothed + target) * inv500;
+    const float ampGain = env * (smoothed * noteVelocity + (1.0f - smoothed));
+    if (ampGain <= follower)
+      follower = (follower * followDown + ampGain) * followDownFactor;
+    else
+      follower = (follower * followUp + ampGain) * followUpFactor;
+    return ampGain;
   }
-  m_ampVelocitySmoothed = (m_k500 * m_ampVelocitySmoothed + m_parSet->ampVelocity) * m_inv500;
-  const float env = m_amp.Value();
-  const float ampGain =
-      env * (m_ampVelocitySmoothed * m_velocity.ampVelocity + (1.0f - m_ampVelocitySmoothed));
-  if (ampGain <= m_follower)
-    m_follower = (m_follower * m_followDown + ampGain) * m_followDownFactor;
-  else
-    m_follower = (m_follower * m_followUp + ampGain) * m_followUpFactor;
-  return ampGain;
+};
+
+inline SynthVoice::AmpChain SynthVoice::TakeAmpChain() const noexcept {
+  return {m_k500,
+          m_inv500,
+          m_followUp,
+          m_followDown,
+          m_followUpFactor,
+          m_followDownFactor,
+          m_parSet->ampVelocity,
+          m_velocity.ampVelocity,
+          m_ampVelocitySmoothed,
+          m_follower,
+          m_kill,
+          m_fadeCounter};
 }
 
-int SynthVoice::AmplitudeRun(const CallSettings& s, int len, float* followRun, float* frequencyRun,
-                             bool& ends) noexcept {
+inline void SynthVoice::KeepAmpChain(const AmpChain& a) noexcept {
+  m_ampVelocitySmoothed = a.smoothed;
+  m_follower = a.follower;
+  m_fadeCounter = a.fadeCounter;
+}
+
+inline int SynthVoice::AmplitudeRun(const CallSettings& s, int len, float* followRun, float* frequencyRun,
+                                    bool& ends) noexcept {
   const ParSet& p = *m_parSet;
   const float k500 = m_k500, inv500 = m_inv500;
   // A held note whose envelope, smoothers and glide have all come to rest would step every
@@ -388,34 +428,46 @@ int SynthVoice::AmplitudeRun(const CallSettings& s, int len, float* followRun, f
       (s.glide * m_frequency + m_target) * s.glideFactor == m_frequency &&
       (steadyGain <= m_follower ? (m_follower * m_followDown + steadyGain) * m_followDownFactor
                                 : (m_follower * m_followUp + steadyGain) * m_followUpFactor) == m_follower;
+  float* __restrict fadeRow = m_run.fade;
+  float* __restrict ampRow = m_run.amp;
+  float* __restrict levelRow = m_run.level;
   if (steady) {
+    const float follower = m_follower, frequency = m_frequency, level = m_ampLevelSmoothed;
     for (int i = 0; i < len; ++i) {
-      m_run.fade[i] = 1.0f;
-      m_run.amp[i] = steadyGain;
-      followRun[i] = m_follower;
-      frequencyRun[i] = m_frequency;
-      m_run.level[i] = m_ampLevelSmoothed;
+      fadeRow[i] = 1.0f;
+      ampRow[i] = steadyGain;
+      followRun[i] = follower;
+      frequencyRun[i] = frequency;
+      levelRow[i] = level;
     }
     return len;
   }
+  AmpChain chain = TakeAmpChain();
+  const float glide = s.glide, glideFactor = s.glideFactor, target = m_target, levelTarget = p.ampLevel;
+  float frequency = m_frequency, level = m_ampLevelSmoothed;
+  int m = len;
   for (int i = 0; i < len; ++i) {
     float fade;
-    const float ampGain = AmplitudeStep(fade);
+    const float ampGain = chain.Step(m_amp.Value(), fade);
     m_amp.Step();
     // Glide and level smoothing run beside the envelope: chains of their own.
-    m_frequency = (s.glide * m_frequency + m_target) * s.glideFactor;
-    m_ampLevelSmoothed = (k500 * m_ampLevelSmoothed + p.ampLevel) * inv500;
-    m_run.fade[i] = fade;
-    m_run.amp[i] = ampGain;
-    followRun[i] = m_follower;
-    frequencyRun[i] = m_frequency;
-    m_run.level[i] = m_ampLevelSmoothed;
-    if (m_amp.IsDone() || m_fadeCounter < 0) {
+    frequency = (glide * frequency + target) * glideFactor;
+    level = (k500 * level + levelTarget) * inv500;
+    fadeRow[i] = fade;
+    ampRow[i] = ampGain;
+    followRun[i] = chain.follower;
+    frequencyRun[i] = frequency;
+    levelRow[i] = level;
+    if (m_amp.IsDone() || chain.fadeCounter < 0) {
       ends = true;
-      return i + 1;
+      m = i + 1;
+      break;
     }
   }
-  return len;
+  KeepAmpChain(chain);
+  m_frequency = frequency;
+  m_ampLevelSmoothed = level;
+  return m;
 }
 
 void SynthVoice::DcBlockRun(int m) noexcept {
@@ -430,23 +482,29 @@ int SynthVoice::RenderCall(float* const* outputs, int n, bool split) noexcept {
   if (!m_active) return 0;
   CallSettings s;
   PrepareCall(s, n);
-  if (m_retriggerState == 0) return RenderRuns(outputs, n, split, s);
+  if (m_retriggerState == 0) {
+    RunScratch rows;
+    return RenderRuns(outputs, n, split, s, rows);
+  }
   return RenderRetrigger(outputs, n, s);
 }
 
 // Runs of up to kRun samples in stages: amplitude (which also finds where the voice ends),
 // glide, modulators, oscillators, then the filters and the output. Every piece of state is
 // stepped in the same order as sample by sample, so the result is the same.
-int SynthVoice::RenderRuns(float* const* outputs, int n, bool split, const CallSettings& s) noexcept {
+int SynthVoice::RenderRuns(float* const* outputs, int n, bool split, CallSettings& s,
+                           RunScratch& rows) noexcept {
   constexpr int kRun = ModulationRun::kMaxSamples;
-  static_assert(RunRows::kSamples == kRun);
+  static_assert(RunRows::kSamples == kRun && RunScratch::kSamples == kRun);
   const ParSet& p = *m_parSet;
-  UnisonRun unison = s.unison;  // with this function's rows
+  UnisonRun& unison = s.unison;
   const UnisonRenderer renderUnison = PickUnisonRenderer(s.mix, s.type, unison.plain, unison.sync, s.tables);
   const bool rendererSets = UnisonRendererSets(s.tables);
-  ModulationRun run;
-  alignas(16) float followRun[kRun], frequencyRun[kRun];
-  alignas(16) double f1Run[kRun], f2Run[kRun];
+  ModulationRun& run = rows.modulation;
+  float* const followRun = rows.follow;
+  float* const frequencyRun = rows.frequency;
+  double* const f1Run = rows.f1;
+  double* const f2Run = rows.f2;
   unison.f1 = f1Run;
   unison.f2 = f2Run;
   unison.fm1 = run.fm[0];
@@ -532,7 +590,9 @@ int SynthVoice::RenderRetrigger(float* const* outputs, int n, const CallSettings
   for (int j = 0; j < n; ++j) {
     m_frequency = (s.glide * m_frequency + m_target) * s.glideFactor;
     float fade;
-    const float ampGain = AmplitudeStep(fade);
+    AmpChain chain = TakeAmpChain();
+    const float ampGain = chain.Step(m_amp.Value(), fade);
+    KeepAmpChain(chain);
     m_modulators.Evaluate(p, *m_content, m_velocity, s.wholeBlock ? j : m_chunkOffset, m_frequency, s.beta,
                           mod);
     m_modulators.Step();

@@ -95,6 +95,7 @@ class SynthVoice final : public Voice {
 
   // What a render call holds fixed (defined with the render functions).
   struct CallSettings;
+  struct RunScratch;
 
   int RenderCall(float* const* outputs, int n, bool split) noexcept;
   void PrepareCall(CallSettings& s, int n) noexcept;
@@ -102,11 +103,12 @@ class SynthVoice final : public Voice {
   void PrepareShaper(UnisonRun& u, int type) const noexcept;
   void PrepareMix(UnisonRun& u, int mix) noexcept;
   // The runs of a call, or its samples one by one while a retrigger fades.
-  int RenderRuns(float* const* outputs, int n, bool split, const CallSettings& s) noexcept;
+  int RenderRuns(float* const* outputs, int n, bool split, CallSettings& s, RunScratch& rows) noexcept;
   int RenderRetrigger(float* const* outputs, int n, const CallSettings& s) noexcept;
-  // One sample of the kill fade (into fade), the velocity-weighted envelope gain (returned) and
-  // its follower; the envelope itself is stepped by the caller.
-  float AmplitudeStep(float& fade) noexcept;
+  // The amplitude chain taken into locals and kept back.
+  struct AmpChain;
+  AmpChain TakeAmpChain() const noexcept;
+  void KeepAmpChain(const AmpChain& chain) noexcept;
   // The amplitude rows of a run of up to len samples, with glide and level smoothing; returns
   // the samples the voice lasts, with ends set when it ends within them.
   int AmplitudeRun(const CallSettings& s, int len, float* followRun, float* frequencyRun,
