@@ -11,27 +11,9 @@
 #include "gui/lightwidgets/LightWidget.h"
 #include "gui/lightwidgets/LightWidgetAdapter.h"
 #include "gui/windowing/SystemCursor.h"
+#include "tests/gui/windowing/LambdaCommands.h"
 
 namespace Wexel::GUI::Testing {
-
-template <class A>
-class CLambdaArgCommand : public Core::TIArgCommand<A> {
- public:
-  explicit CLambdaArgCommand(std::function<void(A)> f) : m_f(std::move(f)) {}
-  void Execute(A a) override { m_f(a); }
-
- private:
-  std::function<void(A)> m_f;
-};
-
-class CLambdaCommand : public Core::ICommand {
- public:
-  explicit CLambdaCommand(std::function<void()> f) : m_f(std::move(f)) {}
-  void Execute() override { m_f(); }
-
- private:
-  std::function<void()> m_f;
-};
 
 class CTestContent : public Graphics::C2DGraphicsBase {
  public:
