@@ -106,9 +106,7 @@ class LightWidgetAdapterX11 : public X11Test {
 TEST_F(LightWidgetAdapterX11, InputReachesTheWidgetUnderThePointerOrFallsThroughAndTheCursorFollows) {
   std::vector<std::string> log;
   CFrameWindow window;
-  window.SetSize({300, 200});
-  ASSERT_TRUE(window.Create(0));
-  ASSERT_TRUE(Pump([&] { return IsNativeWindowVisible(window.GetHandle()); }));
+  ASSERT_TRUE(Open(window, {300, 200}));
   const NativeHandle frame = window.GetHandle();
   IWidget* frameWidget = GetWidgetForWindow(frame);
 
@@ -190,9 +188,7 @@ TEST_F(LightWidgetAdapterX11, InputReachesTheWidgetUnderThePointerOrFallsThrough
 TEST_F(LightWidgetAdapterX11, HidingTheWindowUnderAHeldButtonEndsTheLightCapture) {
   std::vector<std::string> log;
   CFrameWindow window;
-  window.SetSize({200, 100});
-  ASSERT_TRUE(window.Create(0));
-  ASSERT_TRUE(Pump([&] { return IsNativeWindowVisible(window.GetHandle()); }));
+  ASSERT_TRUE(Open(window, {200, 100}));
   const NativeHandle frame = window.GetHandle();
   CPanel root("root", {0, 0, 200, 100}, {}, log), a("A", {20, 20, 60, 60}, {255, 0, 0}, log);
   root.content.fill = false;
@@ -235,9 +231,7 @@ TEST_F(LightWidgetAdapterX11, HidingTheWindowUnderAHeldButtonEndsTheLightCapture
 TEST_F(LightWidgetAdapterX11, ATranslucentGroupIsComposedOverTheWindowAndEnableTravelsBothWays) {
   std::vector<std::string> log;
   CFrameWindow window;
-  window.SetSize({300, 200});
-  ASSERT_TRUE(window.Create(0));
-  ASSERT_TRUE(Pump([&] { return IsNativeWindowVisible(window.GetHandle()); }));
+  ASSERT_TRUE(Open(window, {300, 200}));
   const NativeHandle frame = window.GetHandle();
   IWidget* frameWidget = GetWidgetForWindow(frame);
   auto below = std::make_unique<CTestWidget>();

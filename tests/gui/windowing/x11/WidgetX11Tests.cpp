@@ -19,12 +19,6 @@ namespace {
 
 class WidgetX11 : public X11Test {
  protected:
-  // A frame window at the screen's corner (no window manager moves it).
-  bool Open(CFrameWindow& window, Core::C2DSize size) {
-    window.SetSize(size);
-    if (!window.Create(0)) return false;
-    return Pump([&] { return IsNativeWindowVisible(window.GetHandle()); });
-  }
   std::unique_ptr<CTestWidget> Make(Core::C2DRectangle rect, IWidget* parent, double r, double g, double b) {
     auto w = std::make_unique<CTestWidget>();
     w->SetPosition({rect.x, rect.y});

@@ -24,6 +24,12 @@ void X11Test::TearDown() {
 
 bool X11Test::Pump(const std::function<bool()>& done) { return loop.RunUntil(done, 5'000'000'000); }
 
+bool X11Test::Open(CFrameWindow& window, Core::C2DSize size) {
+  window.SetSize(size);
+  if (!window.Create(0)) return false;
+  return Pump([&] { return IsNativeWindowVisible(window.GetHandle()); });
+}
+
 void X11Test::Settle() {
   XSync(user, False);
   XSync(CX11Display::Get().GetDisplay(), False);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/windowing/FrameWindow.h"
 #include "gui/windowing/GuiLoop.h"
 #include "gui/windowing/NativeTypes.h"
 
@@ -25,6 +26,8 @@ class X11Test : public ::testing::Test {
   bool Pump(const std::function<bool()>& done);
   // Pumps until the server has answered everything both clients sent so far.
   void Settle();
+  // A frame window at the screen's corner (no window manager moves it), shown.
+  bool Open(CFrameWindow& window, Core::C2DSize size);
 
   std::vector<long> ReadCardinals(NativeHandle window, const char* property, const char* type = "CARDINAL");
   std::string ReadText(NativeHandle window, const char* property);
