@@ -43,6 +43,19 @@ bool HasMouseSensitiveWidget(ILightWidget* widget) {
   return false;
 }
 
+// The first enabled widget that has an object at the point, with that object.
+template <class T>
+std::pair<ILightWidget*, T*> FindEnabledAt(ILightWidget* widget, const Core::C2DPoint& point,
+                                           T* (ILightWidget::*objectAt)(const Core::C2DPoint&)) {
+  T* object = nullptr;
+  ILightWidget* found =
+      FindWidget(widget, point, [&object, objectAt](ILightWidget* w, const Core::C2DPoint& p) {
+        object = w->IsEnabled() ? (w->*objectAt)(p) : nullptr;
+        return object != nullptr;
+      });
+  return {found, found != nullptr ? object : nullptr};
+}
+
 }  // namespace
 
 ILightWidget* FindMouseWidget(ILightWidget* widget, const Core::C2DPoint& point) {
@@ -56,21 +69,11 @@ ILightWidget* FindFocusWidget(ILightWidget* widget, const Core::C2DPoint& point)
 }
 
 std::pair<ILightWidget*, IDragDropSource*> FindDragSource(ILightWidget* widget, const Core::C2DPoint& point) {
-  IDragDropSource* source = nullptr;
-  ILightWidget* found = FindWidget(widget, point, [&source](ILightWidget* w, const Core::C2DPoint& p) {
-    source = w->IsEnabled() ? w->GetDragSourceAt(p) : nullptr;
-    return source != nullptr;
-  });
-  return {found, found != nullptr ? source : nullptr};
+  return FindEnabledAt(widget, point, &ILightWidget::GetDragSourceAt);
 }
 
 std::pair<ILightWidget*, IDragDropTarget*> FindDropTarget(ILightWidget* widget, const Core::C2DPoint& point) {
-  IDragDropTarget* target = nullptr;
-  ILightWidget* found = FindWidget(widget, point, [&target](ILightWidget* w, const Core::C2DPoint& p) {
-    target = w->IsEnabled() ? w->GetDropTargetAt(p) : nullptr;
-    return target != nullptr;
-  });
-  return {found, found != nullptr ? target : nullptr};
+  return FindEnabledAt(widget, point, &ILightWidget::GetDropTargetAt);
 }
 
 Private::CTranslatedMouseEvent TranslateEvent(ILightWidget* widget, const IMouseEvent& event) {
