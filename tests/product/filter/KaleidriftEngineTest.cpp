@@ -16,32 +16,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Debug lines from any thread; waits for one to arrive.
-class DebugLines {
+// Debug lines from any thread.
+class DebugLines : public LineCollector {
  public:
-  DebugLines() { Wexel::System::SetDebugSink(&Collect, this, &m_previous, &m_previousContext); }
+  DebugLines() { Wexel::System::SetDebugSink(&Collect, Context(), &m_previous, &m_previousContext); }
   ~DebugLines() { Wexel::System::SetDebugSink(m_previous, m_previousContext); }
-  std::vector<std::string> Lines() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_lines;
-  }
-  bool WaitForCount(std::size_t count) {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    return m_arrived.wait_for(lock, std::chrono::minutes(1), [&] { return m_lines.size() >= count; });
-  }
 
  private:
-  static void Collect(const char* line, void* context) {
-    auto* self = static_cast<DebugLines*>(context);
-    {
-      std::lock_guard<std::mutex> lock(self->m_mutex);
-      self->m_lines.push_back(line);
-    }
-    self->m_arrived.notify_all();
-  }
-  std::mutex m_mutex;
-  std::condition_variable m_arrived;
-  std::vector<std::string> m_lines;
   Wexel::System::DebugSink m_previous = nullptr;
   void* m_previousContext = nullptr;
 };

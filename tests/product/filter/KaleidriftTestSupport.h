@@ -3,6 +3,7 @@
 // model layer's messages.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -78,12 +79,9 @@ inline ModelSpec FromExamples(const std::vector<std::vector<float>>& examples, s
   return s;
 }
 
-// Collects the model layer's messages while it lives; waits for one to arrive.
-class MessageCapture {
+// Lines handed to a C callback from any thread, kept in order; waits for them to arrive.
+class LineCollector {
  public:
-  MessageCapture() { Qoravel::Kaleidrift::SetKaleidriftMessageSink(&Collect, this); }
-  ~MessageCapture() { Qoravel::Kaleidrift::SetKaleidriftMessageSink(nullptr, nullptr); }
-
   std::vector<std::string> Lines() {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_lines;
@@ -92,29 +90,47 @@ class MessageCapture {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_lines.clear();
   }
-  // True once `count` messages beginning with prefix arrived (false after a minute: a hung worker).
+  // True once `count` lines arrived (false after a minute: a hung worker).
+  bool WaitForCount(std::size_t count) {
+    return Wait([&] { return m_lines.size() >= count; });
+  }
+  // True once `count` lines beginning with prefix arrived (false after a minute).
   bool WaitFor(const std::string& prefix, int count = 1) {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    return m_arrived.wait_for(lock, std::chrono::minutes(1), [&] {
+    return Wait([&] {
       int seen = 0;
       for (const auto& line : m_lines) seen += line.rfind(prefix, 0) == 0;
       return seen >= count;
     });
   }
 
- private:
-  static void Collect(const char* text, void* context) {
-    auto* self = static_cast<MessageCapture*>(context);
+ protected:
+  // The callback; its context is the collector.
+  static void Collect(const char* line, void* context) {
+    auto* self = static_cast<LineCollector*>(context);
     {
       std::lock_guard<std::mutex> lock(self->m_mutex);
-      self->m_lines.push_back(text);
+      self->m_lines.push_back(line);
     }
     self->m_arrived.notify_all();
+  }
+  void* Context() { return this; }
+
+ private:
+  bool Wait(const std::function<bool()>& done) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_arrived.wait_for(lock, std::chrono::minutes(1), done);
   }
 
   std::mutex m_mutex;
   std::condition_variable m_arrived;
   std::vector<std::string> m_lines;
+};
+
+// Collects the model layer's messages while it lives.
+class MessageCapture : public LineCollector {
+ public:
+  MessageCapture() { Qoravel::Kaleidrift::SetKaleidriftMessageSink(&Collect, Context()); }
+  ~MessageCapture() { Qoravel::Kaleidrift::SetKaleidriftMessageSink(nullptr, nullptr); }
 };
 
 }  // namespace KaleidriftTest
