@@ -81,6 +81,26 @@ void SetInputs(CSOLVARAVOCODERFilter& filter, std::initializer_list<std::pair<in
   filter.SetInputValues(properties);
 }
 
+// Host streams over the caller's buffers, two in (or fewer) and two out, and the block
+// data that points at them.
+struct Block {
+  Block(float* inL, float* inR, float* outL, float* outR, int length, int inputCount = 2)
+      : ins{CAudioStream(inL, length), CAudioStream(inR, length)},
+        outs{CAudioStream(outL, length), CAudioStream(outR, length)},
+        inputs(inputCount, ins),
+        outputs(2, outs) {
+    data.inputs = &inputs;
+    data.outputs = &outputs;
+    data.sampleCount = length;
+  }
+  Block(const Block&) = delete;
+  Block& operator=(const Block&) = delete;
+
+  CAudioStream ins[2], outs[2];
+  CAudioStreams inputs, outputs;
+  FilterProcessData data;
+};
+
 // A stereo voice in and stereo out, block by block, with the filter's own MIDI list. MIDI
 // plays the synthesizer unless a test chooses the editor's keyboard.
 struct Rig {
@@ -97,9 +117,7 @@ struct Rig {
       std::vector<float> left(voice.begin() + long(at), voice.begin() + long(at) + n), right = left;
       std::vector<float> outL(std::size_t(n), 0.0f);
       std::vector<float> outR(std::size_t(n), 0.0f);
-      CAudioStream ins[2] = {CAudioStream(left.data(), n), CAudioStream(right.data(), n)};
-      CAudioStream outs[2] = {CAudioStream(outL.data(), n), CAudioStream(outR.data(), n)};
-      CAudioStreams inputs(2, ins), outputs(2, outs);
+      Block streams(left.data(), right.data(), outL.data(), outR.data(), n);
       std::vector<Wexel::Audio::MIDI::CMIDIEvent> local;
       for (auto e : events)
         if (e.Time() >= double(at) && e.Time() < double(at) + n) {
@@ -107,12 +125,8 @@ struct Rig {
           local.push_back(e);
         }
       VectorEvents list(local);
-      FilterProcessData data;
-      data.inputs = &inputs;
-      data.outputs = &outputs;
-      data.sampleCount = n;
-      data.inputEvents = &list;
-      filter.Process(data);
+      streams.data.inputEvents = &list;
+      filter.Process(streams.data);
       for (int i = 0; i < n; ++i) {
         out[2 * (at + std::size_t(i))] = outL[std::size_t(i)];
         out[2 * (at + std::size_t(i)) + 1] = outR[std::size_t(i)];
@@ -183,19 +197,13 @@ TEST_F(VocoderFilterTest, BlocksDoNotAllocate) {
   const auto voice = Voice(256);
   rig.Render(voice, 256, {Midi(3, 0x90, 60, 100)});  // warm up
   std::vector<float> left(voice), right(voice), outL(256), outR(256);
-  CAudioStream ins[2] = {CAudioStream(left.data(), 256), CAudioStream(right.data(), 256)};
-  CAudioStream outs[2] = {CAudioStream(outL.data(), 256), CAudioStream(outR.data(), 256)};
-  CAudioStreams inputs(2, ins), outputs(2, outs);
+  Block streams(left.data(), right.data(), outL.data(), outR.data(), 256);
   const std::vector<Wexel::Audio::MIDI::CMIDIEvent> events = {Midi(10, 0x90, 64, 90), Midi(200, 0xE0, 0, 90),
                                                               Midi(300, 0x80, 60, 0)};
   Rig::VectorEvents list(events);
-  FilterProcessData data;
-  data.inputs = &inputs;
-  data.outputs = &outputs;
-  data.sampleCount = 256;
-  data.inputEvents = &list;
+  streams.data.inputEvents = &list;
   TestKit::AllocationScope scope;
-  for (int i = 0; i < 8; ++i) rig.filter.Process(data);
+  for (int i = 0; i < 8; ++i) rig.filter.Process(streams.data);
   EXPECT_EQ(scope.Count(), 0u);
 }
 
@@ -436,11 +444,9 @@ TEST_F(VocoderFilterTest, OutputsShowLabelsLatencyAndStatus) {
     filter.Setup(48000, setup);
     Rig::VectorEvents none({});
     std::vector<float> buffer(300);
-    CAudioStream streams[2] = {CAudioStream(buffer.data(), 300), CAudioStream(buffer.data(), 300)};
-    CAudioStreams ins(1, streams), outs(2, streams);
-    FilterProcessData data;
-    data.inputs = &ins;
-    data.outputs = &outs;
+    float* b = buffer.data();
+    Block streams(b, b, b, b, 300, 1);
+    FilterProcessData& data = streams.data;
     data.sampleCount = 256;
     filter.Process(data);
     filter.RefreshOutputs();
@@ -509,16 +515,12 @@ TEST_F(VocoderFilterTest, TheBlockCycleDoesNotAllocate) {
   Rig rig(256);
   const auto voice = Voice(512);
   std::vector<float> left(voice), right(voice), outL(512), outR(512);
-  CAudioStream ins[2] = {CAudioStream(left.data(), 512), CAudioStream(right.data(), 512)};
-  CAudioStream outs[2] = {CAudioStream(outL.data(), 512), CAudioStream(outR.data(), 512)};
-  CAudioStreams inputs(2, ins), outputs(2, outs);
+  Block streams(left.data(), right.data(), outL.data(), outR.data(), 512);
   const std::vector<Wexel::Audio::MIDI::CMIDIEvent> events = {
       Midi(0, 0xB0, 1, 90),     Midi(10, 0x90, 64, 90), Midi(10, 0x90, 67, 90), Midi(200, 0xE0, 0, 90),
       Midi(300, 0xB0, 64, 127), Midi(400, 0x80, 64, 0), Midi(900, 0x80, 67, 0)};
   Rig::VectorEvents list(events);
-  FilterProcessData data;
-  data.inputs = &inputs;
-  data.outputs = &outputs;
+  FilterProcessData& data = streams.data;
   data.inputEvents = &list;
 
   CFilterProperties toGui, toMidi, keys;
@@ -567,15 +569,11 @@ TEST_F(VocoderFilterTest, ValueChangesArriveWithTheBlock) {
   variations.EndProperties().Params().SetAt(kKeyboardMode, 1);
   variations.EndProperties().Dirty(kParameterKind).GetStorage()[kOutputGain].SetDirty();
   std::vector<float> buffer(256);
-  CAudioStream streams[2] = {CAudioStream(buffer.data(), 256), CAudioStream(buffer.data(), 256)};
-  CAudioStreams ins(2, streams), outs(2, streams);
-  FilterProcessData data;
-  data.inputs = &ins;
-  data.outputs = &outs;
-  data.sampleCount = 256;
-  data.propertyVariations = &variations;
+  float* b = buffer.data();
+  Block streams(b, b, b, b, 256);
+  streams.data.propertyVariations = &variations;
   TestKit::AllocationScope scope;
-  rig.filter.Process(data);
+  rig.filter.Process(streams.data);
   EXPECT_EQ(scope.Count(), 0u);
   EXPECT_EQ(rig.filter.GetEngineValues()[kOutputGain], -9.0f);
   EXPECT_EQ(rig.filter.GetReceivedValues()[kKeyboardMode], 1.0f);
