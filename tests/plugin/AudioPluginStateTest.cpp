@@ -227,3 +227,34 @@ TEST_F(StateTest, StateSavingOffWritesNothing) {
   ASSERT_TRUE(saved.LoadFile(path.c_str()));
   EXPECT_FALSE(saved.HasItem("version"));
 }
+
+TEST_F(StateTest, OlderVersionsReadOnlyWhatTheyHad) {
+  auto a = Make();
+  SOLVARAVOCODER::CSOLVARAVOCODERPersistentNotes notes;
+  notes.notes = {60, 64};
+  a->core->GetInputCustomProperties().GetAt(0).SetValue(notes);
+  a->filter->state.value = 5;
+  CStateDocument state(nullptr);
+  ASSERT_TRUE(a->core->SerializeTo(state.document));
+  a->adapter.Process(64);  // nothing pending afterwards
+
+  // Version 2 knows neither custom properties nor the DSP state: the property goes
+  // back to its default and the DSP state is left alone.
+  state.document.WriteInt("version", 2);
+  a->filter->state.value = 9;
+  ASSERT_TRUE(a->core->DeSerializeFrom(state.document));
+  std::unique_ptr<Wexel::DataModel::Objects::IDynamicPropertyValue> value(
+      a->core->GetInputCustomProperties().GetAt(0).CreateValue());
+  EXPECT_EQ(nullptr, dynamic_cast<SOLVARAVOCODER::CSOLVARAVOCODERNotes*>(value.get()));
+  EXPECT_EQ(9, a->filter->state.value);
+  EXPECT_FALSE(a->core->IsLoadedDSPStatePending());
+
+  // Without "version" the state counts as version 0; a missing channel takes the
+  // global one.
+  m_settings->GetDefaultSettings().SetProgramChangeChannel(6);
+  ASSERT_TRUE(state.document.RemoveItem("version"));
+  ASSERT_TRUE(state.document.RemoveItem("MIDIProgramChangeChannel"));
+  ASSERT_TRUE(a->core->DeSerializeFrom(state.document));
+  EXPECT_EQ(6, a->core->GetProgramChangeChannelValue().GetValue());
+  EXPECT_FALSE(a->core->IsLoadedDSPStatePending());
+}
