@@ -115,10 +115,10 @@ bool CacheFileWriter::Create(const std::string& path) {
                                   std::to_string(static_cast<unsigned long long>(now) % 1000000007ull);
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0) {
-      fd_ = fd;
-      failed_ = false;
-      path_ = path;
-      temporary_ = temporary;
+      m_fd = fd;
+      m_failed = false;
+      m_path = path;
+      m_temporary = temporary;
       return true;
     }
     if (errno != EEXIST) return false;
@@ -127,14 +127,14 @@ bool CacheFileWriter::Create(const std::string& path) {
 }
 
 std::size_t CacheFileWriter::Write(const void* data, std::size_t size) noexcept {
-  if (fd_ < 0) return 0;
+  if (m_fd < 0) return 0;
   const auto* p = static_cast<const unsigned char*>(data);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t w = write(fd_, p + done, size - done);
+    const ssize_t w = write(m_fd, p + done, size - done);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) {
-      failed_ = true;
+      m_failed = true;
       break;
     }
     done += std::size_t(w);
@@ -143,30 +143,30 @@ std::size_t CacheFileWriter::Write(const void* data, std::size_t size) noexcept 
 }
 
 bool CacheFileWriter::Commit(std::size_t expectedBytes) {
-  if (fd_ < 0) return false;
+  if (m_fd < 0) return false;
   struct stat st {};
   const bool whole =
-      !failed_ && fstat(fd_, &st) == 0 && st.st_size >= 0 && std::size_t(st.st_size) == expectedBytes;
-  const bool synced = whole && fsync(fd_) == 0;
-  const bool closed = close(fd_) == 0;
-  fd_ = -1;
-  if (synced && closed && rename(temporary_.c_str(), path_.c_str()) == 0) {
-    temporary_.clear();
+      !m_failed && fstat(m_fd, &st) == 0 && st.st_size >= 0 && std::size_t(st.st_size) == expectedBytes;
+  const bool synced = whole && fsync(m_fd) == 0;
+  const bool closed = close(m_fd) == 0;
+  m_fd = -1;
+  if (synced && closed && rename(m_temporary.c_str(), m_path.c_str()) == 0) {
+    m_temporary.clear();
     return true;
   }
-  unlink(temporary_.c_str());
-  temporary_.clear();
+  unlink(m_temporary.c_str());
+  m_temporary.clear();
   return false;
 }
 
 void CacheFileWriter::Abandon() noexcept {
-  if (fd_ >= 0) {
-    close(fd_);
-    fd_ = -1;
+  if (m_fd >= 0) {
+    close(m_fd);
+    m_fd = -1;
   }
-  if (!temporary_.empty()) {
-    unlink(temporary_.c_str());
-    temporary_.clear();
+  if (!m_temporary.empty()) {
+    unlink(m_temporary.c_str());
+    m_temporary.clear();
   }
 }
 

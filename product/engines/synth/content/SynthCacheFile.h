@@ -55,7 +55,7 @@ class CacheFileWriter {
   CacheFileWriter& operator=(const CacheFileWriter&) = delete;
 
   bool Create(const std::string& path);
-  bool IsOpen() const noexcept { return fd_ >= 0; }
+  bool IsOpen() const noexcept { return m_fd >= 0; }
   // Bytes written (fewer on a failure, which also makes Commit fail).
   std::size_t Write(const void* data, std::size_t size) noexcept;
   // Flushes, checks that the file holds exactly expectedBytes, closes and renames into place;
@@ -64,10 +64,10 @@ class CacheFileWriter {
   void Abandon() noexcept;
 
  private:
-  int fd_ = -1;
-  bool failed_ = false;
-  std::string path_;
-  std::string temporary_;
+  int m_fd = -1;
+  bool m_failed = false;
+  std::string m_path;
+  std::string m_temporary;
 };
 
 }  // namespace Qor::Synth
