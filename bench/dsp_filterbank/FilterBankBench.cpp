@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include <xmmintrin.h>
-
 #include "product/dsp/MinPhaseVocoderOpt.h"
+#include "product/dsp/simd/SimdLevel.h"
 #include "testing/Bench.h"
 
 namespace {
@@ -67,7 +66,7 @@ void Run(std::size_t blockSize, float formantShift = 0.0f) {
 int main(int argc, char** argv) {
   Bench::Start(argc, argv);
   // The engines run their processing with flush-to-zero and denormals-are-zero set.
-  _mm_setcsr(_mm_getcsr() | 0x8040);
+  Qor::simd::FlushDenormalsOnThisThread();
   for (std::size_t blockSize : {32u, 256u, 1024u})
     if (Bench::Selected("filterbank_b" + std::to_string(blockSize))) Run(blockSize);
   // With a formant shift every band reads interpolated envelopes.

@@ -46,6 +46,27 @@ CDenormalScope::~CDenormalScope() {
 #endif
 }
 
+bool DenormalsFlushedOnThisThread() noexcept {
+#if defined(__x86_64__)
+  return (__builtin_ia32_stmxcsr() & 0x8040u) == 0x8040u;
+#else
+  return false;
+#endif
+}
+
+CDenormalsKeptScope::CDenormalsKeptScope() noexcept {
+#if defined(__x86_64__)
+  m_saved = __builtin_ia32_stmxcsr();
+  __builtin_ia32_ldmxcsr(m_saved & ~0x8040u);
+#endif
+}
+
+CDenormalsKeptScope::~CDenormalsKeptScope() {
+#if defined(__x86_64__)
+  __builtin_ia32_ldmxcsr(m_saved);
+#endif
+}
+
 const char* LevelName(Level level) noexcept {
   switch (level) {
     case Level::Scalar:

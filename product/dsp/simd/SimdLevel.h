@@ -36,6 +36,10 @@ Level ResolveLevel(Level processor, std::optional<Level> requested) noexcept;
 // on other processors yet).
 void FlushDenormalsOnThisThread() noexcept;
 
+// Whether flush-to-zero and denormals-are-zero are both set for the calling thread (false on
+// processors without these modes).
+bool DenormalsFlushedOnThisThread() noexcept;
+
 // Flush-to-zero and denormals-are-zero for a scope; the thread's previous setting (a host's,
 // say) comes back when the scope ends.
 class CDenormalScope {
@@ -44,6 +48,19 @@ class CDenormalScope {
   ~CDenormalScope();
   CDenormalScope(const CDenormalScope&) = delete;
   CDenormalScope& operator=(const CDenormalScope&) = delete;
+
+ private:
+  unsigned m_saved = 0;
+};
+
+// Flush-to-zero and denormals-are-zero cleared for a scope, as a host may hand over a thread;
+// the thread's previous setting comes back when the scope ends.
+class CDenormalsKeptScope {
+ public:
+  CDenormalsKeptScope() noexcept;
+  ~CDenormalsKeptScope();
+  CDenormalsKeptScope(const CDenormalsKeptScope&) = delete;
+  CDenormalsKeptScope& operator=(const CDenormalsKeptScope&) = delete;
 
  private:
   unsigned m_saved = 0;

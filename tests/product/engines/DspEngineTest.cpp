@@ -1,7 +1,6 @@
 // The DSP engine's flat interface: handles, latency and alignment, block-size invariance,
 // caller buffers, non-finite inputs, silence and allocations.
 #include <gtest/gtest.h>
-#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "DspEngineTestSupport.h"
+#include "product/dsp/simd/SimdLevel.h"
 #include "testing/AllocCounter.h"
 #include "testing/DspTestKit.h"
 
@@ -59,15 +59,12 @@ TEST(DspEngine, NullHandleAndEmptyBlocks) {
 
 // The process entry leaves flush-to-zero and denormals-are-zero set on the calling thread.
 TEST(DspEngine, SetsFlushToZero) {
-  const unsigned saved = _mm_getcsr();
-  _mm_setcsr(saved & ~0x8040u);
+  const Qor::simd::CDenormalsKeptScope hostMode;
   EngineHolder h(48000.0f, 64);
   Streams s(64);
   Args a;
   RunStreams(h.engine, a, s, 64);
-  const unsigned mode = _mm_getcsr();
-  _mm_setcsr(saved);
-  EXPECT_EQ(mode & 0x8040u, 0x8040u);
+  EXPECT_TRUE(Qor::simd::DenormalsFlushedOnThisThread());
 }
 
 // Latency per rate: 1024 frame samples at the analysis rate (rate / 44100 rounded down times

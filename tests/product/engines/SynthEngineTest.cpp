@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <xmmintrin.h>
-
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "SynthEngineTestSupport.h"
+#include "product/dsp/simd/SimdLevel.h"
 #include "product/engines/include/SynthEngineInterface.h"
 #include "product/engines/synth/SynthEngine.h"
 #include "product/engines/synth/shared/SynthMath.h"
@@ -523,18 +522,18 @@ TEST(SynthEngineInterface, EntriesAndEdges) {
   EXPECT_TRUE(notes.held.empty());
 
   // The process entry leaves flush-to-zero and denormals-are-zero set.
-  const unsigned saved = _mm_getcsr();
-  _mm_setcsr(saved & ~0x8040u);
-  std::vector<float> bufs[5];
-  float* outs[5];
-  for (int i = 0; i < 5; ++i) {
-    bufs[i].assign(64, 0.0f);
-    outs[i] = bufs[i].data();
+  {
+    const Qor::simd::CDenormalsKeptScope hostMode;
+    std::vector<float> bufs[5];
+    float* outs[5];
+    for (int i = 0; i < 5; ++i) {
+      bufs[i].assign(64, 0.0f);
+      outs[i] = bufs[i].data();
+    }
+    float* ins[2] = {nullptr, nullptr};
+    SynthEngineProcess(ins, outs, 64, 0, e);
+    EXPECT_TRUE(Qor::simd::DenormalsFlushedOnThisThread());
   }
-  float* ins[2] = {nullptr, nullptr};
-  SynthEngineProcess(ins, outs, 64, 0, e);
-  EXPECT_EQ(_mm_getcsr() & 0x8040u, 0x8040u);
-  _mm_setcsr(saved);
   SynthEngineSetNotesCallback(nullptr, nullptr, e);
   SynthEngineSetEventCallback(nullptr, nullptr, e);
   SynthEngineDestroy(e);

@@ -141,4 +141,26 @@ TEST(SimdLevel, KernelsRunAtTheActiveLevel) {
   }
 }
 
+// The denormal scopes nest: each gives back the mode it found, whatever ran inside.
+TEST(SimdLevel, DenormalScopesSetClearAndRestoreTheThreadsMode) {
+#if defined(__x86_64__)
+  const bool before = Qor::simd::DenormalsFlushedOnThisThread();
+  {
+    const Qor::simd::CDenormalsKeptScope kept;
+    EXPECT_FALSE(Qor::simd::DenormalsFlushedOnThisThread());
+    {
+      const Qor::simd::CDenormalScope flushed;
+      EXPECT_TRUE(Qor::simd::DenormalsFlushedOnThisThread());
+      // Below the smallest normal float: flushed to zero.
+      volatile float tiny = 1e-38f;
+      EXPECT_EQ(tiny * 0.01f, 0.0f);
+    }
+    EXPECT_FALSE(Qor::simd::DenormalsFlushedOnThisThread());
+  }
+  EXPECT_EQ(Qor::simd::DenormalsFlushedOnThisThread(), before);
+#else
+  EXPECT_FALSE(Qor::simd::DenormalsFlushedOnThisThread());
+#endif
+}
+
 }  // namespace
