@@ -17,12 +17,12 @@
 #include "gui/graphics/Bitmap.h"
 #include "gui/graphics/Cursor.h"
 #include "gui/lightwidgets/InputTargets.h"
-#include "gui/windowing/KeyEventsManager.h"
 #include "gui/windowing/LightWidgetInterfaces.h"
+#include "gui/windowing/WidgetInputEvents.h"
 
 namespace Wexel::GUI {
 
-class CLightWidget : public virtual ILightWidget {
+class CLightWidget : public virtual ILightWidget, public CWidgetInputEvents {
  public:
   CLightWidget();
   CLightWidget(const CLightWidget&) = delete;
@@ -85,22 +85,6 @@ class CLightWidget : public virtual ILightWidget {
   bool HasMouseCapture() override;
   // Inside the widget's rectangle where the content is opaque; children are not asked.
   bool HitTest(const Core::C2DPoint& point) override;
-  Core::TIArgEventProvider<const Core::C2DPoint&>& GetMouseHoverEvents() override { return m_hoverEvents; }
-  Core::IEventProvider& GetMouseOverEvents() override { return m_mouseOverEvents; }
-  Core::TIArgEventProvider<const Core::C2DPoint&>& GetMouseMoveEvents() override { return m_moveEvents; }
-  Core::TIArgEventProvider<const IMouseEvent&>& GetMouseButtonEvents() override { return m_buttonEvents; }
-  Core::TIArgEventProvider<const IMouseEvent&>& GetMouseDoubleClickEvents() override {
-    return m_doubleClickEvents;
-  }
-  Core::TIArgEventProvider<const IMouseWheelEvent&>& GetMouseWheelEvents() override { return m_wheelEvents; }
-  void SetMouseSensitive(bool sensitive) override { m_mouseSensitive = sensitive; }
-  bool IsMouseSensitive() override { return m_mouseSensitive; }
-  Core::TIArgEventProvider<const IKeyEvent&>& GetKeyPressedEvents(const IKeyEventFilter* filter) override {
-    return m_keyPressed.GetEvents(filter);
-  }
-  Core::TIArgEventProvider<const IKeyEvent&>& GetKeyReleasedEvents(const IKeyEventFilter* filter) override {
-    return m_keyReleased.GetEvents(filter);
-  }
   // Counted with the input manager, which bridges them to the host's drag and drop.
   void AddDragSource(IDragDropSource* source) override;
   void RemoveDragSource(IDragDropSource* source) override;
@@ -264,7 +248,6 @@ class CLightWidget : public virtual ILightWidget {
   std::vector<std::unique_ptr<Holder>> m_children;
   bool m_shown = true;
   bool m_enabled = true;
-  bool m_mouseSensitive = true;
   Core::C2DPoint m_position;
   double m_opacity = 1.0;
   int m_drawMode = 2;
@@ -275,13 +258,8 @@ class CLightWidget : public virtual ILightWidget {
   IInputManager* m_inputManager = nullptr;
   Core::CEventProvider m_showEvents, m_enableEvents, m_positionEvents, m_contentChangedEvents;
   Core::TArgEventProvider<const Core::C2DRectangle&> m_redrawEvents;
-  Core::CEventProvider m_sizeEvents, m_mouseOverEvents, m_focusEvents, m_opacityEvents, m_broadcastB,
-      m_broadcastA;
-  Core::TArgEventProvider<const Core::C2DPoint&> m_hoverEvents, m_moveEvents;
-  Core::TArgEventProvider<const IMouseEvent&> m_buttonEvents, m_doubleClickEvents;
-  Core::TArgEventProvider<const IMouseWheelEvent&> m_wheelEvents;
+  Core::CEventProvider m_sizeEvents, m_focusEvents, m_opacityEvents, m_broadcastB, m_broadcastA;
   Core::TArgEventProvider<const IEvent&> m_allEvents;
-  CKeyEventsManager m_keyPressed, m_keyReleased;
   CLightMouseTarget m_mouseTarget{*this};
   CLightKeyboardTarget m_keyboardTarget{*this};
   CRecursiveGraphics m_graphics{*this};

@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "core/EventProvider.h"
-#include "gui/windowing/KeyEventsManager.h"
+#include "gui/windowing/WidgetInputEvents.h"
 #include "gui/windowing/WidgetInterfaces.h"
 
 namespace Wexel::GUI {
 
-class CWidgetRoot : public virtual IWidget, public virtual IWindowProc {
+class CWidgetRoot : public virtual IWidget, public virtual IWindowProc, public CWidgetInputEvents {
  public:
   CWidgetRoot();
   CWidgetRoot(const CWidgetRoot&) = delete;
@@ -54,22 +54,6 @@ class CWidgetRoot : public virtual IWidget, public virtual IWindowProc {
   bool IsAutoFocus() override { return m_autoFocus; }
   bool IsMouseOver() override { return m_mouseOver; }
   bool HitTest(const Core::C2DPoint& point) override;
-  Core::TIArgEventProvider<const Core::C2DPoint&>& GetMouseHoverEvents() override { return m_hoverEvents; }
-  Core::IEventProvider& GetMouseOverEvents() override { return m_mouseOverEvents; }
-  Core::TIArgEventProvider<const Core::C2DPoint&>& GetMouseMoveEvents() override { return m_moveEvents; }
-  Core::TIArgEventProvider<const IMouseEvent&>& GetMouseButtonEvents() override { return m_buttonEvents; }
-  Core::TIArgEventProvider<const IMouseEvent&>& GetMouseDoubleClickEvents() override {
-    return m_doubleClickEvents;
-  }
-  Core::TIArgEventProvider<const IMouseWheelEvent&>& GetMouseWheelEvents() override { return m_wheelEvents; }
-  void SetMouseSensitive(bool sensitive) override { m_mouseSensitive = sensitive; }
-  bool IsMouseSensitive() override { return m_mouseSensitive; }
-  Core::TIArgEventProvider<const IKeyEvent&>& GetKeyPressedEvents(const IKeyEventFilter* filter) override {
-    return m_keyPressed.GetEvents(filter);
-  }
-  Core::TIArgEventProvider<const IKeyEvent&>& GetKeyReleasedEvents(const IKeyEventFilter* filter) override {
-    return m_keyReleased.GetEvents(filter);
-  }
   void InvalidateAll() override;
   // Not owned: cursors are made once per connection and live as long as it.
   void SetCursor(Graphics::ICursor* cursor) override { m_cursor = cursor; }
@@ -103,22 +87,16 @@ class CWidgetRoot : public virtual IWidget, public virtual IWindowProc {
 
   NativeHandle m_handle = 0;
   Graphics::ICursor* m_cursor = nullptr;
-  Core::CEventProvider m_mouseOverEvents;
   bool m_mouseOver = false;
   Core::CEventProvider m_createdEvents, m_destroyedEvents, m_deleteEvents, m_sizeEvents, m_focusEvents;
-  Core::TArgEventProvider<const Core::C2DPoint&> m_hoverEvents, m_moveEvents;
-  Core::TArgEventProvider<const IMouseEvent&> m_buttonEvents, m_doubleClickEvents;
-  Core::TArgEventProvider<const IMouseWheelEvent&> m_wheelEvents;
   Core::TArgEventProvider<const IEvent&> m_nativeEvents;
   Core::CEventProvider m_opacityEvents, m_enableEvents, m_showEvents, m_broadcastEvents,
       m_windowChangedEvents, m_spareEvents;
-  CKeyEventsManager m_keyPressed, m_keyReleased;
   bool m_enabled = true;
   Core::C2DSize m_size;
   bool m_shown = true;
   Core::C2DPoint m_position;
   float m_opacity = 1.0f;
-  bool m_mouseSensitive = true;
   bool m_autoFocus = false;
   bool m_acceptsFocus = true;
   IWidgetBase* m_reference = nullptr;
