@@ -3,9 +3,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "product/dsp/CpuFeatures.h"
 #include "product/dsp/simd/Simd.h"
-#include "product/engines/synth/shared/SynthMathWide.h"
 
 namespace Qor::Synth {
 
@@ -62,8 +60,6 @@ namespace {
 #include "product/dsp/simd/SimdKernels.h"
 
 }  // namespace
-
-bool wide::Available() noexcept { return Avx2Kernels(); }
 
 void SineLookupRun(const float* x, float* out, int n) noexcept { QOR_SIMD_CHOOSE(SineRun)(x, out, n); }
 
