@@ -2,10 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +43,28 @@ tresult RunBlock(CPlugin& plugin, int32 samples, IEventList* events) {
   return plugin.Process(ins, 2, outs, 2, samples, nullptr, events);
 }
 
+// Sends this process's standard output into a file while it lives (hosts that scan
+// plug-ins read their standard output).
+class StdoutCapture {
+ public:
+  explicit StdoutCapture(const std::string& path) {
+    std::fflush(stdout);
+    m_saved = dup(1);
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(file, 1);
+    close(file);
+  }
+  StdoutCapture(const StdoutCapture&) = delete;
+  ~StdoutCapture() {
+    std::fflush(stdout);
+    dup2(m_saved, 1);
+    close(m_saved);
+  }
+
+ private:
+  int m_saved;
+};
+
 }  // namespace
 
 // Two instances side by side, each round.
@@ -56,7 +83,10 @@ TEST(VST3BundleLifecycleTest, LoadProcessAndUnloadTwice) {
   // The module keeps process-wide tables and settings until the process ends; unloading it
   // loses them, which is not what this test looks for.
   [[maybe_unused]] LeakCheckPause pause;
+  const std::string printed = home + "/stdout.txt";
   for (int round = 0; round < 2; ++round) {
+    std::optional<StdoutCapture> capture;
+    if (round == 0) capture.emplace(printed);
     std::string error;
     auto module = CModule::Load(VST3_TEST_BUNDLE, error);
     ASSERT_NE(module, nullptr) << error;
@@ -82,6 +112,7 @@ TEST(VST3BundleLifecycleTest, LoadProcessAndUnloadTwice) {
     }
     factory->release();
     module.reset();
+    capture.reset();
     // Nothing of the module runs or stays registered any more, so the library really went.
     void* still = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (unloadVisible) {
@@ -89,5 +120,6 @@ TEST(VST3BundleLifecycleTest, LoadProcessAndUnloadTwice) {
     }
     if (still) dlclose(still);
   }
+  EXPECT_EQ(std::filesystem::file_size(printed), 0u) << "the plug-in printed to standard output";
   std::filesystem::remove_all(home);
 }
