@@ -144,6 +144,7 @@ class SynthEngine {
  private:
   void ProcessPart(float* const* inputs, float* const* outputs, int base, int n, bool lastPart) noexcept;
   void UpdatePitchFactor() noexcept;
+  void StoreParameters(const SynthParameters& values) noexcept;
   static void HeldNotesBridgeOf(const int* notes, int count, void* owner);
 
   float m_rate;

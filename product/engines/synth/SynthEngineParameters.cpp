@@ -50,18 +50,16 @@ SynthParameters ClampedParameters(SynthParameters v) noexcept {
   return v;
 }
 
-int* SynthEngine::SetParameters(const SynthParameters& given) noexcept {
-  const SynthParameters v = ClampedParameters(given);
+// The values of one call (within their ranges) into the parameter set the voices read.
+void SynthEngine::StoreParameters(const SynthParameters& v) noexcept {
   ParSet& p = *m_parSet;
   const float rate = m_rate;
 
-  const std::int32_t pitchQMode = v.pitchQMode;
   p.tracking = std::uint8_t(v.tracking);
   p.pitchQAttack = v.pitchQAttack;
   p.pitchQRelease = v.pitchQRelease;
   p.pitchQVelocityAmount = v.pitchQVelocityAmount;
   p.pitchQVelocityCurve = v.pitchQVelocityCurve;
-  const std::int32_t voiceMode = v.voiceMode;
   p.tableQuality = v.tableQuality;
   p.antiAliasingRatio = Exp2Lookup(v.antiAliasingOffset / 1200.0f);
   p.noiseShaping = 2.0f * v.noiseShaping;
@@ -75,11 +73,7 @@ int* SynthEngine::SetParameters(const SynthParameters& given) noexcept {
   p.glideCoefficient =
       glideMs > 0.0f ? float(DecayCoefficient(double(glideMs) * rate / 1000.0, 1.0, 0.001)) : 0.0f;
   p.panWidth = v.panWidth;
-  const std::int32_t octaveEquivalence = v.octaveEquivalence;
   p.pitchBendRange = v.pitchBendRange;
-  const float gainDb = v.outputGainDb;
-  const bool freezeBypass = v.freezeBypass != 0;
-  const bool freezeCapture = v.freezeCapture != 0;
   p.tuning = v.tuning;
   p.phaseOffset = v.oscPhase;
   const std::int32_t octave = v.octave;
@@ -136,11 +130,19 @@ int* SynthEngine::SetParameters(const SynthParameters& given) noexcept {
   p.reserved[0] = v.reserved99;
   p.reserved[1] = v.reserved100;
   p.reserved[2] = v.reserved101;
+}
+
+int* SynthEngine::SetParameters(const SynthParameters& given) noexcept {
+  const SynthParameters v = ClampedParameters(given);
+  StoreParameters(v);
+  const ParSet& p = *m_parSet;
+  const std::int32_t pitchQMode = v.pitchQMode;
+  const std::int32_t voiceMode = v.voiceMode;
 
   // 1. Engine state.
-  m_freezeCapture = freezeCapture;
-  m_freezeBypass = freezeBypass;
-  m_gainTarget = std::pow(10.0f, gainDb * 0.05f);
+  m_freezeCapture = v.freezeCapture != 0;
+  m_freezeBypass = v.freezeBypass != 0;
+  m_gainTarget = std::pow(10.0f, v.outputGainDb * 0.05f);
 
   // 2. A change between polyphonic and mono ends every note first.
   if (voiceMode != m_manager->MonoMode()) {
@@ -172,7 +174,7 @@ int* SynthEngine::SetParameters(const SynthParameters& given) noexcept {
   }
 
   // 6. Targets in any octave, or exactly.
-  m_tracker->SetOctaveEquivalence(octaveEquivalence != 0);
+  m_tracker->SetOctaveEquivalence(v.octaveEquivalence != 0);
   return &m_latency;
 }
 
