@@ -18,8 +18,39 @@ class CCustomPropertyDelayLoadHandler::CPostedApply : public virtual Core::IComm
 
 CCustomPropertyDelayLoadHandler::CCustomPropertyDelayLoadHandler(ICaptureCustomProperty& property,
                                                                  System::IThreadInvoker* invoker)
-    : m_property(property), m_invoker(invoker), m_life(std::make_shared<CLife>()) {
+    : m_set([&property](const Objects::IDynamicPropertyValue& value) { property.SetValue(value); }),
+      m_invoker(invoker),
+      m_life(std::make_shared<CLife>()) {
   m_life->handler = this;
+}
+
+CCustomPropertyDelayLoadHandler::CCustomPropertyDelayLoadHandler(IValueFactory* factory,
+                                                                 System::IThreadInvoker* invoker)
+    : m_invoker(invoker), m_life(std::make_shared<CLife>()) {
+  m_life->handler = this;
+  Bind(factory);
+}
+
+void CCustomPropertyDelayLoadHandler::Bind(IValueFactory* factory) {
+  std::lock_guard<std::recursive_mutex> guard(m_life->mutex);
+  m_set = nullptr;
+  if (factory) m_set = [factory](const Objects::IDynamicPropertyValue& value) { factory->SetValue(value); };
+}
+
+void CCustomPropertyDelayLoadHandler::Unbind() {
+  Core::IDestroy* link;
+  {
+    std::lock_guard<std::recursive_mutex> guard(m_life->mutex);
+    m_set = nullptr;
+    std::lock_guard<std::mutex> slot(m_slotMutex);
+    link = std::exchange(m_link, nullptr);
+  }
+  delete link;
+}
+
+bool CCustomPropertyDelayLoadHandler::HasLink() {
+  std::lock_guard<std::mutex> guard(m_slotMutex);
+  return m_link != nullptr;
 }
 
 CCustomPropertyDelayLoadHandler::~CCustomPropertyDelayLoadHandler() {
@@ -51,11 +82,20 @@ void CCustomPropertyDelayLoadHandler::Attach(Objects::IDynamicPropertyValue* val
 
 void CCustomPropertyDelayLoadHandler::Execute(Objects::IDynamicPropertyValue* value) {
   Objects::IDynamicPropertyValue* replaced;
+  bool hold = false;
   {
     std::lock_guard<std::mutex> guard(m_slotMutex);
     replaced = std::exchange(m_pending, value);
+    if (auto* gate = dynamic_cast<IDelayedLoadLink*>(m_link); gate && !gate->CanTakeNow(value)) {
+      gate->SetFinishCommand(&m_finish);
+      hold = true;
+    }
   }
   delete replaced;
+  if (!hold) Finish();
+}
+
+void CCustomPropertyDelayLoadHandler::Finish() {
   if (!m_invoker || m_invoker->IsCurrentThread()) {
     std::lock_guard<std::recursive_mutex> guard(m_life->mutex);
     Apply();
@@ -76,7 +116,7 @@ void CCustomPropertyDelayLoadHandler::Apply() {
   m_found.store(value != nullptr);
   if (value) {
     std::unique_ptr<Objects::IDynamicPropertyValue> owned(value);
-    m_property.SetValue(*owned);
+    if (m_set) m_set(*owned);
   }
   m_applied.Notify();
 }

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
 #include "core/Command.h"
 #include "core/MTEventProvider.h"
 #include "core/ThreadInvoker.h"
+#include "core/ValueFactory.h"
 #include "datamodel/ModelValueSerializer.h"
 
 namespace Wexel::DataModel {
@@ -24,6 +26,15 @@ class IDelayLoadedPropertyValue {
   virtual ~IDelayLoadedPropertyValue() = default;
 };
 
+// A loading link that decides itself when a delivered value is ready to be set: a
+// value that is not is held until the link runs the finishing command.
+class IDelayedLoadLink : public virtual Core::IDestroy {
+ public:
+  virtual bool CanTakeNow(const Objects::IDynamicPropertyValue* value) = 0;
+  // finish: not owned, valid while the link lives; the link may be destroyed by it.
+  virtual void SetFinishCommand(Core::ICommand* finish) = 0;
+};
+
 // Applies loaded values to a custom property on the invoker's thread. A value may
 // arrive on any thread: it is parked in a locked slot (a value still waiting there is
 // destroyed when a newer one arrives) and applied at once on the invoker's thread, or
@@ -33,6 +44,9 @@ class CCustomPropertyDelayLoadHandler : public virtual Core::TIArgCommand<Object
  public:
   // property: not owned, outlives the handler; invoker: may be null (apply at once).
   CCustomPropertyDelayLoadHandler(ICaptureCustomProperty& property, System::IThreadInvoker* invoker);
+  // Over a value factory (not owned; null: values are dropped until Bind).
+  using IValueFactory = Core::TIValueFactory<const Objects::IDynamicPropertyValue&>;
+  CCustomPropertyDelayLoadHandler(IValueFactory* factory, System::IThreadInvoker* invoker);
   CCustomPropertyDelayLoadHandler(const CCustomPropertyDelayLoadHandler&) = delete;
   CCustomPropertyDelayLoadHandler& operator=(const CCustomPropertyDelayLoadHandler&) = delete;
   // Destroys the loading link and a value still waiting.
@@ -41,8 +55,13 @@ class CCustomPropertyDelayLoadHandler : public virtual Core::TIArgCommand<Object
   // Drops the link kept from the previous attach; when value answers the delayed-load
   // interface, starts its load with this handler and keeps the link.
   void Attach(Objects::IDynamicPropertyValue* value);
-  // Takes value over and applies it (see above).
+  // Takes value over and applies it (see above), or holds it when the link says it
+  // is not ready yet.
   void Execute(Objects::IDynamicPropertyValue* value) override;
+  void Bind(IValueFactory* factory);
+  // Destroys the link and forgets the property: a load that finishes later sets nothing.
+  void Unbind();
+  bool HasLink();
 
   // Notified after each apply, on the invoker's thread.
   Core::IEventProvider& GetAppliedEvents() noexcept { return m_applied; }
@@ -57,9 +76,20 @@ class CCustomPropertyDelayLoadHandler : public virtual Core::TIArgCommand<Object
   };
   class CPostedApply;
 
+  class CFinish : public virtual Core::ICommand {
+   public:
+    explicit CFinish(CCustomPropertyDelayLoadHandler& handler) noexcept : m_handler(handler) {}
+    void Execute() override { m_handler.Finish(); }
+
+   private:
+    CCustomPropertyDelayLoadHandler& m_handler;
+  };
+
+  void Finish();
   void Apply();
 
-  ICaptureCustomProperty& m_property;
+  std::function<void(const Objects::IDynamicPropertyValue&)> m_set;  // guarded by m_life->mutex
+  CFinish m_finish{*this};
   System::IThreadInvoker* m_invoker;
   System::CMTEventProvider m_applied;
   std::mutex m_slotMutex;  // guards m_pending and m_link

@@ -128,6 +128,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const PluginDescription& de
   m_outputCustomProperties = std::make_unique<COutputCustomPropertyFactories>(
       m_filter->GetOutputCustomPropertyInfos(), m_filter->GetOutputCustomPropertyValues(), &m_outputsLock);
   m_outputValues.reset(new std::atomic<double>[std::size_t(std::max(1, m_outputParams.GetCount()))]);
+  PrepareCustomPropertyValues();
 
   // The controller's assignments are kept in presets unless locked.
   {
@@ -292,6 +293,20 @@ const IConstFilterProductInfo* CAudioPluginInternalsBase::GetProductInfo() const
     if (const IConstFilterProductInfo* info = m_filter->GetProductInfo()) return info;
   static const CFilterProductInfo empty;
   return &empty;
+}
+
+void CAudioPluginInternalsBase::PrepareCustomPropertyValues() {
+  // Loaded values are set by the factory under the parameters lock, from any thread.
+  for (int i = 0; i < m_inputCustomProperties->GetCount(); ++i) {
+    auto& factory = m_inputCustomProperties->GetAt(i);
+    m_delayLoadHandlers.push_back(
+        std::make_unique<DataModel::CCustomPropertyDelayLoadHandler>(&factory, nullptr));
+    auto init = std::make_unique<CAudioPluginCustomPropertyInit>(*this);
+    init->Connect(factory.GetInfo());
+    std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value(factory.CreateValue());
+    if (init->Init(value.get())) factory.SetValue(*value);
+    m_customPropertyInits.push_back(std::move(init));
+  }
 }
 
 void CAudioPluginInternalsBase::FillProcessInfo(PluginProcessInfo& info) const {
@@ -539,6 +554,8 @@ void CAudioPluginInternalsBase::Shutdown() {
   m_releaseTimer = m_watchdogTimer = m_deferredTimer = nullptr;
   m_invoker.reset();
   m_dirtyCallbacks.clear();
+  // A load that finishes later no longer reaches the property.
+  for (auto& handler : m_delayLoadHandlers) handler->Unbind();
 
   for (int i = 0; i < m_inputStrings->GetCount(); ++i)
     m_inputStrings->GetAt(i).GetValueChangedEvents().RemoveListener(&m_changeRelay);

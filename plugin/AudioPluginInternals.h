@@ -32,6 +32,7 @@
 #include "datamodel/CaptureParam.h"
 #include "datamodel/PackageInfo.h"
 #include "datamodel/SharedMetadata.h"
+#include "plugin/AudioPluginCustomProperties.h"
 #include "plugin/AudioPluginDataPath.h"
 #include "plugin/AudioPluginDefaultSettings.h"
 #include "plugin/GUIConnections.h"
@@ -117,14 +118,7 @@ class CInputParamValues : public Containers::IVector<DataModel::ICaptureParam> {
 using SetupProcessingRecord = DSP::FilterSetup;
 
 // The record of FillProcessInfo.
-struct PluginProcessInfo {
-  double sampleRate = 0;
-  std::int32_t maxBlockSize = 0;
-  std::int32_t inputCount = 0;
-  std::int32_t outputCount = 0;
-  std::int32_t connectedInputCount = 0;
-  std::int32_t connectedOutputCount = 0;
-};
+using PluginProcessInfo = DataModel::AudioProcessInfo;
 
 using CInputParamValueList = Containers::IVector<DataModel::ICaptureParam>;
 using CInputStringFactories = TMTRefCountCaptureObjectFactories<const char*, DataModel::IConstStringInfo,
@@ -242,6 +236,13 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   Core::ICommand& GetMainThreadTick() noexcept { return m_mainThreadTickCommand; }
   CInputStringFactories& GetInputStrings() noexcept { return *m_inputStrings; }
   CInputCustomPropertyFactories& GetInputCustomProperties() noexcept { return *m_inputCustomProperties; }
+  // One per input custom property.
+  CAudioPluginCustomPropertyInit& GetCustomPropertyInit(int index) {
+    return *m_customPropertyInits.at(std::size_t(index));
+  }
+  DataModel::CCustomPropertyDelayLoadHandler& GetDelayLoadHandler(int index) {
+    return *m_delayLoadHandlers.at(std::size_t(index));
+  }
   Containers::IVector<DataModel::ICaptureParam>& GetOutputParams() noexcept { return m_outputParams; }
   bool IsSetupDone() const noexcept { return m_setupDone; }
   bool IsLoadedDSPStatePending() const noexcept { return m_dspStatePending.load(); }
@@ -344,6 +345,8 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   void RunDeferredChanges();
   void RunPostedDeferredChanges();
   void FlushCustomProperties();
+  // Makes the initialisers and delay-load handlers and prepares the current values.
+  void PrepareCustomPropertyValues();
   void RunPostedFlush();
   void ApplyInputDefaults();
   void OpenBlock();
@@ -457,6 +460,8 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   std::unique_ptr<COutputStringFactories> m_outputStrings;
   std::unique_ptr<COutputSurfaceFactories> m_outputSurfaces;
   std::unique_ptr<COutputCustomPropertyFactories> m_outputCustomProperties;
+  std::vector<std::unique_ptr<CAudioPluginCustomPropertyInit>> m_customPropertyInits;
+  CDelayLoadHandlers m_delayLoadHandlers;
   // Output values copied by the audio thread, published by the timer.
   std::unique_ptr<std::atomic<double>[]> m_outputValues;
   std::atomic<bool> m_outputValuesPending{false};

@@ -404,10 +404,16 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const IReadDataStream& stream) {
           "inputSurfaces",
           TInputObjectsSerializer<Math::IBinaryFunction, DataModel::IConstSurfaceInfo>(*m_inputSurfaces),
           m_inputSurfaces->GetCount());
-      readItems("inputCustomProperties",
-                TInputObjectsSerializer<DataModel::Objects::IDynamicPropertyValue,
-                                        DataModel::IConstCustomPropertyInfo>(*m_inputCustomProperties),
-                m_inputCustomProperties->GetCount());
+      {
+        PluginProcessInfo info;
+        FillProcessInfo(info);
+        CCustomPropertyValuePostCreateCallback created(nullptr, info, &m_delayLoadHandlers);
+        TInputObjectsSerializer<DataModel::Objects::IDynamicPropertyValue,
+                                DataModel::IConstCustomPropertyInfo>
+            properties(*m_inputCustomProperties);
+        properties.SetCreationCallback(&created);
+        readItems("inputCustomProperties", properties, m_inputCustomProperties->GetCount());
+      }
     } else {
       CInputStringsSerializer(*m_inputStrings).DeSerializeFrom(empty);
       TInputObjectsSerializer<Math::IFunction, DataModel::IConstCurveInfo>(*m_inputCurves)

@@ -124,6 +124,16 @@ void ReportRefusedType(const char* key, const char* type);
 bool CountPresent(const Serialization::IReadDataStream& stream);
 }  // namespace Detail
 
+// Told of the values a collection reader makes: each value it creates, then the
+// value each item receives (possibly null).
+template <class I, class TIConstInfo>
+class TICreationCallback {
+ public:
+  virtual void OnCreated(I* value, const TIConstInfo& info) = 0;
+  virtual void OnFinalValue(int index, I* value) = 0;
+  virtual ~TICreationCallback() = default;
+};
+
 // Curves, surfaces and custom properties (I: IFunction, IBinaryFunction or
 // IDynamicPropertyValue): "count", then each value as a typed-object record under
 // "obj" + index.
@@ -140,6 +150,8 @@ class TInputObjectsSerializer : public virtual Serialization::ISerializable {
 
   TInputObjectsSerializer(Elements& elements, std::vector<std::string> allowedTypes = {}) noexcept
       : m_elements(elements), m_allowed(std::move(allowedTypes)) {}
+  // created: borrowed for the reads, may be null.
+  void SetCreationCallback(TICreationCallback<I, TIConstInfo>* created) noexcept { m_created = created; }
 
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override {
     const int n = m_elements.GetCount();
@@ -161,7 +173,7 @@ class TInputObjectsSerializer : public virtual Serialization::ISerializable {
     if (n < 1) return true;
     const bool current = stream.GetStreamFlag();
     const bool countPresent = Detail::CountPresent(stream);
-    for (int i = 0; i < n; ++i) ReadElement(stream, ElementKey("obj", i), m_elements.GetAt(i), current);
+    for (int i = 0; i < n; ++i) ReadElement(stream, i, m_elements.GetAt(i), current);
     return countPresent || current;
   }
 
@@ -179,8 +191,8 @@ class TInputObjectsSerializer : public virtual Serialization::ISerializable {
     return false;
   }
 
-  void ReadElement(const Serialization::IReadDataStream& stream, const std::string& key, Element& element,
-                   bool current) {
+  void ReadElement(const Serialization::IReadDataStream& stream, int index, Element& element, bool current) {
+    const std::string key = ElementKey("obj", index);
     const TIConstInfo& info = element.GetInfo();
     if (!DataModel::ReadObjectMetadata(stream, key.c_str(), &info, Policy())) return;
     Serialization::CTypeDeSerializerTester probe;
@@ -208,6 +220,10 @@ class TInputObjectsSerializer : public virtual Serialization::ISerializable {
       delete slot;
     }
     if (start && start != result) delete start;
+    if (m_created) {
+      if (result && result != start) m_created->OnCreated(result, info);
+      m_created->OnFinalValue(index, result);
+    }
     if (result) {
       element.SetValue(*result);
       delete result;
@@ -216,6 +232,7 @@ class TInputObjectsSerializer : public virtual Serialization::ISerializable {
 
   Elements& m_elements;
   std::vector<std::string> m_allowed;
+  TICreationCallback<I, TIConstInfo>* m_created = nullptr;
 };
 
 template <class I, class TIConstInfo>

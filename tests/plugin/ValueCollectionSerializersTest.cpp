@@ -282,6 +282,50 @@ TEST(InputObjectsSerializerTest, ProductPropertyAcceptsOnlyItsOwnClass) {
   }
 }
 
+// The reader tells its creation callback of the value it made for an item, then of
+// the value the item receives: the core prepares the first and lets the second start
+// its loader.
+TEST(InputObjectsSerializerTest, CreationCallbackSeesTheNewValueThenTheFinalOne) {
+  using IValue = DataModel::Objects::IDynamicPropertyValue;
+  using CProperties = TMTRefCountCaptureObjectFactories<const IValue&, DataModel::IConstCustomPropertyInfo,
+                                                        DataModel::Objects::CCustomPropertyInfo>;
+  const CNotesInfo notesInfo;
+  struct COne : Containers::IConstVector<DataModel::IConstCustomPropertyInfo> {
+    explicit COne(const DataModel::IConstCustomPropertyInfo& info) : info(info) {}
+    std::int32_t GetCount() const override { return 1; }
+    const DataModel::IConstCustomPropertyInfo& GetAt(int) const override { return info; }
+    const DataModel::IConstCustomPropertyInfo& info;
+  } infos(notesInfo);
+  struct CRecorder : TICreationCallback<IValue, DataModel::IConstCustomPropertyInfo> {
+    void OnCreated(IValue* value, const DataModel::IConstCustomPropertyInfo& info) override {
+      created = value;
+      createdInfo = &info;
+    }
+    void OnFinalValue(int index, IValue* value) override {
+      finalIndex = index;
+      final = value;
+    }
+    IValue* created = nullptr;
+    const DataModel::IConstCustomPropertyInfo* createdInfo = nullptr;
+    int finalIndex = -1;
+    IValue* final = nullptr;
+  } recorder;
+
+  CProperties properties(infos, nullptr);
+  const char* type = CSOLVARAVOCODERPersistentNotes::ClassId;
+  const std::string document = std::string("<Root count=\"1\"><obj0 isNull=\"0\" type=\"") + type + "\"><" +
+                               Serialization::ContentKey(type).CStr() + " version=\"1\"/></obj0></Root>";
+  CXmlDataObject stream("Root");
+  ASSERT_TRUE(stream.Parse(document.c_str()));
+  TInputObjectsSerializer<IValue, DataModel::IConstCustomPropertyInfo> reader(properties);
+  reader.SetCreationCallback(&recorder);
+  ASSERT_TRUE(reader.DeSerializeFrom(stream));
+  ASSERT_NE(nullptr, recorder.created);
+  EXPECT_EQ(&notesInfo, recorder.createdInfo);
+  EXPECT_EQ(0, recorder.finalIndex);
+  EXPECT_EQ(recorder.created, recorder.final);
+}
+
 // Metadata travel beside values; a parameter locked for presets keeps its value when a
 // preset is read, and output parameters store their metadata only.
 TEST(InputParamsSerializerTest, MetadataLockAndOutputMetadata) {

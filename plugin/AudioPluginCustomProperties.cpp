@@ -1,0 +1,26 @@
+#include "plugin/AudioPluginCustomProperties.h"
+
+#include "plugin/AudioPluginInternals.h"
+
+namespace Wexel::Audio::Plugin {
+
+bool CAudioPluginCustomPropertyInit::Init(DataModel::Objects::IDynamicPropertyValue* value) {
+  if (!value) return false;
+  PluginProcessInfo info;
+  m_core.FillProcessInfo(info);
+  // The plug-in model is not part of this core: no objects to hand over.
+  return DataModel::InitCustomPropertyValue(value, m_info, nullptr, &info);
+}
+
+void CCustomPropertyValuePostCreateCallback::OnCreated(DataModel::Objects::IDynamicPropertyValue* value,
+                                                       const DataModel::IConstCustomPropertyInfo& info) {
+  DataModel::InitCustomPropertyValue(value, &info, m_objects, &m_info);
+}
+
+void CCustomPropertyValuePostCreateCallback::OnFinalValue(int index,
+                                                          DataModel::Objects::IDynamicPropertyValue* value) {
+  if (!value || !m_handlers || index < 0 || std::size_t(index) >= m_handlers->size()) return;
+  if (auto& handler = (*m_handlers)[std::size_t(index)]) handler->Attach(value);
+}
+
+}  // namespace Wexel::Audio::Plugin

@@ -1,0 +1,58 @@
+// How the core prepares newly created custom property values (their description,
+// the plug-in model's objects, the processing layout) and hands over values that
+// finish loading later.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "core/Command.h"
+#include "datamodel/CustomPropertyDeSerializer.h"
+#include "datamodel/CustomPropertyInfo.h"
+#include "datamodel/CustomPropertyValueInit.h"
+#include "plugin/ValueCollectionSerializers.h"
+
+namespace Wexel::Audio::Plugin {
+
+class CAudioPluginInternalsBase;
+
+using CDelayLoadHandlers = std::vector<std::unique_ptr<DataModel::CCustomPropertyDelayLoadHandler>>;
+
+// One per input custom property; lives as long as the core.
+class CAudioPluginCustomPropertyInit
+    : public virtual Core::TIArgCommand<DataModel::Objects::IDynamicPropertyValue*> {
+ public:
+  explicit CAudioPluginCustomPropertyInit(const CAudioPluginInternalsBase& core) noexcept : m_core(core) {}
+  void Connect(const DataModel::IConstCustomPropertyInfo& info) noexcept { m_info = &info; }
+  // A null value is ignored.
+  void Execute(DataModel::Objects::IDynamicPropertyValue* value) override { Init(value); }
+  // True when the value received anything.
+  bool Init(DataModel::Objects::IDynamicPropertyValue* value);
+
+ private:
+  const CAudioPluginInternalsBase& m_core;
+  const DataModel::IConstCustomPropertyInfo* m_info = nullptr;
+};
+
+// Made by the state reader for one read: prepares every value it creates and lets
+// each final value attach its loader to the handler of its property.
+class CCustomPropertyValuePostCreateCallback
+    : public virtual TICreationCallback<DataModel::Objects::IDynamicPropertyValue,
+                                        DataModel::IConstCustomPropertyInfo> {
+ public:
+  // objects: the plug-in model's, may be null; handlers: may be null.
+  CCustomPropertyValuePostCreateCallback(const Runtime::INamedObjectsFactory* objects,
+                                         const DataModel::AudioProcessInfo& info,
+                                         CDelayLoadHandlers* handlers) noexcept
+      : m_objects(objects), m_info(info), m_handlers(handlers) {}
+  void OnCreated(DataModel::Objects::IDynamicPropertyValue* value,
+                 const DataModel::IConstCustomPropertyInfo& info) override;
+  void OnFinalValue(int index, DataModel::Objects::IDynamicPropertyValue* value) override;
+
+ private:
+  const Runtime::INamedObjectsFactory* m_objects;
+  DataModel::AudioProcessInfo m_info;
+  CDelayLoadHandlers* m_handlers;
+};
+
+}  // namespace Wexel::Audio::Plugin
