@@ -321,7 +321,7 @@ TEST(InputObjectsSerializerTest, CreationCallbackSeesTheNewValueThenTheFinalOne)
   reader.SetCreationCallback(&recorder);
   ASSERT_TRUE(reader.DeSerializeFrom(stream));
   ASSERT_NE(nullptr, recorder.created);
-  EXPECT_EQ(&notesInfo, recorder.createdInfo);
+  EXPECT_EQ(&properties.GetAt(0).GetInfo(), recorder.createdInfo);
   EXPECT_EQ(0, recorder.finalIndex);
   EXPECT_EQ(recorder.created, recorder.final);
 }
