@@ -309,6 +309,21 @@ void CAudioPluginInternalsBase::PrepareCustomPropertyValues() {
   }
 }
 
+// Values that follow the sample rate or the processing layout are replaced by a copy that
+// has the new ones; a value that wants neither, or already has them, stays as it is. Done
+// after the filter's set-up, so the layout record carries the new channel counts.
+void CAudioPluginInternalsBase::RefreshCustomPropertyValues() {
+  System::CLockScope lock(m_paramsLock);
+  PluginProcessInfo info;
+  FillProcessInfo(info);
+  for (int i = 0; i < m_inputCustomProperties->GetCount(); ++i) {
+    auto& factory = m_inputCustomProperties->GetAt(i);
+    std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> copy(factory.CreateValue());
+    if (copy && DataModel::InitCustomPropertyValue(copy.get(), nullptr, nullptr, &info))
+      factory.SetValue(*copy);
+  }
+}
+
 void CAudioPluginInternalsBase::FillProcessInfo(PluginProcessInfo& info) const {
   info.sampleRate = m_sampleRate.GetValue();
   info.maxBlockSize = std::int32_t(m_maxBlockSize.GetValue() + 0.5);
@@ -470,6 +485,7 @@ void CAudioPluginInternalsBase::SetupProcessing(double sampleRate, const SetupPr
     m_connectedInputCount.SetValue(ConnectedInputsCount(*current));
     m_connectedOutputCount.SetValue(ConnectedOutputsCount(*current));
   }
+  RefreshCustomPropertyValues();
   ComputeSlopeLimits(sampleRate);
   m_bypass.Prepare(m_filter, sampleRate, setup.maxBlockSize);
   m_bypass.SetFadeTime(10.0);

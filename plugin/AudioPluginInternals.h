@@ -347,6 +347,7 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   void FlushCustomProperties();
   // Makes the initialisers and delay-load handlers and prepares the current values.
   void PrepareCustomPropertyValues();
+  void RefreshCustomPropertyValues();
   void RunPostedFlush();
   void ApplyInputDefaults();
   void OpenBlock();

@@ -69,7 +69,9 @@ class CFakeValue : public virtual IDynamicPropertyValue,
   IDynamicPropertyValue* Clone() const override { return new CFakeValue(*this); }
   bool Equals(const IDynamicPropertyValue& other) const override {
     auto* fake = dynamic_cast<const CFakeValue*>(&other);
-    return fake && fake->tag == tag;
+    // What the core hands over counts, so a prepared copy replaces the held value.
+    return fake && fake->tag == tag && fake->rate == rate && fake->info.sampleRate == info.sampleRate &&
+           fake->info.maxBlockSize == info.maxBlockSize;
   }
 
   void ConnectMetadata(const Runtime::IClonableNamedObjectsFactory*) override { ++metadataConnects; }
@@ -217,4 +219,26 @@ TEST_F(CustomPropertyValuesTest, ShutdownDestroysAPendingLoader) {
   // A late value reaches no property; the handler still frees it.
   handler.Execute(new CFakeValue(0, 6));
   EXPECT_EQ(-1, TagOf(*core));
+}
+
+TEST_F(CustomPropertyValuesTest, SetUpGivesValuesTheNewRateAndLayout) {
+  auto& property = core->GetInputCustomProperties().GetAt(0);
+  property.SetValue(CFakeValue(CFakeValue::kRate | CFakeValue::kInfo, 7, 44100.0));
+  SetupProcessingRecord record;
+  record.maxBlockSize = 128;
+  core->SetupProcessing(96000.0, record);
+  std::unique_ptr<IDynamicPropertyValue> value(property.CreateValue());
+  auto* fake = dynamic_cast<CFakeValue*>(value.get());
+  ASSERT_NE(nullptr, fake);
+  EXPECT_EQ(96000.0, fake->rate);
+  EXPECT_EQ(1, fake->rateSets);
+  EXPECT_EQ(96000.0, fake->info.sampleRate);
+  EXPECT_EQ(128, fake->info.maxBlockSize);
+
+  // A value that wants neither is left as it is.
+  property.SetValue(CFakeValue(CFakeValue::kLink, 8));
+  core->SetupProcessing(48000.0, record);
+  EXPECT_EQ(8, TagOf(*core));
+  value.reset(property.CreateValue());
+  EXPECT_EQ(0, dynamic_cast<CFakeValue&>(*value).metadataConnects);
 }
