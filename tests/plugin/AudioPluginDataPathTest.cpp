@@ -5,11 +5,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include "datamodel/PackageInfo.h"
 #include "plugin/AudioPluginDataPath.h"
+#include "tests/platform/TempTree.h"
 
 using namespace Wexel::Audio::Plugin;
 namespace fs = std::filesystem;
@@ -26,23 +26,12 @@ class AudioPluginDataPathTest : public ::testing::Test {
     Set("XDG_CONFIG_HOME", m_home + "/config");
     Set("XDG_DATA_HOME", m_home + "/data");
   }
-  void TearDown() override {
-    for (auto& [name, value] : m_saved) {
-      if (value.second)
-        setenv(name.c_str(), value.first.c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
-    fs::remove_all(m_home);
-  }
-  void Set(const char* name, const std::string& value) {
-    const char* old = getenv(name);
-    if (!m_saved.count(name)) m_saved[name] = {old ? old : "", old != nullptr};
-    setenv(name, value.c_str(), 1);
-  }
+  void TearDown() override { fs::remove_all(m_home); }
+  // Restored when the fixture goes.
+  void Set(const char* name, const std::string& value) { m_env.Set(name, value.c_str()); }
 
   std::string m_home;
-  std::map<std::string, std::pair<std::string, bool>> m_saved;
+  WexelTest::ScopedEnv m_env;
 };
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -19,6 +18,7 @@
 #include "product/filter/Notes.h"
 #include "product/filter/ProductHooks.h"
 #include "testing/ThreadFakes.h"
+#include "tests/platform/TempTree.h"
 
 namespace PluginTest {
 
@@ -125,20 +125,9 @@ class CoreTest : public ::testing::Test {
         new Wexel::Audio::Plugin::CAudioPluginDllFilePaths(
             (plugins + "/SOLVARA VOCODER LITO VST3.so").c_str(), SOLVARAVOCODER::GetPluginPackageInfo()));
   }
-  void TearDown() override {
-    for (auto& [name, value] : m_saved) {
-      if (value.second)
-        setenv(name.c_str(), value.first.c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
-    fs::remove_all(m_home);
-  }
-  void Set(const char* name, const std::string& value) {
-    const char* old = getenv(name);
-    if (!m_saved.count(name)) m_saved[name] = {old ? old : "", old != nullptr};
-    setenv(name, value.c_str(), 1);
-  }
+  void TearDown() override { fs::remove_all(m_home); }
+  // Restored when the fixture goes.
+  void Set(const char* name, const std::string& value) { m_env.Set(name, value.c_str()); }
 
   std::string FactoryFolder() const { return m_settings->GetDataPath().GetFactoryPresetsFolder(); }
   std::string UserFolder() const { return m_settings->GetDataPath().GetUserPresetsFolder(); }
@@ -176,7 +165,7 @@ class CoreTest : public ::testing::Test {
   }
 
   std::string m_home;
-  std::map<std::string, std::pair<std::string, bool>> m_saved;
+  WexelTest::ScopedEnv m_env;
   std::unique_ptr<Wexel::Audio::Plugin::CStaticSettings> m_settings;
   WexelTest::FakeTimerProvider m_timers;
 };
