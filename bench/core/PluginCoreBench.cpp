@@ -15,6 +15,7 @@
 #include "product/filter/VocoderFilter.h"
 #include "serialization/XmlDataObject.h"
 #include "testing/Bench.h"
+#include "testing/FilterBlock.h"
 #include "testing/ThreadFakes.h"
 #include "tests/plugin/CoreTestAdapter.h"
 
@@ -82,15 +83,10 @@ double FilterAlone() {
   SOLVARAVOCODER::CSOLVARAVOCODERFilter filter;
   filter.Setup(kRate, FilterSetup{true, kBlock});
   std::vector<float> left(kBlock), right(kBlock), outL(kBlock), outR(kBlock);
-  CAudioStream ins[2] = {CAudioStream(left.data(), kBlock), CAudioStream(right.data(), kBlock)};
-  CAudioStream outs[2] = {CAudioStream(outL.data(), kBlock), CAudioStream(outR.data(), kBlock)};
-  CAudioStreams inputs(2, ins), outputs(2, outs);
+  TestKit::FilterBlock host(left.data(), right.data(), outL.data(), outR.data(), kBlock);
   PluginTest::CEventList chord, none;
   for (int note : kChord) chord.events.push_back(PluginTest::Midi(0x90, std::uint8_t(note), 100));
-  FilterProcessData data;
-  data.inputs = &inputs;
-  data.outputs = &outputs;
-  data.sampleCount = kBlock;
+  FilterProcessData& data = host.data;
   data.inputEvents = &chord;
   filter.Process(data);
   data.inputEvents = &none;

@@ -10,6 +10,7 @@
 #include "audio/dsp/MIDIEvent.h"
 #include "product/filter/VocoderFilter.h"
 #include "testing/Bench.h"
+#include "testing/FilterBlock.h"
 
 using namespace Wexel::Audio::DSP;
 using Wexel::Audio::MIDI::CMIDIEvent;
@@ -51,13 +52,8 @@ void Case(int algorithm, int block) {
     e.SetSize(3);
     chord.events.push_back(e);
   }
-  CAudioStream ins[2] = {CAudioStream(left.data(), block), CAudioStream(right.data(), block)};
-  CAudioStream outs[2] = {CAudioStream(outL.data(), block), CAudioStream(outR.data(), block)};
-  CAudioStreams inputs(2, ins), outputs(2, outs);
-  FilterProcessData data;
-  data.inputs = &inputs;
-  data.outputs = &outputs;
-  data.sampleCount = block;
+  TestKit::FilterBlock host(left.data(), right.data(), outL.data(), outR.data(), block);
+  FilterProcessData& data = host.data;
   data.inputEvents = &chord;
   filter.Process(data);  // the chord starts and sounds through every measured block
   data.inputEvents = &none;

@@ -12,6 +12,7 @@
 #include "audio/dsp/MIDIEvent.h"
 #include "product/filter/VocoderFilter.h"
 #include "testing/Bench.h"
+#include "testing/FilterBlock.h"
 #include "testing/vst3/VST3TestHost.h"
 
 using namespace Wexel::Audio::DSP;
@@ -97,13 +98,8 @@ void FilterAlone(int block) {
   properties.ResetToDefaults(filter);
   properties.Params().SetAt(9, 1);  // "KEYBOARD MODE": MIDI plays the synthesizer
   filter.SetInputValues(properties);
-  CAudioStream ins[2] = {CAudioStream(left.data(), block), CAudioStream(left.data(), block)};
-  CAudioStream outs[2] = {CAudioStream(outL.data(), block), CAudioStream(outR.data(), block)};
-  CAudioStreams inputs(2, ins), outputs(2, outs);
-  FilterProcessData data;
-  data.inputs = &inputs;
-  data.outputs = &outputs;
-  data.sampleCount = block;
+  TestKit::FilterBlock host(left.data(), left.data(), outL.data(), outR.data(), block);
+  FilterProcessData& data = host.data;
   data.inputEvents = &chord;
   filter.Process(data);
   data.inputEvents = &none;

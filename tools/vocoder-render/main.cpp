@@ -21,6 +21,7 @@
 #include "core/WavFileWriter.h"
 #include "product/filter/VocoderFilter.h"
 #include "testing/AllocCounter.h"
+#include "testing/FilterBlock.h"
 
 namespace {
 
@@ -173,13 +174,8 @@ int main(int argc, char** argv) {
       if (onAt >= at && onAt < at + n) list.events.push_back(Midi(double(onAt - at), 0x90, note, 100));
       if (offAt >= at && offAt < at + n) list.events.push_back(Midi(double(offAt - at), 0x80, note, 0));
     }
-    CAudioStream ins[2] = {CAudioStream(inL.data(), n), CAudioStream(inR.data(), n)};
-    CAudioStream outs[2] = {CAudioStream(outL.data() + at, n), CAudioStream(outR.data() + at, n)};
-    CAudioStreams inputs(2, ins), outputs(2, outs);
-    FilterProcessData data;
-    data.inputs = &inputs;
-    data.outputs = &outputs;
-    data.sampleCount = n;
+    TestKit::FilterBlock host(inL.data(), inR.data(), outL.data() + at, outR.data() + at, n);
+    FilterProcessData& data = host.data;
     data.inputEvents = &list;
     TestKit::AllocationScope scope;
     const auto start = std::chrono::steady_clock::now();

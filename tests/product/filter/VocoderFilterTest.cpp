@@ -13,6 +13,7 @@
 #include "audio/dsp/FilterProperties.h"
 #include "audio/dsp/MIDIEvent.h"
 #include "testing/AllocCounter.h"
+#include "testing/FilterBlock.h"
 
 using namespace SOLVARAVOCODER;
 using Wexel::Audio::DSP::FilterSetup;
@@ -83,23 +84,7 @@ void SetInputs(CSOLVARAVOCODERFilter& filter, std::initializer_list<std::pair<in
 
 // Host streams over the caller's buffers, two in (or fewer) and two out, and the block
 // data that points at them.
-struct Block {
-  Block(float* inL, float* inR, float* outL, float* outR, int length, int inputCount = 2)
-      : ins{CAudioStream(inL, length), CAudioStream(inR, length)},
-        outs{CAudioStream(outL, length), CAudioStream(outR, length)},
-        inputs(inputCount, ins),
-        outputs(2, outs) {
-    data.inputs = &inputs;
-    data.outputs = &outputs;
-    data.sampleCount = length;
-  }
-  Block(const Block&) = delete;
-  Block& operator=(const Block&) = delete;
-
-  CAudioStream ins[2], outs[2];
-  CAudioStreams inputs, outputs;
-  FilterProcessData data;
-};
+using Block = TestKit::FilterBlock;
 
 // A stereo voice in and stereo out, block by block, with the filter's own MIDI list. MIDI
 // plays the synthesizer unless a test chooses the editor's keyboard.
