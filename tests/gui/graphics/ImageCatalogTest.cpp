@@ -12,24 +12,6 @@
 namespace Wexel::Graphics::Test {
 namespace {
 
-// A 32-bit bitmap whose pixel (x, y) is pixels[y * width + x] (premultiplied ARGB).
-std::unique_ptr<CSharedBitmap> MakeBitmap(int width, int height, const std::vector<std::uint32_t>& pixels) {
-  NativeBitmap* b = CreateDIB({width, height}, 32);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      reinterpret_cast<std::uint32_t*>(b->Row(y))[x] = pixels[std::size_t(y * width + x)];
-  return std::make_unique<CSharedBitmap>(b);
-}
-
-// Every pixel (x, y) a distinct opaque colour: red x * 40, green y * 40.
-std::unique_ptr<CSharedBitmap> MakeGradient(int width, int height) {
-  std::vector<std::uint32_t> pixels;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      pixels.push_back(0xFF000000u | std::uint32_t(x * 40) << 16 | std::uint32_t(y * 40) << 8);
-  return MakeBitmap(width, height, pixels);
-}
-
 TEST(ImageCatalog, EntriesDrawTheirPartWithTheirAlpha) {
   auto image = MakeGradient(4, 4);
   CImageCatalog catalog(3);
