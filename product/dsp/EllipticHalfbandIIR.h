@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "product/dsp/BiquadCoefficients.h"
 #include "product/dsp/Processor.h"
 
 namespace Qor {
@@ -14,9 +15,7 @@ namespace Qor {
 class EllipticHalfbandIIR : public Core::Processor {
  public:
   static constexpr std::size_t kNumSections = 8;
-  struct Section {
-    double b0, b1, b2, a1, a2;
-  };
+  using Section = BiquadCoefficients;
   static const std::array<Section, kNumSections>& Coefficients() noexcept;
 
   EllipticHalfbandIIR();

@@ -1,5 +1,6 @@
 #include "product/dsp/MinPhaseVocoderOpt.h"
 
+#include "product/dsp/BiquadCoefficients.h"
 #include "product/dsp/simd/Simd.h"
 
 #include <emmintrin.h>
@@ -101,14 +102,13 @@ Core::ProcessingSpec MinPhaseVocoderOpt::Prepare(Core::ProcessingSpec spec,
     proto.release[k] = EnvelopeCoefficient(m_settings[1] * m, rate);
     if (!(kCentres[k] < 0.5 * rate)) continue;
     const double q = m_settings[3] + m_settings[4] * std::pow(static_cast<double>(k) / 25.0, m_settings[5]);
-    const double w = 2.0 * std::numbers::pi * kCentres[k] / rate;
-    const double alpha = std::sin(w) / (2.0 * q);
-    const double n = 1.0 + alpha;
-    proto.b0[k] = alpha / n;
-    proto.b1[k] = 0.0;
-    proto.b2[k] = -alpha / n;
-    proto.a1[k] = -2.0 * std::cos(w) / n;
-    proto.a2[k] = (1.0 - alpha) / n;
+    const BiquadCoefficients band =
+        BiquadBandPass(BiquadTermsOf(2.0 * std::numbers::pi * kCentres[k] / rate, q));
+    proto.b0[k] = band.b0;
+    proto.b1[k] = band.b1;
+    proto.b2[k] = band.b2;
+    proto.a1[k] = band.a1;
+    proto.a2[k] = band.a2;
   }
   m_banks.assign(channels * 2, proto);
 

@@ -114,15 +114,7 @@ Core::ProcessingSpec Static2PoleLowPass::Prepare(Core::ProcessingSpec spec,
   PrepareBase(0, spec, settings);
   const double fc = LimitedCutoff(m_settings, spec.sampleRate);
   const double w = 2.0 * std::numbers::pi * fc / spec.sampleRate;
-  const double q = 1.0 / std::sqrt(2.0);
-  const double alpha = std::sin(w) / (2.0 * q);
-  const double a0 = 1.0 + alpha;
-  const double c = std::cos(w);
-  m_k.b0 = (1.0 - c) * 0.5 / a0;
-  m_k.b1 = (1.0 - c) / a0;
-  m_k.b2 = m_k.b0;
-  m_k.a1 = -2.0 * c / a0;
-  m_k.a2 = (1.0 - alpha) / a0;
+  m_k = BiquadLowPass(BiquadTermsOf(w, 1.0 / std::sqrt(2.0)));
   m_state.Reset(spec.numChannels);
   return spec;
 }
@@ -144,14 +136,7 @@ Core::ProcessingSpec Static2PoleHighPass::Prepare(Core::ProcessingSpec spec,
   const double w = 2.0 * std::numbers::pi * fc / spec.sampleRate;
   // A Q that is not positive would give non-finite coefficients.
   const double q = m_settings[1] > 0.0 ? m_settings[1] : 1.0 / std::sqrt(2.0);
-  const double alpha = std::sin(w) / (2.0 * q);
-  const double a0 = 1.0 + alpha;
-  const double c = std::cos(w);
-  m_k.b0 = (1.0 + c) * 0.5 / a0;
-  m_k.b1 = -(1.0 + c) / a0;
-  m_k.b2 = m_k.b0;
-  m_k.a1 = -2.0 * c / a0;
-  m_k.a2 = (1.0 - alpha) / a0;
+  m_k = BiquadHighPass(BiquadTermsOf(w, q));
   m_state.Reset(spec.numChannels);
   return spec;
 }

@@ -4,16 +4,13 @@
 
 #include <vector>
 
+#include "product/dsp/BiquadCoefficients.h"
 #include "product/dsp/Processor.h"
 
 namespace Qor {
 
 // Transposed direct form II section with one state pair per channel. A non-finite input
 // sample is taken as 0, so it never poisons the state.
-struct BiquadCoefficients {
-  double b0 = 0.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
-};
-
 class StaticBiquadState {
  public:
   void Reset(std::size_t channels);
@@ -39,7 +36,7 @@ class Static2PoleLowPass : public Core::Processor {
   const BiquadCoefficients& Coefficients() const noexcept { return m_k; }
 
  private:
-  BiquadCoefficients m_k;
+  BiquadCoefficients m_k{};
   StaticBiquadState m_state;
 };
 
@@ -53,7 +50,7 @@ class Static2PoleHighPass : public Core::Processor {
   const BiquadCoefficients& Coefficients() const noexcept { return m_k; }
 
  private:
-  BiquadCoefficients m_k;
+  BiquadCoefficients m_k{};
   StaticBiquadState m_state;
 };
 

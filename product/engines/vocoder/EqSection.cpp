@@ -21,12 +21,7 @@ void EqSectionSetPeaking(EqSection& section, float sampleRate, float frequency, 
   const float c = std::cos(w);
   const float s = std::sin(w);
   const float alpha = s / (2.0f * q);
-  section.b0 = 1.0 + alpha * a;
-  section.b1 = -2.0 * c;
-  section.b2 = 1.0 - alpha * a;
-  section.a0 = 1.0 + alpha / a;
-  section.a1 = -2.0 * c;
-  section.a2 = 1.0 - alpha / a;
+  section.k = BiquadPeaking({c, alpha}, a, BiquadScaling::Reciprocal);
   section.coefficientsSet = true;
 }
 

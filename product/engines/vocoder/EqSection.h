@@ -2,13 +2,15 @@
 // coefficients in double precision so that it stays stable at 32 Hz and at high sample rates.
 #pragma once
 
+#include "product/dsp/BiquadCoefficients.h"
+
 namespace Qor::Engines {
 
 struct EqSection {
   double x1 = 0.0, x2 = 0.0;  // previous inputs
   double y1 = 0.0, y2 = 0.0;  // previous outputs
   double outputGain = 1.0;
-  double b0 = 0.0, b1 = 0.0, b2 = 0.0, a0 = 0.0, a1 = 0.0, a2 = 0.0;  // not normalised
+  BiquadCoefficients k{};
   bool coefficientsSet = false;
 };
 

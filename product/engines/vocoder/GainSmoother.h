@@ -3,10 +3,12 @@
 // as a Butterworth step response (about 4 % overshoot).
 #pragma once
 
+#include "product/dsp/BiquadCoefficients.h"
+
 namespace Qor::Engines {
 
 struct GainSmoother {
-  double b0 = 0.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+  BiquadCoefficients k{};
   double s1 = 0.0, s2 = 0.0;
 };
 
@@ -15,9 +17,10 @@ void GainSmootherInit(GainSmoother& smoother, double sampleRate, double cutoff) 
 
 inline float GainSmootherNext(GainSmoother& smoother, float target) noexcept {
   const double x = target;
-  const double y = smoother.b0 * x + smoother.s1;
-  smoother.s1 = smoother.b1 * x - smoother.a1 * y + smoother.s2;
-  smoother.s2 = smoother.b2 * x - smoother.a2 * y;
+  const BiquadCoefficients& k = smoother.k;
+  const double y = k.b0 * x + smoother.s1;
+  smoother.s1 = k.b1 * x - k.a1 * y + smoother.s2;
+  smoother.s2 = k.b2 * x - k.a2 * y;
   return static_cast<float>(y);
 }
 

@@ -21,8 +21,10 @@ TEST(EqSection, ZeroDecibelsIsTransparent) {
     for (float f : {32.0f, 1000.0f, 16000.0f}) {
       EqSection s;
       EqSectionSetPeaking(s, rate, f, 0.0f, 1.0f);
-      EXPECT_EQ(s.b0, s.a0);
-      EXPECT_EQ(s.b2, s.a2);
+      // Numerator and denominator alike: b0 is a0 / a0.
+      EXPECT_NEAR(s.k.b0, 1.0, 1e-15);
+      EXPECT_EQ(s.k.b1, s.k.a1);
+      EXPECT_EQ(s.k.b2, s.k.a2);
       auto x = noise;
       EqSectionProcess(s, x.data(), static_cast<int>(x.size()));
       for (std::size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(x[i], noise[i], 1e-6f) << f;
@@ -223,10 +225,11 @@ TEST(LatencyDelay, ChangingTheDelayReleasesNoStaleAudio) {
 TEST(GainSmoother, ButterworthStepAt30Hz) {
   GainSmoother s;
   GainSmootherInit(s, 44100.0, 30.0);
-  EXPECT_NEAR(s.b0, 4.5536e-6, 1e-9);
-  EXPECT_NEAR(s.a1, -1.993955, 1e-6);
-  EXPECT_NEAR(s.a2, 0.993973, 1e-6);
-  EXPECT_NEAR((s.b0 + s.b1 + s.b2) / (1 + s.a1 + s.a2), 1.0, 1e-9);
+  const BiquadCoefficients& k = s.k;
+  EXPECT_NEAR(k.b0, 4.5536e-6, 1e-9);
+  EXPECT_NEAR(k.a1, -1.993955, 1e-6);
+  EXPECT_NEAR(k.a2, 0.993973, 1e-6);
+  EXPECT_NEAR((k.b0 + k.b1 + k.b2) / (1 + k.a1 + k.a2), 1.0, 1e-9);
   std::vector<float> y(44100);
   for (auto& v : y) v = GainSmootherNext(s, 1.0f);
   EXPECT_NEAR(y[0], 4.5536e-6, 1e-9);

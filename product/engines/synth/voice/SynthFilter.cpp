@@ -51,10 +51,9 @@ bool FilterStage::SameSmoothing(const FilterStage& o) const noexcept {
   return m_targetCutoff == o.m_targetCutoff && m_currentCutoff == o.m_currentCutoff &&
          m_targetQ == o.m_targetQ && m_currentQ == o.m_currentQ &&
          m_coefficientCutoff == o.m_coefficientCutoff && m_coefficientQ == o.m_coefficientQ &&
-         m_settled == o.m_settled && m_counter == o.m_counter && m_b0 == o.m_b0 && m_b1 == o.m_b1 &&
-         m_b2 == o.m_b2 && m_a1 == o.m_a1 && m_a2 == o.m_a2 && m_rate == o.m_rate && m_k == o.m_k &&
-         m_factor == o.m_factor && m_radiansPerHz == o.m_radiansPerHz && m_damp == o.m_damp &&
-         m_counterLimit == o.m_counterLimit;
+         m_settled == o.m_settled && m_counter == o.m_counter && m_coefficients == o.m_coefficients &&
+         m_rate == o.m_rate && m_k == o.m_k && m_factor == o.m_factor && m_radiansPerHz == o.m_radiansPerHz &&
+         m_damp == o.m_damp && m_counterLimit == o.m_counterLimit;
 }
 
 void FilterStage::FollowSmoothing(const FilterStage& leader) noexcept {
@@ -66,27 +65,13 @@ void FilterStage::FollowSmoothing(const FilterStage& leader) noexcept {
 BiquadCoefficients LowPassCoefficients(float cutoff, float q, float radiansPerHz) noexcept {
   const float w = cutoff * radiansPerHz;
   const double s = SineLookup(w);
-  const double co = CosineLookup(w);
-  const double alpha = s / (2.0 * double(q));
-  const double d = 1.0 / (1.0 + alpha);
-  BiquadCoefficients c;
-  c.b0 = d * (1.0 - co) / 2.0;
-  c.b1 = d * (1.0 - co);
-  c.b2 = c.b0;
-  c.a1 = -2.0 * co * d;
-  c.a2 = (1.0 - alpha) * d;
-  return c;
+  return BiquadLowPass({CosineLookup(w), s / (2.0 * double(q))}, BiquadScaling::Reciprocal);
 }
 
 void FilterStage::ComputeCoefficients() noexcept {
   m_coefficientCutoff = m_currentCutoff;
   m_coefficientQ = m_currentQ;
-  const BiquadCoefficients c = LowPassCoefficients(m_currentCutoff, m_currentQ, m_radiansPerHz);
-  m_b0 = c.b0;
-  m_b1 = c.b1;
-  m_b2 = c.b2;
-  m_a1 = c.a1;
-  m_a2 = c.a2;
+  m_coefficients = LowPassCoefficients(m_currentCutoff, m_currentQ, m_radiansPerHz);
 }
 
 // ---- FilterChain ----
@@ -138,7 +123,7 @@ void FilterChain::ProcessStereo(float& left, float& right) noexcept {
   double factor[4];
   for (int i = 0; i < m_stages; ++i) {
     const FilterStage& c = m_stage[synced ? 0 : i];
-    rows[i] = {c.m_b0, c.m_b1, c.m_b2, c.m_a1, c.m_a2};
+    rows[i] = c.m_coefficients;
     damp[i] = damped[synced ? 0 : i];
     factor[i] = double(c.m_damp);
   }
@@ -182,11 +167,7 @@ void FilterChain::EndGlide(const FilterGlide& g, const BiquadCoefficients& now, 
   c.m_coefficientQ = g.coefficientQ;
   c.m_settled = g.settled;
   c.m_counter = g.counter;
-  c.m_b0 = now.b0;
-  c.m_b1 = now.b1;
-  c.m_b2 = now.b2;
-  c.m_a1 = now.a1;
-  c.m_a2 = now.a2;
+  c.m_coefficients = now;
   m_compensation = g.compensation;
 }
 
@@ -209,7 +190,7 @@ __attribute__((flatten)) void FilterChain::ProcessStereoSynced(float* left, floa
   for (int i0 = 0; i0 < m; i0 += kMax) {
     const int len = std::min(kMax, m - i0);
     int rowCount = 1;
-    rows[0] = {c.m_b0, c.m_b1, c.m_b2, c.m_a1, c.m_a2};
+    rows[0] = c.m_coefficients;
     bool anyDamped = false;
     if (onlyCutoff) {
       // SetTargets and the first stage's Advance per sample, on locals. A raw cutoff equal to
@@ -238,10 +219,7 @@ __attribute__((flatten)) void FilterChain::ProcessStereoSynced(float* left, floa
         SetTargets(cutoff[i0 + i], q, term, stages);
         damped[i] = m_stage[0].Advance();
         anyDamped |= damped[i];
-        const BiquadCoefficients& previous = rows[rowCount - 1];
-        if (c.m_b0 != previous.b0 || c.m_b1 != previous.b1 || c.m_b2 != previous.b2 ||
-            c.m_a1 != previous.a1 || c.m_a2 != previous.a2)
-          rows[rowCount++] = {c.m_b0, c.m_b1, c.m_b2, c.m_a1, c.m_a2};
+        if (c.m_coefficients != rows[rowCount - 1]) rows[rowCount++] = c.m_coefficients;
         rowOf[i] = static_cast<unsigned char>(rowCount - 1);
         m_compensation = (m_compensation * m_k + m_compensationTarget) * m_factor;
         gain[i] = m_compensation;
@@ -297,7 +275,7 @@ void FilterChain::ProcessStereoRunsTogether(FilterChain* const* chains, float* c
     FilterChain& chain = *chains[k];
     const FilterStage& c = chain.m_stage[0];
     glides[k] = chain.BeginGlide();
-    rows[k] = {c.m_b0, c.m_b1, c.m_b2, c.m_a1, c.m_a2};
+    rows[k] = c.m_coefficients;
     voices[k] = {left[k], right[k], cutoff[k], chain.m_stereo, &glides[k], &rows[k], double(c.m_damp)};
   }
   FilterFourStagesGlideTogetherWide(voices, count, len);

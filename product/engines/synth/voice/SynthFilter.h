@@ -5,19 +5,16 @@
 
 #include <cmath>
 
+#include "product/dsp/BiquadCoefficients.h"
 #include "product/engines/synth/shared/SynthMath.h"
 
 namespace Qor::Synth {
 
+using Qor::BiquadCoefficients;
+
 // Filter history of one channel through one stage.
 struct BiquadHistory {
   double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
-};
-
-// y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2. No initialisers: the filter keeps a row per
-// coefficient change on the stack and fills only what it uses.
-struct BiquadCoefficients {
-  double b0, b1, b2, a1, a2;
 };
 
 // RBJ low-pass at cutoff (Hz) and q, with radiansPerHz = 2 pi / rate.
@@ -106,7 +103,8 @@ class FilterStage {
   void FollowSmoothing(const FilterStage& leader) noexcept;
   double Filter(double x) noexcept { return Filter(x, m_history); }
   double Filter(double x, BiquadHistory& h) const noexcept {
-    const double y = m_b0 * x + m_b1 * h.x1 + m_b2 * h.x2 - m_a1 * h.y1 - m_a2 * h.y2;
+    const BiquadCoefficients& k = m_coefficients;
+    const double y = k.b0 * x + k.b1 * h.x1 + k.b2 * h.x2 - k.a1 * h.y1 - k.a2 * h.y2;
     h.x2 = h.x1;
     h.x1 = x;
     h.y2 = h.y1;
@@ -134,7 +132,7 @@ class FilterStage {
   bool m_settled = false;  // current equals target: the smoothing has nothing left to do
   int m_counter = 0;
   int m_counterLimit = 32;
-  double m_b0 = 1.0, m_b1 = 0.0, m_b2 = 0.0, m_a1 = 0.0, m_a2 = 0.0;
+  BiquadCoefficients m_coefficients{1.0, 0.0, 0.0, 0.0, 0.0};
   BiquadHistory m_history;
 
   friend class FilterChain;
