@@ -353,6 +353,13 @@ class VoiceModulators {
   void EvaluateSlotRun(int s, const ParSet& parSet, SynthContent& content, const VelocityValues& velocity,
                        int u0, int du, const float* frequency, double bendRatio, int m, ModulationRun& out,
                        bool& lfoRead, bool& adRead, bool& fmWritten) noexcept;
+  // PrepareFollowers of slot s, a polyphonic LFO: traced once per state among the voices.
+  static void PrepareLfoSlot(VoiceModulators* const* voices, int count, const ParSet& parSet, int s,
+                             int n) noexcept;
+  // PrepareFollowers of slot s, a follower of the zero-crossing or envelope track: stepped once
+  // per state among the voices, over the inputs read from u0 on (du 0: the first only).
+  static void PrepareFollowerSlot(VoiceModulators* const* voices, int count, const ParSet& parSet,
+                                  SynthContent& content, int s, int u0, int du, int n) noexcept;
   // The depth each slot was last evaluated at (velocity does not change during a note).
   float m_depthSeen[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   bool m_depthKnown[4] = {false, false, false, false};
