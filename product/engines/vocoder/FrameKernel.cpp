@@ -124,23 +124,18 @@ double SumOfSquares(const float* x) noexcept {
   return (s[0] + s[1]) + (s[2] + s[3]);
 }
 
-void Hop(int channel, KernelState& k) noexcept {
-  float* first = k.overlapFirst.data();
-  float* second = k.overlapSecond.data();
-  std::memmove(first, first + kKernelHop, sizeof(float) * (N - kKernelHop));
-  std::memmove(second, second + kKernelHop, sizeof(float) * (N - kKernelHop));
-  std::fill(first + N - kKernelHop, first + N, 0.0f);
-  std::fill(second + N - kKernelHop, second + N, 0.0f);
+// What the voice's transient detector finds in a hop: the transient level h and the gain of the
+// expander below its threshold.
+struct Transients {
+  float level;
+  float expanderGain;
+};
 
+// The second difference of the windowed, normalised voice (left in k.transient), its level
+// against the running average, and the expander's gain from the voice's own level.
+Transients DetectTransients(KernelState& k, float p1) noexcept {
   const float* mod = k.modulatorHistory.data();
-  const float* car = k.carrierHistory.data();
-  const float* noise = k.noiseHistory.data();
   const float* w = k.synthesis.data();
-
-  const float p1 = std::max(1.0f, PeakMagnitude(mod));
-  const float p2 = std::max(1.0f, PeakMagnitude(car));
-
-  // Voice transients: second difference of the windowed, normalised voice.
   float* d = k.transient.data();
   float* bv = k.resampled.data();  // free until the formant shift
   for (int i = 0; i < N; ++i) bv[i] = mod[i] * w[i] / p1;
@@ -156,13 +151,22 @@ void Hop(int channel, KernelState& k) noexcept {
   const float threshold = 500.0f * k.expansion;
   const float a = static_cast<float>(sumA);
   const float ge = (a >= threshold || !(threshold > 0.0f)) ? 1.0f : std::sqrt(a / threshold);
+  return {h, ge};
+}
 
-  // Noise burst and frames.
-  const float burst = h * k.unvoicedLevel * (k.algorithm == kKernelSpectral ? 0.2f : 1.0f);
+// The windowed voice and carrier frames, each with the noise burst of the transients added; the
+// transient row is scaled for the high-frequency pass-through.
+void BuildFrames(KernelState& k, Transients t, float p1, float p2) noexcept {
+  const float* mod = k.modulatorHistory.data();
+  const float* car = k.carrierHistory.data();
+  const float* noise = k.noiseHistory.data();
+  const float* w = k.synthesis.data();
+  float* d = k.transient.data();
+  const float burst = t.level * k.unvoicedLevel * (k.algorithm == kKernelSpectral ? 0.2f : 1.0f);
   float* v = k.voiceFrame.data();
   float* q = k.carrierFrame.data();
   const float inv1 = 1.0f / p1, inv2 = 1.0f / p2;
-  const float dScale = 5.0f * h;
+  const float dScale = 5.0f * t.level;
   // e_i with n_{-1} = n_{-2} = 0, kept in q until the frames are built from it.
   q[0] = burst * (2.0f * noise[0] - 3.0f * 0.0f + 0.0f);
   q[1] = burst * (2.0f * noise[1] - 3.0f * noise[0] + 0.0f);
@@ -174,33 +178,32 @@ void Hop(int channel, KernelState& k) noexcept {
     q[i] = (e + car[i]) * w[i] * inv2;
   }
   if (k.expanderPost != 0) {
-    for (int i = 0; i < N; ++i) v[i] *= ge;
+    for (int i = 0; i < N; ++i) v[i] *= t.expanderGain;
   }
+}
 
-  // Traces: the windowed voice frame through the reverb, right output.
+// Traces: the windowed voice frame through the reverb, right output, added to the voice frame.
+void AddTraces(KernelState& k, float expanderGain) noexcept {
+  float* v = k.voiceFrame.data();
   const float traces[5] = {1.0f, k.tracesTime, k.tracesTone, 0.1f, 0.7f};
   RoomReverbSetParameters(k.reverb, traces);
   // With no traces the reverb's output is multiplied by 0: it idles (a later size change clears
   // its lines anyway), which saves 1024 reverb steps per hop.
-  if (k.tracesTime != 0.0f) {
-    float* r = k.tracesFrame.data();
-    for (int i = 0; i < N; ++i) {
-      float left = 0.0f;
-      RoomReverbTick(k.reverb, v[i], v[i], left, r[i]);
-    }
-    const float tracesGain = k.expanderPost != 0 ? k.tracesTime : k.tracesTime * ge;
-    for (int i = 0; i < N; ++i) v[i] += tracesGain * Clean(r[i]);
+  if (k.tracesTime == 0.0f) return;
+  float* r = k.tracesFrame.data();
+  for (int i = 0; i < N; ++i) {
+    float left = 0.0f;
+    RoomReverbTick(k.reverb, v[i], v[i], left, r[i]);
   }
+  const float tracesGain = k.expanderPost != 0 ? k.tracesTime : k.tracesTime * expanderGain;
+  for (int i = 0; i < N; ++i) v[i] += tracesGain * Clean(r[i]);
+}
 
-  FormantShift(k, v);
-
-  // Input levels, needed by the level control only.
-  float r1 = 0.0f, r2 = 0.0f;
-  if (k.compressorOn != 0) {
-    r1 = static_cast<float>(std::sqrt(SumOfSquares(mod) / N));
-    r2 = static_cast<float>(std::sqrt(SumOfSquares(car) / N));
-  }
-
+// The voice frame crossed with the carrier frame by the chosen algorithm, in place; returns the
+// algorithm's output scale.
+float CrossSynthesis(KernelState& k) noexcept {
+  float* v = k.voiceFrame.data();
+  float* q = k.carrierFrame.data();
   float b = 0.1917f;
   switch (k.algorithm) {
     case kKernelBandsSloped:
@@ -218,57 +221,105 @@ void Hop(int channel, KernelState& k) noexcept {
       break;
   }
   CleanFrame(v);
+  return b;
+}
 
-  // Drive limiter.
+// The drive limiter's gain for the windowed output frame at scale b.
+float DriveGain(KernelState& k, float b) noexcept {
+  const float* v = k.voiceFrame.data();
+  const float* w = k.synthesis.data();
   float* limited = k.resampled.data();  // free again after the formant shift
   for (int i = 0; i < N; ++i) limited[i] = b * v[i] * w[i];
   const float peak = PeakMagnitude(limited);
   const float limit = std::max(1.0f, 0.24375f * k.drive * peak);
-  const float g = 0.5f * k.drive * b / limit;
+  return 0.5f * k.drive * b / limit;
+}
 
-  if (k.compressorOn != 0) {
-    double partial[4] = {0.0, 0.0, 0.0, 0.0};
-    for (int i = 0; i < N; i += 4) {
-      for (int j = 0; j < 4; ++j) {
-        const double s = static_cast<double>(g) * v[i + j] * w[i + j];
-        partial[j] += s * s;
-      }
+// The level control: the output frame's level at gain g pulled towards the inputs' mean level
+// (r1, r2) above the threshold, through the smoothed gain.
+void ControlLevel(KernelState& k, float g, float r1, float r2) noexcept {
+  float* v = k.voiceFrame.data();
+  const float* w = k.synthesis.data();
+  double partial[4] = {0.0, 0.0, 0.0, 0.0};
+  for (int i = 0; i < N; i += 4) {
+    for (int j = 0; j < 4; ++j) {
+      const double s = static_cast<double>(g) * v[i + j] * w[i + j];
+      partial[j] += s * s;
     }
-    const double energy = (partial[0] + partial[1]) + (partial[2] + partial[3]);
-    const float level = std::max(1e-6f, static_cast<float>(std::sqrt(energy / N)));
-    const float lo = std::pow(10.0f, k.compressorThreshold / 20.0f);
-    const float hi = std::pow(10.0f, (k.compressorThreshold + k.compressorRange) / 20.0f);
-    float x = 0.0f;
-    if (!(level < lo)) x = (hi - lo) > 0.0f ? std::min(1.0f, (level - lo) / (hi - lo)) : 1.0f;
-    const float target = (1.0f - x) + x * (0.5f * (r1 + r2)) / level;
-    double state = k.gainState;
-    const double coefficient = k.gainCoefficient;
-    double y = k.lastGain;
-    for (int i = 0; i < N; ++i) {
-      const double u = (target - state) * coefficient;
-      y = state + u;
-      state = y + u;
-      v[i] = static_cast<float>(v[i] * y);
-    }
-    k.gainState = std::isfinite(state) ? static_cast<float>(state) : 0.0f;
-    k.lastGain = std::isfinite(y) ? static_cast<float>(y) : 0.0f;
   }
+  const double energy = (partial[0] + partial[1]) + (partial[2] + partial[3]);
+  const float level = std::max(1e-6f, static_cast<float>(std::sqrt(energy / N)));
+  const float lo = std::pow(10.0f, k.compressorThreshold / 20.0f);
+  const float hi = std::pow(10.0f, (k.compressorThreshold + k.compressorRange) / 20.0f);
+  float x = 0.0f;
+  if (!(level < lo)) x = (hi - lo) > 0.0f ? std::min(1.0f, (level - lo) / (hi - lo)) : 1.0f;
+  const float target = (1.0f - x) + x * (0.5f * (r1 + r2)) / level;
+  double state = k.gainState;
+  const double coefficient = k.gainCoefficient;
+  double y = k.lastGain;
+  for (int i = 0; i < N; ++i) {
+    const double u = (target - state) * coefficient;
+    y = state + u;
+    state = y + u;
+    v[i] = static_cast<float>(v[i] * y);
+  }
+  k.gainState = std::isfinite(state) ? static_cast<float>(state) : 0.0f;
+  k.lastGain = std::isfinite(y) ? static_cast<float>(y) : 0.0f;
+}
 
+// The windowed output frame at gain g with the transients passed through, added to the overlap
+// of the channel (both for a negative channel).
+void OverlapAdd(int channel, KernelState& k, float g) noexcept {
+  const float* v = k.voiceFrame.data();
+  const float* w = k.synthesis.data();
+  const float* d = k.transient.data();
   const float hf = k.hfPassThrough * 0.5f;
   float* o = k.resampled.data();
   for (int i = 0; i < N; ++i) o[i] = g * v[i] * w[i] + hf * d[i];
   CleanFrame(o);
   if (channel != 1) {
+    float* first = k.overlapFirst.data();
     for (int i = 0; i < N; ++i) first[i] += o[i];
   }
   if (channel != 0) {
+    float* second = k.overlapSecond.data();
     for (int i = 0; i < N; ++i) second[i] += o[i];
   }
+}
 
-  for (KernelArray* history : {&k.modulatorHistory, &k.carrierHistory, &k.noiseHistory}) {
-    float* s = history->data();
-    std::memmove(s, s + kKernelHop, sizeof(float) * (N - kKernelHop));
+// Moves a frame's last N - hop samples to its start.
+void ShiftByHop(float* x) noexcept { std::memmove(x, x + kKernelHop, sizeof(float) * (N - kKernelHop)); }
+
+void Hop(int channel, KernelState& k) noexcept {
+  float* first = k.overlapFirst.data();
+  float* second = k.overlapSecond.data();
+  ShiftByHop(first);
+  ShiftByHop(second);
+  std::fill(first + N - kKernelHop, first + N, 0.0f);
+  std::fill(second + N - kKernelHop, second + N, 0.0f);
+
+  const float* mod = k.modulatorHistory.data();
+  const float* car = k.carrierHistory.data();
+  const float p1 = std::max(1.0f, PeakMagnitude(mod));
+  const float p2 = std::max(1.0f, PeakMagnitude(car));
+  const Transients transients = DetectTransients(k, p1);
+  BuildFrames(k, transients, p1, p2);
+  AddTraces(k, transients.expanderGain);
+  FormantShift(k, k.voiceFrame.data());
+
+  // Input levels, needed by the level control only.
+  float r1 = 0.0f, r2 = 0.0f;
+  if (k.compressorOn != 0) {
+    r1 = static_cast<float>(std::sqrt(SumOfSquares(mod) / N));
+    r2 = static_cast<float>(std::sqrt(SumOfSquares(car) / N));
   }
+  const float b = CrossSynthesis(k);
+  const float g = DriveGain(k, b);
+  if (k.compressorOn != 0) ControlLevel(k, g, r1, r2);
+  OverlapAdd(channel, k, g);
+
+  for (KernelArray* history : {&k.modulatorHistory, &k.carrierHistory, &k.noiseHistory})
+    ShiftByHop(history->data());
 }
 
 }  // namespace
