@@ -3,7 +3,6 @@
 #include "product/dsp/BiquadCoefficients.h"
 #include "product/dsp/simd/Simd.h"
 
-#include <emmintrin.h>
 #include <algorithm>
 #include <bit>
 #include <cmath>

@@ -151,6 +151,10 @@ inline F32x8 LowerUpper(F32x8 a, F32x8 b) noexcept { return {_mm256_blend_ps(a.v
 inline F64x4 DupLower(F64x4 a) noexcept { return {_mm256_permute2f128_pd(a.v, a.v, 0x00)}; }
 inline F64x4 DupUpper(F64x4 a) noexcept { return {_mm256_permute2f128_pd(a.v, a.v, 0x11)}; }
 inline F64x4 LowerUpper(F64x4 a, F64x4 b) noexcept { return {_mm256_blend_pd(a.v, b.v, 0xC)}; }
+inline F64x4 SwapHalves(F64x4 a) noexcept { return {_mm256_permute2f128_pd(a.v, a.v, 0x01)}; }
+inline F64x4 SwapPairs(F64x4 a) noexcept { return {_mm256_permute_pd(a.v, 0x5)}; }
+inline F64x4 EvenOdd(F64x4 a, F64x4 b) noexcept { return {_mm256_blend_pd(a.v, b.v, 0xA)}; }
+inline F64x4 Reverse(F64x4 a) noexcept { return {_mm256_permute4x64_pd(a.v, _MM_SHUFFLE(0, 1, 2, 3))}; }
 
 template <int I>
 inline float GetLane(F32x8 a) noexcept {

@@ -252,7 +252,8 @@ inline Vec<T, 2 * N> Combine(Vec<T, N> lo, Vec<T, N> hi) noexcept {
   return r;
 }
 
-// {lower half of a, lower half of a}, {upper of a, upper of a}, {lower of a, upper of b}.
+// {lower half of a, lower half of a}, {upper of a, upper of a}, {lower of a, upper of b},
+// {upper of a, lower of a}.
 template <class T, int N>
 inline Vec<T, N> DupLower(Vec<T, N> a) noexcept {
   return Combine(Lower(a), Lower(a));
@@ -264,6 +265,31 @@ inline Vec<T, N> DupUpper(Vec<T, N> a) noexcept {
 template <class T, int N>
 inline Vec<T, N> LowerUpper(Vec<T, N> a, Vec<T, N> b) noexcept {
   return Combine(Lower(a), Upper(b));
+}
+template <class T, int N>
+inline Vec<T, N> SwapHalves(Vec<T, N> a) noexcept {
+  return Combine(Upper(a), Lower(a));
+}
+// {a1, a0, a3, a2}: the lanes of each pair exchanged.
+template <class T, int N>
+inline Vec<T, N> SwapPairs(Vec<T, N> a) noexcept {
+  Vec<T, N> r;
+  for (int i = 0; i < N; i += 2) r.v[i] = a.v[i + 1], r.v[i + 1] = a.v[i];
+  return r;
+}
+// {a0, b1, a2, b3}: even lanes of a, odd lanes of b.
+template <class T, int N>
+inline Vec<T, N> EvenOdd(Vec<T, N> a, Vec<T, N> b) noexcept {
+  Vec<T, N> r;
+  for (int i = 0; i < N; i += 2) r.v[i] = a.v[i], r.v[i + 1] = b.v[i + 1];
+  return r;
+}
+// The lanes in the opposite order.
+template <class T, int N>
+inline Vec<T, N> Reverse(Vec<T, N> a) noexcept {
+  Vec<T, N> r;
+  for (int i = 0; i < N; ++i) r.v[i] = a.v[N - 1 - i];
+  return r;
 }
 
 // table[index] per lane.

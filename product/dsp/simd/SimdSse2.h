@@ -142,6 +142,8 @@ inline F64x2 UnpackLo(F64x2 a, F64x2 b) noexcept { return {_mm_unpacklo_pd(a.v, 
 inline F64x2 UnpackHi(F64x2 a, F64x2 b) noexcept { return {_mm_unpackhi_pd(a.v, b.v)}; }
 inline F32x4 MoveHL(F32x4 a, F32x4 b) noexcept { return {_mm_movehl_ps(a.v, b.v)}; }
 inline F32x4 MoveLH(F32x4 a, F32x4 b) noexcept { return {_mm_movelh_ps(a.v, b.v)}; }
+inline F64x2 SwapPairs(F64x2 a) noexcept { return {_mm_shuffle_pd(a.v, a.v, 1)}; }
+inline F64x2 EvenOdd(F64x2 a, F64x2 b) noexcept { return {_mm_shuffle_pd(a.v, b.v, 2)}; }
 inline F32x4 ShiftLanesUp(F32x4 a) noexcept {
   return {_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(a.v), 4))};
 }
@@ -290,6 +292,12 @@ using I32x8 = x86::Pair<I32x4, std::int32_t>;
 inline F32x8 Combine(F32x4 lo, F32x4 hi) noexcept { return {lo, hi}; }
 inline F64x4 Combine(F64x2 lo, F64x2 hi) noexcept { return {lo, hi}; }
 inline F64x4 ToF64(F32x4 a) noexcept { return {x86::ToF64Low(a), x86::ToF64Low(x86::MoveHL(a, a))}; }
+inline F64x4 SwapHalves(F64x4 a) noexcept { return {a.hi, a.lo}; }
+inline F64x4 SwapPairs(F64x4 a) noexcept { return {x86::SwapPairs(a.lo), x86::SwapPairs(a.hi)}; }
+inline F64x4 EvenOdd(F64x4 a, F64x4 b) noexcept {
+  return {x86::EvenOdd(a.lo, b.lo), x86::EvenOdd(a.hi, b.hi)};
+}
+inline F64x4 Reverse(F64x4 a) noexcept { return {x86::SwapPairs(a.hi), x86::SwapPairs(a.lo)}; }
 inline F32x4 ToF32(F64x4 a) noexcept { return x86::MoveLH(x86::ToF32(a.lo), x86::ToF32(a.hi)); }
 inline F32x8 ToF32(I32x8 a) noexcept { return {x86::ToF32(a.lo), x86::ToF32(a.hi)}; }
 inline I32x8 TruncToI32(F32x8 a) noexcept { return {x86::TruncToI32(a.lo), x86::TruncToI32(a.hi)}; }

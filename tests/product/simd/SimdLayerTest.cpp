@@ -110,6 +110,28 @@ TEST(SimdLayer, ScalarLevelFollowsTheProcessorsRules) {
   EXPECT_EQ(w[0], std::numeric_limits<std::int32_t>::min());
 }
 
+// The double lane moves, lane by lane.
+TEST(SimdLayer, ScalarDoubleLaneMovesPlaceEachLane) {
+  using namespace Qor::simd::scalar;
+  const F64x4 x = F64x4::Set(1.0, 2.0, 3.0, 4.0), y = F64x4::Set(5.0, 6.0, 7.0, 8.0);
+  struct Case {
+    const char* name;
+    F64x4 result;
+    std::array<double, 4> expected;
+  };
+  const Case cases[] = {
+      {"SwapHalves", SwapHalves(x), {3.0, 4.0, 1.0, 2.0}},
+      {"SwapPairs", SwapPairs(x), {2.0, 1.0, 4.0, 3.0}},
+      {"EvenOdd", EvenOdd(x, y), {1.0, 6.0, 3.0, 8.0}},
+      {"Reverse", Reverse(x), {4.0, 3.0, 2.0, 1.0}},
+  };
+  for (const Case& c : cases) {
+    std::array<double, 4> lanes;
+    c.result.Store(lanes.data());
+    EXPECT_EQ(lanes, c.expected) << c.name;
+  }
+}
+
 TEST(SimdLevel, RequestsBelowTheProcessorAreTakenOthersIgnored) {
   using Qor::simd::ParseLevel;
   using Qor::simd::ResolveLevel;

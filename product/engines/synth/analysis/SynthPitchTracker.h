@@ -14,8 +14,6 @@ class LagAutocorrelator {
  public:
   explicit LagAutocorrelator(int n);
   int Size() const noexcept { return m_n; }
-  // Whether the AVX2 paths run (chosen at creation).
-  bool Wide() const noexcept { return m_wide; }
   // r receives n values.
   void Compute(const float* x, double* r) noexcept { Compute(x, r, m_n); }
   // r receives the first `lags` values (1..n), the same as of the full computation; fewer
@@ -23,13 +21,9 @@ class LagAutocorrelator {
   void Compute(const float* x, double* r, int lags) noexcept;
 
  private:
-  // In place over split real and imaginary arrays of n values whose upper half is zero:
-  // the forward transform (exponent -1) by decimation in frequency, output in bit-reversed order.
-  void ForwardHalfZero(double* re, double* im) noexcept;
-  // The inverse transform (exponent +1, unscaled) by decimation in time, from bit-reversed order
-  // to natural order.
-  // Outputs from `outputs` on may be left unfinished.
-  void InverseFromReversed(double* re, double* im, int outputs) noexcept;
+  // The power spectrum, from the forward transform in place, turned into the inverse
+  // transform's input.
+  void FeedInverse() noexcept;
 
   int m_n;
   std::vector<double> m_twiddleRe, m_twiddleIm;  // per stage of size m: e^(-2 pi i k / m), k < m/2
@@ -37,7 +31,6 @@ class LagAutocorrelator {
   std::vector<int> m_reversed;
   std::vector<double> m_splitAtR, m_splitAtI;  // cos, sin of 2 pi k / 2n at k's bit-reversed position
   std::vector<double> m_re, m_im;              // n complex values
-  bool m_wide = false;                         // four butterflies per register (AVX2, chosen at creation)
 };
 
 // The lag rule of the tracker's periodicity test over r[0..n/2] of an n-value frame: the search
@@ -103,6 +96,8 @@ class PitchTracker {
 
  private:
   void RunHop() noexcept;
+  bool PeriodicityTest(int lag) noexcept;
+  void PlaceGrains(int k, float s, bool voiced) noexcept;
   void NearestTarget(float period) noexcept;
 
   float m_rate;
