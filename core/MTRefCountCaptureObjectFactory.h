@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -168,6 +169,15 @@ class TMTRefCountCaptureObjectFactory : public virtual DataModel::TICaptureObjec
 
   // Given every new copy before it is published (objects only); owned.
   void SetPrepareCommand(Core::TIArgCommand<Copy>* command) { m_prepare.reset(command); }
+
+  // Runs f with the current object itself, under the slot lock (objects only): for the
+  // owner's own hand-overs to the held value, such as taking back at shutdown what it
+  // gave. Items own their objects, so the object may be changed.
+  template <class F>
+  requires(!std::is_same_v<T, const char*>) void WithCurrentObject(F&& f) {
+    System::CLockScope scope(SlotLock());
+    if (m_current) f(const_cast<std::remove_cvref_t<T>&>(m_current->GetValue()));
+  }
 
   // --- Reader side (audio thread): never waits, allocates or deletes. ---
 

@@ -38,4 +38,11 @@ bool InitCustomPropertyValue(Runtime::IDynamicObject* value, const IConstCustomP
   return given;
 }
 
+void DetachCustomPropertyValue(Runtime::IDynamicObject* value, bool linkSource) {
+  if (!value) return;
+  if (auto* connect = Ask<IPreferencesConnect>(*value)) connect->ConnectObjects(nullptr);
+  if (linkSource)
+    if (auto* link = Ask<IMetadataConnect>(*value)) link->ConnectMetadata(nullptr);
+}
+
 }  // namespace Wexel::DataModel

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 
+#include "core/Command.h"
 #include "core/DynamicObject.h"
 #include "datamodel/NamedObjectsFactory.h"
+#include "math/DynamicPropertyValue.h"
 
 namespace Wexel::DataModel {
 
@@ -58,5 +60,25 @@ class IAudioInit {
 // that already has it is not touched. True when the value received anything.
 bool InitCustomPropertyValue(Runtime::IDynamicObject* value, const IConstCustomPropertyInfo* linkSource,
                              const Runtime::INamedObjectsFactory* objects, const AudioProcessInfo* info);
+
+// Takes back what a value was handed: the owner's objects and, with linkSource, the
+// link to its description, so that it points at nothing its owner is about to free.
+void DetachCustomPropertyValue(Runtime::IDynamicObject* value, bool linkSource);
+
+// Prepares new values of one custom property (running it with a value does); a null
+// value is ignored.
+class ICustomPropertyInit : public virtual Core::TIArgCommand<Objects::IDynamicPropertyValue*> {
+ public:
+  // info: borrowed, outlives the initialiser.
+  virtual void Connect(const IConstCustomPropertyInfo& info) = 0;
+};
+
+// How an editor prepares the values it makes the way their owner would.
+class ICustomPropertyInitFactory {
+ public:
+  // A new initialiser, owned by the caller and not yet connected.
+  virtual ICustomPropertyInit* CreateInit() = 0;
+  virtual ~ICustomPropertyInitFactory() = default;
+};
 
 }  // namespace Wexel::DataModel

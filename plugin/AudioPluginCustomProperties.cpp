@@ -5,7 +5,8 @@
 namespace Wexel::Audio::Plugin {
 
 bool CAudioPluginCustomPropertyInit::Init(DataModel::Objects::IDynamicPropertyValue* value) {
-  if (!value) return false;
+  // Once shut down, the core has nothing left to give that would stay valid.
+  if (!value || m_core.IsShutDown()) return false;
   PluginProcessInfo info;
   m_core.FillProcessInfo(info);
   // The plug-in model is not part of this core: no objects to hand over.

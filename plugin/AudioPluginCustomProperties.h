@@ -18,12 +18,13 @@ class CAudioPluginInternalsBase;
 
 using CDelayLoadHandlers = std::vector<std::unique_ptr<DataModel::CCustomPropertyDelayLoadHandler>>;
 
-// One per input custom property; lives as long as the core.
-class CAudioPluginCustomPropertyInit
-    : public virtual Core::TIArgCommand<DataModel::Objects::IDynamicPropertyValue*> {
+// One per input custom property, held by its value factory, which hands it every
+// value it publishes; editors make their own through the factory below. Must not
+// outlive the core.
+class CAudioPluginCustomPropertyInit : public virtual DataModel::ICustomPropertyInit {
  public:
   explicit CAudioPluginCustomPropertyInit(const CAudioPluginInternalsBase& core) noexcept : m_core(core) {}
-  void Connect(const DataModel::IConstCustomPropertyInfo& info) noexcept { m_info = &info; }
+  void Connect(const DataModel::IConstCustomPropertyInfo& info) override { m_info = &info; }
   // A null value is ignored.
   void Execute(DataModel::Objects::IDynamicPropertyValue* value) override { Init(value); }
   // True when the value received anything.
@@ -32,6 +33,17 @@ class CAudioPluginCustomPropertyInit
  private:
   const CAudioPluginInternalsBase& m_core;
   const DataModel::IConstCustomPropertyInfo* m_info = nullptr;
+};
+
+// The core's maker of initialisers, which the editor reaches through the GUI connections.
+class CAudioCustomPropInitFactory : public virtual DataModel::ICustomPropertyInitFactory {
+ public:
+  explicit CAudioCustomPropInitFactory(const CAudioPluginInternalsBase& core) noexcept : m_core(core) {}
+  DataModel::ICustomPropertyInit* CreateInit() override { return Create(); }
+  CAudioPluginCustomPropertyInit* Create() const { return new CAudioPluginCustomPropertyInit(m_core); }
+
+ private:
+  const CAudioPluginInternalsBase& m_core;
 };
 
 // Made by the state reader for one read: prepares every value it creates and lets

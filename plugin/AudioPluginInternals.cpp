@@ -296,17 +296,30 @@ const IConstFilterProductInfo* CAudioPluginInternalsBase::GetProductInfo() const
 }
 
 void CAudioPluginInternalsBase::PrepareCustomPropertyValues() {
-  // Loaded values are set by the factory under the parameters lock, from any thread.
   for (int i = 0; i < m_inputCustomProperties->GetCount(); ++i) {
-    auto& factory = m_inputCustomProperties->GetAt(i);
+    auto& factory = m_inputCustomProperties->GetElement(i);
+    // Loaded values are set by the factory under the parameters lock, from any thread.
     m_delayLoadHandlers.push_back(
         std::make_unique<DataModel::CCustomPropertyDelayLoadHandler>(&factory, nullptr));
-    auto init = std::make_unique<CAudioPluginCustomPropertyInit>(*this);
+    // Every value published later passes the initialiser; the first one, made before
+    // it existed and held by nobody else yet, is prepared where it is.
+    CAudioPluginCustomPropertyInit* init = m_customPropInitFactory.Create();
     init->Connect(factory.GetInfo());
-    std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value(factory.CreateValue());
-    if (init->Init(value.get())) factory.SetValue(*value);
-    m_customPropertyInits.push_back(std::move(init));
+    factory.SetPrepareCommand(init);
+    m_customPropertyInits.push_back(init);
+    factory.WithCurrentObject(
+        [init](DataModel::Objects::IDynamicPropertyValue& value) { init->Init(&value); });
   }
+}
+
+void CAudioPluginInternalsBase::DetachCustomPropertyValues() {
+  using DataModel::Objects::IDynamicPropertyValue;
+  for (int i = 0; i < m_inputCustomProperties->GetCount(); ++i)
+    m_inputCustomProperties->GetElement(i).WithCurrentObject(
+        [](IDynamicPropertyValue& value) { DataModel::DetachCustomPropertyValue(&value, true); });
+  for (int i = 0; i < m_outputCustomProperties->GetCount(); ++i)
+    m_outputCustomProperties->GetElement(i).WithHeldObject(
+        [](IDynamicPropertyValue& value) { DataModel::DetachCustomPropertyValue(&value, false); });
 }
 
 // Values that follow the sample rate or the processing layout are replaced by a copy that
@@ -404,6 +417,7 @@ void CAudioPluginInternalsBase::Initialize(CInputParamValueList* inputs, CInputP
   e.maxBlockSize = &m_maxBlockSize;
   e.options = m_options;
   e.mainThreadTick = &m_mainThreadTickCommand;
+  e.customPropertyInitFactory = &m_customPropInitFactory;
   e.hostState = m_hostState;
   e.connectNotify = this;
   e.cpuMeter = m_options.cpuMeterEnabled ? this : nullptr;
@@ -563,6 +577,9 @@ void CAudioPluginInternalsBase::Shutdown() {
   for (std::size_t i = 0; i < m_outputDisplayNames.size(); ++i)
     releaseName(m_outputDisplayNames[i], m_secondaryOutputInfos->GetAt(int(i)));
 
+  // A load that finishes later no longer reaches the property.
+  for (auto& handler : m_delayLoadHandlers) handler->Unbind();
+
   // Removing a timer waits for a run in progress, so no tick outlives this.
   if (m_releaseTimer) m_timers->RemoveTimer(m_releaseTimer, true);
   if (m_watchdogTimer) m_timers->RemoveTimer(m_watchdogTimer, true);
@@ -570,8 +587,6 @@ void CAudioPluginInternalsBase::Shutdown() {
   m_releaseTimer = m_watchdogTimer = m_deferredTimer = nullptr;
   m_invoker.reset();
   m_dirtyCallbacks.clear();
-  // A load that finishes later no longer reaches the property.
-  for (auto& handler : m_delayLoadHandlers) handler->Unbind();
 
   for (int i = 0; i < m_inputStrings->GetCount(); ++i)
     m_inputStrings->GetAt(i).GetValueChangedEvents().RemoveListener(&m_changeRelay);
@@ -582,6 +597,8 @@ void CAudioPluginInternalsBase::Shutdown() {
   for (int i = 0; i < m_inputCustomProperties->GetCount(); ++i)
     m_inputCustomProperties->GetAt(i).GetValueChangedEvents().RemoveListener(&m_changeRelay);
   m_selectedIOConfig.GetValueChangedEvents().RemoveListener(&m_changeRelay);
+  // The descriptions' metadata go with the filter: no value may keep pointing at them.
+  DetachCustomPropertyValues();
   m_host = nullptr;
   // The editor holds copies; this record no longer points anywhere.
   m_guiConnections.CopyFrom(nullptr);

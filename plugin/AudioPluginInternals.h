@@ -245,6 +245,7 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   }
   Containers::IVector<DataModel::ICaptureParam>& GetOutputParams() noexcept { return m_outputParams; }
   bool IsSetupDone() const noexcept { return m_setupDone; }
+  bool IsShutDown() const noexcept { return m_shutDown.load(); }
   bool IsLoadedDSPStatePending() const noexcept { return m_dspStatePending.load(); }
   bool IsProcessingActive();
 
@@ -348,6 +349,8 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   // Makes the initialisers and delay-load handlers and prepares the current values.
   void PrepareCustomPropertyValues();
   void RefreshCustomPropertyValues();
+  // Takes back from the current values what the core and the plug-in model gave them.
+  void DetachCustomPropertyValues();
   void RunPostedFlush();
   void ApplyInputDefaults();
   void OpenBlock();
@@ -461,7 +464,9 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   std::unique_ptr<COutputStringFactories> m_outputStrings;
   std::unique_ptr<COutputSurfaceFactories> m_outputSurfaces;
   std::unique_ptr<COutputCustomPropertyFactories> m_outputCustomProperties;
-  std::vector<std::unique_ptr<CAudioPluginCustomPropertyInit>> m_customPropertyInits;
+  CAudioCustomPropInitFactory m_customPropInitFactory{*this};
+  // Owned by the input custom property factories they are handed to.
+  std::vector<CAudioPluginCustomPropertyInit*> m_customPropertyInits;
   CDelayLoadHandlers m_delayLoadHandlers;
   // Output values copied by the audio thread, published by the timer.
   std::unique_ptr<std::atomic<double>[]> m_outputValues;

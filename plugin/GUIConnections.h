@@ -12,6 +12,7 @@
 #include "core/Command.h"
 #include "core/Value.h"
 #include "datamodel/CaptureObject.h"
+#include "datamodel/CustomPropertyValueInit.h"
 #include "datamodel/ObjectInfo.h"
 #include "datamodel/PackageInfo.h"
 #include "plugin/AudioPluginDataPath.h"
@@ -24,10 +25,11 @@
 namespace Wexel::Audio::Plugin {
 
 class IAudioPluginModel;
-class ICustomPropertyInitFactory;
 class ICustomPropertyFactory;
 class IConnectNotify;
 class ICpuMeter;
+
+using DataModel::ICustomPropertyInitFactory;
 
 using IParamValueList = Containers::IVector<DataModel::ICaptureParam>;
 using IInputStringFactoryList =

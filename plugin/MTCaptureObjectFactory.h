@@ -59,6 +59,15 @@ class TMTCaptureObjectFactory : public virtual DataModel::TICaptureObjectFactory
     }
   }
 
+  // Runs f with the held object itself, under the lock (objects only): for the owner
+  // taking back what it handed the filter's value. Owned or borrowed, the object is
+  // the filter's own writable value, only presented as const here.
+  template <class F>
+  requires(!kText) void WithHeldObject(F&& f) {
+    DataModel::COptionalLockScope scope(m_lock);
+    if (auto* object = m_object.Get()) f(const_cast<std::remove_cvref_t<T>&>(*object));
+  }
+
   // A copy the caller owns, made under the lock.
   Copy CreateValue() const override {
     DataModel::COptionalLockScope scope(m_lock);

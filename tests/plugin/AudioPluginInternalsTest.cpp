@@ -446,8 +446,10 @@ TEST_F(CoreTest, TheGUIConnectionsReachTheCore) {
   EXPECT_STREQ(SOLVARAVOCODER::GetPluginPackageInfo()->GetProductName(),
                connections.GetPackageInfo()->GetProductName());
   EXPECT_EQ(nullptr, connections.GetInputParams()) << "filled by Initialize";
+  EXPECT_EQ(nullptr, connections.GetCustomPropertyInitFactory());
 
   CTestAdapter adapter(core);
+  EXPECT_NE(nullptr, connections.GetCustomPropertyInitFactory());
   EXPECT_EQ(&adapter.inputs, connections.GetInputParams());
   EXPECT_EQ(&adapter.outputs, connections.GetHostOutputParams());
   EXPECT_EQ(static_cast<IPresetsManager*>(&core), connections.GetPresetsManager());

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "audio/dsp/AudioStream.h"
 #include "audio/dsp/MIDIEvent.h"
 #include "plugin/AudioPluginInternals.h"
+#include "serialization/XmlDataObject.h"
 
 namespace PluginTest {
 
@@ -136,6 +138,12 @@ class CTestAdapter : public Wexel::Audio::Plugin::IHostConnection {
     // 11.
     core.EndProcess(n);
     return true;
+  }
+
+  // The host's state chunk: the text of a "Preset" document, read without a context.
+  bool LoadState(const std::string& text) {
+    Wexel::Serialization::CXmlDataObject document("Preset");
+    return document.Parse(text.c_str()) && core.ReadPluginState(document);
   }
 
   void NotifyOutputsUpdated() override { ++idleOutputUpdates; }

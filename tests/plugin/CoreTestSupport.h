@@ -69,6 +69,8 @@ class CTinyFilter : public Wexel::Audio::DSP::CBaseCoreDSPFilter {
   double received[3] = {0, 0, 0};
   // The notes of the last custom property value handed over, -1 before any.
   int receivedNotes = -1;
+  // Told of every custom property value handed over (on the thread of the hand-over).
+  std::function<void(const Wexel::DataModel::Objects::IDynamicPropertyValue&)> onCustomValue;
   std::function<void()> onPrepare;
 
  protected:
@@ -83,6 +85,7 @@ class CTinyFilter : public Wexel::Audio::DSP::CBaseCoreDSPFilter {
     const auto& flags = properties.GetDirtyFlags(Wexel::Audio::DSP::kCustomPropertyKind);
     if (flags.GetCount() < 1 || !flags.GetAt(0).IsDirty()) return;
     const auto& value = properties.GetCustomPropertyValues().GetAt(0).GetValue();
+    if (onCustomValue) onCustomValue(value);
     if (const auto* notes = dynamic_cast<const SOLVARAVOCODER::CSOLVARAVOCODERNotes*>(&value))
       receivedNotes = int(notes->notes.size());
   }
