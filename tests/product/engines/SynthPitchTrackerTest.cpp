@@ -93,16 +93,18 @@ TEST(SynthPitchTracker, SizesFollowTheRate) {
 }
 
 TEST(SynthPitchTracker, FastAutocorrelationEqualsDirectSum) {
-  // Values: the transform against the direct sum on random data.
-  const int n = 256;
-  const auto x = TestKit::WhiteNoise(std::size_t(n), 7, 1.0);
-  LagAutocorrelator ac(n);
-  std::vector<double> r(static_cast<std::size_t>(n));
-  ac.Compute(x.data(), r.data());
-  for (int tau = 0; tau < n; ++tau) {
-    double direct = 0.0;
-    for (int i = 0; i + tau < n; ++i) direct += double(x[std::size_t(i)]) * double(x[std::size_t(i + tau)]);
-    ASSERT_NEAR(r[std::size_t(tau)], direct, 1e-9 * double(n)) << tau;
+  // Values: the transform against the direct sum on random data, at the sizes whose stages
+  // run differently (no paired stages at 8, the shortened inverse from 16 on).
+  for (int n : {8, 16, 32, 64, 256, 2048}) {
+    const auto x = TestKit::WhiteNoise(std::size_t(n), 7, 1.0);
+    LagAutocorrelator ac(n);
+    std::vector<double> r(static_cast<std::size_t>(n));
+    ac.Compute(x.data(), r.data());
+    for (int tau = 0; tau < n; ++tau) {
+      double direct = 0.0;
+      for (int i = 0; i + tau < n; ++i) direct += double(x[std::size_t(i)]) * double(x[std::size_t(i + tau)]);
+      ASSERT_NEAR(r[std::size_t(tau)], direct, 1e-9 * double(n)) << n << " " << tau;
+    }
   }
 }
 
