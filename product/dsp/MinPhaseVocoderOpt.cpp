@@ -151,131 +151,147 @@ void MinPhaseVocoderOpt::UpdateFormantTaps(float q) noexcept {
   }
 }
 
+// The smoothed formant shift of the block as a frequency factor per sample.
+void MinPhaseVocoderOpt::FormantFactors(std::size_t n) noexcept {
+  std::vector<float>& factor = m_formant[0];
+  factor.resize(n);
+  const std::vector<float>& shift = m_parameterValues[0];
+  for (std::size_t i = 0; i < n; ++i)
+    factor[i] = shift.size() >= n && shift.size() != 1 ? shift[i] : (shift.empty() ? 0.0f : shift[0]);
+  m_formantSmoother.Process(&m_formant);
+  // The smoothed shift is mostly constant: one exponential per distinct value.
+  std::uint32_t lastBits = 0;
+  float lastFactor = 0.0f;
+  bool haveLast = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto bits = std::bit_cast<std::uint32_t>(factor[i]);
+    if (!haveLast || bits != lastBits) {
+      lastFactor = std::exp2(-factor[i] / 12.0f);
+      lastBits = bits;
+      haveLast = true;
+    }
+    factor[i] = lastFactor;
+  }
+}
+
+// Sums in band order; two channels' sums run side by side in registers.
+inline void MinPhaseVocoderOpt::SumBands(const double* r0, const double* e0, const double* r1,
+                                         const double* e1, double low, double& sum0,
+                                         double& sum1) const noexcept {
+  sum0 = 0.0;
+  sum1 = 0.0;
+  if (m_tapsIdentity) {
+    // No formant shift: each band's own envelope, as the interpolation gives it.
+    m_sumOwnBands(r0, e0, r1, e1, low, sum0, sum1);
+    return;
+  }
+  for (std::size_t m = 0; m < kBands; ++m) {
+    const double wu = m_upperWeight[m];
+    const double wl = m_lowerWeight[m];
+    const std::size_t u = m_upper[m];
+    const std::size_t l = m_lower[m];
+    double p0 = r0[m] * (wu * e0[u] + wl * e0[l]);
+    double p1 = r1[m] * (wu * e1[u] + wl * e1[l]);
+    if (m < 2) {
+      p0 *= low;
+      p1 *= low;
+    }
+    sum0 += p0;
+    sum1 += p1;
+  }
+}
+
+// The stereo case, with everything that stays the same over the block held outside the sample
+// loop and the output gain applied as each sample is written.
+void MinPhaseVocoderOpt::ProcessStereo(Core::Block& block, std::size_t input, std::size_t length) noexcept {
+  float* in0 = block[0].data();
+  float* in1 = block[1].data();
+  Bank* banks[2] = {&m_banks[input], &m_banks[2 + input]};
+  double* base0 = m_carrier[0].data();
+  double* base1 = m_carrier[1].data();
+  const Kernel run = m_runPair;
+  const double floor = m_antiThump;
+  if (input == 0) {
+    for (std::size_t i = 0; i < length; ++i) {
+      const double x[2] = {std::isfinite(in0[i]) ? static_cast<double>(in0[i]) : 0.0,
+                           std::isfinite(in1[i]) ? static_cast<double>(in1[i]) : 0.0};
+      double* rows[2] = {base0 + i * K, base1 + i * K};
+      run(banks, x, rows, floor);
+    }
+    return;
+  }
+  const std::vector<float>& factor = m_formant[0];
+  const double low = m_highPass ? 0.5 : 1.0;
+  const float gain = m_outGain;
+  for (std::size_t i = 0; i < length; ++i) {
+    const float q = factor[i];
+    if (!m_tapsValid || q != m_tapFactor) UpdateFormantTaps(q);
+    const double x[2] = {std::isfinite(in0[i]) ? static_cast<double>(in0[i]) : 0.0,
+                         std::isfinite(in1[i]) ? static_cast<double>(in1[i]) : 0.0};
+    run(banks, x, nullptr, floor);
+    double sum0, sum1;
+    SumBands(base0 + i * K, banks[0]->env, base1 + i * K, banks[1]->env, low, sum0, sum1);
+    const float v0 = std::isfinite(sum0) ? static_cast<float>(sum0) : 0.0f;
+    const float v1 = std::isfinite(sum1) ? static_cast<float>(sum1) : 0.0f;
+    in0[i] = v0 * gain;
+    in1[i] = v1 * gain;
+  }
+}
+
+// Any other channel count: channels go through the kernel in pairs, the gain applied after.
+void MinPhaseVocoderOpt::ProcessChannels(Core::Block& block, std::size_t channels, std::size_t input,
+                                         std::size_t length) noexcept {
+  const std::vector<float>& factor = m_formant[0];
+  const double low = m_highPass ? 0.5 : 1.0;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (input == 1) {
+      const float q = factor[i];
+      if (!m_tapsValid || q != m_tapFactor) UpdateFormantTaps(q);
+    }
+    for (std::size_t c = 0; c < channels; c += 2) {
+      const std::size_t count = std::min<std::size_t>(2, channels - c);
+      Bank* banks[2];
+      double x[2];
+      double* rows[2];
+      for (std::size_t j = 0; j < count; ++j) {
+        const float sample = block[c + j][i];
+        x[j] = std::isfinite(sample) ? static_cast<double>(sample) : 0.0;
+        banks[j] = &m_banks[(c + j) * 2 + input];
+        rows[j] = m_carrier[c + j].data() + i * K;
+      }
+      // The carrier call stores the flattened band values; the buffer stays as it is.
+      (count == 2 ? m_runPair : m_runSingle)(banks, x, input == 0 ? rows : nullptr, m_antiThump);
+      if (input == 0) continue;
+      double sum0, sum1;
+      SumBands(rows[0], banks[0]->env, rows[count - 1], banks[count - 1]->env, low, sum0, sum1);
+      block[c][i] = std::isfinite(sum0) ? static_cast<float>(sum0) : 0.0f;
+      if (count == 2) block[c + 1][i] = std::isfinite(sum1) ? static_cast<float>(sum1) : 0.0f;
+    }
+  }
+  if (input == 1) {
+    for (std::size_t c = 0; c < channels; ++c)
+      for (std::size_t i = 0; i < length; ++i) block[c][i] *= m_outGain;
+  }
+}
+
 Core::Block* MinPhaseVocoderOpt::Process(Core::Block* block) noexcept {
   const std::int64_t input = m_inputIndex;
   if ((input != 0 && input != 1) || block->empty() || m_formant.empty()) return block;
   const std::size_t channels = std::min(block->size(), m_carrier.size());
   const std::size_t n = std::min<std::size_t>((*block)[0].size(), m_spec.maxBlockSize);
-  std::vector<float>& factor = m_formant[0];
 
   if (input == 0) {
-    factor.resize(n);
-    const std::vector<float>& shift = m_parameterValues[0];
-    for (std::size_t i = 0; i < n; ++i)
-      factor[i] = shift.size() >= n && shift.size() != 1 ? shift[i] : (shift.empty() ? 0.0f : shift[0]);
-    m_formantSmoother.Process(&m_formant);
-    // The smoothed shift is mostly constant: one exponential per distinct value.
-    std::uint32_t lastBits = 0;
-    float lastFactor = 0.0f;
-    bool haveLast = false;
-    for (std::size_t i = 0; i < n; ++i) {
-      const auto bits = std::bit_cast<std::uint32_t>(factor[i]);
-      if (!haveLast || bits != lastBits) {
-        lastFactor = std::exp2(-factor[i] / 12.0f);
-        lastBits = bits;
-        haveLast = true;
-      }
-      factor[i] = lastFactor;
-    }
+    FormantFactors(n);
     // Channels the carrier does not bring stay silent.
     for (std::size_t c = channels; c < m_carrier.size(); ++c)
       std::fill(m_carrier[c].begin(), m_carrier[c].end(), 0.0);
   }
 
-  const std::size_t length = std::min(n, factor.size());
-  const double low = m_highPass ? 0.5 : 1.0;
-  // Sums in band order; two channels' sums run side by side in registers.
-  auto bandSums = [this, low](const double* r0, const double* e0, const double* r1, const double* e1,
-                              double& sum0, double& sum1) noexcept {
-    sum0 = 0.0;
-    sum1 = 0.0;
-    if (m_tapsIdentity) {
-      // No formant shift: each band's own envelope, as the interpolation gives it.
-      m_sumOwnBands(r0, e0, r1, e1, low, sum0, sum1);
-    } else {
-      for (std::size_t m = 0; m < kBands; ++m) {
-        const double wu = m_upperWeight[m];
-        const double wl = m_lowerWeight[m];
-        const std::size_t u = m_upper[m];
-        const std::size_t l = m_lower[m];
-        double p0 = r0[m] * (wu * e0[u] + wl * e0[l]);
-        double p1 = r1[m] * (wu * e1[u] + wl * e1[l]);
-        if (m < 2) {
-          p0 *= low;
-          p1 *= low;
-        }
-        sum0 += p0;
-        sum1 += p1;
-      }
-    }
-  };
-
-  if (channels == 2) {
-    // The stereo case, with everything that stays the same over the block held outside the
-    // sample loop and the output gain applied as each sample is written.
-    float* in0 = (*block)[0].data();
-    float* in1 = (*block)[1].data();
-    Bank* banks[2] = {&m_banks[static_cast<std::size_t>(input)],
-                      &m_banks[2 + static_cast<std::size_t>(input)]};
-    double* base0 = m_carrier[0].data();
-    double* base1 = m_carrier[1].data();
-    const Kernel run = m_runPair;
-    const double floor = m_antiThump;
-    if (input == 0) {
-      for (std::size_t i = 0; i < length; ++i) {
-        const double x[2] = {std::isfinite(in0[i]) ? static_cast<double>(in0[i]) : 0.0,
-                             std::isfinite(in1[i]) ? static_cast<double>(in1[i]) : 0.0};
-        double* rows[2] = {base0 + i * K, base1 + i * K};
-        run(banks, x, rows, floor);
-      }
-    } else {
-      const float gain = m_outGain;
-      for (std::size_t i = 0; i < length; ++i) {
-        const float q = factor[i];
-        if (!m_tapsValid || q != m_tapFactor) UpdateFormantTaps(q);
-        const double x[2] = {std::isfinite(in0[i]) ? static_cast<double>(in0[i]) : 0.0,
-                             std::isfinite(in1[i]) ? static_cast<double>(in1[i]) : 0.0};
-        run(banks, x, nullptr, floor);
-        double sum0, sum1;
-        bandSums(base0 + i * K, banks[0]->env, base1 + i * K, banks[1]->env, sum0, sum1);
-        const float v0 = std::isfinite(sum0) ? static_cast<float>(sum0) : 0.0f;
-        const float v1 = std::isfinite(sum1) ? static_cast<float>(sum1) : 0.0f;
-        in0[i] = v0 * gain;
-        in1[i] = v1 * gain;
-      }
-    }
-  } else {
-    for (std::size_t i = 0; i < length; ++i) {
-      if (input == 1) {
-        const float q = factor[i];
-        if (!m_tapsValid || q != m_tapFactor) UpdateFormantTaps(q);
-      }
-      // Channels go through the kernel in pairs.
-      for (std::size_t c = 0; c < channels; c += 2) {
-        const std::size_t count = std::min<std::size_t>(2, channels - c);
-        Bank* banks[2];
-        double x[2];
-        double* rows[2];
-        for (std::size_t j = 0; j < count; ++j) {
-          const float sample = (*block)[c + j][i];
-          x[j] = std::isfinite(sample) ? static_cast<double>(sample) : 0.0;
-          banks[j] = &m_banks[(c + j) * 2 + static_cast<std::size_t>(input)];
-          rows[j] = m_carrier[c + j].data() + i * K;
-        }
-        // The carrier call stores the flattened band values; the buffer stays as it is.
-        (count == 2 ? m_runPair : m_runSingle)(banks, x, input == 0 ? rows : nullptr, m_antiThump);
-        if (input == 0) continue;
-        double sum0, sum1;
-        bandSums(rows[0], banks[0]->env, rows[count - 1], banks[count - 1]->env, sum0, sum1);
-        (*block)[c][i] = std::isfinite(sum0) ? static_cast<float>(sum0) : 0.0f;
-        if (count == 2) (*block)[c + 1][i] = std::isfinite(sum1) ? static_cast<float>(sum1) : 0.0f;
-      }
-    }
-    if (input == 1) {
-      for (std::size_t c = 0; c < channels; ++c)
-        for (std::size_t i = 0; i < length; ++i) (*block)[c][i] *= m_outGain;
-    }
-  }
+  const std::size_t length = std::min(n, m_formant[0].size());
+  if (channels == 2)
+    ProcessStereo(*block, static_cast<std::size_t>(input), length);
+  else
+    ProcessChannels(*block, channels, static_cast<std::size_t>(input), length);
 
   for (Bank& bank : m_banks)
     if (!StateIsFinite(bank)) ResetState(bank);

@@ -59,6 +59,12 @@ class MinPhaseVocoderOpt : public Core::Processor {
                           double floor) noexcept;
 
   void UpdateFormantTaps(float q) noexcept;
+  void FormantFactors(std::size_t n) noexcept;
+  void SumBands(const double* r0, const double* e0, const double* r1, const double* e1, double low,
+                double& sum0, double& sum1) const noexcept;
+  void ProcessStereo(Core::Block& block, std::size_t input, std::size_t length) noexcept;
+  void ProcessChannels(Core::Block& block, std::size_t channels, std::size_t input,
+                       std::size_t length) noexcept;
 
   Kernel m_runSingle = nullptr;
   Kernel m_runPair = nullptr;
