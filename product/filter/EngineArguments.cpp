@@ -95,7 +95,8 @@ float ChoiceValue(int row, float x, EngineValues& E, IEngineValueEffects& effect
 const float kEqualizerFrequencies[10] = {32, 64, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
 
 const EngineTable& RealEngineTable() noexcept {
-  static const EngineTable table{&SynthEngineSetParameters, &Qor::Engines::DspEngineProcess};
+  static const EngineTable table{&SynthEngineSetParameters, &Qor::Engines::DspEngineProcess,
+                                 &Qor::Engines::DspEngineGetLatencyFor};
   return table;
 }
 
@@ -303,6 +304,11 @@ int CallDspProcess(const EngineTable& t, const EngineValues& E, const VocoderBlo
                       E[25], E[26], I(27), E[5], E[28], I(202), E[247], E[248], nullptr, 0.0f,
                       kEqualizerFrequencies, gains, I(16), I(14), block.frameCount, block.signals,
                       block.outputs, block.synthLatency, engine);
+}
+
+int CallDspLatency(const EngineTable& t, const EngineValues& E, const int* synthLatency,
+                   const Qor::Engines::DspEngine* engine) noexcept {
+  return t.dspLatency(int(E[237]), E[6], synthLatency, engine);
 }
 
 }  // namespace SOLVARAVOCODER

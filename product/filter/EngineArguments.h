@@ -14,6 +14,7 @@ namespace SOLVARAVOCODER {
 struct EngineTable {
   decltype(&SynthEngineSetParameters) synthSetParameters;
   decltype(&Qor::Engines::DspEngineProcess) dspProcess;
+  decltype(&Qor::Engines::DspEngineGetLatencyFor) dspLatency;
 };
 const EngineTable& RealEngineTable() noexcept;
 
@@ -60,5 +61,10 @@ int ChorusDelaySamples(const EngineValues& values) noexcept;
 
 int CallDspProcess(const EngineTable& table, const EngineValues& values, const VocoderBlock& block,
                    Qor::Engines::DspEngine* engine) noexcept;
+
+// The vocoder engine's latency for the block CallDspProcess would hand it with these values,
+// without processing.
+int CallDspLatency(const EngineTable& table, const EngineValues& values, const int* synthLatency,
+                   const Qor::Engines::DspEngine* engine) noexcept;
 
 }  // namespace SOLVARAVOCODER

@@ -214,6 +214,11 @@ bool CSOLVARAVOCODERFilter::IsSupportedSampleRate(double rate) noexcept {
 // ---- Preparing ----
 
 void CSOLVARAVOCODERFilter::OnPrepare(const FilterSetup& setup, bool) {
+  PrepareEngines(setup);
+  UpdateLatency();
+}
+
+void CSOLVARAVOCODERFilter::PrepareEngines(const FilterSetup& setup) {
   m_valuesReceivedSincePrepare = false;
   m_io.Prepare(setup);
   if (m_vocoderEngine) Qor::Engines::DspEngineDestroy(m_vocoderEngine);
@@ -297,6 +302,27 @@ int CSOLVARAVOCODERFilter::GetPitchQuantiserLatency() noexcept {
   return report.empty() ? 0 : std::max(0, int(report[0]));
 }
 
+int CSOLVARAVOCODERFilter::VoiceLatency() noexcept {
+  return (m_synthParamsResult ? *m_synthParamsResult : 0) +
+         (QuantiserRuns() ? GetPitchQuantiserLatency() : 0);
+}
+
+// Worked out when the settings arrive rather than after the block that uses them: the host
+// and the bypass line must know the latency before that block. The synthesizer takes the
+// settings now to report its share.
+void CSOLVARAVOCODERFilter::UpdateLatency() noexcept {
+  m_engineSettingsChanged = false;
+  m_latencyLabelDirty = true;
+  if (!HasEngines()) {
+    m_latency = 0;
+    return;
+  }
+  m_synthParamsResult = CallSynthSetParameters(RealEngineTable(), m_engineValues, m_synthEngine);
+  m_voiceLatency = VoiceLatency();
+  m_latency = CallDspLatency(RealEngineTable(), m_engineValues, &m_voiceLatency, m_vocoderEngine) +
+              ChorusDelaySamples(m_engineValues);
+}
+
 void CSOLVARAVOCODERFilter::OnReset() {
   if (!m_synthEngine || !KeyboardIsGui()) return;
   SynthEngineAllNotesOff(m_synthEngine);
@@ -337,6 +363,7 @@ void CSOLVARAVOCODERFilter::SetInputValues(const IConstFilterProperties& propert
     }
   }
   m_valuesReceivedSincePrepare = true;
+  if (m_engineSettingsChanged) UpdateLatency();
 }
 
 void CSOLVARAVOCODERFilter::ApplyValueSet(const IConstFilterProperties& properties) {
@@ -437,6 +464,7 @@ void CSOLVARAVOCODERFilter::ProcessBlock(const FilterProcessData& data) noexcept
     SetInputValues(data.propertyVariations->GetEndProperties());
   }
   ApplyModulationWheel(data.inputEvents);
+  if (m_engineSettingsChanged) UpdateLatency();  // the wheel's macros can move the chorus
   OrderEvents(data.inputEvents, n);
   // Hosts may exceed the announced maximum in offline renders: work in pieces of it.
   if (n > m_bufferSize) m_blockTooLong = 1;
@@ -602,10 +630,8 @@ void CSOLVARAVOCODERFilter::ProcessPiece(const FilterProcessData& data, int offs
   m_synthParamsResult = CallSynthSetParameters(RealEngineTable(), m_engineValues, m_synthEngine);
   SynthEngineProcess(inputs, work, count, 0, m_synthEngine);
   m_synthHasRun = true;
-  const bool quantiserOn = m_engineValues[kPitchQOnOff] > 0 && m_engineValues[kVoicePitchMode] >= 3;
-  if (quantiserOn) RunPitchQuantiser(work[4], count);
-  m_voiceLatency =
-      (m_synthParamsResult ? *m_synthParamsResult : 0) + (quantiserOn ? GetPitchQuantiserLatency() : 0);
+  if (QuantiserRuns()) RunPitchQuantiser(work[4], count);
+  m_voiceLatency = VoiceLatency();
 
   const float* channels[5] = {work[0], work[1], work[2], work[3], work[4]};
   if (m_engineValues[kUseSynth] == 0) {
@@ -626,11 +652,6 @@ void CSOLVARAVOCODERFilter::ProcessPiece(const FilterProcessData& data, int offs
   if (m_resendHeldNotes) {
     RestartHeldNotes();
     m_resendHeldNotes = false;
-  }
-  if (m_engineSettingsChanged) {
-    m_engineSettingsChanged = false;
-    m_latencyLabelDirty = true;
-    m_latency = Qor::Engines::DspEngineGetLatency(m_vocoderEngine) + ChorusDelaySamples(m_engineValues);
   }
   FollowLevel(m_engineValues[251], outputs[0], outputs[1], count);
 }

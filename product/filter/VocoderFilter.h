@@ -113,7 +113,12 @@ class CSOLVARAVOCODERFilter : public Wexel::Audio::DSP::CBaseCoreDSPFilter, priv
   };
 
   void Construct();
+  void PrepareEngines(const Wexel::Audio::DSP::FilterSetup& setup);
   void PrepareProcessors(double rate, int blockSize);
+  // The pitch voice's delay for the current settings, as the engines report it.
+  int VoiceLatency() noexcept;
+  // The latency the next block will have; reported from now on.
+  void UpdateLatency() noexcept;
   void ApplyValueSet(const Wexel::Audio::DSP::IConstFilterProperties& properties);
   void ApplyPersistentNotes(const Wexel::DataModel::Objects::IDynamicPropertyValue& value);
   // One piece of at most m_bufferSize samples starting at `offset` in the host block.
@@ -132,6 +137,10 @@ class CSOLVARAVOCODERFilter : public Wexel::Audio::DSP::CBaseCoreDSPFilter, priv
   void ApplyModulationWheel(const Wexel::Audio::MIDI::IConstMIDIEvents* events) noexcept;
   void DestroyEngines();
   bool KeyboardIsGui() const noexcept { return m_engineValues[kKeyboardMode] != 1.0f; }
+  // The filter's own pitch quantiser plays the keys in the last two modes.
+  bool QuantiserRuns() const noexcept {
+    return m_engineValues[kPitchQOnOff] > 0 && m_engineValues[kVoicePitchMode] >= 3;
+  }
   void RestartHeldNotes() noexcept;
   void StopAndStartNotes(const std::vector<std::int32_t>& stop,
                          const std::vector<std::int32_t>& start) noexcept;

@@ -37,6 +37,12 @@ int DspEngineProcess(int vocoderOff, int stereo, int voicePairIndex, int carrier
 // Latency in host samples computed by the last block; 0 for null and before the first block.
 int DspEngineGetLatency(const DspEngine* engine) noexcept;
 
+// The latency in host samples that a block with these arguments gives (what
+// DspEngineGetLatency reports after it), without processing one; 0 for null. A null
+// synthLatency stands for the last one a block gave.
+int DspEngineGetLatencyFor(int vocoderOff, float algorithmCode, const int* synthLatency,
+                           const DspEngine* engine) noexcept;
+
 // "4.0.18.0 [2309211245]".
 const char* DspEngineGetVersion() noexcept;
 

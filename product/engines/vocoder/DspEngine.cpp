@@ -93,6 +93,7 @@ void DspEngine::Build(float givenRate, int maxBlock) {
   graphSpec_.numChannels = 2;
   graphSpec_.maxBlockSize = static_cast<std::uint64_t>(maxBlock);
   graph_.Prepare(graphSpec_, {});
+  ReadGraphLatency();
   const std::size_t blockSize = static_cast<std::size_t>(std::max(maxBlock, 2048));
   for (Core::Block* block : {&carrierBlock_, &modulatorBlock_}) {
     block->assign(2, Core::Channel{});

@@ -83,6 +83,10 @@ class DspEngine {
   // Latency in host samples computed by the last block; 0 before the first block.
   int Latency() const noexcept { return latency_; }
 
+  // The latency a block with these settings gives, without running one: the figure Process
+  // computes and Latency() then reports. A null synthLatency stands for the last one given.
+  int LatencyFor(int vocoderOff, float algorithmCode, const int* synthLatency) const noexcept;
+
   // Vocoder-bus latency of the frame vocoder at a working rate, in host samples.
   static int KernelLatency(double sampleRate) noexcept;
 
@@ -99,6 +103,9 @@ class DspEngine {
   void ClearVocoderPath() noexcept;
   void ResetStates() noexcept;
   void SetDelays(int latency, int pitchLatency, int busLatency) noexcept;
+  int ClampedSynthLatency(int given) const noexcept;
+  int BusLatency(bool vocoderOn, bool graphAlgorithm) const noexcept;
+  void ReadGraphLatency() noexcept;
   void Mix(const BlockArgs& a, bool graphVariant, float outputGain, int n) noexcept;
   void Chorus(const BlockArgs& a, bool graphVariant, int n) noexcept;
   void Reverb(const BlockArgs& a, int n) noexcept;
@@ -108,7 +115,8 @@ class DspEngine {
   int lastStereo_ = -1;
   double sampleRate_ = 44100.0;  // working rate: the creation rate, at least 44100
   int latency_ = 0;
-  int maxBlock_ = 0;  // block size every buffer was sized for
+  int graphLatency_ = 0;  // what the graph reported after its last preparation
+  int maxBlock_ = 0;      // block size every buffer was sized for
   std::array<std::vector<float>, kDspEngineBanks> hostBank_;
   std::array<std::vector<float>, kDspEngineBanks> analysisBank_;
   int hostBankCapacity_ = -1;

@@ -46,6 +46,11 @@ int DspEngineProcess(int vocoderOff, int stereo, int voicePairIndex, int carrier
 
 int DspEngineGetLatency(const DspEngine* engine) noexcept { return engine ? engine->Latency() : 0; }
 
+int DspEngineGetLatencyFor(int vocoderOff, float algorithmCode, const int* synthLatency,
+                           const DspEngine* engine) noexcept {
+  return engine ? engine->LatencyFor(vocoderOff, algorithmCode, synthLatency) : 0;
+}
+
 const char* DspEngineGetVersion() noexcept { return "4.0.18.0 [2309211245]"; }
 
 void DspEngineDestroy(DspEngine* engine) { delete engine; }

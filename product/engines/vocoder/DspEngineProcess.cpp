@@ -43,6 +43,14 @@ int RoundCode(float x) noexcept {
   return static_cast<int>(std::lround(std::clamp(x, -1.0e6f, 1.0e6f)));
 }
 
+// Codes 22 and 23 run the processor graph, every other code the frame kernels.
+bool IsGraphCode(int code) noexcept { return code == 22 || code == 23; }
+
+// Every path is delayed to the longest of the pitch voice's and the vocoder bus's delays.
+int AlignedLatency(int pitchLatency, int busLatency) noexcept {
+  return std::max({0, pitchLatency, busLatency});
+}
+
 }  // namespace
 
 // The arguments of one block, with the values that feed state made finite.
@@ -112,6 +120,7 @@ void DspEngine::RunGraph(const BlockArgs& a, int code, int n) noexcept {
   if (code != lastAlgorithmCode_ || a.voicePair != lastVoicePairIndex_) {
     // The graph resets itself without allocating when its processing settings are unchanged.
     graph_.Prepare(graphSpec_, {});
+    ReadGraphLatency();
     for (auto& buffer : graph_.GetParameterValues()) buffer.resize(1);
   }
   auto& p = graph_.GetParameterValues();
@@ -260,6 +269,27 @@ void DspEngine::ResetStates() noexcept {
   resetDue_ = false;
 }
 
+// The graph's latency is fixed by its preparation: kept so that it can be read without a block.
+void DspEngine::ReadGraphLatency() noexcept {
+  const auto& buffer = graph_.GetLatencyBuffer();
+  graphLatency_ = buffer.empty() ? 0 : std::max(0, static_cast<int>(buffer[0]));
+}
+
+int DspEngine::ClampedSynthLatency(int given) const noexcept {
+  return std::clamp(given, 0, static_cast<int>(sampleRate_));
+}
+
+// The filter-bank graph's delay stays on the bus whether the vocoder runs or not.
+int DspEngine::BusLatency(bool vocoderOn, bool graphAlgorithm) const noexcept {
+  if (graphAlgorithm) return graphLatency_;
+  return vocoderOn ? KernelLatency(sampleRate_) : 0;
+}
+
+int DspEngine::LatencyFor(int vocoderOff, float algorithmCode, const int* synthLatency) const noexcept {
+  const int pitch = synthLatency != nullptr ? ClampedSynthLatency(*synthLatency) : synthLatency_;
+  return AlignedLatency(pitch, BusLatency(vocoderOff == 0, IsGraphCode(RoundCode(algorithmCode))));
+}
+
 void DspEngine::SetDelays(int latency, int pitchLatency, int busLatency) noexcept {
   const int own[kDspEngineBanks] = {0, 0, 0, 0, pitchLatency, busLatency, busLatency};
   for (int i = 0; i < kDspEngineBanks; ++i)
@@ -372,7 +402,7 @@ void DspEngine::Reverb(const BlockArgs& a, int n) noexcept {
 void DspEngine::ProcessPiece(const BlockArgs& a, const float* const* signals, float* const* outputs,
                              int n) noexcept {
   const int code = RoundCode(a.algorithmCode);
-  const bool graphAlgorithm = code == 22 || code == 23;
+  const bool graphAlgorithm = IsGraphCode(code);
 
   for (int i = 0; i < 5; ++i) {
     CopyClean(signals ? signals[i] : nullptr, hostBank_[static_cast<std::size_t>(i)].data(), n);
@@ -394,18 +424,9 @@ void DspEngine::ProcessPiece(const BlockArgs& a, const float* const* signals, fl
   }
 
   const float outputGain = std::pow(10.0f, a.outputGainDb * 0.05f);
-  if (a.synthLatency != nullptr)
-    synthLatency_ = std::clamp(*a.synthLatency, 0, static_cast<int>(sampleRate_));
-
-  int busLatency = 0;
-  if (graphAlgorithm) {
-    const auto& buffer = graph_.GetLatencyBuffer();
-    busLatency = buffer.empty() ? 0 : std::max(0, static_cast<int>(buffer[0]));
-    latency_ = std::max({0, synthLatency_, busLatency});
-  } else {
-    busLatency = a.vocoderOn ? KernelLatency(sampleRate_) : 0;
-    latency_ = std::max({0, synthLatency_, busLatency});
-  }
+  if (a.synthLatency != nullptr) synthLatency_ = ClampedSynthLatency(*a.synthLatency);
+  const int busLatency = BusLatency(a.vocoderOn, graphAlgorithm);
+  latency_ = AlignedLatency(synthLatency_, busLatency);
   SetDelays(latency_, synthLatency_, busLatency);
 
   Mix(a, graphAlgorithm, Finite(outputGain), n);

@@ -26,6 +26,16 @@ std::string Name(float rate, float algorithm) {
          std::to_string(static_cast<int>(algorithm));
 }
 
+// One block, after asking the engine what latency these settings give: the block must report
+// exactly that.
+void RunAndCompareLatency(Qor::Engines::DspEngine* engine, const Args& a, Streams& s, int n) {
+  const int predicted = Qor::Engines::DspEngineGetLatencyFor(
+      a.vocoderOff, a.algorithmCode, a.synthLatencyGiven ? &a.synthLatency : nullptr, engine);
+  RunStreams(engine, a, s, n);
+  EXPECT_EQ(DspEngineGetLatency(engine), predicted)
+      << "vocoder off " << a.vocoderOff << ", algorithm " << a.algorithmCode << ", synth " << a.synthLatency;
+}
+
 int PeakIndex(const std::vector<float>& x) {
   return static_cast<int>(
       std::max_element(x.begin(), x.end(), [](float a, float b) { return std::fabs(a) < std::fabs(b); }) -
@@ -41,6 +51,7 @@ TEST(DspEngine, NullHandleAndEmptyBlocks) {
   EXPECT_EQ(Process(nullptr, a, 64, signals, outputs), 1);
   EXPECT_EQ(Process(nullptr, a, 0, signals, outputs), 0);
   EXPECT_EQ(DspEngineGetLatency(nullptr), 0);
+  EXPECT_EQ(Qor::Engines::DspEngineGetLatencyFor(0, kSpectral, nullptr, nullptr), 0);
   Qor::Engines::DspEngineDestroy(nullptr);
   EXPECT_TRUE(std::all_of(left.begin(), left.end(), [](float v) { return v == 5.0f; }));
   EXPECT_TRUE(std::all_of(right.begin(), right.end(), [](float v) { return v == 6.0f; }));
@@ -69,6 +80,7 @@ TEST(DspEngine, SetsFlushToZero) {
 
 // Latency per rate: 1024 frame samples at the analysis rate (rate / 44100 rounded down times
 // the host rate's samples) plus 24 F host samples on each side of the band-limited converters.
+// The engine gives each block's latency beforehand too, the first block's included.
 TEST(DspEngine, LatencyTable) {
   struct Row {
     float rate;
@@ -82,28 +94,30 @@ TEST(DspEngine, LatencyTable) {
       Streams s(128);
       Args a;
       a.algorithmCode = algorithm;
-      RunStreams(h.engine, a, s, 128);
+      RunAndCompareLatency(h.engine, a, s, 128);
       EXPECT_EQ(DspEngineGetLatency(h.engine), row.kernel) << Name(row.rate, algorithm);
       // A longer SYNTH latency sets the engine's; the vocoder off leaves only the SYNTH's.
       a.synthLatency = row.kernel + 100;
-      RunStreams(h.engine, a, s, 128);
+      RunAndCompareLatency(h.engine, a, s, 128);
       EXPECT_EQ(DspEngineGetLatency(h.engine), row.kernel + 100);
       a.synthLatency = 512;
       a.vocoderOff = 1;
-      RunStreams(h.engine, a, s, 128);
+      RunAndCompareLatency(h.engine, a, s, 128);
       EXPECT_EQ(DspEngineGetLatency(h.engine), 512);
       // Without a pointer the last SYNTH latency stays.
       a.synthLatencyGiven = false;
       a.vocoderOff = 0;
-      RunStreams(h.engine, a, s, 128);
+      RunAndCompareLatency(h.engine, a, s, 128);
       EXPECT_EQ(DspEngineGetLatency(h.engine), std::max(512, row.kernel));
     }
     EngineHolder h(row.rate, 128);
     Streams s(128);
     Args a;
     a.algorithmCode = kLiveTight;
-    RunStreams(h.engine, a, s, 128);
+    RunAndCompareLatency(h.engine, a, s, 128);
     EXPECT_EQ(DspEngineGetLatency(h.engine), 0) << "the filter-bank graph adds none";
+    a.synthLatency = 1 << 30;  // held to a second
+    RunAndCompareLatency(h.engine, a, s, 128);
   }
 }
 

@@ -45,7 +45,8 @@ template <class R, class... A>
 struct Recorder<R (*)(A...) noexcept> : Recorder<R (*)(A...)> {};
 
 const EngineTable kRecordingTable{&Recorder<decltype(&SynthEngineSetParameters)>::Call,
-                                  &Recorder<decltype(&Qor::Engines::DspEngineProcess)>::Call};
+                                  &Recorder<decltype(&Qor::Engines::DspEngineProcess)>::Call,
+                                  &Recorder<decltype(&Qor::Engines::DspEngineGetLatencyFor)>::Call};
 
 struct EffectLog : IEngineValueEffects {
   std::vector<std::string> calls;
@@ -143,6 +144,18 @@ TEST(EngineArgumentsTest, VocoderArgumentsFollowTheGoldenOrder) {
   CallDspProcess(kRecordingTable, values, {64, channels, outputs, &latency}, engine);
   EXPECT_EQ(g_recorded[2].value, 0);
   EXPECT_EQ(g_recorded[3].value, 2);
+}
+
+// The latency entry gets the same switch and algorithm as the block.
+TEST(EngineArgumentsTest, LatencyArgumentsMatchTheBlocks) {
+  EngineValues values;
+  FillMarkers(values);
+  const int latency = 7;
+  auto* engine = reinterpret_cast<Qor::Engines::DspEngine*>(std::uintptr_t(0x5678));
+  CallDspLatency(kRecordingTable, values, &latency, engine);
+  ExpectArguments({{'I', 237}, {'F', 6}}, 4);
+  EXPECT_EQ(g_recorded[2].pointer, &latency);
+  EXPECT_EQ(g_recorded[3].pointer, engine);
 }
 
 TEST(EngineArgumentsTest, RowsMapToTheirEngineValues) {

@@ -226,11 +226,14 @@ TEST_F(VocoderFilterTest, MeasuredLatencyEqualsTheReportedOne) {
       for (double chorusAmount : {0.02, 1.0}) {
         Rig rig(256, rate);
         SetInputs(rig.filter, {{2, 1.0}, {3, 0.0}, {6, algorithm}, {5, chorusAmount}});
+        // Known before the first block: the blocks do not change it.
+        const int reported = rig.filter.GetLatency();
         // Late enough that the chorus has settled from its start at the shortest delay.
         const int at = int(rate);
         std::vector<float> voice(std::size_t(at + 8192), 0.0f);
         voice[std::size_t(at)] = 1.0f;
         const auto out = rig.Render(voice, 256);
+        EXPECT_EQ(rig.filter.GetLatency(), reported) << rate << " Hz, algorithm " << algorithm;
         std::vector<float> left(voice.size());
         for (std::size_t i = 0; i < voice.size(); ++i) left[i] = out[2 * i];
         // Cross-correlation with an impulse: the lag of the largest output sample.
@@ -245,6 +248,40 @@ TEST_F(VocoderFilterTest, MeasuredLatencyEqualsTheReportedOne) {
         EXPECT_NEAR(measured, rig.filter.GetLatency(), tolerance)
             << rate << " Hz, algorithm " << algorithm << ", chorus " << chorusAmount;
         EXPECT_GT(std::fabs(*peak), 0.1f);
+      }
+}
+
+// Hosts read the latency right after set-up, whether the settings came before it (a loaded
+// state) or after; a setting that moves it is reported when it arrives. The blocks that
+// follow never change it.
+TEST_F(VocoderFilterTest, LatencyIsKnownBeforeTheBlocksThatHaveIt) {
+  std::vector<float> in(256, 0.1f), outL(256), outR(256);
+  Block streams(in.data(), in.data(), outL.data(), outR.data(), 256);
+  for (double rate : {48000.0, 96000.0})
+    for (int algorithm = 0; algorithm < 4; ++algorithm)
+      for (bool valuesFirst : {true, false}) {
+        SCOPED_TRACE(std::to_string(rate) + " Hz, algorithm " + std::to_string(algorithm) +
+                     (valuesFirst ? ", values before set-up" : ", values after set-up"));
+        CSOLVARAVOCODERFilter filter;
+        if (valuesFirst) SetInputs(filter, {{kAlgorithm, algorithm}});
+        filter.Setup(rate, FilterSetup{false, 256});
+        if (!valuesFirst) SetInputs(filter, {{kAlgorithm, algorithm}});
+        const int reported = filter.GetLatency();
+        filter.RefreshOutputs();
+        EXPECT_EQ(std::to_string(reported),
+                  filter.GetOutputStringValues().GetAt(CSOLVARAVOCODERFilter::kLatencyLabel));
+        for (int b = 0; b < 3; ++b) {
+          filter.Process(streams.data);
+          EXPECT_EQ(filter.GetLatency(), reported);
+        }
+        // The next algorithm and a deeper chorus.
+        SetInputs(filter, {{kAlgorithm, (algorithm + 1) % 4}, {kChorusAmount, 1.0}});
+        const int moved = filter.GetLatency();
+        EXPECT_NE(moved, reported);
+        for (int b = 0; b < 3; ++b) {
+          filter.Process(streams.data);
+          EXPECT_EQ(filter.GetLatency(), moved);
+        }
       }
 }
 
