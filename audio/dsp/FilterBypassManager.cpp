@@ -88,6 +88,11 @@ void MixWithGains(const IConstAudioStreams& first, const IConstAudioStreams& sec
   }
 }
 
+// A filter's latency can move on the audio thread (a setting the host automates) before the
+// host gets to set up again; the delay lines and the gain line have room for this much from
+// Prepare on, so that such a change never allocates there.
+constexpr double kLatencyRoomSeconds = 1.0;
+
 CAudioStreams& NoStreams() noexcept {
   static CAudioStreams none(0, nullptr);
   return none;
@@ -119,8 +124,14 @@ void CFilterBypassManagerBase::Prepare(IFilter* filter, double sampleRate, std::
   m_scratch->SetCount(widest);
   m_delayLines.SetCount(inputs);
   m_dryView.Reserve(widest);
-  for (std::int32_t i = 0; i < inputs; ++i)
-    m_delayLines.GetStorage()[i].SetLength(maxBlockSize < 1 ? m_latency : m_latency + maxBlockSize);
+  const std::int32_t block = std::max(maxBlockSize, 0);
+  const double room = sampleRate > 0 ? std::min(sampleRate * kLatencyRoomSeconds, 1.0e7) : 0.0;
+  const std::int32_t latencyRoom = std::max(m_latency, std::int32_t(room));
+  for (std::int32_t i = 0; i < inputs; ++i) {
+    CDynamicAudioStream& line = m_delayLines.GetStorage()[i];
+    line.SetLength(latencyRoom + block);
+    line.SetLength(m_latency + block);
+  }
   if (maxBlockSize >= 1)
     for (std::int32_t i = 0; i < widest; ++i) m_scratch->GetStorage()[i].SetLength(maxBlockSize);
   for (std::int32_t i = 0; i < inputs; ++i) {
@@ -132,15 +143,14 @@ void CFilterBypassManagerBase::Prepare(IFilter* filter, double sampleRate, std::
   m_audioSeen = false;
   m_hasOutput = false;
   m_gain = m_active ? 1.0f : 0.0f;
-  const std::size_t block = std::size_t(std::max(maxBlockSize, 0));
-  m_inputGains.assign(block, 0.0f);
-  m_outputGains.assign(block, 0.0f);
-  m_gainLine.reserve(std::size_t(m_latency));
+  m_inputGains.assign(std::size_t(block), 0.0f);
+  m_outputGains.assign(std::size_t(block), 0.0f);
+  m_gainLine.reserve(std::size_t(latencyRoom));
   ResetGainLine(m_gain);
 }
 
 void CFilterBypassManagerBase::ResetGainLine(float gain) noexcept {
-  // Within the capacity reserved at Prepare unless the latency grew since.
+  // Within the capacity reserved at Prepare unless the latency outgrew its room.
   m_gainLine.assign(std::size_t(m_latency), gain);
   m_gainLinePosition = 0;
   m_runGain = gain;

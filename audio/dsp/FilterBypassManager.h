@@ -44,7 +44,9 @@ class CFilterBypassManagerBase {
   CFilterBypassManagerBase& operator=(const CFilterBypassManagerBase&) = delete;
   virtual ~CFilterBypassManagerBase() = default;
 
-  // Attaches the filter (not owned) and sizes every buffer for the block size.
+  // Attaches the filter (not owned) and sizes every buffer for the block size, with room in
+  // the delay for latencies up to a second (more when the filter already reports more), so
+  // that blocks never allocate when the filter's latency moves.
   void Prepare(IFilter* filter, double sampleRate, std::int32_t maxBlockSize);
   void SetFadeTime(double milliseconds) noexcept;
   // Every call forwards the state to the filter; a change starts a fade when one can

@@ -315,6 +315,52 @@ TEST(FilterBypassManager, NoAllocationPerBlock) {
   EXPECT_EQ(scope.Count(), 0u);
 }
 
+// A filter's latency may grow between set-ups (a setting the host automates): up to a second
+// the blocks that follow allocate nothing, bypassed, fading or active, and the dry signal
+// stays aligned with the new latency.
+TEST(FilterBypassManager, LatencyGrowingUpToASecondAllocatesNothing) {
+  CGainDelayFilter filter(2, 2, 0, 0.5f);
+  FilterSetup setup;
+  setup.maxBlockSize = 128;
+  filter.Setup(48000, setup);
+  CFilterBypassManager manager;
+  manager.Prepare(&filter, 48000, 128);
+  manager.SetFadeTime(10);
+  CDynamicAudioStreams in, out;
+  in.SetCount(2);
+  out.SetCount(2);
+  for (int c = 0; c < 2; ++c) {
+    in.GetStorage()[c].SetLength(128);
+    out.GetStorage()[c].SetLength(128);
+  }
+  FilterProcessData data;
+  data.inputs = &in;
+  data.outputs = &out;
+  data.sampleCount = 128;
+  long time = 0;
+  auto block = [&] {
+    for (int c = 0; c < 2; ++c)
+      for (int i = 0; i < 128; ++i) in.GetStorage()[c].GetWriteSamples()[i] = Noise(time + i);
+    manager.Process(data);
+    time += 128;
+  };
+  for (int latency : {700, 48000, 100, 47999}) {
+    filter.SetDelay(latency);  // the test filter's own line grows here, outside the count
+    TestKit::AllocationScope scope;
+    for (int b = 0; b < 8; ++b) {
+      manager.SetBypass(b % 4 < 2);
+      block();
+    }
+    manager.SetBypass(true);
+    for (int b = 0; b * 128 < latency + 2048; ++b) block();
+    EXPECT_EQ(scope.Count(), 0u) << latency;
+    EXPECT_EQ(manager.GetLatency(), latency);
+    // Bypassed and steady: the dry input delayed by the latency.
+    for (int i = 0; i < 128; ++i)
+      ASSERT_EQ(out.GetAt(1).GetReadSamples()[i], Noise(time - 128 + i - latency)) << latency << " " << i;
+  }
+}
+
 TEST(FilterBypassManager, NoFilterAttached) {
   CFilterBypassManager manager;
   std::vector<float> buffer(8, 3.0f);
