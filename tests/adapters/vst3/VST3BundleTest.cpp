@@ -29,6 +29,7 @@ constexpr ParamID kOutputGain = 1;
 constexpr ParamID kMixVoiceLevel = 3;
 constexpr ParamID kMixVocoderLevel = 4;
 constexpr ParamID kMixCarrierLevel = 5;
+constexpr ParamID kAlgorithm = 7;
 constexpr ParamID kKeyboardMode = 10;  // 1: MIDI notes play the synthesizer
 constexpr int kInputs = 12;            // "Bypass" and the filter's eleven
 constexpr int kOutputs = 0;
@@ -695,16 +696,21 @@ TEST_F(VST3BundleTest, SteadyBlocksAllocateNothing) {
   EXPECT_EQ(scope.Count(), 0u);
 }
 
+// The latency is known at activation: the host reads it then, the first blocks allocate
+// nothing and change nothing. A setting that moves it reaches the host once, through a
+// restart on its user-interface thread.
 TEST_F(VST3BundleTest, LatencyChangesReachTheHostOnceThroughRestart) {
   auto plugin = NewPlugin(true);
   ASSERT_EQ(plugin->Context().TimerCount(), 1u);
   ASSERT_TRUE(plugin->Start(kRate, kBlock));
-  const uint32 before = plugin->Processor()->getLatencySamples();
+  const uint32 atActivation = plugin->Processor()->getLatencySamples();
+  EXPECT_GT(atActivation, 0u);
   Blocks blocks;
-  for (int b = 0; b < 4; ++b) blocks.Run(*plugin, kBlock);
-  const uint32 after = plugin->Processor()->getLatencySamples();
-  ASSERT_NE(before, after) << "the filter reports its latency after its first block";
-
+  {
+    TestKit::AllocationScope scope;
+    for (int b = 0; b < 4; ++b) blocks.Run(*plugin, kBlock);
+    EXPECT_EQ(scope.Count(), 0u) << "the first blocks after activation";
+  }
   auto restarts = [&] {
     int count = 0;
     for (const auto& call : plugin->Handler().Calls()) {
@@ -715,6 +721,15 @@ TEST_F(VST3BundleTest, LatencyChangesReachTheHostOnceThroughRestart) {
     }
     return count;
   };
+  for (int round = 0; round < 10; ++round) plugin->Context().FireTimers();
+  EXPECT_EQ(restarts(), 0) << "no restart right after activation";
+  EXPECT_EQ(plugin->Processor()->getLatencySamples(), atActivation);
+
+  CParameterChanges changes;
+  changes.Add(kAlgorithm, 0, 0.0);  // the filter-bank algorithm has the shorter latency
+  blocks.Run(*plugin, kBlock, &changes);
+  for (int b = 0; b < 3; ++b) blocks.Run(*plugin, kBlock);
+  ASSERT_NE(plugin->Processor()->getLatencySamples(), atActivation);
   // The host's run loop serves the user-interface thread; the change may also have been
   // seen by the notification thread first, which leaves it queued for this thread.
   for (int round = 0; round < 1000 && restarts() == 0; ++round) {
