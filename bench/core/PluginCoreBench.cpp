@@ -1,7 +1,7 @@
 // The plug-in core around the vocoder filter at 48 kHz stereo in 64-sample blocks: the whole
 // block cycle as an adapter drives it beside the filter alone, so that the core's own cost per
-// block shows; the state's save and load time and size; a user preset folder of 1000 presets
-// scanned.
+// block shows; the first blocks after set-up; the state's save and load time and size; a user
+// preset folder of 1000 presets scanned.
 #include <stdlib.h>
 
 #include <cmath>
@@ -14,6 +14,7 @@
 #include "product/filter/ProductHooks.h"
 #include "product/filter/VocoderFilter.h"
 #include "serialization/XmlDataObject.h"
+#include "testing/AllocCounter.h"
 #include "testing/Bench.h"
 #include "testing/FilterBlock.h"
 #include "testing/ThreadFakes.h"
@@ -108,6 +109,36 @@ double FilterAlone() {
   return figures.rtf;
 }
 
+// What a host meets right after set-up, once for each algorithm the filter kept from before
+// it: the allocations of the first blocks (the chord arrives with the first) and how often the
+// latency the core reports differs from the one the host read at set-up.
+void FirstBlocksAfterSetup(IStaticSettings& settings) {
+  if (!Bench::Selected("core_first_blocks_after_setup")) return;
+  WexelTest::FakeTimerProvider timers;
+  CAudioPluginInternalsBase core(ProductDescription(), &settings, "VST3", &timers);
+  PluginTest::CTestAdapter adapter(core);
+  const auto voice = Voice(kBlock);
+  std::size_t allocations = 0;
+  int changes = 0;
+  for (int algorithm = 0; algorithm < 4; ++algorithm) {
+    adapter.inputs.GetAt(1 + SOLVARAVOCODER::kAlgorithm).SetValue(algorithm);
+    adapter.Setup(kRate, kBlock, false);
+    const int reported = core.GetFilter()->GetLatency();
+    for (auto& channel : adapter.in) std::copy(voice.begin(), voice.end(), channel.begin());
+    for (int note : kChord) adapter.Send(PluginTest::Midi(0x90, std::uint8_t(note), 100));
+    TestKit::AllocationScope scope;
+    for (int b = 0; b < 4; ++b) {
+      adapter.Process(kBlock);
+      changes += adapter.latency != reported;
+    }
+    allocations += scope.Count();
+  }
+  Bench::Line("core_first_blocks_after_setup")
+      .Add("setups", 4.0)
+      .Add("allocs", double(allocations))
+      .Add("latency_changes", double(changes));
+}
+
 void State(IStaticSettings& settings) {
   if (!Bench::Selected("core_state")) return;
   WexelTest::FakeTimerProvider timers;
@@ -174,6 +205,7 @@ int main(int argc, char** argv) {
   const double coreRtf = CoreBlocks(settings);
   if (filterRtf > 0 && coreRtf > 0)
     Bench::Line("core_own_cost_block64").Add("us_per_block", (coreRtf - filterRtf) * kBlock / kRate * 1e6);
+  FirstBlocksAfterSetup(settings);
   State(settings);
   PresetScan(settings, home);
   fs::remove_all(home);
