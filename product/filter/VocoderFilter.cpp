@@ -464,7 +464,7 @@ void CSOLVARAVOCODERFilter::ProcessBlock(const FilterProcessData& data) noexcept
     SetInputValues(data.propertyVariations->GetEndProperties());
   }
   ApplyModulationWheel(data.inputEvents);
-  if (m_engineSettingsChanged) UpdateLatency();  // the wheel's macros can move the chorus
+  if (m_engineSettingsChanged) UpdateLatency();  // the rows the wheel remaps may ask for it too
   OrderEvents(data.inputEvents, n);
   // Hosts may exceed the announced maximum in offline renders: work in pieces of it.
   if (n > m_bufferSize) m_blockTooLong = 1;
