@@ -1,6 +1,7 @@
 // The plug-in through its VST3 bundle (loaded by the headless host, every block through the
 // component, the core and the bypass manager) beside the filter alone, at 48 kHz stereo with
-// an 8-note chord, so that what the adapter and the core add per block is visible.
+// an 8-note chord, so that what the adapter and the core add per block is visible; and what the
+// first blocks after activation allocate.
 
 #include <cmath>
 #include <cstdio>
@@ -52,10 +53,20 @@ void Bundle(VST3TestHost::CModule& module, int block) {
   // MIDI notes play the synthesizer; the chord sounds through every measured block.
   VST3TestHost::CParameterChanges keyboard;
   keyboard.Add(Steinberg::Vst::ParamID(plugin->FindParameter("KEYBOARD MODE")), 0, 1.0);
-  plugin->Process(ins, 2, outs, 2, block, &keyboard, &chord);
-  // The filter reports its latency after its first block, and the bypass manager then grows
-  // its delay lines once: steady state starts after a few blocks.
-  for (int b = 0; b < 16; ++b) plugin->Process(ins, 2, outs, 2, block);
+  // The first blocks after activation: the host read the latency at activation, and they
+  // neither allocate nor move it. The engines settle into the chord meanwhile.
+  const auto atActivation = plugin->Processor()->getLatencySamples();
+  std::size_t firstAllocations = 0;
+  {
+    TestKit::AllocationScope scope;
+    plugin->Process(ins, 2, outs, 2, block, &keyboard, &chord);
+    for (int b = 0; b < 16; ++b) plugin->Process(ins, 2, outs, 2, block);
+    firstAllocations = scope.Count();
+  }
+  Bench::Line(name + "_first_blocks")
+      .Add("blocks", 17.0)
+      .Add("allocs", double(firstAllocations))
+      .Add("latency_moved", plugin->Processor()->getLatencySamples() != atActivation ? 1.0 : 0.0);
 
   const std::size_t blocks = voice.size() / std::size_t(block);
   Bench::BlockTimer timer(block / kRate);
