@@ -48,6 +48,11 @@ struct F64x4 {
   static F64x4 Set(double a0, double a1, double a2, double a3) noexcept {
     return {_mm256_setr_pd(a0, a1, a2, a3)};
   }
+  static F64x4 Mask(int bits) noexcept {
+    return {
+        _mm256_castsi256_pd(_mm256_setr_epi64x(-std::int64_t(bits & 1), -std::int64_t(bits >> 1 & 1),
+                                               -std::int64_t(bits >> 2 & 1), -std::int64_t(bits >> 3 & 1)))};
+  }
   void Store(double* p) const noexcept { _mm256_storeu_pd(p, v); }
 };
 struct I32x8 {

@@ -31,6 +31,12 @@ struct Vec {
     return r;
   }
   static Vec Zero() noexcept { return Splat(T(0)); }
+  // All ones in lane i where bit i of bits is set, all zeros elsewhere.
+  static Vec Mask(int bits) noexcept {
+    Vec r;
+    for (int i = 0; i < N; ++i) r.v[i] = std::bit_cast<T>(bits >> i & 1 ? ~BitsOf<T>(0) : BitsOf<T>(0));
+    return r;
+  }
   // Lanes in memory order.
   template <class... A>
   static Vec Set(A... lanes) noexcept {
@@ -313,12 +319,13 @@ inline bool AllZero(Vec<std::int32_t, N> a) noexcept {
   return true;
 }
 
-// Eight rows of eight lanes turned into eight columns: r[i] lane j becomes r[j] lane i.
-inline void Transpose(Vec<float, 8> (&r)[8]) noexcept {
-  Vec<float, 8> t[8];
-  for (int i = 0; i < 8; ++i)
-    for (int j = 0; j < 8; ++j) t[j].v[i] = r[i].v[j];
-  for (int i = 0; i < 8; ++i) r[i] = t[i];
+// N rows of N lanes (four or eight) turned into N columns: r[i] lane j becomes r[j] lane i.
+template <int N>
+inline void Transpose(Vec<float, N> (&r)[N]) noexcept {
+  Vec<float, N> t[N];
+  for (int i = 0; i < N; ++i)
+    for (int j = 0; j < N; ++j) t[j].v[i] = r[i].v[j];
+  for (int i = 0; i < N; ++i) r[i] = t[i];
 }
 
 // ---- conversions ----

@@ -28,6 +28,9 @@ struct F64x2 {
   static F64x2 Splat(double x) noexcept { return {_mm_set1_pd(x)}; }
   static F64x2 Zero() noexcept { return {_mm_setzero_pd()}; }
   static F64x2 Set(double a0, double a1) noexcept { return {_mm_setr_pd(a0, a1)}; }
+  static F64x2 Mask(int bits) noexcept {
+    return {_mm_castsi128_pd(_mm_set_epi64x(-std::int64_t(bits >> 1 & 1), -std::int64_t(bits & 1)))};
+  }
   void Store(double* p) const noexcept { _mm_storeu_pd(p, v); }
 };
 struct I32x4 {
@@ -148,6 +151,16 @@ inline F32x4 ShiftLanesUp(F32x4 a) noexcept {
   return {_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(a.v), 4))};
 }
 
+// Four rows of four lanes turned into four columns: r[i] lane j becomes r[j] lane i.
+inline void Transpose(F32x4 (&r)[4]) noexcept {
+  const __m128 t0 = _mm_unpacklo_ps(r[0].v, r[1].v), t1 = _mm_unpacklo_ps(r[2].v, r[3].v);
+  const __m128 t2 = _mm_unpackhi_ps(r[0].v, r[1].v), t3 = _mm_unpackhi_ps(r[2].v, r[3].v);
+  r[0].v = _mm_movelh_ps(t0, t1);
+  r[1].v = _mm_movehl_ps(t1, t0);
+  r[2].v = _mm_movelh_ps(t2, t3);
+  r[3].v = _mm_movehl_ps(t3, t2);
+}
+
 inline bool AllZero(I32x4 a) noexcept {
   return _mm_movemask_epi8(_mm_cmpeq_epi32(a.v, _mm_setzero_si128())) == 0xFFFF;
 }
@@ -168,6 +181,7 @@ struct Pair {
   static Pair Load(const L* p) noexcept { return {H::Load(p), H::Load(p + H::kLanes)}; }
   static Pair Splat(L x) noexcept { return {H::Splat(x), H::Splat(x)}; }
   static Pair Zero() noexcept { return {H::Zero(), H::Zero()}; }
+  static Pair Mask(int bits) noexcept { return {H::Mask(bits), H::Mask(bits >> H::kLanes)}; }
   template <class... A>
   static Pair Set(A... lanes) noexcept {
     static_assert(sizeof...(A) == kLanes);

@@ -50,7 +50,6 @@ struct Lcg {
 // Run lengths from the shortest each kernel takes up to a full run, with the coefficient row
 // changing at the first sample, inside the wavefront's fill and drain, every sample, or never.
 TEST(SynthFilterWide, KernelsEqualStageByStageFiltering) {
-  if (!FilterWideAvailable()) GTEST_SKIP() << "processor without AVX";
   Lcg random;
   std::vector<BiquadCoefficients> rows(70);
   for (auto& r : rows) {
@@ -131,7 +130,6 @@ TEST(SynthFilterWide, ChainRunsEqualSampleBySample) {
 // run: their cutoffs sweep at different speeds, fall below 50 Hz at different times (damping in
 // some lanes only), jump back, and settle; run lengths from 3 to 64.
 TEST(SynthFilterWide, ChainsTogetherEqualChainsAlone) {
-  if (!FilterWideAvailable()) GTEST_SKIP() << "processor without AVX";
   const double rate = 44100.0;
   Lcg random;
   for (int count = 1; count <= 8; ++count) {

@@ -196,7 +196,7 @@ __attribute__((flatten)) void FilterChain::ProcessStereoSynced(float* left, floa
       // SetTargets and the first stage's Advance per sample, on locals. A raw cutoff equal to
       // the last one has the same limited value, so comparing limited values is enough.
       FilterGlide glide = BeginGlide();
-      if (kStages == 4 && len >= 3 && FilterWideAvailable()) {
+      if (kStages == 4 && len >= 3) {
         // Glide and stages in one pass, their recursions side by side.
         rowCount = FilterFourStagesGlideWide(left + i0, right + i0, cutoff + i0, len, m_stereo, glide, rows,
                                              double(c.m_damp));
@@ -229,9 +229,9 @@ __attribute__((flatten)) void FilterChain::ProcessStereoSynced(float* left, floa
       signal[i][0] = double(left[i0 + i]);
       signal[i][1] = double(right[i0 + i]);
     }
-    if (!anyDamped && kStages == 4 && len >= 3 && FilterWideAvailable()) {
+    if (!anyDamped && kStages == 4 && len >= 3) {
       FilterFourStagesWide(signal, len, m_stereo, rows, rowOf);
-    } else if (!anyDamped && kStages == 2 && len >= 2 && FilterWideAvailable()) {
+    } else if (!anyDamped && kStages == 2 && len >= 2) {
       FilterTwoStagesWide(signal, len, m_stereo, rows, rowOf);
     } else {
       ProcessStagesPaired<kStages>(signal, len, rows, rowOf, damped, anyDamped);
@@ -253,7 +253,7 @@ void FilterChain::ProcessStagesPaired(double (*signal)[2], int len, const Biquad
 
 bool FilterChain::RunsTogether(float q, float term, int stages) const noexcept {
   return m_synced == m_stages && m_stages == 4 && q == m_lastQ && term == m_lastTerm &&
-         stages == m_lastStages && FilterWideAvailable();
+         stages == m_lastStages;
 }
 
 void FilterChain::ProcessStereoRunsTogether(FilterChain* const* chains, float* const* left,

@@ -1,15 +1,13 @@
-// AVX kernels for the voice filter chain: a stereo biquad cascade whose stages share their
-// coefficients, run as a wavefront so that one 256-bit register steps two stages at once
-// (stage s on sample i beside stage s + 1 on sample i - 1). Each lane does the same
-// operations in the same order as the two-lane step, so the results are the same.
+// Wide kernels for the voice filter chain, at every level of the vector layer: a stereo biquad
+// cascade whose stages share their coefficients, run as a wavefront so that one four-lane
+// vector steps two stages at once (stage s on sample i beside stage s + 1 on sample i - 1).
+// Each lane does the same operations in the same order as the two-lane step, so the results
+// are the same.
 #pragma once
 
 #include "product/engines/synth/voice/SynthFilter.h"
 
 namespace Qor::Synth {
-
-// True when the processor runs these kernels.
-bool FilterWideAvailable() noexcept;
 
 // signal: len stereo pairs, filtered in place through the stages; history[s][e] holds x1, x2,
 // y1, y2 of stage s as {left, right}. Sample i uses rows[rowOf[i]]. Two stages need len >= 2,
