@@ -108,6 +108,17 @@ TEST(SimdLayer, ScalarLevelFollowsTheProcessorsRules) {
   std::array<std::int32_t, 4> w;
   (I32x4::Splat(std::numeric_limits<std::int32_t>::max()) + I32x4::Splat(1)).Store(w.data());
   EXPECT_EQ(w[0], std::numeric_limits<std::int32_t>::min());
+  // Row i lane j to row j lane i; a mask lane is all ones where its bit is set.
+  F32x4 square[4];
+  for (int i = 0; i < 4; ++i) square[i] = F32x4::Set(4 * i, 4 * i + 1, 4 * i + 2, 4 * i + 3);
+  Transpose(square);
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(square[i].v[j], float(4 * j + i)) << i << ' ' << j;
+  EXPECT_EQ(MoveMask(F64x4::Mask(0b1001)), 0b1001);
+  std::array<double, 4> m;
+  F64x4::Mask(0b0100).Store(m.data());
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(m[2]), ~std::uint64_t(0));
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(m[1]), 0u);
 }
 
 // The double lane moves, lane by lane.
