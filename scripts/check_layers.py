@@ -6,7 +6,9 @@ Usage: check_layers.py [source root]
 Every `#include "..."` is written from the project root ("core/CharString.h"). The folder of
 the including file and the folder of the included file are looked up in RULES (the longest
 listed prefix wins); the include is allowed when both are the same rule or the included one is
-in the including one's list. Each finding prints as "file:line: ..." and the exit status is 1.
+in the including one's list. Processor intrinsics headers (<immintrin.h> and the like) are
+included by the vector layer's folder only, so that every other source builds for any
+processor. Each finding prints as "file:line: ..." and the exit status is 1.
 """
 
 import os
@@ -58,6 +60,9 @@ RULES = {
 SOURCE_SUFFIXES = (".h", ".hpp", ".hh", ".c", ".cc", ".cpp", ".inc", ".mm")
 # An include, or a macro naming a file that is included through it (the vector kernels).
 INCLUDE = re.compile(r'^\s*#\s*(?:include|define\s+\w+)\s+"([^"]+)"')
+# The x86 intrinsics headers (immintrin.h, emmintrin.h, x86intrin.h, ...) and the processor query.
+INTRINSICS = re.compile(r"^\s*#\s*include\s*<(\w*intrin\.h|cpuid\.h)>")
+INTRINSICS_HOME = "product/dsp/simd"
 
 
 def rule_of(folder):
@@ -88,11 +93,13 @@ def allowed(rule, seen=None):
 
 def sources(root):
     for folder, dirs, files in os.walk(root):
-        # Hidden folders and build trees (a CMake cache, or the presets' build/) hold no sources.
+        # Hidden folders and build trees (a CMake cache, or the presets' build/) hold no sources;
+        # the checks' own fixtures break the rules on purpose.
         dirs[:] = sorted(
             d
             for d in dirs
             if not d.startswith(".")
+            and d not in ("fixture", "fixtures")
             and not (folder == root and d == "build")
             and not os.path.isfile(os.path.join(folder, d, "CMakeCache.txt"))
         )
@@ -107,10 +114,16 @@ def check_file(root, path, findings):
         findings.append(f"{path}:1: folder {os.path.dirname(path) or '.'} has no layer rule")
         return
     reach = allowed(own)
-    if "*" in reach:
-        return
+    intrinsics_allowed = os.path.dirname(path) == INTRINSICS_HOME or path.startswith(INTRINSICS_HOME + "/")
     with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
         for number, line in enumerate(f, 1):
+            header = INTRINSICS.match(line)
+            if header and not intrinsics_allowed:
+                findings.append(
+                    f"{path}:{number}: includes <{header.group(1)}>; only {INTRINSICS_HOME} uses processor intrinsics"
+                )
+            if "*" in reach:
+                continue
             match = INCLUDE.match(line)
             if not match:
                 continue

@@ -25,6 +25,10 @@ EXPECTED = [
     "adapters/vst3/Entry.cpp:2: adapters must not include product/filter/Filter.h (product/filter)",
     "gui/graphics/Surface.h:2: gui/graphics must not include gui/windowing/Window.h (gui/windowing)",
     "stray/Stray.cpp:1: folder stray has no layer rule",
+    # Processor intrinsics only in the vector layer's folder, tests included.
+    "product/engines/synth/voice/Voice.h:3: includes <immintrin.h>; only product/dsp/simd uses processor "
+    "intrinsics",
+    "tests/Probe.cpp:2: includes <x86intrin.h>; only product/dsp/simd uses processor intrinsics",
 ]
 
 
