@@ -5,7 +5,9 @@
 // product drives it. The figures come from the harness's block timer (thread CPU time). The waveform cache
 // goes to a private temporary folder. Denormals are flushed to zero, as the engine's process entry sets them.
 // The notes start together, as a chord; a "_staggered" case starts the 8 voices of the 48 kHz case three
-// blocks apart, so that no two voices' modulators stand at the same place.
+// blocks apart, so that no two voices' modulators stand at the same place. The 48 kHz 8-voice unison case
+// also runs with each distortion type ("_dist<type>"), each ring mix ("_mix<mode>") and hard sync
+// ("_sync"), which take other paths through the unison renderer.
 #include <stdlib.h>
 
 #include <cmath>
@@ -57,7 +59,15 @@ std::string CaseName(float rate, int voices, int unison, int mode) {
          std::to_string(unison) + "_pq" + std::to_string(mode);
 }
 
-void Case(const std::string& folder, float rate, int voices, int unison, int mode, bool staggered = false) {
+// How a case departs from the plain cross-fade without distortion.
+struct Voicing {
+  int mix = 0, type = 0;
+  bool sync = false;
+  std::string suffix;
+};
+
+void Case(const std::string& folder, float rate, int voices, int unison, int mode, bool staggered = false,
+          const Voicing& voicing = {}) {
   SynthEngine engine(rate, 64, 2, folder.c_str());
   int calls = 0;
   engine.SetEventCallback([](int, void*, void* user) { ++*static_cast<int*>(user); }, &calls);
@@ -77,6 +87,10 @@ void Case(const std::string& folder, float rate, int voices, int unison, int mod
   p.mod3Value2 = 5.0f;
   p.mod3Value3 = 50.0f;
   p.ampRelease = 200.0f;
+  p.mixMode = voicing.mix;
+  p.sync = voicing.sync ? 1 : 0;
+  p.distortionType = voicing.type;
+  if (voicing.type != 0) p.filterDistortion = 0.7f;
   engine.SetParameters(p);
   auto noteOn = [&](int v) { engine.NoteOn(36 + (v * 7) % 60, 100); };
   if (!staggered)
@@ -108,7 +122,7 @@ void Case(const std::string& folder, float rate, int voices, int unison, int mod
   const auto figures =
       timer.Run((std::size_t(rate) + kBlock - 1) / kBlock, [&](std::size_t b) { block(int(b)); }, 0.25);
   Bench::Keep(out[2][0]);
-  Bench::Line(CaseName(rate, voices, unison, mode) + (staggered ? "_staggered" : ""))
+  Bench::Line(CaseName(rate, voices, unison, mode) + (staggered ? "_staggered" : "") + voicing.suffix)
       .Add(figures)
       .Add("active", double(engine.Manager().ActiveCount()));
 }
@@ -151,5 +165,12 @@ int main(int argc, char** argv) {
           if (Bench::Selected(CaseName(rate, voices, unison, mode)))
             Case(folder.path, rate, voices, unison, mode);
   if (Bench::Selected(CaseName(48000.0f, 8, 0, 0) + "_staggered")) Case(folder.path, 48000.0f, 8, 0, 0, true);
+  std::vector<Voicing> voicings;
+  for (int type = 1; type < 8; ++type) voicings.push_back({0, type, false, "_dist" + std::to_string(type)});
+  for (int mix : {1, 2}) voicings.push_back({mix, 0, false, "_mix" + std::to_string(mix)});
+  voicings.push_back({0, 0, true, "_sync"});
+  for (const Voicing& v : voicings)
+    if (Bench::Selected(CaseName(48000.0f, 8, 8, 0) + v.suffix))
+      Case(folder.path, 48000.0f, 8, 8, 0, false, v);
   return 0;
 }
