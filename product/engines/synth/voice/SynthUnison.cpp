@@ -131,7 +131,7 @@ UnisonRenderer PickType(int type, bool plain, std::index_sequence<kTypes...>) {
 bool UnisonRendererSets(bool tables) { return tables; }
 
 UnisonRenderer PickUnisonRenderer(int mix, int type, bool plain, bool sync, bool tables) {
-  if (UnisonRendererSets(tables)) return QOR_SIMD_CHOOSE(PickWide)(mix, type, sync);
+  if (UnisonRendererSets(tables)) return QOR_SIMD_CHOOSE(PickWide)(mix, sync);
   return PickSampleRenderer(mix, type, plain);
 }
 

@@ -29,6 +29,7 @@ struct UnisonRun {
   float aa;
   int shape1, shape2;
   float offset;
+  int type;  // distortion type
   bool sync, read1, read2;
   double radiansPerHz, invRate;
   float g1, g2, wA, wB, wC;

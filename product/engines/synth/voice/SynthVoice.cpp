@@ -222,6 +222,7 @@ inline float DcBlock(double& state, float x, double k, double factor) noexcept {
 
 inline void SynthVoice::PrepareShaper(UnisonRun& u, int type) const noexcept {
   const float drive = m_distortion.Value() + m_velocity.distortionTerm;
+  u.type = type;
   u.drive = drive;
   u.amount = type != kNone ? Clamp(drive, 0.0f, 1.0f) : 0.0f;
   // The drive pre-gain and its make-up depend only on the drive, fixed for this call. With
