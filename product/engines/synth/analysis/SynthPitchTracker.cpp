@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "product/dsp/BiquadCoefficients.h"
 #include "product/dsp/simd/Simd.h"
 #include "product/engines/synth/analysis/SynthSpectral.h"
 #include "product/engines/synth/shared/SynthMath.h"
@@ -201,12 +202,9 @@ void HighPassGrain(float* grain, int k, double fc, double q, double designRate, 
   if (k <= 0) return;
   fc = std::min(fc, designRate / 2.0 - 10.0);
   fc = std::max(fc, 10.0);
-  const double w = kTwoPi * fc / designRate;
-  const double cw = std::cos(w);
-  const double alpha = std::sin(w) / (2.0 * q);
-  const double g = 1.0 / (1.0 + alpha);
-  const double b0 = (1.0 + cw) / 2.0 * g, b1 = -(1.0 + cw) * g, b2 = b0;
-  const double a1 = -2.0 * cw * g, a2 = (1.0 - alpha) * g;
+  const BiquadCoefficients hp =
+      BiquadHighPass(BiquadTermsOf(kTwoPi * fc / designRate, q), BiquadScaling::Reciprocal);
+  const double b0 = hp.b0, b1 = hp.b1, b2 = hp.b2, a1 = hp.a1, a2 = hp.a2;
 
   const int pad = k / 32;
   const int m = k + 2 * pad;
