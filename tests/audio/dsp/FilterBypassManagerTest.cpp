@@ -86,6 +86,35 @@ float Noise(long t) {
 
 float Dc(long) { return 1.0f; }
 
+// Stereo 128-sample blocks through a prepared manager, with nothing allocated per block (the
+// allocation tests cannot use Harness, which keeps every output).
+struct StereoBlocks {
+  explicit StereoBlocks(CGainDelayFilter& filter) {
+    FilterSetup setup;
+    setup.maxBlockSize = 128;
+    filter.Setup(48000, setup);
+    manager.Prepare(&filter, 48000, 128);
+    manager.SetFadeTime(10);
+    in.SetCount(2);
+    out.SetCount(2);
+    for (int c = 0; c < 2; ++c) {
+      in.GetStorage()[c].SetLength(128);
+      out.GetStorage()[c].SetLength(128);
+    }
+    data.inputs = &in;
+    data.outputs = &out;
+    data.sampleCount = 128;
+  }
+  void Fill(long time) {
+    for (int c = 0; c < 2; ++c)
+      for (int i = 0; i < 128; ++i) in.GetStorage()[c].GetWriteSamples()[i] = Noise(time + i);
+  }
+
+  CFilterBypassManager manager;
+  CDynamicAudioStreams in, out;
+  FilterProcessData data;
+};
+
 }  // namespace
 
 TEST(FilterBypassManager, FadeStep) {
@@ -284,24 +313,10 @@ TEST(FilterBypassManager, LatencyChangeKeepsRecentInput) {
 
 TEST(FilterBypassManager, NoAllocationPerBlock) {
   CGainDelayFilter filter(2, 2, 50, 0.5f);
-  FilterSetup setup;
-  setup.maxBlockSize = 128;
-  filter.Setup(48000, setup);
-  CFilterBypassManager manager;
-  manager.Prepare(&filter, 48000, 128);
-  manager.SetFadeTime(10);
-  CDynamicAudioStreams in, out;
-  in.SetCount(2);
-  out.SetCount(2);
-  for (int c = 0; c < 2; ++c) {
-    in.GetStorage()[c].SetLength(128);
-    out.GetStorage()[c].SetLength(128);
-    for (int i = 0; i < 128; ++i) in.GetStorage()[c].GetWriteSamples()[i] = Noise(i);
-  }
-  FilterProcessData data;
-  data.inputs = &in;
-  data.outputs = &out;
-  data.sampleCount = 128;
+  StereoBlocks blocks(filter);
+  CFilterBypassManager& manager = blocks.manager;
+  FilterProcessData& data = blocks.data;
+  blocks.Fill(0);
   manager.Process(data);
   TestKit::AllocationScope scope;
   for (int b = 0; b < 200; ++b) {
@@ -320,28 +335,12 @@ TEST(FilterBypassManager, NoAllocationPerBlock) {
 // stays aligned with the new latency.
 TEST(FilterBypassManager, LatencyGrowingUpToASecondAllocatesNothing) {
   CGainDelayFilter filter(2, 2, 0, 0.5f);
-  FilterSetup setup;
-  setup.maxBlockSize = 128;
-  filter.Setup(48000, setup);
-  CFilterBypassManager manager;
-  manager.Prepare(&filter, 48000, 128);
-  manager.SetFadeTime(10);
-  CDynamicAudioStreams in, out;
-  in.SetCount(2);
-  out.SetCount(2);
-  for (int c = 0; c < 2; ++c) {
-    in.GetStorage()[c].SetLength(128);
-    out.GetStorage()[c].SetLength(128);
-  }
-  FilterProcessData data;
-  data.inputs = &in;
-  data.outputs = &out;
-  data.sampleCount = 128;
+  StereoBlocks blocks(filter);
+  CFilterBypassManager& manager = blocks.manager;
   long time = 0;
   auto block = [&] {
-    for (int c = 0; c < 2; ++c)
-      for (int i = 0; i < 128; ++i) in.GetStorage()[c].GetWriteSamples()[i] = Noise(time + i);
-    manager.Process(data);
+    blocks.Fill(time);
+    manager.Process(blocks.data);
     time += 128;
   };
   for (int latency : {700, 48000, 100, 47999}) {
@@ -357,7 +356,8 @@ TEST(FilterBypassManager, LatencyGrowingUpToASecondAllocatesNothing) {
     EXPECT_EQ(manager.GetLatency(), latency);
     // Bypassed and steady: the dry input delayed by the latency.
     for (int i = 0; i < 128; ++i)
-      ASSERT_EQ(out.GetAt(1).GetReadSamples()[i], Noise(time - 128 + i - latency)) << latency << " " << i;
+      ASSERT_EQ(blocks.out.GetAt(1).GetReadSamples()[i], Noise(time - 128 + i - latency))
+          << latency << " " << i;
   }
 }
 
