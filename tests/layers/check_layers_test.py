@@ -6,7 +6,12 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-CHECK = os.path.join(HERE, "..", "..", "scripts", "check_layers.py")
+SCRIPTS = os.path.join(HERE, "..", "..", "scripts")
+CHECK = os.path.join(SCRIPTS, "check_layers.py")
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, SCRIPTS)
+import check_expect  # noqa: E402
 
 EXPECTED = [
     # Downward only, along the framework's order.
@@ -35,16 +40,7 @@ EXPECTED = [
 def main():
     run = subprocess.run([sys.executable, CHECK, os.path.join(HERE, "fixture")], capture_output=True, text=True)
     found = [line for line in run.stdout.splitlines() if ":" in line and not line.endswith("layer order")]
-    ok = run.returncode == 1 and sorted(found) == sorted(EXPECTED)
-    if not ok:
-        print("exit status", run.returncode)
-        for line in sorted(set(EXPECTED) - set(found)):
-            print("missed:", line)
-        for line in sorted(set(found) - set(EXPECTED)):
-            print("unexpected:", line)
-        print(run.stderr)
-        return 1
-    return 0
+    return check_expect.report(EXPECTED, found, run.returncode, run.stderr)
 
 
 if __name__ == "__main__":

@@ -7,7 +7,12 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-CHECK = os.path.join(HERE, "..", "..", "scripts", "check_function_length.py")
+SCRIPTS = os.path.join(HERE, "..", "..", "scripts")
+CHECK = os.path.join(SCRIPTS, "check_function_length.py")
+
+sys.dont_write_bytecode = True  # keep the source tree clean
+sys.path.insert(0, SCRIPTS)
+import check_expect  # noqa: E402
 
 EXPECTED = [
     "product/Long.cpp:9: Thirteen is 13 lines",
@@ -25,16 +30,7 @@ def main():
     run = subprocess.run([sys.executable, CHECK, "--limit", "12", os.path.join(HERE, "fixture")],
                          capture_output=True, text=True)
     found = [line.split(" (over")[0] for line in run.stdout.splitlines() if " (over " in line]
-    ok = run.returncode == 1 and sorted(found) == sorted(EXPECTED)
-    if not ok:
-        print("exit status", run.returncode)
-        for line in sorted(set(EXPECTED) - set(found)):
-            print("missed:", line)
-        for line in sorted(set(found) - set(EXPECTED)):
-            print("unexpected:", line)
-        print(run.stdout, run.stderr)
-        return 1
-    return 0
+    return check_expect.report(EXPECTED, found, run.returncode, run.stdout + run.stderr)
 
 
 if __name__ == "__main__":
