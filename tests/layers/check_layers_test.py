@@ -2,8 +2,10 @@
 """The layer check finds exactly the wrong includes of a small tree (fixture/) and no others."""
 
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPTS = os.path.join(HERE, "..", "..", "scripts")
@@ -37,8 +39,24 @@ EXPECTED = [
 ]
 
 
+# Sources that include processor headers are written at run time, so that the tree itself holds
+# no include of them outside the vector layer.
+INTRINSICS_SOURCES = {
+    "product/engines/synth/voice/Voice.h": "#include <immintrin.h>\n",
+    "tests/Probe.cpp": '#include "product/engines/synth/voice/Voice.h"\n#  include <x86intrin.h>\n',
+    "product/dsp/simd/Lanes.h": "#include <emmintrin.h>\n#include <cpuid.h>\n",
+}
+
+
 def main():
-    run = subprocess.run([sys.executable, CHECK, os.path.join(HERE, "fixture")], capture_output=True, text=True)
+    with tempfile.TemporaryDirectory() as temporary:
+        tree = os.path.join(temporary, "fixture")
+        shutil.copytree(os.path.join(HERE, "fixture"), tree)
+        for path, text in INTRINSICS_SOURCES.items():
+            os.makedirs(os.path.dirname(os.path.join(tree, path)), exist_ok=True)
+            with open(os.path.join(tree, path), "a") as source:
+                source.write(text)
+        run = subprocess.run([sys.executable, CHECK, tree], capture_output=True, text=True)
     found = [line for line in run.stdout.splitlines() if ":" in line and not line.endswith("layer order")]
     return check_expect.report(EXPECTED, found, run.returncode, run.stderr)
 
