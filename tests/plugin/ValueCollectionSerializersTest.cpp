@@ -246,19 +246,23 @@ class CNotesInfo : public DataModel::CObjectInfo, public virtual DataModel::ICon
   CSOLVARAVOCODERPersistentNotes m_default;
 };
 
+using IValue = DataModel::Objects::IDynamicPropertyValue;
+using CProperties = TMTRefCountCaptureObjectFactories<const IValue&, DataModel::IConstCustomPropertyInfo,
+                                                      DataModel::Objects::CCustomPropertyInfo>;
+
+// One custom property described by the given info.
+struct COneInfo : Containers::IConstVector<DataModel::IConstCustomPropertyInfo> {
+  explicit COneInfo(const DataModel::IConstCustomPropertyInfo& info) : info(info) {}
+  std::int32_t GetCount() const override { return 1; }
+  const DataModel::IConstCustomPropertyInfo& GetAt(int) const override { return info; }
+  const DataModel::IConstCustomPropertyInfo& info;
+};
+
 }  // namespace
 
 TEST(InputObjectsSerializerTest, ProductPropertyAcceptsOnlyItsOwnClass) {
-  using IValue = DataModel::Objects::IDynamicPropertyValue;
-  using CProperties = TMTRefCountCaptureObjectFactories<const IValue&, DataModel::IConstCustomPropertyInfo,
-                                                        DataModel::Objects::CCustomPropertyInfo>;
   const CNotesInfo notesInfo;
-  struct COne : Containers::IConstVector<DataModel::IConstCustomPropertyInfo> {
-    explicit COne(const DataModel::IConstCustomPropertyInfo& info) : info(info) {}
-    std::int32_t GetCount() const override { return 1; }
-    const DataModel::IConstCustomPropertyInfo& GetAt(int) const override { return info; }
-    const DataModel::IConstCustomPropertyInfo& info;
-  } infos(notesInfo);
+  const COneInfo infos(notesInfo);
 
   for (const char* type : {CSOLVARAVOCODERPersistentNotes::ClassId, CSOLVARAVOCODERFreezeBuffer::ClassId}) {
     SCOPED_TRACE(type);
@@ -286,16 +290,8 @@ TEST(InputObjectsSerializerTest, ProductPropertyAcceptsOnlyItsOwnClass) {
 // the value the item receives: the core prepares the first and lets the second start
 // its loader.
 TEST(InputObjectsSerializerTest, CreationCallbackSeesTheNewValueThenTheFinalOne) {
-  using IValue = DataModel::Objects::IDynamicPropertyValue;
-  using CProperties = TMTRefCountCaptureObjectFactories<const IValue&, DataModel::IConstCustomPropertyInfo,
-                                                        DataModel::Objects::CCustomPropertyInfo>;
   const CNotesInfo notesInfo;
-  struct COne : Containers::IConstVector<DataModel::IConstCustomPropertyInfo> {
-    explicit COne(const DataModel::IConstCustomPropertyInfo& info) : info(info) {}
-    std::int32_t GetCount() const override { return 1; }
-    const DataModel::IConstCustomPropertyInfo& GetAt(int) const override { return info; }
-    const DataModel::IConstCustomPropertyInfo& info;
-  } infos(notesInfo);
+  const COneInfo infos(notesInfo);
   struct CRecorder : TICreationCallback<IValue, DataModel::IConstCustomPropertyInfo> {
     void OnCreated(IValue* value, const DataModel::IConstCustomPropertyInfo& info) override {
       created = value;
