@@ -59,8 +59,9 @@ struct RowFills {
     rows[count] = row;
     values[count++] = value;
   }
+  // One dispatched call for all rows: the compiler does not widen a fill of unknown length.
   void Run(int n) noexcept {
-    for (int r = 0; r < count; ++r) FillRow(rows[r], values[r], n);
+    if (count > 0) QOR_SIMD_CHOOSE(FillRows)(rows, values, count, WholeRow(n));
   }
 };
 
