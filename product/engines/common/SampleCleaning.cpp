@@ -1,0 +1,25 @@
+#include "product/engines/common/SampleCleaning.h"
+
+#include <algorithm>
+#include <cfloat>
+
+#include "product/dsp/simd/Simd.h"
+
+namespace Qor::Engines {
+namespace {
+
+#define QOR_SIMD_KERNEL "product/engines/common/SampleCleaningKernel.inc"
+#include "product/dsp/simd/SimdKernels.h"
+
+}  // namespace
+
+// Runs on every input block of both engines: the vector form costs a fifth of the plain loop.
+void CopyClean(const float* in, float* out, int n) noexcept {
+  if (in == nullptr) {
+    std::fill(out, out + n, 0.0f);
+    return;
+  }
+  QOR_SIMD_CHOOSE(CopyClean)(in, out, n);
+}
+
+}  // namespace Qor::Engines
