@@ -433,14 +433,11 @@ inline int SynthVoice::AmplitudeRun(const CallSettings& s, int len, float* follo
   float* __restrict ampRow = m_run.amp;
   float* __restrict levelRow = m_run.level;
   if (steady) {
-    const float follower = m_follower, frequency = m_frequency, level = m_ampLevelSmoothed;
-    for (int i = 0; i < len; ++i) {
-      fadeRow[i] = 1.0f;
-      ampRow[i] = steadyGain;
-      followRun[i] = follower;
-      frequencyRun[i] = frequency;
-      levelRow[i] = level;
-    }
+    // Whole groups of eight: every row holds a full run of samples, a multiple of eight.
+    static_assert(RunRows::kSamples % 8 == 0 && RunScratch::kSamples == RunRows::kSamples);
+    QOR_SIMD_CHOOSE(SteadyRows)
+    (fadeRow, ampRow, followRun, frequencyRun, levelRow, steadyGain, m_follower, m_frequency,
+     m_ampLevelSmoothed, (len + 7) & ~7);
     return len;
   }
   AmpChain chain = TakeAmpChain();
