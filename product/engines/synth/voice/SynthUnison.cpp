@@ -38,11 +38,11 @@ inline float WaveFold(const UnisonRun& u, int k, float x) noexcept {
 
 }  // namespace
 
-// The wide renderers read silence for a missing set, so they serve every call.
-bool UnisonRendererSets(bool) { return true; }
+bool UnisonRendererSets(bool tables) { return tables; }
 
-UnisonRenderer PickUnisonRenderer(int mix, int, bool, bool sync, bool) {
-  return QOR_SIMD_CHOOSE(PickWide)(mix, sync);
+UnisonRenderer PickUnisonRenderer(int mix, int, bool, bool sync, bool tables) {
+  if (UnisonRendererSets(tables)) return QOR_SIMD_CHOOSE(PickWide)(mix, sync);
+  return QOR_SIMD_CHOOSE(PickMissingSet)(mix);
 }
 
 UnisonRenderer PickSampleRenderer(int mix, int, bool) { return QOR_SIMD_CHOOSE(PickPartial)(mix); }
