@@ -140,3 +140,63 @@ TEST(SynthVoice, VoicesRenderedInHalvesEqualVoicesRenderedInTurn) {
   EXPECT_FALSE(sets[1].rigs[2]->voice->IsActive());
   EXPECT_GT(TestKit::Rms(sets[1].left.data(), sets[1].left.size()), 1e-4);
 }
+
+// While a retrigger fades, the oscillators take the samples in batches, and the fade out's last
+// sample resets the phases and LFOs that the next sample reads. Calls of one sample make batches
+// of one; however longer calls cut the batches (around the reset, and where a released voice ends
+// within the fades), the voice must render the same samples to the bit and end on the same one.
+TEST(SynthVoice, RetriggerFadesAgreeHoweverTheCallsCutTheBatches) {
+  struct Case {
+    int unison, mix;
+    bool sync;
+    float releaseMs;  // 0: held through the fades
+  } cases[] = {{0, 0, false, 0.0f}, {8, 0, false, 0.0f}, {3, 2, true, 0.0f},
+               {4, 1, false, 0.3f}, {8, 0, true, 1.0f},  {2, 2, false, 2.0f}};
+  for (const auto& c : cases) {
+    std::vector<float> left[2], right[2];
+    long long length[2] = {};
+    bool retriggering[2] = {};
+    for (int call : {1, 3, 8, 13, 64, 512}) {
+      const int variant = call == 1 ? 0 : 1;
+      VoiceRig rig(48000.0f);
+      ParSet& p = rig.parSet;
+      p.keySyncMode = 0;
+      p.keySyncReseed = 1;
+      p.unisonCount = c.unison;
+      p.detune = 35.0f;
+      p.mixMode = c.mix;
+      p.sync = c.sync;
+      p.osc2Gain = 0.5f;
+      for (int s = 0; s < 2; ++s) {
+        p.slots[s].source = kSourceLfoPoly;
+        p.slots[s].value0 = 40.0f;
+        p.slots[s].value1 = 9.0f;
+      }
+      if (c.releaseMs > 0.0f) p.ampRelease = c.releaseMs;
+      SynthVoice& voice = rig.Start(311.0f);
+      std::vector<float> l, r;
+      RenderInCalls(rig, 6000, 512, l, r);  // past the first note's fades
+      ASSERT_EQ(voice.RetriggerState(), 0);
+      voice.Reset();
+      voice.Start(415.0f, 0.8f);
+      if (c.releaseMs > 0.0f) voice.Release();
+      RenderInCalls(rig, 600, call, left[variant], right[variant]);
+      if (call != 1) {
+        EXPECT_EQ(0, std::memcmp(left[0].data(), left[1].data(), sizeof(float) * 600))
+            << "unison " << c.unison << " mix " << c.mix << " release " << c.releaseMs << " call " << call;
+        EXPECT_EQ(0, std::memcmp(right[0].data(), right[1].data(), sizeof(float) * 600));
+      }
+      length[variant] = voice.SamplesSinceStart();
+      retriggering[variant] = voice.RetriggerState() != 0;
+      if (call != 1) {
+        EXPECT_EQ(length[0], length[1]) << "call " << call;
+      }
+    }
+    EXPECT_GT(TestKit::Rms(left[0].data(), left[0].size()), 1e-4);
+    // A released voice ends within the fades, a held one outlasts them.
+    EXPECT_EQ(retriggering[0], c.releaseMs > 0.0f) << length[0];
+    if (c.releaseMs > 0.0f) {
+      EXPECT_LT(length[0], 600);
+    }
+  }
+}

@@ -49,7 +49,7 @@ using UnisonRenderer = void (*)(const UnisonRun&, int m, float* left, float* rig
 // to a run cleared first.
 bool UnisonRendererSets(bool tables);
 UnisonRenderer PickUnisonRenderer(int mix, int type, bool plain, bool sync, bool tables);
-// The renderer that adds: for runs of fewer than eight samples.
+// The renderer that adds: for runs of at most eight samples.
 UnisonRenderer PickSampleRenderer(int mix, int type, bool plain);
 
 }  // namespace Qor::Synth

@@ -569,53 +569,87 @@ void SynthVoice::StepRetriggerFade(float& left, float& right) noexcept {
   }
 }
 
-// Sample by sample while a retrigger fades: its end resets the phases within the call. The
-// unison goes through the same per-sample body as the runs, one sample at a time.
-int SynthVoice::RenderRetrigger(float* const* outputs, int n, const CallSettings& s) noexcept {
+// Up to eight samples of a retrigger call: their unison inputs, cutoff targets and amplitude,
+// then their unison output.
+struct SynthVoice::RetriggerBatch {
+  static constexpr int kSamples = 8;
+  alignas(32) double f1[kSamples];
+  alignas(32) double f2[kSamples];
+  alignas(32) float fm1[kSamples];
+  alignas(32) float fm2[kSamples];
+  alignas(32) float follower[kSamples];
+  alignas(32) float left[kSamples];
+  alignas(32) float right[kSamples];
+  float cutoff[kSamples];
+  float amp[kSamples];
+  float fade[kSamples];
+};
+
+// The samples of a batch of up to len: a fade out ends with the sample whose step takes its gain
+// below 0, and the phase and LFO reset there must come before the next sample's modulators and
+// oscillators. The gain is stepped as StepRetriggerFade steps it, so the count is exact.
+int SynthVoice::RetriggerBatchLength(int len) const noexcept {
+  if (m_retriggerState != 1) return len;
+  float gain = m_retriggerGain;
+  for (int j = 0; j < len; ++j) {
+    gain -= 1.0f / 64.0f;
+    if (gain < 0.0f) return j + 1;
+  }
+  return len;
+}
+
+// Steps everything but the oscillators, the filters and the fade over up to len samples from
+// sample `at` of the call, in the order of one sample at a time, keeping what the later stages
+// read; returns the samples the voice lasts, with ends set when it ends within them.
+int SynthVoice::GatherRetrigger(const CallSettings& s, int at, int len, ModulationOutputs& mod,
+                                RetriggerBatch& b, bool& ends) noexcept {
   const ParSet& p = *m_parSet;
-  UnisonRun unison = s.unison;  // with this function's rows
-  const UnisonRenderer renderSample = PickSampleRenderer(s.mix, s.type, unison.plain);
-  ModulationOutputs mod;
-  double f1 = 0.0, f2 = 0.0;
-  float follower = 0.0f;
-  unison.f1 = &f1;
-  unison.f2 = &f2;
-  unison.fm1 = &mod.fm[0];
-  unison.fm2 = &mod.fm[1];
-  unison.follower = &follower;
-  float* out0 = outputs[0];
-  float* out1 = m_channels >= 2 ? outputs[1] : nullptr;
-  for (int j = 0; j < n; ++j) {
+  for (int j = 0; j < len; ++j) {
     m_frequency = (s.glide * m_frequency + m_target) * s.glideFactor;
-    float fade;
     AmpChain chain = TakeAmpChain();
-    const float ampGain = chain.Step(m_amp.Value(), fade);
+    b.amp[j] = chain.Step(m_amp.Value(), b.fade[j]);
     KeepAmpChain(chain);
-    m_modulators.Evaluate(p, *m_content, m_velocity, s.wholeBlock ? j : m_chunkOffset, m_frequency, s.beta,
-                          mod);
+    m_modulators.Evaluate(p, *m_content, m_velocity, s.wholeBlock ? at + j : m_chunkOffset, m_frequency,
+                          s.beta, mod);
     m_modulators.Step();
     m_amp.Step();
-    f1 = double(mod.ratio[0]) * s.osc1Base * double(m_frequency);
-    f2 = double(mod.ratio[1]) * s.osc2Base * double(m_frequency);
+    b.f1[j] = double(mod.ratio[0]) * s.osc1Base * double(m_frequency);
+    b.f2[j] = double(mod.ratio[1]) * s.osc2Base * double(m_frequency);
+    b.fm1[j] = mod.fm[0];
+    b.fm2[j] = mod.fm[1];
+    b.cutoff[j] = mod.ratio[2] * s.cutoffBase * mod.ratio[3];
+    // The oscillators read the gains and drive fixed for the call; the smoothers step on.
     m_osc1Gain.Step(p.osc1Gain);
     m_osc2Gain.Step(p.osc2Gain);
     m_distortion.Step(p.filterDistortion);
-    follower = m_follower;
+    b.follower[j] = m_follower;
+    if (m_amp.IsDone() || m_fadeCounter < 0) {
+      ends = true;
+      return j + 1;
+    }
+  }
+  return len;
+}
 
-    float left = 0.0f, right = 0.0f;
-    renderSample(unison, 1, &left, &right);
+// The batch's m oscillator samples through the DC blocker, the filters at each sample's cutoff,
+// the clip and the retrigger fade, added to the outputs.
+void SynthVoice::FinishRetrigger(const CallSettings& s, const RetriggerBatch& b, int m, float* out0,
+                                 float* out1) noexcept {
+  const ParSet& p = *m_parSet;
+  for (int j = 0; j < m; ++j) {
+    float left = b.left[j], right = b.right[j];
     if (s.dc) {
       left = DcBlock(m_dcL, left, m_dcK, m_dcFactor);
       right = DcBlock(m_dcR, right, m_dcK, m_dcFactor);
     }
-    m_chain.SetTargets(mod.ratio[2] * s.cutoffBase * mod.ratio[3], s.stageQ, s.compensation, s.stages);
+    m_chain.SetTargets(b.cutoff[j], s.stageQ, s.compensation, s.stages);
     m_chain.ProcessStereo(left, right);
     left = SoftClip(left * 0.175f);
     right = SoftClip(right * 0.175f);
     StepRetriggerFade(left, right);
 
     m_ampLevelSmoothed = (m_k500 * m_ampLevelSmoothed + p.ampLevel) * m_inv500;
-    const float gain = m_ampLevelSmoothed * fade * ampGain;
+    const float gain = m_ampLevelSmoothed * b.fade[j] * b.amp[j];
     if (!out1) {
       out0[j] += 0.25f * gain * (left + right);
     } else {
@@ -623,9 +657,35 @@ int SynthVoice::RenderRetrigger(float* const* outputs, int n, const CallSettings
       out1[j] += 0.5f * gain * right;
     }
     ++m_samplesSinceStart;
-    if (m_amp.IsDone() || m_fadeCounter < 0) {
+  }
+}
+
+// While a retrigger fades, in batches of up to eight samples that end where the fade out resets
+// the phases: the oscillators take a batch as one partial block, the rest goes sample by sample.
+int SynthVoice::RenderRetrigger(float* const* outputs, int n, const CallSettings& s) noexcept {
+  UnisonRun unison = s.unison;  // with the batch's rows
+  const UnisonRenderer renderBatch = PickSampleRenderer(s.mix, s.type, unison.plain);
+  RetriggerBatch b;
+  ModulationOutputs mod;
+  unison.f1 = b.f1;
+  unison.f2 = b.f2;
+  unison.fm1 = b.fm1;
+  unison.fm2 = b.fm2;
+  unison.follower = b.follower;
+  float* out0 = outputs[0];
+  float* out1 = m_channels >= 2 ? outputs[1] : nullptr;
+  for (int done = 0; done < n;) {
+    const int len = RetriggerBatchLength(std::min(RetriggerBatch::kSamples, n - done));
+    bool ends = false;
+    const int m = GatherRetrigger(s, done, len, mod, b, ends);
+    std::fill_n(b.left, m, 0.0f);
+    std::fill_n(b.right, m, 0.0f);
+    renderBatch(unison, m, b.left, b.right);
+    FinishRetrigger(s, b, m, out0 + done, out1 ? out1 + done : nullptr);
+    done += m;
+    if (ends) {
       m_active = false;
-      return j + 1;
+      return done;
     }
   }
   return n;

@@ -105,6 +105,13 @@ class SynthVoice final : public Voice {
   // The runs of a call, or its samples one by one while a retrigger fades.
   int RenderRuns(float* const* outputs, int n, bool split, CallSettings& s, RunScratch& rows) noexcept;
   int RenderRetrigger(float* const* outputs, int n, const CallSettings& s) noexcept;
+  // A retrigger call's batches: their length, the steps before the oscillators and those after.
+  struct RetriggerBatch;
+  int RetriggerBatchLength(int len) const noexcept;
+  int GatherRetrigger(const CallSettings& s, int at, int len, ModulationOutputs& mod, RetriggerBatch& b,
+                      bool& ends) noexcept;
+  void FinishRetrigger(const CallSettings& s, const RetriggerBatch& b, int m, float* out0,
+                       float* out1) noexcept;
   // The amplitude chain taken into locals and kept back.
   struct AmpChain;
   AmpChain TakeAmpChain() const noexcept;
