@@ -73,7 +73,7 @@ class SynthVoice final : public Voice {
   }
 
   bool IsActive() const noexcept { return m_active; }
-  // Whether the next render goes in runs (not sample by sample through a retrigger fade).
+  // Whether the next render goes in runs (not in batches through a retrigger fade).
   bool RendersInRuns() const noexcept { return m_active && m_retriggerState == 0; }
   VoiceModulators& Modulators() noexcept { return m_modulators; }
   float TargetFrequency() const noexcept { return m_target; }
@@ -102,7 +102,7 @@ class SynthVoice final : public Voice {
   void PreparePans(CallSettings& s, float note, int c) noexcept;
   void PrepareShaper(UnisonRun& u, int type) const noexcept;
   void PrepareMix(UnisonRun& u, int mix) noexcept;
-  // The runs of a call, or its samples one by one while a retrigger fades.
+  // The runs of a call, or its batches of samples while a retrigger fades.
   int RenderRuns(float* const* outputs, int n, bool split, CallSettings& s, RunScratch& rows) noexcept;
   int RenderRetrigger(float* const* outputs, int n, const CallSettings& s) noexcept;
   // A retrigger call's batches: their length, the steps before the oscillators and those after.
