@@ -7,7 +7,9 @@
 // The notes start together, as a chord; a "_staggered" case starts the 8 voices of the 48 kHz case three
 // blocks apart, so that no two voices' modulators stand at the same place. The 48 kHz 8-voice unison case
 // also runs with each distortion type ("_dist<type>"), each ring mix ("_mix<mode>") and hard sync
-// ("_sync"), which take other paths through the unison renderer.
+// ("_sync"), which take other paths through the unison renderer. Its "_retrigger" variant plays its chord
+// again every block with key sync on and no free voice, so that each voice fades out, restarts its phases and
+// fades in (about 130 of every 512 samples sample by sample through the retrigger path).
 #include <stdlib.h>
 
 #include <cmath>
@@ -63,12 +65,14 @@ std::string CaseName(float rate, int voices, int unison, int mode) {
 struct Voicing {
   int mix = 0, type = 0;
   bool sync = false;
+  bool retrigger = false;
   std::string suffix;
 };
 
 void Case(const std::string& folder, float rate, int voices, int unison, int mode, bool staggered = false,
           const Voicing& voicing = {}) {
-  SynthEngine engine(rate, 64, 2, folder.c_str());
+  // Retriggered chords take over the oldest voice: no spare slot beside the chord's.
+  SynthEngine engine(rate, voicing.retrigger ? voices : 64, 2, folder.c_str());
   int calls = 0;
   engine.SetEventCallback([](int, void*, void* user) { ++*static_cast<int*>(user); }, &calls);
   SynthParameters p;
@@ -76,7 +80,7 @@ void Case(const std::string& folder, float rate, int voices, int unison, int mod
   p.octaveEquivalence = 1;
   p.unisonCount = unison;
   p.detune = 30.0f;
-  p.keySyncMode = -1;
+  p.keySyncMode = voicing.retrigger ? 0 : -1;
   p.cutoff = 6000.0f;
   p.resonance = 0.3f;
   p.mod1Source = kSourceLfoPoly;
@@ -108,6 +112,8 @@ void Case(const std::string& folder, float rate, int voices, int unison, int mod
                 sizeof(float) * kBlock);
     std::memcpy(in1.data(), in0.data(), sizeof(float) * kBlock);
     for (auto& o : out) std::fill(o.begin(), o.end(), 0.0f);
+    if (voicing.retrigger)
+      for (int v = 0; v < voices; ++v) noteOn(v);
     engine.ScheduleEvents(0, &marker, kBlock);
     engine.SetParameters(p);
     engine.Process(ins, outs, kBlock);
@@ -166,9 +172,11 @@ int main(int argc, char** argv) {
             Case(folder.path, rate, voices, unison, mode);
   if (Bench::Selected(CaseName(48000.0f, 8, 0, 0) + "_staggered")) Case(folder.path, 48000.0f, 8, 0, 0, true);
   std::vector<Voicing> voicings;
-  for (int type = 1; type < 8; ++type) voicings.push_back({0, type, false, "_dist" + std::to_string(type)});
-  for (int mix : {1, 2}) voicings.push_back({mix, 0, false, "_mix" + std::to_string(mix)});
-  voicings.push_back({0, 0, true, "_sync"});
+  for (int type = 1; type < 8; ++type)
+    voicings.push_back({0, type, false, false, "_dist" + std::to_string(type)});
+  for (int mix : {1, 2}) voicings.push_back({mix, 0, false, false, "_mix" + std::to_string(mix)});
+  voicings.push_back({0, 0, true, false, "_sync"});
+  voicings.push_back({0, 0, false, true, "_retrigger"});
   for (const Voicing& v : voicings)
     if (Bench::Selected(CaseName(48000.0f, 8, 8, 0) + v.suffix))
       Case(folder.path, 48000.0f, 8, 8, 0, false, v);
