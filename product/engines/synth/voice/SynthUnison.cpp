@@ -45,6 +45,6 @@ UnisonRenderer PickUnisonRenderer(int mix, int, bool, bool sync, bool tables) {
   return QOR_SIMD_CHOOSE(PickMissingSet)(mix);
 }
 
-UnisonRenderer PickSampleRenderer(int mix, int, bool) { return QOR_SIMD_CHOOSE(PickPartial)(mix); }
+UnisonRenderer PickPartialRenderer(int mix) { return QOR_SIMD_CHOOSE(PickPartial)(mix); }
 
 }  // namespace Qor::Synth

@@ -50,6 +50,6 @@ using UnisonRenderer = void (*)(const UnisonRun&, int m, float* left, float* rig
 bool UnisonRendererSets(bool tables);
 UnisonRenderer PickUnisonRenderer(int mix, int type, bool plain, bool sync, bool tables);
 // The renderer that adds: for runs of at most eight samples.
-UnisonRenderer PickSampleRenderer(int mix, int type, bool plain);
+UnisonRenderer PickPartialRenderer(int mix);
 
 }  // namespace Qor::Synth
