@@ -28,6 +28,7 @@ SynthVoice::SynthVoice(float sampleRate, int channels, const ParSet* parSet, Syn
       m_content(content),
       m_random(random),
       m_reader(parSet->tableQuality ? &LookupTableInterpolated : &LookupTable),
+      m_mixOut(QOR_SIMD_CHOOSE(MixOut)),
       m_modulators(sampleRate),
       m_amp(sampleRate, parSet->ampShape != 0),
       m_osc1Gain(sampleRate),
@@ -154,9 +155,8 @@ bool SynthVoice::RenderFront(int n) noexcept {
 
 int SynthVoice::RenderBack(float* const* outputs, int n) noexcept {
   const int m = m_run.length;
-  QOR_SIMD_CHOOSE(MixOut)
-  (m_run.left, m_run.right, m_run.level, m_run.fade, m_run.amp, m, outputs[0],
-   m_channels >= 2 ? outputs[1] : nullptr);
+  m_mixOut(m_run.left, m_run.right, m_run.level, m_run.fade, m_run.amp, m, outputs[0],
+           m_channels >= 2 ? outputs[1] : nullptr);
   m_samplesSinceStart += m;
   if (m_run.ends) {
     m_active = false;
@@ -536,9 +536,8 @@ int SynthVoice::RenderRuns(float* const* outputs, int n, bool split, CallSetting
       return m;
     }
     m_chain.ProcessStereoRun(m_run.left, m_run.right, m_run.cutoff, m, s.stageQ, s.compensation, s.stages);
-    QOR_SIMD_CHOOSE(MixOut)
-    (m_run.left, m_run.right, m_run.level, m_run.fade, m_run.amp, m, out0 + done,
-     out1 ? out1 + done : nullptr);
+    m_mixOut(m_run.left, m_run.right, m_run.level, m_run.fade, m_run.amp, m, out0 + done,
+             out1 ? out1 + done : nullptr);
     m_samplesSinceStart += m;
     done += m;
     if (ends) {

@@ -144,6 +144,10 @@ class SynthVoice final : public Voice {
   SynthContent* m_content;
   SynthRandom* m_random;
   TableReader m_reader;
+  // The output mix at the vector layer's level, picked once: it runs for every voice and run.
+  using MixOutKernel = void (*)(const float*, const float*, const float*, const float*, const float*, int,
+                                float*, float*) noexcept;
+  MixOutKernel m_mixOut;
 
   float m_frequency = 0.0f;
   float m_target = 0.0f;
