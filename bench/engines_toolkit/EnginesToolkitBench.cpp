@@ -1,5 +1,7 @@
 // Figures of the DSP engine's toolkit: transform accuracy against the direct DFT, the rate
 // converter's pass band, aliasing and latency, reverb decay times, and the cost of each piece.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <memory>
@@ -67,7 +69,11 @@ void FftAccuracy() {
   std::vector<float> table(static_cast<std::size_t>(FftTableSize(n)));
   FftExponent e;
   FftInitTable(e, n, table.data());
-  auto data = TestKit::WhiteNoise(2 * n, 1);
+  // On a cache line: where the heap puts the data (32- or 16-byte aligned) moves the time by
+  // about 12 %, which would hide the transform's own changes.
+  const auto noise = TestKit::WhiteNoise(2 * n, 1);
+  alignas(64) std::array<float, 2 * n> data;
+  std::copy(noise.begin(), noise.end(), data.begin());
   const int runs = 2000;
   const double t = Bench::TimeBest(5, [&] {
     for (int i = 0; i < runs; ++i) {
