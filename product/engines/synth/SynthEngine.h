@@ -45,10 +45,9 @@ class NoiseShaper {
     return float(double(x) + m_lowPass + double(diff * factor));
   }
   // Process on every sample of two runs in place, one shaper per run: the differences are
-  // taken several at a time, and the two double recursions share one register. wide: the AVX
-  // kernels where the processor has them.
-  static void ProcessPair(NoiseShaper& left, NoiseShaper& right, float* x0, float* x1, int n, float factor,
-                          bool wide) noexcept;
+  // taken several at a time, and the two double recursions share one register.
+  static void ProcessPair(NoiseShaper& left, NoiseShaper& right, float* x0, float* x1, int n,
+                          float factor) noexcept;
   // A non-finite sample would stay in the recursion for good: the shaper then starts again.
   void ClearIfNotFinite() noexcept {
     bool finite = std::isfinite(m_lowPass);
@@ -60,7 +59,7 @@ class NoiseShaper {
 
  private:
   // diff * factor of each sample of a run (n <= 256), with the line moved past the run.
-  void Differences(const float* x, int n, float factor, float* out, bool wide) noexcept;
+  void Differences(const float* x, int n, float factor, float* out) noexcept;
 
   int m_delay;
   double m_k;
@@ -70,8 +69,8 @@ class NoiseShaper {
 };
 
 // The output gain of one buffer: y[j] = (a[j] + y[j]) * g, or y[j] * g without `a`, where g is
-// gains[j], or `gain` without `gains`. wide: eight samples a step where the processor allows.
-void OutputGainRun(const float* a, float* y, int n, const float* gains, float gain, bool wide) noexcept;
+// gains[j], or `gain` without `gains`.
+void OutputGainRun(const float* a, float* y, int n, const float* gains, float gain) noexcept;
 
 // The engine's reach back into the caller.
 using HeldNotesCallback = void (*)(int* notes, int count, int flag, void* user);

@@ -21,41 +21,23 @@ constexpr int kShapeChunk = 256;
 
 }  // namespace
 
-void OutputGainRun(const float* a, float* y, int n, const float* gains, float gain, bool wide) noexcept {
-  if (wide) {
-    QOR_SIMD_CHOOSE(OutputGain)(a, y, n, gains, gain);
-    return;
-  }
-  int j = 0;
-  if (a) {
-    if (gains)
-      for (; j < n; ++j) y[j] = (a[j] + y[j]) * gains[j];
-    else
-      for (; j < n; ++j) y[j] = (a[j] + y[j]) * gain;
-  } else {
-    if (gains)
-      for (; j < n; ++j) y[j] *= gains[j];
-    else
-      for (; j < n; ++j) y[j] *= gain;
-  }
+void OutputGainRun(const float* a, float* y, int n, const float* gains, float gain) noexcept {
+  QOR_SIMD_CHOOSE(OutputGain)(a, y, n, gains, gain);
 }
 
-void NoiseShaper::Differences(const float* x, int n, float factor, float* out, bool wide) noexcept {
+void NoiseShaper::Differences(const float* x, int n, float factor, float* out) noexcept {
   const int d = m_delay;
   const int head = std::min(d, n);
   int j = 0;
   for (; j < head; ++j) out[j] = (x[j] - m_line[d - 1 - j]) * factor;
-  if (wide)
-    QOR_SIMD_CHOOSE(Differences)(x, j, n, d, factor, out);
-  else
-    for (; j < n; ++j) out[j] = (x[j] - x[j - d]) * factor;
+  QOR_SIMD_CHOOSE(Differences)(x, j, n, d, factor, out);
   float next[10];
   for (int i = 0; i < d; ++i) next[i] = i < n ? x[n - 1 - i] : m_line[i - n];
   std::memcpy(m_line, next, sizeof(float) * std::size_t(d));
 }
 
 void NoiseShaper::ProcessPair(NoiseShaper& left, NoiseShaper& right, float* x0, float* x1, int n,
-                              float factor, bool wide) noexcept {
+                              float factor) noexcept {
   if (left.m_delay != right.m_delay) {
     for (int j = 0; j < n; ++j) {
       x0[j] = left.Process(x0[j], factor);
@@ -71,8 +53,8 @@ void NoiseShaper::ProcessPair(NoiseShaper& left, NoiseShaper& right, float* x0, 
     const int m = std::min(kShapeChunk, n - base);
     float* a = x0 + base;
     float* b = x1 + base;
-    left.Differences(a, m, factor, d0, wide);
-    right.Differences(b, m, factor, d1, wide);
+    left.Differences(a, m, factor, d0);
+    right.Differences(b, m, factor, d1);
     shapePair(a, b, d0, d1, m, lowPass, left.m_k, right.m_k, left.m_factor, right.m_factor);
   }
   left.m_lowPass = lowPass[0];
@@ -151,7 +133,7 @@ void SynthEngine::ProcessPart(float* const* inputs, float* const* outputs, int b
   const bool gainSteady =
       m_gainStarted && float((m_gainK * double(m_gain) + double(m_gainTarget)) / (1.0 + m_gainK)) == m_gain;
   if (out3 && out3 != out2) {
-    NoiseShaper::ProcessPair(m_shaper[0], m_shaper[1], out2, out3, n, shaping, true);
+    NoiseShaper::ProcessPair(m_shaper[0], m_shaper[1], out2, out3, n, shaping);
   } else {
     // One channel, or both in one buffer (each sample shaped twice, in turn).
     for (int j = 0; j < n; ++j) {
@@ -177,11 +159,11 @@ void SynthEngine::ProcessPart(float* const* inputs, float* const* outputs, int b
     }
     gains = run;
   }
-  if (in0 && out0) OutputGainRun(in0, out0, n, gains, g, true);
-  if (in1 && out1) OutputGainRun(in1, out1, n, gains, g, true);
-  OutputGainRun(nullptr, out2, n, gains, g, true);
-  if (out3) OutputGainRun(nullptr, out3, n, gains, g, true);
-  if (out4) OutputGainRun(scratch, out4, n, gains, g, true);
+  if (in0 && out0) OutputGainRun(in0, out0, n, gains, g);
+  if (in1 && out1) OutputGainRun(in1, out1, n, gains, g);
+  OutputGainRun(nullptr, out2, n, gains, g);
+  if (out3) OutputGainRun(nullptr, out3, n, gains, g);
+  if (out4) OutputGainRun(scratch, out4, n, gains, g);
 }
 
 }  // namespace Qor::Synth

@@ -261,42 +261,39 @@ TEST(SynthEngineProcess, NoiseShapingOfTheCarrier) {
 TEST(SynthEngineProcess, NoiseShaperPairMatchesPerSampleBitForBit) {
   // Runs of every length around the four-sample steps and the 256-sample chunks, some shorter
   // than the delay line, one after the other on the same shapers.
-  // Both kernels: the four-lane one, and the eight-lane one where the processor has it.
   const int runs[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 13, 255, 256, 257, 600, 1, 6, 513, 17, 16};
-  for (int wideCase = 0; wideCase < 2; ++wideCase)
-    for (int d = 1; d <= 9; ++d) {
-      const bool wide = wideCase == 1;
-      NoiseShaper left(d), right(d), plainLeft(d), plainRight(d);
-      unsigned state = 12345u + unsigned(d);
-      auto next = [&state] {
-        state = state * 214013u + 2531011u;
-        return float(int((state >> 16) & 0x7FFF) - 16384) / 4096.0f;
-      };
-      for (int run : runs) {
-        std::vector<float> a(std::size_t(run) + 1), b(std::size_t(run) + 1);
-        for (int j = 0; j < run; ++j) {
-          a[std::size_t(j)] = next();
-          b[std::size_t(j)] = j % 5 == 0 ? -a[std::size_t(j)] : next();
-        }
-        std::vector<float> pa = a, pb = b;
-        const float factor = run % 2 ? 1.0f : 0.37f;
-        NoiseShaper::ProcessPair(left, right, a.data(), b.data(), run, factor, wide);
-        for (int j = 0; j < run; ++j) {
-          pa[std::size_t(j)] = plainLeft.Process(pa[std::size_t(j)], factor);
-          pb[std::size_t(j)] = plainRight.Process(pb[std::size_t(j)], factor);
-        }
-        ASSERT_EQ(std::memcmp(a.data(), pa.data(), sizeof(float) * a.size()), 0)
-            << "delay " << d << " run " << run << " wide " << wide;
-        ASSERT_EQ(std::memcmp(b.data(), pb.data(), sizeof(float) * b.size()), 0)
-            << "delay " << d << " run " << run << " wide " << wide;
+  for (int d = 1; d <= 9; ++d) {
+    NoiseShaper left(d), right(d), plainLeft(d), plainRight(d);
+    unsigned state = 12345u + unsigned(d);
+    auto next = [&state] {
+      state = state * 214013u + 2531011u;
+      return float(int((state >> 16) & 0x7FFF) - 16384) / 4096.0f;
+    };
+    for (int run : runs) {
+      std::vector<float> a(std::size_t(run) + 1), b(std::size_t(run) + 1);
+      for (int j = 0; j < run; ++j) {
+        a[std::size_t(j)] = next();
+        b[std::size_t(j)] = j % 5 == 0 ? -a[std::size_t(j)] : next();
       }
+      std::vector<float> pa = a, pb = b;
+      const float factor = run % 2 ? 1.0f : 0.37f;
+      NoiseShaper::ProcessPair(left, right, a.data(), b.data(), run, factor);
+      for (int j = 0; j < run; ++j) {
+        pa[std::size_t(j)] = plainLeft.Process(pa[std::size_t(j)], factor);
+        pb[std::size_t(j)] = plainRight.Process(pb[std::size_t(j)], factor);
+      }
+      ASSERT_EQ(std::memcmp(a.data(), pa.data(), sizeof(float) * a.size()), 0)
+          << "delay " << d << " run " << run;
+      ASSERT_EQ(std::memcmp(b.data(), pb.data(), sizeof(float) * b.size()), 0)
+          << "delay " << d << " run " << run;
     }
+  }
   // Shapers of different delays still give what each gives alone.
   NoiseShaper one(1), two(2), plainOne(1), plainTwo(2);
   std::vector<float> a(300), b(300);
   for (int j = 0; j < 300; ++j) a[std::size_t(j)] = b[std::size_t(j)] = float(j % 7) - 3.0f;
   std::vector<float> pa = a, pb = b;
-  NoiseShaper::ProcessPair(one, two, a.data(), b.data(), 300, 1.0f, true);
+  NoiseShaper::ProcessPair(one, two, a.data(), b.data(), 300, 1.0f);
   for (int j = 0; j < 300; ++j) {
     pa[std::size_t(j)] = plainOne.Process(pa[std::size_t(j)], 1.0f);
     pb[std::size_t(j)] = plainTwo.Process(pb[std::size_t(j)], 1.0f);
@@ -327,13 +324,10 @@ TEST(SynthEngineProcess, OutputGainRunsMatchThePlainLoopBitForBit) {
           float& e = expected[std::size_t(j)];
           e = mix ? (a[std::size_t(j)] + e) * g : e * g;
         }
-        for (bool wide : {false, true}) {
-          std::vector<float> got = y;
-          OutputGainRun(mix ? a.data() : nullptr, got.data(), n, perSample ? gains.data() : nullptr, gain,
-                        wide);
-          EXPECT_EQ(std::memcmp(got.data(), expected.data(), sizeof(float) * got.size()), 0)
-              << n << " mix " << mix << " per sample " << perSample << " wide " << wide;
-        }
+        std::vector<float> got = y;
+        OutputGainRun(mix ? a.data() : nullptr, got.data(), n, perSample ? gains.data() : nullptr, gain);
+        EXPECT_EQ(std::memcmp(got.data(), expected.data(), sizeof(float) * got.size()), 0)
+            << n << " mix " << mix << " per sample " << perSample;
       }
   }
 }
