@@ -220,20 +220,82 @@ bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
 
 const int kRuns[] = {1, 3, 4, 5, 7, 17, 31, 64, 100, 511, 512, 513, 1000, 2, 2048, 3000, 9};
 
+// The analyser one sample at a time, as its description has it: every hop (a third of the frame)
+// the last frame's sign changes (the first sample counting as one, an exact zero keeping the
+// sign before it) and magnitude sum, spread over a Hann window into two accumulators whose first
+// hop is the output.
+class PlainAnalyser {
+ public:
+  explicit PlainAnalyser(int frame)
+      : a(std::max(frame, 3)),
+        hop(a / 3),
+        pos(a - hop),
+        queue(Row()),
+        zc(Row()),
+        env(Row()),
+        zcAcc(Row()),
+        envAcc(Row()),
+        window(std::size_t(a)) {
+    for (int j = 0; j < a; ++j)
+      window[std::size_t(j)] = float(0.5 - 0.5 * std::cos(6.283185307179586 * double(j) / double(a)));
+  }
+
+  void Process(int n, const float* x, float* zcOut, float* envOut) {
+    for (int i = 0; i < n; ++i) {
+      queue[std::size_t(pos)] = std::isfinite(x[i]) ? x[i] : 0.0f;
+      zcOut[i] = zc[std::size_t(pos - (a - hop))];
+      envOut[i] = env[std::size_t(pos - (a - hop))];
+      if (++pos == a) {
+        pos = a - hop;
+        Frame();
+      }
+    }
+  }
+
+ private:
+  std::vector<float> Row() const { return std::vector<float>(2 * std::size_t(a)); }
+
+  void Frame() {
+    int previous = 0, crossings = 0;
+    float sum = 0.0f;
+    for (int j = 0; j < a; ++j) {
+      const float x = queue[std::size_t(j)];
+      const int sign = x > 0.0f ? 1 : (x < 0.0f ? -1 : previous);
+      crossings += sign != previous;
+      previous = sign;
+      sum += std::fabs(x);
+    }
+    const float z = float(crossings) * (4.0f / float(a)) / 3.0f;
+    const float e = sum * (8.0f / float(a)) / 3.0f;
+    for (int j = 0; j < a; ++j) {
+      zcAcc[std::size_t(j)] += z * window[std::size_t(j)];
+      envAcc[std::size_t(j)] += e * window[std::size_t(j)];
+    }
+    std::copy_n(zcAcc.begin(), hop, zc.begin());
+    std::copy_n(envAcc.begin(), hop, env.begin());
+    for (auto* row : {&zcAcc, &envAcc}) std::copy(row->begin() + hop, row->begin() + hop + a, row->begin());
+    std::copy(queue.begin() + hop, queue.begin() + a, queue.begin());
+  }
+
+  int a, hop, pos;
+  std::vector<float> queue, zc, env, zcAcc, envAcc, window;
+};
+
 }  // namespace
 
-TEST(SynthInputAnalyser, RunsMatchThePerSamplePathBitForBit) {
+TEST(SynthInputAnalyser, RunsMatchThePerSampleModelBitForBit) {
   // Frame sizes from the smallest through the rates' powers of two; blocks of many lengths,
-  // so frame ends fall anywhere in a block.
+  // so frame ends fall anywhere in a block; frames with and without exact zeros.
   for (int frame : {1, 3, 5, 64, 128, 256, 1024}) {
-    InputAnalyser fast(frame), plain(frame);
+    InputAnalyser fast(frame);
+    PlainAnalyser plain(frame);
     const auto x = MixedSignal(12000, unsigned(frame));
     std::vector<float> zf(x.size()), ef(x.size()), zp(x.size()), ep(x.size());
     std::size_t at = 0;
     for (int k = 0; at < x.size(); ++k) {
       const int n = std::min(kRuns[k % std::size(kRuns)], int(x.size() - at));
       fast.Process(n, x.data() + at, zf.data() + at, ef.data() + at);
-      plain.ProcessPlain(n, x.data() + at, zp.data() + at, ep.data() + at);
+      plain.Process(n, x.data() + at, zp.data() + at, ep.data() + at);
       at += std::size_t(n);
     }
     EXPECT_TRUE(SameBits(zf, zp)) << "frame " << frame;

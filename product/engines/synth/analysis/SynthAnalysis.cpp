@@ -32,6 +32,19 @@ inline int BinOf(double f, double width) noexcept {
   return int(b);
 }
 
+// The sign changes of q[0..a) where an exact zero keeps the sign before it (the first sample
+// counting as one change): a count in order, for the frames the wide count cannot take.
+int CrossingsWithZeros(const float* q, int a) noexcept {
+  int previous = 0;
+  int crossings = 0;
+  for (int j = 0; j < a; ++j) {
+    const int sign = q[j] > 0.0f ? 1 : (q[j] < 0.0f ? -1 : previous);
+    if (sign != previous) ++crossings;
+    previous = sign;
+  }
+  return crossings;
+}
+
 #define QOR_SIMD_KERNEL "product/engines/synth/analysis/SynthAnalysisKernel.inc"
 #include "product/dsp/simd/SimdKernels.h"
 
@@ -75,62 +88,16 @@ void InputAnalyser::Process(int n, const float* input, float* zeroCrossing, floa
   }
 }
 
-void InputAnalyser::ProcessPlain(int n, const float* input, float* zeroCrossing, float* envelope) noexcept {
-  for (int i = 0; i < n; ++i) {
-    m_queue[std::size_t(m_pos)] = std::isfinite(input[i]) ? input[i] : 0.0f;
-    zeroCrossing[i] = m_zcFrame[std::size_t(m_pos - m_offset)];
-    envelope[i] = m_envFrame[std::size_t(m_pos - m_offset)];
-    if (++m_pos == m_frame) {
-      m_pos = m_offset;
-      AnalysePlain();
-    }
-  }
-}
-
 void InputAnalyser::Analyse() noexcept {
   const int a = m_frame;
   float sum = 0.0f;
-  const int crossings = QOR_SIMD_CHOOSE(CrossingsAndSum)(m_queue.data(), a, &sum);
-  // A frame with an exact zero takes the plain path, which keeps the sign before the zero.
-  if (crossings < 0) {
-    AnalysePlain();
-    return;
-  }
+  int crossings = QOR_SIMD_CHOOSE(CrossingsAndSum)(m_queue.data(), a, &sum);
+  if (crossings < 0) crossings = CrossingsWithZeros(m_queue.data(), a);
   const float zc = float(crossings) * (4.0f / float(a)) / 3.0f;
   const float env = sum * (8.0f / float(a)) / 3.0f;
   const auto spread = QOR_SIMD_CHOOSE(Spread);
   spread(m_zcAcc.data(), m_zcFrame.data(), m_window.data(), a, m_hop, zc);
   spread(m_envAcc.data(), m_envFrame.data(), m_window.data(), a, m_hop, env);
-  ShiftDown(m_queue.data(), a - m_hop, m_hop);
-}
-
-void InputAnalyser::AnalysePlain() noexcept {
-  const int a = m_frame;
-  int previous = 0;
-  int crossings = 0;
-  float sum = 0.0f;
-  for (int j = 0; j < a; ++j) {
-    const float x = m_queue[std::size_t(j)];
-    const int sign = x > 0.0f ? 1 : (x < 0.0f ? -1 : previous);
-    if (sign != previous) ++crossings;
-    previous = sign;
-    sum += std::fabs(x);
-  }
-  Spread(crossings, sum);
-}
-
-void InputAnalyser::Spread(int crossings, float sum) noexcept {
-  const int a = m_frame;
-  const float zc = float(crossings) * (4.0f / float(a)) / 3.0f;
-  const float env = sum * (8.0f / float(a)) / 3.0f;
-  for (int j = 0; j < a; ++j) {
-    m_zcAcc[std::size_t(j)] += zc * m_window[std::size_t(j)];
-    m_envAcc[std::size_t(j)] += env * m_window[std::size_t(j)];
-  }
-  std::memcpy(m_zcFrame.data(), m_zcAcc.data(), sizeof(float) * std::size_t(m_hop));
-  std::memcpy(m_envFrame.data(), m_envAcc.data(), sizeof(float) * std::size_t(m_hop));
-  ShiftDown(m_zcAcc.data(), a, m_hop);
-  ShiftDown(m_envAcc.data(), a, m_hop);
   ShiftDown(m_queue.data(), a - m_hop, m_hop);
 }
 
@@ -192,7 +159,7 @@ void SpectralFreeze::Process(bool capture, bool bypass, int n, const float* inpu
     m_pos += m;
     if (m_pos == kFrame) {
       m_pos = kFrame - kHop;
-      Hop(capture, bypass, true);
+      Hop(capture, bypass);
     }
   }
 }
@@ -212,12 +179,12 @@ void SpectralFreeze::ProcessPlain(bool capture, bool bypass, int n, const float*
     if (output) output[i] = y;
     if (++m_pos == kFrame) {
       m_pos = kFrame - kHop;
-      Hop(capture, bypass, false);
+      Hop(capture, bypass);
     }
   }
 }
 
-void SpectralFreeze::Hop(bool capture, bool bypass, bool wide) noexcept {
+void SpectralFreeze::Hop(bool capture, bool bypass) noexcept {
   std::memcpy(m_history.data() + std::size_t(m_historyIndex) * kFrame, m_queue.data(),
               sizeof(float) * kFrame);
   m_historyIndex = (m_historyIndex + 1) % 4;
@@ -248,14 +215,11 @@ void SpectralFreeze::Hop(bool capture, bool bypass, bool wide) noexcept {
     ComplexFft(m_spectrum.data(), kFrame, 1);
     for (int j = 0; j < kFrame; ++j)
       m_acc[std::size_t(j)] += m_window[std::size_t(j)] * m_spectrum[2 * std::size_t(j)] / 4096.0f;
-  } else if (wide) {
+  } else {
     // The input through: the window's share added and the accumulator moved in one pass.
     QOR_SIMD_CHOOSE(PassHop)(m_acc.data(), m_outFrame.data(), m_window.data(), m_queue.data());
     ShiftDown(m_queue.data(), kFrame - kHop, kHop);
     return;
-  } else {
-    for (int j = 0; j < kFrame; ++j)
-      m_acc[std::size_t(j)] += m_window[std::size_t(j)] * m_queue[std::size_t(j)] / 4.0f;
   }
   std::memcpy(m_outFrame.data(), m_acc.data(), sizeof(float) * kHop);
   ShiftDown(m_acc.data(), kFrame, kHop);

@@ -16,16 +16,13 @@ class InputAnalyser {
   explicit InputAnalyser(int frameSize);
   void Reset() noexcept;
   void Process(int n, const float* input, float* zeroCrossing, float* envelope) noexcept;
-  // Process one sample at a time: the path without AVX2, and the reference for the runs.
-  void ProcessPlain(int n, const float* input, float* zeroCrossing, float* envelope) noexcept;
   int FrameSize() const noexcept { return m_frame; }
   int Hop() const noexcept { return m_hop; }
 
  private:
-  void Analyse() noexcept;  // AVX2 only
-  void AnalysePlain() noexcept;
-  // Adds one frame's values to the accumulators, spread over the window, and moves on a hop.
-  void Spread(int crossings, float sum) noexcept;
+  // Counts the frame's crossings and magnitudes, adds them to the accumulators spread over the
+  // window, and moves on a hop.
+  void Analyse() noexcept;
 
   int m_frame;
   int m_hop;
@@ -48,7 +45,8 @@ class SpectralFreeze {
   // frames; while frozen and not bypassed the output fades to the resynthesis. input and
   // output may be the same buffer; a null input counts as silence.
   void Process(bool capture, bool bypass, int n, const float* input, float* output) noexcept;
-  // Process one sample at a time: the path without AVX2, and the reference for the runs.
+  // Process one sample at a time, each output written before the next input is read: for
+  // buffers that overlap other than exactly.
   void ProcessPlain(bool capture, bool bypass, int n, const float* input, float* output) noexcept;
 
   double SampleRate() const noexcept { return m_rate; }
@@ -76,8 +74,7 @@ class SpectralFreeze {
   static constexpr float kMaxMagnitude = 1.0e7f;
 
  private:
-  // wide: the unfrozen pass in the eight-lane kernel.
-  void Hop(bool capture, bool bypass, bool wide) noexcept;
+  void Hop(bool capture, bool bypass) noexcept;
   void Capture() noexcept;
 
   double m_rate;

@@ -177,7 +177,7 @@ void ComplexFft(float* data, int n, int sign) noexcept {
     double wr = 1.0, wi = 0.0;
     if (half >= 2) {
       // A chunk of twiddles at a time, each duplicated per real and imaginary slot, then two
-      // butterflies per SSE register: the same operations as one at a time (a - b computed as
+      // butterflies per four-lane vector: the same operations as one at a time (a - b computed as
       // a + (-b), which is exact), in an order free within the stage.
       constexpr int kChunk = 128;
       alignas(16) float twr[2 * kChunk];
