@@ -48,8 +48,8 @@ inline float Exp2Lookup(float x) noexcept {
   return detail::gExp2[i] + (detail::gExp2[i + 1] - detail::gExp2[i]) * (y - float(i));
 }
 // SineLookup and Exp2Lookup of n values at once: each output equals the scalar lookup of its
-// input bit for bit (the same operations and table reads, eight at a time where the processor
-// has AVX2). x and out may be the same array.
+// input bit for bit (the same operations and table reads, eight at a time over the vector
+// layer). x and out may be the same array.
 void SineLookupRun(const float* x, float* out, int n) noexcept;
 void Exp2LookupRun(const float* x, float* out, int n) noexcept;
 // MIDI note of hz (clamped to 0..22049 and truncated to whole Hz) plus 0.5, so truncating the

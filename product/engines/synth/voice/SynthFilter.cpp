@@ -177,7 +177,7 @@ __attribute__((flatten)) void FilterChain::ProcessStereoSynced(float* left, floa
                                                                int stages) noexcept {
   // First the glide, which does not depend on the signal: the coefficients (a new row each
   // time they are computed) and the damping of each sample. Then the stages over the whole
-  // run, a wavefront of stages where the processor allows.
+  // run, as a wavefront of stages.
   constexpr int kMax = 64;
   BiquadCoefficients rows[kMax + 1];
   unsigned char rowOf[kMax];
