@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "product/dsp/simd/Simd.h"
+#include "product/engines/common/MathConstants.h"
 
 namespace Qor::Engines {
 namespace {
@@ -160,7 +161,7 @@ int FftInitTable(FftExponent& exponent, int n, float* cosTable) noexcept {
   exponent.m = m;
   if (m < kFftMinExponent || m > kFftMaxExponent) return 1;
   if (n != static_cast<int>(std::pow(2.0f, static_cast<float>(m)) + 0.5f)) return 1;
-  for (int i = 0; i <= n / 4; ++i) cosTable[i] = static_cast<float>(std::cos(i * 6.283185307179586 / n));
+  for (int i = 0; i <= n / 4; ++i) cosTable[i] = static_cast<float>(std::cos(i * kTwoPi / n));
   return 0;
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "product/engines/common/MathConstants.h"
+
 namespace Qor::Engines {
 
 const std::array<float, kCriticalBands + 1> kCriticalBandEdges = {
@@ -86,7 +88,7 @@ bool CriticalBandVocoderPrepare(CriticalBandVocoder& v, int n) {
   v.cosTable.assign(U(FftTableSize(n)), 0.0f);
   if (FftInitTable(v.exponent, n, v.cosTable.data()) != 0) return false;
   v.window.resize(U(n));
-  for (int i = 0; i < n; ++i) v.window[U(i)] = 0.5 - 0.5 * std::cos(2.0 * 3.141592653589793 * i / n);
+  for (int i = 0; i < n; ++i) v.window[U(i)] = 0.5 - 0.5 * std::cos(kTwoPi * i / n);
   v.voiceSpectrum.assign(U(2 * n), 0.0f);
   v.carrierSpectrum.assign(U(2 * n), 0.0f);
   v.voiceMagnitude.assign(U(n / 2), 0.0f);
@@ -172,7 +174,7 @@ bool CriticalBandVocode(float* voice, const float* carrier, int n, float sampleR
   double* phase = v.synthesisPhase.data();
   for (int k = 0; k < half; ++k) {
     const double x = 2.0 * k / n;
-    phase[k] = v.carrierPhase[U(k)] + 0.1 * 3.141592653589793 * n * x * x;
+    phase[k] = v.carrierPhase[U(k)] + 0.1 * kPi * n * x * x;
   }
 
   // 7.-8. Back to time, scaled; silent inputs give silence and nothing non-finite leaves.

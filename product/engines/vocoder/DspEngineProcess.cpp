@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "product/engines/common/DenormalMode.h"
+#include "product/engines/common/MathConstants.h"
 #include "product/engines/common/SampleCleaning.h"
 #include "product/engines/vocoder/DspEngine.h"
 
@@ -358,7 +359,6 @@ void DspEngine::Chorus(const BlockArgs& a, bool graphVariant, int n) noexcept {
     RoomDelayLineClear(chorusLines_[1]);
     return;
   }
-  constexpr double kTwoPi = 2.0 * std::numbers::pi;
   const float amount = a.chorusAmount;
   const double omega = (graphVariant ? 0.4 : 0.2) * std::numbers::pi * a.chorusRate;
   const double step = omega / sampleRate_;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "product/dsp/simd/Simd.h"
+#include "product/engines/common/MathConstants.h"
 
 namespace Qor::Engines {
 
@@ -17,7 +18,7 @@ namespace {
 void EqSectionSetPeaking(EqSection& section, float sampleRate, float frequency, float gainDb,
                          float q) noexcept {
   const double a = std::pow(10.0, gainDb * 0.025);
-  const float w = static_cast<float>(2.0 * 3.141592653589793 * frequency / sampleRate);
+  const float w = static_cast<float>(kTwoPi * frequency / sampleRate);
   const float c = std::cos(w);
   const float s = std::sin(w);
   const float alpha = s / (2.0f * q);

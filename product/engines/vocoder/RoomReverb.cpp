@@ -5,6 +5,8 @@
 #include <cmath>
 #include <new>
 
+#include "product/engines/common/MathConstants.h"
+
 namespace Qor::Engines {
 namespace {
 
@@ -65,7 +67,7 @@ bool StateIsZero(const RoomReverb& r) noexcept {
 
 // The delay targets of the modulation for the next sample, from the slow oscillator.
 inline void ModulationTargets(RoomReverb& reverb, float& leftTarget, float& rightTarget) noexcept {
-  const float theta = static_cast<float>(reverb.lfoPhase * (0.4 * 3.141592653589793 / reverb.rate));
+  const float theta = static_cast<float>(reverb.lfoPhase * (0.4 * kPi / reverb.rate));
   reverb.lfoPhase += 1.0;
   if (reverb.lfoPhase >= ModulationPeriod(reverb)) reverb.lfoPhase -= ModulationPeriod(reverb);
   // One sine and cosine of the half angle; the multiples follow from the angle formulas.

@@ -5,14 +5,12 @@
 #include <cstring>
 
 #include "product/dsp/simd/Simd.h"
+#include "product/engines/common/MathConstants.h"
 #include "product/engines/synth/analysis/SynthSpectral.h"
 
 namespace Qor::Synth {
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
 
 std::vector<float> HannWindow(int n) {
   std::vector<float> w(static_cast<std::size_t>(n));

@@ -6,15 +6,13 @@
 
 #include "product/dsp/BiquadCoefficients.h"
 #include "product/dsp/simd/Simd.h"
+#include "product/engines/common/MathConstants.h"
 #include "product/engines/synth/analysis/SynthSpectral.h"
 #include "product/engines/synth/shared/SynthMath.h"
 
 namespace Qor::Synth {
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
 
 inline float Finite(float x) noexcept { return std::isfinite(x) ? x : 0.0f; }
 

@@ -11,14 +11,12 @@
 #include <vector>
 
 #include "product/dsp/simd/Simd.h"
+#include "product/engines/common/MathConstants.h"
 #include "product/engines/synth/shared/SynthMath.h"
 
 namespace Qor::Synth {
 
-namespace {
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
-}  // namespace
+namespace {}  // namespace
 
 namespace {
 

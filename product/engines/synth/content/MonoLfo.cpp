@@ -2,13 +2,12 @@
 
 #include <cmath>
 
+#include "product/engines/common/MathConstants.h"
 #include "product/engines/synth/shared/SynthMath.h"
 
 namespace Qor::Synth {
 
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
 
 inline float Clamp1(float x) noexcept { return x < -1.0f ? -1.0f : (x > 1.0f ? 1.0f : x); }
 

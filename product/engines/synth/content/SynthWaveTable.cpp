@@ -3,13 +3,14 @@
 #include <cmath>
 #include <vector>
 
+#include "product/engines/common/MathConstants.h"
 #include "product/engines/synth/analysis/SynthSpectral.h"
 #include "product/engines/synth/content/SynthContent.h"
 
 namespace Qor::Synth {
 
 float GenerateWavTable(float* table, int n, int note, WaveShape shape) {
-  const double step = 6.283185307179586 / double(n);
+  const double step = kTwoPi / double(n);
   for (int i = 0; i < n; ++i) table[i] = shape(float(double(i) * step));
   const double binWidth = 44100.0 / double(n);
   const float ratio = float(double(NoteToFrequency(note, 440.0f)) / binWidth);

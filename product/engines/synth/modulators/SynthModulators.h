@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "product/engines/common/MathConstants.h"
 #include "product/engines/synth/shared/SynthMath.h"
 #include "product/engines/synth/shared/SynthParSet.h"
 
@@ -183,7 +184,7 @@ class Smoother {
 inline void VoiceLfo::SetRate(double hz) noexcept {
   if (hz == m_rate) return;  // set per sample or run, mostly to the same rate
   m_rate = hz;
-  m_increment = hz / m_sampleRate * 6.283185307179586;
+  m_increment = hz / m_sampleRate * kTwoPi;
 }
 
 inline bool VoiceLfo::SameSteps(const VoiceLfo& o) const noexcept {

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "product/dsp/simd/Simd.h"
+#include "product/engines/common/MathConstants.h"
 
 namespace Qor::Synth {
 
@@ -18,7 +19,6 @@ float gNote[kNoteTableSize];
 namespace {
 
 constexpr int kTableSize = kMathTableSize;
-constexpr double kTwoPi = 6.283185307179586;
 using detail::gCosine;
 using detail::gExp2;
 using detail::gNote;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "product/engines/common/MathConstants.h"
 #include "product/engines/common/Random15.h"
 
 namespace Qor::Synth {
@@ -66,7 +67,7 @@ float NoteToFrequency(int note, float tuning) noexcept;
 inline double WrapPhase(double x) noexcept {
   const double turns = x * 0.15915494309189535;
   if (turns >= 0.0 && turns < 1.0) return x;
-  return x - 6.283185307179586 * std::trunc(turns);
+  return x - kTwoPi * std::trunc(turns);
 }
 // Quadratic velocity curve of v in 0..1: c = 2 gives v^2, c = 1 gives v, c = 0.5 gives 2v - v^2.
 float VelocityCurve(float v, float c) noexcept;

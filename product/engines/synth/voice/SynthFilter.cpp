@@ -3,14 +3,13 @@
 #include <algorithm>
 
 #include "product/dsp/simd/Simd.h"
+#include "product/engines/common/MathConstants.h"
 #include "product/engines/synth/shared/SynthMath.h"
 #include "product/engines/synth/voice/SynthFilterWide.h"
 
 namespace Qor::Synth {
 
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
 
 #define QOR_SIMD_KERNEL "product/engines/synth/voice/SynthFilterKernel.inc"
 #include "product/dsp/simd/SimdKernels.h"

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-namespace Qor::Synth::shaping {
+#include "product/engines/common/MathConstants.h"
 
-constexpr double kTwoPi = 6.283185307179586;
+namespace Qor::Synth::shaping {
 
 inline float Clamp(float x, float lo, float hi) noexcept { return x < lo ? lo : (x > hi ? hi : x); }
 inline float Clamp1(float x) noexcept { return Clamp(x, -1.0f, 1.0f); }
