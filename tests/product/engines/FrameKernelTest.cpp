@@ -111,6 +111,8 @@ TEST(KernelProcess, FramesTimingAndCleaning) {
 // call, a prepare with new settings, a clear), so the output is that of running it at once.
 TEST(KernelProcess, DeferredFinalHopGivesTheSameOutput) {
   auto deferred = KernelChannelCreate(), direct = KernelChannelCreate();
+  // The traces' modulation start is drawn from the clock's second, which may tick between the two.
+  deferred->state->reverb.lfoPhase = direct->state->reverb.lfoPhase;
   deferred->state->deferFinalHop = true;
   const int n = 32 * 400;
   const auto mod = TestKit::WhiteNoise(n, 5, 0.6), car = TestKit::Sawtooth(150.0, 44100.0, n, 0.5);
