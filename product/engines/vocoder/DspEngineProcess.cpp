@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 #include "product/engines/common/DenormalMode.h"
 #include "product/engines/common/MathConstants.h"
@@ -360,7 +359,7 @@ void DspEngine::Chorus(const BlockArgs& a, bool graphVariant, int n) noexcept {
     return;
   }
   const float amount = a.chorusAmount;
-  const double omega = (graphVariant ? 0.4 : 0.2) * std::numbers::pi * a.chorusRate;
+  const double omega = (graphVariant ? 0.4 : 0.2) * kPi * a.chorusRate;
   const double step = omega / sampleRate_;
   float phase = chorusPhase_;
   float* left = hostBank_[5].data();

@@ -7,6 +7,7 @@
 #include "product/dsp/BiquadCoefficients.h"
 #include "product/dsp/simd/Simd.h"
 #include "product/engines/common/MathConstants.h"
+#include "product/engines/common/SampleCleaning.h"
 #include "product/engines/synth/analysis/SynthSpectral.h"
 #include "product/engines/synth/shared/SynthMath.h"
 
@@ -14,7 +15,7 @@ namespace Qor::Synth {
 
 namespace {
 
-inline float Finite(float x) noexcept { return std::isfinite(x) ? x : 0.0f; }
+using Engines::Finite;
 
 }  // namespace
 

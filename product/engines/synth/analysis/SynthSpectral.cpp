@@ -16,8 +16,6 @@
 
 namespace Qor::Synth {
 
-namespace {}  // namespace
-
 namespace {
 
 #define QOR_SIMD_KERNEL "product/engines/synth/analysis/SynthSpectralKernel.inc"

@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "product/engines/common/MathConstants.h"
-
 namespace Qor::Synth::shaping {
 
 inline float Clamp(float x, float lo, float hi) noexcept { return x < lo ? lo : (x > hi ? hi : x); }
