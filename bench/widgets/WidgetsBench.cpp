@@ -16,7 +16,7 @@
 #include "gui/windowing/VirtualChildren.h"
 #include "gui/windowing/Widget.h"
 #include "gui/windowing/WidgetAdapter.h"
-#include "gui/windowing/X11Display.h"
+#include "gui/windowing/x11/X11Display.h"
 #include "platform/MonotonicClock.h"
 #include "testing/Bench.h"
 

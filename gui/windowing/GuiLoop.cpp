@@ -5,8 +5,7 @@
 
 #include <algorithm>
 
-#include "gui/windowing/NativeWindowRegistry.h"
-#include "gui/windowing/X11Display.h"
+#include "gui/windowing/x11/XLoopConnection.h"
 #include "platform/MonotonicClock.h"
 
 namespace Wexel::GUI {
@@ -101,49 +100,21 @@ bool CGuiLoop::RunDueTimers() {
   return !due.empty();
 }
 
-void CGuiLoop::HandleXEvents() {
-  CX11Display& x = CX11Display::Get();
-  if (!x.IsOpen()) return;
-  Display* display = x.GetDisplay();
-  // Only the events queued now: handlers may produce more, served next round.
-  int count = XPending(display);
-  while (count-- > 0 && x.IsOpen()) {
-    XEvent event;
-    XNextEvent(display, &event);
-    if (XFilterEvent(&event, None)) continue;
-    // Another client remapped keys (a test tool typing a character it had to map).
-    if (event.type == MappingNotify) {
-      XRefreshKeyboardMapping(&event.xmapping);
-      continue;
-    }
-    DispatchXEvent(event);
-  }
-}
-
 bool CGuiLoop::RunOnce(std::int64_t timeoutNs) {
-  CX11Display& x = CX11Display::Get();
-  Display* display = x.IsOpen() ? x.GetDisplay() : nullptr;
   std::int64_t wait = timeoutNs;
   const std::int64_t timer = TimeToNextTimer();
   if (timer >= 0 && (wait < 0 || timer < wait)) wait = timer;
-  if (display != nullptr) {
-    XFlush(display);
-    if (XPending(display) > 0) wait = 0;
-  }
+  if (FlushXConnection()) wait = 0;
   if (m_queue->GetPendingCount() > 0) wait = 0;
 
   pollfd fds[2];
   nfds_t n = 0;
   fds[n++] = pollfd{m_queue->GetWakeFd(), POLLIN, 0};
-  if (display != nullptr) fds[n++] = pollfd{ConnectionNumber(display), POLLIN, 0};
+  if (const int xfd = GetXConnectionFd(); xfd >= 0) fds[n++] = pollfd{xfd, POLLIN, 0};
   timespec timeout{static_cast<time_t>(wait / 1'000'000'000), static_cast<long>(wait % 1'000'000'000)};
   ::ppoll(fds, n, wait < 0 ? nullptr : &timeout, nullptr);
 
-  bool ran = false;
-  if (display != nullptr && XPending(display) > 0) {
-    HandleXEvents();
-    ran = true;
-  }
+  bool ran = HandleQueuedXEvents();
   if (m_queue->Pump() > 0) ran = true;
   if (RunDueTimers()) ran = true;
   return ran;
@@ -168,9 +139,6 @@ void CGuiLoop::Run() {
 
 void CGuiLoop::Wake() { m_queue->Wake(); }
 
-int CGuiLoop::GetDisplayFd() {
-  CX11Display& x = CX11Display::Get();
-  return x.IsOpen() ? x.GetFd() : -1;
-}
+int CGuiLoop::GetDisplayFd() { return GetXConnectionFd(); }
 
 }  // namespace Wexel::GUI

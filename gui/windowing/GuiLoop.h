@@ -67,7 +67,6 @@ class CGuiLoop {
     std::uint64_t serial;
   };
 
-  void HandleXEvents();
   bool RunDueTimers();
   TimerEntry* FindTimer(Core::ICommand* command);
 

@@ -13,8 +13,6 @@
 #include "gui/windowing/Events.h"
 #include "gui/windowing/NativeTypes.h"
 
-union _XEvent;
-
 namespace Wexel::GUI {
 
 // The window procedure of a native window that this module created.
@@ -86,7 +84,5 @@ std::intptr_t SendToNativeWindow(NativeHandle handle, std::uint32_t message, std
 // The default processing of a window whose messages a widget took over: the
 // window's own sink, when it still has one. Stores and returns the answer.
 std::intptr_t CallNativeWindowSink(INativeEvent& event);
-// Hands an X event to the window it is for, as messages.
-void DispatchXEvent(_XEvent& event);
 
 }  // namespace Wexel::GUI

@@ -1,7 +1,6 @@
 #include "gui/windowing/VirtualChildren.h"
 
-#include <X11/Xlib.h>
-#include <cairo-xlib.h>
+#include <X11/X.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,7 +9,7 @@
 
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/GuiLoop.h"
-#include "gui/windowing/X11Display.h"
+#include "gui/windowing/x11/BackBufferBlit.h"
 
 namespace Wexel::GUI {
 
@@ -249,20 +248,9 @@ cairo_region_t* Render(NativeHandle root) {
 
 void Blit(NativeHandle root, const cairo_region_t* region) {
   HostState* host = FindHost(root);
-  Display* d = CX11Display::Get().IsOpen() ? CX11Display::Get().GetDisplay() : nullptr;
-  if (host == nullptr || host->buffer == nullptr || d == nullptr || IsVirtualHandle(root)) return;
+  if (host == nullptr || host->buffer == nullptr || IsVirtualHandle(root)) return;
   if (!IsNativeWindow(root) || cairo_region_is_empty(region)) return;
-  const int w = cairo_image_surface_get_width(host->buffer), h = cairo_image_surface_get_height(host->buffer);
-  cairo_surface_t* target = cairo_xlib_surface_create(d, root, DefaultVisual(d, DefaultScreen(d)), w, h);
-  cairo_t* cr = cairo_create(target);
-  ClipToRegion(cr, region);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, host->buffer, 0, 0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(target);
-  cairo_surface_destroy(target);
-  XFlush(d);
+  BlitToXWindow(root, host->buffer, region);
 }
 
 // ---------------------------------------------------------------- hit testing

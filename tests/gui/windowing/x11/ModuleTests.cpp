@@ -8,7 +8,7 @@
 #include <string>
 
 #include "gui/windowing/NativeWindowFunctions.h"
-#include "gui/windowing/X11Display.h"
+#include "gui/windowing/x11/X11Display.h"
 
 namespace Wexel::GUI::Testing {
 namespace {

@@ -11,7 +11,7 @@
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "gui/windowing/ResourcesManager.h"
 #include "gui/windowing/SystemCursor.h"
-#include "gui/windowing/X11Display.h"
+#include "gui/windowing/x11/X11Display.h"
 
 #include <X11/Xcursor/Xcursor.h>
 

@@ -10,7 +10,7 @@
 #include "gui/windowing/FrameWindow.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/NativeWindowFunctions.h"
-#include "gui/windowing/X11Display.h"
+#include "gui/windowing/x11/X11Display.h"
 #include "tests/gui/windowing/StubWidget.h"
 
 #include <X11/Xatom.h>

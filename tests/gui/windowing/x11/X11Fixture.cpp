@@ -6,7 +6,7 @@
 
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "gui/windowing/NativeWindowRegistry.h"
-#include "gui/windowing/X11Display.h"
+#include "gui/windowing/x11/X11Display.h"
 
 namespace Wexel::GUI::Testing {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "gui/windowing/NativeWindowFunctions.h"
-#include "gui/windowing/X11Display.h"
+#include "gui/windowing/x11/X11Display.h"
 
 extern "C" __attribute__((visibility("default"))) void WindowingPluginClassName(char* out, int size) {
   const std::string name = Wexel::GUI::FormatModuleName("_Wexel_GUI_FrameWindowClass_");

@@ -17,7 +17,7 @@
 #include "core/ModuleFileName.h"
 #include "gui/windowing/NativeWindowRegistry.h"
 #include "gui/windowing/VirtualChildren.h"
-#include "gui/windowing/X11Display.h"
+#include "gui/windowing/x11/X11Display.h"
 
 namespace Wexel::GUI {
 

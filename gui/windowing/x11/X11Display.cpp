@@ -1,4 +1,4 @@
-#include "gui/windowing/X11Display.h"
+#include "gui/windowing/x11/X11Display.h"
 
 #include <X11/XKBlib.h>
 

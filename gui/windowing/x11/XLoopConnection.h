@@ -1,0 +1,16 @@
+// The loop's side of the module's X connection: its descriptor, and the events
+// Xlib reads from it.
+#pragma once
+
+namespace Wexel::GUI {
+
+// The connection's descriptor; -1 while no connection is open.
+int GetXConnectionFd();
+// Sends what Xlib buffered; true when events are already queued on our side
+// (read from the socket earlier), which poll on the descriptor would not see.
+bool FlushXConnection();
+// Reads what the server sent and hands the events queued now to their windows;
+// events that handlers produce are served by the next call. True when any ran.
+bool HandleQueuedXEvents();
+
+}  // namespace Wexel::GUI
