@@ -8,10 +8,10 @@
 #include <memory>
 #include <utility>
 
-#include "gui/graphics/Bitmap.h"
-#include "gui/graphics/DrawSurface.h"
-#include "gui/graphics/DrawingRoutines.h"
-#include "gui/graphics/Font.h"
+#include "gui/graphics/images/Bitmap.h"
+#include "gui/graphics/surface/DrawSurface.h"
+#include "gui/graphics/surface/DrawingRoutines.h"
+#include "gui/graphics/text/Font.h"
 #include "testing/Bench.h"
 
 using namespace Wexel::Graphics;

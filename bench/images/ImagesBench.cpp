@@ -10,12 +10,12 @@
 #include <memory>
 #include <string>
 
-#include "gui/graphics/Bitmap.h"
-#include "gui/graphics/DrawSurface.h"
-#include "gui/graphics/GraphicResources.h"
-#include "gui/graphics/ImageFile.h"
-#include "gui/graphics/NativeBridge.h"
-#include "gui/graphics/SvgGraphics.h"
+#include "gui/graphics/images/Bitmap.h"
+#include "gui/graphics/images/GraphicResources.h"
+#include "gui/graphics/images/ImageFile.h"
+#include "gui/graphics/surface/DrawSurface.h"
+#include "gui/graphics/surface/NativeBridge.h"
+#include "gui/graphics/svg/SvgGraphics.h"
 #include "testing/Bench.h"
 
 using namespace Wexel::Graphics;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "gui/graphics/DrawSurface.h"
+#include "gui/graphics/surface/DrawSurface.h"
 #include "gui/lightwidgets/LightWidget.h"
 #include "gui/lightwidgets/LightWidgetAdapter.h"
 #include "gui/windowing/FrameWindow.h"

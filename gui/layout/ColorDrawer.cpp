@@ -1,6 +1,6 @@
 #include "gui/layout/ColorDrawer.h"
 
-#include "gui/graphics/DrawingRoutines.h"
+#include "gui/graphics/surface/DrawingRoutines.h"
 
 namespace Wexel::Graphics {
 

@@ -2,8 +2,8 @@
 // graphics of widgets and panes.
 #pragma once
 
-#include "gui/graphics/Drawer.h"
-#include "gui/graphics/PixelAccess.h"
+#include "gui/graphics/images/PixelAccess.h"
+#include "gui/graphics/surface/Drawer.h"
 
 namespace Wexel::Graphics {
 

@@ -4,8 +4,8 @@
 
 #include "core/Ownership.h"
 #include "core/Value.h"
-#include "gui/graphics/ImageGraphics.h"
-#include "gui/graphics/TextDrawer.h"
+#include "gui/graphics/images/ImageGraphics.h"
+#include "gui/graphics/text/TextDrawer.h"
 #include "gui/lightwidgets/LightWidget.h"
 
 namespace Wexel::GUI::LightWidgets {

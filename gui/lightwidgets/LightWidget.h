@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/Ownership.h"
-#include "gui/graphics/Bitmap.h"
-#include "gui/graphics/Cursor.h"
+#include "gui/graphics/cursors/Cursor.h"
+#include "gui/graphics/images/Bitmap.h"
 #include "gui/lightwidgets/InputTargets.h"
 #include "gui/windowing/LightWidgetInterfaces.h"
 #include "gui/windowing/WidgetInputEvents.h"

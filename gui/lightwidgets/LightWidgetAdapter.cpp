@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "gui/graphics/Cursor.h"
+#include "gui/graphics/cursors/Cursor.h"
 #include "gui/windowing/GuiSystemFunctions.h"
 #include "gui/windowing/VirtualChildren.h"
 

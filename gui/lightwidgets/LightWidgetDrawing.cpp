@@ -1,7 +1,7 @@
 // The recursive graphics of a light widget: the widget with its subtree.
 #include <memory>
 
-#include "gui/graphics/DrawingRoutines.h"
+#include "gui/graphics/surface/DrawingRoutines.h"
 #include "gui/lightwidgets/LightWidget.h"
 
 namespace Wexel::GUI {

@@ -5,7 +5,7 @@
 
 #include "core/Iterator.h"
 #include "core/Value.h"
-#include "gui/graphics/Drawer.h"
+#include "gui/graphics/surface/Drawer.h"
 #include "gui/windowing/DragDrop.h"
 #include "gui/windowing/Widget.h"
 

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "core/CriticalSection.h"
-#include "gui/graphics/SharedCursor.h"
+#include "gui/graphics/cursors/SharedCursor.h"
 #include "gui/windowing/x11/X11Display.h"
 
 namespace Wexel::GUI {

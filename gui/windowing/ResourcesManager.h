@@ -8,8 +8,8 @@
 #include <boost/unordered_map.hpp>
 
 #include "core/CriticalSection.h"
-#include "gui/graphics/Cursor.h"
-#include "gui/graphics/GraphicResources.h"
+#include "gui/graphics/cursors/Cursor.h"
+#include "gui/graphics/images/GraphicResources.h"
 
 namespace Wexel::GUI {
 

@@ -1,7 +1,7 @@
 // The standard cursors of the cursor table as cursor objects.
 #pragma once
 
-#include "gui/graphics/Cursor.h"
+#include "gui/graphics/cursors/Cursor.h"
 
 namespace Wexel::GUI {
 

@@ -1,6 +1,6 @@
 #include "gui/windowing/Widget.h"
 
-#include "gui/graphics/CairoDrawSurface.h"
+#include "gui/graphics/surface/CairoDrawSurface.h"
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "gui/windowing/VirtualChildren.h"
 #include "gui/windowing/WidgetAdapter.h"

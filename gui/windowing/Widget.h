@@ -5,7 +5,7 @@
 // replace; content comes from the widget's graphics.
 #pragma once
 
-#include "gui/graphics/Drawer.h"
+#include "gui/graphics/surface/Drawer.h"
 #include "gui/windowing/WidgetBase.h"
 #include "gui/windowing/Window.h"
 

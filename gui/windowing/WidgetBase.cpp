@@ -1,6 +1,6 @@
 #include "gui/windowing/WidgetBase.h"
 
-#include "gui/graphics/CairoDrawSurface.h"
+#include "gui/graphics/surface/CairoDrawSurface.h"
 #include "gui/windowing/GuiLoop.h"
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "gui/windowing/VirtualChildren.h"

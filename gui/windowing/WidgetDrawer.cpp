@@ -1,6 +1,6 @@
 #include "gui/windowing/WidgetDrawer.h"
 
-#include "gui/graphics/DrawSurface.h"
+#include "gui/graphics/surface/DrawSurface.h"
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "gui/windowing/VirtualChildren.h"
 #include "gui/windowing/WidgetBase.h"

@@ -6,7 +6,7 @@
 #include <cairo.h>
 
 #include "core/Command.h"
-#include "gui/graphics/Drawer.h"
+#include "gui/graphics/surface/Drawer.h"
 
 namespace Wexel::GUI {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "gui/graphics/CursorFile.h"
+#include "gui/graphics/cursors/CursorFile.h"
 #include "gui/windowing/ResourcesManager.h"
 #include "gui/windowing/x11/X11Display.h"
 

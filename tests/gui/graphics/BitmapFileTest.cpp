@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/graphics/Bitmap.h"
-#include "gui/graphics/NativeBridge.h"
+#include "gui/graphics/images/Bitmap.h"
+#include "gui/graphics/surface/NativeBridge.h"
 
 namespace Wexel::Graphics::Test {
 namespace {

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "GraphicsTestSupport.h"
-#include "gui/graphics/Bitmap.h"
-#include "gui/graphics/NativeBridge.h"
+#include "gui/graphics/images/Bitmap.h"
+#include "gui/graphics/surface/NativeBridge.h"
 
 namespace Wexel::Graphics::Test {
 namespace {

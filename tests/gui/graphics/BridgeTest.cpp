@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "GraphicsTestSupport.h"
-#include "gui/graphics/BitmapOperations.h"
-#include "gui/graphics/Font.h"
-#include "gui/graphics/NativeBridge.h"
+#include "gui/graphics/images/BitmapOperations.h"
+#include "gui/graphics/surface/NativeBridge.h"
+#include "gui/graphics/text/Font.h"
 
 namespace Wexel::Graphics::Test {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "gui/graphics/CursorFile.h"
-#include "gui/graphics/SharedCursor.h"
+#include "gui/graphics/cursors/CursorFile.h"
+#include "gui/graphics/cursors/SharedCursor.h"
 
 namespace Wexel::Graphics::Test {
 namespace {

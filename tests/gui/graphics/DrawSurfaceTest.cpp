@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "GraphicsTestSupport.h"
-#include "gui/graphics/CairoDrawSurface.h"
-#include "gui/graphics/Font.h"
+#include "gui/graphics/surface/CairoDrawSurface.h"
+#include "gui/graphics/text/Font.h"
 
 namespace Wexel::Graphics::Test {
 namespace {

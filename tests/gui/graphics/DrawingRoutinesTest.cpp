@@ -5,7 +5,7 @@
 
 #include "GraphicsTestSupport.h"
 #include "RecordingSurface.h"
-#include "gui/graphics/DrawingRoutines.h"
+#include "gui/graphics/surface/DrawingRoutines.h"
 
 namespace Wexel::Graphics::Test {
 namespace {

@@ -3,10 +3,10 @@
 
 #include <memory>
 
-#include "gui/graphics/AdaptedCairoSurface.h"
-#include "gui/graphics/Bitmap.h"
-#include "gui/graphics/FilmStripDrawer.h"
-#include "gui/graphics/NativeBridge.h"
+#include "gui/graphics/images/Bitmap.h"
+#include "gui/graphics/images/FilmStripDrawer.h"
+#include "gui/graphics/surface/AdaptedCairoSurface.h"
+#include "gui/graphics/surface/NativeBridge.h"
 #include "tests/gui/graphics/GraphicsTestSupport.h"
 
 namespace Wexel::Graphics::Test {

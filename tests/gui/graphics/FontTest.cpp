@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "GraphicsTestSupport.h"
-#include "gui/graphics/Font.h"
+#include "gui/graphics/text/Font.h"
 
 namespace Wexel::Graphics::Test {
 namespace {

@@ -14,11 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "gui/graphics/Bitmap.h"
-#include "gui/graphics/BitmapOperations.h"
-#include "gui/graphics/DrawSurface.h"
-#include "gui/graphics/GraphicResources.h"
-#include "gui/graphics/NativeBridge.h"
+#include "gui/graphics/images/Bitmap.h"
+#include "gui/graphics/images/BitmapOperations.h"
+#include "gui/graphics/images/GraphicResources.h"
+#include "gui/graphics/surface/DrawSurface.h"
+#include "gui/graphics/surface/NativeBridge.h"
 #include "tests/gui/graphics/GraphicsTestSupport.h"
 #include "tests/gui/graphics/RecordingSurface.h"
 

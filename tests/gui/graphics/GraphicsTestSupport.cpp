@@ -3,7 +3,7 @@
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
-#include "gui/graphics/NativeBridge.h"
+#include "gui/graphics/surface/NativeBridge.h"
 
 namespace Wexel::Graphics::Test {
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "gui/graphics/Bitmap.h"
-#include "gui/graphics/DrawSurface.h"
-#include "gui/graphics/NativeBridge.h"
+#include "gui/graphics/images/Bitmap.h"
+#include "gui/graphics/surface/DrawSurface.h"
+#include "gui/graphics/surface/NativeBridge.h"
 
 namespace Wexel::Graphics::Test {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/DebugOutput.h"
-#include "gui/graphics/ImageFile.h"
-#include "gui/graphics/NativeBridge.h"
+#include "gui/graphics/images/ImageFile.h"
+#include "gui/graphics/surface/NativeBridge.h"
 
 namespace Wexel::Graphics::Test {
 namespace {

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "gui/graphics/Bitmap.h"
-#include "gui/graphics/ImageGraphics.h"
-#include "gui/graphics/NativeBridge.h"
+#include "gui/graphics/images/Bitmap.h"
+#include "gui/graphics/images/ImageGraphics.h"
+#include "gui/graphics/surface/NativeBridge.h"
 #include "tests/gui/graphics/GraphicsTestSupport.h"
 
 namespace Wexel::Graphics::Test {

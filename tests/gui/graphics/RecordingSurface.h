@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/graphics/DrawSurface.h"
+#include "gui/graphics/surface/DrawSurface.h"
 
 namespace Wexel::Graphics::Test {
 

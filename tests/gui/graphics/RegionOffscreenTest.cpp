@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "GraphicsTestSupport.h"
-#include "gui/graphics/Drawer.h"
-#include "gui/graphics/Offscreen.h"
-#include "gui/graphics/Region.h"
+#include "gui/graphics/surface/Drawer.h"
+#include "gui/graphics/surface/Offscreen.h"
+#include "gui/graphics/surface/Region.h"
 
 namespace Wexel::Graphics::Test {
 namespace {

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "core/DebugOutput.h"
-#include "gui/graphics/Bitmap.h"
-#include "gui/graphics/ImageFile.h"
-#include "gui/graphics/NativeBridge.h"
-#include "gui/graphics/SvgGraphics.h"
+#include "gui/graphics/images/Bitmap.h"
+#include "gui/graphics/images/ImageFile.h"
+#include "gui/graphics/surface/NativeBridge.h"
+#include "gui/graphics/svg/SvgGraphics.h"
 #include "tests/gui/graphics/GraphicsTestSupport.h"
 #include "tests/gui/graphics/RecordingSurface.h"
 

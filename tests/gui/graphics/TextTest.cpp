@@ -8,11 +8,11 @@
 
 #include "GraphicsTestSupport.h"
 #include "core/Value.h"
-#include "gui/graphics/DrawingRoutines.h"
-#include "gui/graphics/Font.h"
-#include "gui/graphics/TextDrawer.h"
-#include "gui/graphics/TextMeasure.h"
-#include "gui/graphics/Utf8.h"
+#include "gui/graphics/surface/DrawingRoutines.h"
+#include "gui/graphics/text/Font.h"
+#include "gui/graphics/text/TextDrawer.h"
+#include "gui/graphics/text/TextMeasure.h"
+#include "gui/graphics/text/Utf8.h"
 
 namespace Wexel::Graphics::Test {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gui/graphics/CairoDrawSurface.h"
+#include "gui/graphics/surface/CairoDrawSurface.h"
 #include "gui/layout/ColorDrawer.h"
 
 namespace Wexel::Graphics {

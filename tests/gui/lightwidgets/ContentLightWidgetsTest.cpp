@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "gui/graphics/NativeBridge.h"
+#include "gui/graphics/surface/NativeBridge.h"
 #include "gui/lightwidgets/ContentLightWidgets.h"
 #include "tests/gui/graphics/GraphicsTestSupport.h"
 #include "tests/gui/lightwidgets/LightTestSupport.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/graphics/DrawingRoutines.h"
+#include "gui/graphics/surface/DrawingRoutines.h"
 #include "gui/lightwidgets/LightWidget.h"
 #include "gui/lightwidgets/LightWidgetAdapter.h"
 #include "gui/windowing/SystemCursor.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/graphics/DrawSurface.h"
+#include "gui/graphics/surface/DrawSurface.h"
 #include "gui/windowing/Widget.h"
 #include "tests/gui/windowing/LambdaCommands.h"
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "gui/graphics/CairoDrawSurface.h"
+#include "gui/graphics/surface/CairoDrawSurface.h"
 #include "gui/windowing/FrameWindow.h"
 #include "gui/windowing/GuiLoop.h"
 #include "gui/windowing/GuiSystemFunctions.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "gui/graphics/DrawingRoutines.h"
+#include "gui/graphics/surface/DrawingRoutines.h"
 #include "gui/lightwidgets/ContentLightWidgets.h"
 #include "gui/lightwidgets/LightWidget.h"
 #include "gui/lightwidgets/LightWidgetAdapter.h"

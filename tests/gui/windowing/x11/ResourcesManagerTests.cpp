@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/graphics/SharedCursor.h"
+#include "gui/graphics/cursors/SharedCursor.h"
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "gui/windowing/ResourcesManager.h"
 #include "gui/windowing/SystemCursor.h"

@@ -1,0 +1,369 @@
+#include "gui/graphics/svg/SvgGraphics.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "core/CharString.h"
+#include "core/DebugOutput.h"
+#include "core/TextUtilities.h"
+#include "gui/graphics/images/BitmapOperations.h"
+#include "gui/graphics/images/ImageFile.h"
+#include "gui/graphics/surface/DrawSurface.h"
+#include "gui/graphics/surface/NativeBridge.h"
+#include "gui/graphics/svg/SvgGeometry.h"
+
+namespace Wexel::Graphics {
+
+namespace {
+
+// Halves away from zero.
+int RoundToInt(double v) { return static_cast<int>(v >= 0 ? v + 0.5 : v - 0.5); }
+
+double Channel(std::uint32_t color, int shift) { return double((color >> shift) & 0xFF) / 255; }
+
+// The inverse of the gradient's mapping: from its unit space back to the image's.
+Svg::Detail::Matrix GradientToUser(const Svg::Gradient& gradient) {
+  Svg::Detail::Matrix m;
+  for (int i = 0; i < 6; ++i) m.m[i] = gradient.xform[i];
+  Svg::Detail::Matrix inverse;
+  m.Invert(inverse);
+  return inverse;
+}
+
+IGradientDrawPattern* NewRadial(IDrawSurface& surface, const Svg::Gradient& gradient) {
+  const Svg::Detail::Matrix toUser = GradientToUser(gradient);
+  const double* t = toUser.m;
+  const double a = t[0], b = t[1], c = t[2], d = t[3], e = t[4], f = t[5];
+  const double cx = e, cy = f;
+  const float dx = float(c + e) - float(e);
+  const float dy = float(d + f) - float(f);
+  const double r = std::sqrt(double(dx) * dx + double(dy) * dy);
+  // The focal point lives in the same unit space as the centre.
+  double px = a * gradient.fx + c * gradient.fy + e;
+  double py = b * gradient.fx + d * gradient.fy + f;
+  double ux = px - cx, uy = py - cy;
+  // A focal point outside the circle is drawn just inside it, on the same side.
+  if (r > 0 && ux * ux + uy * uy > r * r) {
+    if (ux * ux >= uy * uy) {
+      const double q = uy / ux;
+      const double nx = std::sqrt(0.999 * r * r / (1 + q * q));
+      ux = px >= cx ? nx : -nx;
+      uy = ux * q;
+    } else {
+      const double q = ux / uy;
+      const double ny = std::sqrt(0.999 * r * r / (1 + q * q));
+      uy = py >= cy ? ny : -ny;
+      ux = uy * q;
+    }
+    px = cx + ux;
+    py = cy + uy;
+  }
+  return surface.GetPatterns().NewRadialGradient(px, py, 0, cx, cy, r);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- drawing
+
+IDrawPattern* SelectSVGPaint(IDrawSurface& surface, const Svg::Paint& paint, double opacity) {
+  if (paint.type == Svg::kPaintColor) {
+    surface.GetSource().SetRGBA(Channel(paint.color, 0), Channel(paint.color, 8), Channel(paint.color, 16),
+                                Channel(paint.color, 24) * opacity);
+    return nullptr;
+  }
+  if ((paint.type != Svg::kPaintLinearGradient && paint.type != Svg::kPaintRadialGradient) || !paint.gradient)
+    return nullptr;
+  const Svg::Gradient& gradient = *paint.gradient;
+  IGradientDrawPattern* pattern = nullptr;
+  if (paint.type == Svg::kPaintLinearGradient) {
+    const Svg::Detail::Matrix toUser = GradientToUser(gradient);
+    const double* t = toUser.m;
+    // From the image of (0, 0) to the image of (0, 1).
+    pattern = surface.GetPatterns().NewLinearGradient(t[4], t[5], t[2] + t[4], t[3] + t[5]);
+  } else {
+    pattern = NewRadial(surface, gradient);
+  }
+  if (!pattern) return nullptr;
+  for (const Svg::GradientStop& stop : gradient.stops)
+    pattern->AddColorStopRGBA(stop.offset, Channel(stop.color, 0), Channel(stop.color, 8),
+                              Channel(stop.color, 16), Channel(stop.color, 24) * opacity);
+  if (gradient.spread == Svg::kSpreadPad) pattern->SetExtend(kExtendPad);
+  if (gradient.spread == Svg::kSpreadReflect) pattern->SetExtend(kExtendReflect);
+  if (gradient.spread == Svg::kSpreadRepeat) pattern->SetExtend(kExtendRepeat);
+  pattern->SelectAsSource();
+  return pattern;
+}
+
+void DrawSVGImage(const Svg::Image& image, IDrawSurface& surface) {
+  for (const Svg::Shape& shape : image.shapes) {
+    if (!(shape.flags & Svg::kFlagVisible)) continue;
+    if (shape.fill.type == Svg::kPaintNone && shape.stroke.type == Svg::kPaintNone) continue;
+    if (shape.fillRule == Svg::kFillNonZero) surface.GetSettings().SetFillRule(0);
+    if (shape.fillRule == Svg::kFillEvenOdd) surface.GetSettings().SetFillRule(1);
+    IDrawPath& path = surface.GetPath();
+    path.Clear();
+    for (const Svg::Path& p : shape.paths) {
+      const std::vector<float>& pt = p.points;
+      const int count = p.PointCount();
+      if (count == 0) continue;
+      path.NewSubPath();
+      path.MoveTo(pt[0], pt[1]);
+      for (int k = 0; k < count - 1; k += 3) {
+        if (k + 3 >= count) break;
+        const float* c = &pt[std::size_t(k + 1) * 2];
+        path.CurveTo(c[0], c[1], c[2], c[3], c[4], c[5]);
+      }
+      if (p.closed) path.Close();
+    }
+    if (shape.fill.type != Svg::kPaintNone) {
+      std::unique_ptr<IDrawPattern> pattern(SelectSVGPaint(surface, shape.fill, shape.opacity));
+      surface.FillPath();
+    }
+    if (shape.stroke.type != Svg::kPaintNone) {
+      surface.GetSettings().SetLineWidth(shape.strokeWidth);
+      std::unique_ptr<IDrawPattern> pattern(SelectSVGPaint(surface, shape.stroke, shape.opacity));
+      surface.StrokePath();
+    }
+    path.Clear();
+  }
+}
+
+void CSVGImage::Draw(IDrawSurface& surface) const {
+  if (m_image) DrawSVGImage(*m_image, surface);
+}
+
+IConstSVGImage* CreateSVGImageFromText(const char* text, const CRGBColor& colour) {
+  if (!text) return nullptr;
+  const std::uint32_t current =
+      colour.red | std::uint32_t(colour.green) << 8 | std::uint32_t(colour.blue) << 16;
+  std::unique_ptr<Svg::Image> image = Svg::Parse(text, "px", 96, current);
+  return image ? new CSVGImage(std::move(image)) : nullptr;
+}
+
+NativeBitmap* LoadSVGFileAsBitmap(const char* path, double scale, bool* hasAlpha) {
+  if (hasAlpha) *hasAlpha = true;
+  if (!path) return nullptr;
+  std::string error;
+  std::unique_ptr<Svg::Image> image = Svg::ParseFile(path, "px", 96, &error);
+  if (!image) {
+    System::OutputDebugLine(("svg: " + error).c_str());
+    return nullptr;
+  }
+  const double w = double(image->width) * scale, h = double(image->height) * scale;
+  // Checked as doubles: a claimed size can be far beyond what an int holds.
+  if (!(w < kMaxImageSide + 0.5 && h < kMaxImageSide + 0.5)) {
+    System::OutputDebugLine((std::string("svg: ") + path + " is larger than the image limits").c_str());
+    return nullptr;
+  }
+  const int width = RoundToInt(w), height = RoundToInt(h);
+  if (width < 1 || height < 1) return nullptr;
+  if (static_cast<long long>(width) * height > kMaxImagePixels) return nullptr;
+  CBitmapAdapter bitmap(CreateDIB({width, height}, 32));
+  std::unique_ptr<IDrawSurface> surface(bitmap.GetHandle() ? bitmap.CreateDrawSurface() : nullptr);
+  if (!surface) return nullptr;
+  surface->GetTransform().Scale(width / double(image->width), height / double(image->height));
+  DrawSVGImage(*image, *surface);
+  surface.reset();
+  return bitmap.Detach();
+}
+
+// ---------------------------------------------------------------- CSVGGraphics
+
+CSVGGraphics::CSVGGraphics() : m_cache({0, 0}, 32) {}
+CSVGGraphics::~CSVGGraphics() = default;
+
+void CSVGGraphics::SetImage(IConstSVGImage* image) {
+  m_image.reset(image);
+  m_needsRender = true;
+  InvalidateAll();
+}
+
+void CSVGGraphics::Draw(IDrawSurface& surface) {
+  if (!m_image) return;
+  const Core::C2DSize size = GetSize();
+  if (m_image->GetWidth() > 0 && m_image->GetHeight() > 0)
+    surface.GetTransform().Scale(size.width / m_image->GetWidth(), size.height / m_image->GetHeight());
+  m_image->Draw(surface);
+}
+
+void CSVGGraphics::Render() {
+  const Core::C2DSize size = GetSize();
+  if (!m_needsRender && m_cache.GetSize() == size) return;
+  m_cache.SetSize(size);
+  m_cache.Clear();
+  std::unique_ptr<IDrawSurface> surface(m_cache.CreateDrawSurface());
+  if (!surface) return;
+  if (m_image) {
+    if (m_image->GetWidth() > 0 && m_image->GetHeight() > 0)
+      surface->GetTransform().Scale(size.width / m_image->GetWidth(), size.height / m_image->GetHeight());
+    m_image->Draw(*surface);
+  }
+  m_needsRender = false;
+  surface.reset();
+  m_transparent = true;
+  if (m_cache.GetBits()) {
+    m_transparent = false;
+    const NativeBitmap* native = m_cache.GetHandle();
+    for (int x = 0; x < native->width && !m_transparent; ++x)
+      for (int y = 0; y < native->height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(native->Row(y));
+        if ((row[x] >> 24) != 255) {
+          m_transparent = true;
+          break;
+        }
+      }
+  }
+}
+
+bool CSVGGraphics::IsOpaque(const Core::C2DPoint& point) {
+  Render();
+  const Core::C2DSize size = GetSize();
+  if (point.x < 0 || point.y < 0 || point.x >= size.width || point.y >= size.height) return false;
+  return IsCoveredAt(m_cache, point);
+}
+
+bool CSVGGraphics::IsTransparent() {
+  Render();
+  return m_transparent;
+}
+
+void CSVGGraphics::UpdateSizeFromImage() {
+  if (!m_image) {
+    SetSize({0, 0});
+    return;
+  }
+  SetSize({RoundToInt(m_image->GetWidth()), RoundToInt(m_image->GetHeight())});
+}
+
+// ---------------------------------------------------------------- CSVGSourceGraphics
+
+void CSVGSourceGraphics::Changed() {
+  m_dirty = true;
+  InvalidateAll();
+}
+
+void CSVGSourceGraphics::SetSource(const char* markup, const SVGRootAttributes* attributes) {
+  m_attributes = attributes ? *attributes : SVGRootAttributes{};
+  m_source = markup ? markup : "";
+  Changed();
+}
+
+void CSVGSourceGraphics::SetSourceText(const char* markup) {
+  m_source = markup ? markup : "";
+  Changed();
+}
+
+void CSVGSourceGraphics::SetScale(double scale) {
+  if (std::isnan(scale) || scale == m_scale) return;
+  m_scale = scale;
+  Changed();
+}
+
+void CSVGSourceGraphics::SetHMargin(double margin) {
+  if (std::isnan(margin) || margin == m_hMargin) return;
+  m_hMargin = margin;
+  Changed();
+}
+
+void CSVGSourceGraphics::SetVMargin(double margin) {
+  if (std::isnan(margin) || margin == m_vMargin) return;
+  m_vMargin = margin;
+  Changed();
+}
+
+void CSVGSourceGraphics::SetColor(const CRGBColor& colour) {
+  if (colour == m_colour) return;
+  m_colour = colour;
+  Changed();
+}
+
+void CSVGSourceGraphics::UpdateNaturalSize() {
+  Rebuild(false);
+  m_picture.UpdateSizeFromImage();
+  const Core::C2DSize picture = m_picture.GetSize();
+  SetSize({RoundToInt(picture.width * m_scale) + RoundToInt(2 * m_hMargin),
+           RoundToInt(picture.height * m_scale) + RoundToInt(2 * m_vMargin)});
+}
+
+void CSVGSourceGraphics::SetSize(const Core::C2DSize& size) {
+  if (size == GetSize()) return;
+  m_dirty = true;
+  m_picture.SetSize({std::max(0, size.width - RoundToInt(2 * m_hMargin)),
+                     std::max(0, size.height - RoundToInt(2 * m_vMargin))});
+  C2DGraphicsBase::SetSize({std::max(0, size.width), std::max(0, size.height)});
+  InvalidateAll();
+}
+
+namespace {
+
+// "%f" in the C locale: fixed, six decimals, a point.
+std::string Fixed(double v) {
+  char buffer[400];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 6);
+  return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("0.000000");
+}
+
+void AppendAttribute(std::string& out, const std::string& name, const char* value) {
+  const std::unique_ptr<char[]> escaped(Core::EscapeXmlText(value));
+  out += ' ';
+  out += name;
+  out += "=\"";
+  out += escaped.get();
+  out += '"';
+}
+
+}  // namespace
+
+std::string CSVGSourceGraphics::BuildDocument(bool withSize) const {
+  std::string text = "<svg";
+  bool hasViewBox = false;
+  for (const auto& [name, value] : m_attributes) {
+    AppendAttribute(text, name, value.c_str());
+    hasViewBox = hasViewBox || (name == "viewBox" && !value.empty());
+  }
+  if (withSize) {
+    const Core::C2DSize size = GetCurrentSize();
+    // Without a positive scale there is no user space to map onto: an empty picture.
+    const double s = m_scale;
+    const double w = s > 0 ? size.width / s - 2 * m_hMargin / s : 0;
+    const double h = s > 0 ? size.height / s - 2 * m_vMargin / s : 0;
+    AppendAttribute(text, "width", Fixed(w).c_str());
+    AppendAttribute(text, "height", Fixed(h).c_str());
+    if (!hasViewBox) AppendAttribute(text, "viewBox", ("0 0 " + Fixed(w) + " " + Fixed(h)).c_str());
+  }
+  text += ">\n";
+  text += m_source;
+  text += "</svg>\n";
+  return text;
+}
+
+void CSVGSourceGraphics::Rebuild(bool withSize) {
+  if (!m_dirty) return;
+  m_picture.SetImage(CreateSVGImageFromText(BuildDocument(withSize).c_str(), m_colour));
+  m_dirty = false;
+}
+
+void CSVGSourceGraphics::Draw(IDrawSurface& surface) {
+  Rebuild(true);
+  surface.GetTransform().Translate(m_hMargin, m_vMargin);
+  m_picture.Draw(surface);
+}
+
+bool CSVGSourceGraphics::IsOpaque(const Core::C2DPoint& point) {
+  Rebuild(true);
+  // The picture is drawn inside the margins.
+  return m_picture.IsOpaque({point.x - RoundToInt(m_hMargin), point.y - RoundToInt(m_vMargin)});
+}
+
+bool CSVGSourceGraphics::SetOpacity(double opacity) {
+  Rebuild(true);
+  return m_picture.SetOpacity(opacity);
+}
+
+bool CSVGSourceGraphics::IsTransparent() {
+  Rebuild(true);
+  return m_picture.IsTransparent();
+}
+
+}  // namespace Wexel::Graphics

@@ -1,0 +1,131 @@
+// SVG pictures: the parsed image and its drawing through a drawing surface, SVG files
+// as bitmaps, and the two drawing objects that show SVG (a parsed picture stretched to
+// its size, and a picture built from markup, root attributes, scale, margins and a
+// current colour).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gui/graphics/images/Bitmap.h"
+#include "gui/graphics/images/PixelAccess.h"
+#include "gui/graphics/surface/Drawer.h"
+#include "gui/graphics/surface/NativeObjects.h"
+#include "gui/graphics/svg/SvgImage.h"
+
+namespace Wexel::Graphics {
+
+class IDrawPattern;
+class IDrawSurface;
+
+class IConstSVGImage {
+ public:
+  virtual double GetWidth() const = 0;
+  virtual double GetHeight() const = 0;
+  virtual void Draw(IDrawSurface& surface) const = 0;
+  virtual ~IConstSVGImage() = default;
+};
+
+// Owns a parsed image (may be null: size 0 and nothing drawn).
+class CSVGImage : public IConstSVGImage {
+ public:
+  explicit CSVGImage(std::unique_ptr<Svg::Image> image) : m_image(std::move(image)) {}
+  double GetWidth() const override { return m_image ? m_image->width : 0; }
+  double GetHeight() const override { return m_image ? m_image->height : 0; }
+  void Draw(IDrawSurface& surface) const override;
+  const Svg::Image* GetImage() const noexcept { return m_image.get(); }
+
+ private:
+  std::unique_ptr<Svg::Image> m_image;
+};
+
+// Units "px", 96 dots per inch, the colour as the initial current colour. Null for null
+// text or text the parser refuses.
+IConstSVGImage* CreateSVGImageFromText(const char* text, const CRGBColor& colour);
+
+// The file drawn into a new 32-bit bitmap of its size times scale (rounded half away
+// from zero); null when the file cannot be read or parsed, or the size is below one
+// pixel or above the image limits. hasAlpha, when given, is set to true in every case.
+NativeBitmap* LoadSVGFileAsBitmap(const char* path, double scale, bool* hasAlpha);
+
+// Every visible shape filled and stroked with its paints. Fill rule, line width and
+// source stay as the last shape set them.
+void DrawSVGImage(const Svg::Image& image, IDrawSurface& surface);
+// Selects a paint as the surface's source; the returned pattern (null for colours) is
+// destroyed by the caller after use.
+IDrawPattern* SelectSVGPaint(IDrawSurface& surface, const Svg::Paint& paint, double opacity);
+
+// A parsed picture stretched over the object's size. The cached bitmap answers hit tests
+// and the transparency question only; drawing is vector drawing each time.
+class CSVGGraphics : public C2DGraphicsBase {
+ public:
+  CSVGGraphics();
+  ~CSVGGraphics() override;
+
+  // Takes ownership; null leaves no picture.
+  void SetImage(IConstSVGImage* image);
+  const IConstSVGImage* GetImage() const noexcept { return m_image.get(); }
+  void Draw(IDrawSurface& surface) override;
+  // Alpha above 0.2 at the point counts as on the picture.
+  bool IsOpaque(const Core::C2DPoint& point) override;
+  bool SetOpacity(double) override { return false; }
+  bool IsTransparent() override;
+  void UpdateSizeFromImage();
+
+ private:
+  void Render();
+  std::unique_ptr<IConstSVGImage> m_image;
+  CDIBBitmap m_cache;
+  bool m_needsRender = false;
+  bool m_transparent = true;
+};
+
+// Attributes of the generated root element, written in this order.
+using SVGRootAttributes = std::vector<std::pair<std::string, std::string>>;
+
+// A picture built from a piece of markup placed inside a generated root element; the
+// document is rebuilt and parsed only after something changed.
+class CSVGSourceGraphics : public C2DGraphicsBase {
+ public:
+  CSVGSourceGraphics() = default;
+
+  // Null attributes empty the set.
+  void SetSource(const char* markup, const SVGRootAttributes* attributes);
+  void SetSourceText(const char* markup);
+  const char* GetSourceText() const noexcept { return m_source.c_str(); }
+  void SetScale(double scale);
+  // Device pixels (already multiplied by the scale).
+  void SetHMargin(double margin);
+  void SetVMargin(double margin);
+  void SetColor(const CRGBColor& colour);
+  // The size of the markup's own picture times the scale, plus the margins.
+  void UpdateNaturalSize();
+
+  void SetSize(const Core::C2DSize& size) override;
+  void Draw(IDrawSurface& surface) override;
+  // The point is in the object's coordinates; the margins are taken off before the
+  // picture is asked.
+  bool IsOpaque(const Core::C2DPoint& point) override;
+  bool SetOpacity(double opacity) override;
+  bool IsTransparent() override;
+
+  // The document the next rebuild parses (for tests and diagnostics).
+  std::string BuildDocument(bool withSize) const;
+  const CSVGGraphics& GetPicture() const noexcept { return m_picture; }
+
+ private:
+  void Rebuild(bool withSize);
+  void Changed();
+  SVGRootAttributes m_attributes;
+  std::string m_source;
+  CSVGGraphics m_picture;
+  double m_scale = 1;
+  double m_hMargin = 0;
+  double m_vMargin = 0;
+  CRGBColor m_colour;
+  bool m_dirty = false;
+};
+
+}  // namespace Wexel::Graphics
