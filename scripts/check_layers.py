@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
-"""Fails when a source includes a folder its layer must not reach.
+"""Fails when a source includes, or a library links, a folder its layer must not reach.
 
 Usage: check_layers.py [source root]
 
 Every `#include "..."` is written from the project root ("core/CharString.h"). The folder of
 the including file and the folder of the included file are looked up in RULES (the longest
 listed prefix wins); the include is allowed when both are the same rule or the included one is
-in the including one's list. Processor intrinsics headers (<immintrin.h> and the like) are
-included by the vector layer's folder only, so that every other source builds for any
-processor. Each finding prints as "file:line: ..." and the exit status is 1.
+in the including one's list. Link dependencies are held to the same rules: a target's folder is
+the folder of the CMakeLists.txt that declares it, and every project target it names in
+wexel_library DEPS, wexel_plugin_module DEPS/WHOLE or target_link_libraries must be in reach
+(libraries from outside the project are not looked at). Processor intrinsics headers
+(<immintrin.h> and the like) are included by the vector layer's folder only, so that every other
+source builds for any processor. Each finding prints as "file:line: ..." and the exit status is 1.
 """
 
 import os
@@ -19,6 +22,9 @@ import sys
 # include; "*" for anything. A folder not listed takes the rule of its nearest listed parent.
 RULES = {
     "platform": "",
+    # Our own small layers in place of plug-in SDKs.
+    "platform/vst2": "platform",
+    "platform/aax": "platform",
     "core": "platform",
     "serialization": "core+",
     "math": "serialization+",
@@ -35,21 +41,35 @@ RULES = {
     "product/engines/synth/modulators": "product/engines/synth/content+",
     "product/engines/synth/voice": "product/engines/synth/modulators+",
     "product/engines/synth": "product/engines/synth/voice+ product/engines/include",
+    # Both engines as one library, the one the product filter links.
+    "product/engines": "product/engines/vocoder+ product/engines/synth+",
     # Above the engines, only their flat interfaces (and the vector layer's denormal scope), and
     # the engines' dependency-free helpers such as the 15-bit generator.
-    "product/filter": "audio/dsp+ product/engines/include product/engines/common product/dsp",
+    "product/filter": "audio/dsp+ product/engines product/engines/include product/engines/common product/dsp",
     "plugin": "product/filter+",
     "gui/graphics": "core+",
     "gui/windowing": "gui/graphics+",
     "gui/layout": "gui/windowing+",
     "gui/lightwidgets": "gui/windowing+",
-    "appengine": "gui/layout+ gui/lightwidgets+ datamodel+",
-    "widgets": "appengine+",
-    "scripting": "appengine+",
-    "plugin/gui": "widgets+ plugin+",
-    "plugin-host": "appengine+ plugin+",
+    # The skin engine, one rule per folder: the skin document (with the skin model) and the model
+    # factory hold no GUI; from the skin UI on, skins become widgets.
+    "appengine/document": "datamodel+",
+    "appengine/model": "appengine/document+",
+    "appengine/skinui": "appengine/model+ gui/layout+ gui/lightwidgets+",
+    "appengine/bindings": "appengine/skinui+",
+    "widgets/controls": "appengine/bindings+",
+    "widgets/display": "widgets/controls+",
+    "widgets/opengl": "widgets/display+",
+    "widgets/product": "widgets/opengl+",
+    "scripting": "appengine/skinui+",
+    "plugin/gui": "widgets/product+ plugin+",
+    "plugin-host": "appengine/skinui+ plugin+",
+    "plugin-host/vst2": "plugin-host+ platform/vst2",
     # The format adapters reach the product only through the plug-in core.
     "adapters": "plugin plugin/gui audio/dsp+ gui/windowing+",
+    "adapters/vst3": "adapters+",
+    "adapters/vst2": "adapters+ platform/vst2",
+    "adapters/aax": "adapters+ platform/aax",
     "tests": "*",
     "bench": "*",
     "tools": "*",
@@ -63,6 +83,14 @@ INCLUDE = re.compile(r'^\s*#\s*(?:include|define\s+\w+)\s+"([^"]+)"')
 # The x86 intrinsics headers (immintrin.h, emmintrin.h, x86intrin.h, ...) and the processor query.
 INTRINSICS = re.compile(r"^\s*#\s*include\s*<(\w*intrin\.h|cpuid\.h)>")
 INTRINSICS_HOME = "product/dsp/simd"
+
+CMAKE_LIST = "CMakeLists.txt"
+# Commands that declare a target, and those whose arguments name what a target links.
+DECLARE = ("add_library", "add_executable", "wexel_library", "wexel_plugin_module")
+LINK_KEYWORDS = {"wexel_library": ("DEPS",), "wexel_plugin_module": ("DEPS", "WHOLE")}
+ARGUMENT_KEYWORDS = {"REGISTERS", "DEPS", "SOURCES", "WHOLE", "EXPORTS"}
+# Target names inside an argument, also inside generator expressions ("$<LINK_LIBRARY:...,x>").
+NAME_IN_ARGUMENT = re.compile(r"[A-Za-z0-9_][A-Za-z0-9_.+-]*")
 
 
 def rule_of(folder):
@@ -104,7 +132,7 @@ def sources(root):
             and not os.path.isfile(os.path.join(folder, d, "CMakeCache.txt"))
         )
         for name in sorted(files):
-            if name.endswith(SOURCE_SUFFIXES):
+            if name.endswith(SOURCE_SUFFIXES) or name == CMAKE_LIST:
                 yield os.path.relpath(os.path.join(folder, name), root)
 
 
@@ -138,15 +166,137 @@ def check_file(root, path, findings):
                 findings.append(f"{path}:{number}: include {target} is not a path from the project root")
 
 
+def cmake_calls(text):
+    """(command in lower case, line, arguments) of every command call of a CMake file; comments
+    are skipped, quoted arguments lose their quotes, parentheses inside a call separate words."""
+    calls = []
+    i, n, line = 0, len(text), 1
+    command = re.compile(r"([A-Za-z_]\w*)[ \t]*\(")
+    while i < n:
+        c = text[i]
+        if c == "#":
+            bracket = text.startswith("#[[", i)
+            end = text.find("]]" if bracket else "\n", i)
+            end = n if end < 0 else end + (2 if bracket else 0)
+            line += text.count("\n", i, end)
+            i = end
+            continue
+        match = command.match(text, i)
+        if match and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")):
+            first = line
+            arguments, i, line = call_arguments(text, match.end(), line)
+            calls.append((match.group(1).lower(), first, arguments))
+            continue
+        if c == "\n":
+            line += 1
+        i += 1
+    return calls
+
+
+def call_arguments(text, i, line):
+    """The arguments of a call whose "(" ends before i, the offset past its ")" and the line there."""
+    arguments, word, depth, n = [], "", 1, len(text)
+    while i < n and depth:
+        c = text[i]
+        if c == '"':
+            end = i + 1
+            while end < n and text[end] != '"':
+                end += 2 if text[end] == "\\" else 1
+            word += text[i + 1:end]
+            line += text.count("\n", i, end)
+            i = end + 1
+            continue
+        if c == "#" and not word:
+            end = text.find("\n", i)
+            i = n if end < 0 else end
+            continue
+        if c in "() \t\r\n":
+            if word:
+                arguments.append(word)
+                word = ""
+            depth += {"(": 1, ")": -1}.get(c, 0)
+            line += c == "\n"
+        else:
+            word += c
+        i += 1
+    if word:
+        arguments.append(word)
+    return arguments, i, line
+
+
+def cmake_targets(root, lists):
+    """Every target the project declares, with the folder of the file that declares it."""
+    targets = {}
+    for path in lists:
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+            calls = cmake_calls(f.read())
+        for command, _, arguments in calls:
+            if command not in DECLARE or not arguments or "IMPORTED" in arguments:
+                continue
+            targets[arguments[0]] = os.path.dirname(path)
+            if command == "wexel_library":
+                # The archive of a library that registers at load (see cmake/Wexel.cmake).
+                targets[arguments[0] + "_archive"] = os.path.dirname(path)
+    return targets
+
+
+def linked_names(command, arguments):
+    """The words of a call that can name a linked target."""
+    if command == "target_link_libraries":
+        return arguments[1:]
+    keywords = LINK_KEYWORDS.get(command)
+    if keywords is None:
+        return []
+    names, taking = [], False
+    for argument in arguments[1:]:
+        if argument in ARGUMENT_KEYWORDS:
+            taking = argument in keywords
+        elif taking:
+            names.append(argument)
+    return names
+
+
+def check_links(root, path, targets, findings):
+    with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+        calls = cmake_calls(f.read())
+    for command, number, arguments in calls:
+        names = linked_names(command, arguments)
+        if not names:
+            continue
+        folder = targets.get(arguments[0], os.path.dirname(path))
+        own = rule_of(folder)
+        if own is None:
+            findings.append(f"{path}:{number}: folder {folder or '.'} has no layer rule")
+            continue
+        reach = allowed(own)
+        if "*" in reach:
+            continue
+        for argument in names:
+            for name in NAME_IN_ARGUMENT.findall(argument):
+                if name not in targets or name == arguments[0]:
+                    continue
+                theirs = rule_of(targets[name])
+                if theirs is None:
+                    findings.append(f"{path}:{number}: links {name}, from a folder with no layer rule")
+                elif theirs != own and theirs not in reach:
+                    findings.append(f"{path}:{number}: {own} must not link {name} ({theirs})")
+
+
 def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
     findings = []
-    for path in sources(root):
-        check_file(root, path, findings)
+    paths = list(sources(root))
+    lists = [path for path in paths if os.path.basename(path) == CMAKE_LIST]
+    for path in paths:
+        if path not in lists:
+            check_file(root, path, findings)
+    targets = cmake_targets(root, lists)
+    for path in lists:
+        check_links(root, path, targets, findings)
     for finding in findings:
         print(finding)
     if findings:
-        print(f"{len(findings)} include(s) break the layer order")
+        print(f"{len(findings)} include(s) or link(s) break the layer order")
         return 1
     return 0
 

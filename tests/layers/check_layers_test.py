@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The layer check finds exactly the wrong includes of a small tree (fixture/) and no others."""
+"""The layer check finds exactly the wrong includes and link dependencies of a small tree
+(fixture/) and no others."""
 
 import os
 import shutil
@@ -29,14 +30,48 @@ EXPECTED = [
     "product/filter/Filter.h:2: product/filter must not include product/engines/synth/voice/Voice.h "
     "(product/engines/synth/voice)",
     # Adapters reach the product through the plug-in core only.
-    "adapters/vst3/Entry.cpp:2: adapters must not include product/filter/Filter.h (product/filter)",
+    "adapters/vst3/Entry.cpp:2: adapters/vst3 must not include product/filter/Filter.h (product/filter)",
+    # The skin document and the model factory hold no GUI; the skin UI may.
+    "appengine/document/Skin.h:2: appengine/document must not include gui/graphics/Surface.h (gui/graphics)",
+    "appengine/model/Factory.h:2: appengine/model must not include gui/windowing/Window.h (gui/windowing)",
+    # A new folder of the skin engine needs its own rule.
+    "appengine/actions/Action.h:1: folder appengine/actions has no layer rule",
     "gui/graphics/Surface.h:2: gui/graphics must not include gui/windowing/Window.h (gui/windowing)",
     "stray/Stray.cpp:1: folder stray has no layer rule",
     # Processor intrinsics only in the vector layer's folder, tests included.
     "product/engines/synth/voice/Voice.h:3: includes <immintrin.h>; only product/dsp/simd uses processor "
     "intrinsics",
     "tests/Probe.cpp:2: includes <x86intrin.h>; only product/dsp/simd uses processor intrinsics",
+    # Link dependencies follow the same rules: a plain dependency, one named on a later line of
+    # the call (the comment before it names nothing), one inside a generator expression, one
+    # linked whole into a module (its exports are no link).
+    "core/CMakeLists.txt:1: core must not link fx_datamodel (datamodel)",
+    "appengine/document/CMakeLists.txt:2: appengine/document must not link fx_windowing (gui/windowing)",
+    "product/filter/CMakeLists.txt:2: product/filter must not link fx_voice (product/engines/synth/voice)",
+    "adapters/vst3/CMakeLists.txt:1: adapters/vst3 must not link fx_filter (product/filter)",
+    "stray/CMakeLists.txt:2: folder stray has no layer rule",
 ]
+
+# The CMake files are written at run time: the test tree adds every CMakeLists.txt below it.
+CMAKE_LISTS = {
+    "core/CMakeLists.txt": "wexel_library(fx_core DEPS fx_platform fx_datamodel)\n",
+    "datamodel/CMakeLists.txt": "wexel_library(fx_datamodel REGISTERS DEPS fx_core)\n",
+    "gui/graphics/CMakeLists.txt": "wexel_library(fx_graphics DEPS fx_core)\n",
+    "gui/windowing/CMakeLists.txt": "wexel_library(fx_windowing DEPS fx_graphics X11::X11)\n",
+    "appengine/document/CMakeLists.txt": "# Not fx_windowing (a comment)\n"
+    "wexel_library(fx_document DEPS fx_datamodel # fx_graphics\n"
+    "              fx_windowing SOURCES \"fx_graphics.cpp\")\n",
+    "appengine/skinui/CMakeLists.txt": "wexel_library(fx_skinui DEPS fx_document fx_windowing)\n",
+    "product/engines/synth/voice/CMakeLists.txt": "wexel_library(fx_voice)\n",
+    "product/engines/CMakeLists.txt": "wexel_library(fx_engines DEPS fx_voice)\n",
+    "product/filter/CMakeLists.txt": "wexel_library(fx_filter REGISTERS DEPS fx_engines fx_datamodel)\n"
+    'target_link_libraries(fx_filter_archive PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,fx_voice>")\n',
+    "plugin/CMakeLists.txt": "wexel_library(fx_plugin DEPS fx_filter)\n",
+    "adapters/vst3/CMakeLists.txt": "wexel_plugin_module(fx_bundle SOURCES Entry.cpp DEPS fx_plugin WHOLE fx_filter\n"
+    "                    EXPORTS fx_document)\n",
+    "stray/CMakeLists.txt": "add_library(fx_stray STATIC Stray.cpp)\ntarget_link_libraries(fx_stray PRIVATE fx_core)\n",
+    "tests/CMakeLists.txt": "wexel_test(fx_tests DEPS fx_bundle fx_filter fx_voice)\n",
+}
 
 
 # Sources that include processor headers are written at run time, so that the tree itself holds
@@ -52,12 +87,12 @@ def main():
     with tempfile.TemporaryDirectory() as temporary:
         tree = os.path.join(temporary, "fixture")
         shutil.copytree(os.path.join(HERE, "fixture"), tree)
-        for path, text in INTRINSICS_SOURCES.items():
+        for path, text in {**INTRINSICS_SOURCES, **CMAKE_LISTS}.items():
             os.makedirs(os.path.dirname(os.path.join(tree, path)), exist_ok=True)
             with open(os.path.join(tree, path), "a") as source:
                 source.write(text)
         run = subprocess.run([sys.executable, CHECK, tree], capture_output=True, text=True)
-    found = [line for line in run.stdout.splitlines() if ":" in line and not line.endswith("layer order")]
+    found = [line for line in run.stdout.splitlines() if ":" in line and not line.endswith("the layer order")]
     return check_expect.report(EXPECTED, found, run.returncode, run.stderr)
 
 
