@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/DebugOutput.h"
 #include "core/Path.h"
@@ -22,6 +23,12 @@ using namespace Wexel::Serialization;
 namespace {
 
 constexpr std::int32_t kStateVersion = 4;
+
+std::vector<std::string> CustomPropertyClasses(const PluginOptions& options) {
+  std::vector<std::string> classes;
+  for (const char* const* c = options.customPropertyClasses; c && *c; ++c) classes.emplace_back(*c);
+  return classes;
+}
 
 enum class EContext { kHost, kUndo, kPreset, kInit };
 
@@ -410,7 +417,7 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const IReadDataStream& stream) {
         CCustomPropertyValuePostCreateCallback created(nullptr, info, &m_delayLoadHandlers);
         TInputObjectsSerializer<DataModel::Objects::IDynamicPropertyValue,
                                 DataModel::IConstCustomPropertyInfo>
-            properties(*m_inputCustomProperties);
+            properties(*m_inputCustomProperties, CustomPropertyClasses(m_options));
         properties.SetCreationCallback(&created);
         readItems("inputCustomProperties", properties, m_inputCustomProperties->GetCount());
       }

@@ -47,6 +47,9 @@ struct CAudioPluginOptions {
   bool presetRequestsOnMainThread = false;
   bool exposeIOConfiguration = false;
   const char* selfPluginText = nullptr;  // the product's, outlives every instance
+  // The classes a stored custom property value may name besides its default's (null-ended,
+  // the product's); a document naming any other is refused.
+  const char* const* customPropertyClasses = nullptr;
 };
 
 // The record. The core takes over filter and gui; the information objects belong to

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "product/filter/FreezeBuffer.h"
+#include "product/filter/Notes.h"
 #include "product/filter/ProductConstants.h"
 #include "product/filter/VocoderFilter.h"
 
@@ -31,6 +33,10 @@ Wexel::Audio::Plugin::CAudioPluginOptions& GetPluginOptions(
   options = Wexel::Audio::Plugin::CAudioPluginOptions();
   // The AAX build also offers an offline component.
   options.aaxOfflineComponent = true;
+  // The held notes and the freeze buffer travel in states and presets as these classes.
+  static const char* const classes[] = {CSOLVARAVOCODERPersistentNotes::ClassId,
+                                        CSOLVARAVOCODERFreezeBuffer::ClassId, nullptr};
+  options.customPropertyClasses = classes;
   return options;
 }
 

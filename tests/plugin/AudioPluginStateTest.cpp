@@ -8,6 +8,8 @@
 #include "CoreTestAdapter.h"
 #include "CoreTestSupport.h"
 #include "StreamSupport.h"
+#include "core/DebugOutput.h"
+#include "product/filter/FreezeBuffer.h"
 #include "serialization/NamedAttributes.h"
 #include "serialization/XmlDataObject.h"
 
@@ -17,6 +19,8 @@ using namespace Wexel::Audio::Plugin;
 using Serialization::CXmlDataObject;
 
 namespace {
+
+void CaptureLine(const char* line, void* context) { static_cast<std::string*>(context)->append(line); }
 
 // A state document with its context attribute (none for the host's chunk).
 struct CStateDocument {
@@ -257,4 +261,43 @@ TEST_F(StateTest, OlderVersionsReadOnlyWhatTheyHad) {
   ASSERT_TRUE(a->core->DeSerializeFrom(state.document));
   EXPECT_EQ(6, a->core->GetProgramChangeChannelValue().GetValue());
   EXPECT_FALSE(a->core->IsLoadedDSPStatePending());
+}
+
+// The product's two custom properties start empty; the held notes and the freeze buffer
+// they carry come back from a host state and from a preset.
+TEST_F(StateTest, ProductHeldNotesAndFreezeBufferSurviveSaveAndReload) {
+  using SOLVARAVOCODER::CSOLVARAVOCODERFreezeBuffer;
+  using SOLVARAVOCODER::CSOLVARAVOCODERPersistentNotes;
+  auto a = MakeProductCore();
+  ASSERT_EQ(2, a->GetInputCustomProperties().GetCount());
+  CSOLVARAVOCODERPersistentNotes held;
+  held.notes = {60, 64, 67};
+  a->GetInputCustomProperties().GetAt(0).SetValue(held);
+  CSOLVARAVOCODERFreezeBuffer frozen;
+  const float block[4] = {0.5f, 0.25f, 100.0f, 200.0f};
+  frozen.AddChannel(block, sizeof block);
+  a->GetInputCustomProperties().GetAt(1).SetValue(frozen);
+
+  for (const char* context : {static_cast<const char*>(nullptr), "Preset"}) {
+    SCOPED_TRACE(context ? context : "host");
+    CStateDocument state(context);
+    ASSERT_TRUE(a->SerializeTo(state.document));
+    auto b = MakeProductCore();
+    std::string lines;
+    System::SetDebugSink(&CaptureLine, &lines);
+    ASSERT_TRUE(b->DeSerializeFrom(state.document));
+    System::SetDebugSink(nullptr, nullptr);
+    EXPECT_EQ(std::string::npos, lines.find("not allowed")) << lines;
+    std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> notes(
+        b->GetInputCustomProperties().GetAt(0).CreateValue());
+    const auto* restored = dynamic_cast<const CSOLVARAVOCODERPersistentNotes*>(notes.get());
+    ASSERT_NE(nullptr, restored) << notes->GetTypeId();
+    EXPECT_EQ(held.notes, restored->notes);
+    std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> buffer(
+        b->GetInputCustomProperties().GetAt(1).CreateValue());
+    const auto* thawed = dynamic_cast<const CSOLVARAVOCODERFreezeBuffer*>(buffer.get());
+    ASSERT_NE(nullptr, thawed) << buffer->GetTypeId();
+    ASSERT_EQ(1, thawed->GetChannelCount());
+    EXPECT_EQ(frozen.GetChannel(0), thawed->GetChannel(0));
+  }
 }

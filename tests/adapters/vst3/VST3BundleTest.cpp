@@ -456,6 +456,43 @@ TEST_F(VST3BundleTest, DamagedStateIsRefusedAndTheStateKept) {
   EXPECT_EQ(plugin->SetState(unterminated), kResultOk);
 }
 
+// A host state with held notes and a freeze buffer (as the editor leaves them) restores
+// both: the next state the plug-in writes still has them.
+TEST_F(VST3BundleTest, HeldNotesAndFreezeBufferSurviveTheHostState) {
+  auto plugin = NewPlugin();
+  ASSERT_TRUE(plugin->Start(kRate, kBlock));
+  std::vector<char> bytes;
+  ASSERT_EQ(plugin->GetState(bytes), kResultOk);
+  std::string text(bytes.data() + 4);
+  const std::size_t from = text.find("<inputCustomProperties");
+  const std::string end = "</inputCustomProperties>";
+  const std::size_t to = text.find(end, from);
+  ASSERT_NE(to, std::string::npos) << text;
+  const std::string notes = "_notes=\"60 64 67\"";
+  const std::string frozen = "freezeData_channel_0=\"AAAAPwAAgD4AAMhCAABIQw==\"";
+  text.replace(
+      from, to + end.size() - from,
+      "<inputCustomProperties count=\"2\"><obj0 isNull=\"0\" "
+      "type=\"{DE566C48-AD9D-44F1-BCE8-B196C21214D2}\"><Y29udGVudHtERTU2NkM0OC1BRDlELTQ0RjEtQkNFOC1CMTk2"
+      "QzIxMjE0RDJ9 version=\"1\" " +
+          notes +
+          "/></obj0><obj1 isNull=\"0\" type=\"{C0A0333E-1874-4FA6-AD46-3B2BC7BA894F}\"><Y29udGVudHtDMEEw"
+          "MzMzRS0xODc0LTRGQTYtQUQ0Ni0zQjJCQzdCQTg5NEZ9 version=\"2\" numChannels=\"1\" " +
+          frozen + " status=\"0\"/></obj1>" + end);
+  const std::uint32_t length = std::uint32_t(text.size() + 1);
+  std::vector<char> state(4 + text.size() + 1, 0);
+  std::memcpy(state.data(), &length, 4);
+  std::memcpy(state.data() + 4, text.data(), text.size());
+
+  auto target = NewPlugin();
+  ASSERT_EQ(target->SetState(state), kResultOk);
+  std::vector<char> again;
+  ASSERT_EQ(target->GetState(again), kResultOk);
+  const std::string written(again.data() + 4);
+  EXPECT_NE(written.find(notes), std::string::npos) << written;
+  EXPECT_NE(written.find(frozen), std::string::npos) << written;
+}
+
 TEST_F(VST3BundleTest, AutomationTakesTheLastPointOfEachParameter) {
   auto plugin = NewPlugin();
   ASSERT_TRUE(plugin->Start(kRate, kBlock));
