@@ -128,8 +128,15 @@ char* GetPathAttribute(const Containers::IConstNamedAttributes* attributes, cons
 }
 
 bool ExpandDelimitedNames(IDelimitedNameResolver& resolver, Core::TNCDynamicVector<char>& text,
-                          char delimiter) {
-  const std::string source = text.CStr();
+                          char delimiter, CExpansionBudget* budget) {
+  const char* start = text.CStr();
+  if (!start || !std::strchr(start, delimiter)) return false;
+  const std::string source = start;
+  const auto refuse = [budget] {
+    budget->refused = true;
+    return false;
+  };
+  if (budget && !budget->Charge(source.size())) return refuse();
   std::string result;
   std::size_t copied = 0;
   bool replaced = false;
@@ -138,10 +145,15 @@ bool ExpandDelimitedNames(IDelimitedNameResolver& resolver, Core::TNCDynamicVect
     const std::size_t close = source.find(delimiter, open + 1);
     if (close == std::string::npos) break;
     const std::string name = source.substr(open + 1, close - open - 1);
+    if (budget && !budget->Charge(CExpansionBudget::kLookupUnits + name.size())) return refuse();
     const char* replacement = resolver.GetReplacement(name.c_str());
     if (replacement) {
+      const std::size_t length = std::strlen(replacement);
+      if (budget &&
+          (result.size() + (open - copied) + length > budget->maxTextBytes || !budget->Charge(length)))
+        return refuse();
       result.append(source, copied, open - copied);
-      result.append(replacement);
+      result.append(replacement, length);
       copied = close + 1;
       replaced = true;
       open = source.find(delimiter, close + 1);
@@ -150,13 +162,14 @@ bool ExpandDelimitedNames(IDelimitedNameResolver& resolver, Core::TNCDynamicVect
     }
   }
   if (!replaced) return false;
+  if (budget && result.size() + (source.size() - copied) > budget->maxTextBytes) return refuse();
   result.append(source, copied, std::string::npos);
   text.Assign(result.c_str());
   return true;
 }
 
 bool ExpandAttributes(IDelimitedNameResolver& resolver, Containers::INamedAttributes& attributes,
-                      char delimiter) {
+                      char delimiter, CExpansionBudget* budget) {
   // Collect first: writing back changes the set the iterators walk.
   std::vector<std::pair<Core::CCharString, Core::CCharString>> changed;
   std::unique_ptr<Containers::IConstValueIterator<const char*>> names(attributes.CreateNamesIterator());
@@ -165,7 +178,8 @@ bool ExpandAttributes(IDelimitedNameResolver& resolver, Containers::INamedAttrib
   for (names->First(), values->First(); !names->IsDone() && !values->IsDone();
        names->Next(), values->Next()) {
     Core::CCharString value(values->Current());
-    if (ExpandDelimitedNames(resolver, value, delimiter)) changed.emplace_back(names->Current(), value);
+    if (ExpandDelimitedNames(resolver, value, delimiter, budget))
+      changed.emplace_back(names->Current(), value);
   }
   names.reset();
   values.reset();

@@ -3,6 +3,7 @@
 // An absent attribute (or an absent attribute set) reads as null.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/CharString.h"
@@ -61,14 +62,42 @@ class IDelimitedNameResolver {
   virtual ~IDelimitedNameResolver() = default;
 };
 
+// What expansions that share it may make: no one expanded text longer than
+// maxTextBytes, and no more than workLimit units of work summed over all of them (each
+// byte scanned or made is one unit, each name looked up kLookupUnits). Names that refer
+// to names multiply at every level, so a small text could otherwise grow without end.
+// An expansion that would go over either leaves its text as written and sets refused;
+// once the work is spent every later expansion is refused.
+struct CExpansionBudget {
+  static constexpr std::size_t kLookupUnits = 16;
+  static constexpr std::size_t kDefaultMaxTextBytes = std::size_t(1) << 20;
+  static constexpr std::size_t kDefaultWorkLimit = std::size_t(64) << 20;
+
+  std::size_t maxTextBytes = kDefaultMaxTextBytes;
+  std::size_t workLimit = kDefaultWorkLimit;
+  std::size_t work = 0;
+  bool refused = false;
+
+  bool IsSpent() const noexcept { return work > workLimit; }
+  // Adds units; false once the work is spent.
+  bool Charge(std::size_t units) noexcept {
+    work = units > workLimit ? workLimit + 1 : work + units;
+    return !IsSpent();
+  }
+  void Reset() noexcept {
+    work = 0;
+    refused = false;
+  }
+};
+
 // Offers the text between each pair of delimiters to the resolver; a found name
 // replaces the pair and the name. The closing delimiter of a pair whose name was not
 // found opens the next pair. The string changes only when something was replaced, and
-// the result tells whether it did.
+// the result tells whether it did. With a budget, an expansion over it changes nothing.
 bool ExpandDelimitedNames(IDelimitedNameResolver& resolver, Core::TNCDynamicVector<char>& text,
-                          char delimiter);
+                          char delimiter, CExpansionBudget* budget = nullptr);
 // The same for every attribute value; changed values are written back.
 bool ExpandAttributes(IDelimitedNameResolver& resolver, Containers::INamedAttributes& attributes,
-                      char delimiter);
+                      char delimiter, CExpansionBudget* budget = nullptr);
 
 }  // namespace Wexel::AppEngine

@@ -3,6 +3,7 @@
 // played back into a receiver.
 #pragma once
 
+#include "datamodel/SkinAttributes.h"
 #include "serialization/DataStream.h"
 #include "serialization/NamedAttributes.h"
 
@@ -13,6 +14,8 @@ class IParserElementHandler {
   // An element starts; false marks the parse as failed without stopping it.
   virtual bool BeginElement(const char* name, const Containers::IConstNamedAttributes& attributes) = 0;
   virtual bool EndElement(const char* name) = 0;
+  // What expanding parameters in played elements may cost; null: unbounded.
+  virtual CExpansionBudget* GetExpansionBudget() { return nullptr; }
   virtual ~IParserElementHandler() = default;
 };
 

@@ -75,18 +75,20 @@ class CFunctionEndCommand : public virtual Core::TIReturnCommand<bool> {
 // Parameters of the innermost template scope first, then the skin variables.
 class CSkinParser::CVariableResolver : public IDelimitedNameResolver {
  public:
-  explicit CVariableResolver(const CSkinParser& parser) noexcept : m_parser(parser) {}
+  explicit CVariableResolver(CSkinParser& parser) noexcept : m_parser(parser) {}
   const char* GetReplacement(const char* name) override {
     const auto& scopes = m_parser.m_parameterScopes;
     std::size_t first = scopes.size();
     while (first > 0 && scopes[first - 1]) --first;
+    // Nested repeats stack their scopes: every one searched is work.
+    m_parser.m_expansionBudget.Charge((scopes.size() - first) * CExpansionBudget::kLookupUnits);
     for (std::size_t i = first; i < scopes.size(); ++i)
       if (const char* value = scopes[i]->GetParameters().GetAttribute(name)) return value;
     return m_parser.m_context.m_variables.GetAttribute(name);
   }
 
  private:
-  const CSkinParser& m_parser;
+  CSkinParser& m_parser;
 };
 
 CSkinParser::CSkinParser(Core::IMessageLog* log)
@@ -231,6 +233,8 @@ void CSkinParser::DiscardParseState() {
   m_readDepth = 0;
   m_elementCount = 0;
   m_budgetReported = false;
+  m_expansionBudget.Reset();
+  m_workSpentReported = false;
 }
 
 void CSkinParser::SetCurrentFile(const char* path) {
@@ -526,13 +530,13 @@ bool CSkinParser::GetFormulaIntAttribute(const IConstNamedAttributes& attributes
 void CSkinParser::ReplaceVariables(const char* text, char** out) {
   CCharString result(text);
   CVariableResolver resolver(*this);
-  ExpandDelimitedNames(resolver, result, '$');
+  ExpandDelimitedNames(resolver, result, '$', &m_expansionBudget);
   *out = result.Duplicate();
 }
 
 void CSkinParser::ReplaceAttributeVariables(Containers::INamedAttributes& attributes) {
   CVariableResolver resolver(*this);
-  ExpandAttributes(resolver, attributes, '$');
+  ExpandAttributes(resolver, attributes, '$', &m_expansionBudget);
 }
 
 // ---- Context and recording

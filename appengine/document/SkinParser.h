@@ -94,6 +94,13 @@ class CSkinParser : public xercesc::DefaultHandler, public virtual IParserElemen
   // The largest count (or list length) a REPEAT may have.
   void SetMaxRepeatCount(int count) noexcept { m_maxRepeatCount = count; }
   void SetMaxElementCount(long count) noexcept { m_maxElementCount = count; }
+  // The longest text one variable expansion may make, and the work all of a parse's
+  // expansions may take together.
+  void SetExpansionLimits(std::size_t maxTextBytes, std::size_t workLimit) noexcept {
+    m_expansionBudget.maxTextBytes = maxTextBytes;
+    m_expansionBudget.workLimit = workLimit;
+  }
+  CExpansionBudget* GetExpansionBudget() override { return &m_expansionBudget; }
 
   bool ParseFile(const char* path);
   bool ParseString(const char* markup);
@@ -185,6 +192,8 @@ class CSkinParser : public xercesc::DefaultHandler, public virtual IParserElemen
   void LogNestedTooDeeply(const char* name) const;
   // True (with an error the first time) once the parse has gone through too many elements.
   bool IsOverElementBudget();
+  // Logs, with the file and line, an expansion the budget refused since the last call.
+  void ReportRefusedExpansion(const char* name);
   void RemoveScope(const IParsedTemplateInstance* instance);
   IAppScriptEngine* BuildTimeScriptEngine();
   bool BeginDefineChild(const char* name, const Containers::IConstNamedAttributes& attributes);
@@ -256,6 +265,8 @@ class CSkinParser : public xercesc::DefaultHandler, public virtual IParserElemen
   long m_maxElementCount = kDefaultMaxElementCount;
   long m_elementCount = 0;
   bool m_budgetReported = false;
+  CExpansionBudget m_expansionBudget;
+  bool m_workSpentReported = false;
   // Handlers of a parse read numbers with the C library too: this thread uses the
   // classic locale while a parse runs; the process locale is the host's and stays so.
   std::unique_ptr<Core::CClassicLocaleScope> m_classicLocale;

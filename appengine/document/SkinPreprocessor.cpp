@@ -78,9 +78,32 @@ void CSkinParser::SetBuiltInVariables() {
 // ---- Begin pipeline
 
 bool CSkinParser::BeginElement(const char* name, const IConstNamedAttributes& attributes) {
-  const bool result = BeginPipeline(name, attributes);
+  // A template's parameters were expanded before its element arrived here.
+  bool result = !m_expansionBudget.refused;
+  ReportRefusedExpansion(name);
+  result = BeginPipeline(name, attributes) && result;
+  result = !m_expansionBudget.refused && result;
+  ReportRefusedExpansion(name);
   m_success = m_success && result;
   return result;
+}
+
+void CSkinParser::ReportRefusedExpansion(const char* name) {
+  if (!m_expansionBudget.refused) return;
+  m_expansionBudget.refused = false;
+  const bool spent = m_expansionBudget.IsSpent();
+  if (spent && m_workSpentReported) return;
+  m_workSpentReported = m_workSpentReported || spent;
+  CCharString text;
+  if (spent)
+    text.Format(
+        "%s line %d: %s: expanding variables takes more work than a skin may take; variables, "
+        "templates, repeats and includes are no longer expanded",
+        MessageFileName().CStr(), GetCurrentLine(), name);
+  else
+    text.Format("%s line %d: %s: a variable expands to more than %zu bytes; it is left as written",
+                MessageFileName().CStr(), GetCurrentLine(), name, m_expansionBudget.maxTextBytes);
+  LogMessage(Core::kMessageError, text);
 }
 
 bool CSkinParser::BeginPipeline(const char* name, const IConstNamedAttributes& attributes) {
@@ -326,6 +349,7 @@ bool CSkinParser::OnIncludeOnce(const IConstNamedAttributes& attributes) {
 }
 
 bool CSkinParser::IsOverElementBudget() {
+  if (m_expansionBudget.IsSpent()) return true;
   if (m_elementCount <= m_maxElementCount) return false;
   if (!m_budgetReported) {
     m_budgetReported = true;

@@ -22,9 +22,9 @@ class CAttributesResolver : public IDelimitedNameResolver {
 }  // namespace
 
 void ReplaceAttributeParameters(const IConstNamedAttributes& resolver,
-                                Containers::INamedAttributes& attributes) {
+                                Containers::INamedAttributes& attributes, CExpansionBudget* budget) {
   CAttributesResolver names(resolver);
-  ExpandAttributes(names, attributes, '$');
+  ExpandAttributes(names, attributes, '$', budget);
 }
 
 CTemplateNode::CTemplateNode(const char* name, const IConstNamedAttributes* attributes, bool content)
@@ -102,7 +102,7 @@ bool CParsedTemplateNodeInstance::Play(const IConstNamedAttributes& resolver) {
   if (!m_started) {
     m_started = true;
     CNamedAttributes attributes(m_node->GetAttributes());
-    ReplaceAttributeParameters(resolver, attributes);
+    ReplaceAttributeParameters(resolver, attributes, m_handler->GetExpansionBudget());
     m_handler->BeginElement(m_node->GetName(), attributes);
   }
   if (!PlayChildren(resolver)) return false;
@@ -145,7 +145,7 @@ CParsedTemplateRootNodeInstance::~CParsedTemplateRootNodeInstance() {
 void CParsedTemplateRootNodeInstance::ReplaceParameters(const char* text, char** out) {
   Core::CCharString result(text);
   CAttributesResolver names(m_parameters);
-  ExpandDelimitedNames(names, result, '$');
+  ExpandDelimitedNames(names, result, '$', m_handler ? m_handler->GetExpansionBudget() : nullptr);
   *out = result.Duplicate();
 }
 

@@ -115,8 +115,9 @@ class CParsedTemplateRootNodeInstance : public CParsedTemplateNodeInstance,
   Containers::CNamedAttributes m_parameters;
 };
 
-// Replaces "$name$" references in every attribute value by the texts resolver holds.
+// Replaces "$name$" references in every attribute value by the texts resolver holds,
+// within the budget when there is one.
 void ReplaceAttributeParameters(const Containers::IConstNamedAttributes& resolver,
-                                Containers::INamedAttributes& attributes);
+                                Containers::INamedAttributes& attributes, CExpansionBudget* budget = nullptr);
 
 }  // namespace Wexel::AppEngine

@@ -574,3 +574,68 @@ TEST(SkinParser, MultiplyingExpansionsStopAtTheElementBudget) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Multiplying(const std::string& element, int levels, int copies) {
+  std::string skin = "<SKIN>\n<VARIABLE id=\"v0\" value=\"xxxxxxxxxxxxxxxx\"/>\n";
+  for (int i = 1; i <= levels; ++i) {
+    std::string value;
+    for (int c = 0; c < copies; ++c) value += "$v" + std::to_string(i - 1) + "$";
+    skin += "<" + element + " id=\"v" + std::to_string(i) + "\" value=\"" + value + "\"/>\n";
+  }
+  return skin;
+}
+
+// Variables made of variables, and template parameters passed on doubled, multiply the
+// text at every level; REPEATs multiply the work of every element they hold. Each stops
+// at its bound with an error naming the file and the line, and the parse goes on.
+TEST(SkinParser, VariableExpansionIsBoundedInSizeAndWork) {
+  std::string params = "<SKIN>\n<TEMPLATE id=\"T0\" p=\"\"><X v=\"$p$\"/></TEMPLATE>\n";
+  for (int i = 1; i < 40; ++i)
+    params += "<TEMPLATE id=\"T" + std::to_string(i) + "\" p=\"\"><T" + std::to_string(i - 1) +
+              " p=\"$p$$p$\"/></TEMPLATE>\n";
+  params += "<T39 p=\"yyyyyyyyyyyyyyyy\"/>\n<AFTER/>\n</SKIN>\n";
+  const std::string wide(300, 'w');
+  const std::string repeats = "<SKIN>\n<VARIABLE id=\"a\" value=\"" + wide +
+                              "\"/>\n<REPEAT count=\"9000\"><REPEAT count=\"9000\">\n<X v=\"$a$\"/>"
+                              "</REPEAT></REPEAT>\n<AFTER/>\n</SKIN>\n";
+  struct {
+    std::string skin;
+    std::string message;
+  } const cases[] = {
+      {Multiplying("VARIABLE", 8, 8) + "<AFTER/>\n</SKIN>\n",
+       "hostile.xml line 8: VARIABLE: a variable expands to more than 1048576 bytes; it is left as written"},
+      {Multiplying("LOCAL_VARIABLE", 8, 8) + "<AFTER/>\n</SKIN>\n",
+       "hostile.xml line 8: LOCAL_VARIABLE: a variable expands to more than 1048576 bytes; it is left as "
+       "written"},
+      {params,
+       "hostile.xml line 42: T22: a variable expands to more than 1048576 bytes; it is left as written"},
+      {repeats,
+       "hostile.xml line 4: X: expanding variables takes more work than a skin may take; variables, "
+       "templates, repeats and includes are no longer expanded"},
+  };
+  for (const auto& c : cases) {
+    CTempFolder folder;
+    const std::string path = folder.Write("hostile.xml", c.skin);
+    CLocatingLog log;
+    CStreamRecorder parser(&log);
+    EXPECT_FALSE(parser.ParseFile(path.c_str()));
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_EQ(log.lines.front(), "error " + c.message);
+    EXPECT_LE(log.lines.size(), 40u);
+    EXPECT_LT(parser.stream.size(), std::size_t(64) << 20);
+    EXPECT_NE(parser.stream.find("  AFTER\n  /AFTER\n/SKIN\n"), std::string::npos);
+  }
+}
+
+// Below the bounds, expansions are made in full.
+TEST(SkinParser, VariablesUnderTheBoundsExpandInFull) {
+  CLocatingLog log;
+  CStreamRecorder parser(&log);
+  EXPECT_TRUE(parser.ParseString((Multiplying("VARIABLE", 5, 8) + "<X v=\"$v5$\"/></SKIN>").c_str()));
+  EXPECT_TRUE(log.lines.empty());
+  EXPECT_NE(parser.stream.find("X v=" + std::string(16 << 15, 'x') + "\n"), std::string::npos);
+}
+
+}  // namespace
