@@ -16,6 +16,10 @@ namespace Wexel::GUI {
 
 class INativeWindowSink;
 
+// Pop-up windows: top-levels that no window manager places or decorates
+// (override-redirect), typed for compositors.
+enum class PopupKind { NotPopup, Menu, DropDown, Tooltip, DragImage };
+
 // How a native window is made.
 struct NativeWindowParams {
   std::string className;
@@ -27,6 +31,8 @@ struct NativeWindowParams {
   Core::C2DRectangle rect;
   // Drawn in the parent's back buffer instead of being an X window.
   bool virtualChild = false;
+  // A pop-up top-level at rect (screen coordinates); owner: the window it belongs to.
+  PopupKind popup = PopupKind::NotPopup;
 };
 
 // Makes the window and, with a sink, runs Create through it (the sink attaches

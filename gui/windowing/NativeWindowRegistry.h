@@ -34,6 +34,8 @@ struct NativeWindowRecord {
   std::uint32_t exStyle = 0;
   std::uint32_t classStyle = 0;
   std::string className;
+  // A pop-up: no window manager frames or places it.
+  bool popup = false;
   INativeWindowSink* sink = nullptr;
   // A widget that adopted the window: it sees every message first and hands on
   // to the sink what it does not take (CallNativeWindowSink).

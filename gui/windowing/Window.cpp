@@ -369,7 +369,7 @@ IWidgetEventsTarget* CWindow::GetEventsTarget() { return &m_eventsHandler; }
 IKeyboardTarget* CWindow::GetKeyboardTarget() { return &m_keyboardTarget; }
 
 bool CWindow::CreateWith(NativeHandle parent, const std::string& classSuffix, std::uint32_t classStyle,
-                         std::uint32_t style, std::uint32_t exStyle) {
+                         std::uint32_t style, std::uint32_t exStyle, PopupKind popup) {
   m_closedByUser = false;
   if (m_handle != 0) Destroy();
   if (parent != 0 && IsNullWindow(parent)) return false;
@@ -381,10 +381,15 @@ bool CWindow::CreateWith(NativeHandle parent, const std::string& classSuffix, st
   params.style = style | (IsShown() ? Style::Visible : 0) | (IsEnabled() ? 0 : Style::Disabled);
   params.exStyle = exStyle;
   params.rect = Core::C2DRectangle(m_position, m_size);
+  params.popup = popup;
   if (CreateNativeWindow(params, this) == 0 || m_handle == 0) return false;
   SetNativeWindowText(m_handle, m_title.c_str());
   SetNativeOpacity(m_handle, m_opacity);
   return true;
+}
+
+bool CWindow::CreatePopupWindow(NativeHandle owner, PopupKind kind) {
+  return CreateWith(owner, kGenericWindowClass, 0, Style::Popup | Style::ClipChildren, 0, kind);
 }
 
 bool CWindow::CreateDialogWindow(NativeHandle parent, std::uint32_t extraStyle) {

@@ -18,6 +18,7 @@
 #include "gui/windowing/DefaultButtonManager.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/HandleTimers.h"
+#include "gui/windowing/NativeWindowFunctions.h"
 #include "gui/windowing/NativeWindowRegistry.h"
 #include "gui/windowing/WidgetInterfaces.h"
 #include "gui/windowing/WindowThreadInvoker.h"
@@ -217,6 +218,9 @@ class CWindow : public CWindowBase, public virtual ICreatableWindow {
   bool CreateFrameWindow(NativeHandle parent, std::uint32_t extraStyle, std::uint32_t exStyle);
   bool CreateToolFrameWindow(NativeHandle parent);
   bool CreateGenericWindow(NativeHandle parent, std::uint32_t flags);
+  // An undecorated pop-up at the window's position (screen coordinates) over the
+  // owner (a window or widget handle, ours or another program's).
+  bool CreatePopupWindow(NativeHandle owner, PopupKind kind);
 
   // Moves the focus to the next (Shift: previous) tab stop among the children.
   void FocusNextTabStop(bool backwards);
@@ -244,7 +248,7 @@ class CWindow : public CWindowBase, public virtual ICreatableWindow {
 
  private:
   bool CreateWith(NativeHandle parent, const std::string& classSuffix, std::uint32_t classStyle,
-                  std::uint32_t style, std::uint32_t exStyle);
+                  std::uint32_t style, std::uint32_t exStyle, PopupKind popup = PopupKind::NotPopup);
   void HandleKey(INativeEvent& event);
   void HandleKeyUp(INativeEvent& event);
   // Hands a key the window does not want to its owner window.

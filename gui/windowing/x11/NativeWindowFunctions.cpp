@@ -192,10 +192,28 @@ void ApplyFrameHints(Display* d, Window w, const NativeWindowRecord& r, Core::C2
   XSetWMNormalHints(d, w, &hints);
 }
 
+// The window type tells a compositor how to treat the pop-up (shadows, fades);
+// the transient hint names the window it belongs to.
+void SetPopupHints(Display* d, Window w, const NativeWindowParams& p) {
+  const char* typeName = p.popup == PopupKind::Tooltip     ? "_NET_WM_WINDOW_TYPE_TOOLTIP"
+                         : p.popup == PopupKind::DropDown  ? "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"
+                         : p.popup == PopupKind::DragImage ? "_NET_WM_WINDOW_TYPE_DND"
+                                                           : "_NET_WM_WINDOW_TYPE_POPUP_MENU";
+  const Atom type = AtomOf(typeName);
+  XChangeProperty(d, w, AtomOf("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&type), 1);
+  const NativeHandle owner =
+      GetTopLevelAncestor(IsVirtualHandle(p.owner) ? GetVirtualHost(p.owner) : p.owner);
+  if (owner != 0) {
+    CForeignTrap trap(d, owner);
+    XSetTransientForHint(d, w, owner);
+  }
+}
+
 void UpdateSizeLimits(NativeHandle handle, Core::C2DSize size) {
   NativeWindowRecord* r = FindNativeWindow(handle);
   Display* d = DpyFor(handle);
-  if (r == nullptr || !r->ours || d == nullptr || (r->style & Style::Child) != 0) return;
+  if (r == nullptr || !r->ours || d == nullptr || (r->style & Style::Child) != 0 || r->popup) return;
   ApplyFrameHints(d, handle, *r, size);
 }
 
@@ -218,8 +236,16 @@ NativeHandle CreateNativeWindow(const NativeWindowParams& p, INativeWindowSink* 
                           StructureNotifyMask | FocusChangeMask;
   const unsigned width = static_cast<unsigned>(std::max(p.rect.width, 1));
   const unsigned height = static_cast<unsigned>(std::max(p.rect.height, 1));
+  unsigned long mask = CWBackPixel | CWEventMask;
+  const bool popup = !child && p.popup != PopupKind::NotPopup;
+  if (popup) {
+    // Placed by us where the menu or list belongs, above everything, and never framed.
+    attributes.override_redirect = True;
+    attributes.save_under = True;
+    mask |= CWOverrideRedirect | CWSaveUnder;
+  }
   const Window w = XCreateWindow(d, xParent, p.rect.x, p.rect.y, width, height, 0, CopyFromParent,
-                                 InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+                                 InputOutput, CopyFromParent, mask, &attributes);
   if (w == 0) return 0;
 
   NativeWindowRecord& r = GetOrAddNativeWindow(w);
@@ -231,8 +257,11 @@ NativeHandle CreateNativeWindow(const NativeWindowParams& p, INativeWindowSink* 
   r.classStyle = p.classStyle;
   r.className = p.className;
   r.sink = sink;
+  r.popup = popup;
 
-  if (!child) {
+  if (popup) {
+    SetPopupHints(d, w, p);
+  } else if (!child) {
     Atom protocols[] = {AtomOf("WM_DELETE_WINDOW")};
     XSetWMProtocols(d, w, protocols, 1);
     if (p.owner != 0) XSetTransientForHint(d, w, p.owner);

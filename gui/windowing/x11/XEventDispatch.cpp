@@ -6,6 +6,7 @@
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "gui/windowing/NativeWindowRegistry.h"
 #include "gui/windowing/VirtualChildren.h"
+#include "gui/windowing/x11/PopupGrabEvents.h"
 #include "gui/windowing/x11/X11Display.h"
 #include "gui/windowing/x11/XEventDispatch.h"
 
@@ -178,6 +179,7 @@ std::uint64_t WatchNativeWindowDestruction(NativeHandle handle, std::function<vo
 }
 
 void DispatchXEvent(XEvent& event) {
+  if (FilterPopupGrabEvent(event)) return;
   // A foreign window we watched is gone: its watchers run and its record goes.
   if (event.type == DestroyNotify && event.xdestroywindow.event == event.xdestroywindow.window) {
     NativeWindowRecord* gone = FindNativeWindow(event.xdestroywindow.window);

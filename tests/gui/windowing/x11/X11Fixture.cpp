@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <cairo.h>
 
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "gui/windowing/NativeWindowRegistry.h"
@@ -144,6 +145,41 @@ unsigned long X11Test::PixelAt(NativeHandle window, int x, int y) {
   const unsigned long pixel = XGetPixel(image, 0, 0);
   XDestroyImage(image);
   return pixel & 0xFFFFFF;
+}
+
+void X11Test::SaveScreenshot(const char* path) {
+  XSync(CX11Display::Get().GetDisplay(), False);
+  const Window root = DefaultRootWindow(user);
+  XWindowAttributes attributes;
+  XGetWindowAttributes(user, root, &attributes);
+  XImage* image = XGetImage(user, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  if (image == nullptr) return;
+  cairo_surface_t* png = cairo_image_surface_create(CAIRO_FORMAT_RGB24, attributes.width, attributes.height);
+  auto* pixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(png));
+  const int stride = cairo_image_surface_get_stride(png) / 4;
+  for (int y = 0; y < attributes.height; ++y)
+    for (int x = 0; x < attributes.width; ++x)
+      pixels[y * stride + x] = static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
+  cairo_surface_mark_dirty(png);
+  cairo_surface_write_to_png(png, path);
+  cairo_surface_destroy(png);
+  XDestroyImage(image);
+}
+
+bool X11Test::OtherClientCanGrabPointer() {
+  XSync(CX11Display::Get().GetDisplay(), False);
+  const int status = XGrabPointer(user, DefaultRootWindow(user), False, ButtonPressMask, GrabModeAsync,
+                                  GrabModeAsync, None, None, CurrentTime);
+  if (status == GrabSuccess) XUngrabPointer(user, CurrentTime);
+  XSync(user, False);
+  return status == GrabSuccess;
+}
+
+void X11Test::ClickAt(int x, int y, unsigned button) {
+  XTestFakeMotionEvent(user, -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(user, button, True, CurrentTime);
+  XTestFakeButtonEvent(user, button, False, CurrentTime);
+  XSync(user, False);
 }
 
 }  // namespace Wexel::GUI::Testing

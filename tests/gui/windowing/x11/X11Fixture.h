@@ -40,6 +40,12 @@ class X11Test : public ::testing::Test {
   void PressKey(unsigned long keysym, unsigned long modifier = 0);
   // Grey level at a point of the window (read back from the server).
   unsigned long PixelAt(NativeHandle window, int x, int y);
+  // The whole screen as a PNG, for looking at a test's windows.
+  void SaveScreenshot(const char* path);
+  // Whether another program could take the pointer now (it gives it back at once).
+  bool OtherClientCanGrabPointer();
+  // Pointer moves and clicks through the test extension (screen coordinates).
+  void ClickAt(int x, int y, unsigned button = 1);
 
   CGuiLoop loop;
   Display* user = nullptr;
