@@ -1,6 +1,7 @@
 // The product as the format adapters see it: the description record filled from the
 // product's hooks, its class identifier and information. Adapters stay product-neutral
-// and reach the product only through here.
+// and reach the product only through here. The framework declares these; the product
+// defines them (product/hooks), and each deliverable links that definition.
 #pragma once
 
 #include <cstdint>

@@ -46,7 +46,8 @@ RULES = {
     # Above the engines, only their flat interfaces (and the vector layer's denormal scope), and
     # the engines' dependency-free helpers such as the 15-bit generator.
     "product/filter": "audio/dsp+ product/engines product/engines/include product/engines/common product/dsp",
-    "plugin": "product/filter+",
+    # The plug-in core knows no product: it declares the hooks that product/hooks defines.
+    "plugin": "audio/dsp+",
     "gui/graphics": "core+",
     "gui/windowing": "gui/graphics+",
     "gui/layout": "gui/windowing+",
@@ -65,9 +66,14 @@ RULES = {
     "plugin/gui": "widgets/product+ plugin+",
     "plugin-host": "appengine/skinui+ plugin+",
     "plugin-host/vst2": "plugin-host+ platform/vst2",
+    # The product's definitions of the core's hooks (and of the editor's, beside them): above both
+    # the product filter and the plug-in core with its GUI, linked by each deliverable.
+    "product/hooks": "plugin/gui+ product/filter+",
     # The format adapters reach the product only through the plug-in core.
     "adapters": "plugin plugin/gui audio/dsp+ gui/windowing+",
     "adapters/vst3": "adapters+",
+    # The VST3 deliverable: the adapter and the product's hooks in one module.
+    "adapters/vst3/module": "adapters/vst3+ product/hooks+",
     "adapters/vst2": "adapters+ platform/vst2",
     "adapters/aax": "adapters+ platform/aax",
     "tests": "*",

@@ -29,6 +29,8 @@ EXPECTED = [
     # Above the engines, only their flat interfaces.
     "product/filter/Filter.h:2: product/filter must not include product/engines/synth/voice/Voice.h "
     "(product/engines/synth/voice)",
+    # The plug-in core knows no product; the product's hooks, above both, reach the two.
+    "plugin/Plugin.h:1: plugin must not include product/filter/Filter.h (product/filter)",
     # Adapters reach the product through the plug-in core only.
     "adapters/vst3/Entry.cpp:2: adapters/vst3 must not include product/filter/Filter.h (product/filter)",
     # The skin document and the model factory hold no GUI; the skin UI may.
@@ -49,6 +51,8 @@ EXPECTED = [
     "appengine/document/CMakeLists.txt:2: appengine/document must not link fx_windowing (gui/windowing)",
     "product/filter/CMakeLists.txt:2: product/filter must not link fx_voice (product/engines/synth/voice)",
     "adapters/vst3/CMakeLists.txt:1: adapters/vst3 must not link fx_filter (product/filter)",
+    # The plug-in core links no product; the deliverable links the product's hooks.
+    "plugin/CMakeLists.txt:1: plugin must not link fx_filter (product/filter)",
     "stray/CMakeLists.txt:2: folder stray has no layer rule",
 ]
 
@@ -69,6 +73,9 @@ CMAKE_LISTS = {
     "plugin/CMakeLists.txt": "wexel_library(fx_plugin DEPS fx_filter)\n",
     "adapters/vst3/CMakeLists.txt": "wexel_plugin_module(fx_bundle SOURCES Entry.cpp DEPS fx_plugin WHOLE fx_filter\n"
     "                    EXPORTS fx_document)\n",
+    "product/hooks/CMakeLists.txt": "wexel_library(fx_hooks DEPS fx_plugin fx_filter)\n",
+    "adapters/vst3/module/CMakeLists.txt": "wexel_plugin_module(fx_vst3 SOURCES Entry.cpp DEPS fx_bundle fx_hooks\n"
+    "                    EXPORTS Entry)\n",
     "stray/CMakeLists.txt": "add_library(fx_stray STATIC Stray.cpp)\ntarget_link_libraries(fx_stray PRIVATE fx_core)\n",
     "tests/CMakeLists.txt": "wexel_test(fx_tests DEPS fx_bundle fx_filter fx_voice)\n",
 }

@@ -15,6 +15,7 @@
 #include "audio/dsp/BaseCoreDSPFilter.h"
 #include "audio/dsp/FilterProductInfo.h"
 #include "plugin/AudioPluginInternals.h"
+#include "plugin/ProductHooks.h"
 #include "product/filter/Notes.h"
 #include "product/filter/ProductHooks.h"
 #include "testing/ThreadFakes.h"
@@ -136,13 +137,9 @@ class CoreTest : public ::testing::Test {
   std::string UserFolder() const { return m_settings->GetDataPath().GetUserPresetsFolder(); }
 
   Wexel::Audio::Plugin::PluginDescription ProductDescription() const {
+    // Filled by the core's hooks as the product's deliverables define them.
     Wexel::Audio::Plugin::PluginDescription description;
-    description.filter = SOLVARAVOCODER::CreateFilter();
-    description.outputRefreshRate = SOLVARAVOCODER::GetDefaultOutputRefreshRate();
-    description.productInfo = SOLVARAVOCODER::GetPluginProductInfo();
-    description.packageInfo = SOLVARAVOCODER::GetPluginPackageInfo();
-    SOLVARAVOCODER::GetPluginOptions(description.options);
-    description.modelInitCallback = &SOLVARAVOCODER::InitializeModel;
+    EXPECT_TRUE(Wexel::Audio::Plugin::FillPluginDescription(description));
     return description;
   }
   std::unique_ptr<CAudioPluginInternalsBase> MakeProductCore(

@@ -1,3 +1,4 @@
+// The plug-in core's hooks, defined for this product.
 #include "plugin/ProductHooks.h"
 
 #include "product/filter/ProductHooks.h"
