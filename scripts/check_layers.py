@@ -2,6 +2,7 @@
 """Fails when a source includes, or a library links, a folder its layer must not reach.
 
 Usage: check_layers.py [source root]
+       check_layers.py --link-line <build folder> <output>...
 
 Every `#include "..."` is written from the project root ("core/CharString.h"). The folder of
 the including file and the folder of the included file are looked up in RULES (the longest
@@ -12,6 +13,11 @@ wexel_library DEPS, wexel_plugin_module DEPS/WHOLE or target_link_libraries must
 (libraries from outside the project are not looked at). Processor intrinsics headers
 (<immintrin.h> and the like) are included by the vector layer's folder only, so that every other
 source builds for any processor. Each finding prints as "file:line: ..." and the exit status is 1.
+
+With --link-line, the outputs' link lines in a Ninja build (build.ninja) are held to the rule of
+the folder each output is built in: every library of the build tree they link (its folder there
+is its source folder) must be in reach, however it came onto the line. Exit status 77 when the
+build folder holds no build.ninja.
 """
 
 import os
@@ -45,7 +51,10 @@ RULES = {
     "product/engines": "product/engines/vocoder+ product/engines/synth+",
     # Above the engines, only their flat interfaces (and the vector layer's denormal scope), and
     # the engines' dependency-free helpers such as the 15-bit generator.
-    "product/filter": "audio/dsp+ product/engines product/engines/include product/engines/common product/dsp",
+    "product/filter": "audio/dsp+ product/folders product/engines product/engines/include product/engines/common "
+    "product/dsp",
+    # The product's data folders, on the platform layer only: the cache creator tool uses them.
+    "product/folders": "platform",
     # The plug-in core knows no product: it declares the hooks that product/hooks defines.
     "plugin": "audio/dsp+",
     "gui/graphics": "core+",
@@ -79,6 +88,8 @@ RULES = {
     "tests": "*",
     "bench": "*",
     "tools": "*",
+    # The cache creator tool uses the synthesizer engine and no framework.
+    "tools/cache-creator": "product/engines/synth+ product/engines/include product/folders+",
     "testing": "*",
     "scripts": "*",
 }
@@ -288,9 +299,48 @@ def check_links(root, path, targets, findings):
                     findings.append(f"{path}:{number}: {own} must not link {name} ({theirs})")
 
 
+def link_line_libraries(build_dir, output):
+    """The libraries of the build tree on the link line of output, or None when it has none."""
+    with open(os.path.join(build_dir, "build.ninja"), encoding="utf-8", errors="replace") as f:
+        lines = f.read().split("\n")
+    for k, line in enumerate(lines):
+        if line.startswith(f"build {output}:"):
+            for variable in lines[k + 1:]:
+                if not variable.startswith(" "):
+                    break
+                name, _, value = variable.strip().partition(" = ")
+                if name == "LINK_LIBRARIES":
+                    return [item for item in value.split()
+                            if item.endswith((".a", ".so")) and not item.startswith(("/", "-", "$"))]
+    return None
+
+
+def check_link_line(build_dir, output, findings):
+    libraries = link_line_libraries(build_dir, output)
+    if libraries is None:
+        findings.append(f"build.ninja: {output} is not linked there")
+        return
+    own = rule_of(os.path.dirname(output))
+    reach = allowed(own) if own else set()
+    for library in libraries:
+        theirs = rule_of(os.path.dirname(library))
+        if "*" not in reach and theirs != own and theirs not in reach:
+            findings.append(f"build.ninja: {own} must not link {library} ({theirs})")
+
+
 def main():
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
     findings = []
+    if sys.argv[1:2] == ["--link-line"]:
+        build_dir = sys.argv[2]
+        if not os.path.isfile(os.path.join(build_dir, "build.ninja")):
+            print(f"check_layers.py: {build_dir} holds no build.ninja")
+            return 77
+        for output in sys.argv[3:]:
+            check_link_line(build_dir, output, findings)
+        for finding in findings:
+            print(finding)
+        return 1 if findings else 0
+    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
     paths = list(sources(root))
     lists = [path for path in paths if os.path.basename(path) == CMAKE_LIST]
     for path in paths:

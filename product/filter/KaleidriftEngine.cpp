@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "core/DebugOutput.h"
-#include "product/filter/DataFolders.h"
 #include "product/filter/KaleidriftModel.h"
+#include "product/folders/DataFolders.h"
 
 namespace Qoravel::Kaleidrift {
 

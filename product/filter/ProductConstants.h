@@ -1,5 +1,5 @@
-// The product's constants: its information, its settings identity, the cache folder
-// suffix and the fixed modulation ranges of the macros.
+// The product's constants: its information, its settings identity and the fixed modulation
+// ranges of the macros (the cache folder suffix is in product/folders/DataFolders.h).
 #pragma once
 
 #include "audio/dsp/FilterProductInfo.h"
@@ -9,9 +9,6 @@ namespace SOLVARAVOCODER {
 
 // The major version that names the settings and cache folders.
 inline constexpr char kMajorVersion[] = "4";
-// Appended to the maker's program-data folder; the same in every build and in the
-// cache creator tool, so that all of them share one cache.
-inline constexpr char kCacheFolderSuffix[] = "/SOLVARA VOCODER LITO 4/cache";
 
 // Read-only objects built on first use and shared by every instance.
 const Wexel::Audio::DSP::IConstFilterProductInfo& GetProductInfo();

@@ -9,8 +9,8 @@
 #include "datamodel/ParamValueToText.h"
 #include "product/dsp/EventMessages.h"
 #include "product/dsp/simd/SimdLevel.h"
-#include "product/filter/DataFolders.h"
 #include "product/filter/ParamTable.h"
+#include "product/folders/DataFolders.h"
 
 namespace SOLVARAVOCODER {
 

@@ -54,7 +54,28 @@ EXPECTED = [
     # The plug-in core links no product; the deliverable links the product's hooks.
     "plugin/CMakeLists.txt:1: plugin must not link fx_filter (product/filter)",
     "stray/CMakeLists.txt:2: folder stray has no layer rule",
+    # The cache creator tool uses no framework: not even an include of the filter's.
+    "tools/cache-creator/main.cpp:2: tools/cache-creator must not include product/filter/Filter.h (product/filter)",
+    "tools/cache-creator/CMakeLists.txt:2: tools/cache-creator must not link fx_filter_archive (product/filter)",
 ]
+
+# The link line of a build, however the libraries came onto it: the filter linked whole and the
+# framework core are not the tool's; the engine, Qt and the platform layer are.
+LINK_LINE_EXPECTED = [
+    "build.ninja: tools/cache-creator must not link product/filter/libfx_filter_archive.a (product/filter)",
+    "build.ninja: tools/cache-creator must not link core/libfx_core.a (core)",
+    "build.ninja: tools/cache-creator/Missing is not linked there",
+]
+# Continued lines stand for one long line of the file.
+BUILD_NINJA = """build tools/cache-creator/Tool: CXX_EXECUTABLE_LINKER__Tool main.o | core/libfx_core.a
+  FLAGS = -O2
+  LINK_LIBRARIES = tools/cache-creator/libjobs.a  -Wl,--whole-archive  product/filter/libfx_filter_archive.a \
+-Wl,--no-whole-archive  product/engines/synth/voice/libfx_voice.a  /usr/lib/libQt5Core.so  platform/libfx_platform.a \
+core/libfx_core.a  -lpthread
+
+build tools/vocoder-render/Render: CXX_EXECUTABLE_LINKER__Render main.o
+  LINK_LIBRARIES = product/filter/libfx_filter_archive.a
+"""
 
 # The CMake files are written at run time: the test tree adds every CMakeLists.txt below it.
 CMAKE_LISTS = {
@@ -78,6 +99,9 @@ CMAKE_LISTS = {
     "                    EXPORTS Entry)\n",
     "stray/CMakeLists.txt": "add_library(fx_stray STATIC Stray.cpp)\ntarget_link_libraries(fx_stray PRIVATE fx_core)\n",
     "tests/CMakeLists.txt": "wexel_test(fx_tests DEPS fx_bundle fx_filter fx_voice)\n",
+    "tools/cache-creator/main.cpp": '#include "product/engines/synth/voice/Voice.h"\n#include "product/filter/Filter.h"\n',
+    "tools/cache-creator/CMakeLists.txt": "add_executable(fx_tool main.cpp)\n"
+    "target_link_libraries(fx_tool PRIVATE fx_voice fx_filter_archive)\n",
 }
 
 
@@ -90,6 +114,10 @@ INTRINSICS_SOURCES = {
 }
 
 
+def findings_of(run):
+    return [line for line in run.stdout.splitlines() if ":" in line and not line.endswith("the layer order")]
+
+
 def main():
     with tempfile.TemporaryDirectory() as temporary:
         tree = os.path.join(temporary, "fixture")
@@ -99,9 +127,16 @@ def main():
             with open(os.path.join(tree, path), "a") as source:
                 source.write(text)
         run = subprocess.run([sys.executable, CHECK, tree], capture_output=True, text=True)
-    found = [line for line in run.stdout.splitlines() if ":" in line and not line.endswith("the layer order")]
-    return check_expect.report(EXPECTED, found, run.returncode, run.stderr)
-
+        build = os.path.join(temporary, "build")
+        os.makedirs(build)
+        with open(os.path.join(build, "build.ninja"), "w") as ninja:
+            ninja.write(BUILD_NINJA)
+        outputs = ["tools/cache-creator/Tool", "tools/vocoder-render/Render", "tools/cache-creator/Missing"]
+        line_run = subprocess.run([sys.executable, CHECK, "--link-line", build] + outputs,
+                                  capture_output=True, text=True)
+    return (check_expect.report(EXPECTED, findings_of(run), run.returncode, run.stderr)
+            or check_expect.report(LINK_LINE_EXPECTED, findings_of(line_run), line_run.returncode,
+                                   line_run.stderr))
 
 if __name__ == "__main__":
     sys.exit(main())

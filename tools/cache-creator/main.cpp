@@ -2,7 +2,7 @@
 // family, so that the plug-ins read them instead of computing them.
 #include <QApplication>
 
-#include "product/filter/DataFolders.h"
+#include "product/folders/DataFolders.h"
 #include "tools/cache-creator/CacheCreatorApp.h"
 
 int main(int argc, char** argv) {

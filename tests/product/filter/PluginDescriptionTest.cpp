@@ -9,6 +9,7 @@
 #include "audio/dsp/PluginDescription.h"
 #include "product/filter/ProductConstants.h"
 #include "product/filter/ProductHooks.h"
+#include "product/folders/DataFolders.h"
 
 using namespace Wexel::Audio::Plugin;
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "CacheCreatorTestSupport.h"
-#include "product/filter/DataFolders.h"
+#include "product/folders/DataFolders.h"
 #include "tools/cache-creator/CacheCreatorApp.h"
 
 namespace fs = std::filesystem;

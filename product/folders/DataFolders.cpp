@@ -1,34 +1,33 @@
-#include "product/filter/DataFolders.h"
+#include "product/folders/DataFolders.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <memory>
 #include <random>
 
-#include "core/SpecialFolders.h"
-#include "product/filter/ProductConstants.h"
+#include "platform/FileSystem.h"
+#include "platform/SpecialFolders.h"
 
 namespace SOLVARAVOCODER {
 
 namespace {
 
-using FolderFunction = int (*)(char**);
-
-std::string SystemFolder(FolderFunction function) {
-  char* raw = nullptr;
-  const int error = function(&raw);
-  std::unique_ptr<char[]> owned(raw);
-  return error == 0 && raw ? std::string(raw) : std::string();
+// A system folder counts only when it is absolute; with create, it is made when missing,
+// private to the user (the XDG rule).
+std::string SystemFolder(const std::string& folder, bool create) {
+  if (folder.empty() || folder[0] != '/') return {};
+  if (create && !Wexel::Platform::CreateFolderChain(folder, 0700)) return {};
+  return folder;
 }
 
 }  // namespace
 
 std::string GetMakerProgramDataFolder() {
   static const std::string folder = [] {
-    const std::string base = SystemFolder(&Wexel::System::GetProgramDataFolder);
+    const std::string base = SystemFolder(Wexel::Platform::GetDataHomeFolder(), true);
     return base.empty() ? std::string() : base + "/Qoravel";
   }();
   return folder;
@@ -45,7 +44,7 @@ std::string MakePrivateFolder(const std::string& base) {
 }
 
 std::string GetTempFolder() {
-  static const std::string folder = MakePrivateFolder(SystemFolder(&Wexel::System::GetTempFolder));
+  static const std::string folder = MakePrivateFolder(SystemFolder(Wexel::Platform::GetTempFolder(), false));
   return folder;
 }
 

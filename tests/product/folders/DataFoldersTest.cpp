@@ -1,4 +1,4 @@
-#include "product/filter/DataFolders.h"
+#include "product/folders/DataFolders.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,8 +8,6 @@
 #include <fstream>
 #include <regex>
 #include <set>
-
-#include "product/filter/ProductConstants.h"
 
 namespace fs = std::filesystem;
 using namespace SOLVARAVOCODER;

@@ -6,6 +6,10 @@
 
 namespace SOLVARAVOCODER {
 
+// Appended to the maker's program-data folder; the same in every build and in the cache
+// creator tool, so that all of them share one cache.
+inline constexpr char kCacheFolderSuffix[] = "/SOLVARA VOCODER LITO 4/cache";
+
 // The machine-wide program-data folder followed by "/Qoravel"; "" when the system gives none.
 // Computed once per process.
 std::string GetMakerProgramDataFolder();
