@@ -1,14 +1,22 @@
 // The user-interface loop: how long a call posted from another thread takes to
 // run on the loop's thread, a synchronous call's round trip, and how late loop
-// timers fire. Figures in microseconds.
+// timers fire. With an X server: from an invalidate to the pixels at the server,
+// through the loop's own rounds and through a host's loop that polls only our
+// descriptors. Figures in microseconds.
+#include <poll.h>
+
 #include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
 
+#include "gui/graphics/surface/DrawSurface.h"
+#include "gui/windowing/FrameWindow.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/GuiLoop.h"
+#include "gui/windowing/Widget.h"
 #include "gui/windowing/WindowThreadInvoker.h"
+#include "gui/windowing/x11/X11Display.h"
 #include "platform/MonotonicClock.h"
 #include "testing/Bench.h"
 
@@ -81,6 +89,74 @@ void TimerJitter(CGuiLoop& loop) {
   Report("loop_timer_5ms_lateness", late);
 }
 
+class CFill : public Wexel::Graphics::C2DGraphicsBase {
+ public:
+  void Draw(Wexel::Graphics::IDrawSurface& surface) override {
+    auto* cr = static_cast<cairo_t*>(surface.GetInterface(Wexel::Graphics::CairoContextInterfaceId));
+    cairo_set_source_rgb(cr, (++paints % 2) * 1.0, 0.3, 0.6);
+    cairo_paint(cr);
+  }
+  bool IsOpaque(const Wexel::Core::C2DPoint&) override { return true; }
+  bool IsTransparent() override { return false; }
+  int paints = 0;
+};
+
+class CFillWidget : public Wexel::GUI::CWidget {
+ public:
+  Wexel::Graphics::I2DGraphics* GetGraphics() override { return &fill; }
+  CFill fill;
+};
+
+enum class RepaintPath { Loop, Descriptors, DescriptorsFromThread };
+
+// One invalidate at a time; each measures until the server has the new pixels.
+void RepaintLatency(CGuiLoop& loop, CFillWidget& widget, RepaintPath path, const char* name) {
+  constexpr int kRepaints = 500;
+  Display* display = Wexel::GUI::CX11Display::Get().GetDisplay();
+  std::vector<double> us;
+  for (int i = 0; i < kRepaints; ++i) {
+    const int before = widget.fill.paints;
+    const std::int64_t start = MonotonicNanoseconds();
+    if (path == RepaintPath::DescriptorsFromThread) {
+      std::thread worker([&] {
+        widget.GetThreadInvoker()->InvokeAsync(new CFunctionCommand([&] { widget.InvalidateAll(); }), true);
+      });
+      worker.join();
+    } else {
+      widget.InvalidateAll();
+    }
+    while (widget.fill.paints == before) {
+      if (path == RepaintPath::Loop) {
+        loop.RunOnce(-1);
+        continue;
+      }
+      // A host's loop: it knows only our descriptors.
+      std::vector<pollfd> fds;
+      for (int fd : loop.GetDescriptors()) fds.push_back(pollfd{fd, POLLIN, 0});
+      if (::poll(fds.data(), fds.size(), 1000) <= 0) return;  // the path is broken: no figure
+      loop.RunOnce(0);
+    }
+    XSync(display, False);
+    us.push_back(static_cast<double>(MonotonicNanoseconds() - start) / 1000.0);
+  }
+  Report(name, us);
+}
+
+void RepaintLatencies(CGuiLoop& loop) {
+  if (Wexel::GUI::CX11Display::Get().GetDisplay() == nullptr) return;
+  Wexel::GUI::CFrameWindow window;
+  window.SetSize({400, 300});
+  if (!window.Create(0)) return;
+  CFillWidget widget;
+  widget.SetSize({400, 300});
+  if (!widget.CreateInWindow(&window)) return;
+  loop.RunUntil([&] { return widget.fill.paints > 0; }, 2'000'000'000);
+  RepaintLatency(loop, widget, RepaintPath::Loop, "repaint_invalidate_to_pixels_loop_rounds");
+  RepaintLatency(loop, widget, RepaintPath::Descriptors, "repaint_invalidate_to_pixels_host_descriptors");
+  RepaintLatency(loop, widget, RepaintPath::DescriptorsFromThread,
+                 "repaint_invalidate_to_pixels_host_descriptors_other_thread");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,5 +167,6 @@ int main(int argc, char** argv) {
   PostLatency(loop, invoker, false);
   PostLatency(loop, invoker, true);
   TimerJitter(loop);
+  RepaintLatencies(loop);
   return 0;
 }

@@ -55,17 +55,66 @@ void CGuiLoop::AddTimer(Core::ICommand* command, int periodMs) {
   if (command == nullptr) return;
   const std::int64_t period = std::max<std::int64_t>(periodMs, 1) * 1'000'000;
   const std::uint64_t serial = m_nextSerial++;
-  if (TimerEntry* t = FindTimer(command)) {
+  if (TimerEntry* t = FindTimer(command))
     *t = TimerEntry{command, period, Now() + period, serial};
-    return;
-  }
-  m_timers.push_back(TimerEntry{command, period, Now() + period, serial});
+  else
+    m_timers.push_back(TimerEntry{command, period, Now() + period, serial});
+  ArmTimerFd();
 }
 
 void CGuiLoop::RemoveTimer(Core::ICommand* command) {
   m_timers.erase(std::remove_if(m_timers.begin(), m_timers.end(),
                                 [command](const TimerEntry& t) { return t.command == command; }),
                  m_timers.end());
+  ArmTimerFd();
+}
+
+void CGuiLoop::RunAtRoundEnd(Core::ICommand* command) {
+  if (command == nullptr || std::find(m_roundEnd.begin(), m_roundEnd.end(), command) != m_roundEnd.end())
+    return;
+  m_roundEnd.push_back(command);
+  // Outside a round (a host's timer called us): a host watching our descriptors
+  // runs one for it.
+  if (m_roundDepth == 0) m_queue->Wake();
+}
+
+void CGuiLoop::CancelRoundEnd(Core::ICommand* command) {
+  m_roundEnd.erase(std::remove(m_roundEnd.begin(), m_roundEnd.end(), command), m_roundEnd.end());
+}
+
+bool CGuiLoop::RunRoundEnd() {
+  // Commands asked for meanwhile run at the end of the next round.
+  std::vector<Core::ICommand*> commands;
+  commands.swap(m_roundEnd);
+  for (Core::ICommand* command : commands) command->Execute();
+  return !commands.empty();
+}
+
+int CGuiLoop::GetTimerFd() {
+  if (!m_timerFd) {
+    m_timerFd = std::make_unique<Platform::CTimerFd>();
+    m_timerFdDue = -1;
+    ArmTimerFd();
+  }
+  return m_timerFd->GetFd();
+}
+
+void CGuiLoop::ArmTimerFd() {
+  if (!m_timerFd) return;
+  std::int64_t earliest = -1;
+  for (const TimerEntry& t : m_timers) earliest = earliest < 0 ? t.dueNs : std::min(earliest, t.dueNs);
+  if (earliest == m_timerFdDue) return;
+  m_timerFdDue = earliest;
+  if (earliest < 0)
+    m_timerFd->Disarm();
+  else
+    m_timerFd->ArmIn(earliest - Now());
+}
+
+std::vector<int> CGuiLoop::GetDescriptors() {
+  std::vector<int> fds{m_queue->GetWakeFd(), GetTimerFd()};
+  if (const int x = GetXConnectionFd(); x >= 0) fds.push_back(x);
+  return fds;
 }
 
 bool CGuiLoop::HasTimer(Core::ICommand* command) const {
@@ -104,8 +153,7 @@ bool CGuiLoop::RunOnce(std::int64_t timeoutNs) {
   std::int64_t wait = timeoutNs;
   const std::int64_t timer = TimeToNextTimer();
   if (timer >= 0 && (wait < 0 || timer < wait)) wait = timer;
-  if (FlushXConnection()) wait = 0;
-  if (m_queue->GetPendingCount() > 0) wait = 0;
+  if (FlushXConnection() || m_queue->GetPendingCount() > 0 || !m_roundEnd.empty()) wait = 0;
 
   pollfd fds[2];
   nfds_t n = 0;
@@ -114,9 +162,20 @@ bool CGuiLoop::RunOnce(std::int64_t timeoutNs) {
   timespec timeout{static_cast<time_t>(wait / 1'000'000'000), static_cast<long>(wait % 1'000'000'000)};
   ::ppoll(fds, n, wait < 0 ? nullptr : &timeout, nullptr);
 
+  ++m_roundDepth;
+  if (m_timerFd) m_timerFd->Drain();
   bool ran = HandleQueuedXEvents();
   if (m_queue->Pump() > 0) ran = true;
   if (RunDueTimers()) ran = true;
+  // Last, so that what the events, calls and timers damaged reaches the screen now.
+  if (RunRoundEnd()) ran = true;
+  --m_roundDepth;
+  // Events that Xlib read meanwhile sit in its queue, where no descriptor shows
+  // them; and the timer descriptor follows the timers that ran.
+  if (FlushXConnection() || !m_roundEnd.empty()) m_queue->Wake();
+  // Armed again even for the same due time: the expiry was drained above.
+  m_timerFdDue = -2;
+  ArmTimerFd();
   return ran;
 }
 

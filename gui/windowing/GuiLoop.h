@@ -12,6 +12,7 @@
 #include "core/Command.h"
 #include "core/PreciseCPUWatch.h"
 #include "core/ThreadMessageQueue.h"
+#include "platform/TimerFd.h"
 
 namespace Wexel::GUI {
 
@@ -37,11 +38,23 @@ class CGuiLoop {
   void RemoveTimer(Core::ICommand* command);
   bool HasTimer(Core::ICommand* command) const;
 
+  // Runs the command once at the end of the current round, or else of the next
+  // one, which the loop's wake descriptor then asks for; a command asked for again
+  // before it ran runs once. Used for painting what was damaged.
+  void RunAtRoundEnd(Core::ICommand* command);
+  void CancelRoundEnd(Core::ICommand* command);
+
   // One round: waits at most timeoutNs (negative: until something happens), then
-  // handles what is ready. True when anything ran. A host's run loop watches
-  // GetDisplayFd() and the queue's wake descriptor, arms a timer for
-  // TimeToNextTimer(), and calls RunOnce(0) when any of them fires.
+  // handles the X events, the queued calls, the due timers and the round-end
+  // commands. True when anything ran. A host's run loop needs nothing but the
+  // descriptors: it watches GetDescriptors() and calls RunOnce(0) when any of them
+  // is readable.
   bool RunOnce(std::int64_t timeoutNs);
+  // The X connection (while open), the queue's wake descriptor and the timer
+  // descriptor of the earliest loop timer.
+  std::vector<int> GetDescriptors();
+  // Readable when the earliest timer is due; made on first use.
+  int GetTimerFd();
   // Runs rounds until the condition holds or maxNs of real time passed; true when
   // it held.
   bool RunUntil(const std::function<bool()>& done, std::int64_t maxNs);
@@ -68,6 +81,8 @@ class CGuiLoop {
   };
 
   bool RunDueTimers();
+  bool RunRoundEnd();
+  void ArmTimerFd();
   TimerEntry* FindTimer(Core::ICommand* command);
 
   System::IMonotonicClock* m_clock;
@@ -75,6 +90,10 @@ class CGuiLoop {
   CGuiLoop* m_previous;
   std::vector<TimerEntry> m_timers;
   std::uint64_t m_nextSerial = 1;
+  std::vector<Core::ICommand*> m_roundEnd;
+  int m_roundDepth = 0;
+  std::unique_ptr<Platform::CTimerFd> m_timerFd;
+  std::int64_t m_timerFdDue = -1;
   std::atomic<bool> m_quit{false};
 };
 

@@ -140,14 +140,14 @@ void ForgetSubtree(NativeHandle root, NativeHandle subtree) {
 void RunScheduledPaints();
 CFunctionCommand g_paintCommand([] { RunScheduledPaints(); });
 
+// Painted at the end of the loop's round, so that a host that runs our rounds
+// from our descriptors alone sees the pixels at once.
 void Schedule(NativeHandle root) {
   GetHost(root).scheduled = true;
-  CGuiLoop& loop = CGuiLoop::ForCurrentThread();
-  if (!loop.HasTimer(&g_paintCommand)) loop.AddTimer(&g_paintCommand, 0);
+  CGuiLoop::ForCurrentThread().RunAtRoundEnd(&g_paintCommand);
 }
 
 void RunScheduledPaints() {
-  if (CGuiLoop* loop = CGuiLoop::Current()) loop->RemoveTimer(&g_paintCommand);
   std::vector<NativeHandle> roots;
   for (auto& [root, host] : Hosts()) {
     if (host->scheduled) roots.push_back(root);

@@ -1,6 +1,8 @@
 // Loop timers on a test clock.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <vector>
 
 #include "gui/windowing/FunctionCommand.h"
@@ -98,6 +100,48 @@ TEST(GuiLoopTimers, WithoutTimersOrWorkARoundWaitsOnlyAsAsked) {
   clock.AdvanceMs(1);
   loop.Run();
   EXPECT_EQ(runs, 1);
+}
+
+// A host's loop: it polls only the descriptors the loop gives and runs a round
+// when one is readable. False when none became readable in time.
+bool HostRound(CGuiLoop& loop, int timeoutMs) {
+  std::vector<pollfd> fds;
+  for (int fd : loop.GetDescriptors()) fds.push_back(pollfd{fd, POLLIN, 0});
+  if (::poll(fds.data(), fds.size(), timeoutMs) <= 0) return false;
+  loop.RunOnce(0);
+  return true;
+}
+
+TEST(GuiLoopDescriptors, TimersAndRoundEndWorkFromTheDescriptorsAlone) {
+  CGuiLoop loop;
+  int ticks = 0, ends = 0;
+  CFunctionCommand tick([&] { ++ticks; });
+  CFunctionCommand end([&] { ++ends; });
+  // The timer descriptor becomes readable when the loop timer is due.
+  loop.AddTimer(&tick, 2);
+  while (ticks < 3) ASSERT_TRUE(HostRound(loop, 2000));
+  loop.RemoveTimer(&tick);
+  // Without timers or work nothing is readable.
+  while (HostRound(loop, 0)) {
+  }
+  EXPECT_FALSE(HostRound(loop, 20));
+
+  // A round-end command asked for outside a round wakes the loop; asked for twice,
+  // it runs once, and one asked for from inside the end runs at the next round.
+  loop.RunAtRoundEnd(&end);
+  loop.RunAtRoundEnd(&end);
+  ASSERT_TRUE(HostRound(loop, 2000));
+  EXPECT_EQ(ends, 1);
+  CFunctionCommand again([&] {
+    ++ends;
+    if (ends < 4) loop.RunAtRoundEnd(&again);
+  });
+  loop.RunAtRoundEnd(&again);
+  while (ends < 4) ASSERT_TRUE(HostRound(loop, 2000));
+  loop.RunAtRoundEnd(&end);
+  loop.CancelRoundEnd(&end);
+  loop.RunOnce(0);
+  EXPECT_EQ(ends, 4);
 }
 
 }  // namespace

@@ -1,0 +1,95 @@
+// A host's run loop that knows only our descriptors: repaints, calls from other
+// threads and events Xlib already read must each make one of them readable.
+#include "tests/gui/windowing/x11/X11Fixture.h"
+
+#include <poll.h>
+
+#include <thread>
+#include <vector>
+
+#include "gui/windowing/FrameWindow.h"
+#include "gui/windowing/FunctionCommand.h"
+#include "gui/windowing/x11/X11Display.h"
+#include "tests/gui/windowing/WidgetTestSupport.h"
+
+// After the test framework: X's macros clash with its names.
+#include <X11/Xlib.h>
+
+namespace Wexel::GUI::Testing {
+namespace {
+
+class HostLoopX11 : public X11Test {
+ protected:
+  // One turn of the host's loop: no timer of its own, only our descriptors. False
+  // when none of them became readable within a second.
+  bool HostRound() {
+    XSync(user, False);
+    std::vector<pollfd> fds;
+    for (int fd : loop.GetDescriptors()) fds.push_back(pollfd{fd, POLLIN, 0});
+    if (::poll(fds.data(), fds.size(), 1000) <= 0) return false;
+    loop.RunOnce(0);
+    return true;
+  }
+  // Host rounds until the condition holds; false when the descriptors went quiet first.
+  bool HostUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 200 && !done(); ++i) {
+      if (!HostRound()) return done();
+    }
+    return done();
+  }
+};
+
+TEST_F(HostLoopX11, RepaintsReachTheScreenThroughTheDescriptorsAlone) {
+  CFrameWindow window;
+  ASSERT_TRUE(Open(window, {200, 100}));
+  CTestWidget content;
+  content.SetSize({200, 100});
+  content.SetColour(1, 0, 0);
+  ASSERT_TRUE(content.CreateInWindow(&window));
+  const NativeHandle h = window.GetHandle();
+  ASSERT_TRUE(Pump([&] { return PixelAt(h, 100, 50) == 0xFF0000; }));
+  while (loop.RunOnce(0)) {
+  }
+
+  // Damage from the user-interface thread, outside any round (a host's timer called us).
+  content.SetColour(0, 0, 1);
+  content.InvalidateAll();
+  EXPECT_TRUE(HostUntil([&] { return PixelAt(h, 100, 50) == 0x0000FF; }));
+
+  // Damage posted from another thread through the widget's invoker.
+  std::thread worker([&] {
+    content.GetThreadInvoker()->InvokeAsync(new CFunctionCommand([&] {
+                                              content.SetColour(0, 1, 0);
+                                              content.InvalidateAll();
+                                            }),
+                                            true);
+  });
+  worker.join();
+  EXPECT_TRUE(HostUntil([&] { return PixelAt(h, 100, 50) == 0x00FF00; }));
+}
+
+TEST_F(HostLoopX11, EventsXlibReadDuringARoundAreServedWithoutNewData) {
+  CFrameWindow window;
+  ASSERT_TRUE(Open(window, {200, 100}));
+  int closes = 0;
+  CLambdaArgCommand<const IEvent&> onClose([&](const IEvent& e) {
+    if (e.GetNativeEvent().GetMessage() == Message::SysCommand) ++closes;
+  });
+  window.GetEvents().AddListener(&onClose);
+  window.SetHideOnClose(true);
+  while (loop.RunOnce(0)) {
+  }
+  // A call in a round makes a round trip after the close request arrived: Xlib holds
+  // the event in its own queue, and the connection's descriptor shows nothing.
+  window.GetThreadInvoker()->InvokeAsync(new CFunctionCommand([&] {
+                                           SendDeleteWindow(window.GetHandle());
+                                           XSync(user, False);
+                                           XSync(CX11Display::Get().GetDisplay(), False);
+                                         }),
+                                         true);
+  EXPECT_TRUE(HostUntil([&] { return closes == 1; }));
+  window.GetEvents().RemoveListener(&onClose);
+}
+
+}  // namespace
+}  // namespace Wexel::GUI::Testing
