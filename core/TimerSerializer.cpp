@@ -49,7 +49,13 @@ void CTimerSerializer::RemoveTimer(Core::ICommand* command, bool destroy) {
     m_timers.erase(it);
     break;
   }
-  if (destroy) delete command;
+  if (destroy) {
+    // A command that removes itself from inside its own run is deleted once it returns.
+    if (command == m_running)
+      m_deleteRunning = true;
+    else
+      delete command;
+  }
   if (m_timers.empty()) {
     if (m_provider != nullptr) m_provider->RemoveTimer(this, false);
     m_baseTick = -1;
@@ -85,10 +91,28 @@ void CTimerSerializer::Execute() {
     if (entry.elapsedMs >= entry.periodMs) {
       entry.elapsedMs = 0;
       // The entry may be removed by its own command: nothing of it is used after.
-      entry.command->Execute();
+      RunEntry(entry.command);
     }
   }
   if (outer) m_ticking = false;
+}
+
+void CTimerSerializer::RunEntry(Core::ICommand* command) {
+  // Restores the outer run's record also when the command throws.
+  struct RunScope {
+    CTimerSerializer& self;
+    Core::ICommand* command;
+    Core::ICommand* outerRunning;
+    bool outerDelete;
+    ~RunScope() {
+      if (self.m_deleteRunning) delete command;
+      self.m_running = outerRunning;
+      self.m_deleteRunning = outerDelete;
+    }
+  } scope{*this, command, m_running, m_deleteRunning};
+  m_running = command;
+  m_deleteRunning = false;
+  command->Execute();
 }
 
 void CTimerSerializer::SetTimerProvider(ITimerProvider* provider) {

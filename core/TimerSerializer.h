@@ -25,7 +25,8 @@ class CTimerSerializer : public virtual Core::ICommand,
 
   // A command added twice has two entries and runs for both; null is ignored.
   void AddTimer(int periodMs, Core::ICommand* command) override;
-  // Removes the first entry of the command; may be called from a running tick.
+  // Removes the first entry of the command; may be called from a running tick, also by
+  // the command itself (then it is deleted when its run returns).
   void RemoveTimer(Core::ICommand* command, bool destroy) override;
 
   void Enable(bool enable) override;
@@ -53,10 +54,13 @@ class CTimerSerializer : public virtual Core::ICommand,
     int periodMs;
   };
   void SetBaseTick(int baseTick);
+  void RunEntry(Core::ICommand* command);
 
   std::list<Entry> m_timers;
   std::list<Entry>::iterator m_cursor;  // the next entry of a running tick
   bool m_ticking = false;
+  Core::ICommand* m_running = nullptr;  // the command whose run is on the stack
+  bool m_deleteRunning = false;
   int m_baseTick = -1;
   ITimerProvider* m_provider;
   bool m_enabled;

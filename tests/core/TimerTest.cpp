@@ -391,3 +391,28 @@ TEST(TimerWithThreadSynchronization, RemovingWaitsForADeliveryThatCallsBack) {
   EXPECT_EQ(command.Runs(), 1);
   EXPECT_EQ(onRemover.Runs(), 1);
 }
+
+// A command that removes itself and then still uses its own state (a wheel-end timer
+// clearing its pending flag) is deleted only after its run returns.
+TEST(TimerSerializer, ACommandThatRemovesItselfIsDeletedAfterItsRun) {
+  FakeTimerProvider provider;
+  CTimerSerializer serializer(&provider, true);
+  struct SelfRemover : Wexel::Core::ICommand {
+    CTimerSerializer* timers = nullptr;
+    std::atomic<int>* deleted = nullptr;
+    int runs = 0;
+    ~SelfRemover() override { ++*deleted; }
+    void Execute() override {
+      timers->RemoveTimer(this, true);
+      ++runs;  // would be a use after free if the removal deleted at once
+    }
+  };
+  std::atomic<int> deleted{0};
+  auto* command = new SelfRemover;
+  command->timers = &serializer;
+  command->deleted = &deleted;
+  serializer.AddTimer(10, command);
+  provider.TickAll();
+  EXPECT_EQ(deleted.load(), 1);
+  EXPECT_EQ(serializer.GetTimerCount(), 0u);
+}
