@@ -94,6 +94,41 @@ std::uint64_t CDelaunayTriangulation::HashKey(double x, double y) const noexcept
   return static_cast<std::uint64_t>(std::llround(scaled)) % m_hashSize;
 }
 
+// Seed: the point nearest the centre, its nearest distinct neighbour, and the
+// point that makes the smallest circumcircle with them.
+bool CDelaunayTriangulation::FindSeed(const std::vector<std::uint64_t>& ids, double cx, double cy,
+                                      std::uint64_t& i0, std::uint64_t& i1, std::uint64_t& i2) const {
+  double minDistance = std::numeric_limits<double>::max();
+  for (const std::uint64_t i : ids) {
+    const double d = SquaredDistance(cx, cy, X(i), Y(i));
+    if (d < minDistance) {
+      i0 = i;
+      minDistance = d;
+    }
+  }
+  if (i0 == kInvalid) return false;
+  minDistance = std::numeric_limits<double>::max();
+  for (const std::uint64_t i : ids) {
+    if (i == i0) continue;
+    const double d = SquaredDistance(X(i0), Y(i0), X(i), Y(i));
+    if (d < minDistance && d > 0.0) {
+      i1 = i;
+      minDistance = d;
+    }
+  }
+  if (i1 == kInvalid) return false;
+  double minRadius = std::numeric_limits<double>::max();
+  for (const std::uint64_t i : ids) {
+    if (i == i0 || i == i1) continue;
+    const double r = CircumRadius(X(i0), Y(i0), X(i1), Y(i1), X(i), Y(i));
+    if (r < minRadius) {
+      i2 = i;
+      minRadius = r;
+    }
+  }
+  return minRadius < std::numeric_limits<double>::max() && i2 != kInvalid;
+}
+
 void CDelaunayTriangulation::Triangulate() {
   const std::uint64_t n = m_points.size() / 2;
   std::vector<std::uint64_t> ids;
@@ -116,40 +151,10 @@ void CDelaunayTriangulation::Triangulate() {
   const double cx = (minX + maxX) / 2.0;
   const double cy = (minY + maxY) / 2.0;
 
-  // Seed: the point nearest the centre, its nearest distinct neighbour, and the
-  // point that makes the smallest circumcircle with them.
   std::uint64_t i0 = kInvalid;
   std::uint64_t i1 = kInvalid;
   std::uint64_t i2 = kInvalid;
-  double minDistance = std::numeric_limits<double>::max();
-  for (const std::uint64_t i : ids) {
-    const double d = SquaredDistance(cx, cy, X(i), Y(i));
-    if (d < minDistance) {
-      i0 = i;
-      minDistance = d;
-    }
-  }
-  if (i0 == kInvalid) return;
-  minDistance = std::numeric_limits<double>::max();
-  for (const std::uint64_t i : ids) {
-    if (i == i0) continue;
-    const double d = SquaredDistance(X(i0), Y(i0), X(i), Y(i));
-    if (d < minDistance && d > 0.0) {
-      i1 = i;
-      minDistance = d;
-    }
-  }
-  if (i1 == kInvalid) return;
-  double minRadius = std::numeric_limits<double>::max();
-  for (const std::uint64_t i : ids) {
-    if (i == i0 || i == i1) continue;
-    const double r = CircumRadius(X(i0), Y(i0), X(i1), Y(i1), X(i), Y(i));
-    if (r < minRadius) {
-      i2 = i;
-      minRadius = r;
-    }
-  }
-  if (!(minRadius < std::numeric_limits<double>::max()) || i2 == kInvalid) return;
+  if (!FindSeed(ids, cx, cy, i0, i1, i2)) return;
 
   if (Orient(X(i0), Y(i0), X(i1), Y(i1), X(i2), Y(i2))) std::swap(i1, i2);
   CircumCentre(X(i0), Y(i0), X(i1), Y(i1), X(i2), Y(i2), m_centreX, m_centreY);
@@ -200,66 +205,73 @@ void CDelaunayTriangulation::Triangulate() {
       continue;
     }
 
-    // A visible edge of the hull, found from the hash.
-    std::uint64_t start = kInvalid;
-    const std::uint64_t key = HashKey(x, y);
-    for (std::uint64_t j = 0; j < m_hashSize; ++j) {
-      const std::uint64_t candidate = m_hash[(key + j) % m_hashSize];
-      if (candidate != kInvalid && candidate != m_hullNext[candidate]) {
-        start = candidate;
-        break;
-      }
-    }
-    if (start == kInvalid) continue;
-    start = m_hullPrevious[start];
-    std::uint64_t e = start;
-    std::uint64_t q = m_hullNext[e];
-    while (!Orient(x, y, X(e), Y(e), X(q), Y(q))) {
-      e = q;
-      if (e == start) {
-        e = kInvalid;
-        break;
-      }
-      q = m_hullNext[e];
-    }
-    if (e == kInvalid) continue;
-
-    std::uint64_t t = AddTriangle(e, i, m_hullNext[e], kInvalid, kInvalid, m_hullTriangle[e]);
-    m_hullTriangle[i] = Legalize(t + 2);
-    m_hullTriangle[e] = t;
-
-    // Forward along the hull.
-    std::uint64_t next = m_hullNext[e];
-    q = m_hullNext[next];
-    while (Orient(x, y, X(next), Y(next), X(q), Y(q))) {
-      t = AddTriangle(next, i, q, m_hullTriangle[i], kInvalid, m_hullTriangle[next]);
-      m_hullTriangle[i] = Legalize(t + 2);
-      m_hullNext[next] = next;
-      next = q;
-      q = m_hullNext[next];
-    }
-
-    // Backward along the hull.
-    if (e == start) {
-      q = m_hullPrevious[e];
-      while (Orient(x, y, X(q), Y(q), X(e), Y(e))) {
-        t = AddTriangle(q, i, e, kInvalid, m_hullTriangle[e], m_hullTriangle[q]);
-        Legalize(t + 2);
-        m_hullTriangle[q] = t;
-        m_hullNext[e] = e;
-        e = q;
-        q = m_hullPrevious[e];
-      }
-    }
-
-    m_hullPrevious[i] = e;
-    m_hullStart = e;
-    m_hullPrevious[next] = i;
-    m_hullNext[e] = i;
-    m_hullNext[i] = next;
-    m_hash[HashKey(x, y)] = i;
-    m_hash[HashKey(X(e), Y(e))] = e;
+    AddHullPoint(i);
   }
+}
+
+// Joins point i, outside the hull, to the hull edges it sees and legalises the new triangles.
+void CDelaunayTriangulation::AddHullPoint(std::uint64_t i) {
+  const double x = X(i);
+  const double y = Y(i);
+  // A visible edge of the hull, found from the hash.
+  std::uint64_t start = kInvalid;
+  const std::uint64_t key = HashKey(x, y);
+  for (std::uint64_t j = 0; j < m_hashSize; ++j) {
+    const std::uint64_t candidate = m_hash[(key + j) % m_hashSize];
+    if (candidate != kInvalid && candidate != m_hullNext[candidate]) {
+      start = candidate;
+      break;
+    }
+  }
+  if (start == kInvalid) return;
+  start = m_hullPrevious[start];
+  std::uint64_t e = start;
+  std::uint64_t q = m_hullNext[e];
+  while (!Orient(x, y, X(e), Y(e), X(q), Y(q))) {
+    e = q;
+    if (e == start) {
+      e = kInvalid;
+      break;
+    }
+    q = m_hullNext[e];
+  }
+  if (e == kInvalid) return;
+
+  std::uint64_t t = AddTriangle(e, i, m_hullNext[e], kInvalid, kInvalid, m_hullTriangle[e]);
+  m_hullTriangle[i] = Legalize(t + 2);
+  m_hullTriangle[e] = t;
+
+  // Forward along the hull.
+  std::uint64_t next = m_hullNext[e];
+  q = m_hullNext[next];
+  while (Orient(x, y, X(next), Y(next), X(q), Y(q))) {
+    t = AddTriangle(next, i, q, m_hullTriangle[i], kInvalid, m_hullTriangle[next]);
+    m_hullTriangle[i] = Legalize(t + 2);
+    m_hullNext[next] = next;
+    next = q;
+    q = m_hullNext[next];
+  }
+
+  // Backward along the hull.
+  if (e == start) {
+    q = m_hullPrevious[e];
+    while (Orient(x, y, X(q), Y(q), X(e), Y(e))) {
+      t = AddTriangle(q, i, e, kInvalid, m_hullTriangle[e], m_hullTriangle[q]);
+      Legalize(t + 2);
+      m_hullTriangle[q] = t;
+      m_hullNext[e] = e;
+      e = q;
+      q = m_hullPrevious[e];
+    }
+  }
+
+  m_hullPrevious[i] = e;
+  m_hullStart = e;
+  m_hullPrevious[next] = i;
+  m_hullNext[e] = i;
+  m_hullNext[i] = next;
+  m_hash[HashKey(x, y)] = i;
+  m_hash[HashKey(X(e), Y(e))] = e;
 }
 
 std::uint64_t CDelaunayTriangulation::Legalize(std::uint64_t a) {

@@ -33,6 +33,9 @@ class CDelaunayTriangulation {
 
  private:
   void Triangulate();
+  bool FindSeed(const std::vector<std::uint64_t>& ids, double cx, double cy, std::uint64_t& i0,
+                std::uint64_t& i1, std::uint64_t& i2) const;
+  void AddHullPoint(std::uint64_t i);
   std::uint64_t Legalize(std::uint64_t a);
   std::uint64_t AddTriangle(std::uint64_t i0, std::uint64_t i1, std::uint64_t i2, std::uint64_t a,
                             std::uint64_t b, std::uint64_t c);

@@ -113,22 +113,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const PluginDescription& de
   m_setup.maxBlockSize = -1;
   m_setup.variationsCount = 2;
 
-  // Input items guarded by the parameters lock, outputs by the outputs lock.
-  m_inputCurves = std::make_unique<CInputCurveFactories>(m_filter->GetInputCurveInfos(), &m_paramsLock);
-  m_inputStrings = std::make_unique<CInputStringFactories>(m_filter->GetInputStringInfos(), &m_paramsLock);
-  m_inputSurfaces = std::make_unique<CInputSurfaceFactories>(m_filter->GetInputSurfaceInfos(), &m_paramsLock);
-  m_inputCustomProperties =
-      std::make_unique<CInputCustomPropertyFactories>(m_filter->GetInputCustomPropertyInfos(), &m_paramsLock);
-  m_outputCurves = std::make_unique<COutputCurveFactories>(m_filter->GetOutputCurveInfos(),
-                                                           m_filter->GetOutputCurveValues(), &m_outputsLock);
-  m_outputStrings = std::make_unique<COutputStringFactories>(
-      m_filter->GetOutputStringInfos(), m_filter->GetOutputStringValues(), &m_outputsLock);
-  m_outputSurfaces = std::make_unique<COutputSurfaceFactories>(
-      m_filter->GetOutputSurfaceInfos(), m_filter->GetOutputSurfaceValues(), &m_outputsLock);
-  m_outputCustomProperties = std::make_unique<COutputCustomPropertyFactories>(
-      m_filter->GetOutputCustomPropertyInfos(), m_filter->GetOutputCustomPropertyValues(), &m_outputsLock);
-  m_outputValues.reset(new std::atomic<double>[std::size_t(std::max(1, m_outputParams.GetCount()))]);
-  PrepareCustomPropertyValues();
+  CreateItemFactories();
 
   // The controller's assignments are kept in presets unless locked.
   {
@@ -179,6 +164,41 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const PluginDescription& de
     m_outputCount.SetValue(info->GetOutputs().GetCount());
   }
 
+  ListenToInputItems();
+  CreateDisplayNames();
+
+  m_watchdogTimer =
+      new Core::TCommand<CAudioPluginInternalsBase>(this, &CAudioPluginInternalsBase::IdleWatchdogTick);
+  m_timers->AddTimer(kTickPeriodMs, m_watchdogTimer);
+  m_deferredTimer =
+      new Core::TCommand<CAudioPluginInternalsBase>(this, &CAudioPluginInternalsBase::DeferredPresetTick);
+  m_timers->AddTimer(kTickPeriodMs, m_deferredTimer);
+
+  if (std::strcmp(m_formatName.CStr(), "SelfBuiltin") != 0)
+    m_programChangeChannel.SetValue(defaults.GetProgramChangeChannel());
+}
+
+// Input items guarded by the parameters lock, outputs by the outputs lock.
+void CAudioPluginInternalsBase::CreateItemFactories() {
+  m_inputCurves = std::make_unique<CInputCurveFactories>(m_filter->GetInputCurveInfos(), &m_paramsLock);
+  m_inputStrings = std::make_unique<CInputStringFactories>(m_filter->GetInputStringInfos(), &m_paramsLock);
+  m_inputSurfaces = std::make_unique<CInputSurfaceFactories>(m_filter->GetInputSurfaceInfos(), &m_paramsLock);
+  m_inputCustomProperties =
+      std::make_unique<CInputCustomPropertyFactories>(m_filter->GetInputCustomPropertyInfos(), &m_paramsLock);
+  m_outputCurves = std::make_unique<COutputCurveFactories>(m_filter->GetOutputCurveInfos(),
+                                                           m_filter->GetOutputCurveValues(), &m_outputsLock);
+  m_outputStrings = std::make_unique<COutputStringFactories>(
+      m_filter->GetOutputStringInfos(), m_filter->GetOutputStringValues(), &m_outputsLock);
+  m_outputSurfaces = std::make_unique<COutputSurfaceFactories>(
+      m_filter->GetOutputSurfaceInfos(), m_filter->GetOutputSurfaceValues(), &m_outputsLock);
+  m_outputCustomProperties = std::make_unique<COutputCustomPropertyFactories>(
+      m_filter->GetOutputCustomPropertyInfos(), m_filter->GetOutputCustomPropertyValues(), &m_outputsLock);
+  m_outputValues.reset(new std::atomic<double>[std::size_t(std::max(1, m_outputParams.GetCount()))]);
+  PrepareCustomPropertyValues();
+}
+
+// Every change of an input item or of the chosen configuration reaches the listeners.
+void CAudioPluginInternalsBase::ListenToInputItems() {
   for (int i = 0; i < m_inputStrings->GetCount(); ++i)
     m_inputStrings->GetAt(i).GetValueChangedEvents().AddListener(m_changeRelay);
   for (int i = 0; i < m_inputCurves->GetCount(); ++i)
@@ -189,8 +209,10 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const PluginDescription& de
     m_inputCustomProperties->GetAt(i).GetValueChangedEvents().AddListener(m_changeRelay);
   m_selectedIOConfig.GetValueChangedEvents().AddListener(m_changeRelay);
   m_selectedIOConfig.GetValueChangedEvents().AddListener(m_configurationListener);
+}
 
-  // Display names live on the timer thread's invoker.
+// Display names live on the timer thread's invoker.
+void CAudioPluginInternalsBase::CreateDisplayNames() {
   auto makeDisplayName = [&](const IConstParamInfo& info) -> CStringCapture* {
     const Runtime::IClonableNamedObjectsFactory* metadata = info.GetMetadataFactory();
     if (!metadata) return nullptr;
@@ -202,18 +224,8 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const PluginDescription& de
   };
   for (int i = 0; i < m_filterParamCount; ++i)
     m_inputDisplayNames[std::size_t(i)] = makeDisplayName(m_filter->GetInputParamInfos().GetAt(i));
-  for (int i = 0; i < outputs; ++i)
+  for (int i = 0; i < m_secondaryOutputInfos->GetCount(); ++i)
     m_outputDisplayNames[std::size_t(i)] = makeDisplayName(m_secondaryOutputInfos->GetAt(i));
-
-  m_watchdogTimer =
-      new Core::TCommand<CAudioPluginInternalsBase>(this, &CAudioPluginInternalsBase::IdleWatchdogTick);
-  m_timers->AddTimer(kTickPeriodMs, m_watchdogTimer);
-  m_deferredTimer =
-      new Core::TCommand<CAudioPluginInternalsBase>(this, &CAudioPluginInternalsBase::DeferredPresetTick);
-  m_timers->AddTimer(kTickPeriodMs, m_deferredTimer);
-
-  if (std::strcmp(m_formatName.CStr(), "SelfBuiltin") != 0)
-    m_programChangeChannel.SetValue(defaults.GetProgramChangeChannel());
 }
 
 void CAudioPluginInternalsBase::BuildBypassParameter() {

@@ -333,6 +333,9 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   using CPresetFolder = Containers::Folder<std::int32_t>;
 
   void BuildBypassParameter();
+  void CreateItemFactories();
+  void ListenToInputItems();
+  void CreateDisplayNames();
   void SubscribeGlobalSettings();
   void UnsubscribeGlobalSettings();
   void OnInputCCSettingsChanged();

@@ -7,7 +7,8 @@ A function's length is counted from the first line of its signature to its closi
 function over the limit passes when the comment right above it contains "long:" followed by the
 reason it stays whole (for instance a per-sample loop the compiler must see in one piece).
 With --list N every function over N lines is printed, marked or not, and the exit status is 0.
-The folders default to "product". The scan matches braces on clang-formatted code: comments,
+The folders default to every library folder: each top-level folder but the tests, the benchmarks,
+the scripts, the CMake helpers and build trees. The scan matches braces on clang-formatted code: comments,
 strings, character literals and preprocessor lines are blanked first.
 """
 
@@ -18,6 +19,8 @@ import sys
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inc")
 MARKER = "long:"
 DEFAULT_LIMIT = 120
+# Top-level folders that hold no library.
+NOT_LIBRARIES = ("tests", "bench", "scripts", "cmake", "build")
 
 # Tokens that may follow a function's parameter list before its body.
 TRAILING = re.compile(r"(?:\s+|const\b|volatile\b|override\b|final\b|mutable\b|&&|&|noexcept\b)$")
@@ -296,6 +299,12 @@ def source_files(root, folders):
                     yield os.path.join(dirpath, name)
 
 
+def library_folders(root):
+    return [name for name in sorted(os.listdir(root))
+            if os.path.isdir(os.path.join(root, name)) and not name.startswith(".")
+            and name not in NOT_LIBRARIES and not os.path.isfile(os.path.join(root, name, "CMakeCache.txt"))]
+
+
 def main(argv):
     limit, list_over = DEFAULT_LIMIT, None
     args = list(argv)
@@ -309,7 +318,7 @@ def main(argv):
             print(f"check_function_length: unknown option {option}")
             return 2
     root = args[0] if args else os.path.join(os.path.dirname(__file__), "..")
-    folders = args[1:] or ["product"]
+    folders = args[1:] or library_folders(root)
     failures = 0
     count = 0
     for path in source_files(root, folders):
