@@ -185,8 +185,7 @@ std::string GetTempFolder() {
   return "/tmp";
 }
 
-std::string GetPrivateTempFolder() {
-  const std::string folder = GetTempFolder() + "/wexel-" + std::to_string(::getuid());
+std::string MakePrivateFolder(const std::string& folder) {
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
   // Someone else may have made it first: it must be a real folder (no link), ours,
   // and closed to group and others.
@@ -194,6 +193,10 @@ std::string GetPrivateTempFolder() {
   if (::lstat(folder.c_str(), &st) != 0) return {};
   if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) return {};
   return folder;
+}
+
+std::string GetPrivateTempFolder() {
+  return MakePrivateFolder(GetTempFolder() + "/wexel-" + std::to_string(::getuid()));
 }
 
 std::string CreateTempFile(const char* folder, const char* prefix) {

@@ -78,6 +78,9 @@ std::string GetProgramPath();
 
 // $TMPDIR when it names an absolute, existing folder, else "/tmp". No trailing "/".
 std::string GetTempFolder();
+// The folder, created with mode 0700 when missing, when it is a real folder (not a link) owned
+// by this user and closed to others; "" otherwise (someone else may have made it first).
+std::string MakePrivateFolder(const std::string& folder);
 // A folder of our own under the temporary folder ("wexel-<uid>"), created with mode
 // 0700 when missing and checked to be a real folder owned by us and closed to
 // others; "" when that cannot be made sure. Fallbacks that land in the temporary

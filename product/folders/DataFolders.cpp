@@ -1,10 +1,8 @@
 #include "product/folders/DataFolders.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <random>
 
@@ -35,12 +33,7 @@ std::string GetMakerProgramDataFolder() {
 
 std::string MakePrivateFolder(const std::string& base) {
   if (base.empty()) return {};
-  const std::string folder = base + "/solvara-vocoder-" + std::to_string(getuid());
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  struct stat info {};
-  if (lstat(folder.c_str(), &info) != 0) return {};
-  const bool ours = S_ISDIR(info.st_mode) && info.st_uid == getuid() && (info.st_mode & 077) == 0;
-  return ours ? folder : std::string();
+  return Wexel::Platform::MakePrivateFolder(base + "/solvara-vocoder-" + std::to_string(getuid()));
 }
 
 std::string GetTempFolder() {

@@ -9,28 +9,21 @@
 #include <regex>
 #include <set>
 
+#include "tests/platform/TempTree.h"
+
 namespace fs = std::filesystem;
 using namespace SOLVARAVOCODER;
 
 namespace {
-
-struct TempRoot {
-  TempRoot() {
-    char pattern[] = "/tmp/datafolders-XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~TempRoot() { fs::remove_all(path); }
-  std::string path;
-};
 
 bool IsEmpty(const std::string& folder) { return fs::is_empty(folder); }
 
 }  // namespace
 
 TEST(DataFoldersTest, CacheFolderIsTheMakersFolderWhenWritableElseTheTemporaryOne) {
-  TempRoot root;
-  const std::string maker = root.path + "/Qoravel";
-  const std::string temp = root.path + "/temp";
+  WexelTest::TempTree root;
+  const std::string maker = root.Root() + "/Qoravel";
+  const std::string temp = root.Root() + "/temp";
 
   // Missing: the temporary folder, and nothing is created.
   EXPECT_EQ(ChooseCacheFolder(maker, temp), temp);
@@ -50,42 +43,42 @@ TEST(DataFoldersTest, CacheFolderIsTheMakersFolderWhenWritableElseTheTemporaryOn
 }
 
 TEST(DataFoldersTest, ProbeNeverFollowsLinksNorReplacesFiles) {
-  TempRoot root;
-  const std::string target = root.path + "/target";
-  const std::string link = root.path + "/link";
+  WexelTest::TempTree root;
+  const std::string target = root.Root() + "/target";
+  const std::string link = root.Root() + "/link";
   ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
   EXPECT_FALSE(CanCreateFile(link));
   EXPECT_FALSE(fs::exists(target));
 
-  const std::string existing = root.path + "/existing";
+  const std::string existing = root.Root() + "/existing";
   { std::ofstream(existing) << "keep"; }
   EXPECT_FALSE(CanCreateFile(existing));
   EXPECT_TRUE(fs::exists(existing));
 
-  EXPECT_FALSE(CanCreateFile(root.path + "/missing/file"));
-  EXPECT_TRUE(CanCreateFile(root.path + "/fresh"));
-  EXPECT_FALSE(fs::exists(root.path + "/fresh"));
+  EXPECT_FALSE(CanCreateFile(root.Root() + "/missing/file"));
+  EXPECT_TRUE(CanCreateFile(root.Root() + "/fresh"));
+  EXPECT_FALSE(fs::exists(root.Root() + "/fresh"));
 }
 
 TEST(DataFoldersTest, PrivateTemporaryFolderMustBeOurs) {
-  TempRoot root;
-  const std::string folder = MakePrivateFolder(root.path);
+  WexelTest::TempTree root;
+  const std::string folder = MakePrivateFolder(root.Root());
   ASSERT_FALSE(folder.empty());
   struct stat info {};
   ASSERT_EQ(stat(folder.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
-  EXPECT_EQ(MakePrivateFolder(root.path), folder);  // found again
+  EXPECT_EQ(MakePrivateFolder(root.Root()), folder);  // found again
 
   chmod(folder.c_str(), 0777);
-  EXPECT_EQ(MakePrivateFolder(root.path), "");  // others could plant files
+  EXPECT_EQ(MakePrivateFolder(root.Root()), "");  // others could plant files
   fs::remove_all(folder);
 
   // A link planted where the folder belongs is refused.
-  const std::string elsewhere = root.path + "/elsewhere";
+  const std::string elsewhere = root.Root() + "/elsewhere";
   fs::create_directory(elsewhere);
   chmod(elsewhere.c_str(), 0700);
   ASSERT_EQ(symlink(elsewhere.c_str(), folder.c_str()), 0);
-  EXPECT_EQ(MakePrivateFolder(root.path), "");
+  EXPECT_EQ(MakePrivateFolder(root.Root()), "");
   EXPECT_EQ(MakePrivateFolder(""), "");
 }
 
