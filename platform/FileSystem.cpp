@@ -9,8 +9,10 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace Wexel::Platform {
 
@@ -68,6 +70,84 @@ std::FILE* OpenFile(const char* path, const char* mode) noexcept {
   withCloseOnExec[n] = 'e';
   withCloseOnExec[n + 1] = 0;
   return std::fopen(path, withCloseOnExec);
+}
+
+const char* FileReadResultText(FileReadResult result) noexcept {
+  switch (result) {
+    case FileReadResult::kRead:
+      return "";
+    case FileReadResult::kCannotOpen:
+      return "cannot be opened";
+    case FileReadResult::kNotRegular:
+      return "not a regular file";
+    case FileReadResult::kTooLarge:
+      return "too large";
+    case FileReadResult::kReadFailed:
+      break;
+  }
+  return "cannot be read";
+}
+
+namespace {
+
+int OpenRegularDescriptor(const char* path, std::size_t maxBytes, FileReadResult& why) noexcept {
+  why = FileReadResult::kCannotOpen;
+  if (path == nullptr || *path == 0) return -1;
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = FileReadResult::kNotRegular;
+  } else if (st.st_size < 0 || std::uint64_t(st.st_size) > std::uint64_t(maxBytes)) {
+    why = FileReadResult::kTooLarge;
+  } else {
+    why = FileReadResult::kRead;
+    return fd;
+  }
+  ::close(fd);
+  return -1;
+}
+
+}  // namespace
+
+std::FILE* OpenRegularFile(const char* path, std::size_t maxBytes, FileReadResult* why) noexcept {
+  FileReadResult result;
+  const int fd = OpenRegularDescriptor(path, maxBytes, result);
+  std::FILE* file = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
+  if (fd >= 0 && !file) {
+    ::close(fd);
+    result = FileReadResult::kReadFailed;
+  }
+  if (why) *why = result;
+  return file;
+}
+
+FileReadResult ReadRegularFile(const char* path, std::size_t maxBytes, std::string& data) noexcept {
+  data.clear();
+  FileReadResult result;
+  const int fd = OpenRegularDescriptor(path, maxBytes, result);
+  if (fd < 0) return result;
+  try {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) data.reserve(std::size_t(st.st_size));
+    char chunk[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) result = FileReadResult::kReadFailed;
+      if (n <= 0) break;
+      if (data.size() + std::size_t(n) > maxBytes) {
+        result = FileReadResult::kTooLarge;
+        break;
+      }
+      data.append(chunk, std::size_t(n));
+    }
+  } catch (const std::bad_alloc&) {
+    result = FileReadResult::kReadFailed;
+  }
+  ::close(fd);
+  if (result != FileReadResult::kRead) std::string().swap(data);
+  return result;
 }
 
 std::string MatchPathIgnoringCase(const char* path) {

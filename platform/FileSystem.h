@@ -32,6 +32,19 @@ std::string MatchPathIgnoringCase(const char* path);
 // fopen with close-on-exec added, so that spawned programs never inherit the file.
 std::FILE* OpenFile(const char* path, const char* mode) noexcept;
 
+// Why a file given by outside input (a skin, a picture, a state) was not read.
+enum class FileReadResult { kRead, kCannotOpen, kNotRegular, kTooLarge, kReadFailed };
+// A short English reason ("not a regular file"); "" for kRead.
+const char* FileReadResultText(FileReadResult result) noexcept;
+// Opens the path for reading in binary only when it is a regular file of at most
+// maxBytes. It is opened without blocking and the type and size are checked on the
+// opened descriptor, so a FIFO or a device planted at the path never holds the caller
+// and never feeds it without end. Null otherwise, with the reason in why.
+std::FILE* OpenRegularFile(const char* path, std::size_t maxBytes, FileReadResult* why = nullptr) noexcept;
+// The whole of such a file (at most maxBytes, also when it grows while being read).
+// Running out of memory is kReadFailed, never an exception.
+FileReadResult ReadRegularFile(const char* path, std::size_t maxBytes, std::string& data) noexcept;
+
 // The entries of one folder in the order the system lists them, "." and ".."
 // included. Not thread-safe; one owner.
 class CDirectoryListing {

@@ -2,11 +2,8 @@
 
 #include "core/NumberText.h"
 #include "core/TextUtilities.h"
+#include "platform/FileSystem.h"
 #include "serialization/StreamSupport.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -154,28 +151,8 @@ const char* CheckDocumentText(const char* p, const char* end) noexcept {
   return roots == 1 && depth == 0 ? nullptr : "no single root element";
 }
 
-// Reads a whole file that is a regular file; a FIFO or a device at the path must not
-// block the caller, so the type is checked before anything is read.
-bool ReadRegularFile(const char* path, std::string& text) {
-  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok) {
-    text.clear();
-    text.reserve(static_cast<std::size_t>(st.st_size));
-    char chunk[65536];
-    for (;;) {
-      const ssize_t n = ::read(fd, chunk, sizeof chunk);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) ok = false;
-      if (n <= 0) break;
-      text.append(chunk, static_cast<std::size_t>(n));
-    }
-  }
-  ::close(fd);
-  return ok;
-}
+// Documents are read whole; none of ours comes near this.
+constexpr std::size_t kMaxDocumentBytes = std::size_t(256) << 20;
 
 }  // namespace
 
@@ -676,7 +653,7 @@ bool CXmlDataObject::LoadFile(const char* path) {
   m_element = nullptr;
   Invalidate();
   std::string text;
-  if (!path || !ReadRegularFile(path, text)) {
+  if (!path || Platform::ReadRegularFile(path, kMaxDocumentBytes, text) != Platform::FileReadResult::kRead) {
     m_error = "the file cannot be opened as a regular file";
     return false;
   }

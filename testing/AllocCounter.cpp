@@ -10,6 +10,7 @@
 
 namespace {
 thread_local std::size_t t_allocations = 0;
+thread_local std::size_t t_failFrom = ~std::size_t(0);
 std::atomic<long long> g_liveBytes{0};
 
 void* Counted(void* p) {
@@ -24,14 +25,14 @@ void Free(void* p) noexcept {
 }
 
 void* CountedAlloc(std::size_t size) {
-  ++t_allocations;
+  if (++t_allocations >= t_failFrom) throw std::bad_alloc();
   if (size == 0) size = 1;
   if (void* p = std::malloc(size)) return Counted(p);
   throw std::bad_alloc();
 }
 
 void* CountedAlignedAlloc(std::size_t size, std::align_val_t align) {
-  ++t_allocations;
+  if (++t_allocations >= t_failFrom) throw std::bad_alloc();
   std::size_t a = static_cast<std::size_t>(align);
   if (a < sizeof(void*)) a = sizeof(void*);
   if (size == 0) size = a;
@@ -44,6 +45,10 @@ void* CountedAlignedAlloc(std::size_t size, std::align_val_t align) {
 namespace TestKit {
 std::size_t ThreadAllocations() noexcept { return t_allocations; }
 long long LiveHeapBytes() noexcept { return g_liveBytes.load(std::memory_order_relaxed); }
+AllocationFailureScope::AllocationFailureScope(std::size_t allowed) noexcept : m_saved(t_failFrom) {
+  t_failFrom = t_allocations + allowed + 1;
+}
+AllocationFailureScope::~AllocationFailureScope() { t_failFrom = m_saved; }
 }  // namespace TestKit
 
 void* operator new(std::size_t size) { return CountedAlloc(size); }

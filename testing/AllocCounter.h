@@ -23,4 +23,17 @@ class AllocationScope {
   std::size_t start_;
 };
 
+// While it lives, this thread's allocations after the first `allowed` fail with
+// std::bad_alloc: shows that a loader turns running out of memory into its own error.
+class AllocationFailureScope {
+ public:
+  explicit AllocationFailureScope(std::size_t allowed) noexcept;
+  ~AllocationFailureScope();
+  AllocationFailureScope(const AllocationFailureScope&) = delete;
+  AllocationFailureScope& operator=(const AllocationFailureScope&) = delete;
+
+ private:
+  std::size_t m_saved;
+};
+
 }  // namespace TestKit

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/sax/Locator.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
@@ -267,17 +266,33 @@ bool CSkinParser::ParseFileContent(const char* path) {
   } else {
     m_openFiles.push_back(found);
     if (found.NotEqualsString(file)) SetCurrentFile(found.CStr());
-    // Read as a local file, never as an address that the library might fetch.
-    const std::u16string systemId = Platform::Utf8ToUtf16(found.CStr());
-    result = ReadDocument([&](xercesc::SAX2XMLReader& reader) {
-      xercesc::LocalFileInputSource source(systemId.c_str());
-      reader.parse(source);
-    });
+    result = ReadSkinFile(found.CStr());
     m_openFiles.pop_back();
   }
   SetCurrentFile(savedFile.CStr());
   m_locator = savedLocator;
   return result;
+}
+
+// Read whole by us, never by the library (which would block on a FIFO and could fetch
+// an address); only a regular file of a bounded size is read.
+bool CSkinParser::ReadSkinFile(const char* path) {
+  std::string text;
+  const Platform::FileReadResult read = Platform::ReadRegularFile(path, kMaxSkinFileBytes, text);
+  if (read != Platform::FileReadResult::kRead) {
+    CCharString message(path);
+    message.Append(": ");
+    message.Append(Platform::FileReadResultText(read));
+    message.Append("; the file is not read");
+    LogMessage(Core::kMessageError, message);
+    return false;
+  }
+  const std::u16string systemId = Platform::Utf8ToUtf16(path);
+  return ReadDocument([&](xercesc::SAX2XMLReader& reader) {
+    xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(text.data()), text.size(),
+                                      systemId.c_str(), false);
+    reader.parse(source);
+  });
 }
 
 bool CSkinParser::ParseStringContent(const char* markup) {

@@ -46,6 +46,8 @@ class CSkinParser : public xercesc::DefaultHandler, public virtual IParserElemen
   // practical end.
   static constexpr long kDefaultMaxElementCount = 2000000;
   static constexpr unsigned kEntityExpansionLimit = 1000;
+  // The largest skin file (main or included) that is read.
+  static constexpr std::size_t kMaxSkinFileBytes = std::size_t(32) << 20;
 
   explicit CSkinParser(Core::IMessageLog* log);
   CSkinParser(const CSkinParser&) = delete;
@@ -178,6 +180,7 @@ class CSkinParser : public xercesc::DefaultHandler, public virtual IParserElemen
   void EndParse();
   void DiscardParseState();
   void SetCurrentFile(const char* path);
+  bool ReadSkinFile(const char* path);
   bool ReadDocument(const std::function<void(xercesc::SAX2XMLReader&)>& parse);
   void ConfigureReader(xercesc::SAX2XMLReader& reader);
   Core::CCharString MessageFileName() const;

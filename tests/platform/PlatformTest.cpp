@@ -4,13 +4,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/EventFd.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
 #include "platform/SpecialFolders.h"
 #include "platform/TextEncoding.h"
+#include "testing/SpecialFiles.h"
 #include "tests/platform/TempTree.h"
 
 using namespace Wexel::Platform;
@@ -82,6 +86,39 @@ TEST(FileSystem, FoldersFilesAndListing) {
   EXPECT_TRUE(DeleteFile(tree.Path("f.txt").c_str()));
   EXPECT_FALSE(PathExists(tree.Path("f.txt").c_str()));
   EXPECT_TRUE(RemoveFolder(tree.Path("x/y/z").c_str()));
+}
+
+// Readers of outside paths take regular files of a bounded size only: a FIFO without a
+// writer, /dev/zero and a folder are refused at once, checked on the opened descriptor.
+TEST(FileSystem, OnlyRegularFilesOfBoundedSizeAreRead) {
+  WexelTest::CSpecialFiles special;
+  const std::vector<std::string> odd = special.Make(".txt");
+  TempTree tree;
+  tree.MakeFile("f.txt", "twelve bytes");
+  for (const std::string& path : odd) {
+    EXPECT_TRUE(special.ReturnsByItself([&] {
+      std::string data = "old";
+      EXPECT_EQ(ReadRegularFile(path.c_str(), 1 << 20, data), FileReadResult::kNotRegular) << path;
+      EXPECT_TRUE(data.empty());
+      FileReadResult why = FileReadResult::kRead;
+      EXPECT_EQ(OpenRegularFile(path.c_str(), 1 << 20, &why), nullptr);
+      EXPECT_EQ(why, FileReadResult::kNotRegular);
+    }));
+  }
+  std::string data;
+  EXPECT_EQ(ReadRegularFile(tree.Path("f.txt").c_str(), 12, data), FileReadResult::kRead);
+  EXPECT_EQ(data, "twelve bytes");
+  EXPECT_EQ(ReadRegularFile(tree.Path("f.txt").c_str(), 11, data), FileReadResult::kTooLarge);
+  EXPECT_TRUE(data.empty());
+  EXPECT_EQ(ReadRegularFile(tree.Path("none.txt").c_str(), 12, data), FileReadResult::kCannotOpen);
+  EXPECT_EQ(ReadRegularFile(nullptr, 12, data), FileReadResult::kCannotOpen);
+  std::FILE* file = OpenRegularFile(tree.Path("f.txt").c_str(), 12);
+  ASSERT_NE(file, nullptr);
+  char first[7] = {};
+  EXPECT_EQ(std::fread(first, 1, 6, file), 6u);
+  EXPECT_STREQ(first, "twelve");
+  std::fclose(file);
+  EXPECT_STREQ(FileReadResultText(FileReadResult::kNotRegular), "not a regular file");
 }
 
 TEST(FileSystem, NamesMatchedIgnoringCase) {

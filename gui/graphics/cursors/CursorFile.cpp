@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "gui/graphics/images/Bitmap.h"
 #include "gui/graphics/surface/NativeBridge.h"
@@ -108,7 +109,11 @@ bool DecodeCursorFile(const unsigned char* data, std::size_t size, int preferred
   if (!data || !PickEntry(data, size, preferredSize, entry)) return false;
   static const unsigned char kPng[] = {0x89, 'P', 'N', 'G'};
   if (entry.length >= 4 && std::memcmp(data + entry.offset, kPng, 4) == 0) return false;
-  return DecodeEntry(data + entry.offset, entry.length, entry, image);
+  try {
+    return DecodeEntry(data + entry.offset, entry.length, entry, image);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 }  // namespace Wexel::Graphics

@@ -3,16 +3,22 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <string>
 #include <vector>
 
+#include "gui/graphics/images/ImageFile.h"
 #include "gui/graphics/images/PixelAccess.h"
 #include "gui/graphics/surface/NativeBridge.h"
+#include "platform/FileSystem.h"
 
 namespace Wexel::Graphics {
 
 namespace {
 
 constexpr int kMaxSide = 32768;
+// The largest picture the image readers take, as 32-bit rows, and a header.
+constexpr std::size_t kMaxBitmapFileBytes = std::size_t(kMaxImagePixels) * 4 + (64u << 10);
 
 std::uint32_t U32(const unsigned char* p) {
   return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24;
@@ -60,7 +66,8 @@ bool ReadHeader(const unsigned char* d, std::size_t size, Header& h) {
     const int count = h.compression == 6 ? 4 : 3;
     const unsigned char* m = infoSize >= 52 ? d + 54 : d + after;
     if (infoSize < 52) after += 4 * count;
-    if (after > size) return false;
+    // A 52-55 byte header holds three masks: the alpha one of compression 6 follows it.
+    if (after > size || std::size_t(m - d) + 4 * std::size_t(count) > size) return false;
     for (int i = 0; i < count; ++i) h.masks[i] = U32(m + 4 * i);
     if (infoSize >= 56) h.masks[3] = U32(d + 66);
   } else if (h.compression != 0) {
@@ -170,35 +177,35 @@ NativeBitmap* Decode1(const unsigned char* d, const Header& h) {
 NativeBitmap* DecodeBitmapFile(const unsigned char* data, std::size_t size, bool& hasAlpha) {
   hasAlpha = false;
   Header h;
-  if (!data || !ReadHeader(data, size, h)) return nullptr;
-  switch (h.depth) {
-    case 32:
-      return Decode32(data, h, hasAlpha);
-    case 24:
-      return Decode24(data, h);
-    case 16:
-      return Decode16(data, h);
-    case 8:
-    case 4:
-      return DecodeIndexed(data, h);
-    case 1:
-      return Decode1(data, h);
-    default:
-      return nullptr;
+  try {
+    if (!data || !ReadHeader(data, size, h)) return nullptr;
+    switch (h.depth) {
+      case 32:
+        return Decode32(data, h, hasAlpha);
+      case 24:
+        return Decode24(data, h);
+      case 16:
+        return Decode16(data, h);
+      case 8:
+      case 4:
+        return DecodeIndexed(data, h);
+      case 1:
+        return Decode1(data, h);
+      default:
+        return nullptr;
+    }
+  } catch (const std::bad_alloc&) {
+    return nullptr;
   }
 }
 
 NativeBitmap* LoadNativeBitmapFile(const char* path, bool& hasAlpha) {
   hasAlpha = false;
   if (!path || !*path) return nullptr;
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) return nullptr;
-  std::vector<unsigned char> data;
-  unsigned char chunk[65536];
-  std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) data.insert(data.end(), chunk, chunk + n);
-  std::fclose(f);
-  return DecodeBitmapFile(data.data(), data.size(), hasAlpha);
+  std::string data;
+  if (Platform::ReadRegularFile(path, kMaxBitmapFileBytes, data) != Platform::FileReadResult::kRead)
+    return nullptr;
+  return DecodeBitmapFile(reinterpret_cast<const unsigned char*>(data.data()), data.size(), hasAlpha);
 }
 
 }  // namespace Wexel::Graphics

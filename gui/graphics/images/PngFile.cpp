@@ -11,10 +11,14 @@
 #include "core/DebugOutput.h"
 #include "gui/graphics/images/ImageFile.h"
 #include "gui/graphics/surface/NativeBridge.h"
+#include "platform/FileSystem.h"
 
 namespace Wexel::Graphics {
 
 namespace {
+
+// Compressed rows of the largest picture we take fit well within this.
+constexpr std::size_t kMaxPngFileBytes = std::size_t(kMaxImagePixels) * 4 + (1u << 20);
 
 struct PngRead {
   std::FILE* file;
@@ -94,7 +98,7 @@ NativeBitmap* LoadPNGFile(const char* path, bool& hasAlpha) {
   if (!path || !*path) return nullptr;
   auto* read = static_cast<PngRead*>(std::calloc(1, sizeof(PngRead)));
   if (!read) return nullptr;
-  read->file = std::fopen(path, "rb");
+  read->file = Platform::OpenRegularFile(path, kMaxPngFileBytes);
   if (read->file) read->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, read, OnPngError, OnPngWarning);
   if (read->png) read->info = png_create_info_struct(read->png);
   NativeBitmap* result = nullptr;

@@ -85,9 +85,11 @@ IDrawPattern* SelectSVGPaint(IDrawSurface& surface, const Svg::Paint& paint, dou
     pattern = NewRadial(surface, gradient);
   }
   if (!pattern) return nullptr;
-  for (const Svg::GradientStop& stop : gradient.stops)
-    pattern->AddColorStopRGBA(stop.offset, Channel(stop.color, 0), Channel(stop.color, 8),
-                              Channel(stop.color, 16), Channel(stop.color, 24) * opacity);
+  if (gradient.stops)
+    for (const Svg::GradientStop& stop : *gradient.stops)
+      pattern->AddColorStopRGBA(stop.offset, Channel(stop.color, 0), Channel(stop.color, 8),
+                                Channel(stop.color, 16),
+                                Channel(stop.color, 24) * gradient.opacity * opacity);
   if (gradient.spread == Svg::kSpreadPad) pattern->SetExtend(kExtendPad);
   if (gradient.spread == Svg::kSpreadReflect) pattern->SetExtend(kExtendReflect);
   if (gradient.spread == Svg::kSpreadRepeat) pattern->SetExtend(kExtendRepeat);

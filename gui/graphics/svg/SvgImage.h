@@ -35,7 +35,10 @@ struct Gradient {
   // Radial focal point in unit space (the centre is (0, 0)).
   float fx = 0;
   float fy = 0;
-  std::vector<GradientStop> stops;
+  // Every shape painted with one gradient element shares its stops; the shape's own
+  // fill or stroke opacity multiplies their alpha when it is drawn.
+  std::shared_ptr<const std::vector<GradientStop>> stops;
+  float opacity = 1;
 };
 
 struct Paint {
@@ -80,11 +83,15 @@ inline constexpr std::size_t kMaxFileBytes = 32u << 20;
 inline constexpr int kMaxNesting = 64;
 inline constexpr std::size_t kMaxPointsPerDocument = 4u << 20;
 inline constexpr std::size_t kMaxShapes = 200000;
+// What the parsed document holds besides its points: shapes, their names, dash arrays
+// and paints, and gradients with their stops.
+inline constexpr std::size_t kMaxHeldBytes = 64u << 20;
 
 // Parses the text; units is the unit of numbers without one ("px"), dpi the resolution
 // of physical units, currentColor the colour that "currentcolor" names until a "color"
 // attribute replaces it (alpha bits ignored). Null on malformed XML, a root that is not
-// "svg", or a document over the limits; error (may be null) then says why.
+// "svg", or a document over the limits; error (may be null) then says why. Running
+// out of memory is such a failure too, never an exception.
 std::unique_ptr<Image> Parse(const char* text, const char* units, float dpi, std::uint32_t currentColor,
                              std::string* error = nullptr);
 // The whole file read in binary; current colour black.

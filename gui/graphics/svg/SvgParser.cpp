@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <new>
 
 #include "gui/graphics/svg/SvgColors.h"
 #include "gui/graphics/svg/SvgGeometry.h"
 #include "gui/graphics/svg/SvgImage.h"
+#include "platform/FileSystem.h"
 
 namespace Wexel::Graphics::Svg {
 
@@ -88,7 +90,7 @@ struct GradientData {
   bool hasTransform = false;
   int spread = kSpreadPad;
   bool hasSpread = false;
-  std::vector<GradientStop> stops;
+  std::shared_ptr<const std::vector<GradientStop>> stops;
 };
 
 // A shape's gradient paints, resolved once the whole document is read.
@@ -107,7 +109,7 @@ struct ResolvedGradient {
   bool userSpace = false;
   Matrix transform;
   int spread = kSpreadPad;
-  std::vector<GradientStop> stops;
+  std::shared_ptr<const std::vector<GradientStop>> stops;
 };
 
 class Parser {
@@ -147,6 +149,14 @@ class Parser {
   std::map<std::string, GradientData> m_gradients;
   std::size_t m_budget = kMaxPointsPerDocument;
   bool m_overBudget = false;
+  // Bytes held besides the points; over kMaxHeldBytes the document is refused.
+  std::size_t m_held = 0;
+  bool Hold(std::size_t bytes) {
+    m_held += bytes;
+    if (m_held > kMaxHeldBytes) m_overHeld = m_overBudget = true;
+    return !m_overHeld;
+  }
+  bool m_overHeld = false;
   bool m_tooDeep = false;
   // The root's viewport and viewBox.
   double m_viewMinX = 0, m_viewMinY = 0, m_viewWidth = 0, m_viewHeight = 0;
@@ -174,6 +184,10 @@ std::unique_ptr<Image> Parser::Run(const char* text, std::string& error) {
   Walk(root, 0, false);
   if (m_tooDeep) {
     error = "elements are nested more than " + std::to_string(kMaxNesting) + " deep";
+    return nullptr;
+  }
+  if (m_overHeld) {
+    error = "the document holds more than " + std::to_string(kMaxHeldBytes) + " bytes of shapes and paints";
     return nullptr;
   }
   if (m_overBudget) {
@@ -445,8 +459,15 @@ void Parser::AddShape(const tinyxml2::XMLElement* element, const char* name) {
       path.points[i + 1] = float(y);
     }
   }
+  const char* id = element->Attribute("id");
+  const bool gradients = st.fillType == kPaintLinearGradient || st.strokeType == kPaintLinearGradient;
+  if (!Hold(sizeof(Shape) + sizeof(PendingShape) + (id ? std::strlen(id) : 0) + 4 * st.dashes.size() +
+            (gradients ? 2 * sizeof(Gradient) + st.fillGradient.size() + st.strokeGradient.size() : 0))) {
+    m_styles.pop_back();
+    return;
+  }
   Shape shape;
-  if (const char* id = element->Attribute("id")) shape.id = id;
+  if (id) shape.id = id;
   shape.fill.type = st.fillType;
   shape.fill.color = WithAlpha(st.fillColor, (st.fillColor >> 24) / 255.0 * st.fillOpacity);
   shape.stroke.type = st.strokeType;
@@ -499,7 +520,8 @@ void Parser::ReadGradient(const tinyxml2::XMLElement* e, bool radial) {
                                                    : kSpreadPad;
   }
   float lastOffset = 0;
-  for (const tinyxml2::XMLElement* stop = e->FirstChildElement("stop"); stop;
+  auto stops = std::make_shared<std::vector<GradientStop>>();
+  for (const tinyxml2::XMLElement* stop = e->FirstChildElement("stop"); stop && Hold(sizeof(GradientStop));
        stop = stop->NextSiblingElement("stop")) {
     Style st;
     for (const tinyxml2::XMLAttribute* a = stop->FirstAttribute(); a; a = a->Next()) {
@@ -513,8 +535,10 @@ void Parser::ReadGradient(const tinyxml2::XMLElement* e, bool radial) {
     if (ParseNumber(s, offset) && *s == '%') offset /= 100;
     // Offsets never go back.
     lastOffset = std::max(lastOffset, float(Clamp01(offset)));
-    data.stops.push_back({WithAlpha(st.stopColor, st.stopOpacity), lastOffset});
+    stops->push_back({WithAlpha(st.stopColor, st.stopOpacity), lastOffset});
   }
+  if (!stops->empty()) data.stops = std::move(stops);
+  if (!Hold(sizeof(GradientData) + 2 * std::strlen(id) + data.href.size() + 64 * data.lengths.size())) return;
   m_gradients[id] = std::move(data);
 }
 
@@ -530,7 +554,7 @@ bool Parser::Resolve(const std::string& id, ResolvedGradient& out) const {
     if (!haveUnits && g.hasUnits) out.userSpace = g.userSpace, haveUnits = true;
     if (!haveTransform && g.hasTransform) out.transform = g.transform, haveTransform = true;
     if (!haveSpread && g.hasSpread) out.spread = g.spread, haveSpread = true;
-    if (!haveStops && !g.stops.empty()) out.stops = g.stops, haveStops = true;
+    if (!haveStops && g.stops) out.stops = g.stops, haveStops = true;
     found = g.href.empty() ? m_gradients.end() : m_gradients.find(g.href);
   }
   return true;
@@ -540,7 +564,7 @@ void Parser::MakeGradient(const std::string& id, const PendingShape& shape, cons
                           double opacity, Paint& paint) const {
   ResolvedGradient g;
   paint.type = kPaintNone;
-  if (!Resolve(id, g) || g.stops.empty()) return;
+  if (!Resolve(id, g) || !g.stops) return;
   auto solid = [&](const GradientStop& stop) {
     paint.type = kPaintColor;
     paint.color = WithAlpha(stop.color, (stop.color >> 24) / 255.0 * opacity);
@@ -568,7 +592,7 @@ void Parser::MakeGradient(const std::string& id, const PendingShape& shape, cons
     unit = {{dy, -dx, dx, dy, x1, y1}};
   } else {
     const double cx = value("cx", 50, w), cy = value("cy", 50, h), r = value("r", 50, d);
-    if (!(r > 0)) return solid(g.stops.back());
+    if (!(r > 0)) return solid(g.stops->back());
     const double focusX = g.lengths.count("fx") ? value("fx", 50, w) : cx;
     const double focusY = g.lengths.count("fy") ? value("fy", 50, h) : cy;
     unit = {{r, 0, 0, r, cx, cy}};
@@ -578,14 +602,14 @@ void Parser::MakeGradient(const std::string& id, const PendingShape& shape, cons
   Matrix inverse;
   // A gradient of no length shows its last colour.
   if (!unit.Then(g.transform).Then(base).Then(shape.xform).Then(view).Invert(inverse))
-    return solid(g.stops.back());
+    return solid(g.stops->back());
   auto gradient = std::make_shared<Gradient>();
   for (int i = 0; i < 6; ++i) gradient->xform[i] = float(inverse.m[i]);
   gradient->spread = g.spread;
   gradient->fx = float(fx);
   gradient->fy = float(fy);
-  for (const GradientStop& stop : g.stops)
-    gradient->stops.push_back({WithAlpha(stop.color, (stop.color >> 24) / 255.0 * opacity), stop.offset});
+  gradient->stops = g.stops;
+  gradient->opacity = float(Clamp01(opacity));
   paint.type = g.radial ? kPaintRadialGradient : kPaintLinearGradient;
   paint.gradient = std::move(gradient);
 }
@@ -682,7 +706,12 @@ std::unique_ptr<Image> Parse(const char* text, const char* units, float dpi, std
   if (!text) {
     reason = "no text";
   } else {
-    image = Parser(units, dpi, currentColor).Run(text, reason);
+    try {
+      image = Parser(units, dpi, currentColor).Run(text, reason);
+    } catch (const std::bad_alloc&) {
+      image.reset();
+      reason = "out of memory";
+    }
   }
   if (error) *error = reason;
   return image;
@@ -694,21 +723,12 @@ std::unique_ptr<Image> ParseFile(const char* path, const char* units, float dpi,
     return nullptr;
   };
   if (!path) return fail("no path");
-  std::FILE* file = std::fopen(path, "rb");
-  if (!file) return fail(std::string("cannot open ") + path);
   std::string text;
-  char buffer[65536];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    if (text.size() + n > kMaxFileBytes) {
-      std::fclose(file);
-      return fail("the file is larger than " + std::to_string(kMaxFileBytes) + " bytes");
-    }
-    text.append(buffer, n);
-  }
-  const bool readError = std::ferror(file) != 0;
-  std::fclose(file);
-  if (readError) return fail(std::string("cannot read ") + path);
+  const Platform::FileReadResult read = Platform::ReadRegularFile(path, kMaxFileBytes, text);
+  if (read == Platform::FileReadResult::kTooLarge)
+    return fail("the file is larger than " + std::to_string(kMaxFileBytes) + " bytes");
+  if (read != Platform::FileReadResult::kRead)
+    return fail(std::string(path) + ": " + Platform::FileReadResultText(read));
   return Parse(text.c_str(), units, dpi, 0, error);
 }
 

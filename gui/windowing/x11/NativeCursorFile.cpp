@@ -7,6 +7,7 @@
 #include "gui/graphics/cursors/CursorFile.h"
 #include "gui/windowing/ResourcesManager.h"
 #include "gui/windowing/x11/X11Display.h"
+#include "platform/FileSystem.h"
 
 namespace Wexel::GUI {
 
@@ -16,14 +17,14 @@ namespace {
 constexpr std::size_t kMaxCursorFileBytes = 4u << 20;
 
 XcursorImage* DecodeIconDirectoryCursor(const char* path, int size) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (!file) return nullptr;
-  std::vector<unsigned char> data(kMaxCursorFileBytes + 1);
-  const std::size_t read = std::fread(data.data(), 1, data.size(), file);
-  std::fclose(file);
-  if (read == 0 || read > kMaxCursorFileBytes) return nullptr;
+  std::string data;
+  if (Platform::ReadRegularFile(path, kMaxCursorFileBytes, data) != Platform::FileReadResult::kRead ||
+      data.empty())
+    return nullptr;
   Graphics::CursorImage decoded;
-  if (!Graphics::DecodeCursorFile(data.data(), read, size, decoded)) return nullptr;
+  if (!Graphics::DecodeCursorFile(reinterpret_cast<const unsigned char*>(data.data()), data.size(), size,
+                                  decoded))
+    return nullptr;
   XcursorImage* image = XcursorImageCreate(decoded.width, decoded.height);
   if (!image) return nullptr;
   image->xhot = XcursorDim(decoded.hotX);

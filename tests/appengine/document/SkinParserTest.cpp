@@ -12,6 +12,7 @@
 #include "SkinTestSupport.h"
 #include "appengine/document/SkinParserToXmlString.h"
 #include "appengine/document/TemplateParser.h"
+#include "testing/SpecialFiles.h"
 
 namespace {
 
@@ -636,6 +637,35 @@ TEST(SkinParser, VariablesUnderTheBoundsExpandInFull) {
   EXPECT_TRUE(parser.ParseString((Multiplying("VARIABLE", 5, 8) + "<X v=\"$v5$\"/></SKIN>").c_str()));
   EXPECT_TRUE(log.lines.empty());
   EXPECT_NE(parser.stream.find("X v=" + std::string(16 << 15, 'x') + "\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// An INCLUDE (or the main skin) naming a FIFO without a writer, /dev/zero or a folder
+// is refused with a line naming it, at once; the skin around it goes on.
+TEST(SkinParser, IncludesTakeOnlyRegularFiles) {
+  WexelTest::CSpecialFiles special;
+  for (const std::string& path : special.Make(".xml")) {
+    CTempFolder folder;
+    const std::string main =
+        folder.Write("main.xml", "<SKIN><INCLUDE file=\"" + path + "\"/><AFTER/></SKIN>");
+    EXPECT_TRUE(special.ReturnsByItself([&] {
+      CLocatingLog log;
+      CStreamRecorder parser(&log);
+      EXPECT_FALSE(parser.ParseFile(main.c_str()));
+      EXPECT_EQ(parser.stream, "SKIN\n  AFTER\n  /AFTER\n/SKIN\n");
+      ASSERT_EQ(log.lines.size(), 1u);
+      const bool isFolder = path.find("/folder.xml") != std::string::npos;
+      EXPECT_NE(log.lines[0].find(path + (isFolder ? ": file does not exist"
+                                                   : ": not a regular file; the file is not read")),
+                std::string::npos)
+          << log.lines[0];
+      CStreamRecorder direct(nullptr);
+      EXPECT_FALSE(direct.ParseFile(path.c_str()));
+    })) << path;
+  }
 }
 
 }  // namespace

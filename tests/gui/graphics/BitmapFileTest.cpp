@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -167,9 +168,24 @@ TEST(BitmapFile, DamagedFilesGiveNothing) {
   Bytes zeroWidth = MakeBmp(0, 2, 24, 0, {}, {}, {{}, {}});
   Bytes hugePalette = MakeBmp(1, 1, 1, 0, {}, {0, 1, 2}, {{0}});
   Bytes badDepth = MakeBmp(1, 1, 7, 0, {}, {}, {{0}});
-  for (const Bytes* f : {&truncated, &badMagic, &rle, &zeroWidth, &hugePalette, &badDepth}) {
+  // A 52-55 byte info header with compression 6 names four masks but holds three: the
+  // file ends where the fourth would be.
+  std::vector<Bytes> shortMaskHeaders;
+  for (std::uint32_t infoSize = 52; infoSize <= 55; ++infoSize) {
+    Bytes f = MakeBmp(1, 1, 32, 6, {}, {}, {});
+    f.resize(14 + infoSize, 0);
+    f[14] = std::uint8_t(infoSize);
+    f[10] = std::uint8_t(14 + infoSize);
+    shortMaskHeaders.push_back(f);
+  }
+  std::vector<const Bytes*> damaged = {&truncated, &badMagic, &rle, &zeroWidth, &hugePalette, &badDepth};
+  for (const Bytes& f : shortMaskHeaders) damaged.push_back(&f);
+  for (const Bytes* f : damaged) {
     bool alpha = true;
-    EXPECT_EQ(DecodeBitmapFile(f->data(), f->size(), alpha), nullptr);
+    // An exact copy on the heap, so that a read past its end is seen.
+    const std::unique_ptr<unsigned char[]> exact(new unsigned char[f->size()]);
+    std::memcpy(exact.get(), f->data(), f->size());
+    EXPECT_EQ(DecodeBitmapFile(exact.get(), f->size(), alpha), nullptr);
     EXPECT_FALSE(alpha);
   }
   bool alpha;

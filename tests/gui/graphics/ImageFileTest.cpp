@@ -11,6 +11,8 @@
 #include "core/DebugOutput.h"
 #include "gui/graphics/images/ImageFile.h"
 #include "gui/graphics/surface/NativeBridge.h"
+#include "gui/graphics/svg/SvgImage.h"
+#include "testing/SpecialFiles.h"
 
 namespace Wexel::Graphics::Test {
 namespace {
@@ -234,6 +236,25 @@ TEST(ImageFile, ChoosesTheReaderByExtension) {
   EXPECT_EQ(LoadImageFromFile(nullptr, hasAlpha), nullptr);
   EXPECT_EQ(LoadImageFromFile("", hasAlpha), nullptr);
   EXPECT_TRUE(hasAlpha);  // untouched for no path
+}
+
+// Picture paths come from skins: a FIFO without a writer, /dev/zero and a folder under
+// a picture's name are refused at once by every reader, which neither blocks nor reads
+// without end.
+TEST(ImageFile, ReadersTakeOnlyRegularFiles) {
+  WexelTest::CSpecialFiles special;
+  for (const char* extension : {".png", ".bmp", ".svg"}) {
+    for (const std::string& path : special.Make(extension)) {
+      EXPECT_TRUE(special.ReturnsByItself([&] {
+        bool hasAlpha = false;
+        EXPECT_EQ(LoadImageFromFile(path.c_str(), hasAlpha), nullptr) << path;
+        EXPECT_EQ(LoadNativeBitmapFile(path.c_str(), hasAlpha), nullptr) << path;
+        std::string reason;
+        EXPECT_EQ(Svg::ParseFile(path.c_str(), "px", 96, &reason), nullptr) << path;
+        EXPECT_EQ(reason, path + ": not a regular file");
+      })) << path;
+    }
+  }
 }
 
 }  // namespace

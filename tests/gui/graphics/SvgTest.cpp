@@ -17,6 +17,7 @@
 #include "gui/graphics/images/ImageFile.h"
 #include "gui/graphics/surface/NativeBridge.h"
 #include "gui/graphics/svg/SvgGraphics.h"
+#include "testing/AllocCounter.h"
 #include "tests/gui/graphics/GraphicsTestSupport.h"
 #include "tests/gui/graphics/RecordingSurface.h"
 
@@ -184,8 +185,9 @@ TEST(SvgParser, GradientsResolveThroughHrefIntoTheirMatrix) {
   ASSERT_EQ(fill.type, Svg::kPaintLinearGradient);
   const Svg::Gradient& g = *fill.gradient;
   EXPECT_EQ(g.spread, Svg::kSpreadReflect);
-  ASSERT_EQ(g.stops.size(), 2u);
-  EXPECT_EQ(g.stops[1].color, 0x80FF0000u);
+  ASSERT_TRUE(g.stops);
+  ASSERT_EQ(g.stops->size(), 2u);
+  EXPECT_EQ((*g.stops)[1].color, 0x80FF0000u);
   // User space to unit space: x 10 -> 0 and x 30 -> 1 along the unit y axis.
   EXPECT_NEAR(g.xform[1] * 10 + g.xform[5], 0, 1e-6);
   EXPECT_NEAR(g.xform[1] * 30 + g.xform[5], 1, 1e-6);
@@ -247,6 +249,63 @@ TEST(SvgHostileFiles, RefusedWithAReasonOrParsedWithinLimits) {
        {"empty", "not xml", "truncated", "wrong root", "deep nesting", "endless path data"}) {
     for (const HostileCase& c : HostileCases())
       if (c.name == std::string(name)) EXPECT_FALSE(Svg::Parse(c.text.c_str(), "px", 96, 0)) << name;
+  }
+}
+
+// Every shape painted with one gradient holds the same stops; the shape's fill opacity
+// stays its own.
+TEST(SvgParser, ShapesShareTheirGradientsStops) {
+  auto image =
+      ParseText(Doc("<linearGradient id='g'><stop offset='0' stop-color='red'/>"
+                    "<stop offset='1' stop-color='blue'/></linearGradient>" +
+                    Repeat("<rect width='5' height='5' fill='url(#g)'/>", 3) +
+                    "<rect width='5' height='5' fill='url(#g)' fill-opacity='0.5'/>"));
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->shapes.size(), 4u);
+  const auto& first = image->shapes[0].fill.gradient;
+  ASSERT_TRUE(first && first->stops);
+  for (const Svg::Shape& shape : image->shapes) {
+    ASSERT_TRUE(shape.fill.gradient);
+    EXPECT_EQ(shape.fill.gradient->stops.get(), first->stops.get());
+  }
+  EXPECT_FLOAT_EQ(first->opacity, 1.0f);
+  EXPECT_FLOAT_EQ(image->shapes[3].fill.gradient->opacity, 0.5f);
+}
+
+// Small documents whose shapes would hold far more than their text: a long gradient
+// name inherited by many shapes is refused with the reason, whatever memory the machine
+// has; a gradient with many stops used by every shape is held once, and read.
+TEST(SvgHostileFiles, WhatShapesHoldIsCountedNotOnlyWhatIsRead) {
+  const std::string name = "<g fill='url(#" + std::string(60000, 'n') + ")'>" +
+                           Repeat("<rect width='1' height='1'/>", 4000) + "</g>";
+  const std::string stops = "<linearGradient id='g'>" + Repeat("<stop offset='1'/>", 100000) +
+                            "</linearGradient>" +
+                            Repeat("<rect width='1' height='1' fill='url(#g)'/>", 20000);
+  std::string error;
+  EXPECT_FALSE(Svg::Parse(Doc(name).c_str(), "px", 96, 0, &error));
+  EXPECT_EQ(error, "the document holds more than " + std::to_string(Svg::kMaxHeldBytes) +
+                       " bytes of shapes and paints");
+  auto image = ParseText(Doc(stops));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->shapes.size(), 20000u);
+}
+
+// Running out of memory at any point of a parse is the parser's error, never an exception.
+TEST(SvgHostileFiles, AnAllocationFailureBecomesTheParsersError) {
+  const std::string text =
+      Doc("<linearGradient id='g'><stop offset='0' stop-color='red'/></linearGradient>"
+          "<g><rect width='5' height='5' fill='url(#g)' id='r'/><circle r='2'/></g>");
+  ASSERT_TRUE(ParseText(text));
+  for (std::size_t allowed = 0; allowed < 400; allowed += 7) {
+    std::unique_ptr<Svg::Image> image;
+    std::string error;
+    {
+      TestKit::AllocationFailureScope failing(allowed);
+      EXPECT_NO_THROW(image = Svg::Parse(text.c_str(), "px", 96, 0, &error)) << allowed;
+    }
+    if (!image) {
+      EXPECT_EQ(error, "out of memory") << allowed;
+    }
   }
 }
 
@@ -435,7 +494,8 @@ Svg::Image GradientImage(int type, float fx, float fy, int spread) {
   const float xform[6] = {0.25f, 0, 0, 0.25f, -2.5f, -5};
   std::copy(xform, xform + 6, gradient->xform);
   gradient->fx = fx, gradient->fy = fy, gradient->spread = spread;
-  gradient->stops = {{0xFF0000FF, 0}, {0x80FFFFFF, 1}};
+  gradient->stops = std::make_shared<const std::vector<Svg::GradientStop>>(
+      std::vector<Svg::GradientStop>{{0xFF0000FF, 0}, {0x80FFFFFF, 1}});
   image.shapes[0].fill.type = type;
   image.shapes[0].fill.gradient = gradient;
   return image;
