@@ -18,7 +18,6 @@ using namespace Steinberg::Vst;
 namespace {
 
 constexpr ProgramListID kFactoryList = 0x66616374;  // 'fact'
-constexpr int kRunLoopPeriodMs = 30;
 
 std::string Shortened(const char* text, int maxLength) {
   Wexel::Core::TNCDynamicVector<char> out;
@@ -61,43 +60,15 @@ bool HostTextToUtf8(const TChar* text, std::string& out) {
 
 }  // namespace
 
-// Serves the user-interface thread from the host's run loop.
-class CVST3Controller::CRunLoopTimer final : public Linux::ITimerHandler {
- public:
-  explicit CRunLoopTimer(CVST3Controller& controller) : m_controller(&controller) {}
-  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
-    if (!obj) return kInvalidArgument;
-    if (IidEqual(iid, FUnknown::iid) || IidEqual(iid, Linux::ITimerHandler::iid)) {
-      addRef();
-      *obj = this;
-      return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
-  }
-  uint32 PLUGIN_API addRef() override { return ++m_refCount; }
-  uint32 PLUGIN_API release() override {
-    const uint32 left = --m_refCount;
-    if (left == 0) delete this;
-    return left;
-  }
-  void PLUGIN_API onTimer() override {
-    if (m_controller) m_controller->OnRunLoopTimer();
-  }
-  void Forget() noexcept { m_controller = nullptr; }
-
- private:
-  CVST3Controller* m_controller;
-  std::atomic<uint32> m_refCount{1};
-};
-
-CVST3Controller::CVST3Controller(CVST3Plug& component)
-    : m_component(&component), m_core(&component.GetCore()) {
+CVST3Controller::CVST3Controller(CVST3Plug& component, std::shared_ptr<CVST3UIThread> ui)
+    : m_component(&component), m_core(&component.GetCore()), m_ui(std::move(ui)) {
   auto& core = *m_core;
   auto& midi = core.GetMIDIController();
+  CVST3HostCalls& hostCalls = m_ui->HostCalls();
   m_inputs = std::make_unique<CVST3ParamAdapters>(core.GetInputParamInfos(), &midi.GetInputCCSettings(), 0,
-                                                  &m_hostCalls);
+                                                  &hostCalls);
   m_layout.inputs = m_inputs->GetCount();
+  hostCalls.SetParameterCount(m_layout.inputs);
   // Outputs are meters: the host reads them, it never edits them.
   m_outputs = std::make_unique<CVST3ParamAdapters>(
       core.GetSecondaryOutputParamInfos(), &midi.GetOutputCCSettings(), ParamID(m_layout.inputs), nullptr);
@@ -105,14 +76,10 @@ CVST3Controller::CVST3Controller(CVST3Plug& component)
   m_controllerValues = std::vector<std::atomic<double>>(std::size_t(CParamLayout::kControllerCount));
   m_programChangeValues = std::vector<std::atomic<double>>(std::size_t(CParamLayout::kProgramChangeCount));
   core.Initialize(m_inputs.get(), m_outputs.get(), this, this);
+  m_ui->AddClient(this);
 }
 
-CVST3Controller::~CVST3Controller() {
-  if (m_runLoopTimer) m_runLoopTimer->Forget();
-  if (m_runLoop && m_runLoopTimer) m_runLoop->unregisterTimer(m_runLoopTimer);
-  if (m_runLoopTimer) m_runLoopTimer->release();
-  if (m_runLoop) m_runLoop->release();
-}
+CVST3Controller::~CVST3Controller() { m_ui->RemoveClient(this); }
 
 tresult PLUGIN_API CVST3Controller::queryInterface(const TUID iid, void** obj) {
   if (!obj) return kInvalidArgument;
@@ -144,47 +111,14 @@ uint32 PLUGIN_API CVST3Controller::release() {
   return left;
 }
 
-void CVST3Controller::BindToCurrentThread(FUnknown* context) {
-  m_hostCalls.BindToCurrentThread();
-  if (m_runLoop || !context) return;
-  void* loop = nullptr;
-  if (context->queryInterface(Linux::IRunLoop::iid, &loop) != kResultOk || !loop) return;
-  m_runLoop = static_cast<Linux::IRunLoop*>(loop);
-  m_runLoopTimer = new CRunLoopTimer(*this);
-  if (m_runLoop->registerTimer(m_runLoopTimer, kRunLoopPeriodMs) != kResultOk) {
-    m_runLoopTimer->release();
-    m_runLoopTimer = nullptr;
-  }
-}
-
-void CVST3Controller::OnRunLoopTimer() {
-  if (m_component)
-    m_component->OnRunLoopTimer();
-  else
-    ServeUIThread();
-}
-
-void CVST3Controller::ServeUIThread() {
-  if (m_component)
-    m_component->ServeUIThread();
-  else if (IsUIThread())
-    m_hostCalls.Drain();
-}
-
 tresult PLUGIN_API CVST3Controller::terminate() {
-  ServeUIThread();
-  if (m_hostCalls.GetHandler()) m_hostCalls.SetHandler(nullptr);
-  if (m_runLoop && m_runLoopTimer) {
-    m_runLoopTimer->Forget();
-    m_runLoop->unregisterTimer(m_runLoopTimer);
-    m_runLoopTimer->release();
-    m_runLoopTimer = nullptr;
-  }
+  m_ui->Serve();
+  if (m_ui->HostCalls().GetHandler()) m_ui->HostCalls().SetHandler(nullptr);
+  m_ui->ReleaseRunLoop();
   return kResultOk;
 }
 
 void CVST3Controller::Detach() {
-  if (m_runLoopTimer) m_runLoopTimer->Forget();
   m_component = nullptr;
   m_core = nullptr;
 }
@@ -294,7 +228,6 @@ ParamValue PLUGIN_API CVST3Controller::plainParamToNormalized(ParamID id, ParamV
 }
 
 ParamValue PLUGIN_API CVST3Controller::getParamNormalized(ParamID id) {
-  ServeUIThread();
   if (CVST3ParamAdapter* adapter = CoreAdapter(id)) return adapter->GetNormalized();
   switch (m_layout.KindOf(id)) {
     case EParamKind::kProgramChange:
@@ -307,7 +240,7 @@ ParamValue PLUGIN_API CVST3Controller::getParamNormalized(ParamID id) {
 }
 
 tresult PLUGIN_API CVST3Controller::setParamNormalized(ParamID id, ParamValue value) {
-  ServeUIThread();
+  m_ui->Serve();
   if (CVST3ParamAdapter* adapter = CoreAdapter(id)) {
     adapter->SetFromHost(value, true);
     return kResultOk;
@@ -327,7 +260,7 @@ tresult PLUGIN_API CVST3Controller::setParamNormalized(ParamID id, ParamValue va
 }
 
 tresult PLUGIN_API CVST3Controller::setComponentHandler(IComponentHandler* handler) {
-  m_hostCalls.SetHandler(handler);
+  m_ui->HostCalls().SetHandler(handler);
   return kResultOk;
 }
 
@@ -385,7 +318,7 @@ void CVST3Controller::NotifyOutputsUpdated() {
   for (int i = 0; i < m_layout.outputs; ++i) m_outputs->Adapter(i).SetSilently(values.GetAt(i), true);
 }
 
-void CVST3Controller::NotifyInputChanged() { m_hostCalls.SetDirty(); }
+void CVST3Controller::NotifyInputChanged() { m_ui->HostCalls().SetDirty(); }
 
 void CVST3Controller::FlushNotifications() {
   for (int i = 0; i < m_layout.inputs; ++i) m_inputs->Adapter(i).FlushNotifications();

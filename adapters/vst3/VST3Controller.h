@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "adapters/vst3/VST3HostCalls.h"
 #include "adapters/vst3/VST3ParamAdapter.h"
 #include "adapters/vst3/VST3ParamLayout.h"
+#include "adapters/vst3/VST3UIThread.h"
 #include "plugin/AudioPluginInternals.h"
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -26,10 +26,12 @@ class CVST3Controller final : public Steinberg::Vst::IEditController,
                               public Steinberg::Vst::IMidiMapping,
                               public Steinberg::Vst::IUnitInfo,
                               public Wexel::Audio::Plugin::IHostConnection,
-                              public Wexel::Audio::Plugin::IInputChangeReceiver {
+                              public Wexel::Audio::Plugin::IInputChangeReceiver,
+                              private CVST3UIThread::IClient {
  public:
-  // Made by the component, which gives the core its parameter adapters through here.
-  explicit CVST3Controller(CVST3Plug& component);
+  // Made by the component, which gives the core its parameter adapters through here; the
+  // two share the user-interface thread service.
+  CVST3Controller(CVST3Plug& component, std::shared_ptr<CVST3UIThread> ui);
 
   Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
   Steinberg::uint32 PLUGIN_API addRef() override;
@@ -107,14 +109,7 @@ class CVST3Controller final : public Steinberg::Vst::IEditController,
   const CParamLayout& GetLayout() const noexcept { return m_layout; }
   CVST3ParamAdapter& GetInputAdapter(int index) noexcept { return m_inputs->Adapter(index); }
   CVST3ParamAdapter& GetOutputAdapter(int index) noexcept { return m_outputs->Adapter(index); }
-  // The component's initialize: its thread is the host's user-interface thread; a run
-  // loop offered by the host context serves it.
-  void BindToCurrentThread(Steinberg::FUnknown* context);
-  bool IsUIThread() const noexcept { return m_hostCalls.IsUIThread(); }
-  void DeliverHostCalls() { m_hostCalls.Drain(); }
-  // Any thread but the audio thread: the request reaches the host on its UI thread.
-  void RequestRestart(Steinberg::int32 flags) { m_hostCalls.Restart(flags); }
-  // Tells listeners about values the audio thread changed.
+  // Tells listeners about values the audio thread changed (every tick).
   void FlushNotifications();
   // Audio thread: output values changed since the last report, into the host's output changes.
   void ReportOutputs(Steinberg::Vst::IParameterChanges* changes) noexcept;
@@ -124,23 +119,18 @@ class CVST3Controller final : public Steinberg::Vst::IEditController,
  private:
   ~CVST3Controller();
   CVST3ParamAdapter* CoreAdapter(Steinberg::Vst::ParamID id) noexcept;
-  void ServeUIThread();
-  void OnRunLoopTimer();
   void FillCoreParameterInfo(int index, Steinberg::Vst::ParameterInfo& info);
-
-  class CRunLoopTimer;
+  void OnTick() override { FlushNotifications(); }
 
   std::atomic<Steinberg::uint32> m_refCount{1};
   CVST3Plug* m_component;
   Wexel::Audio::Plugin::CAudioPluginInternals* m_core;
-  CVST3HostCalls m_hostCalls;
+  std::shared_ptr<CVST3UIThread> m_ui;
   CParamLayout m_layout;
   std::unique_ptr<CVST3ParamAdapters> m_inputs;
   std::unique_ptr<CVST3ParamAdapters> m_outputs;
   std::vector<std::atomic<double>> m_controllerValues;
   std::vector<std::atomic<double>> m_programChangeValues;
-  Steinberg::Linux::IRunLoop* m_runLoop = nullptr;
-  CRunLoopTimer* m_runLoopTimer = nullptr;
 };
 
 }  // namespace WexelExt::VST3Plugin

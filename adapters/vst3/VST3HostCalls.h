@@ -1,46 +1,42 @@
 // Calls from the plug-in to the host's component handler. The host expects them on its
 // user-interface thread: a call made there goes straight to the handler (after whatever
-// is queued, to keep the order); a call from any other thread is queued without a lock
-// and delivered when the user-interface thread next drains the queue.
+// is pending, to keep the order); a call from any other thread is recorded without a lock
+// and delivered when the user-interface thread next drains.
+//
+// Pending calls are coalesced rather than queued, so that nothing is lost however long the
+// user-interface thread is away: each parameter keeps its latest value and the begin and
+// end of its gesture, restart requests keep the union of their flags, and the dirty mark
+// is one flag.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
 namespace WexelExt::VST3Plugin {
 
-struct CHostCall {
-  enum EKind : std::uint8_t { kBeginEdit, kPerformEdit, kEndEdit, kRestart, kDirty };
-  EKind kind = kPerformEdit;
-  Steinberg::Vst::ParamID id = 0;
-  double value = 0.0;      // the normalized value of a perform-edit, computed when it was asked for
-  std::int32_t flags = 0;  // restart flags
-};
-
-// A bounded queue for many producers and one consumer that never blocks and never
-// allocates (each slot carries a sequence number).
-class CHostCallQueue {
+// What one parameter has pending: bits set by any thread, taken whole by the consumer.
+class CPendingEdit {
  public:
-  static constexpr std::size_t kCapacity = 4096;
-
-  CHostCallQueue() noexcept;
-  // False when the queue is full; the call is dropped.
-  bool Push(const CHostCall& call) noexcept;
-  // The consumer's side.
-  bool Pop(CHostCall& call) noexcept;
+  enum EBits : std::uint32_t {
+    kBegin = 1,
+    kPerform = 2,
+    kEnd = 4,
+    kBeginAgain = 8,  // a gesture began after the pending end: delivered after it
+  };
+  void Begin() noexcept;
+  void Perform(double normalized) noexcept;
+  void End() noexcept;
+  // The pending bits (cleared) and the latest value.
+  std::uint32_t Take(double& normalized) noexcept;
 
  private:
-  struct Slot {
-    std::atomic<std::size_t> sequence{0};
-    CHostCall call;
-  };
-  std::array<Slot, kCapacity> m_slots;
-  alignas(64) std::atomic<std::size_t> m_head{0};
-  alignas(64) std::atomic<std::size_t> m_tail{0};
+  void Update(std::uint32_t (*step)(std::uint32_t)) noexcept;
+  std::atomic<std::uint32_t> m_bits{0};
+  std::atomic<double> m_value{0.0};
 };
 
 class CVST3HostCalls {
@@ -50,6 +46,8 @@ class CVST3HostCalls {
   CVST3HostCalls& operator=(const CVST3HostCalls&) = delete;
   ~CVST3HostCalls();
 
+  // Parameters 0 to count - 1 can be edited from other threads; set before any edit.
+  void SetParameterCount(int count);
   // The host's user-interface thread is the one that calls this (initialize).
   void BindToCurrentThread() noexcept;
   bool IsUIThread() const noexcept;
@@ -59,27 +57,31 @@ class CVST3HostCalls {
   Steinberg::Vst::IComponentHandler* GetHandler() const noexcept { return m_handler; }
 
   // Any thread except the audio thread (which never speaks to the handler).
-  void BeginEdit(Steinberg::Vst::ParamID id) { Call({CHostCall::kBeginEdit, id, 0.0, 0}); }
-  void PerformEdit(Steinberg::Vst::ParamID id, double normalized) {
-    Call({CHostCall::kPerformEdit, id, normalized, 0});
-  }
-  void EndEdit(Steinberg::Vst::ParamID id) { Call({CHostCall::kEndEdit, id, 0.0, 0}); }
-  void Restart(std::int32_t flags) { Call({CHostCall::kRestart, 0, 0.0, flags}); }
-  void SetDirty() { Call({CHostCall::kDirty, 0, 0.0, 0}); }
+  void BeginEdit(Steinberg::Vst::ParamID id);
+  void PerformEdit(Steinberg::Vst::ParamID id, double normalized);
+  void EndEdit(Steinberg::Vst::ParamID id);
+  void Restart(std::int32_t flags);
+  void SetDirty();
 
-  // User-interface thread: delivers what other threads queued.
+  // User-interface thread: delivers what other threads asked for: each parameter's
+  // gesture and latest value, then the restart flags, then the dirty mark.
   void Drain();
-  // Calls dropped because the queue was full.
+  // Edits from other threads of a parameter past the count (never expected), not delivered.
   std::uint64_t GetDroppedCount() const noexcept { return m_dropped.load(); }
 
  private:
-  void Call(const CHostCall& call);
-  void Deliver(const CHostCall& call);
+  // The record of id, or null (counted) past the count.
+  CPendingEdit* Pending(Steinberg::Vst::ParamID id) noexcept;
+  void DeliverEdit(Steinberg::Vst::ParamID id, std::uint32_t bits, double value);
 
   Steinberg::Vst::IComponentHandler* m_handler = nullptr;
   Steinberg::Vst::IComponentHandler2* m_handler2 = nullptr;
   std::atomic<std::thread::id> m_uiThread{};
-  CHostCallQueue m_queue;
+  std::unique_ptr<CPendingEdit[]> m_edits;
+  int m_count = 0;
+  std::atomic<std::uint32_t> m_anyEdit{0};
+  std::atomic<std::int32_t> m_restartFlags{0};
+  std::atomic<bool> m_dirty{false};
   std::atomic<std::uint64_t> m_dropped{0};
 };
 

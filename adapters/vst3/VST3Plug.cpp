@@ -59,7 +59,8 @@ CVST3Plug::CVST3Plug(const Wexel::Audio::Plugin::PluginDescription& description)
   m_outputBuses.resize(std::size_t(BusRecordCount(info, kOutputSide)));
   DescribeBuses(CurrentConfiguration(), m_inputBuses, m_outputBuses);
 
-  m_controller = new CVST3Controller(*this);
+  m_controller = new CVST3Controller(*this, m_ui);
+  m_ui->AddClient(this);
 
   // The first set-up applies the parameters' defaults; the host's first activation then
   // sets up once more only if the host's rate or block differ.
@@ -82,6 +83,7 @@ CVST3Plug::CVST3Plug(const Wexel::Audio::Plugin::PluginDescription& description)
 
 CVST3Plug::~CVST3Plug() {
   m_loop.Get()->RemoveTimer(&m_tickCommand, false);
+  m_ui->RemoveClient(this);
   m_core->Shutdown();
   m_controller->Detach();
   m_controller->release();
@@ -118,7 +120,7 @@ uint32 PLUGIN_API CVST3Plug::release() {
 }
 
 tresult PLUGIN_API CVST3Plug::initialize(FUnknown* context) {
-  m_controller->BindToCurrentThread(context);
+  m_ui->BindToCurrentThread(context);
   // The core's main-thread calls, if it makes any, now go to this thread.
   ServeUIThread();
   return kResultOk;
@@ -281,15 +283,13 @@ void CVST3Plug::RefreshLatency() {
   if (m_latency.exchange(latency) != latency) m_latencyChanged.store(1);
 }
 
-void CVST3Plug::Tick() {
+void CVST3Plug::OnTick() {
   std::int32_t expected = 1;
-  if (m_latencyChanged.compare_exchange_strong(expected, 0)) m_controller->RequestRestart(kLatencyChanged);
-  if (m_core->TestAndClearDisplayNamesChanged()) m_controller->RequestRestart(kParamTitlesChanged);
-  m_controller->FlushNotifications();
+  if (m_latencyChanged.compare_exchange_strong(expected, 0)) m_ui->HostCalls().Restart(kLatencyChanged);
+  if (m_core->TestAndClearDisplayNamesChanged()) m_ui->HostCalls().Restart(kParamTitlesChanged);
 }
 
-void CVST3Plug::ServeUIThread() {
-  if (!m_controller->IsUIThread()) return;
+void CVST3Plug::OnUIThread() {
   // The core's main-thread queue is bound to this thread only when the product asks for
   // main-thread delivery: a bound queue lives as long as the host's thread and keeps the
   // library from unloading.
@@ -297,7 +297,6 @@ void CVST3Plug::ServeUIThread() {
   if (options.customPropertiesOnMainThread || options.presetRequestsOnMainThread)
     m_core->GetMainThreadTick().Execute();
   if (auto* queue = Wexel::System::CThreadMessageQueue::Current()) queue->Pump();
-  m_controller->DeliverHostCalls();
 }
 
 }  // namespace WexelExt::VST3Plugin

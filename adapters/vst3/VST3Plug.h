@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "adapters/vst3/VST3Buses.h"
+#include "adapters/vst3/VST3UIThread.h"
 #include "audio/dsp/AudioStream.h"
 #include "audio/dsp/MIDIEvent.h"
 #include "core/Command.h"
@@ -23,7 +24,9 @@ namespace WexelExt::VST3Plugin {
 
 class CVST3Controller;
 
-class CVST3Plug final : public Steinberg::Vst::IComponent, public Steinberg::Vst::IAudioProcessor {
+class CVST3Plug final : public Steinberg::Vst::IComponent,
+                        public Steinberg::Vst::IAudioProcessor,
+                        private CVST3UIThread::IClient {
  public:
   // A new instance from the product hooks with one reference; null when the product
   // allows no instance or its filter cannot be made.
@@ -78,14 +81,6 @@ class CVST3Plug final : public Steinberg::Vst::IComponent, public Steinberg::Vst
   Wexel::Audio::Plugin::CAudioPluginInternals& GetCore() noexcept { return *m_core; }
   // Reads the filter's tail and latency; a new latency is marked for the next tick.
   void RefreshLatency();
-  // Delivers what other threads asked of the host and pumps the core's main-thread calls
-  // (the host's user-interface thread only).
-  void ServeUIThread();
-  // The host's run loop: the notification tick, then what waits for this thread.
-  void OnRunLoopTimer() {
-    Tick();
-    ServeUIThread();
-  }
 
   // Events dropped because a block brought more than the reserved storage.
   std::uint64_t GetDroppedEventCount() const noexcept { return m_droppedEvents.load(); }
@@ -102,7 +97,11 @@ class CVST3Plug final : public Steinberg::Vst::IComponent, public Steinberg::Vst
   void CountActiveChannels();
   void ApplySetup();
   void ResizeStreams();
-  void Tick();
+  // CVST3UIThread::IClient: restart requests on every tick; the core's main-thread calls
+  // on the user-interface thread.
+  void OnTick() override;
+  void OnUIThread() override;
+  void ServeUIThread() { m_ui->Serve(); }
 
   // The audio block (VST3Process.cpp).
   void ProcessPiece(Steinberg::Vst::ProcessData& data, std::int32_t offset, std::int32_t count, bool last);
@@ -127,7 +126,8 @@ class CVST3Plug final : public Steinberg::Vst::IComponent, public Steinberg::Vst
   std::vector<Wexel::Audio::DSP::CAudioStream> m_outputStreams;
   std::vector<std::vector<float>> m_scratch;
   float m_zero = 0.0f;
-  Wexel::Core::TCommand<CVST3Plug> m_tickCommand{this, &CVST3Plug::Tick};
+  std::shared_ptr<CVST3UIThread> m_ui = std::make_shared<CVST3UIThread>();
+  Wexel::Core::TCommand<CVST3UIThread> m_tickCommand{m_ui.get(), &CVST3UIThread::Tick};
   Wexel::Core::TCommand<CVST3Plug> m_resizeCommand{this, &CVST3Plug::ResizeStreams};
   std::unique_ptr<Wexel::Audio::Plugin::CAudioPluginInternals> m_core;
   CVST3Controller* m_controller = nullptr;

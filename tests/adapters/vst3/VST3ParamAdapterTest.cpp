@@ -1,5 +1,6 @@
 // A parameter as the host sees it: edit gestures and values from the plug-in become one
-// begin, perform and end edit each, delivered on the host's user-interface thread.
+// begin, perform and end edit each, delivered on the host's user-interface thread;
+// what other threads ask for waits there, coalesced.
 #include "adapters/vst3/VST3ParamAdapter.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ struct Counter {
 class VST3ParamAdapterTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    m_calls.SetParameterCount(8);
     m_calls.BindToCurrentThread();
     m_handler = new CComponentHandler;
     m_calls.SetHandler(m_handler);
@@ -74,12 +76,11 @@ TEST_F(VST3ParamAdapterTest, EditsFromOtherThreadsWaitForTheUserInterfaceThread)
   EXPECT_TRUE(m_handler->Calls().empty());
   m_calls.Drain();
   const auto calls = m_handler->Calls();
-  ASSERT_EQ(calls.size(), 4u);
   using K = CComponentHandler::EKind;
-  EXPECT_EQ(Kinds(), (std::vector<K>{K::kBegin, K::kPerform, K::kPerform, K::kEnd}));
-  // Each perform carries the value of its own moment, and all arrive on this thread.
-  EXPECT_DOUBLE_EQ(calls[1].value, 0.25);
-  EXPECT_DOUBLE_EQ(calls[2].value, 1.0);
+  EXPECT_EQ(Kinds(), (std::vector<K>{K::kBegin, K::kPerform, K::kEnd}));
+  // The perform carries the latest value, and all arrive on this thread.
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_DOUBLE_EQ(calls[1].value, 1.0);
   for (const auto& call : calls) EXPECT_EQ(call.thread, std::this_thread::get_id());
 }
 
@@ -117,16 +118,64 @@ TEST_F(VST3ParamAdapterTest, WithoutAHandlerValuesStayLocalAndListenersHear) {
   adapter.GetValueChangedEvents().RemoveListener(&listener);
 }
 
-TEST(VST3HostCallQueueTest, FullQueueDropsInsteadOfBlocking) {
-  CHostCallQueue queue;
-  for (std::size_t i = 0; i < CHostCallQueue::kCapacity; ++i)
-    ASSERT_TRUE(queue.Push({CHostCall::kPerformEdit, 1, 0.5, 0}));
-  EXPECT_FALSE(queue.Push({CHostCall::kPerformEdit, 1, 0.5, 0}));
-  CHostCall call;
-  std::size_t popped = 0;
-  while (queue.Pop(call)) ++popped;
-  EXPECT_EQ(popped, CHostCallQueue::kCapacity);
-  EXPECT_TRUE(queue.Push({CHostCall::kRestart, 0, 0, 8}));
-  ASSERT_TRUE(queue.Pop(call));
-  EXPECT_EQ(call.flags, 8);
+// However long the user-interface thread is away, pending calls are coalesced, never
+// dropped: each parameter's gesture arrives balanced with its latest value, restart flags
+// as their union, the dirty mark once.
+TEST_F(VST3ParamAdapterTest, PendingCallsCoalesceAndNothingIsLost) {
+  using K = CComponentHandler::EKind;
+  struct Case {
+    const char* what;
+    void (*calls)(CVST3HostCalls&);
+    std::vector<K> delivered;
+  };
+  const Case cases[] = {
+      {"ten thousand gestures",
+       [](CVST3HostCalls& c) {
+         for (int i = 0; i <= 10000; ++i) {
+           c.BeginEdit(3);
+           c.PerformEdit(3, i / 10000.0);
+           c.EndEdit(3);
+         }
+       },
+       {K::kBegin, K::kPerform, K::kEnd}},
+      {"a gesture left open after one that ended",
+       [](CVST3HostCalls& c) {
+         c.BeginEdit(3);
+         c.PerformEdit(3, 0.5);
+         c.EndEdit(3);
+         c.BeginEdit(3);
+         c.PerformEdit(3, 1.0);
+       },
+       {K::kBegin, K::kPerform, K::kEnd, K::kBegin}},
+      {"an end alone", [](CVST3HostCalls& c) { c.EndEdit(3); }, {K::kEnd}},
+      {"values and restarts",
+       [](CVST3HostCalls& c) {
+         for (int i = 0; i < 5000; ++i) {
+           c.PerformEdit(3, 1.0);
+           c.Restart(i % 2 ? 8 : 1);
+           c.SetDirty();
+         }
+       },
+       {K::kPerform, K::kRestart, K::kDirty}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_handler->ClearCalls();
+    std::thread other([&] { c.calls(m_calls); });
+    other.join();
+    EXPECT_TRUE(m_handler->Calls().empty());
+    m_calls.Drain();
+    EXPECT_EQ(Kinds(), c.delivered);
+    for (const auto& call : m_handler->Calls()) {
+      if (call.kind == K::kPerform) {
+        EXPECT_DOUBLE_EQ(call.value, 1.0);
+      }
+      if (call.kind == K::kRestart) {
+        EXPECT_EQ(call.flags, 9);
+      }
+    }
+    m_calls.Drain();
+    EXPECT_EQ(m_handler->Calls().size(), c.delivered.size()) << "delivered once";
+  }
+  EXPECT_EQ(m_calls.GetDroppedCount(), 0u);
 }
