@@ -13,9 +13,14 @@ void WriteToStderr(const char* line, void*) {
   std::fflush(stderr);
 }
 
+void Discard(const char*, void*) {}
+
+// The build's debug-output switch picks where lines go when no sink is installed.
+constexpr DebugSink kDefaultSink = WEXEL_DEBUG_OUTPUT ? &WriteToStderr : &Discard;
+
 struct SinkState {
   std::mutex lock;
-  DebugSink sink = &WriteToStderr;
+  DebugSink sink = kDefaultSink;
   void* context = nullptr;
 };
 
@@ -43,9 +48,9 @@ void OutputDebugLine(const char* text) {
 void SetDebugSink(DebugSink sink, void* context, DebugSink* previous, void** previousContext) {
   SinkState& state = State();
   std::lock_guard<std::mutex> guard(state.lock);
-  if (previous) *previous = state.sink == &WriteToStderr ? nullptr : state.sink;
+  if (previous) *previous = state.sink == kDefaultSink ? nullptr : state.sink;
   if (previousContext) *previousContext = state.context;
-  state.sink = sink ? sink : &WriteToStderr;
+  state.sink = sink ? sink : kDefaultSink;
   state.context = sink ? context : nullptr;
 }
 

@@ -43,25 +43,26 @@ tresult RunBlock(CPlugin& plugin, int32 samples, IEventList* events) {
   return plugin.Process(ins, 2, outs, 2, samples, nullptr, events);
 }
 
-// Sends this process's standard output into a file while it lives (hosts that scan
-// plug-ins read their standard output).
-class StdoutCapture {
+// Sends this process's standard output or error into a file while it lives (hosts that
+// scan plug-ins read their standard output; a host's terminal shows both).
+class OutputCapture {
  public:
-  explicit StdoutCapture(const std::string& path) {
-    std::fflush(stdout);
-    m_saved = dup(1);
+  OutputCapture(const std::string& path, int descriptor) : m_descriptor(descriptor) {
+    std::fflush(nullptr);
+    m_saved = dup(descriptor);
     const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(file, 1);
+    dup2(file, descriptor);
     close(file);
   }
-  StdoutCapture(const StdoutCapture&) = delete;
-  ~StdoutCapture() {
-    std::fflush(stdout);
-    dup2(m_saved, 1);
+  OutputCapture(const OutputCapture&) = delete;
+  ~OutputCapture() {
+    std::fflush(nullptr);
+    dup2(m_saved, m_descriptor);
     close(m_saved);
   }
 
  private:
+  int m_descriptor;
   int m_saved;
 };
 
@@ -83,10 +84,13 @@ TEST(VST3BundleLifecycleTest, LoadProcessAndUnloadTwice) {
   // The module keeps process-wide tables and settings until the process ends; unloading it
   // loses them, which is not what this test looks for.
   [[maybe_unused]] LeakCheckPause pause;
-  const std::string printed = home + "/stdout.txt";
+  const std::string printed = home + "/stdout.txt", complained = home + "/stderr.txt";
   for (int round = 0; round < 2; ++round) {
-    std::optional<StdoutCapture> capture;
-    if (round == 0) capture.emplace(printed);
+    std::optional<OutputCapture> capture, errors;
+    if (round == 0) {
+      capture.emplace(printed, 1);
+      errors.emplace(complained, 2);
+    }
     std::string error;
     auto module = CModule::Load(VST3_TEST_BUNDLE, error);
     ASSERT_NE(module, nullptr) << error;
@@ -113,6 +117,7 @@ TEST(VST3BundleLifecycleTest, LoadProcessAndUnloadTwice) {
     factory->release();
     module.reset();
     capture.reset();
+    errors.reset();
     // Nothing of the module runs or stays registered any more, so the library really went.
     void* still = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (unloadVisible) {
@@ -121,5 +126,6 @@ TEST(VST3BundleLifecycleTest, LoadProcessAndUnloadTwice) {
     if (still) dlclose(still);
   }
   EXPECT_EQ(std::filesystem::file_size(printed), 0u) << "the plug-in printed to standard output";
+  EXPECT_EQ(std::filesystem::file_size(complained), 0u) << "the plug-in printed to standard error";
   std::filesystem::remove_all(home);
 }

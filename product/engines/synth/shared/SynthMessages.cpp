@@ -22,7 +22,8 @@ void PrintMessage(std::string_view text) noexcept {
     sink(text, gUser.load(std::memory_order_acquire));
     return;
   }
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  // Without a sink only a build with the debug-output switch on prints them.
+  if (WEXEL_DEBUG_OUTPUT) std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
 }  // namespace Qor::Synth
