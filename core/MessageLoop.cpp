@@ -33,6 +33,7 @@ class CMessageLoop::CCore : public virtual IThreadInvoker,
   void Wake() { m_queue->Wake(); }
   CTimerSerializer& GetTimerSerializer() noexcept { return m_serializer; }
   std::uint32_t GetThreadId() const noexcept { return m_threadId.load(); }
+  bool SetThreadName(const char* name) { return m_thread.SetName(name); }
 
  private:
   struct TimerRecord {
@@ -298,5 +299,7 @@ void CMessageLoop::Wake() { m_core->Wake(); }
 CTimerSerializer& CMessageLoop::GetTimerSerializer() noexcept { return m_core->GetTimerSerializer(); }
 
 std::uint32_t CMessageLoop::GetThreadId() const noexcept { return m_core->GetThreadId(); }
+
+bool CMessageLoop::SetThreadName(const char* name) { return m_core->SetThreadName(name); }
 
 }  // namespace Wexel::System

@@ -58,6 +58,8 @@ class CMessageLoop : public virtual IThreadInvoker, public virtual ITimerProvide
   // A provider over this loop with periods in multiples of 10 ms on one base tick.
   CTimerSerializer& GetTimerSerializer() noexcept;
   std::uint32_t GetThreadId() const noexcept;
+  // Names the loop's running thread (at most 15 bytes are kept).
+  bool SetThreadName(const char* name);
 
  private:
   // Everything the thread uses: shared with the thread while it runs, so that the

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -189,6 +190,13 @@ bool CThread::Wait(int milliseconds) {
 }
 
 std::uint32_t CThread::GetThreadId() const { return m_threadId; }
+
+bool CThread::SetName(const char* name) {
+  if (!m_thread.joinable() || !name) return false;
+  char kept[16] = {};
+  std::strncpy(kept, name, sizeof kept - 1);
+  return pthread_setname_np(m_thread.native_handle(), kept) == 0;
+}
 
 bool CThread::IsCurrentThread() const { return m_threadId != 0 && m_threadId == CurrentThreadId(); }
 

@@ -48,6 +48,9 @@ class CThread {
   virtual bool Wait(int milliseconds);
   // 0 before the first start.
   virtual std::uint32_t GetThreadId() const;
+  // Names the running thread as debuggers and thread lists show it (at most 15 bytes are
+  // kept); false when no thread runs.
+  bool SetName(const char* name);
   // Never true for a thread object that was never started.
   virtual bool IsCurrentThread() const;
   virtual ~CThread();

@@ -152,6 +152,9 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const PluginDescription& de
 
   m_timers = timers;
   if (!m_timers) m_timers = m_loop.Get();
+  // The loop is the plug-in's in a host's thread list.
+  const char* product = description.productInfo ? description.productInfo->GetName() : nullptr;
+  m_loop.Get()->SetThreadName(product && *product ? product : "Wexel plug-in");
   if (HasInputItems(*m_filter)) {
     if (m_options.customPropertiesOnMainThread)
       m_inputCustomProperties->SetReleaseThread(true, System::CurrentThreadId());
@@ -229,9 +232,9 @@ void CAudioPluginInternalsBase::CreateDisplayNames() {
 }
 
 void CAudioPluginInternalsBase::BuildBypassParameter() {
-  // Locked by default, so that loading a preset never switches bypass.
+  // Locked, read-only, so that loading a preset never switches bypass.
   m_bypassMetadata = std::make_unique<DataModel::Objects::CMTSharedMetadata>();
-  m_bypassMetadata->AddLockedParamWithDefault(true);
+  m_bypassMetadata->AddLockedParam();
   m_bypassInfo = std::make_unique<CParamInfo>(DataModel::kBoolean, 0.0, 1.0, 0.0, "Bypass", "", "",
                                               new DataModel::Objects::CEnumToText("Off;On", 0), nullptr,
                                               m_bypassMetadata.get());
