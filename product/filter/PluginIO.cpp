@@ -111,7 +111,8 @@ void CQorWexelPluginIO::MapChannels(const FilterProcessData& data, std::int32_t 
     if (HostInput(data, host)) {
       UseHostInput(data, i, host);
     } else if (m_zeroUnusedInputs && std::size_t(i) < m_inputCopies.size()) {
-      std::fill_n(InputCopy(i), m_copyLength, 0.0f);
+      // Only the samples this piece reads: the copies are as long as the largest block.
+      std::fill_n(InputCopy(i), std::clamp(data.sampleCount - m_mapOffset, 0, m_copyLength), 0.0f);
       SetInputChannel(i, InputCopy(i));
     } else {
       ClearInputChannel(i);

@@ -185,3 +185,28 @@ TEST(PluginIOTest, ProcessInfoListsTheConfigurationsWithTheLastAsDefault) {
   EXPECT_STREQ(list.GetAt(3).GetInputBuses().GetAt(1).GetName(), "Side Chain");
   EXPECT_EQ(list.GetAt(3).GetInputBuses().GetAt(1).GetChannelCount(), 2);
 }
+
+// An unrouted input reads zeros over the block's samples; the rest of its copy, up to the
+// largest block, is not written every block.
+TEST(PluginIOTest, UnroutedInputsAreZeroedOverTheBlockOnly) {
+  struct CProbe : CQorWexelPluginIOCopiedInputs {
+    CProbe() : CQorWexelPluginIOCopiedInputs(4, 2, true) {}
+    float* Copy(int channel) { return InputCopy(channel); }
+  } io;
+  float synthOn = 1;
+  AddFilterConfigurations(io, &synthOn);
+  FilterSetup setup;
+  setup.maxBlockSize = 4096;
+  setup.ioConfigurationIndex = 1;  // synthesizer on: engine inputs 2 and 3 have no route
+  io.Prepare(setup);
+  for (int c = 2; c < 4; ++c) std::fill_n(io.Copy(c), io.CopyLength(), 7.0f);
+  HostBlock host(2);
+  io.MapChannels(host.Data());
+  for (int c = 2; c < 4; ++c) {
+    const float* read = io.CopiedInputChannel(c) ? io.CopiedInputChannel(c) : io.InputChannel(c);
+    ASSERT_NE(read, nullptr);
+    for (int i = 0; i < kBlock; ++i) EXPECT_EQ(read[i], 0.0f) << c << " " << i;
+    EXPECT_EQ(io.Copy(c)[kBlock], 7.0f) << "written past the block";
+    EXPECT_EQ(io.Copy(c)[io.CopyLength() - 1], 7.0f) << "written past the block";
+  }
+}
