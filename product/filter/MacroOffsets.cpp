@@ -134,7 +134,7 @@ void MacroOffsets::Recompute() noexcept {
 
 void MacroOffsets::ApplyMacro(int destination, float amount) noexcept {
   if (destination < 0 || destination >= kNumDestinations) {
-    ++m_unknownDestinations;
+    m_unknownDestinations.fetch_add(1, std::memory_order_relaxed);
     return;
   }
   const float x = amount * m_values[kSynthMacro];
@@ -168,8 +168,7 @@ bool MacroOffsets::OffsetChanged(int param) const noexcept {
 }
 
 int MacroOffsets::ReportUnknownDestinations() {
-  const int count = m_unknownDestinations;
-  m_unknownDestinations = 0;
+  const int count = m_unknownDestinations.exchange(0, std::memory_order_relaxed);
   for (int i = 0; i < count; ++i) Wexel::System::OutputDebugLine("Unknown macro destination.");
   return count;
 }

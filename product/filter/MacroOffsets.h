@@ -3,6 +3,7 @@
 // become engine arguments. The stored values never change.
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "product/filter/ModulatorSelection.h"
@@ -46,7 +47,7 @@ class MacroOffsets {
   bool m_real[kNumParams];
   std::vector<float> m_offsets;
   std::vector<float> m_previousOffsets;
-  int m_unknownDestinations = 0;
+  std::atomic<int> m_unknownDestinations{0};
 };
 
 }  // namespace SOLVARAVOCODER

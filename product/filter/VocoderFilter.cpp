@@ -711,6 +711,8 @@ void CSOLVARAVOCODERFilter::SetOutputString(int index, const char* text) {
 }
 
 void CSOLVARAVOCODERFilter::RefreshOutputs() {
+  // Off the audio thread: what the macros counted there is written out here.
+  m_macros.ReportUnknownDestinations();
   if (!m_vocoderEngine) return;
   m_outputParamValues.SetAt(kInputLevelOut, LevelDb(m_engineValues[252]));
   m_outputParamValues.SetAt(kSidechainLevel, LevelDb(m_engineValues[253]));
