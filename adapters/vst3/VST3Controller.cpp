@@ -177,6 +177,8 @@ tresult PLUGIN_API CVST3Controller::getParameterInfo(int32 index, ParameterInfo&
     case EParamKind::kController:
       CopyUtf8ToUtf16("MIDI Controller", info.title);
       CopyUtf8ToUtf16("MIDI Ctrl", info.shortTitle);
+      // Hosts deliver controllers through them; their lists would show two thousand of them.
+      info.flags = ParameterInfo::kIsReadOnly | ParameterInfo::kIsHidden;
       break;
     case EParamKind::kNone:
       return kResultFalse;

@@ -5,6 +5,7 @@
 
 #include "audio/dsp/Filter.h"
 #include "audio/dsp/MIDIEvent.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 
@@ -43,6 +44,17 @@ class CVST3MIDITarget : public Wexel::Audio::MIDI::IMIDITarget {
 // clear reads as 0.
 class CVST3TransportInfo : public Wexel::Audio::DSP::ITransportInfo {
  public:
+  // The process-context fields read below, as a host is asked for them (the sample position
+  // needs no flag).
+  static constexpr Steinberg::uint32 kContextRequirements =
+      Steinberg::Vst::IProcessContextRequirements::kNeedTempo |
+      Steinberg::Vst::IProcessContextRequirements::kNeedTimeSignature |
+      Steinberg::Vst::IProcessContextRequirements::kNeedTransportState |
+      Steinberg::Vst::IProcessContextRequirements::kNeedProjectTimeMusic |
+      Steinberg::Vst::IProcessContextRequirements::kNeedBarPositionMusic |
+      Steinberg::Vst::IProcessContextRequirements::kNeedCycleMusic |
+      Steinberg::Vst::IProcessContextRequirements::kNeedFrameRate;
+
   explicit CVST3TransportInfo(const Steinberg::Vst::ProcessContext* context) noexcept : m_context(context) {}
   double GetTempo() const noexcept;
   int GetTimeSignatureNumerator() const noexcept;

@@ -40,6 +40,8 @@ FUnknown* CVST3Plug::Create() {
   try {
     return static_cast<IComponent*>(new CVST3Plug(description));
   } catch (...) {
+    // The core owns the filter once it is made; before that it is still ours.
+    delete description.filter;
     return nullptr;
   }
 }
@@ -52,8 +54,9 @@ void CVST3Plug::StopModuleThreads() {
   loop.Get()->Stop();
 }
 
-CVST3Plug::CVST3Plug(const Wexel::Audio::Plugin::PluginDescription& description) {
+CVST3Plug::CVST3Plug(Wexel::Audio::Plugin::PluginDescription& description) {
   m_core = std::make_unique<CAudioPluginInternals>(description, "VST3");
+  description.filter = nullptr;
   const IProcessInfo& info = ProcessInfo();
   m_inputBuses.resize(std::size_t(BusRecordCount(info, kInputSide)));
   m_outputBuses.resize(std::size_t(BusRecordCount(info, kOutputSide)));
@@ -100,6 +103,11 @@ tresult PLUGIN_API CVST3Plug::queryInterface(const TUID iid, void** obj) {
   if (IidEqual(iid, IAudioProcessor::iid)) {
     addRef();
     *obj = static_cast<IAudioProcessor*>(this);
+    return kResultOk;
+  }
+  if (IidEqual(iid, IProcessContextRequirements::iid)) {
+    addRef();
+    *obj = static_cast<IProcessContextRequirements*>(this);
     return kResultOk;
   }
   if (IidEqual(iid, IEditController::iid)) {
@@ -251,7 +259,14 @@ tresult PLUGIN_API CVST3Plug::setupProcessing(ProcessSetup& setup) {
   m_setup.maxBlockSize = setup.maxSamplesPerBlock;
   m_sampleRate = setup.sampleRate;
   ApplySetup();
+  // At a rate the filter cannot run it stays silent; the host is told, so that it can tell its user.
+  const auto supported = m_core->GetOptions().sampleRateSupported;
+  if (supported && !supported(setup.sampleRate)) return kResultFalse;
   return canProcessSampleSize(setup.symbolicSampleSize);
+}
+
+uint32 PLUGIN_API CVST3Plug::getProcessContextRequirements() {
+  return CVST3TransportInfo::kContextRequirements;
 }
 
 tresult PLUGIN_API CVST3Plug::setProcessing(TBool state) {

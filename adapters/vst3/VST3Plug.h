@@ -26,6 +26,7 @@ class CVST3Controller;
 
 class CVST3Plug final : public Steinberg::Vst::IComponent,
                         public Steinberg::Vst::IAudioProcessor,
+                        public Steinberg::Vst::IProcessContextRequirements,
                         private CVST3UIThread::IClient {
  public:
   // A new instance from the product hooks with one reference; null when the product
@@ -77,6 +78,9 @@ class CVST3Plug final : public Steinberg::Vst::IComponent,
   Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
   Steinberg::uint32 PLUGIN_API getTailSamples() override { return Steinberg::uint32(m_tail.load()); }
 
+  // IProcessContextRequirements: what the transport information reads of the process context.
+  Steinberg::uint32 PLUGIN_API getProcessContextRequirements() override;
+
   // For the controller.
   Wexel::Audio::Plugin::CAudioPluginInternals& GetCore() noexcept { return *m_core; }
   // Reads the filter's tail and latency; a new latency is marked for the next tick.
@@ -86,7 +90,8 @@ class CVST3Plug final : public Steinberg::Vst::IComponent,
   std::uint64_t GetDroppedEventCount() const noexcept { return m_droppedEvents.load(); }
 
  private:
-  explicit CVST3Plug(const Wexel::Audio::Plugin::PluginDescription& description);
+  // Takes the description's filter (and clears it there) once the core holds it.
+  explicit CVST3Plug(Wexel::Audio::Plugin::PluginDescription& description);
   ~CVST3Plug();
 
   // The processing-setup record as the component wants the core to have it.

@@ -50,6 +50,8 @@ struct CAudioPluginOptions {
   // The classes a stored custom property value may name besides its default's (null-ended,
   // the product's); a document naming any other is refused.
   const char* const* customPropertyClasses = nullptr;
+  // Whether the filter runs at a sample rate (null: at every rate); adapters refuse the others.
+  bool (*sampleRateSupported)(double rate) = nullptr;
 };
 
 // The record. The core takes over filter and gui; the information objects belong to

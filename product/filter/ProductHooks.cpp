@@ -37,6 +37,7 @@ Wexel::Audio::Plugin::CAudioPluginOptions& GetPluginOptions(
   static const char* const classes[] = {CSOLVARAVOCODERPersistentNotes::ClassId,
                                         CSOLVARAVOCODERFreezeBuffer::ClassId, nullptr};
   options.customPropertyClasses = classes;
+  options.sampleRateSupported = &CSOLVARAVOCODERFilter::IsSupportedSampleRate;
   return options;
 }
 

@@ -301,3 +301,28 @@ TEST_F(StateTest, ProductHeldNotesAndFreezeBufferSurviveSaveAndReload) {
     EXPECT_EQ(frozen.GetChannel(0), thawed->GetChannel(0));
   }
 }
+
+// The "Bypass" lock is read-only: a document that says otherwise cannot unlock it, so a
+// preset never switches bypass.
+TEST_F(StateTest, ADocumentCannotUnlockBypass) {
+  auto a = Make();
+  CStateDocument host(nullptr);
+  ASSERT_TRUE(a->core->SerializeTo(host.document));
+  std::string text = host.Text();
+  const std::string locked = "<p0.meta locked=\"1\"/>";
+  const std::size_t at = text.find("<inputParams");
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::size_t meta = text.find(locked, at);
+  if (meta != std::string::npos) text.erase(meta, locked.size());
+  text.insert(text.find('>', at) + 1, "<p0.meta locked=\"0\"/>");
+  auto b = Make();
+  CStateDocument unlocking(nullptr);
+  ASSERT_TRUE(unlocking.Parse(text)) << text;
+  ASSERT_TRUE(b->core->DeSerializeFrom(unlocking.document));
+
+  a->adapter.inputs.GetAt(0).SetValue(1.0);
+  CStateDocument preset("Preset");
+  ASSERT_TRUE(a->core->SerializeTo(preset.document));
+  ASSERT_TRUE(b->core->DeSerializeFrom(preset.document));
+  EXPECT_EQ(0.0, b->adapter.inputs.GetAt(0).GetValue()) << "a preset switched bypass";
+}

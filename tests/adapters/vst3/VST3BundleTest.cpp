@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -269,8 +270,11 @@ TEST_F(VST3BundleTest, ParameterLayoutTitlesAndFlags) {
        ParameterInfo::kIsProgramChange | ParameterInfo::kIsList, 127, 1},
       {programChange + 15, "MIDI Program Change", "MIDI PC", "",
        ParameterInfo::kIsProgramChange | ParameterInfo::kIsList, 127, 16},
-      {controllers, "MIDI Controller", "MIDI Ctrl", "", 0, 0, 0},
-      {kCount - 1, "MIDI Controller", "MIDI Ctrl", "", 0, 0, 0},
+      // Hidden: a host lists none of the two thousand controller pseudo-parameters.
+      {controllers, "MIDI Controller", "MIDI Ctrl", "", ParameterInfo::kIsReadOnly | ParameterInfo::kIsHidden,
+       0, 0},
+      {kCount - 1, "MIDI Controller", "MIDI Ctrl", "", ParameterInfo::kIsReadOnly | ParameterInfo::kIsHidden,
+       0, 0},
   };
   for (const Row& row : rows) {
     ParameterInfo info{};
@@ -491,6 +495,54 @@ TEST_F(VST3BundleTest, HeldNotesAndFreezeBufferSurviveTheHostState) {
   const std::string written(again.data() + 4);
   EXPECT_NE(written.find(notes), std::string::npos) << written;
   EXPECT_NE(written.find(frozen), std::string::npos) << written;
+}
+
+// The host asks once what of the process context to fill: exactly what the transport
+// information reads.
+TEST_F(VST3BundleTest, ProcessContextRequirementsNameWhatTheTransportReads) {
+  auto plugin = NewPlugin();
+  IProcessContextRequirements* requirements = nullptr;
+  ASSERT_EQ(plugin->Component()->queryInterface(IProcessContextRequirements::iid,
+                                                reinterpret_cast<void**>(&requirements)),
+            kResultOk);
+  using R = IProcessContextRequirements;
+  EXPECT_EQ(requirements->getProcessContextRequirements(),
+            uint32(R::kNeedTempo | R::kNeedTimeSignature | R::kNeedTransportState | R::kNeedProjectTimeMusic |
+                   R::kNeedBarPositionMusic | R::kNeedCycleMusic | R::kNeedFrameRate));
+  requirements->release();
+}
+
+// A rate the filter cannot run is refused, so that the host can tell its user; the
+// plug-in stays silent there and works again at a supported rate.
+TEST_F(VST3BundleTest, SetupRefusesSampleRatesTheFilterCannotRun) {
+  auto plugin = NewPlugin();
+  struct Case {
+    double rate;
+    tresult expected;
+  };
+  const Case cases[] = {{22050, kResultFalse}, {32000, kResultFalse}, {384000, kResultFalse},
+                        {44100, kResultOk},    {48000, kResultOk},    {88200, kResultOk},
+                        {96000, kResultOk},    {176400, kResultOk},   {192000, kResultOk}};
+  for (const Case& c : cases) {
+    ProcessSetup setup{kRealtime, kSample32, kBlock, c.rate};
+    EXPECT_EQ(plugin->Processor()->setupProcessing(setup), c.expected) << c.rate;
+  }
+  ProcessSetup doubles{kRealtime, kSample64, kBlock, kRate};
+  EXPECT_EQ(plugin->Processor()->setupProcessing(doubles), kResultFalse);
+}
+
+// The module's shared message-loop thread carries the product's name in the host's
+// thread list.
+TEST_F(VST3BundleTest, TheSharedLoopThreadIsNamed) {
+  auto plugin = NewPlugin();
+  int named = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    named += name == "SOLVARA VOCODER";
+  }
+  EXPECT_EQ(named, 1);
 }
 
 TEST_F(VST3BundleTest, AutomationTakesTheLastPointOfEachParameter) {
