@@ -61,11 +61,12 @@ RULES = {
     "gui/windowing": "gui/graphics+",
     "gui/layout": "gui/windowing+",
     "gui/lightwidgets": "gui/windowing+",
+    "gui/controls": "gui/layout+ gui/lightwidgets+",
     # The skin engine, one rule per folder: the skin document (with the skin model) and the model
     # factory hold no GUI; from the skin UI on, skins become widgets.
     "appengine/document": "datamodel+",
     "appengine/model": "appengine/document+",
-    "appengine/skinui": "appengine/model+ gui/layout+ gui/lightwidgets+",
+    "appengine/skinui": "appengine/model+ gui/controls+",
     "appengine/bindings": "appengine/skinui+",
     "widgets/controls": "appengine/bindings+",
     "widgets/display": "widgets/controls+",

@@ -125,6 +125,17 @@ void LoseCapture(NativeHandle root, NativeHandle subtree) {
   if (host != nullptr && host->capture != 0 && Contains(subtree, host->capture)) ChangeCapture(*host, 0);
 }
 
+// A focus inside the subtree goes to nothing; its holder hears KillFocus while it
+// can still act on it (a hidden, disabled or destroyed window keeps no focus).
+void LoseFocus(NativeHandle root, NativeHandle subtree) {
+  HostState* host = FindHost(root);
+  if (host == nullptr || host->focus == 0 || !Contains(subtree, host->focus)) return;
+  const NativeHandle old = host->focus;
+  const bool away = host->focusAway;
+  host->focus = 0;
+  if (!away && IsAlive(old)) SendToNativeWindow(old, Message::KillFocus, 0, 0);
+}
+
 // Focus, capture, hover and the last press forget the subtree.
 void ForgetSubtree(NativeHandle root, NativeHandle subtree) {
   HostState* host = FindHost(root);
@@ -455,6 +466,7 @@ void DestroyVirtualWindow(NativeHandle handle) {
   NativeWindowRecord* r = FindVirtual(handle);
   if (r == nullptr || r->destroying) return;
   LoseCapture(GetVirtualRoot(handle), handle);
+  LoseFocus(GetVirtualRoot(handle), handle);
   r = FindVirtual(handle);
   if (r == nullptr || r->destroying) return;
   r->destroying = true;
@@ -567,6 +579,7 @@ void ShowVirtualWindow(NativeHandle handle, bool show) {
     const NativeHandle root = GetVirtualRoot(handle);
     if (HostState* host = FindHost(root); host != nullptr && Contains(handle, host->hover)) host->hover = 0;
     LoseCapture(root, handle);
+    LoseFocus(root, handle);
     if (!IsAlive(handle)) return;
   }
   SendToNativeWindow(handle, Message::ShowWindow, show ? 1 : 0, 0);
@@ -699,6 +712,10 @@ void SetVirtualFocus(NativeHandle handle) {
     if (HostState* h = FindHost(root)) h->focusAway = false;
     SetNativeFocus(root);
   }
+}
+
+void DropVirtualFocusFrom(NativeHandle subtree) {
+  if (IsVirtualHandle(subtree) && IsAlive(subtree)) LoseFocus(GetVirtualRoot(subtree), subtree);
 }
 
 void ClearVirtualFocus(NativeHandle anyInTree) {

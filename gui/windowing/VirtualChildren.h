@@ -97,6 +97,9 @@ NativeHandle GetVirtualFocus(NativeHandle anyInTree);
 // KillFocus to the old window (wParam: the new one), SetFocus to the new one.
 void SetVirtualFocus(NativeHandle handle);
 void ClearVirtualFocus(NativeHandle anyInTree);
+// A focus inside the window's subtree goes to nothing (KillFocus to its holder); hiding,
+// disabling and destroying a window do this.
+void DropVirtualFocusFrom(NativeHandle subtree);
 // The window losing the capture gets CaptureChanged: when another one takes it, when
 // it is released, and when it is hidden, destroyed or moved to another tree while
 // holding it (also when its real window is hidden or destroyed). The end of a press

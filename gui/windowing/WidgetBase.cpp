@@ -189,8 +189,18 @@ void CWidgetBase::PostProcess(INativeEvent& event, bool enable) {
 void CWidgetBase::HandleNativeEvent(INativeEvent& event) { WindowProc(event); }
 
 void CWidgetBase::WindowProc(INativeEvent& event) {
-  if (m_handle == 0 || event.GetWindowHandle() != m_handle || !m_hasDefaultSink) {
+  if (m_handle == 0 || event.GetWindowHandle() != m_handle) {
     event.SetResult(0);
+    return;
+  }
+  if (!m_hasDefaultSink) {
+    event.SetResult(0);
+    // As a system window's default handling does: a wheel nobody used goes to the
+    // parent (a scrolling pane under its content).
+    if (event.GetMessage() == Message::MouseWheel)
+      if (const NativeHandle parent = GetParentIfChild(m_handle); parent != 0)
+        if (NativeWindowRecord* r = FindNativeWindow(parent); r != nullptr && r->ours)
+          SendToNativeWindow(parent, Message::MouseWheel, event.GetWParam(), event.GetLParam());
     return;
   }
   CallNativeWindowSink(event);

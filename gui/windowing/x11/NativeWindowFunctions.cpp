@@ -463,6 +463,7 @@ void EnableNativeWindow(NativeHandle handle, bool enable) {
     r->style &= ~Style::Disabled;
   else
     r->style |= Style::Disabled;
+  if (!enable) DropVirtualFocusFrom(handle);
   SendToNativeWindow(handle, Message::Enable, enable ? 1 : 0, 0);
 }
 
