@@ -1,0 +1,22 @@
+// The clipboard the edit boxes cut, copy and paste through: by default one text
+// kept in this process; the X11 clipboard replaces it when it is installed.
+#pragma once
+
+#include <string>
+
+namespace Wexel::GUI::Widgets {
+
+class ITextClipboard {
+ public:
+  virtual bool SetText(const std::string& text) = 0;
+  // False when the clipboard holds no text.
+  virtual bool GetText(std::string& text) = 0;
+  virtual ~ITextClipboard() = default;
+};
+
+// The current clipboard of the user-interface thread's controls.
+ITextClipboard& GetTextClipboard();
+// Not owned; null goes back to the in-process clipboard.
+void SetTextClipboard(ITextClipboard* clipboard);
+
+}  // namespace Wexel::GUI::Widgets
