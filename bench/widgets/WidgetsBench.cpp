@@ -2,12 +2,19 @@
 // full repaint and the repaint of one widget, in frames per second. Rendering
 // into the back buffer is measured alone; with an X server the copy to the
 // window is measured as well. Then the same window holding 2,000 light widgets in
-// one host, one in ten of them changing every frame.
+// one host, one in ten of them changing every frame. Last a scrollable pane of 200
+// controls scrolled one step per frame.
 #include <cairo.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "core/CaptureText.h"
+#include "gui/controls/Button.h"
+#include "gui/controls/CheckBox.h"
+#include "gui/controls/ScrollablePane.h"
+#include "gui/controls/TextEditBox.h"
 #include "gui/graphics/surface/DrawSurface.h"
 #include "gui/lightwidgets/LightWidget.h"
 #include "gui/lightwidgets/LightWidgetAdapter.h"
@@ -138,6 +145,65 @@ void MeasureLightWidgets(NativeHandle root) {
   Bench::Line("light_widgets_one_changing").Add("widgets", double(kLightCount)).Add("fps", single);
 }
 
+class CBenchCheckBox : public Widgets::CCheckBoxBase, public IButtonEventsHandler {
+ public:
+  IButtonEventsHandler* GetButtonEventsHandler() override { return this; }
+  void OnClicked() override {}
+};
+
+// 200 controls (buttons, check boxes, edit boxes) in rows of four on a content of
+// 50 rows, in a 600 x 400 pane; each frame scrolls by one 5-pixel step and paints.
+void MeasureControlsPane(NativeHandle root) {
+  constexpr int kControls = 200, kPerRow = 4;
+  DataModel::CCaptureText text("12.5 dB");
+  std::vector<std::unique_ptr<CWidget>> controls;
+  CBenchWidget content;
+  content.SetSize({560, (kControls / kPerRow) * 30 + 10});
+  Widgets::CScrollablePane pane;
+  pane.SetSize({600, 400});
+  pane.ShowVerticalScrollBar(true);
+  pane.SetVerticalStep(5);
+  pane.CreateOwnedByWidget(GetWidgetForWindow(root));
+  pane.SetContent(&content, 0);
+  for (int i = 0; i < kControls; ++i) {
+    std::unique_ptr<CWidget> w;
+    switch (i % 3) {
+      case 0: {
+        auto b = std::make_unique<Widgets::CButton>();
+        b->SetText("Apply");
+        w = std::move(b);
+        break;
+      }
+      case 1: {
+        auto c = std::make_unique<CBenchCheckBox>();
+        c->SetText("Bypass");
+        c->SetSize({120, 17});
+        w = std::move(c);
+        break;
+      }
+      default:
+        w = std::make_unique<Widgets::CTextEditBoxBase>(&text);
+        w->SetSize({120, 21});
+        break;
+    }
+    w->SetPosition({10 + (i % kPerRow) * 135, 10 + (i / kPerRow) * 30});
+    w->CreateOwnedByWidget(&content);
+    controls.push_back(std::move(w));
+  }
+  UpdateVirtualHost(root);
+  bool down = true;
+  const double fps = FramesPerSecond(500, [&] {
+    const int before = pane.GetVerticalInfo().position;
+    pane.ScrollVertically(down ? 1 : -1);
+    if (pane.GetVerticalInfo().position == before) down = !down;
+  });
+  if (const char* shot = std::getenv("WEXEL_SCREENSHOT"))
+    cairo_surface_write_to_png(GetVirtualBackBuffer(root), shot);
+  Bench::Line("controls_pane_200").Add("controls", double(kControls)).Add("fps", fps);
+  controls.clear();
+  pane.SetContent(nullptr, 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,6 +219,7 @@ int main(int argc, char** argv) {
     Measure("back_buffer", root, widgets);
     widgets.clear();
     MeasureLightWidgets(root);
+    MeasureControlsPane(root);
     DestroyNativeWindow(root);
   }
   if (CX11Display::Get().GetDisplay() != nullptr) {

@@ -1,6 +1,7 @@
 #include "gui/controls/ControlWidget.h"
 
 #include "gui/windowing/NativeWindowFunctions.h"
+#include "gui/windowing/VirtualChildren.h"
 
 namespace Wexel::GUI::Widgets {
 
@@ -50,6 +51,11 @@ void CControlWidget::WindowProc(INativeEvent& event) {
     return;
   }
   const std::shared_ptr<bool> alive = m_alive;
+  // The system's controls take the focus on every press, the second of a double click too.
+  if (event.GetMessage() == kLButtonDoubleClick && m_acceptsFocus && m_mouseSensitive && !HasFocus()) {
+    SetFocus(true);
+    if (!*alive) return;
+  }
   if (ControlProc(event) || !*alive) return;
   switch (event.GetMessage()) {
     case Message::SetFocus:

@@ -36,6 +36,8 @@ CTextEditBoxBase::CTextEditBoxBase(DataModel::TICaptureValue<const char*>* value
 }
 
 CTextEditBoxBase::~CTextEditBoxBase() {
+  // While the box is whole: a focus it holds commits and ends the capture.
+  Destroy();
   if (m_value != nullptr) m_value->GetValueChangedEvents().RemoveListener(&m_valueListener);
   SetCursor(nullptr);
 }
