@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "gui/graphics/CairoDrawSurface.h"
-#include "gui/graphics/Font.h"
-#include "gui/graphics/Utf8.h"
+#include "gui/graphics/surface/CairoDrawSurface.h"
+#include "gui/graphics/text/Font.h"
+#include "gui/graphics/text/Utf8.h"
 #include "gui/windowing/NativeWindowRegistry.h"
 
 namespace Wexel::GUI::Widgets {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/Geometry2D.h"
-#include "gui/graphics/PixelAccess.h"
+#include "gui/graphics/images/PixelAccess.h"
 #include "gui/windowing/NativeTypes.h"
 
 namespace Wexel::Graphics {

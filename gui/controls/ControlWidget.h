@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "gui/graphics/Font.h"
+#include "gui/graphics/text/Font.h"
 #include "gui/windowing/Widget.h"
 
 namespace Wexel::GUI::Widgets {

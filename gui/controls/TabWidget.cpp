@@ -1,8 +1,8 @@
 #include "gui/controls/TabWidget.h"
 
 #include "gui/controls/ControlDrawing.h"
-#include "gui/graphics/Bitmap.h"
-#include "gui/graphics/CairoDrawSurface.h"
+#include "gui/graphics/images/Bitmap.h"
+#include "gui/graphics/surface/CairoDrawSurface.h"
 #include "gui/windowing/VirtualChildren.h"
 
 namespace Wexel::GUI::Widgets {

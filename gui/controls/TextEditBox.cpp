@@ -5,7 +5,7 @@
 
 #include "gui/controls/ControlDrawing.h"
 #include "gui/controls/TextClipboard.h"
-#include "gui/graphics/Utf8.h"
+#include "gui/graphics/text/Utf8.h"
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "gui/windowing/SystemCursor.h"
 #include "gui/windowing/VirtualChildren.h"

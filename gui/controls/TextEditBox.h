@@ -12,7 +12,7 @@
 #include "core/Command.h"
 #include "core/EventProvider.h"
 #include "gui/controls/ControlWidget.h"
-#include "gui/graphics/PixelAccess.h"
+#include "gui/graphics/images/PixelAccess.h"
 
 namespace Wexel::GUI::Widgets {
 
