@@ -150,6 +150,7 @@ bool CGuiLoop::RunDueTimers() {
 }
 
 bool CGuiLoop::RunOnce(std::int64_t timeoutNs) {
+  const CXRoundScope errors;
   std::int64_t wait = timeoutNs;
   const std::int64_t timer = TimeToNextTimer();
   if (timer >= 0 && (wait < 0 || timer < wait)) wait = timer;

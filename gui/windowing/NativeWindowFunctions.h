@@ -33,6 +33,11 @@ struct NativeWindowParams {
   bool virtualChild = false;
   // A pop-up top-level at rect (screen coordinates); owner: the window it belongs to.
   PopupKind popup = PopupKind::NotPopup;
+  // Real windows: an X visual (Visual*) with its depth, as an OpenGL view chooses;
+  // null for ours. Without a colormap (0) the window gets one of its own.
+  void* visual = nullptr;
+  int depth = 0;
+  unsigned long colormap = 0;
 };
 
 // Makes the window and, with a sink, runs Create through it (the sink attaches

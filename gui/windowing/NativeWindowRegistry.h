@@ -36,6 +36,11 @@ struct NativeWindowRecord {
   std::string className;
   // A pop-up: no window manager frames or places it.
   bool popup = false;
+  // Real windows: the visual and depth they were made with (the back buffer's copy
+  // needs them), and a colormap made for the window.
+  void* visual = nullptr;
+  int depth = 0;
+  unsigned long ownColormap = 0;
   INativeWindowSink* sink = nullptr;
   // A widget that adopted the window: it sees every message first and hands on
   // to the sink what it does not take (CallNativeWindowSink).

@@ -93,9 +93,11 @@ bool IsOurs(NativeHandle handle) {
 // process. Our own windows need no round trip.
 class CForeignTrap {
  public:
+  // a == 0: nothing foreign to guard.
   CForeignTrap(Display* d, NativeHandle a, NativeHandle b = 0) {
-    if (!IsOurs(a) || (b != 0 && !IsOurs(b))) m_trap.emplace(d);
+    if ((a != 0 && !IsOurs(a)) || (b != 0 && !IsOurs(b))) m_trap.emplace(d);
   }
+  bool HadError() { return m_trap && m_trap->HadError(); }
 
  private:
   std::optional<CX11ErrorTrap> m_trap;
@@ -210,6 +212,33 @@ void SetPopupHints(Display* d, Window w, const NativeWindowParams& p) {
   }
 }
 
+struct WindowVisual {
+  Visual* visual;
+  int depth;
+  Colormap ownColormap;  // made for the window, freed with it
+  unsigned long backgroundMask;
+};
+
+// Our own choice, never the parent's: a host's window may have a 32-bit visual,
+// and a window that copied it would not match our back buffer's copy. The
+// caller's visual (an OpenGL view's) comes with its depth and a colormap of its
+// own unless one is given.
+WindowVisual ChooseVisual(Display* d, const NativeWindowParams& p, XSetWindowAttributes& attributes) {
+  const int screen = DefaultScreen(d);
+  attributes.border_pixel = 0;
+  if (p.visual == nullptr) {
+    attributes.colormap = DefaultColormap(d, screen);
+    attributes.background_pixel = WhitePixel(d, screen);
+    return {DefaultVisual(d, screen), DefaultDepth(d, screen), 0, CWBackPixel};
+  }
+  auto* visual = static_cast<Visual*>(p.visual);
+  Colormap own = 0;
+  attributes.colormap = p.colormap;
+  if (p.colormap == 0) attributes.colormap = own = XCreateColormap(d, Root(d), visual, AllocNone);
+  // No background: what the view draws is all there is, with no white flash first.
+  return {visual, p.depth, own, 0};
+}
+
 void UpdateSizeLimits(NativeHandle handle, Core::C2DSize size) {
   NativeWindowRecord* r = FindNativeWindow(handle);
   Display* d = DpyFor(handle);
@@ -225,28 +254,41 @@ NativeHandle CreateNativeWindow(const NativeWindowParams& p, INativeWindowSink* 
   if (p.virtualChild || IsVirtualHandle(p.parent)) return CreateVirtualWindow(p, sink);
   Display* d = CX11Display::Get().GetDisplay();
   if (d == nullptr) return 0;
+  const CX11ErrorScope errors;
   const bool child = (p.style & Style::Child) != 0;
   if (child && !IsNativeWindow(p.parent)) return 0;
   const Window xParent = child ? p.parent : Root(d);
 
   XSetWindowAttributes attributes{};
-  attributes.background_pixel = WhitePixel(d, DefaultScreen(d));
   attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                           PointerMotionMask | EnterWindowMask | LeaveWindowMask | ExposureMask |
                           StructureNotifyMask | FocusChangeMask;
   const unsigned width = static_cast<unsigned>(std::max(p.rect.width, 1));
   const unsigned height = static_cast<unsigned>(std::max(p.rect.height, 1));
-  unsigned long mask = CWBackPixel | CWEventMask;
   const bool popup = !child && p.popup != PopupKind::NotPopup;
+  const WindowVisual visual = ChooseVisual(d, p, attributes);
+  unsigned long mask = CWEventMask | CWColormap | CWBorderPixel | visual.backgroundMask;
   if (popup) {
     // Placed by us where the menu or list belongs, above everything, and never framed.
     attributes.override_redirect = True;
     attributes.save_under = True;
     mask |= CWOverrideRedirect | CWSaveUnder;
   }
-  const Window w = XCreateWindow(d, xParent, p.rect.x, p.rect.y, width, height, 0, CopyFromParent,
-                                 InputOutput, CopyFromParent, mask, &attributes);
-  if (w == 0) return 0;
+  Window w = 0;
+  {
+    // A host's window may be gone already.
+    CForeignTrap trap(d, xParent == Root(d) ? 0 : xParent);
+    w = XCreateWindow(d, xParent, p.rect.x, p.rect.y, width, height, 0, visual.depth, InputOutput,
+                      visual.visual, mask, &attributes);
+    if (trap.HadError() && w != 0) {
+      XDestroyWindow(d, w);
+      w = 0;
+    }
+  }
+  if (w == 0) {
+    if (visual.ownColormap != 0) XFreeColormap(d, visual.ownColormap);
+    return 0;
+  }
 
   NativeWindowRecord& r = GetOrAddNativeWindow(w);
   r.ours = true;
@@ -258,6 +300,9 @@ NativeHandle CreateNativeWindow(const NativeWindowParams& p, INativeWindowSink* 
   r.className = p.className;
   r.sink = sink;
   r.popup = popup;
+  r.visual = visual.visual;
+  r.depth = visual.depth;
+  r.ownColormap = visual.ownColormap;
 
   if (popup) {
     SetPopupHints(d, w, p);
@@ -309,6 +354,7 @@ void DestroyNativeWindow(NativeHandle handle) {
   }
   NativeWindowRecord* r = FindNativeWindow(handle);
   if (r == nullptr || !r->ours || r->destroying) return;
+  const CX11ErrorScope errors;
   ReleaseVirtualCapture(handle);
   r = FindNativeWindow(handle);
   if (r == nullptr || r->destroying) return;
@@ -321,6 +367,7 @@ void DestroyNativeWindow(NativeHandle handle) {
     if (r != nullptr && r->inputContext != nullptr) XDestroyIC(static_cast<XIC>(r->inputContext));
     if (r != nullptr) r->inputContext = nullptr;
     if (r == nullptr || !r->goneFromServer) XDestroyWindow(d, handle);
+    if (r != nullptr && r->ownColormap != 0) XFreeColormap(d, r->ownColormap);
     XFlush(d);
   }
   SendToNativeWindow(handle, Message::NcDestroy, 0, 0);

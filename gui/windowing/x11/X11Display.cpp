@@ -2,10 +2,42 @@
 
 #include <X11/XKBlib.h>
 
+#include <cstdio>
+
 namespace Wexel::GUI {
 
 namespace {
 thread_local CX11ErrorTrap* t_trap = nullptr;
+using ErrorHandler = int (*)(Display*, XErrorEvent*);
+// The handler ours was installed over: other connections' errors go there.
+std::atomic<ErrorHandler> g_next{nullptr};
+thread_local int t_scopeDepth = 0;
+}  // namespace
+
+int OnModuleXError(Display* display, XErrorEvent* error) {
+  // A handler we passed an error to came back to us: it has nobody else.
+  thread_local int depth = 0;
+  if (depth > 0) return 0;
+  for (CX11ErrorTrap* trap = t_trap; trap != nullptr; trap = trap->m_outer) {
+    if (trap->m_display != display) continue;
+    trap->m_error = true;
+    return 0;
+  }
+  CX11Display& x = CX11Display::Get();
+  if (display != nullptr && display == x.m_display) {
+    ++x.m_untrappedErrors;
+    char text[128] = "";
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "X error on the editor's connection: %s (request %d.%d, resource 0x%lx)\n", text,
+                 error->request_code, error->minor_code, error->resourceid);
+    return 0;
+  }
+  const ErrorHandler next = g_next.load();
+  if (next == nullptr) return 0;
+  ++depth;
+  const int result = next(display, error);
+  --depth;
+  return result;
 }
 
 CX11Display& CX11Display::Get() {
@@ -59,30 +91,40 @@ void CX11Display::Close() {
   m_triedInputMethod = false;
   if (m_display != nullptr) XCloseDisplay(m_display);
   m_display = nullptr;
+
   m_triedOpen = false;
   m_atoms.clear();
+}
+
+CX11ErrorScope::CX11ErrorScope() {
+  if (t_scopeDepth++ > 0) return;
+  const ErrorHandler top = XSetErrorHandler(&OnModuleXError);
+  if (top != &OnModuleXError) {
+    m_previous = top;
+    g_next = top;
+  }
+}
+
+CX11ErrorScope::~CX11ErrorScope() {
+  if (--t_scopeDepth > 0 || m_previous == nullptr) return;
+  // Put back only over ours: a handler installed meanwhile stays.
+  const ErrorHandler top = XSetErrorHandler(m_previous);
+  if (top != &OnModuleXError) XSetErrorHandler(top);
 }
 
 CX11ErrorTrap::CX11ErrorTrap(Display* display) : m_display(display), m_outer(t_trap) {
   if (m_display != nullptr) XSync(m_display, False);
   t_trap = this;
-  m_previous = XSetErrorHandler(&CX11ErrorTrap::OnError);
 }
 
 CX11ErrorTrap::~CX11ErrorTrap() {
   if (m_display != nullptr) XSync(m_display, False);
-  XSetErrorHandler(m_previous);
   t_trap = m_outer;
 }
 
 bool CX11ErrorTrap::HadError() {
   if (m_display != nullptr) XSync(m_display, False);
   return m_error;
-}
-
-int CX11ErrorTrap::OnError(Display*, XErrorEvent*) {
-  if (t_trap != nullptr) t_trap->m_error = true;
-  return 0;
 }
 
 }  // namespace Wexel::GUI

@@ -6,6 +6,7 @@
 
 #include <X11/Xlib.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -34,6 +35,9 @@ class CX11Display {
   // Closes the connection (tests that start over, module unload).
   void Close();
 
+  // X errors on this connection outside any trap: logged, counted and contained.
+  unsigned long GetUntrappedErrorCount() const noexcept { return m_untrappedErrors.load(); }
+
  private:
   CX11Display() = default;
 
@@ -43,10 +47,36 @@ class CX11Display {
   XIM m_inputMethod = nullptr;
   bool m_triedInputMethod = false;
   std::unordered_map<std::string, Atom> m_atoms;
+  std::atomic<unsigned long> m_untrappedErrors{0};
+
+  friend int OnModuleXError(Display*, XErrorEvent*);
 };
 
-// Turns X protocol errors into a flag for its lifetime instead of the default
-// handler's exit; used around calls on windows that may have gone (foreign ids).
+// The module's X error handler: errors on our connection go to the trap active
+// on this thread, else they are logged and contained; errors on other connections
+// (a host's, on any thread) go to the handler that was there before ours.
+int OnModuleXError(Display* display, XErrorEvent* error);
+
+// Installs the module's handler while our code runs (loop rounds, window creation
+// and destruction, copies to the screen, traps), and puts the one before it back
+// afterwards. Never left installed: a copy of the module unloaded by its host
+// must leave no handler of its code in the process, and errors on our connection
+// are only read while our code runs. Scopes nest.
+class CX11ErrorScope {
+ public:
+  CX11ErrorScope();
+  CX11ErrorScope(const CX11ErrorScope&) = delete;
+  CX11ErrorScope& operator=(const CX11ErrorScope&) = delete;
+  ~CX11ErrorScope();
+
+ private:
+  int (*m_previous)(Display*, XErrorEvent*) = nullptr;
+};
+
+// Turns X protocol errors on its connection (ours, as a rule) into a flag for its
+// lifetime, without a log line; used around calls on windows that may have gone
+// (foreign ids). Errors of other connections, on other threads too, are not its
+// business.
 class CX11ErrorTrap {
  public:
   explicit CX11ErrorTrap(Display* display);
@@ -57,12 +87,12 @@ class CX11ErrorTrap {
   bool HadError();
 
  private:
+  CX11ErrorScope m_scope;
   Display* m_display;
-  int (*m_previous)(Display*, XErrorEvent*);
   CX11ErrorTrap* m_outer;
   bool m_error = false;
 
-  static int OnError(Display*, XErrorEvent*);
+  friend int OnModuleXError(Display*, XErrorEvent*);
 };
 
 }  // namespace Wexel::GUI

@@ -40,4 +40,8 @@ bool HandleQueuedXEvents() {
   return any;
 }
 
+CXRoundScope::CXRoundScope() : m_scope(new CX11ErrorScope) {}
+
+CXRoundScope::~CXRoundScope() { delete static_cast<CX11ErrorScope*>(m_scope); }
+
 }  // namespace Wexel::GUI

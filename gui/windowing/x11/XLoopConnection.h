@@ -13,4 +13,16 @@ bool FlushXConnection();
 // events that handlers produce are served by the next call. True when any ran.
 bool HandleQueuedXEvents();
 
+// The module's X error handler stays installed for the length of a loop round.
+class CXRoundScope {
+ public:
+  CXRoundScope();
+  CXRoundScope(const CXRoundScope&) = delete;
+  CXRoundScope& operator=(const CXRoundScope&) = delete;
+  ~CXRoundScope();
+
+ private:
+  void* m_scope;
+};
+
 }  // namespace Wexel::GUI
