@@ -3,10 +3,6 @@
 #include <array>
 #include <cmath>
 
-#include "core/CharString.h"
-#include "core/DebugOutput.h"
-#include "core/NumberText.h"
-
 namespace SOLVARAVOCODER {
 namespace {
 
@@ -76,12 +72,6 @@ constexpr std::array<Selector, kNumSelectorEntries> kSelectors = BuildSelectors(
 // Not a number counts as 0.
 bool IsOn(float value) noexcept { return value != 0.0f && !std::isnan(value); }
 
-void ReportCode(const char* what, int index) {
-  Wexel::Core::CCharString line(what);
-  line.AppendString(Wexel::Core::IntToString(index));
-  Wexel::System::OutputDebugLine(line.CStr());
-}
-
 constexpr int kPitchCodes[] = {2, 1, 7, 5, 4, 3, 0};
 constexpr int kFilterCodes[] = {2, 1, 5, 4, 3, 0};
 
@@ -94,7 +84,8 @@ EParams SelectModulatorSettingRow(int entry, const ReceivedValues& values) noexc
   return s.row;
 }
 
-EParams ModulatorSettingRow(EParams typeRow, int setting, const ReceivedValues& values) {
+EParams ModulatorSettingRow(EParams typeRow, int setting, const ReceivedValues& values,
+                            FilterMessageQueue& messages) noexcept {
   int n = 0;
   switch (typeRow) {
     case kMod1Type:
@@ -118,39 +109,32 @@ EParams ModulatorSettingRow(EParams typeRow, int setting, const ReceivedValues& 
   const bool valid = value > -1.0f && value < static_cast<float>(kNumModulatorTypes);
   const int t = valid ? static_cast<int>(value) : -1;
   if (!valid) {
-    Wexel::Core::CCharString line("Invalid modulator type index for modulator ");
-    line.AppendString(Wexel::Core::IntToString(n - 1));
-    line.Append(": ");
-    if (std::isnan(value) || std::fabs(value) >= 2147483648.0f) {
-      line.Append(std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf"));
-    } else {
-      line.AppendString(Wexel::Core::IntToString(static_cast<std::int32_t>(value)));
-    }
-    Wexel::System::OutputDebugLine(line.CStr());
+    messages.Post({FilterMessage::kModulatorTypeIndex, typeRow, n - 1, value});
     return kNoParam;
   }
   return SelectModulatorSettingRow(((n - 1) * kNumModulatorTypes + t) * kNumModSettings + setting, values);
 }
 
-void GatherModulatorSettings(EngineValues& engineValues, const ReceivedValues& values) {
+void GatherModulatorSettings(EngineValues& engineValues, const ReceivedValues& values,
+                             FilterMessageQueue& messages) noexcept {
   constexpr EParams kTypeRows[kNumModulators] = {kMod1Type, kMod2Type, kMod3Type, kMod4Type};
   for (int n = 0; n < kNumModulators; ++n) {
     for (int s = kModAmount; s <= kModDecay; ++s) {
-      const EParams row = ModulatorSettingRow(kTypeRows[n], s, values);
+      const EParams row = ModulatorSettingRow(kTypeRows[n], s, values, messages);
       engineValues[kModulatorCodeEntry[n] + 1 + s] = row == kNoParam ? 0.0f : engineValues[row];
     }
   }
 }
 
-int PitchModulationCode(int typeIndex) {
+int PitchModulationCode(int typeIndex, FilterMessageQueue& messages) noexcept {
   if (typeIndex >= 0 && typeIndex < static_cast<int>(std::size(kPitchCodes))) return kPitchCodes[typeIndex];
-  ReportCode("Invalid pitch modulation source: ", typeIndex);
+  messages.Post({FilterMessage::kPitchModulationSource, kNoParam, typeIndex, 0.0f});
   return 0;
 }
 
-int FilterModulationCode(int typeIndex) {
+int FilterModulationCode(int typeIndex, FilterMessageQueue& messages) noexcept {
   if (typeIndex >= 0 && typeIndex < static_cast<int>(std::size(kFilterCodes))) return kFilterCodes[typeIndex];
-  ReportCode("Invalid filter modulation source: ", typeIndex);
+  messages.Post({FilterMessage::kFilterModulationSource, kNoParam, typeIndex, 0.0f});
   return 0;
 }
 

@@ -7,6 +7,8 @@
 
 #include "core/Collections.h"
 #include "core/Dirty.h"
+#include "product/filter/EngineEntries.h"
+#include "product/filter/FilterMessages.h"
 #include "product/filter/ParamTable.h"
 
 namespace SOLVARAVOCODER {
@@ -29,25 +31,25 @@ EParams SelectModulatorSettingRow(int entry, const ReceivedValues& values) noexc
 
 // The row of setting s of the modulator whose type row is typeRow (90, 119, 150 or
 // 169), from the type row's current value; kNoParam when the setting does not exist
-// for that type. A type value outside 0..6 writes a line to the debug output.
-EParams ModulatorSettingRow(EParams typeRow, int setting, const ReceivedValues& values);
+// for that type. A type value outside 0..6 posts a report.
+EParams ModulatorSettingRow(EParams typeRow, int setting, const ReceivedValues& values,
+                            FilterMessageQueue& messages) noexcept;
 
 // The synthesizer's modulation-source code of a type index of modulators 1 and 2 and
-// of modulators 3 and 4; an unknown index writes a line and gives 0 (none).
-int PitchModulationCode(int typeIndex);
-int FilterModulationCode(int typeIndex);
+// of modulators 3 and 4; an unknown index posts a report and gives 0 (none).
+int PitchModulationCode(int typeIndex, FilterMessageQueue& messages) noexcept;
+int FilterModulationCode(int typeIndex, FilterMessageQueue& messages) noexcept;
 
-// The engine arguments: rows 0..205 mapped, 206..253 derived.
-inline constexpr int kNumEngineValues = 256;
-using EngineValues = float[kNumEngineValues];
 // Where each modulator's engine code and its four gathered settings (amount, rate,
 // attack, decay) sit among the engine values.
-inline constexpr int kModulatorCodeEntry[kNumModulators] = {212, 217, 222, 227};
+inline constexpr int kModulatorCodeEntry[kNumModulators] = {kEntryMod1Source, kEntryMod2Source,
+                                                            kEntryMod3Source, kEntryMod4Source};
 
 // Gathers the amount, rate, attack and decay of every modulator into the four entries
 // after its code entry: the engine value of the row that holds the setting for the
 // modulator's current type, or 0 when that type has no such setting.
-void GatherModulatorSettings(EngineValues& engineValues, const ReceivedValues& values);
+void GatherModulatorSettings(EngineValues& engineValues, const ReceivedValues& values,
+                             FilterMessageQueue& messages) noexcept;
 
 // Host input channel to engine channel in the two-input configuration: with the
 // synthesizer on, channels 0 and 1 are the voice and the rest unused (-1); with it off

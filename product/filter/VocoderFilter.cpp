@@ -117,7 +117,8 @@ void CSOLVARAVOCODERFilter::Construct() {
   for (int row = 0; row < kNumParams; ++row) m_receivedValues[row] = float(GetParamRow(row).defaultValue);
   for (int row = 0; row < kNumParams; ++row)
     m_engineValues[row] = EngineValue(row, float(GetParamRow(row).defaultValue), m_engineValues, *this);
-  m_engineValues[251] = m_engineValues[252] = m_engineValues[253] = -60.0f;
+  m_engineValues[kEntryOutputLevel] = m_engineValues[kEntryInputLevel] =
+      m_engineValues[kEntrySidechainLevel] = -60.0f;
 
   const double outputDefaults[kNumOutputParams] = {-60, -60, -60, 0, 0, 0};
   for (int i = 0; i < kNumOutputParams; ++i) m_outputParamValues.SetAt(i, outputDefaults[i]);
@@ -142,7 +143,10 @@ void CSOLVARAVOCODERFilter::Construct() {
   m_eventLists.resize(kMaxBlockEvents);
 }
 
-CSOLVARAVOCODERFilter::~CSOLVARAVOCODERFilter() { DestroyEngines(); }
+CSOLVARAVOCODERFilter::~CSOLVARAVOCODERFilter() {
+  DestroyEngines();
+  FlushMessages();
+}
 
 void CSOLVARAVOCODERFilter::DestroyEngines() {
   if (m_vocoderEngine) Qor::Engines::DspEngineDestroy(m_vocoderEngine);
@@ -271,8 +275,9 @@ void CSOLVARAVOCODERFilter::PrepareProcessors(double rate, int blockSize) {
   const EngineValues& E = m_engineValues;
   SetInputGainDb(E[kInputLevel]);
   SetAuxInputGainDb(E[kAuxInputLevel]);
-  const float quantiser[8] = {E[kPitchQAttack], E[kPitchQRelease],   E[kPitchQVelAmount], E[249],
-                              E[250],           E[kPitchQMorphRate], float(kSynthVoices), E[kTuning]};
+  const float quantiser[8] = {
+      E[kPitchQAttack],        E[kPitchQRelease],   E[kPitchQVelAmount], E[kEntryQuantiserVoiceMode],
+      E[kEntryQuantiserGlide], E[kPitchQMorphRate], float(kSynthVoices), E[kTuning]};
   for (int i = 0; i < 8; ++i) SetQuantiserParameter(i, quantiser[i]);
 }
 
@@ -487,7 +492,7 @@ void CSOLVARAVOCODERFilter::ApplyModulationWheel(const IConstMIDIEvents* events)
   for (int row = 0; row < kNumParams; ++row) {
     if (!m_macros.OffsetChanged(row)) continue;
     float x = m_receivedValues[row];
-    if (row == 66 || row == 68) x = std::clamp(x, -24.99f, 24.99f);
+    if (row == kOsc1Pitch || row == kOsc2Pitch) x = std::clamp(x, -24.99f, 24.99f);
     m_engineValues[row] = EngineValue(row, m_macros.ApplyOffset(x, row), m_engineValues, *this);
   }
   UpdateDerived(
@@ -624,8 +629,8 @@ void CSOLVARAVOCODERFilter::ProcessPiece(const FilterProcessData& data, int offs
   }
   RunGain(m_inputGain, m_inputGainBlock, inputs[0], inputs[1], count);
   RunGain(m_auxInputGain, m_auxGainBlock, inputs[2], inputs[3], count);
-  FollowLevel(m_engineValues[252], inputs[0], inputs[1], count);
-  FollowLevel(m_engineValues[253], inputs[2], inputs[3], count);
+  FollowLevel(m_engineValues[kEntryInputLevel], inputs[0], inputs[1], count);
+  FollowLevel(m_engineValues[kEntrySidechainLevel], inputs[2], inputs[3], count);
 
   m_synthParamsResult = CallSynthSetParameters(RealEngineTable(), m_engineValues, m_synthEngine);
   SynthEngineProcess(inputs, work, count, 0, m_synthEngine);
@@ -653,7 +658,7 @@ void CSOLVARAVOCODERFilter::ProcessPiece(const FilterProcessData& data, int offs
     RestartHeldNotes();
     m_resendHeldNotes = false;
   }
-  FollowLevel(m_engineValues[251], outputs[0], outputs[1], count);
+  FollowLevel(m_engineValues[kEntryOutputLevel], outputs[0], outputs[1], count);
 }
 
 // The gain processors work on their own blocks, sized at preparation.
@@ -714,9 +719,9 @@ void CSOLVARAVOCODERFilter::RefreshOutputs() {
   // Off the audio thread: what the macros counted there is written out here.
   m_macros.ReportUnknownDestinations();
   if (!m_vocoderEngine) return;
-  m_outputParamValues.SetAt(kInputLevelOut, LevelDb(m_engineValues[252]));
-  m_outputParamValues.SetAt(kSidechainLevel, LevelDb(m_engineValues[253]));
-  m_outputParamValues.SetAt(kOutputLevel, LevelDb(m_engineValues[251]));
+  m_outputParamValues.SetAt(kInputLevelOut, LevelDb(m_engineValues[kEntryInputLevel]));
+  m_outputParamValues.SetAt(kSidechainLevel, LevelDb(m_engineValues[kEntrySidechainLevel]));
+  m_outputParamValues.SetAt(kOutputLevel, LevelDb(m_engineValues[kEntryOutputLevel]));
   if (m_soundingNotes != m_notesOut.notes || m_heldNotes != m_notesOut.startedNotes ||
       m_soundingValue != m_notesOut.engineValue) {
     m_notesOut.notes.assign(m_soundingNotes.begin(), m_soundingNotes.end());
@@ -760,7 +765,7 @@ void CSOLVARAVOCODERFilter::RefreshLabels() {
   const EngineValues& E = m_engineValues;
   SetOutputString(0, voice);
   SetOutputString(1, carrier);
-  SetOutputString(2, E[240] != 0 ? voice : "FREEZE");
+  SetOutputString(2, E[kEntryFreezeBypass] != 0 ? voice : "FREEZE");
   SetOutputString(3, E[kPitchQOnOff] != 0 ? "PITCH-Q" : m_outputStrings.GetAt(2));
   SetOutputString(5, E[kUseSynth] != 0 ? "SYNTH" : carrier);
   if (E[kVocoderOnOff] != 0)

@@ -95,6 +95,11 @@ class CSOLVARAVOCODERFilter : public Wexel::Audio::DSP::CBaseCoreDSPFilter, priv
   // The pitch quantiser's current output delay as it reports it.
   int GetPitchQuantiserLatency() noexcept;
 
+  // Not the audio thread: writes out the reports the setting mapping queued (also on each update
+  // and at destruction). Returns the number of lines written.
+  int FlushMessages() { return m_messages.Flush(); }
+  std::uint32_t PendingMessages() const noexcept { return m_messages.Pending(); }
+
   // The rates the engines are made for; any other leaves the filter silent.
   static bool IsSupportedSampleRate(double rate) noexcept;
 
@@ -103,6 +108,8 @@ class CSOLVARAVOCODERFilter : public Wexel::Audio::DSP::CBaseCoreDSPFilter, priv
   void OnReset() override;
   void ProcessBlock(const Wexel::Audio::DSP::FilterProcessData& data) noexcept override;
   bool IsAlwaysProcessing() const override { return true; }
+  // The core's update runs off the audio thread: the queued reports go out there.
+  void OnUpdateEnd() override { FlushMessages(); }
   bool AcceptsEvents() const override { return true; }
 
  private:
@@ -161,6 +168,7 @@ class CSOLVARAVOCODERFilter : public Wexel::Audio::DSP::CBaseCoreDSPFilter, priv
   void RequestLatencyUpdate() override { m_engineSettingsChanged = true; }
   void RequestInputLabels() override { m_inputsChanged = true; }
   void RequestHeldNotesRestart() override { m_resendHeldNotes = true; }
+  FilterMessageQueue& Messages() noexcept override { return m_messages; }
 
   Qor::Engines::DspEngine* m_vocoderEngine = nullptr;
   SynthEngineHandle m_synthEngine = nullptr;
@@ -181,6 +189,7 @@ class CSOLVARAVOCODERFilter : public Wexel::Audio::DSP::CBaseCoreDSPFilter, priv
   Wexel::Containers::ValueVector<const char*, Wexel::Core::CCharString> m_outputStrings{kNumOutputStrings};
   Wexel::Audio::DSP::CDirtyFlags m_outputStringsDirty;
   EngineValues m_engineValues{};
+  FilterMessageQueue m_messages;
   ReceivedValues m_receivedValues{};
   MacroOffsets m_macros{m_receivedValues};
   CSOLVARAVOCODERNotes m_notesOut;

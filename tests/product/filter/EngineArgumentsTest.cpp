@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -59,6 +60,8 @@ struct EffectLog : IEngineValueEffects {
   void RequestLatencyUpdate() override { calls.push_back("latency"); }
   void RequestInputLabels() override { calls.push_back("labels"); }
   void RequestHeldNotesRestart() override { calls.push_back("resend"); }
+  FilterMessageQueue& Messages() noexcept override { return messages; }
+  FilterMessageQueue messages;
 };
 
 // Expected argument: entry k as a float ('F') or truncated ('I'), or a constant ('C').
@@ -203,16 +206,44 @@ TEST(EngineArgumentsTest, InvalidChoicesSayWhyAndFallBack) {
   FilterTest::DebugCapture capture;
   EngineValues values{};
   EffectLog log;
-  EXPECT_EQ(EngineValue(6, 7, values, log), 0);
-  EXPECT_EQ(EngineValue(105, 30, values, log), 1);
-  values[247] = 5;
-  EXPECT_EQ(EngineValue(203, 9, values, log), 9);
-  EXPECT_EQ(values[247], 0);
-  ASSERT_EQ(capture.Lines().size(), 3u);
-  EXPECT_NE(capture.Lines()[0].find("Invalid vocoder algorithm index for "), std::string::npos);
-  EXPECT_NE(capture.Lines()[0].find(": 7"), std::string::npos);
-  EXPECT_NE(capture.Lines()[1].find("Invalid LFO FM ratio index for "), std::string::npos);
-  EXPECT_NE(capture.Lines()[2].find("Invalid vocoder comp preset value for "), std::string::npos);
+  EXPECT_EQ(EngineValue(kAlgorithm, 7, values, log), 0);
+  EXPECT_EQ(EngineValue(kLFO1FMRatioRational, 30, values, log), 1);
+  values[kEntryCompressorThreshold] = 5;
+  EXPECT_EQ(EngineValue(kVocoderCompPreset, 9, values, log), 9);
+  EXPECT_EQ(values[kEntryCompressorThreshold], 0);
+  EXPECT_EQ(EngineValue(kMod3Type, 6, values, log), 6);
+  EXPECT_EQ(values[kEntryMod3Source], 0);
+  // Queued as codes; written out only by the flush.
+  EXPECT_EQ(log.messages.Pending(), 4u);
+  EXPECT_TRUE(capture.Lines().empty());
+  EXPECT_EQ(log.messages.Flush(), 4);
+  EXPECT_EQ(
+      capture.Lines(),
+      (std::vector<std::string>{
+          std::string("Invalid vocoder algorithm index for ") + GetParamRow(kAlgorithm).name + ": 7",
+          std::string("Invalid LFO FM ratio index for ") + GetParamRow(kLFO1FMRatioRational).name + ": 30",
+          std::string("Invalid vocoder comp preset value for ") + GetParamRow(kVocoderCompPreset).name +
+              ": 9",
+          "Invalid filter modulation source: 6"}));
+  EXPECT_EQ(log.messages.Pending(), 0u);
+}
+
+// A full queue keeps its oldest reports and says how many it lost.
+TEST(EngineArgumentsTest, AFullReportQueueCountsWhatItLoses) {
+  FilterTest::DebugCapture capture;
+  FilterMessageQueue queue;
+  const int posted = int(FilterMessageQueue::kCapacity) + 3;
+  for (int n = 0; n < posted; ++n) queue.Post({FilterMessage::kPitchModulationSource, kNoParam, n, 0.0f});
+  EXPECT_EQ(queue.Flush(), int(FilterMessageQueue::kCapacity) + 1);
+  ASSERT_EQ(capture.Lines().size(), FilterMessageQueue::kCapacity + 1);
+  EXPECT_EQ(capture.Lines().front(), "Invalid pitch modulation source: 0");
+  EXPECT_EQ(capture.Lines()[FilterMessageQueue::kCapacity - 1], "Invalid pitch modulation source: 63");
+  EXPECT_EQ(capture.Lines().back(), "3 more filter reports were lost");
+  // Room again after the flush, in order past the wrap.
+  queue.Post({FilterMessage::kKeySyncValue, kKeySync, -4, 0.0f});
+  EXPECT_EQ(queue.Flush(), 1);
+  EXPECT_EQ(capture.Lines().back(),
+            std::string("Invalid key sync value for ") + GetParamRow(kKeySync).name + ": -4");
 }
 
 TEST(EngineArgumentsTest, RowsReachTheProcessorsAndRaiseTheirRequests) {
@@ -265,4 +296,130 @@ TEST(EngineArgumentsTest, DerivedEntries) {
   EXPECT_EQ(values[209], 0);
   EXPECT_EQ(values[210], 1);
   EXPECT_EQ(values[240], 1);
+}
+
+namespace {
+
+#define SYNTH_ARGUMENT_NAME(number, type, name, initial, lowest, highest) #name,
+const std::vector<std::string> kSynthNames = {QOR_SYNTH_PARAMETERS(SYNTH_ARGUMENT_NAME) "engine"};
+#undef SYNTH_ARGUMENT_NAME
+
+// The vocoder engine's block entry, argument by argument, as its header declares it.
+const std::vector<std::string> kDspNames = {"vocoderOff",
+                                            "stereo",
+                                            "voicePairIndex",
+                                            "carrierPairIndex",
+                                            "drive",
+                                            "outputGainDb",
+                                            "vocoderLimiterOn",
+                                            "vocoderGain",
+                                            "carrierLimiterOn",
+                                            "carrierGain",
+                                            "kernelOption",
+                                            "pitchLevelFollowerOn",
+                                            "voiceGain",
+                                            "tracesTime",
+                                            "negatedTracesTone",
+                                            "algorithmCode",
+                                            "expansion",
+                                            "expanderPost",
+                                            "kernelConstant",
+                                            "formantShift",
+                                            "hfPassThrough",
+                                            "unvoicedLevel",
+                                            "reverbOn",
+                                            "reverbMix",
+                                            "reverbSize",
+                                            "reverbDamping",
+                                            "chorusOn",
+                                            "chorusAmount",
+                                            "chorusRate",
+                                            "compressorOn",
+                                            "compressorThreshold",
+                                            "compressorRange",
+                                            "compressorGainOut",
+                                            "reservedValue",
+                                            "eqFrequencies",
+                                            "eqGainsDb",
+                                            "pitchQuantiserOn",
+                                            "synthOn",
+                                            "frameCount",
+                                            "signals",
+                                            "outputs",
+                                            "synthLatency",
+                                            "engine"};
+
+}  // namespace
+
+// Each table has one row per engine argument, in the engine's order, and every row reads an
+// engine value that exists (a derived one only where the list names it) or a slot that exists.
+TEST(EngineArgumentsTest, ArgumentRowsFollowTheEnginesOrder) {
+  struct Table {
+    const char* name;
+    const EngineArgumentRow* rows;
+    int count;
+    const std::vector<std::string>& arguments;
+  };
+  const Table tables[] = {{"synthesizer", kSynthArgumentRows, kNumSynthArguments, kSynthNames},
+                          {"vocoder", kDspArgumentRows, kNumDspArguments, kDspNames}};
+  std::vector<int> derivedEntries;
+#define DERIVED_ENTRY(entry, name) derivedEntries.push_back(entry);
+  SOLVARA_DERIVED_ENTRIES(DERIVED_ENTRY)
+#undef DERIVED_ENTRY
+  for (const Table& t : tables) {
+    ASSERT_EQ(std::size_t(t.count), t.arguments.size()) << t.name;
+    for (int i = 0; i < t.count; ++i) {
+      const EngineArgumentRow& row = t.rows[i];
+      SCOPED_TRACE(std::string(t.name) + " argument " + std::to_string(i + 1) + " " + t.arguments[i]);
+      EXPECT_EQ(row.argument, t.arguments[i]);
+      switch (row.source) {
+        case ArgumentSource::kEntry:
+        case ArgumentSource::kNegated:
+        case ArgumentSource::kOnOff: {
+          const bool isRow = row.entry >= 0 && row.entry < kNumParams;
+          const bool isDerived =
+              std::find(derivedEntries.begin(), derivedEntries.end(), row.entry) != derivedEntries.end();
+          EXPECT_TRUE(isRow || isDerived) << row.entry;
+          break;
+        }
+        case ArgumentSource::kSlot:
+          EXPECT_TRUE(row.entry >= 0 && row.entry < kNumArgumentSlots) << row.entry;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+}
+
+// The derived entries follow the rows one after another, each with its own name, and every one is
+// read: by an engine argument, or by the filter's pitch quantiser and level outputs.
+TEST(EngineArgumentsTest, DerivedEntriesFollowTheRowsAndAreRead) {
+  struct Derived {
+    int entry;
+    std::string name;
+  };
+  std::vector<Derived> derived;
+#define DERIVED_ENTRY(entry, name) derived.push_back({entry, #name});
+  SOLVARA_DERIVED_ENTRIES(DERIVED_ENTRY)
+#undef DERIVED_ENTRY
+  const std::vector<int> readByTheFilter = {kEntryQuantiserVoiceMode, kEntryQuantiserGlide, kEntryOutputLevel,
+                                            kEntryInputLevel, kEntrySidechainLevel};
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < derived.size(); ++i) {
+    const Derived& d = derived[i];
+    SCOPED_TRACE(d.name);
+    EXPECT_EQ(d.entry, kNumParams + int(i));
+    EXPECT_LT(d.entry, kNumEngineValues);
+    EXPECT_EQ(std::count(names.begin(), names.end(), d.name), 0);
+    names.push_back(d.name);
+    int readers = int(std::count(readByTheFilter.begin(), readByTheFilter.end(), d.entry));
+    for (const auto* rows : {&kSynthArgumentRows[0], &kDspArgumentRows[0]}) {
+      const int count = rows == kSynthArgumentRows ? kNumSynthArguments : kNumDspArguments;
+      for (int k = 0; k < count; ++k)
+        readers += rows[k].source != ArgumentSource::kConstant && rows[k].source != ArgumentSource::kSlot &&
+                   rows[k].source != ArgumentSource::kFrames && rows[k].entry == d.entry;
+    }
+    EXPECT_GE(readers, 1);
+  }
 }

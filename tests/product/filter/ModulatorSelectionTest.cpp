@@ -74,6 +74,7 @@ TEST(ModulatorSelection, EveryEntryNamesItsRowOrNone) {
 }
 
 TEST(ModulatorSelection, RowsFollowTheTypeRow) {
+  FilterMessageQueue messages;
   Values values;
   struct Case {
     EParams typeRow;
@@ -98,18 +99,21 @@ TEST(ModulatorSelection, RowsFollowTheTypeRow) {
   for (const Case& c : cases) {
     values.v[c.typeRow] = c.type;
     if (c.switchRow != kNoParam) values.v[c.switchRow] = c.switchValue;
-    EXPECT_EQ(ModulatorSettingRow(c.typeRow, c.setting, values.v), c.row) << c.typeRow << " " << c.type;
+    EXPECT_EQ(ModulatorSettingRow(c.typeRow, c.setting, values.v, messages), c.row)
+        << c.typeRow << " " << c.type;
   }
 
   DebugCapture capture;
   values.v[kMod2Type] = 7;
-  EXPECT_EQ(ModulatorSettingRow(kMod2Type, kModAmount, values.v), kNoParam);
+  EXPECT_EQ(ModulatorSettingRow(kMod2Type, kModAmount, values.v, messages), kNoParam);
   values.v[kMod4Type] = -1;
-  EXPECT_EQ(ModulatorSettingRow(kMod4Type, kModAmount, values.v), kNoParam);
+  EXPECT_EQ(ModulatorSettingRow(kMod4Type, kModAmount, values.v, messages), kNoParam);
   values.v[kMod1Type] = std::numeric_limits<float>::quiet_NaN();
-  EXPECT_EQ(ModulatorSettingRow(kMod1Type, kModAmount, values.v), kNoParam);
+  EXPECT_EQ(ModulatorSettingRow(kMod1Type, kModAmount, values.v, messages), kNoParam);
   values.v[kMod1Type] = 1e20f;
-  EXPECT_EQ(ModulatorSettingRow(kMod1Type, kModAmount, values.v), kNoParam);
+  EXPECT_EQ(ModulatorSettingRow(kMod1Type, kModAmount, values.v, messages), kNoParam);
+  EXPECT_TRUE(capture.Lines().empty()) << "reports wait for the flush";
+  EXPECT_EQ(messages.Flush(), 4);
   EXPECT_EQ(capture.Lines(), (std::vector<std::string>{"Invalid modulator type index for modulator 1: 7",
                                                        "Invalid modulator type index for modulator 3: -1",
                                                        "Invalid modulator type index for modulator 0: nan",
@@ -117,6 +121,7 @@ TEST(ModulatorSelection, RowsFollowTheTypeRow) {
 }
 
 TEST(ModulatorSelection, GathersTheSettingsOfEachModulator) {
+  FilterMessageQueue messages;
   Values values;
   EngineValues engine;
   for (int i = 0; i < kNumEngineValues; ++i) engine[i] = 1000.0f + i;  // each entry names its row
@@ -125,7 +130,7 @@ TEST(ModulatorSelection, GathersTheSettingsOfEachModulator) {
   values.v[kMod2Type] = 6;
   values.v[kMod3Type] = 2;
   values.v[kMod4Type] = 5;
-  GatherModulatorSettings(engine, values.v);
+  GatherModulatorSettings(engine, values.v, messages);
   const float expected[16] = {1096, 1097, 0, 0, 0, 0, 0, 0, 1162, 0, 1160, 1161, 0, 0, 0, 0};
   for (int n = 0; n < kNumModulators; ++n) {
     for (int s = 0; s < 4; ++s) {
@@ -134,19 +139,22 @@ TEST(ModulatorSelection, GathersTheSettingsOfEachModulator) {
     EXPECT_EQ(engine[kModulatorCodeEntry[n]], 1000.0f + kModulatorCodeEntry[n]);  // codes are not touched
   }
   values.v[kMod1LFOMonoRateRange] = 0;
-  GatherModulatorSettings(engine, values.v);
+  GatherModulatorSettings(engine, values.v, messages);
   EXPECT_EQ(engine[214], 1094);
 }
 
 TEST(ModulatorSelection, SourceCodes) {
+  FilterMessageQueue messages;
   const int pitch[] = {2, 1, 7, 5, 4, 3, 0};
   const int filter[] = {2, 1, 5, 4, 3, 0};
-  for (int k = 0; k < 7; ++k) EXPECT_EQ(PitchModulationCode(k), pitch[k]);
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(FilterModulationCode(k), filter[k]);
+  for (int k = 0; k < 7; ++k) EXPECT_EQ(PitchModulationCode(k, messages), pitch[k]);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(FilterModulationCode(k, messages), filter[k]);
   DebugCapture capture;
-  EXPECT_EQ(PitchModulationCode(7), 0);
-  EXPECT_EQ(FilterModulationCode(-2), 0);
-  EXPECT_EQ(FilterModulationCode(6), 0);
+  EXPECT_EQ(PitchModulationCode(7, messages), 0);
+  EXPECT_EQ(FilterModulationCode(-2, messages), 0);
+  EXPECT_EQ(FilterModulationCode(6, messages), 0);
+  EXPECT_TRUE(capture.Lines().empty()) << "reports wait for the flush";
+  EXPECT_EQ(messages.Flush(), 3);
   EXPECT_EQ(capture.Lines(), (std::vector<std::string>{"Invalid pitch modulation source: 7",
                                                        "Invalid filter modulation source: -2",
                                                        "Invalid filter modulation source: 6"}));

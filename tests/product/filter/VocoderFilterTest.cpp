@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -599,4 +600,33 @@ TEST_F(VocoderFilterTest, ValueChangesArriveWithTheBlock) {
   EXPECT_EQ(scope.Count(), 0u);
   EXPECT_EQ(rig.filter.GetEngineValues()[kOutputGain], -9.0f);
   EXPECT_EQ(rig.filter.GetReceivedValues()[kKeyboardMode], 1.0f);
+}
+
+// A setting no choice takes (the value rows are clamped to their ranges, so here a host's not-a-
+// number) that arrives with a block is reported from the audio thread as a queued code: no
+// allocation, no line written until a flush off that thread.
+TEST_F(VocoderFilterTest, AnOutOfRangeSettingInABlockQueuesAReport) {
+  Rig rig(256);
+  FilterTest::DebugCapture capture;
+  CFilterPropertiesVariations variations;
+  variations.ResetToDefaults(rig.filter, 1);
+  for (auto* properties : {&variations.StartProperties(), &variations.EndProperties()}) {
+    properties->Params().SetAt(kAlgorithm, std::numeric_limits<double>::quiet_NaN());
+    properties->Dirty(kParameterKind).GetStorage()[kAlgorithm].SetDirty();
+  }
+  std::vector<float> buffer(256);
+  float* b = buffer.data();
+  Block streams(b, b, b, b, 256);
+  streams.data.propertyVariations = &variations;
+  TestKit::AllocationScope scope;
+  rig.filter.Process(streams.data);
+  EXPECT_EQ(scope.Count(), 0u);
+  EXPECT_EQ(rig.filter.GetEngineValues()[kAlgorithm], 0.0f);
+  EXPECT_GE(rig.filter.PendingMessages(), 1u);
+  EXPECT_TRUE(capture.Lines().empty());
+  EXPECT_GE(rig.filter.FlushMessages(), 1);
+  ASSERT_FALSE(capture.Lines().empty());
+  EXPECT_EQ(capture.Lines()[0],
+            std::string("Invalid vocoder algorithm index for ") + GetParamRow(kAlgorithm).name + ": nan");
+  EXPECT_EQ(rig.filter.PendingMessages(), 0u);
 }
