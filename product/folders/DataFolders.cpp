@@ -65,10 +65,17 @@ std::string CacheFolderUnder(const std::string& makerFolder) {
   return makerFolder.empty() ? std::string() : makerFolder + kCacheFolderSuffix;
 }
 
-std::string GetProgramDataCacheFolder() { return CacheFolderUnder(GetMakerProgramDataFolder()); }
+std::string MakeCacheFolder(const std::string& makerFolder) {
+  const std::string folder = CacheFolderUnder(makerFolder);
+  // Shared by the tool and the plug-ins of this user, as an installer would leave it.
+  if (!folder.empty()) Wexel::Platform::CreateFolderChain(folder, 0755);
+  return folder;
+}
+
+std::string GetProgramDataCacheFolder() { return MakeCacheFolder(GetMakerProgramDataFolder()); }
 
 std::string ChooseCacheFolder(const std::string& makerFolder, const std::string& tempFolder) {
-  const std::string candidate = CacheFolderUnder(makerFolder);
+  const std::string candidate = MakeCacheFolder(makerFolder);
   if (!candidate.empty() && IsFolderWritable(candidate)) return candidate;
   return tempFolder;
 }

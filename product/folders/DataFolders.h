@@ -34,11 +34,13 @@ bool IsFolderWritable(const std::string& folder);
 // makerFolder + the product's cache suffix: the shared cache folder of the plug-ins and the
 // cache creator tool; "" when makerFolder is.
 std::string CacheFolderUnder(const std::string& makerFolder);
+// CacheFolderUnder(makerFolder), with each missing level created (mode 0755).
+std::string MakeCacheFolder(const std::string& makerFolder);
 // The same under this machine's program-data folder; the cache creator tool writes there.
 std::string GetProgramDataCacheFolder();
 
-// The cache folder: CacheFolderUnder(makerFolder) when a file can be created there, else
-// tempFolder. No folder is created.
+// The cache folder: MakeCacheFolder(makerFolder) when a file can be created there, else
+// tempFolder.
 std::string ChooseCacheFolder(const std::string& makerFolder, const std::string& tempFolder);
 // The same for this machine's folders.
 std::string GetCacheFolder();

@@ -25,12 +25,14 @@ TEST(DataFoldersTest, CacheFolderIsTheMakersFolderWhenWritableElseTheTemporaryOn
   const std::string maker = root.Root() + "/Qoravel";
   const std::string temp = root.Root() + "/temp";
 
-  // Missing: the temporary folder, and nothing is created.
-  EXPECT_EQ(ChooseCacheFolder(maker, temp), temp);
-  EXPECT_FALSE(fs::exists(maker));
-
+  // Missing: created, as an installer would (each level 0755), and chosen.
   const std::string cache = maker + kCacheFolderSuffix;
-  fs::create_directories(cache);
+  EXPECT_EQ(ChooseCacheFolder(maker, temp), cache);
+  for (fs::path level = cache; level != fs::path(root.Root()); level = level.parent_path()) {
+    struct stat info {};
+    ASSERT_EQ(stat(level.c_str(), &info), 0) << level;
+    EXPECT_EQ(info.st_mode & 0777, 0755u) << level;
+  }
   EXPECT_EQ(ChooseCacheFolder(maker, temp), cache);
   EXPECT_TRUE(IsEmpty(cache));  // the probe file is gone
 

@@ -146,7 +146,9 @@ TEST_F(CacheCreatorRun, OneFailingJobLetsTheOthersFinishAndReportsOnce) {
   EXPECT_FALSE(fs::exists(fs::path(m_folder) / kFiles[1].name));
 }
 
+// On a fresh machine the folder does not exist yet: the program creates it.
 TEST_F(CacheCreatorRun, TheProgramWritesIntoTheFolderOfItsEnvironment) {
+  fs::remove_all(CacheCreatorTest::DataHome());
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
