@@ -18,6 +18,8 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick librsvg2-bin
   locales
   python3
+  # A real host for the tests: its VST3 scanner runs on the built bundle (about 30 s to install).
+  ardour
 )
 
 # --lv2-vocoders adds the LV2 host tool and Debian's LV2 vocoders, which the quality benchmark
