@@ -2,6 +2,7 @@
 // class and interface. Stored states and presets name these identifiers, so a row is
 // never removed. Link this library whole so that the rows are kept.
 #include "core/ObjectFactory.h"
+#include "product/filter/BipolarPositionMappers.h"
 #include "product/filter/FreezeBuffer.h"
 #include "product/filter/Notes.h"
 #include "product/filter/PrivateInputParam.h"
@@ -17,3 +18,5 @@ template struct Wexel::Runtime::TStaticFactory<CSOLVARAVOCODERPersistentNotes, I
 template struct Wexel::Runtime::TStaticFactory<CSOLVARAVOCODERPrivateInputParam, IDynamicPropertyValue>;
 template struct Wexel::Runtime::TStaticFactory<Qoravel::Utils::WexelUtils::QorFunctionPositionMapper,
                                                IFunction>;
+template struct Wexel::Runtime::TStaticFactory<CSOLVARAVOCODERBipolarMapPosToValue, IFunction>;
+template struct Wexel::Runtime::TStaticFactory<CSOLVARAVOCODERBipolarMapValueToPos, IFunction>;
