@@ -1,6 +1,20 @@
 #include "widgets/controls/FunctionViewers.h"
 
+#include <cmath>
+
 namespace Wexel::DataModel::Controls {
+
+namespace {
+
+// A function value that is not finite lies outside the axis (plus infinity above it, NaN
+// and minus infinity below), so that a plot shows where it is, and no NaN leaves here.
+double PositionOfValue(const IParamViewerConfig& axis, double value, bool clamp) {
+  if (std::isfinite(value)) return axis.ValueToPosition(value, clamp);
+  const double outside = value > 0 ? 2.0 : -1.0;
+  return clamp ? (outside > 1 ? 1.0 : 0.0) : outside;
+}
+
+}  // namespace
 
 void CFunctionViewerEvents::FollowAxis(CParamViewerConfig& axis) {
   axis.GetConfigChangedEvents().AddListener(&m_axisListener);
@@ -64,7 +78,7 @@ void CCurveViewer::SetVertical(bool vertical) {
 double CCurveViewer::GetYPositionAt(double xPosition, bool clamp) const {
   if (m_curve == nullptr) return m_y.GetDefaultPosition(true);
   const double x = m_x.PositionToValue(xPosition);
-  return m_y.ValueToPosition(m_curve->GetValue().Evaluate(x), clamp);
+  return PositionOfValue(m_y, m_curve->GetValue().Evaluate(x), clamp);
 }
 
 void CCurveViewer::ResetSteps() {
@@ -107,7 +121,7 @@ double CSurfaceViewer::GetZPositionAt(double xPosition, double yPosition, bool c
   if (m_surface == nullptr) return 0.0;
   const double x = m_x.PositionToValue(xPosition);
   const double y = m_y.PositionToValue(yPosition);
-  return m_z.ValueToPosition(m_surface->GetValue().Evaluate(x, y), clamp);
+  return PositionOfValue(m_z, m_surface->GetValue().Evaluate(x, y), clamp);
 }
 
 void CSurfaceViewer::ResetSteps() {

@@ -22,6 +22,7 @@ class ICurveViewer : public virtual Core::IConstCapture {
   virtual IParamViewerConfig& GetYConfig() = 0;
   virtual IConstCaptureCurve* GetCurve() const = 0;
   // The Y position of the curve at an X position; the Y default's position without a curve.
+  // A value that is not finite gives 2 (plus infinity) or -1, clamped when asked.
   virtual double GetYPositionAt(double xPosition, bool clamp) const = 0;
   virtual void ResetSteps() = 0;
   virtual Core::IEventProvider& GetValueChangedEvents() = 0;

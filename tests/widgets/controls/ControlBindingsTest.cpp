@@ -355,6 +355,18 @@ TEST(CurveViewer, AnswersPositionsOfTheCurveAndRelaysChanges) {
   viewer.GetScaleChangedEvents().RemoveListener(&scales);
 }
 
+TEST(CurveViewer, ValuesThatAreNotFiniteLieOutsideTheAxis) {
+  Objects::CCaptureCurve curve(Math::CreateFunctionFromFormula("1/(x-5)", "x"), 1);
+  curve.GetInfoObject().SetXInfo(Objects::CParamInfo(kReal, 0, 10, 0));
+  curve.GetInfoObject().SetYInfo(Objects::CParamInfo(kReal, 0, 1, 0));
+  CCurveViewer viewer(&curve);
+  EXPECT_EQ(viewer.GetYPositionAt(0.5, false), 2.0) << "plus infinity above";
+  EXPECT_EQ(viewer.GetYPositionAt(0.5, true), 1.0);
+  curve.SetOwnedValue(Math::CreateFunctionFromFormula("0/0", "x"), 1);
+  EXPECT_EQ(viewer.GetYPositionAt(0.2, false), -1.0) << "NaN below";
+  EXPECT_EQ(viewer.GetYPositionAt(0.2, true), 0.0);
+}
+
 TEST(CurveViewer, WithoutACurveAnswersTheYDefaultAfterADisconnect) {
   Objects::CCaptureCurve curve(Math::CreateFunctionFromFormula("x", "x"), 1);
   Objects::CParamInfo y(kReal, 0, 20, 5);
