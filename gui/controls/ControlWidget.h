@@ -26,6 +26,8 @@ class CControlWidget : public CWidget {
 
   // The font the control draws with (the default GUI font while none is set).
   const Graphics::IFont* GetControlFont() const;
+  // Repaints the whole control (never a derived class's refresh point).
+  void Repaint() { CWidgetRoot::InvalidateAll(); }
   // A press taken away (hidden, destroyed, grabbed elsewhere) pushes nothing.
   void OnCaptureLost() override { SetPressed(false); }
 
@@ -35,8 +37,6 @@ class CControlWidget : public CWidget {
   // The control's own handling; false hands the message to the default handling.
   virtual bool ControlProc(INativeEvent& event) = 0;
 
-  // Repaints the whole control (never a derived class's refresh point).
-  void Repaint() { CWidgetRoot::InvalidateAll(); }
   // Keeps a clone of the font (null: back to the default font) and repaints.
   void StoreFont(const Graphics::IFont* font);
   // Makes the child window (double clicks reach it as such) with the stored state.

@@ -225,6 +225,9 @@ void DispatchXEvent(XEvent& event) {
     case FocusIn:
     case FocusOut:
       if (event.xfocus.detail == NotifyPointer || event.xfocus.detail == NotifyInferior) break;
+      // A pop-up grabbing the keyboard (a drop-down list, a menu) leaves the focus where
+      // it was: the field that opened it keeps it.
+      if (event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab) break;
       if (record->inputContext != nullptr) {
         if (event.type == FocusIn)
           XSetICFocus(static_cast<XIC>(record->inputContext));

@@ -110,4 +110,9 @@ void ControlsX11::Shot(const char* name) {
                              (std::string(dir) + "/" + name + ".png").c_str());
 }
 
+void ControlsX11::ScreenShot(const char* name) {
+  if (const char* dir = std::getenv("WEXEL_SCREENSHOT_DIR"))
+    SaveScreenshot((std::string(dir) + "/" + name + ".png").c_str());
+}
+
 }  // namespace Wexel::GUI::Testing

@@ -39,6 +39,8 @@ class ControlsX11 : public X11Test {
   int CountDark(Core::C2DRectangle rect);
   // Writes the back buffer to $WEXEL_SCREENSHOT_DIR/<name>.png when that is set.
   void Shot(const char* name);
+  // The same for the whole screen (pop-up windows included).
+  void ScreenShot(const char* name);
 
   CFrameWindow window;
   std::unique_ptr<CTestWidget> background;
