@@ -7,6 +7,7 @@ packages=(
   g++ clang-14 cmake ninja-build make pkg-config clang-format
   libgtest-dev libgmock-dev
   libtinyxml2-dev libboost-dev libxerces-c-dev
+  angelscript-dev libangelscript-addon2.35.1 libutfcpp-dev libxml2-utils
   libsamplerate0-dev libeigen3-dev
   libantlr3c-dev antlr3 default-jre-headless
   sox espeak-ng

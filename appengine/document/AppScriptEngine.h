@@ -18,10 +18,10 @@ class IScriptLoader {
 class IAppScriptEngine : public virtual Core::IDisconnect, public virtual IScriptLoader {
  public:
   // Builds the module from the sections added so far.
-  virtual bool BuildModule(Core::IMessageLog* log) = 0;
-  // Evaluates an expression in the module; out receives a new[] text (the caller
-  // frees it) on success.
-  virtual bool EvaluateExpression(const char* expression, char** out, Core::IMessageLog* log) = 0;
+  virtual bool Build(Core::IMessageLog* log) = 0;
+  // Runs code that returns a string in the module's scope; out receives a new[]
+  // text (the caller frees it) on success.
+  virtual bool EvaluateToString(const char* code, char** out, Core::IMessageLog* log) = 0;
 };
 
 class IAppScriptEngineFactory {

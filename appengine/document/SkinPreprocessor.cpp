@@ -418,7 +418,7 @@ void CSkinParser::StartBuildTimeScripts(const IConstNamedAttributes& attributes)
     m_success = false;
     return;
   }
-  if (engine->AddScriptFile(path.get(), m_log)) engine->BuildModule(m_log);
+  if (engine->AddScriptFile(path.get(), m_log)) engine->Build(m_log);
 }
 
 bool CSkinParser::OnVariable(const IConstNamedAttributes& attributes) {
@@ -438,7 +438,7 @@ bool CSkinParser::OnVariable(const IConstNamedAttributes& attributes) {
       return false;
     }
     char* result = nullptr;
-    if (!engine->EvaluateExpression(script, &result, m_log)) return false;
+    if (!engine->EvaluateToString(script, &result, m_log)) return false;
     std::unique_ptr<char[]> owned(result);
     SetVariable(id, owned ? owned.get() : "");
     return true;

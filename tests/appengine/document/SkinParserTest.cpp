@@ -329,11 +329,11 @@ class CFakeEngine : public IAppScriptEngine {
     m_calls += std::string("file:") + std::filesystem::path(path).filename().string() + ";";
     return true;
   }
-  bool BuildModule(Wexel::Core::IMessageLog*) override {
+  bool Build(Wexel::Core::IMessageLog*) override {
     m_calls += "build;";
     return true;
   }
-  bool EvaluateExpression(const char* expression, char** out, Wexel::Core::IMessageLog* log) override {
+  bool EvaluateToString(const char* expression, char** out, Wexel::Core::IMessageLog* log) override {
     if (std::string(expression) == "fail") {
       log->Log(0, "script failed", 0);
       return false;

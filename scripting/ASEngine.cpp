@@ -1,0 +1,344 @@
+#include "scripting/ASEngine.h"
+
+#include <angelscript/datetime.h>
+#include <angelscript/scriptany.h>
+#include <angelscript/scriptarray.h>
+#include <angelscript/scriptbuilder.h>
+#include <angelscript/scriptdictionary.h>
+#include <angelscript/scripthandle.h>
+#include <angelscript/scripthelper.h>
+#include <angelscript/scriptmath.h>
+#include <angelscript/scriptstdstring.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+#include "scripting/ASFile.h"
+#include "scripting/ASStopWatch.h"
+
+namespace Wexel::AngelScriptEngine {
+
+using namespace AngelScript;
+
+namespace {
+
+constexpr asPWORD kEngineUserData = 0x57584145;  // the CASEngine of a script engine
+
+std::map<std::string, CASEngine::FRegisterInterface>& Registrars() {
+  static std::map<std::string, CASEngine::FRegisterInterface> registrars;
+  return registrars;
+}
+
+char* CopyText(const std::string& text) {
+  char* copy = new char[text.size() + 1];
+  std::memcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
+}
+
+}  // namespace
+
+// Puts a non-null log in force for the duration of one call.
+class CASEngine::CScopedLog {
+ public:
+  CScopedLog(CASEngine& engine, Core::IMessageLog* log) : m_engine(engine), m_previous(engine.m_log) {
+    if (log) engine.m_log = log;
+  }
+  ~CScopedLog() { m_engine.m_log = m_previous; }
+
+ private:
+  CASEngine& m_engine;
+  Core::IMessageLog* m_previous;
+};
+
+class CASEngine::CASScript : public IASScript {
+ public:
+  CASScript(asIScriptFunction* function, CASEngine* engine) : m_function(function), m_engine(engine) {}
+  ~CASScript() override {
+    if (m_function) m_function->Release();
+  }
+
+  bool Execute(Core::IMessageLog* log) override { return Run(nullptr, 0, log, false); }
+  bool ExecuteWithResult(void* result, int typeId, Core::IMessageLog* log) override {
+    return Run(result, typeId, log, true);
+  }
+
+ private:
+  bool Run(void* result, int typeId, Core::IMessageLog* log, bool typed) {
+    CScopedLog scoped(*m_engine, log);
+    asIScriptContext* context = m_engine->GetContext();
+    if (!m_function || !context) return false;
+    const bool nested = asGetActiveContext() == context;
+    if (nested && context->PushState() < 0) return false;
+    bool finished = false;
+    if (context->Prepare(m_function) >= 0) finished = context->Execute() == asEXECUTION_FINISHED;
+    if (finished && typed) {
+      finished = m_function->GetReturnTypeId() == typeId;
+      if (finished && result && typeId) m_engine->CopyReturnValue(context, result, typeId);
+    }
+    if (nested) context->PopState();
+    return finished;
+  }
+
+  asIScriptFunction* m_function;
+  CASEngine* m_engine;
+};
+
+CASEngine::CASEngine() = default;
+
+CASEngine::~CASEngine() { Shutdown(); }
+
+void CASEngine::CollectGarbageStep() {
+  if (m_engine) m_engine->GarbageCollect(asGC_ONE_STEP);
+}
+
+void CASEngine::CollectGarbage() {
+  if (m_engine) m_engine->GarbageCollect(asGC_FULL_CYCLE);
+}
+
+CASEngine* CASEngine::FromScriptEngine(asIScriptEngine* engine) {
+  return engine ? static_cast<CASEngine*>(engine->GetUserData(kEngineUserData)) : nullptr;
+}
+
+CASEngine* CASEngine::FromActiveContext() {
+  asIScriptContext* context = asGetActiveContext();
+  return context ? FromScriptEngine(context->GetEngine()) : nullptr;
+}
+
+void CASEngine::SetInterfaceRegistrar(const char* name, FRegisterInterface registrar) {
+  Registrars()[name] = registrar;
+}
+
+bool CASEngine::Initialize(Core::IMessageLog* log) {
+  CScopedLog scoped(*this, log);
+  Shutdown();
+  static std::once_flag prepared;
+  std::call_once(prepared, [] {
+    asPrepareMultithread();
+    std::atexit([] { asUnprepareMultithread(); });
+  });
+  // The library refuses any version but its own; scripts are written for 2.34 and later.
+  m_engine = asCreateScriptEngine(ANGELSCRIPT_VERSION);
+  if (!m_engine) return false;
+  m_engine->SetUserData(this, kEngineUserData);
+  if (m_engine->SetMessageCallback(asFUNCTION(OnMessage), this, asCALL_CDECL) < 0) return false;
+  if (!Configure()) return false;
+  RegisterAddOns();
+  m_anyHandleTypeId = m_engine->GetTypeIdByDecl("any@");
+  m_stringTypeId = m_engine->GetTypeIdByDecl("string");
+  if (RegisterBaseInterface(*this) < 0) return false;
+  m_context = m_engine->CreateContext();
+  if (!m_context) return false;
+  m_context->SetExceptionCallback(asFUNCTION(OnException), this, asCALL_CDECL);
+  m_builder = new CScriptBuilder();
+  m_builder->SetIncludeCallback(OnInclude, this);
+  return true;
+}
+
+bool CASEngine::Configure() {
+  m_engine->SetEngineProperty(asEP_AUTO_GARBAGE_COLLECT, false);
+  m_engine->SetEngineProperty(asEP_ALLOW_UNSAFE_REFERENCES, true);
+  m_engine->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, true);
+  m_engine->SetEngineProperty(asEP_OPTIMIZE_BYTECODE, true);
+  m_engine->SetEngineProperty(asEP_USE_CHARACTER_LITERALS, true);
+  // No JIT kit is available, so no JIT instructions are put in the bytecode.
+  return m_engine->SetEngineProperty(asEP_PROPERTY_ACCESSOR_MODE, 2) >= 0;
+}
+
+void CASEngine::RegisterAddOns() {
+  RegisterStdString(m_engine);
+  RegisterScriptArray(m_engine, true);
+  RegisterStdStringUtils(m_engine);
+  RegisterScriptMath(m_engine);
+  RegisterScriptDateTime(m_engine);
+  RegisterScriptFileConfined(m_engine);
+  RegisterScriptFileSystemConfined(m_engine);
+  RegisterScriptHandle(m_engine);
+  RegisterScriptAny(m_engine);
+  RegisterScriptDictionary(m_engine);
+  RegisterExceptionRoutines(m_engine);
+  RegisterScriptStopWatch(m_engine);
+}
+
+void CASEngine::Shutdown() {
+  if (m_context) m_context->Release();
+  m_context = nullptr;
+  if (m_engine) m_engine->ShutDownAndRelease();
+  m_engine = nullptr;
+  delete m_builder;
+  m_builder = nullptr;
+  m_module = nullptr;
+  m_openGLRequested = m_graphicsRequested = m_guiRequested = false;
+  m_anyHandleTypeId = m_stringTypeId = 0;
+  asThreadCleanup();
+}
+
+bool CASEngine::RequireNamespace(const char* name) {
+  if (!name || !m_engine) return false;
+  struct SInterface {
+    const char* name;
+    bool CASEngine::*flag;
+  };
+  static constexpr SInterface kInterfaces[] = {{"OpenGL", &CASEngine::m_openGLRequested},
+                                               {"Wz::Graphics", &CASEngine::m_graphicsRequested},
+                                               {"Wz::GUI", &CASEngine::m_guiRequested}};
+  for (const SInterface& known : kInterfaces) {
+    if (std::strcmp(name, known.name) != 0) continue;
+    if (this->*known.flag) return true;
+    this->*known.flag = true;
+    const auto found = Registrars().find(name);
+    if (found != Registrars().end() && found->second) found->second(*this);
+    return true;
+  }
+  return false;
+}
+
+bool CASEngine::EnsureModule() {
+  if (m_module) return true;
+  if (!m_builder || !m_engine) return false;
+  if (m_builder->StartNewModule(m_engine, "") < 0) return false;
+  m_module = m_builder->GetModule();
+  return m_module != nullptr;
+}
+
+bool CASEngine::AddScriptFile(const char* path, Core::IMessageLog* log) {
+  CScopedLog scoped(*this, log);
+  if (!path || !EnsureModule()) return false;
+  const std::string allowed = m_sandbox.CheckRead(path, "script include", m_log);
+  if (allowed.empty()) return false;
+  return m_builder->AddSectionFromFile(allowed.c_str()) >= 0;
+}
+
+bool CASEngine::AddScriptSection(const char* sectionName, const char* code, Core::IMessageLog* log,
+                                 int lineOffset) {
+  CScopedLog scoped(*this, log);
+  if (!code || !EnsureModule()) return false;
+  return m_builder->AddSectionFromMemory(sectionName ? sectionName : "", code, 0, lineOffset) >= 0;
+}
+
+bool CASEngine::Build(Core::IMessageLog* log) {
+  CScopedLog scoped(*this, log);
+  if (!EnsureModule()) return false;
+  return m_builder->BuildModule() >= 0;
+}
+
+int CASEngine::OnInclude(const char* include, const char* from, CScriptBuilder* builder, void* self) {
+  CASEngine& engine = *static_cast<CASEngine*>(self);
+  std::filesystem::path target(include);
+  if (target.is_relative()) target = std::filesystem::path(from).parent_path() / target;
+  const std::string allowed = engine.m_sandbox.CheckRead(target.string(), "#include", engine.m_log);
+  if (allowed.empty()) return -1;
+  return builder->AddSectionFromFile(allowed.c_str());
+}
+
+asIScriptFunction* CASEngine::CompileLocalFunction(const char* code, int returnTypeId,
+                                                   const char* sectionName, int lineOffset) {
+  if (!m_engine || !m_module) return nullptr;
+  const std::string returnType =
+      returnTypeId == 0 ? "void" : m_engine->GetTypeDeclaration(returnTypeId, true);
+  const std::string text = returnType + " _LocalScript_() {\n" + (code ? code : "") + "\n;}";
+  const char* section = sectionName && *sectionName ? sectionName : "_LocalScript_";
+  asIScriptFunction* function = nullptr;
+  if (m_module->CompileFunction(section, text.c_str(), lineOffset - 1, 0, &function) < 0) return nullptr;
+  return function;
+}
+
+IASScript* CASEngine::CompileScript(const char* code, Core::IMessageLog* log, const char* sectionName,
+                                    int lineOffset) {
+  CScopedLog scoped(*this, log);
+  if (!m_context || !EnsureModule()) return nullptr;
+  asIScriptFunction* function = CompileLocalFunction(code, 0, sectionName, lineOffset);
+  return function ? new CASScript(function, this) : nullptr;
+}
+
+IASScript* CASEngine::CompileTypedScript(const char* code, int returnTypeId, Core::IMessageLog* log) {
+  CScopedLog scoped(*this, log);
+  if (!m_context || !EnsureModule()) return nullptr;
+  asIScriptFunction* function = CompileLocalFunction(code, returnTypeId, nullptr, 0);
+  return function ? new CASScript(function, this) : nullptr;
+}
+
+void CASEngine::CopyReturnValue(asIScriptContext* context, void* result, int typeId) {
+  if (typeId & asTYPEID_OBJHANDLE) {
+    void* handle = *static_cast<void**>(context->GetAddressOfReturnValue());
+    *static_cast<void**>(result) = handle;
+    if (handle) m_engine->AddRefScriptObject(handle, m_engine->GetTypeInfoById(typeId));
+  } else if (typeId & asTYPEID_MASK_OBJECT) {
+    m_engine->AssignScriptObject(result, context->GetReturnObject(), m_engine->GetTypeInfoById(typeId));
+  } else {
+    std::memcpy(result, context->GetAddressOfReturnValue(), m_engine->GetSizeOfPrimitiveType(typeId));
+  }
+}
+
+int CASEngine::ExecuteString(const char* code, void* result, int typeId) {
+  asIScriptFunction* function = CompileLocalFunction(code, typeId, nullptr, 0);
+  if (!function) return -1;
+  asIScriptContext* context = m_context;
+  if (!context) {
+    function->Release();
+    return -1;
+  }
+  const bool nested = asGetActiveContext() == context;
+  if (nested && context->PushState() < 0) {
+    function->Release();
+    return -1;
+  }
+  int outcome = context->Prepare(function);
+  if (outcome >= 0) {
+    outcome = context->Execute();
+    if (outcome == asEXECUTION_FINISHED && result && typeId) CopyReturnValue(context, result, typeId);
+  }
+  if (nested) context->PopState();
+  function->Release();
+  return outcome;
+}
+
+bool CASEngine::EvaluateToString(const char* code, char** result, Core::IMessageLog* log) {
+  if (result) *result = nullptr;
+  CScopedLog scoped(*this, log);
+  if (!result || !EnsureModule()) return false;
+  std::string text;
+  if (ExecuteString(code, &text, m_stringTypeId) != asEXECUTION_FINISHED) return false;
+  *result = CopyText(text);
+  return true;
+}
+
+void CASEngine::OnMessage(const asSMessageInfo* message, void* self) {
+  Core::IMessageLog* log = static_cast<CASEngine*>(self)->m_log;
+  if (!log) return;
+  if (!message) {
+    log->Log(Core::kMessageInformation, "Unknown Error", 0);
+    return;
+  }
+  std::int32_t type = Core::kMessageInformation;
+  std::string text;
+  if (message->type == asMSGTYPE_WARNING) {
+    type = Core::kMessageWarning;
+    text = "Warning: ";
+  } else if (message->type == asMSGTYPE_ERROR) {
+    type = Core::kMessageError;
+    text = "Error: ";
+  }
+  text += message->message ? message->message : "";
+  if (message->section && *message->section)
+    text += std::string(" in ") + message->section + "(" + std::to_string(message->row) + ":" +
+            std::to_string(message->col) + ")";
+  log->Log(type, text.c_str(), 0);
+}
+
+void CASEngine::OnException(asIScriptContext* context, void* self) {
+  Core::IMessageLog* log = static_cast<CASEngine*>(self)->m_log;
+  if (!log || !context) return;
+  std::string text =
+      std::string("Exception: ") + (context->GetExceptionString() ? context->GetExceptionString() : "");
+  int column = 0;
+  const char* section = nullptr;
+  const int line = context->GetExceptionLineNumber(&column, &section);
+  if (section && *section)
+    text += std::string(" in ") + section + "(" + std::to_string(line) + ":" + std::to_string(column) + ")";
+  log->Log(Core::kMessageError, text.c_str(), 0);
+}
+
+}  // namespace Wexel::AngelScriptEngine

@@ -1,0 +1,156 @@
+// One script world: the script engine configured for skins, its context, the
+// module that files and sections are built into, and snippets compiled as
+// temporary functions in the module's scope. Compiler messages and script
+// exceptions become lines of the message log in force.
+#pragma once
+
+#include <angelscript.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/Command.h"
+#include "core/Ownership.h"
+#include "scripting/ASRandomGenerator.h"
+#include "scripting/ScriptSandbox.h"
+#include "serialization/MessageLog.h"
+
+namespace AngelScript {
+class CScriptAny;
+class CScriptBuilder;
+}  // namespace AngelScript
+
+namespace Wexel::AngelScriptEngine {
+
+using AngelScript::CScriptBuilder;
+
+using AngelScript::asIScriptContext;
+using AngelScript::asIScriptEngine;
+using AngelScript::asIScriptFunction;
+using AngelScript::asIScriptModule;
+
+// A compiled snippet bound to its engine; it must be deleted before the engine is
+// shut down or initialised again.
+class CASBytecode;
+
+class IASScript {
+ public:
+  virtual bool Execute(Core::IMessageLog* log) = 0;
+  // True when the run finished and the snippet returns typeId; only then is the
+  // return value copied into result.
+  virtual bool ExecuteWithResult(void* result, int typeId, Core::IMessageLog* log) = 0;
+  virtual ~IASScript() = default;
+};
+
+class CASEngine {
+ public:
+  CASEngine();
+  CASEngine(const CASEngine&) = delete;
+  CASEngine& operator=(const CASEngine&) = delete;
+  virtual ~CASEngine();
+  virtual void CollectGarbageStep();
+  virtual void CollectGarbage();
+
+  // Shuts down what exists and builds a new script world.
+  bool Initialize(Core::IMessageLog* log);
+  void Shutdown();
+  // The log in force outside scoped calls.
+  void SetMessageLog(Core::IMessageLog* log) noexcept { m_log = log; }
+  Core::IMessageLog* GetMessageLog() const noexcept { return m_log; }
+  asIScriptEngine* GetScriptEngine() const noexcept { return m_engine; }
+  asIScriptContext* GetContext() const noexcept { return m_context; }
+
+  // Registers "OpenGL", "Wz::Graphics" or "Wz::GUI" once per world.
+  bool RequireNamespace(const char* name);
+  bool AddScriptFile(const char* path, Core::IMessageLog* log);
+  bool AddScriptSection(const char* sectionName, const char* code, Core::IMessageLog* log, int lineOffset);
+  bool Build(Core::IMessageLog* log);
+  // Snippets: the caller owns the result; null when the compile fails.
+  IASScript* CompileScript(const char* code, Core::IMessageLog* log, const char* sectionName, int lineOffset);
+  IASScript* CompileTypedScript(const char* code, int returnTypeId, Core::IMessageLog* log);
+  // The code must return a string; result receives a new[] copy (null on failure).
+  bool EvaluateToString(const char* code, char** result, Core::IMessageLog* log);
+
+  // What the scripts of this world may touch (by default nothing).
+  void SetSandbox(const CScriptSandbox& sandbox) { m_sandbox = sandbox; }
+  const CScriptSandbox& GetSandbox() const noexcept { return m_sandbox; }
+  CASRandomGenerator& GetRandomGenerator() noexcept { return m_random; }
+  int GetAnyHandleTypeId() const noexcept { return m_anyHandleTypeId; }
+  int GetStringTypeId() const noexcept { return m_stringTypeId; }
+
+  // The engine that owns a script engine, or that runs the active script.
+  static CASEngine* FromScriptEngine(asIScriptEngine* engine);
+  static CASEngine* FromActiveContext();
+
+  // Compiles code as a snippet returning typeId and runs it on the engine's
+  // context (nested when that context is running); 0 when the run finished.
+  int ExecuteString(const char* code, void* result, int typeId);
+  // Starts the module on first need; false when it cannot be started.
+  bool EnsureModule();
+  asIScriptFunction* CompileLocalFunction(const char* code, int returnTypeId, const char* sectionName,
+                                          int lineOffset);
+  // Copies a finished run's return value by kind (handle, object, primitive).
+  void CopyReturnValue(asIScriptContext* context, void* result, int typeId);
+
+  // Registers the framework interfaces of "OpenGL" and "Wz::GUI", which live in
+  // higher layers; a world asks for them through RequireNamespace.
+  using FRegisterInterface = void (*)(CASEngine& engine);
+  static void SetInterfaceRegistrar(const char* name, FRegisterInterface registrar);
+
+  // The base script functions (defined with the base interface).
+  void ScriptPrint(const std::string& text);
+  double ScriptRand(double min, double max);
+  int ScriptSystem(const std::string& command);
+  int ScriptSystemWithOutput(const std::string& command, std::string& output);
+  bool ScriptExec(const std::string& code);
+  bool ScriptExecBytecode(const CASBytecode& bytecode);
+  CASBytecode* ScriptCompile(const std::string& code);
+  AngelScript::CScriptAny* ScriptEval(const std::string& code);
+  AngelScript::CScriptAny* ScriptEvalBytecode(const CASBytecode& bytecode);
+  CASBytecode* ScriptCompileEval(const std::string& code);
+
+ private:
+  class CScopedLog;
+  class CASScript;
+  friend class CScopedLog;
+  bool Configure();
+  void RegisterAddOns();
+  static void OnMessage(const AngelScript::asSMessageInfo* message, void* self);
+  static void OnException(asIScriptContext* context, void* self);
+  static int OnInclude(const char* include, const char* from, CScriptBuilder* builder, void* self);
+  int RunCommand(const std::string& command, std::string* output);
+
+  asIScriptEngine* m_engine = nullptr;
+  asIScriptContext* m_context = nullptr;
+  asIScriptModule* m_module = nullptr;
+  CScriptBuilder* m_builder = nullptr;
+  Core::IMessageLog* m_log = nullptr;
+  bool m_openGLRequested = false;
+  bool m_graphicsRequested = false;
+  bool m_guiRequested = false;
+  int m_anyHandleTypeId = 0;
+  int m_stringTypeId = 0;
+  CASRandomGenerator m_random;
+  CScriptSandbox m_sandbox;
+};
+
+// Registers the base script functions and the "bytecode" type; the result is that
+// of the last registration.
+int RegisterBaseInterface(CASEngine& engine);
+
+// A command that runs one script with its own log.
+class CASCommand : public virtual Core::ICommand, public Core::TOwnership<IASScript> {
+ public:
+  CASCommand(IASScript* script = nullptr, int ownership = 0, Core::IMessageLog* log = nullptr)
+      : TOwnership<IASScript>(script, ownership), m_log(log) {}
+  void SetMessageLog(Core::IMessageLog* log) noexcept { m_log = log; }
+  void Execute() override {
+    if (IASScript* script = Get()) script->Execute(m_log);
+  }
+
+ private:
+  Core::IMessageLog* m_log;
+};
+
+}  // namespace Wexel::AngelScriptEngine

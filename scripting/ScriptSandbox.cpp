@@ -1,0 +1,99 @@
+#include "scripting/ScriptSandbox.h"
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+
+#include "serialization/MessageLog.h"
+
+namespace Wexel::AngelScriptEngine {
+namespace {
+
+// realpath of an existing path, "" otherwise.
+std::string RealPath(const std::string& path) {
+  char buffer[PATH_MAX];
+  if (!::realpath(path.c_str(), buffer)) return {};
+  return buffer;
+}
+
+}  // namespace
+
+void CScriptSandbox::SetSkinFolder(const std::string& folder) {
+  m_skinFolder = std::filesystem::path(folder).lexically_normal().string();
+  while (m_skinFolder.size() > 1 && m_skinFolder.back() == '/') m_skinFolder.pop_back();
+  const std::string resolved = RealPath(m_skinFolder);
+  if (!resolved.empty()) m_readRoots.push_back(resolved);
+}
+
+void CScriptSandbox::SetFactoryDataFolder(const std::string& folder) {
+  m_factoryDataFolder = RealPath(folder);
+  if (!m_factoryDataFolder.empty()) m_readRoots.push_back(m_factoryDataFolder);
+}
+
+void CScriptSandbox::AddUserFolder(const std::string& folder) {
+  const std::string resolved = RealPath(folder);
+  if (!resolved.empty()) m_writeRoots.push_back(resolved);
+}
+
+std::string CScriptSandbox::MakeAbsolute(const std::string& path) const {
+  std::filesystem::path p(path);
+  if (p.is_relative()) p = std::filesystem::path(m_skinFolder.empty() ? "/" : m_skinFolder) / p;
+  return p.lexically_normal().string();
+}
+
+std::string CScriptSandbox::Resolve(const std::string& path, bool mayBeNew) const {
+  if (path.empty()) return {};
+  const std::string absolute = MakeAbsolute(path);
+  std::string resolved = RealPath(absolute);
+  if (!resolved.empty() || !mayBeNew) return resolved;
+  const std::filesystem::path p(absolute);
+  if (!p.has_filename()) return {};
+  const std::string folder = RealPath(p.parent_path().string());
+  if (folder.empty()) return {};
+  return (std::filesystem::path(folder) / p.filename()).string();
+}
+
+bool CScriptSandbox::Inside(const std::string& path, const std::vector<std::string>& roots) {
+  for (const std::string& root : roots) {
+    if (path == root) return true;
+    const std::string prefix = root == "/" ? root : root + "/";
+    if (path.compare(0, prefix.size(), prefix) == 0) return true;
+  }
+  return false;
+}
+
+void CScriptSandbox::Refuse(const char* call, const std::string& path, Core::IMessageLog* log) const {
+  if (!log) return;
+  const std::string text =
+      std::string(call) + ": access to '" + path + "' refused: outside the skin's folders";
+  log->Log(Core::kMessageError, text.c_str(), 0);
+}
+
+std::string CScriptSandbox::CheckRead(const std::string& path, const char* call,
+                                      Core::IMessageLog* log) const {
+  // A missing file inside the roots passes: opening it is the caller's ordinary failure.
+  const std::string resolved = Resolve(path, true);
+  if (!resolved.empty() && (Inside(resolved, m_readRoots) || Inside(resolved, m_writeRoots))) return resolved;
+  Refuse(call, path, log);
+  return {};
+}
+
+std::string CScriptSandbox::CheckWrite(const std::string& path, const char* call,
+                                       Core::IMessageLog* log) const {
+  const std::string resolved = Resolve(path, true);
+  if (!resolved.empty() && Inside(resolved, m_writeRoots)) return resolved;
+  Refuse(call, path, log);
+  return {};
+}
+
+bool CScriptSandbox::CheckCommand(const std::string& command, Core::IMessageLog* log) const {
+  const std::string skin = RealPath(m_skinFolder);
+  if (!m_factoryDataFolder.empty() && !skin.empty() && Inside(skin, {m_factoryDataFolder})) return true;
+  if (log) {
+    const std::string text = "system: command '" + command + "' refused: only factory skins may run commands";
+    log->Log(Core::kMessageError, text.c_str(), 0);
+  }
+  return false;
+}
+
+}  // namespace Wexel::AngelScriptEngine

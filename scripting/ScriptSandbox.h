@@ -1,0 +1,52 @@
+// What a skin's scripts may touch. Skins are outside input (user and third-party
+// skins, skins named by presets), so every file a script opens, lists, includes,
+// loads or saves must lie inside the folders the skin host gives, and shell
+// commands run only for skins of the factory data folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Wexel::Core {
+class IMessageLog;
+}
+
+namespace Wexel::AngelScriptEngine {
+
+class CScriptSandbox {
+ public:
+  // A sandbox with no roots: every file and command is refused.
+  CScriptSandbox() = default;
+
+  // The skin's own folder: readable, and the base of relative paths. Commands are
+  // allowed when it lies inside the factory data folder.
+  void SetSkinFolder(const std::string& folder);
+  void SetFactoryDataFolder(const std::string& folder);
+  // Readable and writable (the user's skins and presets folders, the product's
+  // folder inside the documents folder).
+  void AddUserFolder(const std::string& folder);
+
+  const std::string& GetSkinFolder() const noexcept { return m_skinFolder; }
+  // A path made absolute against the skin's folder, without "." and "..".
+  std::string MakeAbsolute(const std::string& path) const;
+
+  // The resolved path (symbolic links followed) when it may be read or written,
+  // else "" after logging one message that names the call and the path. A path
+  // to be written may not exist yet; its folder must.
+  std::string CheckRead(const std::string& path, const char* call, Core::IMessageLog* log) const;
+  std::string CheckWrite(const std::string& path, const char* call, Core::IMessageLog* log) const;
+  // True when shell commands may run; otherwise logs that call was refused.
+  bool CheckCommand(const std::string& command, Core::IMessageLog* log) const;
+
+ private:
+  std::string Resolve(const std::string& path, bool mayBeNew) const;
+  static bool Inside(const std::string& path, const std::vector<std::string>& roots);
+  void Refuse(const char* call, const std::string& path, Core::IMessageLog* log) const;
+
+  std::string m_skinFolder;
+  std::string m_factoryDataFolder;
+  std::vector<std::string> m_readRoots;   // resolved
+  std::vector<std::string> m_writeRoots;  // resolved
+};
+
+}  // namespace Wexel::AngelScriptEngine

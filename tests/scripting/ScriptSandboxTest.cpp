@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "scripting/ASEngine.h"
+#include "tests/scripting/ScriptTestSupport.h"
+
+using namespace Wexel::AngelScriptEngine;
+using Wexel::ScriptTest::CLineLog;
+using Wexel::ScriptTest::CTempTree;
+using Wexel::ScriptTest::Evaluate;
+
+namespace {
+
+// Every way a skin script reaches files or the shell, from a user skin and from a
+// factory skin: what is refused logs one line naming the call and answers failure.
+TEST(ScriptSandbox, ConfinesFilesAndCommandsToTheSkinsFolders) {
+  CTempTree tree;
+  tree.Write("factory/skins/Factory/lib.as", "int fromLib() { return 7; }\n");
+  tree.Write("user/skins/User/lib.as", "int fromLib() { return 7; }\n");
+  tree.Write("factory/skins/Factory/data.txt", "inside\n");
+  tree.Write("user/skins/User/data.txt", "inside\n");
+  tree.Write("outside/x.as", "int fromLib() { return 9; }\n");
+  std::filesystem::create_directory_symlink("/etc", tree.Path("user/skins/User/etc"));
+  const std::string touched = tree.Path("outside/touched");
+  const std::string presets = tree.Path("user/presets");
+  const struct {
+    const char* what;
+    std::string code;  // returns an int: 1 when the call succeeded
+    bool inUserSkin;
+    bool inFactorySkin;
+    const char* refusal;  // the logged line starts with this when refused
+  } cases[] = {
+      {"command", "return system(\"touch " + touched + "\") == 0 ? 1 : 0;", false, true, "system: command"},
+      {"open outside", "file f; return f.open(\"/etc/hostname\", \"r\") >= 0 ? 1 : 0;", false, false,
+       "file.open: access to '/etc/hostname' refused"},
+      {"open through a link", "file f; return f.open(\"etc/hostname\", \"r\") >= 0 ? 1 : 0;", false, false,
+       "file.open: access to 'etc/hostname' refused"},
+      {"open own file",
+       "file f; return f.open(\"data.txt\", \"r\") >= 0 && f.readLine() == \"inside\\n\" ? 1 : 0;", true,
+       true, nullptr},
+      // A user skin lies inside the user's skins folder; the factory data folder is read-only.
+      {"write own folder", "file f; return f.open(\"new.txt\", \"w\") >= 0 ? 1 : 0;", true, false,
+       "file.open: access to 'new.txt' refused"},
+      {"write presets", "file f; return f.open(\"" + presets + "/p.txt\", \"w\") >= 0 ? 1 : 0;", true, true,
+       nullptr},
+      {"list root", "filesystem fs; return fs.changeCurrentPath(\"/\") ? 1 : 0;", false, false,
+       "filesystem.changeCurrentPath: access to '/' refused"},
+      {"list own folder", "filesystem fs; return fs.getFiles().find(\"lib.as\") >= 0 ? 1 : 0;", true, true,
+       nullptr},
+      {"delete outside",
+       "filesystem fs; return fs.deleteFile(\"" + tree.Path("outside/x.as") + "\") == 0 ? 1 : 0;", false,
+       false, "filesystem.deleteFile: access to"},
+  };
+  for (const bool factory : {false, true}) {
+    for (const auto& c : cases) {
+      CLineLog log;
+      CASEngine engine;
+      engine.SetSandbox(tree.Sandbox(factory));
+      ASSERT_TRUE(engine.Initialize(&log));
+      engine.SetMessageLog(&log);
+      int result = -1;
+      ASSERT_TRUE(Evaluate(engine, c.code, "int", result)) << c.what << "\n" << log.Joined();
+      const bool allowed = factory ? c.inFactorySkin : c.inUserSkin;
+      EXPECT_EQ(result, allowed ? 1 : 0) << c.what << (factory ? " (factory)" : " (user)");
+      if (allowed) {
+        EXPECT_TRUE(log.lines.empty()) << c.what << "\n" << log.Joined();
+      } else {
+        ASSERT_EQ(log.lines.size(), 1u) << c.what << "\n" << log.Joined();
+        EXPECT_EQ(log.lines[0].rfind(c.refusal, 0), 0u) << log.lines[0];
+        EXPECT_EQ(log.types[0], 0);
+      }
+    }
+    EXPECT_EQ(std::filesystem::exists(touched), factory);
+  }
+}
+
+TEST(ScriptSandbox, IncludesStayInsideTheRoots) {
+  CTempTree tree;
+  tree.Write("user/skins/User/main.as", "#include \"lib.as\"\nint main() { return fromLib(); }\n");
+  tree.Write("user/skins/User/lib.as", "int fromLib() { return 7; }\n");
+  tree.Write("user/skins/User/escape.as", "#include \"../../x.as\"\n");
+  tree.Write("user/x.as", "int fromLib() { return 9; }\n");
+  CLineLog log;
+  CASEngine engine;
+  engine.SetSandbox(tree.Sandbox(false));
+  ASSERT_TRUE(engine.Initialize(&log));
+  engine.SetMessageLog(&log);
+  EXPECT_TRUE(engine.AddScriptFile(tree.Path("user/skins/User/main.as").c_str(), &log));
+  EXPECT_TRUE(engine.Build(&log)) << log.Joined();
+  int value = 0;
+  EXPECT_TRUE(Evaluate(engine, "return main();", "int", value));
+  EXPECT_EQ(value, 7);
+
+  CASEngine escaping;
+  escaping.SetSandbox(tree.Sandbox(false));
+  ASSERT_TRUE(escaping.Initialize(&log));
+  log.Clear();
+  escaping.AddScriptFile(tree.Path("user/skins/User/escape.as").c_str(), &log);
+  EXPECT_EQ(
+      log.Joined().find("#include: access to '" + tree.Path("user/skins/User/../../x.as") + "' refused"), 0u)
+      << log.Joined();
+  log.Clear();
+  EXPECT_FALSE(escaping.AddScriptFile(tree.Path("outside/none.as").c_str(), &log));
+  EXPECT_EQ(log.lines.size(), 1u);
+}
+
+}  // namespace
