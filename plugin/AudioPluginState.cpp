@@ -1,9 +1,11 @@
 // The plug-in state: one keyed format for the host's chunk, the undo history,
 // presets and the user's default preset, told apart by "ApplicativeContext".
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,15 +76,21 @@ bool IsPresent(const IReadDataStream& stream, const char* key) {
   return stream.ReadObject(key, probe) && probe.m_called;
 }
 
+// The whole text is a decimal integer an int32 holds: "4.5", "0x10" and "12 " are not.
+bool IsStrictInteger(const char* text) {
+  if (!text || !*text) return false;
+  const char* end = text + std::strlen(text);
+  std::int32_t value = 0;
+  const auto [ptr, ec] = std::from_chars(text, end, value, 10);
+  return ec == std::errc() && ptr == end;
+}
+
 // A scalar key present as text that does not read as its number.
 bool IsDamagedNumber(const IReadDataStream& stream, const char* key, bool integer) {
   char* text = nullptr;
   if (!stream.ReadString(key, text)) return false;
-  delete[] text;
-  if (integer) {
-    std::int32_t value = 0;
-    return !stream.ReadInt(key, value);
-  }
+  const std::unique_ptr<char[]> owned(text);
+  if (integer) return !IsStrictInteger(text);
   double value = 0;
   return !stream.ReadDouble(key, value) || !std::isfinite(value);
 }
@@ -326,30 +334,40 @@ void CAudioPluginInternalsBase::ForEachInputCapture(bool begin) {
   if (!begin && m_inputValues) each(*m_inputValues);
 }
 
-bool CAudioPluginInternalsBase::DeSerializeFrom(const IReadDataStream& stream) {
-  const bool current = stream.GetStreamFlag();
-  // Refused before anything changes: a document that is no plug-in state (neither a
-  // version nor parameters), or one whose version or parameter values do not read.
-  if (!current) {
-    const bool hasVersion = IsPresentScalar(stream, "version");
-    const bool hasParams = IsPresent(stream, "inputParams");
-    if (!hasVersion && !hasParams) {
-      System::OutputDebugLine("State: the document is not a plug-in state; the current state is kept");
-      return false;
-    }
-  }
-  if (IsDamagedNumber(stream, "version", true)) {
-    System::OutputDebugLine("State: \"version\" does not read; the current state is kept");
+// Refused before anything changes: a document that is no plug-in state (neither a
+// version nor parameters), a version this reader does not know, an integer key that is
+// not wholly an integer, or parameter values that do not read.
+bool CAudioPluginInternalsBase::IsAcceptableState(const IReadDataStream& stream) const {
+  if (!stream.GetStreamFlag() && !IsPresentScalar(stream, "version") && !IsPresent(stream, "inputParams")) {
+    System::OutputDebugLine("State: the document is not a plug-in state; the current state is kept");
     return false;
   }
-  {
-    CParamsValidator validator(m_inputValues ? m_inputValues->GetCount() : 0);
-    stream.ReadObject("inputParams", validator);
-    if (!validator.m_ok) {
-      System::OutputDebugLine("State: a parameter value does not read; the current state is kept");
+  for (const char* key :
+       {"version", "selectedIOConfig", "currentPresetFileRoot", "MIDIProgramChangeChannel"}) {
+    if (IsDamagedNumber(stream, key, true)) {
+      System::OutputDebugLine(
+          (std::string("State: \"") + key + "\" does not read as an integer; the current state is kept")
+              .c_str());
       return false;
     }
   }
+  std::int32_t version = 0;
+  if (stream.ReadInt("version", version) && (version < 0 || version > kStateVersion)) {
+    System::OutputDebugLine("State: the version is not one this plug-in reads; the current state is kept");
+    return false;
+  }
+  CParamsValidator validator(m_inputValues ? m_inputValues->GetCount() : 0);
+  stream.ReadObject("inputParams", validator);
+  if (!validator.m_ok) {
+    System::OutputDebugLine("State: a parameter value does not read; the current state is kept");
+    return false;
+  }
+  return true;
+}
+
+bool CAudioPluginInternalsBase::DeSerializeFrom(const IReadDataStream& stream) {
+  const bool current = stream.GetStreamFlag();
+  if (!IsAcceptableState(stream)) return false;
 
   const EContext context = ContextOf(stream.GetAttributes());
   const bool presetLike = context == EContext::kPreset || context == EContext::kInit;

@@ -1,6 +1,10 @@
 #include "plugin/ValueCollectionSerializers.h"
 
+#include <cmath>
+#include <vector>
+
 #include "core/DebugOutput.h"
+#include "datamodel/CaptureParam.h"
 
 namespace Wexel::Audio::Plugin {
 
@@ -48,22 +52,33 @@ bool CInputParamsSerializer::SerializeTo(Serialization::IWriteDataStream& stream
   return ok;
 }
 
+// Read whole first, each value clamped to its parameter's range, then applied at once:
+// a value that does not read leaves every parameter as it was.
 bool CInputParamsSerializer::DeSerializeFrom(const Serialization::IReadDataStream& stream) {
   const int n = m_params.GetCount();
   if (n < 1) return true;
   const bool current = stream.GetStreamFlag();
   const bool countPresent = Detail::CountPresent(stream);
+  std::vector<double> values(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
-    DataModel::ICaptureParam& param = m_params.GetAt(i);
+    const DataModel::ICaptureParam& param = m_params.GetAt(i);
+    const DataModel::IConstParamInfo& info = param.GetInfo();
     const std::string key = ElementKey("p", i);
-    if (!DataModel::ReadObjectMetadata(stream, key.c_str(), &param.GetInfo(), Policy())) continue;
-    double value = 0.0;
-    if (stream.ReadDouble(key.c_str(), value)) {
-      param.SetValue(value);
+    double& value = values[std::size_t(i)];
+    value = param.GetValue();
+    if (!DataModel::ReadObjectMetadata(stream, key.c_str(), &info, Policy())) continue;
+    double read = 0.0;
+    if (stream.ReadDouble(key.c_str(), read)) {
+      if (!std::isfinite(read)) return false;
+      value = DataModel::Objects::ClampParamValue(read, info.GetMin(), info.GetMax());
+    } else if (char* text = nullptr; stream.ReadString(key.c_str(), text)) {
+      delete[] text;
+      return false;
     } else if (!current) {
-      param.SetValue(param.GetInfo().GetDefaultValue());
+      value = info.GetDefaultValue();
     }
   }
+  for (int i = 0; i < n; ++i) m_params.GetAt(i).SetValue(values[std::size_t(i)]);
   return countPresent || current;
 }
 

@@ -66,6 +66,7 @@ CPendingEdit* CVST3HostCalls::Pending(ParamID id) noexcept {
 }
 
 void CVST3HostCalls::BeginEdit(ParamID id) {
+  if (IsRestoring()) return;
   if (IsUIThread()) {
     Drain();
     if (m_handler) m_handler->beginEdit(id);
@@ -76,6 +77,7 @@ void CVST3HostCalls::BeginEdit(ParamID id) {
 }
 
 void CVST3HostCalls::PerformEdit(ParamID id, double normalized) {
+  if (IsRestoring()) return;
   if (IsUIThread()) {
     Drain();
     if (m_handler) m_handler->performEdit(id, normalized);
@@ -86,6 +88,7 @@ void CVST3HostCalls::PerformEdit(ParamID id, double normalized) {
 }
 
 void CVST3HostCalls::EndEdit(ParamID id) {
+  if (IsRestoring()) return;
   if (IsUIThread()) {
     Drain();
     if (m_handler) m_handler->endEdit(id);
@@ -101,6 +104,7 @@ void CVST3HostCalls::Restart(std::int32_t flags) {
 }
 
 void CVST3HostCalls::SetDirty() {
+  if (IsRestoring()) return;
   m_dirty.store(true);
   if (IsUIThread()) Drain();
 }

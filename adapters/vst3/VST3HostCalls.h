@@ -66,6 +66,22 @@ class CVST3HostCalls {
   // User-interface thread: delivers what other threads asked for: each parameter's
   // gesture and latest value, then the restart flags, then the dirty mark.
   void Drain();
+
+  // While it lives, the edit gestures and dirty marks that the calling thread asks for
+  // are dropped: a restored state is no edit of the user's, and the host learns of the
+  // new values through one restart instead.
+  class CRestoreScope {
+   public:
+    explicit CRestoreScope(CVST3HostCalls& calls) noexcept
+        : m_calls(calls), m_saved(calls.m_restoringThread.exchange(std::this_thread::get_id())) {}
+    ~CRestoreScope() { m_calls.m_restoringThread.store(m_saved); }
+    CRestoreScope(const CRestoreScope&) = delete;
+    CRestoreScope& operator=(const CRestoreScope&) = delete;
+
+   private:
+    CVST3HostCalls& m_calls;
+    std::thread::id m_saved;
+  };
   // Edits from other threads of a parameter past the count (never expected), not delivered.
   std::uint64_t GetDroppedCount() const noexcept { return m_dropped.load(); }
 
@@ -77,6 +93,8 @@ class CVST3HostCalls {
   Steinberg::Vst::IComponentHandler* m_handler = nullptr;
   Steinberg::Vst::IComponentHandler2* m_handler2 = nullptr;
   std::atomic<std::thread::id> m_uiThread{};
+  std::atomic<std::thread::id> m_restoringThread{};
+  bool IsRestoring() const noexcept { return m_restoringThread.load() == std::this_thread::get_id(); }
   std::unique_ptr<CPendingEdit[]> m_edits;
   int m_count = 0;
   std::atomic<std::uint32_t> m_anyEdit{0};

@@ -1,12 +1,16 @@
 #include "adapters/vst3/VST3Plug.h"
 #include "adapters/vst3/VST3Iid.h"
 
+#include <tinyxml2.h>
+
 #include <algorithm>
+#include <cstring>
 
 #include "adapters/vst3/VST3Controller.h"
 #include "adapters/vst3/VST3Events.h"
 #include "adapters/vst3/VST3StateChunk.h"
 #include "adapters/vst3/VST3Text.h"
+#include "core/DebugOutput.h"
 #include "core/ThreadMessageQueue.h"
 #include "plugin/ProductHooks.h"
 
@@ -22,6 +26,8 @@ namespace {
 
 // Blocks bring at most this many events; more are dropped and counted, never allocated for.
 constexpr std::size_t kEventCapacity = 2048;
+// The root element of the host's state document.
+constexpr const char* kStateRootName = "Preset";
 constexpr int kTickPeriodMs = 100;
 
 int IndexOfConfiguration(const IProcessInfo& info, const IIOConfiguration* current) {
@@ -281,13 +287,26 @@ tresult PLUGIN_API CVST3Plug::setState(IBStream* state) {
   if (read != kResultOk) return read;
   Wexel::Serialization::CXmlDataObject document("Root");
   if (!document.Parse(text.data())) return kInvalidArgument;
-  return m_core->ReadPluginState(document) ? kResultOk : kInvalidArgument;
+  // Only what getState writes is a state: any other XML document is refused whole.
+  const tinyxml2::XMLElement* root = document.GetRootElement();
+  if (!root || std::strcmp(root->Name(), kStateRootName) != 0) {
+    Wexel::System::OutputDebugLine("State: the document is not a plug-in state; the current state is kept");
+    return kInvalidArgument;
+  }
+  bool applied = false;
+  {
+    CVST3HostCalls::CRestoreScope restoring(m_ui->HostCalls());
+    applied = m_core->ReadPluginState(document);
+  }
+  if (!applied) return kInvalidArgument;
+  m_ui->HostCalls().Restart(kParamValuesChanged);
+  return kResultOk;
 }
 
 tresult PLUGIN_API CVST3Plug::getState(IBStream* state) {
   ServeUIThread();
   if (!state) return kInvalidArgument;
-  Wexel::Serialization::CXmlDataObject document("Preset");
+  Wexel::Serialization::CXmlDataObject document(kStateRootName);
   if (!m_core->WritePluginState(document)) return kResultFalse;
   return WriteStateChunk(state, document);
 }
