@@ -17,6 +17,7 @@ packages=(
   libx11-dev libxcursor-dev libxext-dev libxtst-dev libxfixes-dev
   qtbase5-dev
   xvfb xauth xdotool x11-utils imagemagick librsvg2-bin
+  libxml2-utils
   locales
   python3
   # A real host for the tests: its VST3 scanner runs on the built bundle (about 30 s to install).
