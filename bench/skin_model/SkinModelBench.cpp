@@ -1,0 +1,120 @@
+// Cost of filling a skin model and of its saved state: 2,000 parameters registered under
+// an exposure of 500 patterns, and the capture, write, read and apply of a state of
+// 1,000 parameters and 10 collection counts through the XML stream.
+#include "testing/Bench.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "appengine/document/ModelState.h"
+#include "appengine/document/SkinModel.h"
+#include "serialization/XmlDataObject.h"
+
+namespace {
+
+using namespace Wexel;
+using namespace Wexel::AppEngine;
+
+DataModel::Objects::CCaptureParam* NewParam(double value) {
+  auto* param = new DataModel::Objects::CCaptureParam();
+  param->GetInfoObject().SetMax(1000);
+  param->SetValue(value);
+  return param;
+}
+
+class CBenchCollection : public virtual DataModel::ICollection {
+ public:
+  std::int32_t GetCount() const override { return m_count; }
+  void SetCount(std::int32_t count) override { m_count = count; }
+  Core::TIArgEventProvider<int>& GetCountEventProvider() const override { return m_countEvents; }
+  Core::IEventProvider& GetChangedEventProvider() const override { return m_changed; }
+  DataModel::ICollectionItem* GetItem(int) const override { return nullptr; }
+  bool BuildPrototype() override { return true; }
+  void Disconnect() override {}
+
+ private:
+  int m_count = 0;
+  mutable Core::TArgEventProvider<int> m_countEvents;
+  mutable Core::CEventProvider m_changed;
+};
+
+int CountNames(const CSkinModel& model) {
+  std::unique_ptr<Containers::IConstValueIterator<const char*>> names(
+      model.GetObjectsDictionary().CreateNamesIterator());
+  int count = 0;
+  for (names->First(); !names->IsDone(); names->Next()) ++count;
+  return count;
+}
+
+void RegisterBench() {
+  CSkinModelExposure exposure;
+  // Every fourth parameter and all its members, as a skin that names 500 of them.
+  for (int i = 0; i < 500; ++i) exposure.Expose(("p" + std::to_string(i * 4) + ".*").c_str());
+  int built = 0;
+  bool ok = true;
+  const double seconds = Bench::TimeBest(3, [&] {
+    CSkinModel model(nullptr, nullptr, nullptr, nullptr);
+    for (int i = 0; i < 2000; ++i)
+      ok = model.AddParam(("p" + std::to_string(i)).c_str(), NewParam(i), &exposure, 1) && ok;
+    built = CountNames(model);
+  });
+  Bench::Line("model_register_2000")
+      .Add("ms", seconds * 1e3)
+      .Add("objects", built)
+      .Add("patterns", static_cast<double>(exposure.GetPatterns().size()))
+      .Add("ok", ok ? 1.0 : 0.0);
+}
+
+void StateBench() {
+  CSkinModel model(nullptr, nullptr, nullptr, nullptr);
+  std::vector<DataModel::Objects::CCaptureParam*> params;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string id = "param" + std::to_string(i);
+    params.push_back(NewParam(i % 1000));
+    model.AddParam(id.c_str(), params.back(), nullptr, 1);
+    model.AddToPersistentObjects(id.c_str(), nullptr, true);
+  }
+  std::vector<CBenchCollection*> collections;
+  for (int i = 0; i < 10; ++i) {
+    const std::string id = "list" + std::to_string(i);
+    collections.push_back(new CBenchCollection());
+    collections.back()->SetCount(i + 1);
+    model.AddConnectedCollection(id.c_str(), collections.back(), nullptr, 1);
+    model.AddToPersistentObjects(id.c_str(), nullptr, true);
+  }
+  double capture = 1e300, write = 1e300, read = 1e300, apply = 1e300;
+  std::size_t bytes = 0;
+  bool ok = true;
+  for (int run = 0; run < 5; ++run) {
+    CModelState state;
+    capture = std::min(capture, Bench::TimeOnce([&] { ok = model.SaveState(state, nullptr, false) && ok; }));
+    Serialization::CXmlDataObject stream;
+    write = std::min(write, Bench::TimeOnce([&] { ok = stream.WriteObject("state", state) && ok; }));
+    char* text = nullptr;
+    stream.SaveToString(text);
+    bytes = std::string(text).size();
+    delete[] text;
+    CModelState loaded;
+    read = std::min(read, Bench::TimeOnce([&] { ok = stream.ReadObject("state", loaded) && ok; }));
+    for (auto* param : params) param->SetValue(0);
+    apply = std::min(apply, Bench::TimeOnce([&] { model.LoadState(loaded); }));
+  }
+  ok = ok && params[999]->GetValue() == 999 && collections[9]->GetCount() == 10;
+  Bench::Line("model_state_1000")
+      .Add("capture_ms", capture * 1e3)
+      .Add("write_ms", write * 1e3)
+      .Add("read_ms", read * 1e3)
+      .Add("apply_ms", apply * 1e3)
+      .Add("bytes", static_cast<double>(bytes))
+      .Add("ok", ok ? 1.0 : 0.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Bench::Start(argc, argv);
+  if (Bench::Selected("model_register_2000")) RegisterBench();
+  if (Bench::Selected("model_state_1000")) StateBench();
+  return 0;
+}
