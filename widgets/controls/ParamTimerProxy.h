@@ -9,6 +9,7 @@
 #include "core/Enable.h"
 #include "core/TimerProvider.h"
 #include "datamodel/CaptureObject.h"
+#include "datamodel/CaptureObjectTimerProxy.h"
 #include "datamodel/ProxyValueUpdate.h"
 
 namespace Wexel::DataModel::Objects {
@@ -16,9 +17,7 @@ namespace Wexel::DataModel::Objects {
 // The read-only proxy. The source and the timer provider are not owned and outlive it.
 // The source's listeners only set atomic flags (no lock, no allocation); everything the
 // proxy notifies happens in Tick, on the timer's thread.
-class CConstCaptureParamTimerProxy : public virtual IConstCaptureParam,
-                                     public virtual IProxyValueUpdate,
-                                     public virtual Core::IRefreshTime {
+class CConstCaptureParamTimerProxy : public virtual TIConstCaptureObjectTimerProxy<IConstCaptureParam> {
  public:
   CConstCaptureParamTimerProxy(IConstCaptureParam* source, System::ITimerProvider* timers);
   CConstCaptureParamTimerProxy(const CConstCaptureParamTimerProxy&) = delete;
@@ -90,7 +89,8 @@ class CConstCaptureParamTimerProxy : public virtual IConstCaptureParam,
 
 // The writable proxy: writes, texts and edits go straight to the source on the caller's
 // thread, which must be the timer's thread.
-class CCaptureParamTimerProxy : public CConstCaptureParamTimerProxy, public virtual ICaptureParam {
+class CCaptureParamTimerProxy : public CConstCaptureParamTimerProxy,
+                                public virtual TICaptureObjectTimerProxy<IConstCaptureParam, ICaptureParam> {
  public:
   CCaptureParamTimerProxy(ICaptureParam* source, System::ITimerProvider* timers);
 
