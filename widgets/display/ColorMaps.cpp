@@ -149,7 +149,8 @@ void CColorScaleGraphics::Draw(Graphics::IDrawSurface& surface) {
   int n = vertical ? size.height : size.width;
   const double shown = m_config.GetEffectivePositionsCount();
   if (shown != -1) n = PlotPositions(shown + 0.5);
-  n = std::min(n, kMaxPlotPositions);
+  // One image row or column holds the samples.
+  n = std::min(n, kMaxImageSide);
   if (n > 1) {
     const int alpha = AlphaOfOpacity(m_opacity);
     const double lo = info->GetMin(), hi = info->GetMax(), step = 1.0 / (n - 1);

@@ -29,8 +29,9 @@ bool CPlotImage::Reserve(int width, int height) {
   const int h = height > m_height ? height : m_height;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    // The smaller image stays, but it cannot hold what was asked.
     cairo_surface_destroy(surface);
-    return m_bitmap != nullptr;
+    return false;
   }
   m_bitmap = std::make_unique<Graphics::CCairoBitmap>(surface);
   cairo_surface_destroy(surface);

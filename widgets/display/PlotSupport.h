@@ -17,6 +17,8 @@ namespace Wexel::DataModel::GUIWidgets {
 // Samples per pixel and discrete positions a plot takes at most.
 constexpr float kMaxSampleRate = 8.0f;
 constexpr int kMaxPlotPositions = 65536;
+// cairo's largest image side.
+constexpr int kMaxImageSide = 32767;
 
 // NaN and negative rates give 0 (draws nothing); at most kMaxSampleRate.
 float ClampSampleRate(float rate) noexcept;
@@ -32,7 +34,8 @@ class CPlotImage {
   CPlotImage(const CPlotImage&) = delete;
   CPlotImage& operator=(const CPlotImage&) = delete;
 
-  // At least width x height (0 or less: unchanged); false when the image cannot be made.
+  // At least width x height (0 or less: unchanged); false when the image cannot be made
+  // (cairo takes at most kMaxImageSide pixels a side).
   bool Reserve(int width, int height);
   int GetWidth() const noexcept { return m_width; }
   int GetHeight() const noexcept { return m_height; }

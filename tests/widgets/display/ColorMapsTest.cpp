@@ -137,6 +137,14 @@ TEST(ColorScale, DegenerateRangeVerticalAndOpacity) {
   faint.bar.GetDrawing().Draw(*blank.surface);
   EXPECT_EQ(blank.Pixel(10, 2), 0x80808080u) << "alpha 128 over nothing, premultiplied";
 
+  ScaleBar huge(400, 4);
+  Canvas wide(400, 4);
+  huge.bar.GetDrawing().Draw(*wide.surface);
+  huge.bar.GetConfig().SetPositionsCount(65536);
+  huge.bar.GetDrawing().Draw(*wide.surface);
+  EXPECT_EQ(huge.bar.GetDrawing().GetLastSamples(), kMaxImageSide) << "one image row holds the samples";
+  EXPECT_EQ(wide.Pixel(399, 2), 0xFFFFFFFFu);
+
   CGUIColorScaleViewer unbound;
   unbound.GetDrawing().SetSize({20, 4});
   Canvas untouched(20, 4);
