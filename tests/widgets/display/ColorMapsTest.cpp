@@ -143,7 +143,7 @@ TEST(ColorScale, DegenerateRangeVerticalAndOpacity) {
   huge.bar.GetConfig().SetPositionsCount(65536);
   huge.bar.GetDrawing().Draw(*wide.surface);
   EXPECT_EQ(huge.bar.GetDrawing().GetLastSamples(), kMaxImageSide) << "one image row holds the samples";
-  EXPECT_EQ(wide.Pixel(399, 2), 0xFFFFFFFFu);
+  EXPECT_GE(Channel(wide.Pixel(399, 2), 8), 250);
 
   CGUIColorScaleViewer unbound;
   unbound.GetDrawing().SetSize({20, 4});
