@@ -5,8 +5,14 @@
 #include <cerrno>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/DebugOutput.h"
 #include "core/Path.h"
@@ -62,6 +68,104 @@ bool SaveReplacing(const Serialization::CXmlDataObject& document, const std::str
   ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
   if (!ok) unlink(temporary.c_str());
   return ok;
+}
+
+// Checks of a settings file before any of it is applied: each key that is present must
+// read as its type and lie in its range. Absent keys follow the format's history.
+class CSettingsCheck {
+ public:
+  explicit CSettingsCheck(const Serialization::IReadDataStream& stream) : m_stream(stream) {}
+
+  // The whole text is a decimal integer within [low, high].
+  void Integer(const char* key, std::int32_t low, std::int32_t high) {
+    const char* text = Text(key);
+    if (!text) return;
+    std::int32_t value = 0;
+    const char* end = text + std::strlen(text);
+    const auto [ptr, ec] = std::from_chars(text, end, value, 10);
+    if (ec != std::errc() || ptr != end || value < low || value > high) Fail(key);
+  }
+  void Real(const char* key, double low, double high) {
+    if (!Text(key)) return;
+    double value = 0.0;
+    if (!m_stream.ReadDouble(key, value) || !(value >= low && value <= high)) Fail(key);
+  }
+  void Boolean(const char* key) {
+    bool value = false;
+    if (Text(key) && !m_stream.ReadBool(key, value)) Fail(key);
+  }
+  void Name(const char* key, const char* (*nameAt)(int) noexcept, int count) {
+    const char* text = Text(key);
+    if (!text) return;
+    for (int i = 0; i < count; ++i)
+      if (std::strcmp(nameAt(i), text) == 0) return;
+    Fail(key);
+  }
+  const std::string& Failure() const noexcept { return m_failure; }
+  void Fail(const std::string& key) {
+    if (m_failure.empty()) m_failure = key;
+  }
+
+ private:
+  const char* Text(const char* key) {
+    char* text = nullptr;
+    if (!m_stream.ReadString(key, text)) return nullptr;
+    m_texts.emplace_back(text);
+    return text;
+  }
+
+  const Serialization::IReadDataStream& m_stream;
+  std::vector<std::unique_ptr<char[]>> m_texts;
+  std::string m_failure;
+};
+
+// One MIDI assignment record.
+class CSettingRecordCheck : public virtual Serialization::IDeSerialize {
+ public:
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override {
+    CSettingsCheck check(stream);
+    check.Integer("version", 0, 3);
+    check.Integer("channel", 0, 16);
+    check.Integer("number", 0, 127);
+    for (const char* key : {"midiEnabled", "automationEnabled", "enabled"}) check.Boolean(key);
+    check.Name("curve", MIDICurveName, kMIDICurveCount);
+    check.Name("type", MIDITypeName, kMIDITypeCount);
+    const double huge = std::numeric_limits<double>::max();
+    check.Real("min", -huge, huge);
+    check.Real("max", -huge, huge);
+    failure = check.Failure();
+    return true;
+  }
+  std::string failure;
+};
+
+// The first key of the document that is damaged, "" when none.
+std::string FindDamagedSetting(const Serialization::IReadDataStream& stream, int inputs, int outputs) {
+  CSettingsCheck check(stream);
+  check.Integer("version", 0, 4);
+  check.Real("outputRefreshRate", 0.1, 1000.0);
+  check.Integer("programChangeChannel", -1, 16);
+  check.Boolean("midiOutForInputParamsEnabled");
+  for (const auto& [list, count] :
+       {std::pair{"inputCCSettings", inputs}, std::pair{"outputCCSettings", outputs}}) {
+    struct CList : Serialization::IDeSerialize {
+      bool DeSerializeFrom(const Serialization::IReadDataStream& items) override {
+        for (int i = 0; i < count && failure.empty(); ++i) {
+          CSettingRecordCheck record;
+          const std::string key = ElementKey("item", i);
+          if (items.ReadObject(key.c_str(), record) && !record.failure.empty())
+            failure = key + "." + record.failure;
+        }
+        return true;
+      }
+      int count = 0;
+      std::string failure;
+    } items;
+    items.count = count;
+    stream.ReadObject(list, items);
+    if (!items.failure.empty()) check.Fail(std::string(list) + "." + items.failure);
+  }
+  return check.Failure();
 }
 
 }  // namespace
@@ -160,6 +264,14 @@ bool CAudioPluginDefaultSettings::Load() {
   if (!document.LoadFile(path)) {
     const std::string line = std::string("Global settings: cannot read \"") + path + "\" (" +
                              document.GetErrorText() + "); kept the current settings";
+    System::OutputDebugLine(line.c_str());
+    return false;
+  }
+  // A damaged file is not applied in part: the settings in force stay whole.
+  const std::string damaged = FindDamagedSetting(document, m_inputs.GetCount(), m_outputs.GetCount());
+  if (!damaged.empty()) {
+    const std::string line = std::string("Global settings: \"") + path + "\" is damaged (\"" + damaged +
+                             "\" does not read or is out of range); kept the current settings";
     System::OutputDebugLine(line.c_str());
     return false;
   }

@@ -203,6 +203,71 @@ TEST_F(AudioPluginDefaultSettingsTest, DamagedFileKeepsCurrentSettingsAndSaysWhy
   EXPECT_TRUE(lines.empty());
 }
 
+// A file whose values do not read or lie outside their ranges is not applied in part:
+// Load reports it, names the key, and every setting in force stays as it was.
+TEST_F(AudioPluginDefaultSettingsTest, OutOfRangeValuesRefuseTheWholeFile) {
+  CFakePaths paths(m_root);
+  fs::create_directories(m_root + "/settings");
+  CXmlDataObject good("GlobalSettings");
+  {
+    CAudioPluginDefaultSettings writer(paths);
+    writer.InitParameterDescriptions(m_inputs, m_outputs);
+    writer.SerializeTo(good);
+  }
+  const std::string base = m_root + "/good.pref";
+  ASSERT_TRUE(good.SaveFile(base.c_str()));
+  const struct {
+    const char* key;  // inside a record when it holds a dot
+    const char* text;
+  } cases[] = {
+      {"outputRefreshRate", "nan"},
+      {"outputRefreshRate", "0"},
+      {"outputRefreshRate", "-5"},
+      {"outputRefreshRate", "1e308"},
+      {"programChangeChannel", "9999"},
+      {"programChangeChannel", "4.5"},
+      {"version", "0x10"},
+      {"version", "5"},
+      {"midiOutForInputParamsEnabled", "yes"},
+      {"inputCCSettings.item1.number", "2147483647"},
+      {"inputCCSettings.item0.channel", "9999"},
+      {"outputCCSettings.item1.min", "inf"},
+      {"inputCCSettings.item2.curve", "Wobbly"},
+  };
+  for (const auto& c : cases) {
+    CXmlDataObject document("GlobalSettings");
+    ASSERT_TRUE(document.LoadFile(base.c_str()));
+    const std::string key = c.key;
+    const std::size_t dot = key.find('.');
+    if (dot == std::string::npos) {
+      document.WriteString(c.key, c.text);
+    } else {
+      const std::size_t second = key.find('.', dot + 1);
+      auto* list = document.GetRootElement()->FirstChildElement(key.substr(0, dot).c_str());
+      ASSERT_NE(list, nullptr) << c.key;
+      auto* item = list->FirstChildElement(key.substr(dot + 1, second - dot - 1).c_str());
+      ASSERT_NE(item, nullptr) << c.key;
+      item->SetAttribute(key.substr(second + 1).c_str(), c.text);
+    }
+    ASSERT_TRUE(document.SaveFile(paths.GetGlobalSettingsFile()));
+
+    CAudioPluginDefaultSettings settings(paths);
+    settings.SetOutputRefreshRate(12.0);
+    settings.SetProgramChangeChannel(5);
+    std::string lines;
+    Wexel::System::SetDebugSink(&CaptureLine, &lines);
+    settings.InitParameterDescriptions(m_inputs, m_outputs);
+    EXPECT_FALSE(settings.Load()) << c.key << "=" << c.text;
+    Wexel::System::SetDebugSink(nullptr, nullptr);
+    EXPECT_EQ(12.0, settings.GetOutputRefreshRate()) << c.key << "=" << c.text;
+    EXPECT_EQ(5, settings.GetProgramChangeChannel()) << c.key << "=" << c.text;
+    CMIDIController back(3, 2);
+    settings.GetInputCCSettings(back.GetInputCCSettings());
+    EXPECT_EQ(1, back.GetInputCCSettings().GetAt(1).GetNumber()) << c.key << "=" << c.text;
+    EXPECT_NE(std::string::npos, lines.find("\"" + key + "\" does not read or is out of range")) << lines;
+  }
+}
+
 // A write cut short (here: the file size limit) leaves the previous file whole.
 TEST_F(AudioPluginDefaultSettingsTest, FailedWriteKeepsTheOldFile) {
   CFakePaths paths(m_root);
