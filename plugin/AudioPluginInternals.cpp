@@ -155,13 +155,8 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const PluginDescription& de
   // The loop is the plug-in's in a host's thread list.
   const char* product = description.productInfo ? description.productInfo->GetName() : nullptr;
   m_loop.Get()->SetThreadName(product && *product ? product : "Wexel plug-in");
-  if (HasInputItems(*m_filter)) {
-    if (m_options.customPropertiesOnMainThread)
-      m_inputCustomProperties->SetReleaseThread(true, System::CurrentThreadId());
-    m_releaseTimer =
-        new Core::TCommand<CAudioPluginInternalsBase>(this, &CAudioPluginInternalsBase::ReleaseTick);
-    m_timers->AddTimer(kReleasePeriodMs, m_releaseTimer);
-  }
+  if (HasInputItems(*m_filter) && m_options.customPropertiesOnMainThread)
+    m_inputCustomProperties->SetReleaseThread(true, System::CurrentThreadId());
   if (const IProcessInfo* info = m_filter->GetProcessInfo()) {
     m_inputCount.SetValue(info->GetInputs().GetCount());
     m_outputCount.SetValue(info->GetOutputs().GetCount());
@@ -169,13 +164,6 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const PluginDescription& de
 
   ListenToInputItems();
   CreateDisplayNames();
-
-  m_watchdogTimer =
-      new Core::TCommand<CAudioPluginInternalsBase>(this, &CAudioPluginInternalsBase::IdleWatchdogTick);
-  m_timers->AddTimer(kTickPeriodMs, m_watchdogTimer);
-  m_deferredTimer =
-      new Core::TCommand<CAudioPluginInternalsBase>(this, &CAudioPluginInternalsBase::DeferredPresetTick);
-  m_timers->AddTimer(kTickPeriodMs, m_deferredTimer);
 
   if (std::strcmp(m_formatName.CStr(), "SelfBuiltin") != 0)
     m_programChangeChannel.SetValue(defaults.GetProgramChangeChannel());
@@ -444,6 +432,24 @@ void CAudioPluginInternalsBase::Initialize(CInputParamValueList* inputs, CInputP
     AddDirtyCallbacks(*m_inputCustomProperties, receiver, m_dirtyCallbacks);
   }
   m_host = host;
+  StartTimers();
+}
+
+// The ticks read the input values and the host: they start once Initialize has set
+// both, so the timer thread never sees them being written.
+void CAudioPluginInternalsBase::StartTimers() {
+  if (m_watchdogTimer) return;
+  if (HasInputItems(*m_filter)) {
+    m_releaseTimer =
+        new Core::TCommand<CAudioPluginInternalsBase>(this, &CAudioPluginInternalsBase::ReleaseTick);
+    m_timers->AddTimer(kReleasePeriodMs, m_releaseTimer);
+  }
+  m_watchdogTimer =
+      new Core::TCommand<CAudioPluginInternalsBase>(this, &CAudioPluginInternalsBase::IdleWatchdogTick);
+  m_timers->AddTimer(kTickPeriodMs, m_watchdogTimer);
+  m_deferredTimer =
+      new Core::TCommand<CAudioPluginInternalsBase>(this, &CAudioPluginInternalsBase::DeferredPresetTick);
+  m_timers->AddTimer(kTickPeriodMs, m_deferredTimer);
 }
 
 void CAudioPluginInternalsBase::OpenBlock() {

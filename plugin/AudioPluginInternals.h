@@ -371,6 +371,7 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   void WriteMIDISettings(Serialization::IWriteDataStream& stream, bool& ok) const;
   void ReadMIDISettings(const Serialization::IReadDataStream& stream);
   bool IsAcceptableState(const Serialization::IReadDataStream& stream) const;
+  void StartTimers();
   void ReadPresetPathKeys(const Serialization::IReadDataStream& stream);
   void ForEachInputCapture(bool begin);
   // The path as stored: relative to a preset root (root 0 factory, 1 user) or -1.

@@ -53,10 +53,15 @@ TEST_F(CoreTest, ConstructionFromTheProductHooks) {
   for (int i = 1; i < 12; ++i)
     EXPECT_STREQ(core->GetFilter()->GetInputParamInfos().GetAt(i - 1).GetName(), params.GetAt(i).GetName());
   EXPECT_EQ(12, core->GetMIDIController().GetInputCCSettings().GetCount());
-  // Two 50 ms timers, and the 100 ms release of superseded values for the filter's two
-  // custom property inputs (the editor's notes and freeze buffer).
-  EXPECT_EQ(2, CountTimers(m_timers, 50));
-  EXPECT_EQ(1, CountTimers(m_timers, 100));
+  // The ticks read the input values and the host: no timer runs before Initialize sets them.
+  EXPECT_TRUE(m_timers.timers.empty());
+  {
+    CTestAdapter adapter(*core);
+    // Two 50 ms timers, and the 100 ms release of superseded values for the filter's two
+    // custom property inputs (the editor's notes and freeze buffer).
+    EXPECT_EQ(2, CountTimers(m_timers, 50));
+    EXPECT_EQ(1, CountTimers(m_timers, 100));
+  }
   EXPECT_EQ(3, core->GetProgramChangeChannelValue().GetValue());
   char* name = core->GetCurrentPresetName();
   EXPECT_STREQ("Default Settings", name);
@@ -462,8 +467,8 @@ TEST_F(CoreTest, TheLoadMeterMeasuresOnlyWhileConnected) {
 TEST_F(CoreTest, CustomPropertyValuesReachTheFilterWithoutTheAudioThreadFreeingThem) {
   CTinyFilter* filter = nullptr;
   auto core = MakeTinyCore(filter);
-  EXPECT_EQ(1, CountTimers(m_timers, 100)) << "a custom property input brings the release timer";
   CTestAdapter adapter(*core);
+  EXPECT_EQ(1, CountTimers(m_timers, 100)) << "a custom property input brings the release timer";
   adapter.Setup(48000, 64);
   EXPECT_EQ(-1, filter->receivedNotes) << "the default is the empty value";
   for (int round = 1; round <= 20; ++round) {
