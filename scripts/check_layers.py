@@ -55,6 +55,8 @@ RULES = {
     "product/dsp",
     # The product's data folders, on the platform layer only: the cache creator tool uses them.
     "product/folders": "platform",
+    # The upgrade check, with the HTTPS client only it uses.
+    "product/upgrade": "",
     # The plug-in core knows no product: it declares the hooks that product/hooks defines.
     "plugin": "audio/dsp+",
     "gui/graphics": "core+",

@@ -1,4 +1,4 @@
-#include "product/filter/UpgradeNotice.h"
+#include "product/upgrade/UpgradeNotice.h"
 
 #include <httplib.h>
 
