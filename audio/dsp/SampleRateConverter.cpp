@@ -6,7 +6,48 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/Module.h"
+
 namespace Wexel::Audio::DSP {
+
+namespace {
+
+// libsamplerate, loaded when the first converter is made: only conversion uses it, so a host
+// that never converts neither needs nor loads it. Without it no converter can be created.
+struct SampleRateLibrary {
+  decltype(&src_new) create = nullptr;
+  decltype(&src_delete) destroy = nullptr;
+  decltype(&src_process) process = nullptr;
+  decltype(&src_is_valid_ratio) validRatio = nullptr;
+};
+
+template <class F>
+void Find(void* module, const char* name, F& function) {
+  function = reinterpret_cast<F>(Platform::GetModuleSymbol(module, name));
+}
+
+const SampleRateLibrary& Library() {
+  // Kept loaded for the process: converters of any instance may still run.
+  static const SampleRateLibrary library = [] {
+    SampleRateLibrary found;
+    void* module = Platform::LoadModule("libsamplerate.so.0");
+    if (!module) return found;
+    Find(module, "src_new", found.create);
+    Find(module, "src_delete", found.destroy);
+    Find(module, "src_process", found.process);
+    Find(module, "src_is_valid_ratio", found.validRatio);
+    if (found.create && found.destroy && found.process && found.validRatio) return found;
+    Platform::UnloadModule(module);
+    return SampleRateLibrary{};
+  }();
+  return library;
+}
+
+bool ValidRatio(double ratio) noexcept {
+  return ratio > 0 && Library().validRatio && Library().validRatio(ratio);
+}
+
+}  // namespace
 
 int CSampleRateConverter::ConverterType(std::int32_t quality) noexcept {
   switch (quality) {
@@ -21,16 +62,17 @@ int CSampleRateConverter::ConverterType(std::int32_t quality) noexcept {
 
 CSampleRateConverter::CSampleRateConverter(std::int32_t channels, std::int32_t quality)
     : m_states(std::max(channels, 0)), m_quality(quality) {
+  const SampleRateLibrary& library = Library();
   for (std::int32_t i = 0; i < m_states.GetCount(); ++i) {
     int error = 0;
-    m_states[i] = src_new(ConverterType(quality), 1, &error);
-    if (error != 0 && m_states[i]) m_states[i] = src_delete(m_states[i]);
+    m_states[i] = library.create ? library.create(ConverterType(quality), 1, &error) : nullptr;
+    if (error != 0 && m_states[i]) m_states[i] = library.destroy(m_states[i]);
   }
 }
 
 CSampleRateConverter::~CSampleRateConverter() {
   for (std::int32_t i = 0; i < m_states.GetCount(); ++i)
-    if (m_states[i]) src_delete(m_states[i]);
+    if (m_states[i]) Library().destroy(m_states[i]);
 }
 
 bool CSampleRateConverter::IsValid() const noexcept {
@@ -40,7 +82,7 @@ bool CSampleRateConverter::IsValid() const noexcept {
 }
 
 double CSampleRateConverter::GetLatency(double ratio) {
-  if (!(ratio > 0) || !src_is_valid_ratio(ratio)) return -1.0;
+  if (!ValidRatio(ratio)) return -1.0;
   constexpr int kInputSize = 256;
   constexpr int kOutputSize = 1024;
   float input[kInputSize] = {};
@@ -64,7 +106,7 @@ double CSampleRateConverter::GetLatency(double ratio) {
       data.output_frames = outputFrames;
       data.end_of_input = 0;
       data.src_ratio = ratio;
-      if (src_process(m_states[c], &data) != 0) return -1.0;
+      if (Library().process(m_states[c], &data) != 0) return -1.0;
       used += data.input_frames_used;
       generated = data.output_frames_gen;
     }
@@ -83,7 +125,7 @@ std::int32_t CSampleRateConverter::OutputFramesFor(std::int32_t inputFrames, dou
 
 std::int32_t CSampleRateConverter::Process(const IConstAudioStreams& inputs, IAudioStreams& outputs,
                                            std::int32_t inputFrames, double ratio) noexcept {
-  if (inputFrames < 1 || !(ratio > 0) || !src_is_valid_ratio(ratio)) return 0;
+  if (inputFrames < 1 || !ValidRatio(ratio)) return 0;
   const long offered = OutputFramesFor(inputFrames, ratio);
   const std::int32_t channels = std::min({m_states.GetCount(), inputs.GetCount(), outputs.GetCount()});
   std::int32_t produced = 0;
@@ -101,7 +143,7 @@ std::int32_t CSampleRateConverter::Process(const IConstAudioStreams& inputs, IAu
     data.data_out = out.GetWriteSamples();
     data.end_of_input = 0;
     data.src_ratio = ratio;
-    if (src_process(m_states[c], &data) == 0) produced = std::int32_t(data.output_frames_gen);
+    if (Library().process(m_states[c], &data) == 0) produced = std::int32_t(data.output_frames_gen);
   }
   return produced;
 }

@@ -1,5 +1,6 @@
 // Block conversion of stream collections between sample rates, one libsamplerate
-// converter per channel, with a measurement of the converters' delay.
+// converter per channel, with a measurement of the converters' delay. The library is
+// loaded when the first converter is made.
 #pragma once
 
 #include <cstdint>
