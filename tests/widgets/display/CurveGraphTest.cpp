@@ -11,10 +11,10 @@
 namespace Wexel::DataModel::GUIWidgets {
 namespace {
 
-using Test::CPathPoint;
-using Test::CRecorder;
-using Test::MakeCurve;
-using Test::PathPoints;
+using PlotTest::CPathPoint;
+using PlotTest::CRecorder;
+using PlotTest::MakeCurve;
+using PlotTest::PathPoints;
 
 std::vector<double> Xs(const std::vector<CPathPoint>& points) {
   std::vector<double> xs;

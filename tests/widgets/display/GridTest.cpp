@@ -11,7 +11,7 @@
 namespace Wexel::DataModel::GUIWidgets {
 namespace {
 
-using Test::CRecorder;
+using PlotTest::CRecorder;
 
 constexpr Graphics::CRGBColor kMain{255, 0, 0}, kSubdiv{0, 255, 0}, kOrigin{0, 0, 255};
 
@@ -146,7 +146,7 @@ TEST(Grid, ExtraPixelsAndTheCurveGrid) {
   GridFixture f(80, 40, 11, 0);
   f.grid.GetXConfig().SetZoom(2);
   EXPECT_EQ(f.grid.GetDrawing().GetXExtraPixels(), 80);
-  auto curve = GUIWidgets::Test::MakeCurve([](double x) { return x; }, 10, 10);
+  auto curve = GUIWidgets::PlotTest::MakeCurve([](double x) { return x; }, 10, 10);
   CGUICurveGridViewer curveGrid(curve.get());
   curveGrid.GetViewer().GetXConfig().SetPositionsCount(11);
   curveGrid.GetViewer().SetVertical(true);

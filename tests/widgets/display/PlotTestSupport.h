@@ -12,7 +12,7 @@
 #include "math/Function.h"
 #include "tests/gui/graphics/RecordingSurface.h"
 
-namespace Wexel::DataModel::GUIWidgets::Test {
+namespace Wexel::DataModel::GUIWidgets::PlotTest {
 
 class CRecorder : public Graphics::Test::RecordingSurface {
  public:
@@ -69,4 +69,4 @@ inline std::unique_ptr<Objects::CCaptureCurve> MakeCurve(std::function<double(do
   return curve;
 }
 
-}  // namespace Wexel::DataModel::GUIWidgets::Test
+}  // namespace Wexel::DataModel::GUIWidgets::PlotTest
