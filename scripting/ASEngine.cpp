@@ -17,6 +17,7 @@
 #include <mutex>
 
 #include "scripting/ASFile.h"
+#include "scripting/ASGraphics.h"
 #include "scripting/ASStopWatch.h"
 
 namespace Wexel::AngelScriptEngine {
@@ -28,7 +29,8 @@ namespace {
 constexpr asPWORD kEngineUserData = 0x57584145;  // the CASEngine of a script engine
 
 std::map<std::string, CASEngine::FRegisterInterface>& Registrars() {
-  static std::map<std::string, CASEngine::FRegisterInterface> registrars;
+  static std::map<std::string, CASEngine::FRegisterInterface> registrars{
+      {"Wz::Graphics", &RegisterScriptGraphics}};
   return registrars;
 }
 

@@ -48,6 +48,16 @@ TEST(ScriptSandbox, ConfinesFilesAndCommandsToTheSkinsFolders) {
        "filesystem.changeCurrentPath: access to '/' refused"},
       {"list own folder", "filesystem fs; return fs.getFiles().find(\"lib.as\") >= 0 ? 1 : 0;", true, true,
        nullptr},
+      {"save image outside",
+       "return Wz::Graphics::SaveImageFile(Wz::Graphics::CreateBitmap(2, 2), \"" +
+           tree.Path("outside/i.png") + "\") ? 1 : 0;",
+       false, false, "SaveImageFile: access to"},
+      {"save image in presets",
+       "return Wz::Graphics::SaveImageFile(Wz::Graphics::CreateBitmap(2, 2), \"" + presets +
+           "/i.png\") ? 1 : 0;",
+       true, true, nullptr},
+      {"load image outside", "return Wz::Graphics::LoadImageFile(\"/etc/hostname.png\") is null ? 0 : 1;",
+       false, false, "LoadImageFile: access to"},
       {"delete outside",
        "filesystem fs; return fs.deleteFile(\"" + tree.Path("outside/x.as") + "\") == 0 ? 1 : 0;", false,
        false, "filesystem.deleteFile: access to"},
@@ -59,6 +69,7 @@ TEST(ScriptSandbox, ConfinesFilesAndCommandsToTheSkinsFolders) {
       engine.SetSandbox(tree.Sandbox(factory));
       ASSERT_TRUE(engine.Initialize(&log));
       engine.SetMessageLog(&log);
+      engine.RequireNamespace("Wz::Graphics");
       int result = -1;
       ASSERT_TRUE(Evaluate(engine, c.code, "int", result)) << c.what << "\n" << log.Joined();
       const bool allowed = factory ? c.inFactorySkin : c.inUserSkin;
