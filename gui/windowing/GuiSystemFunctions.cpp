@@ -80,7 +80,7 @@ void SetParentWindow(NativeHandle child, NativeHandle parent) {
     c->SetParentWidget(p);
     return;
   }
-  if (IsVirtualHandle(child)) SetVirtualParent(child, parent);
+  SetNativeParent(child, parent);
 }
 
 bool IsOpaqueWindow(NativeHandle handle) {

@@ -76,6 +76,9 @@ bool IsNativeWindowEnabled(NativeHandle handle);
 void SetNativeFocus(NativeHandle handle);
 bool HasNativeFocus(NativeHandle handle);
 NativeHandle GetNativeFocus();
+// The window holding the mouse capture in any of our trees, else the pop-up that
+// holds the pointer grab; 0 for none.
+NativeHandle GetNativeCapture();
 bool IsNativeWindowVisible(NativeHandle handle);
 bool IsChildWindow(NativeHandle handle);
 bool HasTabStop(NativeHandle handle);
@@ -94,6 +97,11 @@ std::string GetNativeClassName(NativeHandle handle);
 NativeHandle GetNativeOwner(NativeHandle handle);
 void SetNativeOwner(NativeHandle handle, NativeHandle owner);
 NativeHandle GetParentIfChild(NativeHandle handle);
+// Moves a child window under another parent, keeping its position in the parent
+// and everything inside it: virtual children among our windows, real ones
+// (an editor root) between X windows, ours or a host's. Nothing for a null handle
+// or a window that is not a child.
+void SetNativeParent(NativeHandle child, NativeHandle parent);
 NativeHandle GetTopLevelAncestor(NativeHandle handle);
 // The active top-level window (_NET_ACTIVE_WINDOW, else the focus window).
 NativeHandle GetActivePopup();
@@ -143,6 +151,15 @@ Core::C2DPoint GetNativeCursorPosition();
 unsigned long GetStandardCursor(int index);
 const char* GetStandardCursorName(int index);
 void SetNativeWindowCursor(NativeHandle handle, unsigned long cursor);
+// A cursor file (X cursor file or ".cur") at the display's default size; 0 for a
+// null path or a file that cannot be loaded. The caller frees it (FreeNativeCursor).
+unsigned long LoadCursorFromFile(const char* path);
+// The cursor shown over our window under the pointer; set only when it differs.
+// X has no cursor of the pointer: it is the cursor of the window the pointer is in.
+unsigned long GetCurrentCursor();
+void SetCurrentCursor(unsigned long cursor);
+// The pointer entered or moved in one of our real windows (the current cursor's window).
+void NotePointerWindow(NativeHandle real);
 
 // No per-monitor awareness to switch on this platform: returns null, changes nothing.
 void* SetThreadDpiAwareness(void* context);

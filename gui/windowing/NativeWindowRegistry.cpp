@@ -1,8 +1,12 @@
 #include "gui/windowing/NativeWindowRegistry.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <memory>
 #include <unordered_map>
+
+#include "core/ThreadRole.h"
 
 namespace Wexel::GUI {
 
@@ -13,7 +17,25 @@ std::unordered_map<NativeHandle, std::unique_ptr<NativeWindowRecord>>& Table() {
   return table;
 }
 
+std::atomic<std::size_t> g_threadFaults{0};
+
 }  // namespace
+
+bool CheckWindowThread(const NativeWindowRecord& record, const char* entryPoint) {
+  if (record.thread == std::this_thread::get_id()) return true;
+  ++g_threadFaults;
+  char what[160];
+  std::snprintf(what, sizeof what, "%s on window 0x%llx from a thread that is not the window's", entryPoint,
+                static_cast<unsigned long long>(record.handle));
+#if WEXEL_THREAD_CHECKS
+  System::ThreadRoleViolation(what);
+#else
+  std::fprintf(stderr, "Refused: %s\n", what);
+#endif
+  return false;
+}
+
+std::size_t GetWindowThreadFaultCount() { return g_threadFaults.load(); }
 
 NativeWindowRecord* FindNativeWindow(NativeHandle handle) {
   if (handle == 0) return nullptr;
@@ -62,7 +84,7 @@ void RunDestroyWatchers(NativeHandle handle) {
 std::intptr_t SendToNativeWindow(NativeHandle handle, std::uint32_t message, std::uintptr_t wParam,
                                  std::intptr_t lParam) {
   NativeWindowRecord* record = FindNativeWindow(handle);
-  if (record == nullptr) return 0;
+  if (record == nullptr || !CheckWindowThread(*record, "a message")) return 0;
   INativeWindowSink* target = record->hook != nullptr ? record->hook : record->sink;
   if (target == nullptr) return 0;
   CNativeEvent event(handle, message, wParam, lParam);

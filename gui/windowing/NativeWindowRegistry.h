@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,8 @@ class INativeWindowSink {
 
 struct NativeWindowRecord {
   NativeHandle handle = 0;
+  // The thread that made the record: the only one that may use the window.
+  std::thread::id thread = std::this_thread::get_id();
   bool ours = false;  // created by this module (not a foreign id with properties)
   NativeHandle owner = 0;
   NativeHandle parent = 0;  // for child windows
@@ -41,6 +44,8 @@ struct NativeWindowRecord {
   void* visual = nullptr;
   int depth = 0;
   unsigned long ownColormap = 0;
+  // The cursor defined on the window (real windows of ours).
+  unsigned long cursor = 0;
   INativeWindowSink* sink = nullptr;
   // A widget that adopted the window: it sees every message first and hands on
   // to the sink what it does not take (CallNativeWindowSink).
@@ -83,6 +88,14 @@ std::uint64_t WatchNativeWindowDestruction(NativeHandle handle, std::function<vo
 void UnwatchNativeWindowDestruction(NativeHandle handle, std::uint64_t watch);
 // Runs and forgets the window's watchers.
 void RunDestroyWatchers(NativeHandle handle);
+
+// The window entry points (create, destroy, invalidate, message dispatch) run on
+// the window's own thread: on any other they would race on the module's unlocked
+// tables and make a loop of their own. A call from another thread is counted and
+// refused (false); with the thread checks on (debug and sanitizer builds) it ends
+// the process with a message. Other threads reach windows through their invokers.
+bool CheckWindowThread(const NativeWindowRecord& record, const char* entryPoint);
+std::size_t GetWindowThreadFaultCount();
 
 // Sends the message to the window's procedure now; the answer, or 0 when the
 // window has none.

@@ -432,7 +432,7 @@ NativeHandle CreateVirtualWindow(const NativeWindowParams& params, INativeWindow
   const NativeHandle parent = params.parent;
   if (parent != 0) {
     NativeWindowRecord* p = FindNativeWindow(parent);
-    if (p == nullptr || !p->ours || p->destroying) return 0;
+    if (p == nullptr || !p->ours || p->destroying || !CheckWindowThread(*p, "a window creation")) return 0;
   }
   const NativeHandle handle = g_nextHandle++;
   NativeWindowRecord& r = GetOrAddNativeWindow(handle);
@@ -464,7 +464,7 @@ NativeHandle CreateVirtualWindow(const NativeWindowParams& params, INativeWindow
 
 void DestroyVirtualWindow(NativeHandle handle) {
   NativeWindowRecord* r = FindVirtual(handle);
-  if (r == nullptr || r->destroying) return;
+  if (r == nullptr || r->destroying || !CheckWindowThread(*r, "a window destruction")) return;
   LoseCapture(GetVirtualRoot(handle), handle);
   LoseFocus(GetVirtualRoot(handle), handle);
   r = FindVirtual(handle);
@@ -636,7 +636,8 @@ NativeHandle HitTestVirtual(NativeHandle root, Core::C2DPoint point) {
 // ---------------------------------------------------------------- damage
 
 void InvalidateVirtualArea(NativeHandle handle, const Core::C2DRectangle& rect) {
-  if (FindNativeWindow(handle) == nullptr) return;
+  NativeWindowRecord* r = FindNativeWindow(handle);
+  if (r == nullptr || !CheckWindowThread(*r, "an invalidate")) return;
   const Core::C2DPoint offset = GetOffsetInHost(handle);
   DamageRoot(GetVirtualRoot(handle), {rect.x + offset.x, rect.y + offset.y, rect.width, rect.height});
 }
@@ -739,6 +740,13 @@ void SetVirtualCapture(NativeHandle handle) {
 
 void ReleaseVirtualCapture(NativeHandle anyInTree) {
   if (HostState* host = FindHost(GetVirtualRoot(anyInTree))) ChangeCapture(*host, 0);
+}
+
+NativeHandle FindAnyVirtualCapture() {
+  for (auto& [root, host] : Hosts()) {
+    if (IsAlive(host->capture)) return host->capture;
+  }
+  return 0;
 }
 
 NativeHandle GetVirtualHover(NativeHandle anyInTree) {

@@ -107,6 +107,8 @@ void DropVirtualFocusFrom(NativeHandle subtree);
 NativeHandle GetVirtualCapture(NativeHandle anyInTree);
 void SetVirtualCapture(NativeHandle handle);
 void ReleaseVirtualCapture(NativeHandle anyInTree);
+// A live capture in any tree, or 0.
+NativeHandle FindAnyVirtualCapture();
 // The window the pointer is over, as the tree last saw it.
 NativeHandle GetVirtualHover(NativeHandle anyInTree);
 // The next (backwards: previous) enabled, shown tab stop in tree order, wrapping.

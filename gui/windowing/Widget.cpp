@@ -1,5 +1,7 @@
 #include "gui/windowing/Widget.h"
 
+#include "gui/windowing/SystemCursor.h"
+
 #include "gui/graphics/surface/CairoDrawSurface.h"
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "gui/windowing/VirtualChildren.h"
@@ -48,7 +50,11 @@ bool CNativeKeyboardTarget::HandlesKey(const IKeyEvent& event) {
   return DialogCodeWantsKey(ask.GetResult(), event.GetKey());
 }
 
-CWidget::CWidget() = default;
+// The arrow until a widget chooses another cursor.
+CWidget::CWidget() {
+  CSystemCursor arrow(0);
+  SetCursor(&arrow);
+}
 
 CWidget::~CWidget() {
   if (m_contentWindow == nullptr) return;
@@ -76,7 +82,7 @@ bool CWidget::CreateChildWindow(NativeHandle parent, bool clipChildren, bool dou
   // Inside our own windows a widget is drawn in their back buffer; inside a window
   // of another program it needs an X window of its own.
   NativeWindowRecord* p = FindNativeWindow(parent);
-  params.virtualChild = p != nullptr && p->ours;
+  params.virtualChild = p != nullptr && p->ours && !(m_ownNativeWindow && !IsVirtualHandle(parent));
   const NativeHandle made = CreateNativeWindow(params, this);
   if (made == 0 || m_handle != made) return false;
   if (!IsVirtualHandle(made)) EnsureVirtualHost(made);

@@ -87,6 +87,10 @@ class CWidget : public CWidgetBase, public virtual IChildCreate {
   bool CreateOwnedByParentWidget(IWidgetBase* reference) override;
   // In a window: made under its widget, and the window's content from then on.
   bool CreateInWindow(IWindow* window);
+  // Read at the next creation: an X window of its own even inside our windows.
+  // The editor root is one, so that it can move from the hidden window it was
+  // built in into a host's window and back (SetNativeParent) with its widgets.
+  void SetOwnNativeWindow(bool on) noexcept { m_ownNativeWindow = on; }
 
   virtual Graphics::I2DGraphics* GetGraphics() { return nullptr; }
   virtual IMouseTarget* GetMouseTarget() { return &m_mouseTarget; }
@@ -107,6 +111,7 @@ class CWidget : public CWidgetBase, public virtual IChildCreate {
   bool m_leftDown = false, m_rightDown = false, m_middleDown = false;
   // Set while the widget releases the capture itself.
   bool m_releasingCapture = false;
+  bool m_ownNativeWindow = false;
 
  private:
   void MouseEnter(INativeEvent& event);

@@ -1,5 +1,6 @@
 #include "gui/windowing/WidgetBase.h"
 
+#include "gui/graphics/cursors/Cursor.h"
 #include "gui/graphics/surface/CairoDrawSurface.h"
 #include "gui/windowing/GuiLoop.h"
 #include "gui/windowing/NativeWindowFunctions.h"
@@ -100,6 +101,8 @@ bool CWidgetBase::PreProcess(INativeEvent& event, bool& enable) {
       m_timers.Run(reinterpret_cast<Core::ICommand*>(event.GetWParam()));
       return true;
     case Message::MouseMove:
+      // The cursor over the widget is shown (the pointer's real window takes it).
+      if (Graphics::ICursor* cursor = GetCursor()) SetCurrentCursor(cursor->GetHandle());
       if (m_autoFocus && m_acceptsFocus && !HasFocus() &&
           (!IsChildWindow(m_handle) || GetActivePopup() == GetWindow() || IsVirtualHandle(GetWindow())))
         SetFocus(true);

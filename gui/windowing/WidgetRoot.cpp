@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gui/graphics/cursors/Cursor.h"
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "gui/windowing/VirtualChildren.h"
 #include "gui/windowing/WidgetAdapter.h"
@@ -10,6 +11,11 @@
 namespace Wexel::GUI {
 
 CWidgetRoot::CWidgetRoot() = default;
+
+void CWidgetRoot::SetCursor(Graphics::ICursor* cursor) {
+  if (cursor == m_cursor.get()) return;
+  m_cursor.reset(cursor != nullptr ? cursor->Clone() : nullptr);
+}
 
 CWidgetRoot::~CWidgetRoot() {
   m_deleteEvents.Notify();
@@ -145,7 +151,11 @@ void CWidgetRoot::SendNativeMessage(INativeEvent& event) {
 }
 
 void CWidgetRoot::SetParentWidget(IWidget* parent) {
-  if (m_handle == 0 || !IsVirtualHandle(m_handle)) return;
+  if (m_handle == 0) return;
+  if (!IsVirtualHandle(m_handle)) {
+    if (parent != nullptr) SetNativeParent(m_handle, parent->GetHandle());
+    return;
+  }
   SetVirtualParent(m_handle, parent != nullptr ? parent->GetHandle() : 0);
 }
 

@@ -56,8 +56,9 @@ class CWidgetRoot : public virtual IWidget, public virtual IWindowProc, public C
   bool HitTest(const Core::C2DPoint& point) override;
   void InvalidateAll() override;
   // Not owned: cursors are made once per connection and live as long as it.
-  void SetCursor(Graphics::ICursor* cursor) override { m_cursor = cursor; }
-  Graphics::ICursor* GetCursor() override { return m_cursor; }
+  // Keeps a clone: the caller's cursor may go before the widget does.
+  void SetCursor(Graphics::ICursor* cursor) override;
+  Graphics::ICursor* GetCursor() override { return m_cursor.get(); }
   IWidget* GetParentWidget() override;
   Core::C2DPoint GetPositionInWindow() override;
   Core::IEventProvider& GetBroadcastEventsB() override { return m_broadcastEvents; }
@@ -86,7 +87,7 @@ class CWidgetRoot : public virtual IWidget, public virtual IWindowProc, public C
   Core::C2DPoint ReferenceOffset();
 
   NativeHandle m_handle = 0;
-  Graphics::ICursor* m_cursor = nullptr;
+  std::unique_ptr<Graphics::ICursor> m_cursor;
   bool m_mouseOver = false;
   Core::CEventProvider m_createdEvents, m_destroyedEvents, m_deleteEvents, m_sizeEvents, m_focusEvents;
   Core::TArgEventProvider<const IEvent&> m_nativeEvents;

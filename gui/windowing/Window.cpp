@@ -5,6 +5,7 @@
 
 #include "gui/windowing/GuiLoop.h"
 #include "gui/windowing/NativeWindowFunctions.h"
+#include "gui/windowing/WidgetAdapter.h"
 
 namespace Wexel::GUI {
 
@@ -307,7 +308,12 @@ void CWindowBase::SetContent(IWidget* content, bool own) {
   DisconnectContent();
   m_content.SetObject(content, own ? 1 : 0);
   if (content == nullptr) return;
-  if (m_handle != 0) OnContentResized();
+  if (m_handle != 0) {
+    // The content lives inside the window: made elsewhere, it moves in here.
+    if (IWidget* widget = GetWidgetForWindow(m_handle); widget != nullptr && widget != content)
+      content->SetParentWidget(widget);
+    OnContentResized();
+  }
   content->GetSizeEvents().AddListener(&m_contentResize);
   m_contentConnected = true;
 }

@@ -16,6 +16,8 @@
 
 #include "core/ModuleFileName.h"
 #include "gui/windowing/NativeWindowRegistry.h"
+#include "gui/windowing/PopupGrab.h"
+#include "gui/windowing/ResourcesManager.h"
 #include "gui/windowing/VirtualChildren.h"
 #include "gui/windowing/x11/X11Display.h"
 
@@ -257,6 +259,9 @@ NativeHandle CreateNativeWindow(const NativeWindowParams& p, INativeWindowSink* 
   const CX11ErrorScope errors;
   const bool child = (p.style & Style::Child) != 0;
   if (child && !IsNativeWindow(p.parent)) return 0;
+  if (const NativeWindowRecord* parent = FindNativeWindow(p.parent);
+      parent != nullptr && parent->ours && !CheckWindowThread(*parent, "a window creation"))
+    return 0;
   const Window xParent = child ? p.parent : Root(d);
 
   XSetWindowAttributes attributes{};
@@ -353,7 +358,7 @@ void DestroyNativeWindow(NativeHandle handle) {
     return;
   }
   NativeWindowRecord* r = FindNativeWindow(handle);
-  if (r == nullptr || !r->ours || r->destroying) return;
+  if (r == nullptr || !r->ours || r->destroying || !CheckWindowThread(*r, "a window destruction")) return;
   const CX11ErrorScope errors;
   ReleaseVirtualCapture(handle);
   r = FindNativeWindow(handle);
@@ -530,6 +535,11 @@ void SetNativeFocus(NativeHandle handle) {
   XFlush(d);
 }
 
+NativeHandle GetNativeCapture() {
+  const NativeHandle capture = FindAnyVirtualCapture();
+  return capture != 0 ? capture : GetPopupGrabTop();
+}
+
 NativeHandle GetNativeFocus() {
   Display* d = Dpy();
   if (d == nullptr) return 0;
@@ -616,6 +626,30 @@ void SetNativeOwner(NativeHandle handle, NativeHandle owner) {
     XSetTransientForHint(d, handle, owner);
   else
     XDeleteProperty(d, handle, XA_WM_TRANSIENT_FOR);
+  XFlush(d);
+}
+
+void SetNativeParent(NativeHandle child, NativeHandle parent) {
+  if (child == 0 || !IsChildWindow(child)) return;
+  if (IsVirtualHandle(child)) {
+    SetVirtualParent(child, parent);
+    return;
+  }
+  NativeWindowRecord* r = FindNativeWindow(child);
+  Display* d = Dpy();
+  if (r == nullptr || !r->ours || r->destroying || d == nullptr || parent == 0 || IsVirtualHandle(parent) ||
+      parent == r->parent || !CheckWindowThread(*r, "a parent change"))
+    return;
+  const CX11ErrorScope errors;
+  XWindowAttributes attributes;
+  if (!GetAttributes(child, attributes)) return;
+  {
+    // A host's window may be gone: the window then stays where it was.
+    CForeignTrap trap(d, parent);
+    XReparentWindow(d, child, parent, attributes.x, attributes.y);
+    if (trap.HadError()) return;
+  }
+  if (NativeWindowRecord* again = FindNativeWindow(child)) again->parent = parent;
   XFlush(d);
 }
 
@@ -978,7 +1012,28 @@ unsigned long GetStandardCursor(int index) {
   return cursors[index];
 }
 
+namespace {
+NativeHandle g_pointerWindow = 0;
+}
+
+void NotePointerWindow(NativeHandle real) { g_pointerWindow = real; }
+
+unsigned long GetCurrentCursor() {
+  NativeWindowRecord* r = FindNativeWindow(g_pointerWindow);
+  return r != nullptr ? r->cursor : 0;
+}
+
+void SetCurrentCursor(unsigned long cursor) {
+  if (FindNativeWindow(g_pointerWindow) == nullptr || GetCurrentCursor() == cursor) return;
+  SetNativeWindowCursor(g_pointerWindow, cursor);
+}
+
+unsigned long LoadCursorFromFile(const char* path) {
+  return path != nullptr ? LoadNativeCursorFile(path) : 0;
+}
+
 void SetNativeWindowCursor(NativeHandle handle, unsigned long cursor) {
+  if (NativeWindowRecord* r = FindNativeWindow(handle); r != nullptr && r->ours) r->cursor = cursor;
   if (Display* d = DpyFor(handle)) {
     CForeignTrap trap(d, handle);
     if (cursor != 0)

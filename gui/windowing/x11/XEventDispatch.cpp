@@ -216,8 +216,12 @@ void DispatchXEvent(XEvent& event) {
       TranslateButton(*record, event.xbutton, event.type == ButtonPress);
       break;
     case MotionNotify:
+      NotePointerWindow(handle);
       DeliverInput(handle, Message::MouseMove, MouseKeys(event.xmotion.state),
                    PackPoint(event.xmotion.x, event.xmotion.y));
+      break;
+    case EnterNotify:
+      NotePointerWindow(handle);
       break;
     case LeaveNotify:
       if (event.xcrossing.detail != NotifyInferior) DeliverInput(handle, Message::MouseLeave, 0, 0);

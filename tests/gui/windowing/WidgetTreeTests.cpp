@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
+#include "core/ThreadRole.h"
 #include "gui/graphics/surface/CairoDrawSurface.h"
 #include "gui/windowing/FrameWindow.h"
 #include "gui/windowing/GuiLoop.h"
@@ -614,4 +616,36 @@ TEST_F(WidgetTree, ADetachedAdapterLetsTheWindowGoAndStays) {
 }
 
 }  // namespace
+// Window calls from a thread that is not the window's are refused and reported:
+// fatal with the thread checks on, counted otherwise; no loop is made for that
+// thread either way.
+TEST_F(WidgetTree, WindowCallsFromAnotherThreadTripTheThreadCheck) {
+  auto a = Make("a", {0, 0, 10, 10});
+  const NativeHandle handle = a->GetHandle();
+  const auto invalidate = [&] {
+    std::thread worker([&] {
+      InvalidateVirtualArea(handle, {0, 0, 5, 5});
+      EXPECT_EQ(CGuiLoop::Current(), nullptr);
+    });
+    worker.join();
+  };
+#if WEXEL_THREAD_CHECKS
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(invalidate(), "an invalidate on window .* not the window's");
+#else
+  const std::size_t before = GetWindowThreadFaultCount();
+  invalidate();
+  std::thread creator([&] {
+    NativeWindowParams params;
+    params.virtualChild = true;
+    params.parent = handle;
+    EXPECT_EQ(CreateNativeWindow(params, nullptr), 0u);
+    EXPECT_EQ(SendToNativeWindow(handle, Message::Paint, 0, 0), 0);
+  });
+  creator.join();
+  EXPECT_EQ(GetWindowThreadFaultCount(), before + 3);
+  EXPECT_EQ(GetVirtualChildren(handle).size(), 0u);
+#endif
+}
+
 }  // namespace Wexel::GUI::Testing

@@ -156,5 +156,15 @@ TEST_F(ResourcesX11, SystemCursorsByIndexShareTheTablesCursors) {
   EXPECT_FALSE(CreateSystemCursor(-1));
 }
 
+TEST_F(ResourcesX11, CursorFilesLoadThroughTheNativeFunctionToo) {
+  EXPECT_EQ(LoadCursorFromFile(nullptr), 0u);
+  EXPECT_EQ(LoadCursorFromFile((m_dir / "missing.xcur").c_str()), 0u);
+  const unsigned long cursor = LoadCursorFromFile(WriteXcursorFile().c_str());
+  ASSERT_NE(cursor, 0u);
+  EXPECT_TRUE(CursorIsAlive(cursor));
+  FreeNativeCursor(reinterpret_cast<void*>(cursor));
+  EXPECT_FALSE(CursorIsAlive(cursor));
+}
+
 }  // namespace
 }  // namespace Wexel::GUI::Testing
