@@ -1,14 +1,21 @@
 // Cost of filling a skin model and of its saved state: 2,000 parameters registered under
 // an exposure of 500 patterns, and the capture, write, read and apply of a state of
-// 1,000 parameters and 10 collection counts through the XML stream.
+// 1,000 parameters and 10 collection counts through the XML stream, and the pre-parse,
+// build and link of a MODEL file of 2,000 parameters of which 200 are referred to.
 #include "testing/Bench.h"
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "appengine/document/ModelState.h"
 #include "appengine/document/SkinModel.h"
+#include "appengine/model/SkinModelFactory.h"
 #include "serialization/XmlDataObject.h"
 
 namespace {
@@ -110,11 +117,67 @@ void StateBench() {
       .Add("ok", ok ? 1.0 : 0.0);
 }
 
+// Notes when the link-and-build phase starts.
+class CPhaseLog : public Core::IMessageLog {
+ public:
+  void Log(std::int32_t, const char* text, std::int32_t) override {
+    if (std::string(text) == "Pre-Linking objects (managing dynamic collections)...")
+      linkStart = Bench::Clock::now();
+  }
+  Bench::Clock::time_point linkStart;
+};
+
+void BuildBench() {
+  std::string text = "<MODEL id=\"bench\">\n<REQUIRED_OBJECTS object_ids=\"";
+  for (int i = 0; i < 2000; i += 10) text += "p" + std::to_string(i) + ";";
+  text += "\"/>\n";
+  for (int i = 0; i < 2000; ++i) {
+    text += "<PARAM id=\"p" + std::to_string(i) + "\" min=\"0\" max=\"10\" default=\"1\" unit=\"dB\"/>\n";
+  }
+  text += "</MODEL>\n";
+  char folder[] = "/tmp/model_build_XXXXXX";
+  if (!mkdtemp(folder)) return;
+  const std::string path = std::string(folder) + "/bench.model";
+  std::ofstream(path) << text;
+  for (const bool preParse : {true, false}) {
+    double preParseMs = 1e300, buildMs = 1e300, linkMs = 1e300;
+    int created = 0;
+    bool ok = true;
+    for (int run = 0; run < 3; ++run) {
+      CPhaseLog log;
+      CSkinParser parser(&log);
+      CSkinModel model(nullptr, nullptr, nullptr, nullptr);
+      CSkinModelFactory factory(&log, &parser, &model, nullptr);
+      if (preParse)
+        preParseMs =
+            std::min(preParseMs, Bench::TimeOnce([&] { ok = factory.PreParse(path.c_str()) && ok; }) * 1e3);
+      const auto start = Bench::Clock::now();
+      ok = factory.Parse(path.c_str(), false) && ok;
+      const auto end = Bench::Clock::now();
+      buildMs = std::min(buildMs, std::chrono::duration<double, std::milli>(log.linkStart - start).count());
+      linkMs = std::min(linkMs, std::chrono::duration<double, std::milli>(end - log.linkStart).count());
+      created = 0;
+      for (int i = 0; i < 2000; ++i)
+        created += model.GetObjectsDictionary().GetObject(("p" + std::to_string(i)).c_str()) != nullptr;
+    }
+    Bench::Line(preParse ? "model_build_2000" : "model_build_2000_no_preparse")
+        .Add("preparse_ms", preParse ? preParseMs : 0.0)
+        .Add("build_ms", buildMs)
+        .Add("link_ms", linkMs)
+        .Add("created", created)
+        .Add("total", 2000)
+        .Add("ok", ok ? 1.0 : 0.0);
+  }
+  std::remove(path.c_str());
+  rmdir(folder);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Bench::Start(argc, argv);
   if (Bench::Selected("model_register_2000")) RegisterBench();
   if (Bench::Selected("model_state_1000")) StateBench();
+  if (Bench::Selected("model_build_2000")) BuildBench();
   return 0;
 }

@@ -1,0 +1,162 @@
+// The element handler of a skin load's model pass: registers one builder per model
+// element in a skin parser, pre-parses a file into the identifiers it refers to, builds
+// the objects that are referred to into a skin model, and links them once the whole
+// file is read.
+#pragma once
+
+#include <boost/unordered_map.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "appengine/document/AppModelConnect.h"
+#include "appengine/document/ModelState.h"
+#include "appengine/document/SkinModel.h"
+#include "appengine/document/SkinParser.h"
+#include "datamodel/ParamInfo.h"
+#include "datamodel/ParamValueToText.h"
+#include "math/ParametrizedFunction.h"
+
+namespace Wexel::AppEngine {
+
+// How an application adds to a model build.
+class ICustomAppModel {
+ public:
+  // False (and an owned factory destroyed) when the name is taken.
+  virtual bool RegisterActionFactory(const char* name, ICustomActionFactory* factory, bool owned) = 0;
+  // Reaches the parser at the next pass.
+  virtual void SetVariable(const char* name, const char* text) = 0;
+  virtual ~ICustomAppModel() = default;
+};
+
+// Used on the loading thread only; takes no lock. Owns the commands queued during a
+// pass; the objects it builds belong to the model.
+class CSkinModelFactory : public virtual ICustomAppModel, public virtual ISkinModelBuildContext {
+ public:
+  using BoolCommand = Core::TIReturnCommand<bool>;
+
+  // parent may be null; none is owned.
+  CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser, ISkinModel* model, ISkinModel* parent);
+  CSkinModelFactory(const CSkinModelFactory&) = delete;
+  CSkinModelFactory& operator=(const CSkinModelFactory&) = delete;
+  ~CSkinModelFactory() override;
+
+  virtual IAppScriptEngineFactory* SetScriptEngineFactory(IAppScriptEngineFactory* factory);
+
+  bool RegisterActionFactory(const char* name, ICustomActionFactory* factory, bool owned) override;
+  void SetVariable(const char* name, const char* text) override;
+  bool RegisterBuiltInActionFactory(const char* name, ICustomActionFactory* factory, bool owned);
+  bool UnregisterActionFactory(const char* name);
+  // The application's entry first, then the built-in one; null for neither.
+  CCustomActionType* FindActionType(const char* name) const;
+
+  void SetParentModel(ISkinModel* parent);
+  bool PreParse(const char* path);
+  bool Parse(const char* path, bool preParseFirst);
+  void RegisterPreParseHandlers();
+  void RegisterBuildHandlers();
+  void PassVariablesToParser();
+  bool LinkAndBuild();
+  void Reset();
+
+  // Services of the element builders.
+  void AddIdentifierList(const char* text, ISkinModelExposure* table = nullptr);
+  void RequireAttribute(const Containers::IConstNamedAttributes& attributes, const char* name);
+  void MarkPersistent(const char* id) { m_persistent.Expose(id); }
+  void ApplyPersistenceFlags(const char* id, const Containers::IConstNamedAttributes& attributes);
+  // Requires every identifier a parsed formula names; null (the text did not parse)
+  // logs id + ": cannot create object (invalid formula)" and fails.
+  template <class I>
+  bool CollectFormulaIdentifiers(const char* id, const Math::TIParametrizedFunction<I>* formula);
+  void AddLinkCommand(BoolCommand* command);
+  bool IsRequired(const char* id) const { return m_required->IsExposed(id); }
+  bool IsPreParsed() const noexcept { return m_preParsed; }
+
+  // The readers of the common attributes; prefix may be null.
+  bool ReadObjectInfoAttributes(DataModel::IObjectInfo& info,
+                                const Containers::IConstNamedAttributes& attributes, const char* prefix);
+  bool ReadParamDescription(DataModel::Objects::CParamInfo& info,
+                            const Containers::IConstNamedAttributes& attributes, const char* prefix);
+  bool ReadValueFormat(DataModel::Objects::CParamValueToText& format,
+                       const Containers::IConstNamedAttributes& attributes, const char* prefix);
+
+  // ISkinModelBuildContext.
+  ISkinModel* GetSkinModel() override { return m_model; }
+  ISkinModelExposure& GetReferencedIdentifiers() override { return *m_required; }
+  Core::IMessageLog* GetMessageLog() override { return m_log; }
+  void AddPostBuildCommand(BoolCommand* command) override;
+  bool ReadCommonActionAttributes(const Containers::IConstNamedAttributes& attributes,
+                                  DataModel::Objects::CAction& action) override;
+
+  ISkinModelExposure& GetRequiredObjects() { return *m_required; }
+  ISkinModelExposure* GetExposedObjects() { return m_exposed; }
+  CSkinModelExposure& GetPersistentObjects() { return m_persistent; }
+  const Containers::CNamedAttributes& GetVariables() const noexcept { return m_variables; }
+  void SetPendingState(CModelState* state) noexcept { m_pendingState = state; }
+  void SetEnableAtEnd(bool enable) noexcept { m_enableAtEnd = enable; }
+  CSkinParser& GetParser() const noexcept { return *m_parser; }
+
+ private:
+  using ActionTypes = boost::unordered_map<std::string, std::unique_ptr<CCustomActionType>>;
+  bool AddActionType(ActionTypes& map, const char* name, ICustomActionFactory* factory, bool owned);
+  void Info(const char* text) const;
+  void Error(const std::string& text) const;
+  void Warning(const std::string& text) const;
+  bool RunCommands(std::vector<std::unique_ptr<BoolCommand>>& commands);
+  void RegisterLinkPreParse(const char* element, bool multiple, const char* from, const char* to,
+                            const char* what);
+
+  // Pre-parse handlers.
+  bool PreParseModel(const Containers::IConstNamedAttributes& attributes);
+  bool PreParseObjectFlags(const Containers::IConstNamedAttributes& attributes);
+  bool PreParseLists(const Containers::IConstNamedAttributes& attributes, const char* first,
+                     const char* second, bool exposeToo);
+  bool PreParseFormulaParam(const Containers::IConstNamedAttributes& attributes);
+  // Builders.
+  bool StartModel(const Containers::IConstNamedAttributes& attributes);
+  bool StartParam(const Containers::IConstNamedAttributes& attributes);
+  bool StartPersistentParams(const Containers::IConstNamedAttributes& attributes);
+  bool StartExposedObjects(const Containers::IConstNamedAttributes& attributes);
+
+  Core::IMessageLog* m_log;
+  CSkinParser* m_parser;
+  ISkinModel* m_model;
+  ISkinModel* m_parent = nullptr;
+  CModelState* m_pendingState = nullptr;
+  std::vector<std::unique_ptr<BoolCommand>> m_preLinkCommands;
+  std::vector<std::unique_ptr<Core::ICommand>> m_collectionCountCommands;
+  std::vector<std::unique_ptr<BoolCommand>> m_linkCommands;
+  std::vector<std::unique_ptr<BoolCommand>> m_postBuildCommands;
+  CSkinModelExposure m_persistent;
+  IAppObjectsDictionary* m_lookup = nullptr;
+  ISkinModelExposure* m_required = nullptr;
+  ISkinModelExposure* m_exposed = nullptr;
+  bool m_preParsed = false;
+  Containers::CNamedAttributes m_variables;
+  ActionTypes m_applicationActions;
+  ActionTypes m_builtInActions;
+  bool m_enableAtEnd = true;
+  bool m_prototypeBuild = false;
+};
+
+template <class I>
+bool CSkinModelFactory::CollectFormulaIdentifiers(const char* id,
+                                                  const Math::TIParametrizedFunction<I>* formula) {
+  if (!formula) {
+    Error(std::string(id ? id : "") + ": cannot create object (invalid formula)");
+    return false;
+  }
+  for (auto* names : {formula->CreateParametersIterator(), formula->CreateFunctionsIterator(),
+                      formula->CreateBinaryFunctionsIterator()}) {
+    std::unique_ptr<Containers::IConstValueIterator<const char*>> it(names);
+    if (!it) continue;
+    for (it->First(); !it->IsDone(); it->Next()) m_required->Expose(it->Current());
+  }
+  return true;
+}
+
+// "%f" of the largest finite double and "%llu" of 2^53, written without the locale.
+std::string ParamMaxText();
+std::string ParamMaxIntText();
+
+}  // namespace Wexel::AppEngine
