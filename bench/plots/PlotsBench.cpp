@@ -12,9 +12,12 @@
 #include "gui/graphics/surface/NativeBridge.h"
 #include "math/FormulaBuilder.h"
 #include "testing/Bench.h"
+#include "testing/ThreadFakes.h"
 #include "widgets/display/ColorMaps.h"
 #include "widgets/display/CurveGraph.h"
+#include "widgets/display/CurveOverTime.h"
 #include "widgets/display/Grid.h"
+#include "widgets/display/Ruler.h"
 
 namespace {
 
@@ -123,6 +126,42 @@ void BenchColorScale() {
   }
 }
 
+void BenchRuler() {
+  Objects::CParamInfo info(kReal, 0, 100, 0);
+  for (const auto& s : kSizes) {
+    CGUIRuler ruler(&info);
+    ruler.GetConfig().SetPositionsCount(11);
+    Paint(Name("ruler", "default", s[0], s[1]), ruler.GetDrawing(), s[0], s[1]);
+  }
+  // A continuous axis: one label per pixel.
+  CGUIRuler ruler(&info);
+  Paint("plots_ruler_continuous_1000x30", ruler.GetDrawing(), 1000, 30);
+}
+
+// One tick of a curve-over-time map 256 slots wide with 128 samples, each adding one line.
+void BenchCurveOverTime(Objects::CCaptureCurve& curve) {
+  if (!Bench::Selected("plots_curve_over_time_tick_256")) return;
+  WexelTest::FakeClock clock;
+  WexelTest::FakeTimerProvider timers;
+  CGUICurveOverTimeColorMap map(&timers, &curve, &clock);
+  map.GetDrawing().SetSize({256, 128});
+  map.GetDrawing().SetDuration(256 * 50);
+  map.GetDrawing().Tick();
+  constexpr int kTicks = 2000;
+  std::size_t allocations = 0;
+  const double seconds = Bench::TimeBest(3, [&] {
+    TestKit::AllocationScope scope;
+    for (int i = 0; i < kTicks; ++i) {
+      clock.AdvanceMs(50);
+      map.GetDrawing().Tick();
+    }
+    allocations = scope.Count();
+  });
+  Bench::Line("plots_curve_over_time_tick_256")
+      .Add("us_per_tick", seconds / kTicks * 1e6)
+      .Add("allocs", double(allocations) / kTicks);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,5 +177,7 @@ int main(int argc, char** argv) {
   BenchGrid(curve);
   BenchColorMap(surface);
   BenchColorScale();
+  BenchRuler();
+  BenchCurveOverTime(curve);
   return 0;
 }

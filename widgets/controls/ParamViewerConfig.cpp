@@ -258,7 +258,8 @@ double CParamViewerConfig::PositionToValue(double position) const {
       value = (value - m_min > (m_max - m_min) / 2.0) ? m_max : m_min;
       break;
     default:
-      value = value > 0.0 ? std::trunc(value + 0.5) : std::trunc(value - 0.5);
+      // + 0.0: a value just below zero rounds to +0, never to a "-0" in texts.
+      value = (value > 0.0 ? std::trunc(value + 0.5) : std::trunc(value - 0.5)) + 0.0;
       break;
   }
   if (std::isnan(value)) return std::isfinite(m_min) ? m_min : 0.0;

@@ -189,3 +189,17 @@ TEST(ParamViewerConfig, ReversedMaxAndMinPositions) {
 
 }  // namespace
 }  // namespace Wexel::DataModel::Controls
+
+namespace Wexel::DataModel::Controls {
+namespace {
+
+TEST(ParamViewerConfig, SteppedValuesJustBelowZeroRoundToPlusZero) {
+  Objects::CParamInfo info(kInteger, 0, 10, 0);
+  CParamViewerConfig config(&info);
+  const double value = config.PositionToValue(-1e-17);
+  EXPECT_EQ(value, 0.0);
+  EXPECT_FALSE(std::signbit(value)) << "a text would read -0";
+}
+
+}  // namespace
+}  // namespace Wexel::DataModel::Controls
