@@ -38,6 +38,10 @@ struct NativeWindowParams {
   void* visual = nullptr;
   int depth = 0;
   unsigned long colormap = 0;
+  // A real X window even under a virtual parent (an OpenGL view): it sits in the
+  // parent's real window at the parent's place and follows its moves, visibility
+  // and destruction.
+  bool ownXWindow = false;
 };
 
 // Makes the window and, with a sink, runs Create through it (the sink attaches

@@ -44,6 +44,10 @@ struct NativeWindowRecord {
   void* visual = nullptr;
   int depth = 0;
   unsigned long ownColormap = 0;
+  // A real window whose parent is virtual: the X window it sits in (the parent's
+  // real window); its bounds are kept in the parent's client area as a virtual
+  // child's are.
+  NativeHandle xParent = 0;
   // The cursor defined on the window (real windows of ours).
   unsigned long cursor = 0;
   INativeWindowSink* sink = nullptr;

@@ -192,7 +192,8 @@ void ClipToRegion(cairo_t* cr, const cairo_region_t* region) {
 // a translucent window is composed as a group with its opacity.
 void PaintWindow(NativeHandle handle, cairo_t* cr, bool isRoot) {
   NativeWindowRecord* r = FindNativeWindow(handle);
-  if (r == nullptr || r->destroying) return;
+  // A real window under a virtual parent draws itself, on top of the buffer's copy.
+  if (r == nullptr || r->destroying || (!isRoot && !r->isVirtual)) return;
   if (!isRoot && !IsShownEntry(*r)) return;
   cairo_save(cr);
   if (!isRoot) {
@@ -271,10 +272,12 @@ NativeHandle HitTestChildren(NativeHandle parent, Core::C2DPoint point, Core::C2
   if (r == nullptr) return 0;
   const std::vector<NativeHandle> children = r->children;
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    NativeWindowRecord* c = FindVirtual(*it);
-    if (c == nullptr || c->destroying || !IsShownEntry(*c)) continue;
+    NativeWindowRecord* c = FindNativeWindow(*it);
+    if (c == nullptr || c->destroying || !IsShownEntry(*c) || (!c->isVirtual && c->xParent == 0)) continue;
     const Core::C2DRectangle& b = c->bounds;
     if (point.x < b.x || point.y < b.y || point.x >= b.x + b.width || point.y >= b.y + b.height) continue;
+    // A real window takes the whole of its area (X gives it its input directly).
+    if (!c->isVirtual) return *it;
     const Core::C2DPoint local{point.x - b.x, point.y - b.y};
     const Core::C2DPoint childOffset{screenOffset.x + b.x, screenOffset.y + b.y};
     if (NativeHandle deeper = HitTestChildren(*it, local, childOffset)) return deeper;
@@ -476,7 +479,7 @@ void DestroyVirtualWindow(NativeHandle handle) {
   SendToNativeWindow(handle, Message::Destroy, 0, 0);
   std::vector<NativeHandle> children;
   if (NativeWindowRecord* again = FindNativeWindow(handle)) children = again->children;
-  for (auto it = children.rbegin(); it != children.rend(); ++it) DestroyVirtualWindow(*it);
+  for (auto it = children.rbegin(); it != children.rend(); ++it) DestroyNativeWindow(*it);
   ForgetSubtree(root, handle);
   if (NativeWindowRecord* again = FindNativeWindow(handle)) Unlink(*again);
   SendToNativeWindow(handle, Message::NcDestroy, 0, 0);
@@ -516,6 +519,7 @@ bool SetVirtualParent(NativeHandle handle, NativeHandle parent) {
     if (!IsVirtualHandle(parent)) EnsureVirtualHost(parent);
   }
   DamageWhereShown(handle);
+  FollowVirtualParent(handle);
   return true;
 }
 
@@ -562,8 +566,10 @@ void SetVirtualBounds(NativeHandle handle, const Core::C2DRectangle& bounds) {
   DamageWhereShown(handle);
   r->bounds = bounds;
   DamageWhereShown(handle);
-  if (old.x != bounds.x || old.y != bounds.y)
+  if (old.x != bounds.x || old.y != bounds.y) {
+    FollowVirtualParent(handle);
     SendToNativeWindow(handle, Message::Move, 0, PackPoint(bounds.x, bounds.y));
+  }
   if ((old.width != bounds.width || old.height != bounds.height) && IsAlive(handle))
     SendToNativeWindow(handle, Message::Size, 0, PackPoint(bounds.width, bounds.height));
 }
@@ -574,6 +580,7 @@ void ShowVirtualWindow(NativeHandle handle, bool show) {
   if (!show) DamageWhereShown(handle);
   r->style = show ? r->style | Style::Visible : r->style & ~Style::Visible;
   if (show) DamageWhereShown(handle);
+  FollowVirtualParent(handle);
   // A hidden window keeps neither the pointer nor the capture.
   if (!show) {
     const NativeHandle root = GetVirtualRoot(handle);
@@ -631,6 +638,18 @@ Core::C2DPoint GetOffsetInHost(NativeHandle handle) {
 
 NativeHandle HitTestVirtual(NativeHandle root, Core::C2DPoint point) {
   return HitTestChildren(root, point, RootScreenOrigin(root));
+}
+
+void FollowVirtualParent(NativeHandle subtree) {
+  std::vector<NativeHandle> tree{subtree};
+  CollectTree(subtree, tree);
+  for (NativeHandle h : tree) {
+    NativeWindowRecord* r = FindNativeWindow(h);
+    if (r == nullptr || r->xParent == 0 || r->destroying) continue;
+    const Core::C2DPoint offset = GetOffsetInHost(r->parent);
+    PlaceRealChildWindow(h, GetVirtualHost(r->parent), {offset.x + r->bounds.x, offset.y + r->bounds.y},
+                         IsVirtualWindowVisible(r->parent));
+  }
 }
 
 // ---------------------------------------------------------------- damage
@@ -698,8 +717,11 @@ NativeHandle GetVirtualFocus(NativeHandle anyInTree) {
 }
 
 void SetVirtualFocus(NativeHandle handle) {
-  if (!IsAlive(handle) || !IsVirtualHandle(handle)) return;
-  const NativeHandle root = GetVirtualRoot(handle);
+  NativeWindowRecord* r = FindNativeWindow(handle);
+  const bool real = r != nullptr && r->xParent != 0;
+  if (!IsAlive(handle) || (!IsVirtualHandle(handle) && !real)) return;
+  // A real window under a virtual parent is focused in its parent's tree.
+  const NativeHandle root = GetVirtualRoot(real ? r->parent : handle);
   HostState& host = GetHost(root);
   const NativeHandle old = host.focus;
   const bool away = host.focusAway;
@@ -708,6 +730,11 @@ void SetVirtualFocus(NativeHandle handle) {
   host.focus = handle;
   if (old != handle && !away && IsAlive(old)) SendToNativeWindow(old, Message::KillFocus, handle, 0);
   if (IsAlive(handle)) SendToNativeWindow(handle, Message::SetFocus, old, 0);
+  // A real window among the virtual ones takes the keyboard itself.
+  if (real) {
+    if (IsNativeWindowVisible(handle)) SetNativeFocus(handle);
+    return;
+  }
   // The real window takes the keyboard so that keys reach the tree.
   if (!IsVirtualHandle(root) && IsNativeWindowVisible(root) && !HasNativeFocus(root)) {
     if (HostState* h = FindHost(root)) h->focusAway = false;

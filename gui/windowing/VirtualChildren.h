@@ -77,6 +77,14 @@ NativeHandle GetVirtualRoot(NativeHandle handle);
 // root) that does not answer NcHitTest with -1; 0 when none.
 NativeHandle HitTestVirtual(NativeHandle root, Core::C2DPoint point);
 
+// Real windows under virtual parents (OpenGL views) follow them: each one in the
+// subtree is put at its place in the host's real window, shown while its parents
+// are. Called after every move, show, hide and parent change in the tree.
+void FollowVirtualParent(NativeHandle subtree);
+// The X side of it: moves the real window (into another X parent when it changed)
+// and maps or unmaps it.
+void PlaceRealChildWindow(NativeHandle real, NativeHandle xParent, Core::C2DPoint at, bool shown);
+
 // Damage: the rectangle in the window's client coordinates is repainted at the
 // next round of the loop (UpdateVirtualHost paints at once).
 void InvalidateVirtualArea(NativeHandle handle, const Core::C2DRectangle& rect);

@@ -82,7 +82,11 @@ bool CWidget::CreateChildWindow(NativeHandle parent, bool clipChildren, bool dou
   // Inside our own windows a widget is drawn in their back buffer; inside a window
   // of another program it needs an X window of its own.
   NativeWindowRecord* p = FindNativeWindow(parent);
-  params.virtualChild = p != nullptr && p->ours && !(m_ownNativeWindow && !IsVirtualHandle(parent));
+  params.virtualChild = p != nullptr && p->ours && !m_ownNativeWindow;
+  params.ownXWindow = m_ownNativeWindow;
+  params.visual = m_visual;
+  params.depth = m_depth;
+  params.colormap = m_colormap;
   const NativeHandle made = CreateNativeWindow(params, this);
   if (made == 0 || m_handle != made) return false;
   if (!IsVirtualHandle(made)) EnsureVirtualHost(made);

@@ -90,7 +90,15 @@ class CWidget : public CWidgetBase, public virtual IChildCreate {
   // Read at the next creation: an X window of its own even inside our windows.
   // The editor root is one, so that it can move from the hidden window it was
   // built in into a host's window and back (SetNativeParent) with its widgets.
+  // Under a virtual parent the window sits in the parent's real window and
+  // follows the parent (an OpenGL view). With a visual (an X Visual*, its depth,
+  // a colormap or 0 for one of its own) the window is made with it.
   void SetOwnNativeWindow(bool on) noexcept { m_ownNativeWindow = on; }
+  void SetNativeVisual(void* visual, int depth, unsigned long colormap) noexcept {
+    m_visual = visual;
+    m_depth = depth;
+    m_colormap = colormap;
+  }
 
   virtual Graphics::I2DGraphics* GetGraphics() { return nullptr; }
   virtual IMouseTarget* GetMouseTarget() { return &m_mouseTarget; }
@@ -112,6 +120,9 @@ class CWidget : public CWidgetBase, public virtual IChildCreate {
   // Set while the widget releases the capture itself.
   bool m_releasingCapture = false;
   bool m_ownNativeWindow = false;
+  void* m_visual = nullptr;
+  int m_depth = 0;
+  unsigned long m_colormap = 0;
 
  private:
   void MouseEnter(INativeEvent& event);

@@ -253,7 +253,7 @@ void UpdateSizeLimits(NativeHandle handle, Core::C2DSize size) {
 // ---------------------------------------------------------------- creation
 
 NativeHandle CreateNativeWindow(const NativeWindowParams& p, INativeWindowSink* sink) {
-  if (p.virtualChild || IsVirtualHandle(p.parent)) return CreateVirtualWindow(p, sink);
+  if (p.virtualChild || (IsVirtualHandle(p.parent) && !p.ownXWindow)) return CreateVirtualWindow(p, sink);
   Display* d = CX11Display::Get().GetDisplay();
   if (d == nullptr) return 0;
   const CX11ErrorScope errors;
@@ -262,7 +262,15 @@ NativeHandle CreateNativeWindow(const NativeWindowParams& p, INativeWindowSink* 
   if (const NativeWindowRecord* parent = FindNativeWindow(p.parent);
       parent != nullptr && parent->ours && !CheckWindowThread(*parent, "a window creation"))
     return 0;
-  const Window xParent = child ? p.parent : Root(d);
+  // Under a virtual parent the X window sits in the parent's real window.
+  const bool inVirtual = child && IsVirtualHandle(p.parent);
+  const Window xParent = inVirtual ? GetVirtualHost(p.parent) : child ? p.parent : Root(d);
+  if (xParent == 0) return 0;
+  Core::C2DPoint at{p.rect.x, p.rect.y};
+  if (inVirtual) {
+    const Core::C2DPoint offset = GetOffsetInHost(p.parent);
+    at = {at.x + offset.x, at.y + offset.y};
+  }
 
   XSetWindowAttributes attributes{};
   attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
@@ -283,8 +291,8 @@ NativeHandle CreateNativeWindow(const NativeWindowParams& p, INativeWindowSink* 
   {
     // A host's window may be gone already.
     CForeignTrap trap(d, xParent == Root(d) ? 0 : xParent);
-    w = XCreateWindow(d, xParent, p.rect.x, p.rect.y, width, height, 0, visual.depth, InputOutput,
-                      visual.visual, mask, &attributes);
+    w = XCreateWindow(d, xParent, at.x, at.y, width, height, 0, visual.depth, InputOutput, visual.visual,
+                      mask, &attributes);
     if (trap.HadError() && w != 0) {
       XDestroyWindow(d, w);
       w = 0;
@@ -308,6 +316,11 @@ NativeHandle CreateNativeWindow(const NativeWindowParams& p, INativeWindowSink* 
   r.visual = visual.visual;
   r.depth = visual.depth;
   r.ownColormap = visual.ownColormap;
+  if (inVirtual) {
+    r.xParent = xParent;
+    r.bounds = p.rect;
+    FindNativeWindow(p.parent)->children.push_back(w);
+  }
 
   if (popup) {
     SetPopupHints(d, w, p);
@@ -347,7 +360,8 @@ NativeHandle CreateNativeWindow(const NativeWindowParams& p, INativeWindowSink* 
     r3->position = child ? Core::C2DPoint{p.rect.x, p.rect.y} : GetNativeClientOrigin(w);
     SendToNativeWindow(w, Message::Move, 0, PackPoint(r3->position.x, r3->position.y));
   }
-  if (IsOurs(w) && (p.style & Style::Visible) != 0) XMapWindow(d, w);
+  if (IsOurs(w) && (p.style & Style::Visible) != 0 && (!inVirtual || IsVirtualWindowVisible(p.parent)))
+    XMapWindow(d, w);
   XFlush(d);
   return IsOurs(w) ? w : 0;
 }
@@ -377,6 +391,12 @@ void DestroyNativeWindow(NativeHandle handle) {
   }
   SendToNativeWindow(handle, Message::NcDestroy, 0, 0);
   ForgetVirtualHost(handle);
+  if (NativeWindowRecord* again = FindNativeWindow(handle); again != nullptr && again->xParent != 0) {
+    if (NativeWindowRecord* parent = FindNativeWindow(again->parent)) {
+      auto& c = parent->children;
+      c.erase(std::remove(c.begin(), c.end(), handle), c.end());
+    }
+  }
   RemoveNativeWindow(handle);
 }
 
@@ -494,6 +514,10 @@ void ShowNativeWindow(NativeHandle handle, bool show) {
   Display* d = DpyFor(handle);
   NativeWindowRecord* r = FindNativeWindow(handle);
   if (d == nullptr || r == nullptr || !r->ours || r->destroying) return;
+  if (r->xParent != 0) {
+    r->style = show ? r->style | Style::Visible : r->style & ~Style::Visible;
+    return FollowVirtualParent(handle);
+  }
   if (show) {
     r->style |= Style::Visible;
     XMapWindow(d, handle);
@@ -626,6 +650,24 @@ void SetNativeOwner(NativeHandle handle, NativeHandle owner) {
     XSetTransientForHint(d, handle, owner);
   else
     XDeleteProperty(d, handle, XA_WM_TRANSIENT_FOR);
+  XFlush(d);
+}
+
+void PlaceRealChildWindow(NativeHandle real, NativeHandle xParent, Core::C2DPoint at, bool shown) {
+  NativeWindowRecord* r = FindNativeWindow(real);
+  Display* d = Dpy();
+  if (r == nullptr || r->xParent == 0 || r->destroying || d == nullptr) return;
+  if (xParent != 0 && xParent != r->xParent) {
+    XReparentWindow(d, real, xParent, at.x, at.y);
+    r->xParent = xParent;
+  } else {
+    XMoveWindow(d, real, at.x, at.y);
+  }
+  shown = shown && xParent != 0 && (r->style & Style::Visible) != 0;
+  if (shown)
+    XMapWindow(d, real);
+  else
+    XUnmapWindow(d, real);
   XFlush(d);
 }
 
@@ -826,6 +868,10 @@ Core::C2DRectangle GetNativeClientBounds(NativeHandle handle) {
 }
 
 void MoveTopLevelWindowTo(NativeHandle handle, Core::C2DPoint position) {
+  if (NativeWindowRecord* r = FindNativeWindow(handle); r != nullptr && r->xParent != 0) {
+    r->bounds = {position.x, position.y, r->bounds.width, r->bounds.height};
+    return FollowVirtualParent(handle);
+  }
   if (IsVirtualHandle(handle)) {
     const Core::C2DRectangle b = GetVirtualBounds(handle);
     return SetVirtualBounds(handle, {position.x, position.y, b.width, b.height});
@@ -870,6 +916,8 @@ void SetNativeClientSize(NativeHandle handle, Core::C2DSize size) {
   const unsigned w = static_cast<unsigned>(std::max(size.width, 1));
   const unsigned h = static_cast<unsigned>(std::max(size.height, 1));
   UpdateSizeLimits(handle, {static_cast<int>(w), static_cast<int>(h)});
+  if (NativeWindowRecord* r = FindNativeWindow(handle); r != nullptr && r->xParent != 0)
+    r->bounds = {r->bounds.x, r->bounds.y, static_cast<int>(w), static_cast<int>(h)};
   XResizeWindow(d, handle, w, h);
   XFlush(d);
 }

@@ -17,6 +17,7 @@
 
 // After the test framework: X's macros clash with its names.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 namespace Wexel::GUI::Testing {
@@ -154,6 +155,60 @@ TEST_F(CursorsX11, AnEditorBuiltBeforeItsHostWindowMovesInAndBackOutWhole) {
   EXPECT_EQ(child->GetHandle(), childHandle);
   child.reset();
   root.reset();
+}
+
+TEST_F(CursorsX11, ARealChildOfAChosenVisualFollowsItsVirtualParent) {
+  CFrameWindow window;
+  ASSERT_TRUE(Open(window, {300, 200}));
+  CTestWidget back, panel, view;
+  back.SetSize({300, 200});
+  ASSERT_TRUE(back.CreateInWindow(&window));
+  panel.SetPosition({50, 40});
+  panel.SetSize({150, 100});
+  panel.SetColour(0, 1, 0);
+  ASSERT_TRUE(panel.CreateOwnedByWidget(&back));
+  // The visual an OpenGL view would choose: here a 32-bit one.
+  Display* ours = CX11Display::Get().GetDisplay();
+  XVisualInfo info{};
+  ASSERT_NE(XMatchVisualInfo(ours, DefaultScreen(ours), 32, TrueColor, &info), 0);
+  view.SetOwnNativeWindow(true);
+  view.SetNativeVisual(info.visual, 32, 0);
+  view.SetPosition({10, 10});
+  view.SetSize({40, 30});
+  view.SetColour(1, 0, 0);
+  ASSERT_TRUE(view.CreateOwnedByWidget(&panel));
+  const NativeHandle h = view.GetHandle();
+  ASSERT_FALSE(IsVirtualHandle(h));
+  EXPECT_EQ(ParentOf(h), window.GetHandle());
+  const auto attributes = [&] {
+    XWindowAttributes a{};
+    XSync(ours, False);
+    XGetWindowAttributes(user, h, &a);
+    return a;
+  };
+  EXPECT_EQ(attributes().depth, 32);
+  EXPECT_EQ(XVisualIDFromVisual(attributes().visual), info.visualid);
+  EXPECT_EQ(Core::C2DPoint(attributes().x, attributes().y), Core::C2DPoint(60, 50));
+  ASSERT_TRUE(
+      Pump([&] { return PixelAt(h, 5, 5) == 0xFF0000 && PixelAt(window.GetHandle(), 55, 45) == 0x00FF00; }));
+  SaveScreenshot("/tmp/wexel_real_child_in_virtual_parent.png");
+  // Among its virtual siblings it takes hit tests and the focus.
+  EXPECT_EQ(HitTestVirtual(window.GetHandle(), {65, 55}), h);
+  EXPECT_EQ(HitTestVirtual(window.GetHandle(), {55, 45}), panel.GetHandle());
+  SetVirtualFocus(h);
+  EXPECT_EQ(GetVirtualFocus(window.GetHandle()), h);
+
+  // It follows its parent's moves and visibility, and goes with it.
+  panel.SetPosition({80, 60});
+  EXPECT_EQ(Core::C2DPoint(attributes().x, attributes().y), Core::C2DPoint(90, 70));
+  panel.Show(false);
+  ASSERT_TRUE(Pump([&] { return attributes().map_state == IsUnmapped; }));
+  panel.Show(true);
+  ASSERT_TRUE(Pump([&] { return attributes().map_state == IsViewable; }));
+  view.SetPosition({0, 0});
+  EXPECT_EQ(Core::C2DPoint(attributes().x, attributes().y), Core::C2DPoint(80, 60));
+  panel.Destroy();
+  EXPECT_FALSE(view.IsCreated());
 }
 
 }  // namespace
