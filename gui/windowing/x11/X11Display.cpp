@@ -1,8 +1,13 @@
 #include "gui/windowing/x11/X11Display.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xresource.h>
 
 #include <cstdio>
+#include <cstdlib>
+
+#include "gui/graphics/surface/DisplayScale.h"
 
 namespace Wexel::GUI {
 
@@ -55,8 +60,40 @@ Display* CX11Display::GetDisplay() {
     // A held key repeats as presses alone, without a release before each.
     Bool supported = False;
     if (m_display != nullptr) XkbSetDetectableAutoRepeat(m_display, True, &supported);
+    if (m_display != nullptr) Graphics::SetSystemDisplayScale(ReadXftDisplayScale(m_display));
   }
   return m_display;
+}
+
+double ReadXftDisplayScale(Display* display) {
+  if (display == nullptr) return 0;
+  // The property itself, not the copy Xlib took when the connection opened: the
+  // user may have changed it since.
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  double scale = 0;
+  if (XGetWindowProperty(display, DefaultRootWindow(display), XA_RESOURCE_MANAGER, 0, 1 << 16, False,
+                         XA_STRING, &type, &format, &items, &after, &data) == Success &&
+      data != nullptr && format == 8) {
+    XrmInitialize();
+    if (XrmDatabase database = XrmGetStringDatabase(reinterpret_cast<const char*>(data))) {
+      char* kind = nullptr;
+      XrmValue value{};
+      if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &kind, &value) && value.addr != nullptr) {
+        const double dpi = std::strtod(value.addr, nullptr);
+        if (dpi > 0) scale = dpi / 96.0;
+      }
+      XrmDestroyDatabase(database);
+    }
+  }
+  if (data != nullptr) XFree(data);
+  return scale;
+}
+
+void CX11Display::RefreshDisplayScale() {
+  if (Display* display = GetDisplay()) Graphics::SetSystemDisplayScale(ReadXftDisplayScale(display));
 }
 
 int CX11Display::GetFd() {

@@ -34,6 +34,9 @@ class CX11Display {
 
   // Closes the connection (tests that start over, module unload).
   void Close();
+  // Reads Xft.dpi again into the system display scale (also done when the
+  // connection opens).
+  void RefreshDisplayScale();
 
   // X errors on this connection outside any trap: logged, counted and contained.
   unsigned long GetUntrappedErrorCount() const noexcept { return m_untrappedErrors.load(); }
@@ -51,6 +54,9 @@ class CX11Display {
 
   friend int OnModuleXError(Display*, XErrorEvent*);
 };
+
+// Xft.dpi / 96 from the server's resource database; 0 when it is not set.
+double ReadXftDisplayScale(Display* display);
 
 // The module's X error handler: errors on our connection go to the trap active
 // on this thread, else they are logged and contained; errors on other connections
