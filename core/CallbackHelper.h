@@ -28,6 +28,10 @@ class CCallbackHelper {
 class CEventProviderMux : public Core::CEventProvider {
  public:
   CEventProviderMux() = default;
+  CEventProviderMux(Core::IEventProvider& first, Core::IEventProvider& second) {
+    AddSource(first);
+    AddSource(second);
+  }
   ~CEventProviderMux() override {
     for (Core::IEventProvider* source : m_sources) source->RemoveListener(&m_relay);
   }

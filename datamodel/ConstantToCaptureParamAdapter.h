@@ -8,7 +8,8 @@
 namespace Wexel::DataModel::Objects {
 
 // Its description is real (type 2) with range, default 0 and no name, unit or
-// comment; a constant never changes, so its events never fire.
+// comment; a plain constant never changes, so its events fire only for owners that
+// change the constant (formula parameters).
 class CConstantToCaptureParamAdapter : public virtual TIConstCaptureObject<double, IConstParamInfo> {
  public:
   // Without a constant a new constant 0 is made and owned; ownership 1 owns constant.
@@ -28,6 +29,17 @@ class CConstantToCaptureParamAdapter : public virtual TIConstCaptureObject<doubl
   char* GetValueAsText() const override;
 
   const Math::IConstant* GetConstant() const noexcept { return m_constant.Get(); }
+  // The description, for its builder to fill.
+  CParamInfo& GetInfoObject() noexcept { return m_info; }
+
+ protected:
+  // For owners that change what the constant evaluates to.
+  void FireValueChanged() { m_valueChanged.Notify(); }
+  void SetCapturing(bool capturing) {
+    if (capturing == m_capturing) return;
+    m_capturing = capturing;
+    (capturing ? m_beginCapture : m_endCapture).Notify();
+  }
 
  private:
   CParamInfo m_info{kReal, 0, 0, 0};

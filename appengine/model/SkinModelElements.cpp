@@ -2,15 +2,21 @@
 // is pre-parsed, and the builders of the MODEL, PARAM and identifier-list elements.
 #include <cstring>
 
+#include "appengine/model/ConnectCommands.h"
 #include "appengine/model/SkinModelFactory.h"
 #include "core/NumberText.h"
+#include "datamodel/ConstantToCaptureParamAdapter.h"
 #include "datamodel/CustomPropertyFileLoader.h"
+#include "datamodel/ParametrizedCaptureObject.h"
 #include "datamodel/SharedMetadata.h"
 #include "math/FormulaBuilder.h"
 
 namespace Wexel::AppEngine {
 
 using Containers::IConstNamedAttributes;
+using CFormulaParam = DataModel::Objects::TParametrizedCaptureObject<
+    Math::IConstant, DataModel::Objects::CConstantToCaptureParamAdapter,
+    DataModel::TIConstCaptureObjectWrapper<double, DataModel::IConstParamInfo>>;
 
 namespace {
 
@@ -48,6 +54,14 @@ int TypeOr(const char* text, int fallback) {
   if (std::strcmp(text, "integer") == 0 || std::strcmp(text, "enumeration") == 0) return DataModel::kInteger;
   return fallback;
 }
+
+template <class T>
+struct TTypeOf {
+  using type = T;
+};
+// The source interface a binding member takes.
+template <class C, class S>
+TTypeOf<S> MemberArgument(void (C::*)(const char*, const S&));
 
 int CountSeparators(const char* list) {
   int count = 0;
@@ -374,6 +388,7 @@ void CSkinModelFactory::RegisterBuildHandlers() {
   p.RegisterBeginElementHandler("MODEL", this, &CSkinModelFactory::StartModel);
   p.RegisterEndElementHandler("MODEL", this, &CSkinModelFactory::LinkAndBuild);
   p.RegisterBeginElementHandler("PARAM", this, &CSkinModelFactory::StartParam);
+  p.RegisterBeginElementHandler("FORMULA_PARAM", this, &CSkinModelFactory::StartFormulaParam);
   p.RegisterBeginElementHandler("PERSISTENT_PARAMS", this, &CSkinModelFactory::StartPersistentParams);
   p.RegisterBeginElementHandler("PERSISTENT_OBJECTS", this, &CSkinModelFactory::StartPersistentParams);
   p.RegisterBeginElementHandler("EXPOSED_OBJECTS", [this](A a) { return StartExposedObjects(a); });
@@ -420,6 +435,40 @@ bool CSkinModelFactory::StartParam(const IConstNamedAttributes& attributes) {
   ApplyPersistenceFlags(id, attributes);
   // Value-change scripts need an engine that compiles commands; without one the
   // parameter runs none.
+  return described;
+}
+
+bool CSkinModelFactory::StartFormulaParam(const IConstNamedAttributes& attributes) {
+  const char* id = attributes.GetAttribute("id");
+  if (IsEmpty(id)) {
+    Error("Cannot create param, id field is empty.");
+    return false;
+  }
+  std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> formula(
+      Math::CreateParametrizedConstant(attributes.GetAttribute("formula")));
+  if (!formula) {
+    Error("Cannot create param, invalid formula.");
+    return false;
+  }
+  if (!IsRequired(id)) return true;
+  auto* param = new CFormulaParam(formula.release());
+  const bool described = ReadParamDescription(param->GetInfoObject(), attributes, nullptr);
+  // On the disconnect list, so that its bindings go before any source is destroyed.
+  if (!m_model->AddConnectedConstParam(id, param, m_required, 1)) return false;
+  ApplyPersistenceFlags(id, attributes);
+  const auto& formulaOf = param->GetFormula();
+  auto queue = [&](Containers::IConstValueIterator<const char*>* names, auto member) {
+    using Source = std::remove_cvref_t<typename decltype(MemberArgument(member))::type>;
+    std::unique_ptr<Containers::IConstValueIterator<const char*>> it(names);
+    if (!it) return;
+    for (it->First(); !it->IsDone(); it->Next()) {
+      AddLinkCommand(
+          new TConnectByRefWithIdCommand<CFormulaParam, Source>(*m_lookup, param, member, it->Current()));
+    }
+  };
+  queue(formulaOf.CreateParametersIterator(), &CFormulaParam::SetParamVariable);
+  queue(formulaOf.CreateFunctionsIterator(), &CFormulaParam::SetCurveVariable);
+  queue(formulaOf.CreateBinaryFunctionsIterator(), &CFormulaParam::SetSurfaceVariable);
   return described;
 }
 

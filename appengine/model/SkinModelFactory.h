@@ -115,6 +115,7 @@ class CSkinModelFactory : public virtual ICustomAppModel, public virtual ISkinMo
   // Builders.
   bool StartModel(const Containers::IConstNamedAttributes& attributes);
   bool StartParam(const Containers::IConstNamedAttributes& attributes);
+  bool StartFormulaParam(const Containers::IConstNamedAttributes& attributes);
   bool StartPersistentParams(const Containers::IConstNamedAttributes& attributes);
   bool StartExposedObjects(const Containers::IConstNamedAttributes& attributes);
 
