@@ -1,16 +1,19 @@
 #include "product/filter/KaleidriftEngine.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <string>
 
 #include "core/DebugOutput.h"
+#include "platform/FileSystem.h"
 #include "product/filter/KaleidriftModel.h"
 #include "product/folders/DataFolders.h"
 
 namespace Qoravel::Kaleidrift {
 
 namespace {
+
+// Far above what a model of the largest parameter list and accuracy takes.
+constexpr std::size_t kMaxModelFileBytes = std::size_t(256) << 20;
 
 // Uniform index below count; no draw for a single choice.
 std::size_t Choose(std::size_t count, std::mt19937& random) {
@@ -115,14 +118,15 @@ std::unique_ptr<KaleidriftModel, void (*)(KaleidriftModel*)> CQorWexelPluginKale
   const std::string folder =
       options_.modelFolder.empty() ? SOLVARAVOCODER::GetMakerProgramDataFolder() : options_.modelFolder;
   const std::string path = folder + modelPaths_[std::size_t(e)];
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
+  // Only a regular file of a bounded size: a FIFO or a device at the path never holds the worker.
+  std::string bytes;
+  if (Wexel::Platform::ReadRegularFile(path.c_str(), kMaxModelFileBytes, bytes) !=
+      Wexel::Platform::FileReadResult::kRead) {
     Wexel::System::OutputDebugLine(("Kaleidrift: Can't load knowledge from path '" + path + "'.").c_str());
     model.reset();
     return model;
   }
   if (stop_.load()) return {nullptr, &KaleidriftModelFree};
-  const std::vector<char> bytes{std::istreambuf_iterator<char>(file), {}};
   const std::uint64_t count = KaleidriftModelLoad(bytes.data(), bytes.size(), model.get());
   // A refused file or one for another parameter list ends the worker; the model layer has said why.
   if (stop_.load() || !KaleidriftModelIsLoaded(model.get()) || count != parameters_.size()) model.reset();

@@ -262,14 +262,22 @@ bool UnwrapTensor(KaleidriftModel& m, const unsigned char* data, std::size_t siz
 
   PrintLine("(Re)allocating...");
   std::vector<float> offsets(n), scales(n);
-  for (std::uint64_t i = 0; i < n; ++i) offsets[i] = in.F32(), scales[i] = in.F32();
+  for (std::uint64_t i = 0; i < n; ++i) {
+    offsets[i] = in.F32(), scales[i] = in.F32();
+    // Every drawn value is offset + w * scale with w in [0, 1]: it must stay a number.
+    if (!std::isfinite(std::fabs(offsets[i]) + std::fabs(scales[i])))
+      return Refuse("Non-finite mapping of parameter " + std::to_string(i));
+  }
   std::vector<std::uint64_t> cellStart(cells + 1, 0);
   std::vector<float> observed;
   for (std::uint64_t i = 0; i < cells; ++i) {
     if (in.Left() < 8) return Refuse("File cut short at list " + std::to_string(i));
     const std::uint64_t count = in.U64();
     if (count > in.Left() / 4) return Refuse("File cut short in list " + std::to_string(i));
-    for (std::uint64_t k = 0; k < count; ++k) observed.push_back(in.F32());
+    for (std::uint64_t k = 0; k < count; ++k) {
+      observed.push_back(in.F32());
+      if (!std::isfinite(observed.back())) return Refuse("Non-finite value in list " + std::to_string(i));
+    }
     cellStart[i + 1] = observed.size();
   }
   if (in.Left() != 0) return Refuse(std::to_string(in.Left()) + " bytes after the last list");

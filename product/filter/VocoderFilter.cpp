@@ -9,6 +9,7 @@
 #include "datamodel/ParamValueToText.h"
 #include "product/dsp/EventMessages.h"
 #include "product/dsp/simd/SimdLevel.h"
+#include "product/engines/common/SampleCleaning.h"
 #include "product/filter/ParamTable.h"
 #include "product/folders/DataFolders.h"
 
@@ -29,6 +30,9 @@ constexpr int kSynthMacroRow = 58;
 // Room for every MIDI note, so that note lists never grow on the audio thread.
 constexpr std::size_t kNoteCapacity = 128;
 constexpr float kGuiVelocity = 100.0f;
+// Every output sample is held within +60 dB of full scale: far above any real signal, low
+// enough that no host meets infinity or a runaway value.
+constexpr float kOutputLimit = 1000.0f;
 
 // The build's configurations: mono and stereo input; the last one added is the default.
 void AddConfigurations(Qoravel::CQorWexelPluginIO& io, const EngineValues& values) {
@@ -650,6 +654,7 @@ void CSOLVARAVOCODERFilter::ProcessPiece(const FilterProcessData& data, int offs
   float* outputs[2] = {m_io.OutputChannel(0), m_io.OutputChannel(1)};
   CallDspProcess(RealEngineTable(), m_engineValues, {count, channels, outputs, &m_voiceLatency},
                  m_vocoderEngine);
+  for (float* channel : outputs) Qor::Engines::GuardOutput(channel, count, kOutputLimit);
 
   if (m_engineValues[kFreezeA] != 0 &&
       m_freezeBuffer.IsStatusIn({FreezeReapplyAfterPrepare, FreezeLoadPending}))

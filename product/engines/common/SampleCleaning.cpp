@@ -22,4 +22,8 @@ void CopyClean(const float* in, float* out, int n) noexcept {
   QOR_SIMD_CHOOSE(CopyClean)(in, out, n);
 }
 
+void GuardOutput(float* samples, int n, float limit) noexcept {
+  if (samples != nullptr) QOR_SIMD_CHOOSE(GuardOutput)(samples, n, limit);
+}
+
 }  // namespace Qor::Engines

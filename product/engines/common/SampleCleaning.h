@@ -12,4 +12,8 @@ inline float Finite(float x) noexcept { return std::isfinite(x) ? x : 0.0f; }
 // as silence. In and out may be the same buffer.
 void CopyClean(const float* in, float* out, int n) noexcept;
 
+// The last stage of an output: NaN becomes 0 and every sample is held to [-limit, limit],
+// so no host ever receives a non-finite or runaway value; samples inside keep their bits.
+void GuardOutput(float* samples, int n, float limit) noexcept;
+
 }  // namespace Qor::Engines

@@ -9,6 +9,7 @@
 #include "product/engines/common/SampleCleaning.h"
 
 using Qor::Engines::CopyClean;
+using Qor::Engines::GuardOutput;
 
 namespace {
 
@@ -59,4 +60,31 @@ TEST(SampleCleaning, AMissingInputReadsAsSilence) {
   CopyClean(nullptr, out.data(), 12);
   for (int i = 0; i < 12; ++i) EXPECT_EQ(Bits(out[std::size_t(i)]), 0u);
   EXPECT_EQ(out[12], 4.0f);
+}
+
+// The output guard: NaN becomes +0, everything is held to the bound, and every sample
+// inside the bound (zero of either sign, denormals, the bound itself) keeps its bits.
+TEST(SampleCleaning, TheOutputGuardHoldsSamplesToTheBoundAndLeavesTheRestBitForBit) {
+  const float inf = std::numeric_limits<float>::infinity();
+  for (int n = 0; n <= 37; ++n) {
+    std::vector<float> x = Mixed(n);
+    for (int i = 0; i < n; i += 4) x[std::size_t(i)] = i % 8 ? 1000.0f : -999.99f;
+    std::vector<float> guarded = x;
+    guarded.push_back(9.0f);
+    GuardOutput(guarded.data(), n, 1000.0f);
+    for (int i = 0; i < n; ++i) {
+      const float v = x[std::size_t(i)];
+      const float want = std::isnan(v) ? 0.0f : v > 1000.0f ? 1000.0f : v < -1000.0f ? -1000.0f : v;
+      EXPECT_EQ(Bits(guarded[std::size_t(i)]), Bits(want)) << "n=" << n << " i=" << i << " x=" << v;
+    }
+    EXPECT_EQ(guarded[std::size_t(n)], 9.0f) << "wrote past n=" << n;
+  }
+  float edges[] = {inf, -inf, 3e38f, -3.4e38f, 1000.0001f};
+  GuardOutput(edges, 5, 1000.0f);
+  EXPECT_EQ(edges[0], 1000.0f);
+  EXPECT_EQ(edges[1], -1000.0f);
+  EXPECT_EQ(edges[2], 1000.0f);
+  EXPECT_EQ(edges[3], -1000.0f);
+  EXPECT_EQ(edges[4], 1000.0f);
+  GuardOutput(nullptr, 4, 1000.0f);
 }

@@ -284,6 +284,33 @@ TEST_F(SynthCache, ForeignOrDamagedRecordsAreRegenerated) {
     EXPECT_NEAR(ScaleOfRecord(repaired, std::size_t(3 + 10 * k) * record), 1.0f, 1e-6);
 }
 
+// The writer's samples run from -32767 to 32767: a record holding -32768 is damaged, read
+// or not, and is made again.
+TEST_F(SynthCache, ARecordWithASampleOutOfTheWritersRangeIsRegenerated) {
+  SynthContent made(44100.0f, 1);
+  ASSERT_EQ(made.ReadOrCreateWavCache(Folder().c_str(), CacheMode::kReading), kCacheDone);
+  const std::size_t record = 8 + 2 * 2048;
+  auto bytes = ReadAll(PathOf(2048));
+  bytes[5 * record + 8 + 2 * 100] = 0x00;
+  bytes[5 * record + 8 + 2 * 100 + 1] = 0x80;
+  WriteAll(PathOf(2048), bytes);
+  m_messages.Clear();
+  SynthContent writer(44100.0f, 1);
+  EXPECT_EQ(writer.ReadOrCreateWavCache(Folder().c_str(), CacheMode::kWriting), kCacheDone)
+      << "a file with a damaged record is not left as made";
+  auto again = ReadAll(PathOf(2048));
+  EXPECT_FALSE(again[5 * record + 8 + 2 * 100] == 0x00 && again[5 * record + 8 + 2 * 100 + 1] == 0x80);
+
+  WriteAll(PathOf(2048), bytes);
+  m_messages.Clear();
+  SynthContent reader(44100.0f, 1);
+  EXPECT_EQ(reader.ReadOrCreateWavCache(Folder().c_str(), CacheMode::kReading), kCacheDone);
+  EXPECT_EQ(m_messages.Count("Illegal cache file contents\n"), 1);
+  EXPECT_LE(WorstSteps(reader), 1.001);
+  again = ReadAll(PathOf(2048));
+  EXPECT_FALSE(again[5 * record + 8 + 2 * 100] == 0x00 && again[5 * record + 8 + 2 * 100 + 1] == 0x80);
+}
+
 TEST_F(SynthCache, AnEmptyFileIsRegenerated) {
   WriteAll(PathOf(2048), {});
   SynthContent c(44100.0f, 1);

@@ -184,6 +184,22 @@ TEST(KaleidriftModel, BadFilesAreRefusedWithTheirMessageAndLeaveTheModelUnloaded
     return out;
   };
   const std::size_t firstList = 44 + 8 * 4;
+  const auto f32 = [](float v) {
+    std::vector<unsigned char> out;
+    PutF32(out, v);
+    return out;
+  };
+  // Where the first observed value is stored: after the first list whose count is not 0.
+  const std::size_t firstValue = [&] {
+    std::size_t at = firstList;
+    for (;;) {
+      std::uint64_t count = 0;
+      for (int i = 0; i < 8; ++i) count |= std::uint64_t(good[at + std::size_t(i)]) << (8 * i);
+      if (count > 0) return at + 8;
+      at += 8;
+    }
+  }();
+  const std::size_t firstValueList = (firstValue - 8 - firstList) / 8;
   struct Case {
     const char* what;
     std::vector<unsigned char> bytes;
@@ -211,6 +227,22 @@ TEST(KaleidriftModel, BadFilesAreRefusedWithTheirMessageAndLeaveTheModelUnloaded
            " of at least 25676 bytes), exiting...\n"},
       {"a count beyond the file", edited(firstList, u64(1ull << 61)),
        "!!! ERROR: unwrapTensor: File cut short in list 0, exiting...\n"},
+      {"NaN offset", edited(44, f32(std::nanf(""))),
+       "!!! ERROR: unwrapTensor: Non-finite mapping of parameter 0, exiting...\n"},
+      {"infinite scale", edited(44 + 8 + 4, f32(INFINITY)),
+       "!!! ERROR: unwrapTensor: Non-finite mapping of parameter 1, exiting...\n"},
+      {"offset and scale whose sum overflows",
+       edited(44 + 16,
+              [&] {
+                auto both = f32(3e38f);
+                const auto scale = f32(3e38f);
+                both.insert(both.end(), scale.begin(), scale.end());
+                return both;
+              }()),
+       "!!! ERROR: unwrapTensor: Non-finite mapping of parameter 2, exiting...\n"},
+      {"NaN observation", edited(firstValue, f32(std::nanf(""))),
+       "!!! ERROR: unwrapTensor: Non-finite value in list " + std::to_string(firstValueList) +
+           ", exiting...\n"},
       {"last byte missing", std::vector<unsigned char>(good.begin(), good.end() - 1),
        "!!! ERROR: unwrapTensor: File cut short at list 95, exiting...\n"},
       {"one byte too many",

@@ -178,6 +178,22 @@ TEST_F(VocoderFilterTest, UnsupportedRateIsSilentAndBadInputStaysFinite) {
   for (float v : rig.Render(voice, 256, {Midi(0, 0x90, 60, 100)})) ASSERT_TRUE(std::isfinite(v));
 }
 
+// Huge finite input at the loudest output gain, through every algorithm: what leaves the
+// filter is always finite and within the output guard's bound.
+TEST_F(VocoderFilterTest, HugeInputNeverLeavesTheFilterAsInfinityOrARunawayValue) {
+  for (int algorithm = 0; algorithm <= 3; ++algorithm) {
+    Rig rig(256);
+    SetInputs(rig.filter, {{kKeyboardMode, 1}, {kOutputGain, 18}, {kAlgorithm, algorithm}});
+    auto voice = Voice(8192);
+    for (std::size_t i = 0; i < voice.size(); ++i) voice[i] = (i / 64) % 2 ? 3e38f : -3e38f;
+    const auto out = rig.Render(voice, 256, {Midi(0, 0x90, 60, 127), Midi(0, 0x90, 67, 127)});
+    for (float v : out) {
+      ASSERT_TRUE(std::isfinite(v)) << "algorithm " << algorithm;
+      ASSERT_LE(std::fabs(v), 1000.0f) << "algorithm " << algorithm;
+    }
+  }
+}
+
 TEST_F(VocoderFilterTest, BlocksDoNotAllocate) {
   Rig rig(256);
   const auto voice = Voice(256);

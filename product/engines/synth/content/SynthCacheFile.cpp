@@ -89,6 +89,12 @@ CacheReadResult ReadCacheFile(const std::string& path, std::size_t expectedBytes
 
 bool IsValidCacheScale(float scale) noexcept { return std::isfinite(scale) && scale > 0.0f && scale <= 1.0f; }
 
+bool AreCacheSamplesInRange(const unsigned char* samples, std::size_t count) noexcept {
+  for (std::size_t i = 0; i < count; ++i)
+    if (samples[2 * i] == 0x00 && samples[2 * i + 1] == 0x80) return false;
+  return true;
+}
+
 bool IsWholeCacheFile(const std::vector<unsigned char>& bytes, std::size_t recordBytes, std::size_t records) {
   if (recordBytes < 8 || bytes.size() != recordBytes * records) return false;
   for (std::size_t at = 0; at < bytes.size(); at += recordBytes) {
@@ -99,6 +105,7 @@ bool IsWholeCacheFile(const std::vector<unsigned char>& bytes, std::size_t recor
     float scale;
     std::memcpy(&scale, &scaleBits, 4);
     if (le32toh(magic) != kWavCacheMagic || !IsValidCacheScale(scale)) return false;
+    if (!AreCacheSamplesInRange(bytes.data() + at + 8, (recordBytes - 8) / 2)) return false;
   }
   return true;
 }

@@ -40,8 +40,10 @@ CacheReadResult ReadCacheFile(const std::string& path, std::size_t expectedBytes
 // A record's scale is the peak of a table normalised to 1, so never above 1: anything else is
 // damage.
 bool IsValidCacheScale(float scale) noexcept;
+// The writer stores samples from -32767 to 32767: -32768 in a record is damage.
+bool AreCacheSamplesInRange(const unsigned char* samples, std::size_t count) noexcept;
 // True when bytes are exactly `records` records of recordBytes, each opening with the magic and
-// a valid scale: a file that may be left as it is.
+// a valid scale and holding samples in range: a file that may be left as it is.
 bool IsWholeCacheFile(const std::vector<unsigned char>& bytes, std::size_t recordBytes, std::size_t records);
 
 // Writes a file under a fresh temporary name beside its final path (created with

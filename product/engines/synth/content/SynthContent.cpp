@@ -182,7 +182,7 @@ int SynthContent::ReadOrCreateWavCache(const char* folder, CacheMode mode) {
           if (cursor.Read(scaleBytes, 4, 1) == 1) scale = BitsToFloat(LoadLe32(scaleBytes));
           unsigned char* raw = rawSamples.data();
           if (cursor.Read(raw, 2, std::size_t(m_length)) == std::size_t(m_length)) {
-            if (IsValidCacheScale(scale)) {
+            if (IsValidCacheScale(scale) && AreCacheSamplesInRange(raw, std::size_t(m_length))) {
               for (int i = 0; i < m_length; ++i) {
                 const auto s = static_cast<std::int16_t>(std::uint16_t(raw[2 * i]) |
                                                          std::uint16_t(std::uint16_t(raw[2 * i + 1]) << 8));
