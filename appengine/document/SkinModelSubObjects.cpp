@@ -29,28 +29,46 @@ bool Covers(const ISkinModelExposure* exposure, const std::string& id) {
 }
 
 template <class TTarget, class TGetter>
+using PropOf = std::decay_t<std::invoke_result_t<TGetter, TTarget&>>;
+
+template <class TConstInfo, class TInfo, class TTarget, class TGetter>
+auto* MakeConst(TTarget& target, TGetter getter, const TConstInfo& info, Core::IEventProvider* changed) {
+  using Wrapper = DataModel::TConstCaptureValueWrapper<TTarget, TConstInfo, TInfo, PropOf<TTarget, TGetter>>;
+  auto* wrapper = new Wrapper(
+      &target, [getter](TTarget& t) { return std::invoke(getter, t); }, changed);
+  wrapper->GetInfoObject().CopyFrom(info);
+  return wrapper;
+}
+template <class TConstInfo, class TInfo, class TTarget, class TGetter, class TSetter>
+auto* MakeWritable(TTarget& target, TGetter getter, TSetter setter, const TConstInfo& info,
+                   Core::IEventProvider* changed) {
+  using Value = typename DataModel::TCaptureKind<TConstInfo>::ValueType;
+  using Wrapper =
+      DataModel::TCaptureValueWrapper<TTarget, TConstInfo, TInfo, PropOf<TTarget, TGetter>, Value>;
+  auto* wrapper = new Wrapper(
+      &target, [getter](TTarget& t) { return std::invoke(getter, t); }, setter, changed);
+  wrapper->GetInfoObject().CopyFrom(info);
+  return wrapper;
+}
+template <class TTarget, class TGetter>
 auto* MakeConstNumber(TTarget& target, TGetter getter, const IConstParamInfo& info,
                       Core::IEventProvider* changed) {
-  return new DataModel::TConstCaptureValueWrapper<TTarget, IConstParamInfo, CParamInfo, TGetter>(
-      target, getter, info, changed);
+  return MakeConst<IConstParamInfo, CParamInfo>(target, getter, info, changed);
 }
 template <class TTarget, class TGetter, class TSetter>
 auto* MakeNumber(TTarget& target, TGetter getter, TSetter setter, const IConstParamInfo& info,
                  Core::IEventProvider* changed) {
-  return new DataModel::TCaptureValueWrapper<TTarget, IConstParamInfo, CParamInfo, TGetter, TSetter>(
-      target, getter, setter, info, changed);
+  return MakeWritable<IConstParamInfo, CParamInfo>(target, getter, setter, info, changed);
 }
 template <class TTarget, class TGetter>
 auto* MakeConstText(TTarget& target, TGetter getter, const IConstStringInfo& info,
                     Core::IEventProvider* changed) {
-  return new DataModel::TConstCaptureValueWrapper<TTarget, IConstStringInfo, CStringInfo, TGetter>(
-      target, getter, info, changed);
+  return MakeConst<IConstStringInfo, CStringInfo>(target, getter, info, changed);
 }
 template <class TTarget, class TGetter, class TSetter>
 auto* MakeText(TTarget& target, TGetter getter, TSetter setter, const IConstStringInfo& info,
                Core::IEventProvider* changed) {
-  return new DataModel::TCaptureValueWrapper<TTarget, IConstStringInfo, CStringInfo, TGetter, TSetter>(
-      target, getter, setter, info, changed);
+  return MakeWritable<IConstStringInfo, CStringInfo>(target, getter, setter, info, changed);
 }
 
 // A copy of the owner's description under a derived display name, without metadata.
