@@ -274,7 +274,9 @@ void CairoDrawSurface::ApplyFont(NativeFont* font, const IFontDescription& d) {
   switch (d.GetQuality()) {
     case kFontQualityDefault:
     case kFontQualityClearType:
-      cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_SUBPIXEL);
+      // The user's font settings (fontconfig, through cairo's default): subpixel
+      // fringes only where the user asked for them, grey where nothing is set.
+      cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_DEFAULT);
       break;
     case kFontQualityAntiAlias:
       cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);

@@ -260,6 +260,45 @@ TEST(TextDrawer, OpacityAndTransparency) {
   EXPECT_NEAR(int(maxAlpha), 128, 1);
 }
 
+// Text quality: the default and "clear type" follow the user's font settings, which
+// are unset in the tests' own font configuration, so their edges are grey like the
+// antialiased quality's; without antialiasing there are no edges at all.
+TEST(TextDrawer, QualitiesFollowTheFontSettingsWithoutColourFringes) {
+  TextValue text("Wave");
+  for (const int quality :
+       {kFontQualityDefault, kFontQualityAntiAlias, kFontQualityClearType, kFontQualityNoAntiAlias}) {
+    SCOPED_TRACE(quality);
+    CFontDescription description;
+    description.SetFaceName(kTestFamily);
+    description.SetSize(20, kFontSizeCharacter);
+    description.SetQuality(quality);
+    CTextDrawer d(&text, false);
+    d.SetFont(CSharedFont(&GetFontManager(), description));
+    d.SetTransparent(true);
+    d.SetSize({80, 30});
+    // Black on white, where fringes would show as colours.
+    Canvas canvas(80, 30);
+    canvas.surface->GetSource().SetRGB(1, 1, 1);
+    canvas.surface->Paint();
+    canvas.surface->GetSource().SetRGB(0, 0, 0);
+    d.Draw(*canvas.surface);
+    int partial = 0, fringes = 0;
+    for (int y = 0; y < 30; ++y) {
+      for (int x = 0; x < 80; ++x) {
+        const std::uint32_t p = canvas.Pixel(x, y);
+        const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+        if (r > 0 && r < 255) ++partial;
+        if (r != g || g != b) ++fringes;
+      }
+    }
+    EXPECT_EQ(fringes, 0);
+    if (quality == kFontQualityNoAntiAlias)
+      EXPECT_EQ(partial, 0);
+    else
+      EXPECT_GT(partial, 0);
+  }
+}
+
 // The text drawer's alignments, angles and fits rendered side by side, checked by the
 // box of their ink and written out for a look.
 TEST(TextDrawer, RenderedInkLiesWhereTheAlignmentPutsIt) {
