@@ -48,6 +48,10 @@ struct NativeWindowRecord {
   // real window); its bounds are kept in the parent's client area as a virtual
   // child's are.
   NativeHandle xParent = 0;
+  // Inside a host's window that speaks XEmbed: the embedder, and whether it gave us
+  // the keyboard (it keeps the X focus and forwards keys).
+  NativeHandle embedder = 0;
+  bool embedFocus = false;
   // The cursor defined on the window (real windows of ours).
   unsigned long cursor = 0;
   INativeWindowSink* sink = nullptr;

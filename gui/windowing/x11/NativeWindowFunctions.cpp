@@ -214,6 +214,25 @@ void SetPopupHints(Display* d, Window w, const NativeWindowParams& p) {
   }
 }
 
+void SendXEmbedMessage(Display* d, NativeHandle embedder, long message) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = embedder;
+  event.xclient.message_type = AtomOf("_XEMBED");
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = CurrentTime;
+  event.xclient.data.l[1] = message;
+  CX11ErrorTrap trap(d);
+  XSendEvent(d, embedder, False, NoEventMask, &event);
+}
+
+// Tells an XEmbed embedder (a host's window) that we speak version 0 and are mapped.
+void SetXEmbedInfo(Display* d, Window w) {
+  const long info[2] = {0, 1};
+  const Atom atom = AtomOf("_XEMBED_INFO");
+  XChangeProperty(d, w, atom, atom, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(info), 2);
+}
+
 struct WindowVisual {
   Visual* visual;
   int depth;
@@ -322,6 +341,7 @@ NativeHandle CreateNativeWindow(const NativeWindowParams& p, INativeWindowSink* 
     FindNativeWindow(p.parent)->children.push_back(w);
   }
 
+  if (child && !inVirtual && !IsOurs(xParent)) SetXEmbedInfo(d, w);
   if (popup) {
     SetPopupHints(d, w, p);
   } else if (!child) {
@@ -553,6 +573,11 @@ void SetNativeFocus(NativeHandle handle) {
   if (IsVirtualHandle(handle)) return SetVirtualFocus(handle);
   Display* d = Dpy();
   if (d == nullptr) return;
+  // An XEmbed embedder keeps the X focus: it is asked for the keyboard instead.
+  if (NativeWindowRecord* r = FindNativeWindow(handle); r != nullptr && r->ours && r->embedder != 0) {
+    SendXEmbedMessage(d, r->embedder, 3 /* request focus */);
+    return;
+  }
   CX11ErrorTrap trap(d);
   // Not viewable windows cannot take the focus; the trap swallows that refusal.
   XSetInputFocus(d, handle != 0 ? handle : PointerRoot, RevertToParent, CurrentTime);
@@ -575,6 +600,8 @@ NativeHandle GetNativeFocus() {
 
 bool HasNativeFocus(NativeHandle handle) {
   if (IsVirtualHandle(handle)) return GetVirtualFocus(handle) == handle;
+  if (NativeWindowRecord* r = FindNativeWindow(handle); r != nullptr && r->embedder != 0)
+    return r->embedFocus;
   return handle != 0 && GetNativeFocus() == handle;
 }
 
@@ -691,7 +718,13 @@ void SetNativeParent(NativeHandle child, NativeHandle parent) {
     XReparentWindow(d, child, parent, attributes.x, attributes.y);
     if (trap.HadError()) return;
   }
-  if (NativeWindowRecord* again = FindNativeWindow(child)) again->parent = parent;
+  if (NativeWindowRecord* again = FindNativeWindow(child)) {
+    again->parent = parent;
+    // A new host: whether it speaks XEmbed is heard afresh.
+    again->embedder = 0;
+    again->embedFocus = false;
+  }
+  if (!IsOurs(parent)) SetXEmbedInfo(d, child);
   XFlush(d);
 }
 

@@ -13,6 +13,8 @@
 namespace Wexel::GUI {
 
 namespace {
+
+bool IsInForeignParent(const NativeWindowRecord& record);
 // Input goes to the virtual child under the pointer or with the focus first.
 void DeliverInput(NativeHandle handle, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
   if (RouteInputToVirtualChild(handle, message, wParam, lParam)) return;
@@ -108,8 +110,37 @@ void TranslateConfigure(NativeWindowRecord& record) {
   }
 }
 
+// The embedder's side of XEmbed: it tells us we are embedded, activates its
+// window, and hands the keyboard in and out while it keeps the X focus itself.
+void TranslateXEmbed(NativeWindowRecord& record, XClientMessageEvent& message) {
+  enum : long { kEmbeddedNotify = 0, kFocusIn = 4, kFocusOut = 5, kFocusFirst = 1, kFocusLast = 2 };
+  const NativeHandle handle = record.handle;
+  switch (message.data.l[1]) {
+    case kEmbeddedNotify:
+      record.embedder = static_cast<NativeHandle>(message.data.l[3]);
+      break;
+    case kFocusIn:
+      record.embedFocus = true;
+      // Tabbing in from the host starts at the first (or last) tab stop.
+      if (message.data.l[2] == kFocusFirst || message.data.l[2] == kFocusLast) {
+        ClearVirtualFocus(handle);
+        FocusNextVirtualTabStop(handle, message.data.l[2] == kFocusLast);
+      }
+      if (FindNativeWindow(handle) != nullptr) DeliverInput(handle, Message::SetFocus, 0, 0);
+      break;
+    case kFocusOut:
+      record.embedFocus = false;
+      DeliverInput(handle, Message::KillFocus, 0, 0);
+      break;
+    default:
+      break;
+  }
+}
+
 void TranslateClientMessage(NativeWindowRecord& record, XClientMessageEvent& message) {
   CX11Display& x = CX11Display::Get();
+  if (message.message_type == x.GetAtom("_XEMBED") && message.format == 32)
+    return TranslateXEmbed(record, message);
   if (message.message_type != x.GetAtom("WM_PROTOCOLS")) return;
   if (static_cast<Atom>(message.data.l[0]) != x.GetAtom("WM_DELETE_WINDOW")) return;
   // A window without a close command ignores the request.
@@ -155,6 +186,12 @@ void TranslateButton(NativeWindowRecord& record, XButtonEvent& button, bool pres
       return;
   }
   DeliverInput(record.handle, message, keys, at);
+}
+
+bool IsInForeignParent(const NativeWindowRecord& record) {
+  if ((record.style & Style::Child) == 0 || record.isVirtual || record.xParent != 0) return false;
+  const NativeWindowRecord* parent = FindNativeWindow(record.parent);
+  return parent == nullptr || !parent->ours;
 }
 
 }  // namespace
@@ -213,6 +250,11 @@ void DispatchXEvent(XEvent& event) {
     }
     case ButtonPress:
     case ButtonRelease:
+      // A click inside a host's window gives our window the keyboard.
+      if (event.type == ButtonPress && IsInForeignParent(*record) && !HasNativeFocus(handle)) {
+        SetNativeFocus(handle);
+        if (FindNativeWindow(handle) == nullptr) break;
+      }
       TranslateButton(*record, event.xbutton, event.type == ButtonPress);
       break;
     case MotionNotify:

@@ -6,12 +6,14 @@
 
 #include "gui/windowing/FrameWindow.h"
 #include "gui/windowing/FunctionCommand.h"
+#include "gui/windowing/VirtualChildren.h"
 #include "gui/windowing/x11/X11Display.h"
 #include "tests/gui/windowing/WidgetTestSupport.h"
 
 // After the test framework: X's macros clash with its names.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace Wexel::GUI::Testing {
 namespace {
@@ -126,6 +128,78 @@ TEST_F(EmbedX11, AHostWindowDestroyedDuringAPaintEndsTheEditorQuietly) {
   ASSERT_TRUE(Pump([&] { return !root->IsCreated(); }));
   EXPECT_FALSE(child->IsCreated());
   EXPECT_EQ(CX11Display::Get().GetUntrappedErrorCount(), before);
+}
+
+TEST_F(EmbedX11, AKeyTypedAfterAClickReachesTheFocusedWidgetInAnXEmbedHost) {
+  const Window host = MakeHostWindow(24, 300, 200);
+  std::unique_ptr<CTestWidget> child;
+  auto root = MakeEditor(host, child);
+  const NativeHandle h = root->GetHandle();
+  std::vector<std::string> focus;
+  std::vector<unsigned> typed;
+  CLambdaArgCommand<const IEvent&> listener([&](const IEvent& e) {
+    const std::uint32_t m = e.GetNativeEvent().GetMessage();
+    if (m == Message::SetFocus) focus.push_back("in");
+    if (m == Message::KillFocus) focus.push_back("out");
+    if (m == Message::Char) typed.push_back(static_cast<unsigned>(e.GetNativeEvent().GetWParam()));
+  });
+  child->GetEvents().AddListener(&listener);
+  ASSERT_TRUE(Pump([&] { return PixelAt(h, 20, 20) == 0xFF0000; }));
+  // We tell the embedder which protocol version we speak.
+  EXPECT_EQ(ReadCardinals(h, "_XEMBED_INFO", "_XEMBED_INFO"), (std::vector<long>{0, 1}));
+
+  const Atom xembed = XInternAtom(user, "_XEMBED", False);
+  const auto send = [&](long message, long detail = 0) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = h;
+    event.xclient.message_type = xembed;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = message;
+    event.xclient.data.l[2] = detail;
+    event.xclient.data.l[3] = static_cast<long>(host);
+    XSendEvent(user, h, False, NoEventMask, &event);
+    XSync(user, False);
+  };
+  send(0);  // embedded notify
+  send(1);  // window activate
+  SetVirtualFocus(child->GetHandle());
+  Settle();
+  // A click asks the embedder for the keyboard, which keeps the X focus itself.
+  ClickAt(200, 150);
+  XEvent request{};
+  ASSERT_TRUE(Pump([&] {
+    while (XCheckTypedWindowEvent(user, host, ClientMessage, &request)) {
+      if (request.xclient.message_type == xembed && request.xclient.data.l[1] == 3) return true;
+    }
+    return false;
+  }));
+  send(4);  // focus in
+  ASSERT_TRUE(Pump([&] { return HasNativeFocus(h); }));
+
+  // The embedder forwards the keys typed meanwhile.
+  XEvent key{};
+  key.xkey.type = KeyPress;
+  key.xkey.display = user;
+  key.xkey.window = h;
+  key.xkey.root = DefaultRootWindow(user);
+  key.xkey.same_screen = True;
+  key.xkey.keycode = XKeysymToKeycode(user, XK_a);
+  XSendEvent(user, h, False, KeyPressMask, &key);
+  XSync(user, False);
+  ASSERT_TRUE(Pump([&] { return !typed.empty(); }));
+  EXPECT_EQ(typed, std::vector<unsigned>{'a'});
+
+  // The host takes the keyboard away and gives it back.
+  focus.clear();
+  send(5);  // focus out
+  ASSERT_TRUE(Pump([&] { return focus == std::vector<std::string>{"out"}; }));
+  EXPECT_FALSE(HasNativeFocus(h));
+  send(4);
+  ASSERT_TRUE(Pump([&] { return focus == (std::vector<std::string>{"out", "in"}); }));
+  SaveScreenshot("/tmp/wexel_xembed_host.png");
+  child->GetEvents().RemoveListener(&listener);
 }
 
 }  // namespace
