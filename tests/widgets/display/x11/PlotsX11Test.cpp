@@ -10,10 +10,14 @@
 #include "gui/windowing/FrameWindow.h"
 #include "gui/windowing/WidgetAdapter.h"
 #include "math/FormulaBuilder.h"
+#include "testing/ThreadFakes.h"
 #include "tests/gui/windowing/x11/X11Fixture.h"
 #include "widgets/display/ColorMaps.h"
 #include "widgets/display/CurveGraph.h"
+#include "widgets/display/CurveOverTime.h"
 #include "widgets/display/Grid.h"
+#include "widgets/display/Ruler.h"
+#include "widgets/display/XYCurves.h"
 
 // After the test framework: X's macros clash with its names.
 #include <X11/Xlib.h>
@@ -97,7 +101,42 @@ TEST_F(X11Test, PlotsInAWindow) {
   bar->GetDrawing().SetOrientation(1);
   bar->GetDrawing().SetSize({24, 150});
   bar->SetPosition({225, 150});
-  for (GUI::ILightWidget* child : std::initializer_list<GUI::ILightWidget*>{grid, graph, filled, map, bar})
+  Objects::CCaptureCurve lissajousX(Math::CreateFunctionFromFormula("sin(x*6.283185307179586*3)", "x"), 1);
+  Objects::CCaptureCurve lissajousY(Math::CreateFunctionFromFormula("cos(x*6.283185307179586*2)", "x"), 1);
+  for (Objects::CCaptureCurve* c : {&lissajousX, &lissajousY}) {
+    c->GetInfoObject().SetXInfo(Objects::CParamInfo(kReal, 0, 1, 0));
+    c->GetInfoObject().SetYInfo(Objects::CParamInfo(kReal, -1.1, 1.1, 0));
+  }
+  auto* xy = new CXYCurvesViewer(&lissajousX, &lissajousY);
+  xy->GetDrawing().SetGraphStyle(kXYCurve);
+  xy->GetDrawing().SetAntiAlias(true);
+  xy->GetDrawing().SetColor({120, 0, 160});
+  xy->GetDrawing().SetSize({140, 140});
+  xy->SetPosition({265, 150});
+  auto* ruler = new CGUIXCurveRuler(&curve);
+  ruler->GetViewer().GetXConfig().SetPositionsCount(5);
+  ruler->GetDrawing().SetColor({0, 0, 0});
+  ruler->GetDrawing().SetMargin(8);
+  ruler->GetDrawing().SetSize({217, 16});
+  ruler->SetPosition({2, 132});
+  WexelTest::FakeClock clock;
+  WexelTest::FakeTimerProvider timers;
+  Objects::CCaptureCurve spectrum(Math::CreateFunctionFromFormula("x", "x"), 1);
+  spectrum.GetInfoObject().SetXInfo(Objects::CParamInfo(kReal, 0, 1, 0));
+  spectrum.GetInfoObject().SetYInfo(Objects::CParamInfo(kReal, 0, 1, 0));
+  auto* overTime = new CGUICurveOverTimeColorMap(&timers, &spectrum, &clock);
+  overTime->GetDrawing().SetLowColor({0, 0, 0});
+  overTime->GetDrawing().SetHighColor({0, 255, 120});
+  overTime->GetDrawing().SetSize({180, 12});
+  overTime->SetPosition({225, 135});
+  overTime->GetDrawing().Tick();
+  for (int i = 0; i < 60; ++i) {
+    spectrum.SetOwnedValue(Math::CreateFunctionFromFormula(i % 20 < 10 ? "x" : "1-x", "x"), 1);
+    clock.AdvanceMs(50);
+    overTime->GetDrawing().Tick();
+  }
+  for (GUI::ILightWidget* child :
+       std::initializer_list<GUI::ILightWidget*>{grid, graph, filled, map, bar, xy, ruler, overTime})
     root->AddChild(child, 1, nullptr);
   auto host = std::make_unique<GUI::CLightWidgetAdapter>(root, 1);
   ASSERT_TRUE(host->CreateOwnedByWidget(GUI::GetWidgetForWindow(frame)));
