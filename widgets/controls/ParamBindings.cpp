@@ -6,6 +6,11 @@
 
 namespace Wexel::DataModel::Controls {
 
+double PositionStepOf(double positions) noexcept {
+  if (!(positions > 1) || !std::isfinite(positions)) return 0.0;
+  return 1.0 / (positions - 1);
+}
+
 CBaseParamViewer::CBaseParamViewer(IConstCaptureParam* param) {
   GetConfigChangedEvents().AddListener(&m_configListener);
   ConnectParam(param);

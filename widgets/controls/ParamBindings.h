@@ -44,6 +44,11 @@ class IParamControl : public virtual IParamViewer,
   virtual double GetPageStepFactor() const = 0;
 };
 
+// The position distance of one step of a stepped axis (its effective positions count):
+// 1 / (count - 1), and 0 for one position or fewer, so that no wheel notch or key divides
+// by zero.
+double PositionStepOf(double effectivePositions) noexcept;
+
 class CBaseParamViewer : public CParamViewerConfig,
                          public virtual IParamViewer,
                          public virtual Core::IUpdate,

@@ -169,6 +169,14 @@ TEST(ParamControl, FineModeDividesEachStep) {
   EXPECT_GT(huge.GetPositionsCount(), 0) << "no wrap-around";
 }
 
+TEST(ParamControl, StepsOfOnePositionOrFewerAreZero) {
+  struct Case {
+    double positions, step;
+  };
+  const Case cases[] = {{11, 0.1}, {2, 1}, {1, 0}, {0.5, 0}, {0, 0}, {-1, 0}, {std::nan(""), 0}};
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(PositionStepOf(c.positions), c.step) << c.positions;
+}
+
 TEST(ParamControl, OutOfRangeAndBadDescriptions) {
   CParamControl unbound;
   EXPECT_FALSE(unbound.IsOutOfRange());
