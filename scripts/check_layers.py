@@ -64,11 +64,12 @@ RULES = {
     "gui/layout": "gui/windowing+",
     "gui/lightwidgets": "gui/windowing+",
     "gui/controls": "gui/layout+ gui/lightwidgets+",
+    "gui/dialogs": "gui/controls+",
     # The skin engine, one rule per folder: the skin document (with the skin model) and the model
     # factory hold no GUI; from the skin UI on, skins become widgets.
     "appengine/document": "datamodel+",
     "appengine/model": "appengine/document+",
-    "appengine/skinui": "appengine/model+ gui/controls+",
+    "appengine/skinui": "appengine/model+ gui/dialogs+",
     "appengine/bindings": "appengine/skinui+",
     "widgets/controls": "appengine/bindings+",
     "widgets/display": "widgets/controls+",

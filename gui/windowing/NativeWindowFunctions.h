@@ -92,6 +92,8 @@ std::uint32_t GetNativeExStyle(NativeHandle handle);
 void SetStyleBits(NativeHandle handle, std::uint32_t bits, bool on);
 void SetExStyleBits(NativeHandle handle, std::uint32_t bits, bool on);
 bool IsOpaqueNativeWindow(NativeHandle handle);
+// _NET_WM_STATE_MODAL of a top-level window of ours (before or after it is mapped).
+void SetNativeModalState(NativeHandle handle, bool modal);
 // alpha = opacity x 255 truncated; above 254 the window is opaque again.
 void SetNativeOpacity(NativeHandle handle, float opacity);
 // The class name given at creation ("" for foreign windows).

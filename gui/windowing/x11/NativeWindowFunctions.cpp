@@ -636,6 +636,12 @@ void SetExStyleBits(NativeHandle handle, std::uint32_t bits, bool on) {
 
 bool IsOpaqueNativeWindow(NativeHandle handle) { return (GetNativeExStyle(handle) & ExStyle::Layered) == 0; }
 
+void SetNativeModalState(NativeHandle handle, bool modal) {
+  NativeWindowRecord* r = FindNativeWindow(handle);
+  if (r == nullptr || !r->ours || r->isVirtual) return;
+  SetNetWmState(handle, "_NET_WM_STATE_MODAL", modal);
+}
+
 void SetNativeOpacity(NativeHandle handle, float opacity) {
   if (IsVirtualHandle(handle)) return SetVirtualOpacity(handle, std::clamp(opacity, 0.0f, 1.0f));
   NativeWindowRecord* r = FindNativeWindow(handle);

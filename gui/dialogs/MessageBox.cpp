@@ -1,0 +1,301 @@
+#include "gui/dialogs/MessageBox.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/Command.h"
+#include "gui/controls/Button.h"
+#include "gui/controls/ControlDrawing.h"
+#include "gui/graphics/surface/DrawSurface.h"
+#include "gui/windowing/FunctionCommand.h"
+#include "gui/windowing/GuiLoop.h"
+#include "gui/windowing/NativeWindowFunctions.h"
+#include "gui/windowing/Window.h"
+
+namespace Wexel::GUI {
+
+namespace {
+
+using namespace Widgets;
+
+constexpr std::size_t kMaxButtonText = 259;
+constexpr int kMargin = 12, kIconSize = 32, kGap = 8, kMaxTextWidth = 420;
+constexpr Core::C2DSize kButtonSize{75, 23};
+
+NativeHandle g_openBox = 0;
+
+void DrawIcon(cairo_t* cr, int style, double x, double y) {
+  const double r = kIconSize / 2.0, cx = x + r, cy = y + r;
+  cairo_save(cr);
+  cairo_set_line_width(cr, 3);
+  switch (style) {
+    case MessageBoxStyle::Information:
+      cairo_set_source_rgb(cr, 0.0, 0.36, 0.75);
+      cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+      cairo_fill(cr);
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_arc(cr, cx, cy - 8, 2.5, 0, 2 * M_PI);
+      cairo_fill(cr);
+      cairo_rectangle(cr, cx - 2, cy - 3, 4, 13);
+      cairo_fill(cr);
+      break;
+    case MessageBoxStyle::Error:
+      cairo_set_source_rgb(cr, 0.8, 0.1, 0.1);
+      cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+      cairo_fill(cr);
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_move_to(cr, cx - 7, cy - 7), cairo_line_to(cr, cx + 7, cy + 7);
+      cairo_move_to(cr, cx + 7, cy - 7), cairo_line_to(cr, cx - 7, cy + 7);
+      cairo_stroke(cr);
+      break;
+    case MessageBoxStyle::Warning:
+      cairo_set_source_rgb(cr, 0.98, 0.78, 0.1);
+      cairo_move_to(cr, cx, y + 1), cairo_line_to(cr, x + kIconSize, y + kIconSize - 2);
+      cairo_line_to(cr, x, y + kIconSize - 2);
+      cairo_close_path(cr);
+      cairo_fill(cr);
+      cairo_set_source_rgb(cr, 0, 0, 0);
+      cairo_rectangle(cr, cx - 1.5, y + 10, 3, 11);
+      cairo_rectangle(cr, cx - 1.5, y + 24, 3, 3);
+      cairo_fill(cr);
+      break;
+    default:
+      break;
+  }
+  cairo_restore(cr);
+}
+
+// The box's face: background, icon and the text's lines; the buttons are its children.
+class CBoxFace : public Graphics::C2DGraphicsBase {
+ public:
+  CBoxFace(int style, std::string lines) : m_style(style), m_lines(std::move(lines)) {}
+  void Draw(Graphics::IDrawSurface& surface) override {
+    auto* cr = static_cast<cairo_t*>(surface.GetInterface(Graphics::CairoContextInterfaceId));
+    const Core::C2DSize size = GetCurrentSize();
+    FillRect(cr, {0, 0, size.width, size.height}, Palette::Window);
+    FillRect(
+        cr,
+        {0, size.height - (kButtonSize.height + 2 * kMargin), size.width, kButtonSize.height + 2 * kMargin},
+        Palette::Track);
+    if (m_style != MessageBoxStyle::NoIcon) DrawIcon(cr, m_style, kMargin, kMargin);
+    const Graphics::IFont* font = &Graphics::GetDefaultGUIFont();
+    SelectControlFont(cr, font);
+    const TextMetrics m = GetTextMetrics(font);
+    double y = kMargin + m.ascent;
+    for (std::size_t start = 0; start <= m_lines.size();) {
+      std::size_t end = m_lines.find('\n', start);
+      if (end == std::string::npos) end = m_lines.size();
+      ShowText(cr, m_lines.substr(start, end - start), TextLeft(), y, Palette::WindowText);
+      y += LineHeight();
+      start = end + 1;
+    }
+  }
+  bool IsOpaque(const Core::C2DPoint&) override { return true; }
+  bool IsTransparent() override { return false; }
+
+  int TextLeft() const { return kMargin + (m_style != MessageBoxStyle::NoIcon ? kIconSize + kMargin : 0); }
+  static int LineHeight() {
+    const TextMetrics m = GetTextMetrics(&Graphics::GetDefaultGUIFont());
+    return static_cast<int>(std::ceil(m.ascent + m.descent)) + 2;
+  }
+  Core::C2DSize TextSize() const {
+    int lines = 0;
+    double width = 0;
+    for (std::size_t start = 0; start <= m_lines.size(); ++lines) {
+      std::size_t end = m_lines.find('\n', start);
+      if (end == std::string::npos) end = m_lines.size();
+      width =
+          std::max(width, MeasureText(&Graphics::GetDefaultGUIFont(), m_lines.c_str() + start, end - start));
+      start = end + 1;
+    }
+    return {static_cast<int>(std::ceil(width)), lines * LineHeight()};
+  }
+
+ private:
+  int m_style;
+  std::string m_lines;
+};
+
+class CBoxContent : public CWidget {
+ public:
+  CBoxContent(int style, std::string lines) : m_face(style, std::move(lines)) {}
+  Graphics::I2DGraphics* GetGraphics() override { return &m_face; }
+  CBoxFace& Face() { return m_face; }
+
+ private:
+  CBoxFace m_face;
+};
+
+// A button of the box: Escape on it ends the box unanswered.
+class CBoxButton : public CButton {
+ public:
+  explicit CBoxButton(std::function<void()> onEscape) : m_onEscape(std::move(onEscape)) {}
+  void HandleNativeEvent(INativeEvent& event) override {
+    if (event.GetMessage() == Message::KeyDown && TranslateKeySym(event.GetWParam()) == Key::Esc) {
+      m_onEscape();
+      return;
+    }
+    CButton::HandleNativeEvent(event);
+  }
+
+ private:
+  std::function<void()> m_onEscape;
+};
+
+class CBoxWindow : public CWindow {
+ public:
+  // A dialog over its owner: a title and a close box, not resizable.
+  bool Create(NativeHandle owner) override {
+    return CreateGenericWindow(owner, kCloseBox | kTitleBar | kSysMenu);
+  }
+};
+
+class CMessageBox {
+ public:
+  explicit CMessageBox(const MessageBoxRequest& request)
+      : m_request(request),
+        m_content(request.style, WrapText(&Graphics::GetDefaultGUIFont(),
+                                          request.text != nullptr ? request.text : "", kMaxTextWidth)) {
+    const std::string joined = JoinMessageBoxButtons(request);
+    for (std::size_t start = 0; start <= joined.size() && !joined.empty();) {
+      std::size_t end = joined.find('\n', start);
+      if (end == std::string::npos) end = joined.size();
+      m_labels.push_back(joined.substr(start, end - start));
+      start = end + 1;
+    }
+  }
+
+  int Run() {
+    const int count = static_cast<int>(m_labels.size());
+    const Core::C2DSize text = m_content.Face().TextSize();
+    const int iconHeight = m_request.style != MessageBoxStyle::NoIcon ? kIconSize : 0;
+    const int buttonsWidth = count * kButtonSize.width + std::max(0, count - 1) * kGap;
+    const int width =
+        std::max({m_content.Face().TextLeft() + text.width + kMargin, buttonsWidth + 2 * kMargin, 200});
+    const int height =
+        kMargin + std::max(text.height, iconHeight) + kMargin + kButtonSize.height + 2 * kMargin;
+    m_window.SetSize({width, height});
+    m_window.SetTitle(m_request.title != nullptr ? m_request.title : "");
+    m_window.SetEscapeCloses(true);
+    NativeHandle owner = m_request.owner != 0 ? m_request.owner : GetActivePopup();
+    if (!m_window.Create(owner)) return -1;
+    SetNativeModalState(m_window.GetHandle(), true);
+    m_content.SetSize({width, height});
+
+    m_content.CreateInWindow(&m_window);
+    for (int i = 0; i < count; ++i)
+      AddButton(i, width - kMargin - buttonsWidth + i * (kButtonSize.width + kGap),
+                height - kMargin - kButtonSize.height);
+    CGuiLoop* loop = CGuiLoop::Current();
+    // The keyboard comes to the box once it is on screen.
+    const NativeHandle handle = m_window.GetHandle();
+    if (loop != nullptr) {
+      loop->RunUntil([handle] { return !IsNativeWindow(handle) || IsNativeWindowVisible(handle); },
+                     1'000'000'000);
+      SetNativeFocus(handle);
+      loop->RunUntil([handle] { return !IsNativeWindow(handle) || HasNativeFocus(handle); }, 1'000'000'000);
+    }
+    if (!m_buttons.empty()) {
+      m_window.GetDefaultButtonManager()->SetDefaultButton(m_buttons.front().get());
+      m_buttons.front()->SetFocus(true);
+    }
+    if (m_request.timeout > 0 && loop != nullptr) loop->AddTimer(&m_timeout, m_request.timeout * 1000);
+    const NativeHandle before = g_openBox;
+    g_openBox = m_window.GetHandle();
+    m_window.RunModalLoop(true);
+    g_openBox = before;
+    if (loop != nullptr) loop->RemoveTimer(&m_timeout);
+    m_window.GetDefaultButtonManager()->Clear();
+    m_window.Destroy();
+    return m_result;
+  }
+
+ private:
+  void AddButton(int index, int x, int y) {
+    auto button = std::make_unique<CBoxButton>([this] {
+      m_result = -1;
+      m_window.EndModalLoop();
+    });
+    button->SetText(m_labels[static_cast<std::size_t>(index)].c_str());
+    button->SetPosition({x, y});
+    button->CreateOwnedByWidget(&m_content);
+    m_window.GetDefaultButtonManager()->AddButton(button.get());
+    auto command = std::make_unique<CFunctionCommand>([this, index] {
+      m_result = index;
+      m_window.EndModalLoop();
+    });
+    button->GetPushEvents().AddListener(command.get());
+    m_buttons.push_back(std::move(button));
+    m_commands.push_back(std::move(command));
+  }
+
+  void TimedOut() {
+    m_result = -1;
+    m_window.EndModalLoop();
+  }
+
+  MessageBoxRequest m_request;
+  std::vector<std::string> m_labels;
+  int m_result = -1;
+  CBoxWindow m_window;
+  CBoxContent m_content;
+  std::vector<std::unique_ptr<CFunctionCommand>> m_commands;
+  std::vector<std::unique_ptr<CBoxButton>> m_buttons;
+  Core::TCommand<CMessageBox> m_timeout{this, &CMessageBox::TimedOut};
+};
+
+int ShowOkBox(NativeHandle owner, const char* text, const char* title, int style) {
+  MessageBoxRequest request;
+  request.owner = owner;
+  request.text = text;
+  request.title = title;
+  request.buttons[0] = "OK";
+  request.buttonCount = 1;
+  request.style = style;
+  ShowMessageBox(request);
+  return 1;
+}
+
+}  // namespace
+
+std::string JoinMessageBoxButtons(const MessageBoxRequest& request) {
+  std::string joined;
+  const int count = std::clamp(request.buttonCount, 0, 4);
+  for (int i = 0; i < count; ++i) {
+    std::string text = request.buttons[i] != nullptr ? request.buttons[i] : "";
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    if (i > 0) joined += '\n';
+    joined += text;
+  }
+  if (joined.size() > kMaxButtonText) {
+    std::size_t cut = kMaxButtonText;
+    // Never inside a character: back to the start of the one the cut falls in.
+    while (cut > 0 && (static_cast<unsigned char>(joined[cut]) & 0xC0) == 0x80) --cut;
+    joined.resize(cut);
+  }
+  return joined;
+}
+
+int ShowMessageBox(const MessageBoxRequest& request) {
+  CMessageBox box(request);
+  return box.Run();
+}
+
+int ShowErrorMessageBox(NativeHandle owner, const char* text, const char* title) {
+  return ShowOkBox(owner, text, title, MessageBoxStyle::Error);
+}
+
+int ShowInfoMessageBox(NativeHandle owner, const char* text, const char* title) {
+  return ShowOkBox(owner, text, title, MessageBoxStyle::Information);
+}
+
+int ShowWarningMessageBox(NativeHandle owner, const char* text, const char* title) {
+  return ShowOkBox(owner, text, title, MessageBoxStyle::Warning);
+}
+
+NativeHandle GetOpenMessageBox() { return g_openBox; }
+
+}  // namespace Wexel::GUI

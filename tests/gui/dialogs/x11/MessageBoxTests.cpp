@@ -1,0 +1,132 @@
+// Message boxes: the buttons they take, the answers of each way out, the window's
+// properties and each style's icon.
+#include <cstdlib>
+#include <functional>
+
+#include "gui/dialogs/MessageBox.h"
+#include "gui/windowing/FunctionCommand.h"
+#include "gui/windowing/GuiLoop.h"
+#include "gui/windowing/NativeWindowFunctions.h"
+#include "tests/gui/controls/x11/ControlsFixture.h"
+
+// After the test framework: X's macros clash with its names.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace Wexel::GUI::Testing {
+namespace {
+
+class MessageBoxX11 : public ControlsX11 {
+ protected:
+  // Shows the box; once it is on screen, act runs once (inside the box's modal loop).
+  int Show(MessageBoxRequest request, std::function<void(NativeHandle)> act, CGuiLoop* on = nullptr) {
+    CGuiLoop& driverLoop = on != nullptr ? *on : loop;
+    bool done = false;
+    CFunctionCommand driver([&] {
+      const NativeHandle box = GetOpenMessageBox();
+      if (done || box == 0 || !IsNativeWindowVisible(box)) return;
+      done = true;
+      driverLoop.RemoveTimer(&driver);
+      act(box);
+    });
+    driverLoop.AddTimer(&driver, on != nullptr ? 0 : 5);
+    request.owner = WindowHandle();
+    const int answer = ShowMessageBox(request);
+    driverLoop.RemoveTimer(&driver);
+    EXPECT_TRUE(done);
+    return answer;
+  }
+  static MessageBoxRequest Request(int buttons, int style = MessageBoxStyle::NoIcon) {
+    MessageBoxRequest r;
+    static const char* const kTexts[] = {"Yes", "No", "Cancel", "Help", "Fifth"};
+    for (int i = 0; i < 4; ++i) r.buttons[i] = kTexts[i];
+    r.buttonCount = buttons;
+    r.text = "The preset has changed. Save the changes before loading another preset?";
+    r.title = "Presets";
+    r.style = style;
+    return r;
+  }
+};
+
+TEST(MessageBoxButtons, AtMostFourTextsLineFeedsAsSpacesCutOnACharacter) {
+  MessageBoxRequest r;
+  const char* five[] = {"Save\nall", "Discard", "Cancel", "Help"};
+  for (int i = 0; i < 4; ++i) r.buttons[i] = five[i];
+  r.buttonCount = 5;
+  EXPECT_EQ(JoinMessageBoxButtons(r), "Save all\nDiscard\nCancel\nHelp");
+  r.buttonCount = 0;
+  EXPECT_EQ(JoinMessageBoxButtons(r), "");
+  // 130 two-byte letters make 260 bytes: the cut keeps 129 whole letters.
+  std::string long_;
+  for (int i = 0; i < 130; ++i) long_ += "\xC3\xA9";
+  r.buttons[0] = long_.c_str();
+  r.buttonCount = 1;
+  EXPECT_EQ(JoinMessageBoxButtons(r), long_.substr(0, 258));
+}
+
+TEST_F(MessageBoxX11, EnterTakesTheFirstButtonAndAClickItsButton) {
+  EXPECT_EQ(Show(Request(4),
+                 [&](NativeHandle box) {
+                   EXPECT_EQ(ReadCardinals(box, "WM_TRANSIENT_FOR", "WINDOW"),
+                             std::vector<long>{static_cast<long>(WindowHandle())});
+                   const Atom modal = XInternAtom(user, "_NET_WM_STATE_MODAL", False);
+                   EXPECT_EQ(ReadCardinals(box, "_NET_WM_STATE", "ATOM"),
+                             std::vector<long>{static_cast<long>(modal)});
+                   EXPECT_EQ(ReadCardinals(box, "_NET_WM_WINDOW_TYPE", "ATOM"),
+                             std::vector<long>{
+                                 static_cast<long>(XInternAtom(user, "_NET_WM_WINDOW_TYPE_DIALOG", False))});
+                   EXPECT_EQ(ReadText(box, "_NET_WM_NAME"), "Presets");
+                   PressKey(XK_Return);
+                 }),
+            0);
+  // The second of three buttons, clicked: right-aligned, 75 wide with 8 between.
+  EXPECT_EQ(Show(Request(3),
+                 [&](NativeHandle box) {
+                   const Core::C2DSize size = GetNativeClientSize(box);
+                   const Core::C2DPoint origin = GetNativeClientOrigin(box);
+                   const int x = size.width - 12 - 3 * 75 - 2 * 8 + 75 + 8 + 30;
+                   ClickAt(origin.x + x, origin.y + size.height - 12 - 10);
+                 }),
+            1);
+}
+
+TEST_F(MessageBoxX11, EscapeTheCloseBoxAndTheTimeoutGiveMinusOne) {
+  EXPECT_EQ(Show(Request(2), [&](NativeHandle) { PressKey(XK_Escape); }), -1);
+  EXPECT_EQ(Show(Request(2), [&](NativeHandle box) { SendDeleteWindow(box); }), -1);
+  // The owner is usable again afterwards.
+  EXPECT_TRUE(IsNativeWindowEnabled(WindowHandle()));
+
+  // A millisecond passes at each reading, so that the loop's timers come due; the
+  // driver jumps past the timeout.
+  struct CManualClock : System::IMonotonicClock {
+    std::int64_t GetTicks() override { return now += 1'000'000; }
+    std::int64_t GetFrequency() override { return 1'000'000'000; }
+    std::int64_t now = 1'000'000'000;
+  } clock;
+  CGuiLoop timed(&clock);
+  MessageBoxRequest r = Request(1);
+  r.timeout = 30;
+  EXPECT_EQ(Show(
+                r, [&](NativeHandle) { clock.now += 31'000'000'000; }, &timed),
+            -1);
+}
+
+TEST_F(MessageBoxX11, EachStyleDrawsItsIcon) {
+  const std::uint32_t expected[] = {0x005CBF, 0xCC1A1A, 0xFAC71A};
+  for (int style = 1; style <= 3; ++style) {
+    Show(Request(1, style), [&](NativeHandle box) {
+      auto near = [](unsigned long a, std::uint32_t b) {
+        for (int shift : {0, 8, 16})
+          if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 2) return false;
+        return true;
+      };
+      ASSERT_TRUE(Pump([&] { return near(PixelAt(box, 12 + 16, 12 + 28), expected[style - 1]); }))
+          << std::hex << PixelAt(box, 12 + 16, 12 + 28);
+      ScreenShot((std::string("messagebox-style") + std::to_string(style)).c_str());
+      PressKey(XK_Return);
+    });
+  }
+}
+
+}  // namespace
+}  // namespace Wexel::GUI::Testing
