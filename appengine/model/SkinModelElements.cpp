@@ -389,6 +389,7 @@ void CSkinModelFactory::RegisterBuildHandlers() {
   p.RegisterEndElementHandler("MODEL", this, &CSkinModelFactory::LinkAndBuild);
   p.RegisterBeginElementHandler("PARAM", this, &CSkinModelFactory::StartParam);
   p.RegisterBeginElementHandler("FORMULA_PARAM", this, &CSkinModelFactory::StartFormulaParam);
+  p.RegisterBeginElementHandler("PARAM_ANIMATOR", this, &CSkinModelFactory::StartParamAnimator);
   p.RegisterBeginElementHandler("PERSISTENT_PARAMS", this, &CSkinModelFactory::StartPersistentParams);
   p.RegisterBeginElementHandler("PERSISTENT_OBJECTS", this, &CSkinModelFactory::StartPersistentParams);
   p.RegisterBeginElementHandler("EXPOSED_OBJECTS", [this](A a) { return StartExposedObjects(a); });
@@ -416,6 +417,7 @@ bool CSkinModelFactory::StartModel(const IConstNamedAttributes& attributes) {
     }
   }
   if (const char* id = attributes.GetAttribute("id")) m_model->SetName(id);
+  AddModelBuiltIns();
   return true;
 }
 

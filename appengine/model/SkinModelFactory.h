@@ -13,6 +13,7 @@
 #include "appengine/document/ModelState.h"
 #include "appengine/document/SkinModel.h"
 #include "appengine/document/SkinParser.h"
+#include "datamodel/CaptureObjectLink.h"
 #include "datamodel/ParamInfo.h"
 #include "datamodel/ParamValueToText.h"
 #include "math/ParametrizedFunction.h"
@@ -79,6 +80,24 @@ class CSkinModelFactory : public virtual ICustomAppModel, public virtual ISkinMo
                             const Containers::IConstNamedAttributes& attributes, const char* prefix);
   bool ReadValueFormat(DataModel::Objects::CParamValueToText& format,
                        const Containers::IConstNamedAttributes& attributes, const char* prefix);
+  // ReadObjectInfoAttributes with the sub-object name and a dot as prefix; the range
+  // form then reads name.max, name.min and name.default.
+  bool ReadSubObjectInfoAttributes(DataModel::IObjectInfo& info,
+                                   const Containers::IConstNamedAttributes& attributes,
+                                   const std::string& name);
+  bool ReadSubObjectRangeAttributes(DataModel::Objects::CParamInfo& info,
+                                    const Containers::IConstNamedAttributes& attributes,
+                                    const std::string& name);
+  // Apply the attribute to the object and, when id + "." + the attribute name is
+  // required, register a parameter over the setting under that name.
+  bool ExposeEnabledParam(Core::IEnable& object, const Containers::IConstNamedAttributes& attributes,
+                          const char* prefix, const char* id);
+  bool ExposeReverseParam(DataModel::IReverse& object, const Containers::IConstNamedAttributes& attributes,
+                          const char* prefix, const char* id);
+  bool ExposeRefreshTimeParam(Core::IRefreshTime& object, const Containers::IConstNamedAttributes& attributes,
+                              const char* name, const char* id);
+  // The GUI's user-capture object for the MODEL element's "gui." objects (not owned).
+  void SetGuiCaptureContext(Core::ICapture* capture) noexcept { m_guiCapture = capture; }
 
   // ISkinModelBuildContext.
   ISkinModel* GetSkinModel() override { return m_model; }
@@ -116,6 +135,8 @@ class CSkinModelFactory : public virtual ICustomAppModel, public virtual ISkinMo
   bool StartModel(const Containers::IConstNamedAttributes& attributes);
   bool StartParam(const Containers::IConstNamedAttributes& attributes);
   bool StartFormulaParam(const Containers::IConstNamedAttributes& attributes);
+  bool StartParamAnimator(const Containers::IConstNamedAttributes& attributes);
+  void AddModelBuiltIns();
   bool StartPersistentParams(const Containers::IConstNamedAttributes& attributes);
   bool StartExposedObjects(const Containers::IConstNamedAttributes& attributes);
 
@@ -138,6 +159,7 @@ class CSkinModelFactory : public virtual ICustomAppModel, public virtual ISkinMo
   ActionTypes m_builtInActions;
   bool m_enableAtEnd = true;
   bool m_prototypeBuild = false;
+  Core::ICapture* m_guiCapture = nullptr;
 };
 
 template <class I>
