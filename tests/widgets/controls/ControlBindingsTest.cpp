@@ -169,6 +169,26 @@ TEST(ParamControl, FineModeDividesEachStep) {
   EXPECT_GT(huge.GetPositionsCount(), 0) << "no wrap-around";
 }
 
+TEST(ParamViewer, FollowsValueAndConfigurationUntilDisconnected) {
+  CountedParam p(kReal, 0, 10, 5, 2);
+  CParamViewer viewer;
+  FnCommand moved;
+  viewer.GetControlPositionChangedEvents().AddListener(&moved);
+  viewer.Connect(&p.param);
+  EXPECT_DOUBLE_EQ(viewer.GetControlPosition(), 0.2);
+  viewer.SetReverse(true);
+  EXPECT_DOUBLE_EQ(viewer.GetControlPosition(), 0.8) << "a configuration change refreshes the position";
+  p.param.GetInfoObject().SetMax(20);
+  EXPECT_DOUBLE_EQ(viewer.GetControlPosition(), 0.9) << "so does a change of the description";
+  EXPECT_EQ(moved.Runs(), 3);
+  viewer.Disconnect();
+  EXPECT_EQ(viewer.GetParam(), nullptr);
+  EXPECT_EQ(viewer.GetParamInfo(), nullptr);
+  p.param.SetValue(7);
+  EXPECT_EQ(moved.Runs(), 3) << "nothing followed after the disconnect";
+  viewer.GetControlPositionChangedEvents().RemoveListener(&moved);
+}
+
 TEST(ParamControl, StepsOfOnePositionOrFewerAreZero) {
   struct Case {
     double positions, step;
