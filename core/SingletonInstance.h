@@ -3,12 +3,14 @@
 #pragma once
 
 #include "core/CriticalSection.h"
+#include "core/ProcessWide.h"
 
 namespace Wexel::System {
 
 // Each handle takes at most one reference (at its first Get) and gives it back in
 // Release or its destructor. The count and the pointer change under a process-wide
-// lock created on first use. T is made with new T() and destroyed with delete.
+// lock created on first use (a process-wide object, freed at the module's last exit when no
+// handle holds it). T is made with new T() and destroyed with delete.
 template <class T, class Owner, class Lock = CCriticalSection>
 class TSingletonInstance {
  public:
@@ -57,12 +59,10 @@ class TSingletonInstance {
     T* instance = nullptr;
     int count = 0;
     Lock lock;
+    bool InUse() const noexcept { return count > 0; }
   };
-  // Never destroyed: handles may be released during static destruction.
-  static Record& GetRecord() {
-    static Record* record = new Record;
-    return *record;
-  }
+  // Not a static object: handles may be released during static destruction.
+  static Record& GetRecord() { return TProcessWide<Record>::Get(); }
 
   T* m_instance = nullptr;
   bool m_acquired = false;

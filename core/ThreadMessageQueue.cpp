@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/ProcessWide.h"
 #include "core/Thread.h"
 
 namespace Wexel::System {
@@ -37,13 +38,12 @@ struct Registry {
   std::mutex mutex;
   std::unordered_map<MessageTarget, std::shared_ptr<TargetEntry>> targets;
   MessageTarget next = 1;
+  // Kept at the module's last exit while a target remains.
+  bool InUse() const noexcept { return !targets.empty(); }
 };
 
-// Never destroyed: targets may be used by threads that outlive static destruction.
-Registry& GetRegistry() {
-  static Registry* registry = new Registry;
-  return *registry;
-}
+// Not a static object: targets may be used by threads that outlive static destruction.
+Registry& GetRegistry() { return TProcessWide<Registry>::Get(); }
 
 std::shared_ptr<TargetEntry> FindTarget(MessageTarget target) {
   Registry& registry = GetRegistry();

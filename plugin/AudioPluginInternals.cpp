@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "core/DebugOutput.h"
+#include "core/ProcessWide.h"
 #include "datamodel/DataModelPersistencyPolicy.h"
 #include "datamodel/ParamValueToText.h"
 #include "datamodel/SharedMetadata.h"
@@ -58,14 +60,26 @@ void CStaticSettings::InitParameterDescriptions(const CParamInfoList& inputs, co
   m_settings.InitParameterDescriptions(inputs, outputs);
 }
 
+namespace {
+// The settings every core of the process shares: not a static object, since cores may still
+// be destroyed during static destruction; freed at the module's last exit.
+std::mutex g_staticSettingsLock;
+CStaticSettings* g_staticSettings = nullptr;
+
+void ReleaseStaticSettings() {
+  std::lock_guard lock(g_staticSettingsLock);
+  delete g_staticSettings;
+  g_staticSettings = nullptr;
+}
+}  // namespace
+
 IStaticSettings* CStaticSettings::GetProcessWide(const IPackageInfo* package) {
-  static System::CCriticalSection* lock = new System::CCriticalSection;
-  static CStaticSettings* settings = nullptr;
-  System::CLockScope scope(*lock);
-  // Kept for the life of the library: cores may still be destroyed during static
-  // destruction.
-  if (!settings) settings = new CStaticSettings(new CAudioPluginDllFilePaths(package));
-  return settings;
+  std::lock_guard lock(g_staticSettingsLock);
+  if (!g_staticSettings) {
+    g_staticSettings = new CStaticSettings(new CAudioPluginDllFilePaths(package));
+    System::AtProcessWideRelease(&ReleaseStaticSettings);
+  }
+  return g_staticSettings;
 }
 
 // --- Input value objects for adapters ---

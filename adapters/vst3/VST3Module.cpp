@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "adapters/vst3/VST3Plug.h"
+#include "core/ProcessWide.h"
 
 namespace WexelExt::VST3Plugin {
 
@@ -20,7 +21,10 @@ bool EnterModule(void*) {
 bool ExitModule() {
   std::lock_guard lock(g_moduleLock);
   if (g_entries == 0) return false;
-  if (--g_entries == 0) CVST3Plug::StopModuleThreads();
+  if (--g_entries == 0) {
+    // What the module keeps for the process goes too, unless a host still holds an instance.
+    if (CVST3Plug::StopModuleThreads()) Wexel::System::ReleaseProcessWideObjects();
+  }
   return true;
 }
 

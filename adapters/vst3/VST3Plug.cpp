@@ -52,12 +52,13 @@ FUnknown* CVST3Plug::Create() {
   }
 }
 
-void CVST3Plug::StopModuleThreads() {
+bool CVST3Plug::StopModuleThreads() {
   using Loop = Wexel::System::TSingletonInstance<Wexel::System::CMessageLoopThread,
                                                  Wexel::Audio::Plugin::CAudioPluginInternalsBase>;
-  if (Loop::GetUseCount() == 0) return;
+  if (Loop::GetUseCount() == 0) return true;
   Loop loop;
   loop.Get()->Stop();
+  return false;
 }
 
 CVST3Plug::CVST3Plug(Wexel::Audio::Plugin::PluginDescription& description) {

@@ -33,8 +33,8 @@ class CVST3Plug final : public Steinberg::Vst::IComponent,
   // allows no instance or its filter cannot be made.
   static Steinberg::FUnknown* Create();
   // Ends the process-wide thread of the module (its last exit) should an instance
-  // still hold it; with none left it has ended already.
-  static void StopModuleThreads();
+  // still hold it; with none left it has ended already. True when no instance holds it.
+  static bool StopModuleThreads();
 
   // FUnknown, shared by both faces.
   Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;

@@ -1,11 +1,13 @@
 #include "product/filter/VocoderFilter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "audio/dsp/FilterProductInfo.h"
+#include "core/ProcessWide.h"
 #include "datamodel/ParamValueToText.h"
 #include "product/dsp/EventMessages.h"
 #include "product/dsp/simd/SimdLevel.h"
@@ -23,6 +25,14 @@ using Wexel::DataModel::Objects::CParamInfo;
 using Wexel::DataModel::Objects::CStringInfo;
 
 namespace {
+
+// The synthesizer's shared tables go with the module's other process-wide objects.
+std::atomic<bool> g_engineTablesRegistered{false};
+
+void ReleaseEngineTables() {
+  SynthEngineReleaseSharedTables();
+  g_engineTablesRegistered.store(false);
+}
 
 constexpr int kDefaultBlockSize = 8192;
 constexpr int kSynthVoices = 64;
@@ -253,6 +263,7 @@ void CSOLVARAVOCODERFilter::PrepareEngines(const FilterSetup& setup) {
     return;
   const double rate = GetSampleRate();
   if (!IsSupportedSampleRate(rate)) return;
+  if (!g_engineTablesRegistered.exchange(true)) Wexel::System::AtProcessWideRelease(&ReleaseEngineTables);
   m_vocoderEngine = Qor::Engines::DspEngineCreate(float(rate), blockSize);
   m_synthEngine =
       SynthEngineCreate(float(rate), kSynthVoices, configuration->outputChannels, m_cacheFolder.c_str());

@@ -60,4 +60,7 @@ int SynthEngineTableLength(float sampleRate);
 // Writes the waveform cache file of a rate into the folder: 0 written, 1 it existed, 3 it
 // cannot be created (also for a rate outside 22050..192000 Hz).
 int SynthEngineCreateCaches(float sampleRate, const char* cacheFolder);
+// Frees the tables every engine of the process shares; only when no engine exists (the
+// plug-in module's last exit). The next engine makes them again.
+void SynthEngineReleaseSharedTables();
 const char* SynthEngineGetVersion();

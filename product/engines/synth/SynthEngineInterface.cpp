@@ -5,6 +5,7 @@
 
 #include "product/engines/common/DenormalMode.h"
 #include "product/engines/synth/SynthEngine.h"
+#include "product/engines/synth/analysis/SynthSpectral.h"
 #include "product/engines/synth/content/SynthContent.h"
 
 using Qor::Synth::SynthEngine;
@@ -133,3 +134,5 @@ int SynthEngineCreateCaches(float sampleRate, const char* cacheFolder) {
 }
 
 const char* SynthEngineGetVersion() { return "4.0.13 [2308171111]"; }
+
+void SynthEngineReleaseSharedTables() { Qor::Synth::ReleaseFftTables(); }

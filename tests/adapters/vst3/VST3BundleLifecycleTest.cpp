@@ -14,10 +14,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include "testing/vst3/VST3TestHost.h"
 
 using namespace VST3TestHost;
@@ -25,15 +21,6 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 namespace {
-
-// Leaves out of the leak check what is allocated while it lives.
-struct [[maybe_unused]] LeakCheckPause {
-#if defined(__SANITIZE_ADDRESS__)
-  LeakCheckPause() { __lsan_disable(); }
-  LeakCheckPause(const LeakCheckPause&) = delete;
-  ~LeakCheckPause() { __lsan_enable(); }
-#endif
-};
 
 tresult RunBlock(CPlugin& plugin, int32 samples, IEventList* events) {
   std::vector<float> in(256), left(256), right(256);
@@ -69,7 +56,7 @@ class OutputCapture {
 }  // namespace
 
 // Two instances side by side, each round.
-TEST(VST3BundleLifecycleTest, LoadProcessAndUnloadTwice) {
+TEST(VST3BundleLifecycleTest, LoadProcessAndUnloadThreeTimes) {
   char pattern[] = "/tmp/vst3-cycle-XXXXXX";
   const std::string home = mkdtemp(pattern);
   for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR"})
@@ -81,11 +68,10 @@ TEST(VST3BundleLifecycleTest, LoadProcessAndUnloadTwice) {
   void* before = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
   const bool unloadVisible = before == nullptr;
   if (before) dlclose(before);
-  // The module keeps process-wide tables and settings until the process ends; unloading it
-  // loses them, which is not what this test looks for.
-  [[maybe_unused]] LeakCheckPause pause;
+  // The module frees what it keeps for the process at its last exit, so the leak check of
+  // sanitized builds sees anything a round loses.
   const std::string printed = home + "/stdout.txt", complained = home + "/stderr.txt";
-  for (int round = 0; round < 2; ++round) {
+  for (int round = 0; round < 3; ++round) {
     std::optional<OutputCapture> capture, errors;
     if (round == 0) {
       capture.emplace(printed, 1);

@@ -81,6 +81,12 @@ const FftTables* TablesFor(int n, int sign) noexcept {
 
 }  // namespace
 
+void ReleaseFftTables() {
+  std::lock_guard<std::mutex> lock(gTablesMutex);
+  for (auto& signs : gTables)
+    for (auto& slot : signs) delete slot.exchange(nullptr, std::memory_order_acq_rel);
+}
+
 void PrepareFftTables(int n) {
   if (n < 2 || (n & (n - 1)) != 0) return;
   const int bits = Log2(n);

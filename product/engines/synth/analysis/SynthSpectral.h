@@ -14,6 +14,9 @@ void ComplexFft(float* data, int n, int sign) noexcept;
 // points (both signs), which the transforms then read instead of advancing them per call; the
 // results are the same. Allocates: call while preparing, not on the audio thread. Thread-safe.
 void PrepareFftTables(int n);
+// Frees every prepared table; only while no transform runs or will run on them (no engine
+// exists). Later preparations make them again.
+void ReleaseFftTables();
 
 // In place, n real values (n a power of two, >= 4). sign +1: into the packed spectrum of the
 // sign +1 transform (float 0 = X_0, float 1 = X_{n/2}, floats 2m, 2m+1 = X_m). sign -1: back,
