@@ -62,8 +62,18 @@ int CASEngine::RunCommand(const std::string& command, std::string* output) {
 
 int CASEngine::ScriptSystem(const std::string& command) { return RunCommand(command, nullptr); }
 
-int CASEngine::ScriptSystemWithOutput(const std::string& command, std::string& output) {
-  return RunCommand(command, &output);
+int CASEngine::ScriptSystemWithOutput(const std::string& command, void* output) {
+  std::string captured;
+  const int result = RunCommand(command, &captured);
+  AssignScriptString(output, captured);
+  return result;
+}
+
+void AssignScriptString(void* target, const std::string& text) {
+  asIScriptContext* context = asGetActiveContext();
+  if (!context || !target) return;
+  asIScriptEngine* engine = context->GetEngine();
+  engine->AssignScriptObject(target, const_cast<std::string*>(&text), engine->GetTypeInfoByDecl("string"));
 }
 
 bool CASEngine::ScriptExec(const std::string& code) {

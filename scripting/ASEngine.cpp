@@ -18,7 +18,10 @@
 
 #include "scripting/ASFile.h"
 #include "scripting/ASGraphics.h"
+#include "scripting/ASKeyboardMouse.h"
 #include "scripting/ASStopWatch.h"
+#include "scripting/ASUtf8.h"
+#include "scripting/ASXml.h"
 
 namespace Wexel::AngelScriptEngine {
 
@@ -30,7 +33,7 @@ constexpr asPWORD kEngineUserData = 0x57584145;  // the CASEngine of a script en
 
 std::map<std::string, CASEngine::FRegisterInterface>& Registrars() {
   static std::map<std::string, CASEngine::FRegisterInterface> registrars{
-      {"Wz::Graphics", &RegisterScriptGraphics}};
+      {"Wz::Graphics", &RegisterScriptGraphics}, {"Wz::GUI", &RegisterScriptKeyboardMouse}};
   return registrars;
 }
 
@@ -161,6 +164,8 @@ void CASEngine::RegisterAddOns() {
   RegisterScriptAny(m_engine);
   RegisterScriptDictionary(m_engine);
   RegisterExceptionRoutines(m_engine);
+  RegisterScriptXml(m_engine);
+  RegisterScriptUtf8(m_engine);
   RegisterScriptStopWatch(m_engine);
 }
 

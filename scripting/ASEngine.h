@@ -75,6 +75,9 @@ class CASEngine {
   // What the scripts of this world may touch (by default nothing).
   void SetSandbox(const CScriptSandbox& sandbox) { m_sandbox = sandbox; }
   const CScriptSandbox& GetSandbox() const noexcept { return m_sandbox; }
+  // The editor's window, whose mouse cursor scripts set (0: none).
+  void SetCursorWindow(std::uintptr_t window) noexcept { m_cursorWindow = window; }
+  std::uintptr_t GetCursorWindow() const noexcept { return m_cursorWindow; }
   CASRandomGenerator& GetRandomGenerator() noexcept { return m_random; }
   int GetAnyHandleTypeId() const noexcept { return m_anyHandleTypeId; }
   int GetStringTypeId() const noexcept { return m_stringTypeId; }
@@ -93,8 +96,8 @@ class CASEngine {
   // Copies a finished run's return value by kind (handle, object, primitive).
   void CopyReturnValue(asIScriptContext* context, void* result, int typeId);
 
-  // Registers the framework interfaces of "OpenGL" and "Wz::GUI", which live in
-  // higher layers; a world asks for them through RequireNamespace.
+  // Registers the framework interface of "OpenGL", which lives in a higher layer;
+  // a world asks for it through RequireNamespace.
   using FRegisterInterface = void (*)(CASEngine& engine);
   static void SetInterfaceRegistrar(const char* name, FRegisterInterface registrar);
 
@@ -102,7 +105,7 @@ class CASEngine {
   void ScriptPrint(const std::string& text);
   double ScriptRand(double min, double max);
   int ScriptSystem(const std::string& command);
-  int ScriptSystemWithOutput(const std::string& command, std::string& output);
+  int ScriptSystemWithOutput(const std::string& command, void* output);
   bool ScriptExec(const std::string& code);
   bool ScriptExecBytecode(const CASBytecode& bytecode);
   CASBytecode* ScriptCompile(const std::string& code);
@@ -133,7 +136,13 @@ class CASEngine {
   int m_stringTypeId = 0;
   CASRandomGenerator m_random;
   CScriptSandbox m_sandbox;
+  std::uintptr_t m_cursorWindow = 0;
 };
+
+// Assigns text to a script string handed to a native function as an output
+// argument. The script library keeps such strings on its own stack, which is only
+// 4-byte aligned, so they are assigned through the library, never by our code.
+void AssignScriptString(void* target, const std::string& text);
 
 // Registers the base script functions and the "bytecode" type; the result is that
 // of the last registration.

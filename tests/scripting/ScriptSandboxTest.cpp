@@ -58,6 +58,12 @@ TEST(ScriptSandbox, ConfinesFilesAndCommandsToTheSkinsFolders) {
        true, true, nullptr},
       {"load image outside", "return Wz::Graphics::LoadImageFile(\"/etc/hostname.png\") is null ? 0 : 1;",
        false, false, "LoadImageFile: access to"},
+      {"xml outside", "return XmlParseFile(\"/etc/fstab\") is null ? 0 : 1;", false, false,
+       "XmlParseFile: access to '/etc/fstab' refused"},
+      {"xml own file",
+       "XmlNode@ n = XmlNode(); n.name = \"a\"; XmlWriteFile(n, \"" + presets +
+           "/a.xml\"); return XmlParseFile(\"" + presets + "/a.xml\") is null ? 0 : 1;",
+       true, true, nullptr},
       {"delete outside",
        "filesystem fs; return fs.deleteFile(\"" + tree.Path("outside/x.as") + "\") == 0 ? 1 : 0;", false,
        false, "filesystem.deleteFile: access to"},
