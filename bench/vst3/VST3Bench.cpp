@@ -1,10 +1,15 @@
 // The plug-in through its VST3 bundle (loaded by the headless host, every block through the
 // component, the core and the bypass manager) beside the filter alone, at 48 kHz stereo with
 // an 8-note chord, so that what the adapter and the core add per block is visible; and what the
-// first blocks after activation allocate.
+// first blocks after activation allocate; and what one instance costs to create and to keep.
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,6 +88,64 @@ void Bundle(VST3TestHost::CModule& module, int block) {
   factory->release();
 }
 
+// Resident memory of the process in MB.
+double ResidentMB() {
+  long pages = 0, resident = 0;
+  std::ifstream("/proc/self/statm") >> pages >> resident;
+  return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// What one instance costs a host: the time to create it, to its first processed block, and
+// the resident memory of the first and of one more instance at 48 kHz, for a host's maximum
+// block (the live heap beside the resident memory: the process keeps pages freed by earlier
+// instances). Run before any other instance of the process, so that the first is the first.
+void Instances(VST3TestHost::CModule& module, int maxBlock) {
+  const std::string name = "vst3_instance_block" + std::to_string(maxBlock);
+  if (!Bench::Selected(name)) return;
+  Steinberg::IPluginFactory* factory = module.GetFactory();
+  std::vector<float> in(256, 0.1f), outL(256), outR(256);
+  const float* ins[2] = {in.data(), in.data()};
+  float* outs[2] = {outL.data(), outR.data()};
+  std::vector<std::unique_ptr<VST3TestHost::CPlugin>> plugins;
+  double createMs[2] = {0, 0}, firstBlockMs[2] = {0, 0}, residentMB[2] = {0, 0}, heapMB[2] = {0, 0};
+  const double before = ResidentMB();
+  for (int k = 0; k < 2; ++k) {
+    const double start = ResidentMB();
+    const long long heapStart = TestKit::LiveHeapBytes();
+    std::string error;
+    const auto made = std::chrono::steady_clock::now();
+    auto plugin = VST3TestHost::CPlugin::Create(factory, error);
+    createMs[k] = MillisecondsSince(made);
+    if (!plugin || !plugin->Start(kRate, maxBlock)) {
+      std::fprintf(stderr, "bench_vst3: %s\n", plugin ? "the plug-in does not start" : error.c_str());
+      factory->release();
+      return;
+    }
+    plugin->Process(ins, 2, outs, 2, 256);
+    firstBlockMs[k] = MillisecondsSince(made);
+    residentMB[k] = ResidentMB() - start;
+    heapMB[k] = double(TestKit::LiveHeapBytes() - heapStart) / (1024.0 * 1024.0);
+    plugins.push_back(std::move(plugin));
+  }
+  Bench::Line(name)
+      .Add("rate", kRate)
+      .Add("max_block", double(maxBlock))
+      .Add("create_ms", createMs[0])
+      .Add("create_next_ms", createMs[1])
+      .Add("first_block_ms", firstBlockMs[0])
+      .Add("rss_first_mb", residentMB[0])
+      .Add("rss_next_mb", residentMB[1])
+      .Add("rss_both_mb", ResidentMB() - before)
+      .Add("heap_first_mb", heapMB[0])
+      .Add("heap_next_mb", heapMB[1]);
+  plugins.clear();
+  factory->release();
+}
+
 struct EventList : Wexel::Audio::MIDI::IConstMIDIEvents {
   std::vector<CMIDIEvent> events;
   std::int32_t GetCount() const override { return std::int32_t(events.size()); }
@@ -139,6 +202,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_vst3: %s\n", error.c_str());
     return 1;
   }
+  for (int maxBlock : {1024, 8192}) Instances(*module, maxBlock);
   for (int block : {64, 256, 1024}) {
     Bundle(*module, block);
     FilterAlone(block);
