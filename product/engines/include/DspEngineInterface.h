@@ -7,6 +7,8 @@
 // every entry; a null handle makes each entry do nothing.
 #pragma once
 
+#include "product/engines/include/DspBlockList.h"
+
 namespace Qor::Engines {
 
 class DspEngine;
@@ -16,23 +18,15 @@ class DspEngine;
 // here. Null when memory runs out or the rate is refused.
 DspEngine* DspEngineCreate(float sampleRate, int maxBlockSize);
 
-// One block (see the argument list). Returns 0 when done or for frameCount <= 0, 1 for a null
-// or unready engine. Null entries of signals read as silence, null outputs are skipped, and
-// the two outputs may be the same buffer (it then receives the right channel). Blocks longer
-// than the maximum given at creation are processed in pieces. Sets flush-to-zero and
-// denormals-are-zero for the calling thread and leaves them set. Never allocates.
-int DspEngineProcess(int vocoderOff, int stereo, int voicePairIndex, int carrierPairIndex, float drive,
-                     float outputGainDb, int vocoderLimiterOn, float vocoderGain, int carrierLimiterOn,
-                     float carrierGain, int kernelOption, int pitchLevelFollowerOn, float voiceGain,
-                     float tracesTime, float negatedTracesTone, float algorithmCode, float expansion,
-                     int expanderPost, float kernelConstant, float formantShift, float hfPassThrough,
-                     float unvoicedLevel, int reverbOn, float reverbMix, float reverbSize,
-                     float reverbDamping, int chorusOn, float chorusAmount, float chorusRate,
-                     int compressorOn, float compressorThreshold, float compressorRange,
-                     float* compressorGainOut, float reservedValue, const float* eqFrequencies,
-                     const float* eqGainsDb, int pitchQuantiserOn, int synthOn, int frameCount,
-                     const float* const* signals, float* const* outputs, const int* synthLatency,
-                     DspEngine* engine) noexcept;
+// One block, its arguments in the order of DspBlockList.h, then the handle. Returns 0 when done
+// or for frameCount <= 0, 1 for a null or unready engine. Null entries of signals read as
+// silence, null outputs are skipped, and the two outputs may be the same buffer (it then
+// receives the right channel). Blocks longer than the maximum given at creation are processed in
+// pieces. Sets flush-to-zero and denormals-are-zero for the calling thread and leaves them set.
+// Never allocates.
+#define QOR_DSP_ARGUMENT(type, name, rule, initial, lowest, highest) type name,
+int DspEngineProcess(QOR_DSP_BLOCK_ARGUMENTS(QOR_DSP_ARGUMENT) DspEngine* engine) noexcept;
+#undef QOR_DSP_ARGUMENT
 
 // Latency in host samples computed by the last block; 0 for null and before the first block.
 int DspEngineGetLatency(const DspEngine* engine) noexcept;

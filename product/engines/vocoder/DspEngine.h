@@ -12,6 +12,7 @@
 #include "product/engines/common/FixedRatioResampler.h"
 #include "product/engines/common/LatencyDelay.h"
 #include "product/engines/common/RoomDelayLine.h"
+#include "product/engines/include/DspBlockList.h"
 #include "product/engines/vocoder/EqSection.h"
 #include "product/engines/vocoder/GainSmoother.h"
 #include "product/engines/vocoder/KernelChannel.h"
@@ -27,40 +28,54 @@ constexpr int kDspEngineLargestBlock = 16384;  // longer blocks are processed in
 extern const std::array<float, kEqBands> kEqFrequencies;
 extern const std::array<float, kEqBands> kEqOffsetsDb;
 
-// The values of one block as the flat entry takes them (see DspEngineProcess).
+// The settings of one block as the flat entry takes them: one field per row of DspBlockList.h
+// that the engine reads and that is not the block itself.
+#define QOR_DSP_FIELD_Limit(type, name, initial) type name = initial;
+#define QOR_DSP_FIELD_Index(type, name, initial) type name = initial;
+#define QOR_DSP_FIELD_Switch(type, name, initial) type name = initial;
+#define QOR_DSP_FIELD_Code(type, name, initial) type name = initial;
+#define QOR_DSP_FIELD_Plain(type, name, initial) type name = initial;
+#define QOR_DSP_FIELD_Unread(type, name, initial)
+#define QOR_DSP_FIELD_Block(type, name, initial)
+#define QOR_DSP_SETTING_FIELD(type, name, rule, initial, lowest, highest) \
+  QOR_DSP_FIELD_##rule(type, name, initial)
 struct DspBlockSettings {
-  int vocoderOff = 0;
-  int stereo = 0;
-  int voicePairIndex = 0;
-  int carrierPairIndex = 2;
-  float drive = 0.0f;
-  float outputGainDb = 0.0f;
-  float vocoderGain = 0.0f;
-  float carrierGain = 0.0f;
-  float voiceGain = 0.0f;
-  float tracesTime = 0.0f;
-  float negatedTracesTone = 0.0f;
-  float algorithmCode = 0.0f;
-  float expansion = 0.0f;
-  int expanderPost = 0;
-  float formantShift = 0.0f;
-  float hfPassThrough = 0.0f;
-  float unvoicedLevel = 0.0f;
-  int reverbOn = 0;
-  float reverbMix = 0.0f;
-  float reverbSize = 0.0f;
-  float reverbDamping = 0.0f;
-  int chorusOn = 0;
-  float chorusAmount = 0.0f;
-  float chorusRate = 0.0f;
-  int compressorOn = 0;
-  float compressorThreshold = 0.0f;
-  float compressorRange = 0.0f;
-  const float* eqGainsDb = nullptr;  // ten gains in dB; null keeps the last ones
-  int pitchQuantiserOn = 0;
-  int synthOn = 0;
-  const int* synthLatency = nullptr;  // null keeps the last one
+  QOR_DSP_BLOCK_ARGUMENTS(QOR_DSP_SETTING_FIELD)
 };
+#undef QOR_DSP_SETTING_FIELD
+
+// The same settings as the block reads them, each after its rule: switches as on or off, the
+// rest held to their ranges.
+#define QOR_DSP_VALUE_FIELD_Switch(type, name, initial) bool name = false;
+#define QOR_DSP_VALUE_FIELD(type, name, rule, initial, lowest, highest) \
+  QOR_DSP_VALUE_FIELD_##rule(type, name, initial)
+#define QOR_DSP_VALUE_FIELD_Limit QOR_DSP_FIELD_Limit
+#define QOR_DSP_VALUE_FIELD_Index QOR_DSP_FIELD_Index
+#define QOR_DSP_VALUE_FIELD_Code QOR_DSP_FIELD_Code
+#define QOR_DSP_VALUE_FIELD_Plain QOR_DSP_FIELD_Plain
+#define QOR_DSP_VALUE_FIELD_Unread QOR_DSP_FIELD_Unread
+#define QOR_DSP_VALUE_FIELD_Block QOR_DSP_FIELD_Block
+struct DspBlockValues {
+  QOR_DSP_BLOCK_ARGUMENTS(QOR_DSP_VALUE_FIELD)
+};
+#undef QOR_DSP_VALUE_FIELD
+#undef QOR_DSP_VALUE_FIELD_Switch
+#undef QOR_DSP_VALUE_FIELD_Limit
+#undef QOR_DSP_VALUE_FIELD_Index
+#undef QOR_DSP_VALUE_FIELD_Code
+#undef QOR_DSP_VALUE_FIELD_Plain
+#undef QOR_DSP_VALUE_FIELD_Unread
+#undef QOR_DSP_VALUE_FIELD_Block
+#undef QOR_DSP_FIELD_Limit
+#undef QOR_DSP_FIELD_Index
+#undef QOR_DSP_FIELD_Switch
+#undef QOR_DSP_FIELD_Code
+#undef QOR_DSP_FIELD_Plain
+#undef QOR_DSP_FIELD_Unread
+#undef QOR_DSP_FIELD_Block
+
+// The values a block reads from its settings.
+DspBlockValues ReadBlockSettings(const DspBlockSettings& settings) noexcept;
 
 class DspEngine {
  public:
@@ -91,24 +106,23 @@ class DspEngine {
   static int KernelLatency(double sampleRate) noexcept;
 
  private:
-  struct BlockArgs;
-
   DspEngine() = default;
   void Build(float givenRate, int maxBlock);
-  void ProcessPiece(const BlockArgs& a, const float* const* signals, float* const* outputs, int n) noexcept;
+  void ProcessPiece(const DspBlockValues& a, const float* const* signals, float* const* outputs,
+                    int n) noexcept;
   void Equalise(const float* gainsDb, int n) noexcept;
-  void RunGraph(const BlockArgs& a, int code, int n) noexcept;
-  void RunKernels(const BlockArgs& a, float* const* bank, int count) noexcept;
-  void KernelPath(const BlockArgs& a, int n) noexcept;
+  void RunGraph(const DspBlockValues& a, int code, int n) noexcept;
+  void RunKernels(const DspBlockValues& a, float* const* bank, int count) noexcept;
+  void KernelPath(const DspBlockValues& a, int n) noexcept;
   void ClearVocoderPath() noexcept;
   void ResetStates() noexcept;
   void SetDelays(int latency, int pitchLatency, int busLatency) noexcept;
   int ClampedSynthLatency(int given) const noexcept;
   int BusLatency(bool vocoderOn, bool graphAlgorithm) const noexcept;
   void ReadGraphLatency() noexcept;
-  void Mix(const BlockArgs& a, bool graphVariant, float outputGain, int n) noexcept;
-  void Chorus(const BlockArgs& a, bool graphVariant, int n) noexcept;
-  void Reverb(const BlockArgs& a, int n) noexcept;
+  void Mix(const DspBlockValues& a, bool graphVariant, float outputGain, int n) noexcept;
+  void Chorus(const DspBlockValues& a, bool graphVariant, int n) noexcept;
+  void Reverb(const DspBlockValues& a, int n) noexcept;
 
   int channelCount_ = 0;
   bool ready_ = false;

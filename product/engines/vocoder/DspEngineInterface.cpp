@@ -9,40 +9,32 @@ DspEngine* DspEngineCreate(float sampleRate, int maxBlockSize) {
   return DspEngine::Create(sampleRate, maxBlockSize).release();
 }
 
-int DspEngineProcess(int vocoderOff, int stereo, int voicePairIndex, int carrierPairIndex, float drive,
-                     float outputGainDb, int vocoderLimiterOn, float vocoderGain, int carrierLimiterOn,
-                     float carrierGain, int kernelOption, int pitchLevelFollowerOn, float voiceGain,
-                     float tracesTime, float negatedTracesTone, float algorithmCode, float expansion,
-                     int expanderPost, float kernelConstant, float formantShift, float hfPassThrough,
-                     float unvoicedLevel, int reverbOn, float reverbMix, float reverbSize,
-                     float reverbDamping, int chorusOn, float chorusAmount, float chorusRate,
-                     int compressorOn, float compressorThreshold, float compressorRange,
-                     float* compressorGainOut, float reservedValue, const float* eqFrequencies,
-                     const float* eqGainsDb, int pitchQuantiserOn, int synthOn, int frameCount,
-                     const float* const* signals, float* const* outputs, const int* synthLatency,
-                     DspEngine* engine) noexcept {
-  // Switches the product always passes as off, and values the engine does not read.
-  (void)vocoderLimiterOn;
-  (void)carrierLimiterOn;
-  (void)kernelOption;
-  (void)pitchLevelFollowerOn;
-  (void)kernelConstant;
-  (void)compressorGainOut;
-  (void)reservedValue;
-  (void)eqFrequencies;
-
+// The settings rows go into the record, the unread ones nowhere.
+#define QOR_DSP_ARGUMENT(type, name, rule, initial, lowest, highest) type name,
+#define QOR_DSP_TAKE_Unread(name) (void)name;
+#define QOR_DSP_TAKE_Block(name)
+#define QOR_DSP_TAKE_Limit(name) s.name = name;
+#define QOR_DSP_TAKE_Index QOR_DSP_TAKE_Limit
+#define QOR_DSP_TAKE_Switch QOR_DSP_TAKE_Limit
+#define QOR_DSP_TAKE_Code QOR_DSP_TAKE_Limit
+#define QOR_DSP_TAKE_Plain QOR_DSP_TAKE_Limit
+#define QOR_DSP_TAKE(type, name, rule, initial, lowest, highest) QOR_DSP_TAKE_##rule(name)
+int DspEngineProcess(QOR_DSP_BLOCK_ARGUMENTS(QOR_DSP_ARGUMENT) DspEngine* engine) noexcept {
   if (frameCount <= 0) return 0;
   if (engine == nullptr) return 1;
-  const DspBlockSettings s{
-      vocoderOff,          stereo,          voicePairIndex, carrierPairIndex, drive,
-      outputGainDb,        vocoderGain,     carrierGain,    voiceGain,        tracesTime,
-      negatedTracesTone,   algorithmCode,   expansion,      expanderPost,     formantShift,
-      hfPassThrough,       unvoicedLevel,   reverbOn,       reverbMix,        reverbSize,
-      reverbDamping,       chorusOn,        chorusAmount,   chorusRate,       compressorOn,
-      compressorThreshold, compressorRange, eqGainsDb,      pitchQuantiserOn, synthOn,
-      synthLatency};
+  DspBlockSettings s;
+  QOR_DSP_BLOCK_ARGUMENTS(QOR_DSP_TAKE)
   return engine->Process(s, frameCount, signals, outputs);
 }
+#undef QOR_DSP_TAKE
+#undef QOR_DSP_TAKE_Plain
+#undef QOR_DSP_TAKE_Code
+#undef QOR_DSP_TAKE_Switch
+#undef QOR_DSP_TAKE_Index
+#undef QOR_DSP_TAKE_Limit
+#undef QOR_DSP_TAKE_Block
+#undef QOR_DSP_TAKE_Unread
+#undef QOR_DSP_ARGUMENT
 
 int DspEngineGetLatency(const DspEngine* engine) noexcept { return engine ? engine->Latency() : 0; }
 

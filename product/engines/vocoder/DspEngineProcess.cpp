@@ -15,10 +15,8 @@ namespace {
 
 constexpr float kSynthCarrierBoost = 1.678f;  // about +4.5 dB
 
-// Every setting is held to the range its control can give, so that no block can push a
-// recursive state out of its working range; a non-finite value reads as 0 first.
-constexpr float kMaxMixGain = 4.0f;  // +12 dB above unity
-
+// Every setting is held to the range its control can give (DspBlockList.h), so that no block can
+// push a recursive state out of its working range; a non-finite value reads as 0 first.
 inline float Limit(float x, float lo, float hi) noexcept { return std::clamp(Finite(x), lo, hi); }
 
 // Far beyond any real signal (+100 dBFS): samples like these leave the recursive states
@@ -53,40 +51,39 @@ int AlignedLatency(int pitchLatency, int busLatency) noexcept {
 
 }  // namespace
 
-// The arguments of one block, with the values that feed state made finite.
-struct DspEngine::BlockArgs {
-  bool vocoderOn;
-  bool stereo;
-  int voicePair;
-  int carrierPair;
-  float drive;
-  float outputGainDb;
-  float vocoderGain;
-  float carrierGain;
-  float voiceGain;
-  float tracesTime;
-  float negatedTracesTone;
-  float algorithmCode;
-  float expansion;
-  int expanderPost;
-  float formantShift;
-  float hfPassThrough;
-  float unvoicedLevel;
-  bool reverbOn;
-  float reverbMix;
-  float reverbSize;
-  float reverbDamping;
-  bool chorusOn;
-  float chorusAmount;
-  float chorusRate;
-  int compressorOn;
-  float compressorThreshold;
-  float compressorRange;
-  const float* eqGainsDb;
-  bool pitchQuantiserOn;
-  bool synthOn;
-  const int* synthLatency;
-};
+// Each rule of DspBlockList.h as the block applies it.
+#define QOR_DSP_READ_Limit(x, lowest, highest) Limit(x, lowest, highest)
+#define QOR_DSP_READ_Index(x, lowest, highest) std::clamp(x, lowest, highest)
+#define QOR_DSP_READ_Switch(x, lowest, highest) (x != 0)
+#define QOR_DSP_READ_Code(x, lowest, highest) Finite(x)
+#define QOR_DSP_READ_Plain(x, lowest, highest) x
+#define QOR_DSP_READ_ROW_Unread(name, lowest, highest)
+#define QOR_DSP_READ_ROW_Block(name, lowest, highest)
+#define QOR_DSP_READ_ROW_Limit(name, lowest, highest) v.name = QOR_DSP_READ_Limit(s.name, lowest, highest);
+#define QOR_DSP_READ_ROW_Index(name, lowest, highest) v.name = QOR_DSP_READ_Index(s.name, lowest, highest);
+#define QOR_DSP_READ_ROW_Switch(name, lowest, highest) v.name = QOR_DSP_READ_Switch(s.name, lowest, highest);
+#define QOR_DSP_READ_ROW_Code(name, lowest, highest) v.name = QOR_DSP_READ_Code(s.name, lowest, highest);
+#define QOR_DSP_READ_ROW_Plain(name, lowest, highest) v.name = QOR_DSP_READ_Plain(s.name, lowest, highest);
+#define QOR_DSP_READ_ROW(type, name, rule, initial, lowest, highest) \
+  QOR_DSP_READ_ROW_##rule(name, lowest, highest)
+DspBlockValues ReadBlockSettings(const DspBlockSettings& s) noexcept {
+  DspBlockValues v;
+  QOR_DSP_BLOCK_ARGUMENTS(QOR_DSP_READ_ROW)
+  return v;
+}
+#undef QOR_DSP_READ_ROW
+#undef QOR_DSP_READ_ROW_Plain
+#undef QOR_DSP_READ_ROW_Code
+#undef QOR_DSP_READ_ROW_Switch
+#undef QOR_DSP_READ_ROW_Index
+#undef QOR_DSP_READ_ROW_Limit
+#undef QOR_DSP_READ_ROW_Block
+#undef QOR_DSP_READ_ROW_Unread
+#undef QOR_DSP_READ_Plain
+#undef QOR_DSP_READ_Code
+#undef QOR_DSP_READ_Switch
+#undef QOR_DSP_READ_Index
+#undef QOR_DSP_READ_Limit
 
 void DspEngine::Equalise(const float* gainsDb, int n) noexcept {
   if (gainsDb != nullptr) {
@@ -116,8 +113,8 @@ void DspEngine::Equalise(const float* gainsDb, int n) noexcept {
   }
 }
 
-void DspEngine::RunGraph(const BlockArgs& a, int code, int n) noexcept {
-  if (code != lastAlgorithmCode_ || a.voicePair != lastVoicePairIndex_) {
+void DspEngine::RunGraph(const DspBlockValues& a, int code, int n) noexcept {
+  if (code != lastAlgorithmCode_ || a.voicePairIndex != lastVoicePairIndex_) {
     // The graph resets itself without allocating when its processing settings are unchanged.
     graph_.Prepare(graphSpec_, {});
     ReadGraphLatency();
@@ -166,7 +163,7 @@ void DspEngine::RunGraph(const BlockArgs& a, int code, int n) noexcept {
   }
 }
 
-void DspEngine::RunKernels(const BlockArgs& a, float* const* bank, int count) noexcept {
+void DspEngine::RunKernels(const DspBlockValues& a, float* const* bank, int count) noexcept {
   KernelSettings s;
   s.drive = std::clamp(a.drive, 0.0f, 20.0f);
   s.tracesTime = a.tracesTime;
@@ -203,7 +200,7 @@ void DspEngine::RunKernels(const BlockArgs& a, float* const* bank, int count) no
   }
 }
 
-void DspEngine::KernelPath(const BlockArgs& a, int n) noexcept {
+void DspEngine::KernelPath(const DspBlockValues& a, int n) noexcept {
   for (auto& channel : channels_) {
     if (channel) KernelChannelFinishHop(*channel, lastStereo_ == 1);  // left by the last block
   }
@@ -296,12 +293,12 @@ void DspEngine::SetDelays(int latency, int pitchLatency, int busLatency) noexcep
     LatencyDelaySet(latencyDelays_[static_cast<std::size_t>(i)], latency - own[i]);
 }
 
-void DspEngine::Mix(const BlockArgs& a, bool graphVariant, float outputGain, int n) noexcept {
+void DspEngine::Mix(const DspBlockValues& a, bool graphVariant, float outputGain, int n) noexcept {
   auto& d = latencyDelays_;
-  const float* voiceL = hostBank_[static_cast<std::size_t>(a.voicePair)].data();
-  const float* voiceR = hostBank_[static_cast<std::size_t>(a.voicePair + 1)].data();
-  const float* carrierL = hostBank_[static_cast<std::size_t>(a.carrierPair)].data();
-  const float* carrierR = hostBank_[static_cast<std::size_t>(a.carrierPair + 1)].data();
+  const float* voiceL = hostBank_[static_cast<std::size_t>(a.voicePairIndex)].data();
+  const float* voiceR = hostBank_[static_cast<std::size_t>(a.voicePairIndex + 1)].data();
+  const float* carrierL = hostBank_[static_cast<std::size_t>(a.carrierPairIndex)].data();
+  const float* carrierR = hostBank_[static_cast<std::size_t>(a.carrierPairIndex + 1)].data();
   const float* pitch = hostBank_[4].data();
   float* busL = hostBank_[5].data();
   float* busR = hostBank_[6].data();
@@ -316,10 +313,10 @@ void DspEngine::Mix(const BlockArgs& a, bool graphVariant, float outputGain, int
     if (graphVariant) {
       cL *= boost;
       cR *= boost;
-      if (a.vocoderOn) {
+      if (!a.vocoderOff) {
         bL = LatencyDelayStep(d[5], busL[i]);
         bR = LatencyDelayStep(d[6], busR[i]);
-      } else if (a.voicePair == 0) {
+      } else if (a.voicePairIndex == 0) {
         bL = vL;
         bR = vR;
       } else {
@@ -329,9 +326,9 @@ void DspEngine::Mix(const BlockArgs& a, bool graphVariant, float outputGain, int
     } else {
       bL = LatencyDelayStep(d[5], busL[i]);
       bR = LatencyDelayStep(d[6], busR[i]);
-      if (!a.vocoderOn) {
-        bL = a.voicePair == 0 ? vL : cL;
-        bR = a.voicePair == 0 ? vR : cR;
+      if (a.vocoderOff) {
+        bL = a.voicePairIndex == 0 ? vL : cL;
+        bR = a.voicePairIndex == 0 ? vR : cR;
       }
       cL *= boost;
       cR *= boost;
@@ -352,7 +349,7 @@ void DspEngine::Mix(const BlockArgs& a, bool graphVariant, float outputGain, int
   }
 }
 
-void DspEngine::Chorus(const BlockArgs& a, bool graphVariant, int n) noexcept {
+void DspEngine::Chorus(const DspBlockValues& a, bool graphVariant, int n) noexcept {
   if (!a.chorusOn) {
     RoomDelayLineClear(chorusLines_[0]);
     RoomDelayLineClear(chorusLines_[1]);
@@ -390,7 +387,7 @@ void DspEngine::Chorus(const BlockArgs& a, bool graphVariant, int n) noexcept {
   chorusPhase_ = std::isfinite(phase) ? phase : 0.0f;
 }
 
-void DspEngine::Reverb(const BlockArgs& a, int n) noexcept {
+void DspEngine::Reverb(const DspBlockValues& a, int n) noexcept {
   const float values[5] = {a.reverbOn ? a.reverbMix : 0.0f, a.reverbSize, a.reverbDamping, 1.0f,
                            a.reverbSize};
   ReverbUnitSetParameters(values, 5, reverb_.get());
@@ -398,7 +395,7 @@ void DspEngine::Reverb(const BlockArgs& a, int n) noexcept {
   ReverbUnitProcess(pair, pair, n, reverb_.get());
 }
 
-void DspEngine::ProcessPiece(const BlockArgs& a, const float* const* signals, float* const* outputs,
+void DspEngine::ProcessPiece(const DspBlockValues& a, const float* const* signals, float* const* outputs,
                              int n) noexcept {
   const int code = RoundCode(a.algorithmCode);
   const bool graphAlgorithm = IsGraphCode(code);
@@ -410,9 +407,9 @@ void DspEngine::ProcessPiece(const BlockArgs& a, const float* const* signals, fl
   std::fill(hostBank_[5].data(), hostBank_[5].data() + n, 0.0f);
   std::fill(hostBank_[6].data(), hostBank_[6].data() + n, 0.0f);
 
-  if (a.vocoderOn && !vocoderWasOn_) ClearVocoderPath();
-  vocoderWasOn_ = a.vocoderOn;
-  if (a.vocoderOn) {
+  if (!a.vocoderOff && !vocoderWasOn_) ClearVocoderPath();
+  vocoderWasOn_ = !a.vocoderOff;
+  if (!a.vocoderOff) {
     if (graphAlgorithm) {
       RunGraph(a, code, n);
     } else {
@@ -424,7 +421,7 @@ void DspEngine::ProcessPiece(const BlockArgs& a, const float* const* signals, fl
 
   const float outputGain = std::pow(10.0f, a.outputGainDb * 0.05f);
   if (a.synthLatency != nullptr) synthLatency_ = ClampedSynthLatency(*a.synthLatency);
-  const int busLatency = BusLatency(a.vocoderOn, graphAlgorithm);
+  const int busLatency = BusLatency(!a.vocoderOff, graphAlgorithm);
   latency_ = AlignedLatency(synthLatency_, busLatency);
   SetDelays(latency_, synthLatency_, busLatency);
 
@@ -433,7 +430,7 @@ void DspEngine::ProcessPiece(const BlockArgs& a, const float* const* signals, fl
   Reverb(a, n);
 
   lastAlgorithmCode_ = code;
-  if (graphAlgorithm) lastVoicePairIndex_ = a.voicePair;
+  if (graphAlgorithm) lastVoicePairIndex_ = a.voicePairIndex;
 
   for (int c = 0; c < 2; ++c) {
     if (HoldsNonFinite(hostBank_[static_cast<std::size_t>(5 + c)].data(), n)) resetDue_ = true;
@@ -452,38 +449,7 @@ int DspEngine::Process(const DspBlockSettings& s, int frameCount, const float* c
   if (!ready_ || channelCount_ < 2) return 1;
   SetFlushToZero();
 
-  BlockArgs a;
-  a.vocoderOn = s.vocoderOff == 0;
-  a.stereo = s.stereo != 0;
-  a.voicePair = std::clamp(s.voicePairIndex, 0, 3);
-  a.carrierPair = std::clamp(s.carrierPairIndex, 0, 3);
-  a.drive = Limit(s.drive, 0.0f, 20.0f);
-  a.outputGainDb = Limit(s.outputGainDb, -18.0f, 18.0f);
-  a.vocoderGain = Limit(s.vocoderGain, 0.0f, kMaxMixGain);
-  a.carrierGain = Limit(s.carrierGain, 0.0f, kMaxMixGain);
-  a.voiceGain = Limit(s.voiceGain, 0.0f, kMaxMixGain);
-  a.tracesTime = Limit(s.tracesTime, 0.0f, 1.0f);
-  a.negatedTracesTone = Limit(s.negatedTracesTone, -1.0f, 1.0f);
-  a.algorithmCode = std::isfinite(s.algorithmCode) ? s.algorithmCode : 0.0f;
-  a.expansion = Limit(s.expansion, 0.0f, 1.0f);
-  a.expanderPost = s.expanderPost;
-  a.formantShift = Limit(s.formantShift, -12.0f, 12.0f);
-  a.hfPassThrough = Limit(s.hfPassThrough, 0.0f, 2.0f);
-  a.unvoicedLevel = Limit(s.unvoicedLevel, 0.0f, 2.0f);
-  a.reverbOn = s.reverbOn != 0;
-  a.reverbMix = Limit(s.reverbMix, 0.0f, 1.0f);
-  a.reverbSize = Limit(s.reverbSize, 0.0f, 1.0f);
-  a.reverbDamping = Limit(s.reverbDamping, 0.0f, 1.0f);
-  a.chorusOn = s.chorusOn != 0;
-  a.chorusAmount = Limit(s.chorusAmount, 0.0f, 0.25f);
-  a.chorusRate = Limit(s.chorusRate, 0.0f, 16.0f);
-  a.compressorOn = s.compressorOn;
-  a.compressorThreshold = Limit(s.compressorThreshold, -96.0f, -80.0f);
-  a.compressorRange = Limit(s.compressorRange, 12.0f, 72.0f);
-  a.eqGainsDb = s.eqGainsDb;
-  a.pitchQuantiserOn = s.pitchQuantiserOn != 0;
-  a.synthOn = s.synthOn != 0;
-  a.synthLatency = s.synthLatency;
+  const DspBlockValues a = ReadBlockSettings(s);
 
   for (int done = 0; done < frameCount;) {
     const int n = std::min(maxBlock_, frameCount - done);

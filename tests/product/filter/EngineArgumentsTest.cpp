@@ -349,6 +349,10 @@ const std::vector<std::string> kDspNames = {"vocoderOff",
                                             "synthLatency",
                                             "engine"};
 
+#define DSP_ARGUMENT_NAME(type, name, rule, initial, lowest, highest) #name,
+const std::vector<std::string> kDspListNames = {QOR_DSP_BLOCK_ARGUMENTS(DSP_ARGUMENT_NAME) "engine"};
+#undef DSP_ARGUMENT_NAME
+
 }  // namespace
 
 // Each table has one row per engine argument, in the engine's order, and every row reads an
@@ -360,6 +364,7 @@ TEST(EngineArgumentsTest, ArgumentRowsFollowTheEnginesOrder) {
     int count;
     const std::vector<std::string>& arguments;
   };
+  EXPECT_EQ(kDspNames, kDspListNames) << "the engine's list and its declared entry agree";
   const Table tables[] = {{"synthesizer", kSynthArgumentRows, kNumSynthArguments, kSynthNames},
                           {"vocoder", kDspArgumentRows, kNumDspArguments, kDspNames}};
   std::vector<int> derivedEntries;
