@@ -1,6 +1,7 @@
 // The unison oscillators of one voice over a run of samples: up to ten copies of the two table
 // oscillators, mixed, shaped and panned into a stereo pair. Renderers are chosen per call for
-// its mix mode, distortion type, table reader and sync; all give the same sums to the bit.
+// its mix mode and sync (the distortion type and the table reader are read inside); all give the
+// same sums to the bit.
 #pragma once
 
 #include "product/engines/synth/content/SynthContent.h"
@@ -48,7 +49,7 @@ using UnisonRenderer = void (*)(const UnisonRun&, int m, float* left, float* rig
 // Whether the renderer PickUnisonRenderer gives for these tables sets the run; the others add
 // to a run cleared first.
 bool UnisonRendererSets(bool tables);
-UnisonRenderer PickUnisonRenderer(int mix, int type, bool plain, bool sync, bool tables);
+UnisonRenderer PickUnisonRenderer(int mix, bool sync, bool tables);
 // The renderer that adds: for runs of at most eight samples.
 UnisonRenderer PickPartialRenderer(int mix);
 

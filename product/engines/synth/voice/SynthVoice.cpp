@@ -496,7 +496,7 @@ int SynthVoice::RenderRuns(float* const* outputs, int n, bool split, CallSetting
   static_assert(RunRows::kSamples == kRun && RunScratch::kSamples == kRun);
   const ParSet& p = *m_parSet;
   UnisonRun& unison = s.unison;
-  const UnisonRenderer renderUnison = PickUnisonRenderer(s.mix, s.type, unison.plain, unison.sync, s.tables);
+  const UnisonRenderer renderUnison = PickUnisonRenderer(s.mix, unison.sync, s.tables);
   const bool rendererSets = UnisonRendererSets(s.tables);
   ModulationRun& run = rows.modulation;
   float* const followRun = rows.follow;
