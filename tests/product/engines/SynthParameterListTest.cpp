@@ -1,62 +1,72 @@
 // The synthesizer's parameter list makes the parameter record and its clamps: a record starts
 // from the listed values, each value with a range is clamped to that range and no other
 // (a float that is not a number takes the lowest), and each value without one passes as given.
+// The rows are walked in a loop at run time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include "product/engines/synth/SynthEngine.h"
+#include "tests/product/engines/RecordRowsTestSupport.h"
 
 using Qor::Synth::ClampedParameters;
 using Qor::Synth::SynthParameters;
+using namespace RecordRows;
 
 namespace {
 
-// Whether two records differ only in the named field (compared bit for bit, so that a NaN
-// counts as equal to itself).
-template <class T>
-bool SameExcept(const SynthParameters& a, const SynthParameters& b, T SynthParameters::*field) {
-  SynthParameters x = a, y = b;
-  x.*field = T{};
-  y.*field = T{};
-  return std::memcmp(&x, &y, sizeof x) == 0;
-}
+struct Row {
+  int number;
+  std::string name;
+  double initial, lowest, highest;
+  Field field;
+};
+
+#define LIST_ROW(number, type, name, initial, lowest, highest) \
+  Row{number,         #name,           double(initial),        \
+      double(lowest), double(highest), RECORD_ROWS_FIELD(SynthParameters, name)},
+const std::vector<Row> kRows = {QOR_SYNTH_PARAMETERS(LIST_ROW)};
+#undef LIST_ROW
 
 }  // namespace
 
 TEST(SynthParameterList, RowsMakeTheRecordAndItsClamps) {
   static_assert(std::is_trivially_copyable_v<SynthParameters>);
-  int rows = 0;
-  int ranged = 0;
   const SynthParameters initial;
   const SynthParameters clampedInitial = ClampedParameters(initial);
   EXPECT_EQ(std::memcmp(&initial, &clampedInitial, sizeof initial), 0)
       << "the listed values are within their ranges";
-#define QOR_CHECK_ROW(number, type, name, first, lowest, highest)                                 \
-  {                                                                                               \
-    EXPECT_EQ(number, ++rows) << #name;                                                           \
-    SynthParameters v;                                                                            \
-    EXPECT_EQ(v.name, first) << #name;                                                            \
-    const type outside[] = {type(highest) + type(1000), type(lowest) - type(1000)};               \
-    for (const type x : outside) {                                                                \
-      v.name = x;                                                                                 \
-      const SynthParameters c = ClampedParameters(v);                                             \
-      EXPECT_TRUE(SameExcept(c, initial, &SynthParameters::name)) << #name << " touches another"; \
-      if constexpr (lowest < highest)                                                             \
-        EXPECT_EQ(c.name, x > type(highest) ? type(highest) : type(lowest)) << #name;             \
-      else                                                                                        \
-        EXPECT_EQ(c.name, x) << #name;                                                            \
-    }                                                                                             \
-    if constexpr (std::is_floating_point_v<type> && lowest < highest) {                           \
-      v.name = std::nanf("");                                                                     \
-      EXPECT_EQ(ClampedParameters(v).name, type(lowest)) << #name;                                \
-    }                                                                                             \
-    if constexpr (lowest < highest) ++ranged;                                                     \
+  int ranged = 0;
+  for (std::size_t i = 0; i < kRows.size(); ++i) {
+    const Row& row = kRows[i];
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.number, int(i) + 1);
+    EXPECT_EQ(Read(&initial, row.field), row.initial);
+    const bool hasRange = row.lowest < row.highest;
+    ranged += hasRange;
+    std::vector<double> outside = {row.highest + 1000, row.lowest - 1000};
+    if (row.field.kind == Kind::kFloat) outside.push_back(std::numeric_limits<double>::quiet_NaN());
+    for (double x : outside) {
+      SynthParameters v = initial;
+      Write(&v, row.field, x);
+      const double given = Read(&v, row.field);
+      const SynthParameters c = ClampedParameters(v);
+      const double want = !hasRange           ? given
+                          : std::isnan(given) ? row.lowest
+                                              : std::clamp(given, row.lowest, row.highest);
+      EXPECT_TRUE(Same(Read(&c, row.field), want)) << "from " << given;
+      for (const Row& other : kRows) {
+        if (&other == &row) continue;
+        EXPECT_TRUE(Same(Read(&c, other.field), other.initial)) << "touches " << other.name;
+      }
+    }
   }
-  QOR_SYNTH_PARAMETERS(QOR_CHECK_ROW)
-#undef QOR_CHECK_ROW
-  EXPECT_EQ(rows, 101);
+  EXPECT_EQ(kRows.size(), 101u);
   EXPECT_EQ(ranged, 94);
 }
