@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "product/dsp/FiniteValues.h"
 #include "product/dsp/simd/Simd.h"
 
 namespace Qor {
@@ -27,8 +28,6 @@ struct CoefficientCache {
     return k;
   }
 };
-
-inline float Finite(float x) noexcept { return std::isfinite(x) ? x : 0.0f; }
 
 #define QOR_SIMD_KERNEL "product/dsp/EnvelopeFollowerKernel.inc"
 #include "product/dsp/simd/SimdKernels.h"
@@ -56,7 +55,7 @@ Core::Block* Absolute::Process(Core::Block* block) noexcept {
     float* x = (*block)[c].data();
     const std::size_t n = (*block)[c].size();
     if (!antiAliased) {
-      for (std::size_t i = 0; i < n; ++i) x[i] = std::fabs(Finite(x[i]));
+      for (std::size_t i = 0; i < n; ++i) x[i] = std::fabs(FiniteOrZero(x[i]));
       continue;
     }
     m_previous[c] = antiAliasedAbs(x, n, m_previous[c]);
@@ -105,7 +104,7 @@ Core::Block* Dynamic1PoleSV::Process(Core::Block* block) noexcept {
     for (std::size_t i = 0; i < n; ++i) {
       const float fc = cutoff.size() == 1 || i >= cutoff.size() ? cutoff[0] : cutoff[i];
       const float m = std::round(mode.size() == 1 || i >= mode.size() ? mode[0] : mode[i]);
-      const double in = Finite(x[i]);
+      const double in = FiniteOrZero(x[i]);
       const double lp = Step(c, in, cache.Get(fc, m_spec.sampleRate));
       double y;
       if (m == 0.0f) {

@@ -2,11 +2,9 @@
 // recursive state.
 #pragma once
 
-#include <cmath>
+#include "product/dsp/FiniteValues.h"
 
 namespace Qor::Engines {
-
-inline float Finite(float x) noexcept { return std::isfinite(x) ? x : 0.0f; }
 
 // Copies n samples with non-finite ones zeroed (finite ones keep their bits); a null input reads
 // as silence. In and out may be the same buffer.

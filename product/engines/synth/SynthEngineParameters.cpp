@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "product/dsp/FiniteValues.h"
 #include "product/engines/synth/SynthEngine.h"
 #include "product/engines/synth/shared/SynthMath.h"
 
@@ -11,15 +12,10 @@ namespace Qor::Synth {
 
 namespace {
 
-// Clamped; a value that is not a number takes the lower bound.
-inline float ClampF(float x, float lo, float hi) noexcept {
-  if (!(x >= lo)) return lo;
-  return x > hi ? hi : x;
-}
 inline std::int32_t ClampI(std::int32_t x, std::int32_t lo, std::int32_t hi) noexcept {
   return x < lo ? lo : (x > hi ? hi : x);
 }
-inline float Clamp(float x, float lo, float hi) noexcept { return ClampF(x, lo, hi); }
+inline float Clamp(float x, float lo, float hi) noexcept { return ClampNanToLowest(x, lo, hi); }
 inline std::int32_t Clamp(std::int32_t x, std::int32_t lo, std::int32_t hi) noexcept {
   return ClampI(x, lo, hi);
 }

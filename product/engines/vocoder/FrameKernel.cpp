@@ -7,6 +7,7 @@
 #include <limits>
 #include <numbers>
 
+#include "product/dsp/FiniteValues.h"
 #include "product/dsp/simd/Simd.h"
 
 namespace Qor::Engines {
@@ -16,11 +17,9 @@ namespace {
 constexpr int N = kKernelFrame;
 constexpr int kHalf = N / 2;
 
-inline float Clean(float x) noexcept { return std::isfinite(x) ? x : 0.0f; }
-
 void CleanBuffer(float* x, int n) noexcept {
   if (x == nullptr) return;
-  for (int i = 0; i < n; ++i) x[i] = Clean(x[i]);
+  for (int i = 0; i < n; ++i) x[i] = FiniteOrZero(x[i]);
 }
 
 // Spectral cross-synthesis: the carrier's phases with the product of both magnitudes,
@@ -196,7 +195,7 @@ void AddTraces(KernelState& k, float expanderGain) noexcept {
     RoomReverbTick(k.reverb, v[i], v[i], left, r[i]);
   }
   const float tracesGain = k.expanderPost != 0 ? k.tracesTime : k.tracesTime * expanderGain;
-  for (int i = 0; i < N; ++i) v[i] += tracesGain * Clean(r[i]);
+  for (int i = 0; i < N; ++i) v[i] += tracesGain * FiniteOrZero(r[i]);
 }
 
 // The voice frame crossed with the carrier frame by the chosen algorithm, in place; returns the

@@ -4,13 +4,9 @@
 #include <cmath>
 #include <new>
 
+#include "product/dsp/FiniteValues.h"
+
 namespace Qor::Engines {
-
-namespace {
-
-float Finite(float x, float fallback) noexcept { return std::isfinite(x) ? x : fallback; }
-
-}  // namespace
 
 std::unique_ptr<KernelChannel> KernelChannelCreate() {
   std::unique_ptr<KernelChannel> channel(new (std::nothrow) KernelChannel);
@@ -76,18 +72,18 @@ void KernelPrepare(const KernelSettings& s, KernelState& k) noexcept {
     k.transientAverage = 0.0f;
   }
   k.algorithm = algorithm;
-  k.drive = Finite(s.drive, 0.0f);
-  k.expansion = Finite(s.expansion, 0.0f);
-  k.tracesTime = Finite(s.tracesTime, 0.0f);
-  k.tracesTone = Finite(s.tracesTone, 0.0f);
+  k.drive = FiniteOrZero(s.drive);
+  k.expansion = FiniteOrZero(s.expansion);
+  k.tracesTime = FiniteOrZero(s.tracesTime);
+  k.tracesTone = FiniteOrZero(s.tracesTone);
   k.expanderPost = s.expanderPost;
   k.compressorOn = s.compressorOn;
-  k.compressorThreshold = Finite(s.compressorThreshold, 0.0f);
-  k.compressorRange = Finite(s.compressorRange, 0.0f);
-  k.hfPassThrough = Finite(s.hfPassThrough, 0.0f);
-  k.unvoicedLevel = Finite(s.unvoicedLevel, 0.0f);
+  k.compressorThreshold = FiniteOrZero(s.compressorThreshold);
+  k.compressorRange = FiniteOrZero(s.compressorRange);
+  k.hfPassThrough = FiniteOrZero(s.hfPassThrough);
+  k.unvoicedLevel = FiniteOrZero(s.unvoicedLevel);
   // Two octaves either way keep the resampled frame within its work memory.
-  const float semitones = std::clamp(Finite(s.formantShift, 0.0f), -24.0f, 24.0f);
+  const float semitones = std::clamp(FiniteOrZero(s.formantShift), -24.0f, 24.0f);
   k.formantRatio = std::exp2(semitones * 0.083333336f);
   const double rate = s.analysisRate > 0.0f && std::isfinite(s.analysisRate) ? s.analysisRate : 44100.0;
   const double a = std::tan(628.3185307179587 / rate);

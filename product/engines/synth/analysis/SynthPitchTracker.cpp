@@ -13,12 +13,6 @@
 
 namespace Qor::Synth {
 
-namespace {
-
-using Engines::Finite;
-
-}  // namespace
-
 // ---- LagAutocorrelator ----
 
 namespace {
@@ -324,14 +318,14 @@ void PitchTracker::Process(int n, const float* input, float* output, const float
   for (int j = 0; j < n; ++j) {
     // The gain follows the velocities with the same delay as the resynthesised voice.
     m_delayedGain = m_delay[std::size_t(m_delayIndex)];
-    if (gainTrack) m_heldGain = Finite(gainTrack[j]);
+    if (gainTrack) m_heldGain = FiniteOrZero(gainTrack[j]);
     m_delay[std::size_t(m_delayIndex)] = m_heldGain;
     if (++m_delayIndex >= Latency()) m_delayIndex = 0;
 
     const float k = (m_delayedGain > m_envelope ? m_attack : m_release) * m_r;
     m_envelope = (k * m_envelope + m_delayedGain) / (1.0f + k);
 
-    const float x = Finite(input[j]);
+    const float x = FiniteOrZero(input[j]);
     m_queue[std::size_t(m_pos)] = x;
     output[j] = m_acc[std::size_t(m_pos - base)] * m_envelope;
     if (++m_pos >= m_n) {
