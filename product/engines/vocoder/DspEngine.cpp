@@ -45,75 +45,75 @@ std::unique_ptr<DspEngine> DspEngine::Create(float sampleRate, int maxBlockSize)
 }
 
 void DspEngine::Build(float givenRate, int maxBlock) {
-  maxBlock_ = maxBlock;
-  sampleRate_ = std::isfinite(givenRate) && givenRate >= 44100.0f ? givenRate : 44100.0;
-  factor_ = AnalysisFactor(sampleRate_);
-  const double graphRate = std::isfinite(givenRate) && givenRate > 0.0f ? givenRate : sampleRate_;
+  m_maxBlock = maxBlock;
+  m_sampleRate = std::isfinite(givenRate) && givenRate >= 44100.0f ? givenRate : 44100.0;
+  m_factor = AnalysisFactor(m_sampleRate);
+  const double graphRate = std::isfinite(givenRate) && givenRate > 0.0f ? givenRate : m_sampleRate;
 
-  for (EqSection& s : equaliser_) {
+  for (EqSection& s : m_equaliser) {
     s = EqSection{};
     s.outputGain = 1.0;
     s.coefficientsSet = false;
   }
 
   const std::size_t hostSize = static_cast<std::size_t>(maxBlock) + 128;
-  for (auto& b : hostBank_) b.assign(hostSize, 0.0f);
-  hostBankCapacity_ = maxBlock;
-  if (factor_ >= 2) {
-    const int analysisBlock = maxBlock / factor_ + 2;
-    for (auto& b : analysisBank_) b.assign(static_cast<std::size_t>(analysisBlock) + 128, 0.0f);
-    analysisBankCapacity_ = analysisBlock;
-    for (auto& d : downConverters_) FixedRatioDecimatorPrepare(d, factor_);
-    for (auto& u : upConverters_) FixedRatioInterpolatorPrepare(u, factor_);
-    for (auto& f : upFifo_) f.assign(static_cast<std::size_t>(maxBlock + 2 * factor_), 0.0f);
-    upFifoCount_ = factor_ - 1;
+  for (auto& b : m_hostBank) b.assign(hostSize, 0.0f);
+  m_hostBankCapacity = maxBlock;
+  if (m_factor >= 2) {
+    const int analysisBlock = maxBlock / m_factor + 2;
+    for (auto& b : m_analysisBank) b.assign(static_cast<std::size_t>(analysisBlock) + 128, 0.0f);
+    m_analysisBankCapacity = analysisBlock;
+    for (auto& d : m_downConverters) FixedRatioDecimatorPrepare(d, m_factor);
+    for (auto& u : m_upConverters) FixedRatioInterpolatorPrepare(u, m_factor);
+    for (auto& f : m_upFifo) f.assign(static_cast<std::size_t>(maxBlock + 2 * m_factor), 0.0f);
+    m_upFifoCount = m_factor - 1;
   }
-  chorusPhase_ = 0.0f;
+  m_chorusPhase = 0.0f;
 
-  for (RoomDelayLine& line : chorusLines_) RoomDelayLineInitChorus(line);
-  reverb_ = ReverbUnitCreate(static_cast<float>(sampleRate_));
-  for (LatencyDelay& d : latencyDelays_) LatencyDelayCreate(d, sampleRate_);
+  for (RoomDelayLine& line : m_chorusLines) RoomDelayLineInitChorus(line);
+  m_reverb = ReverbUnitCreate(static_cast<float>(m_sampleRate));
+  for (LatencyDelay& d : m_latencyDelays) LatencyDelayCreate(d, m_sampleRate);
   for (int b = 0; b < kEqBands; ++b) {
     for (int side = 0; side < 2; ++side) {
-      EqSectionSetPeaking(equaliser_[static_cast<std::size_t>(side * kEqBands + b)],
-                          static_cast<float>(sampleRate_), kEqFrequencies[static_cast<std::size_t>(b)],
+      EqSectionSetPeaking(m_equaliser[static_cast<std::size_t>(side * kEqBands + b)],
+                          static_cast<float>(m_sampleRate), kEqFrequencies[static_cast<std::size_t>(b)],
                           kEqOffsetsDb[static_cast<std::size_t>(b)], 1.0f);
     }
   }
-  eqGains_.fill(0.0f);
-  eqGainsSet_ = false;
+  m_eqGains.fill(0.0f);
+  m_eqGainsSet = false;
 
-  channels_[0] = KernelChannelCreate();
-  channels_[1] = KernelChannelCreate();
-  channelCount_ = channels_[0] && channels_[1] ? 2 : 0;
+  m_channels[0] = KernelChannelCreate();
+  m_channels[1] = KernelChannelCreate();
+  m_channelCount = m_channels[0] && m_channels[1] ? 2 : 0;
 
-  for (GainSmoother& s : gainSmoothers_) GainSmootherInit(s, graphRate, 30.0);
+  for (GainSmoother& s : m_gainSmoothers) GainSmootherInit(s, graphRate, 30.0);
 
-  graphSpec_.sampleRate = graphRate;
-  graphSpec_.numChannels = 2;
-  graphSpec_.maxBlockSize = static_cast<std::uint64_t>(maxBlock);
-  graph_.Prepare(graphSpec_, {});
+  m_graphSpec.sampleRate = graphRate;
+  m_graphSpec.numChannels = 2;
+  m_graphSpec.maxBlockSize = static_cast<std::uint64_t>(maxBlock);
+  m_graph.Prepare(m_graphSpec, {});
   ReadGraphLatency();
   const std::size_t blockSize = static_cast<std::size_t>(std::max(maxBlock, 2048));
-  for (Core::Block* block : {&carrierBlock_, &modulatorBlock_}) {
+  for (Core::Block* block : {&m_carrierBlock, &m_modulatorBlock}) {
     block->assign(2, Core::Channel{});
     for (Core::Channel& c : *block) {
       c.reserve(blockSize);
       c.assign(2048, 0.0f);
     }
   }
-  for (auto& buffer : graph_.GetParameterValues()) buffer.resize(1, 0.0f);
-  graph_.ParametersChanged();
-  ready_ = true;
+  for (auto& buffer : m_graph.GetParameterValues()) buffer.resize(1, 0.0f);
+  m_graph.ParametersChanged();
+  m_ready = true;
 }
 
 DspEngine::~DspEngine() {
-  ready_ = false;
-  for (auto& channel : channels_) KernelChannelDestroy(channel);
-  channelCount_ = 0;
-  RoomDelayLineRelease(chorusLines_[1]);
-  RoomDelayLineRelease(chorusLines_[0]);
-  ReverbUnitDestroy(reverb_);
+  m_ready = false;
+  for (auto& channel : m_channels) KernelChannelDestroy(channel);
+  m_channelCount = 0;
+  RoomDelayLineRelease(m_chorusLines[1]);
+  RoomDelayLineRelease(m_chorusLines[0]);
+  ReverbUnitDestroy(m_reverb);
 }
 
 }  // namespace Qor::Engines

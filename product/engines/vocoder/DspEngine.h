@@ -96,7 +96,7 @@ class DspEngine {
               float* const* outputs) noexcept;
 
   // Latency in host samples computed by the last block; 0 before the first block.
-  int Latency() const noexcept { return latency_; }
+  int Latency() const noexcept { return m_latency; }
 
   // The latency a block with these settings gives, without running one: the figure Process
   // computes and Latency() then reports. A null synthLatency stands for the last one given.
@@ -124,45 +124,45 @@ class DspEngine {
   void Chorus(const DspBlockValues& a, bool graphVariant, int n) noexcept;
   void Reverb(const DspBlockValues& a, int n) noexcept;
 
-  int channelCount_ = 0;
-  bool ready_ = false;
-  int lastStereo_ = -1;
-  double sampleRate_ = 44100.0;  // working rate: the creation rate, at least 44100
-  int latency_ = 0;
-  int graphLatency_ = 0;  // what the graph reported after its last preparation
-  int maxBlock_ = 0;      // block size every buffer was sized for
-  std::array<std::vector<float>, kDspEngineBanks> hostBank_;
-  std::array<std::vector<float>, kDspEngineBanks> analysisBank_;
-  int hostBankCapacity_ = -1;
-  int analysisBankCapacity_ = -1;
-  std::array<EqSection, 2 * kEqBands> equaliser_{};  // left bands 1..10, then right bands 1..10
-  std::array<float, kEqBands> eqGains_{};            // user gains the coefficients were made for
-  bool eqGainsSet_ = false;
-  float chorusPhase_ = 0.0f;
-  std::array<RoomDelayLine, 2> chorusLines_;
-  std::array<LatencyDelay, kDspEngineBanks> latencyDelays_;
-  std::unique_ptr<ReverbUnit> reverb_;
-  std::array<std::unique_ptr<KernelChannel>, 2> channels_;
-  int lastAlgorithmCode_ = 0;
-  bool vocoderWasOn_ = true;
-  bool resetDue_ = false;  // a state heard something absurd during this block
-  int lastVoicePairIndex_ = 0;
-  int synthLatency_ = 0;
-  std::array<GainSmoother, 4> gainSmoothers_{};  // vocoder, carrier, voice, output
+  int m_channelCount = 0;
+  bool m_ready = false;
+  int m_lastStereo = -1;
+  double m_sampleRate = 44100.0;  // working rate: the creation rate, at least 44100
+  int m_latency = 0;
+  int m_graphLatency = 0;  // what the graph reported after its last preparation
+  int m_maxBlock = 0;      // block size every buffer was sized for
+  std::array<std::vector<float>, kDspEngineBanks> m_hostBank;
+  std::array<std::vector<float>, kDspEngineBanks> m_analysisBank;
+  int m_hostBankCapacity = -1;
+  int m_analysisBankCapacity = -1;
+  std::array<EqSection, 2 * kEqBands> m_equaliser{};  // left bands 1..10, then right bands 1..10
+  std::array<float, kEqBands> m_eqGains{};            // user gains the coefficients were made for
+  bool m_eqGainsSet = false;
+  float m_chorusPhase = 0.0f;
+  std::array<RoomDelayLine, 2> m_chorusLines;
+  std::array<LatencyDelay, kDspEngineBanks> m_latencyDelays;
+  std::unique_ptr<ReverbUnit> m_reverb;
+  std::array<std::unique_ptr<KernelChannel>, 2> m_channels;
+  int m_lastAlgorithmCode = 0;
+  bool m_vocoderWasOn = true;
+  bool m_resetDue = false;  // a state heard something absurd during this block
+  int m_lastVoicePairIndex = 0;
+  int m_synthLatency = 0;
+  std::array<GainSmoother, 4> m_gainSmoothers{};  // vocoder, carrier, voice, output
 
   // Analysis-rate conversion (factor >= 2 only): voice L/R and carrier L/R down, vocoder L/R
   // up; the up side's output waits in a FIFO that starts with factor - 1 zeros, so every host
   // block gets exactly its length whatever the block length.
-  int factor_ = 1;
-  std::array<FixedRatioDecimator, 4> downConverters_;
-  std::array<FixedRatioInterpolator, 2> upConverters_;
-  std::array<std::vector<float>, 2> upFifo_;
-  int upFifoCount_ = 0;
+  int m_factor = 1;
+  std::array<FixedRatioDecimator, 4> m_downConverters;
+  std::array<FixedRatioInterpolator, 2> m_upConverters;
+  std::array<std::vector<float>, 2> m_upFifo;
+  int m_upFifoCount = 0;
 
-  SolvaraVocoder graph_;
-  Core::Block carrierBlock_;
-  Core::Block modulatorBlock_;
-  Core::ProcessingSpec graphSpec_;
+  SolvaraVocoder m_graph;
+  Core::Block m_carrierBlock;
+  Core::Block m_modulatorBlock;
+  Core::ProcessingSpec m_graphSpec;
 };
 
 }  // namespace Qor::Engines

@@ -17,7 +17,6 @@ constexpr float kSynthCarrierBoost = 1.678f;  // about +4.5 dB
 
 // Every setting is held to the range its control can give (DspBlockList.h), so that no block can
 // push a recursive state out of its working range; a non-finite value reads as 0 first.
-inline float Limit(float x, float lo, float hi) noexcept { return std::clamp(Finite(x), lo, hi); }
 
 // Far beyond any real signal (+100 dBFS): samples like these leave the recursive states
 // ringing for minutes (or overflowing), so the engine forgets what it heard once such a block
@@ -52,10 +51,10 @@ int AlignedLatency(int pitchLatency, int busLatency) noexcept {
 }  // namespace
 
 // Each rule of DspBlockList.h as the block applies it.
-#define QOR_DSP_READ_Limit(x, lowest, highest) Limit(x, lowest, highest)
+#define QOR_DSP_READ_Limit(x, lowest, highest) ClampFiniteOrZero(x, lowest, highest)
 #define QOR_DSP_READ_Index(x, lowest, highest) std::clamp(x, lowest, highest)
 #define QOR_DSP_READ_Switch(x, lowest, highest) (x != 0)
-#define QOR_DSP_READ_Code(x, lowest, highest) Finite(x)
+#define QOR_DSP_READ_Code(x, lowest, highest) FiniteOrZero(x)
 #define QOR_DSP_READ_Plain(x, lowest, highest) x
 #define QOR_DSP_READ_ROW_Unread(name, lowest, highest)
 #define QOR_DSP_READ_ROW_Block(name, lowest, highest)
@@ -87,40 +86,40 @@ DspBlockValues ReadBlockSettings(const DspBlockSettings& s) noexcept {
 
 void DspEngine::Equalise(const float* gainsDb, int n) noexcept {
   if (gainsDb != nullptr) {
-    bool changed = !eqGainsSet_;
+    bool changed = !m_eqGainsSet;
     std::array<float, kEqBands> gains{};
     for (int b = 0; b < kEqBands; ++b) {
-      gains[static_cast<std::size_t>(b)] = Limit(gainsDb[b], -18.0f, 18.0f);
-      if (gains[static_cast<std::size_t>(b)] != eqGains_[static_cast<std::size_t>(b)]) changed = true;
+      gains[static_cast<std::size_t>(b)] = ClampFiniteOrZero(gainsDb[b], -18.0f, 18.0f);
+      if (gains[static_cast<std::size_t>(b)] != m_eqGains[static_cast<std::size_t>(b)]) changed = true;
     }
     if (changed) {
       for (int b = 0; b < kEqBands; ++b) {
         const auto i = static_cast<std::size_t>(b);
         const float gain = gains[i] + kEqOffsetsDb[i];
         for (int side = 0; side < 2; ++side) {
-          EqSectionSetPeaking(equaliser_[static_cast<std::size_t>(side * kEqBands + b)],
-                              static_cast<float>(sampleRate_), kEqFrequencies[i], gain, 1.0f);
+          EqSectionSetPeaking(m_equaliser[static_cast<std::size_t>(side * kEqBands + b)],
+                              static_cast<float>(m_sampleRate), kEqFrequencies[i], gain, 1.0f);
         }
       }
-      eqGains_ = gains;
-      eqGainsSet_ = true;
+      m_eqGains = gains;
+      m_eqGainsSet = true;
     }
   }
   for (int b = 0; b < kEqBands; ++b) {
-    EqSectionProcessPair(equaliser_[static_cast<std::size_t>(b)],
-                         equaliser_[static_cast<std::size_t>(kEqBands + b)], hostBank_[5].data(),
-                         hostBank_[6].data(), n);
+    EqSectionProcessPair(m_equaliser[static_cast<std::size_t>(b)],
+                         m_equaliser[static_cast<std::size_t>(kEqBands + b)], m_hostBank[5].data(),
+                         m_hostBank[6].data(), n);
   }
 }
 
 void DspEngine::RunGraph(const DspBlockValues& a, int code, int n) noexcept {
-  if (code != lastAlgorithmCode_ || a.voicePairIndex != lastVoicePairIndex_) {
+  if (code != m_lastAlgorithmCode || a.voicePairIndex != m_lastVoicePairIndex) {
     // The graph resets itself without allocating when its processing settings are unchanged.
-    graph_.Prepare(graphSpec_, {});
+    m_graph.Prepare(m_graphSpec, {});
     ReadGraphLatency();
-    for (auto& buffer : graph_.GetParameterValues()) buffer.resize(1);
+    for (auto& buffer : m_graph.GetParameterValues()) buffer.resize(1);
   }
-  auto& p = graph_.GetParameterValues();
+  auto& p = m_graph.GetParameterValues();
   const float values[10] = {a.formantShift,
                             a.hfPassThrough,
                             a.unvoicedLevel,
@@ -135,27 +134,27 @@ void DspEngine::RunGraph(const DspBlockValues& a, int code, int n) noexcept {
     p[i].resize(1);
     p[i][0] = values[i];
   }
-  graph_.ParametersChanged();
+  m_graph.ParametersChanged();
 
-  Core::SizeBlock(carrierBlock_, 2, static_cast<std::size_t>(n));
-  Core::SizeBlock(modulatorBlock_, 2, static_cast<std::size_t>(n));
+  Core::SizeBlock(m_carrierBlock, 2, static_cast<std::size_t>(n));
+  Core::SizeBlock(m_modulatorBlock, 2, static_cast<std::size_t>(n));
   for (int c = 0; c < 2; ++c) {
-    std::memcpy(modulatorBlock_[static_cast<std::size_t>(c)].data(),
-                hostBank_[static_cast<std::size_t>(c)].data(), sizeof(float) * static_cast<std::size_t>(n));
-    std::memcpy(carrierBlock_[static_cast<std::size_t>(c)].data(),
-                hostBank_[static_cast<std::size_t>(2 + c)].data(),
+    std::memcpy(m_modulatorBlock[static_cast<std::size_t>(c)].data(),
+                m_hostBank[static_cast<std::size_t>(c)].data(), sizeof(float) * static_cast<std::size_t>(n));
+    std::memcpy(m_carrierBlock[static_cast<std::size_t>(c)].data(),
+                m_hostBank[static_cast<std::size_t>(2 + c)].data(),
                 sizeof(float) * static_cast<std::size_t>(n));
   }
-  graph_.SetInputIndex(0);
-  graph_.Process(&carrierBlock_);
-  graph_.SetInputIndex(1);
-  const Core::Block* out = graph_.Process(&modulatorBlock_);
+  m_graph.SetInputIndex(0);
+  m_graph.Process(&m_carrierBlock);
+  m_graph.SetInputIndex(1);
+  const Core::Block* out = m_graph.Process(&m_modulatorBlock);
   for (int c = 0; c < 2; ++c) {
-    float* bus = hostBank_[static_cast<std::size_t>(5 + c)].data();
+    float* bus = m_hostBank[static_cast<std::size_t>(5 + c)].data();
     if (out != nullptr && static_cast<std::size_t>(c) < out->size() &&
         (*out)[static_cast<std::size_t>(c)].size() >= static_cast<std::size_t>(n)) {
       // Cleaning alone would hide a broken state as silence for good.
-      if (HoldsNonFinite((*out)[static_cast<std::size_t>(c)].data(), n)) resetDue_ = true;
+      if (HoldsNonFinite((*out)[static_cast<std::size_t>(c)].data(), n)) m_resetDue = true;
       CopyClean((*out)[static_cast<std::size_t>(c)].data(), bus, n);
     } else {
       std::fill(bus, bus + n, 0.0f);
@@ -180,7 +179,7 @@ void DspEngine::RunKernels(const DspBlockValues& a, float* const* bank, int coun
   s.analysisRate = 44100.0f;
 
   auto run = [&](int index, int selector, float* modulator, float* carrier) {
-    KernelChannel& c = *channels_[static_cast<std::size_t>(index)];
+    KernelChannel& c = *m_channels[static_cast<std::size_t>(index)];
     c.busy = true;
     // Both channels' frames end on the same sample; at the end of a block the second channel's
     // hop waits for the next block, so that one block never carries both.
@@ -201,107 +200,107 @@ void DspEngine::RunKernels(const DspBlockValues& a, float* const* bank, int coun
 }
 
 void DspEngine::KernelPath(const DspBlockValues& a, int n) noexcept {
-  for (auto& channel : channels_) {
-    if (channel) KernelChannelFinishHop(*channel, lastStereo_ == 1);  // left by the last block
+  for (auto& channel : m_channels) {
+    if (channel) KernelChannelFinishHop(*channel, m_lastStereo == 1);  // left by the last block
   }
   const int stereo = a.stereo ? 1 : 0;
-  if (stereo != lastStereo_) {
-    KernelChannelClear(*channels_[0]);
-    KernelChannelClear(*channels_[1]);
-    lastStereo_ = stereo;
+  if (stereo != m_lastStereo) {
+    KernelChannelClear(*m_channels[0]);
+    KernelChannelClear(*m_channels[1]);
+    m_lastStereo = stereo;
   }
-  if (factor_ < 2) {
+  if (m_factor < 2) {
     float* bank[kDspEngineBanks];
-    for (int i = 0; i < kDspEngineBanks; ++i) bank[i] = hostBank_[static_cast<std::size_t>(i)].data();
+    for (int i = 0; i < kDspEngineBanks; ++i) bank[i] = m_hostBank[static_cast<std::size_t>(i)].data();
     RunKernels(a, bank, n);
     return;
   }
   float* bank[kDspEngineBanks];
-  for (int i = 0; i < kDspEngineBanks; ++i) bank[i] = analysisBank_[static_cast<std::size_t>(i)].data();
+  for (int i = 0; i < kDspEngineBanks; ++i) bank[i] = m_analysisBank[static_cast<std::size_t>(i)].data();
   int m = 0;
   for (int i = 0; i < 4; ++i) {
-    m = FixedRatioDecimate(downConverters_[static_cast<std::size_t>(i)],
-                           hostBank_[static_cast<std::size_t>(i)].data(), n, bank[i]);
+    m = FixedRatioDecimate(m_downConverters[static_cast<std::size_t>(i)],
+                           m_hostBank[static_cast<std::size_t>(i)].data(), n, bank[i]);
   }
   std::fill(bank[5], bank[5] + m, 0.0f);
   std::fill(bank[6], bank[6] + m, 0.0f);
   if (m > 0) RunKernels(a, bank, m);
   for (int c = 0; c < 2; ++c) {
-    float* fifo = upFifo_[static_cast<std::size_t>(c)].data();
-    FixedRatioInterpolate(upConverters_[static_cast<std::size_t>(c)], bank[5 + c], m, fifo + upFifoCount_);
-    float* bus = hostBank_[static_cast<std::size_t>(5 + c)].data();
+    float* fifo = m_upFifo[static_cast<std::size_t>(c)].data();
+    FixedRatioInterpolate(m_upConverters[static_cast<std::size_t>(c)], bank[5 + c], m, fifo + m_upFifoCount);
+    float* bus = m_hostBank[static_cast<std::size_t>(5 + c)].data();
     std::memcpy(bus, fifo, sizeof(float) * static_cast<std::size_t>(n));
-    const int left = upFifoCount_ + m * factor_ - n;
+    const int left = m_upFifoCount + m * m_factor - n;
     std::memmove(fifo, fifo + n, sizeof(float) * static_cast<std::size_t>(left));
   }
-  upFifoCount_ += m * factor_ - n;
+  m_upFifoCount += m * m_factor - n;
 }
 
 // What the vocoder held when it was switched off is stale when it comes back on: it starts
 // from silence, as the latency delays do.
 void DspEngine::ClearVocoderPath() noexcept {
-  for (auto& channel : channels_) {
+  for (auto& channel : m_channels) {
     if (channel) KernelChannelClear(*channel);
   }
-  lastAlgorithmCode_ = -1;  // the graph resets on its next block
-  for (auto& d : downConverters_) FixedRatioDecimatorClear(d);
-  for (auto& u : upConverters_) FixedRatioInterpolatorClear(u);
-  if (factor_ >= 2) {
-    for (auto& f : upFifo_) std::fill(f.begin(), f.end(), 0.0f);
-    upFifoCount_ = factor_ - 1;
+  m_lastAlgorithmCode = -1;  // the graph resets on its next block
+  for (auto& d : m_downConverters) FixedRatioDecimatorClear(d);
+  for (auto& u : m_upConverters) FixedRatioInterpolatorClear(u);
+  if (m_factor >= 2) {
+    for (auto& f : m_upFifo) std::fill(f.begin(), f.end(), 0.0f);
+    m_upFifoCount = m_factor - 1;
   }
-  for (EqSection& e : equaliser_) e.x1 = e.x2 = e.y1 = e.y2 = 0.0;
+  for (EqSection& e : m_equaliser) e.x1 = e.x2 = e.y1 = e.y2 = 0.0;
 }
 
 // Everything that remembers earlier samples, after a block that filled it with values no
 // signal has: the next block starts as after a fresh creation, with the settings kept.
 void DspEngine::ResetStates() noexcept {
   ClearVocoderPath();
-  for (auto& channel : channels_) {
+  for (auto& channel : m_channels) {
     if (channel) KernelChannelReset(*channel);
   }
-  for (auto& line : latencyDelays_) LatencyDelayClear(line);
-  for (auto& line : chorusLines_) RoomDelayLineClear(line);
-  if (reverb_ && reverb_->reverb) RoomReverbClear(*reverb_->reverb);
-  resetDue_ = false;
+  for (auto& line : m_latencyDelays) LatencyDelayClear(line);
+  for (auto& line : m_chorusLines) RoomDelayLineClear(line);
+  if (m_reverb && m_reverb->reverb) RoomReverbClear(*m_reverb->reverb);
+  m_resetDue = false;
 }
 
 // The graph's latency is fixed by its preparation: kept so that it can be read without a block.
 void DspEngine::ReadGraphLatency() noexcept {
-  const auto& buffer = graph_.GetLatencyBuffer();
-  graphLatency_ = buffer.empty() ? 0 : std::max(0, static_cast<int>(buffer[0]));
+  const auto& buffer = m_graph.GetLatencyBuffer();
+  m_graphLatency = buffer.empty() ? 0 : std::max(0, static_cast<int>(buffer[0]));
 }
 
 int DspEngine::ClampedSynthLatency(int given) const noexcept {
-  return std::clamp(given, 0, static_cast<int>(sampleRate_));
+  return std::clamp(given, 0, static_cast<int>(m_sampleRate));
 }
 
 // The filter-bank graph's delay stays on the bus whether the vocoder runs or not.
 int DspEngine::BusLatency(bool vocoderOn, bool graphAlgorithm) const noexcept {
-  if (graphAlgorithm) return graphLatency_;
-  return vocoderOn ? KernelLatency(sampleRate_) : 0;
+  if (graphAlgorithm) return m_graphLatency;
+  return vocoderOn ? KernelLatency(m_sampleRate) : 0;
 }
 
 int DspEngine::LatencyFor(int vocoderOff, float algorithmCode, const int* synthLatency) const noexcept {
-  const int pitch = synthLatency != nullptr ? ClampedSynthLatency(*synthLatency) : synthLatency_;
+  const int pitch = synthLatency != nullptr ? ClampedSynthLatency(*synthLatency) : m_synthLatency;
   return AlignedLatency(pitch, BusLatency(vocoderOff == 0, IsGraphCode(RoundCode(algorithmCode))));
 }
 
 void DspEngine::SetDelays(int latency, int pitchLatency, int busLatency) noexcept {
   const int own[kDspEngineBanks] = {0, 0, 0, 0, pitchLatency, busLatency, busLatency};
   for (int i = 0; i < kDspEngineBanks; ++i)
-    LatencyDelaySet(latencyDelays_[static_cast<std::size_t>(i)], latency - own[i]);
+    LatencyDelaySet(m_latencyDelays[static_cast<std::size_t>(i)], latency - own[i]);
 }
 
 void DspEngine::Mix(const DspBlockValues& a, bool graphVariant, float outputGain, int n) noexcept {
-  auto& d = latencyDelays_;
-  const float* voiceL = hostBank_[static_cast<std::size_t>(a.voicePairIndex)].data();
-  const float* voiceR = hostBank_[static_cast<std::size_t>(a.voicePairIndex + 1)].data();
-  const float* carrierL = hostBank_[static_cast<std::size_t>(a.carrierPairIndex)].data();
-  const float* carrierR = hostBank_[static_cast<std::size_t>(a.carrierPairIndex + 1)].data();
-  const float* pitch = hostBank_[4].data();
-  float* busL = hostBank_[5].data();
-  float* busR = hostBank_[6].data();
+  auto& d = m_latencyDelays;
+  const float* voiceL = m_hostBank[static_cast<std::size_t>(a.voicePairIndex)].data();
+  const float* voiceR = m_hostBank[static_cast<std::size_t>(a.voicePairIndex + 1)].data();
+  const float* carrierL = m_hostBank[static_cast<std::size_t>(a.carrierPairIndex)].data();
+  const float* carrierR = m_hostBank[static_cast<std::size_t>(a.carrierPairIndex + 1)].data();
+  const float* pitch = m_hostBank[4].data();
+  float* busL = m_hostBank[5].data();
+  float* busR = m_hostBank[6].data();
   const float boost = a.synthOn ? kSynthCarrierBoost : 1.0f;
   for (int i = 0; i < n; ++i) {
     float vL = LatencyDelayStep(d[0], voiceL[i]);
@@ -334,10 +333,10 @@ void DspEngine::Mix(const DspBlockValues& a, bool graphVariant, float outputGain
       cR *= boost;
     }
     if (a.pitchQuantiserOn) vL = vR = p;
-    const float gV = GainSmootherNext(gainSmoothers_[0], a.vocoderGain);
-    const float gD = GainSmootherNext(gainSmoothers_[2], a.voiceGain);
-    const float gC = GainSmootherNext(gainSmoothers_[1], a.carrierGain);
-    const float gO = GainSmootherNext(gainSmoothers_[3], outputGain);
+    const float gV = GainSmootherNext(m_gainSmoothers[0], a.vocoderGain);
+    const float gD = GainSmootherNext(m_gainSmoothers[2], a.voiceGain);
+    const float gC = GainSmootherNext(m_gainSmoothers[1], a.carrierGain);
+    const float gO = GainSmootherNext(m_gainSmoothers[3], outputGain);
     if (graphVariant && !a.stereo) {
       const float s = (bL + bR) * gV * 0.5f;
       busL[i] = (gD * vL + s + gC * cL) * gO;
@@ -351,16 +350,16 @@ void DspEngine::Mix(const DspBlockValues& a, bool graphVariant, float outputGain
 
 void DspEngine::Chorus(const DspBlockValues& a, bool graphVariant, int n) noexcept {
   if (!a.chorusOn) {
-    RoomDelayLineClear(chorusLines_[0]);
-    RoomDelayLineClear(chorusLines_[1]);
+    RoomDelayLineClear(m_chorusLines[0]);
+    RoomDelayLineClear(m_chorusLines[1]);
     return;
   }
   const float amount = a.chorusAmount;
   const double omega = (graphVariant ? 0.4 : 0.2) * kPi * a.chorusRate;
-  const double step = omega / sampleRate_;
-  float phase = chorusPhase_;
-  float* left = hostBank_[5].data();
-  float* right = hostBank_[6].data();
+  const double step = omega / m_sampleRate;
+  float phase = m_chorusPhase;
+  float* left = m_hostBank[5].data();
+  float* right = m_hostBank[6].data();
   // The delay targets of a stretch of samples first, then each line runs the stretch.
   constexpr int kStretch = 64;
   float targetsLeft[kStretch];
@@ -381,18 +380,18 @@ void DspEngine::Chorus(const DspBlockValues& a, bool graphVariant, int n) noexce
         targetsRight[i] = 0.1f * (amount * (0.5f - mRight) + 1.0f - amount);
       }
     }
-    RoomDelayLineProcessGliding(chorusLines_[0], targetsLeft, left + start, m);
-    RoomDelayLineProcessGliding(chorusLines_[1], targetsRight, right + start, m);
+    RoomDelayLineProcessGliding(m_chorusLines[0], targetsLeft, left + start, m);
+    RoomDelayLineProcessGliding(m_chorusLines[1], targetsRight, right + start, m);
   }
-  chorusPhase_ = std::isfinite(phase) ? phase : 0.0f;
+  m_chorusPhase = std::isfinite(phase) ? phase : 0.0f;
 }
 
 void DspEngine::Reverb(const DspBlockValues& a, int n) noexcept {
   const float values[5] = {a.reverbOn ? a.reverbMix : 0.0f, a.reverbSize, a.reverbDamping, 1.0f,
                            a.reverbSize};
-  ReverbUnitSetParameters(values, 5, reverb_.get());
-  float* pair[2] = {hostBank_[5].data(), hostBank_[6].data()};
-  ReverbUnitProcess(pair, pair, n, reverb_.get());
+  ReverbUnitSetParameters(values, 5, m_reverb.get());
+  float* pair[2] = {m_hostBank[5].data(), m_hostBank[6].data()};
+  ReverbUnitProcess(pair, pair, n, m_reverb.get());
 }
 
 void DspEngine::ProcessPiece(const DspBlockValues& a, const float* const* signals, float* const* outputs,
@@ -401,14 +400,14 @@ void DspEngine::ProcessPiece(const DspBlockValues& a, const float* const* signal
   const bool graphAlgorithm = IsGraphCode(code);
 
   for (int i = 0; i < 5; ++i) {
-    CopyClean(signals ? signals[i] : nullptr, hostBank_[static_cast<std::size_t>(i)].data(), n);
-    if (HoldsAbsurd(hostBank_[static_cast<std::size_t>(i)].data(), n)) resetDue_ = true;
+    CopyClean(signals ? signals[i] : nullptr, m_hostBank[static_cast<std::size_t>(i)].data(), n);
+    if (HoldsAbsurd(m_hostBank[static_cast<std::size_t>(i)].data(), n)) m_resetDue = true;
   }
-  std::fill(hostBank_[5].data(), hostBank_[5].data() + n, 0.0f);
-  std::fill(hostBank_[6].data(), hostBank_[6].data() + n, 0.0f);
+  std::fill(m_hostBank[5].data(), m_hostBank[5].data() + n, 0.0f);
+  std::fill(m_hostBank[6].data(), m_hostBank[6].data() + n, 0.0f);
 
-  if (!a.vocoderOff && !vocoderWasOn_) ClearVocoderPath();
-  vocoderWasOn_ = !a.vocoderOff;
+  if (!a.vocoderOff && !m_vocoderWasOn) ClearVocoderPath();
+  m_vocoderWasOn = !a.vocoderOff;
   if (!a.vocoderOff) {
     if (graphAlgorithm) {
       RunGraph(a, code, n);
@@ -420,39 +419,39 @@ void DspEngine::ProcessPiece(const DspBlockValues& a, const float* const* signal
   }
 
   const float outputGain = std::pow(10.0f, a.outputGainDb * 0.05f);
-  if (a.synthLatency != nullptr) synthLatency_ = ClampedSynthLatency(*a.synthLatency);
+  if (a.synthLatency != nullptr) m_synthLatency = ClampedSynthLatency(*a.synthLatency);
   const int busLatency = BusLatency(!a.vocoderOff, graphAlgorithm);
-  latency_ = AlignedLatency(synthLatency_, busLatency);
-  SetDelays(latency_, synthLatency_, busLatency);
+  m_latency = AlignedLatency(m_synthLatency, busLatency);
+  SetDelays(m_latency, m_synthLatency, busLatency);
 
-  Mix(a, graphAlgorithm, Finite(outputGain), n);
+  Mix(a, graphAlgorithm, FiniteOrZero(outputGain), n);
   Chorus(a, graphAlgorithm, n);
   Reverb(a, n);
 
-  lastAlgorithmCode_ = code;
-  if (graphAlgorithm) lastVoicePairIndex_ = a.voicePairIndex;
+  m_lastAlgorithmCode = code;
+  if (graphAlgorithm) m_lastVoicePairIndex = a.voicePairIndex;
 
   for (int c = 0; c < 2; ++c) {
-    if (HoldsNonFinite(hostBank_[static_cast<std::size_t>(5 + c)].data(), n)) resetDue_ = true;
+    if (HoldsNonFinite(m_hostBank[static_cast<std::size_t>(5 + c)].data(), n)) m_resetDue = true;
   }
   if (outputs != nullptr) {
     for (int c = 0; c < 2; ++c) {
-      if (outputs[c] != nullptr) CopyClean(hostBank_[static_cast<std::size_t>(5 + c)].data(), outputs[c], n);
+      if (outputs[c] != nullptr) CopyClean(m_hostBank[static_cast<std::size_t>(5 + c)].data(), outputs[c], n);
     }
   }
-  if (resetDue_) ResetStates();
+  if (m_resetDue) ResetStates();
 }
 
 int DspEngine::Process(const DspBlockSettings& s, int frameCount, const float* const* signals,
                        float* const* outputs) noexcept {
   if (frameCount <= 0) return 0;
-  if (!ready_ || channelCount_ < 2) return 1;
+  if (!m_ready || m_channelCount < 2) return 1;
   SetFlushToZero();
 
   const DspBlockValues a = ReadBlockSettings(s);
 
   for (int done = 0; done < frameCount;) {
-    const int n = std::min(maxBlock_, frameCount - done);
+    const int n = std::min(m_maxBlock, frameCount - done);
     const float* pieceSignals[5] = {};
     if (signals != nullptr) {
       for (int i = 0; i < 5; ++i) pieceSignals[i] = signals[i] ? signals[i] + done : nullptr;
