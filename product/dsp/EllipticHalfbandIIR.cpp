@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "product/dsp/BiquadSection.h"
+
 namespace Qor {
 
 using Core::Block;
@@ -46,11 +48,7 @@ Block* EllipticHalfbandIIR::Process(Block* block) noexcept {
       // A non-finite sample would stay in the recursive state for good.
       double x = std::isfinite(sample) ? static_cast<double>(sample) : 0.0;
       for (std::size_t s = 0; s < kNumSections; ++s) {
-        const Section& q = m_sections[s];
-        const double y = q.b0 * x + z1[s];
-        z1[s] = q.b1 * x - q.a1 * y + z2[s];
-        z2[s] = q.b2 * x - q.a2 * y;
-        x = y;
+        x = BiquadTdf2Step(m_sections[s], x, z1[s], z2[s]);
       }
       sample = static_cast<float>(x);
     }

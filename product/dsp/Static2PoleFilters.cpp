@@ -8,6 +8,7 @@
 #include <limits>
 #include <numbers>
 
+#include "product/dsp/BiquadSection.h"
 #include "product/dsp/simd/Simd.h"
 
 namespace Qor {
@@ -32,14 +33,11 @@ void StaticBiquadState::Run(const BiquadCoefficients& k, std::size_t channel, fl
   for (; i < n; ++i) {
     double x = samples[i];
     if (!std::isfinite(x)) x = 0.0;
-    const double y = k.b0 * x + z1;
-    const double n1 = k.b1 * x - k.a1 * y + z2;
-    const double n2 = k.b2 * x - k.a2 * y;
+    const double o1 = z1, o2 = z2;
+    const double y = BiquadTdf2Step(k, x, z1, z2);
     samples[i] = static_cast<float>(y);
-    const bool settled = constant && std::bit_cast<std::uint64_t>(n1) == std::bit_cast<std::uint64_t>(z1) &&
-                         std::bit_cast<std::uint64_t>(n2) == std::bit_cast<std::uint64_t>(z2);
-    z1 = n1;
-    z2 = n2;
+    const bool settled = constant && std::bit_cast<std::uint64_t>(z1) == std::bit_cast<std::uint64_t>(o1) &&
+                         std::bit_cast<std::uint64_t>(z2) == std::bit_cast<std::uint64_t>(o2);
     if (settled) {
       std::fill(samples + i + 1, samples + n, samples[i]);
       break;

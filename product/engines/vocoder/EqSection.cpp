@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "product/dsp/BiquadSection.h"
 #include "product/dsp/simd/Simd.h"
 #include "product/engines/common/MathConstants.h"
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "product/dsp/BiquadCoefficients.h"
+#include "product/dsp/BiquadSection.h"
 
 namespace Qor::Engines {
 
@@ -17,11 +18,7 @@ void GainSmootherInit(GainSmoother& smoother, double sampleRate, double cutoff) 
 
 inline float GainSmootherNext(GainSmoother& smoother, float target) noexcept {
   const double x = target;
-  const BiquadCoefficients& k = smoother.k;
-  const double y = k.b0 * x + smoother.s1;
-  smoother.s1 = k.b1 * x - k.a1 * y + smoother.s2;
-  smoother.s2 = k.b2 * x - k.a2 * y;
-  return static_cast<float>(y);
+  return static_cast<float>(BiquadTdf2Step(smoother.k, x, smoother.s1, smoother.s2));
 }
 
 }  // namespace Qor::Engines
