@@ -5,8 +5,10 @@
 #include "appengine/model/ConnectCommands.h"
 #include "appengine/model/SkinModelFactory.h"
 #include "core/NumberText.h"
+#include "datamodel/CaptureValueWrapper.h"
 #include "datamodel/ConstantToCaptureParamAdapter.h"
 #include "datamodel/CustomPropertyFileLoader.h"
+#include "datamodel/ParamTextEnumValueBuilderString.h"
 #include "datamodel/ParametrizedCaptureObject.h"
 #include "datamodel/SharedMetadata.h"
 #include "math/FormulaBuilder.h"
@@ -183,20 +185,66 @@ bool CSkinModelFactory::ReadParamDescription(DataModel::Objects::CParamInfo& inf
   info.SetMin(RealOr(text("min"), info.GetMin()));
   info.SetDefaultValue(RealOr(text("default"), info.GetDefaultValue()));
   info.SetUnit(text("unit"));
-  const bool ok = ReadObjectInfoAttributes(info, attributes, prefix);
+  bool ok = ReadObjectInfoAttributes(info, attributes, prefix);
   const char* type = text("type");
   const char* values = text("enum_values");
-  if (type && std::strcmp(type, "enumeration") == 0) {
-    auto* names = new DataModel::Objects::CEnumToText(values ? values : "", static_cast<int>(info.GetMin()));
-    names->SetCaseSensitive(Affirmed(text("case_sensitive")));
-    if (const char* outside = attributes.GetAttribute("out_of_bounds_value"))
-      names->SetOutOfBoundsText(outside);
-    info.SetValueToText(names, 1);
+  const bool enumeration = type && std::strcmp(type, "enumeration") == 0;
+  auto fitRange = [&] {
     const int count = CountSeparators(values);
     if (hasMax && info.GetMax() - info.GetMin() != count) {
       Warning("the number of values in the enumeration list is different from specified min/max range");
     }
     info.SetMax(info.GetMin() + count);
+  };
+  // Value texts that can change at run time, when the skin refers to them.
+  const char* id = attributes.GetAttribute("id");
+  auto required = [&](const char* name) {
+    const std::string sub = IsEmpty(id) ? std::string() : std::string(id) + "." + Prefixed(prefix, name);
+    return !sub.empty() && IsRequired(sub.c_str()) ? sub : std::string();
+  };
+  const std::string enumId = required("enum_values");
+  const std::string formatId = required("value_format");
+  const std::string minId = required("min");
+  if (!enumId.empty() || !formatId.empty() || !minId.empty()) {
+    auto* format = new DataModel::Objects::CParamValueToText("%.1f", false, "{value}");
+    ReadValueFormat(*format, attributes, prefix);
+    auto* names = new DataModel::Objects::CParamTextEnumValueBuilderString(&info, format);
+    names->SetCaseSensitive(Affirmed(text("case_sensitive")));
+    if (const char* outside = attributes.GetAttribute("out_of_bounds_value"))
+      names->SetOutOfBoundsValue(outside);
+    if (enumeration && values) {
+      fitRange();
+      names->SetValue(values);
+    }
+    names->GetInfoObject().SetName("Enum Values");
+    // On the disconnect list: it stops following the description before anything goes.
+    if (!enumId.empty()) {
+      ok = ReadSubObjectInfoAttributes(names->GetInfoObject(), attributes, Prefixed(prefix, "enum_values")) &&
+           ok;
+      ok = m_model->AddConnectedString(enumId.c_str(), names, m_required, 1) && ok;
+    } else {
+      m_model->AddDisconnectable(names, 1);
+    }
+    if (!formatId.empty()) {
+      using TFormatText =
+          DataModel::TCaptureValueWrapper<DataModel::Objects::CParamValueToText, DataModel::IConstStringInfo,
+                                          DataModel::Objects::CStringInfo, const char*, const char*>;
+      auto* formatText = new TFormatText(
+          format, [](DataModel::Objects::CParamValueToText& f) { return f.GetValueFormat(); },
+          [](DataModel::Objects::CParamValueToText& f, const char* v) { f.SetValueFormat(v); },
+          &format->GetChangedEvents());
+      DataModel::Objects::CStringInfo formatInfo(formatId.c_str(), nullptr, format->GetValueFormat());
+      ok = ReadSubObjectInfoAttributes(formatInfo, attributes, Prefixed(prefix, "value_format")) && ok;
+      formatText->GetInfoObject().CopyFrom(formatInfo);
+      ok = m_model->AddString(formatId.c_str(), formatText, m_required, 1) && ok;
+    }
+  } else if (enumeration) {
+    auto* names = new DataModel::Objects::CEnumToText(values ? values : "", static_cast<int>(info.GetMin()));
+    names->SetCaseSensitive(Affirmed(text("case_sensitive")));
+    if (const char* outside = attributes.GetAttribute("out_of_bounds_value"))
+      names->SetOutOfBoundsText(outside);
+    info.SetValueToText(names, 1);
+    fitRange();
   } else {
     auto* format = new DataModel::Objects::CParamValueToText("%.1f", false, "{value}");
     ReadValueFormat(*format, attributes, prefix);
@@ -429,6 +477,10 @@ bool CSkinModelFactory::StartParam(const IConstNamedAttributes& attributes) {
   }
   if (!IsRequired(id)) return true;
   auto* param = new DataModel::Objects::CCaptureParam();
+  // A taken identifier is refused before the description registers value texts that
+  // would point at the refused parameter.
+  if (m_model->GetObjectsDictionary().GetObject(id))
+    return m_model->AddEditableParam(id, param, m_required, 1);
   const char* clip = attributes.GetAttribute("clip_value");
   param->SetValueClipping(!(clip && std::strcmp(clip, "false") == 0));
   const bool described = ReadParamDescription(param->GetInfoObject(), attributes, nullptr);

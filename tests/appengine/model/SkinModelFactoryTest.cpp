@@ -215,12 +215,12 @@ TEST_F(CFactoryFixture, ParameterDescriptionsFromTheirAttributes) {
        DataModel::kInteger, "c", nullptr},
       {"enumeration against its max", R"(type="enumeration" enum_values="a;b;c" max="5")", 0, 2, 0,
        DataModel::kInteger, "c",
-       "warning params.model:2: the number of values in the enumeration list is different from specified "
+       "warning params.model:3: the number of values in the enumeration list is different from specified "
        "min/max "
        "range"},
       {"enumeration without values", R"(type="enumeration" min="3" max="9" default="3")", 3, 3, 3,
        DataModel::kInteger, nullptr,
-       "warning params.model:2: the number of values in the enumeration list is different from specified "
+       "warning params.model:3: the number of values in the enumeration list is different from specified "
        "min/max "
        "range"},
       {"boolean", R"(type="boolean")", 0, 1, 0, DataModel::kBoolean, "1.0", nullptr},
@@ -230,7 +230,7 @@ TEST_F(CFactoryFixture, ParameterDescriptionsFromTheirAttributes) {
       {"value format", R"(max="2" value_format="0.3" unit="dB")", 0, 2, 0, DataModel::kReal, "2.000 dB",
        nullptr},
       {"invalid value format", R"(max="2" value_format="abc")", 0, 2, 0, DataModel::kReal, "2.0",
-       "warning params.model:2: PARAM, 'abc' : Invalid value format. Using default."},
+       "warning params.model:3: PARAM, 'abc' : Invalid value format. Using default."},
       {"numbers as booleans", R"(max="true" default="false")", 0, 1, 0, DataModel::kReal, nullptr, nullptr},
   };
   for (const CParamRow& row : rows) {
@@ -241,8 +241,9 @@ TEST_F(CFactoryFixture, ParameterDescriptionsFromTheirAttributes) {
     log.lines.clear();
     CSkinModelFactory factory(&log, &rowParser, &rowModel, nullptr);
     const std::string path =
-        Write("params.model", std::string("<MODEL>\n<PARAM id=\"p\" ") + row.attributes + "/>\n</MODEL>\n");
-    ASSERT_TRUE(factory.Parse(path.c_str(), false));
+        Write("params.model", std::string("<MODEL>\n<REQUIRED_OBJECTS object_ids=\"p\"/>\n<PARAM id=\"p\" ") +
+                                  row.attributes + "/>\n</MODEL>\n");
+    ASSERT_TRUE(factory.Parse(path.c_str(), true));
     auto* param = GetParamObjectById(rowModel.GetObjectsDictionary(), "p");
     ASSERT_TRUE(param);
     EXPECT_EQ(param->GetInfo().GetMin(), row.min);
@@ -402,6 +403,58 @@ TEST_F(CFactoryFixture, ActionFactoriesRegisterOnceAndTheApplicationsComeFirst) 
     EXPECT_EQ(alive, 2);
   }
   EXPECT_EQ(alive, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CFactoryFixture, ValueTextsTheSkinRefersToChangeAtRunTime) {
+  const std::string path = Write("texts.model", R"(<MODEL>
+  <REQUIRED_OBJECTS object_ids="mode.enum_values;level.value_format"/>
+  <PARAM id="mode" type="enumeration" enum_values="a;b" enum_values.name="Modes"/>
+  <PARAM id="level" max="10" value_format="0.2"/>
+</MODEL>)");
+  CSkinModelFactory factory(&log, &parser, &model, nullptr);
+  ASSERT_TRUE(factory.Parse(path.c_str(), true));
+  auto* mode = GetParamObjectById(model.GetObjectsDictionary(), "mode");
+  auto* modes = GetStringObjectById(model.GetObjectsDictionary(), "mode.enum_values");
+  auto* level = GetParamObjectById(model.GetObjectsDictionary(), "level");
+  auto* format = GetStringObjectById(model.GetObjectsDictionary(), "level.value_format");
+  ASSERT_TRUE(mode && modes && level && format);
+  EXPECT_STREQ(modes->GetValue(), "a;b");
+  EXPECT_STREQ(modes->GetInfo().GetName(), "Modes");
+  EXPECT_EQ(mode->GetInfo().GetMax(), 1);
+  modes->SetValue("x;y;z");
+  EXPECT_EQ(mode->GetInfo().GetMax(), 2);
+  mode->SetValue(2);
+  std::unique_ptr<char[]> text(mode->GetValueAsText());
+  EXPECT_STREQ(text.get(), "z");
+  EXPECT_STREQ(format->GetValue(), "0.2");
+  level->SetValue(1.5);
+  std::unique_ptr<char[]> before(level->GetValueAsText());
+  EXPECT_STREQ(before.get(), "1.50");
+  format->SetValue("0.3");
+  std::unique_ptr<char[]> after(level->GetValueAsText());
+  EXPECT_STREQ(after.get(), "1.500");
+}
+
+TEST_F(CFactoryFixture, AxisPrefixesNameTheSubObjects) {
+  CSkinModelFactory factory(&log, &parser, &model, nullptr);
+  model.GetReferencedIdentifiers().Expose("graph.x_enum_values");
+  Containers::CNamedAttributes attributes;
+  attributes.SetAttribute("id", "graph");
+  attributes.SetAttribute("x_type", "enumeration");
+  attributes.SetAttribute("x_enum_values", "low;mid;high");
+  attributes.SetAttribute("enum_values", "ignored");
+  DataModel::Objects::CParamInfo axis;
+  EXPECT_TRUE(factory.ReadParamDescription(axis, attributes, "x_"));
+  EXPECT_EQ(axis.GetMax(), 2);
+  auto* names = GetStringObjectById(model.GetObjectsDictionary(), "graph.x_enum_values");
+  ASSERT_TRUE(names);
+  EXPECT_STREQ(names->GetValue(), "low;mid;high");
+  EXPECT_EQ(model.GetObjectsDictionary().GetObject("graph.enum_values"), nullptr);
+  model.Reset();  // the value texts stop following the axis before it goes
 }
 
 }  // namespace
