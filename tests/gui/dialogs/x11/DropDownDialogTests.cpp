@@ -1,0 +1,76 @@
+// The drop-down choice dialog: its answers for Ok, Cancel, Escape and the close box,
+// and its size.
+#include <cmath>
+#include <functional>
+
+#include "gui/controls/ControlDrawing.h"
+#include "gui/dialogs/DropDownDialog.h"
+#include "gui/windowing/FunctionCommand.h"
+#include "gui/windowing/NativeWindowFunctions.h"
+#include "tests/gui/controls/x11/ControlsFixture.h"
+
+// After the test framework: X's macros clash with its names.
+#include <X11/keysym.h>
+
+namespace Wexel::GUI::Testing {
+namespace {
+
+using Dialogs::CDropDownDialog;
+
+class DropDownDialogX11 : public ControlsX11 {
+ protected:
+  // Runs a dialog of three plug-ins; act runs once it is on screen.
+  bool RunDialog(int& index, const std::function<void(CDropDownDialog&)>& act) {
+    CDropDownDialog dialog;
+    dialog.SetTitle("Bundle.so Plug-In Shell - Select");
+    dialog.SetPrompt("Please select the plug-in to insert:");
+    for (const char* name : {"Vocoder", "Synth", "Chorus"}) dialog.AddEntry(name);
+    EXPECT_TRUE(dialog.Create(WindowHandle()));
+    const int promptWidth = static_cast<int>(std::ceil(
+        Widgets::MeasureText(&Graphics::GetDefaultGUIFont(), "Please select the plug-in to insert:")));
+    EXPECT_EQ(dialog.GetClientSize().width, promptWidth + 40);
+    bool done = false;
+    CFunctionCommand driver([&] {
+      if (done || !dialog.GetList().HasFocus()) return;
+      done = true;
+      loop.RemoveTimer(&driver);
+      act(dialog);
+    });
+    loop.AddTimer(&driver, 5);
+    const bool ok = dialog.Run(index);
+    loop.RemoveTimer(&driver);
+    EXPECT_TRUE(done);
+    return ok;
+  }
+};
+
+TEST_F(DropDownDialogX11, OkCancelEscapeAndTheCloseBox) {
+  int index = 99;
+  EXPECT_TRUE(RunDialog(index, [&](CDropDownDialog& d) {
+    EXPECT_EQ(ReadText(d.GetHandle(), "_NET_WM_NAME"), "Bundle.so Plug-In Shell - Select");
+    ScreenShot("choice-dialog");
+    PressKey(XK_Return);
+  }));
+  EXPECT_EQ(index, 0);
+  // Cancel reads the selection but answers false.
+  EXPECT_FALSE(RunDialog(index, [&](CDropDownDialog& d) {
+    PressKey(XK_Down);
+    Settle();
+    d.GetCancelButton().Click();
+  }));
+  EXPECT_EQ(index, 1);
+  EXPECT_FALSE(RunDialog(index, [&](CDropDownDialog&) { PressKey(XK_Escape); }));
+  EXPECT_EQ(index, -1);
+  EXPECT_FALSE(RunDialog(index, [&](CDropDownDialog& d) { SendDeleteWindow(d.GetHandle()); }));
+  EXPECT_EQ(index, -1);
+  EXPECT_TRUE(RunDialog(index, [&](CDropDownDialog& d) {
+    PressKey(XK_Down);
+    PressKey(XK_Down);
+    Settle();
+    d.GetOkButton().Click();
+  }));
+  EXPECT_EQ(index, 2);
+}
+
+}  // namespace
+}  // namespace Wexel::GUI::Testing
