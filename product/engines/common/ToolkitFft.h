@@ -20,6 +20,10 @@ constexpr int kFftMaxExponent = 19;
 // Number of floats a cosine table for an n-point transform holds.
 constexpr int FftTableSize(int n) { return n / 4 + 1; }
 
+// The synthesizer's transforms (synth/analysis/SynthSpectral.cpp) build their own twiddles, by a
+// recurrence per stage; these are each computed alone into a quarter-wave table. The two round
+// differently and both are held to their outputs (the vocoder's sound, the synthesizer's stored
+// waveform cache files), so each family keeps its builder.
 // Fills table[i] = cos(2*pi*i/n), i = 0..n/4, and writes m into exponent (also on failure).
 // Returns 0 when built, 1 when n is not a power of two or m lies outside 3..19 (table untouched).
 int FftInitTable(FftExponent& exponent, int n, float* cosTable) noexcept;

@@ -21,7 +21,9 @@ namespace {
 #define QOR_SIMD_KERNEL "product/engines/synth/analysis/SynthSpectralKernel.inc"
 #include "product/dsp/simd/SimdKernels.h"
 
-// Twiddles of one transform size and sign, in the order the transforms advance them.
+// Twiddles of one transform size and sign, in the order the transforms advance them. They come
+// from a recurrence, not from the vocoder engine's quarter-wave cosine table (FftInitTable): the
+// two round differently, and the waveform cache files were made with these.
 struct FftTables {
   // ComplexFft: per stage of half size h >= 2, at offset 2(h - 2), each factor twice (the real
   // and imaginary slot of a complex value).
