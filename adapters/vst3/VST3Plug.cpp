@@ -29,6 +29,9 @@ constexpr std::size_t kEventCapacity = 2048;
 // The root element of the host's state document.
 constexpr const char* kStateRootName = "Preset";
 constexpr int kTickPeriodMs = 100;
+// The largest block the core and the filter are prepared for: longer host blocks run in
+// pieces, so that an instance's memory does not grow with the host's maximum.
+constexpr std::int32_t kMaxInternalBlock = 1024;
 
 int IndexOfConfiguration(const IProcessInfo& info, const IIOConfiguration* current) {
   const auto& list = info.GetIOConfigurations();
@@ -263,7 +266,7 @@ tresult PLUGIN_API CVST3Plug::canProcessSampleSize(int32 symbolicSampleSize) {
 
 tresult PLUGIN_API CVST3Plug::setupProcessing(ProcessSetup& setup) {
   ServeUIThread();
-  m_setup.maxBlockSize = setup.maxSamplesPerBlock;
+  m_setup.maxBlockSize = std::min(setup.maxSamplesPerBlock, kMaxInternalBlock);
   m_sampleRate = setup.sampleRate;
   ApplySetup();
   // At a rate the filter cannot run it stays silent; the host is told, so that it can tell its user.

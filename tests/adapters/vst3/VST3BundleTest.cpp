@@ -1000,3 +1000,38 @@ TEST_F(VST3BundleTest, StateIsAppliedWholeAndHeldToTheRanges) {
   ASSERT_EQ(plugin->GetState(after), kResultOk);
   EXPECT_EQ(after, good);
 }
+
+// A host's large maximum block runs in pieces of the plug-in's internal ceiling: an
+// instance's memory does not grow with the host's maximum, and the output is the same.
+TEST_F(VST3BundleTest, LargeHostMaximumsRunInPiecesOfTheInternalCeiling) {
+  auto heapOfInstance = [](int32 maxBlock) {
+    const long long before = TestKit::LiveHeapBytes();
+    auto plugin = NewPlugin();
+    EXPECT_TRUE(plugin->Start(kRate, maxBlock));
+    return TestKit::LiveHeapBytes() - before;
+  };
+  heapOfInstance(1024);  // what the process makes once, on its first instance
+  const long long atCeiling = heapOfInstance(1024);
+  EXPECT_LT(double(heapOfInstance(8192)), 1.1 * double(atCeiling)) << "at the ceiling: " << atCeiling;
+
+  auto ceiling = NewPlugin();
+  auto large = NewPlugin();
+  ASSERT_TRUE(ceiling->Start(kRate, 1024));
+  ASSERT_TRUE(large->Start(kRate, 8192));
+  const int32 block = 8192;
+  Blocks a(block), b(block);
+  for (int round = 0; round < 3; ++round) {
+    CEventList eventsA, eventsB;
+    CParameterChanges changesA, changesB;
+    if (round == 0) {
+      for (auto* events : {&eventsA, &eventsB}) events->NoteOn(3000, 0, 57, 0.9f);
+      for (auto* changes : {&changesA, &changesB}) {
+        changes->Add(kKeyboardMode, 0, 1.0);
+        changes->Add(kMixVoiceLevel, 5000, 0.7);
+      }
+    }
+    ASSERT_EQ(a.Run(*ceiling, block, &changesA, &eventsA), kResultOk);
+    ASSERT_EQ(b.Run(*large, block, &changesB, &eventsB), kResultOk);
+    EXPECT_EQ(FirstDifference(a.left, b.left), a.left.size()) << "round " << round;
+  }
+}
