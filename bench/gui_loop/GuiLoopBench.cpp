@@ -114,17 +114,30 @@ void RepaintLatency(CGuiLoop& loop, CFillWidget& widget, RepaintPath path, const
   constexpr int kRepaints = 500;
   Display* display = Wexel::GUI::CX11Display::Get().GetDisplay();
   std::vector<double> us;
+  // One worker posts each invalidate when asked: the figure holds no thread start.
+  std::atomic<int> asked{0};
+  std::atomic<bool> stop{false};
+  std::thread worker;
+  if (path == RepaintPath::DescriptorsFromThread) {
+    worker = std::thread([&] {
+      int posted = 0;
+      while (!stop.load()) {
+        if (asked.load() == posted) {
+          std::this_thread::yield();
+          continue;
+        }
+        ++posted;
+        widget.GetThreadInvoker()->InvokeAsync(new CFunctionCommand([&] { widget.InvalidateAll(); }), true);
+      }
+    });
+  }
   for (int i = 0; i < kRepaints; ++i) {
     const int before = widget.fill.paints;
     const std::int64_t start = MonotonicNanoseconds();
-    if (path == RepaintPath::DescriptorsFromThread) {
-      std::thread worker([&] {
-        widget.GetThreadInvoker()->InvokeAsync(new CFunctionCommand([&] { widget.InvalidateAll(); }), true);
-      });
-      worker.join();
-    } else {
+    if (path == RepaintPath::DescriptorsFromThread)
+      ++asked;
+    else
       widget.InvalidateAll();
-    }
     while (widget.fill.paints == before) {
       if (path == RepaintPath::Loop) {
         loop.RunOnce(-1);
@@ -133,13 +146,16 @@ void RepaintLatency(CGuiLoop& loop, CFillWidget& widget, RepaintPath path, const
       // A host's loop: it knows only our descriptors.
       std::vector<pollfd> fds;
       for (int fd : loop.GetDescriptors()) fds.push_back(pollfd{fd, POLLIN, 0});
-      if (::poll(fds.data(), fds.size(), 1000) <= 0) return;  // the path is broken: no figure
+      if (::poll(fds.data(), fds.size(), 1000) <= 0) break;  // the path is broken: no figure
       loop.RunOnce(0);
     }
+    if (widget.fill.paints == before) break;
     XSync(display, False);
     us.push_back(static_cast<double>(MonotonicNanoseconds() - start) / 1000.0);
   }
-  Report(name, us);
+  stop = true;
+  if (worker.joinable()) worker.join();
+  if (us.size() == kRepaints) Report(name, us);
 }
 
 void RepaintLatencies(CGuiLoop& loop) {
