@@ -2,6 +2,7 @@
 // factory, instantiated, negotiated, processed, saved and restored, and unloaded.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -1033,5 +1034,59 @@ TEST_F(VST3BundleTest, LargeHostMaximumsRunInPiecesOfTheInternalCeiling) {
     ASSERT_EQ(a.Run(*ceiling, block, &changesA, &eventsA), kResultOk);
     ASSERT_EQ(b.Run(*large, block, &changesB, &eventsB), kResultOk);
     EXPECT_EQ(FirstDifference(a.left, b.left), a.left.size()) << "round " << round;
+  }
+}
+
+// Eight instances at once, each on its own audio thread under hostile automation (every
+// parameter moved three times a block to the ends, beyond them and to NaN), while another
+// thread saves every instance's state and restores it into the next, and now and then hands
+// one a damaged state. A bounded number of blocks: run under the tsan preset it shows the
+// instances share nothing unguarded. Every output sample stays finite.
+TEST_F(VST3BundleTest, EightInstancesUnderHostileAutomationWithStatesFromAnotherThread) {
+  constexpr int kInstances = 8;
+  constexpr int kBlocks = 150;
+  std::vector<std::unique_ptr<CPlugin>> plugins;
+  for (int i = 0; i < kInstances; ++i) {
+    plugins.push_back(NewPlugin());
+    ASSERT_TRUE(plugins.back() && plugins.back()->Start(kRate, kBlock));
+  }
+  std::atomic<int> running{kInstances};
+  std::atomic<bool> finite{true};
+  std::vector<std::thread> audio;
+  for (int i = 0; i < kInstances; ++i) {
+    audio.emplace_back([&, i] {
+      Blocks blocks;
+      CParameterChanges changes;
+      const double values[] = {0.0, 1.0, 0.5, -3.0, 7.0, std::nan(""), 1e-30, 0.999};
+      for (int b = 0; b < kBlocks; ++b) {
+        changes.Clear();
+        for (ParamID id = 0; id < ParamID(kInputs); ++id)
+          for (int32 point = 0; point < 3; ++point)
+            changes.Add(id, point * (kBlock / 2 - 1), values[std::size_t(b + i + int(id) + point) % 8]);
+        if (b % 50 == 0) changes.Add(kBypass, 0, 0.0);
+        blocks.Run(*plugins[std::size_t(i)], kBlock, &changes);
+        for (float v : blocks.left)
+          if (!std::isfinite(v)) finite.store(false);
+      }
+      running.fetch_sub(1);
+    });
+  }
+  std::thread states([&] {
+    std::vector<char> bytes;
+    for (int round = 0; running.load() > 0 && round < 400; ++round) {
+      CPlugin& from = *plugins[std::size_t(round % kInstances)];
+      CPlugin& to = *plugins[std::size_t((round + 1) % kInstances)];
+      if (from.GetState(bytes) != kResultOk) continue;
+      if (round % 7 == 3) bytes.resize(bytes.size() / 2);
+      to.SetState(bytes);
+    }
+  });
+  for (auto& thread : audio) thread.join();
+  states.join();
+  EXPECT_TRUE(finite.load());
+  for (auto& plugin : plugins) {
+    std::vector<char> bytes;
+    EXPECT_EQ(plugin->GetState(bytes), kResultOk);
+    EXPECT_EQ(plugin->SetState(bytes), kResultOk);
   }
 }
