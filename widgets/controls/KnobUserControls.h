@@ -1,0 +1,105 @@
+// The mouse and keyboard handlers of every continuous parameter control (knobs, text
+// controls, sliders): drags measured from an anchor, wheel notches kept as one edit
+// until the wheel rests, arrow, page and character keys, and the reset gestures. Each
+// gesture reaches the binding as one begin, its changes and one end.
+#pragma once
+
+#include "core/Command.h"
+#include "core/StateObjects.h"
+#include "core/TimerProvider.h"
+#include "gui/lightwidgets/InputTargets.h"
+#include "widgets/controls/ParamBindings.h"
+#include "widgets/controls/PushableWidgetState.h"
+
+namespace Wexel::DataModel::GUIWidgets {
+
+class CParamKnobMouseControl : public GUI::CMouseTarget {
+ public:
+  // Nothing is owned; the timer provider may be null (every notch is then a whole edit).
+  CParamKnobMouseControl(GUI::IMouseTarget* next, GUI::ILightWidget* widget, CPushableWidgetState* state,
+                         Controls::IParamControl* binding, System::ITimerProvider* timers);
+  CParamKnobMouseControl(const CParamKnobMouseControl&) = delete;
+  CParamKnobMouseControl& operator=(const CParamKnobMouseControl&) = delete;
+  // Ends a pending wheel edit.
+  ~CParamKnobMouseControl() override;
+
+  void OnLeftButtonDown(const GUI::IMouseEvent& e) override;
+  void OnLeftButtonUp(const GUI::IMouseEvent& e) override;
+  void OnRightButtonDown(const GUI::IMouseEvent& e) override;
+  void OnRightButtonUp(const GUI::IMouseEvent& e) override;
+  bool OnMouseDrag(const GUI::IMouseEvent& e) override;
+  void OnMouseWheel(const GUI::IMouseWheelEvent& e) override;
+
+  // A modifier code (EModifierKey).
+  void SetResetModifierKey(int modifier) noexcept { m_resetModifier = modifier; }
+  void SetReverseMouseWheel(bool reverse) noexcept { m_reverseWheel = reverse; }
+  void SetPixelRange(int pixels) noexcept { m_pixelRange = pixels; }
+  void SetHorizontal(bool horizontal) noexcept { m_horizontal = horizontal; }
+  // 0 ends each wheel notch's edit at once.
+  void SetEndCaptureDelay(int ms) noexcept { m_endCaptureDelayMs = ms; }
+  void SetFineEditEnabled(bool on) noexcept { m_fineEditEnabled = on; }
+  bool IsFineEditEnabled() const noexcept { return m_fineEditEnabled; }
+  bool IsDragging() const noexcept { return m_dragging; }
+  // Ends whatever gesture is open (drag, pressed flag, pending wheel edit), as when
+  // the widget loses the focus in the middle of it.
+  void EndGesture();
+
+ private:
+  // The point in the host window's coordinates, so that moving the widget mid-drag
+  // does not move the anchor.
+  Core::C2DPoint InWindow(const GUI::IMouseEvent& e) const;
+  // The drag divisor: 1, or 1 / fine factor in fine mode.
+  double StepDivisor() const;
+  void OnEndCaptureTimer();
+  void StartWheelTimer();
+
+  GUI::ILightWidget* m_widget;
+  Controls::IParamControl* m_binding;
+  CPushableWidgetState* m_state;
+  System::ITimerProvider* m_timers;
+  bool m_fineEditEnabled = true;
+  int m_endCaptureDelayMs = 200;
+  bool m_dragging = false;
+  bool m_fineAtLastEvent = false;
+  int m_resetModifier = kModifierAlt;
+  bool m_reverseWheel = false;
+  Core::C2DPoint m_pressPoint;
+  Core::C2DPoint m_lastPoint;
+  double m_positionAtPress = 0.0;
+  double m_pixelRange = 60.0;
+  bool m_horizontal = false;
+  Core::TCommand<CParamKnobMouseControl> m_wheelTimer{this, &CParamKnobMouseControl::OnEndCaptureTimer};
+  bool m_wheelTimerPending = false;
+  bool m_wheelTimerArmed = false;
+};
+
+class CParamKnobKeyboardControl : public GUI::CKeyboardTarget, public Core::CEnable {
+ public:
+  CParamKnobKeyboardControl(GUI::IKeyboardTarget* next, GUI::ILightWidget* widget,
+                            Controls::IParamControl* binding);
+
+  void OnKeyDown(const GUI::IKeyEvent& e) override;
+  void OnKeyUp(const GUI::IKeyEvent& e) override;
+  bool HandlesKey(const GUI::IKeyEvent& e) override;
+  // Ends a key edit the focus change interrupted.
+  void OnFocusLost(const GUI::IEvent& e) override;
+
+  void SetPixelRange(int pixels) noexcept { m_pixelRange = pixels; }
+  void SetFineEditEnabled(bool on) noexcept { m_fineEditEnabled = on; }
+  bool IsFineEditEnabled() const noexcept { return m_fineEditEnabled; }
+  // Run when the focus goes, before the next target hears it (not owned; null: none).
+  void SetFocusLostCommand(Core::ICommand* command) noexcept { m_focusLost = command; }
+
+ private:
+  bool IsOwnKey(const GUI::IKeyEvent& e) const;
+  double StepUnit() const;
+  void Step(double steps);
+
+  bool m_fineEditEnabled = true;
+  Controls::IParamControl* m_binding;
+  double m_pixelRange = 60.0;
+  GUI::ILightWidget* m_widget;
+  Core::ICommand* m_focusLost = nullptr;
+};
+
+}  // namespace Wexel::DataModel::GUIWidgets
