@@ -453,8 +453,12 @@ TEST(ImageKnob, InAHostDragsAndWheelsToTheFrameOfTheValue) {
 
   const std::uintptr_t left = MouseKey::Left;
   mouse.OnLeftButtonDown(Testing::CMouse(Message::LButtonDown, 15, 15, left).event);
-  mouse.OnMouseMove(Testing::CMouse(Message::MouseMove, 15, 0, left).event);
-  mouse.OnMouseMove(Testing::CMouse(Message::MouseMove, 15, -15, left).event);
+  // The native widget passes a move with a button down as a move, then a drag.
+  for (int y : {0, -15}) {
+    const Testing::CMouse move(Message::MouseMove, 15, y, left);
+    mouse.OnMouseMove(move.event);
+    mouse.OnMouseDrag(move.event);
+  }
   mouse.OnLeftButtonUp(Testing::CMouse(Message::LButtonUp, 15, -15).event);
   EXPECT_EQ(param.GetValue(), 5) << "30 px of 60 over 0..10";
   EXPECT_EQ(rec.Take(), "begin end");
