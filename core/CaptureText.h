@@ -6,10 +6,11 @@
 
 #include "core/CaptureObject.h"
 #include "core/EventProvider.h"
+#include "core/StateObjects.h"
 
 namespace Wexel::DataModel {
 
-class CCaptureText : public virtual TICaptureValue<const char*> {
+class CCaptureText : public virtual TICaptureValue<const char*>, public Core::CCapture {
  public:
   explicit CCaptureText(const char* text = "") : m_text(text != nullptr ? text : "") {}
   CCaptureText(const CCaptureText&) = delete;
@@ -25,24 +26,9 @@ class CCaptureText : public virtual TICaptureValue<const char*> {
   }
   Core::IEventProvider& GetValueChangedEvents() const override { return m_changed; }
 
-  void BeginCapture() override {
-    if (m_capturing) return;
-    m_capturing = true;
-    m_begin.Notify();
-  }
-  void EndCapture() override {
-    if (!m_capturing) return;
-    m_capturing = false;
-    m_end.Notify();
-  }
-  bool IsCapturing() const override { return m_capturing; }
-  Core::IEventProvider& GetBeginCaptureEvents() const override { return m_begin; }
-  Core::IEventProvider& GetEndCaptureEvents() const override { return m_end; }
-
  private:
   std::string m_text;
-  bool m_capturing = false;
-  mutable Core::CEventProvider m_changed, m_begin, m_end;
+  mutable Core::CEventProvider m_changed;
 };
 
 }  // namespace Wexel::DataModel
