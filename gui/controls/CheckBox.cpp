@@ -1,6 +1,9 @@
 #include "gui/controls/CheckBox.h"
 
+#include <cmath>
+
 #include "gui/controls/ControlDrawing.h"
+#include "gui/graphics/surface/DisplayScale.h"
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "gui/windowing/VirtualChildren.h"
 
@@ -99,7 +102,9 @@ void CCheckBoxBase::Paint(cairo_t* cr, Core::C2DSize size) {
     if (HasFocus()) DrawFocusMark(cr, all, 3);
     return;
   }
-  const int box = std::min({kBoxSize, size.width, size.height});
+  // The square follows the display scale, as the layout that sized the box does.
+  const double scale = Graphics::GetDisplayScale();
+  const int box = std::min({static_cast<int>(std::lround(kBoxSize * scale)), size.width, size.height});
   const Core::C2DRectangle square{0, (size.height - box) / 2, box, box};
   FillRect(cr, square,
            !enabled      ? Palette::DisabledFace
@@ -108,7 +113,7 @@ void CCheckBoxBase::Paint(cairo_t* cr, Core::C2DSize size) {
   FrameRect(cr, square, enabled && IsHot() ? Palette::BorderActive : Palette::WindowText);
   if (m_checked) {
     SetColor(cr, ink);
-    cairo_set_line_width(cr, 2);
+    cairo_set_line_width(cr, 2 * scale);
     cairo_move_to(cr, square.x + box * 0.22, square.y + box * 0.5);
     cairo_line_to(cr, square.x + box * 0.42, square.y + box * 0.72);
     cairo_line_to(cr, square.x + box * 0.8, square.y + box * 0.26);
