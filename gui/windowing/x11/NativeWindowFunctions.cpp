@@ -407,7 +407,10 @@ void DestroyNativeWindow(NativeHandle handle) {
     if (r != nullptr) r->inputContext = nullptr;
     if (r == nullptr || !r->goneFromServer) XDestroyWindow(d, handle);
     if (r != nullptr && r->ownColormap != 0) XFreeColormap(d, r->ownColormap);
-    XFlush(d);
+    // Waits for the answer inside the error scope: when a host has destroyed its window
+    // first, the error for ours arrives now and is contained, not later at a read with
+    // no handler of ours in place.
+    XSync(d, False);
   }
   SendToNativeWindow(handle, Message::NcDestroy, 0, 0);
   ForgetVirtualHost(handle);

@@ -126,7 +126,11 @@ void CX11Display::Close() {
   if (m_inputMethod != nullptr) XCloseIM(m_inputMethod);
   m_inputMethod = nullptr;
   m_triedInputMethod = false;
-  if (m_display != nullptr) XCloseDisplay(m_display);
+  if (m_display != nullptr) {
+    // Closing reads the server's last answers; an error among them is ours to contain.
+    const CX11ErrorScope errors;
+    XCloseDisplay(m_display);
+  }
   m_display = nullptr;
 
   m_triedOpen = false;
