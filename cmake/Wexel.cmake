@@ -104,7 +104,13 @@ function(wexel_plugin_module target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden
                          $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
-  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,-Bsymbolic -Wl,--no-undefined
+  # A libFuzzer build instruments the module, whose checker runtime the loading fuzzer
+  # provides: only there may the module leave symbols undefined.
+  set(_no_undefined -Wl,--no-undefined)
+  if(WEXEL_FUZZ)
+    set(_no_undefined)
+  endif()
+  target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,-Bsymbolic ${_no_undefined}
                       "-Wl,--version-script=${_script}")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_script})
 endfunction()
