@@ -2,6 +2,7 @@
 // is pre-parsed, and the builders of the MODEL, PARAM and identifier-list elements.
 #include <cstring>
 
+#include "appengine/model/AttributeNumbers.h"
 #include "appengine/model/ConnectCommands.h"
 #include "appengine/model/SkinModelFactory.h"
 #include "core/NumberText.h"
@@ -29,25 +30,6 @@ bool IsEmpty(const char* text) { return !text || !*text; }
 
 std::string Prefixed(const char* prefix, const char* name) {
   return std::string(prefix ? prefix : "") + name;
-}
-
-// A base-10 integer when the whole text parses; "true" 1, "false" 0, else the default.
-int IntOr(const char* text, int fallback) {
-  if (!text) return fallback;
-  int value = 0;
-  if (*text && Core::ParseInt(text, value) == static_cast<int>(std::strlen(text))) return value;
-  if (std::strcmp(text, "true") == 0) return 1;
-  if (std::strcmp(text, "false") == 0) return 0;
-  return fallback;
-}
-
-double RealOr(const char* text, double fallback) {
-  if (!text) return fallback;
-  double value = 0;
-  if (*text && Core::ParseDouble(text, value) == static_cast<int>(std::strlen(text))) return value;
-  if (std::strcmp(text, "true") == 0) return 1;
-  if (std::strcmp(text, "false") == 0) return 0;
-  return fallback;
 }
 
 int TypeOr(const char* text, int fallback) {

@@ -3,6 +3,7 @@
 // objects of the MODEL element.
 #include <cstring>
 
+#include "appengine/model/AttributeNumbers.h"
 #include "appengine/model/ConnectCommands.h"
 #include "appengine/model/SkinModelFactory.h"
 #include "core/CallbackHelper.h"
@@ -24,24 +25,6 @@ bool Negated(const char* text) {
   return text && (std::strcmp(text, "false") == 0 || std::strcmp(text, "0") == 0);
 }
 bool IsEmpty(const char* text) { return !text || !*text; }
-
-int IntOr(const char* text, int fallback) {
-  if (!text) return fallback;
-  int value = 0;
-  if (*text && Core::ParseInt(text, value) == static_cast<int>(std::strlen(text))) return value;
-  if (std::strcmp(text, "true") == 0) return 1;
-  if (std::strcmp(text, "false") == 0) return 0;
-  return fallback;
-}
-
-double RealOr(const char* text, double fallback) {
-  if (!text) return fallback;
-  double value = 0;
-  if (*text && Core::ParseDouble(text, value) == static_cast<int>(std::strlen(text))) return value;
-  if (std::strcmp(text, "true") == 0) return 1;
-  if (std::strcmp(text, "false") == 0) return 0;
-  return fallback;
-}
 
 template <class TTarget, class TProp>
 using TSetting =
