@@ -62,6 +62,8 @@ using IConnectedConstSurface =
 // the caller. Exposure arguments may be null (build everything).
 class ISkinModel : public virtual Serialization::ISerializable, public virtual Core::IEnable {
  public:
+  static constexpr char InterfaceId[] = "{B016A005-F4AF-4481-90F5-E26269045BAE}";
+
   virtual const char* GetName() const = 0;
   virtual void SetName(const char* name) = 0;
   virtual System::ITimerProvider* GetTimerProvider() const = 0;
