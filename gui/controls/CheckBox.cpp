@@ -104,7 +104,7 @@ void CCheckBoxBase::Paint(cairo_t* cr, Core::C2DSize size) {
   }
   // The square follows the display scale, as the layout that sized the box does.
   const double scale = Graphics::GetDisplayScale();
-  const int box = std::min({static_cast<int>(std::lround(kBoxSize * scale)), size.width, size.height});
+  const int box = std::min({ScaledPixels(kBoxSize), size.width, size.height});
   const Core::C2DRectangle square{0, (size.height - box) / 2, box, box};
   FillRect(cr, square,
            !enabled      ? Palette::DisabledFace
@@ -120,11 +120,12 @@ void CCheckBoxBase::Paint(cairo_t* cr, Core::C2DSize size) {
     cairo_stroke(cr);
   }
   if (!m_label.empty()) {
-    const double x = box + 4;
+    const double x = box + ScaledPixels(4);
     ShowText(cr, m_label, x, CenteredBaseline(font, 0, size.height), ink);
     if (HasFocus()) {
       const int width = static_cast<int>(MeasureText(font, m_label) + 0.5);
-      DrawFocusMark(cr, {box + 2, 0, std::min(width + 4, size.width - box - 2), size.height}, 0);
+      const int gap = ScaledPixels(2);
+      DrawFocusMark(cr, {box + gap, 0, std::min(width + 2 * gap, size.width - box - gap), size.height}, 0);
     }
   } else if (HasFocus()) {
     DrawFocusMark(cr, square, 2);

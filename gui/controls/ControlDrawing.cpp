@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include <memory>
+
 #include "gui/graphics/surface/CairoDrawSurface.h"
+#include "gui/graphics/surface/DisplayScale.h"
 #include "gui/graphics/text/Font.h"
 #include "gui/graphics/text/Utf8.h"
 #include "gui/windowing/NativeWindowRegistry.h"
@@ -19,6 +22,32 @@ void SendTabNotification(NativeHandle control, int code) {
   if (control == 0) return;
   SendToNativeWindow(control, kReflectedNotify, static_cast<std::uintptr_t>(static_cast<std::intptr_t>(code)),
                      static_cast<std::intptr_t>(control));
+}
+
+int ScaledPixels(int units) {
+  if (units <= 0) return units;
+  return std::max(1, static_cast<int>(std::lround(units * Graphics::GetDisplayScale())));
+}
+
+const Graphics::IFont& GetScaledDefaultFont() {
+  const double scale = Graphics::GetDisplayScale();
+  if (scale == 1) return Graphics::GetDefaultGUIFont();
+  // Controls draw on their user-interface thread; each thread keeps its own copy.
+  struct Scaled {
+    double scale = 0;
+    std::unique_ptr<Graphics::IFont> font;
+  };
+  thread_local Scaled scaled;
+  if (scaled.font == nullptr || scaled.scale != scale) {
+    const Graphics::IFont& base = Graphics::GetDefaultGUIFont();
+    std::unique_ptr<Graphics::IFont> font(base.Clone());
+    const Graphics::IFontDescription& d = base.GetDescription();
+    const int size = static_cast<int>(std::lround(d.GetSize() * scale));
+    font->GetDescription().SetSize(size != 0 ? size : d.GetSize(), d.GetSizeMode());
+    scaled.font = std::move(font);
+    scaled.scale = scale;
+  }
+  return *scaled.font;
 }
 
 void SetColor(cairo_t* cr, const Graphics::CRGBColor& c) {
@@ -87,7 +116,7 @@ void DrawArrow(cairo_t* cr, const Core::C2DRectangle& r, int direction, const Gr
 
 void SelectControlFont(cairo_t* cr, const Graphics::IFont* font) {
   Graphics::CairoDrawSurface surface(cr);
-  surface.GetFont().SetFont(font != nullptr ? font : &Graphics::GetDefaultGUIFont());
+  surface.GetFont().SetFont(font != nullptr ? font : &GetScaledDefaultFont());
 }
 
 namespace {

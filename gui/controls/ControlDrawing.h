@@ -73,6 +73,14 @@ constexpr Graphics::CRGBColor Thumb{192, 192, 192};
 constexpr Graphics::CRGBColor TipBackground{255, 255, 225};
 }  // namespace Palette
 
+// A size given at scale one in device pixels at the display scale (never below 1
+// for a positive size).
+int ScaledPixels(int units);
+// The default GUI font at the display scale: the default font itself at scale one,
+// else a copy at the scaled size, made again when the scale changes. Valid until
+// the scale changes.
+const Graphics::IFont& GetScaledDefaultFont();
+
 constexpr bool Inside(const Core::C2DRectangle& r, const Core::C2DPoint& p) noexcept {
   return p.x >= r.x && p.y >= r.y && p.x < r.x + r.width && p.y < r.y + r.height;
 }

@@ -1,5 +1,6 @@
 #include "gui/controls/ControlWidget.h"
 
+#include "gui/controls/ControlDrawing.h"
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "gui/windowing/VirtualChildren.h"
 
@@ -10,7 +11,7 @@ CControlWidget::CControlWidget() { m_tabStop = true; }
 CControlWidget::~CControlWidget() = default;
 
 const Graphics::IFont* CControlWidget::GetControlFont() const {
-  return m_font != nullptr ? m_font.get() : &Graphics::GetDefaultGUIFont();
+  return m_font != nullptr ? m_font.get() : &GetScaledDefaultFont();
 }
 
 void CControlWidget::StoreFont(const Graphics::IFont* font) {

@@ -62,7 +62,7 @@ class CDropDownListWidgetBase::CListView : public CControlWidget {
          ++i, y += h) {
       const bool lit = i == m_list.m_highlight;
       if (lit) FillRect(cr, {0, y, size.width, h}, Palette::Selection);
-      ShowText(cr, m_list.m_items[static_cast<std::size_t>(i)], 4, CenteredBaseline(font, y, h),
+      ShowText(cr, m_list.m_items[static_cast<std::size_t>(i)], ScaledPixels(4), CenteredBaseline(font, y, h),
                lit ? Palette::SelectionText : Palette::WindowText);
     }
     FrameRect(cr, {0, 0, size.width, size.height}, Palette::WindowText);
@@ -113,7 +113,7 @@ NativeHandle CDropDownListWidgetBase::GetListWindow() { return m_popup->GetHandl
 
 int CDropDownListWidgetBase::GetItemHeight() const {
   const TextMetrics m = GetTextMetrics(GetControlFont());
-  return static_cast<int>(m.ascent + m.descent + 0.5) + 4;
+  return static_cast<int>(m.ascent + m.descent + 0.5) + ScaledPixels(4);
 }
 
 int CDropDownListWidgetBase::AddItem(const char* text) {
@@ -323,7 +323,7 @@ void CDropDownListWidgetBase::Paint(cairo_t* cr, Core::C2DSize size) {
                                      : Palette::Face);
   FrameRect(cr, all,
             enabled && (IsHot() || HasFocus() || IsListOpen()) ? Palette::BorderActive : Palette::Border);
-  const int arrow = std::min(17, size.width / 3);
+  const int arrow = std::min(ScaledPixels(17), size.width / 3);
   DrawArrow(cr, {size.width - arrow - 1, 0, arrow, size.height}, 0,
             enabled ? Palette::WindowText : Palette::DisabledText);
   const Graphics::IFont* font = GetControlFont();
@@ -335,9 +335,9 @@ void CDropDownListWidgetBase::Paint(cairo_t* cr, Core::C2DSize size) {
     const std::string& text = m_items[static_cast<std::size_t>(m_selection)];
     if (HasFocus() && !IsListOpen()) {
       FillRect(cr, {3, 3, size.width - arrow - 6, size.height - 6}, Palette::Selection);
-      ShowText(cr, text, 5, CenteredBaseline(font, 0, size.height), Palette::SelectionText);
+      ShowText(cr, text, ScaledPixels(5), CenteredBaseline(font, 0, size.height), Palette::SelectionText);
     } else {
-      ShowText(cr, text, 5, CenteredBaseline(font, 0, size.height),
+      ShowText(cr, text, ScaledPixels(5), CenteredBaseline(font, 0, size.height),
                enabled ? Palette::WindowText : Palette::DisabledText);
     }
   }

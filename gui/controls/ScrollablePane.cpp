@@ -19,8 +19,10 @@ void ScrollInfo::SetPosition(int p) noexcept { position = std::clamp(p, minimum,
 CScrollBar::CScrollBar(ScrollInfo& info, bool vertical) : m_info(info), m_vertical(vertical) {
   m_tabStop = false;
   SetAcceptFocus(false);
-  SetSize({kThickness, kThickness});
+  SetSize({Thickness(), Thickness()});
 }
+
+int CScrollBar::Thickness() { return ScaledPixels(17); }
 
 int CScrollBar::Length() {
   const Core::C2DSize size = GetSize();
@@ -28,12 +30,12 @@ int CScrollBar::Length() {
 }
 
 void CScrollBar::Thumb(int& start, int& length) {
-  const int track = Length() - 2 * kThickness;
+  const int track = Length() - 2 * Thickness();
   const int range = m_info.maximum - m_info.minimum + 1;
-  start = kThickness;
+  start = Thickness();
   length = 0;
   if (track <= 0 || m_info.page <= 0 || m_info.page >= range) return;
-  length = std::max(8, static_cast<int>(static_cast<long long>(track) * m_info.page / range));
+  length = std::max(ScaledPixels(8), static_cast<int>(static_cast<long long>(track) * m_info.page / range));
   length = std::min(length, track);
   const int span = m_info.Largest() - m_info.minimum;
   const int position = m_dragging ? m_info.trackPosition : m_info.position;
@@ -57,9 +59,9 @@ bool CScrollBar::ControlProc(INativeEvent& event) {
       const int at = Along(PointOf(event));
       int start = 0, length = 0;
       Thumb(start, length);
-      if (at < kThickness) {
+      if (at < Thickness()) {
         Request(Scroll::LineBack);
-      } else if (at >= Length() - kThickness) {
+      } else if (at >= Length() - Thickness()) {
         Request(Scroll::LineForward);
       } else if (length > 0 && at < start) {
         Request(Scroll::PageBack);
@@ -76,9 +78,9 @@ bool CScrollBar::ControlProc(INativeEvent& event) {
       if (!m_dragging) return false;
       int start = 0, length = 0;
       Thumb(start, length);
-      const int track = Length() - 2 * kThickness - length;
+      const int track = Length() - 2 * Thickness() - length;
       const int span = m_info.Largest() - m_info.minimum;
-      const int offset = std::clamp(Along(PointOf(event)) - m_grip - kThickness, 0, std::max(track, 0));
+      const int offset = std::clamp(Along(PointOf(event)) - m_grip - Thickness(), 0, std::max(track, 0));
       const int position =
           m_info.minimum +
           (track > 0 ? static_cast<int>((static_cast<long long>(offset) * span + track / 2) / track) : 0);
@@ -107,15 +109,15 @@ void CScrollBar::Paint(cairo_t* cr, Core::C2DSize size) {
   Thumb(start, length);
   const bool usable = length > 0 && IsEnabled();
   const Graphics::CRGBColor arrow = usable ? Palette::WindowText : Palette::DisabledText;
-  const int t = kThickness;
+  const int t = Thickness(), inset = ScaledPixels(2);
   if (m_vertical) {
     DrawArrow(cr, {0, 0, size.width, t}, 1, arrow);
     DrawArrow(cr, {0, size.height - t, size.width, t}, 0, arrow);
-    if (length > 0) FillRect(cr, {2, start, size.width - 4, length}, Palette::Thumb);
+    if (length > 0) FillRect(cr, {inset, start, size.width - 2 * inset, length}, Palette::Thumb);
   } else {
     DrawArrow(cr, {0, 0, t, size.height}, 2, arrow);
     DrawArrow(cr, {size.width - t, 0, t, size.height}, 3, arrow);
-    if (length > 0) FillRect(cr, {start, 2, length, size.height - 4}, Palette::Thumb);
+    if (length > 0) FillRect(cr, {start, inset, length, size.height - 2 * inset}, Palette::Thumb);
   }
 }
 
@@ -127,8 +129,8 @@ CScrollablePane::~CScrollablePane() { SetContent(nullptr, 0); }
 
 Core::C2DSize CScrollablePane::GetClientSize() {
   const Core::C2DSize size = GetSize();
-  return {std::max(0, size.width - (m_verticalBarShown ? CScrollBar::kThickness : 0)),
-          std::max(0, size.height - (m_horizontalBarShown ? CScrollBar::kThickness : 0))};
+  return {std::max(0, size.width - (m_verticalBarShown ? CScrollBar::Thickness() : 0)),
+          std::max(0, size.height - (m_horizontalBarShown ? CScrollBar::Thickness() : 0))};
 }
 
 void CScrollablePane::CreateContent() {
@@ -243,10 +245,10 @@ void CScrollablePane::ScrollVertically(int steps) {
 void CScrollablePane::PlaceBars() {
   const Core::C2DSize size = GetSize(), client = GetClientSize();
   m_verticalBar.SetPosition({client.width, 0});
-  m_verticalBar.SetSize({CScrollBar::kThickness, client.height});
+  m_verticalBar.SetSize({CScrollBar::Thickness(), client.height});
   m_verticalBar.Show(m_verticalBarShown);
   m_horizontalBar.SetPosition({0, client.height});
-  m_horizontalBar.SetSize({client.width, CScrollBar::kThickness});
+  m_horizontalBar.SetSize({client.width, CScrollBar::Thickness()});
   m_horizontalBar.Show(m_horizontalBarShown);
   (void)size;
 }

@@ -32,7 +32,8 @@ struct ScrollInfo {
 class CScrollBar : public CControlWidget {
  public:
   CScrollBar(ScrollInfo& info, bool vertical);
-  static constexpr int kThickness = 17;
+  // The bar's width (17 at scale one) at the display scale.
+  static int Thickness();
 
  protected:
   void Paint(cairo_t* cr, Core::C2DSize size) override;

@@ -33,7 +33,8 @@ CTabWidget::~CTabWidget() { RemoveAllPages(); }
 
 int CTabWidget::GetStripHeight() const {
   const TextMetrics m = GetTextMetrics(GetControlFont());
-  return std::max(kIconSize + 6, static_cast<int>(m.ascent + m.descent + 0.5) + 8);
+  return std::max(ScaledPixels(kIconSize + 6),
+                  static_cast<int>(m.ascent + m.descent + 0.5) + ScaledPixels(8));
 }
 
 bool CTabWidget::CreateOwnedByWidget(IObject* parent) {
@@ -130,12 +131,13 @@ void CTabWidget::HandleNativeEvent(INativeEvent& event) {
 // ---------------------------------------------------------------- the control
 
 Core::C2DRectangle CTabWidget::TabRect(int index) {
-  const int height = GetStripHeight();
-  int x = 2;
+  const int height = GetStripHeight(), top = ScaledPixels(2);
+  int x = top;
   for (int i = 0; i < static_cast<int>(m_tabs.size()); ++i) {
     const int width = static_cast<int>(MeasureText(GetControlFont(), m_tabs[i].title) + 0.5) +
-                      2 * kTabPadding + (m_tabs[i].icon != nullptr ? kIconSize + 4 : 0);
-    if (i == index) return {x, 2, width, height - 2};
+                      2 * ScaledPixels(kTabPadding) +
+                      (m_tabs[i].icon != nullptr ? ScaledPixels(kIconSize + 4) : 0);
+    if (i == index) return {x, top, width, height - top};
     x += width;
   }
   return {};
@@ -187,7 +189,8 @@ void CTabWidget::Paint(cairo_t* cr, Core::C2DSize size) {
   for (int i = 0; i < static_cast<int>(m_tabs.size()); ++i) {
     Core::C2DRectangle r = TabRect(i);
     const bool selected = i == m_selection;
-    if (selected) r = {r.x - 2, r.y - 2, r.width + 4, r.height + 3};
+    const int grow = ScaledPixels(2);
+    if (selected) r = {r.x - grow, r.y - grow, r.width + 2 * grow, r.height + grow + 1};
     FillRect(cr, r, selected ? Palette::Window : Palette::Face);
     SetColor(cr, Palette::Border);
     cairo_set_line_width(cr, 1);
@@ -196,15 +199,21 @@ void CTabWidget::Paint(cairo_t* cr, Core::C2DSize size) {
     cairo_line_to(cr, r.x + r.width - 0.5, r.y + 0.5);
     cairo_line_to(cr, r.x + r.width - 0.5, r.y + r.height);
     cairo_stroke(cr);
-    int x = r.x + kTabPadding + (selected ? 2 : 0);
+    int x = r.x + ScaledPixels(kTabPadding) + (selected ? grow : 0);
     if (m_tabs[i].icon != nullptr) {
-      cairo_set_source_surface(cr, m_tabs[i].icon, x, r.y + (r.height - kIconSize) / 2);
+      // The icon is kept at scale one and drawn at the display scale.
+      const int icon = ScaledPixels(kIconSize);
+      cairo_save(cr);
+      cairo_translate(cr, x, r.y + (r.height - icon) / 2);
+      cairo_scale(cr, double(icon) / kIconSize, double(icon) / kIconSize);
+      cairo_set_source_surface(cr, m_tabs[i].icon, 0, 0);
       cairo_paint(cr);
-      x += kIconSize + 4;
+      cairo_restore(cr);
+      x += icon + ScaledPixels(4);
     }
     ShowText(cr, m_tabs[i].title, x, CenteredBaseline(font, r.y, r.height),
              enabled ? Palette::WindowText : Palette::DisabledText);
-    if (selected && HasFocus()) DrawFocusMark(cr, r, 3);
+    if (selected && HasFocus()) DrawFocusMark(cr, r, ScaledPixels(3));
   }
 }
 

@@ -175,7 +175,7 @@ std::size_t CTextEditBoxBase::PreviousCharacter(std::size_t at) const {
 
 Core::C2DRectangle CTextEditBoxBase::TextArea() {
   const Core::C2DSize size = GetSize();
-  const int inset = (m_edges ? 2 : 0) + kPadding;
+  const int inset = (m_edges ? 2 : 0) + ScaledPixels(kPadding);
   return {inset, 0, std::max(0, size.width - 2 * inset), size.height};
 }
 

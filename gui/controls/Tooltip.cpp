@@ -42,34 +42,40 @@ class CTooltipBase::CTipView : public CControlWidget {
     SetMouseSensitive(false);
   }
   Core::C2DSize Measure() {
-    m_lines = WrapText(m_owner.m_font.get(), m_owner.m_tipText.c_str(), kMaxTipWidth);
+    m_lines = WrapText(Font(), m_owner.m_tipText.c_str(), kMaxTipWidth);
     double width = 0;
     int count = 0;
     for (std::size_t start = 0; start <= m_lines.size(); ++count) {
       std::size_t end = m_lines.find('\n', start);
       if (end == std::string::npos) end = m_lines.size();
-      width = std::max(width, MeasureText(m_owner.m_font.get(), m_lines.c_str() + start, end - start));
+      width = std::max(width, MeasureText(Font(), m_lines.c_str() + start, end - start));
       start = end + 1;
     }
-    return {static_cast<int>(width + 0.5) + 2 * kTipPadding + 2, count * LineHeight() + 2 * kTipPadding};
+    const int padding = ScaledPixels(kTipPadding);
+    return {static_cast<int>(width + 0.5) + 2 * padding + 2, count * LineHeight() + 2 * padding};
   }
 
  protected:
+  // The tip's own font, else the default font at the display scale.
+  const Graphics::IFont* Font() const {
+    return m_owner.m_fontSet ? m_owner.m_font.get() : &GetScaledDefaultFont();
+  }
   int LineHeight() {
-    const TextMetrics m = GetTextMetrics(m_owner.m_font.get());
+    const TextMetrics m = GetTextMetrics(Font());
     return static_cast<int>(m.ascent + m.descent + 0.5) + 1;
   }
   bool ControlProc(INativeEvent&) override { return false; }
   void Paint(cairo_t* cr, Core::C2DSize size) override {
     FillRect(cr, {0, 0, size.width, size.height}, Palette::TipBackground);
     FrameRect(cr, {0, 0, size.width, size.height}, Palette::WindowText);
-    SelectControlFont(cr, m_owner.m_font.get());
-    const TextMetrics m = GetTextMetrics(m_owner.m_font.get());
-    double y = kTipPadding + m.ascent;
+    SelectControlFont(cr, Font());
+    const TextMetrics m = GetTextMetrics(Font());
+    const int padding = ScaledPixels(kTipPadding);
+    double y = padding + m.ascent;
     for (std::size_t start = 0; start <= m_lines.size();) {
       std::size_t end = m_lines.find('\n', start);
       if (end == std::string::npos) end = m_lines.size();
-      ShowText(cr, m_lines.substr(start, end - start), kTipPadding + 1, y, Palette::WindowText);
+      ShowText(cr, m_lines.substr(start, end - start), padding + 1, y, Palette::WindowText);
       y += LineHeight();
       start = end + 1;
     }
@@ -301,7 +307,7 @@ void CTooltipBase::ShowTip() {
     return;
   }
   Core::C2DPoint at = GetNativeCursorPosition();
-  at.y += kBelowPointer;
+  at.y += ScaledPixels(kBelowPointer);
   const Core::C2DPoint place = ClampToVirtualScreen({at, size});
   if (!m_tip->Open(m_hostWindow != 0 ? GetTopLevelAncestor(m_hostWindow) : 0, {place, size}, false)) return;
   m_view->SetPosition({0, 0});

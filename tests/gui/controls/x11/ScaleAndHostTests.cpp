@@ -1,5 +1,6 @@
 // Every control at display scale two and inside a host's window: laid out at
 // twice the size they keep their pictures, and they paint inside the host.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,7 @@
 
 // After the test framework: X's macros clash with its names.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace Wexel::GUI::Testing {
 namespace {
@@ -45,9 +47,11 @@ struct CControlSet {
     Place(tabs, kTabs);
     Place(pane, kPane);
     pane.ShowVerticalScrollBar(true);
-    button.SetFont(font);
-    list.SetFont(font);
-    edit.SetFont(font);
+    if (ownFonts) {
+      button.SetFont(font);
+      list.SetFont(font);
+      edit.SetFont(font);
+    }
     if (!(button.CreateOwnedByWidget(parent) && box.CreateOwnedByWidget(parent) &&
           list.CreateOwnedByWidget(parent) && edit.CreateOwnedByWidget(parent) &&
           tabs.CreateOwnedByWidget(parent) && pane.CreateOwnedByWidget(parent)))
@@ -69,6 +73,7 @@ struct CControlSet {
   static constexpr Core::C2DRectangle kButton{10, 10, 70, 23}, kBox{10, 40, 90, 17}, kList{110, 10, 100, 23},
       kEdit{110, 40, 100, 23}, kTabs{10, 70, 150, 100}, kPane{170, 70, 100, 100};
   double s;
+  bool ownFonts = true;
   Graphics::CFont font;
   DataModel::CCaptureText text{"Gain"};
   Widgets::CButton button;
@@ -95,6 +100,21 @@ class ScaledControlsX11 : public X11Test {
         if ((p >> 16 & 0xFF) < 0x60 && (p >> 8 & 0xFF) < 0x60 && (p & 0xFF) < 0x60) ++n;
       }
     return n;
+  }
+  // The rectangle that holds a window rectangle's ink (empty without any).
+  Core::C2DRectangle InkBox(NativeHandle w, Core::C2DRectangle r) {
+    int x0 = r.x + r.width, y0 = r.y + r.height, x1 = r.x - 1, y1 = r.y - 1;
+    XImage* image = XGetImage(user, w, r.x, r.y, r.width, r.height, AllPlanes, ZPixmap);
+    if (image == nullptr) return {};
+    for (int y = 0; y < r.height; ++y)
+      for (int x = 0; x < r.width; ++x) {
+        const unsigned long p = XGetPixel(image, x, y);
+        if ((p >> 16 & 0xFF) >= 0x60 || (p >> 8 & 0xFF) >= 0x60 || (p & 0xFF) >= 0x60) continue;
+        x0 = std::min(x0, r.x + x), x1 = std::max(x1, r.x + x);
+        y0 = std::min(y0, r.y + y), y1 = std::max(y1, r.y + y);
+      }
+    XDestroyImage(image);
+    return x1 < x0 ? Core::C2DRectangle{} : Core::C2DRectangle{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
   }
   void Shot(const char* name) {
     if (const char* dir = std::getenv("WEXEL_SCREENSHOT_DIR"))
@@ -127,6 +147,59 @@ TEST_F(ScaledControlsX11, AtScaleTwoEveryControlTakesTwiceThePixels) {
   EXPECT_EQ(PixelAt(h, set.Px(12), set.Px(12)), 0xE1E1E1u);
   EXPECT_EQ(PixelAt(h, set.Px(60), set.Px(160)), 0xFF0000u);
   EXPECT_EQ(PixelAt(h, set.Px(200), set.Px(160)), 0x0000FFu);
+}
+
+// What the controls draw in the default font and their own parts, measured at one
+// scale: ink heights of the labels, the arrow's ink width, strip and bar sizes.
+struct DefaultLooks {
+  int button = 0, box = 0, field = 0, arrow = 0, edit = 0, tabLabel = 0, strip = 0, bar = 0;
+};
+
+TEST_F(ScaledControlsX11, AtScaleTwoTheDefaultFontsAndTheControlsOwnPartsDouble) {
+  auto measure = [&](double scale, const char* shot) {
+    Graphics::SetHostContentScale(scale);
+    DefaultLooks looks;
+    CFrameWindow window;
+    EXPECT_TRUE(Open(window, {560, 360}));
+    CTestWidget back("back");
+    back.SetSize({560, 360});
+    back.SetColour(0.5, 0.5, 0.5);
+    EXPECT_TRUE(back.CreateInWindow(&window));
+    CControlSet set(scale);
+    set.ownFonts = false;
+    EXPECT_TRUE(set.Build(&back));
+    set.edit.SetText("Gain");
+    const NativeHandle h = window.GetHandle();
+    EXPECT_TRUE(Pump([&] { return PixelAt(h, set.Px(12), set.Px(12)) == 0xE1E1E1; }));
+    Shot(shot);
+    const auto rect = [&](Core::C2DRectangle r) { return set.Px(r); };
+    const Core::C2DRectangle list = rect(CControlSet::kList);
+    const int arrowLeft = list.x + list.width - set.Px(17) - 1;
+    looks.button = InkBox(h, rect(CControlSet::kButton)).height;
+    looks.box = InkBox(h, {set.Px(10 + 13 + 2), set.Px(40), set.Px(70), set.Px(17)}).height;
+    looks.field = InkBox(h, {list.x + 2, list.y + 2, arrowLeft - list.x - 2, list.height - 4}).height;
+    looks.arrow = InkBox(h, {arrowLeft, list.y + 1, set.Px(17), list.height - 2}).width;
+    looks.edit = InkBox(h, rect(CControlSet::kEdit)).height;
+    looks.strip = set.tabs.GetStripHeight();
+    const Core::C2DRectangle tabs = rect(CControlSet::kTabs);
+    looks.tabLabel = InkBox(h, {tabs.x + 1, tabs.y + 1, tabs.width - 2, looks.strip - 2}).height;
+    looks.bar = set.pane.GetSize().width - set.pane.GetClientSize().width;
+    return looks;
+  };
+  const DefaultLooks one = measure(1, "controls_default_fonts_1x");
+  const DefaultLooks two = measure(2, "controls_default_fonts_2x");
+  const struct {
+    const char* what;
+    int at1, at2;
+  } cases[] = {{"button label", one.button, two.button},  {"check box label", one.box, two.box},
+               {"list field text", one.field, two.field}, {"list arrow", one.arrow, two.arrow},
+               {"edit box text", one.edit, two.edit},     {"tab label", one.tabLabel, two.tabLabel},
+               {"tab strip", one.strip, two.strip},       {"scroll bar", one.bar, two.bar}};
+  for (const auto& c : cases) {
+    EXPECT_GT(c.at1, 0) << c.what;
+    EXPECT_NEAR(c.at2, 2 * c.at1, 3) << c.what << " at 1x " << c.at1 << ", at 2x " << c.at2;
+  }
+  EXPECT_EQ(two.bar, 34);
 }
 
 TEST_F(ScaledControlsX11, InsideAHostsWindowTheControlsPaintWithinIt) {
