@@ -79,6 +79,10 @@ void EnableNativeWindow(NativeHandle handle, bool enable);
 bool IsNativeWindowEnabled(NativeHandle handle);
 void SetNativeFocus(NativeHandle handle);
 bool HasNativeFocus(NativeHandle handle);
+// Tab walking off our last (or, backwards, first) tab stop: a window inside an
+// embedder that speaks XEmbed hands the focus on to the embedder's next (previous)
+// stop. False when the window has no such embedder.
+bool PassFocusToEmbedder(NativeHandle handle, bool backwards);
 NativeHandle GetNativeFocus();
 // The window holding the mouse capture in any of our trees, else the pop-up that
 // holds the pointer grab; 0 for none.

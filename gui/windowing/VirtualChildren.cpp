@@ -404,6 +404,26 @@ bool RouteMouse(NativeHandle real, std::uint32_t message, std::uintptr_t wParam,
   return true;
 }
 
+// Our tab stops in walking order.
+std::vector<NativeHandle> TabStops(NativeHandle root) {
+  std::vector<NativeHandle> tree;
+  CollectTree(root, tree);
+  std::vector<NativeHandle> stops;
+  for (NativeHandle h : tree) {
+    NativeWindowRecord* r = FindNativeWindow(h);
+    if (r == nullptr || r->destroying) continue;
+    if ((r->style & Style::TabStop) == 0 || (r->style & Style::Disabled) != 0) continue;
+    if (!IsVirtualWindowVisible(h) && !(IsVirtualHandle(root) && IsShownEntry(*r))) continue;
+    stops.push_back(h);
+  }
+  return stops;
+}
+
+bool IsEndTabStop(NativeHandle root, NativeHandle focus, bool backwards) {
+  const std::vector<NativeHandle> stops = TabStops(root);
+  return !stops.empty() && (backwards ? stops.front() : stops.back()) == focus;
+}
+
 bool RouteKey(NativeHandle real, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
   HostState* host = FindHost(real);
   const NativeHandle focus = IsAlive(host->focus) ? host->focus : 0;
@@ -419,7 +439,9 @@ bool RouteKey(NativeHandle real, std::uint32_t message, std::uintptr_t wParam, s
   if (tab) {
     const std::intptr_t code = SendToNativeWindow(focus, Message::GetDlgCode, wParam, 0);
     if ((code & (kWantTab | kWantAllKeys)) == 0) {
-      FocusNextVirtualTabStop(real, backwards);
+      // Off our last stop inside an embedder, the walk goes on among the host's stops.
+      if (!(IsEndTabStop(real, focus, backwards) && PassFocusToEmbedder(real, backwards)))
+        FocusNextVirtualTabStop(real, backwards);
       return true;
     }
   }
@@ -782,16 +804,7 @@ NativeHandle GetVirtualHover(NativeHandle anyInTree) {
 }
 
 bool FocusNextVirtualTabStop(NativeHandle root, bool backwards) {
-  std::vector<NativeHandle> tree;
-  CollectTree(root, tree);
-  std::vector<NativeHandle> stops;
-  for (NativeHandle h : tree) {
-    NativeWindowRecord* r = FindNativeWindow(h);
-    if (r == nullptr || r->destroying) continue;
-    if ((r->style & Style::TabStop) == 0 || (r->style & Style::Disabled) != 0) continue;
-    if (!IsVirtualWindowVisible(h) && !(IsVirtualHandle(root) && IsShownEntry(*r))) continue;
-    stops.push_back(h);
-  }
+  const std::vector<NativeHandle> stops = TabStops(root);
   if (stops.empty()) return false;
   const NativeHandle focus = GetVirtualFocus(root);
   auto at = std::find(stops.begin(), stops.end(), focus);

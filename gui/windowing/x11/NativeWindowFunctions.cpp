@@ -587,6 +587,16 @@ void SetNativeFocus(NativeHandle handle) {
   XFlush(d);
 }
 
+bool PassFocusToEmbedder(NativeHandle handle, bool backwards) {
+  NativeWindowRecord* r = FindNativeWindow(handle);
+  Display* d = Dpy();
+  if (r == nullptr || !r->ours || r->embedder == 0 || d == nullptr) return false;
+  enum : long { kFocusNext = 6, kFocusPrev = 7 };
+  SendXEmbedMessage(d, r->embedder, backwards ? kFocusPrev : kFocusNext);
+  XFlush(d);
+  return true;
+}
+
 NativeHandle GetNativeCapture() {
   const NativeHandle capture = FindAnyVirtualCapture();
   return capture != 0 ? capture : GetPopupGrabTop();

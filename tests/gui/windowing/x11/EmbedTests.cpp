@@ -46,6 +46,44 @@ class EmbedX11 : public X11Test {
     EXPECT_TRUE(child->CreateOwnedByWidget(root.get()));
     return root;
   }
+  // What an embedder sends to the window it embeds.
+  void SendXEmbed(NativeHandle to, Window host, long message, long detail = 0) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = to;
+    event.xclient.message_type = XInternAtom(user, "_XEMBED", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = message;
+    event.xclient.data.l[2] = detail;
+    event.xclient.data.l[3] = static_cast<long>(host);
+    XSendEvent(user, to, False, NoEventMask, &event);
+    XSync(user, False);
+  }
+  // A key the embedder forwards (it keeps the X focus itself).
+  void ForwardKey(NativeHandle to, unsigned long keysym, unsigned state = 0) {
+    XEvent key{};
+    key.xkey.type = KeyPress;
+    key.xkey.display = user;
+    key.xkey.window = to;
+    key.xkey.root = DefaultRootWindow(user);
+    key.xkey.same_screen = True;
+    key.xkey.state = state;
+    key.xkey.keycode = XKeysymToKeycode(user, keysym);
+    XSendEvent(user, to, False, KeyPressMask, &key);
+    XSync(user, False);
+  }
+  // The XEmbed messages the host's window got since the last call.
+  std::vector<long> XEmbedRequests(Window host) {
+    std::vector<long> got;
+    XSync(CX11Display::Get().GetDisplay(), False);
+    XSync(user, False);
+    XEvent event{};
+    while (XCheckTypedWindowEvent(user, host, ClientMessage, &event))
+      if (event.xclient.message_type == XInternAtom(user, "_XEMBED", False))
+        got.push_back(event.xclient.data.l[1]);
+    return got;
+  }
 };
 
 TEST_F(EmbedX11, AnEditorPaintsInsideHostWindowsOfEitherDepth) {
@@ -200,6 +238,67 @@ TEST_F(EmbedX11, AKeyTypedAfterAClickReachesTheFocusedWidgetInAnXEmbedHost) {
   ASSERT_TRUE(Pump([&] { return focus == (std::vector<std::string>{"out", "in"}); }));
   SaveScreenshot("/tmp/wexel_xembed_host.png");
   child->GetEvents().RemoveListener(&listener);
+}
+
+TEST_F(EmbedX11, TabbingOffOurFirstOrLastStopHandsTheFocusBackToAnXEmbedHost) {
+  enum : long { kNotify = 0, kFocusIn = 4, kFocusFirst = 1, kFocusLast = 2, kFocusNext = 6, kFocusPrev = 7 };
+  const Window host = MakeHostWindow(24, 300, 200);
+  std::unique_ptr<CTestWidget> first;
+  auto root = MakeEditor(host, first);
+  CTestWidget second("second");
+  second.SetPosition({100, 10});
+  second.SetSize({50, 50});
+  ASSERT_TRUE(second.CreateOwnedByWidget(root.get()));
+  first->SetTabStop(true);
+  second.SetTabStop(true);
+  const NativeHandle h = root->GetHandle();
+  ASSERT_TRUE(Pump([&] { return IsNativeWindowVisible(h); }));
+  SendXEmbed(h, host, kNotify);
+  // Tabbing in from the host's side starts at our first stop.
+  SendXEmbed(h, host, kFocusIn, kFocusFirst);
+  ASSERT_TRUE(Pump([&] { return first->HasFocus(); }));
+  XEmbedRequests(host);
+  const struct {
+    const char* step;
+    unsigned long keysym;
+    unsigned state;
+    IWidget* focusAfter;
+    std::vector<long> sent;
+  } steps[] = {
+      {"Tab to the second stop", XK_Tab, 0, &second, {}},
+      {"Tab off the last stop", XK_Tab, 0, &second, {kFocusNext}},
+      {"Shift+Tab back to the first", XK_Tab, ShiftMask, first.get(), {}},
+      {"Shift+Tab off the first stop", XK_Tab, ShiftMask, first.get(), {kFocusPrev}},
+  };
+  for (const auto& s : steps) {
+    ForwardKey(h, s.keysym, s.state);
+    Settle();
+    EXPECT_TRUE(s.focusAfter->HasFocus()) << s.step;
+    EXPECT_EQ(XEmbedRequests(host), s.sent) << s.step;
+  }
+  // Coming in backwards from the host starts at our last stop.
+  SendXEmbed(h, host, kFocusIn, kFocusLast);
+  ASSERT_TRUE(Pump([&] { return second.HasFocus(); }));
+
+  // Without an embedder that speaks XEmbed, Tab walks round our own stops.
+  const Window plain = MakeHostWindow(24, 300, 200);
+  std::unique_ptr<CTestWidget> only;
+  auto other = MakeEditor(plain, only);
+  CTestWidget last("last");
+  last.SetPosition({100, 10});
+  last.SetSize({50, 50});
+  ASSERT_TRUE(last.CreateOwnedByWidget(other.get()));
+  only->SetTabStop(true);
+  last.SetTabStop(true);
+  ASSERT_TRUE(Pump([&] { return IsNativeWindowVisible(other->GetHandle()); }));
+  SetVirtualFocus(last.GetHandle());
+  ForwardKey(other->GetHandle(), XK_Tab);
+  ASSERT_TRUE(Pump([&] { return only->HasFocus(); }));
+  other.reset();
+  root.reset();
+  XDestroyWindow(user, plain);
+  XDestroyWindow(user, host);
+  XSync(user, False);
 }
 
 }  // namespace
