@@ -16,7 +16,7 @@ packages=(
   libcairo2-dev libfontconfig-dev libfreetype-dev libpng-dev fonts-dejavu-core
   libx11-dev libxcursor-dev libxext-dev libxtst-dev libxfixes-dev
   qtbase5-dev
-  xvfb xauth xdotool x11-utils imagemagick librsvg2-bin
+  xvfb xauth xdotool x11-utils imagemagick librsvg2-bin xclip
   libxml2-utils
   locales
   python3

@@ -3,7 +3,7 @@
 // its terminating zero), under the format "_PellowinAudio_-[" + tag + "]-" + data type.
 #pragma once
 
-#include "serialization/Clipboard.h"
+#include "core/Clipboard.h"
 #include "serialization/DataStream.h"
 
 namespace Wexel::Serialization {

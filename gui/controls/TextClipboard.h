@@ -1,5 +1,5 @@
-// The clipboard the edit boxes cut, copy and paste through: by default one text
-// kept in this process; the X11 clipboard replaces it when it is installed.
+// The clipboard the edit boxes cut, copy and paste through: by default the text
+// format of the system clipboard (the X server's once our connection is open).
 #pragma once
 
 #include <string>
@@ -16,7 +16,7 @@ class ITextClipboard {
 
 // The current clipboard of the user-interface thread's controls.
 ITextClipboard& GetTextClipboard();
-// Not owned; null goes back to the in-process clipboard.
+// Not owned; null goes back to the system clipboard.
 void SetTextClipboard(ITextClipboard* clipboard);
 
 }  // namespace Wexel::GUI::Widgets

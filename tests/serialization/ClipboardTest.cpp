@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "TestObjects.h"
+#include "core/Clipboard.h"
 #include "core/ObjectFactory.h"
-#include "serialization/Clipboard.h"
 #include "serialization/ObjectClipboard.h"
 #include "serialization/XmlDataObject.h"
 

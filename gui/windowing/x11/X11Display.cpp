@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "gui/graphics/surface/DisplayScale.h"
+#include "gui/windowing/x11/X11Clipboard.h"
 
 namespace Wexel::GUI {
 
@@ -61,6 +62,8 @@ Display* CX11Display::GetDisplay() {
     Bool supported = False;
     if (m_display != nullptr) XkbSetDetectableAutoRepeat(m_display, True, &supported);
     if (m_display != nullptr) Graphics::SetSystemDisplayScale(ReadXftDisplayScale(m_display));
+    // The system clipboard reaches other programs from now on.
+    if (m_display != nullptr) InstallX11Clipboard(m_display);
   }
   return m_display;
 }
@@ -129,6 +132,7 @@ void CX11Display::Close() {
   if (m_display != nullptr) {
     // Closing reads the server's last answers; an error among them is ours to contain.
     const CX11ErrorScope errors;
+    UninstallX11Clipboard();
     XCloseDisplay(m_display);
   }
   m_display = nullptr;

@@ -7,6 +7,7 @@
 #include "gui/windowing/NativeWindowRegistry.h"
 #include "gui/windowing/VirtualChildren.h"
 #include "gui/windowing/x11/PopupGrabEvents.h"
+#include "gui/windowing/x11/X11Clipboard.h"
 #include "gui/windowing/x11/X11Display.h"
 #include "gui/windowing/x11/XEventDispatch.h"
 
@@ -216,6 +217,7 @@ std::uint64_t WatchNativeWindowDestruction(NativeHandle handle, std::function<vo
 }
 
 void DispatchXEvent(XEvent& event) {
+  if (HandleX11ClipboardEvent(event)) return;
   if (FilterPopupGrabEvent(event)) return;
   // A foreign window we watched is gone: its watchers run and its record goes.
   if (event.type == DestroyNotify && event.xdestroywindow.event == event.xdestroywindow.window) {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "serialization/Clipboard.h"
+#include "core/Clipboard.h"
 #include "tests/gui/lightwidgets/LightTestSupport.h"
 
 namespace Wexel::GUI::Testing {

@@ -1,4 +1,4 @@
-#include "serialization/Clipboard.h"
+#include "core/Clipboard.h"
 
 #include <algorithm>
 #include <cstring>
@@ -156,18 +156,30 @@ bool CInProcessClipboardBackend::IsOpen() {
   return m_open;
 }
 
-IClipboard& CClipboard::Instance() {
+namespace {
+CInProcessClipboardBackend& InProcessBackend() {
   static CInProcessClipboardBackend backend;
-  static CClipboard instance(backend);
+  return backend;
+}
+}  // namespace
+
+CClipboard& CClipboard::Instance() {
+  static CClipboard instance(InProcessBackend());
   return instance;
+}
+
+void CClipboard::InstallBackend(IClipboardBackend* backend) {
+  CClipboard& instance = Instance();
+  if (instance.m_openCount > 0) return;
+  instance.m_backend = backend != nullptr ? backend : &InProcessBackend();
 }
 
 bool CClipboard::OpenClipboard() {
   if (m_openCount == 0) {
-    bool opened = m_backend.Open();
+    bool opened = m_backend->Open();
     for (int attempt = 1; !opened && attempt < kOpenAttempts; ++attempt) {
-      m_backend.WaitBeforeRetry(kRetryPauseMs);
-      opened = m_backend.Open();
+      m_backend->WaitBeforeRetry(kRetryPauseMs);
+      opened = m_backend->Open();
     }
     if (!opened) return false;
   }
@@ -177,28 +189,28 @@ bool CClipboard::OpenClipboard() {
 
 void CClipboard::CloseClipboard() {
   if (m_openCount <= 0) return;
-  if (--m_openCount == 0) m_backend.Close();
+  if (--m_openCount == 0) m_backend->Close();
 }
 
 std::uint32_t CClipboard::ResolveFormat(const char* format) {
   if (!format) return 0;
   if (std::strcmp(format, kClipboardUnicodeTextFormat) == 0) return kClipboardUnicodeTextNumber;
   if (std::strcmp(format, kClipboardFileDropFormat) == 0) return kClipboardFileDropNumber;
-  return m_backend.RegisterFormat(format);
+  return m_backend->RegisterFormat(format);
 }
 
 Core::CCharString CClipboard::FormatName(std::uint32_t format) {
   if (format == kClipboardUnicodeTextNumber) return Core::CCharString(kClipboardUnicodeTextFormat);
   if (format == kClipboardFileDropNumber) return Core::CCharString(kClipboardFileDropFormat);
   Core::CCharString name;
-  if (!m_backend.GetFormatName(format, name)) return Core::CCharString();
+  if (!m_backend->GetFormatName(format, name)) return Core::CCharString();
   if (name.Length() > kMaxFormatNameBytes) name.Truncate(kMaxFormatNameBytes);
   return name;
 }
 
 bool CClipboard::Clear() {
   if (!OpenClipboard()) return false;
-  const bool emptied = m_backend.Empty();
+  const bool emptied = m_backend->Empty();
   CloseClipboard();
   return emptied;
 }
@@ -208,7 +220,7 @@ bool CClipboard::SetData(const void* data, std::int32_t size, const char* format
   if (!OpenClipboard()) return false;
   bool taken = false;
   if (const std::uint32_t number = ResolveFormat(format))
-    taken = m_backend.SetData(number, data, std::uint64_t(size));
+    taken = m_backend->SetData(number, data, std::uint64_t(size));
   CloseClipboard();
   return taken;
 }
@@ -217,18 +229,18 @@ bool CClipboard::HasFormat(const char* format) {
   if (!format) return false;
   if (!OpenClipboard()) return false;
   const std::uint32_t number = ResolveFormat(format);
-  const bool available = number != 0 && m_backend.IsFormatAvailable(number);
+  const bool available = number != 0 && m_backend->IsFormatAvailable(number);
   CloseClipboard();
   return available;
 }
 
-std::uint32_t CClipboard::GetSequenceNumber() { return m_backend.GetSequenceNumber(); }
+std::uint32_t CClipboard::GetSequenceNumber() { return m_backend->GetSequenceNumber(); }
 
 Core::IConstBuffer* CClipboard::GetData(const char* format) {
   if (!OpenClipboard()) return nullptr;
   Core::IConstBuffer* buffer = nullptr;
   const std::uint32_t number = ResolveFormat(format);
-  if (number != 0 && m_backend.IsFormatAvailable(number)) buffer = m_backend.GetData(number);
+  if (number != 0 && m_backend->IsFormatAvailable(number)) buffer = m_backend->GetData(number);
   CloseClipboard();
   return buffer;
 }

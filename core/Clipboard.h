@@ -106,9 +106,12 @@ class CClipboard : public virtual IClipboard {
  public:
   // The process-wide instance, over the in-process backend until a windowing backend
   // is installed.
-  static IClipboard& Instance();
+  static CClipboard& Instance();
+  // Puts the process-wide instance over the backend (not owned); null goes back to
+  // the in-process one. Not while the instance is open.
+  static void InstallBackend(IClipboardBackend* backend);
 
-  explicit CClipboard(IClipboardBackend& backend) noexcept : m_backend(backend) {}
+  explicit CClipboard(IClipboardBackend& backend) noexcept : m_backend(&backend) {}
   CClipboard(const CClipboard&) = delete;
   CClipboard& operator=(const CClipboard&) = delete;
 
@@ -131,10 +134,10 @@ class CClipboard : public virtual IClipboard {
   std::uint32_t ResolveFormat(const char* format);
   // The name of a format number ("" when it has none), at most 255 bytes.
   Core::CCharString FormatName(std::uint32_t format);
-  IClipboardBackend& GetBackend() noexcept { return m_backend; }
+  IClipboardBackend& GetBackend() noexcept { return *m_backend; }
 
  private:
-  IClipboardBackend& m_backend;
+  IClipboardBackend* m_backend;
   int m_openCount = 0;
 };
 
