@@ -33,37 +33,46 @@ struct Frames {
   std::vector<double> energyDb;            // per frame
 };
 
-Frames Analyse(const float* x, std::size_t n, double rate) {
-  const auto length = static_cast<std::size_t>(std::lround(0.020 * rate));
-  const auto hop = static_cast<std::size_t>(std::lround(0.010 * rate));
-  std::size_t fftSize = 1;
-  while (fftSize < 4 * length) fftSize <<= 1;
-  std::vector<double> window(length);
-  double windowSum = 0;
-  for (std::size_t i = 0; i < length; ++i) {
-    window[i] =
-        0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(length));
-    windowSum += window[i];
-  }
-  // Energies are floored 120 dB below the peak bin of a full-scale sine.
-  const double floor = 1e-12 * windowSum * windowSum / 4.0;
+// A transform long enough that the narrowest band (the lowest) holds at least three bins.
+std::size_t FftSizeFor(std::size_t frameLength, double rate) {
+  const double narrowestHz = kLowHz * (std::pow(kHighHz / kLowHz, 1.0 / kBands) - 1.0);
+  std::size_t size = 1;
+  while (size < 4 * frameLength || rate / static_cast<double>(size) > narrowestHz / 3.0) size <<= 1;
+  return size;
+}
 
-  // Bins of each band: [lo, hi) by centre frequency, at least the bin nearest the band centre.
+}  // namespace
+
+std::vector<std::pair<std::size_t, std::size_t>> SpectralShapeBands(double rate, std::size_t& fftSize) {
+  fftSize = FftSizeFor(static_cast<std::size_t>(std::lround(0.020 * rate)), rate);
+  // Bins of each band: [lo, hi) by centre frequency.
   std::vector<std::pair<std::size_t, std::size_t>> bins(kBands);
   const double binHz = rate / static_cast<double>(fftSize);
   for (int b = 0; b < kBands; ++b) {
     const double lo = kLowHz * std::pow(kHighHz / kLowHz, b / static_cast<double>(kBands));
     const double hi = kLowHz * std::pow(kHighHz / kLowHz, (b + 1) / static_cast<double>(kBands));
-    auto first = static_cast<std::size_t>(std::ceil(lo / binHz));
-    auto last = static_cast<std::size_t>(std::ceil(hi / binHz));  // exclusive
-    if (last <= first) {
-      first = static_cast<std::size_t>(std::lround(std::sqrt(lo * hi) / binHz));
-      last = first + 1;
-    }
-    bins[b] = {first, last};
+    bins[static_cast<std::size_t>(b)] = {static_cast<std::size_t>(std::ceil(lo / binHz)),
+                                         static_cast<std::size_t>(std::ceil(hi / binHz))};
   }
+  return bins;
+}
 
-  Frames f;
+namespace {
+
+Frames Analyse(const float* x, std::size_t n, double rate) {
+  const auto length = static_cast<std::size_t>(std::lround(0.020 * rate));
+  const auto hop = static_cast<std::size_t>(std::lround(0.010 * rate));
+  std::size_t fftSize = 0;
+  const auto bins = SpectralShapeBands(rate, fftSize);
+  std::vector<double> window(length);
+  for (std::size_t i = 0; i < length; ++i)
+    window[i] =
+        0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(length));
+
+  // Raw energies first: the floor follows the signal's own loudest frame, so that no level
+  // of the signal moves the distance.
+  std::vector<std::vector<double>> bands;
+  std::vector<double> energies;
   std::vector<std::complex<double>> buf(fftSize);
   for (std::size_t start = 0; start + length <= n; start += hop) {
     std::fill(buf.begin(), buf.end(), 0.0);
@@ -74,18 +83,28 @@ Frames Analyse(const float* x, std::size_t n, double rate) {
       energy += v * v;
     }
     Fft(buf);
+    std::vector<double> band(kBands, 0.0);
+    for (int b = 0; b < kBands; ++b)
+      for (std::size_t k = bins[b].first; k < bins[b].second; ++k) band[b] += std::norm(buf[k]);
+    bands.push_back(std::move(band));
+    energies.push_back(energy);
+  }
+  const double loudest = energies.empty() ? 0.0 : *std::max_element(energies.begin(), energies.end());
+  // 120 dB below the loudest frame (a band's energy compares with the frame's times the
+  // transform's gain, the window's length); a silent signal has an absolute floor.
+  const double floor = std::max(loudest * static_cast<double>(length) * 1e-12, 1e-300);
+  Frames f;
+  for (std::size_t i = 0; i < bands.size(); ++i) {
     std::vector<double> shape(kBands);
     double mean = 0;
     for (int b = 0; b < kBands; ++b) {
-      double e = 0;
-      for (std::size_t k = bins[b].first; k < bins[b].second; ++k) e += std::norm(buf[k]);
-      shape[b] = 10.0 * std::log10(e + floor);
+      shape[b] = 10.0 * std::log10(bands[i][b] + floor);
       mean += shape[b];
     }
     mean /= kBands;
     for (double& s : shape) s -= mean;
     f.shape.push_back(std::move(shape));
-    f.energyDb.push_back(10.0 * std::log10(energy + floor));
+    f.energyDb.push_back(10.0 * std::log10(energies[i] + loudest * 1e-12 + 1e-300));
   }
   return f;
 }
@@ -183,6 +202,32 @@ std::uint32_t U32(const unsigned char* p) {
 }
 std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
+// One little-endian sample at its format's full scale; false for a format not read.
+bool ReadSample(const unsigned char* s, int format, int bits, float& value) {
+  if (format == 1 && bits == 8) {
+    value = static_cast<float>(int(s[0]) - 128) / 128.0f;
+  } else if (format == 1 && bits == 16) {
+    value = static_cast<float>(static_cast<std::int16_t>(U16(s))) / 32768.0f;
+  } else if (format == 1 && bits == 24) {
+    const auto u = static_cast<std::uint32_t>(s[0] << 8 | s[1] << 16) | static_cast<std::uint32_t>(s[2])
+                                                                            << 24;
+    value = static_cast<float>(static_cast<double>(static_cast<std::int32_t>(u)) / 2147483648.0);
+  } else if (format == 1 && bits == 32) {
+    value = static_cast<float>(static_cast<double>(static_cast<std::int32_t>(U32(s))) / 2147483648.0);
+  } else if (format == 3 && bits == 32) {
+    const std::uint32_t u = U32(s);
+    std::memcpy(&value, &u, 4);
+  } else if (format == 3 && bits == 64) {
+    const std::uint64_t u = U32(s) | static_cast<std::uint64_t>(U32(s + 4)) << 32;
+    double d = 0;
+    std::memcpy(&d, &u, 8);
+    value = static_cast<float>(d);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ReadWav(const std::string& path, std::vector<float>& samples, int& rate) {
@@ -210,15 +255,7 @@ bool ReadWav(const std::string& path, std::vector<float>& samples, int& rate) {
       const std::size_t frames = available / frameBytes;
       samples.resize(frames);
       for (std::size_t i = 0; i < frames; ++i) {
-        const unsigned char* s = body + i * frameBytes;
-        if (format == 1 && bits == 16) {
-          samples[i] = static_cast<float>(static_cast<std::int16_t>(U16(s))) / 32768.0f;
-        } else if (format == 3 && bits == 32) {
-          std::uint32_t u = U32(s);
-          std::memcpy(&samples[i], &u, 4);
-        } else {
-          return false;
-        }
+        if (!ReadSample(body + i * frameBytes, format, bits, samples[i])) return false;
       }
       return true;
     }
