@@ -11,6 +11,8 @@ packages=(
   libsamplerate0-dev libeigen3-dev
   libantlr3c-dev antlr3 default-jre-headless
   sox espeak-ng
+  # The benchmarks' own LV2 host, which runs the LV2 vocoders when they are installed.
+  liblilv-dev
   libcpp-httplib-dev libssl-dev pkg-config openssl
   juce-modules-source-data
   libcairo2-dev libfontconfig-dev libfreetype-dev libpng-dev fonts-dejavu-core
@@ -24,10 +26,10 @@ packages=(
   ardour
 )
 
-# --lv2-vocoders adds the LV2 host tool and Debian's LV2 vocoders, which the quality benchmark
-# then scores beside ours; nothing else needs them.
+# --lv2-vocoders adds Debian's LV2 vocoders, which the benchmarks then run beside ours; nothing
+# else needs them.
 if [ "${1:-}" = "--lv2-vocoders" ]; then
-  packages+=(lilv-utils calf-plugins lv2vocoder)
+  packages+=(calf-plugins mda-lv2 lv2vocoder)
 fi
 
 missing=()

@@ -2,11 +2,17 @@
 // 99th-percentile and worst block time as fractions of the block's duration, and allocations
 // per block. Two settings: the product's defaults (stereo vocoder, chorus on, reverb, traces and
 // level control off) at every rate and block length, and everything on ("_full") at 48 kHz.
-// The figures come from the harness's block timer, on the thread's CPU time.
+// The figures come from the harness's block timer, on the thread's CPU time. Beside them, the
+// LV2 vocoders of this machine on the same inputs in blocks of 256 at 48 kHz, run by our LV2
+// host on the same timer ("anchor_..."); and the first blocks after creation at 192 kHz in
+// blocks of 32 ("..._first"): the worst of the first 64 blocks, the very first included, as a
+// fraction of the block's duration.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bench/lv2host/Lv2Host.h"
 #include "product/engines/include/DspEngineInterface.h"
 #include "testing/Bench.h"
 #include "testing/DspTestKit.h"
@@ -68,6 +74,60 @@ void Case(const Algorithm& algorithm, const Setting& setting, const char* suffix
   Bench::Line(name).Add(figures);
 }
 
+// The first blocks of a fresh engine, each timed: nothing set-up could do may wait for them.
+void FirstBlocks(const Algorithm& algorithm, double rate, int block) {
+  const std::string name = std::string(algorithm.name) + "_" + std::to_string(static_cast<int>(rate)) + "_b" +
+                           std::to_string(block) + "_first";
+  if (!Bench::Selected(name)) return;
+  constexpr int kBlocks = 64;
+  const auto n = static_cast<std::size_t>(block * kBlocks);
+  const auto voice = TestKit::WhiteNoise(n, 1, 0.3);
+  const auto carrier = TestKit::Sawtooth(110.0, rate, n, 0.3);
+  std::vector<float> left(static_cast<std::size_t>(block)), right(static_cast<std::size_t>(block));
+  float* out[2] = {left.data(), right.data()};
+  double first = 0.0, worst = 0.0;
+  constexpr int kRuns = 5;  // the best of a few fresh engines, so that one preemption is not the figure
+  for (int r = 0; r < kRuns; ++r) {
+    DspEngine* e = DspEngineCreate(static_cast<float>(rate), block);
+    double runWorst = 0.0, runFirst = 0.0;
+    for (int b = 0; b < kBlocks; ++b) {
+      const std::size_t pos = static_cast<std::size_t>(b * block);
+      const float* in[5] = {voice.data() + pos, voice.data() + pos, carrier.data() + pos,
+                            carrier.data() + pos, voice.data() + pos};
+      const double t0 = Bench::ThreadSeconds();
+      Run(e, algorithm.code, kDefaults, block, in, out);
+      const double t = (Bench::ThreadSeconds() - t0) / (block / rate);
+      if (b == 0) runFirst = t;
+      runWorst = std::max(runWorst, t);
+    }
+    DspEngineDestroy(e);
+    if (r == 0 || runWorst < worst) {
+      worst = runWorst;
+      first = runFirst;
+    }
+  }
+  Bench::Line(name).Add("first", first).Add("max", worst).Add("blocks", double(kBlocks));
+}
+
+// The LV2 vocoders on the stream of the cases above, at 48 kHz in blocks of 256.
+void Anchors() {
+  constexpr double kRate = 48000.0;
+  constexpr int kBlock = 256;
+  const auto n = static_cast<std::size_t>(2 * kRate);
+  const auto voice = TestKit::WhiteNoise(n, 1, 0.3);
+  const auto carrier = TestKit::Sawtooth(110.0, kRate, n, 0.3);
+  for (const Bench::Lv2::Anchor& anchor : Bench::Lv2::Anchors()) {
+    const std::string name = "anchor_" + anchor.name + "_48000_b256";
+    if (!Bench::Selected(name)) continue;
+    const Bench::Lv2::Run run = Bench::Lv2::Process(anchor, voice, carrier, kRate, kBlock, true);
+    if (!run.ok) {
+      std::printf("BENCH name=%s skipped=1 reason=%s\n", name.c_str(), run.reason.c_str());
+      continue;
+    }
+    Bench::Line(name).Add(run.figures);
+  }
+}
+
 }  // namespace
 
 // An optional argument selects cases by name (see Bench::Selected).
@@ -78,6 +138,8 @@ int main(int argc, char** argv) {
       for (int block : {32, 256, 1024}) Case(algorithm, kDefaults, "", rate, block, 2.0);
     }
     for (int block : {32, 256}) Case(algorithm, kFull, "_full", 48000.0, block, 2.0);
+    FirstBlocks(algorithm, 192000.0, 32);
   }
+  Anchors();
   return 0;
 }

@@ -1,33 +1,44 @@
 // How closely each vocoder algorithm of the DSP engine follows the spectral envelope of speech:
 // spoken text (espeak-ng at 48 kHz) as the modulator, the vocoder bus alone at the output, for
-// two carriers: white noise and a sawtooth chord (110, 138.6 and 164.8 Hz). The headline is the
-// distance itself, lsd_output_db (RMS dB between the output's and the speech's spectral shapes;
-// lower is better), beside lsd_carrier_db, the carrier's own distance from the speech.
-// When the LV2 tools are installed (scripts/setup.sh --lv2-vocoders), the LV2 vocoders of this
-// machine are scored on the same inputs by scripts/score-lv2-vocoders.sh and print beside ours.
+// three carriers: white noise, a sawtooth chord (110, 138.6 and 164.8 Hz) and one sawtooth note
+// (392 Hz). The headline is the distance itself, lsd_output_db (RMS dB between the output's and
+// the speech's spectral shapes; lower is better), beside lsd_carrier_db, the carrier's own
+// distance from the speech.
+// The LV2 vocoders of this machine (scripts/setup.sh --lv2-vocoders) run on the same inputs in
+// blocks of 256 by our own LV2 host and print beside ours, each with the share of its output on
+// the carrier's harmonics for a probe (voice_probe_share, near 1 when the voice is wired as the
+// modulator).
+// lsd_product_default_*: the whole filter at its defaults (SPCH DETAILED, the built-in
+// synthesizer playing the 8-note chord of the render tools as the carrier), stage by stage:
+// the synthesizer's carrier, the vocoder bus (chorus amount 0), the output, and the output
+// 10 dB louder; beside it the LV2 vocoders fed that same carrier. The synthesizer plays one
+// note at the defaults (mono legato, the chord's last key an octave down), so every carrier
+// line also runs on a lone sawtooth at that note, 392 Hz ("note"), to tell the carrier's share
+// of the distance from the product's.
 // Also the alias level of the analysis-rate conversion at 96 and 192 kHz: the vocoder's output
 // for a carrier tone at 30 kHz (which would fold to 18 kHz at the 48 kHz analysis rate) against
 // its output for a carrier tone at 18 kHz, and what the plain rate converter leaves of a 30 kHz
 // tone when decimating 96 kHz by 2.
-// Two extra modes serve the script:
-//   --write-inputs DIR                   writes DIR/speech.wav, noise.wav and chord.wav (48 kHz)
+// One extra mode scores any file:
 //   --score SPEECH CARRIER OUTPUT NAME   prints the distances of OUTPUT (channel 0, aligned by
 //                                        the measure) as lsd_NAME
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "audio/dsp/FilterProperties.h"
+#include "audio/dsp/MIDIEvent.h"
+#include "bench/lv2host/Lv2Host.h"
+#include "product/filter/ParamTable.h"
+#include "product/filter/VocoderFilter.h"
 
 #include "product/engines/common/RateConverter.h"
 #include "product/engines/include/DspEngineInterface.h"
 #include "testing/Bench.h"
 #include "testing/DspTestKit.h"
 #include "testing/EnvelopeTracking.h"
+#include "testing/FilterBlock.h"
 
 namespace {
 
@@ -122,7 +133,9 @@ std::vector<Carrier> Carriers(std::size_t n) {
     const std::vector<float> saw = TestKit::Sawtooth(f, kRate, n, 0.2);
     for (std::size_t i = 0; i < n; ++i) chord[i] += saw[i];
   }
-  return {{"noise", TestKit::WhiteNoise(n, 12345, 0.5)}, {"chord", chord}};
+  return {{"noise", TestKit::WhiteNoise(n, 12345, 0.5)},
+          {"chord", chord},
+          {"note", TestKit::Sawtooth(392.0, kRate, n, 0.3)}};
 }
 
 void Line(const std::string& name, const TestKit::EnvelopeDistance& carrier,
@@ -131,24 +144,6 @@ void Line(const std::string& name, const TestKit::EnvelopeDistance& carrier,
       .Add("lsd_output_db", output.lsdDb)
       .Add("lsd_carrier_db", carrier.lsdDb)
       .Add("lag_ms", output.lagSeconds * 1000.0);
-}
-
-int WriteInputs(const std::string& folder) {
-  std::vector<float> speech;
-  std::string reason;
-  if (!TestKit::SpeakToSamples(kSentence, kRate, speech, reason)) {
-    std::fprintf(stderr, "cannot make speech: %s\n", reason.c_str());
-    return 1;
-  }
-  bool written = TestKit::WriteWav(folder + "/speech.wav", {speech}, static_cast<int>(kRate));
-  for (const Carrier& c : Carriers(speech.size()))
-    written =
-        written && TestKit::WriteWav(folder + "/" + c.name + ".wav", {c.samples}, static_cast<int>(kRate));
-  if (!written) {
-    std::fprintf(stderr, "cannot write into %s\n", folder.c_str());
-    return 1;
-  }
-  return 0;
 }
 
 int ScoreFile(const char* speechPath, const char* carrierPath, const char* outputPath, const char* name) {
@@ -170,46 +165,107 @@ int ScoreFile(const char* speechPath, const char* carrierPath, const char* outpu
   return 0;
 }
 
-bool OnPath(const char* tool) {
-  const char* path = std::getenv("PATH");
-  std::string rest = path ? path : "";
-  while (!rest.empty()) {
-    const std::size_t colon = rest.find(':');
-    const std::string dir = rest.substr(0, colon);
-    if (!dir.empty() && access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
-    rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
+// Each installed LV2 vocoder on the voice and carrier, with its wiring probe.
+void AnchorLines(const std::vector<float>& speech, const std::vector<float>& carrier,
+                 const std::string& suffix, const TestKit::EnvelopeDistance& carrierDistance) {
+  for (const Bench::Lv2::Anchor& anchor : Bench::Lv2::Anchors()) {
+    const std::string name = anchor.name + "_" + suffix;
+    if (!Bench::Selected("lsd_" + name)) continue;
+    const Bench::Lv2::Run run = Bench::Lv2::Process(anchor, speech, carrier, kRate, kBlock);
+    if (!run.ok) {
+      std::printf("BENCH name=lsd_%s skipped=1 reason=%s\n", name.c_str(), run.reason.c_str());
+      continue;
+    }
+    const auto output = TestKit::SpectralShapeDistance(speech.data(), speech.size(), run.output.data(),
+                                                       run.output.size(), kRate);
+    Bench::Line("lsd_" + name)
+        .Add("lsd_output_db", output.lsdDb)
+        .Add("lsd_carrier_db", carrierDistance.lsdDb)
+        .Add("lag_ms", output.lagSeconds * 1000.0)
+        .Add("voice_probe_share", Bench::Lv2::HarmonicShare(anchor, kRate));
   }
-  return false;
 }
 
-// The LV2 vocoders on the same inputs, through the script (which calls back --score); its lines
-// go to this standard output. Nothing when the LV2 tools are not installed.
-void ScoreLv2Vocoders() {
-  if (!OnPath("lv2apply")) {
-    std::printf("BENCH name=lsd_lv2 skipped=1 reason=lv2apply_not_installed\n");
-    return;
+struct EventList : Wexel::Audio::MIDI::IConstMIDIEvents {
+  std::vector<Wexel::Audio::MIDI::CMIDIEvent> events;
+  std::int32_t GetCount() const override { return std::int32_t(events.size()); }
+  const Wexel::Audio::MIDI::IConstMIDIEvent& GetAt(int i) const override { return events[std::size_t(i)]; }
+};
+
+// One run of the whole filter at its defaults but for the given values of its input parameters
+// (the first rows of the table; the others keep their defaults in the product): the speech
+// as the voice, the render tools' chord held from the first block; channel 0 of the output.
+std::vector<float> RunFilter(const std::vector<float>& speech,
+                             const std::vector<std::pair<int, double>>& changes) {
+  using namespace Wexel::Audio::DSP;
+  SOLVARAVOCODER::CSOLVARAVOCODERFilter filter;
+  filter.Setup(kRate, FilterSetup{true, kBlock});
+  CFilterProperties properties;
+  properties.ResetToDefaults(filter);
+  properties.Params().SetAt(SOLVARAVOCODER::kKeyboardMode, 1);  // MIDI plays the synthesizer
+  for (const auto& [index, value] : changes)
+    if (index < SOLVARAVOCODER::kNumInputParams) properties.Params().SetAt(index, value);
+  filter.SetInputValues(properties);
+  EventList chord, none;
+  for (int note : {48, 55, 60, 64, 67, 71, 74, 79}) {
+    Wexel::Audio::MIDI::CMIDIEvent e;
+    e.GetData()[0] = 0x90;
+    e.GetData()[1] = std::uint8_t(note);
+    e.GetData()[2] = 102;
+    e.SetSize(3);
+    chord.events.push_back(e);
   }
-  char self[4096] = {};
-  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length <= 0) return;
-  std::string script = QOR_SCRIPTS_DIR "/score-lv2-vocoders.sh";
-  std::string bash = "bash";
-  char* args[] = {bash.data(), script.data(), self, nullptr};
-  std::fflush(stdout);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "bash", nullptr, nullptr, args, environ) != 0) return;
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const std::size_t n = (speech.size() / kBlock + 1) * kBlock;
+  std::vector<float> voice(speech), left(n), right(n);
+  voice.resize(n, 0.0f);
+  for (std::size_t pos = 0; pos + kBlock <= n; pos += kBlock) {
+    TestKit::FilterBlock host(voice.data() + pos, voice.data() + pos, left.data() + pos, right.data() + pos,
+                              kBlock);
+    host.data.inputEvents = pos == 0 ? &chord : &none;
+    filter.Process(host.data);
+  }
+  return left;
 }
 
+// The filter at its defaults, stage by stage, beside the LV2 vocoders fed its own carrier.
+void ProductDefault(const std::vector<float>& speech) {
+  using namespace SOLVARAVOCODER;
+  auto distance = [&](const std::vector<float>& x) {
+    return TestKit::SpectralShapeDistance(speech.data(), speech.size(), x.data(), x.size(), kRate);
+  };
+  // The synthesizer's output alone, as the engine's mix passes it on.
+  const std::vector<float> carrier =
+      RunFilter(speech, {{kMixVocoderLevel, 0.0}, {kCarrierMixLevel, 1.0}, {kChorusAmount, 0.0}});
+  const auto carrierDistance = distance(carrier);
+  const struct {
+    const char* stage;
+    std::vector<std::pair<int, double>> changes;
+  } stages[] = {
+      {"carrier", {{kMixVocoderLevel, 0.0}, {kCarrierMixLevel, 1.0}, {kChorusAmount, 0.0}}},
+      {"vocoder", {{kChorusAmount, 0.0}}},
+      {"output", {}},
+      {"gain_plus_10_db", {{kOutputGain, 4.0}}},
+  };
+  for (const auto& s : stages) {
+    const std::string name = std::string("lsd_product_default_") + s.stage;
+    if (!Bench::Selected(name)) continue;
+    const std::vector<float> out = RunFilter(speech, s.changes);
+    const auto d = distance(out);
+    Bench::Line(name)
+        .Add("lsd_output_db", d.lsdDb)
+        .Add("lsd_carrier_db", carrierDistance.lsdDb)
+        .Add("lag_ms", d.lagSeconds * 1000.0)
+        .Add("rms_db", TestKit::ToDb(TestKit::Rms(out.data(), out.size())));
+  }
+  std::vector<float> fed(carrier.begin(), carrier.begin() + static_cast<std::ptrdiff_t>(speech.size()));
+  AnchorLines(speech, fed, "product_default", carrierDistance);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--write-inputs") == 0) return WriteInputs(argv[2]);
   if (argc == 6 && std::strcmp(argv[1], "--score") == 0) return ScoreFile(argv[2], argv[3], argv[4], argv[5]);
   if (argc > 2) {
-    std::fprintf(stderr, "usage: %s [FILTER | --write-inputs DIR | --score SPEECH CARRIER OUTPUT NAME]\n",
-                 argv[0]);
+    std::fprintf(stderr, "usage: %s [FILTER | --score SPEECH CARRIER OUTPUT NAME]\n", argv[0]);
     return 2;
   }
   Bench::Start(argc, argv);
@@ -230,7 +286,8 @@ int main(int argc, char** argv) {
       Line(name, carrier,
            TestKit::SpectralShapeDistance(speech.data(), speech.size(), out.data(), out.size(), kRate));
     }
+    AnchorLines(speech, c.samples, c.name, carrier);
   }
-  if (Bench::Selected("lsd_lv2")) ScoreLv2Vocoders();
+  ProductDefault(speech);
   return 0;
 }
