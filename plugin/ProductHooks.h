@@ -16,6 +16,8 @@ bool CanCreatePluginInstance();
 // identity, refresh rate, options, model callback). False, with nothing owned by the
 // record, when the filter cannot be made.
 bool FillPluginDescription(CAudioPluginDescription& description);
+// The build's four-character plug-in identifier ("SVoL").
+const char* GetPluginID();
 // The product's 16-byte class identifier.
 void GetPluginClassId(std::uint8_t (&id)[16]);
 const DSP::IConstFilterProductInfo* GetPluginProductInfo();

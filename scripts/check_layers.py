@@ -88,6 +88,8 @@ RULES = {
     # The VST3 deliverable: the adapter and the product's hooks in one module.
     "adapters/vst3/module": "adapters/vst3+ product/hooks+",
     "adapters/vst2": "adapters+ platform/vst2",
+    # The VST2 deliverables: the adapter and the product's hooks in one module per build.
+    "adapters/vst2/module": "adapters/vst2+ product/hooks+",
     "adapters/aax": "adapters+ platform/aax",
     "tests": "*",
     "bench": "*",

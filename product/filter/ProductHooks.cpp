@@ -7,6 +7,7 @@
 #include "product/filter/Notes.h"
 #include "product/filter/ProductConstants.h"
 #include "product/filter/VocoderFilter.h"
+#include "product/filter/variant/ProductVariant.h"
 
 namespace SOLVARAVOCODER {
 
@@ -14,11 +15,10 @@ bool CanCreateInstance() { return true; }
 
 Wexel::Audio::DSP::IFilter* CreateFilter() { return new (std::nothrow) CSOLVARAVOCODERFilter(); }
 
+const char* GetPluginID() { return GetProductVariant().pluginId; }
+
 std::uint8_t* GetPluginClassId(std::uint8_t (&id)[16]) {
-  // {C2A16E1D-984C-404B-A03A-C12BBB1C4C87}: fixed for the life of the product; hosts store it.
-  static constexpr std::uint8_t kClassId[16] = {0xC2, 0xA1, 0x6E, 0x1D, 0x98, 0x4C, 0x40, 0x4B,
-                                                0xA0, 0x3A, 0xC1, 0x2B, 0xBB, 0x1C, 0x4C, 0x87};
-  std::memcpy(id, kClassId, sizeof kClassId);
+  std::memcpy(id, GetProductVariant().classId, sizeof id);
   return id;
 }
 

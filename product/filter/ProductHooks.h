@@ -13,6 +13,8 @@ namespace SOLVARAVOCODER {
 bool CanCreateInstance();
 // A new vocoder filter, owned by the caller; null when it cannot be made.
 Wexel::Audio::DSP::IFilter* CreateFilter();
+// The build's four-character plug-in identifier.
+const char* GetPluginID();
 // Fills the 16 bytes with the product's class identifier (the one every build registers)
 // and returns them.
 std::uint8_t* GetPluginClassId(std::uint8_t (&id)[16]);

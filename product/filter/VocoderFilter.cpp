@@ -13,6 +13,7 @@
 #include "product/dsp/simd/SimdLevel.h"
 #include "product/engines/common/SampleCleaning.h"
 #include "product/filter/ParamTable.h"
+#include "product/filter/variant/ProductVariant.h"
 #include "product/folders/DataFolders.h"
 
 namespace SOLVARAVOCODER {
@@ -44,9 +45,11 @@ constexpr float kGuiVelocity = 100.0f;
 // enough that no host meets infinity or a runaway value.
 constexpr float kOutputLimit = 1000.0f;
 
-// The build's configurations: mono and stereo input; the last one added is the default.
+// The build's configurations: mono input, and stereo input unless the build is the mono-input
+// one; the last one added is the default.
 void AddConfigurations(Qoravel::CQorWexelPluginIO& io, const EngineValues& values) {
   io.AddConfiguration("MISO", 1, 2, std::vector<std::int32_t>{0, 0, 0, 0}, 1);
+  if (!GetProductVariant().stereoInput) return;
   const float* synthOn = &values[kUseSynth];
   io.AddConfiguration(
       "SISO/DISO", 2, 2,

@@ -21,6 +21,8 @@ bool FillPluginDescription(CAudioPluginDescription& description) {
   return true;
 }
 
+const char* GetPluginID() { return SOLVARAVOCODER::GetPluginID(); }
+
 void GetPluginClassId(std::uint8_t (&id)[16]) { SOLVARAVOCODER::GetPluginClassId(id); }
 
 const DSP::IConstFilterProductInfo* GetPluginProductInfo() { return SOLVARAVOCODER::GetPluginProductInfo(); }

@@ -1,0 +1,20 @@
+// The module's entry: checks that the host answers, fills the description record from the
+// product hooks and creates one effect for the host instance.
+#pragma once
+
+#include "audio/dsp/PluginDescription.h"
+#include "platform/vst2/VSTInterface.h"
+
+namespace WexelExt::VSTPlugin {
+
+class CVSTPlug;
+
+// The effect record of a new effect; null when the host does not answer audioMasterVersion or
+// the product gives no filter.
+Wexel::Vst2::AEffect* EnterVSTPlugin(Wexel::Vst2::audioMasterCallback host);
+CVSTPlug* DescribeVSTPlugin(Wexel::Vst2::audioMasterCallback host);
+// Takes over the record's filter whether or not an effect is made.
+CVSTPlug* CreateVSTEffect(Wexel::Vst2::audioMasterCallback host, Wexel::Vst2::VstInt32 uniqueId,
+                          Wexel::Audio::Plugin::PluginDescription& description);
+
+}  // namespace WexelExt::VSTPlugin
