@@ -142,7 +142,8 @@ VstIntPtr CVstEffectBase::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr 
     case effGetParamLabel:
     case effGetParamDisplay:
     case effGetParamName:
-      if (!text || index < 0 || index >= m_numParams) return 0;
+      // The effect answers every index itself, those past its parameters too.
+      if (!text) return 0;
       if (opcode == effGetParamLabel)
         getParameterLabel(index, text);
       else if (opcode == effGetParamDisplay)
