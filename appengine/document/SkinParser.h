@@ -140,6 +140,11 @@ class CSkinParser : public xercesc::DefaultHandler, public virtual IParserElemen
   CSkinParserContext* CopyContext(int flags) const;
   void SetContext(const CSkinParserContext& context);
 
+  // Plays recorded content through the preprocessor into the handlers, the parameters
+  // (may be null) standing for the content's "$name$" references; inside a running
+  // parse or outside one (the items of a collection). True when every handler succeeded.
+  bool PlayContent(IParsedTemplate& content, const Containers::IConstNamedAttributes* parameters);
+
   // Records the elements that follow instead of dispatching them, until EndRecording.
   void BeginRecording(void* owner);
   // The recorded tree (the caller owns it), or null when nothing was recording.

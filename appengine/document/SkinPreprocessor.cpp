@@ -551,4 +551,30 @@ void CSkinParser::PlayRepeatPass(IParsedTemplate& body, const char* indexName, c
   RemoveLocalVariables();
 }
 
+bool CSkinParser::PlayContent(IParsedTemplate& content, const IConstNamedAttributes* parameters) {
+  const bool outsideParse = !m_classicLocale;
+  if (outsideParse) m_classicLocale = std::make_unique<Core::CClassicLocaleScope>();
+  const bool savedSuccess = m_success;
+  const bool savedRootSeen = m_rootSeen;
+  m_success = true;
+  m_rootSeen = true;
+  ++m_depth;
+  std::unique_ptr<IParsedTemplateInstance> instance(content.CreateInstance(parameters, this));
+  // The barrier keeps the parameters of instances open around the play out of it.
+  m_parameterScopes.push_back(nullptr);
+  m_parameterScopes.push_back(dynamic_cast<CParsedTemplateRootNodeInstance*>(instance.get()));
+  m_expanding.emplace_back();
+  instance->Play();
+  m_expanding.pop_back();
+  RemoveScope(instance.get());
+  instance.reset();
+  --m_depth;
+  RemoveLocalVariables();
+  const bool ok = m_success;
+  m_success = savedSuccess && ok;
+  m_rootSeen = savedRootSeen;
+  if (outsideParse) m_classicLocale.reset();
+  return ok;
+}
+
 }  // namespace Wexel::AppEngine

@@ -408,6 +408,7 @@ void CSkinModelFactory::RegisterPreParseHandlers() {
     }
     return PreParseObjectFlags(a) && ok;
   });
+  RegisterCollectionHandlers(true);
 }
 
 // ---- Builders ----
@@ -423,6 +424,8 @@ void CSkinModelFactory::RegisterBuildHandlers() {
   p.RegisterBeginElementHandler("PERSISTENT_PARAMS", this, &CSkinModelFactory::StartPersistentParams);
   p.RegisterBeginElementHandler("PERSISTENT_OBJECTS", this, &CSkinModelFactory::StartPersistentParams);
   p.RegisterBeginElementHandler("EXPOSED_OBJECTS", [this](A a) { return StartExposedObjects(a); });
+  p.RegisterBeginElementHandler("WORKER_MODEL", this, &CSkinModelFactory::StartWorkerModel);
+  RegisterCollectionHandlers(false);
 }
 
 bool CSkinModelFactory::StartModel(const IConstNamedAttributes& attributes) {

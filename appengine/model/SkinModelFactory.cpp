@@ -156,7 +156,7 @@ bool CSkinModelFactory::LinkAndBuild() {
   }
   Info("Pre-Linking objects (managing dynamic collections)...");
   ok = RunCommands(m_preLinkCommands) && ok;
-  if (!m_parent || m_prototypeBuild) Info("Pre-Compiling Collections...");
+  ok = PreCompileCollections() && ok;
   ISkinModel* target = m_parent ? m_parent : m_model;
   if (!m_prototypeBuild) {
     Info("Storing objects information...");
@@ -198,6 +198,9 @@ bool CSkinModelFactory::LinkAndBuild() {
 
 void CSkinModelFactory::Reset() {
   m_persistent.Clear();
+  m_collectionsToCompile.clear();
+  m_currentCollection = nullptr;
+  m_currentForEach = nullptr;
   m_preParsed = false;
   m_preLinkCommands.clear();
   m_collectionCountCommands.clear();

@@ -11,6 +11,7 @@
 
 #include "appengine/document/AppModelConnect.h"
 #include "appengine/document/ModelState.h"
+#include "appengine/document/SkinCollection.h"
 #include "appengine/document/SkinModel.h"
 #include "appengine/document/SkinParser.h"
 #include "datamodel/CaptureObjectLink.h"
@@ -19,6 +20,8 @@
 #include "math/ParametrizedFunction.h"
 
 namespace Wexel::AppEngine {
+
+class CWorkerSkinModel;
 
 // How an application adds to a model build.
 class ICustomAppModel {
@@ -96,6 +99,20 @@ class CSkinModelFactory : public virtual ICustomAppModel, public virtual ISkinMo
                           const char* prefix, const char* id);
   bool ExposeRefreshTimeParam(Core::IRefreshTime& object, const Containers::IConstNamedAttributes& attributes,
                               const char* name, const char* id);
+  // Collections. What the item parsers inherit from the skin's parser, per element:
+  // 1 location always, 2 variables unless "import_variables" is "false" or "0",
+  // 4 templates and 8 defines when "import_templates" / "import_defines" affirm it.
+  static int ReadImportFlags(const Containers::IConstNamedAttributes& attributes);
+  int GetImportFlags() const noexcept { return m_importFlags; }
+  // Hands the item factory to the open COLLECTION (or FOREACH), or destroys it when
+  // none is open; true.
+  bool AttachCollectionItemFactory(ISkinCollectionItemFactory* itemFactory);
+  bool AttachForEachItemFactory(ISkinCollectionItemFactory* itemFactory);
+  // Begins an item's model as a MODEL element without attributes would.
+  bool BeginItemModel(bool prototype);
+  // The most items one collection builds, and the most pre-parse passes of its content.
+  void SetMaxCollectionCount(int count) noexcept { m_maxCollectionCount = count; }
+
   // The GUI's user-capture object for the MODEL element's "gui." objects (not owned).
   void SetGuiCaptureContext(Core::ICapture* capture) noexcept { m_guiCapture = capture; }
 
@@ -139,6 +156,24 @@ class CSkinModelFactory : public virtual ICustomAppModel, public virtual ISkinMo
   void AddModelBuiltIns();
   bool StartPersistentParams(const Containers::IConstNamedAttributes& attributes);
   bool StartExposedObjects(const Containers::IConstNamedAttributes& attributes);
+  // The WORKER_MODEL element (SkinModelWorker.cpp).
+  bool StartWorkerModel(const Containers::IConstNamedAttributes& attributes);
+  bool LoadWorkerModel(CWorkerSkinModel& worker, const char* path,
+                       const Containers::IConstNamedAttributes& attributes);
+  // Collections (SkinModelCollections.cpp).
+  void RegisterCollectionHandlers(bool preParse);
+  bool PreParseStartCollection(const Containers::IConstNamedAttributes& attributes);
+  bool PreParseEndCollection();
+  bool PreParseEndForEach();
+  bool StartCollection(const Containers::IConstNamedAttributes& attributes);
+  bool StartForEach(const Containers::IConstNamedAttributes& attributes);
+  bool EndCollection();
+  bool EndForEach();
+  bool BuildCollectionCount(CSkinCollection& collection, const Containers::IConstNamedAttributes& attributes,
+                            int initial);
+  bool BuildForEachCount(CForEachSkinCollection& collection);
+  ISkinCollectionItemFactory* MakeItemFactory();
+  bool PreCompileCollections();
 
   Core::IMessageLog* m_log;
   CSkinParser* m_parser;
@@ -160,6 +195,11 @@ class CSkinModelFactory : public virtual ICustomAppModel, public virtual ISkinMo
   bool m_enableAtEnd = true;
   bool m_prototypeBuild = false;
   Core::ICapture* m_guiCapture = nullptr;
+  CSkinCollection* m_currentCollection = nullptr;
+  CForEachSkinCollection* m_currentForEach = nullptr;
+  int m_importFlags = CSkinParserContext::kCopyLocation;
+  std::vector<CSkinCollectionBase*> m_collectionsToCompile;
+  int m_maxCollectionCount = CSkinCollectionBase::kDefaultMaxItemCount;
 };
 
 template <class I>

@@ -1,0 +1,356 @@
+// The model factory's COLLECTION and FOREACH elements: their content is recorded, not
+// built; the pre-parse replays it to learn the identifiers inside, the build hands it
+// to an item factory, and the link step builds prototypes, sources and initial counts.
+#include <climits>
+#include <cstring>
+
+#include "appengine/model/AttributeNumbers.h"
+#include "appengine/model/ObjectLookup.h"
+#include "appengine/model/SkinModelCollectionItemFactory.h"
+#include "appengine/model/SkinModelFactory.h"
+#include "core/Ownership.h"
+#include "datamodel/CaptureValueWrapper.h"
+#include "datamodel/SharedMetadata.h"
+
+namespace Wexel::AppEngine {
+
+using Containers::CNamedAttributes;
+using Containers::IConstNamedAttributes;
+using DataModel::Objects::CParamInfo;
+
+namespace {
+
+bool Affirmed(const char* text) {
+  return text && (std::strcmp(text, "true") == 0 || std::strcmp(text, "1") == 0);
+}
+bool IsEmpty(const char* text) { return !text || !*text; }
+std::string TextOf(const char* text) { return text ? text : ""; }
+
+std::vector<std::string> SplitList(const char* text) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (const char* p = text ? text : "";; ++p) {
+    if (*p == ';' || *p == '\0') {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+      if (*p == '\0') break;
+      continue;
+    }
+    part.push_back(*p);
+  }
+  return parts;
+}
+
+// A COLLECTION's initial count, applied once the model is built.
+class CSetCountCommand : public Core::ICommand {
+ public:
+  CSetCountCommand(Containers::ICount* target, int count) : m_target(target), m_count(count) {}
+  void Execute() override { m_target->SetCount(m_count); }
+
+ private:
+  Containers::ICount* m_target;
+  int m_count;
+};
+
+// Connects a FOREACH to one source, looked up as a read-only collection at the link step.
+class CAddSourceCommand : public Core::TIReturnCommand<bool> {
+ public:
+  CAddSourceCommand(const IAppObjectsDictionary& lookup, CForEachSkinCollection* target, std::string id)
+      : m_lookup(lookup), m_target(target), m_id(std::move(id)) {}
+  bool Execute() override {
+    DataModel::IConstCollection* found =
+        FindObjectOrReport<DataModel::IConstCollection>(m_lookup, m_id.c_str(), true);
+    if (!found) return false;
+    m_target->AddSource(m_id.c_str(), *found);
+    return true;
+  }
+
+ private:
+  const IAppObjectsDictionary& m_lookup;
+  CForEachSkinCollection* m_target;
+  std::string m_id;
+};
+
+// The variable names of an element's items.
+struct CItemVariables {
+  explicit CItemVariables(const IConstNamedAttributes* attributes) {
+    const char* name = attributes ? attributes->GetAttribute("item_name") : nullptr;
+    const std::string item = name ? name : "item";
+    id = item + "_id";
+    index = item + "_index";
+  }
+  std::string id;
+  std::string index;
+};
+
+using TCountParam =
+    DataModel::TCaptureValueWrapper<Containers::ICount, DataModel::IConstParamInfo, CParamInfo, int, int>;
+using TConstCountParam = DataModel::TConstCaptureValueWrapper<Containers::IConstCount,
+                                                              DataModel::IConstParamInfo, CParamInfo, int>;
+
+}  // namespace
+
+int CSkinModelFactory::ReadImportFlags(const IConstNamedAttributes& attributes) {
+  int flags = CSkinParserContext::kCopyLocation;
+  const char* variables = attributes.GetAttribute("import_variables");
+  if (!variables || (std::strcmp(variables, "false") != 0 && std::strcmp(variables, "0") != 0))
+    flags |= CSkinParserContext::kCopyVariables;
+  if (Affirmed(attributes.GetAttribute("import_templates"))) flags |= CSkinParserContext::kCopyTemplates;
+  if (Affirmed(attributes.GetAttribute("import_defines"))) flags |= CSkinParserContext::kCopyDefinitions;
+  return flags;
+}
+
+void CSkinModelFactory::RegisterCollectionHandlers(bool preParse) {
+  CSkinParser& p = *m_parser;
+  if (preParse) {
+    p.RegisterBeginElementHandler("COLLECTION", this, &CSkinModelFactory::PreParseStartCollection);
+    p.RegisterEndElementHandler("COLLECTION", this, &CSkinModelFactory::PreParseEndCollection);
+    p.RegisterBeginElementHandler("FOREACH", this, &CSkinModelFactory::PreParseStartCollection);
+    p.RegisterEndElementHandler("FOREACH", this, &CSkinModelFactory::PreParseEndForEach);
+    return;
+  }
+  p.RegisterBeginElementHandler("COLLECTION", this, &CSkinModelFactory::StartCollection);
+  p.RegisterEndElementHandler("COLLECTION", this, &CSkinModelFactory::EndCollection);
+  p.RegisterBeginElementHandler("FOREACH", this, &CSkinModelFactory::StartForEach);
+  p.RegisterEndElementHandler("FOREACH", this, &CSkinModelFactory::EndForEach);
+}
+
+// ---- Pre-parse
+
+bool CSkinModelFactory::PreParseStartCollection(const IConstNamedAttributes& attributes) {
+  m_parser->BeginRecording(new CNamedAttributes(attributes));
+  const char* id = attributes.GetAttribute("id");
+  if (IsEmpty(id)) return true;
+  const std::string countId = std::string(id) + ".count";
+  const bool exposed = Affirmed(attributes.GetAttribute("exposed"));
+  if (exposed || Affirmed(attributes.GetAttribute("persistent"))) m_required->Expose(countId.c_str());
+  if (exposed && m_exposed) m_exposed->Expose(countId.c_str());
+  return true;
+}
+
+bool CSkinModelFactory::PreParseEndCollection() {
+  void* owner = nullptr;
+  std::unique_ptr<IParsedTemplate> content(m_parser->EndRecording(&owner));
+  std::unique_ptr<CNamedAttributes> copy(static_cast<CNamedAttributes*>(owner));
+  if (!content) return true;
+  const CItemVariables names(copy.get());
+  const std::string id = copy ? TextOf(copy->GetAttribute("id")) : "";
+  const int maxCount = copy ? IntOr(copy->GetAttribute("max_count"), -1) : -1;
+  const char* all = copy ? copy->GetAttribute("preprocess_all") : nullptr;
+  bool everyIndex = !all || std::strcmp(all, "true") == 0;
+  if (everyIndex && maxCount < 0) {
+    Warning("COLLECTION: static requires valid finite max_count value. directive ignored");
+    everyIndex = false;
+  }
+  if (everyIndex && maxCount > m_maxCollectionCount) {
+    Error("COLLECTION " + id + ": max_count " + std::to_string(maxCount) + " is over the limit of " +
+          std::to_string(m_maxCollectionCount) + " items; its content is read once");
+    everyIndex = false;
+  }
+  copy.reset();
+  CNamedAttributes variables;
+  variables.SetAttribute(names.id.c_str(), (id + "[]").c_str());
+  variables.SetAttribute(names.index.c_str(), "0");
+  m_parser->PlayContent(*content, &variables);
+  for (int i = 0; everyIndex && i < maxCount; ++i) {
+    variables.SetAttribute(names.index.c_str(), std::to_string(i).c_str());
+    m_parser->PlayContent(*content, &variables);
+  }
+  return true;
+}
+
+bool CSkinModelFactory::PreParseEndForEach() {
+  void* owner = nullptr;
+  std::unique_ptr<IParsedTemplate> content(m_parser->EndRecording(&owner));
+  std::unique_ptr<CNamedAttributes> copy(static_cast<CNamedAttributes*>(owner));
+  if (!content) return true;
+  const CItemVariables names(copy.get());
+  const std::string id = copy ? TextOf(copy->GetAttribute("id")) : "";
+  CNamedAttributes variables;
+  variables.SetAttribute(names.id.c_str(), (id + "[]").c_str());
+  variables.SetAttribute(names.index.c_str(), "0");
+  for (const std::string& source : SplitList(copy ? copy->GetAttribute("collection_id") : nullptr)) {
+    variables.SetAttribute((source + "_" + names.id).c_str(), (source + "[]").c_str());
+  }
+  copy.reset();
+  m_parser->PlayContent(*content, &variables);
+  return true;
+}
+
+// ---- Build
+
+bool CSkinModelFactory::StartCollection(const IConstNamedAttributes& attributes) {
+  m_parser->BeginRecording(nullptr);
+  const char* id = attributes.GetAttribute("id");
+  if (IsEmpty(id)) {
+    Error("Cannot create collection, id field is empty.");
+    return false;
+  }
+  m_importFlags = ReadImportFlags(attributes);
+  auto* collection = new CSkinCollection(id);
+  collection->SetItemCap(m_maxCollectionCount, m_log);
+  if (const char* itemName = attributes.GetAttribute("item_name")) collection->SetItemName(itemName);
+  m_currentForEach = nullptr;
+  m_currentCollection = nullptr;
+  if (!m_model->AddConnectedCollection(id, collection, nullptr, 1)) return false;  // destroyed by the model
+  m_currentCollection = collection;
+  ApplyPersistenceFlags(id, attributes);
+  const std::string countId = std::string(id) + ".count";
+  if (!m_preParsed && Affirmed(attributes.GetAttribute("exposed")) && m_exposed)
+    m_exposed->Expose(countId.c_str());
+  const int count = IntOr(attributes.GetAttribute("count"), 0);
+  const int minCount = IntOr(attributes.GetAttribute("min_count"), 0);
+  const int maxCount = IntOr(attributes.GetAttribute("max_count"), INT_MAX);
+  collection->SetCountLimits(minCount, maxCount);
+  int initial = count < minCount ? minCount : count;
+  if (initial > maxCount) initial = maxCount;
+  bool ok = true;
+  if (IsRequired(countId.c_str())) ok = BuildCollectionCount(*collection, attributes, initial);
+  m_collectionsToCompile.push_back(collection);
+  m_collectionCountCommands.emplace_back(new CSetCountCommand(collection, initial));
+  return ok;
+}
+
+bool CSkinModelFactory::BuildCollectionCount(CSkinCollection& collection,
+                                             const IConstNamedAttributes& attributes, int initial) {
+  const std::string countId = std::string(collection.GetName()) + ".count";
+  CParamInfo info(DataModel::kReal, collection.GetMinCount(), collection.GetMaxCount(), initial,
+                  countId.c_str());
+  const bool read = ReadSubObjectRangeAttributes(info, attributes, "count");
+  // Read first when a state comes back, so that the items exist before their values.
+  auto* metadata = new DataModel::Objects::CMTSharedMetadata();
+  if (info.GetMetadataFactory()) metadata->AddMetadataFactory(info.GetMetadataFactory());
+  metadata->AddParam(DataModel::kMetaPersistencePriority,
+                     CParamInfo(DataModel::kBoolean, 0, 1, 1, "Priority", nullptr, nullptr,
+                                new DataModel::Objects::CEnumToText("Off;On", 0)));
+  info.AttachMetadataFactory(metadata, 1);
+  info.SetType(DataModel::kInteger);
+  info.SetValueToText(new DataModel::Objects::CParamValueToText("%.0f", false, "{value}"), 1);
+  auto* param = new TCountParam(
+      &collection, [](Containers::ICount& c) { return int(c.GetCount()); },
+      [](Containers::ICount& c, int n) { c.SetCount(n); }, &collection.GetChangedEventProvider());
+  param->GetInfoObject().CopyFrom(info);
+  return m_model->AddParam(countId.c_str(), param, m_required, 1) && read;
+}
+
+bool CSkinModelFactory::StartForEach(const IConstNamedAttributes& attributes) {
+  m_parser->BeginRecording(nullptr);
+  const char* sources = attributes.GetAttribute("collection_id");
+  if (!sources) {
+    Error("Cannot create \"foreach\" collection, collection_id field is empty.");
+    return false;
+  }
+  const std::string id = TextOf(attributes.GetAttribute("id"));
+  m_importFlags = ReadImportFlags(attributes);
+  auto* collection = new CForEachSkinCollection(id.c_str());
+  collection->SetItemCap(m_maxCollectionCount, m_log);
+  if (const char* itemName = attributes.GetAttribute("item_name")) collection->SetItemName(itemName);
+  m_currentCollection = nullptr;
+  m_currentForEach = nullptr;
+  if (!id.empty()) {
+    if (!m_model->AddConnectedConstCollection(id.c_str(), collection, nullptr, 1)) return false;
+  } else {
+    m_model->AddDisconnectable(collection, 0);
+    m_model->AddOwnedObject(new CoreUtilities::TDestroyAdapter<CForEachSkinCollection>(collection));
+  }
+  m_currentForEach = collection;
+  const std::string countId = id + ".count";
+  if (Affirmed(attributes.GetAttribute("exposed")) && m_exposed) m_exposed->Expose(countId.c_str());
+  bool ok = true;
+  if (IsRequired(countId.c_str())) ok = BuildForEachCount(*collection);
+  for (const std::string& source : SplitList(sources)) {
+    m_preLinkCommands.emplace_back(new CAddSourceCommand(*m_lookup, collection, source));
+  }
+  m_collectionsToCompile.push_back(collection);
+  return ok;
+}
+
+bool CSkinModelFactory::BuildForEachCount(CForEachSkinCollection& collection) {
+  const std::string countId = std::string(collection.GetName()) + ".count";
+  CParamInfo info(DataModel::kReal, 0, INT_MAX, collection.GetCount(), countId.c_str());
+  // The real-valued description's texts stay when it becomes an integer.
+  info.SetType(DataModel::kInteger);
+  auto* param = new TConstCountParam(
+      &collection, [](Containers::IConstCount& c) { return int(c.GetCount()); },
+      &collection.GetChangedEventProvider());
+  param->GetInfoObject().CopyFrom(info);
+  return m_model->AddConstParam(countId.c_str(), param, m_required, 1);
+}
+
+ISkinCollectionItemFactory* CSkinModelFactory::MakeItemFactory() {
+  void* owner = nullptr;
+  IParsedTemplate* content = m_parser->EndRecording(&owner);
+  if (!content) return nullptr;
+  ISkinModel& itemOwner = m_parent ? *m_parent : *m_model;
+  auto* factory =
+      new CSkinModelCollectionItemFactory(itemOwner, content, m_parser->CopyContext(m_importFlags), m_log);
+  for (const auto& [name, type] : m_applicationActions) {
+    if (type->GetFactory()) factory->AddActionFactory(name.c_str(), type->GetFactory()->Clone());
+  }
+  return factory;
+}
+
+bool CSkinModelFactory::EndCollection() {
+  ISkinCollectionItemFactory* factory = MakeItemFactory();
+  if (!factory) {
+    m_currentCollection = nullptr;
+    return true;
+  }
+  return AttachCollectionItemFactory(factory);
+}
+
+bool CSkinModelFactory::EndForEach() {
+  ISkinCollectionItemFactory* factory = MakeItemFactory();
+  if (!factory) {
+    m_currentForEach = nullptr;
+    return true;
+  }
+  return AttachForEachItemFactory(factory);
+}
+
+bool CSkinModelFactory::AttachCollectionItemFactory(ISkinCollectionItemFactory* itemFactory) {
+  CSkinCollection* collection = m_currentCollection;
+  m_currentCollection = nullptr;
+  if (collection) {
+    collection->SetItemFactory(itemFactory);
+  } else {
+    delete itemFactory;
+  }
+  return true;
+}
+
+bool CSkinModelFactory::AttachForEachItemFactory(ISkinCollectionItemFactory* itemFactory) {
+  CForEachSkinCollection* collection = m_currentForEach;
+  m_currentForEach = nullptr;
+  if (collection) {
+    collection->SetItemFactory(itemFactory);
+  } else {
+    delete itemFactory;
+  }
+  return true;
+}
+
+bool CSkinModelFactory::BeginItemModel(bool prototype) {
+  const CNamedAttributes none;
+  const bool ok = StartModel(none);
+  m_prototypeBuild = prototype;
+  return ok;
+}
+
+// ---- Link step
+
+bool CSkinModelFactory::PreCompileCollections() {
+  bool ok = true;
+  if (!m_parent || m_prototypeBuild) {
+    Info("Pre-Compiling Collections...");
+    for (CSkinCollectionBase* collection : m_collectionsToCompile) ok = collection->BuildPrototype() && ok;
+    if (!m_prototypeBuild) {
+      for (CSkinCollectionBase* collection : m_collectionsToCompile) collection->DisconnectPrototype();
+      for (CSkinCollectionBase* collection : m_collectionsToCompile) collection->RemovePrototype();
+    }
+  }
+  m_collectionsToCompile.clear();
+  return ok;
+}
+
+}  // namespace Wexel::AppEngine

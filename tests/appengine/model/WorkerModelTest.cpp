@@ -1,0 +1,168 @@
+// WORKER_MODEL: a model file run on a thread of its own, reached from the main model
+// through proxies under the worker's name; imports between workers, failures, and the
+// thread's life. The main side's queue is pumped by the test; nothing sleeps.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "appengine/model/SkinModelFactory.h"
+#include "core/MessageTargetInvoker.h"
+
+namespace {
+
+using namespace Wexel;
+using namespace Wexel::AppEngine;
+namespace fs = std::filesystem;
+
+class CTextLog : public Core::IMessageLog {
+ public:
+  void Log(std::int32_t type, const char* text, std::int32_t) override {
+    if (type == Core::kMessageError) errors.emplace_back(text);
+  }
+  std::vector<std::string> errors;
+};
+
+class CFn : public Core::ICommand {
+ public:
+  explicit CFn(std::function<void()> fn) : m_fn(std::move(fn)) {}
+  void Execute() override { m_fn(); }
+
+ private:
+  std::function<void()> m_fn;
+};
+
+std::size_t ThreadCount() {
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
+
+template <class I>
+I* Find(const IConstAppObjectsDictionary& dictionary, const std::string& id) {
+  Runtime::IDynamicObject* object = dictionary.GetObject(id.c_str());
+  return object ? static_cast<I*>(object->GetInterface(Runtime::TInterfaceIdentifier<I>::Get())) : nullptr;
+}
+
+class WorkerFixture : public testing::Test {
+ protected:
+  WorkerFixture() { invoker.RebindToCurrentThread(); }
+  void SetUp() override {
+    folder = fs::path(testing::TempDir()) / ("workers_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    threadsBefore = ThreadCount();
+  }
+  void TearDown() override {
+    model.Reset();
+    invoker.GetQueue()->Pump();
+    fs::remove_all(folder);
+  }
+  void Write(const std::string& name, const std::string& text) { std::ofstream(folder / name) << text; }
+  bool Build(const std::string& body) {
+    Write("main.model", "<MODEL>" + body + "</MODEL>");
+    CSkinParser parser(&log);
+    CSkinModelFactory factory(&log, &parser, &model, nullptr);
+    return factory.Parse((folder / "main.model").string().c_str(), true);
+  }
+  ISkinModel* Worker(const char* name) { return Find<ISkinModel>(model.GetObjectsDictionary(), name); }
+  // Runs fn on the model's own thread and returns after it ran.
+  static void On(ISkinModel& worker, std::function<void()> fn) {
+    worker.GetThreadInvoker()->InvokeSync(new CFn(std::move(fn)), true);
+  }
+
+  fs::path folder;
+  CTextLog log;
+  GUI::CMainThreadInvoker invoker;
+  CSkinModel model{nullptr, &invoker, nullptr, &log};
+  std::size_t threadsBefore = 0;
+};
+
+const char kGainWorker[] = R"(<MODEL><PARAM id="gain" max="10" exposed="1"/></MODEL>)";
+
+TEST_F(WorkerFixture, NamedWorkerIsReachedThroughProxiesUnderItsName) {
+  Write("worker.model", kGainWorker);
+  ASSERT_TRUE(Build(R"(<WORKER_MODEL src="worker.model" id="worker1"/>
+                       <REQUIRED_OBJECTS object_ids="worker1.gain"/>)"));
+  EXPECT_EQ(ThreadCount(), threadsBefore + 1);
+  ISkinModel* worker = Worker("worker1");
+  ASSERT_NE(worker, nullptr);
+  EXPECT_STREQ(worker->GetName(), "worker1");
+  auto* proxy = Find<ICaptureParam>(model.GetObjectsDictionary(), "worker1.gain");
+  ASSERT_NE(proxy, nullptr);
+  EXPECT_EQ(model.GetObjectsDictionary().GetObject("gain"), nullptr);
+
+  int notified = 0;
+  CFn count([&] { ++notified; });
+  proxy->GetValueChangedEvents().AddListener(&count);
+  bool enabled = false;
+  On(*worker, [&] {
+    enabled = worker->IsEnabled();  // the start posted before this call has run
+    Find<ICaptureParam>(worker->GetObjectsDictionary(), "gain")->SetValue(6);
+  });
+  EXPECT_TRUE(enabled);
+  EXPECT_EQ(notified, 0);
+  invoker.GetQueue()->Pump();
+  EXPECT_EQ(notified, 1);
+  EXPECT_EQ(proxy->GetValue(), 6);
+  proxy->GetValueChangedEvents().RemoveListener(&count);
+  EXPECT_TRUE(log.errors.empty());
+}
+
+TEST_F(WorkerFixture, UnnamedWorkerKeepsItsObjectsNames) {
+  Write("worker.model", kGainWorker);
+  ASSERT_TRUE(Build(R"(<WORKER_MODEL src="worker.model"/><REQUIRED_OBJECTS object_ids="gain"/>)"));
+  EXPECT_NE(Find<ICaptureParam>(model.GetObjectsDictionary(), "gain"), nullptr);
+}
+
+TEST_F(WorkerFixture, SecondWorkerImportsTheFirstAndAMissingNameDropsIt) {
+  Write("a.model", R"(<MODEL><PARAM id="level" max="10" exposed="1"/></MODEL>)");
+  Write("b.model", R"(<MODEL><EXPOSED_OBJECTS object_ids="a.level"/></MODEL>)");
+  Write("c.model", R"(<MODEL><EXPOSED_OBJECTS object_ids="a.level"/></MODEL>)");
+  ASSERT_TRUE(Build(R"(<WORKER_MODEL src="a.model" id="a"/>
+                       <WORKER_MODEL src="b.model" id="b" imported_models="a"/>
+                       <WORKER_MODEL src="c.model" id="c" imported_models="a;nothere"/>
+                       <REQUIRED_OBJECTS object_ids="b.a.level;c.a.level"/>)"));
+  ISkinModel* b = Worker("b");
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(Find<ICaptureParam>(b->GetObjectsDictionary(), "a.level"), nullptr);
+  auto* twoHops = Find<ICaptureParam>(model.GetObjectsDictionary(), "b.a.level");
+  ASSERT_NE(twoHops, nullptr);
+  On(*Worker("a"), [&] { Find<ICaptureParam>(Worker("a")->GetObjectsDictionary(), "level")->SetValue(3); });
+  EXPECT_EQ(twoHops->GetValue(), 3);
+  // The third worker failed and went, its thread with it.
+  EXPECT_EQ(Worker("c"), nullptr);
+  EXPECT_EQ(model.GetObjectsDictionary().GetObject("c.a.level"), nullptr);
+  EXPECT_EQ(log.errors, (std::vector<std::string>{"nothere: Unknown identifier (object does not exist)."}));
+  EXPECT_EQ(ThreadCount(), threadsBefore + 2);
+}
+
+TEST_F(WorkerFixture, FailuresAreLoggedAndLeaveNoWorkerOrThread) {
+  Write("broken.model", R"(<MODEL><PARAM id="x")");
+  EXPECT_TRUE(Build(R"(<WORKER_MODEL src="broken.model" id="w"/><REQUIRED_OBJECTS object_ids="w"/>)"));
+  EXPECT_EQ(Worker("w"), nullptr);
+  ASSERT_FALSE(log.errors.empty());
+  EXPECT_EQ(log.errors.back(), "Fatal error: model parsing failed");
+  log.errors.clear();
+  model.Reset();
+  EXPECT_FALSE(Build(R"(<WORKER_MODEL id="w"/><PARAM id="after"/><REQUIRED_OBJECTS object_ids="after"/>)"));
+  EXPECT_EQ(log.errors.front(), "cannot create worker model, src field is empty");
+  EXPECT_NE(model.GetObjectsDictionary().GetObject("after"), nullptr);  // the skin goes on loading
+  EXPECT_EQ(ThreadCount(), threadsBefore);
+}
+
+TEST_F(WorkerFixture, ThreadExistsOnlyWhileAWorkerIsLoaded) {
+  ASSERT_TRUE(Build(R"(<PARAM id="plain"/>)"));
+  EXPECT_EQ(ThreadCount(), threadsBefore);
+  model.Reset();
+  Write("worker.model", kGainWorker);
+  ASSERT_TRUE(Build(R"(<WORKER_MODEL src="worker.model" id="w"/><REQUIRED_OBJECTS object_ids="w.gain"/>)"));
+  EXPECT_EQ(ThreadCount(), threadsBefore + 1);
+  model.Disconnect();
+  EXPECT_FALSE(Worker("w")->IsEnabled());
+  model.Reset();
+  EXPECT_EQ(ThreadCount(), threadsBefore);
+}
+
+}  // namespace
