@@ -135,4 +135,7 @@ int SynthEngineCreateCaches(float sampleRate, const char* cacheFolder) {
 
 const char* SynthEngineGetVersion() { return "4.0.13 [2308171111]"; }
 
-void SynthEngineReleaseSharedTables() { Qor::Synth::ReleaseFftTables(); }
+void SynthEngineReleaseSharedTables() {
+  Qor::Synth::ReleaseFftTables();
+  Qor::Synth::ReleaseSharedWaveTables();
+}

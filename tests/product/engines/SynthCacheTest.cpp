@@ -129,6 +129,39 @@ TEST_F(SynthCache, ReadingBackIsWithinOneStepOfTheGeneratedTables) {
   EXPECT_GT(WorstSteps(reader), 0.0);
 }
 
+TEST_F(SynthCache, ContentsReadingOneFileShareOneSetOfTablesWhileTheyLive) {
+  {
+    SynthContent writer(44100.0f, 1);
+    ASSERT_EQ(writer.PrimeContent(Folder().c_str(), CacheMode::kWriting), kCacheDone);
+  }
+  SynthContent plain(44100.0f, 1);
+  ASSERT_EQ(plain.ReadOrCreateWavCache(Folder().c_str(), CacheMode::kReading), kCacheDone);
+  m_messages.Clear();
+  {
+    // 44.1 and 48 kHz read one file; 96 kHz has tables twice as long, in a file of its own.
+    auto first = std::make_unique<SynthContent>(44100.0f, 1, false);
+    SynthContent second(48000.0f, 1, false);
+    SynthContent other(96000.0f, 1, false);
+    EXPECT_EQ(first->Table(0, 60), nullptr) << "no tables before priming";
+    for (SynthContent* c : {first.get(), &second, &other})
+      EXPECT_EQ(c->PrimeSharedContent(Folder().c_str()), kCacheDone);
+    EXPECT_TRUE(first->SharesTablesWith(second));
+    EXPECT_FALSE(first->SharesTablesWith(other));
+    EXPECT_FALSE(first->SharesTablesWith(plain));
+    EXPECT_EQ(m_messages.CountPrefix("Cache file found at '" + PathOf(2048)), 1);
+    EXPECT_EQ(m_messages.CountPrefix("No cache - generating '" + PathOf(4096)), 1);
+    for (int note : {0, 60, 127})
+      EXPECT_EQ(std::memcmp(second.Table(0, note), plain.Table(0, note), 2048 * sizeof(float)), 0) << note;
+    // The tables outlive a content that goes while another still reads them.
+    first.reset();
+    EXPECT_EQ(second.Table(0, 60)[100], plain.Table(0, 60)[100]);
+  }
+  // They go with their last user: the next content reads the file again.
+  SynthContent later(44100.0f, 1, false);
+  EXPECT_EQ(later.PrimeSharedContent(Folder().c_str()), kCacheDone);
+  EXPECT_EQ(m_messages.CountPrefix("Cache file found at '" + PathOf(2048)), 2);
+}
+
 TEST_F(SynthCache, FolderComposition) {
   SynthContent c(44100.0f, 1);
   EXPECT_EQ(c.CachePath("D:/cache/"), "D:/cache/svfrWavCache1_2048_v9.dmp");

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "product/engines/synth/content/SynthCacheFile.h"
 #include "product/engines/synth/content/SynthWaveTable.h"
@@ -88,7 +90,15 @@ void EncodeRecord(unsigned char* out, const float* table, int n, float peak) {
 
 }  // namespace
 
-SynthContent::SynthContent(float sampleRate, int waveSets)
+std::shared_ptr<SynthContent::Waves> SynthContent::NewWaves(int sets, int length) {
+  auto waves = std::make_shared<Waves>();
+  waves->scales.assign(std::size_t(sets), 1.0);
+  waves->tables.resize(std::size_t(sets));
+  for (auto& set : waves->tables) set.assign(std::size_t(kTablesPerSet) * std::size_t(length), 0.0f);
+  return waves;
+}
+
+SynthContent::SynthContent(float sampleRate, int waveSets, bool allocateTables)
     : m_sampleRate(sampleRate),
       m_rateRatio(sampleRate * (1.0f / 44100.0f)),
       m_multiple(RateMultipleOf(m_rateRatio)),
@@ -97,10 +107,8 @@ SynthContent::SynthContent(float sampleRate, int waveSets)
       m_analyser(AnalyserFrameOf(sampleRate)) {
   BuildMathTables();
   PrintMessage("We're getting called with a sample rate of " + FixedText(sampleRate) + "\n");
-  const int sets = waveSets < 0 ? 0 : waveSets;
-  m_scales.assign(std::size_t(sets), 1.0);
-  m_tables.resize(std::size_t(sets));
-  for (auto& set : m_tables) set.assign(std::size_t(kTablesPerSet) * std::size_t(m_length), 0.0f);
+  m_waveSets = waveSets < 0 ? 0 : waveSets;
+  if (allocateTables) m_waves = NewWaves(m_waveSets, m_length);
   m_lfos.reserve(4);
   for (int i = 0; i < 4; ++i) m_lfos.emplace_back(double(sampleRate));
 }
@@ -123,12 +131,50 @@ int SynthContent::PrimeContent(const char* folder, CacheMode mode) {
   return ReadOrCreateWavCache(folder, mode);
 }
 
+namespace {
+
+// The tables in use, by cache file: held weakly, so that they go with their last user.
+struct SharedWaves {
+  std::mutex lock;
+  std::map<std::string, std::weak_ptr<const void>> byFile;
+};
+
+SharedWaves& SharedWaveRecords() {
+  static SharedWaves records;
+  return records;
+}
+
+}  // namespace
+
+void ReleaseSharedWaveTables() {
+  SharedWaves& shared = SharedWaveRecords();
+  std::lock_guard<std::mutex> lock(shared.lock);
+  shared.byFile.clear();
+}
+
+int SynthContent::PrimeSharedContent(const char* folder) {
+  if (m_waveSets == 0) return PrimeContent(folder, CacheMode::kReading);
+  // Without a usable folder every content generates its own, as it would without sharing.
+  const std::string path = CachePath(folder);
+  if (path.empty()) return PrimeContent(folder, CacheMode::kReading);
+  SharedWaves& shared = SharedWaveRecords();
+  std::lock_guard<std::mutex> lock(shared.lock);
+  std::weak_ptr<const void>& record = shared.byFile[path];
+  if (auto waves = std::static_pointer_cast<const Waves>(record.lock())) {
+    m_waves = std::move(waves);
+    return kCacheDone;
+  }
+  const int result = PrimeContent(folder, CacheMode::kReading);
+  record = m_waves;
+  return result;
+}
+
 void SynthContent::GenerateTable(int set, int note, float* table, float& peak) {
   peak = GenerateWavTable(table, m_length, note, ShapeOfSet(set));
 }
 
 int SynthContent::ReadOrCreateWavCache(const char* folder, CacheMode mode) {
-  if (m_tables.empty()) return kCacheDone;
+  if (m_waveSets == 0) return kCacheDone;
   const bool writing = mode == CacheMode::kWriting;
   std::string path = CachePath(folder);
   const bool usable = !path.empty();
@@ -143,7 +189,7 @@ int SynthContent::ReadOrCreateWavCache(const char* folder, CacheMode mode) {
   bool found = usable && ReadCacheFile(path, fileBytes, bytes) == CacheReadResult::kRead;
   if (found && writing) {
     // Only a whole file of sound records counts as made; a cut or damaged one is made again.
-    if (IsWholeCacheFile(bytes, recordBytes, m_tables.size() * kTablesPerSet)) return kCacheExists;
+    if (IsWholeCacheFile(bytes, recordBytes, std::size_t(m_waveSets) * kTablesPerSet)) return kCacheExists;
     found = false;
   }
 
@@ -165,10 +211,11 @@ int SynthContent::ReadOrCreateWavCache(const char* folder, CacheMode mode) {
   std::vector<unsigned char> rawSamples(2 * static_cast<std::size_t>(m_length));
   const float step = 1.0f / 32767.0f;
 
-  for (std::size_t set = 0; set < m_tables.size(); ++set) {
-    m_scales[set] = 1.0;
+  const std::shared_ptr<Waves> waves = NewWaves(m_waveSets, m_length);
+  for (std::size_t set = 0; set < waves->tables.size(); ++set) {
+    waves->scales[set] = 1.0;
     for (int j = 0; j < kTablesPerSet; ++j) {
-      float* table = m_tables[set].data() + std::size_t(j) * std::size_t(m_length);
+      float* table = waves->tables[set].data() + std::size_t(j) * std::size_t(m_length);
       std::fill(table, table + m_length, 0.0f);
       unsigned char* record = out.data() + (set * kTablesPerSet + std::size_t(j)) * recordBytes;
       if (found) {
@@ -213,6 +260,8 @@ int SynthContent::ReadOrCreateWavCache(const char* folder, CacheMode mode) {
       EncodeRecord(record, table, m_length, peak);
     }
   }
+
+  m_waves = waves;
 
   if (found && bytes.size() != fileBytes) damaged = true;
   if (found && damaged) {

@@ -19,12 +19,16 @@ enum class CacheMode { kReading, kWriting };
 
 enum CacheResult : int { kCacheDone = 0, kCacheExists = 1, kCacheCannotCreate = 3 };
 
+// Forgets the shared tables' records (the tables go with the last content that uses them).
+void ReleaseSharedWaveTables();
+
 class SynthContent {
  public:
   static constexpr int kTablesPerSet = 128;
   static constexpr int kBaseTableLength = 2048;
 
-  SynthContent(float sampleRate, int waveSets);
+  // Without `allocateTables` the tables come with the first priming (PrimeSharedContent).
+  SynthContent(float sampleRate, int waveSets, bool allocateTables = true);
   ~SynthContent();
   SynthContent(const SynthContent&) = delete;
   SynthContent& operator=(const SynthContent&) = delete;
@@ -33,12 +37,13 @@ class SynthContent {
   float RateRatio() const noexcept { return m_rateRatio; }
   int RateMultiple() const noexcept { return m_multiple; }
   int TableLength() const noexcept { return m_length; }
-  int WaveSets() const noexcept { return int(m_tables.size()); }
-  double Scale(int set) const noexcept { return m_scales[std::size_t(set)]; }
-  // Table of MIDI note 0..127 in wave set `set`; null for a set or note out of range.
+  int WaveSets() const noexcept { return m_waveSets; }
+  double Scale(int set) const noexcept { return m_waves->scales[std::size_t(set)]; }
+  // Table of MIDI note 0..127 in wave set `set`; null for a set or note out of range, and
+  // before the tables of content made without them are primed.
   const float* Table(int set, int note) const noexcept {
-    if (set < 0 || set >= int(m_tables.size()) || note < 0 || note >= kTablesPerSet) return nullptr;
-    return m_tables[std::size_t(set)].data() + std::size_t(note) * std::size_t(m_length);
+    if (!m_waves || set < 0 || set >= m_waveSets || note < 0 || note >= kTablesPerSet) return nullptr;
+    return m_waves->tables[std::size_t(set)].data() + std::size_t(note) * std::size_t(m_length);
   }
   // length / 2pi, the factor from phase in radians to table position.
   float PhaseToPosition() const noexcept { return m_phaseToPosition; }
@@ -50,6 +55,13 @@ class SynthContent {
   // CacheResult. A damaged or cut file is detected record by record; its bad records are
   // generated and the file is replaced by a complete one.
   int ReadOrCreateWavCache(const char* folder, CacheMode mode);
+  // Reading, as PrimeContent, but shares the tables with every other content of the process
+  // that reads the same file while it lives: read-only tables, read or generated once.
+  int PrimeSharedContent(const char* folder);
+  // Whether this content's tables are those of another content.
+  bool SharesTablesWith(const SynthContent& other) const noexcept {
+    return m_waves && m_waves == other.m_waves;
+  }
   // Path of this content's cache file for the given folder (null or empty: the private
   // temporary folder; empty result when that cannot be had).
   std::string CachePath(const char* folder) const;
@@ -79,9 +91,15 @@ class SynthContent {
   int m_multiple;
   int m_length;
   float m_phaseToPosition;
-  std::vector<double> m_scales;
-  std::vector<std::vector<float>> m_tables;  // per set: 128 tables of m_length floats
-  SynthRandom m_random;                      // reseeded with 0 before each generated table
+  int m_waveSets;
+  // Written only before it is shared: a new set of tables for each read or generation.
+  struct Waves {
+    std::vector<double> scales;
+    std::vector<std::vector<float>> tables;  // per set: 128 tables of m_length floats
+  };
+  std::shared_ptr<const Waves> m_waves;
+  static std::shared_ptr<Waves> NewWaves(int sets, int length);
+  SynthRandom m_random;  // reseeded with 0 before each generated table
   std::vector<MonoLfo> m_lfos;
   InputAnalyser m_analyser;
   int m_trackLength = 0;  // grows only with longer blocks; storage may be reserved beyond it

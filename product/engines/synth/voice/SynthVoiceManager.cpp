@@ -399,9 +399,9 @@ int VoiceManager::Render(const float* const* inputs, float* const* outputs, int 
 SynthVoiceManager::SynthVoiceManager(float sampleRate, int voices, int channels, ParSet* parSet,
                                      const char* cacheFolder, MessageQueue* messages, int maxBlock)
     : VoiceManager(sampleRate, voices, channels, parSet, messages),
-      m_content(std::make_unique<SynthContent>(sampleRate, 1)),
+      m_content(std::make_unique<SynthContent>(sampleRate, 1, false)),
       m_heldNotes(256, 0) {
-  m_content->PrimeContent(cacheFolder, CacheMode::kReading);
+  m_content->PrimeSharedContent(cacheFolder);
   m_content->Reserve(maxBlock);
   AllocateVoiceArray();
   GrowPools(m_slotCount);
