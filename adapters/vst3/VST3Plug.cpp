@@ -43,10 +43,14 @@ int IndexOfConfiguration(const IProcessInfo& info, const IIOConfiguration* curre
 }  // namespace
 
 FUnknown* CVST3Plug::Create() {
-  if (!Wexel::Audio::Plugin::CanCreatePluginInstance()) return nullptr;
   Wexel::Audio::Plugin::PluginDescription description;
-  if (!Wexel::Audio::Plugin::FillPluginDescription(description)) return nullptr;
+  // Running out of memory anywhere here is a refused instance: nothing may reach the host.
   try {
+    if (!Wexel::Audio::Plugin::CanCreatePluginInstance()) return nullptr;
+    if (!Wexel::Audio::Plugin::FillPluginDescription(description)) {
+      delete description.filter;
+      return nullptr;
+    }
     return static_cast<IComponent*>(new CVST3Plug(description));
   } catch (...) {
     // The core owns the filter once it is made; before that it is still ours.
@@ -83,9 +87,12 @@ CVST3Plug::CVST3Plug(Wexel::Audio::Plugin::PluginDescription& description) {
   m_setup.ioConfigurationIndex = IndexOfConfiguration(info, m_core->GetFilter()->GetCurrentIOConfiguration());
   m_setup.inputChannels = -1;
   m_setup.outputChannels = -1;
+  // Hosts create instances to scan them: what only processing needs waits for the host's set-up.
+  m_setup.forProcessing = false;
   m_core->SetupProcessing(m_appliedSampleRate, m_setup);
   m_setup.applyDefaultValues = false;
   m_appliedSetup = m_setup;
+  m_setup.forProcessing = true;
   m_tail.store(m_core->GetFilter()->GetTailSize());
   m_latency.store(m_core->GetFilter()->GetLatency());
 
@@ -217,7 +224,8 @@ void CVST3Plug::ApplySetup() {
   const auto same = [](const SetupRecord& a, const SetupRecord& b) {
     return a.applyDefaultValues == b.applyDefaultValues && a.maxBlockSize == b.maxBlockSize &&
            a.variationsCount == b.variationsCount && a.ioConfigurationIndex == b.ioConfigurationIndex &&
-           a.inputChannels == b.inputChannels && a.outputChannels == b.outputChannels;
+           a.inputChannels == b.inputChannels && a.outputChannels == b.outputChannels &&
+           a.forProcessing == b.forProcessing;
   };
   if (m_setupApplied && m_sampleRate == m_appliedSampleRate && same(m_setup, m_appliedSetup)) return;
   m_appliedSampleRate = m_sampleRate;

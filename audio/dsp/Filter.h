@@ -53,6 +53,9 @@ struct FilterSetup {
   std::int32_t ioConfigurationIndex = -1;  // -1 or out of range: the main configuration
   std::int32_t inputChannels = -1;         // negative: all inputs of the configuration
   std::int32_t outputChannels = -1;        // negative: all outputs
+  // False for a set-up made before the host's own (a host's scan may never process): the
+  // filter may leave what only processing needs to the first set-up for processing.
+  bool forProcessing = true;
 };
 
 // What Process, ProcessSilentInput and NeedsProcessing receive.

@@ -129,8 +129,6 @@ CSOLVARAVOCODERFilter::CSOLVARAVOCODERFilter(const CSOLVARAVOCODERFilter& other)
 
 void CSOLVARAVOCODERFilter::Construct() {
   m_macros.ResetOffsets();
-  // The quantiser has parameters before the first real preparation.
-  m_pitchQuantiser.Prepare({44100.0, 1, 1}, m_pitchQuantiser.GetSettings());
   for (int row = 0; row < kNumParams; ++row) m_receivedValues[row] = float(GetParamRow(row).defaultValue);
   for (int row = 0; row < kNumParams; ++row)
     m_engineValues[row] = EngineValue(row, float(GetParamRow(row).defaultValue), m_engineValues, *this);
@@ -241,7 +239,10 @@ void CSOLVARAVOCODERFilter::OnPrepare(const FilterSetup& setup, bool) {
 
 void CSOLVARAVOCODERFilter::PrepareEngines(const FilterSetup& setup) {
   m_valuesReceivedSincePrepare = false;
-  m_io.Prepare(setup);
+  // Before the host's set-up the input copies feed no engine: they wait for one for processing.
+  FilterSetup ioSetup = setup;
+  if (!setup.forProcessing) ioSetup.maxBlockSize = 1;
+  m_io.Prepare(ioSetup);
   if (m_vocoderEngine) Qor::Engines::DspEngineDestroy(m_vocoderEngine);
   m_vocoderEngine = nullptr;
   if (m_synthEngine) {
@@ -256,16 +257,15 @@ void CSOLVARAVOCODERFilter::PrepareEngines(const FilterSetup& setup) {
   }
   DestroyEngines();
   const std::int32_t blockSize = setup.maxBlockSize < 1 ? kDefaultBlockSize : setup.maxBlockSize;
-  if (m_workBuffers.empty() || blockSize != m_bufferSize) {
-    m_bufferSize = blockSize;
-    m_workBuffers.assign(5, std::vector<float>(std::size_t(blockSize), 0.0f));
-  }
+  m_bufferSize = blockSize;
   const auto* configuration = m_io.GetCurrentConfiguration();
   if (!configuration || configuration->mainChannels + configuration->sideChainChannels < 1 ||
       configuration->outputChannels < 1)
     return;
   const double rate = GetSampleRate();
-  if (!IsSupportedSampleRate(rate)) return;
+  if (!IsSupportedSampleRate(rate) || !setup.forProcessing) return;
+  if (m_workBuffers.empty() || m_workBuffers[0].size() != std::size_t(blockSize))
+    m_workBuffers.assign(5, std::vector<float>(std::size_t(blockSize), 0.0f));
   if (!g_engineTablesRegistered.exchange(true)) Wexel::System::AtProcessWideRelease(&ReleaseEngineTables);
   m_vocoderEngine = Qor::Engines::DspEngineCreate(float(rate), blockSize);
   m_synthEngine =

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -69,6 +70,26 @@ TEST_F(VocoderFilterTest, EnginesExistOnlyAtSupportedRates) {
   filter.Setup(48000, FilterSetup{false, 0});
   EXPECT_EQ(filter.GetBufferSize(), 8192);
   EXPECT_TRUE(filter.HasEngines());
+}
+
+TEST_F(VocoderFilterTest, EnginesWaitForTheFirstSetupForProcessing) {
+  // A host's scan sets an instance up without processing: no engines, silence, no latency.
+  CSOLVARAVOCODERFilter filter;
+  FilterSetup scan{true, -1};
+  scan.forProcessing = false;
+  filter.Setup(44100, scan);
+  EXPECT_FALSE(filter.HasEngines());
+  EXPECT_EQ(filter.GetLatency(), 0);
+  std::vector<float> in(64, 0.5f), outL(64, 1.0f), outR(64, 1.0f);
+  TestKit::FilterBlock block(in.data(), in.data(), outL.data(), outR.data(), 64);
+  filter.Process(block.data);
+  EXPECT_EQ(*std::max_element(outL.begin(), outL.end()), 0.0f);
+
+  // The values the scan's set-up applied stay; the next set-up builds the engines.
+  filter.Setup(48000, FilterSetup{false, 256});
+  ASSERT_TRUE(filter.HasEngines());
+  EXPECT_GT(filter.GetLatency(), 0);
+  EXPECT_FLOAT_EQ(filter.GetEngineValues()[6], 1.0f);
 }
 
 namespace {
