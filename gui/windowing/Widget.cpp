@@ -216,7 +216,15 @@ void CWidget::HandleKeyDown(INativeEvent& event) {
     CKeyEvent character(charMessage);
     if (keyboard->HandlesKey(character) && m_keyPressed.Accepts(character)) return;
   }
-  PostToParent(event);
+  PassKeyOn(event);
+}
+
+void CWidget::PassKeyOn(INativeEvent& event) {
+  // A window the widget adopted handles what the widget leaves, as it would alone.
+  if (m_hasDefaultSink)
+    CWidgetBase::WindowProc(event);
+  else
+    PostToParent(event);
 }
 
 void CWidget::HandleKeyUp(INativeEvent& event) {
@@ -226,7 +234,7 @@ void CWidget::HandleKeyUp(INativeEvent& event) {
     keyboard->OnKeyUp(key);
     return;
   }
-  if (!m_keyReleased.Accepts(key)) PostToParent(event);
+  if (!m_keyReleased.Accepts(key)) PassKeyOn(event);
 }
 
 bool CWidget::HandleMouse(INativeEvent& event) {

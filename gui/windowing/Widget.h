@@ -132,6 +132,8 @@ class CWidget : public CWidgetBase, public virtual IChildCreate {
   void HandleKeyUp(INativeEvent& event);
   // Unhandled keys go to the parent window after this message.
   void PostToParent(INativeEvent& event);
+  // A key nobody here took: to the adopted window's own handling, else to the parent.
+  void PassKeyOn(INativeEvent& event);
   bool HandleMouse(INativeEvent& event);
 
   void ForgetContentWindow();
