@@ -214,6 +214,20 @@ void SetPopupHints(Display* d, Window w, const NativeWindowParams& p) {
   }
 }
 
+// The window that owns a dialog: the outermost of our windows above the one given
+// (a virtual widget's real window, then its parents while they are ours), so that
+// disabling the owner disables everything of ours the user sees with it.
+NativeHandle OwnerWindowOf(NativeHandle handle) {
+  if (IsVirtualHandle(handle)) handle = GetVirtualHost(handle);
+  while (handle != 0 && IsChildWindow(handle)) {
+    const NativeHandle parent = GetParentIfChild(handle);
+    const NativeWindowRecord* p = FindNativeWindow(parent);
+    if (p == nullptr || !p->ours) break;
+    handle = parent;
+  }
+  return handle;
+}
+
 void SendXEmbedMessage(Display* d, NativeHandle embedder, long message) {
   XEvent event{};
   event.xclient.type = ClientMessage;
@@ -324,7 +338,8 @@ NativeHandle CreateNativeWindow(const NativeWindowParams& p, INativeWindowSink* 
 
   NativeWindowRecord& r = GetOrAddNativeWindow(w);
   r.ours = true;
-  r.owner = child ? 0 : p.owner;
+  // A dialog's owner is a window of its own, as on the desktop, never a widget in one.
+  r.owner = child ? 0 : popup ? p.owner : OwnerWindowOf(p.owner);
   r.parent = child ? p.parent : 0;
   r.style = p.style;
   r.exStyle = p.exStyle;
@@ -347,7 +362,10 @@ NativeHandle CreateNativeWindow(const NativeWindowParams& p, INativeWindowSink* 
   } else if (!child) {
     Atom protocols[] = {AtomOf("WM_DELETE_WINDOW")};
     XSetWMProtocols(d, w, protocols, 1);
-    if (p.owner != 0) XSetTransientForHint(d, w, p.owner);
+    if (r.owner != 0) {
+      CForeignTrap trap(d, GetTopLevelAncestor(r.owner));
+      XSetTransientForHint(d, w, GetTopLevelAncestor(r.owner));
+    }
     ApplyFrameHints(d, w, r, {static_cast<int>(width), static_cast<int>(height)});
     const long pid = static_cast<long>(getpid());
     XChangeProperty(d, w, AtomOf("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
@@ -691,9 +709,10 @@ void SetNativeOwner(NativeHandle handle, NativeHandle owner) {
   NativeWindowRecord* r = FindNativeWindow(handle);
   Display* d = DpyFor(handle);
   if (r == nullptr || !r->ours || d == nullptr || (r->style & Style::Child) != 0) return;
+  owner = r->popup ? owner : OwnerWindowOf(owner);
   r->owner = owner;
   if (owner != 0)
-    XSetTransientForHint(d, handle, owner);
+    XSetTransientForHint(d, handle, GetTopLevelAncestor(owner));
   else
     XDeleteProperty(d, handle, XA_WM_TRANSIENT_FOR);
   XFlush(d);
