@@ -138,7 +138,7 @@ class CVSTPlug final : public Wexel::Vst2::CVstEffectBase, private Wexel::Audio:
   std::atomic<int> m_ioChangedPending{0};
   std::atomic<std::int32_t> m_tailSize{0};
   bool m_hostSendsTimeInfo = false;
-  CVSTEventBuffer m_midiOut;
+  Wexel::Vst2::CVstEventBuffer m_midiOut{kMaxBlockEvents};
   std::vector<Wexel::Audio::MIDI::CMIDIEvent> m_midiIn;
   // The events of one piece of a block, in time order, times from the piece's start.
   std::vector<Wexel::Audio::MIDI::CMIDIEvent> m_pieceEvents;

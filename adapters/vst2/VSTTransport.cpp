@@ -84,14 +84,6 @@ double CVSTTransportInfo::GetSMPTEOffset() const {
   return info ? info->smpteOffset * 0.0125 : 0.0;
 }
 
-CVSTEventBuffer::CVSTEventBuffer() : m_records(new VstMidiEvent[kMaxBlockEvents]()) {
-  std::memset(m_storage, 0, sizeof m_storage);
-  VstEvents* events = Events();
-  for (int i = 0; i < kMaxBlockEvents; ++i) events->events[i] = reinterpret_cast<VstEvent*>(&m_records[i]);
-}
-
-CVSTEventBuffer::~CVSTEventBuffer() { delete[] m_records; }
-
 bool CVSTMIDITarget::SendEvent(const Wexel::Audio::MIDI::IConstMIDIEvent& event) {
   const int at = m_events.numEvents;
   if (at >= kMaxBlockEvents || !m_events.events[at]) return false;

@@ -9,6 +9,7 @@
 #include "audio/dsp/Filter.h"
 #include "audio/dsp/MIDIEvent.h"
 #include "platform/vst2/VSTEffectBase.h"
+#include "platform/vst2/VSTEventBuffer.h"
 
 namespace WexelExt::VSTPlugin {
 
@@ -54,20 +55,6 @@ class CVSTTransportInfo : public Wexel::Audio::DSP::ITransportInfo {
   mutable const Wexel::Vst2::VstTimeInfo* m_timeInfo = nullptr;
   // 0 not asked, 1 asking, 2 answered.
   mutable std::atomic<int> m_fetch{0};
-};
-
-// The effect's output record: kMaxBlockEvents slots, each pointing to a preallocated MIDI record.
-struct CVSTEventBuffer {
-  CVSTEventBuffer();
-  CVSTEventBuffer(const CVSTEventBuffer&) = delete;
-  CVSTEventBuffer& operator=(const CVSTEventBuffer&) = delete;
-  ~CVSTEventBuffer();
-  Wexel::Vst2::VstEvents* Events() noexcept { return reinterpret_cast<Wexel::Vst2::VstEvents*>(m_storage); }
-
- private:
-  alignas(Wexel::Vst2::VstEvents) unsigned char m_storage[sizeof(Wexel::Vst2::VstEvents) +
-                                                          sizeof(void*) * (kMaxBlockEvents - 2)];
-  Wexel::Vst2::VstMidiEvent* m_records;
 };
 
 class CVSTMIDITarget : public Wexel::Audio::MIDI::IMIDITarget {

@@ -158,7 +158,7 @@ TEST(VST2Transport, AnswersFromTheHostsTimeInfoAskedOncePerBlock) {
 }
 
 TEST(VST2MIDITarget, TakesAtMost2048EventsPerBlock) {
-  WexelExt::VSTPlugin::CVSTEventBuffer buffer;
+  Wexel::Vst2::CVstEventBuffer buffer(WexelExt::VSTPlugin::kMaxBlockEvents);
   WexelExt::VSTPlugin::CVSTMIDITarget target(*buffer.Events());
   Wexel::Audio::MIDI::CMIDIEvent event;
   event.GetData()[0] = 0x90;

@@ -1,0 +1,55 @@
+// A complete plug-in as the hosting code sees it, whatever its format: its description, its
+// audio processor with the parameters, its editor and presets.
+#pragma once
+
+#include <cstdint>
+
+#include "audio/dsp/Filter.h"
+#include "audio/dsp/FilterProductInfo.h"
+#include "audio/dsp/IOConfiguration.h"
+#include "core/EventProvider.h"
+#include "datamodel/CaptureObject.h"
+#include "plugin/PresetsManager.h"
+
+namespace Wexel::Audio::Plugin {
+
+using IParamList = Containers::IVector<DataModel::ICaptureParam>;
+using IConstParamList = Containers::IConstVector<DataModel::ICaptureParam>;
+
+class IAudioProcessor {
+ public:
+  virtual const DSP::IProcessInfo& GetProcessInfo() const = 0;
+  virtual const DSP::IIOConfiguration& GetCurrentIOConfiguration() const = 0;
+  virtual std::int32_t GetTailSize() = 0;
+  // Samples.
+  virtual std::int32_t GetLatency() = 0;
+  // Of the record the maximum block size and the input and output counts are read.
+  virtual void Setup(double sampleRate, const DSP::FilterSetup& setup) = 0;
+  virtual void Start() = 0;
+  virtual void Process(const DSP::FilterProcessData& block) = 0;
+  virtual void Reserved() {}
+  virtual void Stop() = 0;
+  virtual void SetBypass(bool bypassed) = 0;
+  virtual bool IsBypassed() const = 0;
+  // Notified when the bypass changes; null when the processor cannot report it.
+  virtual Core::IEventProvider* GetBypassEvents() = 0;
+  virtual IParamList& GetParams() = 0;
+  virtual const IConstParamList& GetConstParams() const = 0;
+  virtual void SetParamValue(std::int32_t index, double value) = 0;
+  virtual ~IAudioProcessor() = default;
+};
+
+class IPluginEditor;
+
+class IAudioPlugin {
+ public:
+  virtual const DSP::IConstFilterProductInfo& GetProductInfo() const = 0;
+  virtual IAudioProcessor& GetAudioProcessor() = 0;
+  // Null when the plug-in has no editor.
+  virtual IPluginEditor* GetEditor() = 0;
+  virtual IPresets& GetPresets() = 0;
+  virtual IPresetsManager* GetPresetsManager() = 0;
+  virtual ~IAudioPlugin() = default;
+};
+
+}  // namespace Wexel::Audio::Plugin

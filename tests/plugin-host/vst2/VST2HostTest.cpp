@@ -1,0 +1,222 @@
+// The VST2 host on fixture modules of ours and on our own two builds: entry points, refused
+// modules, shells, names and categories, hosted parameters, the audio processor's pieces,
+// speaker arrangements and bypass with latency.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "audio/dsp/AudioStream.h"
+#include "audio/dsp/BufferMIDITarget.h"
+#include "plugin-host/ModuleLoading.h"
+#include "plugin-host/vst2/VSTPluginAdapter.h"
+#include "testing/AllocCounter.h"
+
+namespace {
+
+using namespace Wexel::Audio;
+using namespace Wexel::Vst2;
+using VSTHost::CVSTPluginAdapter;
+
+const std::string kGain = std::string(FIXTURE_DIR) + "/fixture-gain.so";
+const std::string kShell = std::string(FIXTURE_DIR) + "/fixture-shell.so";
+const std::string kNoMagic = std::string(FIXTURE_DIR) + "/fixture-nomagic.so";
+
+class VST2HostTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/vst2-host-XXXXXX";
+    static std::string home = mkdtemp(pattern);
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR"})
+      setenv(name, home.c_str(), 1);
+  }
+};
+
+// One block over caller-owned channels.
+struct Block {
+  Block(std::vector<std::vector<float>>& in, std::vector<std::vector<float>>& out, int frames) {
+    for (auto& channel : in) ins.emplace_back(channel.data(), frames);
+    for (auto& channel : out) outs.emplace_back(channel.data(), frames);
+    inputs = std::make_unique<DSP::CAudioStreams>(int(ins.size()), ins.data());
+    outputs = std::make_unique<DSP::CAudioStreams>(int(outs.size()), outs.data());
+    data.inputs = inputs.get();
+    data.outputs = outputs.get();
+    data.sampleCount = frames;
+  }
+  std::vector<DSP::CAudioStream> ins, outs;
+  std::unique_ptr<DSP::CAudioStreams> inputs, outputs;
+  DSP::FilterProcessData data;
+};
+
+std::string BlockLengths(CVSTPluginAdapter& plugin) {
+  char text[256] = {};
+  plugin.GetEffect()->dispatcher(plugin.GetEffect(), effGetProductString, 0, 0, text, 0.0f);
+  return text;
+}
+
+TEST_F(VST2HostTest, ModulesThatAreNotPluginsAreRefusedAndReleased) {
+  const std::pair<std::string, const char*> cases[] = {
+      {kNoMagic, "no valid VST2 plug-in"},
+      {"/nonexistent/plug-in.so", "cannot be loaded"},
+      {std::string(FIXTURE_DIR) + "/../../../../platform/vst2/libwexel_platform_vst2.a", "cannot be loaded"}};
+  for (const auto& [path, why] : cases) {
+    std::string error;
+    EXPECT_EQ(CVSTPluginAdapter::Create(path.c_str(), 0, &error), nullptr) << path;
+    EXPECT_NE(error.find(why), std::string::npos) << error;
+  }
+  // A module without entry points: the plug-in host's own library has none.
+  bool first = false;
+  PluginHost::ModuleHandle probe = PluginHost::LoadModule(kNoMagic.c_str(), &first);
+  ASSERT_NE(probe, nullptr);
+  EXPECT_EQ(PluginHost::GetModuleLoadCount(probe), 1) << "the refused loads were released";
+  PluginHost::ReleaseModule(probe);
+  EXPECT_EQ(PluginHost::GetModuleLoadCount(probe), 0);
+}
+
+TEST_F(VST2HostTest, ModulesAreFoundAgainByPathWithOurOwnCount) {
+  bool first = false;
+  PluginHost::ModuleHandle a = PluginHost::LoadModule(kGain.c_str(), &first);
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(first);
+  PluginHost::ModuleHandle b = PluginHost::LoadModule(kGain.c_str(), &first);
+  EXPECT_EQ(a, b);
+  EXPECT_FALSE(first);
+  EXPECT_EQ(PluginHost::GetModuleLoadCount(a), 2);
+  PluginHost::ReleaseModule(b);
+  PluginHost::ReleaseModule(a);
+  EXPECT_EQ(PluginHost::GetModuleLoadCount(a), 0);
+}
+
+TEST_F(VST2HostTest, ShellModulesNameTheirPluginsAndMakeTheOneAsked) {
+  CVSTPluginAdapter::CVSTShellIterator shell(kShell);
+  std::vector<std::pair<VstInt32, std::string>> found;
+  for (shell.First(); !shell.IsDone(); shell.Next()) found.emplace_back(shell.GetId(), shell.GetName());
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[1], std::make_pair(FourCharCode('F', 'x', 'B', 'b'), std::string("Fixture B")));
+  shell.End();
+
+  auto b = CVSTPluginAdapter::Create(kShell.c_str(), found[1].first);
+  ASSERT_TRUE(b);
+  EXPECT_STREQ(b->GetProductInfo().GetName(), "Fixture B");
+  EXPECT_TRUE(CVSTPluginAdapter::ModuleHasPlugin(kShell.c_str(), found[2].first));
+  EXPECT_FALSE(CVSTPluginAdapter::ModuleHasPlugin(kShell.c_str(), 1234));
+
+  CVSTPluginAdapter::CVSTShellIterator plain(kGain);
+  plain.First();
+  ASSERT_FALSE(plain.IsDone());
+  EXPECT_EQ(plain.GetId(), 0);
+  EXPECT_EQ(plain.GetName(), "fixture-gain") << "an empty name gives the file name";
+  plain.Next();
+  EXPECT_TRUE(plain.IsDone());
+}
+
+TEST_F(VST2HostTest, DescriptionAndCategories) {
+  auto gain = CVSTPluginAdapter::Create(kGain.c_str(), 0);
+  ASSERT_TRUE(gain);
+  EXPECT_STREQ(gain->GetProductInfo().GetName(), "fixture-gain");
+  EXPECT_STREQ(gain->GetProductInfo().GetManufacturer(), "Fixture Maker");
+  EXPECT_EQ(gain->GetProductInfo().GetCategory(), 0);
+  EXPECT_EQ(gain->GetEditor(), nullptr);
+  EXPECT_EQ(gain->GetPresets().GetCount(), 2);
+  const std::pair<std::pair<VstIntPtr, VstInt32>, std::int32_t> cases[] = {
+      {{kPlugCategRoomFx, 0}, 9},   {{kPlugCategShell, 0}, 14},     {{kPlugCategEffect, effFlagsIsSynth}, 1},
+      {{kPlugCategUnknown, 0}, 13}, {{kPlugCategGenerator, 0}, 12}, {{42, 0}, 14}};
+  for (const auto& [in, code] : cases) EXPECT_EQ(CVSTPluginAdapter::CategoryCode(in.first, in.second), code);
+}
+
+TEST_F(VST2HostTest, HostedParametersShowPercentsWithoutTextsOfTheirOwn) {
+  auto gain = CVSTPluginAdapter::Create(kGain.c_str(), 0);
+  ASSERT_TRUE(gain);
+  auto& params = gain->GetAudioProcessor().GetParams();
+  ASSERT_EQ(params.GetCount(), 1);
+  auto& param = params.GetAt(0);
+  EXPECT_STREQ(param.GetInfo().GetName(), "Gain");
+  EXPECT_STREQ(param.GetInfo().GetUnit(), "%");
+  EXPECT_EQ(param.GetInfo().GetType(), 2);
+  struct Counter : Wexel::Core::ICommand {
+    int n = 0;
+    void Execute() override { ++n; }
+  } changes;
+  param.GetValueChangedEvents().AddListener(&changes);
+  param.SetValue(0.25);
+  EXPECT_EQ(changes.n, 1) << "through the host callback";
+  param.SetValue(0.25);
+  EXPECT_EQ(changes.n, 1) << "the same value sends nothing";
+  char* text = param.GetValueAsText();
+  EXPECT_STREQ(text, "25");
+  delete[] text;
+  const std::pair<const char*, double> entries[] = {{"40", 0.4}, {"150", 1.0}, {"abc", 1.0}};
+  for (const auto& [entry, value] : entries) {
+    param.SetValueFromText(entry);
+    EXPECT_NEAR(param.GetValue(), value, 1e-6) << entry;
+  }
+  param.GetValueChangedEvents().RemoveListener(&changes);
+}
+
+TEST_F(VST2HostTest, LongBlocksAreSplitAtTheAnnouncedMaximum) {
+  const std::pair<int, std::string> cases[] = {
+      {512, "512 512 512 512 512 440 "}, {0, "1024 1024 952 "}, {4096, "3000 "}};
+  for (const auto& [maximum, lengths] : cases) {
+    auto gain = CVSTPluginAdapter::Create(kGain.c_str(), 0);
+    ASSERT_TRUE(gain);
+    DSP::FilterSetup setup;
+    setup.maxBlockSize = maximum;
+    setup.inputChannels = setup.outputChannels = 2;
+    gain->GetAudioProcessor().Setup(48000.0, setup);
+    std::vector<std::vector<float>> in(2, std::vector<float>(3000)), out(2, std::vector<float>(3000));
+    Block block(in, out, 3000);
+    gain->GetAudioProcessor().Process(block.data);
+    EXPECT_EQ(BlockLengths(*gain), lengths) << maximum;
+  }
+}
+
+TEST_F(VST2HostTest, BypassWithoutTheCapabilityDelaysTheDrySignalByTheLatency) {
+  auto gain = CVSTPluginAdapter::Create(kGain.c_str(), 0);
+  ASSERT_TRUE(gain);
+  auto& processor = gain->GetAudioProcessor();
+  DSP::FilterSetup setup;
+  setup.maxBlockSize = 256;
+  setup.inputChannels = setup.outputChannels = 2;
+  processor.Setup(48000.0, setup);
+  ASSERT_EQ(processor.GetLatency(), 32);
+  EXPECT_NE(processor.GetBypassEvents(), nullptr);
+  processor.SetBypass(true);
+  std::vector<std::vector<float>> in(2, std::vector<float>(256)), out(2, std::vector<float>(256, 9.0f));
+  in[0][0] = 1.0f;
+  Block block(in, out, 256);
+  const std::string before = BlockLengths(*gain);
+  TestKit::AllocationScope scope;
+  processor.Process(block.data);
+  EXPECT_EQ(scope.Count(), 0u);
+  EXPECT_EQ(BlockLengths(*gain), before) << "a bypassed plug-in is not called";
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(out[0][std::size_t(i)], i == 32 ? 1.0f : 0.0f) << i;
+}
+
+TEST_F(VST2HostTest, OurOwnBuildsLoadWithTheirCounts) {
+  const std::tuple<const char*, int, const char*> builds[] = {
+      {VST2_STEREO_MODULE, 2, "SOLVARA VOCODER LITO"}, {VST2_MONO_MODULE, 1, "SOLVARA VOCODER LITO MonoIn"}};
+  for (const auto& [path, inputs, name] : builds) {
+    std::string error;
+    auto plugin = CVSTPluginAdapter::Create(path, 0, &error);
+    ASSERT_TRUE(plugin) << error;
+    EXPECT_STREQ(plugin->GetProductInfo().GetName(), name);
+    EXPECT_EQ(plugin->GetAudioProcessor().GetProcessInfo().GetInputs().GetCount(), inputs);
+    EXPECT_EQ(plugin->GetAudioProcessor().GetParams().GetCount(), 12);
+    EXPECT_STREQ(plugin->GetAudioProcessor().GetParams().GetAt(0).GetInfo().GetName(), "Bypass");
+    DSP::FilterSetup setup;
+    setup.maxBlockSize = 256;
+    setup.inputChannels = inputs;
+    setup.outputChannels = 2;
+    plugin->GetAudioProcessor().Setup(48000.0, setup);
+    std::vector<std::vector<float>> in(std::size_t(inputs), std::vector<float>(256, 0.1f)),
+        out(2, std::vector<float>(256));
+    Block block(in, out, 256);
+    for (int b = 0; b < 4; ++b) plugin->GetAudioProcessor().Process(block.data);
+    plugin->GetAudioProcessor().Stop();
+  }
+}
+
+}  // namespace
