@@ -8,6 +8,11 @@
 #include "tests/gui/controls/x11/ControlsFixture.h"
 
 // After the test framework: X's macros clash with its names.
+#include <X11/Xcursor/Xcursor.h>
+#include <X11/Xlib.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
 namespace Wexel::GUI::Testing {
@@ -204,6 +209,59 @@ TEST_F(TextEditBoxX11, CaretSelectionScrollingAndTheIBeam) {
   EXPECT_FALSE(box->HasFocus());
   EXPECT_GT(CountColour({22, 22, 100, 19}, 0x838383), 5);
   Shot("edit-disabled");
+}
+
+// The pointer's picture as the server shows it: size, hot spot and pixels.
+struct ShownCursor {
+  int width = 0, height = 0, xhot = 0, yhot = 0;
+  std::vector<unsigned long> pixels;
+  bool operator==(const ShownCursor&) const = default;
+};
+
+ShownCursor CursorShown(Display* d) {
+  ShownCursor shown;
+  XSync(d, False);
+  XFixesCursorImage* image = XFixesGetCursorImage(d);
+  if (image == nullptr) return shown;
+  shown = {image->width, image->height, image->xhot, image->yhot, {}};
+  shown.pixels.assign(image->pixels, image->pixels + image->width * image->height);
+  XFree(image);
+  return shown;
+}
+
+TEST_F(TextEditBoxX11, TheServerShowsTheIBeamOverTheBoxAndTheArrowBesideIt) {
+  int event = 0, error = 0;
+  if (!XFixesQueryExtension(user, &event, &error)) GTEST_SKIP() << "no XFixes on this server";
+  Make("Gain", true);
+  // The text cursor of the desktop's theme, else of the cursor font, over a window
+  // of our own beside the editor's: the picture to expect.
+  Cursor text = XcursorLibraryLoadCursor(user, "text");
+  if (text == 0) text = XCreateFontCursor(user, XC_xterm);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.cursor = text;
+  const Window probe = XCreateWindow(user, DefaultRootWindow(user), 600, 500, 40, 40, 0, CopyFromParent,
+                                     InputOnly, CopyFromParent, CWOverrideRedirect | CWCursor, &attributes);
+  XMapRaised(user, probe);
+  XSync(user, False);
+  XTestFakeMotionEvent(user, -1, 620, 520, CurrentTime);
+  const ShownCursor ibeam = CursorShown(user);
+  ASSERT_GT(ibeam.width, 0);
+
+  MoveTo(60, 30);
+  MoveTo(61, 31);
+  Settle();
+  EXPECT_TRUE(CursorShown(user) == ibeam) << "over the box";
+  MoveTo(300, 200);
+  MoveTo(301, 201);
+  Settle();
+  EXPECT_FALSE(CursorShown(user) == ibeam) << "over the window's background";
+  MoveTo(62, 32);
+  Settle();
+  EXPECT_TRUE(CursorShown(user) == ibeam) << "back over the box";
+  XDestroyWindow(user, probe);
+  XFreeCursor(user, text);
+  XSync(user, False);
 }
 
 TEST_F(TextEditBoxX11, DestroyedWhileFocusedItCommitsAndEndsTheCapture) {

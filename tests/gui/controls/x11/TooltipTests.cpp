@@ -2,6 +2,7 @@
 // tooltips over light widgets, show on click, and areas kept across a new parent window.
 #include "core/CaptureText.h"
 #include "gui/controls/Tooltip.h"
+#include "gui/graphics/surface/DisplayScale.h"
 #include "gui/graphics/surface/DrawingRoutines.h"
 #include "gui/lightwidgets/LightWidget.h"
 #include "gui/lightwidgets/LightWidgetAdapter.h"
@@ -10,6 +11,7 @@
 
 // After the test framework: X's macros clash with its names.
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace Wexel::GUI::Testing {
 namespace {
@@ -64,6 +66,20 @@ class TooltipX11 : public ControlsX11 {
     w->SetSize(rect.GetSize());
     EXPECT_TRUE(w->CreateOwnedByWidget(Host()));
     return w;
+  }
+
+  // The tip window's place on the screen and its size.
+  Core::C2DRectangle TipGeometry(const CTooltipBase& tip) {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(user, tip.GetTipWindow(), &a) == 0) return {};
+    EXPECT_TRUE(a.override_redirect);
+    return {a.x, a.y, a.width, a.height};
+  }
+  // Rests the pointer at a window point of ours until the tip shows.
+  void Hover(int x, int y) {
+    MoveTo(x, y);
+    MoveTo(x + 1, y + 1);
+    Wait(450);
   }
 
   CManualClock clock;
@@ -187,6 +203,110 @@ TEST_F(TooltipX11, ANewParentWindowKeepsEveryAreaListenedToOnce) {
   ASSERT_TRUE(tip.CreateOwnedByWidget(area.get()));
   EXPECT_EQ(tip.GetAreaCount(), 1u);
   EXPECT_EQ(events->GetListenerCount(), before + 1);
+}
+
+TEST_F(TooltipX11, ATextThatChangesUnderThePointerUpdatesTheTipAnotherAreasDoesNot) {
+  auto first = Area({20, 20, 100, 60}), second = Area({200, 20, 100, 60});
+  DataModel::CCaptureText gain("Gain"), width("Width");
+  CTooltipBase tip(nullptr, 0, false);
+  tip.AddTool(first.get(), &gain, false);
+  tip.AddTool(second.get(), &width, false);
+  ASSERT_TRUE(tip.CreateOwnedByWidget(Host()));
+  Hover(40, 40);
+  ASSERT_TRUE(tip.IsTipShown());
+  EXPECT_EQ(tip.GetTipText(), "Gain");
+  const Core::C2DRectangle before = TipGeometry(tip);
+  // The area under the pointer: the visible tip takes the new text, two lines now.
+  gain.SetValue("Gain of the band\nin decibels");
+  Settle();
+  EXPECT_TRUE(tip.IsTipShown());
+  EXPECT_EQ(tip.GetTipText(), "Gain of the band\nin decibels");
+  const Core::C2DRectangle after = TipGeometry(tip);
+  EXPECT_GT(after.width, before.width);
+  EXPECT_GT(after.height, before.height + 5);
+  EXPECT_EQ(after.GetPosition(), before.GetPosition());
+  // Painted anew at its new size: the tip's colour down to its second line.
+  ASSERT_TRUE(Pump([&] {
+    Wait(20);
+    return PixelAt(tip.GetTipWindow(), 2, after.height - 3) == 0xFFFFE1;
+  }));
+  ScreenShot("tooltip-text-changed");
+  // Another area's text: nothing changes.
+  width.SetValue("Width of the band");
+  Settle();
+  EXPECT_EQ(tip.GetTipText(), "Gain of the band\nin decibels");
+  EXPECT_EQ(TipGeometry(tip), after);
+  tip.Destroy();
+}
+
+TEST_F(TooltipX11, AtScaleTwoTheTipTakesTwiceThePixelsAndSitsTwiceAsFarBelow) {
+  auto area = Area({50, 50, 200, 60});
+  const auto shown = [&](double scale, const char* shot) {
+    Graphics::SetHostContentScale(scale);
+    DataModel::CCaptureText text("Gain of the band");
+    CTooltipBase tip(&text, 0, false);
+    EXPECT_TRUE(tip.CreateOwnedByWidget(area.get()));
+    MoveTo(200, 250);
+    Settle();
+    Hover(70, 70);
+    EXPECT_TRUE(tip.IsTipShown());
+    const Core::C2DRectangle r = TipGeometry(tip);
+    EXPECT_TRUE(Pump([&] { return PixelAt(tip.GetTipWindow(), 3, 3) == 0xFFFFE1; }));
+    ScreenShot(shot);
+    tip.Destroy();
+    Graphics::SetHostContentScale(0);
+    return r;
+  };
+  const Core::C2DRectangle one = shown(1, "tooltip-1x"), two = shown(2, "tooltip-2x");
+  const Core::C2DPoint origin = GetNativeClientOrigin(WindowHandle());
+  EXPECT_EQ(one.y - (origin.y + 71), 20);
+  EXPECT_EQ(two.y - (origin.y + 71), 40);
+  // Hinted text is a few pixels off an exact double.
+  EXPECT_NEAR(two.width, 2 * one.width, 0.06 * 2 * one.width);
+  EXPECT_NEAR(two.height, 2 * one.height, 0.06 * 2 * one.height);
+}
+
+TEST_F(TooltipX11, OverAnEditorInsideAHostsWindowTheTipShowsBelowThePointer) {
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = 0x404040;
+  const Window host = XCreateWindow(user, DefaultRootWindow(user), 450, 50, 340, 240, 0, CopyFromParent,
+                                    InputOutput, CopyFromParent, CWBackPixel, &attributes);
+  XMapWindow(user, host);
+  XSync(user, False);
+  {
+    CTestWidget root("root"), knob("knob");
+    root.SetPosition({20, 20});
+    root.SetSize({290, 190});
+    root.SetColour(0.5, 0.5, 0.5);
+    ASSERT_TRUE(root.CreateChildWindow(host, true, true, 0));
+    knob.SetPosition({30, 30});
+    knob.SetSize({100, 60});
+    knob.SetColour(0, 0, 1);
+    ASSERT_TRUE(knob.CreateOwnedByWidget(&root));
+    DataModel::CCaptureText text("Cut-off frequency");
+    CTooltipBase tip(nullptr, 0, false);
+    tip.AddTool(&knob, &text, false);
+    ASSERT_TRUE(tip.CreateOwnedByWidget(&root));
+    ASSERT_TRUE(Pump([&] {
+      Wait(20);
+      return PixelAt(host, 20 + 40, 20 + 40) == 0x0000FF;
+    }));
+    // The screen point over the knob: the host's corner, the editor's place, the knob's.
+    const int x = 450 + 20 + 50, y = 50 + 20 + 45;
+    XTestFakeMotionEvent(user, -1, x, y, CurrentTime);
+    XTestFakeMotionEvent(user, -1, x + 1, y + 1, CurrentTime);
+    XSync(user, False);
+    Wait(450);
+    ASSERT_TRUE(tip.IsTipShown());
+    EXPECT_EQ(tip.GetTipText(), "Cut-off frequency");
+    EXPECT_EQ(TipGeometry(tip).GetPosition(), Core::C2DPoint(x + 1, y + 1 + 20));
+    ASSERT_TRUE(Pump([&] { return PixelAt(tip.GetTipWindow(), 3, 3) == 0xFFFFE1; }));
+    ScreenShot("tooltip-in-host");
+    tip.Destroy();
+  }
+  XDestroyWindow(user, host);
+  // The host's record (the tip's owner was watched) goes when its end is heard.
+  Wait(0);
 }
 
 }  // namespace
