@@ -72,6 +72,7 @@ class CBaseCustomAction : public virtual ICustomAction {
   // Drops every pointer OnLink took.
   virtual void OnUnlink() = 0;
   virtual void Run() = 0;
+  Core::IMessageLog* GetMessageLog() const noexcept { return m_log; }
   // Writes an error to the current log (when there is one).
   void LogError(const char* text) const {
     if (m_log) m_log->Log(Core::kMessageError, text, 0);

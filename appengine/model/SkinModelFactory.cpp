@@ -30,6 +30,7 @@ CSkinModelFactory::CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser
   m_builtInActions.max_load_factor(1.0f);
   m_builtInActions.rehash(16);
   SetParentModel(parent);
+  RegisterModelActionFactories();
   m_variables.SetAttribute("_PARAM_MAX_", ParamMaxText().c_str());
   m_variables.SetAttribute("_PARAM_MAX_INT_", ParamMaxIntText().c_str());
   RegisterBuildHandlers();

@@ -156,6 +156,8 @@ class CSkinModelFactory : public virtual ICustomAppModel, public virtual ISkinMo
   void AddModelBuiltIns();
   bool StartPersistentParams(const Containers::IConstNamedAttributes& attributes);
   bool StartExposedObjects(const Containers::IConstNamedAttributes& attributes);
+  // The built-in model actions (ModelActionFactories.cpp).
+  void RegisterModelActionFactories();
   // The WORKER_MODEL element (SkinModelWorker.cpp).
   bool StartWorkerModel(const Containers::IConstNamedAttributes& attributes);
   bool LoadWorkerModel(CWorkerSkinModel& worker, const char* path,

@@ -81,13 +81,19 @@ class CFakeFactory : public ISkinCollectionItemFactory {
 
 // Records the two events of a collection into the journal.
 struct CEventRecorder {
-  CEventRecorder(Journal& journal, DataModel::IConstCollection& collection) : journal(journal) {
+  CEventRecorder(Journal& journal, DataModel::IConstCollection& collection)
+      : journal(journal), collection(collection) {
     collection.GetCountEventProvider().AddListener(&countCommand);
     collection.GetChangedEventProvider().AddListener(&changedCommand);
+  }
+  ~CEventRecorder() {
+    collection.GetCountEventProvider().RemoveListener(&countCommand);
+    collection.GetChangedEventProvider().RemoveListener(&changedCommand);
   }
   void OnCount(int count) { journal.push_back("count " + std::to_string(count)); }
   void OnChanged() { journal.push_back("changed"); }
   Journal& journal;
+  DataModel::IConstCollection& collection;
   Core::TArgCommand<CEventRecorder, int> countCommand{this, &CEventRecorder::OnCount};
   Core::TCommand<CEventRecorder> changedCommand{this, &CEventRecorder::OnChanged};
 };
