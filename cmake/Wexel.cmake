@@ -33,15 +33,16 @@ function(wexel_library target)
   endif()
 endfunction()
 
-# wexel_test(<target> [SIMD_LEVELS] [DEPS <libs>...] [WHOLE <libs>...])
+# wexel_test(<target> [SIMD_LEVELS] [LABEL <label>] [DEPS <libs>...] [WHOLE <libs>...])
 # One GoogleTest executable made of the folder's test files. WHOLE libraries are
 # linked whole so that their load-time registrations survive (only for a library
 # not made with wexel_library REGISTERS, which is linked whole anyway). SIMD_LEVELS runs the
 # tests once more at each lower level of the vector layer (names ending ".scalar",
 # ".sse2"), so that every build of the wide kernels is tested on this machine; LEVEL_FILTER (a
-# GoogleTest filter) leaves out of those runs the tests that do not depend on the level.
+# GoogleTest filter) leaves out of those runs the tests that do not depend on the level. LABEL
+# gives every test of the executable a CTest label.
 function(wexel_test target)
-  cmake_parse_arguments(A "SIMD_LEVELS" "LEVEL_FILTER" "DEPS;WHOLE;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "SIMD_LEVELS" "LEVEL_FILTER;LABEL" "DEPS;WHOLE;SOURCES" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _srcs AND NOT A_SOURCES)
     return()
@@ -53,8 +54,12 @@ function(wexel_test target)
   endforeach()
   target_link_libraries(${target} PRIVATE ${_whole} ${A_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
   include(GoogleTest)
+  set(_labels)
+  if(A_LABEL)
+    set(_labels LABELS ${A_LABEL})
+  endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "WEXEL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+                       PROPERTIES ENVIRONMENT "WEXEL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" ${_labels})
   if(A_SIMD_LEVELS AND NOT QOR_SIMD_SCALAR_ONLY)
     set(_filter)
     if(A_LEVEL_FILTER)

@@ -1,0 +1,258 @@
+// Debian's VST2 plug-ins through our host: they load with plausible descriptions, a library
+// without an entry point is refused, and their sound is what each plug-in promises.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "audio/dsp/AudioStream.h"
+#include "audio/dsp/MIDIEvent.h"
+#include "plugin-host/ModuleLoading.h"
+#include "plugin-host/vst2/VSTPluginAdapter.h"
+
+namespace {
+
+using namespace Wexel::Audio;
+using VSTHost::CVSTPluginAdapter;
+
+bool Installed(const std::string& package) {
+  const std::string command = "dpkg-query -W -f='${Status}' " + package + " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return false;
+  char status[128] = {};
+  const std::size_t read = fread(status, 1, sizeof status - 1, pipe);
+  pclose(pipe);
+  return std::string(status, read).find("install ok installed") != std::string::npos;
+}
+
+// The module of a package whose path ends with `file`, from the package's own file list.
+std::string ModuleOf(const std::string& package, const std::string& file) {
+  FILE* pipe = popen(("dpkg -L " + package + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return "";
+  std::string found;
+  char line[1024];
+  while (fgets(line, sizeof line, pipe)) {
+    std::string path(line);
+    while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+    if (path.size() >= file.size() + 1 &&
+        path.compare(path.size() - file.size() - 1, std::string::npos, "/" + file) == 0)
+      found = path;
+  }
+  pclose(pipe);
+  return found;
+}
+
+#define REQUIRE_MODULE(variable, package, file)                            \
+  if (!Installed(package)) GTEST_SKIP() << package << " is not installed"; \
+  const std::string variable = ModuleOf(package, file);                    \
+  ASSERT_FALSE(variable.empty()) << package << " is installed but has no " << file
+
+class RealPluginsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/vst2-real-XXXXXX";
+    static std::string home = mkdtemp(pattern);
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "TMPDIR"})
+      setenv(name, home.c_str(), 1);
+  }
+
+  static std::unique_ptr<CVSTPluginAdapter> Open(const std::string& path, int block = 256, int inputs = -1) {
+    std::string error;
+    auto plugin = CVSTPluginAdapter::Create(path.c_str(), 0, &error);
+    EXPECT_TRUE(plugin) << path << ": " << error;
+    if (!plugin) return nullptr;
+    DSP::FilterSetup setup;
+    setup.maxBlockSize = block;
+    setup.inputChannels = inputs;
+    plugin->GetAudioProcessor().Setup(48000.0, setup);
+    return plugin;
+  }
+};
+
+// Runs `frames` of the inputs through the processor in blocks; returns the outputs.
+std::vector<std::vector<float>> Render(Plugin::IAudioProcessor& processor,
+                                       const std::vector<std::vector<float>>& input, int outputs, int block,
+                                       const std::vector<std::pair<int, int>>& notes = {}) {
+  const int frames = int(input.empty() ? 0 : input[0].size());
+  std::vector<std::vector<float>> out(static_cast<std::size_t>(outputs),
+                                      std::vector<float>(static_cast<std::size_t>(frames)));
+  std::vector<std::vector<float>> in = input;
+  for (int at = 0; at < frames; at += block) {
+    const int n = std::min(block, frames - at);
+    std::vector<DSP::CAudioStream> ins, outs;
+    for (auto& channel : in) ins.emplace_back(channel.data() + at, n);
+    for (auto& channel : out) outs.emplace_back(channel.data() + at, n);
+    DSP::CAudioStreams inputs(int(ins.size()), ins.data()), outputsList(int(outs.size()), outs.data());
+    std::vector<MIDI::CMIDIEvent> events;
+    for (const auto& [time, note] : notes)
+      if (time >= at && time < at + n) {
+        MIDI::CMIDIEvent event;
+        event.GetData()[0] = 0x90;
+        event.GetData()[1] = std::uint8_t(note);
+        event.GetData()[2] = 100;
+        event.SetTime(time - at);
+        events.push_back(event);
+      }
+    MIDI::CMIDIEventCollection list(std::int32_t(events.size()), events.data());
+    DSP::FilterProcessData data;
+    data.inputs = &inputs;
+    data.outputs = &outputsList;
+    data.sampleCount = n;
+    data.inputEvents = &list;
+    processor.Process(data);
+  }
+  return out;
+}
+
+double Rms(const std::vector<float>& x, std::size_t from = 0) {
+  double sum = 0.0;
+  for (std::size_t i = from; i < x.size(); ++i) sum += double(x[i]) * x[i];
+  return x.size() > from ? std::sqrt(sum / double(x.size() - from)) : 0.0;
+}
+
+int FirstAbove(const std::vector<float>& x, float threshold) {
+  for (std::size_t i = 0; i < x.size(); ++i)
+    if (std::fabs(x[i]) > threshold) return int(i);
+  return -1;
+}
+
+TEST_F(RealPluginsTest, DebianPluginsLoadWithPlausibleDescriptions) {
+  struct Case {
+    const char* package;
+    const char* file;
+    int inputs, outputs;
+  };
+  const Case cases[] = {{"dpf-plugins-vst", "3BandEQ-vst.so", 2, 2},
+                        {"dpf-plugins-vst", "Kars-vst.so", 0, 1},
+                        {"lsp-plugins-vst", "comp-delay-mono.so", 1, 1},
+                        {"lsp-plugins-vst", "limiter-stereo.so", 2, 2},
+                        {"dragonfly-reverb-vst", "DragonflyHallReverb-vst.so", 2, 2},
+                        {"zynaddsubfx-vst", "ZynAddSubFX.so", 0, 2}};
+  int loaded = 0;
+  for (const Case& c : cases) {
+    if (!Installed(c.package)) continue;
+    const std::string path = ModuleOf(c.package, c.file);
+    ASSERT_FALSE(path.empty()) << c.file;
+    std::string error;
+    auto plugin = CVSTPluginAdapter::Create(path.c_str(), 0, &error);
+    ASSERT_TRUE(plugin) << path << ": " << error;
+    ++loaded;
+    const auto& info = plugin->GetProductInfo();
+    auto& processor = plugin->GetAudioProcessor();
+    std::printf("%s: name '%s', maker '%s', category %d, %d in, %d out, %d parameters\n", c.file,
+                info.GetName(), info.GetManufacturer(), info.GetCategory(),
+                processor.GetProcessInfo().GetInputs().GetCount(),
+                processor.GetProcessInfo().GetOutputs().GetCount(), processor.GetParams().GetCount());
+    EXPECT_GT(std::strlen(info.GetName()), 0u);
+    EXPECT_GT(std::strlen(info.GetManufacturer()), 0u) << c.file;
+    EXPECT_EQ(processor.GetProcessInfo().GetInputs().GetCount(), c.inputs) << c.file;
+    EXPECT_EQ(processor.GetProcessInfo().GetOutputs().GetCount(), c.outputs) << c.file;
+    for (int i = 0; i < std::min(processor.GetParams().GetCount(), 4); ++i) {
+      auto& param = processor.GetParams().GetAt(i);
+      char* text = param.GetValueAsText();
+      std::printf("  %d '%s' = %s\n", i, param.GetInfo().GetName(), text ? text : "(none)");
+      EXPECT_TRUE(text && *text) << c.file << " parameter " << i;
+      delete[] text;
+    }
+  }
+  if (loaded == 0) GTEST_SKIP() << "no VST2 package is installed";
+}
+
+TEST_F(RealPluginsTest, ALibraryWithoutAnEntryPointIsRefusedAndReleased) {
+  REQUIRE_MODULE(core, "lsp-plugins-vst", "lsp-plugins-vst2-1.2.5.so");
+  std::string error;
+  EXPECT_EQ(CVSTPluginAdapter::Create(core.c_str(), 0, &error), nullptr);
+  EXPECT_FALSE(error.empty());
+}
+
+TEST_F(RealPluginsTest, ASineThroughTheThreeBandEqualiserAtItsDefaultsIsUnchanged) {
+  REQUIRE_MODULE(path, "dpf-plugins-vst", "3BandEQ-vst.so");
+  auto plugin = Open(path);
+  ASSERT_TRUE(plugin);
+  std::vector<std::vector<float>> sine(2, std::vector<float>(9600));
+  for (int i = 0; i < 9600; ++i)
+    sine[0][std::size_t(i)] = sine[1][std::size_t(i)] = 0.5f * std::sin(2.0 * M_PI * 1000.0 * i / 48000.0);
+  const auto out = Render(plugin->GetAudioProcessor(), sine, 2, 256);
+  double worst = 0.0;
+  for (int i = 4800; i < 9600; ++i)
+    worst = std::max(worst, double(std::fabs(out[0][std::size_t(i)] - sine[0][std::size_t(i)])));
+  EXPECT_LT(worst, 1e-3);
+}
+
+TEST_F(RealPluginsTest, NotesIntoTheSynthesizersGiveSound) {
+  const std::pair<const char*, const char*> synths[] = {{"dpf-plugins-vst", "Kars-vst.so"},
+                                                        {"zynaddsubfx-vst", "ZynAddSubFX.so"}};
+  int played = 0;
+  for (const auto& [package, file] : synths) {
+    if (!Installed(package)) continue;
+    const std::string path = ModuleOf(package, file);
+    ASSERT_FALSE(path.empty()) << file;
+    auto plugin = Open(path);
+    ASSERT_TRUE(plugin);
+    const auto out =
+        Render(plugin->GetAudioProcessor(), {std::vector<float>(24000)}, 2, 256, {{0, 60}, {0, 64}});
+    EXPECT_GT(Rms(out[0]) + Rms(out[1]), 1e-3) << file;
+    ++played;
+  }
+  if (played == 0) GTEST_SKIP() << "no synthesizer package is installed";
+}
+
+TEST_F(RealPluginsTest, TheDelayCompensatorDelaysAnImpulseByTheSamplesSet) {
+  REQUIRE_MODULE(path, "lsp-plugins-vst", "comp-delay-mono.so");
+  auto plugin = Open(path, 256, 1);
+  ASSERT_TRUE(plugin);
+  auto& processor = plugin->GetAudioProcessor();
+  auto& samples = processor.GetParams().GetAt(3);
+  ASSERT_STREQ(samples.GetInfo().GetName(), "samp");
+  // The plug-in reads no texts; its range is 0 to 10000 samples, and what it shows is what it uses.
+  for (int asked : {64, 300}) {
+    samples.SetValue(asked / 10000.0);
+    char* text = samples.GetValueAsText();
+    const int delay = std::atoi(text);
+    EXPECT_EQ(std::string(text), std::to_string(delay) + " samp");
+    EXPECT_NEAR(delay, asked, 1);
+    delete[] text;
+    Render(processor, {std::vector<float>(4096)}, 1, 256);
+    std::vector<std::vector<float>> impulse(1, std::vector<float>(4096));
+    impulse[0][0] = 0.5f;
+    const auto out = Render(processor, impulse, 1, 256);
+    EXPECT_EQ(FirstAbove(out[0], 1e-4f), delay + processor.GetLatency());
+  }
+}
+
+TEST_F(RealPluginsTest, TheLimiterDelaysAnImpulseByTheLatencyItReports) {
+  REQUIRE_MODULE(path, "lsp-plugins-vst", "limiter-stereo.so");
+  auto plugin = Open(path, 256, 2);
+  ASSERT_TRUE(plugin);
+  // Some frames of silence first: plug-ins settle their latency at the first blocks.
+  Render(plugin->GetAudioProcessor(), std::vector<std::vector<float>>(2, std::vector<float>(4096)), 2, 256);
+  const int latency = plugin->GetAudioProcessor().GetLatency();
+  std::printf("limiter latency %d\n", latency);
+  std::vector<std::vector<float>> impulse(2, std::vector<float>(8192));
+  impulse[0][0] = impulse[1][0] = 0.1f;
+  const auto out = Render(plugin->GetAudioProcessor(), impulse, 2, 256);
+  EXPECT_EQ(FirstAbove(out[0], 1e-4f), latency);
+}
+
+TEST_F(RealPluginsTest, BypassOfAPluginWithoutTheCapabilityGivesTheDrySignalDelayedByItsLatency) {
+  REQUIRE_MODULE(path, "lsp-plugins-vst", "limiter-stereo.so");
+  auto plugin = Open(path, 256, 2);
+  ASSERT_TRUE(plugin);
+  auto& processor = plugin->GetAudioProcessor();
+  Render(processor, std::vector<std::vector<float>>(2, std::vector<float>(4096)), 2, 256);
+  const int latency = processor.GetLatency();
+  if (processor.GetBypassEvents() == nullptr) GTEST_SKIP() << "the limiter bypasses itself";
+  processor.SetBypass(true);
+  std::vector<std::vector<float>> impulse(2, std::vector<float>(8192));
+  impulse[0][10] = 0.7f;
+  const auto out = Render(processor, impulse, 2, 256);
+  EXPECT_EQ(FirstAbove(out[0], 1e-6f), 10 + latency);
+  EXPECT_FLOAT_EQ(out[0][std::size_t(10 + latency)], 0.7f);
+}
+
+}  // namespace
