@@ -1,6 +1,7 @@
 // The drop-down list: items, the open list in its pop-up window, choices confirmed
 // and cancelled with their notifications in order, and the keys of the field.
 #include "gui/controls/DropDownList.h"
+#include "gui/graphics/surface/DisplayScale.h"
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "gui/windowing/PopupGrab.h"
 #include "tests/gui/controls/x11/ControlsFixture.h"
@@ -152,6 +153,28 @@ TEST_F(DropDownX11, DestroyedWithItsListOpenItLeavesNoGrab) {
   EXPECT_EQ(GetPopupGrabTop(), 0u);
   EXPECT_TRUE(OtherClientCanGrabPointer());
   Click(60, 30);
+}
+
+TEST_F(DropDownX11, AtScaleTwoTheOpenListsRowsAreTwiceAsTallAndItsChoiceIsHit) {
+  const auto rowHeight = [&](double scale, const char* shot) {
+    Graphics::SetHostContentScale(scale);
+    Make();
+    list->SetSize({static_cast<int>(120 * scale), static_cast<int>(23 * scale)});
+    Click(60, 30);
+    EXPECT_TRUE(Pump([&] { return list->IsListOpen(); }));
+    const int row = list->GetItemHeight();
+    // The third row under the pointer: highlighted where the scale puts it.
+    MoveTo(40, 20 + static_cast<int>(23 * scale) + 2 * row + row / 2);
+    EXPECT_TRUE(Pump([&] { return list->GetHighlight() == 2; }));
+    EXPECT_TRUE(Pump([&] { return PixelAt(list->GetListWindow(), 60, 2 * row + 2) == 0x0078D7; }));
+    ScreenShot(shot);
+    Key(XK_Escape);
+    list.reset();
+    Graphics::SetHostContentScale(0);
+    return row;
+  };
+  const int one = rowHeight(1, "dropdown-open-1x"), two = rowHeight(2, "dropdown-open-2x");
+  EXPECT_NEAR(two, 2 * one, 2);
 }
 
 }  // namespace
