@@ -11,6 +11,14 @@ double FineDivisor(const Controls::IParamControl& binding) {
   return binding.IsFineMode() && factor >= 1 ? 1.0 / factor : 1.0;
 }
 
+// One dialog per handler: a new one replaces (and closes) the one before.
+void OpenFineEdit(std::unique_ptr<CGUISysParamFineEditDialog>& dialog, Controls::IParamControl* binding,
+                  GUI::ILightWidget* widget, Core::C2DPoint point) {
+  dialog.reset();
+  dialog = std::make_unique<CGUISysParamFineEditDialog>(binding);
+  dialog->OpenAt(widget, point);
+}
+
 }  // namespace
 
 CParamKnobMouseControl::CParamKnobMouseControl(GUI::IMouseTarget* next, GUI::ILightWidget* widget,
@@ -79,6 +87,11 @@ void CParamKnobMouseControl::OnLeftButtonUp(const GUI::IMouseEvent& e) {
   m_dragging = false;
   m_state->SetPressed(false);
   m_binding->EndCapture();
+}
+
+void CParamKnobMouseControl::OnLeftDoubleClick(const GUI::IMouseEvent& e) {
+  CMouseTarget::OnLeftDoubleClick(e);
+  if (m_fineEditEnabled) OpenFineEdit(m_dialog, m_binding, m_widget, e.GetPosition());
 }
 
 void CParamKnobMouseControl::OnRightButtonDown(const GUI::IMouseEvent& e) {
@@ -177,6 +190,10 @@ void CParamKnobKeyboardControl::OnKeyDown(const GUI::IKeyEvent& e) {
             m_binding->BeginCapture();
             m_binding->ResetToDefault();
             m_binding->EndCapture();
+            break;
+          case 'E':
+          case 'e':
+            if (m_fineEditEnabled) OpenFineEdit(m_dialog, m_binding, m_widget, {0, 0});
             break;
           default:
             break;

@@ -4,10 +4,13 @@
 // gesture reaches the binding as one begin, its changes and one end.
 #pragma once
 
+#include <memory>
+
 #include "core/Command.h"
 #include "core/StateObjects.h"
 #include "core/TimerProvider.h"
 #include "gui/lightwidgets/InputTargets.h"
+#include "widgets/controls/FineEditDialogs.h"
 #include "widgets/controls/ParamBindings.h"
 #include "widgets/controls/PushableWidgetState.h"
 
@@ -25,6 +28,8 @@ class CParamKnobMouseControl : public GUI::CMouseTarget {
 
   void OnLeftButtonDown(const GUI::IMouseEvent& e) override;
   void OnLeftButtonUp(const GUI::IMouseEvent& e) override;
+  // Opens the fine-edit dialog at the click when fine editing is on.
+  void OnLeftDoubleClick(const GUI::IMouseEvent& e) override;
   void OnRightButtonDown(const GUI::IMouseEvent& e) override;
   void OnRightButtonUp(const GUI::IMouseEvent& e) override;
   bool OnMouseDrag(const GUI::IMouseEvent& e) override;
@@ -40,6 +45,8 @@ class CParamKnobMouseControl : public GUI::CMouseTarget {
   void SetFineEditEnabled(bool on) noexcept { m_fineEditEnabled = on; }
   bool IsFineEditEnabled() const noexcept { return m_fineEditEnabled; }
   bool IsDragging() const noexcept { return m_dragging; }
+  // The open (or last) fine-edit dialog, or null.
+  CGUISysParamFineEditDialog* GetFineEditDialog() noexcept { return m_dialog.get(); }
   // Ends whatever gesture is open (drag, pressed flag, pending wheel edit), as when
   // the widget loses the focus in the middle of it.
   void EndGesture();
@@ -71,6 +78,7 @@ class CParamKnobMouseControl : public GUI::CMouseTarget {
   Core::TCommand<CParamKnobMouseControl> m_wheelTimer{this, &CParamKnobMouseControl::OnEndCaptureTimer};
   bool m_wheelTimerPending = false;
   bool m_wheelTimerArmed = false;
+  std::unique_ptr<CGUISysParamFineEditDialog> m_dialog;
 };
 
 class CParamKnobKeyboardControl : public GUI::CKeyboardTarget, public Core::CEnable {
@@ -89,6 +97,8 @@ class CParamKnobKeyboardControl : public GUI::CKeyboardTarget, public Core::CEna
   bool IsFineEditEnabled() const noexcept { return m_fineEditEnabled; }
   // Run when the focus goes, before the next target hears it (not owned; null: none).
   void SetFocusLostCommand(Core::ICommand* command) noexcept { m_focusLost = command; }
+  // The open (or last) fine-edit dialog of the "E" key, or null.
+  CGUISysParamFineEditDialog* GetFineEditDialog() noexcept { return m_dialog.get(); }
 
  private:
   bool IsOwnKey(const GUI::IKeyEvent& e) const;
@@ -100,6 +110,7 @@ class CParamKnobKeyboardControl : public GUI::CKeyboardTarget, public Core::CEna
   double m_pixelRange = 60.0;
   GUI::ILightWidget* m_widget;
   Core::ICommand* m_focusLost = nullptr;
+  std::unique_ptr<CGUISysParamFineEditDialog> m_dialog;
 };
 
 }  // namespace Wexel::DataModel::GUIWidgets
