@@ -382,7 +382,18 @@ bool RouteMouse(NativeHandle real, std::uint32_t message, std::uintptr_t wParam,
   if (IsRelease(message) || message == Message::MouseMove || message == Message::MouseWheel ||
       IsPress(message))
     SetHover(real, target);
-  if (target == 0) return false;
+  if (target == 0) {
+    // The host itself under the pointer (an editor's top inside a host's window): its
+    // own second press is a double click too, when its class wants them.
+    if (IsPress(message) && host->capture == 0) {
+      const std::uint32_t sent = PressMessage(real, real, message, point);
+      if (sent != message) {
+        SendToNativeWindow(real, sent, wParam, lParam);
+        return true;
+      }
+    }
+    return false;
+  }
   NativeWindowRecord* r = FindNativeWindow(target);
   if (r == nullptr) return true;
   // A disabled window takes no input, and nothing below it does either.

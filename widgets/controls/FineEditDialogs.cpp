@@ -11,8 +11,10 @@ namespace Wexel::DataModel::GUIWidgets {
 
 namespace {
 
+// At scale one; the window follows the display scale, as the box's font does.
 constexpr int kMargin = 3;
 constexpr int kEditWidth = 110;
+constexpr int kEditHeight = 23;
 
 // Escape in the box closes the dialog (the window never sees the key the box had).
 template <class TBox>
@@ -23,7 +25,7 @@ class TDialogBox : public TBox {
   void HandleNativeEvent(GUI::INativeEvent& event) override {
     if (event.GetMessage() == GUI::Message::KeyDown &&
         GUI::TranslateKeySym(event.GetWParam()) == GUI::Key::Esc)
-      return m_dialog.Destroy();
+      return m_dialog.Cancel();
     TBox::HandleNativeEvent(event);
   }
 
@@ -57,17 +59,23 @@ CFineEditDialog::CFineEditDialog() : CWidgetEventsTarget(&m_defaults) {}
 // The derived dialogs destroy the window and drop their subscriptions: both need the box.
 CFineEditDialog::~CFineEditDialog() = default;
 
-void CFineEditDialog::SetEditWidth(int width) {
-  GUI::Widgets::CTextEditBoxBase& box = GetEditBox();
-  box.SetSize({width, box.GetSize().height});
+void CFineEditDialog::SetEditWidth(int width) { m_editWidth = width; }
+
+// The box would commit what was typed when it loses the focus on the way out.
+void CFineEditDialog::Cancel() {
+  DropEdit();
+  Destroy();
 }
 
 bool CFineEditDialog::OpenOnScreen(GUI::NativeHandle owner, Core::C2DPoint screenPoint) {
   Show(false);
   SetPosition(screenPoint);
-  const Core::C2DSize box = GetEditBox().GetSize();
-  SetSize({box.width + 2 * kMargin, box.height + 2 * kMargin});
+  const Core::C2DSize box{GUI::Widgets::ScaledPixels(m_editWidth), GUI::Widgets::ScaledPixels(kEditHeight)};
+  GetEditBox().SetSize(box);
+  const int margin = GUI::Widgets::ScaledPixels(kMargin);
+  SetSize({box.width + 2 * margin, box.height + 2 * margin});
   m_closeQueued = false;
+  m_hadFocus = false;
   if (!Create(owner)) return false;
   SetTopMost();
   Show(true);
@@ -98,7 +106,8 @@ bool CFineEditDialog::BuildContent() {
   m_face->SetSize(client);
   if (!m_face->CreateInWindow(this)) return false;
   GUI::Widgets::CTextEditBoxBase& box = GetEditBox();
-  box.SetPosition({kMargin, kMargin});
+  const int margin = GUI::Widgets::ScaledPixels(kMargin);
+  box.SetPosition({margin, margin});
   if (!box.CreateOwnedByWidget(m_face.get())) return false;
   box.SelectAll();
   box.SetFocus(true);
@@ -128,13 +137,16 @@ void CFineEditDialog::CloseLater() {
 }
 
 // Only a loss closes: X focus events arrive late, and a gain that follows the
-// subscription must not close the dialog the user is about to type into.
-void CFineEditDialog::OnEditFocus() {
-  if (!GetEditBox().HasFocus()) CloseLater();
-}
-
-void CFineEditDialog::OnWindowFocus() {
-  if (!HasFocus() && !GetEditBox().HasFocus()) CloseLater();
+// subscription must not close the dialog the user is about to type into. The box keeps
+// the focus inside the window when the window loses it, so the window's X focus decides.
+void CFineEditDialog::OnFocusChange() {
+  const GUI::NativeHandle handle = GetHandle();
+  if (handle == 0) return;
+  if (GUI::HasNativeFocus(handle)) {
+    m_hadFocus = true;
+    return;
+  }
+  if (m_hadFocus || !GetEditBox().HasFocus()) CloseLater();
 }
 
 class CGUISysParamFineEditDialog::CBox : public TDialogBox<CGUISysParamTextEditBox> {
@@ -165,6 +177,8 @@ bool CGUISysParamFineEditDialog::Create(GUI::NativeHandle owner) {
   }
   return created;
 }
+
+void CGUISysParamFineEditDialog::DropEdit() { m_box->GetControl().Disconnect(); }
 
 void CGUISysParamFineEditDialog::Reconnect() { m_box->GetControl().Connect(m_control->GetControlledParam()); }
 
@@ -224,7 +238,10 @@ bool CGUISysStringFineEditDialog::Create(GUI::NativeHandle owner) {
   return created;
 }
 
+void CGUISysStringFineEditDialog::DropEdit() { m_box->GetControl().Disconnect(); }
+
 bool CGUISysStringFineEditDialog::OnCreate(const GUI::IWindowCreateEvent&) {
+  m_box->GetControl().Connect(m_string);
   if (m_string != nullptr) {
     m_capturing = true;
     m_string->BeginCapture();

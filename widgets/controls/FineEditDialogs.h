@@ -30,7 +30,10 @@ class CFineEditDialog : public GUI::CWindow, public GUI::CWidgetEventsTarget {
   GUI::IWidgetEventsTarget* GetEventsTarget() override { return this; }
   void HandleMessage(GUI::INativeEvent& event) override;
   virtual GUI::Widgets::CTextEditBoxBase& GetEditBox() = 0;
+  // At scale one (110 unless told).
   void SetEditWidth(int width);
+  // Escape: closes without writing what was typed.
+  void Cancel();
 
  protected:
   // The face and the edit box in the window; false without a face.
@@ -39,20 +42,23 @@ class CFineEditDialog : public GUI::CWindow, public GUI::CWidgetEventsTarget {
   void UnsubscribeClosing();
   // Queued on the window's thread: never inside the handler that asked for it.
   void CloseLater();
+  // Parts the box from the model, so that closing writes nothing.
+  virtual void DropEdit() = 0;
 
  private:
   class CFace;
-  void OnEditFocus();
-  void OnWindowFocus();
+  void OnFocusChange();
 
   std::unique_ptr<CFace> m_face;
   CDefaultEventsTarget m_defaults;
   GUI::CFunctionCommand m_closeOnEnter{[this] { CloseLater(); }};
-  GUI::CFunctionCommand m_editFocus{[this] { OnEditFocus(); }};
-  GUI::CFunctionCommand m_windowFocus{[this] { OnWindowFocus(); }};
+  GUI::CFunctionCommand m_editFocus{[this] { OnFocusChange(); }};
+  GUI::CFunctionCommand m_windowFocus{[this] { OnFocusChange(); }};
   GUI::CFunctionCommand m_destroy{[this] { Destroy(); }};
   bool m_subscribed = false;
   bool m_closeQueued = false;
+  bool m_hadFocus = false;
+  int m_editWidth = 110;
 };
 
 // Edits a parameter through the control of the widget that opened it; the control is
@@ -68,6 +74,9 @@ class CGUISysParamFineEditDialog : public CFineEditDialog {
   void OnDestroy(const GUI::IEvent& e) override;
   GUI::Widgets::CTextEditBoxBase& GetEditBox() override;
   CGUISysParamTextEditBox& GetParamEditBox();
+
+ protected:
+  void DropEdit() override;
 
  private:
   class CBox;
@@ -89,6 +98,9 @@ class CGUISysStringFineEditDialog : public CFineEditDialog {
   bool OnCreate(const GUI::IWindowCreateEvent& e) override;
   void OnDestroy(const GUI::IEvent& e) override;
   GUI::Widgets::CTextEditBoxBase& GetEditBox() override;
+
+ protected:
+  void DropEdit() override;
 
  private:
   class CBox;

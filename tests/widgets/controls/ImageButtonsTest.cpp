@@ -6,7 +6,7 @@
 
 #include "datamodel/Action.h"
 #include "tests/gui/graphics/GraphicsTestSupport.h"
-#include "tests/widgets/controls/ControlTestSupport.h"
+#include "tests/widgets/controls/HostedControl.h"
 #include "widgets/controls/ImageButtons.h"
 
 namespace Wexel::DataModel::GUIWidgets {

@@ -11,7 +11,7 @@
 #include "testing/ThreadFakes.h"
 #include "tests/gui/graphics/GraphicsTestSupport.h"
 #include "tests/gui/lightwidgets/LightTestSupport.h"
-#include "tests/widgets/controls/ControlTestSupport.h"
+#include "tests/widgets/controls/HostedControl.h"
 #include "widgets/controls/ImageParamKnob.h"
 
 namespace Wexel::DataModel::GUIWidgets {

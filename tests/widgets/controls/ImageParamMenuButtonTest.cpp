@@ -4,7 +4,7 @@
 
 #include "datamodel/ParamValueToText.h"
 #include "tests/gui/graphics/GraphicsTestSupport.h"
-#include "tests/widgets/controls/ControlTestSupport.h"
+#include "tests/widgets/controls/HostedControl.h"
 #include "widgets/controls/ImageParamMenuButton.h"
 
 namespace Wexel::DataModel::GUIWidgets {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "datamodel/CaptureString.h"
-#include "tests/widgets/controls/ControlTestSupport.h"
+#include "tests/widgets/controls/HostedControl.h"
 #include "widgets/controls/TextWidgets.h"
 
 namespace Wexel::DataModel::GUIWidgets {

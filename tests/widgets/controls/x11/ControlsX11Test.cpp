@@ -1,0 +1,355 @@
+// One of each control as a light-widget tree in a real window, over generated images
+// (each frame of a strip a distinct colour), driven by xdotool: drags, wheel notches,
+// clicks and a menu choice read back as frames, and the fine-edit dialog opened by a
+// double click, typed into and closed. WEXEL_SCREENSHOT_DIR takes the screenshots.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "datamodel/CaptureString.h"
+#include "datamodel/ParamValueToText.h"
+#include "gui/dialogs/Menu.h"
+#include "gui/graphics/surface/DisplayScale.h"
+#include "gui/graphics/surface/DrawingRoutines.h"
+#include "gui/lightwidgets/LightWidgetAdapter.h"
+#include "gui/windowing/NativeWindowFunctions.h"
+#include "tests/gui/controls/x11/ControlsFixture.h"
+#include "tests/gui/graphics/GraphicsTestSupport.h"
+#include "tests/widgets/controls/ControlTestSupport.h"
+#include "widgets/controls/ImageParamMenuButton.h"
+#include "widgets/controls/TextWidgets.h"
+
+namespace Wexel::DataModel::GUIWidgets {
+namespace {
+
+using ControlTest::Recorder;
+using GUI::NativeHandle;
+using Objects::CCaptureParam;
+
+// Frame k of a control's strip: an opaque colour no other frame or control has.
+std::uint32_t FrameColour(int control, int k) {
+  return 0x000040u * std::uint32_t(control + 1) | std::uint32_t(k * 22) << 16 | 0x2000u;
+}
+
+std::unique_ptr<Graphics::CSharedBitmap> Strip(int control, int frames) {
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < 20 * frames; ++y)
+    for (int x = 0; x < 20; ++x) pixels.push_back(0xFF000000u | FrameColour(control, y / 20));
+  return Graphics::Test::MakeBitmap(20, 20 * frames, pixels);
+}
+
+class CWhite : public Graphics::C2DGraphicsBase {
+ public:
+  void Draw(Graphics::IDrawSurface& surface) override {
+    Graphics::SetSourceColor(surface, {255, 255, 255}, 1.0);
+    Graphics::FillRectangle(surface, {0, 0, GetCurrentSize().width, GetCurrentSize().height});
+  }
+  bool IsOpaque(const Core::C2DPoint&) override { return true; }
+  bool IsTransparent() override { return false; }
+};
+
+class CRoot : public GUI::CLightWidget {
+ public:
+  CRoot() {
+    m_background.SetSize({300, 120});
+    ConnectGraphics();
+  }
+  ~CRoot() override { DisconnectGraphics(); }
+  Graphics::I2DGraphics* GetContentGraphics() override { return &m_background; }
+
+ private:
+  CWhite m_background;
+};
+
+void Describe(CCaptureParam& p, int type, double max, double value) {
+  p.GetInfoObject().SetType(type);
+  p.GetInfoObject().SetMax(max);
+  p.GetInfoObject().SetDefaultValue(0);
+  p.SetValue(value);
+}
+
+enum { kKnob, kButton, kSwitch, kAction, kMenu };
+
+// The controls at (20 + 40 i, 20) of the tree, the tree at (40, 40) of the window; the
+// text control and the field below them.
+class ControlsWindowX11 : public GUI::Testing::ControlsX11 {
+ protected:
+  void SetUp() override {
+    ControlsX11::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    Describe(knobParam, kInteger, 10, 0);
+    Describe(buttonParam, kInteger, 3, 0);
+    Describe(switchParam, kBoolean, 1, 0);
+    Describe(menuParam, kInteger, 2, 1);
+    menuParam.GetInfoObject().SetValueToText(new Objects::CEnumToText("Off;Low;High", 0), 1);
+    Describe(textParam, kReal, 100, 25);
+    BuildTree();
+    host->SetPosition({40, 40});
+    host->SetSize({300, 120});
+    ASSERT_TRUE(host->CreateOwnedByWidget(Host()));
+    ASSERT_TRUE(Pump([&] { return Pixel(ControlX(kKnob), 70) == FrameColour(kKnob, 0); }));
+  }
+  void TearDown() override {
+    host.reset();
+    Graphics::SetHostContentScale(0);
+    ControlsX11::TearDown();
+  }
+  // Double-clicks the knob and waits until its dialog holds the focus.
+  CGUISysParamFineEditDialog* OpenKnobDialog(const std::string& knobOnScreen) {
+    Xdo("mousemove " + knobOnScreen + " click --repeat 2 --delay 60 1");
+    CGUISysParamFineEditDialog* dialog = nullptr;
+    const bool open = Pump([&] {
+      dialog = knob->GetMouseControl().GetFineEditDialog();
+      return dialog != nullptr && dialog->GetHandle() != 0 &&
+             GUI::IsNativeWindowVisible(dialog->GetHandle()) && dialog->GetEditBox().HasFocus();
+    });
+    return open ? dialog : nullptr;
+  }
+  void BuildTree();
+  int ControlX(int i) const { return 40 + 20 + 40 * i + 10; }
+  // Screen coordinates of a window point, for xdotool.
+  std::string At(int x, int y) {
+    const Core::C2DPoint origin = GUI::GetNativeClientOrigin(WindowHandle());
+    return std::to_string(origin.x + x) + " " + std::to_string(origin.y + y);
+  }
+  void Xdo(const std::string& args) {
+    ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
+    Settle();
+  }
+  static std::string Xprop(NativeHandle window, const char* property) {
+    std::string out;
+    const std::string command = "xprop -id " + std::to_string(window) + " " + property;
+    if (FILE* p = popen(command.c_str(), "r")) {
+      char buffer[512];
+      while (fgets(buffer, sizeof buffer, p) != nullptr) out += buffer;
+      pclose(p);
+    }
+    return out;
+  }
+
+  CCaptureParam knobParam, buttonParam, switchParam, menuParam, textParam;
+  Objects::CCaptureString fieldString{"text"};
+  Recorder knobRec{knobParam}, buttonRec{buttonParam}, switchRec{switchParam}, menuRec{menuParam};
+  int actionRuns = 0;
+  ControlTest::FnCommand runAction{[this] { ++actionRuns; }};
+  Objects::CAction action{&runAction};
+  std::unique_ptr<Graphics::CSharedBitmap> strips[5] = {
+      Strip(kKnob, 11), Strip(kButton, 4), Strip(kSwitch, 1), Strip(kAction, 1), Strip(kMenu, 1)};
+  std::unique_ptr<Graphics::CSharedBitmap> pushed = Strip(kSwitch, 2);
+  CGUIImageParamKnob* knob = nullptr;
+  CGUIImageParamButton* button = nullptr;
+  CGUIImageParamToggleSwitch* toggle = nullptr;
+  CGUIImageActionButton* actionButton = nullptr;
+  CGUIImageParamDropDownList* menu = nullptr;
+  CGUIParamTextControl* text = nullptr;
+  CGUIStringEditableViewer* field = nullptr;
+  std::unique_ptr<GUI::CLightWidgetAdapter> host;
+};
+
+void ControlsWindowX11::BuildTree() {
+  auto* root = new CRoot();
+  knob = new CGUIImageParamKnob(&knobParam);
+  knob->GetKnobGraphics().SetImagesCount(11);
+  button = new CGUIImageParamButton(&buttonParam);
+  button->GetKnobGraphics().SetImagesCount(4);
+  for (int s = 0; s < 5; ++s) {
+    knob->GetKnobGraphics().SetImage(s, *strips[kKnob], nullptr);
+    button->GetKnobGraphics().SetImage(s, *strips[kButton], nullptr);
+  }
+  knob->GetKnobGraphics().UpdateSize();
+  button->GetKnobGraphics().UpdateSize();
+  toggle = new CGUIImageParamToggleSwitch(&switchParam);
+  actionButton = new CGUIImageActionButton(&action);
+  menu = new CGUIImageParamDropDownList(&menuParam);
+  menu->GetBinding().SetPositionsCount(3);
+  for (int s = 0; s < 5; ++s) {
+    // The switch's pushed image is the second frame of its strip's colours.
+    toggle->GetImageGraphics().SetImage(
+        s, s == PushableWidget::kPushed ? *Strip(kSwitch + 5, 1) : *strips[kSwitch], nullptr);
+    actionButton->GetImageGraphics().SetImage(s, *strips[kAction], nullptr);
+    menu->GetImageGraphics().SetImage(s, *strips[kMenu], nullptr);
+  }
+  toggle->GetImageGraphics().UpdateSize();
+  actionButton->GetImageGraphics().UpdateSize();
+  menu->GetImageGraphics().UpdateSize();
+  GUI::ILightWidget* row[] = {knob, button, toggle, actionButton, menu};
+  for (int i = 0; i < 5; ++i) {
+    root->AddChild(row[i], 1, nullptr);
+    row[i]->SetPosition({20 + 40 * i, 20});
+  }
+  text = new CGUIParamTextControl(&textParam, nullptr, false, false);
+  text->GetTextGraphics().SetSize({60, 20});
+  root->AddChild(text, 1, nullptr);
+  text->SetPosition({20, 70});
+  field = new CGUIStringEditableViewer(&fieldString, false, false);
+  field->GetTextDrawer().SetBackgroundColor({255, 255, 200});
+  field->GetTextDrawer().SetTextColor({0, 0, 0});
+  field->GetTextDrawer().SetSize({80, 20});
+  root->AddChild(field, 1, nullptr);
+  field->SetPosition({100, 70});
+  host = std::make_unique<GUI::CLightWidgetAdapter>(root, 1);
+}
+
+TEST_F(ControlsWindowX11, DragWheelClicksAndAMenuChoiceShowTheirFrames) {
+  const int y = 70;  // the row's middle in the window
+  // The knob: 30 px up of the 60 px range over 0..10.
+  const int kx = ControlX(kKnob);
+  Xdo("mousemove " + At(kx, y) + " mousedown 1 mousemove " + At(kx, y - 10) + " mousemove " + At(kx, y - 30) +
+      " mouseup 1");
+  ASSERT_TRUE(Pump([&] { return knobParam.GetValue() == 5; })) << knobParam.GetValue();
+  EXPECT_EQ(knobRec.Take(), "begin end");
+  EXPECT_TRUE(Pump([&] { return Pixel(kx, y) == FrameColour(kKnob, 5); }));
+  Xdo("mousemove " + At(kx, y) + " click 4");
+  ASSERT_TRUE(Pump([&] { return knobParam.GetValue() == 6; }));
+  EXPECT_EQ(knobRec.Take(), "begin end") << "no timers here: each notch is a whole edit";
+  EXPECT_TRUE(Pump([&] { return Pixel(kx, y) == FrameColour(kKnob, 6); }));
+
+  // The stepping button, then the momentary switch held and let go.
+  const int bx = ControlX(kButton);
+  Xdo("mousemove " + At(bx, y) + " click 1");
+  ASSERT_TRUE(Pump([&] { return buttonParam.GetValue() == 1; }));
+  EXPECT_TRUE(Pump([&] { return Pixel(bx, y) == FrameColour(kButton, 1); }));
+  EXPECT_EQ(buttonRec.Take(), "begin end");
+  const int sx = ControlX(kSwitch);
+  Xdo("mousemove " + At(sx, y) + " mousedown 1");
+  ASSERT_TRUE(Pump([&] { return switchParam.GetValue() == 1; }));
+  EXPECT_TRUE(Pump([&] { return Pixel(sx, y) == FrameColour(kSwitch + 5, 0); })) << "the pushed image";
+  Shot("controls-pushed-switch");
+  Xdo("mouseup 1");
+  ASSERT_TRUE(Pump([&] { return switchParam.GetValue() == 0; }));
+  EXPECT_TRUE(Pump([&] { return Pixel(sx, y) != FrameColour(kSwitch + 5, 0); }));
+  EXPECT_EQ(switchRec.Take(), "begin end");
+  Xdo("mousemove " + At(ControlX(kAction), y) + " click 1");
+  EXPECT_TRUE(Pump([&] { return actionRuns == 1; }));
+
+  // The menu: opened by a click, "High" (the third item) chosen by another.
+  bool chosen = false;
+  int ticks = 0;
+  GUI::CFunctionCommand driver([&] {
+    const std::vector<NativeHandle> open = GUI::GetOpenMenuWindows();
+    if (chosen || open.empty() || !GUI::IsNativeWindowVisible(open[0])) return;
+    // A few rounds of the menu's loop first, so that the screenshot shows it painted.
+    if (++ticks < 10) return;
+    chosen = true;
+    loop.RemoveTimer(&driver);
+    const Core::C2DPoint origin = GUI::GetNativeClientOrigin(open[0]);
+    const std::string item = std::to_string(origin.x + 30) + " " + std::to_string(origin.y + 2 + 22 * 2 + 11);
+    ScreenShot("controls-menu-open");
+    Xdo("mousemove " + item + " click 1");
+  });
+  loop.AddTimer(&driver, 5);
+  Xdo("mousemove " + At(ControlX(kMenu), y) + " click 1");
+  ASSERT_TRUE(Pump([&] { return menuParam.GetValue() == 2; }));
+  loop.RemoveTimer(&driver);
+  EXPECT_TRUE(chosen);
+  EXPECT_EQ(menuRec.Take(), "begin end");
+  Shot("controls");
+}
+
+TEST_F(ControlsWindowX11, FineEditDialogOpensOnADoubleClickTakesTextAndCloses) {
+  const int kx = ControlX(kKnob), y = 70;
+  CGUISysParamFineEditDialog* dialog = OpenKnobDialog(At(kx, y));
+  ASSERT_NE(dialog, nullptr);
+  const NativeHandle window = dialog->GetHandle();
+  const std::string transient = Xprop(window, "WM_TRANSIENT_FOR");
+  char frame[32];
+  std::snprintf(frame, sizeof frame, "0x%lx", static_cast<unsigned long>(WindowHandle()));
+  EXPECT_NE(transient.find(frame), std::string::npos) << transient << " " << frame;
+  EXPECT_NE(Xprop(window, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE"), std::string::npos);
+  EXPECT_STREQ(dialog->GetEditBox().GetText(), "0.00") << "the current value, selected";
+  EXPECT_EQ(dialog->GetEditBox().GetSelectionStart(), 0u);
+  EXPECT_EQ(dialog->GetEditBox().GetSelectionEnd(), 4u);
+  Xdo("type 7");
+  ScreenShot("fine-edit-dialog");
+  Xdo("key Return");
+  ASSERT_TRUE(Pump([&] { return !GUI::IsNativeWindow(window); }));
+  EXPECT_EQ(knobParam.GetValue(), 7);
+  EXPECT_TRUE(Pump([&] { return Pixel(kx, y) == FrameColour(kKnob, 7); })) << std::hex << Pixel(kx, y);
+  const std::string gestures = knobRec.Take();
+  EXPECT_EQ(gestures.substr(0, 6), "begin ") << gestures;
+  EXPECT_EQ(gestures.substr(gestures.size() - 4), " end") << gestures;
+
+  // "E" opens it at the knob; clicking the editor's window closes it, committing the text.
+  Xdo("mousemove " + At(kx, y) + " click 1");
+  Xdo("key E");
+  ASSERT_TRUE(Pump([&] {
+    dialog = knob->GetKeyboardControl().GetFineEditDialog();
+    return dialog != nullptr && dialog->GetHandle() != 0 && dialog->GetEditBox().HasFocus();
+  }));
+  const NativeHandle second = dialog->GetHandle();
+  Xdo("type 3");
+  // A click elsewhere, and the focus that a window manager gives the clicked window.
+  Xdo("mousemove " + At(300, 250) + " click 1");
+  Focus(WindowHandle());
+  ASSERT_TRUE(Pump([&] { return !GUI::IsNativeWindow(second); }));
+  EXPECT_EQ(knobParam.GetValue(), 3);
+}
+
+TEST_F(ControlsWindowX11, AtScaleTwoTheDialogDoublesAndEscapeClosesItUnchanged) {
+  Graphics::SetHostContentScale(2);
+  CGUISysParamFineEditDialog* dialog = OpenKnobDialog(At(ControlX(kKnob), 70));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->GetSize(), (Core::C2DSize{2 * 116, 2 * 29}));
+  Xdo("type 9");
+  ScreenShot("fine-edit-dialog-2x");
+  const NativeHandle window = dialog->GetHandle();
+  Xdo("key Escape");
+  ASSERT_TRUE(Pump([&] { return !GUI::IsNativeWindow(window); }));
+  EXPECT_EQ(knobParam.GetValue(), 0) << "Escape drops the typed text";
+  EXPECT_EQ(knobRec.Take(), "begin end begin end") << "the first click's press and release, then the dialog";
+}
+
+// The tree inside a plain window of another client, as a host gives one.
+TEST_F(ControlsWindowX11, InsideAHostsWindowTheControlsTakeInputAndTheDialogIsItsTransient) {
+  host.reset();
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = 0x808080;
+  const Window parent = XCreateWindow(user, DefaultRootWindow(user), 0, 0, 360, 200, 0, CopyFromParent,
+                                      InputOutput, CopyFromParent, CWBackPixel, &attributes);
+  XMapRaised(user, parent);
+  XSync(user, False);
+  BuildTree();
+  host->SetPosition({20, 20});
+  host->SetSize({300, 120});
+  ASSERT_TRUE(host->CreateChildWindow(parent, true, true, 0));
+  // The knob's middle: 20 (editor) + 20 (in the tree) + 10, on a parent at the screen's corner.
+  ASSERT_TRUE(Pump([&] { return PixelAt(parent, 50, 50) == FrameColour(kKnob, 0); }));
+  Xdo("mousemove 50 50 mousedown 1 mousemove 50 40 mousemove 50 20 mouseup 1");
+  ASSERT_TRUE(Pump([&] { return knobParam.GetValue() == 5; }));
+  EXPECT_TRUE(Pump([&] { return PixelAt(parent, 50, 50) == FrameColour(kKnob, 5); }));
+  EXPECT_EQ(PixelAt(parent, 5, 5), 0x808080u) << "the host's own background around the editor";
+  ScreenShot("controls-in-host");
+  CGUISysParamFineEditDialog* dialog = OpenKnobDialog("50 50");
+  ASSERT_NE(dialog, nullptr) << "a double click on the editor's top window";
+  char id[32];
+  std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(parent));
+  const std::string transient = Xprop(dialog->GetHandle(), "WM_TRANSIENT_FOR");
+  EXPECT_NE(transient.find(id), std::string::npos) << transient;
+  const NativeHandle window = dialog->GetHandle();
+  Xdo("key Escape");
+  ASSERT_TRUE(Pump([&] { return !GUI::IsNativeWindow(window); }));
+  host.reset();
+  XDestroyWindow(user, parent);
+  XSync(user, False);
+}
+
+TEST_F(ControlsWindowX11, StringFieldEditsInItsDialogAndTheTextControlShowsTheValue) {
+  Xdo("mousemove " + At(40 + 100 + 10, 40 + 70 + 10) + " click 1");
+  CGUISysStringFineEditDialog* first = nullptr;
+  ASSERT_TRUE(Pump([&] {
+    first = field->GetDialog();
+    return first != nullptr && first->GetHandle() != 0 && first->GetEditBox().HasFocus();
+  }));
+  Xdo("type hello");
+  Xdo("key Return");
+  ASSERT_TRUE(Pump([&] { return first->GetHandle() == 0; }));
+  EXPECT_STREQ(fieldString.GetValue(), "hello");
+  EXPECT_STREQ(field->GetControl().GetValue(), "hello");
+  EXPECT_STREQ(text->GetViewer().GetValue(), "25.00");
+  EXPECT_GT(CountDark({60, 110, 60, 20}), 0) << "the text control's text is drawn";
+  Shot("controls-texts");
+}
+
+}  // namespace
+}  // namespace Wexel::DataModel::GUIWidgets
