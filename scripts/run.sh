@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The main job of "make run": a spoken sentence through the vocoder with an 8-note chord held
 # through it, written to <build>/vocoder-demo.wav (the filter alone) and to
-# <build>/vocoder-vst3-demo.wav (through the VST3 bundle, loaded as a Linux host loads it),
-# then every benchmark.
+# <build>/vocoder-vst3-demo.wav (through the VST3 bundle, loaded as a Linux host loads it) and
+# to <build>/vocoder-vst2-demo.wav (through the stereo VST2 module), then every benchmark.
 set -euo pipefail
 build=${1:-build/default}
 work=$(mktemp -d)
@@ -13,4 +13,6 @@ sox "$work/voice.wav" -r 48000 "$work/voice48.wav"
   --block 256 --notes 48,55,60,64,67,71,74,79
 "$build/tools/vst3-render/vst3-render" "$build/SOLVARA VOCODER LITO.vst3" "$work/voice48.wav" \
   "$build/vocoder-vst3-demo.wav" --block 256 --notes 48,55,60,64,67,71,74,79
+"$build/tools/vst2-render/vst2-render" "$build/SOLVARA VOCODER LITO VST.so" "$work/voice48.wav" \
+  "$build/vocoder-vst2-demo.wav" --block 256 --notes 48,55,60,64,67,71,74,79
 exec bash "$(dirname "$0")/../bench/run_all" "$build"
