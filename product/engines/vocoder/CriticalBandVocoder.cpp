@@ -22,9 +22,10 @@ inline std::size_t U(int i) { return static_cast<std::size_t>(i); }
 
 int BinOf(float frequency, float binWidth) noexcept { return static_cast<int>(frequency / binWidth); }
 
-// Magnitudes 2|X|/n and phases of the (optionally Hann-windowed) frame; spectrum is scratch.
+// Magnitudes 2|X|/n of the (optionally Hann-windowed) frame and, when asked, each bin's unit
+// phasor X/|X| (1 for an empty bin, whose phase counts as 0); spectrum is scratch.
 void AnalyseMagnitudePhase(const float* frame, int n, bool windowed, CriticalBandVocoder& v, float* spectrum,
-                           float* magnitude, float* phase) noexcept {
+                           float* magnitude, float* phaseCos, float* phaseSin) noexcept {
   for (int i = 0; i < n; ++i) {
     const double w = windowed ? v.window[U(i)] : 1.0;
     spectrum[2 * i] = static_cast<float>(frame[i] * w);
@@ -35,22 +36,27 @@ void AnalyseMagnitudePhase(const float* frame, int n, bool windowed, CriticalBan
   for (int k = 0; k < n / 2; ++k) {
     const float re = spectrum[2 * k];
     const float im = spectrum[2 * k + 1];
-    magnitude[k] = std::sqrt(re * re + im * im) * scale;
-    if (phase) phase[k] = std::atan2(im, re);
+    const float r = std::sqrt(re * re + im * im);
+    magnitude[k] = r * scale;
+    if (phaseCos == nullptr) continue;
+    phaseCos[k] = r > 0.0f ? re / r : 1.0f;
+    phaseSin[k] = r > 0.0f ? im / r : 0.0f;
   }
 }
 
-// Spectrum magnitude * e^(j phase) over the lower half, zero above; real part of the unscaled
-// inverse transform into output.
-void SynthesiseFromMagnitudePhase(float* output, int n, const float* magnitude, const double* phase,
-                                  float* spectrum, const float* cosTable) noexcept {
+// Spectrum magnitude * e^(j (carrier phase + quadratic phase)) over the lower half, zero above,
+// the sum of the two phases as the product of their phasors; real part of the unscaled inverse
+// transform into output.
+void SynthesiseFromMagnitudePhase(float* output, int n, const float* magnitude, const CriticalBandVocoder& v,
+                                  float* spectrum) noexcept {
   for (int k = 0; k < n / 2; ++k) {
-    const double p = phase[k];
-    spectrum[2 * k] = static_cast<float>(magnitude[k] * std::cos(p));
-    spectrum[2 * k + 1] = static_cast<float>(magnitude[k] * std::sin(p));
+    const double c = v.carrierCos[U(k)], s = v.carrierSin[U(k)];
+    const double qc = v.quadraticCos[U(k)], qs = v.quadraticSin[U(k)];
+    spectrum[2 * k] = static_cast<float>(magnitude[k] * (c * qc - s * qs));
+    spectrum[2 * k + 1] = static_cast<float>(magnitude[k] * (s * qc + c * qs));
   }
   std::fill(spectrum + n, spectrum + 2 * n, 0.0f);
-  BandVocoderFft(spectrum, n, +1, cosTable, n);
+  BandVocoderFft(spectrum, n, +1, v.cosTable.data(), n);
   for (int i = 0; i < n; ++i) output[i] = spectrum[2 * i];
 }
 
@@ -93,9 +99,17 @@ bool CriticalBandVocoderPrepare(CriticalBandVocoder& v, int n) {
   v.carrierSpectrum.assign(U(2 * n), 0.0f);
   v.voiceMagnitude.assign(U(n / 2), 0.0f);
   v.carrierMagnitude.assign(U(n / 2), 0.0f);
-  v.carrierPhase.assign(U(n / 2), 0.0f);
+  v.carrierCos.assign(U(n / 2), 1.0f);
+  v.carrierSin.assign(U(n / 2), 0.0f);
   v.newMagnitude.assign(U(n / 2), 0.0f);
-  v.synthesisPhase.assign(U(n / 2), 0.0);
+  v.quadraticCos.resize(U(n / 2));
+  v.quadraticSin.resize(U(n / 2));
+  for (int k = 0; k < n / 2; ++k) {
+    const double x = 2.0 * k / n;
+    const double phase = 0.1 * kPi * n * x * x;
+    v.quadraticCos[U(k)] = std::cos(phase);
+    v.quadraticSin[U(k)] = std::sin(phase);
+  }
   v.frame.assign(U(n), 0.0f);
   v.bands = CriticalBandLayout(n);
   int offset = 0;
@@ -130,10 +144,11 @@ bool CriticalBandVocode(float* voice, const float* carrier, int n, float sampleR
   float* doubled = v.frame.data();
   for (int i = 0; i < n; ++i) doubled[i] = 2.0f * voice[i];
   // 2. Spectra (the voice phases are not needed).
-  AnalyseMagnitudePhase(doubled, n, true, v, v.voiceSpectrum.data(), v.voiceMagnitude.data(), nullptr);
+  AnalyseMagnitudePhase(doubled, n, true, v, v.voiceSpectrum.data(), v.voiceMagnitude.data(), nullptr,
+                        nullptr);
   for (int i = 0; i < n; ++i) doubled[i] = 2.0f * carrier[i];
   AnalyseMagnitudePhase(doubled, n, true, v, v.carrierSpectrum.data(), v.carrierMagnitude.data(),
-                        v.carrierPhase.data());
+                        v.carrierCos.data(), v.carrierSin.data());
 
   // 3.-4. Band levels; the carrier's weighted bins are kept for the re-shaping.
   std::array<float, kCriticalBands> voiceLevel{};
@@ -170,15 +185,9 @@ bool CriticalBandVocode(float* voice, const float* carrier, int n, float sampleR
     for (int j = band.start; j < band.end; ++j) magnitude[j] += bins[j - band.start] * factor;
   }
 
-  // 6. Quadratic phase on the carrier's phases.
-  double* phase = v.synthesisPhase.data();
-  for (int k = 0; k < half; ++k) {
-    const double x = 2.0 * k / n;
-    phase[k] = v.carrierPhase[U(k)] + 0.1 * kPi * n * x * x;
-  }
-
-  // 7.-8. Back to time, scaled; silent inputs give silence and nothing non-finite leaves.
-  SynthesiseFromMagnitudePhase(voice, n, magnitude, phase, v.voiceSpectrum.data(), v.cosTable.data());
+  // 6.-8. The quadratic phase on the carrier's phases, back to time, scaled; silent inputs give
+  // silence and nothing non-finite leaves.
+  SynthesiseFromMagnitudePhase(voice, n, magnitude, v, v.voiceSpectrum.data());
   const float scale = slopedEdges ? 1.5f : 3.0f;
   for (int i = 0; i < n; ++i) {
     const float y = voice[i] * scale;

@@ -42,9 +42,11 @@ struct CriticalBandVocoder {
   std::vector<float> carrierSpectrum;
   std::vector<float> voiceMagnitude;  // frameLength / 2
   std::vector<float> carrierMagnitude;
-  std::vector<float> carrierPhase;
+  std::vector<float> carrierCos;  // the carrier's unit phasor per bin
+  std::vector<float> carrierSin;
   std::vector<float> newMagnitude;
-  std::vector<double> synthesisPhase;  // carrier phase plus the quadratic term
+  std::vector<double> quadraticCos;  // the added quadratic phase's phasor per bin, fixed by n
+  std::vector<double> quadraticSin;
   std::array<CriticalBandBins, kCriticalBands> bands{};
   std::array<int, kCriticalBands> binOffset{};  // start of each band in carrierBins
   std::vector<float> carrierBins;               // per band, weight * magnitude per bin

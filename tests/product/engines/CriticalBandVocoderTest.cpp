@@ -99,10 +99,13 @@ TEST(CriticalBandVocoder, OutputKeepsTheCarrierPhasesPlusAQuadraticTerm) {
   CriticalBandVocode(out.data(), carrier.data(), kN, 44100, true, v);
   const auto C = Spectrum(carrier, true);
   const auto Y = Spectrum(out, false);
-  for (int k : {3, 17, 100, 250, 400, 511}) {
+  // The phases are added as phasors: within 2e-4 rad at strong bins and within 0.01 rad at
+  // every bin (the weakest lose digits in the single-precision transforms).
+  for (int k = 1; k < kN / 2; ++k) {
     double diff = std::arg(Y[k]) - std::arg(C[k]) - 0.4 * M_PI * k * k / kN;
     diff = std::remainder(diff, 2 * M_PI);
-    EXPECT_NEAR(diff, 0.0, 2e-4) << "bin " << k;
+    const bool strong = k == 3 || k == 17 || k == 100 || k == 250 || k == 400 || k == 511;
+    EXPECT_NEAR(diff, 0.0, strong ? 2e-4 : 1e-2) << "bin " << k;
   }
 }
 
