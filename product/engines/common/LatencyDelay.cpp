@@ -20,7 +20,8 @@ void LatencyDelaySet(LatencyDelay& line, int delay) noexcept {
   line.delay = delay;
   line.writeIndex = 0;
   // Only the first `delay` values are read before being written again.
-  std::fill(line.buffer.get(), line.buffer.get() + delay, 0.0f);
+  if (!line.clean) std::fill(line.buffer.get(), line.buffer.get() + delay, 0.0f);
+  line.clean = false;
 }
 
 void LatencyDelayClear(LatencyDelay& line) noexcept {

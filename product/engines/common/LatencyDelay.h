@@ -10,6 +10,7 @@ struct LatencyDelay {
   int writeIndex = 0;
   int length = 0;
   int delay = 0;
+  bool clean = true;  // nothing written since creation: a new delay needs no clearing
 };
 
 // A one-second line (int(sampleRate) samples, zeroed), delay 0. Allocates; returns false (and

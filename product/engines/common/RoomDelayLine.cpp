@@ -38,6 +38,7 @@ void RoomDelayLinePrepare(RoomDelayLine& line) {
   if (!line.buffer) return;
   std::fill(line.buffer.get(), line.buffer.get() + line.capacity + 128, 0.0f);
   line.writePosition = 0;
+  line.cleared = true;  // as a clear leaves it: a clear before the first sample has nothing to do
   line.active = true;
   const float initial =
       ClampDelay(line, std::min(line.maxDistance, 0.0f) * line.lineRate / line.speedOfSound);

@@ -81,7 +81,7 @@ void DspEngine::Build(float givenRate, int maxBlock) {
     }
   }
   m_eqGains.fill(0.0f);
-  m_eqGainsSet = false;
+  m_eqGainsSet = true;  // the coefficients above are those of flat user gains
 
   m_channels[0] = KernelChannelCreate();
   m_channels[1] = KernelChannelCreate();
@@ -93,6 +93,7 @@ void DspEngine::Build(float givenRate, int maxBlock) {
   m_graphSpec.numChannels = 2;
   m_graphSpec.maxBlockSize = static_cast<std::uint64_t>(maxBlock);
   m_graph.Prepare(m_graphSpec, {});
+  m_graphPristine = true;
   ReadGraphLatency();
   const std::size_t blockSize = static_cast<std::size_t>(std::max(maxBlock, 2048));
   for (Core::Block* block : {&m_carrierBlock, &m_modulatorBlock}) {

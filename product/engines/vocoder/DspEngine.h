@@ -160,6 +160,7 @@ class DspEngine {
   int m_upFifoCount = 0;
 
   SolvaraVocoder m_graph;
+  bool m_graphPristine = true;  // prepared and not run since
   Core::Block m_carrierBlock;
   Core::Block m_modulatorBlock;
   Core::ProcessingSpec m_graphSpec;

@@ -114,8 +114,9 @@ void DspEngine::Equalise(const float* gainsDb, int n) noexcept {
 
 void DspEngine::RunGraph(const DspBlockValues& a, int code, int n) noexcept {
   if (code != m_lastAlgorithmCode || a.voicePairIndex != m_lastVoicePairIndex) {
-    // The graph resets itself without allocating when its processing settings are unchanged.
-    m_graph.Prepare(m_graphSpec, {});
+    // The graph resets itself without allocating when its processing settings are unchanged;
+    // one that has processed nothing since it was prepared is as a reset leaves it.
+    if (!m_graphPristine) m_graph.Prepare(m_graphSpec, {});
     ReadGraphLatency();
     for (auto& buffer : m_graph.GetParameterValues()) buffer.resize(1);
   }
@@ -145,6 +146,7 @@ void DspEngine::RunGraph(const DspBlockValues& a, int code, int n) noexcept {
                 m_hostBank[static_cast<std::size_t>(2 + c)].data(),
                 sizeof(float) * static_cast<std::size_t>(n));
   }
+  m_graphPristine = false;
   m_graph.SetInputIndex(0);
   m_graph.Process(&m_carrierBlock);
   m_graph.SetInputIndex(1);

@@ -364,6 +364,7 @@ bool KernelFinishHop(KernelState& state) noexcept {
 void KernelProcess(int channel, float* modulator, float* carrier, float* out1, float* out2, int count,
                    KernelState& state) noexcept {
   if (state.initialised == 0 || count <= 0) return;
+  state.clean = false;
   KernelFinishHop(state);
   CleanBuffer(modulator, count);
   CleanBuffer(carrier, count);

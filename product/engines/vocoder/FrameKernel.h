@@ -33,9 +33,11 @@ int KernelNearestAlgorithm(int code) noexcept;
 using KernelArray = std::array<float, kKernelArray>;
 
 // State of one kernel channel. Create it zeroed through KernelChannelCreate (which also makes
-// the reverb and the per-hop work memory); KernelPrepare initialises it on first use.
+// the reverb, the transform and window tables and the per-hop work memory); KernelPrepare
+// initialises it on first use.
 struct KernelState {
   std::int32_t initialised = 0;
+  bool clean = true;  // nothing processed since creation or the last clear
   std::int32_t algorithm = 0;
   float drive = 0.0f;
   float expansion = 0.0f;

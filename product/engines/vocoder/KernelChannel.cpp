@@ -15,6 +15,12 @@ std::unique_ptr<KernelChannel> KernelChannelCreate() {
   if (!channel->state) return nullptr;
   KernelState& k = *channel->state;
   RoomReverbInit(k.reverb, 44100.0f);
+  // The tables are fixed: made here, so that the first block has no more to do than the next.
+  FftInitTable(k.exponent, kKernelFrame, k.cosTable.data());
+  for (int i = 0; i < kKernelFrame; ++i) {
+    k.hann[i] = static_cast<float>(0.5 - 0.5 * std::cos(i * 0.006135923151542565));
+    k.synthesis[i] = 1.5f * k.hann[i];
+  }
   if (!CriticalBandVocoderPrepare(k.bands, kKernelFrame) || !LpcCrossScratchPrepare(k.lpc, kKernelFrame)) {
     RoomReverbRelease(&k.reverb, 0);
     return nullptr;
@@ -23,9 +29,11 @@ std::unique_ptr<KernelChannel> KernelChannelCreate() {
 }
 
 void KernelChannelClear(KernelChannel& channel) noexcept {
-  if (!channel.state) return;
+  // A channel that has processed nothing since its creation or its last clear is clear.
+  if (!channel.state || channel.state->clean) return;
   KernelState& k = *channel.state;
   KernelFinishHop(k);
+  k.clean = true;
   k.modulatorHistory.fill(0.0f);
   k.carrierHistory.fill(0.0f);
   k.overlapFirst.fill(0.0f);
@@ -91,11 +99,6 @@ void KernelPrepare(const KernelSettings& s, KernelState& k) noexcept {
 
   if (k.initialised == 0) {
     k.writePosition = kKernelFrame - kKernelHop;
-    FftInitTable(k.exponent, kKernelFrame, k.cosTable.data());
-    for (int i = 0; i < kKernelFrame; ++i) {
-      k.hann[i] = static_cast<float>(0.5 - 0.5 * std::cos(i * 0.006135923151542565));
-      k.synthesis[i] = 1.5f * k.hann[i];
-    }
     k.initialised = 1;
   }
 }

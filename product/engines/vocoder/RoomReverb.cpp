@@ -142,6 +142,7 @@ void RoomReverbInit(RoomReverb& reverb, float sampleRate) {
   if (reverb.rightModulation) RoomDelayLineInit(*reverb.rightModulation, rate, 10);
   reverb.left.reset(new (std::nothrow) float[kRoomReverbLineSize]());
   reverb.right.reset(new (std::nothrow) float[kRoomReverbLineSize]());
+  reverb.linesClear = 1;  // new lines are zero: the first size needs no clearing in a block
 }
 
 void RoomReverbRelease(RoomReverb* reverb, int flags) {
@@ -162,8 +163,10 @@ void RoomReverbSetSize(RoomReverb& reverb) noexcept {
   length = std::clamp(length, 1, kRoomReverbLineSize);
   // Only the positions in use are ever read.
   const int used = std::max(length, reverb.length);
-  if (reverb.left) std::fill(reverb.left.get(), reverb.left.get() + used, 0.0f);
-  if (reverb.right) std::fill(reverb.right.get(), reverb.right.get() + used, 0.0f);
+  if (!reverb.linesClear) {
+    if (reverb.left) std::fill(reverb.left.get(), reverb.left.get() + used, 0.0f);
+    if (reverb.right) std::fill(reverb.right.get(), reverb.right.get() + used, 0.0f);
+  }
   reverb.linesClear = 1;
   // The small filter states belong to the tail as well: it restarts from silence.
   for (int c = 0; c < 2; ++c) {
