@@ -2,9 +2,14 @@
 // component, the core and the bypass manager) beside the filter alone, at 48 kHz stereo with
 // an 8-note chord, so that what the adapter and the core add per block is visible; and what the
 // first blocks after activation allocate; and what one instance costs to create and to keep.
+// Beside them, the LV2 vocoders of this machine at 48 kHz in blocks of 256, run by our LV2 host
+// on the same block timer with the same voice (and a sawtooth chord as their carrier), and the
+// bundle's CPU as a share of Calf's at its default; and the filter's first blocks after set-up
+// at 192 kHz in blocks of 32, each against its budget.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +21,8 @@
 #include "audio/dsp/AudioStream.h"
 #include "audio/dsp/FilterProperties.h"
 #include "audio/dsp/MIDIEvent.h"
+#include "bench/lv2host/Lv2Host.h"
+#include "product/filter/ParamTable.h"
 #include "product/filter/VocoderFilter.h"
 #include "testing/Bench.h"
 #include "testing/FilterBlock.h"
@@ -38,16 +45,17 @@ std::vector<float> Voice() {
   return voice;
 }
 
-void Bundle(VST3TestHost::CModule& module, int block) {
+// Returns the stream's rtf, 0 when the case did not run.
+double Bundle(VST3TestHost::CModule& module, int block) {
   const std::string name = "vst3_bundle_block" + std::to_string(block);
-  if (!Bench::Selected(name)) return;
+  if (!Bench::Selected(name)) return 0.0;
   Steinberg::IPluginFactory* factory = module.GetFactory();
   std::string error;
   auto plugin = VST3TestHost::CPlugin::Create(factory, error);
   if (!plugin || !plugin->Start(kRate, block)) {
     std::fprintf(stderr, "bench_vst3: %s\n", plugin ? "the plug-in does not start" : error.c_str());
     factory->release();
-    return;
+    return 0.0;
   }
   const std::vector<float> voice = Voice();
   std::vector<float> left(static_cast<std::size_t>(block)), outL(left), outR(left);
@@ -86,6 +94,7 @@ void Bundle(VST3TestHost::CModule& module, int block) {
   Bench::Line(name).Add("block", double(block)).Add(figures);
   plugin.reset();
   factory->release();
+  return figures.rtf;
 }
 
 // Resident memory of the process in MB.
@@ -152,14 +161,8 @@ struct EventList : Wexel::Audio::MIDI::IConstMIDIEvents {
   const Wexel::Audio::MIDI::IConstMIDIEvent& GetAt(int i) const override { return events[std::size_t(i)]; }
 };
 
-void FilterAlone(int block) {
-  const std::string name = "vst3_filter_alone_block" + std::to_string(block);
-  if (!Bench::Selected(name)) return;
-  SOLVARAVOCODER::CSOLVARAVOCODERFilter filter;
-  filter.Setup(kRate, FilterSetup{true, block});
-  const std::vector<float> voice = Voice();
-  std::vector<float> left(static_cast<std::size_t>(block)), outL(left), outR(left);
-  EventList chord, none;
+EventList Chord() {
+  EventList chord;
   for (int note : kChord) {
     CMIDIEvent e;
     e.GetData()[0] = 0x90;
@@ -168,10 +171,26 @@ void FilterAlone(int block) {
     e.SetSize(3);
     chord.events.push_back(e);
   }
+  return chord;
+}
+
+// The product's defaults, but with MIDI playing the synthesizer.
+void SetDefaults(SOLVARAVOCODER::CSOLVARAVOCODERFilter& filter) {
   CFilterProperties properties;
   properties.ResetToDefaults(filter);
-  properties.Params().SetAt(9, 1);  // "KEYBOARD MODE": MIDI plays the synthesizer
+  properties.Params().SetAt(SOLVARAVOCODER::kKeyboardMode, 1);
   filter.SetInputValues(properties);
+}
+
+void FilterAlone(int block) {
+  const std::string name = "vst3_filter_alone_block" + std::to_string(block);
+  if (!Bench::Selected(name)) return;
+  SOLVARAVOCODER::CSOLVARAVOCODERFilter filter;
+  filter.Setup(kRate, FilterSetup{true, block});
+  const std::vector<float> voice = Voice();
+  std::vector<float> left(static_cast<std::size_t>(block)), outL(left), outR(left);
+  EventList chord = Chord(), none;
+  SetDefaults(filter);
   TestKit::FilterBlock host(left.data(), left.data(), outL.data(), outR.data(), block);
   FilterProcessData& data = host.data;
   data.inputEvents = &chord;
@@ -191,6 +210,65 @@ void FilterAlone(int block) {
   Bench::Line(name).Add("block", double(block)).Add(figures);
 }
 
+// The first blocks of a filter just set up, the chord arriving with the first: the worst of the
+// first 64 as a fraction of the block's duration (the best of a few fresh filters, so that one
+// preemption is not the figure).
+void FirstBlocks(double rate, int block) {
+  const std::string name =
+      "vst3_filter_first_blocks_" + std::to_string(static_cast<int>(rate)) + "_block" + std::to_string(block);
+  if (!Bench::Selected(name)) return;
+  constexpr int kBlocks = 64;
+  constexpr int kRuns = 5;
+  std::vector<float> in(static_cast<std::size_t>(block)), outL(in), outR(in);
+  double first = 0.0, worst = 0.0;
+  for (int r = 0; r < kRuns; ++r) {
+    SOLVARAVOCODER::CSOLVARAVOCODERFilter filter;
+    filter.Setup(rate, FilterSetup{true, block});
+    SetDefaults(filter);
+    EventList chord = Chord(), none;
+    TestKit::FilterBlock host(in.data(), in.data(), outL.data(), outR.data(), block);
+    double runFirst = 0.0, runWorst = 0.0;
+    for (int b = 0; b < kBlocks; ++b) {
+      for (int i = 0; i < block; ++i) in[std::size_t(i)] = 0.3f * float(std::sin((b * block + i) * 0.0078));
+      host.data.inputEvents = b == 0 ? &chord : &none;
+      const double t0 = Bench::ThreadSeconds();
+      filter.Process(host.data);
+      const double t = (Bench::ThreadSeconds() - t0) / (block / rate);
+      if (b == 0) runFirst = t;
+      runWorst = std::max(runWorst, t);
+    }
+    if (r == 0 || runWorst < worst) {
+      worst = runWorst;
+      first = runFirst;
+    }
+  }
+  Bench::Line(name).Add("first", first).Add("max", worst).Add("blocks", double(kBlocks));
+}
+
+// The LV2 vocoders on the bundle's voice in blocks of 256; the bundle's rtf as a share of each.
+void Anchors(double bundleRtf) {
+  constexpr int kBlock = 256;
+  const std::vector<float> voice = Voice();
+  std::vector<float> carrier(voice.size(), 0.0f);
+  for (int note : {48, 55, 60, 64}) {
+    const double f = 440.0 * std::pow(2.0, (note - 69) / 12.0);
+    for (std::size_t i = 0; i < carrier.size(); ++i)
+      carrier[i] += 0.1f * float(2.0 * std::fmod(double(i) * f / kRate, 1.0) - 1.0);
+  }
+  for (const Bench::Lv2::Anchor& anchor : Bench::Lv2::Anchors()) {
+    const std::string name = "vst3_anchor_" + anchor.name + "_block256";
+    if (!Bench::Selected(name)) continue;
+    const Bench::Lv2::Run run = Bench::Lv2::Process(anchor, voice, carrier, kRate, kBlock, true);
+    if (!run.ok) {
+      std::printf("BENCH name=%s skipped=1 reason=%s\n", name.c_str(), run.reason.c_str());
+      continue;
+    }
+    Bench::Line line(name);
+    line.Add("block", double(kBlock)).Add(run.figures);
+    if (bundleRtf > 0.0 && run.figures.rtf > 0.0) line.Add("bundle_share", bundleRtf / run.figures.rtf);
+  }
+}
+
 }  // namespace
 
 // An optional argument selects cases by name (see Bench::Selected).
@@ -203,9 +281,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (int maxBlock : {1024, 8192}) Instances(*module, maxBlock);
+  double bundleRtf = 0.0;
   for (int block : {64, 256, 1024}) {
-    Bundle(*module, block);
+    const double rtf = Bundle(*module, block);
+    if (block == 256) bundleRtf = rtf;
     FilterAlone(block);
   }
+  Anchors(bundleRtf);
+  FirstBlocks(192000.0, 32);
   return 0;
 }
