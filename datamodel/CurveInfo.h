@@ -80,6 +80,9 @@ class CCurveInfo : public CObjectInfo, public virtual ICurveInfo {
 
   void SetXInfo(const IConstParamInfo& info) override { m_x.CopyFrom(info); }
   void SetYInfo(const IConstParamInfo& info) override { m_y.CopyFrom(info); }
+  // The axes in place, for builders whose value texts follow an axis for its life.
+  CParamInfo& GetXInfoObject() noexcept { return m_x; }
+  CParamInfo& GetYInfoObject() noexcept { return m_y; }
   void SetDefaultValue(const Math::IFunction& function) override;
   using CObjectInfo::CopyFrom;
   void CopyFrom(const IConstCurveInfo& other) override;
@@ -124,6 +127,9 @@ class CSurfaceInfo : public CObjectInfo, public virtual ISurfaceInfo {
   void SetXInfo(const IConstParamInfo& info) override { m_x.CopyFrom(info); }
   void SetYInfo(const IConstParamInfo& info) override { m_y.CopyFrom(info); }
   void SetZInfo(const IConstParamInfo& info) override { m_z.CopyFrom(info); }
+  CParamInfo& GetXInfoObject() noexcept { return m_x; }
+  CParamInfo& GetYInfoObject() noexcept { return m_y; }
+  CParamInfo& GetZInfoObject() noexcept { return m_z; }
   void SetDefaultValue(const Math::IBinaryFunction& function) override;
   using CObjectInfo::CopyFrom;
   void CopyFrom(const IConstSurfaceInfo& other) override;

@@ -2,6 +2,9 @@
 // the sandbox that the skin host gives the factory.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "appengine/document/AppScriptEngine.h"
 #include "scripting/ASEngine.h"
 
@@ -10,16 +13,28 @@ namespace Wexel::AngelScriptEngine {
 class CSkinScriptEngine : public AppEngine::IAppScriptEngine {
  public:
   explicit CSkinScriptEngine(const CScriptSandbox& sandbox);
-  void Disconnect() override { m_engine.Shutdown(); }
+  ~CSkinScriptEngine() override;
+  void Disconnect() override;
   bool AddScriptFile(const char* path, Core::IMessageLog* log) override;
-  bool Build(Core::IMessageLog* log) override { return m_engine.Build(log); }
+  bool AddScriptSection(const char* name, const char* code, Core::IMessageLog* log, int firstLine) override;
+  // The command compiles when the module builds (it may call the module's
+  // functions); until then, and when the code does not compile, it runs nothing.
+  Core::ICommand* CompileCommand(const char* code, const char* name, const char* path, int firstLine,
+                                 Core::IMessageLog* log) override;
+  bool Build(Core::IMessageLog* log) override;
   bool EvaluateToString(const char* code, char** out, Core::IMessageLog* log) override {
     return m_engine.EvaluateToString(code, out, log);
   }
   CASEngine& GetEngine() noexcept { return m_engine; }
 
+  struct CPendingCommand;
+
  private:
+  void ReleaseCommands();
+
   CASEngine m_engine;
+  // Held by the commands; the engine only compiles and releases their scripts.
+  std::vector<std::weak_ptr<CPendingCommand>> m_commands;
 };
 
 class CSkinScriptEngineFactory : public AppEngine::IAppScriptEngineFactory {

@@ -3,6 +3,7 @@
 // scripts at build time are refused with an error.
 #pragma once
 
+#include "core/Command.h"
 #include "core/Disconnect.h"
 #include "serialization/MessageLog.h"
 
@@ -12,6 +13,17 @@ class IScriptLoader {
  public:
   // Adds a script file as a section of the engine's module.
   virtual bool AddScriptFile(const char* path, Core::IMessageLog* log) = 0;
+  // Adds inline code as a named section whose first line is firstLine.
+  virtual bool AddScriptSection(const char* /*name*/, const char* /*code*/, Core::IMessageLog* /*log*/,
+                                int /*firstLine*/) {
+    return false;
+  }
+  // A command that runs code in the module's scope, compiled with the module; the
+  // caller owns it. Null when the engine compiles no commands.
+  virtual Core::ICommand* CompileCommand(const char* /*code*/, const char* /*name*/, const char* /*path*/,
+                                         int /*firstLine*/, Core::IMessageLog* /*log*/) {
+    return nullptr;
+  }
   virtual ~IScriptLoader() = default;
 };
 
@@ -22,6 +34,8 @@ class IAppScriptEngine : public virtual Core::IDisconnect, public virtual IScrip
   // Runs code that returns a string in the module's scope; out receives a new[]
   // text (the caller frees it) on success.
   virtual bool EvaluateToString(const char* code, char** out, Core::IMessageLog* log) = 0;
+  // Presents the model object objectId to scripts as an instance of className.
+  virtual bool DeclareObjectClass(const char* /*objectId*/, const char* /*className*/) { return false; }
 };
 
 class IAppScriptEngineFactory {

@@ -1,4 +1,4 @@
-// Numbers read from model element attributes.
+// Numbers and flags read from model element attributes.
 #pragma once
 
 #include <cstring>
@@ -6,6 +6,15 @@
 #include "core/NumberText.h"
 
 namespace Wexel::AppEngine {
+
+// The attribute text tests: exactly "true" or "1", exactly "false" or "0".
+inline bool IsAffirmed(const char* text) {
+  return text && (std::strcmp(text, "true") == 0 || std::strcmp(text, "1") == 0);
+}
+inline bool IsNegated(const char* text) {
+  return text && (std::strcmp(text, "false") == 0 || std::strcmp(text, "0") == 0);
+}
+inline bool IsEmptyText(const char* text) { return !text || !*text; }
 
 // A base-10 integer when the whole text parses; "true" 1, "false" 0, else the default.
 inline int IntOr(const char* text, int fallback) {

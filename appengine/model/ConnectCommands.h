@@ -5,15 +5,17 @@
 
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "appengine/model/ObjectLookup.h"
 
 namespace Wexel::AppEngine {
 
-template <class TTarget, class I>
+// The member may take the interface const-qualified (TArg).
+template <class TTarget, class I, class TArg = I*>
 class TConnectCommand : public virtual Core::TIReturnCommand<bool> {
  public:
-  using Member = void (TTarget::*)(I*);
+  using Member = void (TTarget::*)(TArg);
   TConnectCommand(const IAppObjectsDictionary& resolver, TTarget* target, Member member,
                   const char* identifier)
       : m_resolver(resolver),
@@ -34,10 +36,10 @@ class TConnectCommand : public virtual Core::TIReturnCommand<bool> {
   std::string m_identifier;
 };
 
-template <class TTarget, class I>
+template <class TTarget, class I, class TArg = I&>
 class TConnectByRefCommand : public virtual Core::TIReturnCommand<bool> {
  public:
-  using Member = void (TTarget::*)(I&);
+  using Member = void (TTarget::*)(TArg);
   TConnectByRefCommand(const IAppObjectsDictionary& resolver, TTarget* target, Member member,
                        const char* identifier)
       : m_resolver(resolver),
@@ -58,11 +60,12 @@ class TConnectByRefCommand : public virtual Core::TIReturnCommand<bool> {
   std::string m_identifier;
 };
 
-// The member also gets a name: the given one, or the identifier without one.
-template <class TTarget, class I>
+// The member also gets a name: the given one, or the identifier without one. The
+// member may take the object by reference or by pointer (TMember).
+template <class TTarget, class I, class TMember = void (TTarget::*)(const char*, const I&)>
 class TConnectByRefWithIdCommand : public virtual Core::TIReturnCommand<bool> {
  public:
-  using Member = void (TTarget::*)(const char*, const I&);
+  using Member = TMember;
   TConnectByRefWithIdCommand(const IAppObjectsDictionary& resolver, TTarget* target, Member member,
                              const char* identifier, const char* name = nullptr)
       : m_resolver(resolver), m_target(target), m_member(member), m_identifier(identifier ? identifier : "") {
@@ -71,7 +74,12 @@ class TConnectByRefWithIdCommand : public virtual Core::TIReturnCommand<bool> {
   bool Execute() override {
     I* found = FindObjectOrReport<I>(m_resolver, m_identifier.c_str(), true);
     if (!found || !m_target) return false;
-    (m_target->*m_member)(m_name ? m_name->c_str() : m_identifier.c_str(), *found);
+    const char* name = m_name ? m_name->c_str() : m_identifier.c_str();
+    if constexpr (std::is_invocable_v<Member, TTarget*, const char*, I&>) {
+      (m_target->*m_member)(name, *found);
+    } else {
+      (m_target->*m_member)(name, found);
+    }
     return true;
   }
 

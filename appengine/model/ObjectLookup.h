@@ -42,6 +42,7 @@ WEXEL_LOOKUP_KIND(DataModel::IConstCollection, "read only collection",
 WEXEL_LOOKUP_KIND(Runtime::IDynamicObject, "object", "{D8677D56-C42F-4831-BB39-F0F1036244A9}")
 WEXEL_LOOKUP_KIND(Core::IEventProvider, "event", Core::IEventProvider::InterfaceId)
 WEXEL_LOOKUP_KIND(ISkinModel, "model", "{B016A005-F4AF-4481-90F5-E26269045BAE}")
+WEXEL_LOOKUP_KIND(DataModel::IConstParamInfo, "parameter info", DataModel::IConstParamInfo::InterfaceId)
 #undef WEXEL_LOOKUP_KIND
 
 // The object stored under identifier as I, or null. With report set and a log on the

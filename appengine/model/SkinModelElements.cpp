@@ -4,6 +4,7 @@
 
 #include "appengine/model/AttributeNumbers.h"
 #include "appengine/model/ConnectCommands.h"
+#include "appengine/model/ElementBuilders.h"
 #include "appengine/model/SkinModelFactory.h"
 #include "core/NumberText.h"
 #include "datamodel/CaptureValueWrapper.h"
@@ -17,9 +18,6 @@
 namespace Wexel::AppEngine {
 
 using Containers::IConstNamedAttributes;
-using CFormulaParam = DataModel::Objects::TParametrizedCaptureObject<
-    Math::IConstant, DataModel::Objects::CConstantToCaptureParamAdapter,
-    DataModel::TIConstCaptureObjectWrapper<double, DataModel::IConstParamInfo>>;
 
 namespace {
 
@@ -38,14 +36,6 @@ int TypeOr(const char* text, int fallback) {
   if (std::strcmp(text, "integer") == 0 || std::strcmp(text, "enumeration") == 0) return DataModel::kInteger;
   return fallback;
 }
-
-template <class T>
-struct TTypeOf {
-  using type = T;
-};
-// The source interface a binding member takes.
-template <class C, class S>
-TTypeOf<S> MemberArgument(void (C::*)(const char*, const S&));
 
 int CountSeparators(const char* list) {
   int count = 0;
@@ -152,6 +142,20 @@ bool CSkinModelFactory::ReadValueFormat(DataModel::Objects::CParamValueToText& f
   format.SetSignificantDigits(IntOr(text("significant_digits"), -1));
   format.SetAddSpaceAfterValue(Affirmed(text("add_space_after_value")));
   return true;
+}
+
+bool CSkinModelFactory::ReadTextFormat(DataModel::Objects::CParamDataToText& converter,
+                                       const IConstNamedAttributes& attributes, const char* prefix) {
+  if (const char* content = attributes.GetAttribute(Prefixed(prefix, "content").c_str()))
+    converter.SetTextFormat(content);
+  return ReadValueFormat(converter.m_valueToText, attributes, prefix);
+}
+
+bool CSkinModelFactory::ReadStringDescription(DataModel::Objects::CStringInfo& info,
+                                              const IConstNamedAttributes& attributes, const char* prefix) {
+  const bool ok = ReadObjectInfoAttributes(info, attributes, prefix);
+  if (const char* text = attributes.GetAttribute("default")) info.SetDefaultValue(text);
+  return ok;
 }
 
 bool CSkinModelFactory::ReadParamDescription(DataModel::Objects::CParamInfo& info,
@@ -426,6 +430,12 @@ void CSkinModelFactory::RegisterBuildHandlers() {
   p.RegisterBeginElementHandler("EXPOSED_OBJECTS", [this](A a) { return StartExposedObjects(a); });
   p.RegisterBeginElementHandler("WORKER_MODEL", this, &CSkinModelFactory::StartWorkerModel);
   RegisterCollectionHandlers(false);
+  RegisterScriptBuilders(*this);
+  RegisterCurveBuilders(*this);
+  RegisterStringBuilders(*this);
+  RegisterLinkBuilders(*this);
+  RegisterActionBuilders(*this);
+  RegisterGroupBuilders(*this);
 }
 
 bool CSkinModelFactory::StartModel(const IConstNamedAttributes& attributes) {
@@ -472,8 +482,7 @@ bool CSkinModelFactory::StartParam(const IConstNamedAttributes& attributes) {
   param->SetValue(param->GetInfo().GetDefaultValue());
   if (!m_model->AddEditableParam(id, param, m_required, 1)) return false;
   ApplyPersistenceFlags(id, attributes);
-  // Value-change scripts need an engine that compiles commands; without one the
-  // parameter runs none.
+  AttachValueChangedScript(*this, *param, id, attributes);
   return described;
 }
 
@@ -495,19 +504,7 @@ bool CSkinModelFactory::StartFormulaParam(const IConstNamedAttributes& attribute
   // On the disconnect list, so that its bindings go before any source is destroyed.
   if (!m_model->AddConnectedConstParam(id, param, m_required, 1)) return false;
   ApplyPersistenceFlags(id, attributes);
-  const auto& formulaOf = param->GetFormula();
-  auto queue = [&](Containers::IConstValueIterator<const char*>* names, auto member) {
-    using Source = std::remove_cvref_t<typename decltype(MemberArgument(member))::type>;
-    std::unique_ptr<Containers::IConstValueIterator<const char*>> it(names);
-    if (!it) return;
-    for (it->First(); !it->IsDone(); it->Next()) {
-      AddLinkCommand(
-          new TConnectByRefWithIdCommand<CFormulaParam, Source>(*m_lookup, param, member, it->Current()));
-    }
-  };
-  queue(formulaOf.CreateParametersIterator(), &CFormulaParam::SetParamVariable);
-  queue(formulaOf.CreateFunctionsIterator(), &CFormulaParam::SetCurveVariable);
-  queue(formulaOf.CreateBinaryFunctionsIterator(), &CFormulaParam::SetSurfaceVariable);
+  QueueFormulaConnections(*this, param);
   return described;
 }
 

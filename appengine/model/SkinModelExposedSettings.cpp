@@ -5,6 +5,7 @@
 
 #include "appengine/model/AttributeNumbers.h"
 #include "appengine/model/ConnectCommands.h"
+#include "appengine/model/ElementBuilders.h"
 #include "appengine/model/SkinModelFactory.h"
 #include "core/CallbackHelper.h"
 #include "core/NumberText.h"
@@ -26,16 +27,37 @@ bool Negated(const char* text) {
 }
 bool IsEmpty(const char* text) { return !text || !*text; }
 
-template <class TTarget, class TProp>
-using TSetting =
-    DataModel::TCaptureValueWrapper<TTarget, DataModel::IConstParamInfo, CParamInfo, TProp, TProp>;
+}  // namespace
 
 CParamInfo BooleanInfo(const std::string& name, double value, const char* texts) {
   return CParamInfo(DataModel::kBoolean, 0, 1, value, name.c_str(), nullptr, nullptr,
                     new DataModel::Objects::CEnumToText(texts, 0));
 }
 
-}  // namespace
+void RegisterBuilderTable(CSkinModelFactory& factory,
+                          std::initializer_list<std::pair<const char*, FElementBuilder>> table) {
+  for (const auto& [element, builder] : table) {
+    factory.GetParser().RegisterBeginElementHandler(
+        element,
+        [&factory, builder = builder](const IConstNamedAttributes& a) { return builder(factory, a); });
+  }
+}
+
+std::vector<std::string> SplitList(const char* text) {
+  std::vector<std::string> items;
+  if (!text) return items;
+  std::string item;
+  for (const char* p = text;; ++p) {
+    if (*p == ';' || *p == '\0') {
+      items.push_back(item);
+      item.clear();
+      if (*p == '\0') break;
+    } else {
+      item.push_back(*p);
+    }
+  }
+  return items;
+}
 
 bool CSkinModelFactory::ReadSubObjectInfoAttributes(DataModel::IObjectInfo& info,
                                                     const IConstNamedAttributes& attributes,

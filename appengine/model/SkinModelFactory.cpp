@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "appengine/model/ElementBuilders.h"
 #include "math/FormulaBuilder.h"
 
 namespace Wexel::AppEngine {
@@ -44,6 +45,10 @@ void CSkinModelFactory::SetParentModel(ISkinModel* parent) {
   m_lookup = &source->GetObjectsDictionary();
   m_required = &source->GetReferencedIdentifiers();
   m_exposed = &source->GetExposedIdentifiers();
+}
+
+IAppScriptEngine* CSkinModelFactory::GetScriptEngine() {
+  return (m_parent ? m_parent : m_model)->GetOrCreateScriptEngine();
 }
 
 IAppScriptEngineFactory* CSkinModelFactory::SetScriptEngineFactory(IAppScriptEngineFactory* factory) {
@@ -187,6 +192,7 @@ bool CSkinModelFactory::LinkAndBuild() {
   Info("Cleaning...");
   m_persistent.Clear();
   m_preParsed = false;
+  m_scriptSections.clear();
   m_preLinkCommands.clear();
   m_collectionCountCommands.clear();
   m_linkCommands.clear();
@@ -242,6 +248,10 @@ void CSkinModelFactory::ApplyPersistenceFlags(const char* id, const IConstNamedA
 
 bool CSkinModelFactory::ReadCommonActionAttributes(const IConstNamedAttributes& attributes,
                                                    DataModel::Objects::CAction& action) {
+  // The *id*.enabled parameter comes once the action is registered (ExposeActionEnabled):
+  // it must be destroyed before the action it shows.
+  const char* enabled = attributes.GetAttribute("enabled");
+  action.Enable(!(enabled && (std::strcmp(enabled, "false") == 0 || std::strcmp(enabled, "0") == 0)));
   return ReadObjectInfoAttributes(action.GetActionInfo(), attributes, nullptr);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <boost/unordered_map.hpp>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,8 +16,10 @@
 #include "appengine/document/SkinModel.h"
 #include "appengine/document/SkinParser.h"
 #include "datamodel/CaptureObjectLink.h"
+#include "datamodel/ParamDataToText.h"
 #include "datamodel/ParamInfo.h"
 #include "datamodel/ParamValueToText.h"
+#include "datamodel/StringInfo.h"
 #include "math/ParametrizedFunction.h"
 
 namespace Wexel::AppEngine {
@@ -131,6 +134,24 @@ class CSkinModelFactory : public virtual ICustomAppModel, public virtual ISkinMo
   void SetPendingState(CModelState* state) noexcept { m_pendingState = state; }
   void SetEnableAtEnd(bool enable) noexcept { m_enableAtEnd = enable; }
   CSkinParser& GetParser() const noexcept { return *m_parser; }
+  // Where deferred commands look identifiers up: the parent model's objects when there
+  // is a parent model.
+  IAppObjectsDictionary& GetLookup() const noexcept { return *m_lookup; }
+  ISkinModel* GetParentModel() const noexcept { return m_parent; }
+  bool IsPrototypeBuild() const noexcept { return m_prototypeBuild; }
+  Core::ICapture* GetGuiCapture() const noexcept { return m_guiCapture; }
+  // The parent model's script engine, or the own model's (created on first use).
+  IAppScriptEngine* GetScriptEngine();
+  // Counts the inline script sections of one source: 1 for the first.
+  int NextScriptSection(const std::string& source) { return ++m_scriptSections[source]; }
+  void ReportError(const std::string& text) const { Error(text); }
+  void ReportWarning(const std::string& text) const { Warning(text); }
+  // The attribute texts of a text converter: p + "content", then the value format.
+  bool ReadTextFormat(DataModel::Objects::CParamDataToText& converter,
+                      const Containers::IConstNamedAttributes& attributes, const char* prefix);
+  // Object attributes with the prefix, then "default" (never prefixed).
+  bool ReadStringDescription(DataModel::Objects::CStringInfo& info,
+                             const Containers::IConstNamedAttributes& attributes, const char* prefix);
 
  private:
   using ActionTypes = boost::unordered_map<std::string, std::unique_ptr<CCustomActionType>>;
@@ -196,6 +217,7 @@ class CSkinModelFactory : public virtual ICustomAppModel, public virtual ISkinMo
   ActionTypes m_builtInActions;
   bool m_enableAtEnd = true;
   bool m_prototypeBuild = false;
+  std::map<std::string, int> m_scriptSections;
   Core::ICapture* m_guiCapture = nullptr;
   CSkinCollection* m_currentCollection = nullptr;
   CForEachSkinCollection* m_currentForEach = nullptr;
