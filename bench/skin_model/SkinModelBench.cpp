@@ -1,7 +1,9 @@
 // Cost of filling a skin model and of its saved state: 2,000 parameters registered under
 // an exposure of 500 patterns, and the capture, write, read and apply of a state of
 // 1,000 parameters and 10 collection counts through the XML stream, and the pre-parse,
-// build and link of a MODEL file of 2,000 parameters of which 200 are referred to.
+// build and link of a MODEL file of 2,000 parameters of which 200 are referred to, the
+// link step of 1,000 parameter links and 100 multiple links, and 1,000 objects added to
+// a model holding 20 group patterns.
 #include "testing/Bench.h"
 
 #include <unistd.h>
@@ -15,6 +17,7 @@
 
 #include "appengine/document/ModelState.h"
 #include "appengine/document/SkinModel.h"
+#include "appengine/model/ObjectLookup.h"
 #include "appengine/model/SkinModelFactory.h"
 #include "serialization/XmlDataObject.h"
 
@@ -117,15 +120,95 @@ void StateBench() {
       .Add("ok", ok ? 1.0 : 0.0);
 }
 
-// Notes when the link-and-build phase starts.
+// Notes when the link-and-build phase and its link step start.
 class CPhaseLog : public Core::IMessageLog {
  public:
-  void Log(std::int32_t, const char* text, std::int32_t) override {
+  void Log(std::int32_t type, const char* text, std::int32_t) override {
     if (std::string(text) == "Pre-Linking objects (managing dynamic collections)...")
       linkStart = Bench::Clock::now();
+    if (std::string(text) == "Linking objects...") linkStep = Bench::Clock::now();
+    if (std::string(text) == "Executing Post Build Commands") linkEnd = Bench::Clock::now();
+    errors += type == Core::kMessageError;
   }
-  Bench::Clock::time_point linkStart;
+  Bench::Clock::time_point linkStart, linkStep, linkEnd;
+  int errors = 0;
 };
+
+std::string WriteBenchFile(const char* name, const std::string& text, std::string& folder) {
+  char pattern[] = "/tmp/model_bench_XXXXXX";
+  if (!mkdtemp(pattern)) return "";
+  folder = pattern;
+  const std::string path = folder + "/" + name;
+  std::ofstream(path) << text;
+  return path;
+}
+
+void LinksBench() {
+  std::string text = "<MODEL id=\"links\">\n";
+  for (int i = 0; i < 1000; ++i) {
+    const std::string n = std::to_string(i);
+    text += "<PARAM id=\"s" + n + "\" max=\"10\" default=\"1\"/>\n<PARAM id=\"t" + n + "\" max=\"10\"/>\n";
+    text += "<PARAM_LINK from=\"s" + n + "\" to=\"t" + n + "\"/>\n";
+  }
+  for (int k = 0; k < 100; ++k) {
+    std::string from;
+    for (int i = 0; i < 10; ++i) from += (i ? ";s" : "s") + std::to_string(10 * k + i);
+    text += "<PARAM id=\"m" + std::to_string(k) + "\" max=\"10\"/>\n<PARAM_MULTI_LINK from=\"" + from +
+            "\" to=\"m" + std::to_string(k) + "\"/>\n";
+  }
+  text += "</MODEL>\n";
+  std::string folder;
+  const std::string path = WriteBenchFile("links.model", text, folder);
+  if (path.empty()) return;
+  double linkMs = 1e300;
+  bool ok = true;
+  for (int run = 0; run < 3; ++run) {
+    CPhaseLog log;
+    CSkinParser parser(&log);
+    CSkinModel model(nullptr, nullptr, nullptr, nullptr);
+    CSkinModelFactory factory(&log, &parser, &model, nullptr);
+    ok = factory.Parse(path.c_str(), false) && log.errors == 0 && ok;
+    linkMs = std::min(linkMs, std::chrono::duration<double, std::milli>(log.linkEnd - log.linkStep).count());
+    ok = ok && GetParamObjectById(model.GetObjectsDictionary(), "t999")->GetValue() == 1 &&
+         GetParamObjectById(model.GetObjectsDictionary(), "m99")->GetValue() == 1;
+  }
+  Bench::Line("model_links_1000").Add("link_ms", linkMs).Add("links", 1100).Add("ok", ok ? 1.0 : 0.0);
+  std::remove(path.c_str());
+  rmdir(folder.c_str());
+}
+
+void GroupPatternsBench() {
+  std::string text = "<MODEL id=\"groups\">\n";
+  for (int k = 0; k < 20; ++k) {
+    const std::string n = std::to_string(k);
+    text += "<GROUP id=\"g" + n + "\" object_ids=\"osc" + n + "_*\" object_aliases=\"v*\"/>\n";
+  }
+  text += "</MODEL>\n";
+  std::string folder;
+  const std::string path = WriteBenchFile("groups.model", text, folder);
+  if (path.empty()) return;
+  double addMs = 1e300;
+  bool ok = true;
+  for (int run = 0; run < 3; ++run) {
+    CPhaseLog log;
+    CSkinParser parser(&log);
+    CSkinModel model(nullptr, nullptr, nullptr, nullptr);
+    CSkinModelFactory factory(&log, &parser, &model, nullptr);
+    ok = factory.Parse(path.c_str(), false) && ok;
+    // The objects themselves, without their sub-objects.
+    CSkinModelExposure only;
+    std::vector<std::string> ids;
+    for (int i = 0; i < 1000; ++i) ids.push_back("osc" + std::to_string(i % 20) + "_" + std::to_string(i));
+    for (const std::string& id : ids) only.Expose(id.c_str());
+    addMs = std::min(addMs, Bench::TimeOnce([&] {
+                              for (int i = 0; i < 1000; ++i)
+                                ok = model.AddParam(ids[i].c_str(), NewParam(i), &only, 1) && ok;
+                            }) * 1e3);
+  }
+  Bench::Line("group_patterns_1000").Add("add_ms", addMs).Add("patterns", 20).Add("ok", ok ? 1.0 : 0.0);
+  std::remove(path.c_str());
+  rmdir(folder.c_str());
+}
 
 void BuildBench() {
   std::string text = "<MODEL id=\"bench\">\n<REQUIRED_OBJECTS object_ids=\"";
@@ -179,5 +262,7 @@ int main(int argc, char** argv) {
   if (Bench::Selected("model_register_2000")) RegisterBench();
   if (Bench::Selected("model_state_1000")) StateBench();
   if (Bench::Selected("model_build_2000")) BuildBench();
+  if (Bench::Selected("model_links_1000")) LinksBench();
+  if (Bench::Selected("group_patterns_1000")) GroupPatternsBench();
   return 0;
 }

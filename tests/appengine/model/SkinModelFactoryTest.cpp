@@ -114,9 +114,14 @@ TEST_F(CFactoryFixture, PreParseRecordsWhatTheFileRefersToAndTheBuildMakesOnlyTh
   EXPECT_EQ(Table(Exposed()), (std::vector<std::string>{"pub", "shown"}));
   EXPECT_TRUE(Objects().empty());
 
+  // Between the passes the owner offers the outside objects the file needs.
+  model.AddParam("other.value", new DataModel::Objects::CCaptureParam(), &model.GetReferencedIdentifiers(),
+                 1);
+  model.AddParam("gainc", new DataModel::Objects::CCaptureParam(), &model.GetReferencedIdentifiers(), 1);
   log.keepInformation = true;
-  ASSERT_TRUE(factory.Parse(path.c_str(), true));
-  EXPECT_EQ(Objects(), (std::vector<std::string>{"forced", "kept", "pub", "shown", "used"}));
+  ASSERT_TRUE(factory.Parse(path.c_str(), true)) << testing::PrintToString(log.lines);
+  EXPECT_EQ(Objects(),
+            (std::vector<std::string>{"forced", "gainc", "kept", "other.value", "pub", "shown", "used"}));
   const std::vector<std::string> phases = {"Pre-Parsing the model...",
                                            "Parsing the model...",
                                            "Pre-Linking objects (managing dynamic collections)...",
@@ -150,7 +155,9 @@ TEST_F(CFactoryFixture, PreParseRecordsWhatTheFileRefersToAndTheBuildMakesOnlyTh
 TEST_F(CFactoryFixture, WithoutPreParseEverythingIsRequired) {
   const std::string path = Write("main.model", kMain);
   CSkinModelFactory factory(&log, &parser, &model, nullptr);
-  ASSERT_TRUE(factory.Parse(path.c_str(), false));
+  model.AddParam("other.value", new DataModel::Objects::CCaptureParam(), nullptr, 1);
+  model.AddParam("gainc", new DataModel::Objects::CCaptureParam(), nullptr, 1);
+  ASSERT_TRUE(factory.Parse(path.c_str(), false)) << testing::PrintToString(log.lines);
   EXPECT_EQ(Table(Required()), (std::vector<std::string>{"*"}));
   const auto objects = Objects();
   for (const char* id : {"used", "unused", "unused.min", "unused.text_value", "kept.ResetValue"}) {
@@ -320,21 +327,28 @@ TEST_F(CFactoryFixture, BrokenFilesReportAndLeaveAUsableModel) {
        false,
        {"error broken.model:3: 'a' : this object identifier already exists, use another identifier.",
         "error Fatal error: model parsing failed"}},
+      // Both passes read the ends.
       {"a link without from",
        "<MODEL>\n<PARAM_LINK to=\"b\"/>\n</MODEL>",
        true,
-       true,
-       {"error broken.model:2: PARAM_LINK: invalid link, missing from attribute."}},
+       false,
+       {"error broken.model:2: PARAM_LINK: invalid link, missing from attribute.",
+        "error broken.model:2: PARAM_LINK: invalid link, missing from attribute.",
+        "error Fatal error: model parsing failed"}},
       {"a link without ends",
        "<MODEL>\n<CURVE_MULTI_LINK from=\"\"/>\n</MODEL>",
        true,
-       true,
-       {"error broken.model:2: CURVE_MULTI_LINK: invalid link, missing to attribute."}},
+       false,
+       {"error broken.model:2: CURVE_MULTI_LINK: invalid link, missing to attribute.",
+        "error broken.model:2: CURVE_MULTI_LINK: invalid link, missing to attribute.",
+        "error Fatal error: model parsing failed"}},
       {"a connection without id1",
        "<MODEL>\n<PARAM_CONNECTION id2=\"b\"/>\n</MODEL>",
        true,
-       true,
-       {"error broken.model:2: PARAM_CONNECTION: invalid connection, missing id1 attribute."}},
+       false,
+       {"error broken.model:2: PARAM_CONNECTION: invalid connection, missing id1 attribute.",
+        "error broken.model:2: PARAM_CONNECTION: invalid connection, missing id1 attribute.",
+        "error Fatal error: model parsing failed"}},
       {"an invalid formula",
        "<MODEL>\n<FORMULA_PARAM id=\"f\" formula=\"1+*\"/>\n</MODEL>",
        true,
