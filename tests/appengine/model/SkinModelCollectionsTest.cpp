@@ -231,9 +231,10 @@ TEST_F(CollectionsFixture, PrototypeExistsOnlyDuringTheBuildAndThePreParsePlaysE
                        </COLLECTION>
                        <REQUIRED_OBJECTS object_ids="list[*].v"/>)"));
   model.GetObjectsDictionary().GetObjectAddedEvents().RemoveListener(&added.command);
-  // Pre-parse: once with "0", then once per index below max_count.
-  EXPECT_EQ(actions,
-            (std::vector<std::string>{"list[].act@0", "list[].act@0", "list[].act@1", "list[].act@2"}));
+  // Pre-parse: once with "0", then once per index below max_count; then the
+  // prototype's build.
+  EXPECT_EQ(actions, (std::vector<std::string>{"list[].act@0", "list[].act@0", "list[].act@1", "list[].act@2",
+                                               "list[].act@0"}));
   // The prototype's objects were there during the build, and are gone; a count of 0
   // builds no item.
   EXPECT_NE(std::find(added.names.begin(), added.names.end(), "list[].v"), added.names.end());
@@ -254,7 +255,7 @@ TEST_F(CollectionsFixture, PreParseWarnsWithoutAFiniteMaxCountAndRefusesOneOverT
   ASSERT_TRUE(Build(R"(<COLLECTION id="a" max_count="2147483647" preprocess_all="false">
                          <ACTION type="Counter" id="$item_id$.act"/></COLLECTION>)"));
   EXPECT_TRUE(log.lines.empty());
-  EXPECT_EQ(actions.size(), 1u);  // the pre-parse reads the content once
+  EXPECT_EQ(actions.size(), 2u);  // the pre-parse reads the content once, the prototype builds it
   actions.clear();
   model.Reset();
   ASSERT_TRUE(Build(
@@ -262,7 +263,7 @@ TEST_F(CollectionsFixture, PreParseWarnsWithoutAFiniteMaxCountAndRefusesOneOverT
   EXPECT_EQ(log.lines,
             (std::vector<std::string>{"error COLLECTION a: max_count 6 is over the limit of 5 items; "
                                       "its content is read once"}));
-  EXPECT_EQ(actions.size(), 1u);
+  EXPECT_EQ(actions.size(), 2u);
 }
 
 TEST_F(CollectionsFixture, CountOverTheCapIsRefused) {

@@ -12,6 +12,8 @@
 
 #include "appengine/model/ObjectLookup.h"
 #include "appengine/model/SkinModelFactory.h"
+#include "datamodel/CaptureCustomProperty.h"
+#include "datamodel/CustomPropertyFileLoader.h"
 #include "datamodel/SharedMetadata.h"
 
 namespace {
@@ -469,6 +471,52 @@ TEST_F(CFactoryFixture, AxisPrefixesNameTheSubObjects) {
   EXPECT_STREQ(names->GetValue(), "low;mid;high");
   EXPECT_EQ(model.GetObjectsDictionary().GetObject("graph.enum_values"), nullptr);
   model.Reset();  // the value texts stop following the axis before it goes
+}
+
+}  // namespace
+
+namespace {
+
+// A loader class the object registry makes for the loader interface.
+class CTestLoader : public DataModel::Objects::IDynamicPropertyValueLoader {
+ public:
+  static constexpr const char* ClassId = "{5C0A7E61-3D11-4B2E-9A0C-6F1B2D3E4F50}";
+  DataModel::Objects::IDynamicPropertyValue* LoadValue(const char*) override { return nullptr; }
+};
+const bool kLoaderRegistered = Runtime::RegisterObjectFactory(
+    CTestLoader::ClassId, DataModel::Objects::IDynamicPropertyValueLoader::InterfaceId,
+    &Runtime::TObjectFactory<CTestLoader, DataModel::Objects::IDynamicPropertyValueLoader>::Instance());
+
+TEST_F(CFactoryFixture, LoadFileTypesMakeTheirLoadersAndLongAttributesStayWhole) {
+  ASSERT_TRUE(kLoaderRegistered);
+  const std::string longId(70000, 'q');
+  const std::string digits = "1" + std::string(300, '0');
+  const std::string path =
+      Write("loaders.model",
+            "<MODEL>\n<PROPERTY id=\"sample\" load_file_types=\"*.wav;*.*\" "
+            "wav_file_loader=\"" +
+                std::string(CTestLoader::ClassId) + "\" ANY_file_loader=\"" + CTestLoader::ClassId +
+                "\"/>\n<PARAM id=\"" + longId + "\" max=\"" + digits + "\"/>\n<PARAM id=\"copy\" max=\"" +
+                digits + "\"/>\n<PARAM_LINK from=\"" + longId + "\" to=\"copy\"/>\n</MODEL>\n");
+  CSkinModelFactory factory(&log, &parser, &model, nullptr);
+  ASSERT_TRUE(factory.Parse(path.c_str(), false)) << testing::PrintToString(log.lines);
+  EXPECT_TRUE(log.lines.empty());
+  auto* sample = FindObjectOrReport<ICaptureCustomProperty>(model.GetObjectsDictionary(), "sample", true);
+  ASSERT_TRUE(sample);
+  const auto* metadata = sample->GetInfo().GetMetadataFactory();
+  ASSERT_TRUE(metadata);
+  for (const char* entry : {"wav_file_loader", "ANY_file_loader"}) {
+    void* loader =
+        metadata->CreateObject(entry, DataModel::Objects::IDynamicPropertyValueLoader::InterfaceId, nullptr);
+    EXPECT_NE(loader, nullptr) << entry;
+    metadata->DestroyObject(loader, DataModel::Objects::IDynamicPropertyValueLoader::InterfaceId);
+  }
+  // The identifier is kept whole and the 301-digit maximum read as the number it is.
+  auto* source = GetParamObjectById(model.GetObjectsDictionary(), longId.c_str());
+  ASSERT_TRUE(source);
+  EXPECT_EQ(source->GetInfo().GetMax(), std::strtod(digits.c_str(), nullptr));
+  source->SetValue(5);
+  EXPECT_EQ(GetParamObjectById(model.GetObjectsDictionary(), "copy")->GetValue(), 5);
 }
 
 }  // namespace
