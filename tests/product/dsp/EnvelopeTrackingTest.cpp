@@ -1,5 +1,6 @@
 // The shared envelope-tracking measure on signals whose answer is known.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -159,8 +160,9 @@ std::string WriteTestWav(const WavFormat& f, const std::vector<double>& values) 
   file += fmt + "data";
   put(file, data.size(), 4);
   file += data;
-  const std::string path =
-      ::testing::TempDir() + "wav_" + std::to_string(f.tag) + "_" + std::to_string(f.bits) + ".wav";
+  // The process id keeps the runs of each vector level, which ctest starts side by side, apart.
+  const std::string path = ::testing::TempDir() + "wav_" + std::to_string(getpid()) + "_" +
+                           std::to_string(f.tag) + "_" + std::to_string(f.bits) + ".wav";
   std::ofstream(path, std::ios::binary) << file;
   return path;
 }
