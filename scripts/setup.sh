@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ clang-14 cmake ninja-build make pkg-config clang-format
+  g++ clang-14 lld cmake ninja-build make pkg-config clang-format
   libgtest-dev libgmock-dev
   libtinyxml2-dev libboost-dev libxerces-c-dev
   angelscript-dev libangelscript-addon2.35.1 libutfcpp-dev libxml2-utils
