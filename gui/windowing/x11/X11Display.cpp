@@ -47,7 +47,11 @@ int OnModuleXError(Display* display, XErrorEvent* error) {
 }
 
 CX11Display& CX11Display::Get() {
+  // The clipboard is made first so that it outlives the display, whose end takes
+  // the X clipboard out of it again while statics are destroyed.
+  static const bool clipboardFirst = (System::CClipboard::Instance(), true);
   static CX11Display display;
+  (void)clipboardFirst;
   return display;
 }
 
