@@ -8,6 +8,7 @@
 #include "audio/dsp/FilterProductInfo.h"
 #include "audio/dsp/IOConfiguration.h"
 #include "core/EventProvider.h"
+#include "core/Size2D.h"
 #include "datamodel/CaptureObject.h"
 #include "plugin/PresetsManager.h"
 
@@ -39,7 +40,18 @@ class IAudioProcessor {
   virtual ~IAudioProcessor() = default;
 };
 
-class IPluginEditor;
+// A plug-in's editor, shown inside a native parent window (an X window id on Linux).
+class IPluginEditor : public virtual Graphics::IConst2DSize {
+ public:
+  // True when the editor is now shown inside the parent.
+  virtual bool Open(void* parent) = 0;
+  // Harmless when closed already.
+  virtual void Close() = 0;
+  // True when the editor applied the scale factor.
+  virtual bool SetScaleFactor(double scale) = 0;
+  // The periodic idle call of the window that shows the editor.
+  virtual void Idle() = 0;
+};
 
 class IAudioPlugin {
  public:

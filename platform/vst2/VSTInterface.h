@@ -112,6 +112,7 @@ enum : VstInt32 {
   effVendorSpecific = 50,
   effCanDo = 51,
   effGetTailSize = 52,
+  effIdle = 53,
   effGetParameterProperties = 56,
   effGetVstVersion = 58,
   effGetMidiProgramName = 62,

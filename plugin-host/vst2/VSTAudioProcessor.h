@@ -41,7 +41,10 @@ class CVSTAudioProcessor : public Plugin::IAudioProcessor {
   void Stop() override;
   void SetBypass(bool bypassed) override;
   bool IsBypassed() const override { return m_bypassed.load(); }
-  Core::IEventProvider* GetBypassEvents() override { return m_canBypass ? nullptr : &m_bypassEvents; }
+  Core::IEventProvider* GetBypassEvents() override {
+    if (m_canBypass) return nullptr;
+    return &m_bypassEvents;
+  }
   Plugin::IParamList& GetParams() override { return m_params; }
   const Plugin::IConstParamList& GetConstParams() const override { return m_params; }
   void SetParamValue(std::int32_t index, double value) override;

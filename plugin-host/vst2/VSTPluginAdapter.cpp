@@ -98,6 +98,10 @@ VstIntPtr VSTHostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstI
     case audioMasterProcessEvents:
       return adapter ? adapter->Processor().ProcessEventsFromPlugin(static_cast<const VstEvents*>(ptr)) : 0;
     case audioMasterSizeWindow:
+      if (adapter && adapter->Editor()) {
+        adapter->Editor()->StopPolling();
+        adapter->Editor()->SetSizeFromPlugin(index, int(value));
+      }
       return 1;
     case audioMasterGetSampleRate:
       return adapter ? VstIntPtr(float(adapter->Processor().GetSampleRate())) : 44100;
@@ -112,6 +116,9 @@ VstIntPtr VSTHostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstI
     case audioMasterGetVendorVersion:
       return 1000;
     case audioMasterCanDo:
+      if (adapter && adapter->Editor() && ptr &&
+          std::strcmp(static_cast<const char*>(ptr), "sizeWindow") == 0)
+        adapter->Editor()->StopPolling();
       return CanDoAnswer(static_cast<const char*>(ptr));
     case audioMasterGetLanguage:
       return 1;
@@ -214,12 +221,14 @@ CVSTPluginAdapter::CVSTPluginAdapter(AEffect* effect, ModuleHandle module, const
   const std::int32_t category = CategoryCode(Dispatch(effGetPlugCategory), effect->flags);
   m_info = std::make_unique<DSP::CFilterProductInfo>(vendor.c_str(), name.c_str(), nullptr, vendor.c_str(),
                                                      product.c_str(), category);
+  if (effect->flags & effFlagsHasEditor) m_editor = std::make_unique<CVSTEditorAdapter>(effect);
   for (int i = 0; i < effect->numPrograms; ++i)
     m_programs.items.push_back(std::make_unique<CVSTPreset>(effect, i));
 }
 
 CVSTPluginAdapter::~CVSTPluginAdapter() {
   m_effect->resvd1 = 0;
+  m_editor.reset();
   Dispatch(effClose);
   PluginHost::ReleaseModule(m_module);
 }

@@ -12,6 +12,7 @@
 #include "platform/vst2/VSTInterface.h"
 #include "plugin-host/ModuleLoading.h"
 #include "plugin-host/vst2/VSTAudioProcessor.h"
+#include "plugin-host/vst2/VSTEditorAdapter.h"
 #include "plugin/AudioPlugin.h"
 
 namespace Wexel::Audio::VSTHost {
@@ -44,7 +45,8 @@ class CVSTPluginAdapter : public Plugin::IAudioPlugin {
 
   const DSP::IConstFilterProductInfo& GetProductInfo() const override { return *m_info; }
   Plugin::IAudioProcessor& GetAudioProcessor() override { return *m_processor; }
-  Plugin::IPluginEditor* GetEditor() override { return nullptr; }
+  Plugin::IPluginEditor* GetEditor() override { return m_editor.get(); }
+  CVSTEditorAdapter* Editor() noexcept { return m_editor.get(); }
   Plugin::IPresets& GetPresets() override { return m_programs; }
   Plugin::IPresetsManager* GetPresetsManager() override { return nullptr; }
 
@@ -99,6 +101,7 @@ class CVSTPluginAdapter : public Plugin::IAudioPlugin {
   PluginHost::ModuleHandle m_module;
   Vst2::AEffect* m_effect;
   std::unique_ptr<CVSTAudioProcessor> m_processor;
+  std::unique_ptr<CVSTEditorAdapter> m_editor;
   std::int32_t m_stateVersion = 2;
   CPrograms m_programs;
 };

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/dsp/AudioStream.h"
@@ -119,7 +120,7 @@ TEST_F(VST2HostTest, DescriptionAndCategories) {
   EXPECT_STREQ(gain->GetProductInfo().GetName(), "fixture-gain");
   EXPECT_STREQ(gain->GetProductInfo().GetManufacturer(), "Fixture Maker");
   EXPECT_EQ(gain->GetProductInfo().GetCategory(), 0);
-  EXPECT_EQ(gain->GetEditor(), nullptr);
+  EXPECT_NE(gain->GetEditor(), nullptr);
   EXPECT_EQ(gain->GetPresets().GetCount(), 2);
   const std::pair<std::pair<VstIntPtr, VstInt32>, std::int32_t> cases[] = {
       {{kPlugCategRoomFx, 0}, 9},   {{kPlugCategShell, 0}, 14},     {{kPlugCategEffect, effFlagsIsSynth}, 1},
@@ -195,7 +196,48 @@ TEST_F(VST2HostTest, BypassWithoutTheCapabilityDelaysTheDrySignalByTheLatency) {
   for (int i = 0; i < 256; ++i) EXPECT_EQ(out[0][std::size_t(i)], i == 32 ? 1.0f : 0.0f) << i;
 }
 
+TEST_F(VST2HostTest, EditorSizesComeFromThePluginAndReachTheUserInterfaceThread) {
+  auto gain = CVSTPluginAdapter::Create(kGain.c_str(), 0);
+  ASSERT_TRUE(gain);
+  Plugin::IPluginEditor* editor = gain->GetEditor();
+  ASSERT_NE(editor, nullptr);
+  AEffect* effect = gain->GetEffect();
+  const auto counters = [&] { return effect->dispatcher(effect, effGetVendorVersion, 0, 0, nullptr, 0.0f); };
+  struct Listener : Wexel::Core::ICommand {
+    std::vector<std::thread::id> threads;
+    void Execute() override { threads.push_back(std::this_thread::get_id()); }
+  } sizes;
+  editor->GetSizeEvents().AddListener(&sizes);
+  void* parent = reinterpret_cast<void*>(std::uintptr_t(0x1234));
+  ASSERT_TRUE(editor->Open(parent));
+  EXPECT_EQ(editor->GetSize().width, 400);
+  EXPECT_EQ(editor->GetSize().height, 300);
+  EXPECT_EQ(sizes.threads.size(), 1u) << "one notification per change, none for the repeated rectangle";
+  editor->Idle();
+  const auto polledOnce = counters() / 1000;
+  editor->Idle();  // the plug-in announces its new size from its own thread
+  EXPECT_EQ(editor->GetSize().width, 500);
+  EXPECT_EQ(editor->GetSize().height, 350);
+  ASSERT_EQ(sizes.threads.size(), 2u);
+  EXPECT_EQ(sizes.threads[1], std::this_thread::get_id()) << "resized on the user-interface thread only";
+  editor->Idle();
+  editor->Idle();
+  EXPECT_EQ(counters() / 1000, polledOnce) << "no polling once the plug-in sizes itself";
+  EXPECT_TRUE(editor->Open(parent)) << "open again closes first";
+  EXPECT_EQ(counters() % 1000, 1);
+  editor->Close();
+  editor->Close();
+  EXPECT_EQ(counters() % 1000, 2) << "closing a closed editor sends nothing";
+  EXPECT_EQ(editor->GetSize().width, 0);
+  editor->GetSizeEvents().RemoveListener(&sizes);
+}
+
 TEST_F(VST2HostTest, OurOwnBuildsLoadWithTheirCounts) {
+  // Kept mapped for the process: what a module keeps for the process stays reachable, so that
+  // the leak check sees only what an instance loses.
+  static const PluginHost::ModuleHandle kept[2] = {PluginHost::LoadModule(VST2_STEREO_MODULE),
+                                                   PluginHost::LoadModule(VST2_MONO_MODULE)};
+  ASSERT_TRUE(kept[0] && kept[1]);
   const std::tuple<const char*, int, const char*> builds[] = {
       {VST2_STEREO_MODULE, 2, "SOLVARA VOCODER LITO"}, {VST2_MONO_MODULE, 1, "SOLVARA VOCODER LITO MonoIn"}};
   for (const auto& [path, inputs, name] : builds) {
