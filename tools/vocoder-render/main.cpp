@@ -9,8 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +19,7 @@
 #include "core/WavFileWriter.h"
 #include "product/filter/VocoderFilter.h"
 #include "testing/AllocCounter.h"
+#include "testing/EnvelopeTracking.h"
 #include "testing/FilterBlock.h"
 
 namespace {
@@ -33,54 +32,15 @@ struct Wav {
   std::vector<float> samples;  // the first channel
 };
 
-std::uint32_t U32(const char* p) {
-  std::uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-std::uint16_t U16(const char* p) {
-  std::uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-
-// 16-bit PCM or 32-bit float WAV; false with a message otherwise.
+// Any PCM or float WAV file the test kit reads; false with a message otherwise.
 bool ReadWav(const char* path, Wav& wav, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(file)), {});
-  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") || bytes.compare(8, 4, "WAVE")) {
-    error = "not a WAV file";
+  int rate = 0;
+  if (!TestKit::ReadWav(path, wav.samples, rate)) {
+    error = "not a WAV file of 8-, 16-, 24- or 32-bit PCM or 32- or 64-bit float samples";
     return false;
   }
-  int format = 0, channels = 0, bits = 0;
-  for (std::size_t at = 12; at + 8 <= bytes.size();) {
-    const std::uint32_t size = U32(&bytes[at + 4]);
-    const std::size_t body = at + 8;
-    if (body + size > bytes.size()) break;
-    if (!bytes.compare(at, 4, "fmt ") && size >= 16) {
-      format = U16(&bytes[body]);
-      channels = U16(&bytes[body + 2]);
-      wav.rate = U32(&bytes[body + 4]);
-      bits = U16(&bytes[body + 14]);
-    } else if (!bytes.compare(at, 4, "data") && channels > 0) {
-      const bool pcm16 = format == 1 && bits == 16, float32 = format == 3 && bits == 32;
-      if (!pcm16 && !float32) break;
-      const std::size_t frame = std::size_t(channels) * (bits / 8);
-      for (std::size_t i = body; i + frame <= body + size; i += frame) {
-        if (pcm16)
-          wav.samples.push_back(float(std::int16_t(U16(&bytes[i]))) / 32768.0f);
-        else {
-          float v;
-          std::memcpy(&v, &bytes[i], 4);
-          wav.samples.push_back(v);
-        }
-      }
-      return true;
-    }
-    at = body + size + (size & 1);
-  }
-  error = "only 16-bit PCM and 32-bit float WAV files are read";
-  return false;
+  wav.rate = rate;
+  return true;
 }
 
 struct EventList : Wexel::Audio::MIDI::IConstMIDIEvents {
