@@ -37,9 +37,11 @@ class CParamKnobMouseControl : public GUI::CMouseTarget {
 
   // A modifier code (EModifierKey).
   void SetResetModifierKey(int modifier) noexcept { m_resetModifier = modifier; }
+  int GetResetModifierKey() const noexcept { return m_resetModifier; }
   void SetReverseMouseWheel(bool reverse) noexcept { m_reverseWheel = reverse; }
   void SetPixelRange(int pixels) noexcept { m_pixelRange = pixels; }
   void SetHorizontal(bool horizontal) noexcept { m_horizontal = horizontal; }
+  bool IsHorizontal() const noexcept { return m_horizontal; }
   // 0 ends each wheel notch's edit at once.
   void SetEndCaptureDelay(int ms) noexcept { m_endCaptureDelayMs = ms; }
   void SetFineEditEnabled(bool on) noexcept { m_fineEditEnabled = on; }
