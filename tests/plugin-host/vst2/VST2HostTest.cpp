@@ -128,6 +128,47 @@ TEST_F(VST2HostTest, DescriptionAndCategories) {
   for (const auto& [in, code] : cases) EXPECT_EQ(CVSTPluginAdapter::CategoryCode(in.first, in.second), code);
 }
 
+TEST_F(VST2HostTest, HostCallbackAnswers) {
+  using VSTHost::VSTHostCallback;
+  char text[64] = {};
+  const auto canDo = [&](AEffect* effect, const char* what) {
+    return VSTHostCallback(effect, audioMasterCanDo, 0, 0, const_cast<char*>(what), 0.0f);
+  };
+  // Without an adapter: the answers of a host that knows no plug-in.
+  EXPECT_EQ(VSTHostCallback(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f), 2400);
+  EXPECT_EQ(VSTHostCallback(nullptr, audioMasterGetSampleRate, 0, 0, nullptr, 0.0f), 44100);
+  EXPECT_EQ(VSTHostCallback(nullptr, audioMasterGetBlockSize, 0, 0, nullptr, 0.0f), 512);
+  EXPECT_EQ(VSTHostCallback(nullptr, audioMasterGetTime, 0, 0, nullptr, 0.0f), 0);
+  EXPECT_EQ(VSTHostCallback(nullptr, audioMasterCurrentId, 0, 0, nullptr, 0.0f), 0)
+      << "outside an entry call";
+  VSTHostCallback(nullptr, audioMasterGetProductString, 0, 0, text, 0.0f);
+  EXPECT_STREQ(text, "Pellowin's VST Host");
+  EXPECT_EQ(VSTHostCallback(nullptr, audioMasterGetVendorVersion, 0, 0, nullptr, 0.0f), 1000);
+  for (const char* yes : {"sendVstEvents", "sendVstMidiEvent", "receiveVstMidiEvent", "receiveVstEvents",
+                          "shellCategory", "sendVstTimeInfo", "sizeWindow"})
+    EXPECT_EQ(canDo(nullptr, yes), 1) << yes;
+  for (const char* no : {"receiveVstTimeInfo", "offline", ""}) EXPECT_EQ(canDo(nullptr, no), 0);
+  EXPECT_EQ(canDo(nullptr, nullptr), 0);
+
+  auto gain = CVSTPluginAdapter::Create(kGain.c_str(), 0);
+  ASSERT_TRUE(gain);
+  AEffect* effect = gain->GetEffect();
+  EXPECT_EQ(VSTHostCallback(effect, audioMasterGetBlockSize, 0, 0, nullptr, 0.0f), 1024) << "none set yet";
+  DSP::FilterSetup setup;
+  setup.maxBlockSize = 300;
+  gain->GetAudioProcessor().Setup(96000.0, setup);
+  EXPECT_EQ(VSTHostCallback(effect, audioMasterGetBlockSize, 0, 0, nullptr, 0.0f), 300);
+  EXPECT_EQ(VSTHostCallback(effect, audioMasterGetSampleRate, 0, 0, nullptr, 0.0f), 96000);
+  const auto* time =
+      reinterpret_cast<const VstTimeInfo*>(VSTHostCallback(effect, audioMasterGetTime, 0, 0, nullptr, 0.0f));
+  ASSERT_NE(time, nullptr);
+  EXPECT_EQ(time->sampleRate, 96000.0);
+  EXPECT_TRUE(gain->Processor().WantsTimeInfo()) << "asking once switches it on";
+  // Parameter notifications outside the parameters are ignored.
+  EXPECT_EQ(VSTHostCallback(effect, audioMasterBeginEdit, 5, 0, nullptr, 0.0f), 0);
+  EXPECT_EQ(VSTHostCallback(effect, audioMasterAutomate, -1, 0, nullptr, 0.5f), 0);
+}
+
 TEST_F(VST2HostTest, HostedParametersShowPercentsWithoutTextsOfTheirOwn) {
   auto gain = CVSTPluginAdapter::Create(kGain.c_str(), 0);
   ASSERT_TRUE(gain);
