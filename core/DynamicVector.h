@@ -132,14 +132,18 @@ class TNCDynamicVector {
   void ResizeBlock(int count, bool exact) {
     if (count < 0) count = 0;
     const int oldCount = m_count;
-    m_count = count;
     int newCapacity = 0;
-    if (!m_growth.NewCapacity(m_capacity, count, exact, newCapacity)) return;
+    if (!m_growth.NewCapacity(m_capacity, count, exact, newCapacity)) {
+      m_count = count;
+      return;
+    }
+    // A failed allocation leaves the vector as it was.
     T* block = newCapacity > 0 ? new T[std::size_t(newCapacity)] : nullptr;
     if constexpr (!std::is_void_v<Copier>) Copier::Copy(block, m_pElements, std::min(newCapacity, oldCount));
     delete[] m_pElements;
     m_pElements = block;
     m_capacity = newCapacity;
+    m_count = count;
   }
 
   void FreeBlock() noexcept {

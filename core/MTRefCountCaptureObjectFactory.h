@@ -68,7 +68,12 @@ struct TRefCountValueTraits<const X&> {
       return &held == &given;
     }
   }
-  static Item* Adopt(X* copy) { return new Item(copy); }
+  static Item* Adopt(X* copy) {
+    std::unique_ptr<X> owned(copy);  // deleted when its item cannot be made
+    Item* item = new Item(copy);
+    owned.release();
+    return item;
+  }
   static Copy CopyOf(const X& value) { return value.Clone(); }
 };
 

@@ -23,7 +23,16 @@ class TSingletonInstance {
     if (m_acquired) return m_instance;
     Record& record = GetRecord();
     record.lock.Lock();
-    if (record.count++ == 0) record.instance = new T();
+    if (record.count == 0) {
+      // An instance that cannot be made leaves no count and no lock held.
+      try {
+        record.instance = new T();
+      } catch (...) {
+        record.lock.Unlock();
+        throw;
+      }
+    }
+    ++record.count;
     m_instance = record.instance;
     record.lock.Unlock();
     m_acquired = true;

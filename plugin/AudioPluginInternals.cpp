@@ -560,6 +560,7 @@ void CAudioPluginInternalsBase::PrepareCustomProperties() {
     CInputCustomPropertyFactories::Element::ItemPtr snapshot;
     std::vector<CustomPropertyItem*>& keep = m_customKeep[std::size_t(i)];
     if (m_inputCustomProperties->GetElement(i).TryTakeChanged(snapshot) && snapshot.Get()) {
+      keep.reserve(keep.size() + 1);  // the item made next is kept without another allocation
       CustomPropertyItem* item = NewCustomPropertyItem(snapshot.Get()->GetValue().Clone());
       keep.push_back(item);
       m_customReady[std::size_t(i)] = item;

@@ -28,7 +28,7 @@ class TMTCaptureObjectFactory : public virtual DataModel::TICaptureObjectFactory
   using Copy = typename Core::TValueCopy<T>::Type;
   static constexpr bool kText = std::is_same_v<T, const char*>;
 
-  explicit TMTCaptureObjectFactory(Core::ILock* lock = nullptr) noexcept : m_lock(lock) {}
+  explicit TMTCaptureObjectFactory(Core::ILock* lock = nullptr) : m_lock(lock) {}
   TMTCaptureObjectFactory(const TMTCaptureObjectFactory&) = delete;
   TMTCaptureObjectFactory& operator=(const TMTCaptureObjectFactory&) = delete;
 

@@ -11,6 +11,9 @@
 namespace {
 thread_local std::size_t t_allocations = 0;
 thread_local std::size_t t_failFrom = ~std::size_t(0);
+thread_local std::size_t t_failUntil = ~std::size_t(0);  // the first allocation that succeeds again
+
+bool Failing() noexcept { return ++t_allocations >= t_failFrom && t_allocations < t_failUntil; }
 std::atomic<long long> g_liveBytes{0};
 
 void* Counted(void* p) {
@@ -25,14 +28,14 @@ void Free(void* p) noexcept {
 }
 
 void* CountedAlloc(std::size_t size) {
-  if (++t_allocations >= t_failFrom) throw std::bad_alloc();
+  if (Failing()) throw std::bad_alloc();
   if (size == 0) size = 1;
   if (void* p = std::malloc(size)) return Counted(p);
   throw std::bad_alloc();
 }
 
 void* CountedAlignedAlloc(std::size_t size, std::align_val_t align) {
-  if (++t_allocations >= t_failFrom) throw std::bad_alloc();
+  if (Failing()) throw std::bad_alloc();
   std::size_t a = static_cast<std::size_t>(align);
   if (a < sizeof(void*)) a = sizeof(void*);
   if (size == 0) size = a;
@@ -45,10 +48,15 @@ void* CountedAlignedAlloc(std::size_t size, std::align_val_t align) {
 namespace TestKit {
 std::size_t ThreadAllocations() noexcept { return t_allocations; }
 long long LiveHeapBytes() noexcept { return g_liveBytes.load(std::memory_order_relaxed); }
-AllocationFailureScope::AllocationFailureScope(std::size_t allowed) noexcept : m_saved(t_failFrom) {
+AllocationFailureScope::AllocationFailureScope(std::size_t allowed, std::size_t failing) noexcept
+    : m_savedFrom(t_failFrom), m_savedUntil(t_failUntil) {
   t_failFrom = t_allocations + allowed + 1;
+  t_failUntil = failing > ~std::size_t(0) - t_failFrom ? ~std::size_t(0) : t_failFrom + failing;
 }
-AllocationFailureScope::~AllocationFailureScope() { t_failFrom = m_saved; }
+AllocationFailureScope::~AllocationFailureScope() {
+  t_failFrom = m_savedFrom;
+  t_failUntil = m_savedUntil;
+}
 }  // namespace TestKit
 
 void* operator new(std::size_t size) { return CountedAlloc(size); }

@@ -24,16 +24,19 @@ class AllocationScope {
 };
 
 // While it lives, this thread's allocations after the first `allowed` fail with
-// std::bad_alloc: shows that a loader turns running out of memory into its own error.
+// std::bad_alloc: shows that a loader turns running out of memory into its own error. With
+// `failing`, only that many fail and the later ones succeed again, as when one large request
+// cannot be met: what cleans up after the failure gets its memory.
 class AllocationFailureScope {
  public:
-  explicit AllocationFailureScope(std::size_t allowed) noexcept;
+  explicit AllocationFailureScope(std::size_t allowed, std::size_t failing = ~std::size_t(0)) noexcept;
   ~AllocationFailureScope();
   AllocationFailureScope(const AllocationFailureScope&) = delete;
   AllocationFailureScope& operator=(const AllocationFailureScope&) = delete;
 
  private:
-  std::size_t m_saved;
+  std::size_t m_savedFrom;
+  std::size_t m_savedUntil;
 };
 
 }  // namespace TestKit

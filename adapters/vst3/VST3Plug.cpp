@@ -77,28 +77,38 @@ CVST3Plug::CVST3Plug(Wexel::Audio::Plugin::PluginDescription& description) {
   DescribeBuses(CurrentConfiguration(), m_inputBuses, m_outputBuses);
 
   m_controller = new CVST3Controller(*this, m_ui);
-  m_ui->AddClient(this);
+  try {
+    m_ui->AddClient(this);
 
-  // The first set-up applies the parameters' defaults; the host's first activation then
-  // sets up once more only if the host's rate or block differ.
-  m_setup.applyDefaultValues = true;
-  m_setup.maxBlockSize = -1;
-  m_setup.variationsCount = 2;
-  m_setup.ioConfigurationIndex = IndexOfConfiguration(info, m_core->GetFilter()->GetCurrentIOConfiguration());
-  m_setup.inputChannels = -1;
-  m_setup.outputChannels = -1;
-  // Hosts create instances to scan them: what only processing needs waits for the host's set-up.
-  m_setup.forProcessing = false;
-  m_core->SetupProcessing(m_appliedSampleRate, m_setup);
-  m_setup.applyDefaultValues = false;
-  m_appliedSetup = m_setup;
-  m_setup.forProcessing = true;
-  m_tail.store(m_core->GetFilter()->GetTailSize());
-  m_latency.store(m_core->GetFilter()->GetLatency());
+    // The first set-up applies the parameters' defaults; the host's first activation then
+    // sets up once more only if the host's rate or block differ.
+    m_setup.applyDefaultValues = true;
+    m_setup.maxBlockSize = -1;
+    m_setup.variationsCount = 2;
+    m_setup.ioConfigurationIndex =
+        IndexOfConfiguration(info, m_core->GetFilter()->GetCurrentIOConfiguration());
+    m_setup.inputChannels = -1;
+    m_setup.outputChannels = -1;
+    // Hosts create instances to scan them: what only processing needs waits for the host's set-up.
+    m_setup.forProcessing = false;
+    m_core->SetupProcessing(m_appliedSampleRate, m_setup);
+    m_setup.applyDefaultValues = false;
+    m_appliedSetup = m_setup;
+    m_setup.forProcessing = true;
+    m_tail.store(m_core->GetFilter()->GetTailSize());
+    m_latency.store(m_core->GetFilter()->GetLatency());
 
-  m_events.resize(kEventCapacity);
-  ResizeStreams();
-  m_loop.Get()->AddTimer(kTickPeriodMs, &m_tickCommand);
+    m_events.resize(kEventCapacity);
+    ResizeStreams();
+    m_loop.Get()->AddTimer(kTickPeriodMs, &m_tickCommand);
+  } catch (...) {
+    // A constructor that throws gets no destructor: undo here what it would.
+    m_ui->RemoveClient(this);
+    m_core->Shutdown();
+    m_controller->Detach();
+    m_controller->release();
+    throw;
+  }
 }
 
 CVST3Plug::~CVST3Plug() {

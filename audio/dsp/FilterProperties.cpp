@@ -1,6 +1,7 @@
 #include "audio/dsp/FilterProperties.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "core/CharString.h"
@@ -10,15 +11,30 @@ namespace Wexel::Audio::DSP {
 StringItem* NewStringItem(const char* text) {
   return new Core::MTRefCountItem<const char*, Core::CCharString>(text);
 }
+namespace {
+
+// The item owns the value once made; a value whose item cannot be made is deleted.
+template <class Item, class Value>
+Item* NewOwningItem(Value* value) {
+  std::unique_ptr<Value> owned(value);
+  Item* item = new Item(owned.get());
+  owned.release();
+  return item;
+}
+
+}  // namespace
+
 CurveItem* NewCurveItem(Math::IFunction* function) {
-  return new Core::MTRefCountItem<Math::IFunction&, Core::OwnedPtr<Math::IFunction>>(function);
+  return NewOwningItem<Core::MTRefCountItem<Math::IFunction&, Core::OwnedPtr<Math::IFunction>>>(function);
 }
 SurfaceItem* NewSurfaceItem(Math::IBinaryFunction* surface) {
-  return new Core::MTRefCountItem<Math::IBinaryFunction&, Core::OwnedPtr<Math::IBinaryFunction>>(surface);
+  return NewOwningItem<Core::MTRefCountItem<Math::IBinaryFunction&, Core::OwnedPtr<Math::IBinaryFunction>>>(
+      surface);
 }
 CustomPropertyItem* NewCustomPropertyItem(DataModel::Objects::IDynamicPropertyValue* value) {
-  return new Core::MTRefCountItem<DataModel::Objects::IDynamicPropertyValue&,
-                                  Core::OwnedPtr<DataModel::Objects::IDynamicPropertyValue>>(value);
+  return NewOwningItem<Core::MTRefCountItem<DataModel::Objects::IDynamicPropertyValue&,
+                                            Core::OwnedPtr<DataModel::Objects::IDynamicPropertyValue>>>(
+      value);
 }
 
 namespace {

@@ -786,6 +786,57 @@ TEST_F(VST3BundleTest, SteadyBlocksAllocateNothing) {
   EXPECT_EQ(scope.Count(), 0u);
 }
 
+TEST_F(VST3BundleTest, CreationThatRunsOutOfMemoryIsRefusedWithoutLosingTheInstance) {
+  // What the process keeps for every instance (descriptions, settings) is made beforehand.
+  NewPlugin().reset();
+  PClassInfo info;
+  ASSERT_EQ(s_factory->getClassInfo(0, &info), kResultOk);
+  const auto create = [&](void** obj) { return s_factory->createInstance(info.cid, IComponent::iid, obj); };
+  std::size_t allocations = 0;
+  {
+    TestKit::AllocationScope scope;
+    void* obj = nullptr;
+    ASSERT_EQ(create(&obj), kResultOk);
+    static_cast<IComponent*>(obj)->release();
+    allocations = scope.Count();
+  }
+  ASSERT_GT(allocations, 200u);
+  // One allocation fails in turn (the rest of the creation and its undoing get their memory),
+  // so that the filter, the core, the controller and the first set-up each meet a failure
+  // part way through. The host gets an instance or none, never an exception; a refused one
+  // keeps none of its parts (the filter alone holds over 100 kB). Some descriptions still
+  // lose a few small texts when their own copy fails: the bound leaves room for those.
+  constexpr long long kSmallTexts = 8 * 1024;
+  int refused = 0;
+  for (std::size_t allowed = 0; allowed < allocations; allowed += 3) {
+    const long long before = TestKit::LiveHeapBytes();
+    void* obj = nullptr;
+    tresult result = kResultOk;
+    bool threw = false;
+    {
+      TestKit::AllocationFailureScope failing(allowed, 1);
+      try {
+        result = create(&obj);
+      } catch (...) {
+        threw = true;
+      }
+    }
+    ASSERT_FALSE(threw) << "an exception left createInstance at allocation " << allowed;
+    if (result == kResultOk) {
+      static_cast<IComponent*>(obj)->release();
+    } else {
+      EXPECT_EQ(obj, nullptr) << allowed;
+      ++refused;
+    }
+    EXPECT_LT(TestKit::LiveHeapBytes() - before, kSmallTexts)
+        << "kept after a failure at allocation " << allowed;
+  }
+  EXPECT_GT(refused, int(allocations / 6));
+  // The factory still makes working instances.
+  auto plugin = NewPlugin();
+  ASSERT_TRUE(plugin->Start(kRate, kBlock));
+}
+
 // The latency is known at activation: the host reads it then, the first blocks allocate
 // nothing and change nothing. A setting that moves it reaches the host once, through a
 // restart on its user-interface thread.
