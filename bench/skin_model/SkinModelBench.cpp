@@ -257,6 +257,10 @@ void BuildBench() {
 
 }  // namespace
 
+void CollectionBench();
+void ScanBench();
+void AnalyzeBench();
+
 int main(int argc, char** argv) {
   Bench::Start(argc, argv);
   if (Bench::Selected("model_register_2000")) RegisterBench();
@@ -264,5 +268,8 @@ int main(int argc, char** argv) {
   if (Bench::Selected("model_build_2000")) BuildBench();
   if (Bench::Selected("model_links_1000")) LinksBench();
   if (Bench::Selected("group_patterns_1000")) GroupPatternsBench();
+  if (Bench::Selected("collection_64")) CollectionBench();
+  if (Bench::Selected("scan_directory_5000")) ScanBench();
+  if (Bench::Selected("pc_analyze_1000x50")) AnalyzeBench();
   return 0;
 }

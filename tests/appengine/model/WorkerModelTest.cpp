@@ -130,6 +130,10 @@ TEST_F(WorkerFixture, SecondWorkerImportsTheFirstAndAMissingNameDropsIt) {
   auto* twoHops = Find<ICaptureParam>(model.GetObjectsDictionary(), "b.a.level");
   ASSERT_NE(twoHops, nullptr);
   On(*Worker("a"), [&] { Find<ICaptureParam>(Worker("a")->GetObjectsDictionary(), "level")->SetValue(3); });
+  // The change crosses to b's thread first: once b has run what a posted, the main
+  // side's proxy knows its copy is stale.
+  On(*b, [] {});
+  invoker.GetQueue()->Pump();
   EXPECT_EQ(twoHops->GetValue(), 3);
   // The third worker failed and went, its thread with it.
   EXPECT_EQ(Worker("c"), nullptr);
