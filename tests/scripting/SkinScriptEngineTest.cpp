@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "scripting/SkinScriptEngine.h"
 #include "tests/appengine/document/SkinTestSupport.h"
 #include "tests/scripting/ScriptTestSupport.h"
@@ -49,6 +51,33 @@ TEST(SkinScripts, AFaultyIncludeIsLoggedAndTheSkinLoadsOn) {
   const std::string section = tree.Path("user/skins/User/bad.as");
   EXPECT_NE(parsed.log.Joined().find("Error: Expected data type in " + section + "(2:13)"), std::string::npos)
       << parsed.log.Joined();
+}
+
+TEST(SkinScripts, CommandsCompileWithTheModuleAndCallItsFunctions) {
+  CTempTree tree;
+  CSkinScriptEngineFactory factory(tree.Sandbox(false));
+  std::unique_ptr<Wexel::AppEngine::IAppScriptEngine> engine(factory.CreateScriptEngine());
+  ASSERT_TRUE(engine);
+  CLineLog log;
+  ASSERT_TRUE(
+      engine->AddScriptSection("model#1", "int counter = 0;\nvoid bump() { counter += 1; }\n", &log, 0));
+  std::unique_ptr<Wexel::Core::ICommand> bump(engine->CompileCommand("bump();", "gain", "model", 4, &log));
+  std::unique_ptr<Wexel::Core::ICommand> broken(engine->CompileCommand("bump(;", "other", "model", 9, &log));
+  ASSERT_TRUE(bump && broken);
+  bump->Execute();  // not compiled yet: runs nothing
+  // A command that does not compile fails the build, and runs nothing either.
+  EXPECT_FALSE(engine->Build(&log));
+  EXPECT_NE(log.Joined().find("model"), std::string::npos) << log.Joined();
+  bump->Execute();
+  bump->Execute();
+  broken->Execute();
+  char* text = nullptr;
+  ASSERT_TRUE(engine->EvaluateToString("return \"\" + counter;", &text, &log)) << log.Joined();
+  EXPECT_STREQ(text, "2");
+  delete[] text;
+  // Commands that outlive their engine run nothing.
+  engine.reset();
+  bump->Execute();
 }
 
 }  // namespace
