@@ -5,6 +5,7 @@
 
 #include "core/Command.h"
 #include "core/Disconnect.h"
+#include "datamodel/DynamicObjectsDictionary.h"
 #include "serialization/MessageLog.h"
 
 namespace Wexel::AppEngine {
@@ -34,6 +35,14 @@ class IAppScriptEngine : public virtual Core::IDisconnect, public virtual IScrip
   // Runs code that returns a string in the module's scope; out receives a new[]
   // text (the caller frees it) on success.
   virtual bool EvaluateToString(const char* code, char** out, Core::IMessageLog* log) = 0;
+  // Prepares the scripts against the objects they may see before the model is
+  // complete (collection prototypes still there); true when nothing needs doing.
+  virtual bool PreCompile(const Runtime::IConstDynamicObjectsDictionary& /*objects*/,
+                          Core::IMessageLog* /*log*/) {
+    return true;
+  }
+  // Builds the scripts' view of the model's exposed objects.
+  virtual bool BuildScriptModel(const Runtime::IConstDynamicObjectsDictionary& /*exposed*/) { return true; }
   // Presents the model object objectId to scripts as an instance of className.
   virtual bool DeclareObjectClass(const char* /*objectId*/, const char* /*className*/) { return false; }
 };

@@ -344,6 +344,7 @@ bool CSkinModelFactory::PreCompileCollections() {
   if (!m_parent || m_prototypeBuild) {
     Info("Pre-Compiling Collections...");
     for (CSkinCollectionBase* collection : m_collectionsToCompile) ok = collection->BuildPrototype() && ok;
+    ok = PreCompileScriptModel() && ok;
     if (!m_prototypeBuild) {
       for (CSkinCollectionBase* collection : m_collectionsToCompile) collection->DisconnectPrototype();
       for (CSkinCollectionBase* collection : m_collectionsToCompile) collection->RemovePrototype();

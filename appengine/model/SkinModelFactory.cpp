@@ -176,6 +176,10 @@ bool CSkinModelFactory::LinkAndBuild() {
       if (m_exposed && m_exposed->IsExposed(id.c_str())) target->AddToExposedObjects(id.c_str(), object);
     }
     if (IAppScriptEngine* engine = target->GetScriptEngine()) {
+      if (!m_parent) {
+        Info("Building Script Model...");
+        ok = engine->BuildScriptModel(target->GetExposedObjects()) && ok;
+      }
       Info("Compiling Scripts...");
       ok = engine->Build(m_log) && ok;
     }
@@ -201,6 +205,27 @@ bool CSkinModelFactory::LinkAndBuild() {
     if (m_enableAtEnd) m_model->Enable(true);
   }
   return ok;
+}
+
+bool CSkinModelFactory::PreCompileScriptModel() {
+  IAppScriptEngine* engine = m_parent ? nullptr : m_model->GetScriptEngine();
+  if (!engine) return true;
+  Info("Pre-Compiling Script Model...");
+  // What the scripts may see: the exposed objects of the file and of the model.
+  CAppObjectsDictionary visible;
+  IAppObjectsDictionary& own = m_model->GetObjectsDictionary();
+  std::unique_ptr<Containers::IConstValueIterator<const char*>> names(own.CreateNamesIterator());
+  for (names->First(); !names->IsDone(); names->Next()) {
+    if (m_exposed && m_exposed->IsExposed(names->Current()))
+      visible.AddObject(names->Current(), own.GetObject(names->Current()), 0);
+  }
+  IAppObjectsDictionary& exposed = m_model->GetExposedObjects();
+  std::unique_ptr<Containers::IConstValueIterator<const char*>> more(exposed.CreateNamesIterator());
+  for (more->First(); !more->IsDone(); more->Next()) {
+    if (!visible.GetObject(more->Current()))
+      visible.AddObject(more->Current(), exposed.GetObject(more->Current()), 0);
+  }
+  return engine->PreCompile(visible, m_log);
 }
 
 void CSkinModelFactory::Reset() {

@@ -197,6 +197,8 @@ class CSkinModelFactory : public virtual ICustomAppModel, public virtual ISkinMo
   bool BuildForEachCount(CForEachSkinCollection& collection);
   ISkinCollectionItemFactory* MakeItemFactory();
   bool PreCompileCollections();
+  // The script engine's pre-compile step over the objects scripts may see.
+  bool PreCompileScriptModel();
 
   Core::IMessageLog* m_log;
   CSkinParser* m_parser;

@@ -1,5 +1,7 @@
 // Script elements through a recording engine, and ACTION elements of scripts and of
 // registered action types.
+#include <algorithm>
+
 #include "appengine/document/CustomActionWrapper.h"
 #include "tests/appengine/model/ModelFixture.h"
 
@@ -44,6 +46,24 @@ class CRecordingEngine : public IAppScriptEngine {
   }
   bool Build(Core::IMessageLog*) override {
     ++builds;
+    calls.push_back("build");
+    return true;
+  }
+  static std::string Names(const Runtime::IConstDynamicObjectsDictionary& objects) {
+    std::vector<std::string> names;
+    std::unique_ptr<Containers::IConstValueIterator<const char*>> it(objects.CreateNamesIterator());
+    for (it->First(); !it->IsDone(); it->Next()) names.emplace_back(it->Current());
+    std::sort(names.begin(), names.end());
+    std::string joined;
+    for (const std::string& name : names) joined += (joined.empty() ? "" : ",") + name;
+    return joined;
+  }
+  bool PreCompile(const Runtime::IConstDynamicObjectsDictionary& objects, Core::IMessageLog*) override {
+    calls.push_back("pre-compile " + Names(objects));
+    return true;
+  }
+  bool BuildScriptModel(const Runtime::IConstDynamicObjectsDictionary& exposed) override {
+    calls.push_back("script model " + Names(exposed));
     return true;
   }
   bool EvaluateToString(const char*, char**, Core::IMessageLog*) override { return false; }
@@ -55,6 +75,7 @@ class CRecordingEngine : public IAppScriptEngine {
   std::vector<CSection> sections;
   std::vector<CCompiled> compiled;
   std::vector<std::string> classes;
+  std::vector<std::string> calls;
   int builds = 0;
 };
 
@@ -82,7 +103,9 @@ TEST_F(CScripts, SectionsAreNamedAfterTheirFileAndStartAtTheElementsLine) {
 <SCRIPT src="lib.as"/>
 <SCRIPT src="pre.as" preprocess="true"/>
 <SCRIPT src="pre.as" preprocess="1"/>
-<SCRIPT src=""/>)"))
+<SCRIPT src=""/>
+<PARAM id="shown" exposed="true"/>
+<PARAM id="hidden"/>)"))
       << testing::PrintToString(Messages());
   CRecordingEngine& engine = *engines.last;
   const std::string lib = (folder / "lib.as").string();
@@ -100,6 +123,9 @@ TEST_F(CScripts, SectionsAreNamedAfterTheirFileAndStartAtTheElementsLine) {
   // Without preprocessing the file goes to the engine by path, each time.
   EXPECT_EQ(engine.files, (std::vector<std::string>{lib, lib}));
   EXPECT_EQ(engine.builds, 1);
+  // Before the model is complete the engine sees what is exposed, then it builds the
+  // scripts' view of the exposed objects and compiles.
+  EXPECT_EQ(engine.calls, (std::vector<std::string>{"pre-compile shown", "script model shown", "build"}));
   // Without a pre-parse the builder exposes what the script requires.
   EXPECT_TRUE(model.GetExposedIdentifiers().IsExposed("gain"));
 }
