@@ -7,7 +7,8 @@
 // The LV2 vocoders of this machine (scripts/setup.sh --lv2-vocoders) run on the same inputs in
 // blocks of 256 by our own LV2 host and print beside ours, each with the share of its output on
 // the carrier's harmonics for a probe (voice_probe_share, near 1 when the voice is wired as the
-// modulator).
+// modulator, 0.2 to 0.25 when swapped) and the level it passes on with a silent carrier
+// (voice_leak_db: a vocoder that passes the voice through is flattered by a spectral measure).
 // lsd_product_default_*: the whole filter at its defaults (SPCH DETAILED, the built-in
 // synthesizer playing the 8-note chord of the render tools as the carrier), stage by stage:
 // the synthesizer's carrier, the vocoder bus (chorus amount 0), the output, and the output
@@ -182,7 +183,8 @@ void AnchorLines(const std::vector<float>& speech, const std::vector<float>& car
         .Add("lsd_output_db", output.lsdDb)
         .Add("lsd_carrier_db", carrierDistance.lsdDb)
         .Add("lag_ms", output.lagSeconds * 1000.0)
-        .Add("voice_probe_share", Bench::Lv2::HarmonicShare(anchor, kRate));
+        .Add("voice_probe_share", Bench::Lv2::HarmonicShare(anchor, kRate))
+        .Add("voice_leak_db", Bench::Lv2::VoiceLeakDb(anchor, kRate));
   }
 }
 

@@ -204,4 +204,12 @@ double HarmonicShare(const Anchor& anchor, double rate) {
   return total > 0.0 ? onHarmonics / total : 0.0;
 }
 
+double VoiceLeakDb(const Anchor& anchor, double rate) {
+  const auto n = std::size_t(2 * rate);
+  const std::vector<float> voice = TestKit::WhiteNoise(n, 3, 0.3), silence(n, 0.0f);
+  const Run run = Process(anchor, voice, silence, rate, 256);
+  if (!run.ok) return 0.0;
+  return TestKit::ToDb(TestKit::Rms(run.output.data(), n) / TestKit::Rms(voice.data(), n));
+}
+
 }  // namespace Bench::Lv2

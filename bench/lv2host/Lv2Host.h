@@ -48,4 +48,8 @@ Run Process(const Anchor& anchor, const std::vector<float>& voice, const std::ve
 // output's energy (100 Hz to 8 kHz) within a bin of a harmonic, 0 when the run fails.
 double HarmonicShare(const Anchor& anchor, double rate);
 
+// The level of the output against the voice's when the carrier is silent, in dB: how much of
+// the voice the anchor passes on by itself (a spectral measure then sees the voice's own shape).
+double VoiceLeakDb(const Anchor& anchor, double rate);
+
 }  // namespace Bench::Lv2
