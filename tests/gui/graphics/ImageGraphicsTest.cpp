@@ -143,19 +143,19 @@ namespace {
 TEST(ImageGraphics, TheStretchedCopyIsBuiltOncePerImageAndSize) {
   CImageGraphics graphics;
   EXPECT_TRUE(graphics.IsTransparent()) << "no image yet";
-  auto image = Test::MakeBitmap(1, 1, {0xFFFF0000});
+  auto image = Wexel::Graphics::Test::MakeBitmap(1, 1, {0xFFFF0000});
   graphics.SetDrawMode(CImageGraphics::kStretch);
   graphics.SetImage(*image, nullptr);
   EXPECT_FALSE(graphics.IsTransparent());
   graphics.SetSize({4, 4});
-  Test::Canvas first(4, 4);
+  Wexel::Graphics::Test::Canvas first(4, 4);
   graphics.Draw(*first.surface);
   reinterpret_cast<std::uint32_t*>(image->GetHandle()->Row(0))[0] = 0xFF0000FF;
-  Test::Canvas second(4, 4);
+  Wexel::Graphics::Test::Canvas second(4, 4);
   graphics.Draw(*second.surface);
   EXPECT_EQ(second.Pixel(2, 2), 0xFFFF0000u) << "the same size draws the copy made before";
   graphics.SetSize({3, 3});
-  Test::Canvas third(4, 4);
+  Wexel::Graphics::Test::Canvas third(4, 4);
   graphics.Draw(*third.surface);
   EXPECT_EQ(third.Pixel(1, 1), 0xFF0000FFu) << "a new size draws the image again";
 }
