@@ -33,16 +33,18 @@ function(wexel_library target)
   endif()
 endfunction()
 
-# wexel_test(<target> [SIMD_LEVELS] [LABEL <label>] [DEPS <libs>...] [WHOLE <libs>...])
+# wexel_test(<target> [SIMD_LEVELS] [NO_LEAK_CHECK] [LABEL <label>] [DEPS <libs>...] [WHOLE <libs>...])
 # One GoogleTest executable made of the folder's test files. WHOLE libraries are
 # linked whole so that their load-time registrations survive (only for a library
 # not made with wexel_library REGISTERS, which is linked whole anyway). SIMD_LEVELS runs the
 # tests once more at each lower level of the vector layer (names ending ".scalar",
 # ".sse2"), so that every build of the wide kernels is tested on this machine; LEVEL_FILTER (a
 # GoogleTest filter) leaves out of those runs the tests that do not depend on the level. LABEL
-# gives every test of the executable a CTest label.
+# gives every test of the executable a CTest label. NO_LEAK_CHECK turns the sanitizer's leak
+# check off for tests that load foreign libraries which unload libraries of their own (what
+# those keep for the process can then no longer be told from a leak).
 function(wexel_test target)
-  cmake_parse_arguments(A "SIMD_LEVELS" "LEVEL_FILTER;LABEL" "DEPS;WHOLE;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "SIMD_LEVELS;NO_LEAK_CHECK" "LEVEL_FILTER;LABEL" "DEPS;WHOLE;SOURCES" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _srcs AND NOT A_SOURCES)
     return()
@@ -57,6 +59,9 @@ function(wexel_test target)
   set(_labels)
   if(A_LABEL)
     set(_labels LABELS ${A_LABEL})
+  endif()
+  if(A_NO_LEAK_CHECK)
+    list(APPEND _labels ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
   endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "WEXEL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" ${_labels})

@@ -385,6 +385,12 @@ TEST_F(VST2ModuleTest, LongBlocksRunInPiecesOfTheAnnouncedMaximum) {
 }
 
 TEST(VST2ModuleLifecycleTest, BothBuildsSideBySideTwiceInOneProcess) {
+  // A VST2 host gives no exit call, so what a module keeps for the process lives until it is
+  // unmapped: one reference held for the process keeps that reachable for the leak check.
+  std::string kept;
+  static auto stereo = CModule::Load(VST2_STEREO_MODULE, kept).release();
+  static auto mono = CModule::Load(VST2_MONO_MODULE, kept).release();
+  ASSERT_TRUE(stereo && mono) << kept;
   for (int round = 0; round < 2; ++round) {
     std::string error;
     auto stereo = CModule::Load(VST2_STEREO_MODULE, error);

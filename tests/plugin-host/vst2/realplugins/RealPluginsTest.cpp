@@ -30,8 +30,18 @@ bool Installed(const std::string& package) {
   return std::string(status, read).find("install ok installed") != std::string::npos;
 }
 
-// The module of a package whose path ends with `file`, from the package's own file list.
+std::string FindModule(const std::string& package, const std::string& file);
+
+// The module of a package whose path ends with `file`, from the package's own file list; kept
+// mapped for the process, so that what a foreign plug-in keeps for the process stays reachable
+// and the leak check sees only what our host loses.
 std::string ModuleOf(const std::string& package, const std::string& file) {
+  const std::string path = FindModule(package, file);
+  if (!path.empty()) PluginHost::LoadModule(path.c_str());
+  return path;
+}
+
+std::string FindModule(const std::string& package, const std::string& file) {
   FILE* pipe = popen(("dpkg -L " + package + " 2>/dev/null").c_str(), "r");
   if (!pipe) return "";
   std::string found;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "plugin-host/ModuleLoading.h"
 #include "plugin-host/vst2/VSTPluginAdapter.h"
 
 // After the test framework: X's macros clash with its names.
@@ -69,6 +70,8 @@ void SaveWindow(Display* display, Window window, int width, int height, const st
 TEST(VST2EditorX11Test, ADPFEditorOpensInOurWindowAtItsSizeClosesAndOpensAgain) {
   const std::string path = ModuleOf("dpf-plugins-vst", "3BandEQ-vst.so");
   if (path.empty()) GTEST_SKIP() << "dpf-plugins-vst is not installed";
+  // Kept mapped: what the plug-in keeps for the process stays reachable for the leak check.
+  ASSERT_NE(Wexel::Audio::PluginHost::LoadModule(path.c_str()), nullptr);
   char pattern[] = "/tmp/vst2-x11-XXXXXX";
   setenv("HOME", mkdtemp(pattern), 1);
   Display* display = XOpenDisplay(nullptr);
