@@ -278,6 +278,25 @@ TEST_F(CollectionsFixture, CountOverTheCapIsRefused) {
             "error Collection 'list': 1000000000 items asked for, at most 3 are built; the count stays 2");
 }
 
+TEST_F(CollectionsFixture, SavedStateAskingForMoreThanTheCapBuildsNoMore) {
+  const std::string skin = R"(<COLLECTION id="list" count="2" persistent="true" preprocess_all="false">
+                                <PARAM id="$item_id$.v"/></COLLECTION>
+                              <REQUIRED_OBJECTS object_ids="list[*].v"/>)";
+  ASSERT_TRUE(Build(skin, 100));
+  As<DataModel::ICollection>("list")->SetCount(50);
+  CModelState state(nullptr);
+  ASSERT_TRUE(model.SaveState(state, nullptr, false));
+  model.Reset();
+  log.lines.clear();
+  ASSERT_TRUE(Build(skin, 3));
+  model.LoadState(state);
+  EXPECT_EQ(As<DataModel::ICollection>("list")->GetCount(), 2);
+  EXPECT_EQ(Matching("list[").size(), 2u);
+  EXPECT_EQ(log.lines,
+            (std::vector<std::string>{
+                "error Collection 'list': 50 items asked for, at most 3 are built; the count stays 2"}));
+}
+
 TEST_F(CollectionsFixture, ElementsWithoutTheirIdentifiersAreRefused) {
   EXPECT_FALSE(Build(R"(<COLLECTION count="2"><PARAM id="$item_id$.v"/></COLLECTION>)"));
   EXPECT_FALSE(Build(R"(<FOREACH id="f"><PARAM id="$item_id$.v"/></FOREACH>)"));
