@@ -39,6 +39,9 @@ void SplitLabel(const std::string& label, std::string& text, std::string& shortc
 
 // ---------------------------------------------------------------- items
 
+// Repaints the menu's window when it is open (defined with the menu windows).
+void RepaintOpenMenu(const CMenuBase* menu);
+
 struct CMenuBase::ItemData {
   ItemData(CMenuBase* menu, int at, IMenuAction* a, int actionOwnership, IMenu* sub, int subOwnership)
       : action(a, actionOwnership), subMenu(sub, subOwnership), position(at), owner(menu) {
@@ -53,7 +56,12 @@ struct CMenuBase::ItemData {
     if (subMenu.Get() != nullptr) subMenu.Get()->GetEvents().RemoveListener(&owner->m_forward);
     connected = false;
   }
-  void OnEnable() { owner->EnableItem(position, action.Get()->IsEnabled()); }
+  // An action tells of its changes through its enable events: the item takes its
+  // state and its name again, also while the menu is open.
+  void OnEnable() {
+    owner->m_items[static_cast<std::size_t>(position)]->label = DoubleAmpersands(action.Get()->GetMenuName());
+    owner->EnableItem(position, action.Get()->IsEnabled());
+  }
 
   std::uint32_t magic = kItemMagic;
   Core::TOwnership<IMenuAction> action;
@@ -129,12 +137,14 @@ void CMenuBase::DisconnectItems(bool recursive) {
 bool CMenuBase::CheckItem(int position, bool checked) {
   if (position < 0 || position >= GetItemCount()) return false;
   m_items[static_cast<std::size_t>(position)]->checked = checked;
+  RepaintOpenMenu(this);
   return true;
 }
 
 bool CMenuBase::EnableItem(int position, bool enabled) {
   if (position < 0 || position >= GetItemCount()) return false;
   m_items[static_cast<std::size_t>(position)]->enabled = enabled;
+  RepaintOpenMenu(this);
   return true;
 }
 
@@ -166,6 +176,8 @@ class CMenuSession {
   void Dismissed(std::size_t level);
   int ItemHeight(const CMenuBase::Item& item) const;
   int ItemAt(const CMenuBase& menu, int y) const;
+  // A shown menu's items changed: its window takes the new size and repaints.
+  void Refresh(const CMenuBase* menu);
 
   std::vector<std::unique_ptr<Level>> levels;
 
@@ -479,6 +491,22 @@ std::vector<NativeHandle> GetOpenMenuWindows() {
 
 int GetMenuHighlight() {
   return g_session != nullptr && !g_session->levels.empty() ? g_session->levels.back()->highlight : -1;
+}
+
+void CMenuSession::Refresh(const CMenuBase* menu) {
+  for (auto& level : levels) {
+    if (level->menu != menu || !level->view) continue;
+    const Core::C2DSize size = MeasureMenu(*level->menu);
+    if (!(size == level->view->GetClientSize())) {
+      level->window->SetSize(size);
+      level->view->SetSize(size);
+    }
+    level->view->Repaint();
+  }
+}
+
+void RepaintOpenMenu(const CMenuBase* menu) {
+  if (g_session != nullptr) g_session->Refresh(menu);
 }
 
 }  // namespace Wexel::GUI

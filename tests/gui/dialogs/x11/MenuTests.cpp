@@ -28,6 +28,11 @@ class CTestAction : public IMenuAction {
     enabled = on;
     events.Notify();
   }
+  // A renamed action tells its menus through its enable events.
+  void Rename(const char* name) {
+    m_name = name;
+    events.Notify();
+  }
   bool enabled = true;
   int runs = 0;
   Core::CEventProvider events;
@@ -57,6 +62,18 @@ TEST(Menus, LabelsPositionsAndActionItems) {
   EXPECT_TRUE(menu.GetItem(3).enabled);
   EXPECT_EQ(menu.Choose(1), -1);  // a separator has no data
   EXPECT_EQ(menu.GetItemCount(), 4);
+
+  // Data the menu did not make (another component's item) is refused by its magic.
+  struct {
+    std::uint32_t magic = 0x466F7265;
+    char rest[256] = {};
+  } foreign;
+  auto& item = const_cast<CMenuBase::Item&>(menu.GetItem(0));
+  auto* own = item.data;
+  item.data = reinterpret_cast<decltype(item.data)>(&foreign);
+  EXPECT_EQ(menu.Choose(0), -1);
+  item.data = own;
+  EXPECT_EQ(menu.Choose(0), 0);
 
   // Clear goes down into sub-menus.
   auto* sub = new CMenu("More");
@@ -186,6 +203,46 @@ TEST_F(MenuX11, TheKeyboardWalksTheItemsAndOpensTheSubMenu) {
                     PressKey(XK_Return);
                   }),
             0);
+}
+
+TEST_F(MenuX11, AnActionItemFollowsItsActionWhileTheMenuIsOpen) {
+  CTestAction rename("Rename");
+  menu.AddItem("Copy", nullptr);
+  menu.AddActionItem(&rename, 0, nullptr);
+  MoveTo(380, 290);
+  // Items: Copy (22 high from y 2), the action item below it.
+  const auto actionPoint = [&] { return ItemPoint(GetOpenMenuWindows()[0], 2 + 22 + 11); };
+  EXPECT_EQ(PopUp(menu,
+                  [&] {
+                    const int narrow = GetNativeClientSize(GetOpenMenuWindows()[0]).width;
+                    rename.Rename("Rename & Move");
+                    rename.SetEnabled(false);
+                    EXPECT_EQ(menu.GetItem(1).label, "Rename && Move");
+                    EXPECT_FALSE(menu.GetItem(1).enabled);
+                    Settle();
+                    // The longer name widens the open menu.
+                    EXPECT_GT(GetNativeClientSize(GetOpenMenuWindows()[0]).width, narrow);
+                    ScreenShot("menu-action-greyed");
+                    // A greyed item takes no click: the menu stays open until Escape.
+                    const Core::C2DPoint at = actionPoint();
+                    ClickAt(at.x, at.y);
+                    Settle();
+                    EXPECT_EQ(GetOpenMenuWindows().size(), 1u);
+                    PressKey(XK_Escape);
+                  }),
+            -1);
+  EXPECT_EQ(rename.runs, 0);
+  EXPECT_EQ(PopUp(menu,
+                  [&] {
+                    rename.SetEnabled(true);
+                    Settle();
+                    const Core::C2DPoint at = actionPoint();
+                    ClickAt(at.x, at.y);
+                  }),
+            1);
+  EXPECT_EQ(rename.runs, 1);
+  // The action goes before the fixture's menu: its item goes first.
+  menu.Clear(false);
 }
 
 }  // namespace
