@@ -66,6 +66,7 @@ TEST_F(CLookupFixture, EveryKindFindsItsObjectsAndNamesItselfWhenWrong) {
       Row<DataModel::IConstCollection>("read only collection", nullptr),
       Row<Core::IEventProvider>("event", "event"),
       Row<ISkinModel>("model", nullptr),
+      Row<DataModel::IConstParamInfo>("parameter info", "param.info"),
   };
   for (const CRow& row : rows) {
     SCOPED_TRACE(row.word);
