@@ -186,10 +186,11 @@ bool StartTimer(CSkinModelFactory& f, const IConstNamedAttributes& a) {
   }
   ISkinModel& model = *f.GetSkinModel();
   auto* timer = new CAppEngineTimer(model.GetTimerProvider());
+  // Owned before its settings are shown: what shows a setting goes first.
+  model.AddOwnedObject(new CoreUtilities::TDestroyAdapter<CAppEngineTimer>(timer));
   f.ExposeEnabledParam(*timer, a, nullptr, id);
   f.ExposeRefreshTimeParam(*timer, a, nullptr, id);
   model.AddEventProvider((std::string(id) + ".elapsed").c_str(), &timer->GetTickEvents(), nullptr, 0);
-  model.AddOwnedObject(new CoreUtilities::TDestroyAdapter<CAppEngineTimer>(timer));
   return true;
 }
 

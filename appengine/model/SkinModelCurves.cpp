@@ -123,11 +123,12 @@ template <class TRecorder, class TSource, class TAdd>
 bool FinishRecorder(CSkinModelFactory& f, TRecorder* recorder, const IConstNamedAttributes& a, const char* id,
                     TAdd add, void (TRecorder::*connect)(const TSource*), const char* sourceAttribute) {
   recorder->SetDuration(IntOr(a.GetAttribute("duration_ms"), 5000));
-  const bool refresh = f.ExposeRefreshTimeParam(*recorder, a, nullptr, id);
   recorder->GetInfoObject().SetComment(a.GetAttribute("comment"));
   recorder->GetInfoObject().SetName(a.GetAttribute("name"));
   recorder->SetPaused(IsAffirmed(a.GetAttribute("paused")));
+  // Registered before its settings are shown: what shows a setting goes first.
   if (!(f.GetSkinModel()->*add)(id, recorder, &f.GetRequiredObjects(), 1)) return false;
+  const bool refresh = f.ExposeRefreshTimeParam(*recorder, a, nullptr, id);
   f.ApplyPersistenceFlags(id, a);
   f.AddLinkCommand(new TConnectCommand<TRecorder, TSource, const TSource*>(f.GetLookup(), recorder, connect,
                                                                            a.GetAttribute(sourceAttribute)));

@@ -221,4 +221,30 @@ TEST_F(CStrings, PropertySelectorsReadObjectIds) {
   EXPECT_EQ(Find<ICaptureCustomProperty>("props"), nullptr);
 }
 
+// Every object and every sub-object built, then the model torn down (checked under
+// the address sanitizer): what shows a setting of an object goes before the object.
+TEST_F(CCurves, AModelWithEverySubObjectIsTornDownCleanly) {
+  ASSERT_TRUE(Build(R"(<PARAM id="level" max="1"/>
+<CURVE_FROM_PARAM_OVER_TIME id="history" param_id="level"/>
+<SURFACE_FROM_CURVE_OVER_TIME id="waterfall" curve_id="history"/>
+<TIMER id="clock" refresh_time_ms="10"/>
+<PARAM id="other" max="1"/>
+<PARAM_LINK id="link" from="level" to="other"/>
+<PARAM_ANIMATED_LINK id="glide" from="level" to="other"/>
+<PARAM_MULTI_LINK id="multi" from="level" to="other"/>
+<PARAM_CONNECTION id="both" id1="level" id2="other"/>
+<STRING id="a"/>
+<CONST_STRING_SELECTOR id="sel" string_ids="a"/>
+<GROUP id="all" object_ids="level;*er"/>
+<FUNCTION_INVOKE_ACTION id="site" function="OpenUrl" arg_url="'https://example.com'"/>)"))
+      << testing::PrintToString(Messages());
+  for (const char* id : {"history.paused.text_value", "clock.enabled.text_value", "link.mode",
+                         "glide.enabled", "sel.selected_index", "clock.elapsed"}) {
+    EXPECT_TRUE(Has(id)) << id;
+  }
+  timers.Fire();
+  model.Reset();
+  EXPECT_TRUE(timers.entries.empty());
+}
+
 }  // namespace
