@@ -198,6 +198,89 @@ TEST_F(PCFixture, PathsStartBelowTheRootElementAndMismatchedListsRejectEveryFile
   EXPECT_TRUE(log.errors.empty());
 }
 
+// Items holding what the analysis reads and writes: "path", "name", "x" and "y".
+class CItemsCollection : public DataModel::ICollection {
+ public:
+  struct CItem : DataModel::ICollectionItem {
+    CItem() {
+      Add<DataModel::ICaptureString, const DataModel::IConstCaptureString>("path", &path);
+      Add<DataModel::ICaptureString, const DataModel::IConstCaptureString>("name", &name);
+      Add<DataModel::ICaptureParam>("x", &x);
+      Add<DataModel::ICaptureParam>("y", &y);
+      x.GetInfoObject().SetMax(1);
+      y.GetInfoObject().SetMax(1);
+    }
+    template <class... I, class T>
+    void Add(const char* id, T* object) {
+      auto dynamic = std::make_unique<Runtime::CDynamicObject>();
+      (dynamic->AddPart<I>(object, 0, Runtime::TInterfaceIdentifier<std::remove_const_t<I>>::Get()), ...);
+      objects[id] = std::move(dynamic);
+    }
+    void Disconnect() override {}
+    Runtime::IDynamicObject* GetObject(const char* id) override { return objects.at(id).get(); }
+    DataModel::Objects::CCaptureString path, name;
+    CCaptureParam x, y;
+    std::map<std::string, std::unique_ptr<Runtime::CDynamicObject>> objects;
+  };
+  std::int32_t GetCount() const override { return static_cast<std::int32_t>(items.size()); }
+  void SetCount(std::int32_t count) override {
+    items.resize(static_cast<std::size_t>(count));
+    for (auto& item : items)
+      if (!item) item = std::make_unique<CItem>();
+  }
+  Core::TIArgEventProvider<int>& GetCountEventProvider() const override { return m_count; }
+  Core::IEventProvider& GetChangedEventProvider() const override { return m_changed; }
+  DataModel::ICollectionItem* GetItem(int index) const override {
+    return items[static_cast<std::size_t>(index)].get();
+  }
+  bool BuildPrototype() override { return true; }
+  void Disconnect() override {}
+  std::vector<std::unique_ptr<CItem>> items;
+
+ private:
+  mutable Core::TArgEventProvider<int> m_count;
+  mutable Core::CEventProvider m_changed;
+};
+
+TEST_F(PCFixture, InputFilesCollectionChoosesTheFilesAndTheResultsGoToItems) {
+  CItemsCollection inputs, map;
+  inputs.SetCount(4);
+  const char* const paths[] = {"f1.xml", "f2.xml", "notes.txt", "sub/f6.xml"};
+  for (int i = 0; i < 4; ++i) inputs.items[std::size_t(i)]->path.SetValue(paths[i]);
+  connect.Add<DataModel::ICollection>("inputs", &inputs);
+  connect.Add<DataModel::ICollection>("points", &map);
+  Containers::CNamedAttributes a;
+  a.SetAttribute("property_id", "map");
+  a.SetAttribute("param_ids", "gain;cutoff;mix");
+  a.SetAttribute("param_paths", "Params/gain;Params/cutoff;Params/mix");
+  a.SetAttribute("root_path", root.string().c_str());
+  a.SetAttribute("io_files_collection_id", "inputs");
+  a.SetAttribute("results_collection_id", "points");
+  std::unique_ptr<ICustomAction> action(CPCAnalyzeActionFactory().CreateAction(a));
+  action->SetMessageLog(&log);
+  ASSERT_TRUE(action->Link(connect));
+  action->Execute();
+  // The text file gives no values: three files are analysed, and the input list keeps them.
+  EXPECT_EQ(Analysis().GetModel().GetSamples().rows(), 3);
+  ASSERT_EQ(inputs.GetCount(), 3);
+  EXPECT_STREQ(inputs.items[2]->path.GetValue(), "sub/f6.xml");
+  ASSERT_EQ(map.GetCount(), 3);
+  EXPECT_STREQ(map.items[0]->name.GetValue(), "f1");
+  EXPECT_STREQ(map.items[2]->name.GetValue(), "f6");
+  for (const auto& item : map.items) {
+    EXPECT_GE(item->x.GetValue(), 0);
+    EXPECT_LE(item->x.GetValue(), 1);
+  }
+  // Each component spans its whole range over the samples.
+  double low = 1, high = 0;
+  for (const auto& item : map.items) {
+    low = std::min(low, item->x.GetValue());
+    high = std::max(high, item->x.GetValue());
+  }
+  EXPECT_EQ(low, 0);
+  EXPECT_EQ(high, 1);
+}
+
 TEST(PCADataPropertyValue, StoredFormIsTheSamplesColumnByColumn) {
   CPCADataPropertyValue value;
   value.GetModel().SetVariablesCount(2);
