@@ -215,6 +215,36 @@ TEST_F(VST2HostTest, LongBlocksAreSplitAtTheAnnouncedMaximum) {
   }
 }
 
+TEST_F(VST2HostTest, SetupAnnouncesTheSpeakerArrangementsAndKeepsWhatThePluginTakes) {
+  auto gain = CVSTPluginAdapter::Create(kGain.c_str(), 0);
+  ASSERT_TRUE(gain);
+  auto& processor = gain->GetAudioProcessor();
+  struct Case {
+    int inputs, outputs;
+    const char* announced;
+    int currentInputs, currentOutputs;
+  };
+  // A negative count announces the plug-in's own; a refused arrangement keeps its full counts.
+  const Case cases[] = {{2, 2, "1/2 1/2", 2, 2},
+                        {1, 1, "0/1 0/1", 1, 1},
+                        {0, 2, "-1/0 1/2", 2, 2},
+                        {-1, -1, "1/2 1/2", 2, 2},
+                        {1, 2, "0/1 1/2", 1, 2}};
+  for (const Case& c : cases) {
+    DSP::FilterSetup setup;
+    setup.maxBlockSize = 128;
+    setup.inputChannels = c.inputs;
+    setup.outputChannels = c.outputs;
+    processor.Setup(44100.0, setup);
+    char text[64] = {};
+    gain->GetEffect()->dispatcher(gain->GetEffect(), effVendorSpecific, FourCharCode('a', 'r', 'r', 'g'), 0,
+                                  text, 0.0f);
+    EXPECT_STREQ(text, c.announced);
+    EXPECT_EQ(processor.GetCurrentIOConfiguration().GetInputs().GetCount(), c.currentInputs) << c.announced;
+    EXPECT_EQ(processor.GetCurrentIOConfiguration().GetOutputs().GetCount(), c.currentOutputs) << c.announced;
+  }
+}
+
 TEST_F(VST2HostTest, BypassWithoutTheCapabilityDelaysTheDrySignalByTheLatency) {
   auto gain = CVSTPluginAdapter::Create(kGain.c_str(), 0);
   ASSERT_TRUE(gain);
