@@ -1,18 +1,24 @@
 // The parameter controls: one knob motion event through a light-widget host to the new
-// frame and its invalidation (microseconds per event), and one timer-proxy tick that
-// moves 200 knobs followed by the redraw of their 1000 x 700 tree (milliseconds per
-// frame).
+// frame and its invalidation (microseconds per event); one timer-proxy tick that moves
+// 200 knobs followed by the redraw of their 1000 x 700 tree (milliseconds per frame); 50
+// linear meters moved every frame, with the pixels each change invalidates; a 1000 x 1000
+// group box tiled and stretched; and a stretched image's first and next drawings.
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "datamodel/CaptureParam.h"
 #include "gui/graphics/images/Bitmap.h"
+#include "gui/graphics/images/ImageGraphics.h"
 #include "gui/graphics/surface/DrawSurface.h"
 #include "gui/graphics/surface/NativeBridge.h"
 #include "gui/lightwidgets/LightWidgetAdapter.h"
 #include "testing/Bench.h"
 #include "testing/ThreadFakes.h"
+#include "widgets/controls/ImageGroupBox.h"
+#include "widgets/controls/ImageMeters.h"
 #include "widgets/controls/ImageParamKnob.h"
 #include "widgets/controls/ParamTimerProxy.h"
 
@@ -159,6 +165,119 @@ void BenchProxyTick(const Graphics::CSharedBitmap& strip) {
       .Add("frames", double(frames));
 }
 
+std::unique_ptr<Graphics::CSharedBitmap> Solid(int w, int h, std::uint32_t argb) {
+  Graphics::NativeBitmap* b = Graphics::CreateDIB({w, h}, 32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      reinterpret_cast<std::uint32_t*>(b->Row(y))[x] = argb ^ std::uint32_t(x * 3 + y);
+  return std::make_unique<Graphics::CSharedBitmap>(b);
+}
+
+struct Area {
+  void On(const Core::C2DRectangle& r) { pixels += double(r.width) * r.height; }
+  double pixels = 0;
+};
+
+// 50 horizontal meters on a 1000 x 700 tree, each moved every frame as at 60 Hz; only
+// what the meters invalidate is redrawn.
+void BenchLinearMeters() {
+  const char* name = "controls_linear_meters_50";
+  if (!Bench::Selected(name)) return;
+  constexpr int kMeters = 50;
+  const auto off = Solid(180, 8, 0xFF202020), on = Solid(180, 8, 0xFF20C020),
+             thumb = Solid(9, 14, 0xFFE0E0E0);
+  std::vector<std::unique_ptr<DataModel::Objects::CCaptureParam>> params;
+  auto* root = new CRoot({1000, 700});
+  std::vector<DataModel::GUIWidgets::CGUIImageParamLinearMeter*> meters;
+  Area area;
+  Core::TArgCommand<Area, const Core::C2DRectangle&> listener{&area, &Area::On};
+  for (int i = 0; i < kMeters; ++i) {
+    params.push_back(std::make_unique<DataModel::Objects::CCaptureParam>());
+    params.back()->GetInfoObject().SetType(DataModel::kReal);
+    params.back()->GetInfoObject().SetMax(1);
+    auto* meter = new DataModel::GUIWidgets::CGUIImageParamLinearMeter(params.back().get());
+    meter->GetViewer().SetPositionsCount(-1);
+    auto& g = meter->GetMeterGraphics();
+    g.GetTrack().SetHorizontal(true);
+    g.GetTrack().GetUnselectedCatalog().SetImage(1, *off, nullptr);
+    g.GetTrack().GetSelectedCatalog().SetImage(1, *on, nullptr);
+    g.GetThumb().GetCatalog().SetImage(1, *thumb, nullptr);
+    g.GetTrack().FitToImages();
+    g.GetThumb().FitToImages();
+    g.SetSize(g.ComputeExtent());
+    g.GetInvalidateEvents().AddListener(&listener);
+    root->AddChild(meter, 1, nullptr);
+    meter->SetPosition({20 + (i % 5) * 195, 20 + (i / 5) * 65});
+    meters.push_back(meter);
+  }
+  CHost host(root, 1);
+  Graphics::CDIBBitmap canvas({1000, 700}, 32);
+  std::unique_ptr<Graphics::IDrawSurface> surface(canvas.CreateDrawSurface());
+  root->GetGraphics()->Draw(*surface);
+  long frames = 0, changes = 0;
+  const double seconds = Bench::TimeBest(3, [&] {
+    frames = changes = 0;
+    area.pixels = 0;
+    const auto start = Bench::Clock::now();
+    do {
+      ++frames;
+      for (int i = 0; i < kMeters; ++i) {
+        params[std::size_t(i)]->SetValue(0.5 + 0.5 * std::sin(0.05 * double(frames) + i));
+        ++changes;
+      }
+      root->GetGraphics()->Draw(*surface);
+    } while (std::chrono::duration<double>(Bench::Clock::now() - start).count() < 0.3);
+  });
+  for (auto* m : meters) m->GetMeterGraphics().GetInvalidateEvents().RemoveListener(&listener);
+  Bench::Line(name)
+      .Add("ms_per_frame", seconds / frames * 1e3)
+      .Add("invalidated_px_per_change", area.pixels / double(changes))
+      .Add("frame_budget_60hz_pct", seconds / frames * 60.0 * 100.0);
+}
+
+void BenchGroupBox(int mode, const char* name) {
+  if (!Bench::Selected(name)) return;
+  DataModel::GUIWidgets::CImageGroupBoxGraphics box;
+  std::unique_ptr<Graphics::CSharedBitmap> parts[9];
+  for (int i = 0; i < 9; ++i) {
+    parts[i] = Solid(24, 24, 0xFF000000u | std::uint32_t(i * 0x1C) << 16);
+    box.SetPartImage(i, *parts[i], nullptr);
+  }
+  box.SetEdgeFillMode(mode);
+  box.SetSize({1000, 1000});
+  Graphics::CDIBBitmap canvas({1000, 1000}, 32);
+  std::unique_ptr<Graphics::IDrawSurface> surface(canvas.CreateDrawSurface());
+  long draws = 0;
+  const double seconds = Bench::TimeBest(3, [&] {
+    draws = 0;
+    const auto start = Bench::Clock::now();
+    do {
+      box.Draw(*surface);
+      ++draws;
+    } while (std::chrono::duration<double>(Bench::Clock::now() - start).count() < 0.2);
+  });
+  Bench::Line(name).Add("ms_per_draw", seconds / draws * 1e3);
+}
+
+// The first drawing at a size builds the stretched copy; the next ones only copy it.
+void BenchStretchedImage() {
+  const char* name = "controls_stretched_image_800x600";
+  if (!Bench::Selected(name)) return;
+  const auto image = Solid(200, 150, 0xFF336699);
+  Graphics::CDIBBitmap canvas({800, 600}, 32);
+  std::unique_ptr<Graphics::IDrawSurface> surface(canvas.CreateDrawSurface());
+  double first = 1e300, next = 1e300;
+  for (int run = 0; run < 5; ++run) {
+    Graphics::CImageGraphics graphics;
+    graphics.SetDrawMode(Graphics::CImageGraphics::kStretch);
+    graphics.SetImage(*image, nullptr);
+    graphics.SetSize({800, 600});
+    first = std::min(first, Bench::TimeOnce([&] { graphics.Draw(*surface); }));
+    next = std::min(next, Bench::TimeOnce([&] { graphics.Draw(*surface); }));
+  }
+  Bench::Line(name).Add("first_draw_ms", first * 1e3).Add("next_draw_ms", next * 1e3);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,5 +285,9 @@ int main(int argc, char** argv) {
   const std::unique_ptr<Graphics::CSharedBitmap> strip = MakeStrip();
   BenchKnobMotion(*strip);
   BenchProxyTick(*strip);
+  BenchLinearMeters();
+  BenchGroupBox(Graphics::CImageGraphics::kRepeat, "controls_group_box_1000x1000_repeat");
+  BenchGroupBox(Graphics::CImageGraphics::kStretch, "controls_group_box_1000x1000_stretch");
+  BenchStretchedImage();
   return 0;
 }

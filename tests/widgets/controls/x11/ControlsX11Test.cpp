@@ -17,7 +17,10 @@
 #include "tests/gui/controls/x11/ControlsFixture.h"
 #include "tests/gui/graphics/GraphicsTestSupport.h"
 #include "tests/widgets/controls/ControlTestSupport.h"
+#include "widgets/controls/ImageMeters.h"
 #include "widgets/controls/ImageParamMenuButton.h"
+#include "widgets/controls/ImageSlider.h"
+#include "widgets/controls/InvisibleControls.h"
 #include "widgets/controls/TextWidgets.h"
 
 namespace Wexel::DataModel::GUIWidgets {
@@ -349,6 +352,68 @@ TEST_F(ControlsWindowX11, StringFieldEditsInItsDialogAndTheTextControlShowsTheVa
   EXPECT_STREQ(text->GetViewer().GetValue(), "25.00");
   EXPECT_GT(CountDark({60, 110, 60, 20}), 0) << "the text control's text is drawn";
   Shot("controls-texts");
+}
+
+// A slider, and an invisible knob laid over a meter that shows the same parameter: the
+// look comes from the meter, the gestures from the invisible control.
+TEST_F(ControlsWindowX11, SliderAndAnInvisibleKnobOverAMeter) {
+  host.reset();
+  CCaptureParam sliderParam, overlayParam;
+  Describe(sliderParam, kReal, 1, 0);
+  Describe(overlayParam, kInteger, 10, 0);
+  auto* root = new CRoot();
+  auto* slider = new CSkinLinearParamSlider(&sliderParam);
+  slider->GetBinding().SetPositionsCount(-1);
+  slider->SetHorizontal(true);
+  const auto off = Strip(kButton, 1), on = Strip(kSwitch, 1), thumb = Strip(kMenu, 1);
+  auto wide = [](const Graphics::CSharedBitmap& source, int width) {
+    std::vector<std::uint32_t> pixels(std::size_t(width * 8),
+                                      *reinterpret_cast<std::uint32_t*>(source.GetHandle()->Row(0)));
+    return Graphics::Test::MakeBitmap(width, 8, pixels);
+  };
+  const auto offTrack = wide(*off, 110), onTrack = wide(*on, 110);
+  CSkinParamLinearSliderGraphics& g = slider->GetSliderGraphics();
+  for (int s = 0; s < 4; ++s) {
+    g.GetTrack().GetUnselectedCatalog().SetImage(s, *offTrack, nullptr);
+    g.GetTrack().GetSelectedCatalog().SetImage(s, *onTrack, nullptr);
+    g.GetThumb().GetCatalog().SetImage(s, *thumb, nullptr);
+  }
+  g.GetTrack().SetMarginBefore(5);
+  g.GetTrack().SetMarginAfter(5);
+  g.GetTrack().FitToImages();
+  g.GetThumb().FitToImages();
+  g.SetSize(g.ComputeExtent());
+  root->AddChild(slider, 1, nullptr);
+  slider->SetPosition({20, 20});
+  auto* meter = new CGUIImageParamMeter(&overlayParam);
+  meter->GetMeterGraphics().SetImagesCount(11);
+  meter->GetMeterGraphics().GetCatalog().SetImage(1, *strips[kKnob], nullptr);
+  meter->GetMeterGraphics().UpdateSize();
+  root->AddChild(meter, 1, nullptr);
+  meter->SetPosition({180, 20});
+  auto* overlay = new CGUIInvisibleParamKnob(&overlayParam);
+  overlay->GetEmptyGraphics().SetSize({20, 20});
+  root->AddChild(overlay, 1, nullptr);
+  overlay->SetPosition({180, 20});
+  host = std::make_unique<GUI::CLightWidgetAdapter>(root, 1);
+  host->SetPosition({40, 40});
+  host->SetSize({300, 120});
+  ASSERT_TRUE(host->CreateOwnedByWidget(Host()));
+  // The slider at x = 60 of the window; its 20-pixel thumb's centre (9) beyond the margin (5)
+  // puts the track 4 pixels further: a press 64 pixels in jumps to 0.55.
+  ASSERT_EQ(g.GetTrackOffset(), (Core::C2DPoint{4, 6}));
+  Xdo("mousemove " + At(60 + 64, 66) + " click 1");
+  ASSERT_TRUE(Pump([&] { return std::abs(sliderParam.GetValue() - 0.55) < 1e-9; })) << sliderParam.GetValue();
+  EXPECT_TRUE(Pump([&] { return Pixel(60 + 20, 66) == FrameColour(kSwitch, 0); }))
+      << "selected up to the thumb";
+  EXPECT_EQ(Pixel(60 + 100, 66), FrameColour(kButton, 0)) << "unselected beyond it";
+  // The invisible knob: 30 px up of 60 over 0..10; the meter below shows frame 5.
+  Xdo("mousemove " + At(230, 70) + " mousedown 1 mousemove " + At(230, 55) + " mousemove " + At(230, 40) +
+      " mouseup 1");
+  ASSERT_TRUE(Pump([&] { return overlayParam.GetValue() == 5; })) << overlayParam.GetValue();
+  EXPECT_TRUE(Pump([&] { return Pixel(230, 70) == FrameColour(kKnob, 5); }));
+  Shot("slider-and-invisible-knob");
+  host.reset();
 }
 
 }  // namespace
