@@ -265,7 +265,8 @@ void CScanDirectoryAction::Run() {
   const bool together = m_files && m_files == m_folders;
   auto* job = new CScanJob(m_shared, m_settings, std::move(folders), m_files != nullptr, m_folders != nullptr,
                            together, m_invoker);
-  if (!m_settings.threaded) {
+  // Without the model's invoker nothing could carry the results back: scan inline.
+  if (!m_settings.threaded || !m_invoker) {
     std::unique_ptr<CScanJob> inline_(job);
     inline_->Execute();
     return;

@@ -249,6 +249,14 @@ TEST_F(ScanFixture, ThreadedRunsPublishOnlyTheLatestAndNothingAfterUnlink) {
   EXPECT_EQ(files.setCalls, 1);
 }
 
+TEST_F(ScanFixture, ThreadedWithoutTheModelsInvokerScansInline) {
+  connect.invoker = nullptr;
+  std::unique_ptr<ICustomAction> action = Make({{"threaded", "true"}, {"file_types", "*.xml"}});
+  ASSERT_TRUE(action->Link(connect));
+  action->Execute();
+  EXPECT_EQ(files.Column("relative_path"), (std::vector<std::string>{"b.xml"}));
+}
+
 TEST_F(ScanFixture, MissingFilesCollectionFailsTheLinkAndAsksForTheItemsObjects) {
   std::unique_ptr<ICustomAction> action = Make({{"files_collection_id", "nothere"}});
   EXPECT_FALSE(action->Link(connect));
