@@ -344,6 +344,16 @@ TEST_F(ControlsWindowX11, StringFieldEditsInItsDialogAndTheTextControlShowsTheVa
     first = field->GetDialog();
     return first != nullptr && first->GetHandle() != 0 && first->GetEditBox().HasFocus();
   }));
+  // A second click on the field (beside the dialog, which opened at the first one) replaces
+  // the editor: one dialog, one window.
+  const NativeHandle firstWindow = first->GetHandle();
+  Xdo("mousemove " + At(40 + 100 + 5, 40 + 70 + 5) + " click 1");
+  ASSERT_TRUE(Pump([&] {
+    first = field->GetDialog();
+    return first != nullptr && first->GetHandle() != 0 && first->GetHandle() != firstWindow &&
+           first->GetEditBox().HasFocus();
+  }));
+  EXPECT_FALSE(GUI::IsNativeWindow(firstWindow));
   Xdo("type hello");
   Xdo("key Return");
   ASSERT_TRUE(Pump([&] { return first->GetHandle() == 0; }));
