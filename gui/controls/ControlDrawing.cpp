@@ -75,15 +75,17 @@ void DrawFocusMark(cairo_t* cr, const Core::C2DRectangle& r, int inset) {
   const int x0 = r.x + inset, y0 = r.y + inset, x1 = r.x + r.width - inset - 1,
             y1 = r.y + r.height - inset - 1;
   if (x1 <= x0 || y1 <= y0) return;
-  // Every other pixel, on whole pixels so that the dots stay crisp.
+  // Every other dot, on whole pixels so that the dots stay crisp; a dot is a device
+  // pixel at scale one and grows with the display scale.
+  const int dot = ScaledPixels(1);
   SetColor(cr, Palette::WindowText);
-  for (int x = x0; x <= x1; x += 2) {
-    cairo_rectangle(cr, x, y0, 1, 1);
-    cairo_rectangle(cr, x, y1, 1, 1);
+  for (int x = x0; x <= x1 - dot + 1; x += 2 * dot) {
+    cairo_rectangle(cr, x, y0, dot, dot);
+    cairo_rectangle(cr, x, y1 - dot + 1, dot, dot);
   }
-  for (int y = y0; y <= y1; y += 2) {
-    cairo_rectangle(cr, x0, y, 1, 1);
-    cairo_rectangle(cr, x1, y, 1, 1);
+  for (int y = y0; y <= y1 - dot + 1; y += 2 * dot) {
+    cairo_rectangle(cr, x0, y, dot, dot);
+    cairo_rectangle(cr, x1 - dot + 1, y, dot, dot);
   }
   cairo_fill(cr);
 }

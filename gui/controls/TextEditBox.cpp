@@ -358,7 +358,7 @@ void CTextEditBoxBase::Paint(cairo_t* cr, Core::C2DSize size) {
   }
   const int x = GetCaretX();
   SetColor(cr, m_textColor);
-  cairo_rectangle(cr, x, top, 1, height);
+  cairo_rectangle(cr, x, top, ScaledPixels(1), height);
   cairo_fill(cr);
 }
 

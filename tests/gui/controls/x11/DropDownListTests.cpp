@@ -155,7 +155,7 @@ TEST_F(DropDownX11, DestroyedWithItsListOpenItLeavesNoGrab) {
   Click(60, 30);
 }
 
-TEST_F(DropDownX11, AtScaleTwoTheOpenListsRowsAreTwiceAsTallAndItsChoiceIsHit) {
+TEST_F(DropDownX11, AtScaleTwoTheRowsAndTheFocusDotsDoubleAndTheRowUnderThePointerIsHit) {
   const auto rowHeight = [&](double scale, const char* shot) {
     Graphics::SetHostContentScale(scale);
     Make();
@@ -168,6 +168,11 @@ TEST_F(DropDownX11, AtScaleTwoTheOpenListsRowsAreTwiceAsTallAndItsChoiceIsHit) {
     EXPECT_TRUE(Pump([&] { return list->GetHighlight() == 2; }));
     EXPECT_TRUE(Pump([&] { return PixelAt(list->GetListWindow(), 60, 2 * row + 2) == 0x0078D7; }));
     ScreenShot(shot);
+    // The field's focus mark: dots of one pixel per unit of the scale, as far apart.
+    const int dot = static_cast<int>(scale), corner = 20 + 2;
+    EXPECT_EQ(Pixel(corner + dot - 1, corner + dot - 1), 0x000000u) << scale;
+    EXPECT_NE(Pixel(corner + dot, corner), 0x000000u) << scale;
+    EXPECT_EQ(Pixel(corner + 2 * dot, corner), 0x000000u) << scale;
     Key(XK_Escape);
     list.reset();
     Graphics::SetHostContentScale(0);
