@@ -18,6 +18,10 @@ bool CanCreatePluginInstance();
 bool FillPluginDescription(CAudioPluginDescription& description);
 // The build's four-character plug-in identifier ("SVoL").
 const char* GetPluginID();
+// The four-character manufacturer identifier ("QORV").
+const char* GetManufacturerID();
+// The product's package identifier in reverse-domain form, which AAX effect identifiers begin with.
+const char* GetPackageIdentifier();
 // The product's 16-byte class identifier.
 void GetPluginClassId(std::uint8_t (&id)[16]);
 const DSP::IConstFilterProductInfo* GetPluginProductInfo();

@@ -31,6 +31,7 @@ RULES = {
     # Our own small layers in place of plug-in SDKs.
     "platform/vst2": "platform",
     "platform/aax": "platform",
+    "platform/aax/module": "platform/aax",
     "core": "platform",
     "serialization": "core+",
     "math": "serialization+",
@@ -91,6 +92,8 @@ RULES = {
     # The VST2 deliverables: the adapter and the product's hooks in one module per build.
     "adapters/vst2/module": "adapters/vst2+ product/hooks+",
     "adapters/aax": "adapters+ platform/aax",
+    # The AAX deliverable: the adapter, our layer's entry points and the product's hooks.
+    "adapters/aax/module": "adapters/aax+ product/hooks+ platform/aax/module",
     "tests": "*",
     "bench": "*",
     "tools": "*",

@@ -23,6 +23,10 @@ bool FillPluginDescription(CAudioPluginDescription& description) {
 
 const char* GetPluginID() { return SOLVARAVOCODER::GetPluginID(); }
 
+const char* GetManufacturerID() { return "QORV"; }
+
+const char* GetPackageIdentifier() { return "com.qoravel.solvaravocoderlito4"; }
+
 void GetPluginClassId(std::uint8_t (&id)[16]) { SOLVARAVOCODER::GetPluginClassId(id); }
 
 const DSP::IConstFilterProductInfo* GetPluginProductInfo() { return SOLVARAVOCODER::GetPluginProductInfo(); }

@@ -1,0 +1,34 @@
+// The module's description from the product's hooks: a temporary filter lends its process
+// information, and the product's identity and options shape the components.
+#include <memory>
+
+#include "adapters/aax/AAXPluginDescribe.h"
+#include "core/ModuleFileName.h"
+#include "plugin/ProductHooks.h"
+
+namespace {
+
+std::uint32_t FourCharCodeOf(const char* id) {
+  if (!id || !id[0] || !id[1] || !id[2] || !id[3]) return 0;
+  std::uint32_t code = 0;
+  for (int i = 0; i < 4; ++i) code = code << 8 | static_cast<unsigned char>(id[i]);
+  return code;
+}
+
+}  // namespace
+
+AAX_Result GetEffectDescriptions(AAX_ICollection* collection) {
+  namespace Plugin = Wexel::Audio::Plugin;
+  Plugin::CAudioPluginDescription description;
+  if (!Plugin::FillPluginDescription(description)) description.filter = nullptr;
+  const std::unique_ptr<Wexel::Audio::DSP::IFilter> filter(description.filter);
+  WexelExt::AAXPlugin::CAAXProductIdentity identity;
+  identity.productInfo = description.productInfo;
+  identity.options = description.options;
+  identity.manufacturerId = FourCharCodeOf(Plugin::GetManufacturerID());
+  identity.pluginId = FourCharCodeOf(Plugin::GetPluginID());
+  identity.packageIdentifier = Plugin::GetPackageIdentifier();
+  const Wexel::System::CModuleFileName module(nullptr);
+  return WexelExt::AAXPlugin::DescribeAAXCollection(collection, filter.get(), identity,
+                                                    module.GetFileNamePart());
+}

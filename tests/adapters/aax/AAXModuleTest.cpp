@@ -1,0 +1,67 @@
+// The AAX module loaded with dlopen as a host loads it: its entry points lead to the product's
+// description, and shutting it down and unloading it leaves no thread of its own behind.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/aax/module/AAXModule.h"
+#include "testing/aax/AAXDescriptionCollector.h"
+
+namespace {
+
+using Wexel::Testing::CAAXAssertRecorder;
+using Wexel::Testing::CAAXDescriptionCollector;
+
+std::size_t ThreadCount() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+  return count;
+}
+
+template <class F>
+F Symbol(void* module, const char* name) {
+  return reinterpret_cast<F>(dlsym(module, name));
+}
+
+TEST(AAXModule, EntryPointsLeadToTheDescriptionAndUnloadCleanly) {
+  const std::size_t threadsBefore = ThreadCount();
+  void* module = dlopen(AAX_MODULE, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  auto startup = Symbol<AAX_Result (*)(AAX_IHostServices*)>(module, "ACFStartup");
+  auto shutdown = Symbol<AAX_Result (*)(AAX_IHostServices*)>(module, "ACFShutdown");
+  auto canUnload = Symbol<AAX_Result (*)(AAX_IHostServices*)>(module, "ACFCanUnloadNow");
+  auto getFactory = Symbol<AAX_Result (*)(AAX_IHostServices*, const void*, const void*, void**)>(
+      module, "ACFGetClassFactory");
+  auto getVersion = Symbol<AAX_Result (*)(std::uint64_t*)>(module, "ACFGetSDKVersion");
+  ASSERT_TRUE(startup && shutdown && canUnload && getFactory && getVersion);
+
+  CAAXAssertRecorder services;
+  ASSERT_EQ(startup(&services), AAX_SUCCESS);
+  EXPECT_NE(canUnload(&services), AAX_SUCCESS);
+  std::uint64_t version = 0;
+  EXPECT_EQ(getVersion(&version), AAX_SUCCESS);
+  EXPECT_NE(version, 0u);
+  EXPECT_EQ(getFactory(&services, nullptr, nullptr, nullptr), AAX_ERROR_NULL_OBJECT);
+  void* factory = nullptr;
+  ASSERT_EQ(getFactory(&services, nullptr, nullptr, &factory), AAX_SUCCESS);
+  ASSERT_NE(factory, nullptr);
+
+  CAAXDescriptionCollector host;
+  ASSERT_EQ(static_cast<AAX_IModuleFactory*>(factory)->DescribeEffects(&host), AAX_SUCCESS);
+  EXPECT_TRUE(services.conditions.empty());
+  ASSERT_EQ(host.effects.size(), 1u);
+  const std::string& id = host.effects[0].first;
+  const std::string file = std::filesystem::path(AAX_MODULE).filename().string();
+  ASSERT_GT(id.size(), file.size());
+  EXPECT_EQ(id.substr(id.size() - file.size() - 1), "." + file);
+  EXPECT_EQ(host.descriptors.front().components.size(), 2u);
+  EXPECT_EQ(host.packageNames.size(), 5u);
+
+  EXPECT_EQ(shutdown(&services), AAX_SUCCESS);
+  EXPECT_EQ(canUnload(&services), AAX_SUCCESS);
+  EXPECT_EQ(dlclose(module), 0);
+  EXPECT_EQ(ThreadCount(), threadsBefore);
+}
+
+}  // namespace
