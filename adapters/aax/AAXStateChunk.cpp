@@ -1,0 +1,26 @@
+#include "adapters/aax/AAXStateChunk.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace WexelExt::AAXPlugin {
+
+AAX_Result WriteStateChunk(const std::string& text, AAX_SPlugInChunk* chunk, std::size_t capacity) noexcept {
+  if (!chunk || text.size() + kStateChunkOverhead > capacity) return AAX_ERROR_NULL_OBJECT;
+  chunk->fSize = StateChunkSize(text.size());
+  std::memcpy(chunk->fData, text.c_str(), text.size() + 1);
+  std::memset(chunk->fName, 0, sizeof chunk->fName);
+  std::memcpy(chunk->fName, kStateChunkName, std::min(sizeof kStateChunkName, sizeof chunk->fName - 1));
+  return AAX_SUCCESS;
+}
+
+bool ReadStateChunkText(const AAX_SPlugInChunk* chunk, std::string& text) {
+  if (!chunk || chunk->fSize < std::int32_t(kStateChunkOverhead)) return false;
+  const std::size_t length = std::size_t(chunk->fSize) - kStateChunkOverhead;
+  // The text must end where the size says; an inner NUL cuts it short and is refused too.
+  if (chunk->fData[length] != 0 || std::memchr(chunk->fData, 0, length) != nullptr) return false;
+  text.assign(chunk->fData, length);
+  return true;
+}
+
+}  // namespace WexelExt::AAXPlugin
