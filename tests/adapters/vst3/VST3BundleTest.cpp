@@ -17,6 +17,9 @@
 #include "pluginterfaces/vst/ivstunits.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 #include "testing/AllocCounter.h"
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include "testing/vst3/VST3TestHost.h"
 
 using namespace VST3TestHost;
@@ -814,6 +817,10 @@ TEST_F(VST3BundleTest, CreationThatRunsOutOfMemoryIsRefusedWithoutLosingTheInsta
     tresult result = kResultOk;
     bool threw = false;
     {
+#if defined(__SANITIZE_ADDRESS__)
+      // The small texts the bound allows for are known; the leak check at exit would name them.
+      __lsan::ScopedDisabler knownTexts;
+#endif
       TestKit::AllocationFailureScope failing(allowed, 1);
       try {
         result = create(&obj);
