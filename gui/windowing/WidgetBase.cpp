@@ -36,6 +36,7 @@ void CWidgetBase::Attach(NativeHandle handle) {
   m_handle = handle;
   m_topLevel = GetWindow();
   m_invoker.SetWindow(handle);
+  m_dragDrop.SetWindow(handle);
 }
 
 void CWidgetBase::Detach() {
@@ -46,6 +47,7 @@ void CWidgetBase::Detach() {
       if (record->widget == static_cast<IWidget*>(this)) record->widget = nullptr;
     }
   }
+  m_dragDrop.SetWindow(0);
   m_handle = 0;
   m_topLevel = 0;
   m_ownsWindow = false;

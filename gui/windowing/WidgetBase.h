@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "core/TimerProvider.h"
+#include "gui/windowing/DragDropHelper.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/HandleTimers.h"
 #include "gui/windowing/NativeWindowRegistry.h"
@@ -49,10 +50,10 @@ class CWidgetBase : public CWidgetRoot, public INativeWindowSink {
   void Enable(bool enable) override;
   // IWidgetBase
   bool HasMouseCapture() override;
-  void AddDragSource(IDragDropSource*) override {}
-  void RemoveDragSource(IDragDropSource*) override {}
-  void AddDropTarget(IDragDropTarget*) override {}
-  void RemoveDropTarget(IDragDropTarget*) override {}
+  void AddDragSource(IDragDropSource* source) override { m_dragDrop.AddDragSource(source); }
+  void RemoveDragSource(IDragDropSource* source) override { m_dragDrop.RemoveDragSource(source); }
+  void AddDropTarget(IDragDropTarget* target) override { m_dragDrop.AddDropTarget(target); }
+  void RemoveDropTarget(IDragDropTarget* target) override { m_dragDrop.RemoveDropTarget(target); }
   void Invalidate(const Core::C2DRectangle& area) override;
   // ISystemObject
   System::ITimerProvider* GetTimerProvider() override { return &m_timers; }
@@ -112,6 +113,7 @@ class CWidgetBase : public CWidgetRoot, public INativeWindowSink {
   CWidgetDrawer m_drawer{*this};
   CRecursiveWidgetDrawer m_recursiveDrawer{*this};
   CEventsHandler m_eventsHandler{*this};
+  CDragDropHelper m_dragDrop;
 };
 
 }  // namespace Wexel::GUI

@@ -53,9 +53,9 @@ std::unique_ptr<CX11ClipboardBackend> g_installed;
 
 }  // namespace
 
-CX11ClipboardBackend::CX11ClipboardBackend(Display* display)
+CX11ClipboardBackend::CX11ClipboardBackend(Display* display, const char* selection)
     : m_display(display),
-      m_selection(Intern(display, "CLIPBOARD")),
+      m_selection(Intern(display, selection)),
       m_property(None),
       m_timeProperty(Intern(display, "WEXEL_TIMESTAMP")) {
   for (std::size_t i = 0; i < std::size(m_properties); ++i)
@@ -153,33 +153,45 @@ bool CX11ClipboardBackend::SetData(std::uint32_t format, const void* data, std::
   return true;
 }
 
+void CX11ClipboardBackend::SetAnnouncedTargets(std::vector<Atom> targets) {
+  if (targets.size() > kMaxForeignTargets) targets.resize(kMaxForeignTargets);
+  m_announced = std::move(targets);
+  m_foreignRead = false;
+}
+
+void CX11ClipboardBackend::AddForeignTarget(const std::string& name) {
+  std::uint32_t format = 0;
+  if (name.empty()) return;
+  if (name == kTextTargets[0] || name == kTextTargets[1]) {
+    format = kText;
+  } else if (name == "text/uri-list") {
+    format = kFiles;
+  } else if (name != "TARGETS" && name != "TIMESTAMP" && name != "MULTIPLE" && name != "SAVE_TARGETS" &&
+             name != "DELETE" && name != "INCR") {
+    format = RegisterFormat(name.c_str());
+  }
+  if (format != 0 && std::find(m_foreign.begin(), m_foreign.end(), format) == m_foreign.end())
+    m_foreign.push_back(format);
+}
+
 const std::vector<std::uint32_t>& CX11ClipboardBackend::ForeignFormats() {
   if (m_foreignRead) return m_foreign;
   m_foreignRead = true;
   m_foreign.clear();
+  if (!m_announced.empty()) {
+    for (const Atom atom : m_announced) AddForeignTarget(AtomName(m_display, atom));
+    return m_foreign;
+  }
   if (XGetSelectionOwner(m_display, m_selection) == None) return m_foreign;
   std::vector<std::uint8_t> bytes;
   Atom type = None;
   if (!Convert(Intern(m_display, "TARGETS"), bytes, &type) || type != XA_ATOM) return m_foreign;
   // 32-bit items arrive as longs.
   const std::size_t count = std::min(bytes.size() / sizeof(long), kMaxForeignTargets);
-  const auto add = [&](std::uint32_t format) {
-    if (format != 0 && std::find(m_foreign.begin(), m_foreign.end(), format) == m_foreign.end())
-      m_foreign.push_back(format);
-  };
   for (std::size_t i = 0; i < count; ++i) {
     long value = 0;
     std::memcpy(&value, bytes.data() + i * sizeof(long), sizeof value);
-    const std::string name = AtomName(m_display, static_cast<Atom>(value));
-    if (name.empty()) continue;
-    if (name == kTextTargets[0] || name == kTextTargets[1]) {
-      add(kText);
-    } else if (name == "text/uri-list") {
-      add(kFiles);
-    } else if (name != "TARGETS" && name != "TIMESTAMP" && name != "MULTIPLE" && name != "SAVE_TARGETS" &&
-               name != "DELETE" && name != "INCR") {
-      add(RegisterFormat(name.c_str()));
-    }
+    AddForeignTarget(AtomName(m_display, static_cast<Atom>(value)));
   }
   return m_foreign;
 }
@@ -351,7 +363,7 @@ bool CX11ClipboardBackend::ReadIncremental(std::vector<std::uint8_t>& bytes) {
 bool CX11ClipboardBackend::Convert(Atom target, std::vector<std::uint8_t>& bytes, Atom* type) {
   bytes.clear();
   XDeleteProperty(m_display, m_window, m_property);
-  XConvertSelection(m_display, m_selection, target, m_property, m_window, CurrentTime);
+  XConvertSelection(m_display, m_selection, target, m_property, m_window, m_requestTime);
   XEvent event;
   const std::int64_t deadline = Deadline();
   bool answered = false;

@@ -18,7 +18,8 @@ namespace Wexel::GUI {
 
 class CX11ClipboardBackend : public virtual System::IClipboardBackend {
  public:
-  explicit CX11ClipboardBackend(Display* display);
+  // Over the CLIPBOARD selection, or another one (a drop's XdndSelection).
+  explicit CX11ClipboardBackend(Display* display, const char* selection = "CLIPBOARD");
   CX11ClipboardBackend(const CX11ClipboardBackend&) = delete;
   CX11ClipboardBackend& operator=(const CX11ClipboardBackend&) = delete;
   ~CX11ClipboardBackend() override;
@@ -42,6 +43,11 @@ class CX11ClipboardBackend : public virtual System::IClipboardBackend {
   // still before it is given up.
   void SetLimits(std::uint64_t maxBytes, int timeoutMs);
   bool OwnsSelection();
+  // The owner's targets as announced elsewhere (a drop's type list): read from there
+  // instead of asking the owner for TARGETS.
+  void SetAnnouncedTargets(std::vector<Atom> targets);
+  // The time our requests name (a drop's time); CurrentTime until set.
+  void SetRequestTime(Time time) noexcept { m_requestTime = time; }
   Window GetWindow() const noexcept { return m_window; }
 
  private:
@@ -72,6 +78,7 @@ class CX11ClipboardBackend : public virtual System::IClipboardBackend {
   const std::vector<std::uint32_t>& ForeignFormats();
   // Asks the owner for the target; false when refused, too large or too slow.
   bool Convert(Atom target, std::vector<std::uint8_t>& bytes, Atom* type = nullptr);
+  void AddForeignTarget(const std::string& name);
   bool ReadProperty(std::vector<std::uint8_t>& bytes, Atom& type, bool& incremental);
   bool ReadIncremental(std::vector<std::uint8_t>& bytes);
   bool WaitForEvent(int type, XEvent& event, std::int64_t deadline);
@@ -94,6 +101,8 @@ class CX11ClipboardBackend : public virtual System::IClipboardBackend {
   std::vector<COutgoing> m_outgoing;
   bool m_foreignRead = false;
   std::vector<std::uint32_t> m_foreign;
+  std::vector<Atom> m_announced;
+  Time m_requestTime = CurrentTime;
   std::vector<std::pair<std::uint32_t, std::string>> m_registered;
   std::uint64_t m_maxBytes = 64ull << 20;
   int m_timeoutMs = 2000;

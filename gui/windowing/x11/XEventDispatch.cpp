@@ -10,6 +10,7 @@
 #include "gui/windowing/x11/X11Clipboard.h"
 #include "gui/windowing/x11/X11Display.h"
 #include "gui/windowing/x11/XEventDispatch.h"
+#include "gui/windowing/x11/XdndTarget.h"
 
 namespace Wexel::GUI {
 
@@ -218,6 +219,7 @@ std::uint64_t WatchNativeWindowDestruction(NativeHandle handle, std::function<vo
 
 void DispatchXEvent(XEvent& event) {
   if (HandleX11ClipboardEvent(event)) return;
+  if (event.type == ClientMessage && HandleXdndMessage(event.xclient)) return;
   if (FilterPopupGrabEvent(event)) return;
   // A foreign window we watched is gone: its watchers run and its record goes.
   if (event.type == DestroyNotify && event.xdestroywindow.event == event.xdestroywindow.window) {

@@ -1,0 +1,203 @@
+// Drops from another program: the test plays the foreign source on its own X
+// connection in a thread (announcing, moving, dropping and serving the selection),
+// while our loop runs the drop target side.
+#include <poll.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "core/Clipboard.h"
+#include "gui/windowing/ClipboardConversions.h"
+#include "gui/windowing/FrameWindow.h"
+#include "tests/gui/windowing/WidgetTestSupport.h"
+#include "tests/gui/windowing/x11/X11Fixture.h"
+
+// After the test framework: X's macros clash with its names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace Wexel::GUI::Testing {
+namespace {
+
+class CRecordingTarget : public IDragDropTarget {
+ public:
+  DragDropOperation answer = kDragDropCopy;
+  DragDropOperation canDrop = kDragDropCopy;
+  std::string log;
+  std::string loaded = "<none>";
+  int lastAllowed = -1;
+
+  bool HitTest(const Core::C2DPoint& point) override { return point.x < 150; }
+  Containers::IConstValueIterator<const char*>* BuildSupportedTypesIterator() const override {
+    return nullptr;
+  }
+  DragDropOperation DragEnter(System::IClipboard&, const IMouseEvent&, int allowed) override {
+    log += "enter ";
+    lastAllowed = allowed;
+    return answer;
+  }
+  DragDropOperation DragOver(System::IClipboard&, const IMouseEvent&, int) override {
+    log += "over ";
+    return answer;
+  }
+  void DragLeave() override { log += "leave "; }
+  DragDropOperation CanDrop(System::IClipboard&, const IMouseEvent&, int) override {
+    log += "candrop ";
+    return canDrop;
+  }
+  DragDropOperation Drop(System::IClipboard& clipboard, const IMouseEvent&, int allowed) override {
+    log += "drop ";
+    Core::IConstBuffer* data = clipboard.GetData(System::kClipboardUnicodeTextFormat);
+    loaded = data == nullptr ? "<null>" : Utf8FromTextFormat(data->GetData(), data->GetSize());
+    delete data;
+    return static_cast<DragDropOperation>(allowed);
+  }
+};
+
+// What the foreign source saw.
+struct CSourceResult {
+  std::atomic<bool> done{false};
+  bool accepted = false;
+  std::string statusAction;
+  bool finished = false;
+  bool finishedAccepted = false;
+  std::string finishedAction;
+};
+
+std::string Name(Display* d, Atom atom) {
+  if (atom == None) return "";
+  char* name = XGetAtomName(d, atom);
+  std::string text = name;
+  XFree(name);
+  return text;
+}
+
+void SendTo(Display* d, Window to, Window from, const char* type, long l1, long l2, long l3, long l4) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = to;
+  e.xclient.message_type = XInternAtom(d, type, False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(from);
+  e.xclient.data.l[1] = l1;
+  e.xclient.data.l[2] = l2;
+  e.xclient.data.l[3] = l3;
+  e.xclient.data.l[4] = l4;
+  XSendEvent(d, to, False, NoEventMask, &e);
+  XFlush(d);
+}
+
+// Announces UTF-8 text, moves to the point, then drops (or leaves) after the first
+// status, serving the selection until the target has finished.
+void RunSource(Window target, int x, int y, bool drop, std::string text, CSourceResult& result) {
+  Display* d = XOpenDisplay(nullptr);
+  const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  XSetSelectionOwner(d, XInternAtom(d, "XdndSelection", False), w, CurrentTime);
+  SendTo(d, target, w, "XdndEnter", 5L << 24, static_cast<long>(utf8), 0, 0);
+  SendTo(d, target, w, "XdndPosition", 0, (x << 16) | y, CurrentTime,
+         static_cast<long>(XInternAtom(d, "XdndActionCopy", False)));
+  bool waiting = true;
+  while (waiting) {
+    if (XPending(d) == 0) {
+      pollfd p{ConnectionNumber(d), POLLIN, 0};
+      if (poll(&p, 1, 5000) <= 0) break;
+      continue;
+    }
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type == SelectionRequest) {
+      const XSelectionRequestEvent& r = e.xselectionrequest;
+      XEvent reply{};
+      reply.xselection = {SelectionNotify, 0, True, d, r.requestor, r.selection, r.target, None, r.time};
+      if (r.target == utf8) {
+        XChangeProperty(d, r.requestor, r.property, utf8, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+        reply.xselection.property = r.property;
+      }
+      XSendEvent(d, r.requestor, False, NoEventMask, &reply);
+      XFlush(d);
+    } else if (e.type == ClientMessage && Name(d, e.xclient.message_type) == "XdndStatus") {
+      result.accepted = (e.xclient.data.l[1] & 1) != 0;
+      result.statusAction = Name(d, static_cast<Atom>(e.xclient.data.l[4]));
+      if (drop) {
+        SendTo(d, target, w, "XdndDrop", 0, CurrentTime, 0, 0);
+      } else {
+        SendTo(d, target, w, "XdndLeave", 0, 0, 0, 0);
+        waiting = false;
+      }
+    } else if (e.type == ClientMessage && Name(d, e.xclient.message_type) == "XdndFinished") {
+      result.finished = true;
+      result.finishedAccepted = (e.xclient.data.l[1] & 1) != 0;
+      result.finishedAction = Name(d, static_cast<Atom>(e.xclient.data.l[2]));
+      waiting = false;
+    }
+  }
+  XDestroyWindow(d, w);
+  XCloseDisplay(d);
+  result.done = true;
+}
+
+class XdndDrop : public X11Test {
+ protected:
+  void Play(NativeHandle window, int x, int y, bool drop, const std::string& text, CSourceResult& result) {
+    const Core::C2DPoint origin = GetNativeClientOrigin(window);
+    std::thread source(RunSource, window, origin.x + x, origin.y + y, drop, text, std::ref(result));
+    EXPECT_TRUE(Pump([&] { return result.done.load(); }));
+    source.join();
+  }
+};
+
+TEST_F(XdndDrop, TheTargetUnderThePointerTakesOrRefusesTheDrop) {
+  struct Case {
+    const char* name;
+    int x;
+    bool drop;
+    DragDropOperation canDrop;
+    std::string text;
+    const char* log;
+    const char* loaded;
+    bool accepted;
+    bool finishedAccepted;
+  };
+  const Case cases[] = {
+      {"dropped text is read", 40, true, kDragDropCopy, "h\xC3\xA9llo", "enter candrop drop ", "h\xC3\xA9llo",
+       true, true},
+      {"refused drop loads nothing", 40, true, kDragDropNone, "x", "enter candrop leave ", "<none>", true,
+       false},
+      {"text that is not UTF-8 is not handed on", 40, true, kDragDropCopy, "\xFF\xFE", "enter candrop drop ",
+       "<null>", true, true},
+      {"outside any target", 200, true, kDragDropCopy, "x", "", "<none>", false, false},
+      {"the source leaves", 40, false, kDragDropCopy, "x", "enter leave ", "<none>", true, false},
+  };
+  CFrameWindow window;
+  ASSERT_TRUE(Open(window, {300, 200}));
+  CTestWidget widget;
+  widget.SetSize({300, 200});
+  ASSERT_TRUE(widget.CreateInWindow(&window));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CRecordingTarget target;
+    target.canDrop = c.canDrop;
+    widget.AddDropTarget(&target);
+    EXPECT_EQ(ReadCardinals(window.GetHandle(), "XdndAware", "ATOM"), std::vector<long>{5});
+    CSourceResult result;
+    Play(window.GetHandle(), c.x, 50, c.drop, c.text, result);
+    EXPECT_EQ(target.log, c.log);
+    EXPECT_EQ(target.loaded, c.loaded);
+    EXPECT_EQ(result.accepted, c.accepted);
+    EXPECT_EQ(result.statusAction, c.accepted ? "XdndActionCopy" : "");
+    if (c.accepted) {
+      EXPECT_EQ(target.lastAllowed, kDragDropCopy);
+    }
+    EXPECT_EQ(result.finished, c.drop);
+    EXPECT_EQ(result.finishedAccepted, c.finishedAccepted);
+    EXPECT_EQ(result.finishedAction, c.finishedAccepted ? "XdndActionCopy" : "");
+    widget.RemoveDropTarget(&target);
+    EXPECT_FALSE(HasProperty(window.GetHandle(), "XdndAware"));
+  }
+}
+
+}  // namespace
+}  // namespace Wexel::GUI::Testing
