@@ -1,7 +1,13 @@
-// A widget's drag sources and drop targets, and its window's registration as a drop
-// site while the window exists and at least one drop target is registered.
+// A widget's drag sources and drop targets, its window's registration as a drop
+// site while the window exists and at least one drop target is registered, and the
+// drags that start from its sources. A drag runs in the widget's own loop from the
+// mouse messages: it starts once the pointer has moved more than 2 pixels along
+// either axis from the press (half the 4-pixel drag rectangle), and a drag over our
+// own windows goes straight to their targets.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/Geometry2D.h"
@@ -12,7 +18,7 @@ namespace Wexel::GUI {
 
 class CDragDropHelper {
  public:
-  CDragDropHelper() = default;
+  CDragDropHelper();
   CDragDropHelper(const CDragDropHelper&) = delete;
   CDragDropHelper& operator=(const CDragDropHelper&) = delete;
   ~CDragDropHelper();
@@ -29,19 +35,41 @@ class CDragDropHelper {
   IDragDropTarget* FindDropTargetAt(const Core::C2DPoint& point);
   bool HasDropTarget(const IDragDropTarget* target) const;
 
+  // The mouse, in the window's client coordinates. A left press over a source makes
+  // it the candidate; OnMouseMove starts and steps the drag and is true while one
+  // runs; the release drops (true when a drag ended there, so no click follows).
+  bool OnLeftButtonDown(const IMouseEvent& event);
+  bool OnMouseMove(const IMouseEvent& event);
+  bool OnLeftButtonUp();
+  // Escape or a lost capture: the drag ends with nothing done.
+  void CancelDrag();
+  bool IsDragging() const noexcept { return m_drag != nullptr; }
+
  private:
+  struct CDrag;
   void Register();
   void Revoke();
+  void Step(Core::C2DPoint client);
+  void EndDrag(DragDropOperation done);
 
   std::vector<IDragDropSource*> m_sources;
   std::vector<IDragDropTarget*> m_targets;
   NativeHandle m_window = 0;
   bool m_registered = false;
+  IDragDropSource* m_candidate = nullptr;
+  Core::C2DPoint m_press;
+  Core::C2DPoint m_lastClient;
+  std::unique_ptr<CDrag> m_drag;
 };
 
 // The platform's drop site table: a registered window receives drops from other
 // programs, handed to its helper's targets.
 void RegisterNativeDropSite(NativeHandle window, CDragDropHelper* helper);
 void RevokeNativeDropSite(NativeHandle window, CDragDropHelper* helper);
+// The registered site of ours under the screen point, with the point in its client
+// coordinates; null when the pointer is over no window of ours with a site.
+CDragDropHelper* FindNativeDropSiteAt(Core::C2DPoint screen, Core::C2DPoint& client);
+// The buttons and modifiers held now, as drag key bits.
+std::uint32_t GetDragKeyState();
 
 }  // namespace Wexel::GUI

@@ -203,6 +203,11 @@ void CWidget::PostToParent(INativeEvent& event) {
 }
 
 void CWidget::HandleKeyDown(INativeEvent& event) {
+  constexpr std::uintptr_t kEscapeKeysym = 0xFF1B;
+  if (GetDragDropHelper().IsDragging() && event.GetWParam() == kEscapeKeysym) {
+    GetDragDropHelper().CancelDrag();
+    return;
+  }
   CKeyEvent key(event);
   IKeyboardTarget* keyboard = GetKeyboardTarget();
   if (keyboard->HandlesKey(key)) {
@@ -245,17 +250,30 @@ bool CWidget::HandleMouse(INativeEvent& event) {
     case Message::MouseMove:
       MouseEnter(event);
       if (*alive) mouse->OnMouseMove(m);
-      if (*alive && (m_leftDown || m_rightDown || m_middleDown)) mouse->OnMouseDrag(m);
+      // A running drag takes every move; one that starts here means no click follows.
+      if (*alive && GetDragDropHelper().IsDragging()) {
+        GetDragDropHelper().OnMouseMove(m);
+        return true;
+      }
+      if (*alive && (m_leftDown || m_rightDown || m_middleDown) && !mouse->OnMouseDrag(m) && *alive &&
+          GetDragDropHelper().OnMouseMove(m) && *alive)
+        m_leftDown = false;
       return true;
     case Message::LButtonDown:
       m_leftDown = true;
       MouseEnter(event);
       if (*alive) TakeCapture();
       if (*alive) mouse->OnLeftButtonDown(m);
+      if (*alive) GetDragDropHelper().OnLeftButtonDown(m);
       return true;
     case Message::LButtonUp: {
       const bool was = m_leftDown;
       m_leftDown = false;
+      // A drag that ends here drops; no click follows it.
+      if (GetDragDropHelper().OnLeftButtonUp()) {
+        if (*alive) ReleaseCapture();
+        return true;
+      }
       ReleaseCapture();
       mouse->OnLeftButtonUp(m);
       if (*alive && was) mouse->OnLeftClick(m);

@@ -79,6 +79,8 @@ class CWidgetBase : public CWidgetRoot, public INativeWindowSink {
   void UpdateNow();
 
  protected:
+  CDragDropHelper& GetDragDropHelper() noexcept { return m_dragDrop; }
+
   class CEventsHandler : public IWidgetEventsTarget {
    public:
     explicit CEventsHandler(IWindowProc& proc) : m_proc(proc) {}

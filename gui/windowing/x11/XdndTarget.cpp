@@ -121,7 +121,9 @@ CSite* SiteAt(Window topLevel, Core::C2DPoint screen) {
   return best;
 }
 
-std::uint32_t PointerKeys() {
+}  // namespace
+
+std::uint32_t GetDragKeyState() {
   Display* d = CX11Display::Get().GetDisplay();
   Window root = 0, child = 0;
   int rx = 0, ry = 0, wx = 0, wy = 0;
@@ -136,6 +138,8 @@ std::uint32_t PointerKeys() {
   if ((state & Mod1Mask) != 0) keys |= DragKey::Alt;
   return keys;
 }
+
+namespace {
 
 void Forget() {
   g_session.target = nullptr;
@@ -207,7 +211,7 @@ DragDropOperation Transition(Core::C2DPoint screen) {
 void OnPosition(const XClientMessageEvent& message) {
   const long packed = message.data.l[2];
   const Core::C2DPoint screen{static_cast<int>((packed >> 16) & 0xFFFF), static_cast<int>(packed & 0xFFFF)};
-  g_session.keys = PointerKeys();
+  g_session.keys = GetDragKeyState();
   g_session.allowed = OperationOfAction(static_cast<Atom>(message.data.l[4]));
   const DragDropOperation answer = Transition(screen);
   const Atom action = ActionOfOperation(answer);
@@ -254,6 +258,31 @@ void RevokeNativeDropSite(NativeHandle window, CDragDropHelper* helper) {
   const bool still = std::any_of(g_sites.begin(), g_sites.end(),
                                  [&](const CSite& s) { return GetTopLevelAncestor(s.window) == topLevel; });
   if (!still && FindNativeWindow(topLevel) != nullptr) SetAware(topLevel, false);
+}
+
+CDragDropHelper* FindNativeDropSiteAt(Core::C2DPoint screen, Core::C2DPoint& client) {
+  Display* d = CX11Display::Get().GetDisplay();
+  if (d == nullptr) return nullptr;
+  // Down from the root to the first window of ours under the point (through a window
+  // manager's frame).
+  const Window root = DefaultRootWindow(d);
+  Window at = root;
+  NativeHandle topLevel = 0;
+  CX11ErrorTrap trap(d);
+  for (int depth = 0; depth < 16 && topLevel == 0; ++depth) {
+    int x = 0, y = 0;
+    Window child = None;
+    if (!XTranslateCoordinates(d, root, at, screen.x, screen.y, &x, &y, &child) || child == None) break;
+    at = child;
+    const NativeWindowRecord* record = FindNativeWindow(at);
+    if (record != nullptr && record->ours) topLevel = GetTopLevelAncestor(at);
+  }
+  if (topLevel == 0) return nullptr;
+  CSite* site = SiteAt(topLevel, screen);
+  if (site == nullptr) return nullptr;
+  const Core::C2DPoint origin = GetNativeClientOrigin(site->window);
+  client = {screen.x - origin.x, screen.y - origin.y};
+  return site->helper;
 }
 
 bool HandleXdndMessage(const XClientMessageEvent& message) {

@@ -146,6 +146,8 @@ class XdndDrop : public X11Test {
     std::thread source(RunSource, window, origin.x + x, origin.y + y, drop, text, std::ref(result));
     EXPECT_TRUE(Pump([&] { return result.done.load(); }));
     source.join();
+    // The source closed its connection after its last message: the server has it.
+    Settle();
   }
 };
 
