@@ -130,11 +130,15 @@ TEST_F(WorkerFixture, SecondWorkerImportsTheFirstAndAMissingNameDropsIt) {
   auto* twoHops = Find<ICaptureParam>(model.GetObjectsDictionary(), "b.a.level");
   ASSERT_NE(twoHops, nullptr);
   On(*Worker("a"), [&] { Find<ICaptureParam>(Worker("a")->GetObjectsDictionary(), "level")->SetValue(3); });
-  // The change crosses to b's thread first: once b has run what a posted, the main
-  // side's proxy knows its copy is stale.
-  On(*b, [] {});
-  invoker.GetQueue()->Pump();
-  EXPECT_EQ(twoHops->GetValue(), 3);
+  // The change crosses to b's thread first, and only once b's loop has run what a posted
+  // does the main side's proxy know its copy is stale: b's loop and our queue are pumped
+  // until it arrives, a bounded number of rounds.
+  int rounds = 0;
+  for (; rounds < 1000 && twoHops->GetValue() != 3; ++rounds) {
+    On(*b, [] {});
+    invoker.GetQueue()->Pump();
+  }
+  EXPECT_EQ(twoHops->GetValue(), 3) << "after " << rounds << " rounds";
   // The third worker failed and went, its thread with it.
   EXPECT_EQ(Worker("c"), nullptr);
   EXPECT_EQ(model.GetObjectsDictionary().GetObject("c.a.level"), nullptr);
