@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "testing/AllocCounter.h"
 #include "testing/EnvelopeTracking.h"
 #include "testing/FilterBlock.h"
+#include "testing/RenderOptions.h"
 
 namespace {
 
@@ -70,28 +70,11 @@ int Usage() {
 
 int main(int argc, char** argv) {
   if (argc < 3) return Usage();
-  int block = 256;
-  std::vector<int> notes = {48, 55, 60, 64, 67, 71, 74, 79};
-  double onSeconds = 0.0, offSeconds = -1.0;
-  for (int i = 3; i + 1 < argc; i += 2) {
-    const std::string option = argv[i];
-    if (option == "--block") {
-      block = std::atoi(argv[i + 1]);
-    } else if (option == "--notes") {
-      notes.clear();
-      std::stringstream list(argv[i + 1]);
-      for (std::string item; std::getline(list, item, ',');) notes.push_back(std::atoi(item.c_str()));
-    } else if (option == "--on") {
-      onSeconds = std::atof(argv[i + 1]);
-    } else if (option == "--off") {
-      offSeconds = std::atof(argv[i + 1]);
-    } else {
-      return Usage();
-    }
-  }
-  for (int note : notes)
-    if (note < 0 || note > 127) return Usage();
-  if (block < 1 || block > 65536) return Usage();
+  TestKit::RenderOptions options;
+  if (!TestKit::ParseRenderOptions(argc, argv, 3, true, options)) return Usage();
+  const int block = options.block;
+  const std::vector<int>& notes = options.notes;
+  const double onSeconds = options.onSeconds, offSeconds = options.offSeconds;
 
   Wav voice;
   std::string error;

@@ -7,13 +7,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/WavFileWriter.h"
 #include "testing/AllocCounter.h"
 #include "testing/EnvelopeTracking.h"
+#include "testing/RenderOptions.h"
 #include "testing/vst2/VST2TestHost.h"
 
 namespace {
@@ -35,23 +35,10 @@ int FindParameter(VST2TestHost::CPlugin& plugin, const char* name) {
 
 int main(int argc, char** argv) {
   if (argc < 4) return Usage();
-  int block = 256;
-  std::vector<int> notes = {48, 55, 60, 64, 67, 71, 74, 79};
-  for (int i = 4; i + 1 < argc; i += 2) {
-    const std::string option = argv[i];
-    if (option == "--block") {
-      block = std::atoi(argv[i + 1]);
-    } else if (option == "--notes") {
-      notes.clear();
-      std::stringstream list(argv[i + 1]);
-      for (std::string item; std::getline(list, item, ',');) notes.push_back(std::atoi(item.c_str()));
-    } else {
-      return Usage();
-    }
-  }
-  if (block < 1 || block > 65536) return Usage();
-  for (int note : notes)
-    if (note < 0 || note > 127) return Usage();
+  TestKit::RenderOptions options;
+  if (!TestKit::ParseRenderOptions(argc, argv, 4, false, options)) return Usage();
+  const int block = options.block;
+  const std::vector<int>& notes = options.notes;
   std::vector<float> voice;
   int rate = 0;
   if (!TestKit::ReadWav(argv[2], voice, rate) || voice.empty()) {
