@@ -53,13 +53,7 @@ CSkinParamDropDownUserControl::CSkinParamDropDownUserControl(GUI::IMouseTarget* 
                                                              GUI::IKeyboardTarget* nextKeys,
                                                              Controls::IParamControl* binding,
                                                              System::ITimerProvider* timers)
-    : CMouseTarget(nextMouse), CKeyboardTarget(nextKeys), m_binding(binding), m_timers(timers) {}
-
-CSkinParamDropDownUserControl::~CSkinParamDropDownUserControl() {
-  if (!m_wheelTimerPending) return;
-  m_wheelTimerArmed = true;
-  OnEndCaptureTimer();
-}
+    : CMouseTarget(nextMouse), CKeyboardTarget(nextKeys), m_binding(binding), m_wheel(timers, binding) {}
 
 void CSkinParamDropDownUserControl::OnRightClick(const GUI::IMouseEvent& e) {
   CMouseTarget::OnRightClick(e);
@@ -73,33 +67,10 @@ void CSkinParamDropDownUserControl::OnMouseWheel(const GUI::IMouseWheelEvent& e)
   if (m_reverseWheel) delta = -delta;
   const double step = delta * Controls::PositionStepOf(m_binding->GetEffectivePositionsCount());
   m_binding->BeginCapture();
-  StartWheelTimer();
+  const bool kept = m_wheel.Notch();
   m_binding->SetControlPosition(m_binding->GetControlPosition() + step);
-  if (!m_wheelTimerPending) m_binding->EndCapture();
+  if (!kept) m_binding->EndCapture();
   m_binding->SetFineMode(false);
-}
-
-void CSkinParamDropDownUserControl::StartWheelTimer() {
-  if (m_endCaptureDelayMs != 0 && m_timers != nullptr && !m_wheelTimerPending) {
-    m_timers->AddTimer(m_endCaptureDelayMs, &m_wheelTimer);
-    m_wheelTimerPending = true;
-    m_wheelTimerArmed = true;
-  } else {
-    m_wheelTimerArmed = false;
-  }
-}
-
-void CSkinParamDropDownUserControl::StopWheelTimer() {
-  if (m_timers != nullptr) m_timers->RemoveTimer(&m_wheelTimer, false);
-  m_wheelTimerPending = false;
-}
-
-void CSkinParamDropDownUserControl::OnEndCaptureTimer() {
-  if (m_wheelTimerArmed && m_wheelTimerPending) {
-    StopWheelTimer();
-    m_binding->EndCapture();
-  }
-  m_wheelTimerArmed = true;
 }
 
 void CSkinParamDropDownUserControl::Reset() {
@@ -166,7 +137,7 @@ bool CSkinParamDropDownUserControl::HandlesKey(const GUI::IKeyEvent& e) {
 }
 
 void CSkinParamDropDownUserControl::OnFocusLost(const GUI::IEvent& e) {
-  if (m_wheelTimerPending) StopWheelTimer();
+  m_wheel.Stop();
   m_binding->EndCapture();
   CKeyboardTarget::OnFocusLost(e);
 }

@@ -11,6 +11,7 @@
 #include "gui/dialogs/Menu.h"
 #include "widgets/controls/ImageButtons.h"
 #include "widgets/controls/TextBindings.h"
+#include "widgets/controls/WheelEditTimer.h"
 
 namespace Wexel::DataModel::GUIWidgets {
 
@@ -60,8 +61,6 @@ class CSkinParamDropDownUserControl : public GUI::CMouseTarget,
                                 Controls::IParamControl* binding, System::ITimerProvider* timers);
   CSkinParamDropDownUserControl(const CSkinParamDropDownUserControl&) = delete;
   CSkinParamDropDownUserControl& operator=(const CSkinParamDropDownUserControl&) = delete;
-  // Ends a pending wheel edit.
-  ~CSkinParamDropDownUserControl() override;
 
   void OnRightClick(const GUI::IMouseEvent& e) override;
   void OnMouseWheel(const GUI::IMouseWheelEvent& e) override;
@@ -73,24 +72,16 @@ class CSkinParamDropDownUserControl : public GUI::CMouseTarget,
 
   void SetReverseMouseWheel(bool reverse) noexcept { m_reverseWheel = reverse; }
   // 0 ends each wheel notch's edit at once.
-  void SetEndCaptureDelay(int ms) noexcept { m_endCaptureDelayMs = ms; }
+  void SetEndCaptureDelay(int ms) noexcept { m_wheel.SetDelay(ms); }
 
  private:
   bool IsValueKey(const GUI::IKeyEvent& e) const;
   void Step(int k);
   void Reset();
-  void StartWheelTimer();
-  void OnEndCaptureTimer();
-  void StopWheelTimer();
 
-  int m_endCaptureDelayMs = 200;
   Controls::IParamControl* m_binding;
   bool m_reverseWheel = false;
-  System::ITimerProvider* m_timers;
-  Core::TCommand<CSkinParamDropDownUserControl> m_wheelTimer{
-      this, &CSkinParamDropDownUserControl::OnEndCaptureTimer};
-  bool m_wheelTimerPending = false;
-  bool m_wheelTimerArmed = false;
+  CWheelEditTimer m_wheel;
 };
 
 namespace Private {

@@ -24,13 +24,7 @@ void OpenFineEdit(std::unique_ptr<CGUISysParamFineEditDialog>& dialog, Controls:
 CParamKnobMouseControl::CParamKnobMouseControl(GUI::IMouseTarget* next, GUI::ILightWidget* widget,
                                                CPushableWidgetState* state, Controls::IParamControl* binding,
                                                System::ITimerProvider* timers)
-    : CMouseTarget(next), m_widget(widget), m_binding(binding), m_state(state), m_timers(timers) {}
-
-CParamKnobMouseControl::~CParamKnobMouseControl() {
-  if (!m_wheelTimerPending) return;
-  m_wheelTimerArmed = true;
-  OnEndCaptureTimer();
-}
+    : CMouseTarget(next), m_widget(widget), m_binding(binding), m_state(state), m_wheel(timers, binding) {}
 
 Core::C2DPoint CParamKnobMouseControl::InWindow(const GUI::IMouseEvent& e) const {
   const Core::C2DPoint p = e.GetPosition();
@@ -119,40 +113,17 @@ void CParamKnobMouseControl::OnMouseWheel(const GUI::IMouseWheelEvent& e) {
   else if (m_pixelRange != 0)
     step = delta / m_pixelRange * StepDivisor();
   m_binding->BeginCapture();
-  StartWheelTimer();
+  const bool kept = m_wheel.Notch();
   m_binding->SetControlPosition(m_binding->GetControlPosition() + step);
   m_binding->SetFineMode(false);
-  if (!m_wheelTimerPending) m_binding->EndCapture();
-}
-
-void CParamKnobMouseControl::StartWheelTimer() {
-  if (m_endCaptureDelayMs != 0 && m_timers != nullptr && !m_wheelTimerPending) {
-    m_timers->AddTimer(m_endCaptureDelayMs, &m_wheelTimer);
-    m_wheelTimerPending = true;
-    m_wheelTimerArmed = true;
-  } else {
-    // A notch while the timer runs: the next tick only re-arms it.
-    m_wheelTimerArmed = false;
-  }
+  if (!kept) m_binding->EndCapture();
 }
 
 void CParamKnobMouseControl::EndGesture() {
   m_dragging = false;
   m_state->SetPressed(false);
-  if (m_wheelTimerPending) {
-    if (m_timers != nullptr) m_timers->RemoveTimer(&m_wheelTimer, false);
-    m_wheelTimerPending = false;
-  }
+  m_wheel.Stop();
   m_binding->EndCapture();
-}
-
-void CParamKnobMouseControl::OnEndCaptureTimer() {
-  if (m_wheelTimerArmed && m_wheelTimerPending) {
-    if (m_timers != nullptr) m_timers->RemoveTimer(&m_wheelTimer, false);
-    m_wheelTimerPending = false;
-    m_binding->EndCapture();
-  }
-  m_wheelTimerArmed = true;
 }
 
 CParamKnobKeyboardControl::CParamKnobKeyboardControl(GUI::IKeyboardTarget* next, GUI::ILightWidget* widget,

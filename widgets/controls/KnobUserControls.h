@@ -13,6 +13,7 @@
 #include "widgets/controls/FineEditDialogs.h"
 #include "widgets/controls/ParamBindings.h"
 #include "widgets/controls/PushableWidgetState.h"
+#include "widgets/controls/WheelEditTimer.h"
 
 namespace Wexel::DataModel::GUIWidgets {
 
@@ -23,8 +24,6 @@ class CParamKnobMouseControl : public GUI::CMouseTarget {
                          Controls::IParamControl* binding, System::ITimerProvider* timers);
   CParamKnobMouseControl(const CParamKnobMouseControl&) = delete;
   CParamKnobMouseControl& operator=(const CParamKnobMouseControl&) = delete;
-  // Ends a pending wheel edit.
-  ~CParamKnobMouseControl() override;
 
   void OnLeftButtonDown(const GUI::IMouseEvent& e) override;
   void OnLeftButtonUp(const GUI::IMouseEvent& e) override;
@@ -43,7 +42,7 @@ class CParamKnobMouseControl : public GUI::CMouseTarget {
   void SetHorizontal(bool horizontal) noexcept { m_horizontal = horizontal; }
   bool IsHorizontal() const noexcept { return m_horizontal; }
   // 0 ends each wheel notch's edit at once.
-  void SetEndCaptureDelay(int ms) noexcept { m_endCaptureDelayMs = ms; }
+  void SetEndCaptureDelay(int ms) noexcept { m_wheel.SetDelay(ms); }
   void SetFineEditEnabled(bool on) noexcept { m_fineEditEnabled = on; }
   bool IsFineEditEnabled() const noexcept { return m_fineEditEnabled; }
   bool IsDragging() const noexcept { return m_dragging; }
@@ -59,15 +58,11 @@ class CParamKnobMouseControl : public GUI::CMouseTarget {
   Core::C2DPoint InWindow(const GUI::IMouseEvent& e) const;
   // The drag divisor: 1, or 1 / fine factor in fine mode.
   double StepDivisor() const;
-  void OnEndCaptureTimer();
-  void StartWheelTimer();
 
   GUI::ILightWidget* m_widget;
   Controls::IParamControl* m_binding;
   CPushableWidgetState* m_state;
-  System::ITimerProvider* m_timers;
   bool m_fineEditEnabled = true;
-  int m_endCaptureDelayMs = 200;
   bool m_dragging = false;
   bool m_fineAtLastEvent = false;
   int m_resetModifier = kModifierAlt;
@@ -77,10 +72,8 @@ class CParamKnobMouseControl : public GUI::CMouseTarget {
   double m_positionAtPress = 0.0;
   double m_pixelRange = 60.0;
   bool m_horizontal = false;
-  Core::TCommand<CParamKnobMouseControl> m_wheelTimer{this, &CParamKnobMouseControl::OnEndCaptureTimer};
-  bool m_wheelTimerPending = false;
-  bool m_wheelTimerArmed = false;
   std::unique_ptr<CGUISysParamFineEditDialog> m_dialog;
+  CWheelEditTimer m_wheel;
 };
 
 class CParamKnobKeyboardControl : public GUI::CKeyboardTarget, public Core::CEnable {
