@@ -13,14 +13,17 @@
 #include "gui/graphics/surface/DisplayScale.h"
 #include "gui/graphics/surface/DrawingRoutines.h"
 #include "gui/lightwidgets/LightWidgetAdapter.h"
+#include "gui/windowing/GuiSystemFunctions.h"
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "tests/gui/controls/x11/ControlsFixture.h"
 #include "tests/gui/graphics/GraphicsTestSupport.h"
 #include "tests/widgets/controls/ControlTestSupport.h"
+#include "widgets/controls/ImageJoystick.h"
 #include "widgets/controls/ImageMeters.h"
 #include "widgets/controls/ImageParamMenuButton.h"
 #include "widgets/controls/ImageSlider.h"
 #include "widgets/controls/InvisibleControls.h"
+#include "widgets/controls/ScratchPad.h"
 #include "widgets/controls/TextWidgets.h"
 
 namespace Wexel::DataModel::GUIWidgets {
@@ -35,11 +38,11 @@ std::uint32_t FrameColour(int control, int k) {
   return 0x000040u * std::uint32_t(control + 1) | std::uint32_t(k * 22) << 16 | 0x2000u;
 }
 
-std::unique_ptr<Graphics::CSharedBitmap> Strip(int control, int frames) {
+std::unique_ptr<Graphics::CSharedBitmap> Strip(int control, int frames, int side = 20) {
   std::vector<std::uint32_t> pixels;
-  for (int y = 0; y < 20 * frames; ++y)
-    for (int x = 0; x < 20; ++x) pixels.push_back(0xFF000000u | FrameColour(control, y / 20));
-  return Graphics::Test::MakeBitmap(20, 20 * frames, pixels);
+  for (int y = 0; y < side * frames; ++y)
+    for (int x = 0; x < side; ++x) pixels.push_back(0xFF000000u | FrameColour(control, y / side));
+  return Graphics::Test::MakeBitmap(side, side * frames, pixels);
 }
 
 class CWhite : public Graphics::C2DGraphicsBase {
@@ -54,8 +57,8 @@ class CWhite : public Graphics::C2DGraphicsBase {
 
 class CRoot : public GUI::CLightWidget {
  public:
-  CRoot() {
-    m_background.SetSize({300, 120});
+  explicit CRoot(Core::C2DSize size = {300, 120}) {
+    m_background.SetSize(size);
     ConnectGraphics();
   }
   ~CRoot() override { DisconnectGraphics(); }
@@ -424,6 +427,155 @@ TEST_F(ControlsWindowX11, SliderAndAnInvisibleKnobOverAMeter) {
   EXPECT_TRUE(Pump([&] { return Pixel(230, 70) == FrameColour(kKnob, 5); }));
   Shot("slider-and-invisible-knob");
   host.reset();
+}
+
+// A joystick, and a click pad laid over a meter of the pad's x, at a display scale: the
+// thumb follows a drag pixel for pixel, the pad's centre click shows in the meter, a wheel
+// notch edits z, and "E" opens (then replaces) z's dialog centred on the pad.
+class StickAndPadX11 : public ControlsWindowX11 {
+ protected:
+  void SetUp() override {
+    ControlsWindowX11::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    host.reset();
+    for (CCaptureParam* p : {&stickX, &stickY, &padY, &padZ}) {
+      Describe(*p, kReal, 1, 0.5);
+      p->GetInfoObject().SetDefaultValue(0.5);
+    }
+    Describe(padX, kInteger, 10, 0);
+  }
+  void TearDown() override {
+    stick = nullptr;
+    pad = nullptr;
+    ControlsWindowX11::TearDown();
+  }
+  int Px(int layout) const { return layout * scale; }
+  // Layout: the joystick at (10, 10), 80 x 60, margins 10, a 20 x 20 thumb; the pad at
+  // (100, 10), 60 x 60, over a meter at (120, 30); the tree 170 x 80.
+  std::unique_ptr<GUI::CLightWidgetAdapter> BuildStickAndPad() {
+    auto* root = new CRoot({Px(170), Px(80)});
+    stick = new CGUIImageParamJoystick(&stickX, &stickY, nullptr);
+    stick->GetX().SetPositionsCount(-1);
+    stick->GetY().SetPositionsCount(-1);
+    thumb = Strip(kMenu, 1, Px(20));
+    for (int s = 0; s < 5; ++s) stick->GetJoystickGraphics().SetImage(s, *thumb, nullptr);
+    stick->GetJoystickGraphics().SetHorizontalMargin(Px(10));
+    stick->GetJoystickGraphics().SetVerticalMargin(Px(10));
+    stick->GetJoystickGraphics().SetSize({Px(80), Px(60)});
+    root->AddChild(stick, 1, nullptr);
+    stick->SetPosition({Px(10), Px(10)});
+    meterStrip = Strip(kKnob, 11, Px(20));
+    auto* meter = new CGUIImageParamMeter(&padX);
+    meter->GetMeterGraphics().SetImagesCount(11);
+    meter->GetMeterGraphics().GetCatalog().SetImage(1, *meterStrip, nullptr);
+    meter->GetMeterGraphics().UpdateSize();
+    root->AddChild(meter, 1, nullptr);
+    meter->SetPosition({Px(120), Px(30)});
+    pad = new CGUIInvisibleParamPad(&padX, &padY, &padZ);
+    pad->GetZ().SetPositionsCount(-1);
+    pad->GetEmptyGraphics().SetSize({Px(60), Px(60)});
+    root->AddChild(pad, 1, nullptr);
+    pad->SetPosition({Px(100), Px(10)});
+    return std::make_unique<GUI::CLightWidgetAdapter>(root, 1);
+  }
+  // Drives the tree whose top-left corner is at window point (left, top) of the window
+  // read by pixel, xdotool's screen points given by at.
+  void DriveStickAndPad(const std::function<std::uint32_t(int, int)>& pixel,
+                        const std::function<std::string(int, int)>& at, const char* shot) {
+    const std::uint32_t thumbColour = FrameColour(kMenu, 0);
+    // The thumb box at (30, 20) of the joystick: its middle at (50, 40) of the tree.
+    ASSERT_TRUE(Pump([&] { return pixel(Px(50), Px(40)) == thumbColour; }))
+        << std::hex << pixel(Px(50), Px(40));
+    Xdo("mousemove " + at(Px(50), Px(40)) + " mousedown 1 mousemove " + at(Px(60), Px(40)) + " mousemove " +
+        at(Px(70), Px(35)) + " mouseup 1");
+    ASSERT_TRUE(Pump([&] { return std::abs(stickX.GetValue() - (0.5 + 20.0 / 60)) < 1e-9; }))
+        << stickX.GetValue();
+    EXPECT_NEAR(stickY.GetValue(), 0.5 + 5.0 / 40, 1e-9);
+    EXPECT_TRUE(Pump([&] { return pixel(Px(70), Px(35)) == thumbColour; })) << "the thumb under the pointer";
+    EXPECT_EQ(pixel(Px(45), Px(40)), 0xFFFFFFu) << "and gone from where it was";
+    // A press beside the thumb is not the joystick's.
+    Xdo("mousemove " + at(Px(20), Px(60)) + " click 1");
+    EXPECT_NEAR(stickX.GetValue(), 0.5 + 20.0 / 60, 1e-9);
+
+    Recorder zRec{padZ};
+    Xdo("mousemove " + at(Px(130), Px(40)) + " click 1");
+    ASSERT_TRUE(Pump([&] { return padX.GetValue() == 5; })) << padX.GetValue();
+    EXPECT_NEAR(padY.GetValue(), 0.5, 1e-9);
+    EXPECT_TRUE(Pump([&] { return pixel(Px(130), Px(40)) == FrameColour(kKnob, 5); })) << "the meter below";
+    Xdo("click 4");
+    ASSERT_TRUE(Pump([&] { return std::abs(padZ.GetValue() - (0.5 + 1.0 / 40)) < 1e-9; })) << padZ.GetValue();
+    EXPECT_EQ(zRec.Take(), "begin end");
+    Shot(shot);
+
+    Xdo("key E");
+    CGUISysParamFineEditDialog* dialog = nullptr;
+    ASSERT_TRUE(Pump([&] {
+      dialog = pad->GetKeyboardControl().GetFineEditDialog();
+      return dialog != nullptr && dialog->GetHandle() != 0 && GUI::IsNativeWindowVisible(dialog->GetHandle());
+    }));
+    const NativeHandle first = dialog->GetHandle();
+    EXPECT_EQ(dialog->GetPosition(), GUI::ConvertClientToScreen(*host, {Px(130), Px(40)}))
+        << "at the pad's centre";
+    // The dialog holds the keys now: the second request comes straight to the handler.
+    pad->GetKeyboardHandler()->OnKeyDown(ControlTest::Char('E'));
+    ASSERT_TRUE(Pump([&] {
+      dialog = pad->GetKeyboardControl().GetFineEditDialog();
+      return dialog != nullptr && dialog->GetHandle() != 0 && dialog->GetHandle() != first &&
+             dialog->GetEditBox().HasFocus();
+    }));
+    EXPECT_FALSE(GUI::IsNativeWindow(first)) << "the second replaces the first";
+    const NativeHandle second = dialog->GetHandle();
+    Focus(second);
+    Xdo("key Escape");
+    ASSERT_TRUE(Pump([&] { return !GUI::IsNativeWindow(second); }));
+  }
+
+  int scale = 1;
+  CCaptureParam stickX, stickY, padX, padY, padZ;
+  std::unique_ptr<Graphics::CSharedBitmap> thumb, meterStrip;
+  CGUIImageParamJoystick* stick = nullptr;
+  CGUIInvisibleParamPad* pad = nullptr;
+};
+
+TEST_F(StickAndPadX11, AtScaleOne) {
+  host = BuildStickAndPad();
+  host->SetPosition({20, 20});
+  host->SetSize({170, 80});
+  ASSERT_TRUE(host->CreateOwnedByWidget(Host()));
+  DriveStickAndPad([&](int x, int y) { return Pixel(20 + x, 20 + y); },
+                   [&](int x, int y) { return At(20 + x, 20 + y); }, "joystick-pad-1x");
+}
+
+TEST_F(StickAndPadX11, AtScaleTwo) {
+  Graphics::SetHostContentScale(2);
+  scale = 2;
+  host = BuildStickAndPad();
+  host->SetPosition({20, 20});
+  host->SetSize({340, 160});
+  ASSERT_TRUE(host->CreateOwnedByWidget(Host()));
+  DriveStickAndPad([&](int x, int y) { return Pixel(20 + x, 20 + y); },
+                   [&](int x, int y) { return At(20 + x, 20 + y); }, "joystick-pad-2x");
+}
+
+TEST_F(StickAndPadX11, InsideAHostsWindow) {
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = 0x808080;
+  const Window parent = XCreateWindow(user, DefaultRootWindow(user), 0, 0, 260, 160, 0, CopyFromParent,
+                                      InputOutput, CopyFromParent, CWBackPixel, &attributes);
+  XMapRaised(user, parent);
+  XSync(user, False);
+  host = BuildStickAndPad();
+  host->SetPosition({30, 30});
+  host->SetSize({170, 80});
+  ASSERT_TRUE(host->CreateChildWindow(parent, true, true, 0));
+  DriveStickAndPad([&](int x, int y) { return std::uint32_t(PixelAt(parent, 30 + x, 30 + y)); },
+                   [&](int x, int y) { return std::to_string(30 + x) + " " + std::to_string(30 + y); },
+                   "joystick-pad-in-host");
+  EXPECT_EQ(PixelAt(parent, 5, 5), 0x808080u) << "the host's own background around the editor";
+  ScreenShot("joystick-pad-in-host-screen");
+  host.reset();
+  XDestroyWindow(user, parent);
+  XSync(user, False);
 }
 
 }  // namespace
