@@ -10,6 +10,7 @@
 #include "gui/graphics/images/Bitmap.h"
 #include "tests/gui/graphics/GraphicsTestSupport.h"
 #include "tests/widgets/controls/HostedControl.h"
+#include "tests/widgets/controls/MagickReference.h"
 #include "widgets/controls/ImageGroupBox.h"
 
 namespace Wexel::DataModel::GUIWidgets {
@@ -100,10 +101,8 @@ TEST(ImageGroupBox, PointerGoesThroughUnlessAPartTakesItInsideItsRectangle) {
 // The reference: each part composed at its rectangle by ImageMagick (tiles for the edges
 // and the centre), compared with a small tolerance.
 TEST(ImageGroupBox, MatchesTheImageMagickComposition) {
-  if (std::system("command -v convert > /dev/null && command -v compare > /dev/null") != 0)
-    GTEST_SKIP() << "no ImageMagick";
-  const std::string dir = testing::TempDir() + "groupbox";
-  std::system(("mkdir -p " + dir).c_str());
+  if (!ControlTest::HasImageMagick()) GTEST_SKIP() << "no ImageMagick";
+  const std::string dir = ControlTest::MagickDir("groupbox");
   CGUIImageGroupBox box;
   CImageGroupBoxGraphics& g = box.GetBoxGraphics();
   std::unique_ptr<Graphics::CSharedBitmap> parts[9];
@@ -127,15 +126,43 @@ TEST(ImageGroupBox, MatchesTheImageMagickComposition) {
   }
   command += " " + dir + "/reference.png";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  const std::string diff =
-      "compare -metric AE -fuzz 2% " + dir + "/ours.png " + dir + "/reference.png null: 2>&1";
-  std::string out;
-  if (FILE* p = popen(diff.c_str(), "r")) {
-    char buffer[64];
-    while (fgets(buffer, sizeof buffer, p) != nullptr) out += buffer;
-    pclose(p);
+  EXPECT_EQ(ControlTest::DifferingPixels(dir + "/ours.png", dir + "/reference.png"), 0)
+      << "pixels that differ";
+}
+
+// Stretched edges and centre: each part resized by ImageMagick with a linear filter; the
+// two programs interpolate a little apart, hence the wider tolerance.
+TEST(ImageGroupBox, StretchedMatchesTheImageMagickResize) {
+  if (!ControlTest::HasImageMagick()) GTEST_SKIP() << "no ImageMagick";
+  const std::string dir = ControlTest::MagickDir("groupbox-stretch");
+  CGUIImageGroupBox box;
+  CImageGroupBoxGraphics& g = box.GetBoxGraphics();
+  g.SetEdgeFillMode(Graphics::CImageGraphics::kStretch);
+  std::unique_ptr<Graphics::CSharedBitmap> parts[9];
+  for (int i = 0; i < 9; ++i) {
+    parts[i] = Columns(i == 4 ? 17 : 12, i == 4 ? 9 : 12, 0xFF000000u | std::uint32_t(i * 0x1C) << 16);
+    g.SetPartImage(i, *parts[i], nullptr);
+    ControlTest::SavePNG(*parts[i], dir + "/" + std::to_string(i) + ".png");
   }
-  EXPECT_EQ(std::atof(out.c_str()), 0.0) << "pixels that differ: " << out;
+  g.SetSize({100, 60});
+  Graphics::Test::Canvas canvas(100, 60);
+  g.Draw(*canvas.surface);
+  canvas.Save((dir + "/ours.png").c_str());
+  // The corners 12 x 12 at their size, the edges and the centre over the rest.
+  const Core::C2DRectangle rects[9] = {{0, 0, 12, 12},  {12, 0, 76, 12},  {88, 0, 12, 12},
+                                       {0, 12, 12, 36}, {12, 12, 76, 36}, {88, 12, 12, 36},
+                                       {0, 48, 12, 12}, {12, 48, 76, 12}, {88, 48, 12, 12}};
+  std::string command = "convert -size 100x60 xc:black -filter Triangle";
+  for (int i = 0; i < 9; ++i) {
+    const Core::C2DRectangle& r = rects[i];
+    EXPECT_EQ(g.GetPartRect(i), r) << i;
+    command += " \\( " + dir + "/" + std::to_string(i) + ".png -resize " + std::to_string(r.width) + "x" +
+               std::to_string(r.height) + "! \\) -geometry +" + std::to_string(r.x) + "+" +
+               std::to_string(r.y) + " -composite";
+  }
+  command += " " + dir + "/reference.png";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  EXPECT_EQ(ControlTest::DifferingPixels(dir + "/ours.png", dir + "/reference.png", "3%"), 0);
 }
 
 }  // namespace
