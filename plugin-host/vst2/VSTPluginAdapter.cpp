@@ -208,7 +208,7 @@ bool CVSTPluginAdapter::ModuleHasPlugin(const char* path, VstInt32 pluginID) {
 }
 
 CVSTPluginAdapter::CVSTPluginAdapter(AEffect* effect, ModuleHandle module, const std::string& defaultName)
-    : m_module(module), m_effect(effect) {
+    : m_module(module), m_effect(effect), m_presetFile(effect) {
   effect->resvd1 = reinterpret_cast<VstIntPtr>(this);
   effect->resvd2 = 0;
   Dispatch(effOpen);

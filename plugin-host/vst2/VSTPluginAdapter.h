@@ -13,7 +13,9 @@
 #include "plugin-host/ModuleLoading.h"
 #include "plugin-host/vst2/VSTAudioProcessor.h"
 #include "plugin-host/vst2/VSTEditorAdapter.h"
+#include "plugin-host/vst2/VSTPresetFile.h"
 #include "plugin/AudioPlugin.h"
+#include "serialization/DataStream.h"
 
 namespace Wexel::Audio::VSTHost {
 
@@ -34,7 +36,7 @@ class CVSTPreset : public Plugin::IPreset {
   mutable char m_name[96] = {};
 };
 
-class CVSTPluginAdapter : public Plugin::IAudioPlugin {
+class CVSTPluginAdapter : public Plugin::IAudioPlugin, public virtual Serialization::ISerializable {
  public:
   // pluginID 0 asks for the module's own plug-in, another value a shell module for that one.
   // Null, with the reason in error, when the module is not a usable VST2 plug-in.
@@ -49,6 +51,13 @@ class CVSTPluginAdapter : public Plugin::IAudioPlugin {
   CVSTEditorAdapter* Editor() noexcept { return m_editor.get(); }
   Plugin::IPresets& GetPresets() override { return m_programs; }
   Plugin::IPresetsManager* GetPresetsManager() override { return nullptr; }
+
+  // The plug-in's state: bypass, identity, its chunk or its parameter values, its program. A state
+  // of another plug-in is refused whole.
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
+  // Program and bank files.
+  CVSTPresetFile& GetPresetFile() noexcept { return m_presetFile; }
 
   CVSTAudioProcessor& Processor() noexcept { return *m_processor; }
   Vst2::AEffect* GetEffect() const noexcept { return m_effect; }
@@ -104,6 +113,7 @@ class CVSTPluginAdapter : public Plugin::IAudioPlugin {
   std::unique_ptr<CVSTEditorAdapter> m_editor;
   std::int32_t m_stateVersion = 2;
   CPrograms m_programs;
+  CVSTPresetFile m_presetFile;
 };
 
 }  // namespace Wexel::Audio::VSTHost
