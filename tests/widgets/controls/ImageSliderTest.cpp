@@ -144,6 +144,10 @@ TEST(InvisibleSlider, JumpsOverItsSizeAndItsRangeFollowsIt) {
   hosted.Move(10 + 60, 15, true);
   hosted.Up(10 + 60, 15);
   EXPECT_NEAR(param.GetValue(), 0.6, 1e-9) << "then at its new width";
+  param.GetInfoObject().SetDefaultValue(0.25);
+  hosted.RightDown(10 + 90, 15);
+  hosted.RightUp(10 + 90, 15);
+  EXPECT_DOUBLE_EQ(param.GetValue(), 0.25) << "a right click resets";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // double click, typed into and closed. WEXEL_SCREENSHOT_DIR takes the screenshots.
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -576,6 +577,72 @@ TEST_F(StickAndPadX11, InsideAHostsWindow) {
   host.reset();
   XDestroyWindow(user, parent);
   XSync(user, False);
+}
+
+// The scratch pad's gestures from real input, one row each from x = y = z = 0: its
+// ranges are the default 40 pixels (or steps). Each row presses 6 pixels from the one
+// before, so that no two presses make a double click; Alt is read from the pointer's
+// state when the press is handled, so it is held until the row is checked.
+TEST_F(StickAndPadX11, ScratchPadGesturesFromRealInput) {
+  CCaptureParam x, y, z;
+  const double defaults[] = {0.5, 0.25, 0.75};
+  CCaptureParam* params[] = {&x, &y, &z};
+  for (int i = 0; i < 3; ++i) {
+    Describe(*params[i], kReal, 1, 0);
+    params[i]->GetInfoObject().SetDefaultValue(defaults[i]);
+  }
+  auto* root = new CRoot({170, 80});
+  auto* scratch = new CParamScratchPad(&x, &y, &z);
+  for (Controls::CParamControl* a : {&scratch->GetX(), &scratch->GetY(), &scratch->GetZ()})
+    a->SetPositionsCount(-1);
+  scratch->GetEmptyGraphics().SetSize({150, 60});
+  root->AddChild(scratch, 1, nullptr);
+  scratch->SetPosition({10, 10});
+  host = std::make_unique<GUI::CLightWidgetAdapter>(root, 1);
+  host->SetPosition({20, 20});
+  host->SetSize({170, 80});
+  ASSERT_TRUE(host->CreateOwnedByWidget(Host()));
+  ASSERT_TRUE(Pump([&] { return Pixel(100, 60) == 0xFFFFFFu; }));
+  // Drags in relative moves from each row's own start.
+  auto start = [&](int row) { return At(20 + 30 + 6 * row, 20 + 40); };
+  struct Row {
+    const char* name;
+    const char* xdo;
+    double x, y, z;
+    const char* after = nullptr;
+  };
+  const Row rows[] = {
+      {"40 px right", "mousedown 1 mousemove_relative 20 0 mousemove_relative 20 0 mouseup 1", 1, 0, 0},
+      {"20 px up", "mousedown 1 mousemove_relative -- 0 -10 mousemove_relative -- 0 -10 mouseup 1", 0, 0.5,
+       0},
+      {"Shift mid-drag",
+       "mousedown 1 mousemove_relative 10 0 keydown shift mousemove_relative 30 0 keyup shift "
+       "mousemove_relative 4 0 mouseup 1",
+       0.25 + 0.075 + 0.1, 0, 0},
+      {"beyond and back", "mousedown 1 mousemove_relative -- 60 -60 mousemove_relative -- -50 50 mouseup 1",
+       0.25, 0.25, 0},
+      {"three notches", "click --repeat 3 --delay 30 4", 0, 0, 3.0 / 40},
+      {"right x3", "key --repeat 3 --delay 30 Right", 3.0 / 40, 0, 0},
+      {"page up", "key Prior", 0, 5.0 / 40, 0},
+      {"right click", "click 3", 0.5, 0.25, 0.75},
+      {"Alt click", "keydown alt click 1", 0.5, 0.25, 0.75, "keyup alt"},
+      {"D", "key d", 0.5, 0.25, 0.75},
+  };
+  int row = 0;
+  for (const Row& r : rows) {
+    for (CCaptureParam* p : params) p->SetValue(0);
+    Xdo("mousemove " + start(row++));
+    Xdo(r.xdo);
+    EXPECT_TRUE(Pump([&] {
+      return std::abs(x.GetValue() - r.x) < 1e-9 && std::abs(y.GetValue() - r.y) < 1e-9 &&
+             std::abs(z.GetValue() - r.z) < 1e-9;
+    })) << r.name
+        << ": " << x.GetValue() << " " << y.GetValue() << " " << z.GetValue();
+    EXPECT_FALSE(scratch->GetMouseControl().IsDragging()) << r.name;
+    if (r.after != nullptr) Xdo(r.after);
+    EXPECT_FALSE(x.IsCapturing() || y.IsCapturing() || z.IsCapturing()) << r.name << ": every edit ended";
+  }
+  host.reset();
 }
 
 }  // namespace
