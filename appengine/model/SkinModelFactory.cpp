@@ -85,6 +85,13 @@ CCustomActionType* CSkinModelFactory::FindActionType(const char* name) const {
   return it != m_builtInActions.end() ? it->second.get() : nullptr;
 }
 
+void CSkinModelFactory::ForEachApplicationAction(
+    const std::function<void(const char*, ICustomActionFactory&)>& visit) const {
+  for (const auto& [name, type] : m_applicationActions) {
+    if (type->GetFactory()) visit(name.c_str(), *type->GetFactory());
+  }
+}
+
 void CSkinModelFactory::SetVariable(const char* name, const char* text) {
   m_variables.SetAttribute(name, text);
 }

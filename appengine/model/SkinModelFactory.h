@@ -5,6 +5,7 @@
 #pragma once
 
 #include <boost/unordered_map.hpp>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,6 +57,8 @@ class CSkinModelFactory : public virtual ICustomAppModel, public virtual ISkinMo
   bool UnregisterActionFactory(const char* name);
   // The application's entry first, then the built-in one; null for neither.
   CCustomActionType* FindActionType(const char* name) const;
+  // The application's action types with a factory, for the builders of nested content.
+  void ForEachApplicationAction(const std::function<void(const char*, ICustomActionFactory&)>& visit) const;
 
   void SetParentModel(ISkinModel* parent);
   bool PreParse(const char* path);

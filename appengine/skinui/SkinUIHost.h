@@ -1,0 +1,62 @@
+// What the skin UI builder needs of the skin it fills: the ordered list that opens
+// native windows and widgets once their parents exist, the user-interface side of one
+// loaded skin (ISkinUI), and the widget that hosts it (ISkinWidget).
+#pragma once
+
+#include "appengine/document/SkinModel.h"
+#include "core/Command.h"
+#include "gui/layout/LayoutInterfaces.h"
+#include "gui/windowing/LightWidgetInterfaces.h"
+#include "gui/windowing/Window.h"
+
+namespace Wexel::AppEngine {
+
+class ISkinWidgetOpenList : public virtual Core::TIReturnCommand<bool> {
+ public:
+  // The list owns the command.
+  virtual void AddCommand(Core::TIReturnCommand<bool>* command) = 0;
+  // Not owned; runs at once when this list is open.
+  virtual void AddList(ISkinWidgetOpenList* list) = 0;
+  virtual void RemoveList(ISkinWidgetOpenList* list) = 0;
+  // Every entry runs again at the next Execute.
+  virtual void Reset() = 0;
+  virtual bool IsOpen() = 0;
+  virtual void SetOpen(bool open) = 0;
+};
+
+class ISkinUI {
+ public:
+  virtual ISkinModel& GetSkinModel() = 0;
+  // Device pixels per skin pixel where no layout cell gives one.
+  virtual double GetScaling() = 0;
+  // The skin keeps what it is given until it closes.
+  virtual void AddWindow(GUI::IWindow* window) = 0;
+  virtual void AddWidget(GUI::IWidget* widget) = 0;
+  // Registered, not owned: its parent light widget owns it.
+  virtual void AddLightWidget(GUI::ILightWidget* widget) = 0;
+  // A top cell of the skin's layout; owned by the skin.
+  virtual void AddTopCell(Layout::ILayoutCell* cell) = 0;
+  // Runs (and deletes) the command when the skin closes.
+  virtual void AddCloseCommand(Core::ICommand* command) = 0;
+  virtual ISkinWidgetOpenList& GetOpenList() = 0;
+  // The open list of the place a nested skin stands in, which opens this skin's list;
+  // null: the skin's own list is run at once.
+  virtual void SetOpenListEnableSource(ISkinWidgetOpenList* source) = 0;
+  virtual int GetRefreshPriority() = 0;
+  virtual void SetRefreshPriority(int priority) = 0;
+  // A new skin of one collection item, shown inside this one (the caller owns it).
+  virtual ISkinUI* CreateItemSkin(const char* name) = 0;
+  virtual ~ISkinUI() = default;
+};
+
+class ISkinWidget {
+ public:
+  virtual ISkinUI& GetSkinUI() = 0;
+  // The light widget the skin's light widgets go into; null: none.
+  virtual GUI::ILightWidget* GetLightRoot() = 0;
+  // The native widget that shows the skin; null: none.
+  virtual GUI::IWidget* GetNativeWidget() = 0;
+  virtual ~ISkinWidget() = default;
+};
+
+}  // namespace Wexel::AppEngine

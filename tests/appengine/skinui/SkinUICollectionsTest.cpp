@@ -1,0 +1,85 @@
+// COLLECTION and FOREACH in the widget pass: per-item content built with the item
+// variables, where the element stands, following the count.
+#include "tests/appengine/skinui/SkinUITestHost.h"
+
+namespace SkinUITest {
+namespace {
+
+class SkinUICollectionsTest : public CSkinFixture {
+ protected:
+  DataModel::ICollection* Collection(const char* id) {
+    Runtime::IDynamicObject* object = widget.skin.Model().GetObjectsDictionary().GetObject(id);
+    return object ? static_cast<DataModel::ICollection*>(
+                        object->GetInterface(Runtime::TInterfaceIdentifier<DataModel::ICollection>::Get()))
+                  : nullptr;
+  }
+};
+
+TEST_F(SkinUICollectionsTest, ItemsStandWhereTheElementStandsAndFollowTheCount) {
+  ASSERT_TRUE(factory->ParseSkinString(R"(<SKIN>
+      <COLOR_WIDGET id="first"/>
+      <COLLECTION id="list" count="2"><COLOR_WIDGET id="$item_id$:$item_index$"/></COLLECTION>
+      <FOREACH id="each" collection_id="list"><COLOR_WIDGET id="each.$item_id$"/></FOREACH>
+      <COLOR_WIDGET id="last"/>
+    </SKIN>)",
+                                       nullptr));
+  // Each item goes after the last widget before its element (or after the previous
+  // item): the FOREACH's items, built once the list has its count, follow "first" too.
+  EXPECT_EQ(ChildIds(widget.root), (std::vector<std::string>{"first", "each.each[0]", "each.each[1]",
+                                                             "list[0]:0", "list[1]:1", "last"}));
+  DataModel::ICollection* list = Collection("list");
+  ASSERT_NE(list, nullptr);
+  list->SetCount(3);
+  EXPECT_EQ(ChildIds(widget.root),
+            (std::vector<std::string>{"first", "each.each[0]", "each.each[1]", "each.each[2]", "list[0]:0",
+                                      "list[1]:1", "list[2]:2", "last"}));
+  list->SetCount(1);
+  EXPECT_EQ(ChildIds(widget.root), (std::vector<std::string>{"first", "each.each[0]", "list[0]:0", "last"}));
+  // The removed items took their cells with them: the root cell holds one per widget.
+  auto* root = dynamic_cast<Layout::CGroupLayoutCell*>(RootCell());
+  ASSERT_NE(root, nullptr);
+  int cells = 0;
+  auto children = root->CreateChildIterator();
+  for (children->First(); !children->IsDone(); children->Next()) ++cells;
+  EXPECT_EQ(cells, 4);
+  list->SetCount(0);
+  EXPECT_EQ(ChildIds(widget.root), (std::vector<std::string>{"first", "last"}));
+}
+
+TEST_F(SkinUICollectionsTest, ItemsNestInsideTheLightWidgetAndCellTheyStandIn) {
+  ASSERT_TRUE(factory->ParseSkinString(R"(<SKIN>
+      <COLOR_WIDGET id="panel">
+        <TEST_CELL row="true">
+          <COLOR_WIDGET id="before"/>
+          <COLLECTION id="rows" count="2"><COLOR_WIDGET id="$item_id$" width="10" height="5"/></COLLECTION>
+        </TEST_CELL>
+        <COLOR_WIDGET id="after"/>
+      </COLOR_WIDGET>
+    </SKIN>)",
+                                       nullptr));
+  GUI::ILightWidget* panel = widget.skin.lightWidgets.at(0);
+  EXPECT_EQ(ChildIds(*panel), (std::vector<std::string>{"before", "rows[0]", "rows[1]", "after"}));
+  EXPECT_TRUE(ChildIds(widget.root) == std::vector<std::string>{"panel"});
+  // The two items lie side by side in the row after "before".
+  std::vector<GUI::ILightWidget*> rows;
+  std::unique_ptr<GUI::ILightWidgetIterator> it(panel->GetChildren());
+  for (it->First(); !it->IsDone(); it->Next()) {
+    if (dynamic_cast<CColorLight*>(it->Current())->id.rfind("rows", 0) == 0) rows.push_back(it->Current());
+  }
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1]->GetSize(), Core::C2DSize(10, 5));
+  EXPECT_EQ(rows[1]->GetPosition().x - rows[0]->GetPosition().x, 10);
+  EXPECT_EQ(rows[1]->GetPosition().y, rows[0]->GetPosition().y);
+}
+
+TEST_F(SkinUICollectionsTest, AnEmptyCollectionAttachesNoItemFactory) {
+  ASSERT_TRUE(factory->ParseSkinString(R"(<SKIN><COLLECTION id="list" count="3"></COLLECTION>
+      <COLOR_WIDGET id="a"/></SKIN>)",
+                                       nullptr));
+  EXPECT_EQ(widget.skin.itemSkins, 0);
+  EXPECT_EQ(ChildIds(widget.root), (std::vector<std::string>{"a"}));
+  EXPECT_EQ(Handler().GetStackDepth(), 0u);
+}
+
+}  // namespace
+}  // namespace SkinUITest

@@ -1,0 +1,278 @@
+// The two passes of a skin load through the skin UI factory, with a headless host and
+// test elements: what pass 1 records, what pass 2 builds and in which order, the load
+// messages, failures that do not stop the parse, and the state between loads.
+#include "tests/appengine/skinui/SkinUITestHost.h"
+
+namespace SkinUITest {
+namespace {
+
+std::string Skin(const std::string& body) { return "<SKIN id=\"skin\">\n" + body + "\n</SKIN>\n"; }
+
+class SkinUIFactoryTest : public CSkinFixture {};
+
+struct CPreParseCase {
+  const char* name;
+  const char* body;
+  std::vector<const char*> required;
+  std::vector<const char*> notRequired;
+};
+
+TEST_F(SkinUIFactoryTest, PassOneRecordsWhatTheSkinRefersToAndCreatesNothing) {
+  const std::vector<CPreParseCase> cases = {
+      {"a sub-object only when referred to",
+       R"(<COLOR_WIDGET id="w" refers="w.opacity"/><COLOR_WIDGET id="v"/>)",
+       {"w.opacity"},
+       {"v.opacity"}},
+      {"a drop target records alive and its file strings",
+       R"(<WIDGET drop_target_ids="a;b" dropped_file_name_string_ids="n" dropped_file_path_string_ids="p"/>)",
+       {"a", "b", "alive", "n", "p"},
+       {}},
+      {"a drag source alone records no alive",
+       R"(<IMAGE drag_source_ids="s" dropped_file_name_string_ids="n"/>)",
+       {"s"},
+       {"alive", "n"}},
+      {"controls record their parameters",
+       R"(<IMAGE_PARAM_KNOB param_id="gain"/><XY_PARAM_PAD x_param_id="x"
+         y_param_id="y"/><CURVE_GRAPH curve_id="c"/><MENU_ITEM checked_param_id="on" action_id="go"/>)",
+       {"gain", "x", "y", "c", "on", "go"},
+       {}},
+      {"a file menu records no drag and drop ids",
+       R"(<FILE_SELECT_MENU file_path_string_id="path" drop_target_ids="d"/>)",
+       {"path"},
+       {"d", "alive"}},
+      {"a persistent 3D viewpoint",
+       R"(<VIEW_3D id="view" persistent_viewpoint="true"/>)",
+       {"view.transform.tx", "view.transform.rz"},
+       {}},
+      {"a canvas records what its script requires",
+       R"(<CANVAS requires="level;meter"/>)",
+       {"level", "meter"},
+       {}},
+      {"model elements are pre-parsed too",
+       R"(<MODEL><PARAM id="kept" persistent="true"/><PARAM id="p"/></MODEL>)",
+       {"kept"},
+       {"p"}},
+  };
+  for (const CPreParseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    dynamic_cast<CSkinModelExposure&>(widget.skin.Model().GetReferencedIdentifiers()).Clear();
+    ASSERT_TRUE(factory->PreParseModelString(Skin(c.body).c_str()));
+    for (const char* id : c.required) EXPECT_TRUE(Required(id)) << id;
+    for (const char* id : c.notRequired) EXPECT_FALSE(Required(id)) << id;
+    EXPECT_FALSE(Has("kept")) << "pass 1 creates no model object";
+  }
+  EXPECT_EQ(color.created, 0);
+  EXPECT_TRUE(widget.skin.Model().GetExposedIdentifiers().IsExposed("level") ||
+              widget.skin.Model().GetExposedIdentifiers().IsExposed("meter"))
+      << "a canvas's requirements are the script's too";
+}
+
+TEST_F(SkinUIFactoryTest, PassTwoBuildsTheModelAndTheWidgetsInDocumentOrder) {
+  const std::string path = Write("order.wexml", Skin(R"(
+    <MODEL><PARAM id="gain"/><PARAM id="unused"/></MODEL>
+    <COLOR_WIDGET id="a" refers="gain">
+      <COLOR_WIDGET id="b"/>
+      <TEST_CELL><COLOR_WIDGET id="c"/><COLOR_WIDGET id="c2"/></TEST_CELL>
+      <COLOR_WIDGET id="d"/>
+    </COLOR_WIDGET>
+    <COLOR_WIDGET id="e"/>)"));
+  ASSERT_TRUE(factory->ParseSkin(path.c_str(), nullptr));
+  EXPECT_TRUE(Has("gain"));
+  EXPECT_FALSE(Has("unused")) << "only what the skin refers to is built";
+  EXPECT_EQ(ChildIds(widget.root), (std::vector<std::string>{"a", "e"}));
+  auto* a = dynamic_cast<GUI::ILightWidget*>(widget.skin.lightWidgets.at(0));
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(ChildIds(*a), (std::vector<std::string>{"b", "c", "c2", "d"}))
+      << "the widgets of a cell inside a light widget go after its last light widget";
+  // The cell tree mirrors the nesting: root > (a > (b, TEST_CELL > (c, c2), d), e).
+  auto* root = dynamic_cast<Layout::CGroupLayoutCell*>(RootCell());
+  ASSERT_NE(root, nullptr);
+  std::vector<int> counts;
+  auto children = root->CreateChildIterator();
+  for (children->First(); !children->IsDone(); children->Next()) {
+    auto* group = dynamic_cast<Layout::CGroupLayoutCell*>(children->Current());
+    int n = 0;
+    if (group) {
+      auto inner = group->CreateChildIterator();
+      for (inner->First(); !inner->IsDone(); inner->Next()) ++n;
+    }
+    counts.push_back(n);
+  }
+  EXPECT_EQ(counts, (std::vector<int>{3, 0}));
+  EXPECT_TRUE(RootCell()->IsLayoutDone());
+  EXPECT_EQ(widget.skin.enableSourceCalls, 1);
+  EXPECT_EQ(widget.skin.enableSource, nullptr) << "a top-level skin runs its own open list";
+}
+
+TEST_F(SkinUIFactoryTest, LoadMessagesComeInTheirOrderForFilesTextsAndModelOnlyBuilds) {
+  const std::vector<std::string> wanted = {"Pre-Parsing the model...",     "Pre-Parsing the skin...",
+                                           "Parsing the skin...",          "Parsing the string...",
+                                           "Executing Post Open Commands", "Building widgets..."};
+  const std::string body =
+      Skin(R"(<COLOR_WIDGET id="a"/><POST_OPEN name="first"/><POST_OPEN name="second"/>)");
+  ASSERT_TRUE(factory->ParseSkin(Write("m.wexml", body).c_str(), nullptr));
+  EXPECT_EQ(log.Infos(wanted),
+            (std::vector<std::string>{"Pre-Parsing the model...", "Parsing the skin...",
+                                      "Executing Post Open Commands", "Building widgets..."}));
+  EXPECT_EQ(postOpen.ran, (std::vector<std::string>{"first", "second"}));
+
+  widget.CloseSkin();
+  factory->ResetState();
+  log.lines.clear();
+  ASSERT_TRUE(factory->ParseSkinString(body.c_str(), nullptr));
+  EXPECT_EQ(log.Infos(wanted),
+            (std::vector<std::string>{"Pre-Parsing the skin...", "Parsing the string...",
+                                      "Executing Post Open Commands", "Building widgets..."}));
+
+  // Model only (a collection's prototype): the messages and commands still run, but
+  // nothing is laid out and no open list changes hands.
+  widget.CloseSkin();
+  factory->ResetState();
+  log.lines.clear();
+  postOpen.ran.clear();
+  const int handed = widget.skin.enableSourceCalls;
+  Handler().GetModelFactory().BeginItemModel(true);
+  ASSERT_TRUE(factory->ParseSkinString(body.c_str(), nullptr));
+  EXPECT_EQ(log.Infos(wanted),
+            (std::vector<std::string>{"Pre-Parsing the skin...", "Parsing the string...",
+                                      "Executing Post Open Commands", "Building widgets..."}));
+  EXPECT_EQ(postOpen.ran.size(), 2u);
+  EXPECT_EQ(widget.skin.enableSourceCalls, handed);
+  ASSERT_NE(RootCell(), nullptr);
+  EXPECT_FALSE(RootCell()->IsLayoutDone());
+}
+
+TEST_F(SkinUIFactoryTest, FailuresReportOnceAndLetTheRestOfTheSkinBuild) {
+  struct CCase {
+    const char* name;
+    const char* body;
+    int created;
+    std::vector<std::string> postOpen;
+  };
+  const std::vector<CCase> cases = {
+      {"a failing link still runs the post-open commands and lays out",
+       R"(<LINK result="false"/><COLOR_WIDGET/><POST_OPEN name="p"/>)",
+       1,
+       {"p"}},
+      {"a failing creator does not stop the parse",
+       R"(<COLOR_WIDGET id="x" fail="true"/><COLOR_WIDGET id="y"/><POST_OPEN name="q"/>)",
+       2,
+       {"q"}},
+      {"a failing post-open command does not stop the others",
+       R"(<POST_OPEN name="1" result="false"/><POST_OPEN name="2"/>)",
+       0,
+       {"1", "2"}},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    widget.CloseSkin();
+    factory->ResetState();
+    log.lines.clear();
+    color.created = 0;
+    postOpen.ran.clear();
+    EXPECT_FALSE(factory->ParseSkin(Write("f.wexml", Skin(c.body)).c_str(), nullptr));
+    EXPECT_EQ(log.Count("error Fatal error: skin loading failed"), 1);
+    EXPECT_EQ(color.created, c.created);
+    EXPECT_EQ(postOpen.ran, c.postOpen);
+    ASSERT_NE(RootCell(), nullptr);
+    EXPECT_TRUE(RootCell()->IsLayoutDone());
+    EXPECT_FALSE(factory->IsModelParsed());
+  }
+}
+
+TEST_F(SkinUIFactoryTest, BothEntriesClearTheModelParsedMarkSoEveryLoadRunsPassOneAgain) {
+  const std::string path = Write("twice.wexml", Skin(R"(<COLOR_WIDGET id="a"/>)"));
+  const std::string text = Skin(R"(<COLOR_WIDGET id="a"/>)");
+  ASSERT_TRUE(factory->PreParseModel(path.c_str()));
+  EXPECT_TRUE(factory->IsModelParsed());
+  ASSERT_TRUE(factory->ParseSkin(path.c_str(), nullptr));
+  EXPECT_EQ(log.Count("info Pre-Parsing the model..."), 1) << "an explicit pass 1 is not repeated";
+  EXPECT_FALSE(factory->IsModelParsed());
+  for (int load = 0; load < 2; ++load) {
+    widget.CloseSkin();
+    factory->ResetState();
+    ASSERT_TRUE(factory->ParseSkin(path.c_str(), nullptr));
+  }
+  EXPECT_EQ(log.Count("info Pre-Parsing the model..."), 3) << "the same file loaded twice runs pass 1 twice";
+
+  ASSERT_TRUE(factory->PreParseModelString(text.c_str()));
+  widget.CloseSkin();
+  factory->ResetState();
+  ASSERT_TRUE(factory->ParseSkinString(text.c_str(), nullptr));
+  EXPECT_FALSE(factory->IsModelParsed()) << "the text entry clears the mark too";
+  widget.CloseSkin();
+  factory->ResetState();
+  ASSERT_TRUE(factory->ParseSkinString(text.c_str(), nullptr));
+  EXPECT_EQ(log.Count("info Pre-Parsing the skin..."), 2);
+}
+
+TEST_F(SkinUIFactoryTest, AFailedParseLeavesNoPointerForTheNextLoad) {
+  // Not well-formed: the document stops inside two open elements.
+  EXPECT_FALSE(factory->ParseSkinString("<SKIN><COLOR_WIDGET id=\"a\"><TEST_CELL></SKIN>", nullptr));
+  EXPECT_EQ(Handler().GetStackDepth(), 0u) << "a failed pass empties every stack";
+  factory->ResetState();
+  EXPECT_EQ(RootCell(), nullptr);
+  widget.CloseSkin();
+  ASSERT_TRUE(factory->ParseSkinString(Skin(R"(<COLOR_WIDGET id="b"/>)").c_str(), nullptr));
+  EXPECT_EQ(ChildIds(widget.root), (std::vector<std::string>{"b"}));
+  EXPECT_EQ(Handler().GetStackDepth(), 0u) << "a finished skin leaves its stacks empty";
+  factory->ResetState();
+  EXPECT_EQ(RootCell(), nullptr);
+  EXPECT_EQ(Handler().GetStackDepth(), 0u);
+}
+
+TEST_F(SkinUIFactoryTest, EndHandlersPopOnlyWhatTheirElementPushed) {
+  struct CCase {
+    const char* name;
+    const char* body;
+  };
+  // Each skin puts "inner" into "outer" and "after" beside "outer", whatever the broken
+  // element between them pushed or popped.
+  const std::vector<CCase> cases = {
+      {"balanced",
+       R"(<COLOR_WIDGET id="outer"><COLOR_WIDGET id="inner"/></COLOR_WIDGET><COLOR_WIDGET id="after"/>)"},
+      {"pushes nothing, pops a placement and two cells",
+       R"(<COLOR_WIDGET id="outer"><UNBALANCED pop="2"/><COLOR_WIDGET id="inner"/></COLOR_WIDGET>
+          <COLOR_WIDGET id="after"/>)"},
+      {"pushes two cells, pops one",
+       R"(<COLOR_WIDGET id="outer"><UNBALANCED push="2" pop="1"/><COLOR_WIDGET id="inner"/></COLOR_WIDGET>
+          <COLOR_WIDGET id="after"/>)"},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    widget.CloseSkin();
+    factory->ResetState();
+    factory->ParseSkinString(Skin(c.body).c_str(), nullptr);
+    EXPECT_EQ(ChildIds(widget.root), (std::vector<std::string>{"outer", "after"}));
+    auto* outer = widget.skin.lightWidgets.empty() ? nullptr : widget.skin.lightWidgets.front();
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(ChildIds(*outer), (std::vector<std::string>{"inner"}));
+    EXPECT_EQ(Handler().GetStackDepth(), 0u);
+    auto* root = dynamic_cast<Layout::CGroupLayoutCell*>(RootCell());
+    ASSERT_NE(root, nullptr);
+    int cells = 0;
+    auto children = root->CreateChildIterator();
+    for (children->First(); !children->IsDone(); children->Next()) ++cells;
+    EXPECT_EQ(cells, 2) << "the root cell holds the cells of outer and after only";
+  }
+}
+
+TEST_F(SkinUIFactoryTest, ALoadGivesTheModelStateToRestore) {
+  const std::string body = Skin(R"(<MODEL><PARAM id="level" persistent="true" max="10"/></MODEL>)");
+  ASSERT_TRUE(factory->ParseSkinString(body.c_str(), nullptr));
+  auto* level = FindObjectOrReport<ICaptureParam>(widget.skin.Model().GetObjectsDictionary(), "level", false);
+  ASSERT_NE(level, nullptr);
+  level->SetValue(7.0);
+  CModelState state;
+  ASSERT_TRUE(widget.skin.Model().SaveState(state, nullptr, false));
+  widget.CloseSkin();
+  factory->ResetState();
+  widget.skin.Model().Reset();
+  ASSERT_TRUE(factory->ParseSkinString(body.c_str(), &state));
+  level = FindObjectOrReport<ICaptureParam>(widget.skin.Model().GetObjectsDictionary(), "level", false);
+  ASSERT_NE(level, nullptr);
+  EXPECT_DOUBLE_EQ(level->GetValue(), 7.0);
+}
+
+}  // namespace
+}  // namespace SkinUITest
