@@ -17,6 +17,8 @@ packages=(
   juce-modules-source-data
   libcairo2-dev libfontconfig-dev libfreetype-dev libpng-dev fonts-dejavu-core
   libx11-dev libxcursor-dev libxext-dev libxtst-dev libxfixes-dev
+  # OpenGL views over GLX; Mesa's software renderer draws them in the tests.
+  libgl-dev libglu1-mesa-dev libglew-dev libgl1-mesa-dri mesa-utils
   qtbase5-dev
   xvfb xauth xdotool x11-utils imagemagick librsvg2-bin xclip
   libxml2-utils

@@ -42,6 +42,9 @@ struct NativeWindowParams {
   // parent's real window at the parent's place and follows its moves, visibility
   // and destruction.
   bool ownXWindow = false;
+  // Real windows only: no back buffer; damage and exposure reach the window as Paint
+  // messages at the end of the loop's round (an OpenGL view draws its own pixels).
+  bool paintsItself = false;
 };
 
 // Makes the window and, with a sink, runs Create through it (the sink attaches

@@ -44,6 +44,8 @@ struct NativeWindowRecord {
   void* visual = nullptr;
   int depth = 0;
   unsigned long ownColormap = 0;
+  // A real window without a back buffer: it is sent Paint instead (OpenGL views).
+  bool paintsItself = false;
   // A real window whose parent is virtual: the X window it sits in (the parent's
   // real window); its bounds are kept in the parent's client area as a virtual
   // child's are.

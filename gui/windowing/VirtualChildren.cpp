@@ -698,6 +698,15 @@ void UpdateVirtualHost(NativeHandle handle) {
   const NativeHandle root = GetVirtualRoot(handle);
   HostState* host = FindHost(root);
   if (host == nullptr || host->painting) return;
+  if (NativeWindowRecord* r = FindNativeWindow(root); r != nullptr && r->paintsItself) {
+    const bool due = !cairo_region_is_empty(host->damage) || !cairo_region_is_empty(host->exposed);
+    cairo_region_destroy(host->damage);
+    cairo_region_destroy(host->exposed);
+    host->damage = cairo_region_create();
+    host->exposed = cairo_region_create();
+    if (due && !r->destroying) SendToNativeWindow(root, Message::Paint, 0, 0);
+    return;
+  }
   cairo_region_t* rendered = Render(root);
   host = FindHost(root);
   if (host == nullptr) {

@@ -87,6 +87,7 @@ bool CWidget::CreateChildWindow(NativeHandle parent, bool clipChildren, bool dou
   params.visual = m_visual;
   params.depth = m_depth;
   params.colormap = m_colormap;
+  params.paintsItself = m_ownNativeWindow && m_doubleBuffering == 0;
   const NativeHandle made = CreateNativeWindow(params, this);
   if (made == 0 || m_handle != made) return false;
   if (!IsVirtualHandle(made)) EnsureVirtualHost(made);

@@ -63,7 +63,9 @@ class CWidgetBase : public CWidgetRoot, public INativeWindowSink {
   bool IsTabStop() override;
   void SetTabStop(bool tabStop) override;
   void SetPaintOnErase(bool) override {}
-  void SetDoubleBuffering(int) override {}
+  // Read at the next creation of an own X window: mode 0 makes it paint itself
+  // (Paint messages, no back buffer); every other mode keeps the back buffer.
+  void SetDoubleBuffering(int mode) override { m_doubleBuffering = mode; }
   void SetAutoUpdate(bool on) override { m_autoUpdate = on; }
   Graphics::I2DDrawer* GetRecursiveDrawer() override { return &m_recursiveDrawer; }
   // IWindowProc: the window's own handling (its sink), 0 for windows the widget made.
@@ -108,6 +110,7 @@ class CWidgetBase : public CWidgetRoot, public INativeWindowSink {
   bool m_hasDefaultSink = false;
   // The widget made the window, so it destroys it with itself.
   bool m_ownsWindow = false;
+  int m_doubleBuffering = -1;
 
  private:
   CHandleTimers m_timers{m_handle};

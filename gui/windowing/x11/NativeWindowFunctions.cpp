@@ -350,6 +350,7 @@ NativeHandle CreateNativeWindow(const NativeWindowParams& p, INativeWindowSink* 
   r.visual = visual.visual;
   r.depth = visual.depth;
   r.ownColormap = visual.ownColormap;
+  r.paintsItself = p.paintsItself;
   if (inVirtual) {
     r.xParent = xParent;
     r.bounds = p.rect;
