@@ -6,19 +6,6 @@ namespace {
 
 bool IsShift(const GUI::IMouseEvent& e) { return e.IsModifierDown(kModifierShift); }
 
-double FineDivisor(const Controls::IParamControl& binding) {
-  const int factor = binding.GetFineFactor();
-  return binding.IsFineMode() && factor >= 1 ? 1.0 / factor : 1.0;
-}
-
-// One dialog per handler: a new one replaces (and closes) the one before.
-void OpenFineEdit(std::unique_ptr<CGUISysParamFineEditDialog>& dialog, Controls::IParamControl* binding,
-                  GUI::ILightWidget* widget, Core::C2DPoint point) {
-  dialog.reset();
-  dialog = std::make_unique<CGUISysParamFineEditDialog>(binding);
-  dialog->OpenAt(widget, point);
-}
-
 }  // namespace
 
 CParamKnobMouseControl::CParamKnobMouseControl(GUI::IMouseTarget* next, GUI::ILightWidget* widget,
@@ -32,7 +19,7 @@ Core::C2DPoint CParamKnobMouseControl::InWindow(const GUI::IMouseEvent& e) const
   return {p.x + origin.x, p.y + origin.y};
 }
 
-double CParamKnobMouseControl::StepDivisor() const { return FineDivisor(*m_binding); }
+double CParamKnobMouseControl::StepDivisor() const { return FineScale(*m_binding); }
 
 void CParamKnobMouseControl::OnLeftButtonDown(const GUI::IMouseEvent& e) {
   CMouseTarget::OnLeftButtonDown(e);
@@ -85,7 +72,7 @@ void CParamKnobMouseControl::OnLeftButtonUp(const GUI::IMouseEvent& e) {
 
 void CParamKnobMouseControl::OnLeftDoubleClick(const GUI::IMouseEvent& e) {
   CMouseTarget::OnLeftDoubleClick(e);
-  if (m_fineEditEnabled) OpenFineEdit(m_dialog, m_binding, m_widget, e.GetPosition());
+  if (m_fineEditEnabled) ReopenFineEdit(m_dialog, m_binding, m_widget, e.GetPosition());
 }
 
 void CParamKnobMouseControl::OnRightButtonDown(const GUI::IMouseEvent& e) {
@@ -133,7 +120,7 @@ CParamKnobKeyboardControl::CParamKnobKeyboardControl(GUI::IKeyboardTarget* next,
 double CParamKnobKeyboardControl::StepUnit() const {
   const double n = m_binding->GetEffectivePositionsCount();
   if (n > 0) return Controls::PositionStepOf(n);
-  return m_pixelRange != 0 ? FineDivisor(*m_binding) / m_pixelRange : 0.0;
+  return m_pixelRange != 0 ? FineScale(*m_binding) / m_pixelRange : 0.0;
 }
 
 void CParamKnobKeyboardControl::Step(double steps) {
@@ -164,7 +151,7 @@ void CParamKnobKeyboardControl::OnKeyDown(const GUI::IKeyEvent& e) {
             break;
           case 'E':
           case 'e':
-            if (m_fineEditEnabled) OpenFineEdit(m_dialog, m_binding, m_widget, {0, 0});
+            if (m_fineEditEnabled) ReopenFineEdit(m_dialog, m_binding, m_widget, {0, 0});
             break;
           default:
             break;
@@ -199,23 +186,9 @@ void CParamKnobKeyboardControl::OnKeyUp(const GUI::IKeyEvent& e) {
   CKeyboardTarget::OnKeyUp(e);
 }
 
+// Shift too: its release re-reads the fine mode.
 bool CParamKnobKeyboardControl::IsOwnKey(const GUI::IKeyEvent& e) const {
-  switch (e.GetKey()) {
-    case GUI::Key::Character: {
-      const unsigned c = e.GetChar();
-      return c == '+' || c == '-' || c == 'D' || c == 'E' || c == 'd' || c == 'e';
-    }
-    case GUI::Key::Shift:
-    case GUI::Key::ArrowUp:
-    case GUI::Key::ArrowDown:
-    case GUI::Key::ArrowLeft:
-    case GUI::Key::ArrowRight:
-    case GUI::Key::PgUp:
-    case GUI::Key::PgDn:
-      return true;
-    default:
-      return false;
-  }
+  return e.GetKey() == GUI::Key::Shift || IsParamEditKey(e);
 }
 
 bool CParamKnobKeyboardControl::HandlesKey(const GUI::IKeyEvent& e) {

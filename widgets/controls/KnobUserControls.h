@@ -12,6 +12,7 @@
 #include "gui/lightwidgets/InputTargets.h"
 #include "widgets/controls/FineEditDialogs.h"
 #include "widgets/controls/ParamBindings.h"
+#include "widgets/controls/ParamGestures.h"
 #include "widgets/controls/PushableWidgetState.h"
 #include "widgets/controls/WheelEditTimer.h"
 

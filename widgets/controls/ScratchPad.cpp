@@ -1,29 +1,13 @@
 #include "widgets/controls/ScratchPad.h"
 
-#include <cmath>
-
 namespace Wexel::DataModel::GUIWidgets {
 
 namespace {
 
 bool IsShift(const GUI::IMouseEvent& e) { return e.IsModifierDown(kModifierShift); }
 
-// 1, or 1 / fine factor while the axis is in fine mode.
-double FineScale(const Controls::IParamControl& axis) {
-  const int factor = axis.GetFineFactor();
-  return axis.IsFineMode() && factor >= 1 ? 1.0 / factor : 1.0;
-}
-
 void Move(Controls::IParamControl* axis, double by) {
   axis->SetControlPosition(axis->GetControlPosition() + by);
-}
-
-// One dialog per handler: a new request replaces (and closes) the one before.
-void OpenFineEdit(std::unique_ptr<CGUISysParamFineEditDialog>& dialog, Controls::IParamControl* z,
-                  GUI::ILightWidget* widget, Core::C2DPoint point) {
-  dialog.reset();
-  dialog = std::make_unique<CGUISysParamFineEditDialog>(z);
-  dialog->OpenAt(widget, point);
 }
 
 int RoundedRange(double range) { return int(range + 0.5); }
@@ -112,7 +96,7 @@ void CScratchPadMouseControl::OnLeftButtonUp(const GUI::IMouseEvent& e) {
 
 void CScratchPadMouseControl::OnLeftDoubleClick(const GUI::IMouseEvent& e) {
   CMouseTarget::OnLeftDoubleClick(e);
-  if (m_fineEditEnabled) OpenFineEdit(m_dialog, m_axes.z, m_widget, e.GetPosition());
+  if (m_fineEditEnabled) ReopenFineEdit(m_dialog, m_axes.z, m_widget, e.GetPosition());
 }
 
 void CScratchPadMouseControl::OnRightButtonDown(const GUI::IMouseEvent& e) {
@@ -205,7 +189,7 @@ void CScratchPadKeyboardControl::OnKeyDown(const GUI::IKeyEvent& e) {
           case 'e':
             if (m_fineEditEnabled) {
               const Core::C2DSize size = m_widget->GetSize();
-              OpenFineEdit(m_dialog, m_axes.z, m_widget, {size.width / 2, size.height / 2});
+              ReopenFineEdit(m_dialog, m_axes.z, m_widget, {size.width / 2, size.height / 2});
             }
             break;
           default:
@@ -239,32 +223,14 @@ void CScratchPadKeyboardControl::OnKeyDown(const GUI::IKeyEvent& e) {
 
 void CScratchPadKeyboardControl::OnKeyUp(const GUI::IKeyEvent& e) {
   if (IsEnabled()) {
-    if (IsOwnKey(e)) EndCaptures();
+    if (IsParamEditKey(e)) EndCaptures();
     SetFine(e.IsModifierDown(kModifierShift));
   }
   CKeyboardTarget::OnKeyUp(e);
 }
 
-bool CScratchPadKeyboardControl::IsOwnKey(const GUI::IKeyEvent& e) const {
-  switch (e.GetKey()) {
-    case GUI::Key::Character: {
-      const unsigned c = e.GetChar();
-      return c == '+' || c == '-' || c == 'D' || c == 'd' || c == 'E' || c == 'e';
-    }
-    case GUI::Key::ArrowUp:
-    case GUI::Key::ArrowDown:
-    case GUI::Key::ArrowLeft:
-    case GUI::Key::ArrowRight:
-    case GUI::Key::PgUp:
-    case GUI::Key::PgDn:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool CScratchPadKeyboardControl::HandlesKey(const GUI::IKeyEvent& e) {
-  if (IsEnabled() && IsOwnKey(e)) return true;
+  if (IsEnabled() && IsParamEditKey(e)) return true;
   return CKeyboardTarget::HandlesKey(e);
 }
 

@@ -13,6 +13,7 @@
 #include "widgets/controls/FineEditDialogs.h"
 #include "widgets/controls/InvisibleControls.h"
 #include "widgets/controls/ParamBindings.h"
+#include "widgets/controls/ParamGestures.h"
 #include "widgets/controls/PushableWidgetState.h"
 #include "widgets/controls/WheelEditTimer.h"
 
@@ -114,7 +115,6 @@ class CScratchPadKeyboardControl : public GUI::CKeyboardTarget, public Core::CEn
   CGUISysParamFineEditDialog* GetFineEditDialog() noexcept { return m_dialog.get(); }
 
  private:
-  bool IsOwnKey(const GUI::IKeyEvent& e) const;
   void Step(Controls::IParamControl* axis, double range, double steps);
   void SetFine(bool fine);
   void EndCaptures();
