@@ -6,6 +6,7 @@
 
 #include "core/Clipboard.h"
 #include "gui/windowing/DragDropBases.h"
+#include "gui/windowing/DragImageWindow.h"
 #include "gui/windowing/NativeWindowFunctions.h"
 
 namespace Wexel::GUI {
@@ -26,25 +27,62 @@ constexpr int kLeftButton = 0;
 
 }  // namespace
 
-// A running drag: the source's data rendered once into a clipboard of its own, and
-// the target under the pointer.
+// A running drag: the source's data rendered once into the platform's clipboard for
+// drags (or a clipboard of its own inside the process), and the target under the
+// pointer: one of ours, or another program's site.
 struct CDragDropHelper::CDrag {
-  explicit CDrag(IDragDropSource& from, int operations) : source(from), allowed(operations) {}
+  CDrag(IDragDropSource& from, int operations)
+      : source(from), allowed(operations), native(CreateNativeDrag(operations)) {
+    clipboard = native ? &native->GetClipboard() : &ownClipboard;
+  }
   IDragDropSource& source;
   int allowed;
+  std::unique_ptr<INativeDrag> native;
   System::CInProcessClipboardBackend backend;
-  System::CClipboard clipboard{backend};
+  System::CClipboard ownClipboard{backend};
+  System::IClipboard* clipboard;
+  std::unique_ptr<CDragImageWindow> image;
   IDragDropTarget* target = nullptr;
+  bool foreign = false;
   DragDropOperation answer = kDragDropNone;
 };
+
+namespace {
+// The helpers running a drag (GUI thread only), so that a target going away is
+// forgotten by every drag over it.
+std::vector<CDragDropHelper*> g_dragging;
+}  // namespace
 
 CDragDropHelper::CDragDropHelper() = default;
 
 CDragDropHelper::~CDragDropHelper() {
-  CancelDrag();
+  // The sources may be gone already (members of the widget destroyed before this):
+  // the drag ends without EndDrag.
+  Abandon(m_drag);
+  Abandon(m_finishing);
+  *m_alive = false;
   SetWindow(0);
+  for (IDragDropTarget* target : m_targets) ForgetTargetInDrags(target, false);
   m_sources.clear();
   m_targets.clear();
+}
+
+void CDragDropHelper::Abandon(std::unique_ptr<CDrag>& drag) {
+  if (!drag) return;
+  const std::unique_ptr<CDrag> gone = std::move(drag);
+  if (gone->target != nullptr) gone->target->DragLeave();
+  if (!m_drag && !m_finishing) std::erase(g_dragging, this);
+}
+
+void CDragDropHelper::ForgetTargetInDrags(IDragDropTarget* target, bool leave) {
+  for (CDragDropHelper* helper : g_dragging) {
+    CDrag* drag = helper->m_drag.get();
+    if (drag == nullptr || drag->target != target) continue;
+    drag->target = nullptr;
+    if (leave) target->DragLeave();
+    if (!drag->foreign) drag->answer = kDragDropNone;
+    drag->source.GiveFeedback(drag->answer);
+  }
 }
 
 void CDragDropHelper::SetWindow(NativeHandle window) {
@@ -58,7 +96,14 @@ void CDragDropHelper::AddDragSource(IDragDropSource* source) {
   if (source != nullptr) m_sources.push_back(source);
 }
 
-bool CDragDropHelper::RemoveDragSource(IDragDropSource* source) { return RemoveFirst(m_sources, source); }
+bool CDragDropHelper::RemoveDragSource(IDragDropSource* source) {
+  if (!RemoveFirst(m_sources, source)) return false;
+  if (m_candidate == source) m_candidate = nullptr;
+  // A source that goes hears nothing more of its drag.
+  if (m_drag && &m_drag->source == source) Abandon(m_drag);
+  if (m_finishing && &m_finishing->source == source) Abandon(m_finishing);
+  return true;
+}
 
 void CDragDropHelper::AddDropTarget(IDragDropTarget* target) {
   if (target == nullptr) return;
@@ -69,6 +114,7 @@ void CDragDropHelper::AddDropTarget(IDragDropTarget* target) {
 bool CDragDropHelper::RemoveDropTarget(IDragDropTarget* target) {
   if (!RemoveFirst(m_targets, target)) return false;
   // A drag over the one removed must not reach it again.
+  ForgetTargetInDrags(target, true);
   RevokeNativeDropSite(m_window, this);
   m_registered = false;
   if (!m_targets.empty()) Register();
@@ -104,7 +150,7 @@ bool CDragDropHelper::OnMouseMove(const IMouseEvent& event) {
     Step(event.GetPosition());
     return true;
   }
-  if (m_candidate == nullptr || !event.IsButtonDown(kLeftButton)) return false;
+  if (m_candidate == nullptr || m_finishing || !event.IsButtonDown(kLeftButton)) return false;
   const Core::C2DPoint at = event.GetPosition();
   if (std::abs(at.x - m_press.x) <= kDragThreshold && std::abs(at.y - m_press.y) <= kDragThreshold)
     return false;
@@ -114,10 +160,17 @@ bool CDragDropHelper::OnMouseMove(const IMouseEvent& event) {
     return false;
   }
   m_drag = std::make_unique<CDrag>(*m_candidate, allowed);
+  g_dragging.push_back(this);
   if (Containers::IConstValueIterator<const char*>* types = m_candidate->BuildSupportedTypesIterator()) {
     for (types->First(); !types->IsDone(); types->Next())
-      m_candidate->SaveDataForType(m_drag->clipboard, types->Current());
+      m_candidate->SaveDataForType(*m_drag->clipboard, types->Current());
     delete types;
+  }
+  if (Graphics::I2DGraphics* picture = m_candidate->GetDragImage()) {
+    const Core::C2DPoint origin = m_candidate->GetDragImageOrigin();
+    m_drag->image =
+        std::make_unique<CDragImageWindow>(*picture, Core::C2DPoint{at.x - origin.x, at.y - origin.y});
+    if (!m_drag->image->Show(m_window, NativeClientToScreen(m_window, at))) m_drag->image.reset();
   }
   Step(at);
   return true;
@@ -125,17 +178,27 @@ bool CDragDropHelper::OnMouseMove(const IMouseEvent& event) {
 
 void CDragDropHelper::Step(Core::C2DPoint at) {
   CDrag& drag = *m_drag;
+  const Core::C2DPoint screen = NativeClientToScreen(m_window, at);
+  if (drag.image) drag.image->MoveTo(screen);
   Core::C2DPoint client;
-  CDragDropHelper* site = FindNativeDropSiteAt(NativeClientToScreen(m_window, at), client);
+  CDragDropHelper* site = FindNativeDropSiteAt(screen, client);
   IDragDropTarget* target = site != nullptr ? site->FindDropTargetAt(client) : nullptr;
   const CDragDropMouseEvent event(GetDragKeyState(), client);
+  // Over none of our sites: another program's, if any.
+  DragDropOperation foreignAnswer = kDragDropNone;
+  drag.foreign = false;
+  if (drag.native && site == nullptr)
+    drag.foreign = drag.native->Step(screen, ChooseDragDropOperation(drag.allowed, event), foreignAnswer);
+  else if (drag.native)
+    drag.native->Leave();
   if (target != nullptr && target == drag.target) {
-    drag.answer = target->DragOver(drag.clipboard, event, drag.allowed);
+    drag.answer = target->DragOver(*drag.clipboard, event, drag.allowed);
   } else {
     if (drag.target != nullptr) drag.target->DragLeave();
     drag.target = target;
-    drag.answer = target != nullptr ? target->DragEnter(drag.clipboard, event, drag.allowed) : kDragDropNone;
+    drag.answer = target != nullptr ? target->DragEnter(*drag.clipboard, event, drag.allowed) : kDragDropNone;
   }
+  if (drag.foreign) drag.answer = foreignAnswer;
   m_lastClient = client;
   drag.source.GiveFeedback(drag.answer);
 }
@@ -144,20 +207,33 @@ bool CDragDropHelper::OnLeftButtonUp() {
   m_candidate = nullptr;
   if (!m_drag) return false;
   CDrag& drag = *m_drag;
+  drag.image.reset();
+  if (drag.foreign) {
+    // The other program reads the data and answers later; the drag waits for it.
+    if (drag.native->Drop([this](DragDropOperation done) { FinishForeignDrop(done); })) {
+      m_finishing = std::move(m_drag);
+    } else {
+      EndDrag(kDragDropNone);
+    }
+    return true;
+  }
   DragDropOperation done = kDragDropNone;
+  const std::shared_ptr<bool> alive = m_alive;
   if (IDragDropTarget* target = drag.target) {
     drag.target = nullptr;
     const CDragDropMouseEvent ask(GetDragKeyState(), m_lastClient);
-    const DragDropOperation chosen = target->CanDrop(drag.clipboard, ask, drag.allowed);
+    const DragDropOperation chosen = target->CanDrop(*drag.clipboard, ask, drag.allowed);
     if (chosen == kDragDropNone) {
       // Refused: the receiver loads nothing.
       target->DragLeave();
     } else {
       const CDragDropMouseEvent drop(GetDragKeyState(), m_lastClient);
-      done = target->Drop(drag.clipboard, drop, chosen);
+      done = target->Drop(*drag.clipboard, drop, chosen);
     }
   }
-  EndDrag(done);
+  // A drop that destroyed this widget (and its sources), or removed the source,
+  // leaves nobody to tell.
+  if (*alive && m_drag) EndDrag(done);
   return true;
 }
 
@@ -166,12 +242,20 @@ void CDragDropHelper::CancelDrag() {
   if (!m_drag) return;
   if (m_drag->target != nullptr) m_drag->target->DragLeave();
   m_drag->target = nullptr;
+  if (m_drag->native) m_drag->native->Leave();
   EndDrag(kDragDropNone);
 }
 
 void CDragDropHelper::EndDrag(DragDropOperation done) {
   const std::unique_ptr<CDrag> drag = std::move(m_drag);
+  if (!m_finishing) std::erase(g_dragging, this);
   drag->source.EndDrag(done);
+}
+
+void CDragDropHelper::FinishForeignDrop(DragDropOperation done) {
+  const std::unique_ptr<CDrag> drag = std::move(m_finishing);
+  if (!m_drag) std::erase(g_dragging, this);
+  if (drag) drag->source.EndDrag(done);
 }
 
 void CDragDropHelper::Register() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,7 +15,35 @@
 #include "gui/windowing/DragDrop.h"
 #include "gui/windowing/NativeTypes.h"
 
+namespace Wexel::System {
+class IClipboard;
+}  // namespace Wexel::System
+
 namespace Wexel::GUI {
+
+// The platform side of a drag from one of our sources: it holds the drag's data where
+// other programs can read it, and speaks to the drop site of another program under
+// the pointer.
+class INativeDrag {
+ public:
+  // Where the source writes the drag's data; our own targets read it from there too.
+  virtual System::IClipboard& GetClipboard() = 0;
+  // Steps another program's drop site under the screen point, offering the operation
+  // (the one before is left when the pointer changed sites); answer: that site's last
+  // answer. False when no other program's site is under the point.
+  virtual bool Step(Core::C2DPoint screen, DragDropOperation offer, DragDropOperation& answer) = 0;
+  // Leaves the other program's site, if any.
+  virtual void Leave() = 0;
+  // Drops on the other program's site when it accepted; done gets what it did, later
+  // (from the loop, never inside Drop). False, with no call of done, when nothing was
+  // dropped: the site refused, or there is none.
+  virtual bool Drop(std::function<void(DragDropOperation)> done) = 0;
+  virtual ~INativeDrag() = default;
+};
+
+// The platform's drag for the allowed operations; null without a display (the drag
+// then stays inside the process).
+std::unique_ptr<INativeDrag> CreateNativeDrag(int allowed);
 
 class CDragDropHelper {
  public:
@@ -44,6 +73,8 @@ class CDragDropHelper {
   // Escape or a lost capture: the drag ends with nothing done.
   void CancelDrag();
   bool IsDragging() const noexcept { return m_drag != nullptr; }
+  // A drop on another program's window waits for that program's answer.
+  bool IsFinishingDrop() const noexcept { return m_finishing != nullptr; }
 
  private:
   struct CDrag;
@@ -51,6 +82,10 @@ class CDragDropHelper {
   void Revoke();
   void Step(Core::C2DPoint client);
   void EndDrag(DragDropOperation done);
+  void FinishForeignDrop(DragDropOperation done);
+  // Ends the drag without telling its source.
+  void Abandon(std::unique_ptr<CDrag>& drag);
+  static void ForgetTargetInDrags(IDragDropTarget* target, bool leave);
 
   std::vector<IDragDropSource*> m_sources;
   std::vector<IDragDropTarget*> m_targets;
@@ -60,6 +95,8 @@ class CDragDropHelper {
   Core::C2DPoint m_press;
   Core::C2DPoint m_lastClient;
   std::unique_ptr<CDrag> m_drag;
+  std::unique_ptr<CDrag> m_finishing;
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // The platform's drop site table: a registered window receives drops from other

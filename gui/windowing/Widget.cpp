@@ -365,6 +365,7 @@ void CWidget::HandleNativeEvent(INativeEvent& event) {
       // Taken away, not given up: the button-ups go elsewhere, so no click may follow.
       if (!m_releasingCapture) {
         m_leftDown = m_rightDown = m_middleDown = false;
+        GetDragDropHelper().CancelDrag();
         OnCaptureLost();
       }
       return;

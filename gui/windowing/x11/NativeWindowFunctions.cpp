@@ -20,6 +20,7 @@
 #include "gui/windowing/ResourcesManager.h"
 #include "gui/windowing/VirtualChildren.h"
 #include "gui/windowing/x11/X11Display.h"
+#include "gui/windowing/x11/XdndTarget.h"
 
 namespace Wexel::GUI {
 
@@ -764,6 +765,8 @@ void SetNativeParent(NativeHandle child, NativeHandle parent) {
     again->embedFocus = false;
   }
   if (!IsOurs(parent)) SetXEmbedInfo(d, child);
+  // Drops follow the window into its new host.
+  RefreshXdndAwareness(child);
   XFlush(d);
 }
 

@@ -393,6 +393,13 @@ bool CX11ClipboardBackend::Convert(Atom target, std::vector<std::uint8_t>& bytes
 
 std::vector<Atom> CX11ClipboardBackend::OfferedTargets() {
   std::vector<Atom> targets{Intern(m_display, "TARGETS"), Intern(m_display, "TIMESTAMP")};
+  const std::vector<Atom> data = GetDataTargets();
+  targets.insert(targets.end(), data.begin(), data.end());
+  return targets;
+}
+
+std::vector<Atom> CX11ClipboardBackend::GetDataTargets() {
+  std::vector<Atom> targets;
   for (const CEntry& e : m_entries) {
     if (e.format == kText) {
       for (const char* name : kTextTargets) targets.push_back(Intern(m_display, name));

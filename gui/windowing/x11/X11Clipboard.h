@@ -49,6 +49,9 @@ class CX11ClipboardBackend : public virtual System::IClipboardBackend {
   // The time our requests name (a drop's time); CurrentTime until set.
   void SetRequestTime(Time time) noexcept { m_requestTime = time; }
   Window GetWindow() const noexcept { return m_window; }
+  // The targets our data is served as (what a drag announces), without TARGETS and
+  // TIMESTAMP.
+  std::vector<Atom> GetDataTargets();
 
  private:
   struct CEntry {

@@ -10,6 +10,7 @@
 #include "gui/windowing/x11/X11Clipboard.h"
 #include "gui/windowing/x11/X11Display.h"
 #include "gui/windowing/x11/XEventDispatch.h"
+#include "gui/windowing/x11/XdndSource.h"
 #include "gui/windowing/x11/XdndTarget.h"
 
 namespace Wexel::GUI {
@@ -218,6 +219,7 @@ std::uint64_t WatchNativeWindowDestruction(NativeHandle handle, std::function<vo
 }
 
 void DispatchXEvent(XEvent& event) {
+  if (HandleXdndSourceEvent(event)) return;
   if (HandleX11ClipboardEvent(event)) return;
   if (event.type == ClientMessage && HandleXdndMessage(event.xclient)) return;
   if (FilterPopupGrabEvent(event)) return;

@@ -30,7 +30,10 @@ struct CSite {
 // The drag from another program now over one of our top-level windows.
 struct CDropSession {
   Window source = 0;
+  // Our outermost window the drag is over, and the window the source addresses (the
+  // same, or the host's window that names ours as its proxy).
   Window topLevel = 0;
+  Window addressed = 0;
   std::unique_ptr<CX11ClipboardBackend> backend;
   std::unique_ptr<System::CClipboard> clipboard;
   CDragDropHelper* site = nullptr;
@@ -40,41 +43,106 @@ struct CDropSession {
   int allowed = 0;
 };
 
+// A host's top-level window that sends its drags to our editor root inside it.
+struct CProxy {
+  Window host;
+  NativeHandle root;
+};
+
 std::vector<CSite> g_sites;
 CDropSession g_session;
+std::vector<CProxy> g_proxies;
+// Limits on what a drop's source hands over.
+std::uint64_t g_maxDropBytes = 64ull << 20;
+int g_dropTimeoutMs = 2000;
 
 Atom A(const char* name) { return CX11Display::Get().GetAtom(name); }
 
-int OperationOfAction(Atom action) {
-  if (action == A("XdndActionMove")) return kDragDropMove;
-  if (action == A("XdndActionLink")) return kDragDropLink;
-  // Copy, and what we do not take apart (ask, private): copying loses nothing.
-  return kDragDropCopy;
-}
-
-Atom ActionOfOperation(DragDropOperation operation) {
-  switch (operation) {
-    case kDragDropCopy:
-      return A("XdndActionCopy");
-    case kDragDropMove:
-      return A("XdndActionMove");
-    case kDragDropLink:
-      return A("XdndActionLink");
-    default:
-      return None;
+// Our outermost window over the handle: a top-level, or an editor root inside a host.
+NativeHandle OurRoot(NativeHandle window) {
+  for (;;) {
+    const NativeHandle parent = GetParentIfChild(window);
+    const NativeWindowRecord* record = parent != 0 ? FindNativeWindow(parent) : nullptr;
+    if (record == nullptr || !record->ours) return window;
+    window = parent;
   }
 }
 
-void SetAware(NativeHandle topLevel, bool aware) {
+void SetWindowItem(Display* d, Window window, const char* property, Atom type, long value) {
+  XChangeProperty(d, window, A(property), type, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&value), 1);
+}
+
+bool HasWindowProperty(Display* d, Window window, const char* property, long* value = nullptr) {
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool read = XGetWindowProperty(d, window, A(property), 0, 1, False, AnyPropertyType, &type, &format,
+                                       &items, &after, &data) == Success &&
+                    type != None;
+  if (read && value != nullptr && data != nullptr && format == 32 && items == 1)
+    *value = *reinterpret_cast<const long*>(data);
+  if (data != nullptr) XFree(data);
+  return read;
+}
+
+// The host's top-level over our root: the highest ancestor a window manager manages,
+// else the one below the root window.
+Window HostTopLevel(Display* d, Window window) {
+  const Window screenRoot = DefaultRootWindow(d);
+  Window highest = 0, managed = 0;
+  for (int depth = 0; depth < 32 && window != screenRoot; ++depth) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, window, &root, &parent, &children, &count)) return 0;
+    if (children != nullptr) XFree(children);
+    if (parent == 0 || parent == screenRoot) break;
+    window = parent;
+    highest = window;
+    if (HasWindowProperty(d, window, "WM_STATE")) managed = window;
+  }
+  return managed != 0 ? managed : highest;
+}
+
+// A root inside a host's window: sources look for aware top-levels only, so the
+// host's top-level names our root as its proxy, unless it takes drops itself.
+void SetProxy(Display* d, NativeHandle root) {
+  const NativeWindowRecord* record = FindNativeWindow(root);
+  if (record == nullptr || !record->ours || (record->style & Style::Child) == 0) return;
+  const Window host = HostTopLevel(d, root);
+  if (host == 0 || HasWindowProperty(d, host, "XdndAware")) return;
+  SetWindowItem(d, host, "XdndAware", XA_ATOM, kXdndVersion);
+  SetWindowItem(d, host, "XdndProxy", XA_WINDOW, static_cast<long>(root));
+  SetWindowItem(d, root, "XdndProxy", XA_WINDOW, static_cast<long>(root));
+  g_proxies.push_back({host, root});
+}
+
+void RemoveProxy(Display* d, NativeHandle root) {
+  for (std::size_t i = g_proxies.size(); i-- > 0;) {
+    if (g_proxies[i].root != root) continue;
+    const Window host = g_proxies[i].host;
+    g_proxies.erase(g_proxies.begin() + static_cast<std::ptrdiff_t>(i));
+    // Only while the host's window still names ours.
+    long named = 0;
+    if (HasWindowProperty(d, host, "XdndProxy", &named) && named == static_cast<long>(root)) {
+      XDeleteProperty(d, host, A("XdndProxy"));
+      XDeleteProperty(d, host, A("XdndAware"));
+    }
+    XDeleteProperty(d, root, A("XdndProxy"));
+  }
+}
+
+void SetAware(NativeHandle root, bool aware) {
   Display* d = CX11Display::Get().GetDisplay();
-  if (d == nullptr || topLevel == 0 || IsVirtualHandle(topLevel)) return;
+  if (d == nullptr || root == 0 || IsVirtualHandle(root)) return;
   CX11ErrorTrap trap(d);
+  RemoveProxy(d, root);
   if (aware) {
-    const long version = kXdndVersion;
-    XChangeProperty(d, topLevel, A("XdndAware"), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&version), 1);
+    SetWindowItem(d, root, "XdndAware", XA_ATOM, kXdndVersion);
+    SetProxy(d, root);
   } else {
-    XDeleteProperty(d, topLevel, A("XdndAware"));
+    XDeleteProperty(d, root, A("XdndAware"));
   }
   XFlush(d);
 }
@@ -86,7 +154,7 @@ void Send(Window to, const char* type, long l1, long l2, long l3, long l4) {
   event.xclient.window = to;
   event.xclient.message_type = A(type);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(g_session.topLevel);
+  event.xclient.data.l[0] = static_cast<long>(g_session.addressed);
   event.xclient.data.l[1] = l1;
   event.xclient.data.l[2] = l2;
   event.xclient.data.l[3] = l3;
@@ -107,7 +175,7 @@ CSite* SiteAt(Window topLevel, Core::C2DPoint screen) {
   CSite* best = nullptr;
   int bestDepth = -1;
   for (CSite& site : g_sites) {
-    if (GetTopLevelAncestor(site.window) != topLevel || !IsNativeWindowVisible(site.window)) continue;
+    if (OurRoot(site.window) != topLevel || !IsNativeWindowVisible(site.window)) continue;
     const Core::C2DPoint origin = GetNativeClientOrigin(site.window);
     const Core::C2DSize size = GetNativeClientSize(site.window);
     const int x = screen.x - origin.x, y = screen.y - origin.y;
@@ -122,6 +190,26 @@ CSite* SiteAt(Window topLevel, Core::C2DPoint screen) {
 }
 
 }  // namespace
+
+int OperationOfXdndAction(Atom action) {
+  if (action == A("XdndActionMove")) return kDragDropMove;
+  if (action == A("XdndActionLink")) return kDragDropLink;
+  // Copy, and what we do not take apart (ask, private): copying loses nothing.
+  return kDragDropCopy;
+}
+
+Atom XdndActionOfOperation(DragDropOperation operation) {
+  switch (operation) {
+    case kDragDropCopy:
+      return A("XdndActionCopy");
+    case kDragDropMove:
+      return A("XdndActionMove");
+    case kDragDropLink:
+      return A("XdndActionLink");
+    default:
+      return None;
+  }
+}
 
 std::uint32_t GetDragKeyState() {
   Display* d = CX11Display::Get().GetDisplay();
@@ -174,14 +262,16 @@ std::vector<Atom> AnnouncedTypes(const XClientMessageEvent& message) {
   return types;
 }
 
-void OnEnter(const XClientMessageEvent& message) {
+void OnEnter(const XClientMessageEvent& message, NativeHandle root) {
   // Sources older than version 3 speak another protocol.
   if ((message.data.l[1] >> 24) < 3) return;
   EndSession();
   g_session.source = static_cast<Window>(message.data.l[0]);
-  g_session.topLevel = message.window;
+  g_session.topLevel = root;
+  g_session.addressed = message.window;
   g_session.backend =
       std::make_unique<CX11ClipboardBackend>(CX11Display::Get().GetDisplay(), "XdndSelection");
+  g_session.backend->SetLimits(g_maxDropBytes, g_dropTimeoutMs);
   g_session.backend->SetAnnouncedTargets(AnnouncedTypes(message));
   g_session.clipboard = std::make_unique<System::CClipboard>(*g_session.backend);
 }
@@ -212,9 +302,9 @@ void OnPosition(const XClientMessageEvent& message) {
   const long packed = message.data.l[2];
   const Core::C2DPoint screen{static_cast<int>((packed >> 16) & 0xFFFF), static_cast<int>(packed & 0xFFFF)};
   g_session.keys = GetDragKeyState();
-  g_session.allowed = OperationOfAction(static_cast<Atom>(message.data.l[4]));
+  g_session.allowed = OperationOfXdndAction(static_cast<Atom>(message.data.l[4]));
   const DragDropOperation answer = Transition(screen);
-  const Atom action = ActionOfOperation(answer);
+  const Atom action = XdndActionOfOperation(answer);
   // Bit 1: send positions even inside an empty rectangle.
   Send(g_session.source, "XdndStatus", (action != None ? 1 : 0) | 2, 0, 0, static_cast<long>(action));
 }
@@ -235,7 +325,7 @@ void OnDrop(const XClientMessageEvent& message) {
     }
   }
   Forget();
-  const Atom action = ActionOfOperation(done);
+  const Atom action = XdndActionOfOperation(done);
   Send(g_session.source, "XdndFinished", action != None ? 1 : 0, static_cast<long>(action), 0, 0);
   EndSession();
 }
@@ -245,7 +335,7 @@ void OnDrop(const XClientMessageEvent& message) {
 void RegisterNativeDropSite(NativeHandle window, CDragDropHelper* helper) {
   if (window == 0 || helper == nullptr) return;
   g_sites.push_back({window, helper});
-  SetAware(GetTopLevelAncestor(window), true);
+  SetAware(OurRoot(window), true);
 }
 
 void RevokeNativeDropSite(NativeHandle window, CDragDropHelper* helper) {
@@ -254,10 +344,32 @@ void RevokeNativeDropSite(NativeHandle window, CDragDropHelper* helper) {
   if (it == g_sites.end()) return;
   g_sites.erase(it);
   if (g_session.site == helper) Forget();
-  const NativeHandle topLevel = GetTopLevelAncestor(window);
-  const bool still = std::any_of(g_sites.begin(), g_sites.end(),
-                                 [&](const CSite& s) { return GetTopLevelAncestor(s.window) == topLevel; });
-  if (!still && FindNativeWindow(topLevel) != nullptr) SetAware(topLevel, false);
+  const NativeHandle root = OurRoot(window);
+  const bool still =
+      std::any_of(g_sites.begin(), g_sites.end(), [&](const CSite& s) { return OurRoot(s.window) == root; });
+  if (!still && FindNativeWindow(root) != nullptr) SetAware(root, false);
+}
+
+void RefreshXdndAwareness(NativeHandle moved) {
+  Display* d = CX11Display::Get().GetDisplay();
+  if (d == nullptr || g_sites.empty()) return;
+  std::vector<NativeHandle> roots;
+  for (const CSite& site : g_sites) {
+    const NativeHandle root = OurRoot(site.window);
+    if (std::find(roots.begin(), roots.end(), root) == roots.end()) roots.push_back(root);
+  }
+  // A window that went inside another of ours is no root any more.
+  if (std::find(roots.begin(), roots.end(), moved) == roots.end() && FindNativeWindow(moved) != nullptr) {
+    CX11ErrorTrap trap(d);
+    RemoveProxy(d, moved);
+    XDeleteProperty(d, moved, A("XdndAware"));
+  }
+  for (const NativeHandle root : roots) SetAware(root, true);
+}
+
+void SetXdndDropLimits(std::uint64_t maxBytes, int timeoutMs) {
+  g_maxDropBytes = maxBytes;
+  g_dropTimeoutMs = timeoutMs;
 }
 
 CDragDropHelper* FindNativeDropSiteAt(Core::C2DPoint screen, Core::C2DPoint& client) {
@@ -275,7 +387,7 @@ CDragDropHelper* FindNativeDropSiteAt(Core::C2DPoint screen, Core::C2DPoint& cli
     if (!XTranslateCoordinates(d, root, at, screen.x, screen.y, &x, &y, &child) || child == None) break;
     at = child;
     const NativeWindowRecord* record = FindNativeWindow(at);
-    if (record != nullptr && record->ours) topLevel = GetTopLevelAncestor(at);
+    if (record != nullptr && record->ours) topLevel = OurRoot(at);
   }
   if (topLevel == 0) return nullptr;
   CSite* site = SiteAt(topLevel, screen);
@@ -290,15 +402,20 @@ bool HandleXdndMessage(const XClientMessageEvent& message) {
   const Atom type = message.message_type;
   const bool enter = type == A("XdndEnter");
   if (!enter && type != A("XdndPosition") && type != A("XdndLeave") && type != A("XdndDrop")) return false;
-  // Steps of another drag than the one entered, or for a window that is not ours, are ignored.
-  const NativeWindowRecord* record = FindNativeWindow(message.window);
-  if (record == nullptr || !record->ours) return true;
+  // Steps of another drag than the one entered, or for a window that is neither ours
+  // nor a host's that names ours as its proxy, are ignored.
+  NativeHandle root = 0;
+  if (const NativeWindowRecord* record = FindNativeWindow(message.window); record != nullptr && record->ours)
+    root = OurRoot(message.window);
+  for (const CProxy& proxy : g_proxies)
+    if (proxy.host == message.window) root = proxy.root;
+  if (root == 0) return true;
   if (enter) {
-    OnEnter(message);
+    OnEnter(message, root);
     return true;
   }
   if (g_session.source == 0 || static_cast<Window>(message.data.l[0]) != g_session.source ||
-      message.window != g_session.topLevel)
+      message.window != g_session.addressed)
     return true;
   if (type == A("XdndPosition")) {
     OnPosition(message);

@@ -12,8 +12,11 @@
 #include "tests/gui/windowing/x11/X11Fixture.h"
 
 // After the test framework: X's macros clash with its names.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 
 namespace Wexel::GUI::Testing {
@@ -181,6 +184,130 @@ TEST_F(InProcessDrag, EscapeAndReleasingOverNothingEndWithNone) {
   EXPECT_EQ(g_log, "begin enter leave end0 ");
   Button(false);
   EXPECT_EQ(g_log, "begin enter leave end0 ");
+  widget.RemoveDropTarget(&target);
+  widget.RemoveDragSource(&source);
+}
+
+// A 40 x 40 orange disc: transparent corners.
+class CDisc : public Graphics::C2DGraphicsBase {
+ public:
+  CDisc() { SetSize({40, 40}); }
+  void Draw(Graphics::IDrawSurface& surface) override {
+    auto* cr = static_cast<cairo_t*>(surface.GetInterface(Graphics::CairoContextInterfaceId));
+    cairo_arc(cr, 20, 20, 19, 0, 6.2832);
+    cairo_set_source_rgb(cr, 1, 0.5, 0);
+    cairo_fill(cr);
+  }
+  bool IsOpaque(const Core::C2DPoint&) override { return false; }
+  bool IsTransparent() override { return true; }
+};
+
+// Its picture is held with the pointer at the disc's centre.
+class CPictureSource : public CLoggingSource {
+ public:
+  Graphics::I2DGraphics* GetDragImage() override { return &disc; }
+  Core::C2DPoint GetDragImageOrigin() override { return {start.x - 20, start.y - 20}; }
+  int BeginDrag(const IMouseEvent& event) override {
+    start = event.GetPosition();
+    return CLoggingSource::BeginDrag(event);
+  }
+  CDisc disc;
+  Core::C2DPoint start;
+};
+
+// The pop-up a drag shows its picture in, or 0.
+Window FindDragImage(Display* d) {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
+  Window found = 0;
+  const Atom type = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
+  const Atom dnd = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DND", False);
+  for (unsigned i = 0; i < count && found == 0; ++i) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    XWindowAttributes attributes;
+    if (XGetWindowProperty(d, children[i], type, 0, 1, False, XA_ATOM, &actual, &format, &items, &after,
+                           &data) == Success &&
+        data != nullptr && *reinterpret_cast<const long*>(data) == static_cast<long>(dnd) &&
+        XGetWindowAttributes(d, children[i], &attributes) && attributes.map_state == IsViewable)
+      found = children[i];
+    if (data != nullptr) XFree(data);
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+bool ShapeHolds(Display* d, Window w, int kind, int x, int y) {
+  int count = 0, ordering = 0;
+  XRectangle* rects = XShapeGetRectangles(d, w, kind, &count, &ordering);
+  bool in = false;
+  for (int i = 0; i < count; ++i)
+    in = in || (x >= rects[i].x && y >= rects[i].y && x < rects[i].x + rects[i].width &&
+                y < rects[i].y + rects[i].height);
+  if (rects != nullptr) XFree(rects);
+  return in;
+}
+
+TEST_F(InProcessDrag, ThePictureFollowsThePointerAndLetsItThrough) {
+  CFrameWindow window;
+  ASSERT_TRUE(Open(window, {300, 200}));
+  CTestWidget widget;
+  widget.SetSize({300, 200});
+  ASSERT_TRUE(widget.CreateInWindow(&window));
+  origin = GetNativeClientOrigin(window.GetHandle());
+  CPictureSource source;
+  CLoggingTarget target;
+  widget.AddDragSource(&source);
+  widget.AddDropTarget(&target);
+  g_log.clear();
+
+  MoveTo(50, 100);
+  Button(true);
+  MoveTo(60, 100);
+  const Window image = FindDragImage(user);
+  ASSERT_NE(image, 0u);
+  XWindowAttributes attributes;
+  XGetWindowAttributes(user, image, &attributes);
+  EXPECT_TRUE(attributes.override_redirect);
+  auto at = [&] {
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(user, image, DefaultRootWindow(user), 0, 0, &x, &y, &child);
+    return Core::C2DPoint{x - origin.x, y - origin.y};
+  };
+  EXPECT_EQ(at(), (Core::C2DPoint{40, 80}));
+  // Only the disc shows, and the pointer reaches the window below everywhere.
+  EXPECT_TRUE(ShapeHolds(user, image, ShapeBounding, 20, 20));
+  EXPECT_FALSE(ShapeHolds(user, image, ShapeBounding, 1, 1));
+  EXPECT_FALSE(ShapeHolds(user, image, ShapeInput, 20, 20));
+
+  MoveTo(200, 100);
+  MoveTo(210, 110);
+  EXPECT_EQ(at(), (Core::C2DPoint{190, 90}));
+  // On the screen: the disc at the pointer, its corners show what lies below.
+  auto screenPixel = [&](int x, int y) {
+    XImage* image =
+        XGetImage(user, DefaultRootWindow(user), origin.x + x, origin.y + y, 1, 1, AllPlanes, ZPixmap);
+    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pixel;
+  };
+  EXPECT_EQ(screenPixel(210, 110), 0xFF8000u);
+  EXPECT_EQ(screenPixel(192, 92), 0xFFFFFFu);
+  // Half over the window, half over the bare screen.
+  MoveTo(298, 150);
+  EXPECT_EQ(screenPixel(280, 150), 0xFF8000u);
+  EXPECT_EQ(screenPixel(301, 150), 0xFF8000u);
+  EXPECT_EQ(screenPixel(281, 132), 0xFFFFFFu);
+  EXPECT_EQ(screenPixel(315, 132), 0u);
+  SaveScreenshot("/tmp/wexel_drag_image.png");
+  MoveTo(210, 110);
+  Button(false);
+  EXPECT_EQ(g_log, "begin enter over drop2 end2 ");
+  EXPECT_EQ(FindDragImage(user), 0u);
   widget.RemoveDropTarget(&target);
   widget.RemoveDragSource(&source);
 }

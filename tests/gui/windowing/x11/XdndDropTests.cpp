@@ -10,12 +10,15 @@
 #include "core/Clipboard.h"
 #include "gui/windowing/ClipboardConversions.h"
 #include "gui/windowing/FrameWindow.h"
+#include "gui/windowing/NativeWindowFunctions.h"
 #include "tests/gui/windowing/WidgetTestSupport.h"
 #include "tests/gui/windowing/x11/X11Fixture.h"
 
 // After the test framework: X's macros clash with its names.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include "gui/windowing/x11/XdndTarget.h"
 
 namespace Wexel::GUI::Testing {
 namespace {
@@ -27,14 +30,17 @@ class CRecordingTarget : public IDragDropTarget {
   std::string log;
   std::string loaded = "<none>";
   int lastAllowed = -1;
+  bool askFormats = false;
+  bool sawText = false;
 
   bool HitTest(const Core::C2DPoint& point) override { return point.x < 150; }
   Containers::IConstValueIterator<const char*>* BuildSupportedTypesIterator() const override {
     return nullptr;
   }
-  DragDropOperation DragEnter(System::IClipboard&, const IMouseEvent&, int allowed) override {
+  DragDropOperation DragEnter(System::IClipboard& clipboard, const IMouseEvent&, int allowed) override {
     log += "enter ";
     lastAllowed = allowed;
+    if (askFormats) sawText = clipboard.HasFormat(System::kClipboardUnicodeTextFormat);
     return answer;
   }
   DragDropOperation DragOver(System::IClipboard&, const IMouseEvent&, int) override {
@@ -73,31 +79,48 @@ std::string Name(Display* d, Atom atom) {
   return text;
 }
 
-void SendTo(Display* d, Window to, Window from, const char* type, long l1, long l2, long l3, long l4) {
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = to;
-  e.xclient.message_type = XInternAtom(d, type, False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(from);
-  e.xclient.data.l[1] = l1;
-  e.xclient.data.l[2] = l2;
-  e.xclient.data.l[3] = l3;
-  e.xclient.data.l[4] = l4;
-  XSendEvent(d, to, False, NoEventMask, &e);
-  XFlush(d);
-}
+// How the source misbehaves.
+struct CSourceQuirks {
+  // The messages go to this window (a proxy), naming the target.
+  Window sendTo = 0;
+  // Announces a type list that is no list of atoms.
+  bool brokenTypeList = false;
+  // Never hands over the data it announced.
+  bool silent = false;
+};
 
 // Announces UTF-8 text, moves to the point, then drops (or leaves) after the first
 // status, serving the selection until the target has finished.
-void RunSource(Window target, int x, int y, bool drop, std::string text, CSourceResult& result) {
+void RunSource(Window target, int x, int y, bool drop, std::string text, CSourceResult& result,
+               CSourceQuirks quirks) {
   Display* d = XOpenDisplay(nullptr);
   const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
   const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
   XSetSelectionOwner(d, XInternAtom(d, "XdndSelection", False), w, CurrentTime);
-  SendTo(d, target, w, "XdndEnter", 5L << 24, static_cast<long>(utf8), 0, 0);
-  SendTo(d, target, w, "XdndPosition", 0, (x << 16) | y, CurrentTime,
-         static_cast<long>(XInternAtom(d, "XdndActionCopy", False)));
+  const Window to = quirks.sendTo != 0 ? quirks.sendTo : target;
+  auto send = [&](const char* type, long l1, long l2, long l3, long l4) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = target;
+    e.xclient.message_type = XInternAtom(d, type, False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(w);
+    e.xclient.data.l[1] = l1;
+    e.xclient.data.l[2] = l2;
+    e.xclient.data.l[3] = l3;
+    e.xclient.data.l[4] = l4;
+    XSendEvent(d, to, False, NoEventMask, &e);
+    XFlush(d);
+  };
+  if (quirks.brokenTypeList) {
+    XChangeProperty(d, w, XInternAtom(d, "XdndTypeList", False), XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>("UTF8_STRING"), 11);
+    send("XdndEnter", (5L << 24) | 1, 0, 0, 0);
+  } else {
+    send("XdndEnter", 5L << 24, static_cast<long>(utf8), 0, 0);
+  }
+  send("XdndPosition", 0, (x << 16) | y, CurrentTime,
+       static_cast<long>(XInternAtom(d, "XdndActionCopy", False)));
   bool waiting = true;
   while (waiting) {
     if (XPending(d) == 0) {
@@ -107,7 +130,9 @@ void RunSource(Window target, int x, int y, bool drop, std::string text, CSource
     }
     XEvent e;
     XNextEvent(d, &e);
-    if (e.type == SelectionRequest) {
+    if (e.type == SelectionRequest && quirks.silent) {
+      // Announced, never handed over.
+    } else if (e.type == SelectionRequest) {
       const XSelectionRequestEvent& r = e.xselectionrequest;
       XEvent reply{};
       reply.xselection = {SelectionNotify, 0, True, d, r.requestor, r.selection, r.target, None, r.time};
@@ -122,9 +147,9 @@ void RunSource(Window target, int x, int y, bool drop, std::string text, CSource
       result.accepted = (e.xclient.data.l[1] & 1) != 0;
       result.statusAction = Name(d, static_cast<Atom>(e.xclient.data.l[4]));
       if (drop) {
-        SendTo(d, target, w, "XdndDrop", 0, CurrentTime, 0, 0);
+        send("XdndDrop", 0, CurrentTime, 0, 0);
       } else {
-        SendTo(d, target, w, "XdndLeave", 0, 0, 0, 0);
+        send("XdndLeave", 0, 0, 0, 0);
         waiting = false;
       }
     } else if (e.type == ClientMessage && Name(d, e.xclient.message_type) == "XdndFinished") {
@@ -141,9 +166,10 @@ void RunSource(Window target, int x, int y, bool drop, std::string text, CSource
 
 class XdndDrop : public X11Test {
  protected:
-  void Play(NativeHandle window, int x, int y, bool drop, const std::string& text, CSourceResult& result) {
-    const Core::C2DPoint origin = GetNativeClientOrigin(window);
-    std::thread source(RunSource, window, origin.x + x, origin.y + y, drop, text, std::ref(result));
+  void Play(NativeHandle window, int x, int y, bool drop, const std::string& text, CSourceResult& result,
+            CSourceQuirks quirks = {}, NativeHandle over = 0) {
+    const Core::C2DPoint origin = GetNativeClientOrigin(over != 0 ? over : window);
+    std::thread source(RunSource, window, origin.x + x, origin.y + y, drop, text, std::ref(result), quirks);
     EXPECT_TRUE(Pump([&] { return result.done.load(); }));
     source.join();
     // The source closed its connection after its last message: the server has it.
@@ -199,6 +225,94 @@ TEST_F(XdndDrop, TheTargetUnderThePointerTakesOrRefusesTheDrop) {
     widget.RemoveDropTarget(&target);
     EXPECT_FALSE(HasProperty(window.GetHandle(), "XdndAware"));
   }
+}
+
+TEST_F(XdndDrop, HostileSourcesHandNothingOn) {
+  struct Case {
+    const char* name;
+    CSourceQuirks quirks;
+    std::string text;
+    bool sawText;
+  };
+  const Case cases[] = {
+      {"a type list that is no list of atoms", {0, true, false}, "x", false},
+      {"a source that never hands its data over", {0, false, true}, "x", true},
+      {"more data than a drop may bring", {}, std::string(5000, 'a'), true},
+  };
+  SetXdndDropLimits(1000, 100);
+  CFrameWindow window;
+  ASSERT_TRUE(Open(window, {300, 200}));
+  CTestWidget widget;
+  widget.SetSize({300, 200});
+  ASSERT_TRUE(widget.CreateInWindow(&window));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CRecordingTarget target;
+    target.askFormats = true;
+    widget.AddDropTarget(&target);
+    CSourceResult result;
+    Play(window.GetHandle(), 40, 50, true, c.text, result, c.quirks);
+    EXPECT_EQ(target.sawText, c.sawText);
+    EXPECT_EQ(target.loaded, "<null>");
+    EXPECT_TRUE(result.finished);
+    widget.RemoveDropTarget(&target);
+  }
+  SetXdndDropLimits(64ull << 20, 2000);
+}
+
+TEST_F(XdndDrop, AnEditorInsideAHostsWindowTakesDropsThroughItsProxy) {
+  auto makeHost = [&](bool aware) {
+    const Window host = XCreateSimpleWindow(user, DefaultRootWindow(user), 0, 0, 400, 300, 0, 0, 0x808080);
+    if (aware) {
+      const long version = 4;
+      XChangeProperty(user, host, XInternAtom(user, "XdndAware", False), XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&version), 1);
+    }
+    XMapWindow(user, host);
+    XSync(user, False);
+    return host;
+  };
+  const Window host = makeHost(false);
+  CTestWidget editor;
+  editor.SetSize({300, 200});
+  ASSERT_TRUE(editor.CreateChildWindow(host, true, true, 0));
+  ASSERT_TRUE(Pump([&] { return IsNativeWindowVisible(editor.GetHandle()); }));
+  const NativeHandle root = editor.GetHandle();
+  const std::vector<long> proxy{static_cast<long>(root)};
+  CRecordingTarget target;
+  editor.AddDropTarget(&target);
+  EXPECT_EQ(ReadCardinals(host, "XdndAware", "ATOM"), std::vector<long>{5});
+  EXPECT_EQ(ReadCardinals(host, "XdndProxy", "WINDOW"), proxy);
+  EXPECT_EQ(ReadCardinals(root, "XdndProxy", "WINDOW"), proxy);
+
+  // The source finds the host's window and sends to the proxy it names.
+  CSourceResult result;
+  Play(host, 40, 50, true, "into the editor", result, {root, false, false}, root);
+  EXPECT_EQ(target.log, "enter candrop drop ");
+  EXPECT_EQ(target.loaded, "into the editor");
+  EXPECT_TRUE(result.finishedAccepted);
+
+  // Moved to another host: the proxy moves with it. A host that takes drops itself
+  // keeps them.
+  const Window next = makeHost(false);
+  SetNativeParent(root, next);
+  EXPECT_FALSE(HasProperty(host, "XdndAware"));
+  EXPECT_FALSE(HasProperty(host, "XdndProxy"));
+  EXPECT_EQ(ReadCardinals(next, "XdndProxy", "WINDOW"), proxy);
+  const Window aware = makeHost(true);
+  SetNativeParent(root, aware);
+  EXPECT_FALSE(HasProperty(next, "XdndProxy"));
+  EXPECT_EQ(ReadCardinals(aware, "XdndAware", "ATOM"), std::vector<long>{4});
+  EXPECT_FALSE(HasProperty(aware, "XdndProxy"));
+  SetNativeParent(root, next);
+  editor.RemoveDropTarget(&target);
+  EXPECT_FALSE(HasProperty(next, "XdndAware"));
+  EXPECT_FALSE(HasProperty(next, "XdndProxy"));
+  EXPECT_FALSE(HasProperty(root, "XdndProxy"));
+  DestroyNativeWindow(root);
+  for (const Window w : {host, next, aware}) XDestroyWindow(user, w);
+  XSync(user, False);
+  Settle();
 }
 
 }  // namespace
