@@ -1,0 +1,75 @@
+// The fixed vocabularies of skin attributes: system cursors and cursor files, blend
+// modes, pen, graph and draw styles, the import mask of nested content, key names and
+// the key filter, and an image attribute with its drawing and mouse masks.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "appengine/document/SkinParser.h"
+#include "gui/graphics/cursors/Cursor.h"
+#include "gui/graphics/images/Bitmap.h"
+#include "gui/windowing/Events.h"
+#include "gui/windowing/KeyEventsManager.h"
+#include "gui/windowing/ResourcesManager.h"
+
+namespace Wexel::AppEngine::SkinUI {
+
+// The index of a "system::" word (0 "normal" to 13 "open_hand"), -1 for another word.
+int FindSystemCursor(const char* word) noexcept;
+// "cursor": a system cursor after "system::", else a cursor file relative to the skin;
+// null (with a warning for a word or file that does not work) leaves the default.
+// The caller owns the cursor.
+Graphics::ICursor* ReadCursor(CSkinParser& parser, GUI::IResourcesManager* resources,
+                              const Containers::IConstNamedAttributes& attributes, Core::IMessageLog* log);
+
+// Compositing operators, numbered as cairo's; any other word is 2 (over).
+int ReadBlendMode(const char* word) noexcept;
+// "dash" 1, "dot" 2, "dash_dot" 3, "dash_dot_dot" 4, else 0 (solid).
+int ReadPenStyle(const char* word) noexcept;
+// "bargraph" 1, "filled" 2, else 0 (line).
+int ReadGraphStyle(const char* word) noexcept;
+// "points" 0, "wireframe" 1, else 2 (solid).
+int ReadDrawStyle(const char* word) noexcept;
+// What a nested skin takes from its parser: location always, variables, defines and
+// templates unless their "import_" attribute is "false".
+int ReadImportMask(const Containers::IConstNamedAttributes& attributes) noexcept;
+
+// The name of a key event's key: its character for a character key, the table's word
+// for the others, "" outside the table. "Cmd" has no key here.
+std::string GetKeyEventName(const GUI::IKeyEvent& event);
+
+// "all", or key names separated by ';'.
+class CSkinKeyFilter : public GUI::IKeyEventFilter {
+ public:
+  explicit CSkinKeyFilter(const char* filter) : m_filter(filter ? filter : "") {}
+  bool Accepts(const GUI::IKeyEvent& event) const override;
+
+ private:
+  std::string m_filter;
+};
+
+// The files behind an image attribute (with the creator's state suffixes).
+struct CImageFiles {
+  std::string image;
+  // Empty: no mask file.
+  std::string mask;
+  std::string mouseMask;
+  // No mouse mask at all: the whole picture takes the mouse.
+  bool opaqueMouseMask = false;
+  double scaling = 1.0;
+};
+CImageFiles ResolveImageFiles(CSkinParser& parser, const Containers::IConstNamedAttributes& attributes,
+                              const std::vector<const char*>& parts);
+
+struct CLoadedImage {
+  std::unique_ptr<Graphics::ISharedBitmap> image;
+  std::unique_ptr<Graphics::ISharedBitmap> mouseMask;
+};
+// Loads the files at scale times the image's own scaling; false when the image does
+// not load.
+bool LoadImageWithMasks(GUI::IResourcesManager& resources, const CImageFiles& files, double scale,
+                        CLoadedImage& loaded);
+
+}  // namespace Wexel::AppEngine::SkinUI
