@@ -108,6 +108,8 @@ void CAudioPluginPropertyValue::InstallPlugin(std::unique_ptr<Plugin::IAudioPlug
   m_plugin = new PluginItem(plugin.release());
 }
 
+void CAudioPluginPropertyValue::ReleasePlugin() noexcept { Release(m_plugin); }
+
 void CAudioPluginPropertyValue::SetupProcessor(bool flag) {
   Plugin::IAudioPlugin* plugin = GetHeldPlugin();
   if (!plugin) return;

@@ -131,6 +131,8 @@ class CAudioPluginPropertyValue : public virtual DataModel::Objects::IDynamicPro
   // Replaces the held plug-in (the old holder is released, not destroyed), behind the
   // oversampler when the ratio is not 1.
   void InstallPlugin(std::unique_ptr<Plugin::IAudioPlugin> plugin);
+  // Gives up the held plug-in's holder: the value then holds none.
+  void ReleasePlugin() noexcept;
   void SetupProcessor(bool flag);
   // "ioMap", "oversamplingRatio", "oversamplingQuality".
   bool WriteBaseState(Serialization::IWriteDataStream& stream) const;

@@ -246,11 +246,15 @@ std::string CVSTPluginAdapter::Text(VstInt32 opcode) {
 }
 
 void CVSTPluginAdapter::CVSTShellIterator::First() {
+  // A shell names its plug-ins once per record: starting again needs a new one.
+  if (m_effect) m_effect->dispatcher(m_effect, effClose, 0, 0, nullptr, 0.0f);
+  m_effect = nullptr;
+  m_shell = false;
   if (!m_module) m_module = PluginHost::LoadModule(m_path.c_str());
   if (!m_module) return;
   VSTPluginMainProc entry = FindEntry(m_module);
   if (!entry) return;
-  if (!m_effect) m_effect = Enter(entry, 0);
+  m_effect = Enter(entry, 0);
   if (!IsWellFormed(m_effect)) {
     m_effect = nullptr;
     return;

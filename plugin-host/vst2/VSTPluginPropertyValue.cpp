@@ -1,0 +1,314 @@
+#include "plugin-host/vst2/VSTPluginPropertyValue.h"
+
+#include <limits.h>
+#include <stdlib.h>
+
+#include <cstring>
+
+#include "core/CharString.h"
+#include "core/ObjectFactory.h"
+#include "core/Path.h"
+#include "datamodel/CaptureObject.h"
+#include "platform/FileSystem.h"
+#include "plugin-host/AudioPluginWrapper.h"
+#include "serialization/MemDataObject.h"
+
+namespace Wexel::Audio::VSTHost {
+
+namespace {
+
+std::string FileName(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// From the last dot of the file name, the dot included; empty without one.
+std::string Extension(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+}
+
+std::string Normalized(const std::string& path) {
+  Core::CCharString text(path.c_str());
+  Core::Path::Normalize(text);
+  return text.CStr();
+}
+
+std::string RealPath(const std::string& path) {
+  char resolved[PATH_MAX];
+  return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+// The key of the plug-in's state: "plugin" and the identifier as an unsigned number.
+std::string StateKey(Vst2::VstInt32 id) { return "plugin" + std::to_string(std::uint32_t(id)); }
+
+}  // namespace
+
+PluginHost::CRelocationCache& VSTRelocationCache() {
+  static PluginHost::CRelocationCache cache;
+  return cache;
+}
+
+const char* DefaultVSTFolders() {
+  static const std::string folders = [] {
+    const char* home = getenv("HOME");
+    std::string list;
+    if (home && *home) list = std::string(home) + "/.vst;" + home + "/.lxvst;";
+    return list + "/usr/local/lib/vst;/usr/lib/vst;/usr/local/lib/lxvst;/usr/lib/lxvst";
+  }();
+  return folders.c_str();
+}
+
+// The preference string object listing the plug-in folders, given back to the objects it came
+// from when the last value holding it lets it go.
+class CVSTPluginPropertyValue::CPreference {
+ public:
+  CPreference(const Runtime::INamedObjectsFactory& objects, void* object)
+      : m_objects(objects), m_object(object) {}
+  ~CPreference() {
+    m_objects.DestroyObject(m_object, Runtime::TInterfaceIdentifier<DataModel::IConstCaptureString>::Get());
+  }
+  std::string Text() const {
+    const char* text = static_cast<DataModel::IConstCaptureString*>(m_object)->GetValue();
+    return text ? text : "";
+  }
+
+ private:
+  const Runtime::INamedObjectsFactory& m_objects;
+  void* m_object;
+};
+
+CVSTPluginPropertyValue::CVSTPluginPropertyValue(const CVSTPluginPropertyValue& other)
+    : CAudioPluginPropertyValue(other),
+      m_path(other.m_path),
+      m_name(other.m_name),
+      m_pluginID(other.m_pluginID),
+      m_preference(other.m_preference),
+      m_pending(other.m_pending ? std::make_unique<CVSTStateData>(*other.m_pending) : nullptr) {}
+
+CVSTPluginPropertyValue::~CVSTPluginPropertyValue() = default;
+
+const void* CVSTPluginPropertyValue::GetConstInterface(const char* id) const {
+  return const_cast<CVSTPluginPropertyValue*>(this)->GetInterface(id);
+}
+
+void* CVSTPluginPropertyValue::GetInterface(const char* id) {
+  if (Runtime::Detail::SameId(id, ClassId)) return this;
+  return CAudioPluginPropertyValue::GetInterface(id);
+}
+
+CVSTPluginAdapter* CVSTPluginPropertyValue::GetAdapter() const noexcept {
+  Plugin::IAudioPlugin* plugin = GetHeldPlugin();
+  if (auto* wrapper = dynamic_cast<PluginHost::CAudioPluginWrapper*>(plugin)) plugin = &wrapper->GetPlugin();
+  return dynamic_cast<CVSTPluginAdapter*>(plugin);
+}
+
+void CVSTPluginPropertyValue::GetPluginName(std::string& name) const {
+  if (const CVSTPluginAdapter* adapter = GetAdapter()) {
+    name = adapter->GetProductInfo().GetName();
+  } else if (!m_name.empty()) {
+    name = m_name;
+  } else {
+    name = FileName(m_path);
+    const std::string extension = Extension(name);
+    name.resize(name.size() - extension.size());
+  }
+}
+
+void CVSTPluginPropertyValue::ConnectObjects(const Runtime::INamedObjectsFactory* objects) {
+  if (!objects) {
+    m_preference.reset();
+    return;
+  }
+  if (m_preference) return;
+  const char* type = Runtime::TInterfaceIdentifier<DataModel::IConstCaptureString>::Get();
+  for (const char* name :
+       {"vst_plugins_paths", "vst_plugins_paths_x64", "vst_plugins_path", "vst_plugins_path_x64"}) {
+    if (void* object = objects->CreateObject(name, type, nullptr)) {
+      m_preference = std::make_shared<CPreference>(*objects, object);
+      return;
+    }
+  }
+}
+
+AppEngine::CRootPathsList CVSTPluginPropertyValue::GetFolders() const {
+  std::lock_guard<std::mutex> guard(m_foldersLock);
+  AppEngine::CRootPathsList folders;
+  folders.Split(m_preference ? m_preference->Text().c_str() : DefaultVSTFolders());
+  return folders;
+}
+
+bool CVSTPluginPropertyValue::IsInsideFolders(const std::string& path) const {
+  const std::string module = RealPath(path);
+  if (module.empty()) return false;
+  const AppEngine::CRootPathsList folders = GetFolders();
+  for (int i = 0; i < folders.GetCount(); ++i) {
+    const std::string folder = RealPath(folders.GetAt(i));
+    if (folder.empty()) continue;
+    const std::string prefix = folder == "/" ? folder : folder + "/";
+    if (module.compare(0, prefix.size(), prefix) == 0) return true;
+  }
+  return false;
+}
+
+void CVSTPluginPropertyValue::SetPlugin(std::unique_ptr<CVSTPluginAdapter> adapter, const std::string& path,
+                                        Vst2::VstInt32 pluginID) {
+  if (!adapter) {
+    if (!m_pending) m_pending = std::make_unique<CVSTStateData>();
+    CVSTPluginAdapter* held = GetAdapter();
+    if (held && pluginID == m_pluginID) {
+      Serialization::CMemDataObject state;
+      held->SerializeTo(state);
+      m_pending->DeSerializeFrom(state);
+    }
+  }
+  m_path = path;
+  m_pluginID = pluginID;
+  ReleasePlugin();
+  if (!adapter) return;
+  m_pluginID = adapter->GetEffect()->uniqueID;
+  m_name = adapter->GetProductInfo().GetName();
+  CVSTPluginAdapter* plugin = adapter.get();
+  InstallPlugin(std::move(adapter));
+  if (GetRequestedSettings().sampleRate > 0) SetupProcessor(!m_pending);
+  if (m_pending) {
+    plugin->DeSerializeFrom(m_pending->GetItems());
+    m_pending.reset();
+  }
+}
+
+bool CVSTPluginPropertyValue::LoadPlugin(const char* path, Vst2::VstInt32 pluginID) {
+  std::unique_ptr<CVSTPluginAdapter> adapter = CVSTPluginAdapter::Create(path, pluginID);
+  if (adapter) {
+    pluginID = adapter->GetEffect()->uniqueID;
+    // A pending state of another plug-in is not this one's.
+    if (pluginID != m_pluginID) m_pending.reset();
+  }
+  if (pluginID != m_pluginID) m_name.clear();
+  SetPlugin(std::move(adapter), path ? path : "", pluginID);
+  return GetHeldPlugin() != nullptr;
+}
+
+bool CVSTPluginPropertyValue::Relocate(const char* path) {
+  std::unique_ptr<CVSTPluginAdapter> adapter = CVSTPluginAdapter::Create(path, m_pluginID);
+  if (!adapter || adapter->GetEffect()->uniqueID != m_pluginID) return false;
+  SetPlugin(std::move(adapter), path, m_pluginID);
+  return true;
+}
+
+bool CVSTPluginPropertyValue::Reload() {
+  const std::string path = m_path;
+  const Vst2::VstInt32 id = m_pluginID;
+  SetPlugin(nullptr, path, id);
+  return LoadPlugin(path.c_str(), id);
+}
+
+std::string CVSTPluginPropertyValue::SavedPathText() const {
+  std::string path = m_path;
+  GetFolders().FindContaining(path);
+  const std::string name = FileName(path);
+  path.resize(path.size() - Extension(name).size());
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+
+std::string CVSTPluginPropertyValue::ResolveSavedPath(const char* text) const {
+  std::string path = Normalized(std::string(text) + kModuleExtension);
+  GetFolders().ResolveRelativePath(path, true, 0);
+  return path;
+}
+
+std::string CVSTPluginPropertyValue::FindMovedModule(const std::string& path, Vst2::VstInt32 pluginID) const {
+  std::string found;
+  if (VSTRelocationCache().Find(path, found) && Platform::IsRegularFile(found.c_str())) return found;
+  const AppEngine::CRootPathsList folders = GetFolders();
+  found = path;
+  if (folders.FindFileInRoots(found, 0) < 0) {
+    found = path;
+    CVSTPluginFileChecker checker(path, pluginID);
+    if (folders.FindFileInRoots(found, 0, &checker) < 0) return path;
+  }
+  if (found != path) VSTRelocationCache().Insert(path, found);
+  return found;
+}
+
+bool CVSTPluginPropertyValue::SerializeTo(Serialization::IWriteDataStream& stream) const {
+  WriteBaseState(stream);
+  stream.WriteString("type", "vst");
+  stream.WriteString("path", SavedPathText().c_str());
+  stream.WriteInt("pluginID", m_pluginID);
+  const CVSTPluginAdapter* adapter = GetAdapter();
+  stream.WriteBool("savedState", adapter || m_pending);
+  if (adapter) {
+    stream.WriteObject(StateKey(m_pluginID).c_str(), *adapter);
+  } else if (m_pending) {
+    stream.WriteObject(StateKey(m_pluginID).c_str(), *m_pending);
+  }
+  std::string name;
+  GetPluginName(name);
+  stream.WriteString("pluginName", name.c_str());
+  return true;
+}
+
+bool CVSTPluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStream& stream) {
+  const bool incremental = stream.GetStreamFlag();
+  const bool mapChanged = ReadIOMap(stream);
+  const bool oversamplingChanged = ReadOversampling(stream);
+
+  Vst2::VstInt32 id = incremental ? m_pluginID : 0;
+  const bool hasId = stream.ReadInt("pluginID", id);
+  char* text = nullptr;
+  const bool hasPath = stream.ReadString("path", text);
+  std::unique_ptr<char[]> owned(text);
+  std::string path = hasPath ? ResolveSavedPath(text) : m_path;
+
+  bool loaded = false;
+  if ((hasPath || hasId) && (path != m_path || id != m_pluginID)) {
+    if (!Platform::IsRegularFile(path.c_str())) path = FindMovedModule(path, id);
+    // A saved state names a module: it is loaded only from inside the plug-in folders.
+    if (IsInsideFolders(path)) {
+      LoadPlugin(path.c_str(), id);
+    } else {
+      SetPlugin(nullptr, path, id);
+    }
+    loaded = true;
+  }
+  if ((mapChanged || oversamplingChanged) && !loaded && GetHeldPlugin() &&
+      GetRequestedSettings().sampleRate > 0)
+    Reload();
+
+  bool saved = incremental;
+  const bool hasSaved = stream.ReadBool("savedState", saved);
+  bool stateRead = true;
+  if (saved) {
+    Serialization::IDeSerialize* target = GetAdapter();
+    if (!target) target = m_pending.get();
+    if (target && !stream.ReadObject(StateKey(m_pluginID).c_str(), *target))
+      stateRead = stream.ReadObject("plugin", *target);
+  }
+  char* name = nullptr;
+  if (stream.ReadString("pluginName", name)) {
+    m_name = name;
+    delete[] name;
+  } else if (!incremental) {
+    m_name.clear();
+  }
+  return (hasPath && hasSaved && stateRead) || incremental;
+}
+
+CVSTPluginFileChecker::CVSTPluginFileChecker(const std::string& missingPath, Vst2::VstInt32 pluginID)
+    : m_name(FileName(missingPath)), m_extension(Extension(m_name)), m_pluginID(pluginID) {
+  m_threshold = (m_name.size() - m_extension.size()) / 2;
+  if (m_threshold < 3) m_threshold = 2;
+}
+
+bool CVSTPluginFileChecker::IsMatch(const char* folder, const char* fileName) {
+  const std::string candidate = fileName ? fileName : "";
+  std::size_t common = 0;
+  while (common < candidate.size() && common < m_name.size() && candidate[common] == m_name[common]) ++common;
+  if (common <= m_threshold || Extension(candidate) != m_extension) return false;
+  return CVSTPluginAdapter::ModuleHasPlugin((std::string(folder) + "/" + candidate).c_str(), m_pluginID);
+}
+
+}  // namespace Wexel::Audio::VSTHost
