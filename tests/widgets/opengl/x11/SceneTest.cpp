@@ -121,6 +121,11 @@ TEST_F(SceneTest, TheGridsLinesLieWhereTheProjectionPutsThem) {
   }
   EXPECT_LT(v.GreenNear(v.Project(1.1, 0.45, 0)), 40) << "no line beyond the end";
   EXPECT_EQ(v.pixels.At(2, 2), 0u) << "the cleared background";
+  // On the screen too, inside its window.
+  const Core::C2DPoint line = v.Project(0.5, 0.45, 0);
+  ASSERT_TRUE(Pump([&] { return (PixelAt(viewer->GetHandle(), line.x, line.y) & 0xFF00) > 0x6400; }));
+  EXPECT_EQ(PixelAt(window.GetHandle(), 5, 5), 0xFFFFFFu);
+  SaveScreenshot("/tmp/wexel_gl_view_screen.png");
 }
 
 TEST_F(SceneTest, AGridOriginInsideTheRangeDrawsOutwardBothWays) {
