@@ -286,13 +286,21 @@ void CSOLVARAVOCODERFilter::PrepareProcessors(double rate, int blockSize) {
   m_auxInputGain.Prepare(stereo, m_auxInputGain.GetSettings());
   Qor::Core::SizeBlock(m_inputGainBlock, 2, std::size_t(blockSize));
   Qor::Core::SizeBlock(m_auxGainBlock, 2, std::size_t(blockSize));
-  m_pitchQuantiser.Prepare({rate, 1, std::uint64_t(blockSize)}, m_pitchQuantiser.GetSettings());
+  m_quantiserHandover.SetSpec({rate, 1, std::uint64_t(blockSize)});
+  m_quantiserKeys.Clear();
+  m_quantiserPrepared = QuantiserRuns();
+  m_pitchQuantiser = m_quantiserPrepared ? m_quantiserHandover.PrepareNow()
+                                         : std::make_unique<Qor::BrutalPitchQuantizerSynth>();
   Qor::Core::SizeBlock(m_pitchQuantiserBlock, 1, std::size_t(blockSize));
   // The processors take the settings the rows hold now rather than fixed start values: no
   // value set after a preparation maps the internal rows again.
+  SetInputGainDb(m_engineValues[kInputLevel]);
+  SetAuxInputGainDb(m_engineValues[kAuxInputLevel]);
+  ApplyQuantiserSettings();
+}
+
+void CSOLVARAVOCODERFilter::ApplyQuantiserSettings() noexcept {
   const EngineValues& E = m_engineValues;
-  SetInputGainDb(E[kInputLevel]);
-  SetAuxInputGainDb(E[kAuxInputLevel]);
   const float quantiser[8] = {
       E[kPitchQAttack],        E[kPitchQRelease],   E[kPitchQVelAmount], E[kEntryQuantiserVoiceMode],
       E[kEntryQuantiserGlide], E[kPitchQMorphRate], float(kSynthVoices), E[kTuning]};
@@ -313,7 +321,33 @@ void SetProcessorParameter(Qor::Core::Processor& processor, int index, float val
 }  // namespace
 
 void CSOLVARAVOCODERFilter::SetQuantiserParameter(int index, float value) {
-  SetProcessorParameter(m_pitchQuantiser, index, value);
+  SetProcessorParameter(*m_pitchQuantiser, index, value);
+}
+
+void CSOLVARAVOCODERFilter::OnUpdateEnd() {
+  FlushMessages();
+  if (HasEngines() && QuantiserRuns() && !m_quantiserPrepared)
+    AdoptQuantiser(m_quantiserHandover.PrepareNow());
+}
+
+void CSOLVARAVOCODERFilter::AdoptQuantiser(std::unique_ptr<Qor::BrutalPitchQuantizerSynth> quantiser) {
+  m_pitchQuantiser = std::move(quantiser);
+  QuantiserAdopted(m_bufferSize);
+}
+
+// A fresh quantiser gets the current settings, the keys still down and the new latency.
+void CSOLVARAVOCODERFilter::QuantiserAdopted(std::int64_t blockLength) noexcept {
+  m_quantiserPrepared = true;
+  ApplyQuantiserSettings();
+  m_quantiserKeys.Replay(*m_pitchQuantiser, blockLength);
+  m_engineSettingsChanged = true;
+}
+
+void CSOLVARAVOCODERFilter::QuantiserEvent(const Qor::Event::Msg& event) noexcept {
+  if (m_quantiserPrepared)
+    m_pitchQuantiser->HandleEvent(event);
+  else
+    m_quantiserKeys.Record(event);
 }
 
 void CSOLVARAVOCODERFilter::SetInputGainDb(float db) { SetProcessorParameter(m_inputGain, 0, db); }
@@ -321,7 +355,7 @@ void CSOLVARAVOCODERFilter::SetInputGainDb(float db) { SetProcessorParameter(m_i
 void CSOLVARAVOCODERFilter::SetAuxInputGainDb(float db) { SetProcessorParameter(m_auxInputGain, 0, db); }
 
 int CSOLVARAVOCODERFilter::GetPitchQuantiserLatency() noexcept {
-  const std::vector<std::int32_t>& report = m_pitchQuantiser.GetLatencyBuffer();
+  const std::vector<std::int32_t>& report = m_pitchQuantiser->GetLatencyBuffer();
   return report.empty() ? 0 : std::max(0, int(report[0]));
 }
 
@@ -380,7 +414,7 @@ void CSOLVARAVOCODERFilter::SetInputValues(const IConstFilterProperties& propert
       SynthEnginePitchBend(64, m_synthEngine);
       KillAllQuantiserVoices();
       Qor::Event::PitchBend centre(0.0f, m_bufferSize, 0.0f);
-      m_pitchQuantiser.HandleEvent(centre);
+      QuantiserEvent(centre);
     } else {
       RestartHeldNotes();
     }
@@ -426,7 +460,7 @@ void CSOLVARAVOCODERFilter::ApplyPersistentNotes(
 
 void CSOLVARAVOCODERFilter::KillAllQuantiserVoices() noexcept {
   Qor::Event::KillAllVoices kill(0.0f, m_bufferSize);
-  m_pitchQuantiser.HandleEvent(kill);
+  QuantiserEvent(kill);
 }
 
 void CSOLVARAVOCODERFilter::RestartHeldNotes() noexcept {
@@ -443,12 +477,12 @@ void CSOLVARAVOCODERFilter::StopAndStartNotes(const std::vector<std::int32_t>& s
   for (std::int32_t note : stop) {
     SynthEngineNoteOff(note, m_synthEngine);
     Qor::Event::NoteOff off(0.0f, m_bufferSize, float(note));
-    m_pitchQuantiser.HandleEvent(off);
+    QuantiserEvent(off);
   }
   for (std::int32_t note : start) {
     SynthEngineNoteOn(note, int(kGuiVelocity), m_synthEngine);
     Qor::Event::NoteOn on(0.0f, m_bufferSize, float(note), kGuiVelocity / 127.0f);
-    m_pitchQuantiser.HandleEvent(on);
+    QuantiserEvent(on);
   }
   // Notes given to an engine that has not run yet are lost with its first block's reset.
   if (!m_synthHasRun) m_resendHeldNotes = true;
@@ -610,20 +644,20 @@ void CSOLVARAVOCODERFilter::SendQuantiserEvents(int first, int end, int offset, 
     const int value = size > 2 ? bytes[2] : -1;
     if (status == 0x80 || (status == 0x90 && value == 0)) {
       Qor::Event::NoteOff off(t, count, note);
-      m_pitchQuantiser.HandleEvent(off);
+      QuantiserEvent(off);
     } else if (status == 0x90 && value > 0) {
       Qor::Event::NoteOn on(t, count, note, float(value) / 127.0f);
-      m_pitchQuantiser.HandleEvent(on);
+      QuantiserEvent(on);
     } else if (status == 0xB0 && bytes[1] == 64 && value >= 64) {
       Qor::Event::SustainPedalOn pedal(t, count);
-      m_pitchQuantiser.HandleEvent(pedal);
+      QuantiserEvent(pedal);
     } else if (status == 0xB0 && (bytes[1] == 64 || bytes[1] == 121) && (value >= 0 || bytes[1] == 121)) {
       Qor::Event::SustainPedalOff pedal(t, count);
-      m_pitchQuantiser.HandleEvent(pedal);
+      QuantiserEvent(pedal);
     }
     if (bytes[0] == 0xE0 && value >= 0) {
       Qor::Event::PitchBend bend(t, count, float(value - 64) * 0.015625f * m_engineValues[kPitchBendRange]);
-      m_pitchQuantiser.HandleEvent(bend);
+      QuantiserEvent(bend);
     }
   }
 }
@@ -653,7 +687,10 @@ void CSOLVARAVOCODERFilter::ProcessPiece(const FilterProcessData& data, int offs
   m_synthParamsResult = CallSynthSetParameters(RealEngineTable(), m_engineValues, m_synthEngine);
   SynthEngineProcess(inputs, work, count, 0, m_synthEngine);
   m_synthHasRun = true;
-  if (QuantiserRuns()) RunPitchQuantiser(work[4], count);
+  if (QuantiserRuns()) {
+    if (!m_quantiserPrepared && m_quantiserHandover.Exchange(m_pitchQuantiser)) QuantiserAdopted(count);
+    RunPitchQuantiser(work[4], count);
+  }
   m_voiceLatency = VoiceLatency();
 
   const float* channels[5] = {work[0], work[1], work[2], work[3], work[4]};
@@ -695,9 +732,14 @@ void CSOLVARAVOCODERFilter::RunGain(Qor::SmoothedGainDB& gain, Qor::Core::Block&
 
 void CSOLVARAVOCODERFilter::RunPitchQuantiser(float* channel, int count) noexcept {
   if (m_pitchQuantiserBlock.empty()) return;
+  // Until the worker hands one over, the quantiser sounds as one without voices.
+  if (!m_quantiserPrepared) {
+    std::fill_n(channel, count, 0.0f);
+    return;
+  }
   Qor::Core::SizeBlock(m_pitchQuantiserBlock, 1, std::size_t(count));
   std::copy_n(channel, count, m_pitchQuantiserBlock[0].begin());
-  const Qor::Core::Block* out = m_pitchQuantiser.Process(&m_pitchQuantiserBlock);
+  const Qor::Core::Block* out = m_pitchQuantiser->Process(&m_pitchQuantiserBlock);
   if (!out || out->empty() || (*out)[0].size() < std::size_t(count)) return;
   std::copy_n((*out)[0].begin(), count, channel);
 }

@@ -17,6 +17,7 @@
 #include "product/filter/Notes.h"
 #include "product/filter/PersistentState.h"
 #include "product/filter/PluginIO.h"
+#include "product/filter/QuantiserHandover.h"
 
 namespace SOLVARAVOCODER {
 
@@ -94,6 +95,10 @@ class CSOLVARAVOCODERFilter : public Wexel::Audio::DSP::CBaseCoreDSPFilter, priv
   std::int32_t GetBlockTooLong() const noexcept { return m_blockTooLong; }
   // The pitch quantiser's current output delay as it reports it.
   int GetPitchQuantiserLatency() noexcept;
+  // The quantiser holds its voices and rings only while it is to run (or from a set-up at
+  // which it was to run).
+  bool QuantiserPrepared() const noexcept { return m_quantiserPrepared; }
+  const QuantiserHandover& GetQuantiserHandover() const noexcept { return m_quantiserHandover; }
 
   // Not the audio thread: writes out the reports the setting mapping queued (also on each update
   // and at destruction). Returns the number of lines written.
@@ -108,8 +113,9 @@ class CSOLVARAVOCODERFilter : public Wexel::Audio::DSP::CBaseCoreDSPFilter, priv
   void OnReset() override;
   void ProcessBlock(const Wexel::Audio::DSP::FilterProcessData& data) noexcept override;
   bool IsAlwaysProcessing() const override { return true; }
-  // The core's update runs off the audio thread: the queued reports go out there.
-  void OnUpdateEnd() override { FlushMessages(); }
+  // The core's update runs off the audio thread: the queued reports go out there, and a
+  // quantiser that is to run is prepared there.
+  void OnUpdateEnd() override;
   bool AcceptsEvents() const override { return true; }
 
  private:
@@ -137,6 +143,10 @@ class CSOLVARAVOCODERFilter : public Wexel::Audio::DSP::CBaseCoreDSPFilter, priv
   void RunGain(Qor::SmoothedGainDB& gain, Qor::Core::Block& block, float* left, float* right,
                int count) noexcept;
   void RunPitchQuantiser(float* channel, int count) noexcept;
+  void QuantiserEvent(const Qor::Event::Msg& event) noexcept;
+  void AdoptQuantiser(std::unique_ptr<Qor::BrutalPitchQuantizerSynth> quantiser);
+  void QuantiserAdopted(std::int64_t blockLength) noexcept;
+  void ApplyQuantiserSettings() noexcept;
   void HandFreezeBufferToEngine() noexcept;
   void PlayEvent(const Wexel::Audio::MIDI::IConstMIDIEvent& event) noexcept;
   void WriteSilence(int offset, int count) noexcept;
@@ -175,7 +185,12 @@ class CSOLVARAVOCODERFilter : public Wexel::Audio::DSP::CBaseCoreDSPFilter, priv
   int* m_synthParamsResult = nullptr;
   Qor::SmoothedGainDB m_inputGain;
   Qor::SmoothedGainDB m_auxInputGain;
-  Qor::BrutalPitchQuantizerSynth m_pitchQuantiser;
+  // Unprepared (no voices, no rings) until it is to run: see QuantiserHandover.
+  std::unique_ptr<Qor::BrutalPitchQuantizerSynth> m_pitchQuantiser =
+      std::make_unique<Qor::BrutalPitchQuantizerSynth>();
+  bool m_quantiserPrepared = false;
+  QuantiserKeys m_quantiserKeys;
+  QuantiserHandover m_quantiserHandover;
   Qoravel::CQorWexelPluginIOCopiedInputs m_io{4, 2, true};
   std::vector<std::vector<float>> m_workBuffers;
   std::int32_t m_bufferSize = 0;

@@ -188,6 +188,16 @@ TEST_F(VocoderFilterTest, LongBlocksEqualMaximumBlocksAndNotesSound) {
   EXPECT_GT(energy, 1e-6);
 }
 
+TEST_F(VocoderFilterTest, TheQuantiserHoldsNoVoicesWhileItIsOff) {
+  // Its voices and rings are most of an instance's memory; at the defaults it never runs.
+  Rig rig(1024);
+  rig.Render(Voice(4096), 1024, {Midi(5, 0x90, 60, 100)});
+  EXPECT_FALSE(rig.filter.QuantiserPrepared());
+  rig.filter.Setup(96000, FilterSetup{false, 1024});
+  rig.filter.RunUpdate();
+  EXPECT_FALSE(rig.filter.QuantiserPrepared());
+}
+
 TEST_F(VocoderFilterTest, UnsupportedRateIsSilentAndBadInputStaysFinite) {
   Rig silent(256, 32000);
   for (float v : silent.Render(Voice(1024), 256, {Midi(0, 0x90, 60, 100)})) ASSERT_EQ(v, 0.0f);
