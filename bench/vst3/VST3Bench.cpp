@@ -111,7 +111,8 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
 // What one instance costs a host: the time to create it, to its first processed block, and
 // the resident memory of the first and of one more instance at 48 kHz, for a host's maximum
 // block (the live heap beside the resident memory: the process keeps pages freed by earlier
-// instances). Run before any other instance of the process, so that the first is the first.
+// instances), both without our host's own bus buffers. Run before any other instance of the process, so that
+// the first is the first.
 void Instances(VST3TestHost::CModule& module, int maxBlock) {
   const std::string name = "vst3_instance_block" + std::to_string(maxBlock);
   if (!Bench::Selected(name)) return;
@@ -122,6 +123,7 @@ void Instances(VST3TestHost::CModule& module, int maxBlock) {
   std::vector<std::unique_ptr<VST3TestHost::CPlugin>> plugins;
   double createMs[2] = {0, 0}, firstBlockMs[2] = {0, 0}, residentMB[2] = {0, 0}, heapMB[2] = {0, 0};
   const double before = ResidentMB();
+  double hostTotalMB = 0.0;
   for (int k = 0; k < 2; ++k) {
     const double start = ResidentMB();
     const long long heapStart = TestKit::LiveHeapBytes();
@@ -136,8 +138,11 @@ void Instances(VST3TestHost::CModule& module, int maxBlock) {
     }
     plugin->Process(ins, 2, outs, 2, 256);
     firstBlockMs[k] = MillisecondsSince(made);
-    residentMB[k] = ResidentMB() - start;
-    heapMB[k] = double(TestKit::LiveHeapBytes() - heapStart) / (1024.0 * 1024.0);
+    // Without the bus buffers of our host, which it fills with zeros.
+    const double hostMB = double(plugin->HostBufferBytes()) / (1024.0 * 1024.0);
+    hostTotalMB += hostMB;
+    residentMB[k] = ResidentMB() - start - hostMB;
+    heapMB[k] = double(TestKit::LiveHeapBytes() - heapStart) / (1024.0 * 1024.0) - hostMB;
     plugins.push_back(std::move(plugin));
   }
   Bench::Line(name)
@@ -148,7 +153,7 @@ void Instances(VST3TestHost::CModule& module, int maxBlock) {
       .Add("first_block_ms", firstBlockMs[0])
       .Add("rss_first_mb", residentMB[0])
       .Add("rss_next_mb", residentMB[1])
-      .Add("rss_both_mb", ResidentMB() - before)
+      .Add("rss_both_mb", ResidentMB() - before - hostTotalMB)
       .Add("heap_first_mb", heapMB[0])
       .Add("heap_next_mb", heapMB[1]);
   plugins.clear();

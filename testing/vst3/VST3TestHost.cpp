@@ -454,6 +454,13 @@ bool CPlugin::Start(double sampleRate, int32 maxBlock, int32 inputChannels, int3
   return true;
 }
 
+std::size_t CPlugin::HostBufferBytes() const noexcept {
+  std::size_t bytes = 0;
+  for (const auto* buffers : {&m_silence, &m_scratch})
+    for (const std::vector<float>& buffer : *buffers) bytes += buffer.capacity() * sizeof(float);
+  return bytes;
+}
+
 void CPlugin::Stop() {
   if (!m_started) return;
   m_processor->setProcessing(false);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -239,6 +240,9 @@ class CPlugin {
   // activates every audio bus, setupProcessing, setActive and setProcessing.
   bool Start(double sampleRate, int32 maxBlock, int32 inputChannels = 2, int32 outputChannels = 2);
   void Stop();
+  // Bytes of the host's own bus buffers Start made (they grow with the maximum block), for
+  // memory figures of the plug-in alone.
+  std::size_t HostBufferBytes() const noexcept;
 
   // One block over planar buffers; inputs and outputs give channels of bus 0, and any
   // further input bus reads silence. Parameter changes, events, outputs may be null.

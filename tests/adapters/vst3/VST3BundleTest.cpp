@@ -1067,7 +1067,7 @@ TEST_F(VST3BundleTest, LargeHostMaximumsRunInPiecesOfTheInternalCeiling) {
     const long long before = TestKit::LiveHeapBytes();
     auto plugin = NewPlugin();
     EXPECT_TRUE(plugin->Start(kRate, maxBlock));
-    return TestKit::LiveHeapBytes() - before;
+    return TestKit::LiveHeapBytes() - before - (long long)plugin->HostBufferBytes();
   };
   heapOfInstance(1024);  // what the process makes once, on its first instance
   const long long atCeiling = heapOfInstance(1024);
