@@ -19,11 +19,15 @@ void ExpectEveryRowCreated() {
   Table::ForEach([&keys]<class T, class I>() {
     const char* classId = TClassIdentifier<T>::Get();
     const char* interfaceId = TInterfaceIdentifier<I>::Get();
-    EXPECT_TRUE(keys.insert(std::string(classId) + "-" + interfaceId).second) << "twice: " << classId;
+    std::string key(classId);
+    key.append("-").append(interfaceId);
+    EXPECT_TRUE(keys.insert(key).second) << "twice: " << classId;
     EXPECT_TRUE(CanCreateObject(classId, interfaceId)) << classId;
     std::unique_ptr<I> object(static_cast<I*>(CreateObject(classId, interfaceId)));
     ASSERT_NE(object, nullptr) << classId;
-    if constexpr (std::is_polymorphic_v<I>) EXPECT_NE(dynamic_cast<T*>(object.get()), nullptr) << classId;
+    if constexpr (std::is_polymorphic_v<I>) {
+      EXPECT_NE(dynamic_cast<T*>(object.get()), nullptr) << classId;
+    }
   });
   EXPECT_EQ(keys.size(), Table::kRows);
 }

@@ -337,7 +337,9 @@ TEST(PCADataPropertyValue, HostileStoredFormsReadAsAnEmptyAnalysis) {
     const double one = 1;
     value.GetModel().AddSample(&one, 1);
     EXPECT_EQ(value.DeSerializeFrom(stream), c.ok) << c.variables << " " << c.values << " " << c.bytes;
-    if (!c.ok || c.values == 0) EXPECT_EQ(value.GetModel().GetSamples().rows(), 0) << c.variables;
+    if (!c.ok || c.values == 0) {
+      EXPECT_EQ(value.GetModel().GetSamples().rows(), 0) << c.variables;
+    }
   }
 }
 

@@ -1,0 +1,2 @@
+// Holds the precompiled header that the test executables share; it runs no test.
+#include <gtest/gtest.h>
