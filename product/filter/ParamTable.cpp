@@ -345,23 +345,17 @@ const LockedMetadata& GetLockedMetadata() {
   return metadata;
 }
 
-// A new description of the row: its converter, its mapper, its own "locked" metadata.
-CParamInfo* CreateParamInfo(const ParamRow& row) {
-  const LockedMetadata& metadata = GetLockedMetadata();
-  return new CParamInfo(row.type, row.min, row.max, row.defaultValue, row.name, row.unit, row.key,
-                        CreateValueToText(row.text), CreatePositionMapper(row),
-                        row.locked ? metadata.on.GetFactory() : metadata.off.GetFactory());
-}
-
-// The descriptions in index order. The collection copies them; each copy clones its
-// converter, mapper and metadata, so every row keeps its own "locked" value.
+// The descriptions in index order, each with its converter, its mapper and its own "locked"
+// metadata, made in place and kept: a process's first instance waits for them, and each copy
+// of a description clones its metadata.
 std::vector<CParamInfo> BuildParamInfos() {
+  const LockedMetadata& metadata = GetLockedMetadata();
   std::vector<CParamInfo> rows;
   rows.reserve(kNumParams);
-  for (const ParamRow& row : kRows) {
-    const std::unique_ptr<CParamInfo> info(CreateParamInfo(row));
-    rows.emplace_back(*info);
-  }
+  for (const ParamRow& row : kRows)
+    rows.emplace_back(row.type, row.min, row.max, row.defaultValue, row.name, row.unit, row.key,
+                      CreateValueToText(row.text), CreatePositionMapper(row),
+                      row.locked ? metadata.on.GetFactory() : metadata.off.GetFactory());
   return rows;
 }
 
@@ -373,6 +367,19 @@ std::vector<CParamInfo> BuildInputParamInfos() {
   return rows;
 }
 
+// Descriptions made once, shown as the interface's vector without another copy of each.
+class ParamInfoRows : public ParamInfoVector {
+ public:
+  explicit ParamInfoRows(std::vector<CParamInfo> rows) : m_rows(std::move(rows)) {}
+  std::int32_t GetCount() const override { return std::int32_t(m_rows.size()); }
+  const Wexel::DataModel::IConstParamInfo& GetAt(int index) const override {
+    return m_rows[std::size_t(index)];
+  }
+
+ private:
+  std::vector<CParamInfo> m_rows;
+};
+
 }  // namespace
 
 const ParamRow& GetParamRow(int index) { return kRows[index]; }
@@ -382,12 +389,12 @@ const Wexel::Runtime::IClonableNamedObjectsFactory* GetUnlockedMetadata() {
 }
 
 const ParamInfoVector& GetAllParamInfos() {
-  static const ParamInfoCollection table(kNumParams, BuildParamInfos().data());
+  static const ParamInfoRows table(BuildParamInfos());
   return table;
 }
 
 const ParamInfoVector& GetInputParamInfos() {
-  static const ParamInfoCollection inputs(kNumInputParams, BuildInputParamInfos().data());
+  static const ParamInfoRows inputs(BuildInputParamInfos());
   return inputs;
 }
 

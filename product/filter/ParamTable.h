@@ -252,8 +252,6 @@ struct ParamRow {
 
 const ParamRow& GetParamRow(int index);
 
-using ParamInfoCollection = Wexel::CoreUtilities::TCollection<Wexel::DataModel::Objects::CParamInfo,
-                                                              Wexel::DataModel::IConstParamInfo>;
 using ParamInfoVector = Wexel::Containers::IConstVector<Wexel::DataModel::IConstParamInfo>;
 
 // The process-wide table of the 206 descriptions, item i describing parameter i, built
