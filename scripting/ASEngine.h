@@ -60,6 +60,7 @@ class CASEngine {
   Core::IMessageLog* GetMessageLog() const noexcept { return m_log; }
   asIScriptEngine* GetScriptEngine() const noexcept { return m_engine; }
   asIScriptContext* GetContext() const noexcept { return m_context; }
+  bool HasModule() const noexcept { return m_module != nullptr; }
 
   // Registers "OpenGL", "Wz::Graphics" or "Wz::GUI" once per world.
   bool RequireNamespace(const char* name);

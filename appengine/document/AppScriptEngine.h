@@ -19,6 +19,8 @@ class IScriptLoader {
                                 int /*firstLine*/) {
     return false;
   }
+  // Makes a script interface ("OpenGL", "Wz::Graphics", "Wz::GUI") available once.
+  virtual bool RequireNamespace(const char* /*name*/, Core::IMessageLog* /*log*/) { return false; }
   // A command that runs code in the module's scope, compiled with the module; the
   // caller owns it. Null when the engine compiles no commands.
   virtual Core::ICommand* CompileCommand(const char* /*code*/, const char* /*name*/, const char* /*path*/,

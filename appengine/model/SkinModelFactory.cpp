@@ -23,6 +23,18 @@ std::string ParamMaxIntText() {
   return std::string(text, result.ptr);
 }
 
+namespace {
+IAppScriptEngineFactory* g_defaultScriptEngineFactory = nullptr;
+}
+
+void CSkinModelFactory::SetDefaultScriptEngineFactory(IAppScriptEngineFactory* factory) noexcept {
+  g_defaultScriptEngineFactory = factory;
+}
+
+IAppScriptEngineFactory* CSkinModelFactory::GetDefaultScriptEngineFactory() noexcept {
+  return g_defaultScriptEngineFactory;
+}
+
 CSkinModelFactory::CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser, ISkinModel* model,
                                      ISkinModel* parent)
     : m_log(log), m_parser(parser), m_model(model) {
@@ -31,6 +43,7 @@ CSkinModelFactory::CSkinModelFactory(Core::IMessageLog* log, CSkinParser* parser
   m_builtInActions.max_load_factor(1.0f);
   m_builtInActions.rehash(16);
   SetParentModel(parent);
+  if (!parent && g_defaultScriptEngineFactory) m_model->SetScriptEngineFactory(g_defaultScriptEngineFactory);
   RegisterModelActionFactories();
   m_variables.SetAttribute("_PARAM_MAX_", ParamMaxText().c_str());
   m_variables.SetAttribute("_PARAM_MAX_INT_", ParamMaxIntText().c_str());

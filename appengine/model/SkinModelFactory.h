@@ -50,6 +50,10 @@ class CSkinModelFactory : public virtual ICustomAppModel, public virtual ISkinMo
   ~CSkinModelFactory() override;
 
   virtual IAppScriptEngineFactory* SetScriptEngineFactory(IAppScriptEngineFactory* factory);
+  // The factory that models built without parent are given (none until the scripting
+  // layer, which lives above this one, installs the plug-in's own).
+  static void SetDefaultScriptEngineFactory(IAppScriptEngineFactory* factory) noexcept;
+  static IAppScriptEngineFactory* GetDefaultScriptEngineFactory() noexcept;
 
   bool RegisterActionFactory(const char* name, ICustomActionFactory* factory, bool owned) override;
   void SetVariable(const char* name, const char* text) override;

@@ -1,0 +1,131 @@
+// Script models of skin models built from MODEL texts by the real model factory, whose
+// default script engine factory is the plug-in's.
+#include <algorithm>
+
+#include "scripting/ASAppScriptEngine.h"
+#include "tests/appengine/model/ModelFixture.h"
+
+namespace {
+
+using namespace ModelTest;
+using Wexel::AppEngineAngelScript::CASAppScriptEngine;
+
+// The fixture skin: two parameters under dsp, a collection of two presets, a group of
+// both parameters, the gain's change event and a script action.
+constexpr char kSkin[] = R"(<PARAM id="dsp.gain" max="1" exposed="true"/>
+<PARAM id="dsp.mix" max="1" exposed="true"/>
+<COLLECTION id="presets" count="2" exposed="true"><PARAM id="$item_id$.level" max="1" exposed="true"/></COLLECTION>
+<GROUP id="both" object_ids="dsp.gain;dsp.mix" exposed="true"/>
+<EXPOSED_OBJECTS object_ids="dsp.gain.value_changed;dsp.gain.default"/>
+<SCRIPT script="int changes = 0; void onChange() { changes++; } Wz::Param@ kept;"/>
+<ACTION id="go" type="Script" script="dsp.gain = 0.75;" exposed="true"/>)";
+
+class CScriptModel : public CModelFixture {
+ protected:
+  CASAppScriptEngine& Engine() {
+    auto* engine = dynamic_cast<CASAppScriptEngine*>(model.GetScriptEngine());
+    if (!engine) throw std::runtime_error("no script engine");
+    return *engine;
+  }
+  void SetUp() override {
+    CModelFixture::SetUp();
+    ASSERT_TRUE(Build(kSkin)) << testing::PrintToString(Messages());
+    ASSERT_TRUE(model.GetScriptEngine());
+    Engine().GetEngine().SetMessageLog(&log);
+  }
+  // Runs code in the module's scope; true when it finished.
+  bool Run(const std::string& code) {
+    std::unique_ptr<AngelScriptEngine::IASScript> script(
+        Engine().GetEngine().CompileScript(code.c_str(), &log, "run", 0));
+    return script && script->Execute(&log);
+  }
+  bool Logged(const std::string& text) {
+    const std::vector<std::string> lines = Messages();
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
+  }
+  double Value(const char* id) { return Param(id)->GetValue(); }
+};
+
+TEST_F(CScriptModel, ScriptsChangeModelValuesAndScriptActionsRun) {
+  ASSERT_TRUE(Run("dsp.gain = 0.5; dsp.mix = dsp.gain + 0.25;")) << testing::PrintToString(Messages());
+  EXPECT_DOUBLE_EQ(Value("dsp.gain"), 0.5);
+  EXPECT_DOUBLE_EQ(Value("dsp.mix"), 0.75);
+  Find<DataModel::Objects::IConstAction>("go")->Execute();
+  EXPECT_DOUBLE_EQ(Value("dsp.gain"), 0.75);
+  ASSERT_TRUE(Run("go();"));
+  // "default" is a word of the language: the member is called defaultValue.
+  EXPECT_TRUE(Run("double d = dsp.gain.defaultValue;")) << testing::PrintToString(Messages());
+}
+
+TEST_F(CScriptModel, GetObjectByIdFollowsGlobalsAndHandles) {
+  ASSERT_TRUE(Run(R"(ref@ d = getObjectById("dsp"); ref@ g = getObjectById("dsp.gain");
+Wz::Param@ p = cast<Wz::Param>(g);
+if (d is null || p is null) throw("missing");
+p = 0.25;
+if (getObjectById("") !is null || getObjectById("nothing") !is null || getObjectById("dsp.none") !is null)
+  throw("found");
+// An index part is looked up as a property name, which no type declares.
+if (getObjectById("presets[0].level") !is null) throw("indexed");)"))
+      << testing::PrintToString(Messages());
+  EXPECT_DOUBLE_EQ(Value("dsp.gain"), 0.25);
+}
+
+TEST_F(CScriptModel, CollectionElementsFollowTheCount) {
+  ASSERT_TRUE(Run("presets[1].level = 0.5; @kept = presets[1].level;")) << testing::PrintToString(Messages());
+  EXPECT_DOUBLE_EQ(Value("presets[1].level"), 0.5);
+  EXPECT_FALSE(Run("presets[2].level = 1;"));
+  EXPECT_TRUE(Logged("Exception: Index out of bounds"));
+  Param("presets.count")->SetValue(4);
+  invoker.Pump();
+  ASSERT_TRUE(Has("presets[3].level"));
+  // Items 0 and 1 keep their script objects; the new ones are there.
+  ASSERT_TRUE(Run("if (kept !is presets[1].level) throw(\"replaced\"); presets[3].level = 0.25;"))
+      << testing::PrintToString(Messages());
+  EXPECT_DOUBLE_EQ(Value("presets[3].level"), 0.25);
+  ASSERT_TRUE(Run("@kept = presets[3].level;"));
+  Param("presets.count")->SetValue(1);
+  invoker.Pump();
+  EXPECT_FALSE(Run("kept = 1;"));
+  EXPECT_TRUE(Logged("Exception: Dead object access"));
+  EXPECT_FALSE(Run("presets[1].level = 1;"));
+  EXPECT_TRUE(Logged("Exception: Index out of bounds"));
+  EXPECT_TRUE(Run("presets[0].level = 0.125;"));
+  EXPECT_DOUBLE_EQ(Value("presets[0].level"), 0.125);
+}
+
+TEST_F(CScriptModel, GroupsLookUpListAndAddMembers) {
+  ASSERT_TRUE(Run(R"(array<string>@ keys = both.getKeys();
+if (keys.length() != 2) throw("keys");
+Wz::Param@ g = cast<Wz::Param>(both["dsp.gain"]);
+g = 0.5;
+if (both["none"] !is null || both[""] !is null) throw("found");
+if (!both.add("presets.count", "") || both.add("nothing", "x")) throw("add");
+if (both.getKeys().length() != 3) throw("added");
+both.remove("presets.count");
+if (both.getKeys().length() != 2) throw("removed");)"))
+      << testing::PrintToString(Messages());
+  EXPECT_DOUBLE_EQ(Value("dsp.gain"), 0.5);
+}
+
+TEST_F(CScriptModel, EventCallbacksRunInsideScriptsOnly) {
+  ASSERT_TRUE(Run("dsp.gain.value_changed += onChange; dsp.gain.value_changed += onChange;"));
+  ASSERT_TRUE(Run("dsp.gain = 0.5; if (changes != 2) throw(\"twice\");"))
+      << testing::PrintToString(Messages());
+  ASSERT_TRUE(Run("dsp.gain.value_changed -= onChange; dsp.gain = 0.25; if (changes != 3) throw(\"once\");"))
+      << testing::PrintToString(Messages());
+  // Raised from native code, with no script running: no callback.
+  Param("dsp.gain")->SetValue(0.125);
+  ASSERT_TRUE(Run("if (changes != 3) throw(\"outside\"); dsp.gain.value_changed -= onChange;"))
+      << testing::PrintToString(Messages());
+  ASSERT_TRUE(Run("dsp.gain = 1; if (changes != 3) throw(\"removed\");"));
+}
+
+TEST_F(CScriptModel, UnlinkedModelsLeaveDeadObjects) {
+  ASSERT_TRUE(Run("@kept = dsp.gain;"));
+  model.Disconnect();
+  EXPECT_FALSE(Run("kept = 1;"));
+  EXPECT_TRUE(Logged("Exception: Dead object access"));
+}
+
+}  // namespace
