@@ -41,6 +41,32 @@ long IndexOf(const std::string& key) {
   return end == digits.c_str() ? -1 : value;
 }
 
+// A registration the library refuses marks its whole configuration as failed, and no
+// module builds after that: names are checked before they are registered.
+bool IsIdentifier(asIScriptEngine* engine, const std::string& name) {
+  asUINT length = 0;
+  return !name.empty() && engine->ParseToken(name.c_str(), name.size(), &length) == asTC_IDENTIFIER &&
+         length == name.size();
+}
+
+bool IsTypeDeclared(asIScriptEngine* engine, const std::string& type) {
+  const std::size_t colons = type.rfind("::");
+  CASNamespaceScope scope(engine, colons == std::string::npos ? "" : type.substr(0, colons).c_str());
+  return engine->GetTypeInfoByName(colons == std::string::npos ? type.c_str() : type.c_str() + colons + 2);
+}
+
+// Free for a new global name: no global variable, function or type of the global namespace has it.
+bool IsGlobalNameFree(asIScriptEngine* engine, const std::string& name) {
+  if (!IsIdentifier(engine, name) || engine->GetGlobalPropertyIndexByName(name.c_str()) >= 0) return false;
+  CASNamespaceScope scope(engine, "");
+  if (engine->GetTypeInfoByName(name.c_str())) return false;
+  for (asUINT i = 0; i < engine->GetGlobalFunctionCount(); ++i) {
+    const asIScriptFunction* function = engine->GetGlobalFunctionByIndex(i);
+    if (function && name == function->GetName() && !*function->GetNamespace()) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<CASAppScriptEngine::CModelNode> CASAppScriptEngine::BuildTree(
@@ -132,7 +158,10 @@ CASAppScriptEngine::CDeclared CASAppScriptEngine::DeclareType(CModelNode& node, 
   }
   if (!node.className.empty()) {
     const auto named = m_namedClasses.find(node.className);
-    if (named == m_namedClasses.end()) {
+    if (named == m_namedClasses.end() && !IsGlobalNameFree(GetScriptEngine(), node.className)) {
+      if (log)
+        log->Log(Core::kMessageError, (node.className + ": not a free name for a script class;").c_str(), 0);
+    } else if (named == m_namedClasses.end()) {
       m_namedClasses.emplace(node.className, signature);
       count = RegisterNodeType(node.className, "", kind, members, element.type);
       typeName = node.className;
@@ -162,9 +191,10 @@ std::int64_t CASAppScriptEngine::RegisterNodeType(const std::string& name, const
   std::int64_t count = 1;
   RegisterKindType(engine, kind, name.c_str(), element.c_str(), ns);
   for (const CMemberRecord& member : members) {
-    {
+    // Read-only handles: a script cannot replace or null a child it never counted. A child
+    // named by a keyword, or of a type never registered, keeps its slot but no property.
+    if (IsIdentifier(engine, member.name) && IsTypeDeclared(engine, member.type)) {
       CASNamespaceScope scope(engine, ns);
-      // Read-only handles: a script cannot replace or null a child it never counted.
       const std::string declaration = member.type + "@ const " + member.name;
       engine->RegisterObjectProperty(name.c_str(), declaration.c_str(), static_cast<int>(offset));
     }
@@ -226,7 +256,8 @@ void* CASAppScriptEngine::CreateRoot(CModelNode& root, CASObjectSet& set, Core::
       CASNamespaceScope scope(engine, "");
       const std::string declaration = type + " " + name;
       // A type that was never registered (a collection without elements) makes no object.
-      const bool registered = object && engine->RegisterGlobalProperty(declaration.c_str(), object) >= 0;
+      const bool registered = object && IsGlobalNameFree(engine, name) && IsTypeDeclared(engine, type) &&
+                              engine->RegisterGlobalProperty(declaration.c_str(), object) >= 0;
       if (!registered && log)
         log->Log(Core::kMessageError, (declaration + ": cannot create script object;").c_str(), 0);
     }

@@ -147,4 +147,19 @@ TEST(ScriptTypes, LayoutsThatDoNotMatchTheirTypesStayInsideTheirBlocks) {
   EXPECT_NE(world.log.Joined().find("Index out of bounds"), std::string::npos);
 }
 
+TEST(ScriptTypes, NamesTheLanguageRefusesLeaveTheOtherObjectsScriptable) {
+  CCollectionWorld world(0);
+  for (const char* id : {"out", "print", "string", "dsp.in", "dsp.gain", "dsp.3d", "odd.x"})
+    world.AddParam(id, 1);
+  AppEngine::CSkinCollection none("none");
+  world.objects.AddObject("dsp.none", world.builder.BuildConstCollectionObject(&none, 0), 1);
+  world.engine->DeclareObjectClass("odd", "string");
+  ASSERT_TRUE(world.Load("double twice() { return dsp.gain * 2; }")) << world.log.Joined();
+  EXPECT_EQ(world.Number("twice() + odd.x"), 3);
+  for (const char* line :
+       {"Wz::Param out: cannot create script object;", "Wz::Param print: cannot create script object;",
+        "Wz::Param string: cannot create script object;", "string: not a free name for a script class;"})
+    EXPECT_NE(world.log.Joined().find(line), std::string::npos) << line << "\n" << world.log.Joined();
+}
+
 }  // namespace

@@ -129,3 +129,85 @@ TEST_F(CScriptModel, UnlinkedModelsLeaveDeadObjects) {
 }
 
 }  // namespace
+
+class CScriptValues : public CModelFixture {};
+
+TEST_F(CScriptValues, CurvesSurfacesAndPropertiesThroughScripts) {
+  ASSERT_TRUE(Build(R"(<FORMULA_CURVE id="square" formula="x*x" exposed="true"/>
+<FORMULA_SURFACE id="product" formula="x-2*y" exposed="true"/>
+<CURVE id="shape" exposed="true"/>
+<PROPERTY id="prop" exposed="true"/>
+<PROPERTY id="copy" exposed="true"/>
+<PARAM id="sum" min="-10" max="10" exposed="true"/>
+<SCRIPT script="void unused() {}"/>)"))
+      << testing::PrintToString(Messages());
+  // A skin without scripts would have no engine.
+  ASSERT_TRUE(model.GetScriptEngine());
+  auto& engine = *dynamic_cast<CASAppScriptEngine*>(model.GetScriptEngine());
+  engine.GetEngine().SetMessageLog(&log);
+  std::unique_ptr<AngelScriptEngine::IASScript> script(engine.GetEngine().CompileScript(
+      R"(sum = square(0.5) + product(3, 1);
+shape = square;
+prop = shape;
+dictionary d;
+if (!prop.SaveTo(d)) throw("saved");
+if (!copy.LoadFrom(d)) throw("loaded");)",
+      &log, "run", 0));
+  ASSERT_TRUE(script && script->Execute(&log)) << testing::PrintToString(Messages());
+  EXPECT_DOUBLE_EQ(Param("sum")->GetValue(), 1.25);
+  EXPECT_DOUBLE_EQ(Find<ICaptureCurve>("shape")->GetValue().Evaluate(3), 9);
+  for (const char* id : {"prop", "copy"}) {
+    const auto& value = Find<ICaptureCustomProperty>(id)->GetValue();
+    const auto* function =
+        static_cast<const Math::IFunction*>(value.GetConstInterface(Math::IFunction::InterfaceId));
+    ASSERT_TRUE(function) << id;
+    EXPECT_DOUBLE_EQ(function->Evaluate(0.5), 0.25) << id;
+  }
+}
+
+// The model's own log, information lines included.
+class CAllLines : public Core::IMessageLog {
+ public:
+  void Log(std::int32_t type, const char* text, std::int32_t) override {
+    lines.push_back(std::to_string(type) + " " + text);
+  }
+  std::vector<std::string> lines;
+};
+
+TEST_F(CScriptValues, LoadingStepsBrokenObjectScriptsAndConflictingClasses) {
+  CAllLines all;
+  CSkinModel own(&timers, &invoker, nullptr, &all);
+  CSkinParser ownParser(&all);
+  CSkinModelFactory ownFactory(&all, &ownParser, &own, nullptr);
+  const std::string path = Write("own.model", R"(<MODEL>
+<PARAM id="a.x" max="1" exposed="true"/>
+<PARAM id="b.y" max="1" exposed="true" on_value_changed_script="a.x = this;"/>
+<SCRIPT_OBJECT_CLASS object_id="a" class_name="Part"/>
+<SCRIPT_OBJECT_CLASS object_id="b" class_name="Part"/>
+<ACTION id="broken" type="Script" script="a.x = ;" exposed="true"/>
+</MODEL>
+)");
+  ASSERT_FALSE(ownFactory.Parse(path.c_str(), false));
+  auto at = [&](const std::string& text) {
+    return std::find_if(all.lines.begin(), all.lines.end(),
+                        [&](const std::string& line) { return line.find(text) != std::string::npos; });
+  };
+  const auto pre = at("2 Pre-Compiling Script Model...");
+  const auto build = at("2 Building Script Model...");
+  const auto compile = at("2 Compiling Scripts...");
+  ASSERT_NE(pre, all.lines.end());
+  EXPECT_LT(pre, build);
+  EXPECT_LT(build, compile);
+  EXPECT_NE(at("1 b is incompatible with previous definition of Part:\nObject{Wz::Param "
+               "y;}\nvs\nObject{Wz::Param x;}"),
+            all.lines.end())
+      << testing::PrintToString(all.lines);
+  // The broken script names its element's line; the rest of the skin works.
+  EXPECT_NE(at("0 Error: Expected expression value in " + path + "(6:"), all.lines.end())
+      << testing::PrintToString(all.lines);
+  ASSERT_TRUE(own.GetScriptEngine());
+  auto* y = FindObjectOrReport<ICaptureParam>(own.GetObjectsDictionary(), "b.y", false);
+  y->SetValue(0.5);
+  EXPECT_DOUBLE_EQ(FindObjectOrReport<ICaptureParam>(own.GetObjectsDictionary(), "a.x", false)->GetValue(),
+                   0.5);
+}
