@@ -99,6 +99,7 @@ bool CDropDownDialog::Create(NativeHandle owner) {
                      kSpacing + kControlSize.height;
   SetSize({inner + 2 * kHorizontalMargin, height});
   if (!CreateGenericWindow(owner, kCloseBox | kTitleBar | kSysMenu)) return false;
+  SetNativeModalState(GetHandle(), true);
   Build();
   return true;
 }

@@ -24,6 +24,9 @@ constexpr Graphics::CRGBColor kFolderColour{232, 192, 80};
 
 CFileDialogWindow* g_open = nullptr;
 
+// Layout units in pixels at the display scale.
+int S(int units) { return Widgets::ScaledPixels(units); }
+
 std::string Normalized(const std::string& path) {
   Core::Path::CPathString text(path.c_str());
   Core::Path::Normalize(text);
@@ -42,7 +45,7 @@ char* CopyOut(const std::string& text) {
 
 int CFileListBox::GetRowHeight() const {
   const Widgets::TextMetrics m = Widgets::GetTextMetrics(GetControlFont());
-  return static_cast<int>(std::ceil(m.ascent + m.descent)) + 4;
+  return static_cast<int>(std::ceil(m.ascent + m.descent)) + S(4);
 }
 
 int CFileListBox::VisibleRows() { return std::max(1, (GetClientSize().height - 2) / GetRowHeight()); }
@@ -141,12 +144,13 @@ void CFileListBox::Paint(cairo_t* cr, Core::C2DSize size) {
     const bool selected = i == m_selection;
     if (selected) FillRect(cr, {1, y, size.width - 2, h}, Palette::Selection);
     // A folder is marked by a filled tab, a file by an outlined page.
-    const Core::C2DRectangle mark{6, y + h / 2 - 5, 12, 10};
+    const Core::C2DRectangle mark{S(6), y + h / 2 - S(5), S(12), S(10)};
     if (entry.folder)
       FillRect(cr, mark, kFolderColour);
     else
-      FrameRect(cr, {mark.x + 2, mark.y - 1, 8, 12}, selected ? Palette::SelectionText : Palette::WindowText);
-    ShowText(cr, entry.name, 24, CenteredBaseline(font, y, h),
+      FrameRect(cr, {mark.x + S(2), mark.y - S(1), S(8), S(12)},
+                selected ? Palette::SelectionText : Palette::WindowText);
+    ShowText(cr, entry.name, S(24), CenteredBaseline(font, y, h),
              selected ? Palette::SelectionText : Palette::WindowText);
   }
   FrameRect(cr, {0, 0, size.width, size.height}, HasFocus() ? Palette::BorderActive : Palette::Border);
@@ -166,10 +170,10 @@ class CFileDialogWindow::CFace : public CWidget {
       auto* cr = static_cast<cairo_t*>(surface.GetInterface(Graphics::CairoContextInterfaceId));
       const Core::C2DSize size = GetCurrentSize();
       Widgets::FillRect(cr, {0, 0, size.width, size.height}, Widgets::Palette::Track);
-      const Graphics::IFont* font = &Graphics::GetDefaultGUIFont();
+      const Graphics::IFont* font = &Widgets::GetScaledDefaultFont();
       Widgets::SelectControlFont(cr, font);
       for (const auto& [text, y] : m_labels)
-        Widgets::ShowText(cr, text, kMargin, Widgets::CenteredBaseline(font, y, kRowHeight),
+        Widgets::ShowText(cr, text, S(kMargin), Widgets::CenteredBaseline(font, y, S(kRowHeight)),
                           Widgets::Palette::WindowText);
     }
     bool IsOpaque(const Core::C2DPoint&) override { return true; }
@@ -207,11 +211,13 @@ IDirectoryLister& CFileDialogWindow::Lister() {
 
 bool CFileDialogWindow::Create(NativeHandle owner) {
   const bool types = !m_options.chooseFolder;
-  const int height = kMargin + kRowHeight + kSpacing + kListHeight + kSpacing + kRowHeight + kSpacing +
-                     (types ? kRowHeight + kSpacing : 0) + kSpacing + kButtonSize.height + kMargin;
-  SetSize({kClientWidth, height});
+  const int height = S(kMargin) + S(kRowHeight) + S(kSpacing) + S(kListHeight) + S(kSpacing) + S(kRowHeight) +
+                     S(kSpacing) + (types ? S(kRowHeight) + S(kSpacing) : 0) + S(kSpacing) +
+                     S(kButtonSize.height) + S(kMargin);
+  SetSize({S(kClientWidth), height});
   SetTitle(m_options.title.c_str());
   if (!CreateGenericWindow(owner, kCloseBox | kTitleBar | kSysMenu)) return false;
+  SetNativeModalState(GetHandle(), true);
   Build();
   if (!OpenFolder(m_options.folder)) m_folder = Normalized(m_options.folder);
   m_folderText.SetValue(m_folder.c_str());
@@ -221,30 +227,31 @@ bool CFileDialogWindow::Create(NativeHandle owner) {
 
 void CFileDialogWindow::Build() {
   const bool types = !m_options.chooseFolder;
-  const int fieldX = kMargin + kLabelWidth, fieldWidth = kClientWidth - fieldX - kMargin;
-  const int listY = kMargin + kRowHeight + kSpacing;
-  const int nameY = listY + kListHeight + kSpacing;
-  const int typeY = nameY + kRowHeight + kSpacing;
-  const int buttonsY = (types ? typeY + kRowHeight + kSpacing : typeY) + kSpacing;
+  const int margin = S(kMargin), spacing = S(kSpacing), row = S(kRowHeight), width = S(kClientWidth);
+  const int fieldX = margin + S(kLabelWidth), fieldWidth = width - fieldX - margin;
+  const int listY = margin + row + spacing;
+  const int nameY = listY + S(kListHeight) + spacing;
+  const int typeY = nameY + row + spacing;
+  const int buttonsY = (types ? typeY + row + spacing : typeY) + spacing;
   std::vector<std::pair<std::string, int>> labels{
-      {"Folder:", kMargin}, {m_options.chooseFolder ? "Folder name:" : "File name:", nameY}};
+      {"Folder:", margin}, {m_options.chooseFolder ? "Folder name:" : "File name:", nameY}};
   if (types) labels.emplace_back("Files of type:", typeY);
   m_face = std::make_unique<CFace>(std::move(labels));
   m_face->SetSize(GetClientSize());
   m_face->CreateInWindow(this);
 
-  m_folderBox.SetPosition({fieldX, kMargin});
-  m_folderBox.SetSize({fieldWidth, kRowHeight});
+  m_folderBox.SetPosition({fieldX, margin});
+  m_folderBox.SetSize({fieldWidth, row});
   m_folderBox.CreateOwnedByWidget(m_face.get());
-  m_list->SetPosition({kMargin, listY});
-  m_list->SetSize({kClientWidth - 2 * kMargin, kListHeight});
+  m_list->SetPosition({margin, listY});
+  m_list->SetSize({width - 2 * margin, S(kListHeight)});
   m_list->CreateOwnedByWidget(m_face.get());
   m_name.SetPosition({fieldX, nameY});
-  m_name.SetSize({fieldWidth, kRowHeight});
+  m_name.SetSize({fieldWidth, row});
   m_name.CreateOwnedByWidget(m_face.get());
   if (types) {
     m_types.SetPosition({fieldX, typeY});
-    m_types.SetSize({fieldWidth, kRowHeight});
+    m_types.SetSize({fieldWidth, row});
     m_types.CreateOwnedByWidget(m_face.get());
     for (const auto& [description, patterns] : m_options.types) m_types.AddItem(description.c_str());
     if (m_options.types.empty()) m_types.AddItem("All Files (*)");
@@ -254,8 +261,11 @@ void CFileDialogWindow::Build() {
   }
   m_ok.SetText("Ok");
   m_cancel.SetText("Cancel");
-  m_cancel.SetPosition({kClientWidth - kMargin - kButtonSize.width, buttonsY});
-  m_ok.SetPosition({kClientWidth - kMargin - 2 * kButtonSize.width - kSpacing, buttonsY});
+  const Core::C2DSize button{S(kButtonSize.width), S(kButtonSize.height)};
+  m_ok.SetSize(button);
+  m_cancel.SetSize(button);
+  m_cancel.SetPosition({width - margin - button.width, buttonsY});
+  m_ok.SetPosition({width - margin - 2 * button.width - spacing, buttonsY});
   m_ok.CreateOwnedByWidget(m_face.get());
   m_cancel.CreateOwnedByWidget(m_face.get());
   GetDefaultButtonManager()->SetDefaultButton(&m_ok);

@@ -60,6 +60,7 @@ CDragDropHelper::~CDragDropHelper() {
   // the drag ends without EndDrag.
   Abandon(m_drag);
   Abandon(m_finishing);
+  std::erase(g_dragging, this);
   *m_alive = false;
   SetWindow(0);
   for (IDragDropTarget* target : m_targets) ForgetTargetInDrags(target, false);
@@ -101,6 +102,7 @@ bool CDragDropHelper::RemoveDragSource(IDragDropSource* source) {
   if (m_candidate == source) m_candidate = nullptr;
   // A source that goes hears nothing more of its drag.
   if (m_drag && &m_drag->source == source) Abandon(m_drag);
+  if (m_dropping != nullptr && &m_dropping->source == source) m_droppingSourceGone = true;
   if (m_finishing && &m_finishing->source == source) Abandon(m_finishing);
   return true;
 }
@@ -191,6 +193,7 @@ void CDragDropHelper::Step(Core::C2DPoint at) {
     drag.foreign = drag.native->Step(screen, ChooseDragDropOperation(drag.allowed, event), foreignAnswer);
   else if (drag.native)
     drag.native->Leave();
+  const std::shared_ptr<bool> alive = m_alive;
   if (target != nullptr && target == drag.target) {
     drag.answer = target->DragOver(*drag.clipboard, event, drag.allowed);
   } else {
@@ -198,6 +201,8 @@ void CDragDropHelper::Step(Core::C2DPoint at) {
     drag.target = target;
     drag.answer = target != nullptr ? target->DragEnter(*drag.clipboard, event, drag.allowed) : kDragDropNone;
   }
+  // The target may have ended the drag (removed its source, or this widget).
+  if (!*alive || m_drag.get() != &drag) return;
   if (drag.foreign) drag.answer = foreignAnswer;
   m_lastClient = client;
   drag.source.GiveFeedback(drag.answer);
@@ -217,6 +222,11 @@ bool CDragDropHelper::OnLeftButtonUp() {
     }
     return true;
   }
+  // Held here through the drop, whatever the target does meanwhile: its data stays
+  // readable until the target returns.
+  const std::unique_ptr<CDrag> held = std::move(m_drag);
+  m_dropping = held.get();
+  m_droppingSourceGone = false;
   DragDropOperation done = kDragDropNone;
   const std::shared_ptr<bool> alive = m_alive;
   if (IDragDropTarget* target = drag.target) {
@@ -233,7 +243,10 @@ bool CDragDropHelper::OnLeftButtonUp() {
   }
   // A drop that destroyed this widget (and its sources), or removed the source,
   // leaves nobody to tell.
-  if (*alive && m_drag) EndDrag(done);
+  if (!*alive) return true;
+  m_dropping = nullptr;
+  std::erase(g_dragging, this);
+  if (!m_droppingSourceGone) held->source.EndDrag(done);
   return true;
 }
 

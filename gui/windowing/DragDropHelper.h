@@ -96,6 +96,9 @@ class CDragDropHelper {
   Core::C2DPoint m_lastClient;
   std::unique_ptr<CDrag> m_drag;
   std::unique_ptr<CDrag> m_finishing;
+  // The drag being dropped on one of our targets, and whether its source went meanwhile.
+  CDrag* m_dropping = nullptr;
+  bool m_droppingSourceGone = false;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -8,6 +8,7 @@
 
 #include "gui/dialogs/FileDialogWindow.h"
 #include "gui/dialogs/MessageBox.h"
+#include "gui/graphics/surface/DisplayScale.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "platform/FileSystem.h"
@@ -66,7 +67,8 @@ class FileDialogX11 : public ControlsX11 {
     delete[] result;
     return ok;
   }
-  bool Open(std::vector<Step> steps, std::string& path, Dialogs::IDirectoryLister* lister = nullptr) {
+  bool Open(std::vector<Step> steps, std::string& path, Dialogs::IDirectoryLister* lister = nullptr,
+            NativeHandle owner = 0) {
     Dialogs::CFileOpenDialog dialog;
     dialog.AddFileType("Presets Files (*.preset)", "*.preset");
     dialog.AddFileType("Text Files (*.txt)", "*.txt");
@@ -74,7 +76,8 @@ class FileDialogX11 : public ControlsX11 {
     dialog.SetDefaultExtension("preset");
     dialog.SetTitle("Load Preset");
     dialog.SetDirectoryLister(lister);
-    return RunDialog([&](char*& r) { return dialog.Run(WindowHandle(), r); }, std::move(steps), path);
+    return RunDialog([&](char*& r) { return dialog.Run(owner != 0 ? owner : WindowHandle(), r); },
+                     std::move(steps), path);
   }
   bool Save(std::vector<Step> steps, std::string& path, const std::string& folder = "") {
     Dialogs::CFileSaveDialog dialog;
@@ -231,6 +234,58 @@ TEST_F(FileDialogX11, CancelAndEscapeGiveFalse) {
                        return true;
                      }},
                     path));
+}
+
+TEST_F(FileDialogX11, AtTwiceTheScaleAndOverAnEditorInAHostsWindow) {
+  std::string path;
+  int row = 0;
+  Core::C2DSize size;
+  const auto measure = [&](const char* shot) {
+    return Open({[&, shot](CFileDialogWindow& d) {
+                  if (!Ready(d)) return false;
+                  row = d.GetList().GetRowHeight();
+                  size = GetNativeClientSize(d.GetHandle());
+                  ScreenShot(shot);
+                  Key(XK_Escape);
+                  return true;
+                }},
+                path);
+  };
+  EXPECT_FALSE(measure("file-dialog-1x"));
+  const int row1 = row;
+  const Core::C2DSize size1 = size;
+  Graphics::SetHostContentScale(2);
+  EXPECT_FALSE(measure("file-dialog-2x"));
+  Graphics::SetHostContentScale(0);
+  EXPECT_NEAR(row, 2 * row1, 2);
+  EXPECT_NEAR(size.width, 2 * size1.width, 2);
+  EXPECT_NEAR(size.height, 2 * size1.height, 2);
+
+  // Owned by an editor inside a host's window: the dialog stands over the host's window.
+  const Window host = XCreateSimpleWindow(user, DefaultRootWindow(user), 0, 0, 640, 480, 0, 0, 0x404040);
+  XMapWindow(user, host);
+  XSync(user, False);
+  CTestWidget editor;
+  editor.SetSize({600, 440});
+  editor.SetPosition({20, 20});
+  ASSERT_TRUE(editor.CreateChildWindow(host, true, true, 0));
+  ASSERT_TRUE(Pump([&] { return IsNativeWindowVisible(editor.GetHandle()); }));
+  EXPECT_FALSE(
+      Open({[&](CFileDialogWindow& d) {
+             if (!Ready(d)) return false;
+             EXPECT_EQ(ReadCardinals(d.GetHandle(), "WM_TRANSIENT_FOR", "WINDOW"),
+                       std::vector<long>{static_cast<long>(host)});
+             EXPECT_EQ(ReadCardinals(d.GetHandle(), "_NET_WM_STATE", "ATOM"),
+                       std::vector<long>{static_cast<long>(XInternAtom(user, "_NET_WM_STATE_MODAL", False))});
+             ScreenShot("file-dialog-in-host");
+             Key(XK_Escape);
+             return true;
+           }},
+           path, nullptr, editor.GetHandle()));
+  DestroyNativeWindow(editor.GetHandle());
+  XDestroyWindow(user, host);
+  XSync(user, False);
+  Settle();
 }
 
 TEST_F(FileDialogX11, FolderDialogChoosesAFolder) {

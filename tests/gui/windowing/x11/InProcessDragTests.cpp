@@ -1,6 +1,8 @@
 // Drags between the sources and targets of our own windows, driven by pointer
 // input from the test extension: the threshold, the order of the steps, the
 // operation the keys choose, and a refused drop.
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "gui/windowing/ClipboardConversions.h"
 #include "gui/windowing/DragDropBases.h"
 #include "gui/windowing/FrameWindow.h"
+#include "gui/windowing/VirtualChildren.h"
 #include "tests/gui/windowing/WidgetTestSupport.h"
 #include "tests/gui/windowing/x11/X11Fixture.h"
 
@@ -186,6 +189,114 @@ TEST_F(InProcessDrag, EscapeAndReleasingOverNothingEndWithNone) {
   EXPECT_EQ(g_log, "begin enter leave end0 ");
   widget.RemoveDropTarget(&target);
   widget.RemoveDragSource(&source);
+}
+
+TEST_F(InProcessDrag, ADragEndsSafelyWhenItsPartsGoAway) {
+  CFrameWindow window;
+  ASSERT_TRUE(Open(window, {300, 200}));
+  CTestWidget widget, other;
+  widget.SetSize({300, 150});
+  ASSERT_TRUE(widget.CreateInWindow(&window));
+  other.SetPosition({0, 150});
+  other.SetSize({300, 50});
+  ASSERT_TRUE(other.CreateOwnedByWidget(&widget));
+  origin = GetNativeClientOrigin(window.GetHandle());
+  CLoggingSource source;
+  widget.AddDragSource(&source);
+  auto dragOnto = [&](int y) {
+    g_log.clear();
+    MoveTo(50, y);
+    Button(true);
+    MoveTo(60, y);
+    MoveTo(200, y);
+    MoveTo(210, y);
+  };
+
+  // The target under the pointer is removed: it hears the leave and nothing after.
+  {
+    CLoggingTarget target;
+    widget.AddDropTarget(&target);
+    dragOnto(20);
+    widget.RemoveDropTarget(&target);
+    EXPECT_EQ(g_log, "begin enter over leave ");
+    MoveTo(220, 20);
+    Button(false);
+    EXPECT_EQ(g_log, "begin enter over leave end0 ");
+    EXPECT_EQ(target.loaded, "<none>");
+  }
+  // Another window takes the capture: the drag ends with nothing done.
+  {
+    CLoggingTarget target;
+    widget.AddDropTarget(&target);
+    dragOnto(60);
+    SetVirtualCapture(other.GetHandle());
+    EXPECT_EQ(g_log, "begin enter over leave end0 ");
+    Button(false);
+    EXPECT_EQ(g_log, "begin enter over leave end0 ");
+    ReleaseVirtualCapture(other.GetHandle());
+    widget.RemoveDropTarget(&target);
+  }
+  // The drop removes the source: it hears no end.
+  {
+    struct CRemovingTarget : CLoggingTarget {
+      std::function<void()> onDrop;
+      DragDropOperation Drop(System::IClipboard& clipboard, const IMouseEvent& event, int allowed) override {
+        onDrop();
+        return CLoggingTarget::Drop(clipboard, event, allowed);
+      }
+    } target;
+    target.onDrop = [&] { widget.RemoveDragSource(&source); };
+    widget.AddDropTarget(&target);
+    dragOnto(100);
+    Button(false);
+    EXPECT_EQ(g_log, "begin enter over drop2 ");
+    EXPECT_EQ(target.loaded, "dragged");
+    widget.RemoveDropTarget(&target);
+  }
+}
+
+TEST_F(InProcessDrag, ADropThatDestroysTheSourceWidget) {
+  CFrameWindow window;
+  ASSERT_TRUE(Open(window, {300, 200}));
+  origin = GetNativeClientOrigin(window.GetHandle());
+  // The source lives and dies with its widget.
+  struct CSourceWidget {
+    CTestWidget widget;
+    CLoggingSource source;
+  };
+  CTestWidget content;
+  content.SetSize({300, 200});
+  ASSERT_TRUE(content.CreateInWindow(&window));
+  auto left = std::make_unique<CSourceWidget>();
+  left->widget.SetSize({150, 200});
+  ASSERT_TRUE(left->widget.CreateOwnedByWidget(&content));
+  left->widget.AddDragSource(&left->source);
+  CTestWidget right;
+  right.SetPosition({150, 0});
+  right.SetSize({150, 200});
+  ASSERT_TRUE(right.CreateOwnedByWidget(&content));
+  struct CDestroyingTarget : CLoggingTarget {
+    std::function<void()> onDrop;
+    bool HitTest(const Core::C2DPoint&) override { return true; }
+    DragDropOperation Drop(System::IClipboard& clipboard, const IMouseEvent& event, int allowed) override {
+      const DragDropOperation done = CLoggingTarget::Drop(clipboard, event, allowed);
+      onDrop();
+      return done;
+    }
+  } target;
+  target.onDrop = [&] { left.reset(); };
+  right.AddDropTarget(&target);
+  g_log.clear();
+  MoveTo(50, 50);
+  Button(true);
+  MoveTo(60, 50);
+  MoveTo(200, 50);
+  MoveTo(210, 50);
+  Button(false);
+  EXPECT_EQ(left, nullptr);
+  EXPECT_EQ(g_log, "begin enter over drop2 ");
+  EXPECT_EQ(target.loaded, "dragged");
+  right.RemoveDropTarget(&target);
 }
 
 // A 40 x 40 orange disc: transparent corners.

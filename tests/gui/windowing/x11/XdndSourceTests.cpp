@@ -473,6 +473,20 @@ TEST_F(XdndSource, EscapeAndPeersThatDoNotAnswerEndWithNothingDone) {
     Exchange(timed, unfinished);
     EXPECT_EQ(source.log, "begin end0 ");
   }
+  // The source goes while its drop waits: it hears nothing more.
+  {
+    CForeignTarget unfinished(400, 5, false);
+    unfinished.sendsFinished = false;
+    source.log.clear();
+    DragOut(timed, unfinished, 175);
+    Button(false);
+    Exchange(timed, unfinished);
+    widget.RemoveDragSource(&source);
+    clock.now += (kXdndFinishTimeoutMs + 100) * ms;
+    Exchange(timed, unfinished);
+    EXPECT_EQ(source.log, "begin ");
+    widget.AddDragSource(&source);
+  }
 }
 
 }  // namespace
