@@ -205,19 +205,41 @@ bool CMIDIActionTriggerSetting::DeSerializeFrom(const Serialization::IReadDataSt
 
 // --- CMIDICCMessage ---
 
+MIDICCMessageData CMIDICCMessage::GetMessage() const {
+  System::CLockScope hold(m_lock);
+  return m_data;
+}
+
 void CMIDICCMessage::Set(const MIDICCMessageData& data, bool force) {
-  if (force || data.channel != m_data.channel || data.number != m_data.number || data.value != m_data.value) {
-    m_data = data;
-    m_changed.Notify();
+  bool changed;
+  {
+    System::CLockScope hold(m_lock);
+    changed =
+        force || data.channel != m_data.channel || data.number != m_data.number || data.value != m_data.value;
+    if (changed) m_data = data;
   }
+  if (changed) m_changed.Notify();
   m_received.Notify();
 }
 
-void CMIDICCMessage::SetChannel(int channel) { Set({channel, m_data.number, m_data.value}, false); }
-void CMIDICCMessage::SetNumber(int number) { Set({m_data.channel, number, m_data.value}, false); }
-void CMIDICCMessage::SetValue(int value) { Set({m_data.channel, m_data.number, value}, false); }
+// One field of the stored message replaced; the others kept.
+void CMIDICCMessage::SetChannel(int channel) {
+  MIDICCMessageData data = GetMessage();
+  data.channel = channel;
+  Set(data, false);
+}
+void CMIDICCMessage::SetNumber(int number) {
+  MIDICCMessageData data = GetMessage();
+  data.number = number;
+  Set(data, false);
+}
+void CMIDICCMessage::SetValue(int value) {
+  MIDICCMessageData data = GetMessage();
+  data.value = value;
+  Set(data, false);
+}
 void CMIDICCMessage::CopyFrom(const IConstMIDICCMessage& source, bool force) {
-  Set({source.GetChannel(), source.GetNumber(), source.GetValue()}, force);
+  Set(source.GetMessage(), force);
 }
 
 // --- CMIDIController ---

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/Collections.h"
+#include "core/CriticalSection.h"
 #include "core/MTEventProvider.h"
 #include "datamodel/MIDICCSetting.h"
 #include "serialization/DataStream.h"
@@ -146,8 +147,16 @@ class CMIDIActionTriggerSetting : public virtual IMIDIActionTriggerSetting,
   System::CMTEventProvider m_changed;
 };
 
+struct MIDICCMessageData {
+  std::int32_t channel = 0;
+  std::int32_t number = 0;
+  std::int32_t value = 0;
+};
+
 class IConstMIDICCMessage {
  public:
+  // The three fields of one message, read together while another thread may store the next.
+  virtual MIDICCMessageData GetMessage() const = 0;
   virtual int GetChannel() const = 0;
   virtual int GetNumber() const = 0;
   virtual int GetValue() const = 0;
@@ -166,17 +175,14 @@ class IMIDICCMessage : public virtual IConstMIDICCMessage {
   virtual void CopyFrom(const IConstMIDICCMessage& source, bool force) = 0;
 };
 
-struct MIDICCMessageData {
-  std::int32_t channel = 0;
-  std::int32_t number = 0;
-  std::int32_t value = 0;
-};
-
+// The fields are stored and read under a lock of their own (never on the audio thread),
+// so a reader never mixes two messages; the events fire outside it.
 class CMIDICCMessage : public virtual IMIDICCMessage {
  public:
-  int GetChannel() const override { return m_data.channel; }
-  int GetNumber() const override { return m_data.number; }
-  int GetValue() const override { return m_data.value; }
+  MIDICCMessageData GetMessage() const override;
+  int GetChannel() const override { return GetMessage().channel; }
+  int GetNumber() const override { return GetMessage().number; }
+  int GetValue() const override { return GetMessage().value; }
   Core::IEventProvider& GetChangedEvents() override { return m_changed; }
   Core::IEventProvider& GetReceivedEvents() override { return m_received; }
   void SetChannel(int channel) override;
@@ -186,6 +192,7 @@ class CMIDICCMessage : public virtual IMIDICCMessage {
   void Set(const MIDICCMessageData& data, bool force);
 
  private:
+  mutable System::CCriticalSection m_lock;
   MIDICCMessageData m_data;
   System::CMTEventProvider m_changed;
   System::CMTEventProvider m_received;
