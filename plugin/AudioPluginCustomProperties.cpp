@@ -9,8 +9,7 @@ bool CAudioPluginCustomPropertyInit::Init(DataModel::Objects::IDynamicPropertyVa
   if (!value || m_core.IsShutDown()) return false;
   PluginProcessInfo info;
   m_core.FillProcessInfo(info);
-  // The plug-in model is not part of this core: no objects to hand over.
-  return DataModel::InitCustomPropertyValue(value, m_info, nullptr, &info);
+  return DataModel::InitCustomPropertyValue(value, m_info, m_core.GetPluginModelObjects(), &info);
 }
 
 void CCustomPropertyValuePostCreateCallback::OnCreated(DataModel::Objects::IDynamicPropertyValue* value,

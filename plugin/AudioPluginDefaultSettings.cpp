@@ -57,19 +57,6 @@ char* Duplicate(const char* text) {
   return copy;
 }
 
-// Writes the document beside path and renames it over path once it is on disk, so a
-// failed or interrupted write never leaves a truncated settings file.
-bool SaveReplacing(const Serialization::CXmlDataObject& document, const std::string& path) {
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return false;
-  bool ok = document.SaveFile(temporary.c_str()) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(temporary.c_str());
-  return ok;
-}
-
 // Checks of a settings file before any of it is applied: each key that is present must
 // read as its type and lie in its range. Absent keys follow the format's history.
 class CSettingsCheck {
@@ -169,6 +156,17 @@ std::string FindDamagedSetting(const Serialization::IReadDataStream& stream, int
 }
 
 }  // namespace
+
+bool SaveReplacing(const Serialization::CXmlDataObject& document, const std::string& path) {
+  std::string temporary = path + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return false;
+  bool ok = document.SaveFile(temporary.c_str()) && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) unlink(temporary.c_str());
+  return ok;
+}
 
 CAudioPluginDefaultSettings::CAudioPluginDefaultSettings(const IAudioPluginDataPath& paths)
     : m_skinFile(paths.GetFactoryDefaultSkinFile()),

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/CharString.h"
 #include "core/Collections.h"
@@ -12,6 +13,7 @@
 #include "datamodel/ParamInfo.h"
 #include "plugin/AudioPluginDataPath.h"
 #include "plugin/MIDIController.h"
+#include "serialization/XmlDataObject.h"
 
 namespace Wexel::Audio::Plugin {
 
@@ -115,5 +117,9 @@ class CAudioPluginDefaultSettings : public virtual IAudioPluginDefaultSettings,
   bool m_descriptionsSet = false;
   System::CCriticalSection m_initLock;
 };
+
+// Writes the document beside path and renames it over path once it is on disk, so a
+// failed or interrupted write never leaves a truncated file: the previous one stays.
+bool SaveReplacing(const Serialization::CXmlDataObject& document, const std::string& path);
 
 }  // namespace Wexel::Audio::Plugin

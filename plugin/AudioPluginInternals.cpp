@@ -178,6 +178,8 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const PluginDescription& de
 
   ListenToInputItems();
   CreateDisplayNames();
+  m_pluginModel.reset(CreateAudioPluginModel(description.modelInitCallback));
+  if (m_pluginModel) m_pluginModel->GetFirstEvents().AddListener(m_changeRelay);
 
   if (std::strcmp(m_formatName.CStr(), "SelfBuiltin") != 0)
     m_programChangeChannel.SetValue(defaults.GetProgramChangeChannel());
@@ -397,6 +399,10 @@ void AddDirtyCallbacks(Factories& factories, IInputChangeReceiver* receiver,
 
 }  // namespace
 
+DataModel::Objects::CCaptureCustomProperty* CAudioPluginInternalsBase::CreateDSPStateProperty() {
+  return new CDSPStateProperty(m_filter, &m_dspStateLock, &m_dspStatePending);
+}
+
 void CAudioPluginInternalsBase::Initialize(CInputParamValueList* inputs, CInputParamValueList* outputs,
                                            IInputChangeReceiver* receiver, IHostConnection* host) {
   m_inputValues = inputs;
@@ -438,6 +444,9 @@ void CAudioPluginInternalsBase::Initialize(CInputParamValueList* inputs, CInputP
   e.hostState = m_hostState;
   e.connectNotify = this;
   e.cpuMeter = m_options.cpuMeterEnabled ? this : nullptr;
+  e.customPropertyFactory = m_dspStatePresent ? this : nullptr;
+  e.pluginModel = m_pluginModel.get();
+  if (m_pluginModel) m_pluginModel->Connect(&m_guiConnections);
   m_changeReceiver = receiver;
   if (receiver) {
     AddDirtyCallbacks(*m_inputStrings, receiver, m_dirtyCallbacks);
@@ -639,6 +648,8 @@ void CAudioPluginInternalsBase::Shutdown() {
   // The editor holds copies; this record no longer points anywhere.
   m_guiConnections.CopyFrom(nullptr);
 
+  // The models' proxies read the core's objects: they go before the filter.
+  if (m_pluginModel) m_pluginModel->ReleaseInstanceAndShared();
   // The filter goes only when no block and no idle cycle can use it.
   {
     System::CLockScope process(m_processLock);
@@ -653,6 +664,10 @@ void CAudioPluginInternalsBase::Shutdown() {
   m_inputCustomProperties->SetReleaseThread(false, 0);
   FlushCustomProperties();
   m_options.customPropertiesOnMainThread = onMain;
+  if (m_pluginModel) {
+    m_pluginModel->GetFirstEvents().RemoveListener(&m_changeRelay);
+    m_pluginModel->Connect(nullptr);
+  }
 }
 
 }  // namespace Wexel::Audio::Plugin

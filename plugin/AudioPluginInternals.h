@@ -35,6 +35,8 @@
 #include "plugin/AudioPluginCustomProperties.h"
 #include "plugin/AudioPluginDataPath.h"
 #include "plugin/AudioPluginDefaultSettings.h"
+#include "plugin/AudioPluginModel.h"
+#include "plugin/DSPStateProperty.h"
 #include "plugin/GUIConnections.h"
 #include "plugin/MIDIController.h"
 #include "plugin/MTCaptureObjectFactory.h"
@@ -43,14 +45,6 @@
 #include "serialization/HistoryManager.h"
 
 namespace Wexel::Audio::Plugin {
-
-class ICpuMeter {
- public:
-  // 1.0: a block took as long as its duration.
-  virtual double GetLoad() const = 0;
-  virtual double GetPeakLoad() const = 0;
-  virtual ~ICpuMeter() = default;
-};
 
 class IConnectNotify {
  public:
@@ -149,6 +143,7 @@ using CDoubleValue = Core::TValue<double, System::CMTEventProvider>;
 
 class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
                                   public virtual IPresetsManager,
+                                  public virtual ICustomPropertyFactory,
                                   public virtual IConnectNotify,
                                   public virtual ICpuMeter {
  public:
@@ -202,6 +197,10 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   bool IsOutputRetryPending() const noexcept { return m_outputRetry; }
   void SetOutputRetryPending(bool retry) noexcept { m_outputRetry = retry; }
 
+  // Over the filter's persistent state and the DSP-state lock; offered through the GUI
+  // connections only when the filter keeps such a state.
+  DataModel::Objects::CCaptureCustomProperty* CreateDSPStateProperty() override;
+
   // --- Accessors for the adapters ---
   const PluginOptions& GetOptions() const noexcept { return m_options; }
   bool IsMIDIOutForInputParamsEnabled() const { return m_midi.IsMIDIOutForInputParamsEnabled(); }
@@ -247,6 +246,12 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   bool IsSetupDone() const noexcept { return m_setupDone; }
   bool IsShutDown() const noexcept { return m_shutDown.load(); }
   bool IsLoadedDSPStatePending() const noexcept { return m_dspStatePending.load(); }
+  // Null when no library of models is linked.
+  IAudioPluginModel* GetPluginModel() const noexcept { return m_pluginModel.get(); }
+  // The instance model's objects for new custom property values, or null.
+  const Runtime::INamedObjectsFactory* GetPluginModelObjects() const noexcept {
+    return m_pluginModel ? m_pluginModel->GetObjects() : nullptr;
+  }
   bool IsProcessingActive();
 
   // --- Timers (run by the timer thread; tests may call them) ---
@@ -535,6 +540,8 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   std::atomic<bool> m_setupDone{false};
   std::int32_t m_filterParamCount = 0;
   Core::CCharString m_formatName;
+  // Last: its models point at the members above, so it goes first.
+  std::unique_ptr<IAudioPluginModel> m_pluginModel;
 };
 
 // The object the adapters construct: the process-wide static settings first, then

@@ -246,7 +246,10 @@ bool CAudioPluginInternalsBase::SerializeTo(IWriteDataStream& stream) const {
     ok = stream.WriteObject("outputParams",
                             CWriteOnly(COutputParamsMetadataSerializer(m_filter->GetOutputParamInfos()))) &&
          ok;
-  ok = stream.WriteObject("model", CEmptyObject()) && ok;
+  if (m_pluginModel)
+    ok = stream.WriteObject("model", *m_pluginModel) && ok;
+  else
+    ok = stream.WriteObject("model", CEmptyObject()) && ok;
   return ok;
 }
 
@@ -373,6 +376,8 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const IReadDataStream& stream) {
   const bool presetLike = context == EContext::kPreset || context == EContext::kInit;
   m_readingState.store(true);
   ResetLastSentMIDI();
+  // Its connections rest while the values change under it.
+  if (m_pluginModel) m_pluginModel->Enable(false);
 
   std::int32_t version = 0;
   if (!stream.ReadInt("version", version)) version = 0;
@@ -432,7 +437,7 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const IReadDataStream& stream) {
       {
         PluginProcessInfo info;
         FillProcessInfo(info);
-        CCustomPropertyValuePostCreateCallback created(nullptr, info, &m_delayLoadHandlers);
+        CCustomPropertyValuePostCreateCallback created(GetPluginModelObjects(), info, &m_delayLoadHandlers);
         TInputObjectsSerializer<DataModel::Objects::IDynamicPropertyValue,
                                 DataModel::IConstCustomPropertyInfo>
             properties(*m_inputCustomProperties, CustomPropertyClasses(m_options));
@@ -457,8 +462,18 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const IReadDataStream& stream) {
       }
     }
   }
+  {
+    CEmptyDataObject empty(stream.GetAttributes(), current);
+    if (m_filter && m_filter->GetOutputParamInfos().GetCount() > 0) {
+      COutputParamsMetadataSerializer outputs(m_filter->GetOutputParamInfos());
+      if (!stream.ReadObject("outputParams", outputs) && !current) outputs.DeSerializeFrom(empty);
+    }
+    if (m_pluginModel && !stream.ReadObject("model", *m_pluginModel) && !current)
+      m_pluginModel->DeSerializeFrom(empty);
+  }
   ForEachInputCapture(false);
   if (dspStateRead && m_changeReceiver) m_changeReceiver->NotifyInputChanged();
+  if (m_pluginModel) m_pluginModel->Enable(true);
   m_readingState.store(false);
   return true;
 }

@@ -17,6 +17,7 @@
 #include "datamodel/PackageInfo.h"
 #include "plugin/AudioPluginDataPath.h"
 #include "plugin/AudioPluginDefaultSettings.h"
+#include "plugin/EngineControl.h"
 #include "plugin/MIDIController.h"
 #include "plugin/PresetsManager.h"
 #include "serialization/DataStream.h"
@@ -93,6 +94,8 @@ class IPluginGUIConnections {
   virtual void* GetHostState() const = 0;
   virtual IConnectNotify* GetConnectNotify() const = 0;
   virtual ICpuMeter* GetCpuMeter() const = 0;
+  // No host of this product lends one.
+  virtual IAudioEngineControl* GetAudioEngineControl() const { return nullptr; }
   virtual ~IPluginGUIConnections() = default;
 };
 
