@@ -77,7 +77,9 @@ RULES = {
     "widgets/opengl": "widgets/display+",
     "widgets/product": "widgets/opengl+",
     "scripting": "appengine/skinui+",
-    "plugin/gui": "widgets/product+ plugin+",
+    # The plug-in's live values in skin models, over the number proxies of the parameter controls.
+    "plugin/model": "appengine/model+ widgets/controls+ plugin+",
+    "plugin/gui": "widgets/product+ plugin+ plugin/model+",
     "plugin-host": "appengine/skinui+ plugin+",
     "plugin-host/vst2": "plugin-host+ platform/vst2",
     # The product's definitions of the core's hooks (and of the editor's, beside them): above both
