@@ -112,6 +112,7 @@ void CSkinUIElementsHandler::ClearStacks() {
   m_menus.clear();
   m_openLists.clear();
   m_frames.clear();
+  m_depthReported = false;
   m_current3D = nullptr;
   m_popupMenu = nullptr;
   m_topCells.clear();
@@ -140,18 +141,29 @@ void CSkinUIElementsHandler::TakeOuterPlacements(
 // element that refused to open cannot unbalance the stacks for the rest of the skin.
 
 CSkinUIElementsHandler::CFrame CSkinUIElementsHandler::CurrentSizes() const {
-  return {m_cells.size(),       m_tables.size(), m_objects3D.size(), m_parents.size(),  m_fonts.size(),
-          m_escapements.size(), m_colors.size(), m_menus.size(),     m_openLists.size()};
+  return {m_cells.size(),       m_tables.size(), m_objects3D.size(), m_parents.size(),   m_fonts.size(),
+          m_escapements.size(), m_colors.size(), m_menus.size(),     m_openLists.size(), false};
 }
 
 bool CSkinUIElementsHandler::BeginFramed(const std::function<bool()>& begin) {
   m_frames.push_back(CurrentSizes());
+  if (m_frames.size() > kMaxElementDepth) {
+    m_frames.back().refused = true;
+    if (!m_depthReported) {
+      Core::CCharString text;
+      text.Format("Line %d: elements nested deeper than %d levels are not built.", m_parser->GetCurrentLine(),
+                  static_cast<int>(kMaxElementDepth));
+      Error(text.CStr());
+    }
+    m_depthReported = true;
+    return false;
+  }
   return begin();
 }
 
 bool CSkinUIElementsHandler::EndFramed(const std::function<bool()>& end) {
   if (m_frames.empty()) return end();
-  const bool ok = end();
+  const bool ok = m_frames.back().refused || end();
   TrimToFrame(m_frames.back());
   m_frames.pop_back();
   return ok;

@@ -37,6 +37,12 @@ class ISkinCustomElement {
 // Used on the loading thread only; takes no lock.
 class CSkinUIElementsHandler {
  public:
+  // Elements open inside each other beyond this depth are not built: each level costs
+  // every later layout and drawing a call deeper, so a skin cannot nest them without bound.
+  static constexpr std::size_t kMaxElementDepth = 256;
+  // The largest size in device pixels a skin can give.
+  static constexpr int kMaxDevicePixels = 1 << 16;
+
   // parent: the skin whose model this one resolves and exposes identifiers in (a
   // collection item's host); may be null. None is owned.
   CSkinUIElementsHandler(Core::IMessageLog* log, CSkinParser* parser, ISkinUI* host,
@@ -153,6 +159,8 @@ class CSkinUIElementsHandler {
   // The stack sizes when an element with an end handler began.
   struct CFrame {
     std::size_t cells, tables, objects3D, parents, fonts, escapements, colors, menus, openLists;
+    // The element was too deep: neither its begin nor its end runs.
+    bool refused;
   };
   using BeginMember = bool (CSkinUIElementsHandler::*)(const Containers::IConstNamedAttributes&);
   using EndMember = bool (CSkinUIElementsHandler::*)();
@@ -193,6 +201,7 @@ class CSkinUIElementsHandler {
   std::vector<CMenuItemRecord*> m_menus;
   std::vector<ISkinWidgetOpenList*> m_openLists;
   std::vector<CFrame> m_frames;
+  bool m_depthReported = false;
   ISkin3DObject* m_current3D = nullptr;
   CPopupMenuWidget* m_popupMenu = nullptr;
   Core::IMessageLog* m_log;

@@ -16,10 +16,12 @@ using Containers::IConstNamedAttributes;
 namespace {
 
 int RoundAway(double value) {
+  if (value != value) return 0;
   const double rounded = value >= 0.0 ? value + 0.5 : value - 0.5;
-  // Sizes past the int range (a hostile skin) stop at its ends.
-  if (!(rounded < 2147483647.0)) return rounded != rounded ? 0 : 2147483647;
-  if (!(rounded > -2147483648.0)) return -2147483647 - 1;
+  // A hostile skin's sizes stop far beyond any screen, where the layout's sums stay in range.
+  constexpr double kLimit = CSkinUIElementsHandler::kMaxDevicePixels;
+  if (rounded > kLimit) return static_cast<int>(kLimit);
+  if (rounded < -kLimit) return -static_cast<int>(kLimit);
   return static_cast<int>(rounded);
 }
 

@@ -6,8 +6,6 @@
 namespace SkinUITest {
 namespace {
 
-std::string Skin(const std::string& body) { return "<SKIN id=\"skin\">\n" + body + "\n</SKIN>\n"; }
-
 class SkinUIFactoryTest : public CSkinFixture {};
 
 struct CPreParseCase {

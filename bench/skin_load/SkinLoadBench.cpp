@@ -1,0 +1,105 @@
+// Cost of a skin load through the skin UI factory, headless: pass 1 and pass 2 of a skin of
+// 2,000 light widgets, each in its layout cell inside rows of 50, and the relayout of the
+// whole tree after the root is resized.
+#include "testing/Bench.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "tests/appengine/skinui/SkinUIHostDoubles.h"
+#include "tests/datamodel/LinkSupport.h"
+
+namespace {
+
+using namespace SkinUITest;
+
+// Runs what is posted at once: the benchmark has one thread.
+class CInlineInvoker : public System::IThreadInvoker {
+ public:
+  bool InvokeSync(Core::ICommand* command, bool owned) override { return Run(command, owned); }
+  bool InvokeAsync(Core::ICommand* command, bool owned) override { return Run(command, owned); }
+  bool IsCurrentThread() override { return true; }
+
+ private:
+  static bool Run(Core::ICommand* command, bool owned) {
+    command->Execute();
+    if (owned) delete command;
+    return true;
+  }
+};
+
+std::string SyntheticSkin(int widgets) {
+  std::string skin = "<SKIN id=\"bench\">\n<MODEL><PARAM id=\"level\"/></MODEL>\n<TEST_CELL>\n";
+  for (int i = 0; i < widgets; ++i) {
+    if (i % 50 == 0) skin += "<TEST_CELL row=\"true\">\n";
+    skin += "<COLOR_WIDGET id=\"w" + std::to_string(i) + "\" width=\"12\" height=\"8\" color=\"#" +
+            (i % 2 ? "ff0000" : "00ff00") + "\"" + (i == 0 ? " refers=\"level\"" : "") + "/>\n";
+    if (i % 50 == 49 || i == widgets - 1) skin += "</TEST_CELL>\n";
+  }
+  return skin + "</TEST_CELL>\n</SKIN>\n";
+}
+
+int CountCells(Layout::ILayoutCell* cell) {
+  auto* group = dynamic_cast<Layout::CGroupLayoutCell*>(cell);
+  if (!group) return 1;
+  int count = 1;
+  auto children = group->CreateChildIterator();
+  for (children->First(); !children->IsDone(); children->Next()) count += CountCells(children->Current());
+  return count;
+}
+
+double MsSince(Bench::Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Bench::Clock::now() - start).count();
+}
+
+void LoadBench(bool relayout) {
+  const int kWidgets = 2000;
+  const std::string text = SyntheticSkin(kWidgets);
+  CAllLog log;
+  DataModelTest::CManualTimers timers;
+  CInlineInvoker invoker;
+  CTestSkinWidget widget(&timers, &invoker, &log);
+  CSkinParser parser(&log);
+  CSkinUIFactory factory(&log, &parser, &widget, nullptr, nullptr);
+  CColorElement color;
+  CCellElement cell;
+  factory.GetHandler().AddCustomElement("COLOR_WIDGET", &color);
+  factory.GetHandler().AddCustomElement("TEST_CELL", &cell);
+  double pass1 = 1e300, pass2 = 1e300;
+  bool ok = true;
+  for (int round = 0; round < 3; ++round) {
+    widget.CloseSkin();
+    factory.ResetState();
+    color.created = 0;
+    auto start = Bench::Clock::now();
+    ok = factory.PreParseModelString(text.c_str()) && ok;
+    pass1 = std::min(pass1, MsSince(start));
+    start = Bench::Clock::now();
+    ok = factory.ParseSkinString(text.c_str(), nullptr) && ok;
+    pass2 = std::min(pass2, MsSince(start));
+  }
+  for (const std::string& line : log.lines) {
+    if (line.rfind("info", 0) != 0) std::fprintf(stderr, "%s\n", line.c_str());
+  }
+  Layout::ILayoutCell* root = factory.GetHandler().GetBaseState().layoutCell;
+  const int cells = root ? CountCells(root) : 0;
+  if (!relayout) {
+    std::printf("BENCH name=skin_load_2000 pass1_ms=%.3f pass2_ms=%.3f cells=%d widgets=%d ok=%d\n", pass1,
+                pass2, cells, color.created, ok ? 1 : 0);
+    return;
+  }
+  const int kRounds = 20;
+  auto start = Bench::Clock::now();
+  for (int i = 0; i < kRounds && root; ++i) root->SetExplicitSize({800 + (i % 2) * 200, 600 + (i % 2) * 100});
+  std::printf("BENCH name=skin_relayout_2000 relayout_ms=%.3f cells=%d\n", MsSince(start) / kRounds, cells);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Bench::Start(argc, argv);
+  if (Bench::Selected("skin_load_2000")) LoadBench(false);
+  if (Bench::Selected("skin_relayout_2000")) LoadBench(true);
+  return 0;
+}
