@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@
 #include "audio/dsp/MIDIEvent.h"
 #include "plugin-host/ModuleLoading.h"
 #include "plugin-host/vst2/VSTPluginAdapter.h"
+#include "plugin-host/vst2/VSTPluginPropertyValue.h"
+#include "serialization/MemDataObject.h"
+#include "tests/datamodel/PersistencySupport.h"
 
 namespace {
 
@@ -263,6 +267,54 @@ TEST_F(RealPluginsTest, BypassOfAPluginWithoutTheCapabilityGivesTheDrySignalDela
   const auto out = Render(processor, impulse, 2, 256);
   EXPECT_EQ(FirstAbove(out[0], 1e-6f), 10 + latency);
   EXPECT_FLOAT_EQ(out[0][std::size_t(10 + latency)], 0.7f);
+}
+
+// A DPF plug-in copied into a plug-in folder of its own: a skin state holding it restores its
+// parameters, and its program and bank files load back what was saved.
+TEST_F(RealPluginsTest, DebianPluginStateAndFilesRoundTrip) {
+  REQUIRE_MODULE(original, "dpf-plugins-vst", "3BandEQ-vst.so");
+  char pattern[] = "/tmp/vst2-folder-XXXXXX";
+  const std::string folder = mkdtemp(pattern);
+  std::filesystem::create_directories(folder + "/eq");
+  const std::string module = folder + "/eq/3BandEQ-vst.so";
+  std::filesystem::copy_file(original, module);
+  DataModelTest::CTestMetadata preferences;
+  preferences.AddText("vst_plugins_paths", folder.c_str());
+
+  VSTHost::CVSTPluginPropertyValue value;
+  value.ConnectObjects(&preferences);
+  ASSERT_TRUE(value.LoadPlugin(module.c_str(), 0));
+  auto& params = value.GetAdapter()->Processor().Params();
+  ASSERT_GE(params.GetCount(), 3);
+  const double wanted[3] = {0.25, 0.75, 0.125};
+  for (int i = 0; i < 3; ++i) params.Item(i).SetValue(wanted[i]);
+  Wexel::Serialization::CMemDataObject state;
+  EXPECT_TRUE(value.SerializeTo(state));
+  char* path = nullptr;
+  ASSERT_TRUE(state.ReadString("path", path));
+  EXPECT_STREQ(path, "eq/3BandEQ-vst");
+  delete[] path;
+
+  VSTHost::CVSTPluginPropertyValue restored;
+  restored.ConnectObjects(&preferences);
+  EXPECT_TRUE(restored.DeSerializeFrom(state));
+  ASSERT_NE(restored.GetAdapter(), nullptr);
+  for (int i = 0; i < params.GetCount(); ++i)
+    EXPECT_NEAR(restored.GetAdapter()->Processor().Params().Item(i).GetValue(), params.Item(i).GetValue(),
+                1e-6)
+        << i;
+
+  VSTHost::CVSTPresetFile& file = value.GetAdapter()->GetPresetFile();
+  for (const char* name : {"/eq.fxp", "/eq.fxb"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(file.SaveFile((folder + name).c_str())) << file.GetErrorText();
+    for (int i = 0; i < 3; ++i) params.Item(i).SetValue(0.5);
+    ASSERT_TRUE(file.LoadFile((folder + name).c_str())) << file.GetErrorText();
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(params.Item(i).GetValue(), wanted[i], 1e-6) << i;
+  }
+  value.ConnectObjects(nullptr);
+  restored.ConnectObjects(nullptr);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
