@@ -19,6 +19,7 @@
 #include "scripting/ASFile.h"
 #include "scripting/ASGraphics.h"
 #include "scripting/ASKeyboardMouse.h"
+#include "scripting/ASOpenGL.h"
 #include "scripting/ASStopWatch.h"
 #include "scripting/ASUtf8.h"
 #include "scripting/ASXml.h"
@@ -33,7 +34,9 @@ constexpr asPWORD kEngineUserData = 0x57584145;  // the CASEngine of a script en
 
 std::map<std::string, CASEngine::FRegisterInterface>& Registrars() {
   static std::map<std::string, CASEngine::FRegisterInterface> registrars{
-      {"Wz::Graphics", &RegisterScriptGraphics}, {"Wz::GUI", &RegisterScriptKeyboardMouse}};
+      {"OpenGL", &RegisterScriptOpenGLInterface},
+      {"Wz::Graphics", &RegisterScriptGraphics},
+      {"Wz::GUI", &RegisterScriptKeyboardMouse}};
   return registrars;
 }
 
