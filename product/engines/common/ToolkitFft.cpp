@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -115,6 +116,78 @@ void StageTwiddles(const float* cosTable, int tableSize, int half, int step, flo
   }
 }
 
+// The largest stage's twiddles; every smaller stage's are the same table indices at a stride.
+void TopTwiddles(const float* cosTable, int tableSize, int n, float fsign, float* re, float* im) noexcept {
+  const int top = std::min(n / 2, kStageTwiddles);
+  StageTwiddles(cosTable, tableSize, top, tableSize / (2 * top), fsign, re, im);
+}
+
+void StrideTwiddles(const float* topRe, const float* topIm, int top, int half, float* re,
+                    float* im) noexcept {
+  const int stride = 2 * (top / half);
+  for (int k = 0; k < half; ++k) {
+    re[2 * k] = re[2 * k + 1] = topRe[k * stride];
+    im[2 * k] = im[2 * k + 1] = topIm[k * stride];
+  }
+}
+
+// Every stage's twiddles of the transforms up to 2^kReversalBits points over a table of their
+// own size, made when such a table is made (off the audio thread): building them took a fifth
+// of each transform. A plan keeps the table it was made from; a transform over a table with
+// other values builds its own twiddles as before. Static, so there is nothing to free.
+constexpr int kPlanMaxExponent = 11;
+// Stage `half` (1, 2, 4 .. top) starts at StageOffset(half) floats, padded to whole vectors.
+constexpr int StageOffset(int half) noexcept {
+  int offset = 0;
+  for (int h = 1; h < half; h *= 2) offset += std::max(2 * h, 8);
+  return offset;
+}
+constexpr int kPlanStageFloats = StageOffset(2 << (kPlanMaxExponent - 1));
+
+struct StagePlan {
+  std::atomic<int> state{0};  // 0 none, 1 being made, 2 ready
+  alignas(32) float cosTable[FftTableSize(1 << kPlanMaxExponent)];
+  alignas(32) float re[2][kPlanStageFloats];  // [sign > 0]
+  alignas(32) float im[2][kPlanStageFloats];
+};
+
+StagePlan g_plans[kPlanMaxExponent + 1];
+
+void MakePlan(int m, const float* cosTable) noexcept {
+  if (m < 1 || m > kPlanMaxExponent) return;
+  StagePlan& plan = g_plans[m];
+  int expected = 0;
+  if (!plan.state.compare_exchange_strong(expected, 1, std::memory_order_acq_rel)) return;
+  const int n = 1 << m;
+  std::copy_n(cosTable, FftTableSize(n), plan.cosTable);
+  const int top = std::min(n / 2, kStageTwiddles);
+  for (int positive = 0; positive < 2; ++positive) {
+    alignas(32) float topRe[2 * kStageTwiddles];
+    alignas(32) float topIm[2 * kStageTwiddles];
+    TopTwiddles(cosTable, n, n, positive ? 1.0f : -1.0f, topRe, topIm);
+    for (int half = 1; half <= top; half *= 2) {
+      float* re = plan.re[positive] + StageOffset(half);
+      float* im = plan.im[positive] + StageOffset(half);
+      if (half == top) {
+        std::copy_n(topRe, 2 * top, re);
+        std::copy_n(topIm, 2 * top, im);
+      } else {
+        StrideTwiddles(topRe, topIm, top, half, re, im);
+      }
+    }
+  }
+  plan.state.store(2, std::memory_order_release);
+}
+
+// The plan for a 2^m-point transform over `cosTable`, when one was made from equal values.
+const StagePlan* PlanFor(int m, const float* cosTable, int tableSize) noexcept {
+  if (m < 1 || m > kPlanMaxExponent || tableSize != (1 << m)) return nullptr;
+  const StagePlan& plan = g_plans[m];
+  if (plan.state.load(std::memory_order_acquire) != 2) return nullptr;
+  const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(FftTableSize(tableSize));
+  return std::memcmp(plan.cosTable, cosTable, bytes) == 0 ? &plan : nullptr;
+}
+
 #define QOR_SIMD_KERNEL "product/engines/common/ToolkitFftKernel.inc"
 #include "product/dsp/simd/SimdKernels.h"
 
@@ -162,6 +235,7 @@ int FftInitTable(FftExponent& exponent, int n, float* cosTable) noexcept {
   if (m < kFftMinExponent || m > kFftMaxExponent) return 1;
   if (n != static_cast<int>(std::pow(2.0f, static_cast<float>(m)) + 0.5f)) return 1;
   for (int i = 0; i <= n / 4; ++i) cosTable[i] = static_cast<float>(std::cos(i * kTwoPi / n));
+  MakePlan(m, cosTable);
   return 0;
 }
 
@@ -206,11 +280,12 @@ void Transform(float* data, int m, int sign, const float* cosTable, int tableSiz
   alignas(32) float wre[kStageTwiddles];  // stages below the largest: at most half its size
   alignas(32) float wim[kStageTwiddles];
   // The largest stage's twiddles hold every smaller stage's at a stride (the same table
-  // indices): built once, the others are copied from them.
+  // indices): built once, the others are copied from them, unless a plan holds them all.
+  const StagePlan* plan = PlanFor(m, cosTable, tableSize);
   const int top = std::min(n / 2, kStageTwiddles);
   alignas(32) float topRe[2 * kStageTwiddles];
   alignas(32) float topIm[2 * kStageTwiddles];
-  StageTwiddles(cosTable, tableSize, top, tableSize / (2 * top), fsign, topRe, topIm);
+  if (!plan) TopTwiddles(cosTable, tableSize, n, fsign, topRe, topIm);
   for (int span = 2; span <= n; span *= 2) {
     const int half = span / 2;
     // Angle 2*pi*k/span is table index k*step.
@@ -240,12 +315,11 @@ void Transform(float* data, int m, int sign, const float* cosTable, int tableSiz
     }
     const float* stageRe = topRe;
     const float* stageIm = topIm;
-    if (half < top) {
-      const int stride = 2 * (top / half);
-      for (int k = 0; k < half; ++k) {
-        wre[2 * k] = wre[2 * k + 1] = topRe[k * stride];
-        wim[2 * k] = wim[2 * k + 1] = topIm[k * stride];
-      }
+    if (plan) {
+      stageRe = plan->re[fsign > 0.0f] + StageOffset(half);
+      stageIm = plan->im[fsign > 0.0f] + StageOffset(half);
+    } else if (half < top) {
+      StrideTwiddles(topRe, topIm, top, half, wre, wim);
       stageRe = wre;
       stageIm = wim;
     }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <vector>
 
 #include "testing/AllocCounter.h"
@@ -169,6 +170,31 @@ TEST(ToolkitFft, ImpulseAndConstantGiveTheirClosedForms) {
   for (int k = 1; k < n; ++k) {
     ASSERT_NEAR(data[2 * k], 0.0f, 1e-3f) << k;
     ASSERT_NEAR(data[2 * k + 1], 0.0f, 1e-3f) << k;
+  }
+}
+
+// Tables of a transform's own size take their twiddles from the plan made with the table; a
+// table twice as large is read at a stride with the same values, built per transform: the
+// two must give the same bits, at every size a plan covers and above it.
+TEST(ToolkitFft, PlannedTwiddlesGiveTheBitsOfBuiltOnes) {
+  for (int m = 3; m <= 12; ++m) {
+    const int n = 1 << m;
+    const auto own = Table(n), twice = Table(2 * n);
+    for (int sign : {-1, +1}) {
+      auto planned = ComplexNoise(n, std::uint32_t(m));
+      auto built = planned;
+      FftTransform(planned.data(), m, sign, own.data(), n);
+      FftTransform(built.data(), m, sign, twice.data(), 2 * n);
+      ASSERT_EQ(0, std::memcmp(planned.data(), built.data(), planned.size() * sizeof(float)))
+          << "n=" << n << " sign " << sign;
+    }
+    // A table the plan was not made from (one value changed) builds its own twiddles.
+    auto changed = own;
+    changed[1] = std::nextafter(changed[1], 0.0f);
+    auto a = ComplexNoise(n, 7), b = a;
+    FftTransform(a.data(), m, -1, own.data(), n);
+    FftTransform(b.data(), m, -1, changed.data(), n);
+    EXPECT_NE(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float))) << "n=" << n;
   }
 }
 
