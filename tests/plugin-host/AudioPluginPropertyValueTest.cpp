@@ -29,7 +29,9 @@ class CNoPresets : public Plugin::IPresets {
 // A plug-in around the identity processor that counts set-ups and tells when it is destroyed.
 class CFixturePlugin : public Plugin::IAudioPlugin {
  public:
-  explicit CFixturePlugin(int* destroyed = nullptr) : m_destroyed(destroyed) { processor.inspect = nullptr; }
+  explicit CFixturePlugin(std::shared_ptr<int> destroyed = nullptr) : m_destroyed(std::move(destroyed)) {
+    processor.inspect = nullptr;
+  }
   ~CFixturePlugin() override {
     if (m_destroyed) ++*m_destroyed;
   }
@@ -42,7 +44,7 @@ class CFixturePlugin : public Plugin::IAudioPlugin {
   TestKit::CIdentityProcessor processor{2};
 
  private:
-  int* m_destroyed;
+  std::shared_ptr<int> m_destroyed;
   DSP::CFilterProductInfo m_info{"Maker", "Fixture", nullptr, "Maker", "Fixture", 0};
   CNoPresets m_presets;
 };
@@ -51,14 +53,14 @@ class CFixturePlugin : public Plugin::IAudioPlugin {
 class CTestValue : public CAudioPluginPropertyValue {
  public:
   CTestValue() = default;
-  CTestValue(const CTestValue& other) : CAudioPluginPropertyValue(other) {}
+  CTestValue(const CTestValue& other) : CAudioPluginPropertyValue(other), destroyed(other.destroyed) {}
   bool Reload() override {
     ++reloads;
     Load();
     return true;
   }
   void Load() {
-    auto plugin = std::make_unique<CFixturePlugin>(&destroyed);
+    auto plugin = std::make_unique<CFixturePlugin>(destroyed);
     InstallPlugin(std::move(plugin));
     if (GetRequestedSettings().sampleRate > 0) SetupProcessor(true);
   }
@@ -83,7 +85,8 @@ class CTestValue : public CAudioPluginPropertyValue {
   using CAudioPluginPropertyValue::InstallPlugin;
 
   int reloads = 0;
-  int destroyed = 0;
+  // Shared with copies: a plug-in may outlive the value that made it.
+  std::shared_ptr<int> destroyed = std::make_shared<int>(0);
   bool changed = false;
 };
 
@@ -151,7 +154,7 @@ TEST(AudioPluginPropertyValue, OversamplingReloadsBehindTheWrapper) {
   EXPECT_EQ(wrapper->GetProcessorWrapper().GetRatio(), 2.0);
   EXPECT_EQ(wrapper->GetProcessorWrapper().GetQuality(), 1);
   EXPECT_EQ(value.Processor().rate, 96000.0) << "set up through the wrapper";
-  EXPECT_EQ(value.destroyed, 1) << "the replaced plug-in's last reference went";
+  EXPECT_EQ(*value.destroyed, 1) << "the replaced plug-in's last reference went";
   value.SetOversampling(2.0, 2);
   EXPECT_EQ(value.reloads, 2);
   value.SetOversampling(2.0, 2);
@@ -167,11 +170,11 @@ TEST(AudioPluginPropertyValue, CopiesShareThePlugin) {
   EXPECT_EQ(copied->GetPlugin(), value->GetPlugin());
   EXPECT_EQ(value->GetPlugin()->GetRefCount(), 2);
   Plugin::IAudioPlugin* plugin = value->GetHeldPlugin();
-  int destroyed = 0;
-  value->InstallPlugin(std::make_unique<CFixturePlugin>(&destroyed));
+  auto destroyed = std::make_shared<int>(0);
+  value->InstallPlugin(std::make_unique<CFixturePlugin>(destroyed));
   EXPECT_EQ(copied->GetHeldPlugin(), plugin) << "a holder still referenced keeps its plug-in";
   value.reset();
-  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(*destroyed, 1);
   EXPECT_EQ(copied->GetHeldPlugin(), plugin);
   EXPECT_EQ(copied->GetPlugin()->GetRefCount(), 1);
 }
