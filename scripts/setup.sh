@@ -24,6 +24,8 @@ packages=(
   libxml2-utils
   locales
   python3
+  # A GTK window plays another program's drag source and drop target in the drag tests.
+  python3-gi gir1.2-gtk-3.0
   # A real host for the tests: its VST3 scanner runs on the built bundle (about 30 s to install).
   ardour
   # VST2 plug-ins that the hosting tests load.

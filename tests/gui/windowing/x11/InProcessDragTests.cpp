@@ -255,6 +255,41 @@ TEST_F(InProcessDrag, ADragEndsSafelyWhenItsPartsGoAway) {
   }
 }
 
+TEST_F(InProcessDrag, ADoubleClicksSecondPressStartsNoDrag) {
+  CFrameWindow window;
+  ASSERT_TRUE(Open(window, {300, 200}));
+  origin = GetNativeClientOrigin(window.GetHandle());
+  CTestWidget content, clicks;
+  content.SetSize({300, 200});
+  ASSERT_TRUE(content.CreateInWindow(&window));
+  // A widget that takes double clicks.
+  clicks.SetSize({300, 200});
+  ASSERT_TRUE(clicks.CreateOwnedByWidget(&content));
+  CLoggingSource source;
+  CLoggingTarget target;
+  clicks.AddDragSource(&source);
+  clicks.AddDropTarget(&target);
+  g_log.clear();
+  MoveTo(50, 50);
+  Button(true);
+  Button(false);
+  Button(true);
+  MoveTo(60, 50);
+  MoveTo(200, 50);
+  Button(false);
+  EXPECT_EQ(g_log, "");
+  // The next press drags again.
+  MoveTo(50, 120);
+  Button(true);
+  MoveTo(60, 120);
+  MoveTo(200, 120);
+  MoveTo(210, 120);
+  Button(false);
+  EXPECT_EQ(g_log, "begin enter over drop2 end2 ");
+  clicks.RemoveDropTarget(&target);
+  clicks.RemoveDragSource(&source);
+}
+
 TEST_F(InProcessDrag, ADropThatDestroysTheSourceWidget) {
   CFrameWindow window;
   ASSERT_TRUE(Open(window, {300, 200}));

@@ -12,11 +12,13 @@
 #include "gui/windowing/FrameWindow.h"
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "tests/gui/windowing/WidgetTestSupport.h"
+#include "tests/gui/windowing/x11/GtkPeer.h"
 #include "tests/gui/windowing/x11/X11Fixture.h"
 
 // After the test framework: X's macros clash with its names.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include "gui/windowing/x11/XdndTarget.h"
 
@@ -31,6 +33,7 @@ class CRecordingTarget : public IDragDropTarget {
   std::string loaded = "<none>";
   int lastAllowed = -1;
   bool askFormats = false;
+  bool readFiles = false;
   bool sawText = false;
 
   bool HitTest(const Core::C2DPoint& point) override { return point.x < 150; }
@@ -57,6 +60,13 @@ class CRecordingTarget : public IDragDropTarget {
     Core::IConstBuffer* data = clipboard.GetData(System::kClipboardUnicodeTextFormat);
     loaded = data == nullptr ? "<null>" : Utf8FromTextFormat(data->GetData(), data->GetSize());
     delete data;
+    if (readFiles) {
+      data = clipboard.GetData(System::kClipboardFileDropFormat);
+      std::vector<std::string> paths;
+      if (data != nullptr) PathsFromFileListFormat(data->GetData(), data->GetSize(), paths);
+      delete data;
+      for (const std::string& path : paths) loaded += "|" + path;
+    }
     return static_cast<DragDropOperation>(allowed);
   }
 };
@@ -313,6 +323,50 @@ TEST_F(XdndDrop, AnEditorInsideAHostsWindowTakesDropsThroughItsProxy) {
   for (const Window w : {host, next, aware}) XDestroyWindow(user, w);
   XSync(user, False);
   Settle();
+}
+
+TEST_F(XdndDrop, AGtkWindowsDragReachesOurTarget) {
+  if (!CGtkPeer::Available()) GTEST_SKIP() << "no GTK 3 bindings";
+  struct Case {
+    const char* mode;
+    const char* loaded;
+  };
+  const Case cases[] = {
+      {"source-text", "from gtk \xC3\xA9"},
+      {"source-uris", "<null>|/tmp/from gtk.wav"},
+  };
+  CFrameWindow window;
+  ASSERT_TRUE(Open(window, {300, 200}));
+  CTestWidget widget;
+  widget.SetSize({300, 200});
+  ASSERT_TRUE(widget.CreateInWindow(&window));
+  const Core::C2DPoint origin = GetNativeClientOrigin(window.GetHandle());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    CRecordingTarget target;
+    target.readFiles = true;
+    widget.AddDropTarget(&target);
+    CGtkPeer peer(c.mode, 400, 0);
+    ASSERT_TRUE(Pump([&] { return peer.Said("ready"); })) << peer.Output();
+    auto move = [&](int x, int y) {
+      XTestFakeMotionEvent(user, -1, x, y, CurrentTime);
+      XFlush(user);
+      loop.RunUntil([] { return false; }, 20'000'000);
+    };
+    move(450, 50);
+    XTestFakeButtonEvent(user, 1, True, CurrentTime);
+    for (int x = 445; x > 400; x -= 5) move(x, 50);
+    // Onto our target until it hears the drag.
+    for (int i = 0; i < 100 && target.log.find("enter") == std::string::npos; ++i)
+      move(origin.x + 40 + i % 4, origin.y + 60);
+    XTestFakeButtonEvent(user, 1, False, CurrentTime);
+    XFlush(user);
+    EXPECT_TRUE(Pump([&] { return peer.Said("end"); }));
+    EXPECT_EQ(target.log.substr(0, 6), "enter ");
+    EXPECT_EQ(target.log.substr(target.log.size() - 13), "candrop drop ");
+    EXPECT_EQ(target.loaded, c.loaded);
+    widget.RemoveDropTarget(&target);
+  }
 }
 
 }  // namespace

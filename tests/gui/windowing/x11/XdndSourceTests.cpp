@@ -10,6 +10,7 @@
 #include "gui/windowing/DragDropBases.h"
 #include "gui/windowing/FrameWindow.h"
 #include "tests/gui/windowing/WidgetTestSupport.h"
+#include "tests/gui/windowing/x11/GtkPeer.h"
 #include "tests/gui/windowing/x11/X11Fixture.h"
 
 // After the test framework: X's macros clash with its names.
@@ -486,6 +487,42 @@ TEST_F(XdndSource, EscapeAndPeersThatDoNotAnswerEndWithNothingDone) {
     Exchange(timed, unfinished);
     EXPECT_EQ(source.log, "begin ");
     widget.AddDragSource(&source);
+  }
+}
+
+TEST_F(XdndSource, AGtkWindowTakesTextAndFileLists) {
+  if (!CGtkPeer::Available()) GTEST_SKIP() << "no GTK 3 bindings";
+  struct Case {
+    const char* name;
+    std::vector<std::string> paths;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"text", {}, "text:dragged h\xC3\xA9re\n"},
+      {"a file list", {"/tmp/a b", "/tmp/c"}, "uris:file:///tmp/a%20b|file:///tmp/c\n"},
+  };
+  int y = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CGtkPeer peer("target", 400, 0);
+    ASSERT_TRUE(Pump([&] { return peer.Said("ready"); })) << peer.Output();
+    source.paths = c.paths;
+    source.log.clear();
+    source.feedback = kDragDropNone;
+    MoveTo(50, y);
+    Button(true);
+    MoveTo(60, y);
+    // Over the window until GTK has answered (its answer shows at the next step).
+    for (int i = 0; i < 100 && source.feedback == kDragDropNone; ++i) {
+      MoveTo(450 + i % 4, y + 10);
+      loop.RunUntil([] { return false; }, 20'000'000);
+    }
+    EXPECT_NE(source.feedback, kDragDropNone);
+    Button(false);
+    EXPECT_TRUE(Pump([&] { return peer.Lines() >= 2 && source.log.find("end") != std::string::npos; }));
+    EXPECT_EQ(peer.Output(), std::string("ready\n") + c.said);
+    EXPECT_EQ(source.log, "begin end2 ");
+    y += 40;
   }
 }
 
