@@ -40,6 +40,9 @@ class C3DObjectBase : public virtual I3DObject {
   void SetOpacity(float opacity) override;
   float GetOpacity() const override { return m_opacity; }
   void SetPosition(float x, float y, float z) override;
+  float GetPositionX() const noexcept { return m_position[0]; }
+  float GetPositionY() const noexcept { return m_position[1]; }
+  float GetPositionZ() const noexcept { return m_position[2]; }
   void Draw() override;
   void AddChild(I3DObject* child, I3DObject* before = nullptr) override;
   Core::IEventProvider& GetChangedEvents() override { return m_changed; }

@@ -38,6 +38,7 @@ TEST(ObjectTree, ChangesReachTheRootOnlyThroughVisibleObjects) {
   EXPECT_EQ(leaf->GetOpacity(), 0.5f);
   leaf->SetPosition(1, 2, 3);
   EXPECT_EQ(rootChanges.n, 3);
+  EXPECT_EQ(leaf->GetPositionY(), 2.0f);
   leaf->SetVisible(true);
   EXPECT_EQ(rootChanges.n, 4);
 

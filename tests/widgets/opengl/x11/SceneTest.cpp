@@ -254,5 +254,56 @@ TEST_F(SceneTest, TheViewsRotationIsGlRotateInItsOrder) {
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(viewer->modelview[i], expected[i], 1e-5) << i;
 }
 
+// A surface over a grid seen from above the front, for looking at.
+C3DCompositeObject* LookedAtScene(Objects::CCaptureSurface& surface, const Objects::CParamInfo& unit) {
+  auto* root = new C3DCompositeObject;
+  auto* mesh = new C3DColorSurface(&surface);
+  mesh->SetLowColor({0, 40, 255});
+  mesh->SetHighColor({255, 60, 0});
+  mesh->SetOpacity(0.85f);
+  root->AddChild(new C3DGrid(&unit, &unit, &unit));
+  root->AddChild(mesh);
+  return root;
+}
+
+TEST_F(SceneTest, TheViewShowsInsideAHostsWindowAndAtTwiceTheSize) {
+  std::unique_ptr<Math::IBinaryFunction> f(
+      Math::CBinaryFunctionFormulaBuilder().Build("0.5 + 0.35 * sin(6 * x) * cos(5 * y)"));
+  Objects::CCaptureSurface surface(f.release(), 1);
+  surface.GetInfoObject().SetXInfo(unit);
+  surface.GetInfoObject().SetYInfo(unit);
+  surface.GetInfoObject().SetZInfo(unit);
+  // A window of another program, as a host gives an editor.
+  const Window host = XCreateSimpleWindow(user, DefaultRootWindow(user), 0, 0, 440, 340, 0, 0, 0x404040);
+  XMapWindow(user, host);
+  XSync(user, False);
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    auto view = std::make_unique<CReadBackViewer>(LookedAtScene(surface, unit));
+    view->SetDefaultTranslateX(-0.5f);
+    view->SetDefaultTranslateY(-0.3f);
+    view->SetDefaultTranslateZ(-2.4f);
+    view->SetDefaultRotateX(-55);
+    view->SetDefaultRotateZ(-25);
+    view->ResetView();
+    view->SetPosition({20 * scale, 20 * scale});
+    view->SetSize({400 * scale, 300 * scale});
+    if (scale == 1) {
+      ASSERT_TRUE(view->Create(host));
+    } else {
+      ASSERT_TRUE(Open(window, {840, 640}));
+      ASSERT_TRUE(view->Create(window.GetHandle()));
+    }
+    ASSERT_TRUE(Pump([&] { return view->paints > 0; }));
+    EXPECT_GT(view->pixels.CountNot(0, 30), 400 * scale * 300 * scale / 10) << "the surface fills a part";
+    const NativeHandle parent = scale == 1 ? host : window.GetHandle();
+    ASSERT_TRUE(Pump([&] { return PixelAt(parent, 5, 5) != PixelAt(view->GetHandle(), 200, 150); }));
+    SaveScreenshot(scale == 1 ? "/tmp/wexel_gl_view_in_host.png" : "/tmp/wexel_gl_view_2x.png");
+    view.reset();
+  }
+  XDestroyWindow(user, host);
+  XSync(user, False);
+}
+
 }  // namespace
 }  // namespace Wexel::GUI::OpenGL::Testing
