@@ -15,6 +15,7 @@
 #include "plugin-host/AudioPluginWrapper.h"
 #include "testing/AllocCounter.h"
 #include "testing/IdentityProcessor.h"
+#include "tests/plugin-host/HostBlock.h"
 
 namespace {
 
@@ -24,21 +25,7 @@ using Wrapper = CAudioPluginWrapper::CAudioProcessorWrapper;
 
 using CIdentity = TestKit::CIdentityProcessor;
 
-// Host blocks over caller-owned channels.
-struct Block {
-  Block(std::vector<std::vector<float>>& in, std::vector<std::vector<float>>& out, int offset, int frames) {
-    for (auto& channel : in) ins.emplace_back(channel.data() + offset, frames);
-    for (auto& channel : out) outs.emplace_back(channel.data() + offset, frames);
-    inputs = std::make_unique<DSP::CAudioStreams>(int(ins.size()), ins.data());
-    outputs = std::make_unique<DSP::CAudioStreams>(int(outs.size()), outs.data());
-    data.inputs = inputs.get();
-    data.outputs = outputs.get();
-    data.sampleCount = frames;
-  }
-  std::vector<DSP::CAudioStream> ins, outs;
-  std::unique_ptr<DSP::CAudioStreams> inputs, outputs;
-  DSP::FilterProcessData data;
-};
+using HostTest::Block;
 
 constexpr int kBlock = 256;
 
@@ -51,7 +38,7 @@ DSP::FilterSetup SetupRecord(int block = kBlock) {
 // Runs the channels through in blocks of kBlock.
 void RunBlocks(Wrapper& wrapper, std::vector<std::vector<float>>& in, std::vector<std::vector<float>>& out) {
   for (int at = 0; at + kBlock <= int(in[0].size()); at += kBlock) {
-    Block block(in, out, at, kBlock);
+    Block block(in, out, kBlock, at);
     wrapper.Process(block.data);
   }
 }
@@ -148,7 +135,7 @@ TEST(AudioPluginWrapper, BlocksRatesTailsAndLatency) {
   // Before its set-up the wrapper hands blocks on unchanged.
   std::vector<std::vector<float>> in(2, std::vector<float>(1024, 0.25f)),
       out(2, std::vector<float>(1024, 0.0f));
-  Block first(in, out, 0, 100);
+  Block first(in, out, 100);
   wrapper.Process(first.data);
   ASSERT_EQ(identity.frames.size(), 1u);
   EXPECT_EQ(identity.frames[0], 100);
@@ -168,7 +155,7 @@ TEST(AudioPluginWrapper, BlocksRatesTailsAndLatency) {
 
   identity.frames.clear();
   for (int b = 0; b < 4; ++b) {
-    Block block(in, out, b * 100, 100);
+    Block block(in, out, 100, b * 100);
     wrapper.Process(block.data);
   }
   for (std::int32_t n : identity.frames) EXPECT_NEAR(n, 200, 1);
@@ -209,7 +196,7 @@ TEST(AudioPluginWrapper, MidiTimesMoveIntoAndOutOfTheOversampledBlocks) {
       note.SetTime(late);  // its oversampled time falls after the first block
       events.SendEvent(note);
     }
-    Block block(in, out, b * kBlock, kBlock);
+    Block block(in, out, kBlock, b * kBlock);
     block.data.inputEvents = &events.GetEvents();
     block.data.midiOutput = &hostOut;
     wrapper.Process(block.data);
@@ -234,7 +221,7 @@ TEST(AudioPluginWrapper, TransportIsShownWithTheResamplingDelay) {
   Wrapper wrapper(identity, 4.0, 1);
   wrapper.Setup(48000.0, SetupRecord());
   std::vector<std::vector<float>> in(1, std::vector<float>(kBlock, 0.0f)), out = in;
-  Block block(in, out, 0, kBlock);
+  Block block(in, out, kBlock);
   wrapper.Process(block.data);
   EXPECT_EQ(identity.transport, nullptr) << "no host transport, none for the plug-in";
 
@@ -272,7 +259,7 @@ TEST(AudioPluginWrapper, BlocksDoNotAllocate) {
     events.SendEvent(note);
     // A strided host output needs the host-rate buffer.
     std::vector<float> strided(2 * kBlock);
-    Block block(in, out, 0, kBlock);
+    Block block(in, out, kBlock);
     block.outs[1] = DSP::CAudioStream(strided.data(), kBlock, 0, 2);
     block.data.inputEvents = &events.GetEvents();
     block.data.midiOutput = &hostOut;

@@ -6,6 +6,7 @@
 
 #include "audio/dsp/AudioStream.h"
 #include "plugin-host/BypassDelayLine.h"
+#include "tests/plugin-host/HostBlock.h"
 
 namespace {
 
@@ -13,21 +14,7 @@ using Wexel::Audio::CBypassDelayLine;
 using Wexel::Audio::DSP::CAudioStream;
 using Wexel::Audio::DSP::CAudioStreams;
 
-// One block over caller-owned channels.
-struct Block {
-  Block(std::vector<std::vector<float>>& in, std::vector<std::vector<float>>& out, int frames) {
-    for (auto& channel : in) ins.emplace_back(channel.data(), frames);
-    for (auto& channel : out) outs.emplace_back(channel.data(), frames);
-    inputs = std::make_unique<CAudioStreams>(int(ins.size()), ins.data());
-    outputs = std::make_unique<CAudioStreams>(int(outs.size()), outs.data());
-    data.inputs = inputs.get();
-    data.outputs = outputs.get();
-    data.sampleCount = frames;
-  }
-  std::vector<CAudioStream> ins, outs;
-  std::unique_ptr<CAudioStreams> inputs, outputs;
-  Wexel::Audio::DSP::FilterProcessData data;
-};
+using HostTest::Block;
 
 std::vector<float> Pass(CBypassDelayLine& line, std::vector<float> input, bool write = false) {
   std::vector<std::vector<float>> in{input}, out{std::vector<float>(input.size(), -1.0f)};

@@ -15,6 +15,7 @@
 #include "plugin-host/ModuleLoading.h"
 #include "plugin-host/vst2/VSTPluginAdapter.h"
 #include "testing/AllocCounter.h"
+#include "tests/plugin-host/HostBlock.h"
 
 namespace {
 
@@ -36,21 +37,7 @@ class VST2HostTest : public ::testing::Test {
   }
 };
 
-// One block over caller-owned channels.
-struct Block {
-  Block(std::vector<std::vector<float>>& in, std::vector<std::vector<float>>& out, int frames) {
-    for (auto& channel : in) ins.emplace_back(channel.data(), frames);
-    for (auto& channel : out) outs.emplace_back(channel.data(), frames);
-    inputs = std::make_unique<DSP::CAudioStreams>(int(ins.size()), ins.data());
-    outputs = std::make_unique<DSP::CAudioStreams>(int(outs.size()), outs.data());
-    data.inputs = inputs.get();
-    data.outputs = outputs.get();
-    data.sampleCount = frames;
-  }
-  std::vector<DSP::CAudioStream> ins, outs;
-  std::unique_ptr<DSP::CAudioStreams> inputs, outputs;
-  DSP::FilterProcessData data;
-};
+using HostTest::Block;
 
 std::string BlockLengths(CVSTPluginAdapter& plugin) {
   char text[256] = {};
