@@ -57,10 +57,14 @@ void RoomDelayLineSetDelay(RoomDelayLine& line, float fraction, bool immediate) 
 
 namespace {
 
+inline void Glide(float& current, float target) noexcept {
+  current = (3000.0f * current + target) * 0.00033322226954624057f;
+}
+
 // One sample of the line: the delay glides toward the target, the two neighbours are read before
 // the input is written, and the write position moves down.
 inline float StepLine(float* ring, int size, int& w, float& current, float target, float input) noexcept {
-  current = (3000.0f * current + target) * 0.00033322226954624057f;
+  Glide(current, target);
   const int i = static_cast<int>(current);
   const float f = current - static_cast<float>(i);
   // The delay is clamped below capacity, so one wrap suffices; the remainder stays as a guard.
@@ -96,15 +100,44 @@ void RoomDelayLineProcess(RoomDelayLine& line, const float* input, float* output
   line.cleared = false;
 }
 
+namespace {
+
+float GlideTarget(const RoomDelayLine& line, float fraction) noexcept {
+  float distance = fraction * line.maxDistance;
+  if (!(distance > 0.0f)) distance = 0.0f;
+  if (distance > line.maxDistance) distance = line.maxDistance;
+  return ClampDelay(line, distance * line.lineRate / line.speedOfSound);
+}
+
+}  // namespace
+
+void RoomDelayLineGlideSilent(RoomDelayLine& line, const float* fractions, int count) noexcept {
+  if (count <= 0) return;
+  if (!line.active || !line.buffer) {
+    line.targetDelay = GlideTarget(line, fractions[count - 1]);
+    return;
+  }
+  float* ring = line.buffer.get();
+  const int size = line.capacity + 1;
+  int w = line.writePosition;
+  float current = line.currentDelay;
+  float target = line.targetDelay;
+  for (int n = 0; n < count; ++n) {
+    target = GlideTarget(line, fractions[n]);
+    Glide(current, target);
+    ring[w] = -0.0f;
+    w = w == 0 ? size - 1 : w - 1;
+  }
+  line.writePosition = w;
+  line.currentDelay = current;
+  line.targetDelay = target;
+  line.cleared = false;
+}
+
 void RoomDelayLineProcessGliding(RoomDelayLine& line, const float* fractions, float* samples,
                                  int count) noexcept {
   if (count <= 0) return;
-  auto targetFor = [&line](float fraction) noexcept {
-    float distance = fraction * line.maxDistance;
-    if (!(distance > 0.0f)) distance = 0.0f;
-    if (distance > line.maxDistance) distance = line.maxDistance;
-    return ClampDelay(line, distance * line.lineRate / line.speedOfSound);
-  };
+  auto targetFor = [&line](float fraction) noexcept { return GlideTarget(line, fraction); };
   if (!line.active || !line.buffer) {
     line.targetDelay = targetFor(fractions[count - 1]);
     return;

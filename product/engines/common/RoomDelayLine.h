@@ -38,6 +38,9 @@ void RoomDelayLineProcess(RoomDelayLine& line, const float* input, float* output
 // line in place; the same results as those two calls per sample, without their overhead.
 void RoomDelayLineProcessGliding(RoomDelayLine& line, const float* fractions, float* samples,
                                  int count) noexcept;
+// RoomDelayLineProcessGliding over -0 input whose output nobody reads: the same delays,
+// position and ring afterwards, without reading the ring.
+void RoomDelayLineGlideSilent(RoomDelayLine& line, const float* fractions, int count) noexcept;
 // Zeroes the ring once (again only after the next Process); the delays stay.
 void RoomDelayLineClear(RoomDelayLine& line) noexcept;
 void RoomDelayLineRelease(RoomDelayLine& line);

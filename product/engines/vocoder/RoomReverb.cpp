@@ -321,17 +321,15 @@ void RoomReverbProcess(RoomReverb& reverb, const float* inLeft, const float* inR
       if (outRight) outRight[j] = inRight && std::isfinite(inRight[j]) ? inRight[j] + 0.0f : 0.0f;
     }
     if (Modulated(reverb)) {
-      // The feedback of empty lines (-0) through the modulation, a stretch at a time.
+      // The feedback of empty lines (-0) through the modulation, a stretch at a time; what
+      // comes out is dropped.
       constexpr int kStretch = 64;
-      float targetsLeft[kStretch], targetsRight[kStretch], left[kStretch], right[kStretch];
+      float targetsLeft[kStretch], targetsRight[kStretch];
       for (int j = 0; j < n; j += kStretch) {
         const int m = std::min(kStretch, n - j);
-        for (int k = 0; k < m; ++k) {
-          ModulationTargets(reverb, targetsLeft[k], targetsRight[k]);
-          left[k] = right[k] = -0.0f;
-        }
-        RoomDelayLineProcessGliding(*reverb.leftModulation, targetsLeft, left, m);
-        RoomDelayLineProcessGliding(*reverb.rightModulation, targetsRight, right, m);
+        for (int k = 0; k < m; ++k) ModulationTargets(reverb, targetsLeft[k], targetsRight[k]);
+        RoomDelayLineGlideSilent(*reverb.leftModulation, targetsLeft, m);
+        RoomDelayLineGlideSilent(*reverb.rightModulation, targetsRight, m);
       }
     }
     const int length = reverb.length;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -192,6 +193,43 @@ TEST(RoomDelayLine, GlidingStretchEqualsSetDelayAndProcessPerSample) {
     EXPECT_EQ(single.targetDelay, stretch.targetDelay);
     EXPECT_EQ(single.currentDelay, stretch.currentDelay);
     EXPECT_EQ(single.writePosition, stretch.writePosition);
+  }
+}
+
+TEST(RoomDelayLine, SilentGlideLeavesTheStateOfGlidingOverNegativeZero) {
+  // After a stretch of sound, so that the ring holds more than zeros; then silence, whose
+  // glide must leave every delay, the position and each ring bit as the full line would.
+  const auto noise = TestKit::WhiteNoise(500, 3);
+  std::vector<float> fractions(4000);
+  for (std::size_t i = 0; i < fractions.size(); ++i)
+    fractions[i] = 0.5f + 0.7f * std::sin(static_cast<float>(i) * 0.013f);
+  fractions[1200] = std::numeric_limits<float>::quiet_NaN();
+  for (int kind = 0; kind < 3; ++kind) {
+    RoomDelayLine full, silent;
+    if (kind == 0) {
+      RoomDelayLineInit(full, 48000.0f, 10);
+      RoomDelayLineInit(silent, 48000.0f, 10);
+    } else if (kind == 1) {
+      RoomDelayLineInitChorus(full);
+      RoomDelayLineInitChorus(silent);
+    }
+    auto a = noise, b = noise;
+    RoomDelayLineProcessGliding(full, fractions.data(), a.data(), int(a.size()));
+    RoomDelayLineProcessGliding(silent, fractions.data(), b.data(), int(b.size()));
+    for (std::size_t at = 500; at < fractions.size(); at += 64) {
+      const int m = static_cast<int>(std::min<std::size_t>(64, fractions.size() - at));
+      std::vector<float> zeros(std::size_t(m), -0.0f);
+      RoomDelayLineProcessGliding(full, fractions.data() + at, zeros.data(), m);
+      RoomDelayLineGlideSilent(silent, fractions.data() + at, m);
+    }
+    EXPECT_EQ(full.targetDelay, silent.targetDelay) << kind;
+    EXPECT_EQ(full.currentDelay, silent.currentDelay) << kind;
+    EXPECT_EQ(full.writePosition, silent.writePosition) << kind;
+    EXPECT_EQ(full.cleared, silent.cleared) << kind;
+    if (kind < 2)
+      EXPECT_EQ(0, std::memcmp(full.buffer.get(), silent.buffer.get(),
+                               sizeof(float) * std::size_t(full.capacity + 128)))
+          << kind;
   }
 }
 
