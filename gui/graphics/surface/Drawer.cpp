@@ -5,8 +5,10 @@
 namespace Wexel::Graphics {
 
 void C2DGraphicsBase::SetSize(const Core::C2DSize& size) {
-  if (size == m_size) return;
-  m_size = size;
+  // A negative dimension is no size at all.
+  const Core::C2DSize next(size.width < 0 ? 0 : size.width, size.height < 0 ? 0 : size.height);
+  if (next == m_size) return;
+  m_size = next;
   m_sizeEvents.Notify();
 }
 
