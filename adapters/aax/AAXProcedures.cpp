@@ -1,13 +1,19 @@
 #include "adapters/aax/AAXProcedures.h"
 
+#include "adapters/aax/AAXPluginAlgo.h"
+#include "adapters/aax/AAXPluginParameters.h"
+
 namespace WexelExt::AAXPlugin {
 
-// This build makes no AAX instance yet: a host is told so by a null object.
-void* CreateAAXPluginParameters() { return nullptr; }
+void* CreateAAXPluginParameters() {
+  return static_cast<AAX_CEffectParameters*>(CAAXPluginParameters::CreateFromProduct());
+}
 
+// The editor needs the plug-in GUI object, which the product does not make yet.
 void* CreateAAXPluginGUI() { return nullptr; }
 
-// Without instances no context carries an algorithm object: nothing to run.
-void AAXPluginProcess(void* const[], const void*) {}
+void AAXPluginProcess(void* const instancesBegin[], const void* instancesEnd) {
+  ProcessAAXInstances(instancesBegin, instancesEnd);
+}
 
 }  // namespace WexelExt::AAXPlugin

@@ -1,5 +1,5 @@
 // The procedures the description registers: the creation of an instance's effect parameters
-// (procedure 0) and GUI (procedure 1), and the process procedure.
+// (procedure 0, an AAX_CEffectParameters) and GUI (procedure 1), and the process procedure.
 #pragma once
 
 #include "platform/aax/AAXInterfaces.h"
