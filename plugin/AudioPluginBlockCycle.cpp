@@ -122,6 +122,20 @@ void CAudioPluginInternalsBase::CollectItems(F& factories, std::int32_t kind, bo
   }
 }
 
+template <class TItem, class TValues>
+void CAudioPluginInternalsBase::TakeCopies(TFilterCopies<TItem>& copies, TValues& values,
+                                           DSP::CDirtyFlags& dirty, bool& changed) {
+  for (std::size_t i = 0; i < copies.ready.size(); ++i) {
+    TItem* item = copies.ready[i];
+    if (!item || int(i) >= values.GetCount()) continue;
+    // The replaced item is never freed here: its copy is kept until no set holds it.
+    values.SetAt(int(i), *item);
+    dirty.GetStorage()[int(i)].SetDirty();
+    copies.ready[i] = nullptr;
+    changed = true;
+  }
+}
+
 CFilterProperties* CAudioPluginInternalsBase::ApplyInputValues(const double* const* overrides) {
   CFilterProperties& pending = m_variations.EndProperties();
   bool changed = false;
@@ -146,17 +160,9 @@ CFilterProperties* CAudioPluginInternalsBase::ApplyInputValues(const double* con
       }
     }
     CollectItems(*m_inputStrings, kStringKind, changed);
-    CFilterProperties& sets = m_variations.EndProperties();
-    for (std::size_t i = 0; i < m_customReady.size(); ++i) {
-      DSP::CustomPropertyItem* item = m_customReady[i];
-      if (!item || int(i) >= sets.CustomProperties().GetCount()) continue;
-      // The replaced item is never freed here: its copy is kept until no set holds it.
-      sets.CustomProperties().SetAt(int(i), *item);
-      sets.Dirty(kCustomPropertyKind).GetStorage()[int(i)].SetDirty();
-      m_customReady[i] = nullptr;
-      changed = true;
-    }
-    // Curves and surfaces are not handed over: no filter has such inputs yet.
+    TakeCopies(m_curveCopies, pending.Curves(), pending.Dirty(kCurveKind), changed);
+    TakeCopies(m_surfaceCopies, pending.Surfaces(), pending.Dirty(kSurfaceKind), changed);
+    TakeCopies(m_customCopies, pending.CustomProperties(), pending.Dirty(kCustomPropertyKind), changed);
   }
   if (!m_fullRefresh) {
     for (int kind = 0; kind < kPropertyKindCount; ++kind) {

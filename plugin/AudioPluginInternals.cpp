@@ -558,25 +558,26 @@ void CAudioPluginInternalsBase::SetupProcessing(double sampleRate, const SetupPr
   CloseBlock();
 }
 
-void CAudioPluginInternalsBase::PrepareCustomProperties() {
-  System::CLockScope lock(m_paramsLock);
-  const int count = m_inputCustomProperties->GetCount();
-  if (int(m_customReady.size()) != count) {
-    m_customReady.assign(std::size_t(count), nullptr);
-    m_customKeep.resize(std::size_t(count));
+template <class TFactories, class TItem, class TMake>
+void CAudioPluginInternalsBase::PrepareCopies(TFactories& factories, TFilterCopies<TItem>& copies,
+                                              TMake make) {
+  const int count = factories.GetCount();
+  if (int(copies.ready.size()) != count) {
+    copies.ready.assign(std::size_t(count), nullptr);
+    copies.keep.resize(std::size_t(count));
   }
   for (int i = 0; i < count; ++i) {
-    CInputCustomPropertyFactories::Element::ItemPtr snapshot;
-    std::vector<CustomPropertyItem*>& keep = m_customKeep[std::size_t(i)];
-    if (m_inputCustomProperties->GetElement(i).TryTakeChanged(snapshot) && snapshot.Get()) {
+    typename TFactories::Element::ItemPtr snapshot;
+    std::vector<TItem*>& keep = copies.keep[std::size_t(i)];
+    if (factories.GetElement(i).TryTakeChanged(snapshot) && snapshot.Get()) {
       keep.reserve(keep.size() + 1);  // the item made next is kept without another allocation
-      CustomPropertyItem* item = NewCustomPropertyItem(snapshot.Get()->GetValue().Clone());
+      TItem* item = make(snapshot.Get()->GetValue().Clone());
       keep.push_back(item);
-      m_customReady[std::size_t(i)] = item;
+      copies.ready[std::size_t(i)] = item;
     }
     // Only this list holds an item whose count is 1: no set can take it again.
     for (auto it = keep.begin(); it != keep.end();) {
-      if (*it != m_customReady[std::size_t(i)] && (*it)->GetRefCount() == 1) {
+      if (*it != copies.ready[std::size_t(i)] && (*it)->GetRefCount() == 1) {
         (*it)->Release();
         it = keep.erase(it);
       } else {
@@ -586,16 +587,30 @@ void CAudioPluginInternalsBase::PrepareCustomProperties() {
   }
 }
 
-void CAudioPluginInternalsBase::ReleaseCustomPropertyCopies() {
+template <class TItem>
+void CAudioPluginInternalsBase::ReleaseCopies(TFilterCopies<TItem>& copies) {
+  for (auto& keep : copies.keep)
+    for (TItem* item : keep) item->Release();
+  copies.keep.clear();
+  copies.ready.clear();
+}
+
+void CAudioPluginInternalsBase::PrepareFilterCopies() {
   System::CLockScope lock(m_paramsLock);
-  for (auto& keep : m_customKeep)
-    for (CustomPropertyItem* item : keep) item->Release();
-  m_customKeep.clear();
-  m_customReady.clear();
+  PrepareCopies(*m_inputCurves, m_curveCopies, &NewCurveItem);
+  PrepareCopies(*m_inputSurfaces, m_surfaceCopies, &NewSurfaceItem);
+  PrepareCopies(*m_inputCustomProperties, m_customCopies, &NewCustomPropertyItem);
+}
+
+void CAudioPluginInternalsBase::ReleaseFilterCopies() {
+  System::CLockScope lock(m_paramsLock);
+  ReleaseCopies(m_curveCopies);
+  ReleaseCopies(m_surfaceCopies);
+  ReleaseCopies(m_customCopies);
 }
 
 void CAudioPluginInternalsBase::SendAllInputValues() {
-  PrepareCustomProperties();
+  PrepareFilterCopies();
   CFilterProperties* changed = nullptr;
   {
     System::CLockScope lock(m_paramsLock);
@@ -658,7 +673,7 @@ void CAudioPluginInternalsBase::Shutdown() {
     m_filter = nullptr;
     m_variations.ReleaseItems();
   }
-  ReleaseCustomPropertyCopies();
+  ReleaseFilterCopies();
   const bool onMain = m_options.customPropertiesOnMainThread;
   m_options.customPropertiesOnMainThread = false;
   m_inputCustomProperties->SetReleaseThread(false, 0);

@@ -262,11 +262,11 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   // message, output values) to the value objects; runs with each deferred tick.
   void PublishAudioThreadChanges();
   void SendAllInputValues();
-  // Makes the filter's copies of custom property values published since the last
-  // call, for the next block to take; releases the copies no set holds any more.
-  // Never on the audio thread.
-  void PrepareCustomProperties();
-  void ReleaseCustomPropertyCopies();
+  // Makes the filter's copies of curves, surfaces and custom property values published
+  // since the last call, for the next block to take; releases the copies no set holds
+  // any more. Never on the audio thread.
+  void PrepareFilterCopies();
+  void ReleaseFilterCopies();
 
   // --- The plug-in state ---
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
@@ -463,12 +463,26 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   std::unique_ptr<CInputStringFactories> m_inputStrings;
   std::unique_ptr<CInputSurfaceFactories> m_inputSurfaces;
   std::unique_ptr<CInputCustomPropertyFactories> m_inputCustomProperties;
-  // The filter holds custom property values as items of its own kind: copies made
-  // off the audio thread, each kept here (one reference) until no value set holds
-  // it, the newest waiting in the ready slot for the next block. Both under the
-  // parameters lock.
-  std::vector<std::vector<DSP::CustomPropertyItem*>> m_customKeep;
-  std::vector<DSP::CustomPropertyItem*> m_customReady;
+  // The filter holds curves, surfaces and custom property values as items of its own
+  // kind: copies made off the audio thread, each kept here (one reference) until no
+  // value set holds it, the newest waiting in the ready slot for the next block. Both
+  // under the parameters lock.
+  template <class TItem>
+  struct TFilterCopies {
+    std::vector<std::vector<TItem*>> keep;
+    std::vector<TItem*> ready;
+  };
+  template <class TFactories, class TItem, class TMake>
+  void PrepareCopies(TFactories& factories, TFilterCopies<TItem>& copies, TMake make);
+  template <class TItem>
+  static void ReleaseCopies(TFilterCopies<TItem>& copies);
+  // Audio thread: hands the ready copies to the pending value set.
+  template <class TItem, class TValues>
+  static void TakeCopies(TFilterCopies<TItem>& copies, TValues& values, DSP::CDirtyFlags& dirty,
+                         bool& changed);
+  TFilterCopies<DSP::CurveItem> m_curveCopies;
+  TFilterCopies<DSP::SurfaceItem> m_surfaceCopies;
+  TFilterCopies<DSP::CustomPropertyItem> m_customCopies;
   CInputParamValues m_outputParams;
   std::unique_ptr<COutputCurveFactories> m_outputCurves;
   std::unique_ptr<COutputStringFactories> m_outputStrings;

@@ -56,7 +56,7 @@ void CAudioPluginInternalsBase::IdleWatchdogTick() {
 
 void CAudioPluginInternalsBase::DeferredPresetTick() {
   PublishAudioThreadChanges();
-  if (!m_shutDown.load()) PrepareCustomProperties();
+  if (!m_shutDown.load()) PrepareFilterCopies();
   if (m_options.presetRequestsOnMainThread) {
     if (m_invoker && m_invokerRebound && !m_presetRequestPosted.exchange(true))
       if (!m_invoker->InvokeAsync(&m_presetRequestCommand, false)) m_presetRequestPosted.store(false);
