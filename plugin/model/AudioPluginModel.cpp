@@ -149,19 +149,25 @@ void CAudioPluginModel::Enable(bool enable) {
 
 void CAudioPluginModel::Connect(const IPluginGUIConnections* connections) {
   if (!connections) {
-    RunOnLoop([&] {
-      ReleaseInstance();
-      ReleaseShared();
-      ReleaseGlobal();
-    });
+    if (m_instance || m_shared || m_global) {
+      RunOnLoop([&] {
+        ReleaseInstance();
+        ReleaseShared();
+        ReleaseGlobal();
+      });
+    }
     m_connections.CopyFrom(nullptr);
     return;
   }
   m_connections.CopyFrom(connections);
-  RunOnLoop([&] { LoadModels(); });
+  // A product without model files never starts the loop.
+  if (FileExists(GetGlobalModelPath()) || FileExists(GetSharedModelPath()) ||
+      FileExists(GetInstanceModelPath()))
+    RunOnLoop([&] { LoadModels(); });
 }
 
 void CAudioPluginModel::ReleaseInstanceAndShared() {
+  if (!m_instance && !m_shared) return;
   RunOnLoop([&] {
     ReleaseInstance();
     ReleaseShared();

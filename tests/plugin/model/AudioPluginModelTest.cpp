@@ -179,6 +179,8 @@ TEST_F(PluginModelTest, WithoutModelFilesNothingIsWrittenAndTheStateStillSaves) 
   model.Connect(&core.connections);
   EXPECT_EQ(model.GetInstanceModel(), nullptr);
   EXPECT_TRUE(model.IsEnabled());
+  EXPECT_EQ((System::TSingletonInstance<System::CMessageLoopThread, CAudioPluginModel>::GetUseCount()), 0)
+      << "no model file: no loop";
   Serialization::CXmlDataObject document("State");
   EXPECT_TRUE(document.WriteObject("model", model));
   char* text = nullptr;

@@ -8,9 +8,12 @@
 
 #include "appengine/document/SkinModel.h"
 #include "core/ThreadInvoker.h"
+#include "datamodel/CustomPropertyValueInit.h"
+#include "math/Constant.h"
 #include "plugin/model/AudioPluginModel.h"
 #include "plugin/model/PluginObjectsExposure.h"
 #include "serialization/XmlDataObject.h"
+#include "testing/AllocCounter.h"
 #include "tests/plugin/CoreTestAdapter.h"
 #include "tests/plugin/CoreTestSupport.h"
 
@@ -167,4 +170,133 @@ TEST_F(CoreTest, ProductCoreExposedIntoASkinModelFollowsHostAndMeter) {
   meter.SetValue(level);
   timers.TickAll();
   EXPECT_DOUBLE_EQ(number("dsp.private_output0")->GetValue(), meter.GetValue());
+}
+
+namespace {
+
+// The tiny filter with one input curve and one input surface; it keeps what it was handed.
+class CCurveFilter : public CTinyFilter {
+ public:
+  CCurveFilter() {
+    m_inputCurves.GetStorage().Resize(1, false);
+    m_inputCurves.GetStorage()[0].SetName("shape");
+    m_inputCurves.GetStorage()[0].SetDefaultValue(Math::CConstantFunction(1.0));
+    m_inputSurfaces.GetStorage().Resize(1, false);
+    m_inputSurfaces.GetStorage()[0].SetName("field");
+  }
+  IFilter* Clone() const override { return new CCurveFilter; }
+  double curve = -1, surface = -1;
+
+ protected:
+  void SetInputValues(const Audio::DSP::IConstFilterProperties& properties) override {
+    CTinyFilter::SetInputValues(properties);
+    Take(properties);
+  }
+  void ProcessBlock(const Audio::DSP::FilterProcessData& data) noexcept override {
+    CTinyFilter::ProcessBlock(data);
+    if (data.propertyVariations) Take(data.propertyVariations->GetEndProperties());
+  }
+
+ private:
+  void Take(const Audio::DSP::IConstFilterProperties& properties) noexcept {
+    if (properties.GetCurveValues().GetCount() > 0)
+      curve = properties.GetCurveValues().GetAt(0).GetValue().Evaluate(0.0);
+    if (properties.GetSurfaceValues().GetCount() > 0)
+      surface = properties.GetSurfaceValues().GetAt(0).GetValue().Evaluate(0.0, 0.0);
+  }
+};
+
+}  // namespace
+
+TEST_F(CoreTest, CurveAndSurfaceEditedThroughAModelReachTheFilterAtTheNextBlock) {
+  Audio::Plugin::PluginDescription description;
+  auto* filter = new CCurveFilter;
+  description.filter = filter;
+  auto core = std::make_unique<Audio::Plugin::CAudioPluginInternalsBase>(description, m_settings.get(),
+                                                                         "VST3", &m_timers);
+  CTestAdapter adapter(*core);
+  CShutdownFirst guard{*core};
+  adapter.Setup(48000, 64);
+  EXPECT_EQ(filter->curve, 1.0);
+
+  WexelTest::FakeTimerProvider timers;
+  AppEngine::CSkinModel model(&timers, nullptr, nullptr, nullptr);
+  Audio::Plugin::ExposePluginObjects(core->GetGUIConnections(), model, nullptr, {}, false);
+  auto get = [&](const char* id, const char* interfaceId) {
+    return model.GetObjectsDictionary().GetObject(id)->GetInterface(interfaceId);
+  };
+  auto* curve = static_cast<DataModel::ICaptureCurve*>(
+      get("dsp.input_curve0", Runtime::TInterfaceIdentifier<DataModel::ICaptureCurve>::Get()));
+  auto* surface = static_cast<DataModel::ICaptureSurface*>(
+      get("dsp.input_surface0", Runtime::TInterfaceIdentifier<DataModel::ICaptureSurface>::Get()));
+  ASSERT_NE(curve, nullptr);
+  ASSERT_NE(surface, nullptr);
+  for (int round = 1; round <= 5; ++round) {
+    curve->SetValue(Math::CConstantFunction(10.0 + round));
+    surface->SetValue(Math::CConstantBinaryFunction(20.0 + round));
+    // The copies for the filter are made off the audio thread, then a block takes them.
+    core->DeferredPresetTick();
+    TestKit::AllocationScope scope;
+    adapter.Process(64);
+    EXPECT_EQ(scope.Count(), 0u) << round;
+    EXPECT_EQ(filter->curve, 10.0 + round);
+    EXPECT_EQ(filter->surface, 20.0 + round);
+  }
+}
+
+namespace {
+
+// Records the objects a custom property value is handed.
+class CObjectsProbe : public virtual DataModel::Objects::IDynamicPropertyValue,
+                      public virtual DataModel::IPreferencesConnect {
+ public:
+  const void* GetConstInterface(const char* id) const override {
+    return std::string(id) == DataModel::IPreferencesConnect::InterfaceId
+               ? static_cast<const DataModel::IPreferencesConnect*>(this)
+               : nullptr;
+  }
+  void* GetInterface(const char* id) override { return const_cast<void*>(GetConstInterface(id)); }
+  const char* GetTypeId() const override { return "{probe}"; }
+  IDynamicPropertyValue* Clone() const override { return new CObjectsProbe; }
+  bool Equals(const IDynamicPropertyValue& other) const override { return &other == this; }
+  bool SerializeTo(Serialization::IWriteDataStream&) const override { return true; }
+  bool DeSerializeFrom(const Serialization::IReadDataStream&) override { return true; }
+  void ConnectObjects(const Runtime::INamedObjectsFactory* given) override { objects = given; }
+  const Runtime::INamedObjectsFactory* objects = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CorePluginModelTest, NewCustomPropertyValuesSeeTheModelsObjects) {
+  CTinyFilter* filter = nullptr;
+  auto core = MakeTinyCore(filter);
+  CTestAdapter adapter(*core);
+  CShutdownFirst guard{*core};
+  ASSERT_NE(core->GetPluginModelObjects(), nullptr);
+  std::unique_ptr<DataModel::ICustomPropertyInit> init(
+      core->GetGUIConnections().GetCustomPropertyInitFactory()->CreateInit());
+  init->Connect(core->GetFilter()->GetInputCustomPropertyInfos().GetAt(0));
+  CObjectsProbe probe;
+  init->Execute(&probe);
+  ASSERT_EQ(probe.objects, core->GetPluginModelObjects());
+  // Through them a value reaches the instance model's own objects.
+  const char* id = Runtime::TInterfaceIdentifier<DataModel::IConstCaptureParam>::Get();
+  void* v = probe.objects->CreateObject("v", id, nullptr);
+  ASSERT_NE(v, nullptr);
+  EXPECT_TRUE(probe.objects->DestroyObject(v, id));
+}
+
+TEST_F(CoreTest, BypassLockedFlagIsReadOnly) {
+  CTinyFilter* filter = nullptr;
+  auto core = MakeTinyCore(filter);
+  const auto* metadata = core->GetInputParamInfos().GetAt(0).GetMetadataFactory();
+  ASSERT_NE(metadata, nullptr);
+  const char* readId = Runtime::TInterfaceIdentifier<DataModel::IConstCaptureParam>::Get();
+  const char* writeId = Runtime::TInterfaceIdentifier<DataModel::ICaptureParam>::Get();
+  EXPECT_EQ(metadata->CreateObject("locked", writeId, nullptr), nullptr);
+  auto* locked =
+      static_cast<DataModel::IConstCaptureParam*>(metadata->CreateObject("locked", readId, nullptr));
+  ASSERT_NE(locked, nullptr);
+  EXPECT_EQ(locked->GetValue(), 1.0);
+  metadata->DestroyObject(locked, readId);
 }
