@@ -2,11 +2,16 @@
 // and the drawing size shared by the drawing objects.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include "appengine/skinui/DrawingAdapters.h"
 #include "appengine/skinui/WidgetOpenList.h"
 #include "appengine/skinui/WindowController.h"
+#include "gui/graphics/surface/CairoDrawSurface.h"
 #include "gui/graphics/surface/EmptyGraphics.h"
 #include "gui/windowing/FrameWindow.h"
 #include "gui/windowing/FunctionCommand.h"
+#include "gui/windowing/Widget.h"
 
 namespace SkinUITest {
 namespace {
@@ -138,6 +143,96 @@ TEST(WindowController, WithoutItsNativeWindowItOnlyKeepsAndReportsPositions) {
   EXPECT_FALSE(window.IsModal()) << "modal only once shown";
   controller.GetHPositionEvents().RemoveListener(&h);
   controller.GetVPositionEvents().RemoveListener(&v);
+}
+
+}  // namespace
+}  // namespace SkinUITest
+
+namespace SkinUITest {
+namespace {
+
+class CRecordingDrawer : public Graphics::I2DDrawer {
+ public:
+  void Draw(Graphics::IDrawSurface&) override { ++draws; }
+  bool IsOpaque(const Core::C2DPoint&) override { return true; }
+  bool SetOpacity(double value) override {
+    opacity = value;
+    return answer;
+  }
+  int draws = 0;
+  double opacity = -1;
+  bool answer = true;
+};
+
+class CDrawnWidget : public GUI::CWidget {
+ public:
+  Graphics::I2DDrawer* GetRecursiveDrawer() override { return &drawer; }
+  CRecordingDrawer drawer;
+};
+
+TEST(DrawingAdapters, AWidgetsGraphicsDrawsItAndCombinesOpacities) {
+  CDrawnWidget widget;
+  widget.SetOpacity(0.5f);
+  CRecursiveWidgetGraphics graphics(&widget);
+  EXPECT_FALSE(graphics.SetOpacity(0.5)) << "without native children the caller applies it";
+  EXPECT_DOUBLE_EQ(widget.drawer.opacity, 0.25);
+  widget.SetSize({30, 20});
+  EXPECT_EQ(graphics.GetSize(), Core::C2DSize(30, 20));
+}
+
+// Paints the whole surface with the source the canvas set up.
+class CPaint : public ICanvasDrawCallback {
+ public:
+  void DrawCanvas(Graphics::IDrawSurface& surface) override {
+    ++calls;
+    surface.Paint();
+  }
+  int calls = 0;
+};
+
+std::uint32_t PixelAfterDraw(CScriptCanvasGraphics& canvas) {
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4);
+  cairo_t* context = cairo_create(image);
+  {
+    Graphics::CairoDrawSurface surface(context);
+    canvas.Draw(surface);
+  }
+  cairo_surface_flush(image);
+  const std::uint32_t pixel = *reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image));
+  cairo_destroy(context);
+  cairo_surface_destroy(image);
+  return pixel;
+}
+
+TEST(DrawingAdapters, ACanvasDrawsThroughItsScriptInItsColourUntilDisconnected) {
+  CPaint script;
+  CScriptCanvasGraphics canvas(&script, false);
+  canvas.SetSize({4, 4});
+  int invalidated = 0;
+  class CCount : public Core::TIArgCommand<const Core::C2DRectangle&> {
+   public:
+    explicit CCount(int& n) : m_n(n) {}
+    void Execute(const Core::C2DRectangle&) override { ++m_n; }
+
+   private:
+    int& m_n;
+  } counter(invalidated);
+  canvas.GetInvalidateEvents().AddListener(&counter);
+  canvas.SetColor(0xff0000);
+  canvas.SetColor(0xff0000);
+  EXPECT_EQ(invalidated, 1) << "only a new colour redraws";
+  EXPECT_EQ(PixelAfterDraw(canvas), 0xffff0000u);
+  EXPECT_EQ(script.calls, 1);
+  canvas.Disconnect();
+  EXPECT_EQ(PixelAfterDraw(canvas), 0u) << "a disconnected script draws nothing";
+  EXPECT_EQ(script.calls, 1);
+  canvas.GetInvalidateEvents().RemoveListener(&counter);
+
+  EXPECT_FALSE(canvas.IsOpaque({0, 0}));
+  EXPECT_TRUE(CScriptCanvasGraphics(nullptr, true).IsOpaque({1000, -5})) << "mouse-sensitive everywhere";
+  EXPECT_FALSE(canvas.SetOpacity(0.5));
+  canvas.SetScriptHandlesOpacity(true);
+  EXPECT_TRUE(canvas.SetOpacity(0.5));
 }
 
 }  // namespace
