@@ -67,6 +67,14 @@ TEST(ObjectScripts, TheModuleIsBuiltOnceAndLaterScriptsCompileNext) {
   EXPECT_EQ(gain.GetValue(), 1);
 }
 
+TEST(ObjectScripts, TheFactorysEnginesHaveTheGuiInterface) {
+  CAppScriptWorld world;
+  ASSERT_TRUE(world.Load());
+  std::unique_ptr<AngelScriptEngine::IASScript> script(world.engine->GetEngine().CompileScript(
+      "bool alt = Wz::Keyboard::IsAltKeyDown(); int x = Wz::Mouse::GetXPosition();", &world.log, "gui", 0));
+  EXPECT_TRUE(script) << world.log.Joined();
+}
+
 TEST(ScriptTypes, EqualMembersShareATypeAndClassesKeepTheFirstName) {
   CAppScriptWorld world;
   for (const char* id : {"a.x", "a.y", "b.x", "b.y", "c.x", "c.y", "c.z", "d.x", "e.w", "plain"})

@@ -185,6 +185,8 @@ TEST_F(CScriptValues, LoadingStepsBrokenObjectScriptsAndConflictingClasses) {
 <SCRIPT_OBJECT_CLASS object_id="a" class_name="Part"/>
 <SCRIPT_OBJECT_CLASS object_id="b" class_name="Part"/>
 <ACTION id="broken" type="Script" script="a.x = ;" exposed="true"/>
+<PARAM id="c" max="1"/>
+<ACTION_TRIGGER event_id="c.value_changed" script="b.y = 0.25;"/>
 </MODEL>
 )");
   ASSERT_FALSE(ownFactory.Parse(path.c_str(), false));
@@ -209,5 +211,32 @@ TEST_F(CScriptValues, LoadingStepsBrokenObjectScriptsAndConflictingClasses) {
   auto* y = FindObjectOrReport<ICaptureParam>(own.GetObjectsDictionary(), "b.y", false);
   y->SetValue(0.5);
   EXPECT_DOUBLE_EQ(FindObjectOrReport<ICaptureParam>(own.GetObjectsDictionary(), "a.x", false)->GetValue(),
+                   0.5);
+}
+
+TEST_F(CScriptValues, ScriptFilesAreReadInsideTheFactorysSandboxOnly) {
+  Write("lib.as", "double fromFile = 0.5;");
+  constexpr char kBody[] = R"(<PARAM id="g" max="1" exposed="true"/>
+<SCRIPT src="lib.as"/>
+<ACTION id="go" type="Script" script="g = fromFile;" exposed="true"/>)";
+  // By default nothing may be read.
+  EXPECT_FALSE(Build(kBody));
+  EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [](const std::string& line) {
+    return line.find("script include: access to '") != std::string::npos &&
+           line.find("refused") != std::string::npos;
+  })) << testing::PrintToString(Messages());
+  auto& factories = Wexel::AppEngineAngelScript::CASAppScriptEngineFactory::Instance();
+  AngelScriptEngine::CScriptSandbox sandbox;
+  sandbox.SetSkinFolder(folder.string());
+  factories.SetSandbox(sandbox);
+  CSkinModel inside(&timers, &invoker, nullptr, &log);
+  CSkinParser insideParser(&log);
+  CSkinModelFactory insideFactory(&log, &insideParser, &inside, nullptr);
+  const bool built = insideFactory.Parse(
+      Write("inside.model", std::string("<MODEL>\n") + kBody + "\n</MODEL>\n").c_str(), false);
+  factories.SetSandbox(AngelScriptEngine::CScriptSandbox());
+  ASSERT_TRUE(built) << testing::PrintToString(Messages());
+  FindObjectOrReport<DataModel::Objects::IConstAction>(inside.GetObjectsDictionary(), "go", false)->Execute();
+  EXPECT_DOUBLE_EQ(FindObjectOrReport<ICaptureParam>(inside.GetObjectsDictionary(), "g", false)->GetValue(),
                    0.5);
 }
