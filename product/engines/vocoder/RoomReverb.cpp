@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <new>
 
 #include "product/engines/common/MathConstants.h"
@@ -140,8 +141,8 @@ void RoomReverbInit(RoomReverb& reverb, float sampleRate) {
   reverb.rightModulation.reset(new (std::nothrow) RoomDelayLine);
   if (reverb.leftModulation) RoomDelayLineInit(*reverb.leftModulation, rate, 10);
   if (reverb.rightModulation) RoomDelayLineInit(*reverb.rightModulation, rate, 10);
-  reverb.left.reset(new (std::nothrow) float[kRoomReverbLineSize]());
-  reverb.right.reset(new (std::nothrow) float[kRoomReverbLineSize]());
+  reverb.left.reset(static_cast<float*>(std::calloc(kRoomReverbLineSize, sizeof(float))));
+  reverb.right.reset(static_cast<float*>(std::calloc(kRoomReverbLineSize, sizeof(float))));
   reverb.linesClear = 1;  // new lines are zero: the first size needs no clearing in a block
 }
 

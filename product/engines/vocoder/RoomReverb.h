@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "product/engines/common/Random15.h"
@@ -18,6 +19,12 @@ namespace Qor::Engines {
 
 constexpr int kRoomReverbLineSize = 240000;
 constexpr int kRoomReverbTaps = 32;
+
+// The lines come zeroed from calloc: a request this large is served with fresh pages, which
+// take no memory until written, and most rooms are never written (reverb and traces off).
+struct RoomLineFree {
+  void operator()(float* line) const noexcept { std::free(line); }
+};
 
 struct RoomReverb {
   std::int32_t active = 0;
@@ -40,8 +47,8 @@ struct RoomReverb {
   float lowPass[2] = {0.0f, 0.0f};
   std::int32_t writeIndex = 0;
   std::int32_t length = 0;
-  std::unique_ptr<float[]> left;   // kRoomReverbLineSize values
-  std::unique_ptr<float[]> right;  // kRoomReverbLineSize values
+  std::unique_ptr<float[], RoomLineFree> left;   // kRoomReverbLineSize values
+  std::unique_ptr<float[], RoomLineFree> right;  // kRoomReverbLineSize values
   std::array<std::int32_t, kRoomReverbTaps> taps{};
   Random15 random;
   // True while the lines, the filter states and the modulation rings hold only zeros and the
