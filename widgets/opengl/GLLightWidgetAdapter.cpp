@@ -16,34 +16,12 @@ void EnsureGLExtensions() {
 }
 
 CGLLightWidgetAdapter::CGLLightWidgetAdapter(ILightWidget* root, IGLPlatform* platform)
-    : COpenGLWidgetBase(true, platform), m_root(root) {
-  m_root->SetHost(this, &m_inputManager);
-  m_root->GetEnableEvents().AddListener(&m_enableCommand);
-  m_root->GetContentGraphics()->GetSizeEvents().AddListener(&m_sizeCommand);
-  SetSize(m_root->GetContentGraphics()->GetSize());
-  Enable(m_root->IsEnabled());
-}
+    : TOpenGLWidgetBase<CLightWidgetAdapter>(true, platform, root, 0) {}
 
 CGLLightWidgetAdapter::~CGLLightWidgetAdapter() {
   if (m_handle != 0) Destroy();
-  m_root->GetEnableEvents().RemoveListener(&m_enableCommand);
-  m_root->GetContentGraphics()->GetSizeEvents().RemoveListener(&m_sizeCommand);
-  m_root->SetParent(nullptr, 1, nullptr);
   if (m_image != nullptr) cairo_surface_destroy(m_image);
 }
-
-bool CGLLightWidgetAdapter::HitTestPoint(const Core::C2DPoint& point) {
-  return IsMouseSensitive() && m_root->HitTest(point);
-}
-
-void CGLLightWidgetAdapter::SetMouseSensitive(bool sensitive) {
-  m_root->SetMouseSensitive(sensitive);
-  COpenGLWidgetBase::SetMouseSensitive(sensitive);
-}
-
-void CGLLightWidgetAdapter::OnRootSize() { SetSize(m_root->GetContentGraphics()->GetSize()); }
-
-void CGLLightWidgetAdapter::OnRootEnable() { Enable(m_root->IsEnabled()); }
 
 void CGLLightWidgetAdapter::InitializeGL() {
   EnsureGLExtensions();
@@ -59,7 +37,7 @@ void CGLLightWidgetAdapter::ReleaseGL() {
 }
 
 bool CGLLightWidgetAdapter::Render(int width, int height) {
-  Graphics::I2DGraphics* graphics = m_root->GetGraphics();
+  Graphics::I2DGraphics* graphics = GetRootLightWidget()->GetGraphics();
   if (graphics == nullptr || width <= 0 || height <= 0) return false;
   if (m_image == nullptr || cairo_image_surface_get_width(m_image) != width ||
       cairo_image_surface_get_height(m_image) != height) {
@@ -83,7 +61,7 @@ bool CGLLightWidgetAdapter::Render(int width, int height) {
 void CGLLightWidgetAdapter::PaintGLArea(const Core::C2DRectangle&) {
   // Only the colour buffer: the clear colour is whatever the context holds.
   glClear(GL_COLOR_BUFFER_BIT);
-  Graphics::I2DGraphics* graphics = m_root->GetGraphics();
+  Graphics::I2DGraphics* graphics = GetRootLightWidget()->GetGraphics();
   const Core::C2DSize size = graphics != nullptr ? graphics->GetSize() : Core::C2DSize{};
   if (m_texture == 0 || !Render(size.width, size.height)) return;
   glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_TRANSFORM_BIT | GL_VIEWPORT_BIT);
@@ -134,36 +112,8 @@ void CGLLightWidgetAdapter::PaintGLArea(const Core::C2DRectangle&) {
 }
 
 void CGLLightWidgetAdapter::CEvents::OnSize(const ISizeEvent& e) {
-  m_host.m_root->SetSize(e.GetSize());
+  m_host.GetRootLightWidget()->SetSize(e.GetSize());
   Base()->OnSize(e);
-}
-
-void CGLLightWidgetAdapter::CEvents::OnEnable(const IEnableEvent& e) {
-  m_host.m_root->Enable(e.IsEnabled());
-  Base()->OnEnable(e);
-}
-
-void CGLLightWidgetAdapter::CEvents::OnDestroy(const IEvent& e) {
-  m_host.m_inputManager.SetFocusedWidget(nullptr);
-  m_host.m_inputManager.SetCapturedWidget(nullptr);
-  Base()->OnDestroy(e);
-}
-
-ILightWidget* CGLLightWidgetAdapter::CInputManager::SetFocusedWidget(ILightWidget* widget) {
-  ILightWidget* old = m_focused;
-  m_focused = widget;
-  return old;
-}
-
-ILightWidget* CGLLightWidgetAdapter::CInputManager::SetCapturedWidget(ILightWidget* widget) {
-  ILightWidget* old = m_captured;
-  m_captured = widget;
-  return old;
-}
-
-void CGLLightWidgetAdapter::CInputManager::ForgetWidget(ILightWidget* widget) {
-  if (m_focused == widget) m_focused = nullptr;
-  if (m_captured == widget) m_captured = nullptr;
 }
 
 }  // namespace Wexel::GUI::OpenGL

@@ -2,35 +2,34 @@
 
 #include <GL/gl.h>
 
+#include "gui/lightwidgets/LightWidgetAdapter.h"
+
 namespace Wexel::GUI::OpenGL {
 
 namespace {
 constexpr std::uint32_t kOwnDeviceContext = 0x20;
 }
 
-COpenGLWidgetBase::COpenGLWidgetBase(bool multisample, IGLPlatform* platform)
-    : m_platform(platform != nullptr ? *platform : GetSystemGLPlatform()), m_multisample(multisample) {
-  // The OpenGL double buffer takes the place of the window's back buffer.
-  SetDoubleBuffering(0);
+template <class TWidget>
+TOpenGLWidgetBase<TWidget>::~TOpenGLWidgetBase() {
+  if (this->m_handle != 0) this->Destroy();
 }
 
-COpenGLWidgetBase::~COpenGLWidgetBase() {
-  if (m_handle != 0) Destroy();
-}
-
-bool COpenGLWidgetBase::CreateOwnedByWidget(IObject* parent) {
+template <class TWidget>
+bool TOpenGLWidgetBase<TWidget>::CreateOwnedByWidget(IObject* parent) {
   auto* widget = dynamic_cast<IWidget*>(parent);
   return widget != nullptr && Create(widget->GetHandle());
 }
 
-bool COpenGLWidgetBase::Create(NativeHandle parent) {
+template <class TWidget>
+bool TOpenGLWidgetBase<TWidget>::Create(NativeHandle parent) {
   if (!m_formatChosen) {
     m_formatChosen = true;
     m_hasFormat = m_platform.ChooseFormat(m_multisample, m_format);
   }
-  SetOwnNativeWindow(true);
-  if (m_hasFormat) SetNativeVisual(m_format.visual, m_format.depth, 0);
-  if (!CreateChildWindow(parent, true, false, kOwnDeviceContext)) return false;
+  this->SetOwnNativeWindow(true);
+  if (m_hasFormat) this->SetNativeVisual(m_format.visual, m_format.depth, 0);
+  if (!this->CreateChildWindow(parent, true, false, kOwnDeviceContext)) return false;
   if (m_context == nullptr || !MakeCurrent()) return true;
   if (m_vendor.empty() && m_renderer.empty() && m_version.empty()) {
     m_vendor = m_platform.GetString(GL_VENDOR);
@@ -42,18 +41,21 @@ bool COpenGLWidgetBase::Create(NativeHandle parent) {
   return true;
 }
 
-bool COpenGLWidgetBase::MakeCurrent() {
-  m_current = m_handle != 0 && m_platform.MakeCurrent(m_handle, m_context);
+template <class TWidget>
+bool TOpenGLWidgetBase<TWidget>::MakeCurrent() {
+  m_current = this->m_handle != 0 && m_platform.MakeCurrent(this->m_handle, m_context);
   return m_current;
 }
 
-void COpenGLWidgetBase::DoneCurrent() {
+template <class TWidget>
+void TOpenGLWidgetBase<TWidget>::DoneCurrent() {
   if (!m_current) return;
   m_current = false;
   m_platform.DoneCurrent();
 }
 
-void COpenGLWidgetBase::HandleNativeEvent(INativeEvent& event) {
+template <class TWidget>
+void TOpenGLWidgetBase<TWidget>::HandleNativeEvent(INativeEvent& event) {
   switch (event.GetMessage()) {
     case Message::Create:
       OnCreate(event);
@@ -68,19 +70,21 @@ void COpenGLWidgetBase::HandleNativeEvent(INativeEvent& event) {
       OnPaint(event);
       return;
     default:
-      CWidget::HandleNativeEvent(event);
+      TWidget::HandleNativeEvent(event);
       return;
   }
 }
 
-void COpenGLWidgetBase::OnCreate(INativeEvent& event) {
-  CWidget::HandleNativeEvent(event);
+template <class TWidget>
+void TOpenGLWidgetBase<TWidget>::OnCreate(INativeEvent& event) {
+  TWidget::HandleNativeEvent(event);
   if (event.GetResult() == -1) return;
   if (m_hasFormat) m_context = m_platform.CreateContext(m_format);
   event.SetResult(0);
 }
 
-void COpenGLWidgetBase::OnDestroy(INativeEvent& event) {
+template <class TWidget>
+void TOpenGLWidgetBase<TWidget>::OnDestroy(INativeEvent& event) {
   if (m_context != nullptr) {
     if (MakeCurrent()) {
       ReleaseGL();
@@ -89,25 +93,30 @@ void COpenGLWidgetBase::OnDestroy(INativeEvent& event) {
     m_platform.DestroyContext(m_context);
     m_context = nullptr;
   }
-  CWidget::HandleNativeEvent(event);
+  TWidget::HandleNativeEvent(event);
 }
 
-void COpenGLWidgetBase::OnSize(INativeEvent& event) {
-  CWidget::HandleNativeEvent(event);
+template <class TWidget>
+void TOpenGLWidgetBase<TWidget>::OnSize(INativeEvent& event) {
+  TWidget::HandleNativeEvent(event);
   if (m_context == nullptr || !MakeCurrent()) return;
   ResizeGL();
   DoneCurrent();
 }
 
-void COpenGLWidgetBase::OnPaint(INativeEvent& event) {
+template <class TWidget>
+void TOpenGLWidgetBase<TWidget>::OnPaint(INativeEvent& event) {
   // A context that cannot be made current paints nothing: no hook, no swap.
   if (m_context != nullptr && MakeCurrent()) {
     PaintGL();
-    PaintGLArea({{0, 0}, GetSize()});
-    m_platform.SwapBuffers(m_handle);
+    PaintGLArea({{0, 0}, this->GetSize()});
+    m_platform.SwapBuffers(this->m_handle);
     DoneCurrent();
   }
   event.SetResult(0);
 }
+
+template class TOpenGLWidgetBase<CWidget>;
+template class TOpenGLWidgetBase<CLightWidgetAdapter>;
 
 }  // namespace Wexel::GUI::OpenGL

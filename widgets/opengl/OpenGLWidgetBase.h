@@ -3,21 +3,26 @@
 // the context current, and every paint ends with a swap. The format (with 4, then
 // 2 samples when multisampling is asked) is chosen before the window is made, so
 // the window is made once. Everything runs on the window's thread.
+// The widget class it builds on is a parameter, so that the host of light widgets
+// keeps the ordinary host's input routing (TWidget is CWidget or CLightWidgetAdapter).
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "gui/windowing/Widget.h"
 #include "widgets/opengl/GLPlatform.h"
 
 namespace Wexel::GUI::OpenGL {
 
-class COpenGLWidgetBase : public CWidget {
+template <class TWidget>
+class TOpenGLWidgetBase : public TWidget {
  public:
-  // platform: the OpenGL binding (null: the system's).
-  explicit COpenGLWidgetBase(bool multisample, IGLPlatform* platform = nullptr);
+  // platform: the OpenGL binding (null: the system's); the rest goes to TWidget.
+  template <class... A>
+  explicit TOpenGLWidgetBase(bool multisample, IGLPlatform* platform, A&&... args);
   // Destroys the window while this class still handles its messages.
-  ~COpenGLWidgetBase() override;
+  ~TOpenGLWidgetBase() override;
 
   // Makes the window under the parent and its context; false when no window was made.
   // A display without OpenGL still gets the window, which then shows nothing.
@@ -61,6 +66,23 @@ class COpenGLWidgetBase : public CWidget {
   std::string m_version;
   std::string m_renderer;
   bool m_multisample;
+};
+
+template <class TWidget>
+template <class... A>
+TOpenGLWidgetBase<TWidget>::TOpenGLWidgetBase(bool multisample, IGLPlatform* platform, A&&... args)
+    : TWidget(std::forward<A>(args)...),
+      m_platform(platform != nullptr ? *platform : GetSystemGLPlatform()),
+      m_multisample(multisample) {
+  // The OpenGL double buffer takes the place of the window's back buffer.
+  this->SetDoubleBuffering(0);
+}
+
+// The view and the 3D viewer build on the plain widget.
+class COpenGLWidgetBase : public TOpenGLWidgetBase<CWidget> {
+ public:
+  explicit COpenGLWidgetBase(bool multisample, IGLPlatform* platform = nullptr)
+      : TOpenGLWidgetBase<CWidget>(multisample, platform) {}
 };
 
 }  // namespace Wexel::GUI::OpenGL

@@ -1,5 +1,7 @@
 #include <GL/gl.h>
 
+#include <functional>
+
 #include "gui/layout/ColorDrawer.h"
 #include "gui/lightwidgets/ContentLightWidgets.h"
 #include "gui/windowing/FrameWindow.h"
@@ -11,6 +13,15 @@ namespace Wexel::GUI::OpenGL::Testing {
 namespace {
 
 using LightWidgets::CGraphicsLightWidget;
+
+class CLambdaButtons : public Core::TIArgCommand<const IMouseEvent&> {
+ public:
+  explicit CLambdaButtons(std::function<void(const IMouseEvent&)> f) : m_f(std::move(f)) {}
+  void Execute(const IMouseEvent& e) override { m_f(e); }
+
+ private:
+  std::function<void(const IMouseEvent&)> m_f;
+};
 
 // The host with the frame's pixels kept.
 class CReadBackHost : public CGLLightWidgetAdapter {
@@ -42,7 +53,7 @@ class GLLightWidgetHost : public GLTest {
   }
 
   CFrameWindow window;
-  CGraphicsLightWidget light{new Graphics::CColorDrawer({255, 0, 0}, false), true};
+  CGraphicsLightWidget light{new Graphics::CColorDrawer({255, 0, 0}, true), true};
   std::unique_ptr<CReadBackHost> host;
 };
 
@@ -99,6 +110,32 @@ TEST_F(GLLightWidgetHost, ATranslucentTreeComposesOverTheContextsClearColour) {
   EXPECT_EQ(c & 0xFF00FF, 0u);
   EXPECT_NEAR(int((c >> 8) & 0xFF), 128, 2) << "premultiplied green at half over black";
   host.reset();
+}
+
+TEST_F(GLLightWidgetHost, TheMouseReachesTheLightWidgetUnderIt) {
+  ASSERT_TRUE(Open(window, {300, 200}));
+  auto* blue = new CGraphicsLightWidget(new Graphics::CColorDrawer({0, 0, 255}, true), true);
+  blue->SetPosition({20, 10});
+  blue->SetSize({30, 20});
+  light.AddChild(blue, 1, nullptr);
+  light.SetSize({120, 80});
+  int onBlue = 0, onRed = 0;
+  CLambdaButtons blueButtons([&](const IMouseEvent&) { ++onBlue; });
+  CLambdaButtons redButtons([&](const IMouseEvent&) { ++onRed; });
+  blue->GetMouseButtonEvents().AddListener(&blueButtons);
+  light.GetMouseButtonEvents().AddListener(&redButtons);
+  host = std::make_unique<CReadBackHost>(&light);
+  host->SetPosition({40, 30});
+  ASSERT_TRUE(host->Create(window.GetHandle()));
+  Repaint();
+  const Core::C2DPoint origin = NativeClientToScreen(host->GetHandle(), {0, 0});
+  ClickAt(origin.x + 30, origin.y + 18);
+  ASSERT_TRUE(Pump([&] { return onBlue > 0; }));
+  EXPECT_EQ(onRed, 0);
+  ClickAt(origin.x + 100, origin.y + 60);
+  ASSERT_TRUE(Pump([&] { return onRed > 0; }));
+  blue->GetMouseButtonEvents().RemoveListener(&blueButtons);
+  light.GetMouseButtonEvents().RemoveListener(&redButtons);
 }
 
 }  // namespace
