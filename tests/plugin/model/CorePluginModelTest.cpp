@@ -9,6 +9,7 @@
 #include "appengine/document/SkinModel.h"
 #include "core/ThreadInvoker.h"
 #include "datamodel/CustomPropertyValueInit.h"
+#include "datamodel/SharedMetadata.h"
 #include "math/Constant.h"
 #include "plugin/model/AudioPluginModel.h"
 #include "plugin/model/PluginObjectsExposure.h"
@@ -110,19 +111,48 @@ TEST_F(CorePluginModelTest, StateLoadRestsTheModelAndRestartsItAlsoWhenTheLoadFa
   core->GetPluginModel()->GetEnableEvents().RemoveListener(&count);
 }
 
+namespace {
+
+// The tiny filter whose output carries a "locked" flag among its metadata.
+class CLockedOutputFilter : public CTinyFilter {
+ public:
+  CLockedOutputFilter() {
+    DataModel::Objects::CMTSharedMetadata metadata;
+    metadata.AddLockedParamWithDefault(false);
+    m_outputParams.GetStorage()[0].AttachMetadataFactory(metadata.Clone(), 1);
+  }
+  IFilter* Clone() const override { return new CLockedOutputFilter; }
+};
+
+// Sets or reads the output's "locked" flag through its description's metadata.
+double Locked(Audio::DSP::IFilter& filter, double* set = nullptr) {
+  const auto* metadata = filter.GetOutputParamInfos().GetAt(0).GetMetadataFactory();
+  const char* id = Runtime::TInterfaceIdentifier<DataModel::ICaptureParam>::Get();
+  auto* flag = static_cast<DataModel::ICaptureParam*>(metadata->CreateObject("locked", id, nullptr));
+  if (!flag) return -1;
+  if (set) flag->SetValue(*set);
+  const double value = flag->GetValue();
+  metadata->DestroyObject(flag, id);
+  return value;
+}
+
+}  // namespace
+
 TEST_F(CorePluginModelTest, OutputMetadataIsReadBack) {
-  CTinyFilter* filter = nullptr;
-  auto core = MakeTinyCore(filter);
+  Audio::Plugin::PluginDescription description;
+  auto* filter = new CLockedOutputFilter;
+  description.filter = filter;
+  auto core = std::make_unique<Audio::Plugin::CAudioPluginInternalsBase>(description, m_settings.get(),
+                                                                         "VST3", &m_timers);
   CTestAdapter adapter(*core);
   CShutdownFirst guard{*core};
+  double on = 1, off = 0;
+  ASSERT_EQ(Locked(*filter, &on), 1.0);
   Serialization::CXmlDataObject state("Preset");
   ASSERT_TRUE(core->SerializeTo(state));
-  char* text = nullptr;
-  ASSERT_TRUE(state.SaveToString(text));
-  std::string saved(text);
-  delete[] text;
-  EXPECT_NE(saved.find("outputParams"), std::string::npos) << saved;
+  Locked(*filter, &off);
   ASSERT_TRUE(core->DeSerializeFrom(state));
+  EXPECT_EQ(Locked(*filter), 1.0);
 }
 
 TEST_F(CorePluginModelTest, ShutdownLeavesNoListenerOnTheCore) {

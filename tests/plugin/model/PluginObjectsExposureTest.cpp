@@ -290,3 +290,54 @@ TEST_F(ExposureTest, LastMessageRefreshTimeIsReachableByItsInterface) {
   refresh->SetRefreshTime(200);
   EXPECT_EQ(refresh->GetRefreshTime(), 200);
 }
+
+namespace {
+
+// Runs every call at once on the calling thread.
+class CInlineInvoker : public System::IThreadInvoker {
+ public:
+  bool InvokeSync(Core::ICommand* command, bool owned) override { return Run(command, owned); }
+  bool InvokeAsync(Core::ICommand* command, bool owned) override { return Run(command, owned); }
+  bool IsCurrentThread() override { return true; }
+
+ private:
+  static bool Run(Core::ICommand* command, bool owned) {
+    command->Execute();
+    if (owned) delete command;
+    return true;
+  }
+};
+
+}  // namespace
+
+TEST(PluginObjectsMetadata, StoredMetadataOfAWritableElementNotifiesLikeItsValue) {
+  FakeCore core;
+  DataModel::Objects::CMTSharedMetadata metadata;
+  metadata.AddLockedParamWithDefault(false);
+  core.inputs.items[0]->GetInfoObject().AttachMetadataFactory(&metadata, 0);
+  WexelTest::FakeTimerProvider timers;
+  CInlineInvoker invoker;
+  CCountingNotify first, second;
+  {
+    CSkinModel model(&timers, &invoker, nullptr, nullptr);
+    CSkinModelExposure exposure;
+    exposure.Expose("dsp.input0");
+    ExposePluginObjects(core.connections, model, &exposure, PluginObjectsListeners{&first, &second}, false);
+    const char* id = Runtime::TInterfaceIdentifier<DataModel::ICaptureParam>::Get();
+    const auto* factory = core.inputs.GetAt(0).GetInfo().GetMetadataFactory();
+    auto* locked = static_cast<DataModel::ICaptureParam*>(factory->CreateObject("locked", id, nullptr));
+    ASSERT_NE(locked, nullptr);
+    locked->SetValue(1.0);
+    factory->DestroyObject(locked, id);
+    EXPECT_GE(first.count, 1);
+    EXPECT_EQ(second.count, first.count);
+  }
+  // The model took its connections with it.
+  const int seen = first.count;
+  const char* id = Runtime::TInterfaceIdentifier<DataModel::ICaptureParam>::Get();
+  const auto* factory = core.inputs.GetAt(0).GetInfo().GetMetadataFactory();
+  auto* locked = static_cast<DataModel::ICaptureParam*>(factory->CreateObject("locked", id, nullptr));
+  locked->SetValue(0.0);
+  factory->DestroyObject(locked, id);
+  EXPECT_EQ(first.count, seen);
+}
