@@ -7,6 +7,7 @@
 #include "core/DebugOutput.h"
 #include "core/FileUtilities.h"
 #include "datamodel/NamedObjectsMTProxyFactory.h"
+#include "gui/windowing/FunctionCommand.h"
 #include "plugin/AudioPluginDefaultSettings.h"
 #include "plugin/model/PluginModelBuilder.h"
 #include "serialization/MessageLog.h"
@@ -18,15 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using AppEngine::CSkinModel;
-
-class CCall : public Core::ICommand {
- public:
-  explicit CCall(const std::function<void()>& call) : m_call(call) {}
-  void Execute() override { m_call(); }
-
- private:
-  const std::function<void()>& m_call;
-};
 
 // The global model's state in the settings folder, saved whenever the model's state
 // changes; a write that fails leaves the previous file.
@@ -120,7 +112,7 @@ void CAudioPluginModel::Register() { SetAudioPluginModelMaker(&MakePluginModel);
 System::CMessageLoop& CAudioPluginModel::GetLoop() { return *m_loop.Get(); }
 
 void CAudioPluginModel::RunOnLoop(const std::function<void()>& call) const {
-  CCall command(call);
+  GUI::CFunctionCommand command(call);
   m_loop.Get()->InvokeSync(&command, false);
 }
 

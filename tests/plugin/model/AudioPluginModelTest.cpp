@@ -13,6 +13,7 @@
 #include "FakeConnections.h"
 #include "appengine/document/SkinModel.h"
 #include "core/ThreadInvoker.h"
+#include "gui/windowing/FunctionCommand.h"
 #include "plugin/model/AudioPluginModel.h"
 #include "serialization/XmlDataObject.h"
 
@@ -56,15 +57,6 @@ void CountBuild(AppEngine::CSkinModelFactory*, const char* path) {
   if (!g_loop || !g_loop->IsCurrentThread()) ++g_offLoop;
 }
 
-class CFunctionCall : public Core::ICommand {
- public:
-  explicit CFunctionCall(std::function<void()> f) : m_f(std::move(f)) {}
-  void Execute() override { m_f(); }
-
- private:
-  std::function<void()> m_f;
-};
-
 class PluginModelTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -89,7 +81,7 @@ class PluginModelTest : public testing::Test {
     Write("global.model", "<MODEL>\n<PARAM id=\"g\" persistent=\"true\" max=\"10\"/>\n</MODEL>\n");
   }
   void OnLoop(CAudioPluginModel& model, std::function<void()> f) {
-    CFunctionCall call(std::move(f));
+    GUI::CFunctionCommand call(std::move(f));
     model.GetLoop().InvokeSync(&call, false);
   }
   static DataModel::ICaptureParam* Param(AppEngine::ISkinModel* model, const char* id) {

@@ -10,6 +10,7 @@
 #include "core/ThreadInvoker.h"
 #include "datamodel/CustomPropertyValueInit.h"
 #include "datamodel/SharedMetadata.h"
+#include "gui/windowing/FunctionCommand.h"
 #include "math/Constant.h"
 #include "plugin/model/AudioPluginModel.h"
 #include "plugin/model/PluginObjectsExposure.h"
@@ -26,15 +27,6 @@ using PluginTest::CTinyFilter;
 namespace fs = std::filesystem;
 
 namespace {
-
-class CFunctionCall : public Core::ICommand {
- public:
-  explicit CFunctionCall(std::function<void()> f) : m_f(std::move(f)) {}
-  void Execute() override { m_f(); }
-
- private:
-  std::function<void()> m_f;
-};
 
 // The core's models read the adapter's parameters: shut down before the adapter goes.
 struct CShutdownFirst {
@@ -55,7 +47,7 @@ class CorePluginModelTest : public CoreTest {
     return dynamic_cast<CAudioPluginModel&>(*core.GetPluginModel());
   }
   static void OnLoop(Audio::Plugin::CAudioPluginInternalsBase& core, std::function<void()> f) {
-    CFunctionCall call(std::move(f));
+    GUI::CFunctionCommand call(std::move(f));
     ModelOf(core).GetLoop().InvokeSync(&call, false);
   }
   static DataModel::ICaptureParam* Param(Audio::Plugin::CAudioPluginInternalsBase& core, const char* id) {
@@ -98,7 +90,7 @@ TEST_F(CorePluginModelTest, StateLoadRestsTheModelAndRestartsItAlsoWhenTheLoadFa
   CShutdownFirst guard{*core};
   // The model is disabled while the load runs: a listener of its enable events sees both edges.
   int edges = 0;
-  CFunctionCall count([&] { ++edges; });
+  GUI::CFunctionCommand count([&] { ++edges; });
   core->GetPluginModel()->GetEnableEvents().AddListener(&count);
   Serialization::CXmlDataObject state("Preset");
   ASSERT_TRUE(core->SerializeTo(state));

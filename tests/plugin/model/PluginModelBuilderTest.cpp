@@ -194,3 +194,18 @@ TEST_F(BuilderTest, OtherModelsLendTheirNamedObjectsInOrder) {
   EXPECT_TRUE(Objects(model).count("shared.s"));
   model.Reset();  // the lending model outlives what borrows from it
 }
+
+TEST_F(BuilderTest, IdentifierTheCoreDoesNotHaveIsReportedAndNothingElseChanges) {
+  const std::string path = Write("missing.model",
+                                 "<MODEL>\n<PARAM id=\"gain\"/>\n"
+                                 "<PARAM_LINK from=\"dsp.input99\" to=\"gain\"/>\n</MODEL>\n");
+  BuildPluginModel(path.c_str(), model, core.connections, &log, nullptr, nullptr, nullptr, nullptr);
+  std::string errors;
+  for (const auto& record : log.GetRecords())
+    if (record.type == Core::kMessageError) errors += std::string(record.text.CStr()) + "\n";
+  EXPECT_NE(errors.find("dsp.input99"), std::string::npos) << errors;
+  const std::set<std::string> objects = Objects(model);
+  EXPECT_TRUE(objects.count("gain"));
+  EXPECT_EQ(objects.count("dsp.input99"), 0u);
+  EXPECT_EQ(objects.count("dsp.input0"), 0u);
+}
