@@ -1,6 +1,11 @@
 // The two passes of a skin load through the skin UI factory, with a headless host and
 // test elements: what pass 1 records, what pass 2 builds and in which order, the load
 // messages, failures that do not stop the parse, and the state between loads.
+#include <cairo.h>
+
+#include <cstdlib>
+
+#include "gui/graphics/surface/CairoDrawSurface.h"
 #include "tests/appengine/skinui/SkinUITestHost.h"
 
 namespace SkinUITest {
@@ -270,6 +275,52 @@ TEST_F(SkinUIFactoryTest, ALoadGivesTheModelStateToRestore) {
   level = FindObjectOrReport<ICaptureParam>(widget.skin.Model().GetObjectsDictionary(), "level", false);
   ASSERT_NE(level, nullptr);
   EXPECT_DOUBLE_EQ(level->GetValue(), 7.0);
+}
+
+}  // namespace
+}  // namespace SkinUITest
+
+namespace SkinUITest {
+namespace {
+
+// The built tree draws: a row of three colours, each where the layout put it, and a
+// widget inside another drawn over its parent, at 1x and at 2x.
+TEST_F(SkinUIFactoryTest, TheBuiltTreeDrawsInDocumentOrder) {
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    widget.CloseSkin();
+    factory->ResetState();
+    widget.skin.SetScaling(scale);
+    ASSERT_TRUE(factory->ParseSkinString(Skin(R"(<TEST_CELL row="true">
+        <COLOR_WIDGET color="#ff0000" width="10" height="10"/>
+        <COLOR_WIDGET color="#00ff00" width="10" height="10"><COLOR_WIDGET color="#ffffff" width="4" height="4"/>
+        </COLOR_WIDGET>
+        <COLOR_WIDGET color="#0000ff" width="10" height="10"/></TEST_CELL>)")
+                                             .c_str(),
+                                         nullptr));
+    widget.root.GetContentGraphics()->SetSize({30 * scale, 10 * scale});
+    RootCell()->LayoutAt({0.0, 0.0});
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 30 * scale, 10 * scale);
+    cairo_t* context = cairo_create(image);
+    {
+      Graphics::CairoDrawSurface surface(context);
+      widget.root.GetGraphics()->Draw(surface);
+    }
+    cairo_surface_flush(image);
+    if (const char* keep = std::getenv("SKINUI_KEEP_PNG"))
+      cairo_surface_write_to_png(image, (std::string(keep) + std::to_string(scale) + ".png").c_str());
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image));
+    const int stride = cairo_image_surface_get_stride(image) / 4;
+    auto at = [&](int x, int y) { return pixels[y * scale * stride + x * scale] & 0xffffffu; };
+    EXPECT_EQ(at(5, 5), 0xff0000u);
+    EXPECT_EQ(at(18, 8), 0x00ff00u);
+    EXPECT_EQ(at(25, 5), 0x0000ffu);
+    // The inner widget tops its parent's column, centred across (13..17), drawn over it.
+    EXPECT_EQ(at(15, 2), 0xffffffu);
+    EXPECT_EQ(at(15, 5), 0x00ff00u);
+    cairo_destroy(context);
+    cairo_surface_destroy(image);
+  }
 }
 
 }  // namespace
