@@ -111,7 +111,9 @@ class CCollectionWorld : public CAppScriptWorld {
   AppEngine::CSkinCollection list;
 };
 
-TEST(ScriptTypes, TheElementTypeComesFromTheFirstIndexInTextOrder) {
+class ScriptCollections : public CConventionTest {};
+
+TEST_P(ScriptCollections, TheElementTypeComesFromTheFirstIndexInTextOrder) {
   CCollectionWorld world(11);
   world.AddParam("list[10].a", 1);
   world.AddParam("list[2].b", 2);
@@ -134,7 +136,7 @@ TEST(ScriptTypes, TheElementTypeComesFromTheFirstIndexInTextOrder) {
       << world.log.Joined();
 }
 
-TEST(ScriptTypes, LayoutsThatDoNotMatchTheirTypesStayInsideTheirBlocks) {
+TEST_P(ScriptCollections, LayoutsThatDoNotMatchTheirTypesStayInsideTheirBlocks) {
   CCollectionWorld world(3);
   world.AddParam("list[0].a", 1);
   world.AddParam("list[0].b", 2);
@@ -154,6 +156,8 @@ TEST(ScriptTypes, LayoutsThatDoNotMatchTheirTypesStayInsideTheirBlocks) {
   EXPECT_FALSE(world.Run("list[5].a = 1;"));
   EXPECT_NE(world.log.Joined().find("Index out of bounds"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Conventions, ScriptCollections, testing::Bool(), ConventionName);
 
 TEST(ScriptTypes, NamesTheLanguageRefusesLeaveTheOtherObjectsScriptable) {
   CCollectionWorld world(0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "scripting/ASAppScriptEngine.h"
+#include "scripting/ASCallingConvention.h"
 #include "tests/appengine/model/ModelFixture.h"
 
 namespace {
@@ -20,7 +21,8 @@ constexpr char kSkin[] = R"(<PARAM id="dsp.gain" max="1" exposed="true"/>
 <SCRIPT script="int changes = 0; void onChange() { changes++; } Wz::Param@ kept;"/>
 <ACTION id="go" type="Script" script="dsp.gain = 0.75;" exposed="true"/>)";
 
-class CScriptModel : public CModelFixture {
+// Once with native registrations and once through the generic wrappers.
+class CScriptModel : public CModelFixture, public testing::WithParamInterface<bool> {
  protected:
   CASAppScriptEngine& Engine() {
     auto* engine = dynamic_cast<CASAppScriptEngine*>(model.GetScriptEngine());
@@ -29,6 +31,7 @@ class CScriptModel : public CModelFixture {
   }
   void SetUp() override {
     CModelFixture::SetUp();
+    Wexel::AppEngineAngelScript::ForceGenericConvention(GetParam());
     ASSERT_TRUE(Build(kSkin)) << testing::PrintToString(Messages());
     ASSERT_TRUE(model.GetScriptEngine());
     Engine().GetEngine().SetMessageLog(&log);
@@ -45,9 +48,13 @@ class CScriptModel : public CModelFixture {
                        [&](const std::string& line) { return line.find(text) != std::string::npos; });
   }
   double Value(const char* id) { return Param(id)->GetValue(); }
+  void TearDown() override {
+    Wexel::AppEngineAngelScript::ForceGenericConvention(false);
+    CModelFixture::TearDown();
+  }
 };
 
-TEST_F(CScriptModel, ScriptsChangeModelValuesAndScriptActionsRun) {
+TEST_P(CScriptModel, ScriptsChangeModelValuesAndScriptActionsRun) {
   ASSERT_TRUE(Run("dsp.gain = 0.5; dsp.mix = dsp.gain + 0.25;")) << testing::PrintToString(Messages());
   EXPECT_DOUBLE_EQ(Value("dsp.gain"), 0.5);
   EXPECT_DOUBLE_EQ(Value("dsp.mix"), 0.75);
@@ -58,7 +65,7 @@ TEST_F(CScriptModel, ScriptsChangeModelValuesAndScriptActionsRun) {
   EXPECT_TRUE(Run("double d = dsp.gain.defaultValue;")) << testing::PrintToString(Messages());
 }
 
-TEST_F(CScriptModel, GetObjectByIdFollowsGlobalsAndHandles) {
+TEST_P(CScriptModel, GetObjectByIdFollowsGlobalsAndHandles) {
   ASSERT_TRUE(Run(R"(ref@ d = getObjectById("dsp"); ref@ g = getObjectById("dsp.gain");
 Wz::Param@ p = cast<Wz::Param>(g);
 if (d is null || p is null) throw("missing");
@@ -71,7 +78,7 @@ if (getObjectById("presets[0].level") !is null) throw("indexed");)"))
   EXPECT_DOUBLE_EQ(Value("dsp.gain"), 0.25);
 }
 
-TEST_F(CScriptModel, CollectionElementsFollowTheCount) {
+TEST_P(CScriptModel, CollectionElementsFollowTheCount) {
   ASSERT_TRUE(Run("presets[1].level = 0.5; @kept = presets[1].level;")) << testing::PrintToString(Messages());
   EXPECT_DOUBLE_EQ(Value("presets[1].level"), 0.5);
   EXPECT_FALSE(Run("presets[2].level = 1;"));
@@ -94,7 +101,7 @@ TEST_F(CScriptModel, CollectionElementsFollowTheCount) {
   EXPECT_DOUBLE_EQ(Value("presets[0].level"), 0.125);
 }
 
-TEST_F(CScriptModel, GroupsLookUpListAndAddMembers) {
+TEST_P(CScriptModel, GroupsLookUpListAndAddMembers) {
   ASSERT_TRUE(Run(R"(array<string>@ keys = both.getKeys();
 if (keys.length() != 2) throw("keys");
 Wz::Param@ g = cast<Wz::Param>(both["dsp.gain"]);
@@ -108,7 +115,7 @@ if (both.getKeys().length() != 2) throw("removed");)"))
   EXPECT_DOUBLE_EQ(Value("dsp.gain"), 0.5);
 }
 
-TEST_F(CScriptModel, EventCallbacksRunInsideScriptsOnly) {
+TEST_P(CScriptModel, EventCallbacksRunInsideScriptsOnly) {
   ASSERT_TRUE(Run("dsp.gain.value_changed += onChange; dsp.gain.value_changed += onChange;"));
   ASSERT_TRUE(Run("dsp.gain = 0.5; if (changes != 2) throw(\"twice\");"))
       << testing::PrintToString(Messages());
@@ -121,7 +128,7 @@ TEST_F(CScriptModel, EventCallbacksRunInsideScriptsOnly) {
   ASSERT_TRUE(Run("dsp.gain = 1; if (changes != 3) throw(\"removed\");"));
 }
 
-TEST_F(CScriptModel, UnlinkedModelsLeaveDeadObjects) {
+TEST_P(CScriptModel, UnlinkedModelsLeaveDeadObjects) {
   ASSERT_TRUE(Run("@kept = dsp.gain;"));
   model.Disconnect();
   EXPECT_FALSE(Run("kept = 1;"));
@@ -129,6 +136,11 @@ TEST_F(CScriptModel, UnlinkedModelsLeaveDeadObjects) {
 }
 
 }  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Conventions, CScriptModel, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "generic" : "native";
+                         });
 
 class CScriptValues : public CModelFixture {};
 
