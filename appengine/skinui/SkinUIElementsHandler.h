@@ -85,6 +85,15 @@ class CSkinUIElementsHandler {
   // The skin widget's own light root, which has no parent light widget.
   bool PlaceRootLightWidget(GUI::ILightWidget* root, const Containers::IConstNamedAttributes& attributes,
                             const Core::C2DSize& size, bool autoWidth, bool autoHeight);
+  // A window element: its content's first cell becomes a top cell, its widgets open
+  // through openList (the window controller's), and the window opens with the skin.
+  // EndWindow closes it.
+  bool BeginWindow(GUI::CWindow* window, ISkinWidgetOpenList* openList);
+  bool EndWindow();
+  // The attributes of a window's content element: the id + ".content", without
+  // "display", "visible", "opacity" and the positions, mouse-sensitive.
+  static void CopyWindowContentAttributes(const Containers::IConstNamedAttributes& window,
+                                          Containers::CNamedAttributes& content);
   // Adds the cell (owned by its parent, or by the host as a top cell) with the
   // element's layout options and pushes it.
   bool RegisterLayoutCell(Layout::ILayoutCell* cell, const Containers::IConstNamedAttributes& attributes);

@@ -189,6 +189,44 @@ bool CSkinUIElementsHandler::PlaceNativeWidget(GUI::IWidget* widget, GUI::IChild
   return ok;
 }
 
+bool CSkinUIElementsHandler::BeginWindow(GUI::CWindow* window, ISkinWidgetOpenList* openList) {
+  // No cell in the parent's layout: the content's first cell is a top cell.
+  m_cells.push_back(nullptr);
+  if (!window->IsCreated()) {
+    AddOpenWindowCommand(window);
+    m_host->AddWindow(window);
+  }
+  if (!m_modelFactory.IsPrototypeBuild() && openList) PushOpenList(openList);
+  CPlacementRecord record;
+  record.window = window;
+  m_parents.push_back(record);
+  m_lastCreated.push_back(CLastCreatedRecord());
+  return true;
+}
+
+bool CSkinUIElementsHandler::EndWindow() {
+  if (!m_modelFactory.IsPrototypeBuild()) PopOpenList();
+  for (int level = 0; level < 2; ++level) {
+    PopPlacement();
+    PopStyleAndCell();
+  }
+  return true;
+}
+
+void CSkinUIElementsHandler::CopyWindowContentAttributes(const IConstNamedAttributes& window,
+                                                         Containers::CNamedAttributes& content) {
+  content.Clear();
+  std::unique_ptr<Containers::IConstValueIterator<const char*>> names(window.CreateNamesIterator());
+  for (names->First(); !names->IsDone(); names->Next()) {
+    content.SetAttribute(names->Current(), window.GetAttribute(names->Current()));
+  }
+  if (const char* id = window.GetAttribute("id"); id && *id)
+    content.SetAttribute("id", (std::string(id) + ".content").c_str());
+  for (const char* name : {"display", "visible", "opacity", "h_position", "v_position"})
+    content.RemoveAttribute(name);
+  content.SetAttribute("mouse_sensitive", "true");
+}
+
 void CSkinUIElementsHandler::AddOpenWidgetCommand(GUI::IWidget* widget, GUI::IChildCreate* create) {
   if (m_modelFactory.IsPrototypeBuild()) return;
   ISkinWidgetOpenList* list = GetCurrentOpenList();

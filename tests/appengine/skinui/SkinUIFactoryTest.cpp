@@ -5,7 +5,11 @@
 
 #include <cstdlib>
 
+#include "appengine/skinui/WindowController.h"
 #include "gui/graphics/surface/CairoDrawSurface.h"
+#include "gui/layout/WidgetLayoutCell.h"
+#include "gui/lightwidgets/LightWidgetAdapter.h"
+#include "gui/windowing/FrameWindow.h"
 #include "tests/appengine/skinui/SkinUITestHost.h"
 
 namespace SkinUITest {
@@ -321,6 +325,74 @@ TEST_F(SkinUIFactoryTest, TheBuiltTreeDrawsInDocumentOrder) {
     cairo_destroy(context);
     cairo_surface_destroy(image);
   }
+}
+
+}  // namespace
+}  // namespace SkinUITest
+
+namespace SkinUITest {
+namespace {
+
+// TEST_WINDOW: a window whose content is a colour light widget (in its own native host,
+// having no light parent), as the window elements place theirs.
+class CWindowElement : public ISkinCustomElement {
+ public:
+  bool PreParse(CSkinUIElementsHandler&, const IConstNamedAttributes&) override { return true; }
+  bool Begin(CSkinUIElementsHandler& handler, const IConstNamedAttributes& a) override {
+    handler.OpenElementScope(a, true);
+    windows.push_back(std::make_unique<GUI::CGenericWindow>());
+    controllers.push_back(std::make_unique<CWindowController>(windows.back().get()));
+    bool ok = handler.BeginWindow(windows.back().get(), &controllers.back()->GetOpenList());
+    Containers::CNamedAttributes content;
+    CSkinUIElementsHandler::CopyWindowContentAttributes(a, content);
+    handler.OpenElementScope(content, false);
+    const char* id = content.GetAttribute("id");
+    ok = handler.PlaceLightWidget(new CColorLight(id ? id : "", 0xffffff), content, {40, 30}, false, false) &&
+         ok;
+    return ok;
+  }
+  bool End(CSkinUIElementsHandler& handler) override { return handler.EndWindow(); }
+  std::vector<std::unique_ptr<GUI::CGenericWindow>> windows;
+  std::vector<std::unique_ptr<CWindowController>> controllers;
+};
+
+TEST_F(SkinUIFactoryTest, AWindowsContentOpensThroughItsControllerAndLaysOutOnItsOwn) {
+  CWindowElement windowElement;
+  Handler().AddCustomElement("TEST_WINDOW", &windowElement);
+  ASSERT_TRUE(factory->ParseSkinString(
+      Skin(R"(<COLOR_WIDGET id="before"/><TEST_WINDOW id="prefs" visible="false" h_position="3"/>
+              <COLOR_WIDGET id="after"/>)")
+          .c_str(),
+      nullptr));
+  EXPECT_EQ(ChildIds(widget.root), (std::vector<std::string>{"before", "after"}))
+      << "the window's content is not in the skin's root";
+  EXPECT_EQ(widget.skin.windows, 1);
+  EXPECT_EQ(widget.skin.openList.GetEntryCount(), 1u) << "the window opens with the skin";
+  EXPECT_EQ(windowElement.controllers.at(0)->GetOpenList().GetEntryCount(), 1u)
+      << "its content opens with the window";
+  ASSERT_EQ(widget.skin.widgets.size(), 1u);
+  auto* host = dynamic_cast<GUI::CLightWidgetAdapter*>(widget.skin.widgets[0].get());
+  ASSERT_NE(host, nullptr);
+  bool topCell = false;
+  for (const auto& cell : widget.skin.topCells) {
+    auto* hosted = dynamic_cast<GUI::CWidgetLayoutCell*>(cell.get());
+    topCell = topCell || (hosted && hosted->GetWidget() == host);
+  }
+  EXPECT_TRUE(topCell) << "the content's cell is a top cell of its own";
+  EXPECT_TRUE(widget.skin.topCells.back()->IsLayoutDone());
+  EXPECT_EQ(Handler().GetStackDepth(), 0u);
+
+  Containers::CNamedAttributes window, content;
+  for (const char* name : {"display", "visible", "opacity", "h_position", "v_position", "width"})
+    window.SetAttribute(name, "1");
+  window.SetAttribute("id", "prefs");
+  CSkinUIElementsHandler::CopyWindowContentAttributes(window, content);
+  EXPECT_STREQ(content.GetAttribute("id"), "prefs.content");
+  EXPECT_STREQ(content.GetAttribute("mouse_sensitive"), "true");
+  EXPECT_STREQ(content.GetAttribute("width"), "1");
+  for (const char* name : {"display", "visible", "opacity", "h_position", "v_position"})
+    EXPECT_EQ(content.GetAttribute(name), nullptr) << name;
+  widget.CloseSkin();
 }
 
 }  // namespace
