@@ -3,12 +3,14 @@
 #include <GL/glew.h>
 
 #include "gui/graphics/surface/CairoDrawSurface.h"
+#include "gui/graphics/surface/NativeBridge.h"
 
 namespace Wexel::GUI::OpenGL {
 
 void EnsureGLExtensions() {
   // GLEW's result is not needed: every call used here is OpenGL 1.2 with BGRA.
   static const bool done = [] {
+    Graphics::EnsureCairoInitialized();
     glewInit();
     return true;
   }();
