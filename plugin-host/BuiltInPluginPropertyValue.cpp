@@ -32,6 +32,8 @@ const void* CBuiltInPluginPropertyValue::GetConstInterface(const char* id) const
 
 void* CBuiltInPluginPropertyValue::GetInterface(const char* id) {
   if (Runtime::Detail::SameId(id, ClassId)) return this;
+  if (Runtime::Detail::SameId(id, Plugin::ISelfPluginValue::InterfaceId))
+    return static_cast<Plugin::ISelfPluginValue*>(this);
   return CAudioPluginPropertyValue::GetInterface(id);
 }
 
@@ -91,6 +93,14 @@ bool CBuiltInPluginPropertyValue::SetPluginID(const std::string& pluginID) {
   if (pluginID != m_pluginID) m_name.clear();
   SetPlugin(std::move(plugin), pluginID);
   return GetHeldPlugin() != nullptr;
+}
+
+void CBuiltInPluginPropertyValue::HoldPlugin(Plugin::IAudioPlugin* plugin, const char* pluginID) {
+  if (!plugin) {
+    ReleasePlugin();
+    return;
+  }
+  SetPlugin(std::unique_ptr<Plugin::IAudioPlugin>(plugin), pluginID ? pluginID : "");
 }
 
 bool CBuiltInPluginPropertyValue::Reload() {

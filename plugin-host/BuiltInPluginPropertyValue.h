@@ -8,12 +8,14 @@
 #include <string>
 
 #include "plugin-host/AudioPluginPropertyValue.h"
+#include "plugin/SelfPluginValue.h"
 
 namespace Wexel::Audio::PluginHost {
 
-class CBuiltInPluginPropertyValue : public CAudioPluginPropertyValue {
+class CBuiltInPluginPropertyValue : public CAudioPluginPropertyValue,
+                                    public virtual Plugin::ISelfPluginValue {
  public:
-  static constexpr char ClassId[] = "{3E2902C6-FFDD-448D-8848-B2BE23C77690}";
+  static constexpr const char* ClassId = Plugin::kBuiltInPluginValueClassId;
   // The interface the object factory makes plug-ins for.
   static constexpr char PluginInterface[] = "{E900AD5C-B0A3-480f-A963-328411029EE6}";
 
@@ -25,6 +27,8 @@ class CBuiltInPluginPropertyValue : public CAudioPluginPropertyValue {
   // Makes the plug-in of that class; whether one is held afterwards.
   bool SetPluginID(const std::string& pluginID);
   bool Reload() override;
+  // The core's own wrapper, or (null) nothing any more.
+  void HoldPlugin(Plugin::IAudioPlugin* plugin, const char* pluginID) override;
 
   const std::string& GetPluginID() const noexcept { return m_pluginID; }
   const std::string* GetPendingState() const noexcept { return m_pending.get(); }

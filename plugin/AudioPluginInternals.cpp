@@ -447,6 +447,7 @@ void CAudioPluginInternalsBase::Initialize(CInputParamValueList* inputs, CInputP
   e.customPropertyFactory = m_dspStatePresent ? this : nullptr;
   e.pluginModel = m_pluginModel.get();
   if (m_pluginModel) m_pluginModel->Connect(&m_guiConnections);
+  InstallSelfPlugins();
   m_changeReceiver = receiver;
   if (receiver) {
     AddDirtyCallbacks(*m_inputStrings, receiver, m_dirtyCallbacks);
@@ -657,6 +658,7 @@ void CAudioPluginInternalsBase::Shutdown() {
   for (int i = 0; i < m_inputCustomProperties->GetCount(); ++i)
     m_inputCustomProperties->GetAt(i).GetValueChangedEvents().RemoveListener(&m_changeRelay);
   m_selectedIOConfig.GetValueChangedEvents().RemoveListener(&m_changeRelay);
+  ReleaseSelfPlugins();
   // The descriptions' metadata go with the filter: no value may keep pointing at them.
   DetachCustomPropertyValues();
   m_host = nullptr;

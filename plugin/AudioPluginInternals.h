@@ -359,6 +359,11 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   void RefreshCustomPropertyValues();
   // Takes back from the current values what the core and the plug-in model gave them.
   void DetachCustomPropertyValues();
+  // The input custom properties marked "self_plugin" get a built-in plug-in value around a
+  // wrapper of this core (when that value's class is registered), released before the core goes.
+  void InstallSelfPlugins();
+  void ReleaseSelfPlugins();
+  bool IsSelfPlugin(int index) const;
   void RunPostedFlush();
   void ApplyInputDefaults();
   void OpenBlock();
@@ -492,6 +497,7 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   // Owned by the input custom property factories they are handed to.
   std::vector<CAudioPluginCustomPropertyInit*> m_customPropertyInits;
   CDelayLoadHandlers m_delayLoadHandlers;
+  std::vector<int> m_selfPlugins;
   // Output values copied by the audio thread, published by the timer.
   std::unique_ptr<std::atomic<double>[]> m_outputValues;
   std::atomic<bool> m_outputValuesPending{false};

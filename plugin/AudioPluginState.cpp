@@ -450,9 +450,14 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const IReadDataStream& stream) {
           .DeSerializeFrom(empty);
       TInputObjectsSerializer<Math::IBinaryFunction, DataModel::IConstSurfaceInfo>(*m_inputSurfaces)
           .DeSerializeFrom(empty);
+      // The running plug-in in its own slots is no default: those values stay.
+      std::vector<std::unique_ptr<DataModel::Objects::IDynamicPropertyValue>> kept;
+      for (int i : m_selfPlugins) kept.emplace_back(m_inputCustomProperties->GetAt(i).CreateValue());
       TInputObjectsSerializer<DataModel::Objects::IDynamicPropertyValue, DataModel::IConstCustomPropertyInfo>(
           *m_inputCustomProperties)
           .DeSerializeFrom(empty);
+      for (std::size_t k = 0; k < kept.size(); ++k)
+        if (kept[k]) m_inputCustomProperties->GetAt(m_selfPlugins[k]).SetValue(*kept[k]);
     }
     if (m_filter && m_dspStatePresent && (version >= 4 || current)) {
       if (ISerializable* state = m_filter->GetPersistentState()) {
