@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "datamodel/CaptureFunction.h"
 #include "gui/windowing/FunctionCommand.h"
+#include "math/FormulaBuilder.h"
+#include "widgets/opengl/ColorSurface3D.h"
+#include "widgets/opengl/Curves3D.h"
 #include "widgets/opengl/Objects3D.h"
 
 namespace Wexel::GUI::OpenGL {
@@ -77,6 +81,38 @@ TEST(ObjectTree, ChildrenKeepTheirOrderAndAnInsertPoint) {
   CLeaf stranger;
   root.AddChild(d, &stranger);
   EXPECT_EQ(root.GetChildren(), (std::vector<I3DObject*>{a, c, b, d}));
+}
+
+TEST(ObjectTree, NewDataOfTheBoundFunctionsReachesTheRoot) {
+  namespace Objects = DataModel::Objects;
+  Objects::CCaptureSurface surface(Math::CBinaryFunctionFormulaBuilder().Build("x * y"), 1);
+  Objects::CCaptureCurve curve(Math::CFunctionFormulaBuilder().Build("x"), 1);
+  const Objects::CParamInfo unit(DataModel::kReal, 0, 1, 0);
+  {
+    C3DCompositeObject root;
+    auto* mesh = new DataModel::GUIWidgets::C3DColorSurface(&surface);
+    auto* curves = new DataModel::GUIWidgets::C3DXYZCurves(&curve, &curve);
+    auto* grid = new DataModel::GUIWidgets::C3DGrid(&unit, &unit, &unit);
+    root.AddChild(mesh);
+    root.AddChild(curves);
+    root.AddChild(grid);
+    Counter changes(root);
+    surface.SetOwnedValue(Math::CBinaryFunctionFormulaBuilder().Build("x + y"), 1);
+    EXPECT_EQ(changes.n, 1) << "a new surface";
+    curve.SetOwnedValue(Math::CFunctionFormulaBuilder().Build("1 - x"), 1);
+    EXPECT_GE(changes.n, 2) << "a new curve";
+    const int before = changes.n;
+    grid->GetZConfig().SetPositionsCount(5);
+    EXPECT_EQ(changes.n, before + 1) << "an axis of the grid";
+    mesh->SetDrawStyle(DataModel::GUIWidgets::C3DColorSurface::Wireframe);
+    mesh->SetDrawStyle(DataModel::GUIWidgets::C3DColorSurface::Wireframe);
+    curves->SetColor({1, 2, 3});
+    curves->SetPositionsCount(16);
+    EXPECT_EQ(changes.n, before + 4);
+  }
+  // The objects are gone and left no listener behind.
+  surface.SetOwnedValue(Math::CBinaryFunctionFormulaBuilder().Build("x"), 1);
+  curve.SetOwnedValue(Math::CFunctionFormulaBuilder().Build("x"), 1);
 }
 
 }  // namespace
