@@ -81,9 +81,9 @@ const WexelExt::AAXPlugin::SAAXAlgorithmContext& CAAXTestBlock::Context(std::int
   return m_context;
 }
 
-void CAAXTestBlock::Process(std::int32_t frames) {
+void CAAXTestBlock::Process(std::int32_t frames, AAX_CProcessProc procedure) {
   void* const instances[] = {const_cast<WexelExt::AAXPlugin::SAAXAlgorithmContext*>(&Context(frames))};
-  WexelExt::AAXPlugin::ProcessAAXInstances(instances, instances + 1);
+  (procedure ? procedure : &WexelExt::AAXPlugin::ProcessAAXInstances)(instances, instances + 1);
 }
 
 bool CAAXChunkStore::Save(const AAX_CEffectParameters& effect, AAX_CTypeID chunkId) {

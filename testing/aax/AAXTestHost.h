@@ -53,8 +53,8 @@ class CAAXTestBlock {
   CAAXTestBlock(CAAXTestController& controller, int inputs, int outputs, int frames);
   // The context as the host hands it over, with the block's length.
   const WexelExt::AAXPlugin::SAAXAlgorithmContext& Context(std::int32_t frames);
-  // Runs the process procedure over this one instance.
-  void Process(std::int32_t frames);
+  // Runs the process procedure over this one instance: the adapter's, or one a module gave.
+  void Process(std::int32_t frames, AAX_CProcessProc procedure = nullptr);
 
   std::vector<std::vector<float>> inputs, outputs;
   std::int32_t sideChainChannel = 0;

@@ -3,10 +3,14 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <filesystem>
+#include <string>
 
 #include "platform/aax/module/AAXModule.h"
 #include "testing/aax/AAXDescriptionCollector.h"
+#include "testing/aax/AAXTestHost.h"
 
 namespace {
 
@@ -24,7 +28,36 @@ F Symbol(void* module, const char* name) {
   return reinterpret_cast<F>(dlsym(module, name));
 }
 
+// An instance made by the registered procedure, initialised and run for a few blocks through
+// the first component's process procedure, as a host would.
+void RunAnInstance(const CAAXDescriptionCollector& host) {
+  const auto& effect = host.descriptors.front();
+  ASSERT_EQ(effect.procs.count(0), 1u);
+  ASSERT_FALSE(effect.components.empty());
+  const AAX_CProcessProc process = effect.components.front()->process;
+  ASSERT_NE(process, nullptr);
+  auto* instance = static_cast<AAX_CEffectParameters*>(effect.procs.at(0)());
+  ASSERT_NE(instance, nullptr);
+  Wexel::Testing::CAAXTestController controller;
+  Wexel::Testing::CAAXTestAutomation automation;
+  ASSERT_EQ(instance->Initialize(&controller, nullptr, &automation), AAX_SUCCESS);
+  ASSERT_NE(controller.algorithmPacket, nullptr);
+  Wexel::Testing::CAAXTestBlock block(controller, 2, 2, 256);
+  for (int i = 0; i < 256; ++i) block.inputs[0][std::size_t(i)] = block.inputs[1][std::size_t(i)] = 0.1f;
+  for (int i = 0; i < 8; ++i) block.Process(256, process);
+  std::int32_t chunks = 0;
+  EXPECT_EQ(instance->GetNumberOfChunks(&chunks), AAX_SUCCESS);
+  EXPECT_EQ(chunks, 2);
+  EXPECT_EQ(instance->Uninitialize(), AAX_SUCCESS);
+  delete instance;
+}
+
 TEST(AAXModule, EntryPointsLeadToTheDescriptionAndUnloadCleanly) {
+  // The instance's settings and caches stay out of the user's folders.
+  char pattern[] = "/tmp/aax-module-XXXXXX";
+  const std::string home = mkdtemp(pattern);
+  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR"})
+    setenv(name, home.c_str(), 1);
   const std::size_t threadsBefore = ThreadCount();
   void* module = dlopen(AAX_MODULE, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(module, nullptr) << dlerror();
@@ -57,6 +90,7 @@ TEST(AAXModule, EntryPointsLeadToTheDescriptionAndUnloadCleanly) {
   EXPECT_EQ(id.substr(id.size() - file.size() - 1), "." + file);
   EXPECT_EQ(host.descriptors.front().components.size(), 2u);
   EXPECT_EQ(host.packageNames.size(), 5u);
+  RunAnInstance(host);
 
   EXPECT_EQ(shutdown(&services), AAX_SUCCESS);
   EXPECT_EQ(canUnload(&services), AAX_SUCCESS);
