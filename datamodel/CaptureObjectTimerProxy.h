@@ -77,7 +77,8 @@ class TConstCaptureObjectTimerProxy
     if constexpr (std::is_pointer_v<ValueType>) {
       return m_cache;
     } else {
-      return *m_cache;
+      // A source that holds no value yet reads as its description's default.
+      return m_cache ? *m_cache : m_source->GetInfo().GetDefaultValue();
     }
   }
   Core::IEventProvider& GetValueChangedEvents() const override { return m_valueChanged; }

@@ -309,3 +309,14 @@ TEST(ObjectTimerProxy, DescriptionAndTextComeFromTheSource) {
   EXPECT_STREQ(text, "shown");
   delete[] text;
 }
+
+TEST(ObjectTimerProxy, SourceWithoutAValueReadsAsItsDescriptionsDefault) {
+  CCurveSource source;
+  source.GetInfoObject().SetDefaultValue(CConstantFunction(3.0));
+  WexelTest::FakeTimerProvider timers;
+  CConstCurveTimerProxy proxy(&source, &timers);
+  EXPECT_EQ(CurveValue(proxy.GetValue()), 3.0);
+  source.SetValue(CConstantFunction(4.0));
+  timers.TickAll();
+  EXPECT_EQ(CurveValue(proxy.GetValue()), 4.0);
+}
