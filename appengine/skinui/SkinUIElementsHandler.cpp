@@ -113,6 +113,7 @@ void CSkinUIElementsHandler::ClearStacks() {
   m_openLists.clear();
   m_frames.clear();
   m_depthReported = false;
+  m_scaling = 1.0;
   m_current3D = nullptr;
   m_popupMenu = nullptr;
   m_topCells.clear();

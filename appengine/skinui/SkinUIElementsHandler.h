@@ -194,7 +194,7 @@ class CSkinUIElementsHandler {
   void RunPostOpenCommands(bool& ok);
   void LayOutCells();
   double ReadScaling(const Containers::IConstNamedAttributes& attributes);
-  void PushCellWithLightWidget(Layout::ILayoutCell* cell, GUI::ILightWidget* widget);
+  void PushLightWidgetParent(GUI::ILightWidget* widget);
 
   bool m_topLevel = false;
   double m_scaling = 1.0;

@@ -73,9 +73,7 @@ bool CSkinUIFactory::PreParseModelString(const char* markup) {
 
 // Both entries end with the model-parsed mark cleared, so that a later load never
 // binds to a stale model; a failed pass leaves no pointer into it on any stack.
-bool CSkinUIFactory::Parse(const std::function<bool()>& parse, bool fromFile, const char* message,
-                           CModelState* state) {
-  (void)fromFile;
+bool CSkinUIFactory::Parse(const std::function<bool()>& parse, const char* message, CModelState* state) {
   bool ok = m_modelParsed;
   if (ok) {
     m_handler.Info(message);
@@ -98,13 +96,12 @@ bool CSkinUIFactory::Parse(const std::function<bool()>& parse, bool fromFile, co
 
 bool CSkinUIFactory::ParseSkin(const char* path, CModelState* state) {
   if (!m_modelParsed) PreParseModel(path);
-  return Parse([this, path] { return m_parser->ParseFile(path); }, true, "Parsing the skin...", state);
+  return Parse([this, path] { return m_parser->ParseFile(path); }, "Parsing the skin...", state);
 }
 
 bool CSkinUIFactory::ParseSkinString(const char* markup, CModelState* state) {
   if (!m_modelParsed) PreParseModelString(markup);
-  return Parse([this, markup] { return m_parser->ParseString(markup); }, false, "Parsing the string...",
-               state);
+  return Parse([this, markup] { return m_parser->ParseString(markup); }, "Parsing the string...", state);
 }
 
 // ---- The root element of pass 2

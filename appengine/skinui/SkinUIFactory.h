@@ -30,7 +30,7 @@ class CSkinUIFactory {
 
  private:
   bool PreParse(const std::function<bool()>& parse, const char* message);
-  bool Parse(const std::function<bool()>& parse, bool fromFile, const char* message, CModelState* state);
+  bool Parse(const std::function<bool()>& parse, const char* message, CModelState* state);
   void RegisterRoot();
   bool PreParseRoot(const Containers::IConstNamedAttributes& attributes);
   bool StartSkin(const Containers::IConstNamedAttributes& attributes);

@@ -99,7 +99,7 @@ bool CSkinUIElementsHandler::RegisterLayoutCell(Layout::ILayoutCell* cell,
   return ok;
 }
 
-void CSkinUIElementsHandler::PushCellWithLightWidget(Layout::ILayoutCell*, GUI::ILightWidget* widget) {
+void CSkinUIElementsHandler::PushLightWidgetParent(GUI::ILightWidget* widget) {
   CPlacementRecord record = GetCurrentParents();
   record.lightWidget = widget;
   m_parents.push_back(record);
@@ -145,7 +145,7 @@ bool CSkinUIElementsHandler::PlaceLightWidget(GUI::ILightWidget* widget,
   m_host->AddLightWidget(widget);
   const bool ok = RegisterLayoutCell(
       new GUI::CLightWidgetLayoutCell(widget, 0, 0, 0, Layout::kLayoutVertical), attributes);
-  PushCellWithLightWidget(m_cells.back(), widget);
+  PushLightWidgetParent(widget);
   return ok;
 }
 
@@ -156,7 +156,7 @@ bool CSkinUIElementsHandler::PlaceRootLightWidget(GUI::ILightWidget* root,
   ApplySize(*root, size, autoWidth, autoHeight);
   const bool ok =
       RegisterLayoutCell(new GUI::CLightWidgetLayoutCell(root, 0, 0, 0, Layout::kLayoutVertical), attributes);
-  PushCellWithLightWidget(m_cells.back(), root);
+  PushLightWidgetParent(root);
   return ok;
 }
 

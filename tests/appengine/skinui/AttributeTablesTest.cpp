@@ -2,6 +2,7 @@
 #include <cairo.h>
 
 #include "appengine/skinui/SkinAttributeTables.h"
+#include "gui/windowing/ResourcesManager.h"
 #include "tests/appengine/skinui/SkinUITestHost.h"
 
 namespace SkinUITest {
@@ -153,6 +154,50 @@ TEST_F(ImageFilesTest, MasksByExtensionAndFlags) {
     EXPECT_EQ(leaf(files.mask), c.mask);
     EXPECT_EQ(leaf(files.mouseMask), c.mouseMask);
   }
+}
+
+}  // namespace
+}  // namespace SkinUITest
+
+namespace SkinUITest {
+namespace {
+
+void WritePng(const std::string& path, int size, std::uint32_t argb) {
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+  cairo_t* context = cairo_create(image);
+  cairo_set_source_rgba(context, ((argb >> 16) & 0xff) / 255.0, ((argb >> 8) & 0xff) / 255.0,
+                        (argb & 0xff) / 255.0, ((argb >> 24) & 0xff) / 255.0);
+  cairo_paint(context);
+  cairo_destroy(context);
+  cairo_surface_write_to_png(image, path.c_str());
+  cairo_surface_destroy(image);
+}
+
+TEST_F(ImageFilesTest, TheImageLoadsAtTheScaleWithItsMouseMask) {
+  WritePng((folder / "button.png").string(), 8, 0xff00ff00);
+  WritePng((folder / "button_mouse_mask.png").string(), 8, 0xffffffff);
+  parser.SetBaseDirectory(folder.string().c_str());
+  GUI::CResourcesManager resources;
+  Containers::CNamedAttributes a;
+  a.SetAttribute("image", "button.png");
+  a.SetAttribute("image_scaling", "2");
+  const CImageFiles files = ResolveImageFiles(parser, a, {"image"});
+  EXPECT_TRUE(files.mask.empty());
+  EXPECT_EQ(std::filesystem::path(files.mouseMask).filename(), "button_mouse_mask.png");
+  CLoadedImage loaded;
+  ASSERT_TRUE(LoadImageWithMasks(resources, files, 1.5, loaded));
+  ASSERT_NE(loaded.image, nullptr);
+  EXPECT_EQ(loaded.image->GetSize().width, 24) << "8 pixels at 1.5 times the image's own 2";
+  EXPECT_NE(loaded.mouseMask, nullptr);
+
+  a.SetAttribute("image", "missing.png");
+  CLoadedImage none;
+  EXPECT_FALSE(LoadImageWithMasks(resources, ResolveImageFiles(parser, a, {"image"}), 1.0, none));
+  a.SetAttribute("image", "button.png");
+  a.SetAttribute("opaque_mouse_mask", "true");
+  CLoadedImage opaque;
+  ASSERT_TRUE(LoadImageWithMasks(resources, ResolveImageFiles(parser, a, {"image"}), 1.0, opaque));
+  EXPECT_EQ(opaque.mouseMask, nullptr) << "the whole picture takes the mouse";
 }
 
 }  // namespace
