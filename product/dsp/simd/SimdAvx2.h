@@ -138,6 +138,8 @@ inline F64x4 Abs(F64x4 a) noexcept {
 }
 inline F32x8 Neg(F32x8 a) noexcept { return Xor(a, F32x8::Splat(-0.0f)); }
 inline F64x4 Neg(F64x4 a) noexcept { return Xor(a, F64x4::Splat(-0.0)); }
+inline F32x8 Sqrt(F32x8 a) noexcept { return {_mm256_sqrt_ps(a.v)}; }
+inline F64x4 Sqrt(F64x4 a) noexcept { return {_mm256_sqrt_pd(a.v)}; }
 inline int MoveMask(F32x8 a) noexcept { return _mm256_movemask_ps(a.v); }
 inline int MoveMask(F64x4 a) noexcept { return _mm256_movemask_pd(a.v); }
 

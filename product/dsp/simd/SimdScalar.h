@@ -4,6 +4,7 @@
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -178,6 +179,12 @@ template <class T, int N>
 inline Vec<T, N> Abs(Vec<T, N> a) noexcept {
   using B = BitsOf<T>;
   return And(a, Vec<T, N>::Splat(std::bit_cast<T>(~B(0) >> 1)));
+}
+// Correctly rounded, as the vector instructions are.
+template <class T, int N>
+inline Vec<T, N> Sqrt(Vec<T, N> a) noexcept {
+  for (int i = 0; i < N; ++i) a.v[i] = std::sqrt(a.v[i]);
+  return a;
 }
 // One bit per lane, lane 0 lowest: the lane's sign bit.
 template <class T, int N>

@@ -110,6 +110,8 @@ inline F64x2 Abs(F64x2 a) noexcept {
 }
 inline F32x4 Neg(F32x4 a) noexcept { return Xor(a, F32x4::Splat(-0.0f)); }
 inline F64x2 Neg(F64x2 a) noexcept { return Xor(a, F64x2::Splat(-0.0)); }
+inline F32x4 Sqrt(F32x4 a) noexcept { return {_mm_sqrt_ps(a.v)}; }
+inline F64x2 Sqrt(F64x2 a) noexcept { return {_mm_sqrt_pd(a.v)}; }
 inline int MoveMask(F32x4 a) noexcept { return _mm_movemask_ps(a.v); }
 inline int MoveMask(F64x2 a) noexcept { return _mm_movemask_pd(a.v); }
 
@@ -244,6 +246,10 @@ inline Pair<H, L> Select(Pair<H, L> mask, Pair<H, L> a, Pair<H, L> b) noexcept {
 template <class H, class L>
 inline Pair<H, L> Abs(Pair<H, L> a) noexcept {
   return {Abs(a.lo), Abs(a.hi)};
+}
+template <class H, class L>
+inline Pair<H, L> Sqrt(Pair<H, L> a) noexcept {
+  return {Sqrt(a.lo), Sqrt(a.hi)};
 }
 template <class H, class L>
 inline Pair<H, L> Neg(Pair<H, L> a) noexcept {

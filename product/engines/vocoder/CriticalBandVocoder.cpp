@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "product/dsp/simd/Simd.h"
 #include "product/engines/common/MathConstants.h"
 
 namespace Qor::Engines {
@@ -22,6 +23,9 @@ inline std::size_t U(int i) { return static_cast<std::size_t>(i); }
 
 int BinOf(float frequency, float binWidth) noexcept { return static_cast<int>(frequency / binWidth); }
 
+#define QOR_SIMD_KERNEL "product/engines/vocoder/CriticalBandVocoderKernel.inc"
+#include "product/dsp/simd/SimdKernels.h"
+
 // Magnitudes 2|X|/n of the (optionally Hann-windowed) frame and, when asked, each bin's unit
 // phasor X/|X| (1 for an empty bin, whose phase counts as 0); spectrum is scratch.
 void AnalyseMagnitudePhase(const float* frame, int n, bool windowed, CriticalBandVocoder& v, float* spectrum,
@@ -32,16 +36,8 @@ void AnalyseMagnitudePhase(const float* frame, int n, bool windowed, CriticalBan
     spectrum[2 * i + 1] = 0.0f;
   }
   BandVocoderFft(spectrum, n, -1, v.cosTable.data(), n);
-  const float scale = 2.0f / static_cast<float>(n);
-  for (int k = 0; k < n / 2; ++k) {
-    const float re = spectrum[2 * k];
-    const float im = spectrum[2 * k + 1];
-    const float r = std::sqrt(re * re + im * im);
-    magnitude[k] = r * scale;
-    if (phaseCos == nullptr) continue;
-    phaseCos[k] = r > 0.0f ? re / r : 1.0f;
-    phaseSin[k] = r > 0.0f ? im / r : 0.0f;
-  }
+  QOR_SIMD_CHOOSE(MagnitudePhase)
+  (spectrum, n / 2, 2.0f / static_cast<float>(n), magnitude, phaseCos, phaseSin);
 }
 
 // Spectrum magnitude * e^(j (carrier phase + quadratic phase)) over the lower half, zero above,
