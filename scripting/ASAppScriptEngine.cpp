@@ -193,6 +193,7 @@ CScriptHandle CASAppScriptEngine::GetObjectById(const std::string& id) const {
         if (index < 0 ||
             engine->GetGlobalPropertyByIndex(index, nullptr, nullptr, &typeId, nullptr, nullptr, &object) < 0)
           return result;
+        if (object && (typeId & asTYPEID_OBJHANDLE)) object = *static_cast<void**>(object);
       } else {
         asITypeInfo* type = engine->GetTypeInfoById(typeId);
         if (!type || !object) return result;
@@ -203,7 +204,11 @@ CScriptHandle CASAppScriptEngine::GetObjectById(const std::string& id) const {
           int offset = 0;
           type->GetProperty(i, &propertyName, &propertyType, nullptr, nullptr, &offset);
           if (!propertyName || name != propertyName) continue;
-          object = *reinterpret_cast<void**>(static_cast<char*>(object) + offset);
+          void* address = static_cast<char*>(object) + offset;
+          // Handles hold the object's address, objects held by value are the property itself.
+          object = (propertyType & asTYPEID_OBJHANDLE)     ? *static_cast<void**>(address)
+                   : (propertyType & asTYPEID_MASK_OBJECT) ? address
+                                                           : nullptr;
           typeId = propertyType;
           found = true;
         }

@@ -1,7 +1,9 @@
 // Script proxies of parameters, texts and actions on hand-built dictionaries, once with
 // native registrations and once through the generic wrappers.
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "scripting/ASContainerProxies.h"
 #include "tests/scripting/AppScriptTestSupport.h"
@@ -177,5 +179,58 @@ TEST_P(ScriptProxies, HandlesKeptPastTheEngineStayDeadUntilReleased) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Conventions, ScriptProxies, testing::Bool(), ConventionName);
+
+}  // namespace
+
+namespace {
+
+// Every kind's proxy made dead (no model object), its members called with no script
+// running: neutral results, nothing reported, nothing touched.
+TEST(ScriptProxiesWithoutAScript, DeadMembersGiveNeutralResults) {
+  auto* set = new CASObjectSet(16);
+  auto make = [&]<class P, class... A>(std::type_identity<P>, A... arguments) {
+    return new (set->NewBlock(sizeof(P))) P(set, arguments...);
+  };
+  auto* param = make(std::type_identity<CASCaptureParamProxy>{}, nullptr);
+  auto* text = make(std::type_identity<CASCaptureStringProxy>{}, nullptr);
+  auto* other = make(std::type_identity<CASConstCaptureStringProxy>{}, nullptr);
+  auto* curve = make(std::type_identity<CASCaptureCurveProxy>{}, nullptr);
+  auto* surface = make(std::type_identity<CASCaptureSurfaceProxy>{}, nullptr);
+  auto* property = make(std::type_identity<CASCaptureCustomPropertyProxy>{}, nullptr);
+  auto* group = make(std::type_identity<CASObjectsGroupProxy>{}, nullptr, nullptr);
+  auto* action = make(std::type_identity<CASConstActionProxy>{}, nullptr);
+  auto* event = make(std::type_identity<CASEventProviderProxy>{}, nullptr);
+  auto* collection =
+      make(std::type_identity<CASCollectionProxy>{}, nullptr, std::size_t{4}, nullptr, nullptr);
+  EXPECT_EQ(param->Value(), 0);
+  EXPECT_EQ(param->Mul(3), 0);
+  EXPECT_EQ(param->Sub(3), -3);
+  EXPECT_EQ(&param->PostInc(), param);
+  EXPECT_EQ(text->Text(), "");
+  EXPECT_EQ(text->AddString(*other), "");
+  EXPECT_EQ(&text->AssignString(*other), text);
+  EXPECT_EQ(&text->AppendText("x"), text);
+  EXPECT_EQ(curve->Call(0.5), 0);
+  EXPECT_EQ(&curve->Assign(*curve), curve);
+  EXPECT_EQ(surface->Call(0.5, 1), 0);
+  EXPECT_EQ(&property->AssignCurve(*curve), property);
+  EXPECT_EQ(&property->AssignProperty(*property), property);
+  EXPECT_EQ(group->Member("x").GetRef(), nullptr);
+  EXPECT_EQ(group->GetKeys(), nullptr);
+  EXPECT_FALSE(group->Add("a", ""));
+  group->Remove("a");
+  EXPECT_EQ(&group->Assign(*group), group);
+  action->Call();
+  EXPECT_EQ(&event->Connect(nullptr), event);
+  EXPECT_EQ(collection->GetCount(), 0u);
+  EXPECT_EQ(collection->Element(0), nullptr);
+  const int kinds[] = {param->GetKind(),   text->GetKind(),     curve->GetKind(),
+                       surface->GetKind(), property->GetKind(), group->GetKind(),
+                       action->GetKind(),  event->GetKind(),    collection->GetKind()};
+  const int expected[] = {kParamKind, kStringKind, kCurveKind, kSurfaceKind,   kPropertyKind,
+                          kGroupKind, kActionKind, kEventKind, kCollectionKind};
+  EXPECT_TRUE(std::equal(std::begin(kinds), std::end(kinds), std::begin(expected)));
+  set->Release();
+}
 
 }  // namespace
