@@ -147,3 +147,6 @@ void AAX_ReportAssertFailure(const char* file, std::int32_t line, const char* co
 
 // Defined by the plug-in: fills the collection with the module's effects.
 AAX_Result GetEffectDescriptions(AAX_ICollection* collection);
+// Defined by the plug-in: frees what the module keeps for the process unless an instance still
+// lives; the last ACFShutdown calls it, so that a module unloaded and loaded again loses nothing.
+void AAX_ReleaseModuleResources();

@@ -24,7 +24,10 @@ AAX_Result AAX_ModuleStartup(AAX_IHostServices* host) {
 }
 
 AAX_Result AAX_ModuleShutdown(AAX_IHostServices*) {
-  if (g_startups.load() > 0 && g_startups.fetch_sub(1) == 1) AAX_SetHostServices(nullptr);
+  if (g_startups.load() > 0 && g_startups.fetch_sub(1) == 1) {
+    AAX_SetHostServices(nullptr);
+    AAX_ReleaseModuleResources();
+  }
   return AAX_SUCCESS;
 }
 
