@@ -1,5 +1,6 @@
-// Fakes for the threading tests: a clock moved by hand, a timer provider ticked by
-// hand, and commands that count their runs, threads and deletions.
+// Fakes for the threading tests: a clock moved by hand, timer providers ticked by hand
+// (one of them in place, for benchmarks), and commands that count their runs, threads and
+// deletions.
 #pragma once
 
 #include <algorithm>
@@ -78,6 +79,23 @@ class FakeTimerProvider : public Wexel::System::ITimerProvider {
 
   std::vector<Timer> timers;
   std::vector<std::string> log;
+};
+
+// Ticks its commands in place: a benchmark's own loop then allocates nothing.
+class TickingTimers : public Wexel::System::ITimerProvider {
+ public:
+  void AddTimer(int, Wexel::Core::ICommand* command) override { m_commands.push_back(command); }
+  void RemoveTimer(Wexel::Core::ICommand* command, bool destroy) override {
+    auto it = std::find(m_commands.begin(), m_commands.end(), command);
+    if (it != m_commands.end()) m_commands.erase(it);
+    if (destroy) delete command;
+  }
+  void Tick() {
+    for (Wexel::Core::ICommand* command : m_commands) command->Execute();
+  }
+
+ private:
+  std::vector<Wexel::Core::ICommand*> m_commands;
 };
 
 }  // namespace WexelTest

@@ -7,6 +7,7 @@
 
 #include "datamodel/CaptureParam.h"
 #include "testing/Bench.h"
+#include "testing/ThreadFakes.h"
 #include "widgets/controls/ParamTimerProxy.h"
 #include "widgets/controls/ParamViewerConfig.h"
 
@@ -14,27 +15,6 @@ namespace {
 
 using namespace Wexel;
 using namespace Wexel::DataModel;
-
-// Ticks its commands in place: the bench's own loop allocates nothing.
-class CTickingTimers : public System::ITimerProvider {
- public:
-  void AddTimer(int, Core::ICommand* command) override { m_commands.push_back(command); }
-  void RemoveTimer(Core::ICommand* command, bool destroy) override {
-    for (auto it = m_commands.begin(); it != m_commands.end(); ++it) {
-      if (*it == command) {
-        m_commands.erase(it);
-        break;
-      }
-    }
-    if (destroy) delete command;
-  }
-  void Tick() {
-    for (Core::ICommand* command : m_commands) command->Execute();
-  }
-
- private:
-  std::vector<Core::ICommand*> m_commands;
-};
 
 void BenchMapping(const char* name, Controls::CParamViewerConfig& config) {
   const std::string full = std::string("bindings_map_") + name;
@@ -76,7 +56,7 @@ void BenchNotification(int proxies) {
   if (!Bench::Selected(name)) return;
   Objects::CMTCaptureParam source;
   source.GetInfoObject().SetMax(1e9);
-  CTickingTimers timers;
+  WexelTest::TickingTimers timers;
   std::vector<std::unique_ptr<Objects::CConstCaptureParamTimerProxy>> attached;
   for (int i = 0; i < proxies; ++i)
     attached.push_back(std::make_unique<Objects::CConstCaptureParamTimerProxy>(&source, &timers));
@@ -96,7 +76,7 @@ void BenchNotification(int proxies) {
 void BenchIdleTick() {
   if (!Bench::Selected("bindings_idle_tick_2000_proxies")) return;
   Objects::CMTCaptureParam source;
-  CTickingTimers timers;
+  WexelTest::TickingTimers timers;
   std::vector<std::unique_ptr<Objects::CCaptureParamTimerProxy>> proxies;
   for (int i = 0; i < 2000; ++i)
     proxies.push_back(std::make_unique<Objects::CCaptureParamTimerProxy>(&source, &timers));

@@ -15,6 +15,7 @@
 #include "plugin/ProductHooks.h"
 #include "plugin/model/PluginObjectsExposure.h"
 #include "testing/Bench.h"
+#include "testing/ThreadFakes.h"
 
 namespace {
 
@@ -23,33 +24,12 @@ using CCurveSource =
     Audio::Plugin::TMTRefCountCaptureObjectFactory<const Math::IFunction&, DataModel::IConstCurveInfo,
                                                    DataModel::Objects::CCurveInfo>;
 
-// Ticks its commands in place: the bench's own loop allocates nothing.
-class CTickingTimers : public System::ITimerProvider {
- public:
-  void AddTimer(int, Core::ICommand* command) override { m_commands.push_back(command); }
-  void RemoveTimer(Core::ICommand* command, bool destroy) override {
-    for (auto it = m_commands.begin(); it != m_commands.end(); ++it) {
-      if (*it == command) {
-        m_commands.erase(it);
-        break;
-      }
-    }
-    if (destroy) delete command;
-  }
-  void Tick() {
-    for (Core::ICommand* command : m_commands) command->Execute();
-  }
-
- private:
-  std::vector<Core::ICommand*> m_commands;
-};
-
 void BenchNotification(int proxies) {
   const std::string name = "plugin_exposure_source_change_" + std::to_string(proxies) + "_proxies";
   if (!Bench::Selected(name)) return;
   CCurveSource source;
   source.SetValue(Math::CConstantFunction(1.0));
-  CTickingTimers timers;
+  WexelTest::TickingTimers timers;
   std::vector<std::unique_ptr<DataModel::CConstCurveTimerProxy>> attached;
   for (int i = 0; i < proxies; ++i)
     attached.push_back(std::make_unique<DataModel::CConstCurveTimerProxy>(&source, &timers));
@@ -68,7 +48,7 @@ void BenchIdleTick() {
   if (!Bench::Selected("plugin_exposure_idle_tick_2000_proxies")) return;
   CCurveSource source;
   source.SetValue(Math::CConstantFunction(1.0));
-  CTickingTimers timers;
+  WexelTest::TickingTimers timers;
   std::vector<std::unique_ptr<DataModel::CCurveTimerProxy>> proxies;
   for (int i = 0; i < 2000; ++i)
     proxies.push_back(std::make_unique<DataModel::CCurveTimerProxy>(&source, &timers));
@@ -93,7 +73,7 @@ void BenchWholeProduct() {
   Audio::Plugin::CInputParamValues inputs(core.GetInputParamInfos());
   Audio::Plugin::CInputParamValues outputs(core.GetSecondaryOutputParamInfos());
   core.Initialize(&inputs, &outputs, nullptr, nullptr);
-  CTickingTimers timers;
+  WexelTest::TickingTimers timers;
   std::size_t objects = 0;
   const double seconds = Bench::TimeBest(5, [&] {
     AppEngine::CSkinModel model(&timers, nullptr, nullptr, nullptr);
