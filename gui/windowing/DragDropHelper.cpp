@@ -31,8 +31,8 @@ constexpr int kLeftButton = 0;
 // drags (or a clipboard of its own inside the process), and the target under the
 // pointer: one of ours, or another program's site.
 struct CDragDropHelper::CDrag {
-  CDrag(IDragDropSource& from, int operations)
-      : source(from), allowed(operations), native(CreateNativeDrag(operations)) {
+  CDrag(IDragDropSource& from, int operations, std::function<void(DragDropOperation)> answered)
+      : source(from), allowed(operations), native(CreateNativeDrag(operations, std::move(answered))) {
     clipboard = native ? &native->GetClipboard() : &ownClipboard;
   }
   IDragDropSource& source;
@@ -161,7 +161,8 @@ bool CDragDropHelper::OnMouseMove(const IMouseEvent& event) {
     m_candidate = nullptr;
     return false;
   }
-  m_drag = std::make_unique<CDrag>(*m_candidate, allowed);
+  m_drag = std::make_unique<CDrag>(*m_candidate, allowed,
+                                   [this](DragDropOperation answer) { OnForeignAnswer(answer); });
   g_dragging.push_back(this);
   if (Containers::IConstValueIterator<const char*>* types = m_candidate->BuildSupportedTypesIterator()) {
     for (types->First(); !types->IsDone(); types->Next())
@@ -263,6 +264,12 @@ void CDragDropHelper::EndDrag(DragDropOperation done) {
   const std::unique_ptr<CDrag> drag = std::move(m_drag);
   if (!m_finishing) std::erase(g_dragging, this);
   drag->source.EndDrag(done);
+}
+
+void CDragDropHelper::OnForeignAnswer(DragDropOperation answer) {
+  if (!m_drag || !m_drag->foreign || m_drag->answer == answer) return;
+  m_drag->answer = answer;
+  m_drag->source.GiveFeedback(answer);
 }
 
 void CDragDropHelper::FinishForeignDrop(DragDropOperation done) {

@@ -42,8 +42,9 @@ class INativeDrag {
 };
 
 // The platform's drag for the allowed operations; null without a display (the drag
-// then stays inside the process).
-std::unique_ptr<INativeDrag> CreateNativeDrag(int allowed);
+// then stays inside the process). answered hears each change of the other program's
+// answer between steps (for the source's feedback); the drag may end inside it.
+std::unique_ptr<INativeDrag> CreateNativeDrag(int allowed, std::function<void(DragDropOperation)> answered);
 
 class CDragDropHelper {
  public:
@@ -83,6 +84,7 @@ class CDragDropHelper {
   void Step(Core::C2DPoint client);
   void EndDrag(DragDropOperation done);
   void FinishForeignDrop(DragDropOperation done);
+  void OnForeignAnswer(DragDropOperation answer);
   // Ends the drag without telling its source.
   void Abandon(std::unique_ptr<CDrag>& drag);
   static void ForgetTargetInDrags(IDragDropTarget* target, bool leave);

@@ -46,8 +46,11 @@ std::vector<CXdndDrag*> g_drags;
 
 class CXdndDrag final : public INativeDrag {
  public:
-  CXdndDrag(Display* display, int allowed)
-      : m_display(display), m_backend(display, "XdndSelection"), m_allowed(allowed) {
+  CXdndDrag(Display* display, int allowed, std::function<void(DragDropOperation)> answered)
+      : m_display(display),
+        m_backend(display, "XdndSelection"),
+        m_allowed(allowed),
+        m_answered(std::move(answered)) {
     m_loop = CGuiLoop::Current() != nullptr ? CGuiLoop::Current() : &CGuiLoop::ForCurrentThread();
     g_drags.push_back(this);
   }
@@ -91,6 +94,7 @@ class CXdndDrag final : public INativeDrag {
   CX11ClipboardBackend m_backend;
   System::CClipboard m_clipboard{m_backend};
   int m_allowed;
+  std::function<void(DragDropOperation)> m_answered;
   CGuiLoop* m_loop = nullptr;
   CSite m_site;
   Core::C2DPoint m_screen;
@@ -234,6 +238,7 @@ void CXdndDrag::OnStatus(const XClientMessageEvent& message) {
   if (m_site.window == 0 || m_dropped || static_cast<Window>(message.data.l[0]) != m_site.window) return;
   m_waitingStatus = false;
   StopTimer();
+  const DragDropOperation before = m_answer;
   const bool accepted = (message.data.l[1] & 1) != 0;
   m_answer = accepted ? Allowed(static_cast<DragDropOperation>(
                             OperationOfXdndAction(static_cast<Atom>(message.data.l[4]))))
@@ -249,6 +254,11 @@ void CXdndDrag::OnStatus(const XClientMessageEvent& message) {
     return;
   }
   if (m_positionPending) SendPosition();
+  // Last: the listener may end the drag (and this).
+  if (m_answer != before && m_answered) {
+    const std::function<void(DragDropOperation)> tell = m_answered;
+    tell(m_answer);
+  }
 }
 
 void CXdndDrag::OnFinished(const XClientMessageEvent& message) {
@@ -303,10 +313,10 @@ bool CXdndDrag::HandleEvent(XEvent& event) {
 
 }  // namespace
 
-std::unique_ptr<INativeDrag> CreateNativeDrag(int allowed) {
+std::unique_ptr<INativeDrag> CreateNativeDrag(int allowed, std::function<void(DragDropOperation)> answered) {
   Display* d = CX11Display::Get().GetDisplay();
   if (d == nullptr) return nullptr;
-  return std::make_unique<CXdndDrag>(d, allowed);
+  return std::make_unique<CXdndDrag>(d, allowed, std::move(answered));
 }
 
 bool HandleXdndSourceEvent(XEvent& event) {

@@ -236,8 +236,6 @@ class XdndSource : public X11Test {
     Exchange(on, target, 1);
     MoveTo(450, y);
     Exchange(on, target);
-    MoveTo(455, y + 5);
-    Exchange(on, target);
   }
 
   CFrameWindow window;
