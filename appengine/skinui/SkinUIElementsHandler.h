@@ -44,7 +44,8 @@ class CSkinUIElementsHandler {
   static constexpr int kMaxDevicePixels = 1 << 16;
 
   // parent: the skin whose model this one resolves and exposes identifiers in (a
-  // collection item's host); may be null. None is owned.
+  // collection item's host); may be null. None is owned; the parser must outlive the
+  // handler, which takes its handlers off the parser when it goes.
   CSkinUIElementsHandler(Core::IMessageLog* log, CSkinParser* parser, ISkinUI* host,
                          GUI::IResourcesManager* resources, ISkinUI* parent);
   CSkinUIElementsHandler(const CSkinUIElementsHandler&) = delete;

@@ -24,6 +24,8 @@ class ISkinWidgetOpenList : public virtual Core::TIReturnCommand<bool> {
   virtual void SetOpen(bool open) = 0;
 };
 
+// When the skin closes, its model is disconnected before its cells and widgets go:
+// collection items take their cells and light widgets out of the skin's own.
 class ISkinUI {
  public:
   virtual ISkinModel& GetSkinModel() = 0;
