@@ -114,6 +114,15 @@ bool CriticalBandVocoderPrepare(CriticalBandVocoder& v, int n) {
     offset += v.bands[U(i)].end - v.bands[U(i)].start;
   }
   v.carrierBins.assign(U(offset), 0.0f);
+  for (int sloped = 0; sloped < 2; ++sloped) {
+    std::vector<float>& weights = v.binWeights[U(sloped)];
+    weights.resize(U(offset));
+    for (int i = 0; i < kCriticalBands; ++i) {
+      const CriticalBandBins& band = v.bands[U(i)];
+      for (int j = band.start; j < band.end; ++j)
+        weights[U(v.binOffset[U(i)] + j - band.start)] = BinWeight(band, j, sloped != 0);
+    }
+  }
   v.frameLength = n;
   return true;
 }
@@ -152,18 +161,20 @@ bool CriticalBandVocode(float* voice, const float* carrier, int n, float sampleR
   for (int b = 0; b < kCriticalBands; ++b) {
     const CriticalBandBins& band = v.bands[U(b)];
     float* bins = v.carrierBins.data() + v.binOffset[U(b)];
+    const float* weights = v.binWeights[slopedEdges ? 1 : 0].data() + v.binOffset[U(b)];
+    for (int j = band.start; j < band.end; ++j)
+      bins[j - band.start] = weights[j - band.start] * v.carrierMagnitude[U(j)];
+    // Without sloped edges only the plateau counts.
+    const int first = slopedEdges ? band.start : std::max(band.start, band.riseEnd);
+    const int last = slopedEdges ? band.end : std::min(band.end, band.plateauEnd);
     float weightSum = 0.0f;
     float voiceSum = 0.0f;
     float carrierSum = 0.0f;
-    for (int j = band.start; j < band.end; ++j) {
-      const bool used = slopedEdges || (j >= band.riseEnd && j < band.plateauEnd);
-      const float w = BinWeight(band, j, slopedEdges);
-      const float cv = w * v.carrierMagnitude[U(j)];
-      bins[j - band.start] = cv;
-      if (!used) continue;
+    for (int j = first; j < last; ++j) {
+      const float w = weights[j - band.start];
       weightSum += w;
       voiceSum += w * v.voiceMagnitude[U(j)];
-      carrierSum += cv;
+      carrierSum += bins[j - band.start];
     }
     const float carrierLevel = weightSum > 0.0f ? carrierSum / weightSum : 0.0f;
     voiceLevel[U(b)] = weightSum > 0.0f ? voiceSum / weightSum : 0.0f;

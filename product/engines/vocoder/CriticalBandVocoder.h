@@ -50,6 +50,8 @@ struct CriticalBandVocoder {
   std::array<CriticalBandBins, kCriticalBands> bands{};
   std::array<int, kCriticalBands> binOffset{};  // start of each band in carrierBins
   std::vector<float> carrierBins;               // per band, weight * magnitude per bin
+  // Each bin's weight in its bands, laid out as carrierBins, with sloped edges and without.
+  std::array<std::vector<float>, 2> binWeights;
 };
 
 // Sizes the work memory for n-point frames (n a power of two, 8..2^19). Allocates.
