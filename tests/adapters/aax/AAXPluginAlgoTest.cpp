@@ -140,6 +140,21 @@ TEST_F(AAXInstanceTest, LatencyIsReportedOnceAndOnChange) {
   EXPECT_EQ(m_controller.latencies, (std::vector<std::int32_t>{32, 64}));
 }
 
+TEST_F(AAXInstanceTest, BypassFollowsTheHostsBypassParameter) {
+  auto instance = NewFixture(new CFixtureFilter);
+  Init(*instance);
+  CAAXTestBlock block(m_controller, 2, 2, 64);
+  block.Process(64);
+  auto& bypass = instance->GetCore().GetBypassManager();
+  EXPECT_FALSE(bypass.IsBypassed());
+  instance->SetParameterNormalizedValue("MasterBypassID", 1.0);
+  block.Process(64);
+  EXPECT_TRUE(bypass.IsBypassed());
+  instance->SetParameterNormalizedValue("MasterBypassID", 0.0);
+  block.Process(64);
+  EXPECT_FALSE(bypass.IsBypassed());
+}
+
 TEST_F(AAXInstanceTest, ContextsWithoutAnAlgorithmAreSkipped) {
   WexelExt::AAXPlugin::CAAXPluginAlgo* none = nullptr;
   SAAXAlgorithmContext empty{};
@@ -157,11 +172,10 @@ std::string KeyboardModeId(CAAXPluginParameters& instance) {
   return id;
 }
 
-std::vector<float> RenderThroughProcedure(AAXInstanceTest& test, CAAXPluginParameters& instance,
+std::vector<float> RenderThroughProcedure(CAAXPluginParameters& instance,
                                           Wexel::Testing::CAAXTestController& controller,
                                           const std::vector<float>& voice, int block,
                                           const std::vector<int>& notes) {
-  (void)test;
   instance.SetParameterNormalizedValue(KeyboardModeId(instance).c_str(), 1.0);
   CAAXTestBlock host(controller, 2, 2, block);
   std::vector<float> left(voice.size());
@@ -220,7 +234,7 @@ TEST_F(AAXInstanceTest, SentenceAndChordRenderAsTheFilterDoes) {
   auto instance = NewProduct();
   ASSERT_NE(instance, nullptr);
   Init(*instance);
-  const std::vector<float> aax = RenderThroughProcedure(*this, *instance, m_controller, voice, 256, chord);
+  const std::vector<float> aax = RenderThroughProcedure(*instance, m_controller, voice, 256, chord);
   const std::vector<float> direct = RenderThroughFilter(voice, 256, chord);
   double energy = 0.0, error = 0.0;
   for (std::size_t i = 0; i < voice.size(); ++i) {

@@ -62,7 +62,7 @@ TEST_F(AAXInstanceTest, StateChunkRoundTripsThroughTheCore) {
   EXPECT_EQ(store.Chunk()->fSize, std::int32_t(store.Text().size() + 61));
   EXPECT_EQ(store.Chunk()->fChunkID, kChunkId);
   EXPECT_STREQ(store.Chunk()->fName, "Pellowin Audio Plugin State");
-  EXPECT_EQ(store.Text().rfind("<Preset", 0) == 0 || store.Text().find("<Preset") != std::string::npos, true);
+  EXPECT_NE(store.Text().find("<Preset"), std::string::npos) << store.Text();
   bool equal = false;
   ASSERT_EQ(instance->CompareActiveChunk(store.Chunk(), &equal), AAX_SUCCESS);
   EXPECT_TRUE(equal);
