@@ -397,3 +397,48 @@ TEST_F(SkinUIFactoryTest, AWindowsContentOpensThroughItsControllerAndLaysOutOnIt
 
 }  // namespace
 }  // namespace SkinUITest
+
+namespace SkinUITest {
+namespace {
+
+TEST_F(SkinUIFactoryTest, ALightWidgetGetsANativeHostWhenAskedOrOutsideLightMode) {
+  struct CCase {
+    const char* name;
+    std::string text;
+    std::vector<std::string> inOuter;
+    std::size_t hosts;
+  };
+  const std::vector<CCase> cases = {
+      {"light mode",
+       Skin(R"(<COLOR_WIDGET id="outer"><COLOR_WIDGET id="inner"/></COLOR_WIDGET>)"),
+       {"inner"},
+       0},
+      {"system_widget",
+       Skin(R"(<COLOR_WIDGET id="outer"><COLOR_WIDGET id="inner" system_widget="true"/></COLOR_WIDGET>)"),
+       {},
+       1},
+      {"light_mode false",
+       R"(<SKIN light_mode="false"><COLOR_WIDGET id="outer"><COLOR_WIDGET id="inner"/></COLOR_WIDGET></SKIN>)",
+       {},
+       2},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    widget.CloseSkin();
+    factory->ResetState();
+    const std::size_t queued = widget.skin.openList.GetEntryCount();
+    ASSERT_TRUE(factory->ParseSkinString(c.text.c_str(), nullptr));
+    EXPECT_EQ(widget.skin.widgets.size(), c.hosts);
+    if (c.hosts < 2) {
+      ASSERT_FALSE(widget.skin.lightWidgets.empty());
+      EXPECT_EQ(ChildIds(*widget.skin.lightWidgets.front()), c.inOuter);
+    } else {
+      EXPECT_TRUE(ChildIds(widget.root).empty()) << "every light widget in a host of its own";
+    }
+    // A hosted light widget opens with its host.
+    EXPECT_EQ(widget.skin.openList.GetEntryCount() - queued, c.hosts);
+  }
+}
+
+}  // namespace
+}  // namespace SkinUITest
