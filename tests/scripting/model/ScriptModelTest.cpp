@@ -252,3 +252,32 @@ TEST_F(CScriptValues, ScriptFilesAreReadInsideTheFactorysSandboxOnly) {
   EXPECT_DOUBLE_EQ(FindObjectOrReport<ICaptureParam>(inside.GetObjectsDictionary(), "g", false)->GetValue(),
                    0.5);
 }
+
+TEST_F(CScriptValues, NestedCollectionsFollowTheirOwnCounts) {
+  ASSERT_TRUE(Build(R"(<COLLECTION id="rows" item_name="row" count="2" max_count="4" exposed="true">
+<COLLECTION id="$row_id$.cells" item_name="cell" count="2" max_count="4" exposed="true">
+<PARAM id="$cell_id$.v" max="1" exposed="true"/></COLLECTION></COLLECTION>
+<SCRIPT script="Wz::Param@ kept;"/>)"))
+      << testing::PrintToString(Messages());
+  auto& engine = *dynamic_cast<CASAppScriptEngine*>(model.GetScriptEngine());
+  engine.GetEngine().SetMessageLog(&log);
+  auto run = [&](const char* code) {
+    std::unique_ptr<AngelScriptEngine::IASScript> script(
+        engine.GetEngine().CompileScript(code, &log, "run", 0));
+    return script && script->Execute(&log);
+  };
+  ASSERT_TRUE(run("rows[1].cells[1].v = 0.5; @kept = rows[1].cells[1].v;"))
+      << testing::PrintToString(Messages());
+  EXPECT_DOUBLE_EQ(Param("rows[1].cells[1].v")->GetValue(), 0.5);
+  Param("rows[1].cells.count")->SetValue(3);
+  invoker.Pump();
+  ASSERT_TRUE(run("rows[1].cells[2].v = 0.25; if (kept !is rows[1].cells[1].v) throw(\"replaced\");"))
+      << testing::PrintToString(Messages());
+  EXPECT_DOUBLE_EQ(Param("rows[1].cells[2].v")->GetValue(), 0.25);
+  // The outer collection drops the row, and with it the row's cells.
+  Param("rows.count")->SetValue(1);
+  invoker.Pump();
+  EXPECT_FALSE(run("kept = 1;"));
+  EXPECT_TRUE(run("rows[0].cells[0].v = 1;")) << testing::PrintToString(Messages());
+  EXPECT_FALSE(run("rows[1].cells[0].v = 1;"));
+}
