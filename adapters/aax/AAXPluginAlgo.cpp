@@ -9,27 +9,12 @@
 #include "adapters/aax/AAXMIDITarget.h"
 #include "adapters/aax/AAXTransport.h"
 #include "audio/dsp/IOConfiguration.h"
+#include "audio/dsp/MIDIBlockPieces.h"
 
 namespace WexelExt::AAXPlugin {
 
 namespace DSP = Wexel::Audio::DSP;
 using Wexel::Audio::MIDI::CMIDIEvent;
-
-namespace {
-
-class CEventView : public Wexel::Audio::MIDI::IConstMIDIEvents {
- public:
-  explicit CEventView(const std::vector<CMIDIEvent>& events) noexcept : m_events(events) {}
-  std::int32_t GetCount() const override { return std::int32_t(m_events.size()); }
-  const Wexel::Audio::MIDI::IConstMIDIEvent& GetAt(int index) const override {
-    return m_events[std::size_t(index)];
-  }
-
- private:
-  const std::vector<CMIDIEvent>& m_events;
-};
-
-}  // namespace
 
 CAAXPluginAlgo::CAAXPluginAlgo(Wexel::Audio::Plugin::CAudioPluginInternalsBase& core,
                                CAAXPluginParamsAdapter& inputs, CAAXPluginConstParamsAdapter& outputs)
@@ -125,8 +110,8 @@ void CAAXPluginAlgo::ProcessPiece(const SAAXAlgorithmContext& context, std::int3
   DSP::CAudioStreams outputStreams(nOut, m_outputStreams.data());
   const CAAXTransportInfo transport(m_transport, m_sampleRate);
   CAAXMIDITarget target(context.midiOutput);
-  SelectPieceEvents(offset, frames, last);
-  const CEventView events(m_pieceEvents);
+  Wexel::Audio::MIDI::SelectMIDIEventsOfPiece(m_events, offset, frames, last, m_pieceEvents);
+  const Wexel::Audio::MIDI::CMIDIEventVectorView events(m_pieceEvents);
 
   const auto* variations = m_core.BeginBlockParams(frames);
   DSP::FilterProcessData block;
@@ -204,18 +189,6 @@ void CAAXPluginAlgo::ReadMIDIInput(AAX_IMIDINode* node) {
     taken = m_core.HandleMIDIInputEvent(m_inputEvent, report) || taken;
   }
   if (taken) m_core.SetLastMIDIMessage(report);
-}
-
-void CAAXPluginAlgo::SelectPieceEvents(std::int32_t offset, std::int32_t frames, bool last) {
-  // The first piece also takes early events, the last one late events.
-  m_pieceEvents.clear();
-  for (const CMIDIEvent& event : m_events) {
-    const double at = event.Time();
-    if ((at < offset && offset > 0) || (at >= offset + frames && !last)) continue;
-    m_pieceEvents.push_back(event);
-    m_pieceEvents.back().SetTime(std::clamp(at - offset, 0.0, double(std::max(frames - 1, 0))));
-  }
-  Wexel::Audio::MIDI::SortMIDIEvents(m_pieceEvents.data(), std::int32_t(m_pieceEvents.size()));
 }
 
 void CAAXPluginAlgo::SendMIDIAndOutputs(AAX_IMIDINode* node) {

@@ -62,7 +62,6 @@ class CAAXPluginAlgo {
                           std::int32_t offset, std::int32_t frames);
   std::int32_t BindOutputs(const SAAXAlgorithmContext& context, std::int32_t offset, std::int32_t frames);
   void ReadMIDIInput(AAX_IMIDINode* node);
-  void SelectPieceEvents(std::int32_t offset, std::int32_t frames, bool last);
   void SendMIDIAndOutputs(AAX_IMIDINode* node);
   void PublishOutputValues(AAX_IMIDINode* node, bool automate);
   void CheckLatency();

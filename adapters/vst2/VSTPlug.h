@@ -107,7 +107,6 @@ class CVSTPlug final : public Wexel::Vst2::CVstEffectBase, private Wexel::Audio:
 
   // The block (VSTPlugProcess.cpp).
   void ProcessPiece(float** inputs, float** outputs, std::int32_t offset, std::int32_t frames);
-  void SelectPieceEvents(std::int32_t offset, std::int32_t frames, bool last);
   bool BindInputs(float** inputs, std::int32_t offset, std::int32_t frames, int nIn);
   void BindOutputs(float** outputs, std::int32_t offset, std::int32_t frames, int nOut);
   void FinishOutputs(float** inputs, float** outputs, std::int32_t offset, std::int32_t frames, int nOut);

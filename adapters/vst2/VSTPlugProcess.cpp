@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "adapters/vst2/VSTPlug.h"
+#include "audio/dsp/MIDIBlockPieces.h"
 
 namespace WexelExt::VSTPlugin {
 
@@ -17,19 +18,6 @@ using Wexel::Audio::MIDI::CMIDIEvent;
 namespace {
 
 constexpr float kSilenceThreshold = 1e-10f;
-
-// The block's input events as the filter reads them.
-class CEventView : public Wexel::Audio::MIDI::IConstMIDIEvents {
- public:
-  explicit CEventView(const std::vector<CMIDIEvent>& events) noexcept : m_events(events) {}
-  std::int32_t GetCount() const override { return std::int32_t(m_events.size()); }
-  const Wexel::Audio::MIDI::IConstMIDIEvent& GetAt(int index) const override {
-    return m_events[std::size_t(index)];
-  }
-
- private:
-  const std::vector<CMIDIEvent>& m_events;
-};
 
 bool IsLoud(const float* samples, std::int32_t frames) noexcept {
   for (std::int32_t i = 0; i < frames; ++i)
@@ -72,8 +60,9 @@ void CVSTPlug::ProcessPiece(float** inputs, float** outputs, std::int32_t offset
   CVSTTransportInfo transport(*this);
   m_midiOut.Events()->numEvents = 0;
   CVSTMIDITarget target(*m_midiOut.Events());
-  SelectPieceEvents(offset, frames, offset + frames >= m_blockFrames);
-  CEventView events(m_pieceEvents);
+  Wexel::Audio::MIDI::SelectMIDIEventsOfPiece(m_midiIn, offset, frames, offset + frames >= m_blockFrames,
+                                              m_pieceEvents);
+  const Wexel::Audio::MIDI::CMIDIEventVectorView events(m_pieceEvents);
   Wexel::Audio::DSP::FilterProcessData block;
   block.inputs = &inputStreams;
   block.outputs = &outputStreams;
@@ -97,18 +86,6 @@ void CVSTPlug::ProcessPiece(float** inputs, float** outputs, std::int32_t offset
   m_tailSize.store(core.GetFilter()->GetTailSize());
   core.EndProcess(frames);
   CheckLatency();
-}
-
-void CVSTPlug::SelectPieceEvents(std::int32_t offset, std::int32_t frames, bool last) {
-  // The first piece also takes early events, the last one late events.
-  m_pieceEvents.clear();
-  for (const CMIDIEvent& event : m_midiIn) {
-    const double at = event.Time();
-    if ((at < offset && offset > 0) || (at >= offset + frames && !last)) continue;
-    m_pieceEvents.push_back(event);
-    m_pieceEvents.back().SetTime(std::clamp(at - offset, 0.0, double(std::max(frames - 1, 0))));
-  }
-  Wexel::Audio::MIDI::SortMIDIEvents(m_pieceEvents.data(), std::int32_t(m_pieceEvents.size()));
 }
 
 bool CVSTPlug::BindInputs(float** inputs, std::int32_t offset, std::int32_t frames, int nIn) {
