@@ -173,6 +173,12 @@ AAX_Result CAAXPluginParameters::GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* chun
 
 AAX_Result CAAXPluginParameters::SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* chunk) {
   if (id != m_chunkId) return AAX_SUCCESS;
+  // A product that runs custom properties on the host's thread takes the first thread that
+  // sets a state as that thread: the core's tick rebinds its invoker there.
+  if (!m_invokerRebound && m_core->GetOptions().customPropertiesOnMainThread) {
+    m_invokerRebound = true;
+    m_core->GetMainThreadTick().Execute();
+  }
   std::string text;
   if (!ReadStateChunkText(chunk, text)) return AAX_SUCCESS;
   Wexel::Serialization::CXmlDataObject document(kStateRootName, Wexel::Serialization::kXmlAttributeMode);

@@ -89,6 +89,7 @@ class CAAXPluginParameters final : public AAX_CEffectParameters,
   Wexel::System::ITimerProvider* m_timers;
   bool m_initialized = false;
   bool m_listening = false;
+  bool m_invokerRebound = false;
 };
 
 }  // namespace WexelExt::AAXPlugin
