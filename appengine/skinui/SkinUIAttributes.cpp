@@ -75,7 +75,9 @@ void ReadLayoutOptions(const Containers::IConstNamedAttributes& attributes, Layo
   if (ReadRelativeSize(attributes.GetAttribute("height"), fraction))
     options.SetRelativeHeight(static_cast<float>(fraction));
   double flex = 0.0;
-  if (ReadNumber(attributes.GetAttribute("flex"), flex)) options.SetFlex(static_cast<float>(flex));
+  // A NaN, negative or endless flex would poison the shares of the spare space.
+  if (ReadNumber(attributes.GetAttribute("flex"), flex) && flex >= 0.0 && flex <= 1e6)
+    options.SetFlex(static_cast<float>(flex));
 }
 
 }  // namespace Wexel::AppEngine::SkinUI

@@ -23,6 +23,7 @@ void CSkinUIElementsHandler::RegisterUIBuildHandlers() {
   // becomes widgets here.
   m_parser->RegisterEndElementHandler("COLLECTION", this, &CSkinUIElementsHandler::EndCollection);
   m_parser->RegisterEndElementHandler("FOREACH", this, &CSkinUIElementsHandler::EndForEach);
+  RegisterLayoutCellElements();
   RegisterCustomElements(false);
 }
 

@@ -14,6 +14,10 @@
 #include "appengine/skinui/SkinUIHost.h"
 #include "gui/windowing/ResourcesManager.h"
 
+namespace Wexel::Layout {
+class CGroupLayoutCell;
+}
+
 namespace Wexel::AppEngine {
 
 class CSkinUIElementsHandler;
@@ -101,6 +105,19 @@ class CSkinUIElementsHandler {
   void AddOpenWidgetCommand(GUI::IWidget* widget, GUI::IChildCreate* create);
   void AddOpenWindowCommand(GUI::IChildCreate* window);
   void AddPostOpenCommand(Core::TIReturnCommand<bool>* command) { m_postOpen.emplace_back(command); }
+
+  // The readers every layout cell and group cell shares (LayoutCellElements.cpp).
+  bool ReadCellAttributes(Layout::ILayoutCell& cell, const Containers::IConstNamedAttributes& attributes);
+  bool ReadGroupAttributes(Layout::CGroupLayoutCell& cell,
+                           const Containers::IConstNamedAttributes& attributes);
+  // A widget's own cell: the group options and id + ".visible".
+  bool ReadWidgetCellAttributes(Layout::CGroupLayoutCell& cell,
+                                const Containers::IConstNamedAttributes& attributes);
+  // COLUMN, ROW, CELL, LAYER_STACK, TABLE and TABLE_ROW.
+  void RegisterLayoutCellElements();
+  // The innermost open TABLE, else the base state's table; may be null.
+  Layout::CTableLayoutCell* GetCurrentTable() const;
+  void PushTable(Layout::CTableLayoutCell* table) { m_tables.push_back({table, nullptr}); }
 
   // The pops of the end handlers; each pops only what the open element pushed.
   void PopPlacement();

@@ -4,6 +4,7 @@
 #include "appengine/skinui/SkinUIAttributes.h"
 #include "appengine/skinui/SkinUIElementsHandler.h"
 #include "appengine/skinui/WidgetOpenList.h"
+#include "appengine/skinui/WidgetProperties.h"
 #include "core/NumberText.h"
 #include "gui/layout/LightWidgetLayoutCell.h"
 #include "gui/layout/WidgetLayoutCell.h"
@@ -86,6 +87,7 @@ bool CSkinUIElementsHandler::RegisterLayoutCell(Layout::ILayoutCell* cell,
     if (m_cells.empty()) m_outerCells.emplace_back(group, cell);
     if (options) {
       SkinUI::ReadLayoutOptions(attributes, *options);
+      ok = SkinUI::ExposeProperties(m_modelFactory, *options, attributes, SkinUI::LayoutOptionRows());
     } else {
       ok = false;
     }
@@ -143,8 +145,9 @@ bool CSkinUIElementsHandler::PlaceLightWidget(GUI::ILightWidget* widget,
   parent->AddChild(widget, 1, after);
   if (m_parents.empty()) m_outerLightWidgets.emplace_back(parent, widget);
   m_host->AddLightWidget(widget);
-  const bool ok = RegisterLayoutCell(
-      new GUI::CLightWidgetLayoutCell(widget, 0, 0, 0, Layout::kLayoutVertical), attributes);
+  auto* cell = new GUI::CLightWidgetLayoutCell(widget, 0, 0, 0, Layout::kLayoutVertical);
+  const bool read = ReadWidgetCellAttributes(*cell, attributes);
+  const bool ok = RegisterLayoutCell(cell, attributes) && read;
   PushLightWidgetParent(widget);
   return ok;
 }
@@ -154,8 +157,9 @@ bool CSkinUIElementsHandler::PlaceRootLightWidget(GUI::ILightWidget* root,
                                                   const Core::C2DSize& size, bool autoWidth,
                                                   bool autoHeight) {
   ApplySize(*root, size, autoWidth, autoHeight);
-  const bool ok =
-      RegisterLayoutCell(new GUI::CLightWidgetLayoutCell(root, 0, 0, 0, Layout::kLayoutVertical), attributes);
+  auto* cell = new GUI::CLightWidgetLayoutCell(root, 0, 0, 0, Layout::kLayoutVertical);
+  const bool read = ReadWidgetCellAttributes(*cell, attributes);
+  const bool ok = RegisterLayoutCell(cell, attributes) && read;
   PushLightWidgetParent(root);
   return ok;
 }
@@ -173,7 +177,8 @@ bool CSkinUIElementsHandler::PlaceNativeWidget(GUI::IWidget* widget, GUI::IChild
   }
   auto* cell = new GUI::CWidgetLayoutCell(widget, 0, 0, 0, Layout::kLayoutVertical);
   cell->SetContext(GetCurrentParents().lightWidget);
-  const bool ok = RegisterLayoutCell(cell, attributes);
+  const bool read = ReadWidgetCellAttributes(*cell, attributes);
+  const bool ok = RegisterLayoutCell(cell, attributes) && read;
   if (queueOpen && !widget->IsCreated()) AddOpenWidgetCommand(widget, create);
   CPlacementRecord record = GetCurrentParents();
   record.widget = widget;

@@ -319,9 +319,9 @@ TEST_F(SkinUIFactoryTest, TheBuiltTreeDrawsInDocumentOrder) {
     EXPECT_EQ(at(5, 5), 0xff0000u);
     EXPECT_EQ(at(18, 8), 0x00ff00u);
     EXPECT_EQ(at(25, 5), 0x0000ffu);
-    // The inner widget tops its parent's column, centred across (13..17), drawn over it.
-    EXPECT_EQ(at(15, 2), 0xffffffu);
-    EXPECT_EQ(at(15, 5), 0x00ff00u);
+    // The inner widget is centred in its parent's cell both ways (13..17, 3..7), drawn over it.
+    EXPECT_EQ(at(15, 5), 0xffffffu);
+    EXPECT_EQ(at(15, 1), 0x00ff00u);
     cairo_destroy(context);
     cairo_surface_destroy(image);
   }
