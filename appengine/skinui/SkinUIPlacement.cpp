@@ -1,6 +1,7 @@
 // The element scope and the placement routines of the element handler.
 #include <cmath>
 
+#include "appengine/skinui/GLLightWidgetHost.h"
 #include "appengine/skinui/SkinUIAttributes.h"
 #include "appengine/skinui/SkinUIElementsHandler.h"
 #include "appengine/skinui/WidgetOpenList.h"
@@ -129,11 +130,11 @@ bool CSkinUIElementsHandler::PlaceLightWidget(GUI::ILightWidget* widget,
                                               const Core::C2DSize& size, bool autoWidth, bool autoHeight) {
   const CPlacementRecord& parents = GetCurrentParents();
   GUI::ILightWidget* parent = parents.lightWidget;
-  const bool openGL = SkinUI::IsTrue(attributes.GetAttribute("opengl"));
-  const bool needsHost = !parent || !m_base.lightWidgetsAllowed || (openGL && !parents.openGL) ||
+  const bool openGL = SkinUI::IsTrue(attributes.GetAttribute("opengl")) && !parents.openGL;
+  const bool needsHost = !parent || !m_base.lightWidgetsAllowed || openGL ||
                          SkinUI::IsTrue(attributes.GetAttribute("system_widget"));
   if (needsHost) {
-    auto* adapter = new GUI::CLightWidgetAdapter(widget, 1);
+    GUI::CLightWidgetAdapter* adapter = MakeLightWidgetHost(widget, openGL);
     m_host->AddWidget(adapter);
     ApplySize(*widget, size, autoWidth, autoHeight);
     return PlaceNativeWidget(adapter, adapter, widget, attributes, size, autoWidth, autoHeight, true);

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include "appengine/skinui/GLLightWidgetHost.h"
 #include "gui/graphics/surface/CairoDrawSurface.h"
 #include "gui/graphics/surface/NativeBridge.h"
 
@@ -17,8 +18,13 @@ void EnsureGLExtensions() {
   (void)done;
 }
 
-CGLLightWidgetAdapter::CGLLightWidgetAdapter(ILightWidget* root, IGLPlatform* platform)
-    : TOpenGLWidgetBase<CLightWidgetAdapter>(true, platform, root, 0) {}
+void InstallSkinGLLightWidgetHost() {
+  AppEngine::SetGLLightWidgetAdapterMaker(
+      [](ILightWidget* root) -> CLightWidgetAdapter* { return new CGLLightWidgetAdapter(root, nullptr, 1); });
+}
+
+CGLLightWidgetAdapter::CGLLightWidgetAdapter(ILightWidget* root, IGLPlatform* platform, int ownership)
+    : TOpenGLWidgetBase<CLightWidgetAdapter>(true, platform, root, ownership) {}
 
 CGLLightWidgetAdapter::~CGLLightWidgetAdapter() {
   if (m_handle != 0) Destroy();

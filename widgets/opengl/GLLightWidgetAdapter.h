@@ -14,11 +14,13 @@ namespace Wexel::GUI::OpenGL {
 
 // The process's one-time OpenGL set-up (GLEW), run with the first context current.
 void EnsureGLExtensions();
+// Makes skins host their OpenGL light widgets in this class from now on.
+void InstallSkinGLLightWidgetHost();
 
 class CGLLightWidgetAdapter : public TOpenGLWidgetBase<CLightWidgetAdapter> {
  public:
-  // The root is not owned.
-  explicit CGLLightWidgetAdapter(ILightWidget* root, IGLPlatform* platform = nullptr);
+  // Ownership 1: the host deletes the root with itself, as the ordinary host does.
+  explicit CGLLightWidgetAdapter(ILightWidget* root, IGLPlatform* platform = nullptr, int ownership = 0);
   ~CGLLightWidgetAdapter() override;
 
   IWidgetEventsTarget* GetEventsTarget() override { return &m_events; }

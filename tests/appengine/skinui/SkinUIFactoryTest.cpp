@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "appengine/skinui/GLLightWidgetHost.h"
 #include "appengine/skinui/WindowController.h"
 #include "gui/graphics/surface/CairoDrawSurface.h"
 #include "gui/layout/WidgetLayoutCell.h"
@@ -438,6 +439,66 @@ TEST_F(SkinUIFactoryTest, ALightWidgetGetsANativeHostWhenAskedOrOutsideLightMode
     // A hosted light widget opens with its host.
     EXPECT_EQ(widget.skin.openList.GetEntryCount() - queued, c.hosts);
   }
+}
+
+}  // namespace
+}  // namespace SkinUITest
+
+namespace SkinUITest {
+namespace {
+
+// The host an OpenGL view would supply, told apart by its class.
+class CMadeGLHost : public GUI::CLightWidgetAdapter {
+ public:
+  explicit CMadeGLHost(GUI::ILightWidget* root) : GUI::CLightWidgetAdapter(root, 1) {}
+};
+
+GUI::CLightWidgetAdapter* MakeTestGLHost(GUI::ILightWidget* root) { return new CMadeGLHost(root); }
+
+TEST_F(SkinUIFactoryTest, AnOpenGLLightWidgetGetsTheHostTheMakerMakes) {
+  struct CCase {
+    const char* name;
+    bool maker;
+    std::string text;
+    // For each native host in order: whether the maker made it.
+    std::vector<bool> made;
+  };
+  const std::vector<CCase> cases = {
+      {"opengl in light mode",
+       true,
+       Skin(R"(<COLOR_WIDGET id="outer"><COLOR_WIDGET opengl="true"/></COLOR_WIDGET>)"),
+       {true}},
+      {"opengl inside an OpenGL host takes no second host",
+       true,
+       Skin(
+           R"(<COLOR_WIDGET id="outer"><COLOR_WIDGET opengl="true"><COLOR_WIDGET opengl="true"/></COLOR_WIDGET>
+               </COLOR_WIDGET>)"),
+       {true}},
+      {"system_widget without opengl",
+       true,
+       Skin(R"(<COLOR_WIDGET id="outer"><COLOR_WIDGET system_widget="true"/></COLOR_WIDGET>)"),
+       {false}},
+      {"no maker: the ordinary host",
+       false,
+       Skin(R"(<COLOR_WIDGET id="outer"><COLOR_WIDGET opengl="true"/></COLOR_WIDGET>)"),
+       {false}},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetGLLightWidgetAdapterMaker(c.maker ? &MakeTestGLHost : nullptr);
+    widget.CloseSkin();
+    factory->ResetState();
+    ASSERT_TRUE(factory->ParseSkinString(c.text.c_str(), nullptr));
+    ASSERT_EQ(widget.skin.widgets.size(), c.made.size());
+    for (std::size_t i = 0; i < c.made.size(); ++i) {
+      auto* host = dynamic_cast<GUI::CLightWidgetAdapter*>(widget.skin.widgets[i].get());
+      ASSERT_NE(host, nullptr);
+      EXPECT_EQ(dynamic_cast<CMadeGLHost*>(host) != nullptr, c.made[i]) << i;
+      EXPECT_NE(dynamic_cast<CColorLight*>(host->GetRootLightWidget()), nullptr)
+          << "hosts the element's widget";
+    }
+  }
+  SetGLLightWidgetAdapterMaker(nullptr);
 }
 
 }  // namespace
