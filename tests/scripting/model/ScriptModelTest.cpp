@@ -281,3 +281,18 @@ TEST_F(CScriptValues, NestedCollectionsFollowTheirOwnCounts) {
   EXPECT_TRUE(run("rows[0].cells[0].v = 1;")) << testing::PrintToString(Messages());
   EXPECT_FALSE(run("rows[1].cells[0].v = 1;"));
 }
+
+TEST_F(CScriptValues, AModelResetWithHandlesInScriptVariablesFreesEverything) {
+  ASSERT_TRUE(Build(R"(<PARAM id="dsp.gain" max="1" exposed="true"/>
+<EXPOSED_OBJECTS object_ids="dsp.gain.value_changed"/>
+<SCRIPT script="Wz::Param@ kept; Wz::Object@ node; void f() {}"/>)"))
+      << testing::PrintToString(Messages());
+  auto& engine = *dynamic_cast<CASAppScriptEngine*>(model.GetScriptEngine());
+  std::unique_ptr<AngelScriptEngine::IASScript> script(engine.GetEngine().CompileScript(
+      "@kept = dsp.gain; @node = dsp; dsp.gain.value_changed += f;", &log, "run", 0));
+  ASSERT_TRUE(script && script->Execute(&log)) << testing::PrintToString(Messages());
+  script.reset();
+  // The engine goes with the model's objects; the handles in the module's variables go last.
+  model.Reset();
+  EXPECT_EQ(model.GetScriptEngine(), nullptr);
+}
