@@ -32,6 +32,8 @@ RULES = {
     "platform/vst2": "platform",
     "platform/aax": "platform",
     "platform/aax/module": "platform/aax",
+    # The VST3 SDK subset, compiled from where Debian installs it.
+    "platform/vst3": "platform",
     "core": "platform",
     "serialization": "core+",
     "math": "serialization+",
@@ -82,12 +84,13 @@ RULES = {
     "plugin/gui": "widgets/product+ plugin+ plugin/model+",
     "plugin-host": "appengine/skinui+ plugin+",
     "plugin-host/vst2": "plugin-host+ platform/vst2",
+    "plugin-host/vst3": "plugin-host+ platform/vst3",
     # The product's definitions of the core's hooks (and of the editor's, beside them): above both
     # the product filter and the plug-in core with its GUI, linked by each deliverable.
     "product/hooks": "plugin/gui+ product/filter+",
     # The format adapters reach the product only through the plug-in core.
     "adapters": "plugin plugin/gui audio/dsp+ gui/windowing+",
-    "adapters/vst3": "adapters+",
+    "adapters/vst3": "adapters+ platform/vst3",
     # The VST3 deliverable: the adapter and the product's hooks in one module.
     "adapters/vst3/module": "adapters/vst3+ product/hooks+",
     "adapters/vst2": "adapters+ platform/vst2",

@@ -1,10 +1,7 @@
 #include "testing/vst3/VST3TestHost.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 
 namespace VST3TestHost {
 
@@ -65,46 +62,6 @@ std::string ToUtf8(const TChar* text) {
   return out;
 }
 
-// --- Module ---
-
-std::unique_ptr<CModule> CModule::Load(const std::string& bundle, std::string& error, bool unload) {
-  namespace fs = std::filesystem;
-  const fs::path folder = fs::path(bundle) / "Contents" / "x86_64-linux";
-  const fs::path library = folder / (fs::path(bundle).stem().string() + ".so");
-  std::unique_ptr<CModule> module(new CModule);
-  module->m_path = library.string();
-  module->m_unload = unload;
-  module->m_handle = dlopen(module->m_path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module->m_handle) {
-    const char* reason = dlerror();
-    error = reason ? reason : "dlopen failed";
-    return nullptr;
-  }
-  auto entry = reinterpret_cast<bool (*)(void*)>(dlsym(module->m_handle, "ModuleEntry"));
-  module->m_exit = reinterpret_cast<bool (*)()>(dlsym(module->m_handle, "ModuleExit"));
-  if (!entry || !module->m_exit || !dlsym(module->m_handle, "GetPluginFactory")) {
-    error = "the library lacks ModuleEntry, ModuleExit or GetPluginFactory";
-    module->m_exit = nullptr;
-    return nullptr;
-  }
-  if (!entry(module->m_handle)) {
-    error = "ModuleEntry failed";
-    module->m_exit = nullptr;
-    return nullptr;
-  }
-  return module;
-}
-
-CModule::~CModule() {
-  if (m_exit) m_exit();
-  if (m_handle && m_unload) dlclose(m_handle);
-}
-
-IPluginFactory* CModule::GetFactory() {
-  auto get = reinterpret_cast<IPluginFactory* (*)()>(dlsym(m_handle, "GetPluginFactory"));
-  return get ? get() : nullptr;
-}
-
 // --- Host context ---
 
 tresult PLUGIN_API CHostContext::queryInterface(const TUID iid, void** obj) {
@@ -155,108 +112,6 @@ tresult PLUGIN_API CHostContext::getName(String128 name) {
 tresult PLUGIN_API CHostContext::createInstance(TUID, TUID, void** obj) {
   if (obj) *obj = nullptr;
   return kResultFalse;
-}
-
-// --- Parameter changes ---
-
-tresult PLUGIN_API CParamQueue::queryInterface(const TUID iid, void** obj) {
-  return Answer<CParamQueue, IParamValueQueue>(this, iid, obj);
-}
-
-tresult PLUGIN_API CParamQueue::getPoint(int32 index, int32& offset, ParamValue& value) {
-  if (index < 0 || index >= int32(m_points.size())) return kResultFalse;
-  offset = m_points[std::size_t(index)].offset;
-  value = m_points[std::size_t(index)].value;
-  return kResultOk;
-}
-
-tresult PLUGIN_API CParamQueue::addPoint(int32 offset, ParamValue value, int32& index) {
-  if (m_points.size() == m_points.capacity()) return kResultFalse;
-  index = int32(m_points.size());
-  m_points.push_back({offset, value});
-  return kResultOk;
-}
-
-CParameterChanges::CParameterChanges(int capacity) {
-  for (int i = 0; i < capacity; ++i) m_queues.push_back(new CParamQueue);
-}
-
-CParameterChanges::~CParameterChanges() {
-  for (CParamQueue* queue : m_queues) queue->release();
-}
-
-tresult PLUGIN_API CParameterChanges::queryInterface(const TUID iid, void** obj) {
-  return Answer<CParameterChanges, IParameterChanges>(this, iid, obj);
-}
-
-IParamValueQueue* PLUGIN_API CParameterChanges::getParameterData(int32 index) {
-  return index >= 0 && index < m_used ? m_queues[std::size_t(index)] : nullptr;
-}
-
-IParamValueQueue* PLUGIN_API CParameterChanges::addParameterData(const ParamID& id, int32& index) {
-  for (int32 i = 0; i < m_used; ++i)
-    if (m_queues[std::size_t(i)]->getParameterId() == id) {
-      index = i;
-      return m_queues[std::size_t(i)];
-    }
-  if (m_used == int32(m_queues.size())) return nullptr;
-  index = m_used;
-  m_queues[std::size_t(m_used)]->Reset(id);
-  return m_queues[std::size_t(m_used++)];
-}
-
-void CParameterChanges::Add(ParamID id, int32 offset, ParamValue value) {
-  int32 index = 0;
-  if (IParamValueQueue* queue = addParameterData(id, index)) queue->addPoint(offset, value, index);
-}
-
-ParamValue CParameterChanges::Last(ParamID id) const {
-  for (int32 i = 0; i < m_used; ++i)
-    if (m_queues[std::size_t(i)]->getParameterId() == id && !m_queues[std::size_t(i)]->Points().empty())
-      return m_queues[std::size_t(i)]->Points().back().value;
-  return -1;
-}
-
-// --- Events ---
-
-tresult PLUGIN_API CEventList::queryInterface(const TUID iid, void** obj) {
-  return Answer<CEventList, IEventList>(this, iid, obj);
-}
-
-tresult PLUGIN_API CEventList::getEvent(int32 index, Event& e) {
-  if (index < 0 || index >= int32(m_events.size())) return kResultFalse;
-  e = m_events[std::size_t(index)];
-  return kResultOk;
-}
-
-tresult PLUGIN_API CEventList::addEvent(Event& e) {
-  if (m_events.size() == m_events.capacity()) return kResultFalse;
-  m_events.push_back(e);
-  return kResultOk;
-}
-
-void CEventList::NoteOn(int32 offset, int channel, int pitch, float velocity) {
-  Event e{};
-  e.type = Event::kNoteOnEvent;
-  e.sampleOffset = offset;
-  e.noteOn = {int16(channel), int16(pitch), 0.0f, velocity, 0, -1};
-  addEvent(e);
-}
-
-void CEventList::NoteOff(int32 offset, int channel, int pitch) {
-  Event e{};
-  e.type = Event::kNoteOffEvent;
-  e.sampleOffset = offset;
-  e.noteOff = {int16(channel), int16(pitch), 0.0f, -1, 0.0f};
-  addEvent(e);
-}
-
-void CEventList::Controller(int32 offset, int channel, int controller, int value, int value2) {
-  Event e{};
-  e.type = Event::kLegacyMIDICCOutEvent;
-  e.sampleOffset = offset;
-  e.midiCCOut = {uint8(controller), int8(channel), int8(value), int8(value2)};
-  addEvent(e);
 }
 
 // --- Stream ---

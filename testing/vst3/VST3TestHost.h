@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "plugin-host/vst3/VST3HostQueues.h"
+#include "plugin-host/vst3/VST3Module.h"
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/gui/iplugview.h"
@@ -29,40 +31,11 @@ using Steinberg::tresult;
 using Steinberg::Vst::ParamID;
 using Steinberg::Vst::ParamValue;
 
-// The shared library of a bundle, entered and left as a Linux host does.
-class CModule {
- public:
-  // bundle: the ".vst3" folder; the library is Contents/x86_64-linux/<name>.so. Null, with
-  // the reason in error, when it cannot be loaded or entered. Without unload the library
-  // stays mapped after ModuleExit (so that what it keeps for the process stays reachable).
-  static std::unique_ptr<CModule> Load(const std::string& bundle, std::string& error, bool unload = true);
-  CModule(const CModule&) = delete;
-  CModule& operator=(const CModule&) = delete;
-  // ModuleExit, then dlclose unless the module is kept mapped.
-  ~CModule();
-
-  // A new reference to the factory (the caller releases it).
-  Steinberg::IPluginFactory* GetFactory();
-  const std::string& GetLibraryPath() const noexcept { return m_path; }
-  void* GetHandle() const noexcept { return m_handle; }
-
- private:
-  CModule() = default;
-  void* m_handle = nullptr;
-  std::string m_path;
-  bool (*m_exit)() = nullptr;
-  bool m_unload = true;
-};
-
-// The reference count every host object below shares.
-#define VST3_TEST_REFCOUNT                                                \
-  Steinberg::uint32 PLUGIN_API addRef() override { return ++m_refCount; } \
-  Steinberg::uint32 PLUGIN_API release() override {                       \
-    const Steinberg::uint32 left = --m_refCount;                          \
-    if (left == 0) delete this;                                           \
-    return left;                                                          \
-  }                                                                       \
-  std::atomic<Steinberg::uint32> m_refCount{1};
+// The module loader and the block's lists are the VST3 host's own.
+using CModule = Wexel::Audio::VST3Host::CVST3Module;
+using CParamQueue = Wexel::Audio::VST3Host::CParamValueQueue;
+using CParameterChanges = Wexel::Audio::VST3Host::CParameterChanges;
+using CEventList = Wexel::Audio::VST3Host::CEventList;
 
 // The host context; with a run loop it also offers the Linux run loop, whose timers
 // the test fires by hand (FireTimers) on its own thread.
@@ -98,70 +71,6 @@ class CHostContext final : public Steinberg::Vst::IHostApplication, public Stein
   std::atomic<Steinberg::uint32> m_refCount{1};
 };
 
-class CParamQueue final : public Steinberg::Vst::IParamValueQueue {
- public:
-  struct Point {
-    int32 offset;
-    ParamValue value;
-  };
-  explicit CParamQueue(ParamID id = 0) : m_id(id) { m_points.reserve(64); }
-  tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
-  ParamID PLUGIN_API getParameterId() override { return m_id; }
-  int32 PLUGIN_API getPointCount() override { return int32(m_points.size()); }
-  tresult PLUGIN_API getPoint(int32 index, int32& offset, ParamValue& value) override;
-  tresult PLUGIN_API addPoint(int32 offset, ParamValue value, int32& index) override;
-  void Reset(ParamID id) {
-    m_id = id;
-    m_points.clear();
-  }
-  const std::vector<Point>& Points() const noexcept { return m_points; }
-  VST3_TEST_REFCOUNT
-
- private:
-  ParamID m_id;
-  std::vector<Point> m_points;
-};
-
-// Parameter changes of one block; storage reserved up front so that a block allocates nothing.
-class CParameterChanges final : public Steinberg::Vst::IParameterChanges {
- public:
-  explicit CParameterChanges(int capacity = 64);
-  ~CParameterChanges();
-  tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
-  int32 PLUGIN_API getParameterCount() override { return m_used; }
-  Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(int32 index) override;
-  Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData(const ParamID& id, int32& index) override;
-  void Clear() noexcept { m_used = 0; }
-  // Adds one point to the queue of id.
-  void Add(ParamID id, int32 offset, ParamValue value);
-  // The last value of id in this block, or -1 when it has none.
-  ParamValue Last(ParamID id) const;
-  VST3_TEST_REFCOUNT
-
- private:
-  std::vector<CParamQueue*> m_queues;
-  int32 m_used = 0;
-};
-
-class CEventList final : public Steinberg::Vst::IEventList {
- public:
-  explicit CEventList(int capacity = 512) { m_events.reserve(std::size_t(capacity)); }
-  tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
-  int32 PLUGIN_API getEventCount() override { return int32(m_events.size()); }
-  tresult PLUGIN_API getEvent(int32 index, Steinberg::Vst::Event& e) override;
-  tresult PLUGIN_API addEvent(Steinberg::Vst::Event& e) override;
-  void Clear() noexcept { m_events.clear(); }
-  void NoteOn(int32 offset, int channel, int pitch, float velocity);
-  void NoteOff(int32 offset, int channel, int pitch);
-  // A legacy controller event (controller 129 is pitch bend with value and value2).
-  void Controller(int32 offset, int channel, int controller, int value, int value2 = 0);
-  const std::vector<Steinberg::Vst::Event>& Events() const noexcept { return m_events; }
-  VST3_TEST_REFCOUNT
-
- private:
-  std::vector<Steinberg::Vst::Event> m_events;
-};
-
 class CMemoryStream final : public Steinberg::IBStream {
  public:
   CMemoryStream() = default;
@@ -173,7 +82,7 @@ class CMemoryStream final : public Steinberg::IBStream {
   tresult PLUGIN_API tell(Steinberg::int64* pos) override;
   std::vector<char>& Bytes() noexcept { return m_bytes; }
   void Rewind() noexcept { m_position = 0; }
-  VST3_TEST_REFCOUNT
+  WEXEL_VST3_REFCOUNT
 
  private:
   std::vector<char> m_bytes;
