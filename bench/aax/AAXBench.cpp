@@ -10,6 +10,7 @@
 #include "adapters/aax/AAXPluginParameters.h"
 #include "audio/dsp/FilterProperties.h"
 #include "audio/dsp/MIDIEvent.h"
+#include "bench/support/FilterBench.h"
 #include "product/filter/ParamTable.h"
 #include "product/filter/VocoderFilter.h"
 #include "testing/Bench.h"
@@ -21,17 +22,9 @@ using Wexel::Audio::MIDI::CMIDIEvent;
 
 namespace {
 
-constexpr double kRate = 48000;
-constexpr int kStreamSeconds = 4;
-constexpr int kChord[] = {48, 55, 60, 64, 67, 71, 74, 79};
-
-std::vector<float> Voice() {
-  const int length = int(kRate) * kStreamSeconds;
-  std::vector<float> voice(static_cast<std::size_t>(length));
-  for (int i = 0; i < length; ++i)
-    voice[std::size_t(i)] = 0.3f * float(std::sin(i * 0.031) * (0.5 + 0.5 * std::sin(i * 0.0003)));
-  return voice;
-}
+using FilterBench::kChord;
+using FilterBench::kRate;
+using FilterBench::Voice;
 
 void Procedure(int block) {
   const std::string name = "aax_process_block" + std::to_string(block);
@@ -69,49 +62,6 @@ void Procedure(int block) {
   Bench::Line(name).Add("block", double(block)).Add(figures);
 }
 
-struct EventList : Wexel::Audio::MIDI::IConstMIDIEvents {
-  std::vector<CMIDIEvent> events;
-  std::int32_t GetCount() const override { return std::int32_t(events.size()); }
-  const Wexel::Audio::MIDI::IConstMIDIEvent& GetAt(int i) const override { return events[std::size_t(i)]; }
-};
-
-void FilterAlone(int block) {
-  const std::string name = "aax_filter_alone_block" + std::to_string(block);
-  if (!Bench::Selected(name)) return;
-  SOLVARAVOCODER::CSOLVARAVOCODERFilter filter;
-  filter.Setup(kRate, FilterSetup{true, block});
-  const std::vector<float> voice = Voice();
-  std::vector<float> left(static_cast<std::size_t>(block)), outL(left), outR(left);
-  EventList chord, none;
-  for (int note : kChord) {
-    CMIDIEvent e;
-    e.GetData()[0] = 0x90;
-    e.GetData()[1] = std::uint8_t(note);
-    e.GetData()[2] = 102;
-    e.SetSize(3);
-    chord.events.push_back(e);
-  }
-  CFilterProperties properties;
-  properties.ResetToDefaults(filter);
-  properties.Params().SetAt(SOLVARAVOCODER::kKeyboardMode, 1);
-  filter.SetInputValues(properties);
-  TestKit::FilterBlock host(left.data(), left.data(), outL.data(), outR.data(), block);
-  host.data.inputEvents = &chord;
-  filter.Process(host.data);
-  host.data.inputEvents = &none;
-  const std::size_t blocks = voice.size() / std::size_t(block);
-  Bench::BlockTimer timer(block / kRate);
-  const Bench::BlockFigures figures = timer.Run(
-      blocks,
-      [&](std::size_t b) {
-        std::copy_n(voice.begin() + long((b % blocks) * std::size_t(block)), block, left.begin());
-        filter.Process(host.data);
-        Bench::Keep(outL[0]);
-      },
-      0.5);
-  Bench::Line(name).Add("block", double(block)).Add(figures);
-}
-
 }  // namespace
 
 // An optional argument selects cases by name (see Bench::Selected).
@@ -119,7 +69,7 @@ int main(int argc, char** argv) {
   Bench::Start(argc, argv);
   for (int block : {64, 256}) {
     Procedure(block);
-    FilterAlone(block);
+    FilterBench::FilterAlone("aax_filter_alone_block" + std::to_string(block), block);
   }
   return 0;
 }

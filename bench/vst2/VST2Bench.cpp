@@ -12,6 +12,7 @@
 #include "audio/dsp/AudioStream.h"
 #include "audio/dsp/FilterProperties.h"
 #include "audio/dsp/MIDIEvent.h"
+#include "bench/support/FilterBench.h"
 #include "plugin-host/vst2/VSTPluginAdapter.h"
 #include "product/filter/VocoderFilter.h"
 #include "testing/Bench.h"
@@ -23,19 +24,11 @@ using Wexel::Audio::MIDI::CMIDIEvent;
 
 namespace {
 
-constexpr double kRate = 48000;
-constexpr int kStreamSeconds = 4;
-constexpr int kChord[] = {48, 55, 60, 64, 67, 71, 74, 79};
+using FilterBench::kChord;
+using FilterBench::kRate;
+using FilterBench::Voice;
 constexpr int kKeyboardMode = 10;  // 1: MIDI notes play the synthesizer
 constexpr const char* kEqualiser = "/usr/lib/vst/3BandEQ-vst.so";
-
-std::vector<float> Voice() {
-  const int length = int(kRate) * kStreamSeconds;
-  std::vector<float> voice(static_cast<std::size_t>(length));
-  for (int i = 0; i < length; ++i)
-    voice[std::size_t(i)] = 0.3f * float(std::sin(i * 0.031) * (0.5 + 0.5 * std::sin(i * 0.0003)));
-  return voice;
-}
 
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -66,50 +59,6 @@ void Module(VST2TestHost::CModule& module, int block) {
         std::copy_n(in[0].begin(), block, in[1].begin());
         plugin->Process(in, out, block);
         Bench::Keep(out[0][0]);
-      },
-      0.5);
-  Bench::Line(name).Add("block", double(block)).Add(figures);
-}
-
-struct EventList : Wexel::Audio::MIDI::IConstMIDIEvents {
-  std::vector<CMIDIEvent> events;
-  std::int32_t GetCount() const override { return std::int32_t(events.size()); }
-  const Wexel::Audio::MIDI::IConstMIDIEvent& GetAt(int i) const override { return events[std::size_t(i)]; }
-};
-
-void FilterAlone(int block) {
-  const std::string name = "vst2_filter_alone_block" + std::to_string(block);
-  if (!Bench::Selected(name)) return;
-  SOLVARAVOCODER::CSOLVARAVOCODERFilter filter;
-  filter.Setup(kRate, FilterSetup{true, block});
-  const std::vector<float> voice = Voice();
-  std::vector<float> left(static_cast<std::size_t>(block)), outL(left), outR(left);
-  EventList chord, none;
-  for (int note : kChord) {
-    CMIDIEvent e;
-    e.GetData()[0] = 0x90;
-    e.GetData()[1] = std::uint8_t(note);
-    e.GetData()[2] = 102;
-    e.SetSize(3);
-    chord.events.push_back(e);
-  }
-  CFilterProperties properties;
-  properties.ResetToDefaults(filter);
-  properties.Params().SetAt(kKeyboardMode - 1, 1);
-  filter.SetInputValues(properties);
-  TestKit::FilterBlock host(left.data(), left.data(), outL.data(), outR.data(), block);
-  FilterProcessData& data = host.data;
-  data.inputEvents = &chord;
-  filter.Process(data);
-  data.inputEvents = &none;
-  const std::size_t blocks = voice.size() / std::size_t(block);
-  Bench::BlockTimer timer(block / kRate);
-  const Bench::BlockFigures figures = timer.Run(
-      blocks,
-      [&](std::size_t b) {
-        std::copy_n(voice.begin() + long((b % blocks) * std::size_t(block)), block, left.begin());
-        filter.Process(data);
-        Bench::Keep(outL[0]);
       },
       0.5);
   Bench::Line(name).Add("block", double(block)).Add(figures);
@@ -213,7 +162,7 @@ int main(int argc, char** argv) {
   }
   for (int block : {64, 256}) {
     Module(*module, block);
-    FilterAlone(block);
+    FilterBench::FilterAlone("vst2_filter_alone_block" + std::to_string(block), block);
   }
   Scan();
   for (int block : {64, 256}) HostOverhead(block);

@@ -22,6 +22,7 @@
 #include "audio/dsp/FilterProperties.h"
 #include "audio/dsp/MIDIEvent.h"
 #include "bench/lv2host/Lv2Host.h"
+#include "bench/support/FilterBench.h"
 #include "product/filter/ParamTable.h"
 #include "product/filter/VocoderFilter.h"
 #include "testing/Bench.h"
@@ -33,17 +34,9 @@ using Wexel::Audio::MIDI::CMIDIEvent;
 
 namespace {
 
-constexpr double kRate = 48000;
-constexpr int kStreamSeconds = 4;
-constexpr int kChord[] = {48, 55, 60, 64, 67, 71, 74, 79};
-
-std::vector<float> Voice() {
-  const int length = int(kRate) * kStreamSeconds;
-  std::vector<float> voice(static_cast<std::size_t>(length));
-  for (int i = 0; i < length; ++i)
-    voice[std::size_t(i)] = 0.3f * float(std::sin(i * 0.031) * (0.5 + 0.5 * std::sin(i * 0.0003)));
-  return voice;
-}
+using FilterBench::kChord;
+using FilterBench::kRate;
+using FilterBench::Voice;
 
 // Returns the stream's rtf, 0 when the case did not run.
 double Bundle(VST3TestHost::CModule& module, int block) {
@@ -160,61 +153,6 @@ void Instances(VST3TestHost::CModule& module, int maxBlock) {
   factory->release();
 }
 
-struct EventList : Wexel::Audio::MIDI::IConstMIDIEvents {
-  std::vector<CMIDIEvent> events;
-  std::int32_t GetCount() const override { return std::int32_t(events.size()); }
-  const Wexel::Audio::MIDI::IConstMIDIEvent& GetAt(int i) const override { return events[std::size_t(i)]; }
-};
-
-EventList Chord() {
-  EventList chord;
-  for (int note : kChord) {
-    CMIDIEvent e;
-    e.GetData()[0] = 0x90;
-    e.GetData()[1] = std::uint8_t(note);
-    e.GetData()[2] = 102;
-    e.SetSize(3);
-    chord.events.push_back(e);
-  }
-  return chord;
-}
-
-// The product's defaults, but with MIDI playing the synthesizer.
-void SetDefaults(SOLVARAVOCODER::CSOLVARAVOCODERFilter& filter) {
-  CFilterProperties properties;
-  properties.ResetToDefaults(filter);
-  properties.Params().SetAt(SOLVARAVOCODER::kKeyboardMode, 1);
-  filter.SetInputValues(properties);
-}
-
-void FilterAlone(int block) {
-  const std::string name = "vst3_filter_alone_block" + std::to_string(block);
-  if (!Bench::Selected(name)) return;
-  SOLVARAVOCODER::CSOLVARAVOCODERFilter filter;
-  filter.Setup(kRate, FilterSetup{true, block});
-  const std::vector<float> voice = Voice();
-  std::vector<float> left(static_cast<std::size_t>(block)), outL(left), outR(left);
-  EventList chord = Chord(), none;
-  SetDefaults(filter);
-  TestKit::FilterBlock host(left.data(), left.data(), outL.data(), outR.data(), block);
-  FilterProcessData& data = host.data;
-  data.inputEvents = &chord;
-  filter.Process(data);
-  data.inputEvents = &none;
-
-  const std::size_t blocks = voice.size() / std::size_t(block);
-  Bench::BlockTimer timer(block / kRate);
-  const Bench::BlockFigures figures = timer.Run(
-      blocks,
-      [&](std::size_t b) {
-        std::copy_n(voice.begin() + long((b % blocks) * std::size_t(block)), block, left.begin());
-        filter.Process(data);
-        Bench::Keep(outL[0]);
-      },
-      0.5);
-  Bench::Line(name).Add("block", double(block)).Add(figures);
-}
-
 // The first blocks of a filter just set up, the chord arriving with the first: the worst of the
 // first 64 as a fraction of the block's duration (the best of a few fresh filters, so that one
 // preemption is not the figure).
@@ -229,8 +167,8 @@ void FirstBlocks(double rate, int block) {
   for (int r = 0; r < kRuns; ++r) {
     SOLVARAVOCODER::CSOLVARAVOCODERFilter filter;
     filter.Setup(rate, FilterSetup{true, block});
-    SetDefaults(filter);
-    EventList chord = Chord(), none;
+    FilterBench::SetPlayingDefaults(filter);
+    FilterBench::EventList chord = FilterBench::Chord(), none;
     TestKit::FilterBlock host(in.data(), in.data(), outL.data(), outR.data(), block);
     double runFirst = 0.0, runWorst = 0.0;
     for (int b = 0; b < kBlocks; ++b) {
@@ -290,7 +228,7 @@ int main(int argc, char** argv) {
   for (int block : {64, 256, 1024}) {
     const double rtf = Bundle(*module, block);
     if (block == 256) bundleRtf = rtf;
-    FilterAlone(block);
+    FilterBench::FilterAlone("vst3_filter_alone_block" + std::to_string(block), block);
   }
   Anchors(bundleRtf);
   FirstBlocks(192000.0, 32);
