@@ -1,0 +1,66 @@
+// Model objects that several widget creators expose the same way: a widget's value and
+// pushed state under the element's id, and the link of a parameter viewer configuration
+// to the description an attribute names. The widget classes live above this layer, so
+// they come in as template arguments with their accessors.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "appengine/model/ConnectCommands.h"
+#include "appengine/model/ElementBuilders.h"
+
+namespace Wexel::AppEngine::SkinUI {
+
+// id + "." + prefix + "value", when referred to: an integer parameter 0..1 over the
+// widget's value, its description read under "value", its default the current value.
+template <class TWidget>
+bool ExposeWidgetValue(CSkinModelFactory& f, TWidget& widget, const Containers::IConstNamedAttributes& a,
+                       const char* prefix, std::function<double(TWidget&)> get,
+                       std::function<void(TWidget&, double)> set, Core::IEventProvider* changed = nullptr) {
+  const char* id = a.GetAttribute("id");
+  if (!id || !*id) return true;
+  const std::string name = std::string(id) + "." + (prefix ? prefix : "") + "value";
+  if (!f.IsRequired(name.c_str())) return true;
+  DataModel::Objects::CParamInfo info(DataModel::kInteger, 0, 1, 0, name.c_str());
+  const bool described = f.ReadParamDescription(info, a, "value.");
+  info.SetType(DataModel::kInteger);
+  info.SetMin(0);
+  info.SetMax(1);
+  info.SetDefaultValue(get(widget));
+  auto* wrapper = new TSetting<TWidget, double>(&widget, std::move(get), std::move(set), changed);
+  wrapper->GetInfoObject().CopyFrom(info);
+  return f.GetSkinModel()->AddParam(name.c_str(), wrapper, &f.GetRequiredObjects(), 1) && described;
+}
+
+// id + ".pushed", when referred to: a read-only boolean "Pushed" ("up;down") that
+// follows the widget's pushed state through its change events.
+template <class TWidget>
+bool ExposePushedState(CSkinModelFactory& f, TWidget& widget, const Containers::IConstNamedAttributes& a,
+                       std::function<bool(TWidget&)> get, Core::IEventProvider* changed) {
+  const char* id = a.GetAttribute("id");
+  if (!id || !*id) return true;
+  const std::string name = std::string(id) + ".pushed";
+  if (!f.IsRequired(name.c_str())) return true;
+  DataModel::Objects::CParamInfo info = BooleanInfo("Pushed", get(widget) ? 1 : 0, "up;down");
+  using Wrapper = DataModel::TConstCaptureValueWrapper<TWidget, DataModel::IConstParamInfo,
+                                                       DataModel::Objects::CParamInfo, bool>;
+  auto* wrapper = new Wrapper(&widget, std::move(get), changed);
+  wrapper->GetInfoObject().CopyFrom(info);
+  return f.GetSkinModel()->AddConstParam(name.c_str(), wrapper, &f.GetRequiredObjects(), 1);
+}
+
+// The attribute prefix + "param_info_id" names a description that the configuration
+// follows once the model links; pass 1 has required that name.
+template <class TConfig>
+void LinkParamInfo(CSkinModelFactory& f, TConfig& config, const Containers::IConstNamedAttributes& a,
+                   const char* prefix) {
+  const std::string attribute = std::string(prefix ? prefix : "") + "param_info_id";
+  const char* infoId = a.GetAttribute(attribute.c_str());
+  if (!infoId || !*infoId) return;
+  f.AddLinkCommand(
+      new TConnectCommand<TConfig, DataModel::IConstParamInfo, const DataModel::IConstParamInfo*>(
+          f.GetLookup(), &config, &TConfig::SetParamInfo, infoId));
+}
+
+}  // namespace Wexel::AppEngine::SkinUI
