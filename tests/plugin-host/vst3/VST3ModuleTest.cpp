@@ -4,11 +4,8 @@
 #include <string>
 
 #include "plugin-host/vst3/VST3Module.h"
-#include "plugin-host/vst3/VST3PluginClasses.h"
 
-using Wexel::Audio::VST3Host::CategoryCodeOfSubCategories;
 using Wexel::Audio::VST3Host::CVST3Module;
-using Wexel::Audio::VST3Host::ModuleHasClass;
 using Wexel::Audio::VST3Host::ModuleLibraryPath;
 
 namespace {
@@ -93,34 +90,4 @@ TEST(VST3ModuleTest, BundleFoldersNameTheirLibrary) {
   ASSERT_NE(factory, nullptr);
   EXPECT_GE(factory->countClasses(), 1);
   factory->release();
-}
-
-TEST(VST3ModuleTest, SubCategoriesGiveTheCategoryCode) {
-  struct Case {
-    const char* text;
-    std::int32_t code;
-  };
-  for (const Case& c : {Case{"Fx|Reverb|Stereo", 9}, Case{"Fx|EQ", 0}, Case{"Spatial", 14},
-                        Case{"Instrument|Synth", 1}, Case{"Fx|Analyzer", 3}, Case{"Fx|Generator", 12},
-                        Case{"Fx|Modulation|Mono", 10}, Case{"", 14}, Case{nullptr, 14}})
-    EXPECT_EQ(CategoryCodeOfSubCategories(c.text), c.code) << (c.text ? c.text : "null");
-}
-
-TEST(VST3ModuleTest, ModuleHasClassOnlyForADeclaredIdentifier) {
-  std::string error;
-  Steinberg::FUID declared;
-  {
-    auto module = CVST3Module::Load(VST3_PRODUCT_BUNDLE, error);
-    ASSERT_TRUE(module) << error;
-    Steinberg::IPluginFactory* factory = module->GetFactory();
-    ASSERT_NE(factory, nullptr);
-    Steinberg::PClassInfo info{};
-    ASSERT_EQ(factory->getClassInfo(0, &info), Steinberg::kResultOk);
-    declared = Steinberg::FUID::fromTUID(info.cid);
-    factory->release();
-  }
-  EXPECT_TRUE(ModuleHasClass(VST3_PRODUCT_BUNDLE, declared));
-  EXPECT_FALSE(ModuleHasClass(VST3_PRODUCT_BUNDLE, Steinberg::FUID(1, 2, 3, 4)));
-  EXPECT_FALSE(ModuleHasClass(Fixture("nofactory"), declared));
-  EXPECT_FALSE(ModuleHasClass(Fixture("counting"), declared));  // its factory is null
 }

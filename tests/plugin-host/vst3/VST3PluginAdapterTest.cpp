@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "plugin-host/ModuleLoading.h"
+#include "plugin-host/vst3/VST3PluginAdapter.h"
+
+using namespace Wexel::Audio::VST3Host;
+using Wexel::Audio::PluginHost::GetModuleLoadCount;
+
+namespace {
+
+// The product's one class, as its bundle declares it.
+const Steinberg::FUID kProductClass(0xC2A16E1D, 0x984C404B, 0xA03AC12B, 0xBB1C4C87);
+
+std::string Fixture(const char* kind) { return std::string(FIXTURE_DIR) + "/fixture-" + kind + ".so"; }
+
+}  // namespace
+
+TEST(VST3PluginAdapterTest, TheProductsBundleIsHostedWithItsDescription) {
+  auto adapter = CVST3PluginAdapter::Create(VST3_PRODUCT_BUNDLE, kProductClass);
+  ASSERT_TRUE(adapter);
+  EXPECT_NE(adapter->Component(), nullptr);
+  EXPECT_NE(adapter->Processor(), nullptr);
+  EXPECT_NE(adapter->Controller(), nullptr);
+  const auto& info = adapter->GetProductInfo();
+  EXPECT_STREQ(info.GetName(), "SOLVARA VOCODER LITO");
+  EXPECT_STREQ(info.GetManufacturer(), "Qoravel");
+  EXPECT_STREQ(info.GetCopyright(), "Qoravel");
+  EXPECT_EQ(std::string(info.GetVersion()).rfind("4.", 0), 0u);
+  EXPECT_EQ(info.GetCategory(), 0);  // "Fx"
+  // The controller is initialised: it lists its parameters.
+  Steinberg::Vst::ParameterInfo parameter{};
+  ASSERT_GT(adapter->Controller()->getParameterCount(), 0);
+  EXPECT_EQ(adapter->Controller()->getParameterInfo(0, parameter), Steinberg::kResultOk);
+}
+
+TEST(VST3PluginAdapterTest, TwoAdaptersShareOneLoadOfTheirModule) {
+  auto first = CVST3PluginAdapter::Create(VST3_PRODUCT_BUNDLE, kProductClass);
+  auto second = CVST3PluginAdapter::Create(VST3_PRODUCT_BUNDLE, kProductClass);
+  ASSERT_TRUE(first && second);
+  void* module = first->GetModuleHandle();
+  EXPECT_EQ(second->GetModuleHandle(), module);
+  EXPECT_EQ(GetModuleLoadCount(module), 2);
+  first.reset();
+  EXPECT_EQ(GetModuleLoadCount(module), 1);
+  second.reset();
+  EXPECT_EQ(GetModuleLoadCount(module), 0);
+}
+
+TEST(VST3PluginAdapterTest, AClassOrModuleThatCannotBeMadeGivesNothing) {
+  EXPECT_FALSE(CVST3PluginAdapter::Create(VST3_PRODUCT_BUNDLE, Steinberg::FUID(1, 2, 3, 4)));
+  EXPECT_FALSE(CVST3PluginAdapter::Create(Fixture("nofactory").c_str(), kProductClass));
+  EXPECT_FALSE(CVST3PluginAdapter::Create(Fixture("counting").c_str(), kProductClass));  // null factory
+  EXPECT_FALSE(CVST3PluginAdapter::Create(nullptr, kProductClass));
+  // Nothing of the refused loads is held.
+  auto adapter = CVST3PluginAdapter::Create(VST3_PRODUCT_BUNDLE, kProductClass);
+  ASSERT_TRUE(adapter);
+  EXPECT_EQ(GetModuleLoadCount(adapter->GetModuleHandle()), 1);
+}
+
+TEST(VST3PluginAdapterTest, ModuleHasClassOnlyForADeclaredIdentifier) {
+  EXPECT_TRUE(CVST3PluginAdapter::ModuleHasClass(VST3_PRODUCT_BUNDLE, kProductClass));
+  EXPECT_FALSE(CVST3PluginAdapter::ModuleHasClass(VST3_PRODUCT_BUNDLE, Steinberg::FUID(1, 2, 3, 4)));
+  EXPECT_FALSE(CVST3PluginAdapter::ModuleHasClass(Fixture("nofactory").c_str(), kProductClass));
+  EXPECT_FALSE(CVST3PluginAdapter::ModuleHasClass(Fixture("counting").c_str(), kProductClass));
+}
+
+TEST(VST3PluginAdapterTest, TheShellIteratorListsAudioModuleClasses) {
+  std::vector<std::string> names;
+  CVST3PluginAdapter::CVST3ShellIterator classes(VST3_PRODUCT_BUNDLE);
+  for (classes.First(); !classes.IsDone(); classes.Next()) {
+    names.push_back(classes.GetName());
+    EXPECT_TRUE(classes.GetClassId() == kProductClass);
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"SOLVARA VOCODER LITO"});
+  CVST3PluginAdapter::CVST3ShellIterator none(Fixture("nofactory"));
+  none.First();
+  EXPECT_TRUE(none.IsDone());
+}
+
+TEST(VST3PluginAdapterTest, TheHostIntroducesItselfByItsName) {
+  CVST3HostApplication host;
+  Steinberg::Vst::String128 name{};
+  ASSERT_EQ(host.getName(name), Steinberg::kResultOk);
+  std::string text;
+  for (const Steinberg::Vst::TChar* c = name; *c; ++c) text += char(*c);
+  EXPECT_EQ(text, "Pellowin's VST3 Host");
+  EXPECT_EQ(host.addRef(), 1u);
+  EXPECT_EQ(host.release(), 1u);
+}
