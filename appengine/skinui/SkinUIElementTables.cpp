@@ -24,6 +24,7 @@ void CSkinUIElementsHandler::RegisterUIBuildHandlers() {
   m_parser->RegisterEndElementHandler("COLLECTION", this, &CSkinUIElementsHandler::EndCollection);
   m_parser->RegisterEndElementHandler("FOREACH", this, &CSkinUIElementsHandler::EndForEach);
   RegisterLayoutCellElements();
+  RegisterInlineSvgElement();
   RegisterCustomElements(false);
 }
 

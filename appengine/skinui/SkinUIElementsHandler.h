@@ -115,6 +115,8 @@ class CSkinUIElementsHandler {
                                 const Containers::IConstNamedAttributes& attributes);
   // COLUMN, ROW, CELL, LAYER_STACK, TABLE and TABLE_ROW.
   void RegisterLayoutCellElements();
+  // "svg" (InlineSvgElement.cpp).
+  void RegisterInlineSvgElement();
   // The innermost open TABLE, else the base state's table; may be null.
   Layout::CTableLayoutCell* GetCurrentTable() const;
   void PushTable(Layout::CTableLayoutCell* table) { m_tables.push_back({table, nullptr}); }
