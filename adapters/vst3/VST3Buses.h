@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/dsp/IOConfiguration.h"
+#include "platform/vst3/SpeakerArrangements.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 
@@ -21,7 +22,7 @@ using CBusRecords = std::vector<CBusRecord>;
 
 enum EBusSide { kInputSide = 0, kOutputSide = 1 };
 
-Steinberg::Vst::SpeakerArrangement ArrangementOfChannelCount(int channels) noexcept;
+using Wexel::Vst3::ArrangementOfChannelCount;
 int ChannelCountOfArrangement(Steinberg::Vst::SpeakerArrangement arrangement) noexcept;
 
 // Buses of one side of a configuration: its listed buses, or 1 when it has channels and
