@@ -137,6 +137,9 @@ class CSkinUIElementsHandler {
     return m_lastCreated.empty() ? m_base.lastCreated : m_lastCreated.back();
   }
   const Graphics::CFontDescription& GetCurrentFont() const;
+  // What a tooltip shows without a font of its own; made on first use, kept until the
+  // handler goes (SkinUITooltipFont.cpp).
+  const Graphics::IFont& GetDefaultTooltipFont();
   int GetCurrentFontSizeMode() const;
   std::uint32_t GetCurrentTextColor() const { return m_colors.empty() ? m_base.textColor : m_colors.back(); }
   double GetCurrentEscapement() const {
@@ -240,6 +243,7 @@ class CSkinUIElementsHandler {
   ISkinUI* m_parentHost;
   bool m_rootLayoutDone = true;
   CHandlerState m_base;
+  std::unique_ptr<Graphics::IFont> m_tooltipFont;
   std::vector<std::pair<std::string, ISkinCustomElement*>> m_customElements;
   std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>> m_postOpen;
   std::vector<Layout::ILayoutCell*> m_topCells;

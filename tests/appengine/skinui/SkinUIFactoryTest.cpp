@@ -7,6 +7,7 @@
 
 #include "appengine/skinui/GLLightWidgetHost.h"
 #include "appengine/skinui/WindowController.h"
+#include "gui/controls/Tooltip.h"
 #include "gui/graphics/surface/CairoDrawSurface.h"
 #include "gui/layout/WidgetLayoutCell.h"
 #include "gui/lightwidgets/LightWidgetAdapter.h"
@@ -499,6 +500,22 @@ TEST_F(SkinUIFactoryTest, AnOpenGLLightWidgetGetsTheHostTheMakerMakes) {
     }
   }
   SetGLLightWidgetAdapterMaker(nullptr);
+}
+
+}  // namespace
+}  // namespace SkinUITest
+
+namespace SkinUITest {
+namespace {
+
+TEST_F(SkinUIFactoryTest, TheDefaultTooltipFontIsTheTooltipsOwnMadeOnceForTheHandlersLifetime) {
+  const Graphics::IFont& font = Handler().GetDefaultTooltipFont();
+  GUI::Widgets::CTooltip tip(0);
+  EXPECT_TRUE(Graphics::CFontDescription::Equals(font.GetDescription(), tip.GetFont().GetDescription()));
+  EXPECT_NE(dynamic_cast<const Graphics::CSharedFont*>(&font), nullptr);
+  ASSERT_TRUE(factory->ParseSkinString(Skin("<COLOR_WIDGET/>").c_str(), nullptr));
+  factory->ResetState();
+  EXPECT_EQ(&Handler().GetDefaultTooltipFont(), &font) << "kept over loads and resets";
 }
 
 }  // namespace
