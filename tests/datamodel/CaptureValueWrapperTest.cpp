@@ -125,6 +125,22 @@ TEST(CaptureValueWrapper, NotifiesItsOwnProviderOnlyAndFollowsAGivenOne) {
   given.GetValueChangedEvents().RemoveListener(&givenEvents);
 }
 
+TEST(CaptureValueWrapper, AMissingTargetOrSetterSkipsTheWriteButStillNotifies) {
+  CTarget t;
+  TNumber<int> noTarget(
+      nullptr, [](CTarget& x) { return x.count; }, [](CTarget& x, int v) { x.count = v; });
+  TNumber<int> noSetter(
+      &t, [](CTarget& x) { return x.count; }, nullptr);
+  for (TNumber<int>* wrapper : {&noTarget, &noSetter}) {
+    CCounter events;
+    wrapper->GetValueChangedEvents().AddListener(&events);
+    wrapper->SetValue(3);
+    EXPECT_EQ(events.count, 1);
+    wrapper->GetValueChangedEvents().RemoveListener(&events);
+  }
+  EXPECT_EQ(t.count, 0);
+}
+
 TEST(CaptureValueWrapper, SubStructureMembersKeepTheOtherMember) {
   CTarget t;
   t.size = {3, 7};
