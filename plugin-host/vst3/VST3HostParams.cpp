@@ -1,0 +1,171 @@
+#include "plugin-host/vst3/VST3HostParams.h"
+
+#include <cstring>
+#include <string>
+
+#include "datamodel/CaptureParam.h"
+#include "platform/TextEncoding.h"
+
+namespace Wexel::Audio::VST3Host {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+std::string ToUtf8(const TChar* text, std::size_t capacity) {
+  std::u16string wide;
+  for (std::size_t i = 0; i < capacity && text[i]; ++i) wide += char16_t(text[i]);
+  return Platform::Utf16ToUtf8(wide);
+}
+
+char* CopyText(const std::string& text) {
+  char* copy = new char[text.size() + 1];
+  std::memcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
+}
+
+}  // namespace
+
+int CVST3HostParamAdapter::CVST3ParamInfoAdapter::GetType() const {
+  const int32 steps = m_item.m_parameter.stepCount;
+  return steps == 1 ? 0 : steps >= 2 ? 1 : 2;
+}
+
+void CVST3HostParamAdapter::CVST3ParamInfoAdapter::ValueToText(double value, char** text) const {
+  *text = nullptr;
+  IEditController* controller = m_item.m_controller;
+  if (!controller) return;
+  String128 shown{};
+  if (controller->getParamStringByValue(m_item.GetId(), m_item.ToNormalized(value), shown) == kResultOk) {
+    *text = CopyText(ToUtf8(shown, 128));
+    return;
+  }
+  DataModel::Objects::FormatParamValue(value, text, GetType());
+}
+
+bool CVST3HostParamAdapter::CVST3ParamInfoAdapter::TextToValue(const char* text, double* value) const {
+  IEditController* controller = m_item.m_controller;
+  if (!controller || !text) return false;
+  const std::u16string wide = Platform::Utf8ToUtf16(text);
+  std::vector<TChar> buffer(wide.begin(), wide.end());
+  buffer.push_back(0);
+  ParamValue normalized = 0;
+  if (controller->getParamValueByString(m_item.GetId(), buffer.data(), normalized) != kResultOk) return false;
+  *value = m_item.ToPlain(normalized);
+  return true;
+}
+
+CVST3HostParamAdapter::CVST3HostParamAdapter(IEditController* controller, int index,
+                                             std::atomic<double>* cache)
+    : m_index(index), m_controller(controller), m_cache(cache) {
+  if (m_controller) m_controller->getParameterInfo(index, m_parameter);
+  m_name = ToUtf8(m_parameter.title, 128);
+  m_unit = ToUtf8(m_parameter.units, 128);
+}
+
+double CVST3HostParamAdapter::ToPlain(double normalized) const {
+  return m_controller ? m_controller->normalizedParamToPlain(GetId(), normalized) : 0.0;
+}
+
+double CVST3HostParamAdapter::ToNormalized(double plain) const {
+  return m_controller ? m_controller->plainParamToNormalized(GetId(), plain) : 0.0;
+}
+
+double CVST3HostParamAdapter::GetValue() const {
+  return m_controller ? ToPlain(m_controller->getParamNormalized(GetId())) : 0.0;
+}
+
+void CVST3HostParamAdapter::WriteNormalized(double normalized) {
+  if (m_cache) m_cache->store(normalized);
+  ++m_guard;
+  m_controller->setParamNormalized(GetId(), normalized);
+  --m_guard;
+}
+
+void CVST3HostParamAdapter::SetValue(double value) {
+  if (!m_controller) return;
+  const double normalized = ToNormalized(value);
+  if (normalized == m_controller->getParamNormalized(GetId())) return;
+  WriteNormalized(normalized);
+  if (m_guard.fetch_add(1) == 0) m_valueChanged.Notify();
+  --m_guard;
+}
+
+void CVST3HostParamAdapter::SetValueFromText(const char* text) {
+  DataModel::Objects::SetParamValueFromText(*this, text);
+}
+
+void CVST3HostParamAdapter::SetValueFromHost(double value) {
+  if (m_controller) WriteNormalized(ToNormalized(value));
+}
+
+void CVST3HostParamAdapter::NotifyPluginEdit() {
+  if (m_guard.fetch_add(1) == 0) m_valueChanged.Notify();
+  --m_guard;
+}
+
+void CVST3HostParamAdapter::BeginCapture() {
+  if (!m_capturing.exchange(true)) m_beginCapture.Notify();
+}
+
+void CVST3HostParamAdapter::EndCapture() {
+  if (m_capturing.exchange(false)) m_endCapture.Notify();
+}
+
+char* CVST3HostParamAdapter::GetValueAsText() const {
+  return DataModel::Objects::ParamValueToTextWithUnit(m_info, GetValue());
+}
+
+void CVST3HostParamAdapter::Detach() noexcept {
+  m_controller = nullptr;
+  m_cache = nullptr;
+}
+
+CVST3HostParamsAdapter::CVST3HostParamsAdapter(IEditController* controller) : m_controller(controller) {
+  if (!m_controller) return;
+  m_controller->addRef();
+  m_total = std::max<int32>(m_controller->getParameterCount(), 0);
+  m_cache = std::make_unique<std::atomic<double>[]>(std::size_t(m_total));
+  m_ids.assign(std::size_t(m_total), ParamID(-1));
+  int lastAutomatable = -1;
+  for (int i = 0; i < m_total; ++i) {
+    m_cache[std::size_t(i)].store(0.0);
+    ParameterInfo info{};
+    if (m_controller->getParameterInfo(i, info) != kResultOk) continue;
+    if (info.flags & ParameterInfo::kCanAutomate) {
+      m_automatable[info.id] = i;
+      lastAutomatable = i;
+    }
+    m_all[info.id] = i;
+    m_ids[std::size_t(i)] = info.id;
+    m_cache[std::size_t(i)].store(m_controller->getParamNormalized(info.id));
+  }
+  m_visible = lastAutomatable + 1;
+  m_items.reserve(std::size_t(m_total));
+  for (int i = 0; i < m_total; ++i)
+    m_items.push_back(std::make_unique<CVST3HostParamAdapter>(m_controller, i, &m_cache[std::size_t(i)]));
+}
+
+CVST3HostParamsAdapter::~CVST3HostParamsAdapter() { Detach(); }
+
+void CVST3HostParamsAdapter::OnPluginEdit(ParamID id, double normalized) {
+  const auto all = m_all.find(id);
+  if (all == m_all.end()) return;
+  m_cache[std::size_t(all->second)].store(normalized);
+  const auto automatable = m_automatable.find(id);
+  if (automatable != m_automatable.end()) m_items[std::size_t(automatable->second)]->NotifyPluginEdit();
+}
+
+int CVST3HostParamsAdapter::FindAutomatableIndex(ParamID id) const {
+  const auto found = m_automatable.find(id);
+  return found == m_automatable.end() ? -1 : found->second;
+}
+
+void CVST3HostParamsAdapter::Detach() noexcept {
+  for (auto& item : m_items) item->Detach();
+  if (m_controller) m_controller->release();
+  m_controller = nullptr;
+}
+
+}  // namespace Wexel::Audio::VST3Host

@@ -1,0 +1,158 @@
+// The parameters of a hosted VST3 plug-in as live parameter objects over its edit controller.
+// Values are plain units (the controller converts); the collection keeps the last known
+// normalised value of every parameter for the audio processor, which sends changes to the
+// plug-in's processing. Only automatable parameters up to the last one are shown.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Collections.h"
+#include "core/MTEventProvider.h"
+#include "datamodel/CaptureObject.h"
+#include "datamodel/ParamInfo.h"
+#include "datamodel/ParamValueToText.h"
+#include "datamodel/PositionMapper.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+
+namespace Wexel::Audio::VST3Host {
+
+using Steinberg::Vst::ParamID;
+
+class CVST3HostParamAdapter : public virtual DataModel::ICaptureParam {
+ public:
+  // The description and value-to-text converter of one parameter.
+  class CVST3ParamInfoAdapter : public virtual DataModel::IConstParamInfo,
+                                public virtual DataModel::Objects::IParamValueToText {
+   public:
+    explicit CVST3ParamInfoAdapter(const CVST3HostParamAdapter& item) : m_item(item) {}
+    const char* GetName() const override { return m_item.m_name.c_str(); }
+    const char* GetComment() const override { return m_item.m_name.c_str(); }
+    const Runtime::IClonableNamedObjectsFactory* GetMetadataFactory() const override { return nullptr; }
+    Core::IEventProvider& GetChangedEventProvider() const override { return m_changed; }
+    // stepCount 1 boolean (0), 2 or more integer (1), else real (2).
+    int GetType() const override;
+    const char* GetUnit() const override { return m_item.m_unit.c_str(); }
+    const DataModel::Objects::IParamValueToText* GetValueToText() const override { return this; }
+    const DataModel::Objects::IParamPositionMapper* GetPositionMapper() const override {
+      return &m_item.m_mapper;
+    }
+    double GetMin() const override { return m_item.ToPlain(0.0); }
+    double GetDefaultValue() const override {
+      return m_item.ToPlain(m_item.m_parameter.defaultNormalizedValue);
+    }
+    double GetMax() const override { return m_item.ToPlain(1.0); }
+    void ValueToText(double value, char** text) const override;
+    bool TextToValue(const char* text, double* value) const override;
+    DataModel::Objects::IParamValueToText* Clone() const override {
+      return new CVST3ParamInfoAdapter(m_item);
+    }
+
+   private:
+    const CVST3HostParamAdapter& m_item;
+    mutable Core::CEventProvider m_changed;
+  };
+
+  // Value to control position through the controller's normalisation.
+  class CVST3PositionMapper : public DataModel::Objects::IParamPositionMapper {
+   public:
+    explicit CVST3PositionMapper(const CVST3HostParamAdapter& item) : m_item(item) {}
+    double ValueToPosition(double value) const override { return m_item.ToNormalized(value); }
+    double PositionToValue(double position) const override { return m_item.ToPlain(position); }
+    DataModel::Objects::IParamPositionMapper* Clone() const override {
+      return new CVST3PositionMapper(m_item);
+    }
+
+   private:
+    const CVST3HostParamAdapter& m_item;
+  };
+
+  CVST3HostParamAdapter(Steinberg::Vst::IEditController* controller, int index, std::atomic<double>* cache);
+  CVST3HostParamAdapter(const CVST3HostParamAdapter&) = delete;
+  CVST3HostParamAdapter& operator=(const CVST3HostParamAdapter&) = delete;
+
+  Core::IEventProvider& GetValueChangedEvents() const override { return m_valueChanged; }
+  double GetValue() const override;
+  // A different value goes to the controller, then to the listeners.
+  void SetValue(double value) override;
+  void SetValueLocked(double value) override { SetValue(value); }
+  void SetValueFromText(const char* text) override;
+  Core::IEventProvider& GetBeginCaptureEvents() const override { return m_beginCapture; }
+  Core::IEventProvider& GetEndCaptureEvents() const override { return m_endCapture; }
+  bool IsCapturing() const override { return m_capturing.load(); }
+  void BeginCapture() override;
+  void EndCapture() override;
+  const DataModel::IConstParamInfo& GetInfo() const override { return m_info; }
+  const DataModel::IConstParamInfo& GetConstInfo() const override { return m_info; }
+  char* GetValueAsText() const override;
+
+  // From the host's automation: to the cache and the controller, no comparison, no notification.
+  void SetValueFromHost(double value);
+  // The plug-in's own edit: notifies unless one of our own writes is under way.
+  void NotifyPluginEdit();
+  void Detach() noexcept;
+
+  ParamID GetId() const noexcept { return m_parameter.id; }
+  int GetIndex() const noexcept { return m_index; }
+  const Steinberg::Vst::ParameterInfo& GetParameterInfo() const noexcept { return m_parameter; }
+
+ private:
+  double ToPlain(double normalized) const;
+  double ToNormalized(double plain) const;
+  // Writes to the controller; edits it reports back meanwhile notify nobody.
+  void WriteNormalized(double normalized);
+
+  int m_index;
+  Steinberg::Vst::ParameterInfo m_parameter{};
+  Steinberg::Vst::IEditController* m_controller;
+  std::atomic<double>* m_cache;
+  std::string m_name, m_unit;
+  mutable System::CMTEventProvider m_valueChanged;
+  mutable System::CMTEventProvider m_beginCapture;
+  mutable System::CMTEventProvider m_endCapture;
+  std::atomic<bool> m_capturing{false};
+  std::atomic<int> m_guard{0};
+  CVST3ParamInfoAdapter m_info{*this};
+  CVST3PositionMapper m_mapper{*this};
+};
+
+class CVST3HostParamsAdapter : public Containers::IVector<DataModel::ICaptureParam> {
+ public:
+  // Without controller the collection is empty.
+  explicit CVST3HostParamsAdapter(Steinberg::Vst::IEditController* controller);
+  ~CVST3HostParamsAdapter() override;
+  CVST3HostParamsAdapter(const CVST3HostParamsAdapter&) = delete;
+  CVST3HostParamsAdapter& operator=(const CVST3HostParamsAdapter&) = delete;
+
+  // The visible count: up to the last automatable parameter.
+  std::int32_t GetCount() const override { return m_visible; }
+  const DataModel::ICaptureParam& GetAt(int index) const override { return *m_items[std::size_t(index)]; }
+  DataModel::ICaptureParam& GetAt(int index) override { return *m_items[std::size_t(index)]; }
+  CVST3HostParamAdapter& Item(int index) noexcept { return *m_items[std::size_t(index)]; }
+
+  std::int32_t GetTotalCount() const noexcept { return m_total; }
+  // The last known normalised value of the parameter at index; any thread.
+  double GetCachedValue(int index) const noexcept { return m_cache[std::size_t(index)].load(); }
+  // -1 for an index whose description could not be read.
+  ParamID GetParamId(int index) const noexcept { return m_ids[std::size_t(index)]; }
+  // The plug-in's own edit (from its editor): cached, and notified for automatable parameters.
+  void OnPluginEdit(ParamID id, double normalized);
+  int FindAutomatableIndex(ParamID id) const;
+  // Forgets the controller; the items then answer as without one.
+  void Detach() noexcept;
+
+ private:
+  Steinberg::Vst::IEditController* m_controller;
+  std::int32_t m_total = 0;
+  std::int32_t m_visible = 0;
+  std::unique_ptr<std::atomic<double>[]> m_cache;
+  std::vector<ParamID> m_ids;
+  std::map<ParamID, int> m_all;
+  std::map<ParamID, int> m_automatable;
+  std::vector<std::unique_ptr<CVST3HostParamAdapter>> m_items;
+};
+
+}  // namespace Wexel::Audio::VST3Host
