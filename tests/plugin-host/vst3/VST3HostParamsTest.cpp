@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Command.h"
+#include "plugin-host/vst3/VST3ComponentHandler.h"
 #include "plugin-host/vst3/VST3HostParams.h"
 #include "plugin-host/vst3/VST3PluginAdapter.h"
 
@@ -226,4 +227,43 @@ TEST(VST3HostParamsTest, TheProductsParametersAreShownAndSet) {
     return;
   }
   FAIL() << "no continuous automatable parameter";
+}
+
+TEST(VST3HostParamsTest, TheComponentHandlerTurnsPluginEditsIntoGestures) {
+  CFakeController controller({{0, true}, {0, false}, {0, true}});
+  CVST3HostParamsAdapter params(&controller);
+  auto* handler = new CVST3ComponentHandler(&params);
+  Counter begins, ends;
+  params.Item(0).GetBeginCaptureEvents().AddListener(begins);
+  params.Item(0).GetEndCaptureEvents().AddListener(ends);
+  EXPECT_EQ(handler->beginEdit(100), kResultOk);
+  EXPECT_EQ(handler->beginEdit(100), kResultOk);  // already capturing
+  EXPECT_TRUE(params.Item(0).IsCapturing());
+  EXPECT_EQ(handler->performEdit(100, 0.5), kResultOk);
+  EXPECT_EQ(handler->endEdit(100), kResultOk);
+  EXPECT_EQ(begins.count, 1);
+  EXPECT_EQ(ends.count, 1);
+  // Not automatable: no gesture, but the cache learns the value.
+  handler->beginEdit(101);
+  EXPECT_FALSE(params.Item(1).IsCapturing());
+  handler->performEdit(101, 0.75);
+  EXPECT_EQ(params.GetCachedValue(1), 0.75);
+  EXPECT_EQ(handler->requestOpenEditor("editor"), kNotImplemented);
+  EXPECT_EQ(handler->restartComponent(Steinberg::Vst::kLatencyChanged | Steinberg::Vst::kIoChanged),
+            kResultOk);
+  EXPECT_EQ(params.GetCount(), 3);
+  // Its interfaces, each with a reference.
+  void* obj = nullptr;
+  for (const FUID* iid : {&IComponentHandler::iid, &IUnitHandler::iid, &IComponentHandler2::iid}) {
+    ASSERT_EQ(handler->queryInterface(iid->toTUID(), &obj), kResultOk);
+    static_cast<FUnknown*>(obj)->release();
+  }
+  EXPECT_TRUE(handler->isA("CVST3ComponentHandler"));
+  // Detached, it answers without effect.
+  handler->Detach();
+  EXPECT_EQ(handler->performEdit(100, 1.0), kResultOk);
+  EXPECT_EQ(params.GetCachedValue(0), 0.5);
+  EXPECT_EQ(handler->release(), 0u);
+  params.Item(0).GetBeginCaptureEvents().RemoveListener(&begins);
+  params.Item(0).GetEndCaptureEvents().RemoveListener(&ends);
 }
