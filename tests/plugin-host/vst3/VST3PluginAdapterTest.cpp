@@ -90,3 +90,25 @@ TEST(VST3PluginAdapterTest, TheHostIntroducesItselfByItsName) {
   EXPECT_EQ(host.addRef(), 1u);
   EXPECT_EQ(host.release(), 1u);
 }
+
+TEST(VST3PluginAdapterTest, DescriptionsComeFromTheClassRecordAndTheFactory) {
+  const Steinberg::FUID fixtureClass(0x11111111, 0x22222222, 0x33333333, 0x44444444);
+  // The class record's name, version and sub-categories; its empty vendor gives way to the
+  // factory's. Without the second factory interface only the name is known.
+  struct Case {
+    const char* kind;
+    const char* version;
+    std::int32_t category;
+  };
+  for (const Case& c : {Case{"factory2", "1.2.3", 9}, Case{"factory1", "", 13}}) {
+    auto adapter = CVST3PluginAdapter::Create(Fixture(c.kind).c_str(), fixtureClass);
+    ASSERT_TRUE(adapter) << c.kind;
+    const auto& info = adapter->GetProductInfo();
+    EXPECT_STREQ(info.GetName(), "Fixture Reverb") << c.kind;
+    EXPECT_STREQ(info.GetManufacturer(), "Fixture Works") << c.kind;
+    EXPECT_STREQ(info.GetCopyright(), "Fixture Works") << c.kind;
+    EXPECT_STREQ(info.GetVersion(), c.version) << c.kind;
+    EXPECT_EQ(info.GetCategory(), c.category) << c.kind;
+    EXPECT_EQ(adapter->Controller(), nullptr) << c.kind;
+  }
+}
