@@ -110,6 +110,11 @@ class CSkinUIElementsHandler {
   bool ReadCellAttributes(Layout::ILayoutCell& cell, const Containers::IConstNamedAttributes& attributes);
   bool ReadGroupAttributes(Layout::CGroupLayoutCell& cell,
                            const Containers::IConstNamedAttributes& attributes);
+  // What every widget reads: visibility, focus, mouse sensitivity (mouseSensitiveDefault
+  // unless the attribute says otherwise), enabled state, opacity and the state and input
+  // objects under the id (WidgetAttributes.cpp).
+  bool ReadWidgetAttributes(GUI::IWidgetBase& widget, const Containers::IConstNamedAttributes& attributes,
+                            bool mouseSensitiveDefault);
   // A widget's own cell: the group options and id + ".visible".
   bool ReadWidgetCellAttributes(Layout::CGroupLayoutCell& cell,
                                 const Containers::IConstNamedAttributes& attributes);

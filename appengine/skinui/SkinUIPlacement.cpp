@@ -128,6 +128,7 @@ void ApplySize(GUI::ILightWidget& widget, const Core::C2DSize& size, bool autoWi
 bool CSkinUIElementsHandler::PlaceLightWidget(GUI::ILightWidget* widget,
                                               const IConstNamedAttributes& attributes,
                                               const Core::C2DSize& size, bool autoWidth, bool autoHeight) {
+  const bool attributesRead = ReadWidgetAttributes(*widget, attributes, widget->IsMouseSensitive());
   const CPlacementRecord& parents = GetCurrentParents();
   GUI::ILightWidget* parent = parents.lightWidget;
   const bool openGL = SkinUI::IsTrue(attributes.GetAttribute("opengl")) && !parents.openGL;
@@ -137,7 +138,8 @@ bool CSkinUIElementsHandler::PlaceLightWidget(GUI::ILightWidget* widget,
     GUI::CLightWidgetAdapter* adapter = MakeLightWidgetHost(widget, openGL);
     m_host->AddWidget(adapter);
     ApplySize(*widget, size, autoWidth, autoHeight);
-    return PlaceNativeWidget(adapter, adapter, widget, attributes, size, autoWidth, autoHeight, true);
+    return PlaceNativeWidget(adapter, adapter, widget, attributes, size, autoWidth, autoHeight, true) &&
+           attributesRead;
   }
   ApplySize(*widget, size, autoWidth, autoHeight);
   // After the last light widget created at this level, when it is a sibling.
@@ -148,7 +150,7 @@ bool CSkinUIElementsHandler::PlaceLightWidget(GUI::ILightWidget* widget,
   m_host->AddLightWidget(widget);
   auto* cell = new GUI::CLightWidgetLayoutCell(widget, 0, 0, 0, Layout::kLayoutVertical);
   const bool read = ReadWidgetCellAttributes(*cell, attributes);
-  const bool ok = RegisterLayoutCell(cell, attributes) && read;
+  const bool ok = RegisterLayoutCell(cell, attributes) && read && attributesRead;
   PushLightWidgetParent(widget);
   return ok;
 }
@@ -170,6 +172,9 @@ bool CSkinUIElementsHandler::PlaceNativeWidget(GUI::IWidget* widget, GUI::IChild
                                                const IConstNamedAttributes& attributes,
                                                const Core::C2DSize& size, bool autoWidth, bool autoHeight,
                                                bool queueOpen) {
+  // A light widget's adapter: the light widget has read the attributes.
+  const bool attributesRead = dynamic_cast<GUI::CLightWidgetAdapter*>(widget) ||
+                              ReadWidgetAttributes(*widget, attributes, widget->IsMouseSensitive());
   if (!autoWidth || !autoHeight) {
     Core::C2DSize next = widget->GetSize();
     if (!autoWidth) next.width = size.width < 0 ? 0 : size.width;
@@ -179,7 +184,7 @@ bool CSkinUIElementsHandler::PlaceNativeWidget(GUI::IWidget* widget, GUI::IChild
   auto* cell = new GUI::CWidgetLayoutCell(widget, 0, 0, 0, Layout::kLayoutVertical);
   cell->SetContext(GetCurrentParents().lightWidget);
   const bool read = ReadWidgetCellAttributes(*cell, attributes);
-  const bool ok = RegisterLayoutCell(cell, attributes) && read;
+  const bool ok = RegisterLayoutCell(cell, attributes) && read && attributesRead;
   if (queueOpen && !widget->IsCreated()) AddOpenWidgetCommand(widget, create);
   CPlacementRecord record = GetCurrentParents();
   record.widget = widget;

@@ -7,6 +7,7 @@
 #include "datamodel/Action.h"
 #include "datamodel/CaptureValueWrapper.h"
 #include "datamodel/ParamValueToText.h"
+#include "gui/windowing/WidgetInterfaces.h"
 
 namespace Wexel::AppEngine::SkinUI {
 
@@ -279,5 +280,7 @@ template bool ExposeProperties(CSkinModelFactory&, CGroupLayoutCell&, const ICon
                                const std::vector<TPropertyRow<CGroupLayoutCell>>&);
 template bool ExposeProperties(CSkinModelFactory&, ILayoutOptions&, const IConstNamedAttributes&,
                                const std::vector<TPropertyRow<ILayoutOptions>>&);
+template bool ExposeProperties(CSkinModelFactory&, GUI::IWidgetBase&, const IConstNamedAttributes&,
+                               const std::vector<TPropertyRow<GUI::IWidgetBase>>&);
 
 }  // namespace Wexel::AppEngine::SkinUI

@@ -62,4 +62,8 @@ bool ExposeProperties(CSkinModelFactory& factory, T& target,
                       const Containers::IConstNamedAttributes& attributes,
                       const std::vector<TPropertyRow<T>>& rows);
 
+// "opacity": a number, or a percentage when the text holds '%'; limited to 0..1.
+// An empty text keeps current.
+double ReadOpacity(const char* text, double current);
+
 }  // namespace Wexel::AppEngine::SkinUI

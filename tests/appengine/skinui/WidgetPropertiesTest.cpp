@@ -40,8 +40,8 @@ class WidgetPropertiesTest : public CSkinFixture {
 double Probe(double min, double max) { return max <= 100 ? max : min + 7; }
 
 template <class T>
-void WalkRows(WidgetPropertiesTest& test, const std::vector<TPropertyRow<T>>& rows,
-              const std::string& element, const std::function<bool(const std::string&)>& load,
+void WalkRows(const std::vector<TPropertyRow<T>>& rows, const std::string& element,
+              const std::function<bool(const std::string&)>& load,
               const std::function<DataModel::IConstCaptureParam*(const std::string&)>& read,
               const std::function<DataModel::ICaptureParam*(const std::string&)>& write,
               const std::function<bool(const std::string&)>& has) {
@@ -50,7 +50,9 @@ void WalkRows(WidgetPropertiesTest& test, const std::vector<TPropertyRow<T>>& ro
     SCOPED_TRACE(name);
     ASSERT_TRUE(load("<COLOR_WIDGET refers=\"" + name + "\"/>" + element));
     for (const auto& other : rows) {
-      if (&other != &row) EXPECT_FALSE(has(std::string("panel.") + other.name)) << other.name;
+      if (&other != &row) {
+        EXPECT_FALSE(has(std::string("panel.") + other.name)) << other.name;
+      }
     }
     if (row.kind == EPropertyKind::kAction) {
       EXPECT_TRUE(has(name));
@@ -62,8 +64,9 @@ void WalkRows(WidgetPropertiesTest& test, const std::vector<TPropertyRow<T>>& ro
     EXPECT_STREQ(info.GetName(), row.displayName ? row.displayName : name.c_str());
     EXPECT_EQ(info.GetType(), row.type);
     // Rows that follow the layout have moved on since the load built them.
-    if (!row.events)
+    if (!row.events) {
       EXPECT_EQ(info.GetDefaultValue(), param->GetValue()) << "the current value is the default";
+    }
     if (row.kind == EPropertyKind::kReadOnlyParam) {
       EXPECT_EQ(write(name), nullptr);
       continue;
@@ -82,11 +85,10 @@ TEST_F(WidgetPropertiesTest, EveryRowBuildsExactlyItsObjectWhenReferred) {
   auto write = [this](const std::string& id) { return Param(id); };
   auto has = [this](const std::string& id) { return Has(id.c_str()); };
   const std::string row = R"(<ROW id="panel"><COLOR_WIDGET width="10" height="10"/></ROW>)";
-  WalkRows(*this, CellPropertyRows(), row, load, read, write, has);
-  WalkRows(*this, GroupPropertyRows(), row, load, read, write, has);
-  WalkRows(*this, LayoutOptionRows(), row, load, read, write, has);
-  WalkRows(*this, WidgetCellRows(), R"(<COLOR_WIDGET id="panel" width="10" height="10"/>)", load, read, write,
-           has);
+  WalkRows(CellPropertyRows(), row, load, read, write, has);
+  WalkRows(GroupPropertyRows(), row, load, read, write, has);
+  WalkRows(LayoutOptionRows(), row, load, read, write, has);
+  WalkRows(WidgetCellRows(), R"(<COLOR_WIDGET id="panel" width="10" height="10"/>)", load, read, write, has);
 }
 
 TEST_F(WidgetPropertiesTest, AnIdWithoutReferencesBuildsNothing) {
@@ -160,6 +162,93 @@ TEST_F(WidgetPropertiesTest, HostileNumbersGiveDefaultsOrBoundedValues) {
   EXPECT_EQ(Param("panel.flex")->GetValue(), 0);
   Param("panel.flex")->SetValue(std::nan(""));
   EXPECT_EQ(Param("panel.flex")->GetValue(), 0) << "a NaN never reaches the layout";
+}
+
+}  // namespace
+}  // namespace SkinUITest
+
+namespace SkinUITest {
+namespace {
+
+TEST(WidgetOpacityText, PercentagesNumbersAndJunk) {
+  const std::vector<std::pair<const char*, double>> cases = {{"50%", 0.5},   {"150%", 1.0}, {"-1", 0.0},
+                                                             {"0.25", 0.25}, {"abc", 1.0},  {"abc%", 1.0},
+                                                             {"nan", 1.0},   {"true", 1.0}, {"false", 0.0}};
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_DOUBLE_EQ(Wexel::AppEngine::SkinUI::ReadOpacity(text, 0.7), expected);
+  }
+  EXPECT_DOUBLE_EQ(Wexel::AppEngine::SkinUI::ReadOpacity("", 0.7), 0.7);
+}
+
+TEST_F(WidgetPropertiesTest, WidgetsReadVisibilityOpacityAndMouseSensitivity) {
+  ASSERT_TRUE(Load(R"(<COLOR_WIDGET opacity="50%"/><COLOR_WIDGET visible="false" opacity="150%"/>
+      <COLOR_WIDGET mouse_sensitive="false" opacity="-1"/><COLOR_WIDGET enabled="false"/>)"));
+  const std::size_t first = widget.skin.lightWidgets.size() - 4;
+  auto& a = Light(first);
+  auto& b = Light(first + 1);
+  auto& c = Light(first + 2);
+  EXPECT_FLOAT_EQ(a.GetOpacity(), 0.5f);
+  EXPECT_TRUE(a.IsShown());
+  EXPECT_FALSE(b.IsShown());
+  EXPECT_FLOAT_EQ(b.GetOpacity(), 1.0f);
+  EXPECT_FLOAT_EQ(c.GetOpacity(), 0.0f);
+  EXPECT_FALSE(c.IsMouseSensitive());
+  EXPECT_FALSE(Light(first + 3).IsEnabled());
+}
+
+TEST_F(WidgetPropertiesTest, EachWidgetObjectIsBuiltOnlyWhenReferred) {
+  const std::vector<std::string> names = {"w.mouse_over",
+                                          "w.mouse_position.x",
+                                          "w.mouse_position.y",
+                                          "w.mouse_screen_position.x",
+                                          "w.mouse_screen_position.y",
+                                          "w.mouse_down",
+                                          "w.mouse_wheel_up",
+                                          "w.mouse_wheel_down",
+                                          "w.mouse_double_clicked",
+                                          "w.key_pressed",
+                                          "w.key_released",
+                                          "w.focus",
+                                          "w.opacity",
+                                          "w.enabled"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(Load("<COLOR_WIDGET refers=\"" + name + "\"/><COLOR_WIDGET id=\"w\"/>"));
+    EXPECT_TRUE(Has(name.c_str()));
+    for (const std::string& other : names) {
+      if (other != name) {
+        EXPECT_FALSE(Has(other.c_str())) << other;
+      }
+    }
+  }
+  ASSERT_TRUE(Load(R"(<COLOR_WIDGET refers="w.key_pressed.key;w.key_released.characters"/>
+      <COLOR_WIDGET id="w" handled_keys="all"/>)"));
+  EXPECT_TRUE(Has("w.key_pressed"));
+  EXPECT_TRUE(Has("w.key_pressed.key"));
+  EXPECT_FALSE(Has("w.key_pressed.characters"));
+  EXPECT_TRUE(Has("w.key_released.characters"));
+  ASSERT_NE(ConstParam("w.key_pressed.key"), nullptr);
+  EXPECT_EQ(ConstParam("w.key_pressed.key")->GetValue(), 38);
+  char* text = ConstParam("w.key_pressed.key")->GetValueAsText();
+  EXPECT_STREQ(text, "unknown");
+  delete[] text;
+}
+
+TEST_F(WidgetPropertiesTest, OpacityAndMouseDownObjects) {
+  ASSERT_TRUE(Load(R"(<COLOR_WIDGET refers="w.opacity;w.mouse_down"/><COLOR_WIDGET id="w" opacity="0.4"/>)"));
+  GUI::ILightWidget& w = Light(widget.skin.lightWidgets.size() - 1);
+  DataModel::ICaptureParam* opacity = Param("w.opacity");
+  ASSERT_NE(opacity, nullptr);
+  EXPECT_FLOAT_EQ(static_cast<float>(opacity->GetInfo().GetDefaultValue()), 0.4f);
+  opacity->SetValue(0.75);
+  EXPECT_FLOAT_EQ(w.GetOpacity(), 0.75f);
+  opacity->SetValue(3);
+  EXPECT_FLOAT_EQ(w.GetOpacity(), 1.0f);
+  DataModel::IConstCaptureParam* down = ConstParam("w.mouse_down");
+  ASSERT_NE(down, nullptr);
+  EXPECT_EQ(down->GetInfo().GetMax(), 4);
+  EXPECT_EQ(down->GetValue(), 0);
 }
 
 }  // namespace
