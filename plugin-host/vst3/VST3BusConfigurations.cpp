@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/TextEncoding.h"
 #include "platform/vst3/SpeakerArrangements.h"
+#include "plugin-host/vst3/VST3HostText.h"
 
 namespace Wexel::Audio::VST3Host {
 
@@ -29,12 +29,6 @@ bool SameConfiguration(const DSP::IIOConfiguration& a, const DSP::IIOConfigurati
   return a.GetInputs().GetCount() == b.GetInputs().GetCount() &&
          a.GetOutputs().GetCount() == b.GetOutputs().GetCount() &&
          SameBuses(a.GetInputBuses(), b.GetInputBuses()) && SameBuses(a.GetOutputBuses(), b.GetOutputBuses());
-}
-
-std::string BusName(const BusInfo& info) {
-  std::u16string text;
-  for (const TChar* c = info.name; *c && c < info.name + 128; ++c) text += char16_t(*c);
-  return Platform::Utf16ToUtf8(text);
 }
 
 }  // namespace
@@ -157,7 +151,7 @@ DSP::CIOConfiguration CVST3BusConfigurations::MakeConfiguration(std::int32_t inp
     for (std::int32_t i = 0; i < count; ++i) {
       BusInfo info{};
       if (m_component->getBusInfo(kAudio, direction, i, info) != kResultOk) info = BusInfo{};
-      buses[direction].emplace_back(BusName(info).c_str(), info.channelCount, channels[direction]);
+      buses[direction].emplace_back(ToUtf8(info.name, 128).c_str(), info.channelCount, channels[direction]);
       channels[direction] += info.channelCount;
     }
   }

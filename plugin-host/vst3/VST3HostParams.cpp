@@ -5,6 +5,7 @@
 
 #include "datamodel/CaptureParam.h"
 #include "platform/TextEncoding.h"
+#include "plugin-host/vst3/VST3HostText.h"
 
 namespace Wexel::Audio::VST3Host {
 
@@ -12,12 +13,6 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 namespace {
-
-std::string ToUtf8(const TChar* text, std::size_t capacity) {
-  std::u16string wide;
-  for (std::size_t i = 0; i < capacity && text[i]; ++i) wide += char16_t(text[i]);
-  return Platform::Utf16ToUtf8(wide);
-}
 
 char* CopyText(const std::string& text) {
   char* copy = new char[text.size() + 1];

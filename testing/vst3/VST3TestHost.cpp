@@ -1,5 +1,7 @@
 #include "testing/vst3/VST3TestHost.h"
 
+#include "plugin-host/vst3/VST3HostText.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -35,32 +37,7 @@ I* Query(FUnknown* unknown) {
 
 }  // namespace
 
-std::string ToUtf8(const TChar* text) {
-  std::string out;
-  for (; text && *text; ++text) {
-    char32_t c = char16_t(*text);
-    if (c >= 0xD800 && c < 0xDC00 && text[1] >= 0xDC00 && text[1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (char16_t(text[1]) - 0xDC00);
-      ++text;
-    }
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+std::string ToUtf8(const TChar* text) { return Wexel::Audio::VST3Host::ToUtf8(text); }
 
 // --- Host context ---
 
