@@ -1,6 +1,7 @@
 // The element scope and the placement routines of the element handler.
 #include <cmath>
 
+#include "appengine/skinui/FontAttributes.h"
 #include "appengine/skinui/GLLightWidgetHost.h"
 #include "appengine/skinui/SkinUIAttributes.h"
 #include "appengine/skinui/SkinUIElementsHandler.h"
@@ -67,7 +68,12 @@ void CSkinUIElementsHandler::OpenElementScope(const IConstNamedAttributes& attri
     font->SetSize(RoundAway(font->GetSize() * pixelScale), sizeMode);
   }
   if (m_scaling != 1.0) font->SetSize(RoundAway(font->GetSize() * m_scaling), sizeMode);
-  m_fonts.push_back({std::move(font), sizeMode});
+  const int enclosedMode =
+      SkinUI::ReadFontAttributes(*font, attributes, pixelScale, sizeMode, [this](const std::string& text) {
+        Warning(std::string(m_parser->GetCurrentFile()) + ", line " +
+                std::to_string(m_parser->GetCurrentLine()) + ":" + text);
+      });
+  m_fonts.push_back({std::move(font), enclosedMode});
 
   const std::uint32_t inherited = startsWindow ? 0u : GetCurrentTextColor();
   m_colors.push_back(SkinUI::ReadColor(attributes.GetAttribute("text_color"), inherited));
