@@ -6,34 +6,6 @@
 
 namespace Wexel::AppEngine {
 
-namespace {
-
-// name is one whole item of the ';'-separated list.
-bool IsListItem(const std::string& list, const char* name) {
-  const std::size_t length = std::strlen(name);
-  if (length == 0) return false;
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    std::size_t end = list.find(';', start);
-    if (end == std::string::npos) end = list.size();
-    if (end - start == length && list.compare(start, length, name) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
-}  // namespace
-
-bool CWidgetKeyEventsWrapper::CKeysFilter::Accepts(const GUI::IKeyEvent& event) const {
-  if (m_keys == "all") return true;
-  const int key = event.GetKey();
-  // The whole typed text, so that a character outside ASCII never passes as the
-  // letter its low byte happens to be.
-  if (key == GUI::Key::Character) return event.GetText() && IsListItem(m_keys, event.GetText());
-  if (key > GUI::Key::Character && key < GUI::Key::Unknown) return IsListItem(m_keys, GUI::GetKeyName(key));
-  return false;
-}
-
 CWidgetKeyEventsWrapper::CWidgetKeyEventsWrapper(GUI::IWidgetBase* widget, const char* keys)
     : m_widget(widget) {
   m_filter = GetKeysFilter(keys);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "appengine/skinui/SkinAttributeTables.h"
 #include "core/Command.h"
 #include "core/EventProvider.h"
 #include "gui/windowing/KeyEventsManager.h"
@@ -15,16 +16,8 @@ namespace Wexel::AppEngine {
 
 class CWidgetKeyEventsWrapper {
  public:
-  // Accepts the keys whose name is one whole item of a ';'-separated list; a typed
-  // character is named by its whole UTF-8 text.
-  class CKeysFilter : public GUI::IKeyEventFilter {
-   public:
-    explicit CKeysFilter(const char* keys) : m_keys(keys ? keys : "") {}
-    bool Accepts(const GUI::IKeyEvent& event) const override;
-
-   private:
-    std::string m_keys;
-  };
+  // The handled-keys list: whole items, a typed character named by its whole text.
+  using CKeysFilter = SkinUI::CSkinKeyFilter;
 
   CWidgetKeyEventsWrapper(const CWidgetKeyEventsWrapper&) = delete;
   CWidgetKeyEventsWrapper& operator=(const CWidgetKeyEventsWrapper&) = delete;
