@@ -1,7 +1,8 @@
 #include "plugin-host/vst2/VSTStateData.h"
 
-#include <memory>
 #include <string>
+
+#include "plugin-host/StateItems.h"
 
 namespace Wexel::Audio::VSTHost {
 
@@ -10,39 +11,8 @@ namespace {
 using Serialization::CMemDataObject;
 using Serialization::IReadDataStream;
 
-enum class Kind { Int, Bool, Double, Data, String };
-
-// Copies one item of a known kind; false when the stream lacks it.
-bool CopyItem(const IReadDataStream& from, CMemDataObject& to, const char* key, Kind kind) {
-  switch (kind) {
-    case Kind::Int: {
-      std::int32_t value = 0;
-      return from.ReadInt(key, value) && to.WriteInt(key, value);
-    }
-    case Kind::Bool: {
-      bool value = false;
-      return from.ReadBool(key, value) && to.WriteBool(key, value);
-    }
-    case Kind::Double: {
-      double value = 0.0;
-      return from.ReadDouble(key, value) && to.WriteDouble(key, value);
-    }
-    case Kind::Data: {
-      std::uint8_t* data = nullptr;
-      std::uint64_t size = 0;
-      if (!from.ReadData(key, data, size)) return false;
-      std::unique_ptr<std::uint8_t[]> owned(data);
-      return to.WriteData(key, data, size);
-    }
-    case Kind::String: {
-      char* text = nullptr;
-      if (!from.ReadString(key, text)) return false;
-      std::unique_ptr<char[]> owned(text);
-      return to.WriteString(key, text);
-    }
-  }
-  return false;
-}
+using PluginHost::CopyStateItem;
+using Kind = PluginHost::EStateItemKind;
 
 }  // namespace
 
@@ -61,7 +31,7 @@ bool CVSTStateData::DeSerializeFrom(const IReadDataStream& stream) {
 
   // A present item replaces the stored one; a missing one goes unless the stream is partial.
   auto take = [&](const char* key, Kind kind) {
-    const bool found = CopyItem(stream, m_items, key, kind);
+    const bool found = CopyStateItem(stream, m_items, key, kind);
     if (!found && !incremental) m_items.RemoveItem(key);
     return found;
   };
