@@ -115,6 +115,10 @@ class CSkinUIElementsHandler {
   // objects under the id (WidgetAttributes.cpp).
   bool ReadWidgetAttributes(GUI::IWidgetBase& widget, const Containers::IConstNamedAttributes& attributes,
                             bool mouseSensitiveDefault);
+  // "buffered" or "anti_flicker" and "blend_mode", then ReadWidgetAttributes.
+  bool ReadLightWidgetAttributes(GUI::ILightWidget& widget,
+                                 const Containers::IConstNamedAttributes& attributes,
+                                 bool mouseSensitiveDefault);
   // A widget's own cell: the group options and id + ".visible".
   bool ReadWidgetCellAttributes(Layout::CGroupLayoutCell& cell,
                                 const Containers::IConstNamedAttributes& attributes);

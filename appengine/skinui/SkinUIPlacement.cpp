@@ -134,7 +134,7 @@ void ApplySize(GUI::ILightWidget& widget, const Core::C2DSize& size, bool autoWi
 bool CSkinUIElementsHandler::PlaceLightWidget(GUI::ILightWidget* widget,
                                               const IConstNamedAttributes& attributes,
                                               const Core::C2DSize& size, bool autoWidth, bool autoHeight) {
-  const bool attributesRead = ReadWidgetAttributes(*widget, attributes, widget->IsMouseSensitive());
+  const bool attributesRead = ReadLightWidgetAttributes(*widget, attributes, widget->IsMouseSensitive());
   const CPlacementRecord& parents = GetCurrentParents();
   GUI::ILightWidget* parent = parents.lightWidget;
   const bool openGL = SkinUI::IsTrue(attributes.GetAttribute("opengl")) && !parents.openGL;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "appengine/skinui/SkinAttributeTables.h"
 #include "appengine/skinui/SkinUIAttributes.h"
 #include "appengine/skinui/SkinUIElementsHandler.h"
 #include "appengine/skinui/WidgetInputWrappers.h"
@@ -196,6 +197,16 @@ bool CInputExposure::Run() {
 }
 
 }  // namespace
+
+bool CSkinUIElementsHandler::ReadLightWidgetAttributes(GUI::ILightWidget& widget,
+                                                       const IConstNamedAttributes& a,
+                                                       bool mouseSensitiveDefault) {
+  const char* buffered = a.GetAttribute("buffered");
+  if (SkinUI::IsTrue(buffered ? buffered : a.GetAttribute("anti_flicker")))
+    widget.SetOffscreenBuffering(true);
+  if (const char* mode = a.GetAttribute("blend_mode")) widget.SetDrawMode(SkinUI::ReadBlendMode(mode));
+  return ReadWidgetAttributes(widget, a, mouseSensitiveDefault);
+}
 
 bool CSkinUIElementsHandler::ReadWidgetAttributes(GUI::IWidgetBase& widget, const IConstNamedAttributes& a,
                                                   bool mouseSensitiveDefault) {

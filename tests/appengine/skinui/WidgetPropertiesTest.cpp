@@ -197,6 +197,19 @@ TEST_F(WidgetPropertiesTest, WidgetsReadVisibilityOpacityAndMouseSensitivity) {
   EXPECT_FALSE(Light(first + 3).IsEnabled());
 }
 
+TEST_F(WidgetPropertiesTest, LightWidgetsReadBufferingAndBlendMode) {
+  ASSERT_TRUE(
+      Load(R"(<COLOR_WIDGET blend_mode="saturate"/><COLOR_WIDGET blend_mode="multiply" anti_flicker="true"/>
+      <COLOR_WIDGET buffered="false" anti_flicker="true" blend_mode="src"/>)"));
+  const std::size_t first = widget.skin.lightWidgets.size() - 3;
+  EXPECT_EQ(Light(first).GetDrawMode(), 2) << "an unknown name is src_over";
+  EXPECT_FALSE(Light(first).IsOffscreenBuffering());
+  EXPECT_EQ(Light(first + 1).GetDrawMode(), 14);
+  EXPECT_TRUE(Light(first + 1).IsOffscreenBuffering());
+  EXPECT_EQ(Light(first + 2).GetDrawMode(), 1);
+  EXPECT_FALSE(Light(first + 2).IsOffscreenBuffering()) << "buffered wins over anti_flicker";
+}
+
 TEST_F(WidgetPropertiesTest, EachWidgetObjectIsBuiltOnlyWhenReferred) {
   const std::vector<std::string> names = {"w.mouse_over",
                                           "w.mouse_position.x",
