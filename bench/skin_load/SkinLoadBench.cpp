@@ -1,6 +1,7 @@
 // Cost of a skin load through the skin UI factory, headless: pass 1 and pass 2 of a skin of
 // 2,000 light widgets, each in its layout cell inside rows of 50, and the relayout of the
-// whole tree after the root is resized.
+// whole tree after the root is resized; and pass 2 of a skin whose widgets publish five
+// objects each.
 #include "testing/Bench.h"
 
 #include <chrono>
@@ -95,11 +96,64 @@ void LoadBench(bool relayout) {
   std::printf("BENCH name=skin_relayout_2000 relayout_ms=%.3f cells=%d\n", MsSince(start) / kRounds, cells);
 }
 
+// Rows of 50 in a column, built by the layout elements; every widget has an id and
+// refers to five objects of its own, so pass 2 builds 10,000 exposed objects.
+const char* const kExposedSuffixes[] = {".h_margin", ".visible", ".flex", ".opacity", ".mouse_down"};
+
+std::string ExposedSkin(int widgets) {
+  std::string skin = "<SKIN id=\"bench\">\n<COLUMN>\n";
+  for (int i = 0; i < widgets; ++i) {
+    const std::string id = "w" + std::to_string(i);
+    if (i % 50 == 0) skin += "<ROW spacing=\"1\">\n";
+    std::string refers;
+    for (const char* suffix : kExposedSuffixes) refers += (refers.empty() ? "" : ";") + id + suffix;
+    skin += "<COLOR_WIDGET id=\"" + id + "\" width=\"12\" height=\"8\" refers=\"" + refers + "\"/>\n";
+    if (i % 50 == 49 || i == widgets - 1) skin += "</ROW>\n";
+  }
+  return skin + "</COLUMN>\n</SKIN>\n";
+}
+
+void ExposedBench() {
+  const int kWidgets = 2000;
+  const std::string text = ExposedSkin(kWidgets);
+  CAllLog log;
+  DataModelTest::CManualTimers timers;
+  CInlineInvoker invoker;
+  CTestSkinWidget widget(&timers, &invoker, &log);
+  CSkinParser parser(&log);
+  CSkinUIFactory factory(&log, &parser, &widget, nullptr, nullptr);
+  CColorElement color;
+  factory.GetHandler().AddCustomElement("COLOR_WIDGET", &color);
+  double pass2 = 1e300;
+  bool ok = true;
+  for (int round = 0; round < 3; ++round) {
+    widget.CloseSkin();
+    factory.ResetState();
+    ok = factory.PreParseModelString(text.c_str()) && ok;
+    const auto start = Bench::Clock::now();
+    ok = factory.ParseSkinString(text.c_str(), nullptr) && ok;
+    pass2 = std::min(pass2, MsSince(start));
+  }
+  for (const std::string& line : log.lines) {
+    if (line.rfind("info", 0) != 0) std::fprintf(stderr, "%s\n", line.c_str());
+  }
+  int objects = 0;
+  for (int i = 0; i < kWidgets; ++i) {
+    for (const char* suffix : kExposedSuffixes) {
+      const std::string name = "w" + std::to_string(i) + suffix;
+      if (widget.skin.Model().GetObjectsDictionary().GetObject(name.c_str())) ++objects;
+    }
+  }
+  std::printf("BENCH name=skin_load_exposed_2000 pass2_ms=%.3f objects=%d ok=%d\n", pass2, objects,
+              ok ? 1 : 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Bench::Start(argc, argv);
   if (Bench::Selected("skin_load_2000")) LoadBench(false);
   if (Bench::Selected("skin_relayout_2000")) LoadBench(true);
+  if (Bench::Selected("skin_load_exposed_2000")) ExposedBench();
   return 0;
 }
