@@ -11,6 +11,7 @@
 #include "datamodel/CaptureObject.h"
 #include "platform/FileSystem.h"
 #include "plugin-host/AudioPluginWrapper.h"
+#include "plugin-host/PluginFolders.h"
 #include "serialization/MemDataObject.h"
 
 namespace Wexel::Audio::VSTHost {
@@ -32,11 +33,6 @@ std::string Normalized(const std::string& path) {
   Core::CCharString text(path.c_str());
   Core::Path::Normalize(text);
   return text.CStr();
-}
-
-std::string RealPath(const std::string& path) {
-  char resolved[PATH_MAX];
-  return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
 }
 
 // The key of the plug-in's state: "plugin" and the identifier as an unsigned number.
@@ -139,16 +135,7 @@ AppEngine::CRootPathsList CVSTPluginPropertyValue::GetFolders() const {
 }
 
 bool CVSTPluginPropertyValue::IsInsideFolders(const std::string& path) const {
-  const std::string module = RealPath(path);
-  if (module.empty()) return false;
-  const AppEngine::CRootPathsList folders = GetFolders();
-  for (int i = 0; i < folders.GetCount(); ++i) {
-    const std::string folder = RealPath(folders.GetAt(i));
-    if (folder.empty()) continue;
-    const std::string prefix = folder == "/" ? folder : folder + "/";
-    if (module.compare(0, prefix.size(), prefix) == 0) return true;
-  }
-  return false;
+  return PluginHost::IsInsideFolders(GetFolders(), path);
 }
 
 void CVSTPluginPropertyValue::SetPlugin(std::unique_ptr<CVSTPluginAdapter> adapter, const std::string& path,
