@@ -11,6 +11,7 @@
 #include "datamodel/CaptureObject.h"
 #include "platform/FileSystem.h"
 #include "plugin-host/AudioPluginWrapper.h"
+#include "plugin-host/PluginFileChecker.h"
 #include "plugin-host/PluginFolders.h"
 #include "serialization/MemDataObject.h"
 
@@ -18,16 +19,8 @@ namespace Wexel::Audio::VSTHost {
 
 namespace {
 
-std::string FileName(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// From the last dot of the file name, the dot included; empty without one.
-std::string Extension(const std::string& name) {
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
-}
+std::string FileName(const std::string& path) { return PluginHost::PluginFileName(path); }
+std::string Extension(const std::string& name) { return PluginHost::PluginFileExtension(name); }
 
 std::string Normalized(const std::string& path) {
   Core::CCharString text(path.c_str());
@@ -284,18 +277,8 @@ bool CVSTPluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStre
   return (hasPath && hasSaved && stateRead) || incremental;
 }
 
-CVSTPluginFileChecker::CVSTPluginFileChecker(const std::string& missingPath, Vst2::VstInt32 pluginID)
-    : m_name(FileName(missingPath)), m_extension(Extension(m_name)), m_pluginID(pluginID) {
-  m_threshold = (m_name.size() - m_extension.size()) / 2;
-  if (m_threshold < 3) m_threshold = 2;
-}
-
-bool CVSTPluginFileChecker::IsMatch(const char* folder, const char* fileName) {
-  const std::string candidate = fileName ? fileName : "";
-  std::size_t common = 0;
-  while (common < candidate.size() && common < m_name.size() && candidate[common] == m_name[common]) ++common;
-  if (common <= m_threshold || Extension(candidate) != m_extension) return false;
-  return CVSTPluginAdapter::ModuleHasPlugin((std::string(folder) + "/" + candidate).c_str(), m_pluginID);
+bool CVSTPluginFileChecker::HoldsPlugin(const std::string& path) const {
+  return CVSTPluginAdapter::ModuleHasPlugin(path.c_str(), m_pluginID);
 }
 
 }  // namespace Wexel::Audio::VSTHost

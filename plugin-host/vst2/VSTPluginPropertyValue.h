@@ -10,6 +10,7 @@
 
 #include "appengine/model/RootPathsList.h"
 #include "plugin-host/AudioPluginPropertyValue.h"
+#include "plugin-host/PluginFileChecker.h"
 #include "plugin-host/RelocationCache.h"
 #include "plugin-host/vst2/VSTPluginAdapter.h"
 #include "plugin-host/vst2/VSTStateData.h"
@@ -80,17 +81,16 @@ class CVSTPluginPropertyValue : public PluginHost::CAudioPluginPropertyValue {
 
 // A file search's test of whether a candidate is the missing module: a long enough common
 // prefix of the names, the same extension, and the saved plug-in inside.
-class CVSTPluginFileChecker : public AppEngine::IFileNameMatcher {
+class CVSTPluginFileChecker : public PluginHost::CPluginFileChecker {
  public:
-  CVSTPluginFileChecker(const std::string& missingPath, Vst2::VstInt32 pluginID);
-  bool IsMatch(const char* folder, const char* fileName) override;
-  std::size_t GetThreshold() const noexcept { return m_threshold; }
+  CVSTPluginFileChecker(const std::string& missingPath, Vst2::VstInt32 pluginID)
+      : CPluginFileChecker(missingPath), m_pluginID(pluginID) {}
+
+ protected:
+  bool HoldsPlugin(const std::string& path) const override;
 
  private:
-  std::string m_name;
-  std::string m_extension;
   Vst2::VstInt32 m_pluginID;
-  std::size_t m_threshold;
 };
 
 }  // namespace Wexel::Audio::VSTHost

@@ -5,6 +5,7 @@
 
 #include "plugin-host/ModuleLoading.h"
 #include "plugin-host/vst3/VST3PluginAdapter.h"
+#include "plugin-host/vst3/VST3PluginFileChecker.h"
 
 using namespace Wexel::Audio::VST3Host;
 using Wexel::Audio::PluginHost::GetModuleLoadCount;
@@ -111,4 +112,25 @@ TEST(VST3PluginAdapterTest, DescriptionsComeFromTheClassRecordAndTheFactory) {
     EXPECT_EQ(info.GetCategory(), c.category) << c.kind;
     EXPECT_EQ(adapter->Controller(), nullptr) << c.kind;
   }
+}
+
+TEST(VST3PluginAdapterTest, AMovedBundleIsRecognisedByItsNameAndClass) {
+  const std::string bundle = VST3_PRODUCT_BUNDLE;
+  const std::string folder = bundle.substr(0, bundle.find_last_of('/'));
+  const char* candidate = "SOLVARA VOCODER LITO.vst3";
+  CVST3PluginFileChecker checker("Old/SOLVARA VOCODER LITO 2.vst3", kProductClass);
+  EXPECT_EQ(checker.GetThreshold(), 11u);
+  EXPECT_TRUE(checker.IsMatch(folder.c_str(), candidate));
+  // Another class, too short a common prefix, or another extension: not the missing bundle.
+  CVST3PluginFileChecker otherClass("Old/SOLVARA VOCODER LITO 2.vst3", Steinberg::FUID(1, 2, 3, 4));
+  EXPECT_FALSE(otherClass.IsMatch(folder.c_str(), candidate));
+  CVST3PluginFileChecker shortPrefix("SOLVARA X Reverb.vst3", kProductClass);
+  EXPECT_FALSE(shortPrefix.IsMatch(folder.c_str(), candidate));
+  CVST3PluginFileChecker otherExtension("SOLVARA VOCODER LITO 2.so", kProductClass);
+  EXPECT_FALSE(otherExtension.IsMatch(folder.c_str(), candidate));
+  // The VST3 host's relocations are its own.
+  VST3RelocationCache().Insert("/old/A.vst3", "/new/A.vst3");
+  std::string found;
+  EXPECT_TRUE(VST3RelocationCache().Find("/old/A.vst3", found));
+  EXPECT_EQ(found, "/new/A.vst3");
 }
