@@ -74,6 +74,10 @@ bool CSkinUIElementsHandler::ReadGroupAttributes(Layout::CGroupLayoutCell& cell,
 
 bool CSkinUIElementsHandler::ReadWidgetCellAttributes(Layout::CGroupLayoutCell& cell,
                                                       const IConstNamedAttributes& a) {
+  const int margin = IntAttribute(a, "margin", 0);
+  cell.SetHMargin(IntAttribute(a, "h_margin", margin));
+  cell.SetVMargin(IntAttribute(a, "v_margin", margin));
+  cell.SetSpacing(IntAttribute(a, "spacing", 0));
   const bool ok = ReadGroupAttributes(cell, a);
   Layout::ILayoutCell& plain = cell;
   return SkinUI::ExposeProperties(m_modelFactory, plain, a, SkinUI::WidgetCellRows()) && ok;

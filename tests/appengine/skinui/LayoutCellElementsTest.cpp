@@ -89,6 +89,12 @@ TEST_F(LayoutCellElementsTest, MarginsAndSpacingPlaceTheChildren) {
   EXPECT_EQ(At(1) - At(0), Core::C2DPoint(14, 0));
 }
 
+TEST_F(LayoutCellElementsTest, AWidgetsOwnCellTakesMargins) {
+  ASSERT_TRUE(Load(R"(<COLUMN h_align="left"><COLOR_WIDGET refers="w.h_margin" id="w" width="10" height="10"
+      margin="2" h_margin="5"/></COLUMN>)"));
+  EXPECT_EQ(Value("w.h_margin"), 5) << "h_margin over margin";
+}
+
 TEST_F(LayoutCellElementsTest, TableSpacingsAndRows) {
   ASSERT_TRUE(Load(R"(<TABLE spacing="4" v_spacing="10" h_align="left" v_align="top">
       <TABLE_ROW><COLOR_WIDGET width="10" height="10"/><COLOR_WIDGET width="10" height="10"/></TABLE_ROW>
