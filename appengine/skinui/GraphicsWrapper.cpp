@@ -1,0 +1,27 @@
+#include "appengine/skinui/GraphicsWrapper.h"
+
+namespace Wexel::AppEngine {
+
+Graphics::I2DGraphics* GraphicsWrapper::Wrap(Graphics::I2DGraphics* graphics) {
+  Graphics::I2DGraphics* previous = m_wrapped;
+  if (previous == graphics) return nullptr;
+  if (previous) {
+    previous->GetSizeEvents().RemoveListener(&m_sizeCommand);
+    previous->GetInvalidateEvents().RemoveListener(&m_invalidateCommand);
+  }
+  m_wrapped = graphics;
+  if (graphics) {
+    if (m_sized) graphics->SetSize(m_size);
+    graphics->GetSizeEvents().AddListener(&m_sizeCommand);
+    graphics->GetInvalidateEvents().AddListener(&m_invalidateCommand);
+  }
+  return previous;
+}
+
+void GraphicsWrapper::SetSize(const Core::C2DSize& size) {
+  m_size = size;
+  m_sized = true;
+  if (m_wrapped) m_wrapped->SetSize(size);
+}
+
+}  // namespace Wexel::AppEngine
