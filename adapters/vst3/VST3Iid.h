@@ -1,15 +1,10 @@
-// Interface identifier comparison. Identifiers arrive from hosts at any alignment, so they
-// are compared byte by byte, never as 64-bit words.
+// Interface identifiers, compared byte by byte (see platform/vst3/Iid.h).
 #pragma once
 
-#include <cstring>
-
-#include "pluginterfaces/base/funknown.h"
+#include "platform/vst3/Iid.h"
 
 namespace WexelExt::VST3Plugin {
 
-inline bool IidEqual(const void* a, const void* b) noexcept {
-  return std::memcmp(a, b, sizeof(Steinberg::TUID)) == 0;
-}
+using Wexel::VST3::IidEqual;
 
 }  // namespace WexelExt::VST3Plugin

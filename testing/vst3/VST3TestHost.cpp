@@ -1,5 +1,7 @@
 #include "testing/vst3/VST3TestHost.h"
 
+#include "platform/vst3/Iid.h"
+
 #include "plugin-host/vst3/VST3HostText.h"
 
 #include <algorithm>
@@ -12,21 +14,8 @@ using namespace Steinberg::Vst;
 
 namespace {
 
-// Hosts and plug-ins hand identifiers at any alignment.
-bool IidEqual(const void* a, const void* b) { return std::memcmp(a, b, sizeof(TUID)) == 0; }
-
-// Answers FUnknown and the listed interfaces with `object`.
-template <class Object, class... Interfaces>
-tresult Answer(Object* object, const TUID iid, void** obj) {
-  if (!obj) return kInvalidArgument;
-  if (IidEqual(iid, FUnknown::iid) || (IidEqual(iid, Interfaces::iid) || ...)) {
-    object->addRef();
-    *obj = object;
-    return kResultOk;
-  }
-  *obj = nullptr;
-  return kNoInterface;
-}
+using Wexel::VST3::Answer;
+using Wexel::VST3::IidEqual;
 
 template <class I>
 I* Query(FUnknown* unknown) {
