@@ -183,12 +183,15 @@ TEST(HostileCounts, StallTableReadsFollowTheItemsPresentAndFailuresChangeNothing
       // Each document holds a handful of items per scope; the counts claim a million.
       EXPECT_LT(reads, 1000);
       // Named attributes empty themselves when a complete list fails, as documented.
-      if (!read && name.starts_with("named-values") && !incremental)
+      if (!read && name.starts_with("named-values") && !incremental) {
         EXPECT_EQ(after, WriteText(CAttributesObject()));
-      else if (!read)
+      } else if (!read) {
         EXPECT_EQ(after, before);
+      }
       // A complete document that announces items it does not hold never reads.
-      if (!incremental) EXPECT_FALSE(read);
+      if (!incremental) {
+        EXPECT_FALSE(read);
+      }
     }
   }
   EXPECT_GE(documents, 7);

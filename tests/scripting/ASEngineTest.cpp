@@ -182,7 +182,9 @@ TEST(ScriptRandom, IsTheReferenceMersenneTwister) {
   const std::uint32_t first = a.NextUInt32();
   const std::uint32_t second = b.NextUInt32();
   // Engines made in the same second share their sequence (unless the second turned).
-  if (first != second) EXPECT_NE(a.NextUInt32(), b.NextUInt32() + 1);
+  if (first != second) {
+    EXPECT_NE(a.NextUInt32(), b.NextUInt32() + 1);
+  }
 }
 
 }  // namespace

@@ -74,7 +74,9 @@ TEST(MalformedInput, NamedAttributeListsWithBadCountsAreRefused) {
           << count << incremental;
       EXPECT_EQ(set.GetCount(), incremental ? 1 : 0) << count << incremental;
       EXPECT_EQ(set.GetAttribute(""), nullptr) << count << incremental;
-      if (incremental) EXPECT_STREQ(set.GetAttribute("a"), "1") << count;
+      if (incremental) {
+        EXPECT_STREQ(set.GetAttribute("a"), "1") << count;
+      }
     }
   }
 }

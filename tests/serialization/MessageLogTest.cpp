@@ -213,7 +213,9 @@ TEST(MemMessageLog, SkinLogFilesStayInTheUsersDataFolder) {
     Wexel::Core::CCharString path;
     const bool accepted = ResolveSkinLogFilePath(c.skinPath, path);
     EXPECT_EQ(accepted, c.resolved != nullptr);
-    if (accepted && c.resolved) EXPECT_EQ(std::string(path.CStr()), data + c.resolved);
+    if (accepted && c.resolved) {
+      EXPECT_EQ(std::string(path.CStr()), data + c.resolved);
+    }
   }
   CMemMessageLog log;
   log.Log(kMessageError, "e", 0);

@@ -12,7 +12,7 @@ struct CGUIRulerGraphics::Walk {
   int x = 0, y = 0;   // the origin moved so far
   int shift = 0;      // the vertical column's move up, when centred
   bool first = true;
-  int budget;  // labels left to draw
+  int budget = 0;  // labels left to draw
 };
 
 CGUIRulerGraphics::CGUIRulerGraphics(Controls::IParamViewerConfig& config, int vertical)

@@ -118,7 +118,9 @@ TEST(BitmapFile, EachDepthReadsThePictureTheRightWayUp) {
         EXPECT_NEAR(c.green, e.green, tolerance) << k.name << " " << x << "," << y;
         EXPECT_NEAR(c.blue, e.blue, tolerance) << k.name << " " << x << "," << y;
       }
-    if (k.depth == 32) EXPECT_EQ(Word(*l.bitmap, 0, 0) >> 24, 255u) << k.name;
+    if (k.depth == 32) {
+      EXPECT_EQ(Word(*l.bitmap, 0, 0) >> 24, 255u) << k.name;
+    }
   }
 }
 

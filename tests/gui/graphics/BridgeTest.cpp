@@ -139,8 +139,12 @@ TEST(Bridge, CreateDIBLayouts) {
     EXPECT_TRUE(b->topDown);
     EXPECT_EQ(b->stride, k.stride) << k.depth;
     EXPECT_EQ(b->palette.size(), k.palette) << k.depth;
-    if (k.depth == 8) EXPECT_EQ(b->palette[200], 0xC8C8C8u);
-    if (k.depth == 1) EXPECT_EQ(b->palette[1], 0xFFFFFFu);
+    if (k.depth == 8) {
+      EXPECT_EQ(b->palette[200], 0xC8C8C8u);
+    }
+    if (k.depth == 1) {
+      EXPECT_EQ(b->palette[1], 0xFFFFFFu);
+    }
     EXPECT_EQ(CairoFormatForDepth(k.depth), k.depth == 32  ? CAIRO_FORMAT_ARGB32
                                             : k.depth == 1 ? CAIRO_FORMAT_A1
                                                            : CAIRO_FORMAT_INVALID);

@@ -248,7 +248,9 @@ TEST(SvgHostileFiles, RefusedWithAReasonOrParsedWithinLimits) {
   for (const char* name :
        {"empty", "not xml", "truncated", "wrong root", "deep nesting", "endless path data"}) {
     for (const HostileCase& c : HostileCases())
-      if (c.name == std::string(name)) EXPECT_FALSE(Svg::Parse(c.text.c_str(), "px", 96, 0)) << name;
+      if (c.name == std::string(name)) {
+        EXPECT_FALSE(Svg::Parse(c.text.c_str(), "px", 96, 0)) << name;
+      }
   }
 }
 

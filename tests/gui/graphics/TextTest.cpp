@@ -201,13 +201,17 @@ TEST(TextDrawer, FittingCutsWholeCharacters) {
         break;
       case kTextFitTruncate:
         EXPECT_EQ(std::string(text.GetValue()).rfind(shown, 0), 0u);
-        if (k.width == 0) EXPECT_EQ(shown, "");
+        if (k.width == 0) {
+          EXPECT_EQ(shown, "");
+        }
         break;
       case kTextFitEllipsis:
         ASSERT_GE(shown.size(), 3u);
         EXPECT_EQ(shown.substr(shown.size() - 3), "...");
         EXPECT_EQ(std::string(text.GetValue()).rfind(shown.substr(0, shown.size() - 3), 0), 0u);
-        if (k.width == 0) EXPECT_EQ(shown, "...");
+        if (k.width == 0) {
+          EXPECT_EQ(shown, "...");
+        }
         break;
       default:
         break;
@@ -339,8 +343,12 @@ TEST(TextDrawer, RenderedInkLiesWhereTheAlignmentPutsIt) {
       EXPECT_NEAR(inkCx, k.w / 2.0, 3) << k.angle;
       EXPECT_NEAR(inkCy, k.hgt / 2.0, 4) << k.angle;
     }
-    if (std::fabs(k.angle) == 90) EXPECT_GT(ink.height, 2 * ink.width);
-    if (k.angle == 45) EXPECT_NEAR(ink.width, ink.height, 6);
+    if (std::fabs(k.angle) == 90) {
+      EXPECT_GT(ink.height, 2 * ink.width);
+    }
+    if (k.angle == 45) {
+      EXPECT_NEAR(ink.width, ink.height, 6);
+    }
     std::unique_ptr<IDrawSurface>& s = sheet.surface;
     s->SaveState();
     s->GetTransform().Translate(k.x, k.y);

@@ -226,10 +226,11 @@ TEST(RoomDelayLine, SilentGlideLeavesTheStateOfGlidingOverNegativeZero) {
     EXPECT_EQ(full.currentDelay, silent.currentDelay) << kind;
     EXPECT_EQ(full.writePosition, silent.writePosition) << kind;
     EXPECT_EQ(full.cleared, silent.cleared) << kind;
-    if (kind < 2)
+    if (kind < 2) {
       EXPECT_EQ(0, std::memcmp(full.buffer.get(), silent.buffer.get(),
                                sizeof(float) * std::size_t(full.capacity + 128)))
           << kind;
+    }
   }
 }
 

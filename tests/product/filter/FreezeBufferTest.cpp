@@ -134,27 +134,31 @@ TEST(FreezeBuffer, DamagedStreamsAreRefusedAndChangeNothing) {
       s.WriteData(key, bytes.data(), bytes.size());
     };
   };
+  const auto Expected = [](const char* rest) {
+    std::string line(kPrefix);
+    return line.append(rest);
+  };
   const Case cases[] = {
       {"no version", [](CMemDataObject& s) { s.RemoveItem("version"); },
-       std::string(kPrefix) + "Can't deserialize 'version'"},
+       Expected("Can't deserialize 'version'")},
       {"version 3", setInt("version", 3),
-       std::string(kPrefix) + "persistence version mismatch: version = 3, max. expected version 2"},
+       Expected("persistence version mismatch: version = 3, max. expected version 2")},
       {"version 0", setInt("version", 0),
-       std::string(kPrefix) + "persistence version mismatch: version = 0, max. expected version 2"},
+       Expected("persistence version mismatch: version = 0, max. expected version 2")},
       {"no count", [](CMemDataObject& s) { s.RemoveItem("numChannels"); },
-       std::string(kPrefix) + "Can't deserialize 'numChannels'"},
-      {"negative count", setInt("numChannels", -1), std::string(kPrefix) + "Can't deserialize 'numChannels'"},
-      {"three channels", setInt("numChannels", 3), std::string(kPrefix) + "Can't deserialize 'numChannels'"},
+       Expected("Can't deserialize 'numChannels'")},
+      {"negative count", setInt("numChannels", -1), Expected("Can't deserialize 'numChannels'")},
+      {"three channels", setInt("numChannels", 3), Expected("Can't deserialize 'numChannels'")},
       {"missing channel", [](CMemDataObject& s) { s.RemoveItem("freezeData_channel_1"); },
-       std::string(kPrefix) + "Can't deserialize 'freezeData_channel_1'."},
+       Expected("Can't deserialize 'freezeData_channel_1'.")},
       {"odd block", setBlock("freezeData_channel_0", 12),
-       std::string(kPrefix) + "Can't deserialize 'freezeData_channel_0'."},
+       Expected("Can't deserialize 'freezeData_channel_0'.")},
       {"huge block", setBlock("freezeData_channel_1", CSOLVARAVOCODERFreezeBuffer::kMaxChannelBytes + 8),
-       std::string(kPrefix) + "Can't deserialize 'freezeData_channel_1'."},
+       Expected("Can't deserialize 'freezeData_channel_1'.")},
       {"no status", [](CMemDataObject& s) { s.RemoveItem("status"); },
-       std::string(kPrefix) + "Can't deserialize 'status'"},
-      {"status 9", setInt("status", 9), std::string(kPrefix) + "Invalid value for 'status': 9"},
-      {"status -1", setInt("status", -1), std::string(kPrefix) + "Invalid value for 'status': -1"},
+       Expected("Can't deserialize 'status'")},
+      {"status 9", setInt("status", 9), Expected("Invalid value for 'status': 9")},
+      {"status -1", setInt("status", -1), Expected("Invalid value for 'status': -1")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

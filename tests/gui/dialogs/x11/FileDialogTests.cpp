@@ -38,7 +38,9 @@ class FileDialogX11 : public ControlsX11 {
   }
   void TearDown() override {
     int exitCode = 1;
-    if (!root.empty()) EXPECT_TRUE(Platform::RunProgram({"rm", "-rf", root}, nullptr, &exitCode));
+    if (!root.empty()) {
+      EXPECT_TRUE(Platform::RunProgram({"rm", "-rf", root}, nullptr, &exitCode));
+    }
     ControlsX11::TearDown();
   }
   static void Touch(const std::string& path) {
