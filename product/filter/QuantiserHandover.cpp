@@ -20,10 +20,10 @@ QuantiserHandover::~QuantiserHandover() {
   FreeRetired();
 }
 
-void QuantiserHandover::SetSpec(const Qor::Core::ProcessingSpec& spec) {
+void QuantiserHandover::SetProcessing(const Qor::Core::ProcessingSpec& processing) {
   {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_spec = spec;
+    m_processing = processing;
     m_wanted.store(false);
     delete m_ready.exchange(nullptr);
     FreeRetired();
@@ -41,7 +41,7 @@ std::unique_ptr<QuantiserHandover::Quantiser> QuantiserHandover::PrepareNow() co
 
 std::unique_ptr<QuantiserHandover::Quantiser> QuantiserHandover::PrepareLocked() const {
   auto quantiser = std::make_unique<Quantiser>();
-  quantiser->Prepare(m_spec, quantiser->GetSettings());
+  quantiser->Prepare(m_processing, quantiser->GetSettings());
   return quantiser;
 }
 

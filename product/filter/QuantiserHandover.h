@@ -23,10 +23,10 @@ class QuantiserHandover {
   QuantiserHandover(const QuantiserHandover&) = delete;
   QuantiserHandover& operator=(const QuantiserHandover&) = delete;
 
-  // Not while the audio thread runs: the spec later preparations use. Drops a quantiser
-  // prepared for an earlier spec and starts the worker the first time.
-  void SetSpec(const Qor::Core::ProcessingSpec& spec);
-  // Not the audio thread: a quantiser prepared for the current spec.
+  // Not while the audio thread runs: the rate and block size later preparations use. Drops a
+  // quantiser prepared for an earlier set-up and starts the worker the first time.
+  void SetProcessing(const Qor::Core::ProcessingSpec& processing);
+  // Not the audio thread: a quantiser prepared for the current set-up.
   std::unique_ptr<Quantiser> PrepareNow() const;
 
   // Audio thread, never blocking or allocating: replaces `current` by a quantiser the worker
@@ -42,8 +42,8 @@ class QuantiserHandover {
   std::unique_ptr<Quantiser> PrepareLocked() const;
   void FreeRetired();
 
-  mutable std::mutex m_mutex;  // the spec and the worker's preparation; never the audio thread
-  Qor::Core::ProcessingSpec m_spec{};
+  mutable std::mutex m_mutex;  // the set-up and the worker's preparation; never the audio thread
+  Qor::Core::ProcessingSpec m_processing{};
   std::thread m_worker;
   std::counting_semaphore<> m_wake{0};
   std::atomic<bool> m_stop{false};

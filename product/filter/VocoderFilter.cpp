@@ -286,7 +286,7 @@ void CSOLVARAVOCODERFilter::PrepareProcessors(double rate, int blockSize) {
   m_auxInputGain.Prepare(stereo, m_auxInputGain.GetSettings());
   Qor::Core::SizeBlock(m_inputGainBlock, 2, std::size_t(blockSize));
   Qor::Core::SizeBlock(m_auxGainBlock, 2, std::size_t(blockSize));
-  m_quantiserHandover.SetSpec({rate, 1, std::uint64_t(blockSize)});
+  m_quantiserHandover.SetProcessing({rate, 1, std::uint64_t(blockSize)});
   m_quantiserKeys.Clear();
   m_quantiserPrepared = QuantiserRuns();
   m_pitchQuantiser = m_quantiserPrepared ? m_quantiserHandover.PrepareNow()

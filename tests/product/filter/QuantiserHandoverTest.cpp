@@ -18,7 +18,7 @@ constexpr int kWaitMs = 20000;
 
 TEST(QuantiserHandover, TheWorkerPreparesOneForTheAudioThreadToTake) {
   QuantiserHandover handover;
-  handover.SetSpec({48000, 1, 256});
+  handover.SetProcessing({48000, 1, 256});
   auto current = std::make_unique<QuantiserHandover::Quantiser>();
   const auto* unprepared = current.get();
   EXPECT_EQ(current->GetRingPool().Capacity(), 0u);
@@ -45,19 +45,19 @@ TEST(QuantiserHandover, TheWorkerPreparesOneForTheAudioThreadToTake) {
 
 TEST(QuantiserHandover, ASetupDropsOnePreparedForTheEarlierSpec) {
   QuantiserHandover handover;
-  handover.SetSpec({48000, 1, 256});
+  handover.SetProcessing({48000, 1, 256});
   auto current = std::make_unique<QuantiserHandover::Quantiser>();
   EXPECT_FALSE(handover.Exchange(current));
   ASSERT_TRUE(handover.WaitUntilReady(kWaitMs));
 
-  handover.SetSpec({96000, 1, 64});
+  handover.SetProcessing({96000, 1, 64});
   EXPECT_FALSE(handover.Exchange(current));  // dropped; asks again
   ASSERT_TRUE(handover.WaitUntilReady(kWaitMs));
   ASSERT_TRUE(handover.Exchange(current));
   EXPECT_EQ(current->GetSpec().sampleRate, 96000);
   EXPECT_EQ(current->GetSpec().maxBlockSize, 64u);
 
-  // Off the audio thread one comes at once, for the current spec.
+  // Off the audio thread one comes at once, for the current set-up.
   EXPECT_EQ(handover.PrepareNow()->GetSpec().sampleRate, 96000);
 }
 
