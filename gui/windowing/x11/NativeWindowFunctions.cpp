@@ -20,11 +20,12 @@
 #include "gui/windowing/ResourcesManager.h"
 #include "gui/windowing/VirtualChildren.h"
 #include "gui/windowing/x11/X11Display.h"
+#include "gui/windowing/x11/X11WindowAccess.h"
 #include "gui/windowing/x11/XdndTarget.h"
 
 namespace Wexel::GUI {
 
-namespace {
+namespace X11Window {
 
 Display* Dpy() {
   CX11Display& x = CX11Display::Get();
@@ -60,10 +61,6 @@ bool ReadCardinals(NativeHandle handle, const char* property, long* out, unsigne
   return ReadCardinalsOfType(handle, property, XA_CARDINAL, out, count);
 }
 
-struct FrameExtents {
-  int left = 0, right = 0, top = 0, bottom = 0;
-};
-
 FrameExtents GetFrameExtents(NativeHandle handle) {
   FrameExtents e;
   long v[4];
@@ -90,21 +87,6 @@ bool IsOurs(NativeHandle handle) {
   NativeWindowRecord* r = FindNativeWindow(handle);
   return r != nullptr && r->ours && !r->destroying;
 }
-
-// Calls on windows of other clients (a host's) may find them gone: their errors
-// are trapped there instead of reaching the default handler, which ends the
-// process. Our own windows need no round trip.
-class CForeignTrap {
- public:
-  // a == 0: nothing foreign to guard.
-  CForeignTrap(Display* d, NativeHandle a, NativeHandle b = 0) {
-    if ((a != 0 && !IsOurs(a)) || (b != 0 && !IsOurs(b))) m_trap.emplace(d);
-  }
-  bool HadError() { return m_trap && m_trap->HadError(); }
-
- private:
-  std::optional<CX11ErrorTrap> m_trap;
-};
 
 void SetNetWmState(NativeHandle handle, const char* state, bool on) {
   Display* d = DpyFor(handle);
@@ -282,7 +264,9 @@ void UpdateSizeLimits(NativeHandle handle, Core::C2DSize size) {
   ApplyFrameHints(d, handle, *r, size);
 }
 
-}  // namespace
+}  // namespace X11Window
+
+using namespace X11Window;
 
 // ---------------------------------------------------------------- creation
 
@@ -865,353 +849,6 @@ void SetNativeWindowText(NativeHandle handle, const char* text) {
     XFree(name.value);
   }
   XFlush(d);
-}
-
-// ---------------------------------------------------------------- geometry
-
-Core::C2DPoint GetNativeClientOrigin(NativeHandle handle) {
-  if (IsVirtualHandle(handle)) {
-    const NativeHandle host = GetVirtualHost(handle);
-    const Core::C2DPoint origin = host != 0 ? GetNativeClientOrigin(host) : Core::C2DPoint{};
-    const Core::C2DPoint offset = GetOffsetInHost(handle);
-    return {origin.x + offset.x, origin.y + offset.y};
-  }
-  Display* d = DpyFor(handle);
-  if (d == nullptr) return {};
-  CX11ErrorTrap trap(d);
-  int x = 0, y = 0;
-  Window child = None;
-  XTranslateCoordinates(d, handle, Root(d), 0, 0, &x, &y, &child);
-  return trap.HadError() ? Core::C2DPoint{} : Core::C2DPoint{x, y};
-}
-
-Core::C2DPoint GetNativePositionInParent(NativeHandle handle) {
-  const NativeHandle parent = GetParentIfChild(handle);
-  if (parent == 0) return {};
-  const Core::C2DPoint p = GetNativeWindowPosition(handle), q = GetNativeWindowPosition(parent);
-  return {p.x - q.x, p.y - q.y};
-}
-
-Core::C2DPoint GetNativePositionInParentClient(NativeHandle handle) {
-  const Core::C2DPoint screen = GetNativeWindowPosition(handle);
-  const NativeHandle parent = GetParentIfChild(handle);
-  if (parent == 0) return screen;
-  const Core::C2DPoint origin = GetNativeClientOrigin(parent);
-  return {screen.x - origin.x, screen.y - origin.y};
-}
-
-Core::C2DPoint GetNativeWindowPosition(NativeHandle handle) {
-  if (handle == 0) return {};
-  Core::C2DPoint origin = GetNativeClientOrigin(handle);
-  if (IsChildWindow(handle)) return origin;
-  const FrameExtents e = GetFrameExtents(handle);
-  return {origin.x - e.left, origin.y - e.top};
-}
-
-Core::C2DSize GetNativeClientSize(NativeHandle handle) {
-  if (IsVirtualHandle(handle)) {
-    const Core::C2DRectangle b = GetVirtualBounds(handle);
-    return {b.width, b.height};
-  }
-  XWindowAttributes attributes;
-  if (!GetAttributes(handle, attributes)) return {};
-  return {attributes.width, attributes.height};
-}
-
-Core::C2DSize GetNativeOuterSize(NativeHandle handle) {
-  Core::C2DSize size = GetNativeClientSize(handle);
-  if (handle == 0 || IsChildWindow(handle)) return size;
-  const FrameExtents e = GetFrameExtents(handle);
-  return {size.width + e.left + e.right, size.height + e.top + e.bottom};
-}
-
-Core::C2DSize GetNativeSize(NativeHandle handle) {
-  return IsChildWindow(handle) ? GetNativeOuterSize(handle) : GetNativeClientSize(handle);
-}
-
-Core::C2DRectangle GetNativeClientArea(NativeHandle handle) {
-  if (handle == 0) return {};
-  const Core::C2DPoint client = GetNativeClientOrigin(handle);
-  const Core::C2DPoint window = GetNativeWindowPosition(handle);
-  return {{client.x - window.x, client.y - window.y}, GetNativeClientSize(handle)};
-}
-
-Core::C2DRectangle GetNativeClientBounds(NativeHandle handle) {
-  if (handle == 0) return {};
-  if (IsChildWindow(handle)) return GetNativeClientArea(handle);
-  return {{0, 0}, GetNativeClientSize(handle)};
-}
-
-void MoveTopLevelWindowTo(NativeHandle handle, Core::C2DPoint position) {
-  if (NativeWindowRecord* r = FindNativeWindow(handle); r != nullptr && r->xParent != 0) {
-    r->bounds = {position.x, position.y, r->bounds.width, r->bounds.height};
-    return FollowVirtualParent(handle);
-  }
-  if (IsVirtualHandle(handle)) {
-    const Core::C2DRectangle b = GetVirtualBounds(handle);
-    return SetVirtualBounds(handle, {position.x, position.y, b.width, b.height});
-  }
-  if (Display* d = DpyFor(handle)) {
-    CForeignTrap trap(d, handle);
-    XMoveWindow(d, handle, position.x, position.y);
-    XFlush(d);
-  }
-}
-
-void MoveTopLevelWindowBy(NativeHandle handle, Core::C2DPoint offset) {
-  if (handle == 0 || (offset.x == 0 && offset.y == 0)) return;
-  Core::C2DPoint p = GetNativeWindowPosition(handle);
-  MoveTopLevelWindowTo(handle, {p.x + offset.x, p.y + offset.y});
-}
-
-void MoveNativeWindowTo(NativeHandle handle, Core::C2DPoint position) {
-  if (!IsChildWindow(handle)) return;
-  MoveTopLevelWindowTo(handle, position);
-}
-
-void MoveNativeWindowBy(NativeHandle handle, Core::C2DPoint offset) {
-  if (!IsChildWindow(handle) || (offset.x == 0 && offset.y == 0)) return;
-  if (IsVirtualHandle(handle)) {
-    const Core::C2DRectangle b = GetVirtualBounds(handle);
-    return SetVirtualBounds(handle, {b.x + offset.x, b.y + offset.y, b.width, b.height});
-  }
-  XWindowAttributes attributes;
-  if (!GetAttributes(handle, attributes)) return;
-  MoveTopLevelWindowTo(handle, {attributes.x + offset.x, attributes.y + offset.y});
-}
-
-void SetNativeClientSize(NativeHandle handle, Core::C2DSize size) {
-  if (IsVirtualHandle(handle)) {
-    const Core::C2DRectangle b = GetVirtualBounds(handle);
-    return SetVirtualBounds(handle, {b.x, b.y, std::max(size.width, 0), std::max(size.height, 0)});
-  }
-  Display* d = DpyFor(handle);
-  if (d == nullptr) return;
-  CForeignTrap trap(d, handle);
-  const unsigned w = static_cast<unsigned>(std::max(size.width, 1));
-  const unsigned h = static_cast<unsigned>(std::max(size.height, 1));
-  UpdateSizeLimits(handle, {static_cast<int>(w), static_cast<int>(h)});
-  if (NativeWindowRecord* r = FindNativeWindow(handle); r != nullptr && r->xParent != 0)
-    r->bounds = {r->bounds.x, r->bounds.y, static_cast<int>(w), static_cast<int>(h)};
-  XResizeWindow(d, handle, w, h);
-  XFlush(d);
-}
-
-void SetNativeOuterSize(NativeHandle handle, Core::C2DSize size) {
-  if (handle == 0) return;
-  if (IsChildWindow(handle)) {
-    SetNativeClientSize(handle, size);
-    return;
-  }
-  const FrameExtents e = GetFrameExtents(handle);
-  SetNativeClientSize(handle, {size.width - e.left - e.right, size.height - e.top - e.bottom});
-}
-
-Core::C2DPoint NativeClientToScreen(NativeHandle handle, Core::C2DPoint point) {
-  const Core::C2DPoint origin = GetNativeClientOrigin(handle);
-  return {point.x + origin.x, point.y + origin.y};
-}
-
-Core::C2DRectangle GetVirtualScreen() {
-  Display* d = Dpy();
-  if (d == nullptr) return {};
-  const int screen = DefaultScreen(d);
-  return {0, 0, DisplayWidth(d, screen), DisplayHeight(d, screen)};
-}
-
-Core::C2DPoint ClampToScreen(const Core::C2DRectangle& rect, const Core::C2DRectangle& screen) {
-  int x = std::min(rect.x, screen.x + screen.width - std::min(screen.width, rect.width));
-  int y = std::min(rect.y, screen.y + screen.height - std::min(screen.height, rect.height));
-  return {std::max(x, screen.x), std::max(y, screen.y)};
-}
-
-Core::C2DPoint ClampToVirtualScreen(const Core::C2DRectangle& rect) {
-  return ClampToScreen(rect, GetVirtualScreen());
-}
-
-namespace {
-bool QueryPointer(int& x, int& y, unsigned& mask) {
-  Display* d = Dpy();
-  if (d == nullptr) return false;
-  Window root = None, child = None;
-  int wx = 0, wy = 0;
-  return XQueryPointer(d, Root(d), &root, &child, &x, &y, &wx, &wy, &mask) != 0;
-}
-}  // namespace
-
-Core::C2DPoint GetNativeCursorPosition() {
-  int x = 0, y = 0;
-  unsigned mask = 0;
-  return QueryPointer(x, y, mask) ? Core::C2DPoint{x, y} : Core::C2DPoint{};
-}
-
-// ---------------------------------------------------------------- cursors
-
-namespace {
-
-struct CursorEntry {
-  const char* name;
-  const char* themeName;
-  unsigned fontShape;
-};
-
-constexpr CursorEntry kCursors[] = {
-    {"normal", "default", XC_left_ptr},
-    {"hand", "pointer", XC_hand2},
-    {"cross", "crosshair", XC_crosshair},
-    {"wait", "wait", XC_watch},
-    {"up", "up-arrow", XC_sb_up_arrow},
-    {"size", "move", XC_fleur},
-    {"size_h", "ew-resize", XC_sb_h_double_arrow},
-    {"size_v", "ns-resize", XC_sb_v_double_arrow},
-    {"size_up_left", "nwse-resize", XC_bottom_right_corner},
-    {"size_up_right", "nesw-resize", XC_bottom_left_corner},
-    {"no", "not-allowed", XC_X_cursor},
-    {"working", "progress", XC_watch},
-    {"Ibeam", "text", XC_xterm},
-    {"open_hand", "openhand", XC_hand1},
-};
-constexpr int kCursorCount = static_cast<int>(sizeof kCursors / sizeof kCursors[0]);
-
-// A 32 x 32 open hand, hot spot (15, 15): palm and four raised fingers, black
-// outline filled white.
-Cursor MakeOpenHandCursor(Display* d) {
-  XcursorImage* image = XcursorImageCreate(32, 32);
-  if (image == nullptr) return 0;
-  image->xhot = 15;
-  image->yhot = 15;
-  auto inside = [](int x, int y) {
-    const bool palm = x >= 8 && x <= 23 && y >= 14 && y <= 27;
-    const bool thumb = x >= 4 && x <= 8 && y >= 16 && y <= 22;
-    bool finger = false;
-    for (int f = 0; f < 4; ++f) {
-      const int left = 8 + f * 4;
-      finger = finger || (x >= left && x <= left + 3 && y >= 4 + (f == 0 || f == 3 ? 3 : 0) && y < 15);
-    }
-    return palm || thumb || finger;
-  };
-  for (int y = 0; y < 32; ++y) {
-    for (int x = 0; x < 32; ++x) {
-      XcursorPixel pixel = 0;
-      if (inside(x, y)) {
-        const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
-        pixel = edge ? 0xFF000000u : 0xFFFFFFFFu;
-      }
-      image->pixels[y * 32 + x] = pixel;
-    }
-  }
-  const Cursor cursor = XcursorImageLoadCursor(d, image);
-  XcursorImageDestroy(image);
-  return cursor;
-}
-
-}  // namespace
-
-const char* GetStandardCursorName(int index) {
-  return index >= 0 && index < kCursorCount ? kCursors[index].name : nullptr;
-}
-
-unsigned long GetStandardCursor(int index) {
-  if (index < 0 || index >= kCursorCount) return 0;
-  Display* d = CX11Display::Get().GetDisplay();
-  if (d == nullptr) return 0;
-  // Made once per connection; the connection's end releases them.
-  static std::mutex mutex;
-  static Display* madeFor = nullptr;
-  static Cursor cursors[kCursorCount] = {};
-  std::lock_guard<std::mutex> lock(mutex);
-  if (madeFor != d) {
-    std::fill(std::begin(cursors), std::end(cursors), 0);
-    madeFor = d;
-  }
-  if (cursors[index] == 0) {
-    if (index == 13) {
-      cursors[index] = MakeOpenHandCursor(d);
-    } else {
-      cursors[index] = XcursorLibraryLoadCursor(d, kCursors[index].themeName);
-      if (cursors[index] == 0) cursors[index] = XCreateFontCursor(d, kCursors[index].fontShape);
-    }
-  }
-  return cursors[index];
-}
-
-namespace {
-NativeHandle g_pointerWindow = 0;
-}
-
-void NotePointerWindow(NativeHandle real) { g_pointerWindow = real; }
-
-unsigned long GetCurrentCursor() {
-  NativeWindowRecord* r = FindNativeWindow(g_pointerWindow);
-  return r != nullptr ? r->cursor : 0;
-}
-
-void SetCurrentCursor(unsigned long cursor) {
-  if (FindNativeWindow(g_pointerWindow) == nullptr || GetCurrentCursor() == cursor) return;
-  SetNativeWindowCursor(g_pointerWindow, cursor);
-}
-
-unsigned long LoadCursorFromFile(const char* path) {
-  return path != nullptr ? LoadNativeCursorFile(path) : 0;
-}
-
-void SetNativeWindowCursor(NativeHandle handle, unsigned long cursor) {
-  if (NativeWindowRecord* r = FindNativeWindow(handle); r != nullptr && r->ours) r->cursor = cursor;
-  if (Display* d = DpyFor(handle)) {
-    CForeignTrap trap(d, handle);
-    if (cursor != 0)
-      XDefineCursor(d, handle, cursor);
-    else
-      XUndefineCursor(d, handle);
-    XFlush(d);
-  }
-}
-
-void* SetThreadDpiAwareness(void*) { return nullptr; }
-
-// ---------------------------------------------------------------- keys, buttons, colours
-
-namespace {
-std::atomic<bool> g_asyncAlt{false};
-}
-
-void SetAsyncAltKeyState(bool on) { g_asyncAlt = on; }
-
-bool IsModifierKeyDown(int modifier) {
-  int x = 0, y = 0;
-  unsigned mask = 0;
-  if (!QueryPointer(x, y, mask)) return false;
-  switch (modifier) {
-    case Modifier::Alt:
-      return (mask & Mod1Mask) != 0;
-    case Modifier::Shift:
-      return (mask & ShiftMask) != 0;
-    case Modifier::Control:
-      return (mask & ControlMask) != 0;
-    default:
-      return false;
-  }
-}
-
-bool IsMouseButtonDown(int button) {
-  int x = 0, y = 0;
-  unsigned mask = 0;
-  if (!QueryPointer(x, y, mask)) return false;
-  switch (button) {
-    case 0:
-      return (mask & Button1Mask) != 0;
-    case 1:
-      return (mask & Button3Mask) != 0;
-    case 2:
-      return (mask & Button2Mask) != 0;
-    default:
-      return false;
-  }
-}
-
-SystemColor GetSystemColor(int kind) {
-  if (kind >= 1 && kind <= 3) return {255, 255, 255};
-  return {0, 0, 0};
 }
 
 }  // namespace Wexel::GUI
