@@ -1,0 +1,232 @@
+// The bundle's state documents as hosts hand them back (restored without an edit, foreign or
+// damaged ones refused, ranges held), and instances under large blocks and hostile automation.
+#include "tests/adapters/vst3/VST3BundleFixture.h"
+
+using namespace VST3BundleTesting;
+
+namespace {
+
+std::string ChunkText(const std::vector<char>& chunk) { return std::string(chunk.data() + 4); }
+
+std::vector<char> TextChunk(const std::string& text) {
+  std::vector<char> chunk(4);
+  const auto length = std::uint32_t(text.size() + 1);
+  std::memcpy(chunk.data(), &length, 4);
+  chunk.insert(chunk.end(), text.begin(), text.end());
+  chunk.push_back(0);
+  return chunk;
+}
+
+// The text with the first `from` after `after` replaced by `to`.
+std::string Edited(std::string text, const std::string& after, const std::string& from,
+                   const std::string& to) {
+  const std::size_t at = text.find(from, text.find(after));
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// The value text of key="..." inside the element that `after` starts.
+std::string Attribute(const std::string& text, const std::string& after, const std::string& key) {
+  const std::size_t at = text.find(" " + key + "=\"", text.find(after));
+  if (at == std::string::npos) return "";
+  const std::size_t start = at + key.size() + 3;
+  return text.substr(start, text.find('"', start) - start);
+}
+
+}  // namespace
+
+// A restored state is no edit of the user's: no gesture, no perform edit, no dirty mark,
+// whether values change or not; the host hears of the new values through one restart.
+TEST_F(VST3BundleTest, StateRestoreIsNoEditAndTellsTheHostOnce) {
+  auto source = NewPlugin();
+  ASSERT_TRUE(source->Start(kRate, kBlock));
+  Blocks blocks;
+  CParameterChanges changes;
+  changes.Add(kMixVoiceLevel, 0, 0.8);
+  ASSERT_EQ(blocks.Run(*source, kBlock, &changes), kResultOk);
+  std::vector<char> state;
+  ASSERT_EQ(source->GetState(state), kResultOk);
+
+  auto target = NewPlugin();
+  ASSERT_TRUE(target->Start(kRate, kBlock));
+  for (int pass = 0; pass < 2; ++pass) {  // values change, then they stay as they are
+    target->Handler().ClearCalls();
+    ASSERT_EQ(target->SetState(state), kResultOk);
+    const auto calls = target->Handler().Calls();
+    ASSERT_EQ(calls.size(), 1u) << "pass " << pass;
+    EXPECT_EQ(calls[0].kind, CComponentHandler::kRestart);
+    EXPECT_EQ(calls[0].flags, kParamValuesChanged);
+    EXPECT_DOUBLE_EQ(target->Controller()->getParamNormalized(kMixVoiceLevel), 0.8);
+  }
+  // A refused state tells the host nothing.
+  target->Handler().ClearCalls();
+  EXPECT_EQ(target->SetState(TextChunk("<Foo version=\"1\"/>")), kInvalidArgument);
+  EXPECT_TRUE(target->Handler().Calls().empty());
+}
+
+// Only a document of ours whose version this reader knows is a state, and its integer
+// keys are whole integers: anything else is refused and the state kept.
+TEST_F(VST3BundleTest, ForeignDocumentsAndUnknownVersionsAreRefused) {
+  auto plugin = NewPlugin();
+  ASSERT_TRUE(plugin->Start(kRate, kBlock));
+  Blocks blocks;
+  CParameterChanges changes;
+  changes.Add(kMixVoiceLevel, 0, 0.6);
+  blocks.Run(*plugin, kBlock, &changes);
+  std::vector<char> good;
+  ASSERT_EQ(plugin->GetState(good), kResultOk);
+  const std::string text = ChunkText(good);
+  ASSERT_EQ(Attribute(text, "<Preset", "version"), "4");
+  const std::string channel = Attribute(text, "<Preset", "MIDIProgramChangeChannel");
+  ASSERT_FALSE(channel.empty());
+  const std::string channelKey = "MIDIProgramChangeChannel=\"" + channel + "\"";
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"another root", "<Foo version=\"1\"/>"},
+      {"settings text", "<GlobalSettings version=\"1\" outputRefreshRate=\"50\"/>"},
+      {"our root, another element's name", Edited(text, "<Preset", "<Preset", "<Presets")},
+      {"newer version", Edited(text, "<Preset", "version=\"4\"", "version=\"5\"")},
+      {"negative version", Edited(text, "<Preset", "version=\"4\"", "version=\"-1\"")},
+      {"fractional version", Edited(text, "<Preset", "version=\"4\"", "version=\"4.5\"")},
+      {"hexadecimal version", Edited(text, "<Preset", "version=\"4\"", "version=\"0x10\"")},
+      {"fractional channel", Edited(text, "<Preset", channelKey, "MIDIProgramChangeChannel=\"4.5\"")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(plugin->SetState(TextChunk(c.text)), kInvalidArgument) << c.what;
+    std::vector<char> after;
+    ASSERT_EQ(plugin->GetState(after), kResultOk);
+    EXPECT_EQ(after, good) << c.what;
+  }
+}
+
+// A state is read whole, clamped to each parameter's range and applied at once: a value
+// beyond the range is held to it, a key an older state lacks gives the default, and a
+// value that does not read refuses the state with every parameter kept.
+TEST_F(VST3BundleTest, StateIsAppliedWholeAndHeldToTheRanges) {
+  auto plugin = NewPlugin();
+  ASSERT_TRUE(plugin->Start(kRate, kBlock));
+  Blocks blocks;
+  CParameterChanges changes;
+  changes.Add(kMixVoiceLevel, 0, 0.6);
+  changes.Add(kMixVocoderLevel, 0, 0.3);
+  blocks.Run(*plugin, kBlock, &changes);
+  std::vector<char> good;
+  ASSERT_EQ(plugin->GetState(good), kResultOk);
+  const std::string text = ChunkText(good);
+  const std::string voice = " p3=\"" + Attribute(text, "<inputParams", "p3") + "\"";
+  const std::string vocoder = " p4=\"" + Attribute(text, "<inputParams", "p4") + "\"";
+
+  ASSERT_EQ(plugin->SetState(TextChunk(Edited(text, "<inputParams", voice, " p3=\"1e308\""))), kResultOk);
+  EXPECT_DOUBLE_EQ(plugin->Controller()->getParamNormalized(kMixVoiceLevel), 1.0);
+  std::vector<char> saved;
+  ASSERT_EQ(plugin->GetState(saved), kResultOk);
+  EXPECT_EQ(ChunkText(saved).find("1e308"), std::string::npos);
+  EXPECT_EQ(ChunkText(saved).find("1e+308"), std::string::npos);
+
+  ASSERT_EQ(plugin->SetState(good), kResultOk);
+  ASSERT_EQ(plugin->SetState(TextChunk(Edited(text, "<inputParams", vocoder, ""))), kResultOk);
+  EXPECT_NEAR(plugin->Controller()->getParamNormalized(kMixVoiceLevel), 0.6, 1e-9);
+  auto fresh = NewPlugin();
+  EXPECT_DOUBLE_EQ(plugin->Controller()->getParamNormalized(kMixVocoderLevel),
+                   fresh->Controller()->getParamNormalized(kMixVocoderLevel));
+
+  ASSERT_EQ(plugin->SetState(good), kResultOk);
+  const std::string damaged =
+      Edited(Edited(text, "<inputParams", voice, " p3=\"0.1\""), "<inputParams", vocoder, " p4=\"abc\"");
+  EXPECT_EQ(plugin->SetState(TextChunk(damaged)), kInvalidArgument);
+  std::vector<char> after;
+  ASSERT_EQ(plugin->GetState(after), kResultOk);
+  EXPECT_EQ(after, good);
+}
+
+// A host's large maximum block runs in pieces of the plug-in's internal ceiling: an
+// instance's memory does not grow with the host's maximum, and the output is the same.
+TEST_F(VST3BundleTest, LargeHostMaximumsRunInPiecesOfTheInternalCeiling) {
+  auto heapOfInstance = [](int32 maxBlock) {
+    const long long before = TestKit::LiveHeapBytes();
+    auto plugin = NewPlugin();
+    EXPECT_TRUE(plugin->Start(kRate, maxBlock));
+    return TestKit::LiveHeapBytes() - before - (long long)plugin->HostBufferBytes();
+  };
+  heapOfInstance(1024);  // what the process makes once, on its first instance
+  const long long atCeiling = heapOfInstance(1024);
+  EXPECT_LT(double(heapOfInstance(8192)), 1.1 * double(atCeiling)) << "at the ceiling: " << atCeiling;
+
+  auto ceiling = NewPlugin();
+  auto large = NewPlugin();
+  ASSERT_TRUE(ceiling->Start(kRate, 1024));
+  ASSERT_TRUE(large->Start(kRate, 8192));
+  const int32 block = 8192;
+  Blocks a(block), b(block);
+  for (int round = 0; round < 3; ++round) {
+    CEventList eventsA, eventsB;
+    CParameterChanges changesA, changesB;
+    if (round == 0) {
+      for (auto* events : {&eventsA, &eventsB}) events->NoteOn(3000, 0, 57, 0.9f);
+      for (auto* changes : {&changesA, &changesB}) {
+        changes->Add(kKeyboardMode, 0, 1.0);
+        changes->Add(kMixVoiceLevel, 5000, 0.7);
+      }
+    }
+    ASSERT_EQ(a.Run(*ceiling, block, &changesA, &eventsA), kResultOk);
+    ASSERT_EQ(b.Run(*large, block, &changesB, &eventsB), kResultOk);
+    EXPECT_EQ(FirstDifference(a.left, b.left), a.left.size()) << "round " << round;
+  }
+}
+
+// Eight instances at once, each on its own audio thread under hostile automation (every
+// parameter moved three times a block to the ends, beyond them and to NaN), while another
+// thread saves every instance's state and restores it into the next, and now and then hands
+// one a damaged state. A bounded number of blocks: run under the tsan preset it shows the
+// instances share nothing unguarded. Every output sample stays finite.
+TEST_F(VST3BundleTest, EightInstancesUnderHostileAutomationWithStatesFromAnotherThread) {
+  constexpr int kInstances = 8;
+  constexpr int kBlocks = 150;
+  std::vector<std::unique_ptr<CPlugin>> plugins;
+  for (int i = 0; i < kInstances; ++i) {
+    plugins.push_back(NewPlugin());
+    ASSERT_TRUE(plugins.back() && plugins.back()->Start(kRate, kBlock));
+  }
+  std::atomic<int> running{kInstances};
+  std::atomic<bool> finite{true};
+  std::vector<std::thread> audio;
+  for (int i = 0; i < kInstances; ++i) {
+    audio.emplace_back([&, i] {
+      Blocks blocks;
+      CParameterChanges changes;
+      const double values[] = {0.0, 1.0, 0.5, -3.0, 7.0, std::nan(""), 1e-30, 0.999};
+      for (int b = 0; b < kBlocks; ++b) {
+        changes.Clear();
+        for (ParamID id = 0; id < ParamID(kInputs); ++id)
+          for (int32 point = 0; point < 3; ++point)
+            changes.Add(id, point * (kBlock / 2 - 1), values[std::size_t(b + i + int(id) + point) % 8]);
+        if (b % 50 == 0) changes.Add(kBypass, 0, 0.0);
+        blocks.Run(*plugins[std::size_t(i)], kBlock, &changes);
+        for (float v : blocks.left)
+          if (!std::isfinite(v)) finite.store(false);
+      }
+      running.fetch_sub(1);
+    });
+  }
+  std::thread states([&] {
+    std::vector<char> bytes;
+    for (int round = 0; running.load() > 0 && round < 400; ++round) {
+      CPlugin& from = *plugins[std::size_t(round % kInstances)];
+      CPlugin& to = *plugins[std::size_t((round + 1) % kInstances)];
+      if (from.GetState(bytes) != kResultOk) continue;
+      if (round % 7 == 3) bytes.resize(bytes.size() / 2);
+      to.SetState(bytes);
+    }
+  });
+  for (auto& thread : audio) thread.join();
+  states.join();
+  EXPECT_TRUE(finite.load());
+  for (auto& plugin : plugins) {
+    std::vector<char> bytes;
+    EXPECT_EQ(plugin->GetState(bytes), kResultOk);
+    EXPECT_EQ(plugin->SetState(bytes), kResultOk);
+  }
+}
