@@ -73,7 +73,7 @@ TEST_F(GLLightWidgetHost, TheLightWidgetDrawsIntoAWindowOfItsOwnSize) {
   EXPECT_EQ(host->pixels.At(119, 79), 0xFF0000u);
   EXPECT_EQ(host->pixels.At(25, 15), 0x0000FFu) << "a child light widget at its place";
   ASSERT_TRUE(Pump([&] { return PixelAt(host->GetHandle(), 25, 15) == 0x0000FF; }));
-  SaveScreenshot("/tmp/wexel_gl_light_widget.png");
+  ShotIfAsked("gl_light_widget");
   // A change inside the tree repaints the window by itself.
   blue->Show(false);
   ASSERT_TRUE(Pump([&] { return host->pixels.At(25, 15) == 0xFF0000; }));

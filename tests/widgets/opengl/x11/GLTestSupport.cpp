@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "gui/windowing/x11/X11Display.h"
 
@@ -76,6 +77,17 @@ int CGLPixels::CountNot(std::uint32_t background, int tolerance) const {
     }
   }
   return n;
+}
+
+void GLTest::ShotIfAsked(const char* name) {
+  const char* folder = std::getenv("WEXEL_SCREENSHOT_DIR");
+  if (folder != nullptr && *folder != 0) SaveScreenshot((std::string(folder) + "/" + name + ".png").c_str());
+}
+
+void CGLPixels::Shot(const char* name) const {
+  const char* folder = std::getenv("WEXEL_SCREENSHOT_DIR");
+  if (folder == nullptr || *folder == 0) return;
+  SavePng((std::string(folder) + "/" + name + ".png").c_str());
 }
 
 void CGLPixels::SavePng(const char* path) const {

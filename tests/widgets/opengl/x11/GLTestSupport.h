@@ -14,6 +14,8 @@ namespace Wexel::GUI::OpenGL::Testing {
 class GLTest : public GUI::Testing::X11Test {
  protected:
   void SetUp() override;
+  // The whole screen to $WEXEL_SCREENSHOT_DIR/<name>.png when that is set.
+  void ShotIfAsked(const char* name);
 };
 
 // Every call as a line ("MakeCurrent", "SwapBuffers", ...), with answers set by the test.
@@ -45,6 +47,8 @@ struct CGLPixels {
   int CountNot(std::uint32_t background, int tolerance) const;
   // For looking at a frame.
   void SavePng(const char* path) const;
+  // Writes $WEXEL_SCREENSHOT_DIR/<name>.png when that is set, as the other window tests do.
+  void Shot(const char* name) const;
 };
 
 }  // namespace Wexel::GUI::OpenGL::Testing

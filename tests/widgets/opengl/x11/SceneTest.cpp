@@ -107,7 +107,7 @@ class SceneTest : public GLTest {
 TEST_F(SceneTest, TheGridsLinesLieWhereTheProjectionPutsThem) {
   Show(new C3DGrid(&unit, &unit, &unit));
   const CReadBackViewer& v = *viewer;
-  v.pixels.SavePng("/tmp/wexel_gl_grid.png");
+  v.pixels.Shot("gl_grid");
   // The lines of the x-y plane, crossed between two lines of the other axis.
   for (int i = 0; i <= 10; ++i) {
     SCOPED_TRACE(i);
@@ -125,7 +125,7 @@ TEST_F(SceneTest, TheGridsLinesLieWhereTheProjectionPutsThem) {
   const Core::C2DPoint line = v.Project(0.5, 0.45, 0);
   ASSERT_TRUE(Pump([&] { return (PixelAt(viewer->GetHandle(), line.x, line.y) & 0xFF00) > 0x6400; }));
   EXPECT_EQ(PixelAt(window.GetHandle(), 5, 5), 0xFFFFFFu);
-  SaveScreenshot("/tmp/wexel_gl_view_screen.png");
+  ShotIfAsked("gl_view_screen");
 }
 
 TEST_F(SceneTest, AGridOriginInsideTheRangeDrawsOutwardBothWays) {
@@ -170,7 +170,7 @@ TEST_F(SceneTest, TheColourSurfaceSamplesItsAxesAndColoursByHeight) {
   mesh->SetLowColor({0, 0, 255});
   mesh->SetHighColor({255, 0, 0});
   Show(mesh);
-  viewer->pixels.SavePng("/tmp/wexel_gl_surface.png");
+  viewer->pixels.Shot("gl_surface");
   evaluations = 0;
   Repaint();
   // 128 columns on the continuous axis, 5 rows on the five-position one, each height once.
@@ -208,7 +208,7 @@ TEST_F(SceneTest, TheCurvePairDrawsItsCurveAndAHalfTransparentRibbon) {
   auto* curves = new C3DXYZCurves(&cx, &cy);
   curves->SetColor({0, 255, 0});
   Show(curves);
-  viewer->pixels.SavePng("/tmp/wexel_gl_curves.png");
+  viewer->pixels.Shot("gl_curves");
   // P(t) = (t, 0.8, t); the ribbon runs down to (0, 0, t), at half the line's alpha.
   const Core::C2DPoint mid = viewer->Project(0.25, 0.4, 0.5);
   EXPECT_NEAR(int((viewer->pixels.At(mid.x, mid.y) >> 8) & 0xFF), 128, 4);
@@ -298,7 +298,7 @@ TEST_F(SceneTest, TheViewShowsInsideAHostsWindowAndAtTwiceTheSize) {
     EXPECT_GT(view->pixels.CountNot(0, 30), 400 * scale * 300 * scale / 10) << "the surface fills a part";
     const NativeHandle parent = scale == 1 ? host : window.GetHandle();
     ASSERT_TRUE(Pump([&] { return PixelAt(parent, 5, 5) != PixelAt(view->GetHandle(), 200, 150); }));
-    SaveScreenshot(scale == 1 ? "/tmp/wexel_gl_view_in_host.png" : "/tmp/wexel_gl_view_2x.png");
+    ShotIfAsked(scale == 1 ? "gl_view_in_host" : "gl_view_2x");
     view.reset();
   }
   XDestroyWindow(user, host);
