@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "appengine/model/SkinModelFactory.h"
 #include "core/MessageTargetInvoker.h"
@@ -38,6 +40,18 @@ class CFn : public Core::ICommand {
 std::size_t ThreadCount() {
   return static_cast<std::size_t>(
       std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
+
+// The count once a joined thread has left the process's task list: the kernel wakes the
+// joiner before it removes the task, so a count taken right after a join can still see it.
+std::size_t ThreadCountAfterJoins(std::size_t expected) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  std::size_t count = ThreadCount();
+  while (count != expected && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+    count = ThreadCount();
+  }
+  return count;
 }
 
 template <class I>
@@ -157,12 +171,12 @@ TEST_F(WorkerFixture, FailuresAreLoggedAndLeaveNoWorkerOrThread) {
   EXPECT_FALSE(Build(R"(<WORKER_MODEL id="w"/><PARAM id="after"/><REQUIRED_OBJECTS object_ids="after"/>)"));
   EXPECT_EQ(log.errors.front(), "cannot create worker model, src field is empty");
   EXPECT_NE(model.GetObjectsDictionary().GetObject("after"), nullptr);  // the skin goes on loading
-  EXPECT_EQ(ThreadCount(), threadsBefore);
+  EXPECT_EQ(ThreadCountAfterJoins(threadsBefore), threadsBefore);
 }
 
 TEST_F(WorkerFixture, ThreadExistsOnlyWhileAWorkerIsLoaded) {
   ASSERT_TRUE(Build(R"(<PARAM id="plain"/>)"));
-  EXPECT_EQ(ThreadCount(), threadsBefore);
+  EXPECT_EQ(ThreadCountAfterJoins(threadsBefore), threadsBefore);
   model.Reset();
   Write("worker.model", kGainWorker);
   ASSERT_TRUE(Build(R"(<WORKER_MODEL src="worker.model" id="w"/><REQUIRED_OBJECTS object_ids="w.gain"/>)"));
@@ -170,7 +184,7 @@ TEST_F(WorkerFixture, ThreadExistsOnlyWhileAWorkerIsLoaded) {
   model.Disconnect();
   EXPECT_FALSE(Worker("w")->IsEnabled());
   model.Reset();
-  EXPECT_EQ(ThreadCount(), threadsBefore);
+  EXPECT_EQ(ThreadCountAfterJoins(threadsBefore), threadsBefore);
 }
 
 }  // namespace
