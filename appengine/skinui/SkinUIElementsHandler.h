@@ -113,8 +113,16 @@ class CSkinUIElementsHandler {
   // What every widget reads: visibility, focus, mouse sensitivity (mouseSensitiveDefault
   // unless the attribute says otherwise), enabled state, opacity and the state and input
   // objects under the id (WidgetAttributes.cpp).
+  // dragImage: what a drag of the widget shows (not owned; may be null).
   bool ReadWidgetAttributes(GUI::IWidgetBase& widget, const Containers::IConstNamedAttributes& attributes,
-                            bool mouseSensitiveDefault);
+                            bool mouseSensitiveDefault, Graphics::I2DGraphics* dragImage = nullptr);
+  // "offscreen_type", "anti_flicker", "buffered" and "redraw_priority", the drag image of a
+  // drag source, then ReadWidgetAttributes.
+  bool ReadNativeWidgetAttributes(GUI::IWidget& widget, const Containers::IConstNamedAttributes& attributes,
+                                  bool mouseSensitiveDefault);
+  // "cursor": "system::" and a standard cursor name, or a cursor file; a new cursor owned
+  // by the caller, or null (with a warning when the name or the file is no cursor).
+  Graphics::ICursor* ReadCursor(const Containers::IConstNamedAttributes& attributes);
   // "buffered" or "anti_flicker" and "blend_mode", then ReadWidgetAttributes.
   bool ReadLightWidgetAttributes(GUI::ILightWidget& widget,
                                  const Containers::IConstNamedAttributes& attributes,
@@ -227,6 +235,8 @@ class CSkinUIElementsHandler {
   void LayOutCells();
   double ReadScaling(const Containers::IConstNamedAttributes& attributes);
   void PushLightWidgetParent(GUI::ILightWidget* widget);
+  // The off-screen type and redraw priority of a native widget.
+  void ReadNativeWidgetOptions(GUI::IWidget& widget, const Containers::IConstNamedAttributes& attributes);
 
   bool m_topLevel = false;
   double m_scaling = 1.0;

@@ -178,9 +178,14 @@ bool CSkinUIElementsHandler::PlaceNativeWidget(GUI::IWidget* widget, GUI::IChild
                                                const IConstNamedAttributes& attributes,
                                                const Core::C2DSize& size, bool autoWidth, bool autoHeight,
                                                bool queueOpen) {
-  // A light widget's adapter: the light widget has read the attributes.
-  const bool attributesRead = dynamic_cast<GUI::CLightWidgetAdapter*>(widget) ||
-                              ReadWidgetAttributes(*widget, attributes, widget->IsMouseSensitive());
+  // A light widget's adapter: the light widget has read the attributes and keeps their
+  // model objects; the adapter takes the native options only.
+  bool attributesRead = true;
+  if (dynamic_cast<GUI::CLightWidgetAdapter*>(widget)) {
+    ReadNativeWidgetOptions(*widget, attributes);
+  } else {
+    attributesRead = ReadNativeWidgetAttributes(*widget, attributes, widget->IsMouseSensitive());
+  }
   if (!autoWidth || !autoHeight) {
     Core::C2DSize next = widget->GetSize();
     if (!autoWidth) next.width = size.width < 0 ? 0 : size.width;

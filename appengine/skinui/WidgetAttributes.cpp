@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "appengine/skinui/DrawingAdapters.h"
 #include "appengine/skinui/SkinAttributeTables.h"
 #include "appengine/skinui/SkinUIAttributes.h"
 #include "appengine/skinui/SkinUIElementsHandler.h"
@@ -15,6 +16,8 @@
 #include "core/Ownership.h"
 #include "datamodel/CaptureValueWrapper.h"
 #include "datamodel/StringInfo.h"
+#include "gui/windowing/NativeWindowFunctions.h"
+#include "gui/windowing/SystemCursor.h"
 
 namespace Wexel::AppEngine {
 
@@ -205,11 +208,72 @@ bool CSkinUIElementsHandler::ReadLightWidgetAttributes(GUI::ILightWidget& widget
   if (SkinUI::IsTrue(buffered ? buffered : a.GetAttribute("anti_flicker")))
     widget.SetOffscreenBuffering(true);
   if (const char* mode = a.GetAttribute("blend_mode")) widget.SetDrawMode(SkinUI::ReadBlendMode(mode));
-  return ReadWidgetAttributes(widget, a, mouseSensitiveDefault);
+  return ReadWidgetAttributes(widget, a, mouseSensitiveDefault, widget.GetGraphics());
+}
+
+Graphics::ICursor* CSkinUIElementsHandler::ReadCursor(const IConstNamedAttributes& a) {
+  const char* text = a.GetAttribute("cursor");
+  if (!text) return nullptr;
+  constexpr const char* kSystem = "system::";
+  if (std::strncmp(text, kSystem, std::strlen(kSystem)) == 0) {
+    const char* name = text + std::strlen(kSystem);
+    for (int index = 0; const char* known = GUI::GetStandardCursorName(index); ++index) {
+      if (std::strcmp(name, known) == 0) return GUI::CreateSystemCursor(index);
+    }
+    Warning(std::string("'") + text + "': unknown system cursor. Using default cursor instead.");
+    return nullptr;
+  }
+  std::unique_ptr<char[]> path(m_parser->GetPathAttribute(a, "cursor"));
+  GUI::IResourcesManager& resources = m_resources ? *m_resources : GUI::GetResourcesManager();
+  Graphics::ICursor* cursor = path ? resources.GetCursor(path.get()) : nullptr;
+  if (!cursor) Warning(std::string("'") + text + "': could not load cursor. Using default cursor instead.");
+  return cursor;
+}
+
+namespace {
+
+// 0 none, 1 card, 2 the widget's default back buffer.
+int ReadOffscreenType(const IConstNamedAttributes& a) {
+  const char* type = a.GetAttribute("offscreen_type");
+  int mode = 2;
+  if (type && std::strcmp(type, "card") == 0) mode = 1;
+  if (type && std::strcmp(type, "none") == 0) mode = 0;
+  for (const char* name : {"anti_flicker", "buffered"}) {
+    const char* text = a.GetAttribute(name);
+    if (text && !SkinUI::IsTrue(text)) mode = 0;
+  }
+  return mode;
+}
+
+}  // namespace
+
+void CSkinUIElementsHandler::ReadNativeWidgetOptions(GUI::IWidget& widget, const IConstNamedAttributes& a) {
+  widget.SetDoubleBuffering(ReadOffscreenType(a));
+  if (const char* priority = a.GetAttribute("redraw_priority")) {
+    widget.SetAutoUpdate(std::strcmp(priority, "high") == 0);
+  } else if (m_host->GetRefreshPriority() > 1) {
+    // The skin's root asked for a high refresh priority.
+    widget.SetAutoUpdate(true);
+  }
+}
+
+bool CSkinUIElementsHandler::ReadNativeWidgetAttributes(GUI::IWidget& widget, const IConstNamedAttributes& a,
+                                                        bool mouseSensitiveDefault) {
+  ReadNativeWidgetOptions(widget, a);
+  Graphics::I2DGraphics* dragImage = nullptr;
+  if (a.GetAttribute("drag_source_ids")) {
+    auto* image = new CRecursiveWidgetGraphics(&widget);
+    m_modelFactory.GetSkinModel()->AddOwnedObject(
+        new CoreUtilities::TDestroyAdapter<CRecursiveWidgetGraphics>(image));
+    dragImage = image;
+  }
+  return ReadWidgetAttributes(widget, a, mouseSensitiveDefault, dragImage);
 }
 
 bool CSkinUIElementsHandler::ReadWidgetAttributes(GUI::IWidgetBase& widget, const IConstNamedAttributes& a,
-                                                  bool mouseSensitiveDefault) {
+                                                  bool mouseSensitiveDefault,
+                                                  [[maybe_unused]] Graphics::I2DGraphics* dragImage) {
+  if (std::unique_ptr<Graphics::ICursor> cursor(ReadCursor(a)); cursor) widget.SetCursor(cursor.get());
   widget.Show(!SkinUI::IsFalse(a.GetAttribute("visible")));
   if (const char* text = a.GetAttribute("auto_focus")) widget.SetAutoFocus(!SkinUI::IsFalse(text));
   if (const char* text = a.GetAttribute("accept_focus")) widget.SetAcceptFocus(!SkinUI::IsFalse(text));
