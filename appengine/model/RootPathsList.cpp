@@ -1,5 +1,7 @@
 #include "appengine/model/RootPathsList.h"
 
+#include <climits>
+#include <cstdlib>
 #include <memory>
 
 #include "core/DirectoryWalker.h"
@@ -14,6 +16,11 @@ std::string Normalized(const std::string& text) {
   Core::CCharString path(text.c_str());
   Core::Path::Normalize(path);
   return path.CStr();
+}
+
+std::string RealPath(const std::string& path) {
+  char resolved[PATH_MAX];
+  return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
 }
 
 bool IsAbsolutePath(const std::string& path) { return !path.empty() && (path[0] == '/' || path[0] == '\\'); }
@@ -124,6 +131,18 @@ int CRootPathsList::FindFileInRoots(std::string& path, int preferred, IFileNameM
     }
   }
   return -1;
+}
+
+bool IsInsideFolders(const CRootPathsList& folders, const std::string& path) {
+  const std::string file = RealPath(path);
+  if (file.empty()) return false;
+  for (int i = 0; i < folders.GetCount(); ++i) {
+    const std::string folder = RealPath(folders.GetAt(i));
+    if (folder.empty()) continue;
+    const std::string prefix = folder == "/" ? folder : folder + "/";
+    if (file.compare(0, prefix.size(), prefix) == 0) return true;
+  }
+  return false;
 }
 
 }  // namespace Wexel::AppEngine

@@ -42,4 +42,8 @@ class CRootPathsList {
   std::vector<std::string> m_roots;
 };
 
+// True when the file, with every link resolved, lies inside one of the folders (also resolved);
+// false for a file that does not exist. Paths from saved or pasted data are checked with it.
+bool IsInsideFolders(const CRootPathsList& folders, const std::string& path);
+
 }  // namespace Wexel::AppEngine

@@ -1,0 +1,31 @@
+// A menu item's action over a function: the name, the enabled state and what choosing it does.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "core/EventProvider.h"
+#include "gui/dialogs/Menu.h"
+
+namespace Wexel::Audio::Plugin {
+
+class CMenuCommand : public GUI::IMenuAction {
+ public:
+  CMenuCommand(std::string name, bool enabled, std::function<void()> run)
+      : m_name(std::move(name)), m_run(std::move(run)), m_enabled(enabled) {}
+  const char* GetMenuName() override { return m_name.c_str(); }
+  bool IsEnabled() override { return m_enabled; }
+  Core::IEventProvider& GetEnableEvents() override { return m_events; }
+  void Execute() override {
+    if (m_enabled && m_run) m_run();
+  }
+
+ private:
+  std::string m_name;
+  std::function<void()> m_run;
+  bool m_enabled;
+  Core::CEventProvider m_events;
+};
+
+}  // namespace Wexel::Audio::Plugin
