@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "appengine/skinui/GuiActionFactories.h"
 #include "gui/layout/BaseGroupLayoutCell.h"
 
 namespace Wexel::AppEngine {
@@ -26,6 +27,7 @@ CSkinUIElementsHandler::CSkinUIElementsHandler(Core::IMessageLog* log, CSkinPars
       m_host(host),
       m_parentHost(parent) {
   ClearStacks();
+  GUIActions::RegisterGuiActionFactories(m_modelFactory);
   RegisterUIBuildHandlers();
 }
 
