@@ -12,6 +12,7 @@
 #include "appengine/skinui/WidgetProperties.h"
 #include "core/NumberText.h"
 #include "gui/layout/GroupLayoutCell.h"
+#include "gui/layout/HostedWidgetLayoutCell.h"
 
 namespace Wexel::AppEngine {
 
@@ -34,6 +35,12 @@ int AlignOf(const char* text, const char* first, const char* last) {
   if (text && std::strcmp(text, first) == 0) return 0;
   if (text && std::strcmp(text, last) == 0) return 2;
   return 1;
+}
+
+Layout::ELayoutType CellType(const char* text) {
+  if (text && std::strcmp(text, "row") == 0) return Layout::kLayoutHorizontal;
+  if (text && std::strcmp(text, "layer_stack") == 0) return Layout::kLayoutStack;
+  return Layout::kLayoutVertical;
 }
 
 bool IsAbsentOrEmpty(const char* text) { return !text || !*text; }
@@ -74,6 +81,9 @@ bool CSkinUIElementsHandler::ReadGroupAttributes(Layout::CGroupLayoutCell& cell,
 
 bool CSkinUIElementsHandler::ReadWidgetCellAttributes(Layout::CGroupLayoutCell& cell,
                                                       const IConstNamedAttributes& a) {
+  cell.SetLayoutType(CellType(a.GetAttribute("layout_type")));
+  if (auto* hosted = dynamic_cast<GUI::CHostedWidgetLayoutCell*>(&cell))
+    hosted->SetEnableResize(SkinUI::IsTrue(a.GetAttribute("enable_resize")));
   const int margin = IntAttribute(a, "margin", 0);
   cell.SetHMargin(IntAttribute(a, "h_margin", margin));
   cell.SetVMargin(IntAttribute(a, "v_margin", margin));
@@ -85,6 +95,19 @@ bool CSkinUIElementsHandler::ReadWidgetCellAttributes(Layout::CGroupLayoutCell& 
 
 Layout::CTableLayoutCell* CSkinUIElementsHandler::GetCurrentTable() const {
   return m_tables.empty() ? m_base.table : m_tables.back().table;
+}
+
+Layout::ITableLayoutRow* CSkinUIElementsHandler::AddTableRow(
+    const Layout::CTableLayoutCell::CRowOptions& options) {
+  Layout::CTableLayoutCell* table = GetCurrentTable();
+  if (!table) return nullptr;
+  // Against the row the handler last knew: an item's content that follows the snapshot
+  // of an earlier one must add its rows after that one's.
+  Layout::ITableLayoutRow*& current = m_tables.empty() ? m_base.tableRow : m_tables.back().row;
+  table->SetCurrentRow(current);
+  current = table->AddRow(options);
+  if (m_tables.empty()) m_host->AddOwnedRow(current);
+  return current;
 }
 
 namespace {
@@ -102,12 +125,6 @@ bool BeginGroup(CSkinUIElementsHandler& h, const IConstNamedAttributes& a, Layou
   cell->SetFitContentHeight(IsAbsentOrEmpty(heightText));
   const bool added = h.RegisterLayoutCell(cell, a);
   return read && added;
-}
-
-Layout::ELayoutType CellType(const char* text) {
-  if (text && std::strcmp(text, "row") == 0) return Layout::kLayoutHorizontal;
-  if (text && std::strcmp(text, "layer_stack") == 0) return Layout::kLayoutStack;
-  return Layout::kLayoutVertical;
 }
 
 bool BeginTable(CSkinUIElementsHandler& h, const IConstNamedAttributes& a) {
@@ -150,14 +167,12 @@ Layout::CTableLayoutCell::CRowOptions ReadRowOptions(const IConstNamedAttributes
 
 bool BeginTableRow(CSkinUIElementsHandler& h, const IConstNamedAttributes& a) {
   h.OpenElementScope(a, false);
-  Layout::CTableLayoutCell* table = h.GetCurrentTable();
-  if (!table) {
+  if (!h.AddTableRow(ReadRowOptions(a))) {
     const CSkinParser& parser = h.GetParser();
     h.Error(std::string(parser.GetCurrentFile()) + ", line " + std::to_string(parser.GetCurrentLine()) +
             ": Cannot TABLE_ROW element outside a TABLE element.");
     return false;
   }
-  table->AddRow(ReadRowOptions(a));
   return true;
 }
 

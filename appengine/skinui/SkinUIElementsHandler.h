@@ -137,6 +137,9 @@ class CSkinUIElementsHandler {
   // The innermost open TABLE, else the base state's table; may be null.
   Layout::CTableLayoutCell* GetCurrentTable() const;
   void PushTable(Layout::CTableLayoutCell* table) { m_tables.push_back({table, nullptr}); }
+  // A new row of the current table, which the content that follows fills; a row of the
+  // base state's table is handed to the host as well. Null without a table.
+  Layout::ITableLayoutRow* AddTableRow(const Layout::CTableLayoutCell::CRowOptions& options);
 
   // The pops of the end handlers; each pops only what the open element pushed.
   void PopPlacement();

@@ -6,6 +6,7 @@
 #include "appengine/document/SkinModel.h"
 #include "core/Command.h"
 #include "gui/layout/LayoutInterfaces.h"
+#include "gui/layout/TableLayoutCell.h"
 #include "gui/windowing/LightWidgetInterfaces.h"
 #include "gui/windowing/Window.h"
 
@@ -38,6 +39,9 @@ class ISkinUI {
   virtual void AddLightWidget(GUI::ILightWidget* widget) = 0;
   // A top cell of the skin's layout; owned by the skin.
   virtual void AddTopCell(Layout::ILayoutCell* cell) = 0;
+  // A row this skin added to the table it stands in (its parent's); the skin removes
+  // it from that table when it closes, after its cells have left it.
+  virtual void AddOwnedRow(Layout::ITableLayoutRow* row) = 0;
   // Runs (and deletes) the command when the skin closes.
   virtual void AddCloseCommand(Core::ICommand* command) = 0;
   virtual ISkinWidgetOpenList& GetOpenList() = 0;

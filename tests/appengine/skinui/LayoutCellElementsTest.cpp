@@ -47,6 +47,12 @@ class LayoutCellElementsTest : public CSkinFixture {
                          : nullptr;
     return param ? param->GetValue() : -12345.0;
   }
+  DataModel::ICaptureParam* Param(const std::string& id) {
+    Runtime::IDynamicObject* object = widget.skin.Model().GetObjectsDictionary().GetObject(id.c_str());
+    return object ? static_cast<DataModel::ICaptureParam*>(
+                        object->GetInterface(Runtime::TInterfaceIdentifier<DataModel::ICaptureParam>::Get()))
+                  : nullptr;
+  }
   // The light widgets of the last load, in document order.
   GUI::ILightWidget& Light(std::size_t index) { return *widget.skin.lightWidgets.at(first + index); }
   Core::C2DPoint At(std::size_t index) { return Light(index).GetPosition(); }
@@ -93,6 +99,71 @@ TEST_F(LayoutCellElementsTest, AWidgetsOwnCellTakesMargins) {
   ASSERT_TRUE(Load(R"(<COLUMN h_align="left"><COLOR_WIDGET refers="w.h_margin" id="w" width="10" height="10"
       margin="2" h_margin="5"/></COLUMN>)"));
   EXPECT_EQ(Value("w.h_margin"), 5) << "h_margin over margin";
+}
+
+TEST_F(LayoutCellElementsTest, AWidgetsOwnCellLaysOutItsChildrenByLayoutType) {
+  struct CCase {
+    const char* type;
+    double value;
+    Core::C2DPoint step;  // from the first child to the second
+  };
+  const CCase cases[] = {
+      {"row", 0, {10, 0}}, {"layer_stack", 2, {0, 0}}, {"column", 1, {0, 10}}, {"", 1, {0, 10}}};
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.type);
+    ASSERT_TRUE(Load(std::string(R"(<COLOR_WIDGET id="p" refers="p.layout_type" layout_type=")") + c.type +
+                     R"(" h_align="left" v_align="top"><COLOR_WIDGET width="10" height="10" h_align="left"
+        v_align="top"/><COLOR_WIDGET width="10" height="10" h_align="left" v_align="top"/></COLOR_WIDGET>)"));
+    EXPECT_EQ(Value("p.layout_type"), c.value);
+    EXPECT_EQ(At(2) - At(1), c.step);
+  }
+}
+
+TEST_F(LayoutCellElementsTest, AResizableWidgetsCellTakesTheWidgetsNewSize) {
+  for (const bool resizable : {true, false}) {
+    SCOPED_TRACE(resizable);
+    ASSERT_TRUE(
+        Load(std::string(R"(<COLOR_WIDGET id="w" refers="w.width" width="10" height="10" enable_resize=")") +
+             (resizable ? "true" : "false") + R"("/>)"));
+    // A width given to the cell fixes it; only a resizable cell then follows the widget.
+    Param("w.width")->SetValue(15);
+    RootCell()->LayoutAt({0.0, 0.0});
+    ASSERT_EQ(Light(0).GetSize(), Core::C2DSize(15, 10));
+    Light(0).SetSize({30, 20});
+    RootCell()->LayoutAt({0.0, 0.0});
+    EXPECT_EQ(Value("w.width"), resizable ? 30 : 15);
+    EXPECT_EQ(Light(0).GetSize().width, resizable ? 30 : 15);
+  }
+}
+
+TEST_F(LayoutCellElementsTest, ItemRowsOfATableGoInOrderAndLeaveWithTheirItems) {
+  ASSERT_TRUE(Load(R"(<TABLE h_align="left" v_align="top">
+      <TABLE_ROW><COLOR_WIDGET id="head" width="10" height="10"/></TABLE_ROW>
+      <COLLECTION id="list" count="3"><TABLE_ROW><COLOR_WIDGET id="$item_id$" width="10" height="10"/>
+      </TABLE_ROW></COLLECTION>
+      <TABLE_ROW><COLOR_WIDGET id="tail" width="10" height="10"/><TABLE_PROBE/></TABLE_ROW></TABLE>)"));
+  ASSERT_NE(probe.table, nullptr);
+  EXPECT_EQ(probe.table->GetRowCount(), 5);
+  auto top = [this](const std::string& id) {
+    std::unique_ptr<GUI::ILightWidgetIterator> it(widget.root.GetChildren());
+    for (it->First(); !it->IsDone(); it->Next()) {
+      if (dynamic_cast<CColorLight*>(it->Current())->id == id) return it->Current()->GetPosition().y;
+    }
+    return -1;
+  };
+  const int head = top("head");
+  EXPECT_EQ(top("list[0]") - head, 10);
+  EXPECT_EQ(top("list[1]") - head, 20);
+  EXPECT_EQ(top("list[2]") - head, 30);
+  EXPECT_EQ(top("tail") - head, 40);
+
+  Runtime::IDynamicObject* object = widget.skin.Model().GetObjectsDictionary().GetObject("list");
+  auto* list = static_cast<DataModel::ICollection*>(
+      object->GetInterface(Runtime::TInterfaceIdentifier<DataModel::ICollection>::Get()));
+  list->SetCount(1);
+  EXPECT_EQ(probe.table->GetRowCount(), 3) << "a removed item takes its row out of the table";
+  RootCell()->LayoutAt({0.0, 0.0});
+  EXPECT_EQ(top("tail") - top("head"), 20);
 }
 
 TEST_F(LayoutCellElementsTest, TableSpacingsAndRows) {

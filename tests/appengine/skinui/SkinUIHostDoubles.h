@@ -72,6 +72,8 @@ class CTestSkinUI : public ISkinUI {
     closeCommands.clear();
     m_model.Disconnect();
     m_model.Reset();
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) (*it)->Remove();
+    rows.clear();
     topCells.clear();
     widgets.clear();
     lightWidgets.clear();
@@ -84,6 +86,7 @@ class CTestSkinUI : public ISkinUI {
   void AddWidget(GUI::IWidget* widget) override { widgets.emplace_back(widget); }
   void AddLightWidget(GUI::ILightWidget* widget) override { lightWidgets.push_back(widget); }
   void AddTopCell(Layout::ILayoutCell* cell) override { topCells.emplace_back(cell); }
+  void AddOwnedRow(Layout::ITableLayoutRow* row) override { rows.push_back(row); }
   void AddCloseCommand(Core::ICommand* command) override { closeCommands.emplace_back(command); }
   ISkinWidgetOpenList& GetOpenList() override { return openList; }
   void SetOpenListEnableSource(ISkinWidgetOpenList* source) override {
@@ -102,6 +105,7 @@ class CTestSkinUI : public ISkinUI {
 
   std::vector<std::unique_ptr<Core::ICommand>> closeCommands;
   std::vector<std::unique_ptr<Layout::ILayoutCell>> topCells;
+  std::vector<Layout::ITableLayoutRow*> rows;
   std::vector<std::unique_ptr<GUI::IWidget>> widgets;
   std::vector<GUI::ILightWidget*> lightWidgets;
   CWidgetOpenList openList;
