@@ -345,25 +345,19 @@ const LockedMetadata& GetLockedMetadata() {
   return metadata;
 }
 
-// The descriptions in index order, each with its converter, its mapper and its own "locked"
-// metadata, made in place and kept: a process's first instance waits for them, and each copy
-// of a description clones its metadata.
-std::vector<CParamInfo> BuildParamInfos() {
+// The first count descriptions in index order, each with its converter and its mapper. The
+// table is read-only and built while a process's first instance waits: its rows hold the
+// process's two "locked" sets themselves, and every copy of a row clones its own.
+std::vector<CParamInfo> BuildParamInfos(int count) {
   const LockedMetadata& metadata = GetLockedMetadata();
   std::vector<CParamInfo> rows;
-  rows.reserve(kNumParams);
-  for (const ParamRow& row : kRows)
-    rows.emplace_back(row.type, row.min, row.max, row.defaultValue, row.name, row.unit, row.key,
-                      CreateValueToText(row.text), CreatePositionMapper(row),
-                      row.locked ? metadata.on.GetFactory() : metadata.off.GetFactory());
-  return rows;
-}
-
-std::vector<CParamInfo> BuildInputParamInfos() {
-  const ParamInfoVector& all = GetAllParamInfos();
-  std::vector<CParamInfo> rows;
-  rows.reserve(kNumInputParams);
-  for (int i = 0; i < kNumInputParams; ++i) rows.emplace_back(all.GetAt(i));
+  rows.reserve(std::size_t(count));
+  for (int i = 0; i < count; ++i) {
+    const ParamRow& row = kRows[i];
+    CParamInfo& info = rows.emplace_back(row.type, row.min, row.max, row.defaultValue, row.name, row.unit,
+                                         row.key, CreateValueToText(row.text), CreatePositionMapper(row));
+    info.AttachMetadataFactory(row.locked ? metadata.on.GetFactory() : metadata.off.GetFactory(), 0);
+  }
   return rows;
 }
 
@@ -389,12 +383,12 @@ const Wexel::Runtime::IClonableNamedObjectsFactory* GetUnlockedMetadata() {
 }
 
 const ParamInfoVector& GetAllParamInfos() {
-  static const ParamInfoRows table(BuildParamInfos());
+  static const ParamInfoRows table(BuildParamInfos(kNumParams));
   return table;
 }
 
 const ParamInfoVector& GetInputParamInfos() {
-  static const ParamInfoRows inputs(BuildInputParamInfos());
+  static const ParamInfoRows inputs(BuildParamInfos(kNumInputParams));
   return inputs;
 }
 

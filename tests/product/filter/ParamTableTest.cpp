@@ -349,6 +349,29 @@ TEST(ParamTable, InputsAreSeparateCopiesOfTheFirstElevenRows) {
   }
 }
 
+// Every instance of the process copies its rows from the one table: a "locked" value set in
+// one copy stays out of the table and out of every other copy, and a locked row stays read-only.
+TEST(ParamTable, EachCopyOfARowHasALockedValueOfItsOwn) {
+  const char* writable = Wexel::Runtime::TInterfaceIdentifier<Wexel::DataModel::ICaptureParam>::Get();
+  for (int index : {int(kFilterCutoffFreq), 0}) {
+    SCOPED_TRACE(index);
+    const IConstParamInfo& row = GetAllParamInfos().GetAt(index);
+    const double locked = IsLockedRow(index) ? 1.0 : 0.0;
+    Wexel::DataModel::Objects::CParamInfo first(row), second(row);
+    auto* flag = static_cast<Wexel::DataModel::ICaptureParam*>(
+        first.GetMetadataFactory()->CreateObject("locked", writable, nullptr));
+    EXPECT_EQ(flag != nullptr, locked == 0.0);
+    if (flag) {
+      flag->SetValue(1.0);
+      first.GetMetadataFactory()->DestroyObject(flag, writable);
+    }
+    EXPECT_EQ(Locked(first), 1.0);
+    EXPECT_EQ(Locked(second), locked);
+    EXPECT_EQ(Locked(row), locked);
+    EXPECT_EQ(Locked(Wexel::DataModel::Objects::CParamInfo(row)), locked);
+  }
+}
+
 // Texts and travel that the row data alone does not show.
 TEST(ParamTable, TextsAndTravelAtTheEdges) {
   const auto& table = GetAllParamInfos();
