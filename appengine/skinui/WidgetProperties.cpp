@@ -209,6 +209,32 @@ const std::vector<TPropertyRow<ILayoutCell>>& WidgetCellRows() {
   return rows;
 }
 
+const std::vector<TPropertyRow<GUI::CDragDropSourceBase>>& DragSourceRows() {
+  using S = GUI::CDragDropSourceBase;
+  static const std::vector<TPropertyRow<S>> rows = {
+      {"dragging", RO, nullptr, kBoolean, 0, 1, kNoText, nullptr, false,
+       [](S& s) { return s.IsDragging() ? 1.0 : 0.0; }, nullptr,
+       [](S& s) -> Core::IEventProvider* { return &s.GetDraggingEvents(); }},
+      {"drag_operation", RO, nullptr, kInteger, 0, 4, kNoText, nullptr, false,
+       [](S& s) { return double(s.GetDragOperation()); }, nullptr,
+       [](S& s) -> Core::IEventProvider* { return &s.GetDragOperationEvents(); }},
+  };
+  return rows;
+}
+
+const std::vector<TPropertyRow<GUI::CDragDropTargetBase>>& DropTargetRows() {
+  using T = GUI::CDragDropTargetBase;
+  static const std::vector<TPropertyRow<T>> rows = {
+      {"dropping", RO, nullptr, kBoolean, 0, 1, kNoText, nullptr, false,
+       [](T& t) { return t.IsDropping() ? 1.0 : 0.0; }, nullptr,
+       [](T& t) -> Core::IEventProvider* { return &t.GetDroppingEvents(); }},
+      {"drop_operation", RO, nullptr, kInteger, 0, 4, kNoText, nullptr, false,
+       [](T& t) { return double(t.GetDropOperation()); }, nullptr,
+       [](T& t) -> Core::IEventProvider* { return &t.GetDropOperationEvents(); }},
+  };
+  return rows;
+}
+
 CParamInfo MakeRowInfo(const std::string& fullName, const char* displayName, int type, double min, double max,
                        EValueText text, const char* items, double defaultValue) {
   DataModel::Objects::IParamValueToText* toText = nullptr;
@@ -282,5 +308,9 @@ template bool ExposeProperties(CSkinModelFactory&, ILayoutOptions&, const IConst
                                const std::vector<TPropertyRow<ILayoutOptions>>&);
 template bool ExposeProperties(CSkinModelFactory&, GUI::IWidgetBase&, const IConstNamedAttributes&,
                                const std::vector<TPropertyRow<GUI::IWidgetBase>>&);
+template bool ExposeProperties(CSkinModelFactory&, GUI::CDragDropSourceBase&, const IConstNamedAttributes&,
+                               const std::vector<TPropertyRow<GUI::CDragDropSourceBase>>&);
+template bool ExposeProperties(CSkinModelFactory&, GUI::CDragDropTargetBase&, const IConstNamedAttributes&,
+                               const std::vector<TPropertyRow<GUI::CDragDropTargetBase>>&);
 
 }  // namespace Wexel::AppEngine::SkinUI

@@ -1,5 +1,5 @@
-// The properties of layout cells, groups, layout options and widget cells that a skin
-// reads and drives as model objects named id + "." + the property. One table per
+// The properties of layout cells, groups, layout options, widget cells and drag and drop
+// states that a skin reads and drives as model objects named id + "." + the property. One table per
 // target kind; the readers and the tests walk the same rows.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include "appengine/model/SkinModelFactory.h"
 #include "gui/layout/GroupLayoutCell.h"
 #include "gui/layout/LayoutInterfaces.h"
+#include "gui/windowing/DragDropBases.h"
 
 namespace Wexel::AppEngine::SkinUI {
 
@@ -48,6 +49,10 @@ const std::vector<TPropertyRow<Layout::CGroupLayoutCell>>& GroupPropertyRows();
 const std::vector<TPropertyRow<Layout::ILayoutOptions>>& LayoutOptionRows();
 // "visible" of the cell that holds a widget or a light widget.
 const std::vector<TPropertyRow<Layout::ILayoutCell>>& WidgetCellRows();
+
+// The drag and drop state of a widget's drag source and of its drop target.
+const std::vector<TPropertyRow<GUI::CDragDropSourceBase>>& DragSourceRows();
+const std::vector<TPropertyRow<GUI::CDragDropTargetBase>>& DropTargetRows();
 
 // The description a row gives: range, type, value texts, the default (the current
 // value unless the row fixes one) and the display name.

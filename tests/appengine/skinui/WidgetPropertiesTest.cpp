@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "appengine/skinui/WidgetProperties.h"
+#include "core/Clipboard.h"
 #include "datamodel/CaptureParam.h"
+#include "gui/windowing/FunctionCommand.h"
 #include "tests/appengine/skinui/SkinUITestHost.h"
 
 namespace SkinUITest {
@@ -262,6 +264,95 @@ TEST_F(WidgetPropertiesTest, OpacityAndMouseDownObjects) {
   ASSERT_NE(down, nullptr);
   EXPECT_EQ(down->GetInfo().GetMax(), 4);
   EXPECT_EQ(down->GetValue(), 0);
+}
+
+}  // namespace
+}  // namespace SkinUITest
+
+namespace SkinUITest {
+namespace {
+
+// DND: a drag source and a drop target publishing their state under the element's id,
+// as a widget's drag and drop reader does.
+class CDragDropElement : public ISkinCustomElement {
+ public:
+  bool PreParse(CSkinUIElementsHandler& handler, const IConstNamedAttributes& a) override {
+    handler.GetModelFactory().AddIdentifierList(a.GetAttribute("refers"));
+    return true;
+  }
+  bool Begin(CSkinUIElementsHandler& handler, const IConstNamedAttributes& a) override {
+    CSkinModelFactory& f = handler.GetModelFactory();
+    return ExposeProperties(f, source, a, DragSourceRows()) &&
+           ExposeProperties(f, target, a, DropTargetRows());
+  }
+  bool End(CSkinUIElementsHandler&) override { return true; }
+  GUI::CDragDropSourceBase source;
+  GUI::CDragDropTargetBase target;
+};
+
+// Takes whatever is offered.
+class CAnyData : public GUI::IClipboardDataReceiver {
+ public:
+  Containers::IConstValueIterator<const char*>* BuildSupportedTypesIterator() const override {
+    return new Containers::TStdConstValueIterator<const char*, std::vector<const char*>>(m_types);
+  }
+  bool CanLoadData(System::IClipboard&) override { return true; }
+  bool LoadData(System::IClipboard&) override { return true; }
+
+ private:
+  std::vector<const char*> m_types{"any"};
+};
+
+class DragDropPropertiesTest : public WidgetPropertiesTest {
+ protected:
+  DragDropPropertiesTest() { Handler().AddCustomElement("DND", &dnd); }
+  CDragDropElement dnd;
+};
+
+TEST_F(DragDropPropertiesTest, EveryRowBuildsExactlyItsObjectWhenReferred) {
+  auto load = [this](const std::string& body) { return Load(body); };
+  auto read = [this](const std::string& id) { return ConstParam(id); };
+  auto write = [this](const std::string& id) { return Param(id); };
+  auto has = [this](const std::string& id) { return Has(id.c_str()); };
+  WalkRows(DragSourceRows(), R"(<DND id="panel"/>)", load, read, write, has);
+  WalkRows(DropTargetRows(), R"(<DND id="panel"/>)", load, read, write, has);
+}
+
+TEST_F(DragDropPropertiesTest, StatesFollowADragAndAHover) {
+  ASSERT_TRUE(Load(R"(<DND id="d" refers="d.dragging;d.drag_operation;d.dropping;d.drop_operation"
+      dragging.name="Dragging"/>)"));
+  DataModel::IConstCaptureParam* dragging = ConstParam("d.dragging");
+  DataModel::IConstCaptureParam* dragOperation = ConstParam("d.drag_operation");
+  DataModel::IConstCaptureParam* dropping = ConstParam("d.dropping");
+  DataModel::IConstCaptureParam* dropOperation = ConstParam("d.drop_operation");
+  ASSERT_TRUE(dragging && dragOperation && dropping && dropOperation);
+  EXPECT_STREQ(dragging->GetInfo().GetName(), "Dragging") << "the element's description attributes apply";
+  EXPECT_EQ(dropOperation->GetInfo().GetMax(), 4);
+
+  int changes = 0;
+  GUI::CFunctionCommand counter([&changes] { ++changes; });
+  dragging->GetValueChangedEvents().AddListener(&counter);
+  GUI::CDragDropMouseEvent step(0, {});
+  dnd.source.BeginDrag(step);
+  EXPECT_EQ(dragging->GetValue(), 1.0);
+  EXPECT_EQ(changes, 1) << "the source's own events reach the object";
+  dnd.source.GiveFeedback(GUI::kDragDropMove);
+  EXPECT_EQ(dragOperation->GetValue(), 2.0);
+  dnd.source.EndDrag(GUI::kDragDropMove);
+  EXPECT_EQ(dragging->GetValue(), 0.0);
+  EXPECT_EQ(dragOperation->GetValue(), 0.0);
+  dragging->GetValueChangedEvents().RemoveListener(&counter);
+
+  CAnyData data;
+  dnd.target.AddDataReceiver(&data, GUI::kDragDropCopy);
+  System::CInProcessClipboardBackend backend;
+  System::CClipboard clipboard(backend);
+  dnd.target.DragEnter(clipboard, step, GUI::kDragDropCopy | GUI::kDragDropMove);
+  EXPECT_EQ(dropping->GetValue(), 1.0);
+  EXPECT_EQ(dropOperation->GetValue(), 1.0);
+  dnd.target.DragLeave();
+  EXPECT_EQ(dropping->GetValue(), 0.0);
+  EXPECT_EQ(dropOperation->GetValue(), 0.0);
 }
 
 }  // namespace
