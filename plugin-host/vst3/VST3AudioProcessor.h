@@ -61,6 +61,8 @@ class CVST3AudioProcessor : public Plugin::IAudioProcessor {
   // Lets go of the plug-in (its adapter is going): no more timer, parameters or calls.
   void ReleasePlugin();
   CVST3HostParamsAdapter& Params() noexcept { return m_params; }
+  // Found when the processor was made: probing leaves the plug-in in its last probed arrangement.
+  const CVST3BusConfigurations& Configurations() const noexcept { return m_configurations; }
   int GetBypassParamIndex() const noexcept { return m_bypassIndex; }
   // The block size the plug-in was set up for; 0 before the first set-up.
   std::int32_t GetPluginBlockSize() const noexcept { return m_pluginBlock; }

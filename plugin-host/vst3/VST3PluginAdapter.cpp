@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstmessage.h"
 #include "public.sdk/source/common/memorystream.h"
 
@@ -136,23 +137,48 @@ CVST3PluginAdapter::CVST3PluginAdapter(std::unique_ptr<CVST3Module> module, cons
       m_component(component),
       m_processor(processor),
       m_controller(controller),
-      m_info(info) {
+      m_info(info),
+      m_presetFile(classId, component, controller) {
   m_component->addRef();
   m_processor->addRef();
+  if (m_controller) {
+    m_controller->addRef();
+    Connect(true);
+    auto* state = new MemoryStream;
+    int64 position = 0;
+    if (m_component->getState(state) == kResultOk &&
+        state->seek(0, IBStream::kIBSeekSet, &position) == kResultOk)
+      m_controller->setComponentState(state);
+    state->release();
+  }
+  m_audio = std::make_unique<CVST3AudioProcessor>(m_processor, m_component, m_controller);
   if (!m_controller) return;
-  m_controller->addRef();
-  Connect(true);
-  auto* state = new MemoryStream;
-  int64 position = 0;
-  if (m_component->getState(state) == kResultOk &&
-      state->seek(0, IBStream::kIBSeekSet, &position) == kResultOk)
-    m_controller->setComponentState(state);
-  state->release();
+  m_handler = new CVST3ComponentHandler(&m_audio->Params());
+  m_controller->setComponentHandler(m_handler);
+  if (auto* controller2 = Query<IEditController2>(m_controller)) {
+    controller2->setKnobMode(kLinearMode);
+    controller2->release();
+  }
+  MakeEditor();
+  m_presets.Build(m_controller, m_handler);
+}
+
+void CVST3PluginAdapter::MakeEditor() {
+  IPlugView* view = m_controller->createView(ViewType::kEditor);
+  if (!view) return;
+  if (view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) == kResultOk)
+    m_editor = new CVST3EditorAdapter(view);
+  view->release();
 }
 
 CVST3PluginAdapter::~CVST3PluginAdapter() {
+  if (m_controller) Connect(false);
+  m_presetFile.Forget();
+  m_audio->ReleasePlugin();
+  if (m_editor) m_editor->Detach();
+  if (m_handler) m_handler->Detach();
   if (m_controller) {
-    Connect(false);
+    m_controller->setComponentHandler(nullptr);
     m_controller->terminate();
     m_controller->release();
   }
@@ -160,6 +186,9 @@ CVST3PluginAdapter::~CVST3PluginAdapter() {
   m_component->terminate();
   m_component->release();
   m_module.reset();
+  if (m_handler) m_handler->release();
+  if (m_editor) m_editor->release();
+  m_audio.reset();
   m_host.reset();
 }
 

@@ -162,8 +162,7 @@ TEST(VST3BusConfigurationsTest, TheProductsBundleListsItsConfigurations) {
   const FUID productClass(0xC2A16E1D, 0x984C404B, 0xA03AC12B, 0xBB1C4C87);
   auto adapter = CVST3PluginAdapter::Create(VST3_PRODUCT_BUNDLE, productClass);
   ASSERT_TRUE(adapter);
-  CVST3BusConfigurations configurations;
-  configurations.Build(*adapter->Component(), *adapter->Processor());
+  const CVST3BusConfigurations& configurations = adapter->AudioProcessor().Configurations();
   const auto described = Describe(configurations);
   ASSERT_EQ(configurations.GetRecords().size(), described.size());
   ASSERT_FALSE(described.empty());
