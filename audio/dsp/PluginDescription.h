@@ -52,6 +52,11 @@ struct CAudioPluginOptions {
   const char* const* customPropertyClasses = nullptr;
   // Whether the filter runs at a sample rate (null: at every rate); adapters refuse the others.
   bool (*sampleRateSupported)(double rate) = nullptr;
+  // The editor's: whether presets may be saved, whether the factory presets are listed in
+  // the presets menu itself (not 0) or in one submenu, and whether the user may pick skins.
+  bool presetSavingAllowed = true;
+  std::int32_t factoryPresetsInline = 2;
+  bool skinSelectionShown = true;
 };
 
 // The record. The core takes over filter and gui; the information objects belong to

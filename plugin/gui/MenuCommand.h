@@ -1,4 +1,5 @@
-// A menu item's action over a function: the name, the enabled state and what choosing it does.
+// A command over a function with a menu name and an enabled state: a menu item's action, and the
+// editor's preset and skin commands.
 #pragma once
 
 #include <functional>
@@ -17,6 +18,12 @@ class CMenuCommand : public GUI::IMenuAction {
   const char* GetMenuName() override { return m_name.c_str(); }
   bool IsEnabled() override { return m_enabled; }
   Core::IEventProvider& GetEnableEvents() override { return m_events; }
+  // Menus showing the item follow the change.
+  void SetEnabled(bool enabled) {
+    if (enabled == m_enabled) return;
+    m_enabled = enabled;
+    m_events.Notify();
+  }
   void Execute() override {
     if (m_enabled && m_run) m_run();
   }
