@@ -7,6 +7,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "gui/graphics/surface/NativeBridge.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/GuiLoop.h"
 #include "gui/windowing/x11/BackBufferBlit.h"
@@ -229,6 +230,8 @@ cairo_region_t* Render(NativeHandle root) {
       cairo_image_surface_get_height(host->buffer) != size.height) {
     if (host->buffer != nullptr) cairo_surface_destroy(host->buffer);
     host->buffer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
+    // Widgets that paint natively reach the buffer as their device context.
+    Graphics::AttachWindowDC(host->buffer);
     const cairo_rectangle_int_t all{0, 0, size.width, size.height};
     cairo_region_union_rectangle(host->damage, &all);
   }

@@ -3,8 +3,9 @@
 namespace Wexel::Graphics {
 namespace {
 
-IDrawSurface* g_current = nullptr;
-std::uint64_t g_serial = 0;
+// Per thread: two skins drawn on two threads never see each other's canvas.
+thread_local IDrawSurface* g_current = nullptr;
+thread_local std::uint64_t g_serial = 0;
 
 }  // namespace
 

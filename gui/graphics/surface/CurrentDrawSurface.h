@@ -1,6 +1,5 @@
-// The process-wide current drawing surface: the surface of the skin canvas whose
-// draw script runs. Script drawing contexts borrow it; one plain value on the
-// user-interface thread, no lock.
+// The current drawing surface: the surface of the skin canvas whose draw script runs.
+// Script drawing contexts borrow it; one plain value per thread, no lock.
 #pragma once
 
 #include <cstdint>

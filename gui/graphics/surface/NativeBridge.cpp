@@ -35,6 +35,14 @@ cairo_surface_t* ImageSurfaceOver(const NativeBitmap* b) {
 
 void ReleaseMemoryDC(void* dc) { ReleaseNativeDC(static_cast<NativeDC*>(dc)); }
 
+// A device context attached to its own target: the surface is going, so it is not released.
+const cairo_user_data_key_t kAttachedDCKey{};
+void ReleaseAttachedDC(void* p) {
+  auto* dc = static_cast<NativeDC*>(p);
+  dc->target = nullptr;
+  ReleaseNativeDC(dc);
+}
+
 // Depths cairo cannot address (8, 16, 24 bits, bottom-up rows) are drawn through an
 // opaque 32-bit copy. A copy made for drawing into writes its pixels back when its last
 // reference goes, as a drawing into a memory device context would land in the bitmap.
@@ -248,6 +256,19 @@ void ClipCairoToRegion(cairo_region_t* region, cairo_t* cr) {
 NativeDC* CreateWindowDC(cairo_surface_t* backBuffer) {
   auto* dc = new NativeDC;
   dc->target = backBuffer ? cairo_surface_reference(backBuffer) : nullptr;
+  return dc;
+}
+
+NativeDC* AttachWindowDC(cairo_surface_t* surface) {
+  if (!surface) return nullptr;
+  if (NativeDC* dc = GetSurfaceDC(surface)) return dc;
+  auto* dc = new NativeDC;
+  dc->target = surface;
+  if (cairo_surface_set_user_data(surface, &kAttachedDCKey, dc, ReleaseAttachedDC) != CAIRO_STATUS_SUCCESS) {
+    delete dc;
+    return nullptr;
+  }
+  cairo_surface_set_user_data(surface, &kSurfaceDCKey, dc, nullptr);
   return dc;
 }
 

@@ -41,6 +41,10 @@ void ClipCairoToRegion(cairo_region_t* region, cairo_t* cr);
 // reference taken); a memory device context draws into the bitmap selected in it.
 NativeDC* CreateWindowDC(cairo_surface_t* backBuffer);
 NativeDC* CreateMemoryDC();
+// Gives an image surface (a window's back buffer) the device context that everything
+// drawing into it finds as its native context; the same one on every call. It does not
+// reference the surface and goes with it. Null for a null surface.
+NativeDC* AttachWindowDC(cairo_surface_t* surface);
 // The previously selected bitmap.
 NativeBitmap* SelectBitmap(NativeDC* dc, NativeBitmap* bitmap);
 void ReleaseNativeDC(NativeDC* dc);

@@ -7,6 +7,7 @@
 
 #include "GraphicsTestSupport.h"
 #include "gui/graphics/images/BitmapOperations.h"
+#include "gui/graphics/surface/CairoDrawSurface.h"
 #include "gui/graphics/surface/NativeBridge.h"
 #include "gui/graphics/text/Font.h"
 
@@ -58,6 +59,30 @@ TEST(Bridge, WindowDCPaintsIntoItsBackBuffer) {
   EXPECT_EQ(CreateCairoContextForDC(nullptr), nullptr);
   DCHolder empty{CreateMemoryDC()};
   EXPECT_EQ(CreateCairoContextForDC(empty.dc), nullptr);
+}
+
+TEST(Bridge, AnAttachedWindowDCIsTheSurfacesOwnAndGoesWithIt) {
+  cairo_surface_t* back = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+  NativeDC* dc = AttachWindowDC(back);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(AttachWindowDC(back), dc) << "one device context per surface";
+  cairo_t* direct = cairo_create(back);
+  {
+    CairoDrawSurface surface(direct);
+    EXPECT_EQ(surface.GetInterface(NativeDCInterfaceId), dc) << "found by whatever draws into the buffer";
+  }
+  cairo_destroy(direct);
+  SetViewportOrigin(dc, 2, 3);
+  cairo_t* cr = CreateCairoContextForDC(dc);
+  ASSERT_TRUE(cr);
+  cairo_rectangle(cr, 0, 0, 1, 1);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(back);
+  const auto* pixels = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(back));
+  EXPECT_EQ(pixels[3 * 8 + 2], 0xFF000000u) << "drawn at the viewport origin";
+  EXPECT_EQ(AttachWindowDC(nullptr), nullptr);
+  cairo_surface_destroy(back);  // the device context goes with it (asan)
 }
 
 TEST(Bridge, TransformAndClipGoBackToTheDC) {
