@@ -1,5 +1,28 @@
 # Helpers shared by every subsystem folder.
 
+# wexel_library_pch()
+# The precompiled header that the libraries outside product/ reuse (product/ builds on its own
+# includes and flags): the standard headers most of their files parse, about a second of each
+# file's compile. Only standard headers, so that a missing include of our own still fails. Made once, after Threads is found (-pthread is part of
+# the flags a reused header must share). WEXEL_LIBRARY_PCH off (the sanitized tree) compiles
+# every file on its own includes, so that a missing standard include fails there. GCC only:
+# clang refuses a header whose macros differ from the file's.
+option(WEXEL_LIBRARY_PCH "The libraries outside product/ reuse one precompiled header" ON)
+function(wexel_library_pch)
+  if(NOT WEXEL_LIBRARY_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  set(_src ${CMAKE_BINARY_DIR}/wexel_library_pch.cpp)
+  file(CONFIGURE OUTPUT ${_src} CONTENT "// Holds the precompiled header the libraries share.\n")
+  add_library(wexel_library_pch STATIC ${_src})
+  target_link_libraries(wexel_library_pch PRIVATE Threads::Threads)
+  target_precompile_headers(wexel_library_pch PRIVATE
+    <algorithm> <array> <atomic> <bitset> <cassert> <chrono> <cmath> <complex> <condition_variable>
+    <cstdint> <cstdio> <cstdlib> <cstring> <deque> <functional> <iterator> <limits> <list> <map>
+    <memory> <mutex> <optional> <set> <sstream> <stdexcept> <string> <string_view> <system_error>
+    <thread> <tuple> <type_traits> <typeindex> <unordered_map> <utility> <variant> <vector>)
+endfunction()
+
 # wexel_library(<target> [REGISTERS] [DEPS <libs>...] [SOURCES <extra>...])
 # One static library per folder, made of the folder's own .cpp files (not its
 # subfolders': a subfolder is a subsystem of its own). Includes are rooted at the
@@ -25,6 +48,11 @@ function(wexel_library target)
   add_library(${_archive} STATIC ${_srcs} ${A_SOURCES})
   target_include_directories(${_archive} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${_archive} PUBLIC ${A_DEPS} Threads::Threads)
+  file(RELATIVE_PATH _folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(TARGET wexel_library_pch AND NOT _folder MATCHES "^product(/|$)")
+    # (CMake adds -Winvalid-pch: a header the compiler cannot use is parsed as text, with a warning.)
+    target_precompile_headers(${_archive} REUSE_FROM wexel_library_pch)
+  endif()
   if(A_REGISTERS)
     # Every path to the archive goes through this one link item, so it is always
     # linked whole, once.

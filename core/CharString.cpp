@@ -473,7 +473,7 @@ void ShortenString(TNCDynamicVector<char>& out, const char* text, int maxLength,
 
   std::string joined;
   for (const auto& w : words) joined += w;
-  if (d > 0) joined.resize(joined.size() > std::size_t(d) ? joined.size() - std::size_t(d) : 0);
+  if (d > 0) joined.erase(joined.size() - std::min(joined.size(), std::size_t(d)));
   out.Assign(joined.c_str());
 }
 

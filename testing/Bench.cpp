@@ -75,7 +75,7 @@ std::string Commit() {
   std::string commit = GitDescribe();
 #ifdef WEXEL_CONFIGURED_COMMIT
   // The commit the build was configured at, when the tree cannot be asked.
-  if (commit.empty()) commit = std::string(WEXEL_CONFIGURED_COMMIT) + "(configured)";
+  if (commit.empty()) commit = WEXEL_CONFIGURED_COMMIT "(configured)";
 #endif
   return commit.empty() ? "unknown" : OneWord(commit);
 }
