@@ -34,10 +34,12 @@ bool ReadDocument(System::IClipboard& clipboard, const char* format, CXmlDataObj
   if (!buffer) return false;
   const auto* text = static_cast<const char*>(buffer->GetData());
   const std::uint64_t size = buffer->GetSize();
-  if (!text || size == 0) return false;
+  if (!text || size == 0 || size > kMaxClipboardDocumentBytes) return false;
   // The payload ends with a zero, but nothing outside this process promises it.
   const std::size_t length = strnlen(text, static_cast<std::size_t>(size));
-  return length > 0 && document.Parse(text, length);
+  // Another program may put any document under our format's name.
+  return length > 0 && document.Parse(text, length) &&
+         std::strcmp(document.GetRootElement()->Name(), kClipboardRoot) == 0;
 }
 
 bool AcceptsDataType(const char* formatType, const char* dataType) {

@@ -13,6 +13,8 @@ inline constexpr char kClipboardFormatTagEnd[] = "]-";
 inline constexpr char kClipboardRoot[] = "ClipboardData";
 inline constexpr char kClipboardDataType[] = "DataType";
 inline constexpr char kClipboardData[] = "Data";
+// Larger documents on the clipboard are not read.
+inline constexpr std::uint64_t kMaxClipboardDocumentBytes = std::uint64_t(16) << 20;
 
 // The format name of an object; null tag and data type count as empty.
 Core::CCharString ClipboardFormatName(const char* tag, const char* dataType);

@@ -127,6 +127,75 @@ ICustomAction* COpenDirectoryActionFactory::CreateAction(const IConstNamedAttrib
   return action;
 }
 
+namespace {
+
+template <class TDialog>
+TDialog* NewObjectDialog(const IConstNamedAttributes& attributes) {
+  const std::string types = TextAttribute(attributes, "file_types", "*");
+  auto* action = new TDialog(attributes.GetAttribute("object_id"), types.c_str());
+  action->fields.openBundles = ReadOpenBundles(attributes);
+  action->fields.resultParamId = TextAttribute(attributes, "result_param_id");
+  action->fields.title = TextAttribute(attributes, "title");
+  action->fields.defaultPath = NormalizedPathAttribute(attributes, "default_path");
+  return action;
+}
+
+template <class TAction>
+void ReadObjectFileAttributes(TAction& action, const IConstNamedAttributes& attributes) {
+  action.rootIndexParamId = TextAttribute(attributes, "root_path_index_param_id");
+  action.roots = ReadRootPaths(attributes);
+  action.filePath = NormalizedPathAttribute(attributes, "file_path");
+}
+
+}  // namespace
+
+ICustomAction* CLaunchObjectLoadDialogActionFactory::CreateAction(const IConstNamedAttributes& attributes) {
+  auto* action = NewObjectDialog<CLaunchObjectLoadDialogAction>(attributes);
+  action->GetAction().loader.applicativeType = TextAttribute(attributes, "applicative_type");
+  action->GetAction().loader.loadContext = TextAttribute(attributes, "load_context");
+  return action;
+}
+
+ICustomAction* CLaunchObjectSaveDialogActionFactory::CreateAction(const IConstNamedAttributes& attributes) {
+  auto* action = NewObjectDialog<CLaunchObjectSaveDialogAction>(attributes);
+  action->GetAction().applicativeType = TextAttribute(attributes, "applicative_type");
+  action->GetAction().saveContext = TextAttribute(attributes, "save_context");
+  return action;
+}
+
+ICustomAction* CCopyObjectActionFactory::CreateAction(const IConstNamedAttributes& attributes) {
+  return new CCopyObjectAction(attributes.GetAttribute("object_id"),
+                               attributes.GetAttribute("applicative_type"),
+                               attributes.GetAttribute("copy_context"));
+}
+
+ICustomAction* CPasteObjectActionFactory::CreateAction(const IConstNamedAttributes& attributes) {
+  auto* action = new CPasteObjectAction(attributes.GetAttribute("object_id"),
+                                        attributes.GetAttribute("applicative_type"),
+                                        attributes.GetAttribute("paste_context"));
+  if (const char* id = attributes.GetAttribute("id"); id && *id)
+    action->enabledParamId = std::string(id) + ".enabled";
+  return action;
+}
+
+ICustomAction* CLoadObjectActionFactory::CreateAction(const IConstNamedAttributes& attributes) {
+  auto* action = new CLoadObjectAction(attributes.GetAttribute("object_id"),
+                                       attributes.GetAttribute("file_path_string_id"));
+  action->loader.applicativeType = TextAttribute(attributes, "applicative_type");
+  action->loader.loadContext = TextAttribute(attributes, "load_context");
+  ReadObjectFileAttributes(*action, attributes);
+  return action;
+}
+
+ICustomAction* CSaveObjectActionFactory::CreateAction(const IConstNamedAttributes& attributes) {
+  auto* action = new CSaveObjectAction(attributes.GetAttribute("object_id"),
+                                       attributes.GetAttribute("file_path_string_id"));
+  action->applicativeType = TextAttribute(attributes, "applicative_type");
+  action->saveContext = TextAttribute(attributes, "save_context");
+  ReadObjectFileAttributes(*action, attributes);
+  return action;
+}
+
 void RegisterGuiActionFactories(CSkinModelFactory& factory) {
   factory.RegisterBuiltInActionFactory("DisplayFileOpenDialog", new CLaunchFileOpenDialogActionFactory(),
                                        true);
@@ -137,6 +206,14 @@ void RegisterGuiActionFactories(CSkinModelFactory& factory) {
   factory.RegisterBuiltInActionFactory("DisplayMessageBox", new CShowMessageBoxActionFactory(), true);
   factory.RegisterBuiltInActionFactory("OpenUrl", new COpenURLActionFactory(), true);
   factory.RegisterBuiltInActionFactory("OpenDirectory", new COpenDirectoryActionFactory(), true);
+  factory.RegisterBuiltInActionFactory("DisplayObjectLoadDialog", new CLaunchObjectLoadDialogActionFactory(),
+                                       true);
+  factory.RegisterBuiltInActionFactory("DisplayObjectSaveDialog", new CLaunchObjectSaveDialogActionFactory(),
+                                       true);
+  factory.RegisterBuiltInActionFactory("CopyObject", new CCopyObjectActionFactory(), true);
+  factory.RegisterBuiltInActionFactory("PasteObject", new CPasteObjectActionFactory(), true);
+  factory.RegisterBuiltInActionFactory("LoadObject", new CLoadObjectActionFactory(), true);
+  factory.RegisterBuiltInActionFactory("SaveObject", new CSaveObjectActionFactory(), true);
 }
 
 }  // namespace Wexel::AppEngine::GUIActions

@@ -6,6 +6,7 @@
 #include "appengine/model/ModelActions.h"
 #include "appengine/model/SkinModelFactory.h"
 #include "appengine/skinui/GuiActions.h"
+#include "appengine/skinui/ObjectActions.h"
 
 namespace Wexel::AppEngine::GUIActions {
 
@@ -71,6 +72,42 @@ class COpenURLActionFactory : public CActionFactoryBase {
 class COpenDirectoryActionFactory : public CActionFactoryBase {
  public:
   ICustomActionFactory* Clone() const override { return new COpenDirectoryActionFactory(); }
+  ICustomAction* CreateAction(const Containers::IConstNamedAttributes& attributes) override;
+};
+
+class CLaunchObjectLoadDialogActionFactory : public CActionFactoryBase {
+ public:
+  ICustomActionFactory* Clone() const override { return new CLaunchObjectLoadDialogActionFactory(); }
+  ICustomAction* CreateAction(const Containers::IConstNamedAttributes& attributes) override;
+};
+
+class CLaunchObjectSaveDialogActionFactory : public CActionFactoryBase {
+ public:
+  ICustomActionFactory* Clone() const override { return new CLaunchObjectSaveDialogActionFactory(); }
+  ICustomAction* CreateAction(const Containers::IConstNamedAttributes& attributes) override;
+};
+
+class CCopyObjectActionFactory : public CActionFactoryBase {
+ public:
+  ICustomActionFactory* Clone() const override { return new CCopyObjectActionFactory(); }
+  ICustomAction* CreateAction(const Containers::IConstNamedAttributes& attributes) override;
+};
+
+class CPasteObjectActionFactory : public CActionFactoryBase {
+ public:
+  ICustomActionFactory* Clone() const override { return new CPasteObjectActionFactory(); }
+  ICustomAction* CreateAction(const Containers::IConstNamedAttributes& attributes) override;
+};
+
+class CLoadObjectActionFactory : public CActionFactoryBase {
+ public:
+  ICustomActionFactory* Clone() const override { return new CLoadObjectActionFactory(); }
+  ICustomAction* CreateAction(const Containers::IConstNamedAttributes& attributes) override;
+};
+
+class CSaveObjectActionFactory : public CActionFactoryBase {
+ public:
+  ICustomActionFactory* Clone() const override { return new CSaveObjectActionFactory(); }
   ICustomAction* CreateAction(const Containers::IConstNamedAttributes& attributes) override;
 };
 

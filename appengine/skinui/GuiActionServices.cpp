@@ -71,4 +71,14 @@ IGuiActionServices* SetGuiActionServices(IGuiActionServices* services) {
   return previous;
 }
 
+void ShowActionError(const char* text, const char* title) {
+  GUI::MessageBoxRequest request;
+  request.text = text;
+  request.title = title;
+  request.style = GUI::MessageBoxStyle::Error;
+  request.buttons[0] = "OK";
+  request.buttonCount = 1;
+  GetGuiActionServices().ShowMessageBox(request);
+}
+
 }  // namespace Wexel::AppEngine::GUIActions

@@ -45,4 +45,7 @@ IGuiActionServices& GetGuiActionServices();
 // Null restores the default; returns the one it replaces. Not owned.
 IGuiActionServices* SetGuiActionServices(IGuiActionServices* services);
 
+// An error box with one OK button, through the services.
+void ShowActionError(const char* text, const char* title);
+
 }  // namespace Wexel::AppEngine::GUIActions
