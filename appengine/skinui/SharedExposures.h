@@ -1,6 +1,7 @@
 // Model objects that several widget creators expose the same way: a widget's value and
-// pushed state under the element's id, and the link of a parameter viewer configuration
-// to the description an attribute names. The widget classes live above this layer, so
+// pushed state under the element's id, the link of a parameter viewer configuration to
+// the description an attribute names, and a control's connection to the object an
+// attribute names. The widget classes live above this layer, so
 // they come in as template arguments with their accessors.
 #pragma once
 
@@ -9,6 +10,8 @@
 
 #include "appengine/model/ConnectCommands.h"
 #include "appengine/model/ElementBuilders.h"
+#include "appengine/skinui/SkinUIHost.h"
+#include "core/Disconnect.h"
 
 namespace Wexel::AppEngine::SkinUI {
 
@@ -61,6 +64,21 @@ void LinkParamInfo(CSkinModelFactory& f, TConfig& config, const Containers::ICon
   f.AddLinkCommand(
       new TConnectCommand<TConfig, DataModel::IConstParamInfo, const DataModel::IConstParamInfo*>(
           f.GetLookup(), &config, &TConfig::SetParamInfo, infoId));
+}
+
+// Connects the control, once the model links, to the object that the attribute prefix +
+// name names ("action_id": prefix + "action" first, when the element has it); when the
+// skin closes, the control lets the object go.
+template <class I, class TControl, class TArg>
+void ConnectControl(CSkinModelFactory& f, ISkinUI& host, const char* name, TControl& control,
+                    void (TControl::*connect)(TArg), const Containers::IConstNamedAttributes& a,
+                    const char* prefix) {
+  const std::string start = prefix ? prefix : "";
+  const char* identifier = nullptr;
+  if (name && std::string(name) == "action_id") identifier = a.GetAttribute((start + "action").c_str());
+  if (!identifier) identifier = a.GetAttribute((start + (name ? name : "")).c_str());
+  f.AddLinkCommand(new TConnectByRefCommand<TControl, I, TArg>(f.GetLookup(), &control, connect, identifier));
+  host.AddCloseCommand(new Core::TCommand<Core::IDisconnect>(&control, &Core::IDisconnect::Disconnect));
 }
 
 }  // namespace Wexel::AppEngine::SkinUI

@@ -107,8 +107,11 @@ TEST_F(LayoutCellElementsTest, AWidgetsOwnCellLaysOutItsChildrenByLayoutType) {
     double value;
     Core::C2DPoint step;  // from the first child to the second
   };
-  const CCase cases[] = {
-      {"row", 0, {10, 0}}, {"layer_stack", 2, {0, 0}}, {"column", 1, {0, 10}}, {"", 1, {0, 10}}};
+  const CCase cases[] = {{"row", 0, {10, 0}},
+                         {"layer_stack", 2, {0, 0}},
+                         {"column", 1, {0, 10}},
+                         {"Row", 1, {0, 10}},
+                         {"", 1, {0, 10}}};
   for (const CCase& c : cases) {
     SCOPED_TRACE(c.type);
     ASSERT_TRUE(Load(std::string(R"(<COLOR_WIDGET id="p" refers="p.layout_type" layout_type=")") + c.type +

@@ -110,3 +110,79 @@ TEST_F(SharedExposuresTest, TheNamedDescriptionReachesTheConfigurationWhenTheMod
 
 }  // namespace
 }  // namespace SkinUITest
+
+namespace SkinUITest {
+namespace {
+
+// A control that binds to a model string.
+class CStringControlDouble : public Core::IDisconnect {
+ public:
+  void Connect(ICaptureString& string) { connected = &string; }
+  void Disconnect() override {
+    connected = nullptr;
+    ++disconnects;
+  }
+  ICaptureString* connected = nullptr;
+  int disconnects = 0;
+};
+
+// CONTROL: connects one control double to the string named by "action_id" (or "action"),
+// or by prefix + "string_id" with "prefix".
+class CControlElement : public ISkinCustomElement {
+ public:
+  // What the control names is required, as pass 1 of the real elements records it.
+  bool PreParse(CSkinUIElementsHandler& handler, const IConstNamedAttributes& a) override {
+    for (const char* name : {"action", "action_id", "string_id", "x_string_id"})
+      handler.GetModelFactory().AddIdentifierList(a.GetAttribute(name));
+    return true;
+  }
+  bool Begin(CSkinUIElementsHandler& handler, const IConstNamedAttributes& a) override {
+    controls.emplace_back(std::make_unique<CStringControlDouble>());
+    const char* prefix = a.GetAttribute("prefix");
+    SkinUI::ConnectControl<ICaptureString>(handler.GetModelFactory(), handler.GetHost(),
+                                           prefix ? "string_id" : "action_id", *controls.back(),
+                                           &CStringControlDouble::Connect, a, prefix);
+    return true;
+  }
+  bool End(CSkinUIElementsHandler&) override { return true; }
+  std::vector<std::unique_ptr<CStringControlDouble>> controls;
+};
+
+class ConnectControlTest : public SharedExposuresTest {
+ protected:
+  ConnectControlTest() { Handler().AddCustomElement("CONTROL", &control); }
+  // The skin lets the controls go before they go, as its widgets go after it.
+  ~ConnectControlTest() override { widget.CloseSkin(); }
+  ICaptureString* String(const char* id) {
+    return GetStringObjectById(widget.skin.Model().GetObjectsDictionary(), id, false);
+  }
+  CControlElement control;
+};
+
+TEST_F(ConnectControlTest, TheControlFollowsTheNamedObjectAndLetsGoWithTheSkin) {
+  const bool loaded = Load(R"(<STRING id="a" default="A"/><STRING id="b" default="B"/>
+      <CONTROL action="a" action_id="b"/><CONTROL action_id="b"/><CONTROL prefix="x_" x_string_id="a"
+      string_id="b"/><CONTROL action_id="later"/><STRING id="later"/>)");
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(control.controls.size(), 4u);
+  EXPECT_EQ(control.controls[0]->connected, String("a")) << "\"action\" before \"action_id\"";
+  EXPECT_EQ(control.controls[1]->connected, String("b"));
+  EXPECT_EQ(control.controls[2]->connected, String("a")) << "the prefixed attribute";
+  EXPECT_EQ(control.controls[3]->connected, String("later")) << "connected once the whole skin is read";
+  widget.skin.Close();
+  for (const auto& c : control.controls) {
+    EXPECT_EQ(c->connected, nullptr);
+    EXPECT_EQ(c->disconnects, 1);
+  }
+}
+
+TEST_F(ConnectControlTest, UnknownAndWrongObjectsAreReportedAndFailTheLoad) {
+  EXPECT_FALSE(Load(R"(<PARAM id="p"/><CONTROL action_id="p"/><CONTROL action_id="missing"/>)"));
+  EXPECT_TRUE(log.HasErrorContaining("p: Unknown string identifier (wrong object type)."));
+  EXPECT_TRUE(log.HasErrorContaining("missing: Unknown identifier (object does not exist)."));
+  ASSERT_EQ(control.controls.size(), 2u);
+  EXPECT_EQ(control.controls[0]->connected, nullptr);
+}
+
+}  // namespace
+}  // namespace SkinUITest
