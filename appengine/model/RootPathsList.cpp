@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "core/DirectoryWalker.h"
@@ -39,15 +40,22 @@ bool Join(const std::string& root, const std::string& path, bool mustExist, std:
   return true;
 }
 
+bool IsBundle(const std::string& entry, const char* extension) {
+  if (!extension || !*extension) return false;
+  const std::size_t length = std::strlen(extension);
+  return entry.size() > length && entry.compare(entry.size() - length, length, extension) == 0;
+}
+
 bool FindIn(const std::string& folder, const std::string& name, IFileNameMatcher* matcher, int depth,
-            std::string& hit) {
+            std::string& hit, const char* bundle) {
   if (depth > CRootPathsList::kMaxDepth) return false;
   System::CDirectoryWalker walker(folder.c_str());
   for (walker.First(); !walker.IsDone(); walker.Next()) {
     const std::string entry = walker.Current();
     if (entry == "." || entry == "..") continue;
-    if (walker.IsFolder()) {
-      if (!walker.IsLink() && FindIn(folder + "/" + entry, name, matcher, depth + 1, hit)) return true;
+    if (walker.IsFolder() && !IsBundle(entry, bundle)) {
+      if (!walker.IsLink() && FindIn(folder + "/" + entry, name, matcher, depth + 1, hit, bundle))
+        return true;
       continue;
     }
     const bool match = matcher ? matcher->IsMatch(folder.c_str(), entry.c_str()) : entry == name;
@@ -114,18 +122,20 @@ int CRootPathsList::FindContaining(std::string& path) const {
   return -1;
 }
 
-int CRootPathsList::FindFileInRoots(std::string& path, int preferred, IFileNameMatcher* matcher) const {
+int CRootPathsList::FindFileInRoots(std::string& path, int preferred, IFileNameMatcher* matcher,
+                                    const char* bundleExtension) const {
   std::unique_ptr<char[]> name(Core::Path::GetFileName(path.c_str()));
   if (!name || !*name.get()) return -1;
   const bool hasPreferred = preferred >= 0 && preferred < GetCount();
   std::string hit;
-  if (hasPreferred && FindIn(m_roots[static_cast<std::size_t>(preferred)], name.get(), matcher, 0, hit)) {
+  if (hasPreferred &&
+      FindIn(m_roots[static_cast<std::size_t>(preferred)], name.get(), matcher, 0, hit, bundleExtension)) {
     path = hit;
     return preferred;
   }
   for (int i = 0; i < GetCount(); ++i) {
     if (hasPreferred && i == preferred) continue;
-    if (FindIn(m_roots[static_cast<std::size_t>(i)], name.get(), matcher, 0, hit)) {
+    if (FindIn(m_roots[static_cast<std::size_t>(i)], name.get(), matcher, 0, hit, bundleExtension)) {
       path = hit;
       return i;
     }

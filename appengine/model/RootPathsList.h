@@ -33,8 +33,10 @@ class CRootPathsList {
   int FindContaining(std::string& path) const;
   // Searches the preferred root's tree, then the others', for the path's file name (or
   // what matcher accepts); on a hit path becomes the file's full path. Walks at most
-  // kMaxDepth folders deep and follows no folder link.
-  int FindFileInRoots(std::string& path, int preferred, IFileNameMatcher* matcher = nullptr) const;
+  // kMaxDepth folders deep and follows no folder link. A folder whose name ends with
+  // bundleExtension (".vst3") is a candidate like a file and is not walked into.
+  int FindFileInRoots(std::string& path, int preferred, IFileNameMatcher* matcher = nullptr,
+                      const char* bundleExtension = nullptr) const;
 
   static constexpr int kMaxDepth = 32;
 
