@@ -90,9 +90,9 @@ class CSkinUIElementsHandler {
   // The skin widget's own light root, which has no parent light widget.
   bool PlaceRootLightWidget(GUI::ILightWidget* root, const Containers::IConstNamedAttributes& attributes,
                             const Core::C2DSize& size, bool autoWidth, bool autoHeight);
-  // A window element: its content's first cell becomes a top cell, its widgets open
-  // through openList (the window controller's), and the window opens with the skin.
-  // EndWindow closes it.
+  // A window element: its content's first cell becomes a top cell; the window and then
+  // its widgets open through openList (the window controller's, whose open command
+  // stands in the skin's list). EndWindow closes it.
   bool BeginWindow(GUI::CWindow* window, ISkinWidgetOpenList* openList);
   bool EndWindow();
   // The attributes of a window's content element: the id + ".content", without

@@ -214,11 +214,12 @@ bool CSkinUIElementsHandler::PlaceNativeWidget(GUI::IWidget* widget, GUI::IChild
 bool CSkinUIElementsHandler::BeginWindow(GUI::CWindow* window, ISkinWidgetOpenList* openList) {
   // No cell in the parent's layout: the content's first cell is a top cell.
   m_cells.push_back(nullptr);
+  // The controller's list opens the window first, then its content, once it shows.
+  if (!m_modelFactory.IsPrototypeBuild() && openList) PushOpenList(openList);
   if (!window->IsCreated()) {
     AddOpenWindowCommand(window);
     m_host->AddWindow(window);
   }
-  if (!m_modelFactory.IsPrototypeBuild() && openList) PushOpenList(openList);
   CPlacementRecord record;
   record.window = window;
   m_parents.push_back(record);

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "appengine/model/AttributeNumbers.h"
+#include "appengine/skinui/WindowController.h"
 #include "datamodel/Action.h"
 #include "datamodel/CaptureValueWrapper.h"
 #include "datamodel/ParamValueToText.h"
@@ -312,5 +313,7 @@ template bool ExposeProperties(CSkinModelFactory&, GUI::CDragDropSourceBase&, co
                                const std::vector<TPropertyRow<GUI::CDragDropSourceBase>>&);
 template bool ExposeProperties(CSkinModelFactory&, GUI::CDragDropTargetBase&, const IConstNamedAttributes&,
                                const std::vector<TPropertyRow<GUI::CDragDropTargetBase>>&);
+template bool ExposeProperties(CSkinModelFactory&, CWindowController&, const IConstNamedAttributes&,
+                               const std::vector<TPropertyRow<CWindowController>>&);
 
 }  // namespace Wexel::AppEngine::SkinUI

@@ -35,6 +35,9 @@ class CWindowController : public virtual Core::IDisconnect {
   void SetVPosition(double position);
   double GetHPosition() const noexcept { return m_h; }
   double GetVPosition() const noexcept { return m_v; }
+  // Null once disconnected.
+  GUI::CWindow* GetWindow() const noexcept { return m_window; }
+  bool IsResetPositionOnClose() const noexcept { return m_resetOnClose; }
   void SetResetPositionOnClose(bool reset) noexcept { m_resetOnClose = reset; }
   Core::IEventProvider& GetHPositionEvents() noexcept { return m_hEvents; }
   Core::IEventProvider& GetVPositionEvents() noexcept { return m_vEvents; }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "appengine/skinui/GLLightWidgetHost.h"
+#include "appengine/skinui/WindowAttributes.h"
 #include "appengine/skinui/WindowController.h"
 #include "gui/controls/Tooltip.h"
 #include "gui/graphics/surface/CairoDrawSurface.h"
@@ -343,8 +344,9 @@ class CWindowElement : public ISkinCustomElement {
   bool Begin(CSkinUIElementsHandler& handler, const IConstNamedAttributes& a) override {
     handler.OpenElementScope(a, true);
     windows.push_back(std::make_unique<GUI::CGenericWindow>());
-    controllers.push_back(std::make_unique<CWindowController>(windows.back().get()));
-    bool ok = handler.BeginWindow(windows.back().get(), &controllers.back()->GetOpenList());
+    bool ok = true;
+    controllers.push_back(SkinUI::ReadWindowAttributes(handler, *windows.back(), a, ok));
+    ok = handler.BeginWindow(windows.back().get(), &controllers.back()->GetOpenList()) && ok;
     Containers::CNamedAttributes content;
     CSkinUIElementsHandler::CopyWindowContentAttributes(a, content);
     handler.OpenElementScope(content, false);
@@ -355,7 +357,8 @@ class CWindowElement : public ISkinCustomElement {
   }
   bool End(CSkinUIElementsHandler& handler) override { return handler.EndWindow(); }
   std::vector<std::unique_ptr<GUI::CGenericWindow>> windows;
-  std::vector<std::unique_ptr<CWindowController>> controllers;
+  // Owned by the skin model.
+  std::vector<CWindowController*> controllers;
 };
 
 TEST_F(SkinUIFactoryTest, AWindowsContentOpensThroughItsControllerAndLaysOutOnItsOwn) {
@@ -369,9 +372,9 @@ TEST_F(SkinUIFactoryTest, AWindowsContentOpensThroughItsControllerAndLaysOutOnIt
   EXPECT_EQ(ChildIds(widget.root), (std::vector<std::string>{"before", "after"}))
       << "the window's content is not in the skin's root";
   EXPECT_EQ(widget.skin.windows, 1);
-  EXPECT_EQ(widget.skin.openList.GetEntryCount(), 1u) << "the window opens with the skin";
-  EXPECT_EQ(windowElement.controllers.at(0)->GetOpenList().GetEntryCount(), 1u)
-      << "its content opens with the window";
+  EXPECT_EQ(widget.skin.openList.GetEntryCount(), 1u) << "the window's controller opens with the skin";
+  EXPECT_EQ(windowElement.controllers.at(0)->GetOpenList().GetEntryCount(), 2u)
+      << "the window, then its content, open through the controller";
   ASSERT_EQ(widget.skin.widgets.size(), 1u);
   auto* host = dynamic_cast<GUI::CLightWidgetAdapter*>(widget.skin.widgets[0].get());
   ASSERT_NE(host, nullptr);
