@@ -26,6 +26,8 @@ class CSkinUIFactory {
   // A default state and empty stacks.
   void ResetState();
   bool IsModelParsed() const noexcept { return m_modelParsed; }
+  // The next pass 2 runs pass 1 first (the pre-parsed skin was another one).
+  void ForgetModel() noexcept { m_modelParsed = false; }
   CSkinUIElementsHandler& GetHandler() noexcept { return m_handler; }
 
  private:

@@ -1,0 +1,154 @@
+// The native widget a skin lives in: it loads a skin file in two passes, opens it,
+// shows it in a child window of another program's window, keeps the loaded skin while
+// that window comes and goes, and keeps the skin's values across reloads.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "appengine/document/ModelState.h"
+#include "appengine/document/SkinParser.h"
+#include "appengine/skinui/GraphicsWrapper.h"
+#include "appengine/skinui/SkinData.h"
+#include "appengine/skinui/SkinUIFactory.h"
+#include "core/ThreadInvokerSerializer.h"
+#include "core/ThreadedTimer.h"
+#include "core/TimerSerializer.h"
+#include "gui/lightwidgets/LightWidgetAdapter.h"
+#include "gui/windowing/ResourcesManager.h"
+#include "serialization/MessageLog.h"
+
+namespace Wexel::AppEngine {
+
+// The interface a dynamic object offers its widget under ("wexelUI.widget").
+inline constexpr char kWidgetInterfaceId[] = "{38101C8C-BF9A-4DC9-A467-2ED34D14D7CB}";
+
+class CGUISkinWidget : public GUI::CLightWidgetAdapter,
+                       public ISkinWidget,
+                       public virtual Serialization::ISerializable {
+ public:
+  // context (may be null, not owned) is handed on to the skin model.
+  explicit CGUISkinWidget(DataModel::ICustomPropertyFactory* context = nullptr);
+  CGUISkinWidget(const CGUISkinWidget&) = delete;
+  CGUISkinWidget& operator=(const CGUISkinWidget&) = delete;
+  ~CGUISkinWidget() override;
+
+  // Pass 1: the identifiers the skin refers to, or null when it failed or logged an error.
+  ISkinModelExposure* LoadSkin(const char* path);
+  // Pass 2 from a file (file) or from markup, then the skin opens when the window exists.
+  bool OpenSkin(const char* source, double scale, bool file);
+  // Back to no skin from any state.
+  void CloseSkin();
+  bool IsSkinOpen(const char* path, double scale) const {
+    return scale == m_openedScale && m_openedPath == path;
+  }
+  // A child window of the given native window (another program's).
+  bool CreateInParent(GUI::NativeHandle parent);
+
+  // On the GUI thread, each time the skin model signals a change.
+  Core::IEventProvider& GetModelChangedEvents() noexcept { return m_modelChanged; }
+  // Changes since the user last began an interactive edit in the skin.
+  std::uint32_t GetChangeCount() const noexcept { return m_changeCount.load(); }
+  void SetStateTarget(DataModel::ICustomPropertyFactory* target);
+
+  // What the skin's root element sets.
+  void SetAuthor(const char* text) { m_author = text ? text : ""; }
+  void SetComment(const char* text) { m_comment = text ? text : ""; }
+  void SetName(const char* text) { m_name = text ? text : ""; }
+  void SetLanguageVersion(const char* text) { m_languageVersion = text ? text : ""; }
+  void SetVersion(const char* text) { m_version = text ? text : ""; }
+  const std::string& GetAuthor() const noexcept { return m_author; }
+  const std::string& GetComment() const noexcept { return m_comment; }
+  const std::string& GetName() const noexcept { return m_name; }
+  const std::string& GetLanguageVersion() const noexcept { return m_languageVersion; }
+  const std::string& GetVersion() const noexcept { return m_version; }
+  void SetShowInfo(bool on) noexcept { m_showInfo = on; }
+  void SetShowWarnings(bool on) noexcept { m_showWarnings = on; }
+  void SetShowMessages(bool on) noexcept { m_showMessages = on; }
+  // Resolved inside the user's data folder when the report is written.
+  void SetLogFilePath(const char* path) { m_logFilePath = path ? path : ""; }
+  // 1 ("normal") or 2 ("high"): the model's timers are timed on a thread of the widget's
+  // own, their ticks still run on the GUI thread.
+  void SetRefreshPriority(int priority) { m_data.SetRefreshPriority(priority); }
+  bool IsUIOpen() const { return m_data.IsUIOpen(); }
+  Core::IEventProvider& GetOpenEvents() noexcept { return m_data.GetOpenEvents(); }
+  // Owned; the widget keeps its size.
+  void SetBackground(Graphics::I2DGraphics* background);
+  // Applied to the top-level window when it is ours; 0 still leaves the alpha 35.
+  void SetSkinOpacity(double opacity);
+  double GetSkinOpacity();
+  Core::IEventProvider& GetOpacityEvents() noexcept { return m_opacityEvents; }
+
+  // ISkinWidget
+  ISkinUI& GetSkinUI() override { return m_data; }
+  GUI::ILightWidget* GetLightRoot() override { return GetRootLightWidget(); }
+  GUI::IWidget* GetNativeWidget() override { return this; }
+
+  // ISerializable: "version" 2 and "state".
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
+
+  CGUISkinData& GetSkinData() noexcept { return m_data; }
+  CSkinUIFactory& GetFactory() noexcept { return m_factory; }
+  CSkinParser& GetParser() noexcept { return m_parser; }
+  CModelState& GetKeptState() noexcept { return m_state; }
+  GUI::IWidgetEventsTarget* GetEventsTarget() override { return &m_events; }
+
+ private:
+  class CEvents : public GUI::IWidgetEventsTarget {
+   public:
+    explicit CEvents(CGUISkinWidget& owner) noexcept : m_owner(owner) {}
+    void OnSize(const GUI::ISizeEvent& e) override { Base()->OnSize(e); }
+    void OnMove(const GUI::IPositionEvent& e) override { Base()->OnMove(e); }
+    void OnEnable(const GUI::IEnableEvent& e) override { Base()->OnEnable(e); }
+    void OnOtherEvent(const GUI::IEvent& e) override { Base()->OnOtherEvent(e); }
+    bool OnCreate(const GUI::IWindowCreateEvent& e) override { return Base()->OnCreate(e); }
+    void OnDestroy(const GUI::IEvent& e) override;
+    void OnWidgetEvent(const GUI::IEvent& e) override { Base()->OnWidgetEvent(e); }
+
+   private:
+    GUI::IWidgetEventsTarget* Base() { return m_owner.CLightWidgetAdapter::GetEventsTarget(); }
+    CGUISkinWidget& m_owner;
+  };
+
+  void OnCreated();
+  void StartSkin();
+  void StopSkin();
+  void ClearSkin();
+  void Report(const char* name);
+  void AddBuiltIns();
+  void OnRefreshPriority(int priority);
+  void OnModelChanged();
+  void OnCountChange() { m_changeCount.fetch_add(1); }
+  void OnCaptureBegin() { m_changeCount.exchange(0); }
+  void SubscribeChanges(bool on);
+  GraphicsWrapper& Background();
+
+  CoreUtilities::CMemMessageLog m_log;
+  GUI::CResourcesManagerProxy m_resources;
+  std::string m_author, m_name, m_comment, m_languageVersion, m_version;
+  bool m_showWarnings = true, m_showInfo = false, m_showMessages = true;
+  std::string m_logFilePath;
+  Core::CEventProvider m_modelChanged, m_opacityEvents;
+  std::atomic<std::uint32_t> m_changeCount{0};
+  Core::TCommand<CGUISkinWidget> m_modelChangedCommand{this, &CGUISkinWidget::OnModelChanged};
+  Core::TCommand<CGUISkinWidget> m_countCommand{this, &CGUISkinWidget::OnCountChange};
+  Core::TCommand<CGUISkinWidget> m_resetCountCommand{this, &CGUISkinWidget::OnCaptureBegin};
+  bool m_subscribed = false;
+  System::CThreadedTimer m_threadedTimer;
+  System::CTimerSerializer m_timerSerializer;
+  System::CThreadInvokerSerializer m_invokerSerializer;
+  CGUISkinData m_data;
+  CSkinParser m_parser;
+  CSkinUIFactory m_factory;
+  std::string m_preParsedPath, m_openedPath;
+  double m_openedScale = 0.0;
+  double m_opacity = 1.0;
+  CModelState m_state;
+  CEvents m_events{*this};
+  Core::TCommand<CGUISkinWidget> m_createdCommand{this, &CGUISkinWidget::OnCreated};
+};
+
+}  // namespace Wexel::AppEngine
