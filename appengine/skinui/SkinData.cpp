@@ -38,6 +38,10 @@ void CGUISkinData::AddTopCell(Layout::ILayoutCell* cell) {
   if (cell) m_topCells.emplace_back(cell);
 }
 
+void CGUISkinData::AddOwnedRow(Layout::ITableLayoutRow* row) {
+  if (row) m_rows.push_back(row);
+}
+
 void CGUISkinData::AddCloseCommand(Core::ICommand* command) {
   if (command) m_closeCommands.emplace_back(command);
 }
@@ -133,6 +137,8 @@ void CGUISkinData::ClearOwnedObjects() {
   Disconnect();
   m_model.Reset();
   m_closeCommands.clear();
+  for (auto it = m_rows.rbegin(); it != m_rows.rend(); ++it) (*it)->Remove();
+  m_rows.clear();
   // Cells before the widgets they place.
   m_topCells.clear();
   m_widgets.clear();

@@ -32,6 +32,7 @@ class CGUISkinData : public ISkinUI, public virtual Core::ICapture, public virtu
   void AddWidget(GUI::IWidget* widget) override;
   void AddLightWidget(GUI::ILightWidget* widget) override;
   void AddTopCell(Layout::ILayoutCell* cell) override;
+  void AddOwnedRow(Layout::ITableLayoutRow* row) override;
   void AddCloseCommand(Core::ICommand* command) override;
   ISkinWidgetOpenList& GetOpenList() override { return *m_openList; }
   void SetOpenListEnableSource(ISkinWidgetOpenList* source) override;
@@ -91,6 +92,7 @@ class CGUISkinData : public ISkinUI, public virtual Core::ICapture, public virtu
   std::vector<std::unique_ptr<GUI::IWidget>> m_widgets;
   std::vector<GUI::ILightWidget*> m_lightWidgets;
   std::vector<std::unique_ptr<Layout::ILayoutCell>> m_topCells;
+  std::vector<Layout::ITableLayoutRow*> m_rows;
   std::vector<std::unique_ptr<Core::ICommand>> m_closeCommands;
   std::vector<const Core::IConstCapture*> m_captureSources;
   std::unique_ptr<CWidgetOpenList> m_openList = std::make_unique<CWidgetOpenList>();
