@@ -77,7 +77,8 @@ RULES = {
     "widgets/controls": "appengine/bindings+",
     "widgets/display": "widgets/controls+",
     "widgets/opengl": "widgets/display+",
-    "widgets/product": "widgets/opengl+",
+    # The product's views show the filter's own value types (notes, freeze buffers).
+    "widgets/product": "widgets/opengl+ product/filter",
     "scripting": "appengine/skinui+",
     # The plug-in's live values in skin models, over the number proxies of the parameter controls.
     "plugin/model": "appengine/model+ widgets/controls+ plugin+",
