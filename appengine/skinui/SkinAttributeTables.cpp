@@ -207,6 +207,7 @@ bool LoadImageWithMasks(GUI::IResourcesManager& resources, const CImageFiles& fi
   loaded.image.reset(files.image.empty()
                          ? nullptr
                          : graphics.GetImageWithMask(files.image.c_str(), files.mask.c_str(), at, hasAlpha));
+  loaded.hasAlpha = hasAlpha;
   loaded.mouseMask.reset();
   if (!files.opaqueMouseMask) {
     if (!loaded.image || !files.mouseMask.empty()) {

@@ -66,6 +66,8 @@ CImageFiles ResolveImageFiles(CSkinParser& parser, const Containers::IConstNamed
 struct CLoadedImage {
   std::unique_ptr<Graphics::ISharedBitmap> image;
   std::unique_ptr<Graphics::ISharedBitmap> mouseMask;
+  // False when the loader found the picture opaque.
+  bool hasAlpha = true;
 };
 // Loads the files at scale times the image's own scaling; false when the image does
 // not load.

@@ -25,6 +25,7 @@ void CSkinUIElementsHandler::RegisterUIBuildHandlers() {
   m_parser->RegisterEndElementHandler("FOREACH", this, &CSkinUIElementsHandler::EndForEach);
   RegisterLayoutCellElements();
   RegisterInlineSvgElement();
+  RegisterImageAndCanvasElements();
   RegisterCustomElements(false);
 }
 

@@ -134,6 +134,8 @@ class CSkinUIElementsHandler {
   void RegisterLayoutCellElements();
   // "svg" (InlineSvgElement.cpp).
   void RegisterInlineSvgElement();
+  // IMAGE and CANVAS (ImageCanvasElements.cpp).
+  void RegisterImageAndCanvasElements();
   // The innermost open TABLE, else the base state's table; may be null.
   Layout::CTableLayoutCell* GetCurrentTable() const;
   void PushTable(Layout::CTableLayoutCell* table) { m_tables.push_back({table, nullptr}); }
