@@ -120,9 +120,6 @@ class CSkinUIElementsHandler {
   // drag source, then ReadWidgetAttributes.
   bool ReadNativeWidgetAttributes(GUI::IWidget& widget, const Containers::IConstNamedAttributes& attributes,
                                   bool mouseSensitiveDefault);
-  // "cursor": "system::" and a standard cursor name, or a cursor file; a new cursor owned
-  // by the caller, or null (with a warning when the name or the file is no cursor).
-  Graphics::ICursor* ReadCursor(const Containers::IConstNamedAttributes& attributes);
   // "buffered" or "anti_flicker" and "blend_mode", then ReadWidgetAttributes.
   bool ReadLightWidgetAttributes(GUI::ILightWidget& widget,
                                  const Containers::IConstNamedAttributes& attributes,

@@ -16,8 +16,6 @@
 #include "core/Ownership.h"
 #include "datamodel/CaptureValueWrapper.h"
 #include "datamodel/StringInfo.h"
-#include "gui/windowing/NativeWindowFunctions.h"
-#include "gui/windowing/SystemCursor.h"
 
 namespace Wexel::AppEngine {
 
@@ -211,25 +209,6 @@ bool CSkinUIElementsHandler::ReadLightWidgetAttributes(GUI::ILightWidget& widget
   return ReadWidgetAttributes(widget, a, mouseSensitiveDefault, widget.GetGraphics());
 }
 
-Graphics::ICursor* CSkinUIElementsHandler::ReadCursor(const IConstNamedAttributes& a) {
-  const char* text = a.GetAttribute("cursor");
-  if (!text) return nullptr;
-  constexpr const char* kSystem = "system::";
-  if (std::strncmp(text, kSystem, std::strlen(kSystem)) == 0) {
-    const char* name = text + std::strlen(kSystem);
-    for (int index = 0; const char* known = GUI::GetStandardCursorName(index); ++index) {
-      if (std::strcmp(name, known) == 0) return GUI::CreateSystemCursor(index);
-    }
-    Warning(std::string("'") + text + "': unknown system cursor. Using default cursor instead.");
-    return nullptr;
-  }
-  std::unique_ptr<char[]> path(m_parser->GetPathAttribute(a, "cursor"));
-  GUI::IResourcesManager& resources = m_resources ? *m_resources : GUI::GetResourcesManager();
-  Graphics::ICursor* cursor = path ? resources.GetCursor(path.get()) : nullptr;
-  if (!cursor) Warning(std::string("'") + text + "': could not load cursor. Using default cursor instead.");
-  return cursor;
-}
-
 namespace {
 
 // 0 none, 1 card, 2 the widget's default back buffer.
@@ -273,7 +252,8 @@ bool CSkinUIElementsHandler::ReadNativeWidgetAttributes(GUI::IWidget& widget, co
 bool CSkinUIElementsHandler::ReadWidgetAttributes(GUI::IWidgetBase& widget, const IConstNamedAttributes& a,
                                                   bool mouseSensitiveDefault,
                                                   [[maybe_unused]] Graphics::I2DGraphics* dragImage) {
-  if (std::unique_ptr<Graphics::ICursor> cursor(ReadCursor(a)); cursor) widget.SetCursor(cursor.get());
+  if (std::unique_ptr<Graphics::ICursor> cursor(SkinUI::ReadCursor(*m_parser, m_resources, a, m_log)); cursor)
+    widget.SetCursor(cursor.get());
   widget.Show(!SkinUI::IsFalse(a.GetAttribute("visible")));
   if (const char* text = a.GetAttribute("auto_focus")) widget.SetAutoFocus(!SkinUI::IsFalse(text));
   if (const char* text = a.GetAttribute("accept_focus")) widget.SetAcceptFocus(!SkinUI::IsFalse(text));

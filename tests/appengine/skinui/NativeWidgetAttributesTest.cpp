@@ -126,8 +126,8 @@ TEST_F(NativeWidgetAttributesTest, SystemCursorsByName) {
   EXPECT_EQ(CursorIndex(3), 0) << "names compare case-sensitively";
   EXPECT_EQ(CursorIndex(4), 0);
   EXPECT_EQ(CursorIndex(5), 0);
-  EXPECT_EQ(log.Count("warning 'system::ibeam': unknown system cursor. Using default cursor instead."), 1);
-  EXPECT_EQ(log.Count("warning 'system::': unknown system cursor. Using default cursor instead."), 1);
+  EXPECT_EQ(log.Count("warning 'ibeam': unknown system cursor. Using default cursor instead."), 1);
+  EXPECT_EQ(log.Count("warning '': unknown system cursor. Using default cursor instead."), 1);
   EXPECT_TRUE(cursors.asked.empty()) << "system names never reach the cursor files";
 }
 
@@ -137,7 +137,9 @@ TEST_F(NativeWidgetAttributesTest, CursorFilesLoadBesideTheSkin) {
   EXPECT_EQ(CursorIndex(1), 0);
   ASSERT_EQ(cursors.asked.size(), 2u);
   EXPECT_EQ(cursors.asked[0], (folder / "pointers" / "grab.cur").string());
-  EXPECT_EQ(log.Count("warning 'grab.png': could not load cursor. Using default cursor instead."), 1);
+  EXPECT_EQ(log.Count("warning '" + (folder / "grab.png").string() +
+                      "': could not load cursor. Using default cursor instead."),
+            1);
 }
 
 }  // namespace
