@@ -60,6 +60,8 @@ RULES = {
     "product/folders": "platform",
     # The upgrade check, with the HTTPS client only it uses.
     "product/upgrade": "",
+    # Skin actions of the product over its filter's engines.
+    "product/actions": "appengine/document+ product/filter+",
     # The plug-in core knows no product: it declares the hooks that product/hooks defines.
     "plugin": "audio/dsp+",
     "gui/graphics": "core+",
