@@ -276,9 +276,9 @@ void Transform(float* data, int m, int sign, const float* cosTable, int tableSiz
   const float fsign = sign < 0 ? -1.0f : 1.0f;
   // The butterflies give the same values at every vector width (ComplexButterflies.inc).
   const auto stage = QOR_SIMD_CHOOSE(Stage);
+  const auto twoStages = QOR_SIMD_CHOOSE(TwoStages);
   const auto pairStage = QOR_SIMD_CHOOSE(PairStage);
-  alignas(32) float wre[kStageTwiddles];  // stages below the largest: at most half its size
-  alignas(32) float wim[kStageTwiddles];
+  const auto pairAndQuad = QOR_SIMD_CHOOSE(PairAndQuadStages);
   // The largest stage's twiddles hold every smaller stage's at a stride (the same table
   // indices): built once, the others are copied from them, unless a plan holds them all.
   const StagePlan* plan = PlanFor(m, cosTable, tableSize);
@@ -286,11 +286,29 @@ void Transform(float* data, int m, int sign, const float* cosTable, int tableSiz
   alignas(32) float topRe[2 * kStageTwiddles];
   alignas(32) float topIm[2 * kStageTwiddles];
   if (!plan) TopTwiddles(cosTable, tableSize, n, fsign, topRe, topIm);
+  // Stages below the largest: at most half its size; two of them when two run in one pass.
+  alignas(32) float wre[2][kStageTwiddles];
+  alignas(32) float wim[2][kStageTwiddles];
+  auto twiddles = [&](int half, int slot, const float*& re, const float*& im) noexcept {
+    re = topRe;
+    im = topIm;
+    if (plan) {
+      re = plan->re[fsign > 0.0f] + StageOffset(half);
+      im = plan->im[fsign > 0.0f] + StageOffset(half);
+    } else if (half < top) {
+      StrideTwiddles(topRe, topIm, top, half, wre[slot], wim[slot]);
+      re = wre[slot];
+      im = wim[slot];
+    }
+  };
+  auto countOf = [&](int half) noexcept {
+    return needed < n && half >= needed ? std::min(half, (needed + 3) & ~3) : half;
+  };
   for (int span = 2; span <= n; span *= 2) {
     const int half = span / 2;
     // Angle 2*pi*k/span is table index k*step.
     const int step = tableSize / span;
-    const int count = needed < n && half >= needed ? std::min(half, (needed + 3) & ~3) : half;
+    const int count = countOf(half);
     if (half > kStageTwiddles) {
       for (int k = 0; k < count; ++k) {
         float wr;
@@ -313,18 +331,29 @@ void Transform(float* data, int m, int sign, const float* cosTable, int tableSiz
       }
       continue;
     }
-    const float* stageRe = topRe;
-    const float* stageIm = topIm;
-    if (plan) {
-      stageRe = plan->re[fsign > 0.0f] + StageOffset(half);
-      stageIm = plan->im[fsign > 0.0f] + StageOffset(half);
-    } else if (half < top) {
-      StrideTwiddles(topRe, topIm, top, half, wre, wim);
-      stageRe = wre;
-      stageIm = wim;
-    }
+    const float* stageRe;
+    const float* stageIm;
+    twiddles(half, 0, stageRe, stageIm);
     if (half == 1) {
+      if (n % 8 == 0 && countOf(2) == 2) {
+        const float* quadRe;
+        const float* quadIm;
+        twiddles(2, 1, quadRe, quadIm);
+        pairAndQuad(data, n, stageRe[0], stageIm[0], quadRe, quadIm);
+        span *= 2;
+        continue;
+      }
       pairStage(data, n, stageRe[0], stageIm[0]);
+      continue;
+    }
+    // This stage and the next in one pass when both are whole: half the loads and stores.
+    const int next = 2 * half;
+    if (half >= 4 && 2 * next <= n && next <= kStageTwiddles && count == half && countOf(next) == next) {
+      const float* nextRe;
+      const float* nextIm;
+      twiddles(next, 1, nextRe, nextIm);
+      twoStages(data, n, half, stageRe, stageIm, nextRe, nextIm);
+      span *= 2;
       continue;
     }
     stage(data, n, half, count, stageRe, stageIm);

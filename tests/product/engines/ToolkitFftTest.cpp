@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -195,6 +196,63 @@ TEST(ToolkitFft, PlannedTwiddlesGiveTheBitsOfBuiltOnes) {
     FftTransform(a.data(), m, -1, own.data(), n);
     FftTransform(b.data(), m, -1, changed.data(), n);
     EXPECT_NE(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float))) << "n=" << n;
+  }
+}
+
+// The plain transform, one radix-2 stage at a time over the bit-reversed input, each butterfly
+// t = w * b (real part wr*br - wi*bi, imaginary part wr*bi + wi*br), then a + t and a - t, with
+// the twiddles read from the table as the transforms read them.
+std::vector<float> OneStageAtATime(std::vector<float> x, int m, int sign, const std::vector<float>& table,
+                                   int tableSize) {
+  const int n = 1 << m;
+  for (int i = 0; i < n; ++i) {
+    int j = 0;
+    for (int b = 0; b < m; ++b) j |= ((i >> b) & 1) << (m - 1 - b);
+    if (j > i) {
+      std::swap(x[std::size_t(2 * i)], x[std::size_t(2 * j)]);
+      std::swap(x[std::size_t(2 * i + 1)], x[std::size_t(2 * j + 1)]);
+    }
+  }
+  const int quarter = tableSize / 4;
+  for (int span = 2; span <= n; span *= 2) {
+    const int half = span / 2;
+    for (int k = 0; k < half; ++k) {
+      const int index = k * (tableSize / span);
+      const bool low = index <= quarter;
+      const float wr = low ? table[std::size_t(index)] : -table[std::size_t(2 * quarter - index)];
+      const float wi = (low ? table[std::size_t(quarter - index)] : table[std::size_t(index - quarter)]) *
+                       (sign < 0 ? -1.0f : 1.0f);
+      for (int a = k; a < n; a += span) {
+        float* lo = &x[std::size_t(2 * a)];
+        float* hi = &x[std::size_t(2 * (a + half))];
+        const float tr = wr * hi[0] - wi * hi[1], ti = wr * hi[1] + wi * hi[0];
+        const float ar = lo[0], ai = lo[1];
+        hi[0] = ar - tr;
+        hi[1] = ai - ti;
+        lo[0] = ar + tr;
+        lo[1] = ai + ti;
+      }
+    }
+  }
+  return x;
+}
+
+// However the transform groups its stages and whatever the vector width, its values are the
+// bits of the plain one, over a table of its own size and over a larger one.
+TEST(ToolkitFft, EveryTransformGivesTheBitsOfOneStageAtATime) {
+  for (int m = 1; m <= 11; ++m) {
+    const int n = 1 << m;
+    for (int tableSize : {std::max(n, 8), 2 * std::max(n, 8)}) {
+      const auto table = Table(tableSize);
+      for (int sign : {-1, +1}) {
+        const auto input = ComplexNoise(n, std::uint32_t(31 * m + tableSize));
+        auto data = input;
+        FftTransform(data.data(), m, sign, table.data(), tableSize);
+        const auto expected = OneStageAtATime(input, m, sign, table, tableSize);
+        ASSERT_EQ(0, std::memcmp(data.data(), expected.data(), data.size() * sizeof(float)))
+            << "n=" << n << " table " << tableSize << " sign " << sign;
+      }
+    }
   }
 }
 
