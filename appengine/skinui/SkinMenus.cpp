@@ -70,8 +70,10 @@ bool CMenuItemConnect::Execute() {
   bool ok = true;
   int index = -1;
   if (m_own && m_own->hasChildren) {
-    if (!m_own->subMenu) {
-      m_own->subMenu = new GUI::CMenu(m_item.name.c_str());
+    if (!m_own->subMenu) m_own->subMenu = new GUI::CMenu(m_item.name.c_str());
+    // A sub-menu made beforehand (a file menu's) is added the same way, once.
+    if (!m_own->attached) {
+      m_own->attached = true;
       index = target->AddSubMenu(m_own->subMenu, 1);
       target->EnableItem(index, true);
     }

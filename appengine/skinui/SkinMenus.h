@@ -17,6 +17,8 @@ struct CMenuItemRecord {
   // Created by the item's link command, owned by the menu it is added to.
   GUI::IMenu* subMenu = nullptr;
   bool hasChildren = false;
+  // The sub-menu is in its menu already (or is never to be added).
+  bool attached = false;
 };
 
 class CPopupMenuWidget : public virtual GUI::IChildCreate, public virtual Core::IDisconnect {

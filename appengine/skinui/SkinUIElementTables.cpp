@@ -26,6 +26,7 @@ void CSkinUIElementsHandler::RegisterUIBuildHandlers() {
   RegisterLayoutCellElements();
   RegisterInlineSvgElement();
   RegisterImageAndCanvasElements();
+  RegisterMenuElements();
   RegisterCustomElements(false);
 }
 
@@ -100,7 +101,9 @@ void CSkinUIElementsHandler::RegisterPreParseTable() {
        {"action_id", "action", "right_click_action_id"},
        true},
       {{"MENU_ITEM"}, {"action_id", "action", "right_click_action_id", "checked_param_id"}, true},
-      {{"FILE_SELECT_MENU"}, {"file_path_string_id", "file_name_string_id"}, false},
+      {{"FILE_SELECT_MENU"},
+       {"file_path_string_id", "file_name_string_id", "root_path_index_param_id", "checked_param_id"},
+       false},
   };
   for (const CRow& row : rows) {
     for (const char* element : row.elements) {

@@ -112,6 +112,8 @@ void CSkinUIElementsHandler::ClearStacks() {
   m_escapements.clear();
   m_colors.clear();
   m_menus.clear();
+  m_fileMenuScans.clear();
+  m_popups.clear();
   m_openLists.clear();
   m_frames.clear();
   m_depthReported = false;

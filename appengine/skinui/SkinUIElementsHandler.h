@@ -22,6 +22,7 @@ namespace Wexel::AppEngine {
 
 class CSkinUIElementsHandler;
 class CPopupMenuWidget;
+class CDirectoryMenuBuilder;
 struct CMenuItemRecord;
 
 // An element that the application adds to the skin vocabulary.
@@ -133,6 +134,8 @@ class CSkinUIElementsHandler {
   void RegisterInlineSvgElement();
   // IMAGE and CANVAS (ImageCanvasElements.cpp).
   void RegisterImageAndCanvasElements();
+  // POPUP_MENU, MENU_ITEM, MENU_SEPARATOR and FILE_SELECT_MENU (SkinMenuElements.cpp).
+  void RegisterMenuElements();
   // The innermost open TABLE, else the base state's table; may be null.
   Layout::CTableLayoutCell* GetCurrentTable() const;
   void PushTable(Layout::CTableLayoutCell* table) { m_tables.push_back({table, nullptr}); }
@@ -170,6 +173,9 @@ class CSkinUIElementsHandler {
   void SetLightWidgetsAllowed(bool allowed) noexcept { m_base.lightWidgetsAllowed = allowed; }
   ISkin3DObject* GetCurrent3DParent() const noexcept { return m_current3D; }
   CPopupMenuWidget* GetCurrentPopupMenu() const noexcept { return m_popupMenu; }
+  // The pop-up menus of the skin loaded since the stacks were last cleared, in the
+  // skin's order; owned by its model.
+  const std::vector<CPopupMenuWidget*>& GetPopupMenus() const noexcept { return m_popups; }
   std::size_t GetStackDepth() const;
 
   CSkinModelFactory& GetModelFactory() noexcept { return m_modelFactory; }
@@ -230,6 +236,10 @@ class CSkinUIElementsHandler {
                    bool dragDrop);
   bool PreParseRequires(const Containers::IConstNamedAttributes& attributes, bool dragDrop);
   bool PreParseView3D(const Containers::IConstNamedAttributes& attributes);
+  CPopupMenuWidget* NewPopupMenu(const Containers::IConstNamedAttributes& attributes);
+  bool StartMenuEntry(const Containers::IConstNamedAttributes& attributes, bool separator);
+  bool StartFileSelectMenu(const Containers::IConstNamedAttributes& attributes);
+  bool EndFileSelectMenu();
   bool EndCollection();
   bool EndForEach();
   class CItemFactoryMaker;
@@ -257,6 +267,9 @@ class CSkinUIElementsHandler {
   bool m_depthReported = false;
   ISkin3DObject* m_current3D = nullptr;
   CPopupMenuWidget* m_popupMenu = nullptr;
+  // The open FILE_SELECT_MENU elements' builders (null: no scan on load).
+  std::vector<CDirectoryMenuBuilder*> m_fileMenuScans;
+  std::vector<CPopupMenuWidget*> m_popups;
   Core::IMessageLog* m_log;
   GUI::IResourcesManager* m_resources;
   CSkinModelFactory m_modelFactory;

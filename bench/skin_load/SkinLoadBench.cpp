@@ -1,13 +1,18 @@
 // Cost of a skin load through the skin UI factory, headless: pass 1 and pass 2 of a skin of
 // 2,000 light widgets, each in its layout cell inside rows of 50, and the relayout of the
 // whole tree after the root is resized; and pass 2 of a skin whose widgets publish five
-// objects each.
+// objects each; and a skin's file menu over 5,000 files in 200 folders, scanned and built.
 #include "testing/Bench.h"
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "appengine/skinui/SkinMenus.h"
 #include "tests/appengine/skinui/SkinUIHostDoubles.h"
 #include "tests/datamodel/LinkSupport.h"
 
@@ -148,6 +153,46 @@ void ExposedBench() {
               ok ? 1 : 0);
 }
 
+// 200 folders of 25 files each under a temporary folder, then a skin whose
+// FILE_SELECT_MENU lists them: the load's pass 2 scans the tree and builds the menu.
+void FileMenuBench() {
+  namespace fs = std::filesystem;
+  const fs::path tree = fs::temp_directory_path() / ("wexel-file-menu-bench-" + std::to_string(::getpid()));
+  for (int folder = 0; folder < 200; ++folder) {
+    const fs::path dir = tree / ("kit" + std::to_string(folder));
+    fs::create_directories(dir);
+    for (int file = 0; file < 25; ++file)
+      std::ofstream(dir / ("sample" + std::to_string(file) + ".wav")) << "x";
+  }
+  const std::string text =
+      "<SKIN id=\"bench\">\n<MODEL><STRING id=\"file\"/></MODEL>\n<FILE_SELECT_MENU id=\"files\" "
+      "directories=\"" +
+      tree.string() + "\" file_types=\"*.wav\" file_path_string_id=\"file\"/>\n</SKIN>\n";
+  CAllLog log;
+  DataModelTest::CManualTimers timers;
+  CInlineInvoker invoker;
+  CTestSkinWidget widget(&timers, &invoker, &log);
+  CSkinParser parser(&log);
+  CSkinUIFactory factory(&log, &parser, &widget, nullptr, nullptr);
+  double best = 1e300;
+  bool ok = true;
+  std::size_t items = 0;
+  for (int round = 0; round < 3; ++round) {
+    widget.CloseSkin();
+    factory.ResetState();
+    ok = factory.PreParseModelString(text.c_str()) && ok;
+    const auto start = Bench::Clock::now();
+    ok = factory.ParseSkinString(text.c_str(), nullptr) && ok;
+    best = std::min(best, MsSince(start));
+    const auto& popups = factory.GetHandler().GetPopupMenus();
+    items = popups.empty() ? 0 : static_cast<std::size_t>(popups.front()->GetMenu().GetItemCount());
+  }
+  widget.CloseSkin();
+  factory.ResetState();
+  fs::remove_all(tree);
+  std::printf("BENCH name=file_select_menu_5000 ms=%.3f folders=%zu ok=%d\n", best, items, ok ? 1 : 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,5 +200,6 @@ int main(int argc, char** argv) {
   if (Bench::Selected("skin_load_2000")) LoadBench(false);
   if (Bench::Selected("skin_relayout_2000")) LoadBench(true);
   if (Bench::Selected("skin_load_exposed_2000")) ExposedBench();
+  if (Bench::Selected("file_select_menu_5000")) FileMenuBench();
   return 0;
 }
