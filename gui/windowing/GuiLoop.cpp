@@ -114,7 +114,46 @@ void CGuiLoop::ArmTimerFd() {
 std::vector<int> CGuiLoop::GetDescriptors() {
   std::vector<int> fds{m_queue->GetWakeFd(), GetTimerFd()};
   if (const int x = GetXConnectionFd(); x >= 0) fds.push_back(x);
+  for (const WatchEntry& w : m_watches) fds.push_back(w.fd);
   return fds;
+}
+
+void CGuiLoop::AddDescriptor(int fd, Core::ICommand* command) {
+  for (WatchEntry& w : m_watches)
+    if (w.command == command) {
+      w.fd = fd;
+      return;
+    }
+  m_watches.push_back({fd, command, m_nextSerial++});
+}
+
+void CGuiLoop::RemoveDescriptor(Core::ICommand* command) {
+  m_watches.erase(std::remove_if(m_watches.begin(), m_watches.end(),
+                                 [command](const WatchEntry& w) { return w.command == command; }),
+                  m_watches.end());
+}
+
+bool CGuiLoop::HasDescriptor(Core::ICommand* command) const {
+  return std::any_of(m_watches.begin(), m_watches.end(),
+                     [command](const WatchEntry& w) { return w.command == command; });
+}
+
+bool CGuiLoop::RunReadyDescriptors(const std::vector<int>& readable) {
+  // The watches that were polled, by serial: one removed or replaced meanwhile is skipped.
+  std::vector<std::pair<Core::ICommand*, std::uint64_t>> ready;
+  for (const WatchEntry& w : m_watches)
+    if (std::find(readable.begin(), readable.end(), w.fd) != readable.end())
+      ready.emplace_back(w.command, w.serial);
+  bool ran = false;
+  for (auto& [command, serial] : ready) {
+    const bool present = std::any_of(m_watches.begin(), m_watches.end(), [&](const WatchEntry& w) {
+      return w.command == command && w.serial == serial;
+    });
+    if (!present) continue;
+    command->Execute();
+    ran = true;
+  }
+  return ran;
 }
 
 bool CGuiLoop::HasTimer(Core::ICommand* command) const {
@@ -156,16 +195,22 @@ bool CGuiLoop::RunOnce(std::int64_t timeoutNs) {
   if (timer >= 0 && (wait < 0 || timer < wait)) wait = timer;
   if (FlushXConnection() || m_queue->GetPendingCount() > 0 || !m_roundEnd.empty()) wait = 0;
 
-  pollfd fds[2];
-  nfds_t n = 0;
-  fds[n++] = pollfd{m_queue->GetWakeFd(), POLLIN, 0};
-  if (const int xfd = GetXConnectionFd(); xfd >= 0) fds[n++] = pollfd{xfd, POLLIN, 0};
+  std::vector<pollfd> fds;
+  fds.reserve(2 + m_watches.size());
+  fds.push_back(pollfd{m_queue->GetWakeFd(), POLLIN, 0});
+  if (const int xfd = GetXConnectionFd(); xfd >= 0) fds.push_back(pollfd{xfd, POLLIN, 0});
+  const std::size_t watched = fds.size();
+  for (const WatchEntry& w : m_watches) fds.push_back(pollfd{w.fd, POLLIN, 0});
   timespec timeout{static_cast<time_t>(wait / 1'000'000'000), static_cast<long>(wait % 1'000'000'000)};
-  ::ppoll(fds, n, wait < 0 ? nullptr : &timeout, nullptr);
+  ::ppoll(fds.data(), nfds_t(fds.size()), wait < 0 ? nullptr : &timeout, nullptr);
 
   ++m_roundDepth;
   if (m_timerFd) m_timerFd->Drain();
   bool ran = HandleQueuedXEvents();
+  std::vector<int> readable;
+  for (std::size_t i = watched; i < fds.size(); ++i)
+    if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) readable.push_back(fds[i].fd);
+  if (!readable.empty() && RunReadyDescriptors(readable)) ran = true;
   if (m_queue->Pump() > 0) ran = true;
   if (RunDueTimers()) ran = true;
   // Last, so that what the events, calls and timers damaged reaches the screen now.

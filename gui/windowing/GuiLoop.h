@@ -38,6 +38,14 @@ class CGuiLoop {
   void RemoveTimer(Core::ICommand* command);
   bool HasTimer(Core::ICommand* command) const;
 
+  // Runs the command on the loop's thread whenever fd is readable (or hung up), until
+  // removed; a command already registered watches the new descriptor instead. The loop
+  // does not own commands.
+  void AddDescriptor(int fd, Core::ICommand* command);
+  // After this the command never runs again, also when removed from inside a command.
+  void RemoveDescriptor(Core::ICommand* command);
+  bool HasDescriptor(Core::ICommand* command) const;
+
   // Runs the command once at the end of the current round, or else of the next
   // one, which the loop's wake descriptor then asks for; a command asked for again
   // before it ran runs once. Used for painting what was damaged.
@@ -50,8 +58,8 @@ class CGuiLoop {
   // descriptors: it watches GetDescriptors() and calls RunOnce(0) when any of them
   // is readable.
   bool RunOnce(std::int64_t timeoutNs);
-  // The X connection (while open), the queue's wake descriptor and the timer
-  // descriptor of the earliest loop timer.
+  // The X connection (while open), the queue's wake descriptor, the timer
+  // descriptor of the earliest loop timer and the watched descriptors.
   std::vector<int> GetDescriptors();
   // Readable when the earliest timer is due; made on first use.
   int GetTimerFd();
@@ -80,6 +88,14 @@ class CGuiLoop {
     std::uint64_t serial;
   };
 
+  struct WatchEntry {
+    int fd;
+    Core::ICommand* command;
+    std::uint64_t serial;
+  };
+
+  // Runs the watches of the descriptors that polled readable.
+  bool RunReadyDescriptors(const std::vector<int>& readable);
   bool RunDueTimers();
   bool RunRoundEnd();
   void ArmTimerFd();
@@ -89,6 +105,7 @@ class CGuiLoop {
   std::shared_ptr<System::CThreadMessageQueue> m_queue;
   CGuiLoop* m_previous;
   std::vector<TimerEntry> m_timers;
+  std::vector<WatchEntry> m_watches;
   std::uint64_t m_nextSerial = 1;
   std::vector<Core::ICommand*> m_roundEnd;
   int m_roundDepth = 0;

@@ -1,5 +1,8 @@
 #include "plugin-host/vst3/VST3EditorAdapter.h"
 
+#include "platform/vst3/Iid.h"
+#include "plugin-host/vst3/VST3RunLoop.h"
+
 namespace Wexel::Audio::VST3Host {
 
 using namespace Steinberg;
@@ -14,6 +17,8 @@ CVST3EditorAdapter::~CVST3EditorAdapter() { Detach(); }
 
 void CVST3EditorAdapter::Detach() {
   Close();
+  if (m_runLoop) m_runLoop->release();
+  m_runLoop = nullptr;
   if (!m_view) return;
   m_view->setFrame(nullptr);
   m_view->release();
@@ -34,6 +39,8 @@ void CVST3EditorAdapter::ReadSize() {
 bool CVST3EditorAdapter::Open(void* parent) {
   if (!m_view || m_view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultOk) return false;
   Close();
+  // Made on the thread that shows the editor: the one the plug-in's handlers run on.
+  if (!m_runLoop) m_runLoop = new CVST3RunLoop;
   m_parent = parent;
   ReadSize();
   const tresult attached = m_view->attached(parent, kPlatformTypeX11EmbedWindowID);
@@ -43,8 +50,28 @@ bool CVST3EditorAdapter::Open(void* parent) {
 
 void CVST3EditorAdapter::Close() {
   if (m_parent && m_view) m_view->removed();
+  // What the view left registered goes with it.
+  if (m_runLoop) m_runLoop->RemoveAll();
   m_parent = nullptr;
   Resize(Core::C2DSize(0, 0));
+}
+
+tresult PLUGIN_API CVST3EditorAdapter::queryInterface(const TUID iid, void** obj) {
+  if (Wexel::VST3::IidEqual(iid, Linux::IRunLoop::iid)) {
+    if (!m_runLoop) {
+      *obj = nullptr;
+      return kNoInterface;
+    }
+    m_runLoop->addRef();
+    *obj = static_cast<Linux::IRunLoop*>(m_runLoop);
+    return kResultOk;
+  }
+  if (Wexel::VST3::IidEqual(iid, IPlugFrame::iid)) {
+    addRef();
+    *obj = static_cast<IPlugFrame*>(this);
+    return kResultOk;
+  }
+  return FObject::queryInterface(iid, obj);
 }
 
 tresult PLUGIN_API CVST3EditorAdapter::resizeView(IPlugView* view, ViewRect* newSize) {

@@ -1,5 +1,6 @@
 // The editor view of a hosted VST3 plug-in as the framework's plug-in editor, embedded in one of
-// our X windows; it is also the frame through which the view asks to be resized.
+// our X windows; it is also the frame through which the view asks to be resized and finds the
+// run loop of the user-interface thread.
 #pragma once
 
 #include "base/source/fobject.h"
@@ -8,6 +9,8 @@
 #include "pluginterfaces/gui/iplugview.h"
 
 namespace Wexel::Audio::VST3Host {
+
+class CVST3RunLoop;
 
 class CVST3EditorAdapter : public Steinberg::FObject,
                            public Steinberg::IPlugFrame,
@@ -28,12 +31,13 @@ class CVST3EditorAdapter : public Steinberg::FObject,
   void Detach();
 
   Steinberg::tresult PLUGIN_API resizeView(Steinberg::IPlugView* view, Steinberg::ViewRect* newSize) override;
+  // The frame, and the run loop once the editor was opened.
+  Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+  // Null before the first Open.
+  CVST3RunLoop* GetRunLoop() const noexcept { return m_runLoop; }
 
   OBJ_METHODS(CVST3EditorAdapter, Steinberg::FObject)
   REFCOUNT_METHODS(Steinberg::FObject)
-  DEFINE_INTERFACES
-  DEF_INTERFACE(Steinberg::IPlugFrame)
-  END_DEFINE_INTERFACES(Steinberg::FObject)
 
  private:
   void Resize(Core::C2DSize size);
@@ -43,6 +47,7 @@ class CVST3EditorAdapter : public Steinberg::FObject,
   void* m_parent = nullptr;
   Core::C2DSize m_size;
   Core::CEventProvider m_sizeEvents;
+  CVST3RunLoop* m_runLoop = nullptr;
 };
 
 }  // namespace Wexel::Audio::VST3Host
