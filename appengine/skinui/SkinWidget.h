@@ -18,12 +18,13 @@
 #include "core/TimerSerializer.h"
 #include "gui/lightwidgets/LightWidgetAdapter.h"
 #include "gui/windowing/ResourcesManager.h"
+#include "gui/windowing/WidgetInterfaceId.h"
 #include "serialization/MessageLog.h"
 
 namespace Wexel::AppEngine {
 
 // The interface a dynamic object offers its widget under ("wexelUI.widget").
-inline constexpr char kWidgetInterfaceId[] = "{38101C8C-BF9A-4DC9-A467-2ED34D14D7CB}";
+using GUI::kWidgetInterfaceId;
 
 class CGUISkinWidget : public GUI::CLightWidgetAdapter,
                        public ISkinWidget,

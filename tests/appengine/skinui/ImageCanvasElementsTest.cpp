@@ -15,24 +15,12 @@
 #include "gui/lightwidgets/ContentLightWidgets.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/ResourcesManager.h"
+#include "tests/appengine/skinui/SkinPictureDoubles.h"
 #include "tests/appengine/skinui/SkinUITestHost.h"
 #include "tests/gui/windowing/LambdaCommands.h"
 
 namespace SkinUITest {
 namespace {
-
-// Pixels written as rows of 0xAARRGGBB.
-void WritePng(const std::string& path, int width, int height, const std::vector<std::uint32_t>& pixels) {
-  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  cairo_surface_flush(image);
-  auto* data = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(image));
-  const int stride = cairo_image_surface_get_stride(image) / 4;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) data[y * stride + x] = pixels[y * width + x];
-  cairo_surface_mark_dirty(image);
-  cairo_surface_write_to_png(image, path.c_str());
-  cairo_surface_destroy(image);
-}
 
 // The graphics drawn on a cleared bitmap of their size; pixels as 0xAARRGGBB.
 struct CPicture {
@@ -44,48 +32,6 @@ struct CPicture {
     return reinterpret_cast<const std::uint32_t*>(bitmap.GetHandle()->Row(y))[x];
   }
   Graphics::CDIBBitmap bitmap;
-};
-
-// Records what it is asked to compile; each command fills (0, 0, 10, 5) of the current
-// drawing surface with the source the canvas selected.
-class CFakeEngine : public IAppScriptEngine {
- public:
-  struct CCompiled {
-    std::string code, name, path;
-    int line;
-  };
-  void Disconnect() override {}
-  bool AddScriptFile(const char*, Core::IMessageLog*) override { return true; }
-  bool Build(Core::IMessageLog*) override { return true; }
-  bool EvaluateToString(const char*, char**, Core::IMessageLog*) override { return false; }
-  bool RequireNamespace(const char* name, Core::IMessageLog*) override {
-    namespaces.emplace_back(name);
-    return true;
-  }
-  Core::ICommand* CompileCommand(const char* code, const char* name, const char* path, int line,
-                                 Core::IMessageLog*) override {
-    compiled.push_back({code, name, path, line});
-    return new GUI::CFunctionCommand([this] {
-      ++runs;
-      if (Graphics::IDrawSurface* surface = Graphics::GetCurrentDrawSurface()) {
-        surface->GetPath().Clear();
-        surface->GetPath().Rectangle(0, 0, 10, 5);
-        surface->FillPath();
-      }
-    });
-  }
-  std::vector<CCompiled> compiled;
-  std::vector<std::string> namespaces;
-  int runs = 0;
-};
-
-class CFakeEngineFactory : public IAppScriptEngineFactory {
- public:
-  IAppScriptEngine* CreateScriptEngine() override {
-    last = new CFakeEngine();
-    return last;
-  }
-  CFakeEngine* last = nullptr;
 };
 
 class ImageCanvasElementsTest : public CSkinFixture {
