@@ -179,6 +179,7 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const PluginDescription& de
   ListenToInputItems();
   CreateDisplayNames();
   m_pluginModel.reset(CreateAudioPluginModel(description.modelInitCallback));
+  if (m_gui) m_gui->GetValueChangeEvents().AddListener(m_changeRelay);
   if (m_pluginModel) m_pluginModel->GetFirstEvents().AddListener(m_changeRelay);
 
   if (std::strcmp(m_formatName.CStr(), "SelfBuiltin") != 0)
@@ -285,7 +286,9 @@ void CAudioPluginInternalsBase::OnMIDIOutChanged() {
 
 CAudioPluginInternalsBase::~CAudioPluginInternalsBase() {
   Shutdown();
-  // The GUI object belongs to the editor layer, which destroys it with the editor.
+  // The core is the GUI object's one owner: the editor layer never deletes it.
+  delete m_gui;
+  m_gui = nullptr;
   if (m_filter) delete m_filter;
   m_filter = nullptr;
   UnsubscribeGlobalSettings();
@@ -447,6 +450,7 @@ void CAudioPluginInternalsBase::Initialize(CInputParamValueList* inputs, CInputP
   e.customPropertyFactory = m_dspStatePresent ? this : nullptr;
   e.pluginModel = m_pluginModel.get();
   if (m_pluginModel) m_pluginModel->Connect(&m_guiConnections);
+  if (m_gui) m_gui->SetConnections(&m_guiConnections);
   InstallSelfPlugins();
   m_changeReceiver = receiver;
   if (receiver) {
@@ -662,6 +666,10 @@ void CAudioPluginInternalsBase::Shutdown() {
   // The descriptions' metadata go with the filter: no value may keep pointing at them.
   DetachCustomPropertyValues();
   m_host = nullptr;
+  if (m_gui) {
+    m_gui->GetValueChangeEvents().RemoveListener(&m_changeRelay);
+    m_gui->SetConnections(nullptr);
+  }
   // The editor holds copies; this record no longer points anywhere.
   m_guiConnections.CopyFrom(nullptr);
 

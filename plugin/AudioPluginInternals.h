@@ -40,6 +40,7 @@
 #include "plugin/GUIConnections.h"
 #include "plugin/MIDIController.h"
 #include "plugin/MTCaptureObjectFactory.h"
+#include "plugin/PluginGUI.h"
 #include "plugin/PresetsManager.h"
 #include "serialization/DataStream.h"
 #include "serialization/HistoryManager.h"
@@ -381,6 +382,8 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   void WriteMIDISettings(Serialization::IWriteDataStream& stream, bool& ok) const;
   void ReadMIDISettings(const Serialization::IReadDataStream& stream);
   bool IsAcceptableState(const Serialization::IReadDataStream& stream) const;
+  // The load itself, between the GUI object's begin and end of a state load.
+  bool ReadAcceptedState(const Serialization::IReadDataStream& stream);
   void StartTimers();
   void ReadPresetPathKeys(const Serialization::IReadDataStream& stream);
   void ForEachInputCapture(bool begin);

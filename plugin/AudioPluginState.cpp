@@ -250,6 +250,7 @@ bool CAudioPluginInternalsBase::SerializeTo(IWriteDataStream& stream) const {
     ok = stream.WriteObject("model", *m_pluginModel) && ok;
   else
     ok = stream.WriteObject("model", CEmptyObject()) && ok;
+  if (m_gui) ok = stream.WriteObject("GUI", *m_gui) && ok;
   return ok;
 }
 
@@ -369,8 +370,15 @@ bool CAudioPluginInternalsBase::IsAcceptableState(const IReadDataStream& stream)
 }
 
 bool CAudioPluginInternalsBase::DeSerializeFrom(const IReadDataStream& stream) {
+  // The editor hears of every load, also of one that is refused.
+  if (m_gui) m_gui->BeginStateLoad();
+  if (IsAcceptableState(stream)) return ReadAcceptedState(stream);
+  if (m_gui) m_gui->EndStateLoad();
+  return false;
+}
+
+bool CAudioPluginInternalsBase::ReadAcceptedState(const IReadDataStream& stream) {
   const bool current = stream.GetStreamFlag();
-  if (!IsAcceptableState(stream)) return false;
 
   const EContext context = ContextOf(stream.GetAttributes());
   const bool presetLike = context == EContext::kPreset || context == EContext::kInit;
@@ -475,10 +483,12 @@ bool CAudioPluginInternalsBase::DeSerializeFrom(const IReadDataStream& stream) {
     }
     if (m_pluginModel && !stream.ReadObject("model", *m_pluginModel) && !current)
       m_pluginModel->DeSerializeFrom(empty);
+    if (m_gui && !stream.ReadObject("GUI", *m_gui) && !current) m_gui->DeSerializeFrom(empty);
   }
   ForEachInputCapture(false);
   if (dspStateRead && m_changeReceiver) m_changeReceiver->NotifyInputChanged();
   if (m_pluginModel) m_pluginModel->Enable(true);
+  if (m_gui) m_gui->EndStateLoad();
   m_readingState.store(false);
   return true;
 }
