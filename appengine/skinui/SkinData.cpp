@@ -141,8 +141,9 @@ void CGUISkinData::ClearOwnedObjects() {
   m_rows.clear();
   // Cells before the widgets they place.
   m_topCells.clear();
-  m_widgets.clear();
+  // A window lets go of its content widget before the widget goes.
   m_windows.clear();
+  m_widgets.clear();
   m_lightWidgets.clear();
 }
 

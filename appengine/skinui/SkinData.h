@@ -72,6 +72,9 @@ class CGUISkinData : public ISkinUI, public virtual Core::ICapture, public virtu
   void ClearOwnedObjects();
 
   std::size_t GetWindowCount() const noexcept { return m_windows.size(); }
+  GUI::IWindow* GetWindowAt(std::size_t index) const {
+    return index < m_windows.size() ? m_windows[index].get() : nullptr;
+  }
   std::size_t GetWidgetCount() const noexcept { return m_widgets.size(); }
   std::size_t GetTopCellCount() const noexcept { return m_topCells.size(); }
 

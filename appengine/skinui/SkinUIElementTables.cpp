@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "appengine/document/TemplateNode.h"
+#include "appengine/skinui/SkinRootElements.h"
 #include "appengine/skinui/SkinUIAttributes.h"
 #include "appengine/skinui/SkinUICollectionItemFactory.h"
 #include "appengine/skinui/SkinUIElementsHandler.h"
@@ -27,6 +28,7 @@ void CSkinUIElementsHandler::RegisterUIBuildHandlers() {
   RegisterInlineSvgElement();
   RegisterImageAndCanvasElements();
   RegisterMenuElements();
+  SkinUI::RegisterContainerElements(*this);
   RegisterCustomElements(false);
 }
 

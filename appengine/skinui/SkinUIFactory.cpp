@@ -1,5 +1,6 @@
 #include "appengine/skinui/SkinUIFactory.h"
 
+#include "appengine/skinui/SkinRootElements.h"
 #include "appengine/skinui/SkinUIAttributes.h"
 #include "core/NumberText.h"
 
@@ -46,6 +47,7 @@ bool CSkinUIFactory::PreParseRoot(const IConstNamedAttributes& attributes) {
   char text[40];
   if (Core::FormatDouble(scale, text, sizeof text, 20) > 0) m_parser->SetVariable("PIXEL_SCALE_FACTOR", text);
   if (const char* id = attributes.GetAttribute("id")) m_handler.GetModelFactory().GetSkinModel()->SetName(id);
+  m_handler.GetModelFactory().RequireAttribute(attributes, "right_click_action");
   return true;
 }
 
@@ -116,23 +118,35 @@ bool CSkinUIFactory::StartSkin(const IConstNamedAttributes& attributes) {
   if (!m_handler.GetModelFactory().IsPrototypeBuild()) m_handler.PushOpenList(&skin.GetOpenList());
   if (ISkinUI* parent = m_handler.GetParentHost()) skin.SetRefreshPriority(parent->GetRefreshPriority());
   m_handler.OpenElementScope(attributes, topLevel);
+  bool ok = SkinUI::ReadRootAttributes(m_handler, *m_skinWidget, attributes, topLevel);
 
   const double scale = m_handler.GetPixelScale();
   double width = -1.0;
   double height = -1.0;
   SkinUI::ReadNumber(attributes.GetAttribute("width"), width);
   SkinUI::ReadNumber(attributes.GetAttribute("height"), height);
+  // One dimension given: the other stays the widget's current one.
+  if ((width < 0) != (height < 0)) {
+    Core::C2DSize current;
+    if (GUI::ILightWidget* root = m_skinWidget->GetLightRoot()) {
+      if (Graphics::I2DGraphics* content = root->GetContentGraphics()) current = content->GetSize();
+    } else if (GUI::IWidget* native = m_skinWidget->GetNativeWidget()) {
+      current = native->GetSize();
+    }
+    if (width < 0) width = CSkinUIElementsHandler::ToSkinPixels(current.width, scale);
+    if (height < 0) height = CSkinUIElementsHandler::ToSkinPixels(current.height, scale);
+  }
   const Core::C2DSize size(CSkinUIElementsHandler::ToDevicePixels(width, scale),
                            CSkinUIElementsHandler::ToDevicePixels(height, scale));
   const bool lightMode = !SkinUI::IsFalse(attributes.GetAttribute("light_mode"));
-  bool ok = true;
   Layout::ILayoutCell* placed = nullptr;
   if (GUI::ILightWidget* root = m_skinWidget->GetLightRoot()) {
-    ok = m_handler.PlaceRootLightWidget(root, attributes, size, width < 0, height < 0);
+    ok = m_handler.PlaceRootLightWidget(root, attributes, size, width < 0, height < 0) && ok;
     placed = m_handler.GetCurrentCell();
   } else if (GUI::IWidget* native = m_skinWidget->GetNativeWidget()) {
-    ok =
-        m_handler.PlaceNativeWidget(native, nullptr, nullptr, attributes, size, width < 0, height < 0, false);
+    ok = m_handler.PlaceNativeWidget(native, nullptr, nullptr, attributes, size, width < 0, height < 0,
+                                     false) &&
+         ok;
     placed = m_handler.GetCurrentCell();
   }
   if (topLevel && placed) {
@@ -140,7 +154,7 @@ bool CSkinUIFactory::StartSkin(const IConstNamedAttributes& attributes) {
     m_handler.SetBaseLayoutCell(placed);
     m_handler.SetLightWidgetsAllowed(lightMode);
   }
-  return ok;
+  return SkinUI::ReadRootOpacity(m_handler, *m_skinWidget, attributes) && ok;
 }
 
 bool CSkinUIFactory::EndSkin() { return m_handler.EndRoot(m_rootLightWidget, m_rootHost); }

@@ -3,6 +3,8 @@
 // loaded skin (ISkinUI), and the widget that hosts it (ISkinWidget).
 #pragma once
 
+#include <string>
+
 #include "appengine/document/SkinModel.h"
 #include "core/Command.h"
 #include "gui/layout/LayoutInterfaces.h"
@@ -55,6 +57,13 @@ class ISkinUI {
   virtual ~ISkinUI() = default;
 };
 
+// What a skin's root element tells the widget it fills: its report settings and its
+// information texts.
+struct CSkinInformation {
+  std::string name, author, comment, languageVersion, version, logFilePath;
+  bool showInfo = false, showWarnings = true, showMessages = true;
+};
+
 class ISkinWidget {
  public:
   virtual ISkinUI& GetSkinUI() = 0;
@@ -62,6 +71,22 @@ class ISkinWidget {
   virtual GUI::ILightWidget* GetLightRoot() = 0;
   // The native widget that shows the skin; null: none.
   virtual GUI::IWidget* GetNativeWidget() = 0;
+  // The root element's settings; a widget without a use for them ignores them.
+  virtual void SetSkinInformation(const CSkinInformation&) {}
+  // Owned by the widget, which keeps its size.
+  virtual void SetBackground(Graphics::I2DGraphics* background) { delete background; }
+  // 0..1, of the window the skin lives in.
+  virtual void SetSkinOpacity(double) {}
+  virtual double GetSkinOpacity() { return 1.0; }
+  // Null: the opacity does not change from outside.
+  virtual Core::IEventProvider* GetSkinOpacityEvents() { return nullptr; }
+  // Whether the skin is open (its "window.loaded"), and when that changes.
+  virtual bool IsUIOpen() { return false; }
+  virtual Core::IEventProvider* GetUIOpenEvents() { return nullptr; }
+  // owned: deleted with the widget or when replaced; null: none.
+  virtual void SetRightClickAction(Core::ICommand* action, bool owned) {
+    if (owned) delete action;
+  }
   virtual ~ISkinWidget() = default;
 };
 

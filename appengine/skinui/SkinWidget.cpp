@@ -3,7 +3,6 @@
 #include "appengine/skinui/SkinMessageBoxes.h"
 #include "core/DynamicObject.h"
 #include "gui/graphics/surface/EmptyGraphics.h"
-#include "gui/lightwidgets/ContentLightWidgets.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/NativeWindowFunctions.h"
 
@@ -41,7 +40,7 @@ bool HasItem(const Serialization::IReadDataStream& stream, const char* key) {
 }  // namespace
 
 CGUISkinWidget::CGUISkinWidget(DataModel::ICustomPropertyFactory* context)
-    : CLightWidgetAdapter(new GUI::LightWidgets::CGraphicsLightWidget(new GraphicsWrapper, true), 1),
+    : CLightWidgetAdapter(new CInternalSkinLightWidget, 1),
       m_resources(GUI::GetResourcesManager()),
       m_threadedTimer(GetThreadInvoker(), false),
       m_timerSerializer(GetTimerProvider(), false),
@@ -53,30 +52,30 @@ CGUISkinWidget::CGUISkinWidget(DataModel::ICustomPropertyFactory* context)
   m_data.GetBeginCaptureEvents().AddListener(&m_resetCountCommand);
   GetCreatedEvents().AddListener(&m_createdCommand);
   // Until the skin gives one: draws nothing, takes the skin's size.
-  Background().Wrap(new Graphics::C2DEmptyGraphics(false, true));
+  Root().SetBackground(new Graphics::C2DEmptyGraphics(false, true));
 }
 
 CGUISkinWidget::~CGUISkinWidget() {
   GetCreatedEvents().RemoveListener(&m_createdCommand);
   m_data.GetBeginCaptureEvents().RemoveListener(&m_resetCountCommand);
   CloseSkin();
-  delete Background().Wrap(nullptr);
+  delete Root().SetBackground(nullptr);
 }
 
-GraphicsWrapper& CGUISkinWidget::Background() {
-  return *dynamic_cast<GraphicsWrapper*>(GetRootLightWidget()->GetContentGraphics());
+CInternalSkinLightWidget& CGUISkinWidget::Root() {
+  return *dynamic_cast<CInternalSkinLightWidget*>(GetRootLightWidget());
 }
 
 // ---- Loading
 
 void CGUISkinWidget::Report(const char* name) {
-  if (m_showMessages) {
+  if (m_info.showMessages) {
     CSkinMessageBoxes boxes;
     void* owner = IsCreated() ? reinterpret_cast<void*>(GetHandle()) : nullptr;
-    m_log.ShowReport(boxes, owner, m_showWarnings, m_showInfo, name);
+    m_log.ShowReport(boxes, owner, m_info.showWarnings, m_info.showInfo, name);
   }
-  if (!m_logFilePath.empty())
-    m_log.WriteReportToSkinLogFile(m_logFilePath.c_str(), m_showWarnings, m_showInfo, name);
+  if (!m_info.logFilePath.empty())
+    m_log.WriteReportToSkinLogFile(m_info.logFilePath.c_str(), m_info.showWarnings, m_info.showInfo, name);
 }
 
 ISkinModelExposure* CGUISkinWidget::LoadSkin(const char* path) {
@@ -273,10 +272,16 @@ bool CGUISkinWidget::DeSerializeFrom(const Serialization::IReadDataStream& strea
 // ---- Background and opacity
 
 void CGUISkinWidget::SetBackground(Graphics::I2DGraphics* background) {
-  GraphicsWrapper& wrapper = Background();
-  const Core::C2DSize size = wrapper.GetSize();
-  delete wrapper.Wrap(background);
-  wrapper.SetSize(size);
+  delete Root().SetBackground(background);
+}
+
+void CGUISkinWidget::SetRightClickAction(Core::ICommand* action, bool owned) {
+  Root().GetSkinMouseTarget().SetRightClickAction(action, owned);
+}
+
+Core::ICommand* CGUISkinWidget::GetRightClickAction() {
+  CSkinWidgetMouseTarget& mouse = Root().GetSkinMouseTarget();
+  return mouse.GetRightClickAction() ? mouse.GetRightClickAction() : mouse.GetFallbackAction();
 }
 
 void CGUISkinWidget::SetSkinOpacity(double opacity) {

@@ -10,7 +10,7 @@
 
 #include "appengine/document/ModelState.h"
 #include "appengine/document/SkinParser.h"
-#include "appengine/skinui/GraphicsWrapper.h"
+#include "appengine/skinui/InternalSkinLightWidget.h"
 #include "appengine/skinui/SkinData.h"
 #include "appengine/skinui/SkinUIFactory.h"
 #include "core/ThreadInvokerSerializer.h"
@@ -54,33 +54,24 @@ class CGUISkinWidget : public GUI::CLightWidgetAdapter,
   std::uint32_t GetChangeCount() const noexcept { return m_changeCount.load(); }
   void SetStateTarget(DataModel::ICustomPropertyFactory* target);
 
-  // What the skin's root element sets.
-  void SetAuthor(const char* text) { m_author = text ? text : ""; }
-  void SetComment(const char* text) { m_comment = text ? text : ""; }
-  void SetName(const char* text) { m_name = text ? text : ""; }
-  void SetLanguageVersion(const char* text) { m_languageVersion = text ? text : ""; }
-  void SetVersion(const char* text) { m_version = text ? text : ""; }
-  const std::string& GetAuthor() const noexcept { return m_author; }
-  const std::string& GetComment() const noexcept { return m_comment; }
-  const std::string& GetName() const noexcept { return m_name; }
-  const std::string& GetLanguageVersion() const noexcept { return m_languageVersion; }
-  const std::string& GetVersion() const noexcept { return m_version; }
-  void SetShowInfo(bool on) noexcept { m_showInfo = on; }
-  void SetShowWarnings(bool on) noexcept { m_showWarnings = on; }
-  void SetShowMessages(bool on) noexcept { m_showMessages = on; }
+  // What the skin's root element sets; the report settings count from the next report.
+  void SetSkinInformation(const CSkinInformation& information) override { m_info = information; }
+  const CSkinInformation& GetSkinInformation() const noexcept { return m_info; }
+  void SetShowMessages(bool on) noexcept { m_info.showMessages = on; }
   // Resolved inside the user's data folder when the report is written.
-  void SetLogFilePath(const char* path) { m_logFilePath = path ? path : ""; }
+  void SetLogFilePath(const char* path) { m_info.logFilePath = path ? path : ""; }
   // 1 ("normal") or 2 ("high"): the model's timers are timed on a thread of the widget's
   // own, their ticks still run on the GUI thread.
   void SetRefreshPriority(int priority) { m_data.SetRefreshPriority(priority); }
-  bool IsUIOpen() const { return m_data.IsUIOpen(); }
-  Core::IEventProvider& GetOpenEvents() noexcept { return m_data.GetOpenEvents(); }
-  // Owned; the widget keeps its size.
-  void SetBackground(Graphics::I2DGraphics* background);
+  bool IsUIOpen() override { return m_data.IsUIOpen(); }
+  Core::IEventProvider* GetUIOpenEvents() override { return &m_data.GetOpenEvents(); }
+  void SetBackground(Graphics::I2DGraphics* background) override;
   // Applied to the top-level window when it is ours; 0 still leaves the alpha 35.
-  void SetSkinOpacity(double opacity);
-  double GetSkinOpacity();
-  Core::IEventProvider& GetOpacityEvents() noexcept { return m_opacityEvents; }
+  void SetSkinOpacity(double opacity) override;
+  double GetSkinOpacity() override;
+  Core::IEventProvider* GetSkinOpacityEvents() override { return &m_opacityEvents; }
+  void SetRightClickAction(Core::ICommand* action, bool owned) override;
+  Core::ICommand* GetRightClickAction();
 
   // ISkinWidget
   ISkinUI& GetSkinUI() override { return m_data; }
@@ -125,13 +116,11 @@ class CGUISkinWidget : public GUI::CLightWidgetAdapter,
   void OnCountChange() { m_changeCount.fetch_add(1); }
   void OnCaptureBegin() { m_changeCount.exchange(0); }
   void SubscribeChanges(bool on);
-  GraphicsWrapper& Background();
+  CInternalSkinLightWidget& Root();
 
   CoreUtilities::CMemMessageLog m_log;
   GUI::CResourcesManagerProxy m_resources;
-  std::string m_author, m_name, m_comment, m_languageVersion, m_version;
-  bool m_showWarnings = true, m_showInfo = false, m_showMessages = true;
-  std::string m_logFilePath;
+  CSkinInformation m_info;
   Core::CEventProvider m_modelChanged, m_opacityEvents;
   std::atomic<std::uint32_t> m_changeCount{0};
   Core::TCommand<CGUISkinWidget> m_modelChangedCommand{this, &CGUISkinWidget::OnModelChanged};

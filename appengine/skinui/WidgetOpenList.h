@@ -6,7 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include <type_traits>
+
 #include "appengine/skinui/SkinUIHost.h"
+#include "gui/windowing/Widget.h"
 
 namespace Wexel::AppEngine {
 
@@ -72,7 +75,15 @@ class TOpenWidgetCommand : public Core::TIReturnCommand<bool> {
       : m_widget(widget), m_create(create), m_parent(parent), m_anchor(anchor) {}
   bool Execute() override {
     if (!m_create) return false;
-    const bool created = OpenCommand::CreateIn(*m_create, m_parent);
+    bool created = false;
+    // A widget straight in a window is made under the window's widget and becomes
+    // the window's content, whose size the window takes.
+    auto* widget = dynamic_cast<GUI::CWidget*>(m_widget);
+    if constexpr (std::is_same_v<T, GUI::IWindow>) {
+      created = widget ? widget->CreateInWindow(m_parent) : OpenCommand::CreateIn(*m_create, m_parent);
+    } else {
+      created = OpenCommand::CreateIn(*m_create, m_parent);
+    }
     if (m_anchor) m_widget->PlaceBefore(m_anchor);
     return created;
   }

@@ -132,7 +132,8 @@ void CWindowController::OnMove() {
 
 void CWindowController::OnShow() {
   const bool shown = m_window && m_window->IsShown();
-  if (m_wasShown && !shown && m_resetOnClose) ForgetPositions();
+  // Hiding a window only to create it is no close.
+  if (m_notifyVisible && m_wasShown && !shown && m_resetOnClose) ForgetPositions();
   m_wasShown = shown;
   if (m_notifyVisible) m_visibleEvents.Notify();
 }

@@ -230,7 +230,7 @@ TEST_F(SkinWidgetX11, OpacityGoesToATopLevelWindowOfOurs) {
   ASSERT_TRUE(widget->CreateInParent(frame.GetHandle()));
   int notified = 0;
   GUI::CFunctionCommand onOpacity([&] { ++notified; });
-  widget->GetOpacityEvents().AddListener(&onOpacity);
+  widget->GetSkinOpacityEvents()->AddListener(&onOpacity);
   widget->SetSkinOpacity(0.0);
   Settle();
   const std::vector<long> alpha = ReadCardinals(frame.GetHandle(), "_NET_WM_WINDOW_OPACITY");
@@ -243,7 +243,7 @@ TEST_F(SkinWidgetX11, OpacityGoesToATopLevelWindowOfOurs) {
   EXPECT_FALSE(HasProperty(frame.GetHandle(), "_NET_WM_WINDOW_OPACITY"));
   EXPECT_DOUBLE_EQ(widget->GetSkinOpacity(), 1.0);
   EXPECT_EQ(notified, 2);
-  widget->GetOpacityEvents().RemoveListener(&onOpacity);
+  widget->GetSkinOpacityEvents()->RemoveListener(&onOpacity);
   widget->CloseSkin();
   widget->Destroy();
   frame.Destroy();

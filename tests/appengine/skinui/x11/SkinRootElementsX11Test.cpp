@@ -1,0 +1,232 @@
+// The root element's settings and the WINDOW element on a real X server: the style
+// table read back with xprop, positions, opacity, the content's id, the published
+// window objects and the root's background rules.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "appengine/model/ObjectLookup.h"
+#include "appengine/skinui/SkinWidget.h"
+#include "datamodel/CaptureParam.h"
+#include "gui/graphics/surface/CairoDrawSurface.h"
+#include "gui/graphics/surface/EmptyGraphics.h"
+#include "gui/layout/ColorDrawer.h"
+#include "gui/windowing/NativeWindowFunctions.h"
+#include "tests/appengine/skinui/SkinUIHostDoubles.h"
+#include "tests/gui/windowing/x11/X11Fixture.h"
+
+namespace SkinUITest {
+namespace {
+
+using namespace Wexel;
+using namespace Wexel::AppEngine;
+
+class SkinRootElementsX11 : public GUI::Testing::X11Test {
+ protected:
+  void SetUp() override {
+    X11Test::SetUp();
+    if (user == nullptr) return;
+    widget = std::make_unique<CGUISkinWidget>();
+    widget->SetShowMessages(false);
+    widget->GetFactory().GetHandler().AddCustomElement("COLOR_WIDGET", &color);
+  }
+  void TearDown() override {
+    widget.reset();
+    X11Test::TearDown();
+  }
+  bool OpenMarkup(const std::string& markup) {
+    widget->CloseSkin();
+    return widget->OpenSkin(markup.c_str(), 1.0, false);
+  }
+  DataModel::ICaptureParam* Param(const char* id) {
+    return FindObjectOrReport<DataModel::ICaptureParam>(
+        widget->GetSkinData().GetModel().GetObjectsDictionary(), id, false);
+  }
+  Graphics::I2DGraphics* Background() {
+    return dynamic_cast<CInternalSkinLightWidget*>(widget->GetLightRoot())->GetBackground();
+  }
+  static std::string Xprop(GUI::NativeHandle window, const char* properties) {
+    std::string text;
+    const std::string command = "xprop -id " + std::to_string(window) + " " + properties;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buffer[256];
+      while (fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
+      pclose(pipe);
+    }
+    return text;
+  }
+  void Shot(const char* name) {
+    if (const char* dir = std::getenv("WEXEL_SCREENSHOT_DIR"))
+      SaveScreenshot((std::string(dir) + "/" + name + ".png").c_str());
+  }
+
+  CColorElement color;
+  std::unique_ptr<CGUISkinWidget> widget;
+};
+
+TEST_F(SkinRootElementsX11, TheRootSetsTheWidgetsInformationOpacityAndBackground) {
+  ASSERT_TRUE(OpenMarkup(R"(<SKIN name="Panel" author="Me" comment="C" language_version="2.1"
+      show_messages="false" show_info="true" refresh_priority="high" width="10" height="10"/>)"));
+  const CSkinInformation& info = widget->GetSkinInformation();
+  EXPECT_EQ(info.name, "Panel");
+  EXPECT_EQ(info.author, "Me");
+  EXPECT_EQ(info.comment, "C");
+  EXPECT_EQ(info.languageVersion, "2.1");
+  EXPECT_EQ(info.version, "2.7.2");
+  EXPECT_FALSE(info.showMessages);
+  EXPECT_TRUE(info.showInfo);
+  EXPECT_TRUE(info.showWarnings);
+  EXPECT_EQ(widget->GetSkinData().GetRefreshPriority(), 2);
+  ASSERT_TRUE(OpenMarkup(R"(<SKIN refresh_priority="fast" show_messages="false"/>)"));
+  EXPECT_EQ(widget->GetSkinData().GetRefreshPriority(), 0) << "an unknown word is 0";
+
+  const struct {
+    const char* text;
+    double opacity;
+  } opacities[] = {{"50%", 0.5}, {"1.5", 1.0}, {"-2", 0.0}, {"abc", 1.0}, {"abc%", 1.0}};
+  for (const auto& c : opacities) {
+    SCOPED_TRACE(c.text);
+    widget->SetSkinOpacity(0.25);
+    ASSERT_TRUE(OpenMarkup(std::string(R"(<SKIN show_messages="false" window.opacity=")") + c.text + "\"/>"));
+    EXPECT_DOUBLE_EQ(widget->GetSkinOpacity(), c.opacity);
+  }
+
+  const struct {
+    const char* attributes;
+    bool empty;
+    std::uint32_t rgb;
+  } backgrounds[] = {
+      {"", false, 0x000000},
+      {R"(transparent="true")", true, 0},
+      {R"(transparent="1")", false, 0x000000},
+      {R"(background_color="#00ff00" transparent="true")", false, 0x00ff00},
+  };
+  for (const auto& c : backgrounds) {
+    SCOPED_TRACE(c.attributes);
+    ASSERT_TRUE(OpenMarkup(std::string(R"(<SKIN show_messages="false" width="4" height="4" )") +
+                           c.attributes + "/>"));
+    Graphics::I2DGraphics* background = Background();
+    EXPECT_EQ(dynamic_cast<Graphics::C2DEmptyGraphics*>(background) != nullptr, c.empty);
+    if (c.empty) continue;
+    ASSERT_NE(dynamic_cast<Graphics::CColorDrawer*>(background), nullptr);
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 4, 4);
+    cairo_t* context = cairo_create(image);
+    cairo_set_source_rgb(context, 1, 1, 1);
+    cairo_paint(context);
+    {
+      Graphics::CairoDrawSurface surface(context);
+      background->Draw(surface);
+    }
+    cairo_surface_flush(image);
+    EXPECT_EQ(reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(image))[5] & 0xffffffu, c.rgb);
+    cairo_destroy(context);
+    cairo_surface_destroy(image);
+  }
+}
+
+const char kWindows[] = R"(<SKIN width="40" height="20" background_color="#00ff00" show_messages="false">
+  <COLOR_WIDGET refers="prefs.content.visible;prefs.visible;window.opacity;window.loaded" width="40" height="20"
+                color="#00ff00"/>
+  <WINDOW id="prefs" enable_close="0" title="Prefs" h_position="10.5" opacity="50%" width="30" height="20"
+          background_color="#ff0000"/>
+  <WINDOW id="fixed" enable_resize="yes" width="50" height="40" h_position="300" v_position="5"/>
+  <WINDOW id="free" enable_resize="true" width="50" height="40" h_position="7" v_position="200"
+          reset_position_on_close="true"/>
+</SKIN>
+)";
+
+TEST_F(SkinRootElementsX11, WindowsFollowTheirStyleTableAndPositions) {
+  GUI::CFrameWindow frame;
+  ASSERT_TRUE(Open(frame, {200, 120}));
+  ASSERT_TRUE(OpenMarkup(kWindows));
+  ASSERT_TRUE(widget->CreateInParent(frame.GetHandle()));
+  CGUISkinData& data = widget->GetSkinData();
+  ASSERT_EQ(data.GetWindowCount(), 3u);
+  GUI::IWindow* prefs = data.GetWindowAt(0);
+  GUI::IWindow* fixed = data.GetWindowAt(1);
+  GUI::IWindow* free = data.GetWindowAt(2);
+  ASSERT_TRUE(Pump([&] {
+    return GUI::IsNativeWindowVisible(prefs->GetHandle()) && GUI::IsNativeWindowVisible(free->GetHandle());
+  }));
+  Settle();
+
+  // The style table, read back as a window manager reads it.
+  const std::string prefsHints = Xprop(prefs->GetHandle(), "_MOTIF_WM_HINTS WM_NORMAL_HINTS");
+  const std::vector<long> motif = ReadCardinals(prefs->GetHandle(), "_MOTIF_WM_HINTS", "_MOTIF_WM_HINTS");
+  ASSERT_EQ(motif.size(), 5u) << prefsHints;
+  EXPECT_EQ(motif[1] & 32, 0) << "enable_close 0 takes the close function away: " << prefsHints;
+  EXPECT_EQ(ReadCardinals(free->GetHandle(), "_MOTIF_WM_HINTS", "_MOTIF_WM_HINTS").at(1) & 32, 32);
+  EXPECT_NE(Xprop(fixed->GetHandle(), "WM_NORMAL_HINTS").find("maximum size"), std::string::npos)
+      << "enable_resize \"yes\" leaves the window fixed";
+  EXPECT_EQ(Xprop(free->GetHandle(), "WM_NORMAL_HINTS").find("maximum size"), std::string::npos)
+      << Xprop(free->GetHandle(), "WM_NORMAL_HINTS");
+  EXPECT_NE(Xprop(prefs->GetHandle(), "_NET_WM_NAME").find("\"Prefs\""), std::string::npos);
+  const std::vector<long> alpha = ReadCardinals(prefs->GetHandle(), "_NET_WM_WINDOW_OPACITY");
+  ASSERT_EQ(alpha.size(), 1u);
+  EXPECT_EQ(static_cast<unsigned long>(alpha[0]) & 0xffffffffUL, 127UL * 0x01010101UL);
+
+  // The content's size, its id, the positions.
+  EXPECT_EQ(prefs->GetClientSize(), Core::C2DSize(30, 20)) << "the window takes its content's size";
+  EXPECT_EQ(prefs->GetPosition().x, 11) << "10.5 rounds away from zero";
+  const Core::C2DSize size = prefs->GetSize();
+  EXPECT_NEAR(prefs->GetPosition().y, (120 - size.height) / 2, 1) << "the missing coordinate is centred";
+  EXPECT_EQ(free->GetPosition(), Core::C2DPoint(7, 200));
+  ASSERT_NE(Param("prefs.content.visible"), nullptr) << "the inner widget's id";
+  const bool red = Pump([&] { return PixelAt(prefs->GetHandle(), 15, 10) == 0xff0000; });
+  Shot("skin_windows");
+  EXPECT_TRUE(red) << std::hex << PixelAt(prefs->GetHandle(), 15, 10);
+
+  // A window closed and opened again forgets its position when asked to.
+  auto* visible = Param("prefs.visible");
+  ASSERT_NE(visible, nullptr);
+  visible->SetValue(0);
+  EXPECT_FALSE(GUI::IsNativeWindowVisible(prefs->GetHandle()) && prefs->IsShown());
+  visible->SetValue(1);
+  EXPECT_EQ(prefs->GetPosition().x, 11) << "kept without reset_position_on_close";
+
+  // The skin's own window objects.
+  auto* opacity = Param("window.opacity");
+  ASSERT_NE(opacity, nullptr);
+  EXPECT_STREQ(opacity->GetInfo().GetName(), "Window Opacity");
+  EXPECT_DOUBLE_EQ(opacity->GetValue(), 1.0);
+  opacity->SetValue(0.0);
+  Settle();
+  EXPECT_EQ(static_cast<unsigned long>(ReadCardinals(frame.GetHandle(), "_NET_WM_WINDOW_OPACITY").at(0)) &
+                0xffffffffUL,
+            35UL * 0x01010101UL);
+  auto* loaded = FindObjectOrReport<DataModel::IConstCaptureParam>(data.GetModel().GetObjectsDictionary(),
+                                                                   "window.loaded", false);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_DOUBLE_EQ(loaded->GetValue(), 1.0);
+  widget->CloseSkin();
+  widget->Destroy();
+  frame.Destroy();
+}
+
+TEST_F(SkinRootElementsX11, ResetPositionOnCloseCentresTheReopenedWindow) {
+  GUI::CFrameWindow frame;
+  ASSERT_TRUE(Open(frame, {200, 120}));
+  ASSERT_TRUE(OpenMarkup(R"(<SKIN width="10" height="10" show_messages="false">
+      <COLOR_WIDGET refers="w.visible" width="10" height="10"/>
+      <WINDOW id="w" width="50" height="40" h_position="7" v_position="9" reset_position_on_close="true"/>
+    </SKIN>)"));
+  ASSERT_TRUE(widget->CreateInParent(frame.GetHandle()));
+  GUI::IWindow* window = widget->GetSkinData().GetWindowAt(0);
+  ASSERT_TRUE(Pump([&] { return GUI::IsNativeWindowVisible(window->GetHandle()); }));
+  EXPECT_EQ(window->GetPosition(), Core::C2DPoint(7, 9));
+  auto* visible = Param("w.visible");
+  ASSERT_NE(visible, nullptr);
+  visible->SetValue(0);
+  visible->SetValue(1);
+  const Core::C2DSize size = window->GetSize();
+  EXPECT_NEAR(window->GetPosition().x, (200 - size.width) / 2, 1);
+  EXPECT_NEAR(window->GetPosition().y, (120 - size.height) / 2, 1);
+  widget->CloseSkin();
+  widget->Destroy();
+  frame.Destroy();
+}
+
+}  // namespace
+}  // namespace SkinUITest
