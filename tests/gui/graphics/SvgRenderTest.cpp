@@ -2,8 +2,6 @@
 // pixel with an independent renderer (rsvg-convert, run at test time into a private
 // folder) at 1x and 2x.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -16,8 +14,7 @@
 #include "gui/graphics/images/ImageFile.h"
 #include "gui/graphics/surface/NativeBridge.h"
 #include "gui/graphics/svg/SvgGraphics.h"
-
-extern char** environ;
+#include "tests/gui/graphics/SvgReference.h"
 
 namespace Wexel::Graphics::Test {
 namespace {
@@ -27,49 +24,6 @@ namespace fs = std::filesystem;
 std::string CorpusPath(const char* name) {
   const char* root = std::getenv("WEXEL_TEST_DATA");
   return std::string(root ? root : "tests/data") + "/svg/" + name;
-}
-
-bool HaveReferenceRenderer() {
-  for (const char* dir : {"/usr/bin/", "/usr/local/bin/"})
-    if (fs::exists(std::string(dir) + "rsvg-convert")) return true;
-  return false;
-}
-
-// Runs the reference renderer directly (no shell) and waits for it.
-bool RenderReference(const std::string& svg, int zoom, const std::string& png) {
-  const std::string zoomArg = "--zoom=" + std::to_string(zoom);
-  const char* argv[] = {"rsvg-convert", zoomArg.c_str(), "--format=png", "-o",
-                        png.c_str(),    svg.c_str(),     nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "rsvg-convert", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-    return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-struct Comparison {
-  int width = 0, height = 0;
-  int differing = 0;  // pixels with a channel further off than the tolerance
-  int worst = 0;      // largest channel difference
-};
-
-Comparison Compare(NativeBitmap* ours, NativeBitmap* reference, int tolerance) {
-  Comparison c;
-  c.width = ours->width, c.height = ours->height;
-  for (int y = 0; y < ours->height; ++y) {
-    const auto* a = reinterpret_cast<const std::uint32_t*>(ours->Row(y));
-    const auto* b = reinterpret_cast<const std::uint32_t*>(reference->Row(y));
-    for (int x = 0; x < ours->width; ++x) {
-      int pixelWorst = 0;
-      for (int shift = 0; shift < 32; shift += 8)
-        pixelWorst =
-            std::max(pixelWorst, std::abs(int((a[x] >> shift) & 0xFF) - int((b[x] >> shift) & 0xFF)));
-      c.worst = std::max(c.worst, pixelWorst);
-      if (pixelWorst > tolerance) ++c.differing;
-    }
-  }
-  return c;
 }
 
 class SvgCorpus : public testing::TestWithParam<const char*> {
@@ -97,7 +51,7 @@ TEST_P(SvgCorpus, MatchesTheReferenceRendererAtOneAndTwoTimes) {
     SCOPED_TRACE(std::string(GetParam()) + " at " + std::to_string(zoom) + "x");
     const std::string referencePath =
         (m_dir / (std::string(GetParam()) + "." + std::to_string(zoom) + ".ref.png")).string();
-    ASSERT_TRUE(RenderReference(svg, zoom, referencePath));
+    ASSERT_TRUE(RenderReference(svg, {"--zoom=" + std::to_string(zoom)}, referencePath));
     bool alpha = false;
     std::unique_ptr<NativeBitmap, void (*)(NativeBitmap*)> reference(
         LoadPNGFile(referencePath.c_str(), alpha), [](NativeBitmap* b) { DeleteNativeObject(b); });
