@@ -1,7 +1,8 @@
 // Cost of a skin load through the skin UI factory, headless: pass 1 and pass 2 of a skin of
 // 2,000 light widgets, each in its layout cell inside rows of 50, and the relayout of the
 // whole tree after the root is resized; and pass 2 of a skin whose widgets publish five
-// objects each; and a skin's file menu over 5,000 files in 200 folders, scanned and built.
+// objects each; and a skin's file menu over 5,000 files in 200 folders, scanned and built;
+// and the skin widget's load, open and full repaint of 2,000 pictures, texts and cells.
 #include "testing/Bench.h"
 
 #include <unistd.h>
@@ -13,6 +14,8 @@
 #include <string>
 
 #include "appengine/skinui/SkinMenus.h"
+#include "appengine/skinui/SkinWidget.h"
+#include "gui/graphics/surface/CairoDrawSurface.h"
 #include "tests/appengine/skinui/SkinUIHostDoubles.h"
 #include "tests/datamodel/LinkSupport.h"
 
@@ -195,11 +198,87 @@ void FileMenuBench() {
 
 }  // namespace
 
+// Rows of 40: a file picture, a text drawn as inline svg and a coloured cell, in turn.
+std::string WidgetSkin(int items, const std::string& picture) {
+  std::string skin = "<SKIN width=\"1000\" height=\"700\" show_messages=\"false\">\n<COLUMN>\n";
+  for (int i = 0; i < items; ++i) {
+    if (i % 40 == 0) skin += "<ROW>\n";
+    switch (i % 3) {
+      case 0:
+        skin += "<IMAGE image=\"" + picture + "\"/>\n";
+        break;
+      case 1:
+        skin +=
+            "<svg width=\"24\" height=\"12\" viewBox=\"0 0 24 12\"><text x=\"0\" y=\"10\" "
+            "font-size=\"10\">" +
+            std::to_string(i) + "</text></svg>\n";
+        break;
+      default:
+        skin += "<WIDGET width=\"24\" height=\"12\" background_color=\"#" +
+                std::string(i % 2 ? "3050a0" : "a05030") + "\"/>\n";
+    }
+    if (i % 40 == 39 || i == items - 1) skin += "</ROW>\n";
+  }
+  return skin + "</COLUMN>\n</SKIN>\n";
+}
+
+void SkinWidgetBench() {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("wexel-skin-open-bench-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const std::string picture = (folder / "dot.png").string();
+  {
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 24, 12);
+    cairo_t* context = cairo_create(image);
+    cairo_set_source_rgba(context, 0.2, 0.8, 0.3, 0.9);
+    cairo_arc(context, 12, 6, 5, 0, 6.3);
+    cairo_fill(context);
+    cairo_surface_write_to_png(image, picture.c_str());
+    cairo_destroy(context);
+    cairo_surface_destroy(image);
+  }
+  const std::string path = (folder / "bench.wexml").string();
+  std::ofstream(path) << WidgetSkin(2000, picture);
+  constexpr int kRounds = 3;
+  double load = 1e30, open = 1e30;
+  bool ok = true;
+  AppEngine::CGUISkinWidget widget;
+  widget.SetShowMessages(false);
+  for (int round = 0; round < kRounds; ++round) {
+    widget.CloseSkin();
+    auto start = Bench::Clock::now();
+    ok = widget.LoadSkin(path.c_str()) != nullptr && ok;
+    load = std::min(load, MsSince(start));
+    start = Bench::Clock::now();
+    ok = widget.OpenSkin(path.c_str(), 1.0, true) && ok;
+    open = std::min(open, MsSince(start));
+  }
+  std::printf("BENCH name=skin_open_2000 load_ms=%.3f open_ms=%.3f ok=%d\n", load, open, ok ? 1 : 0);
+
+  // Every pixel of the open skin drawn again, into a back buffer of its size.
+  cairo_surface_t* buffer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1000, 700);
+  cairo_t* context = cairo_create(buffer);
+  constexpr int kFrames = 30;
+  const auto start = Bench::Clock::now();
+  for (int frame = 0; frame < kFrames; ++frame) {
+    Graphics::CairoDrawSurface surface(context);
+    widget.GetLightRoot()->GetGraphics()->Draw(surface);
+  }
+  cairo_surface_flush(buffer);
+  const double seconds = MsSince(start) / 1000.0;
+  std::printf("BENCH name=skin_repaint_1000x700 fps=%.1f frames=%d\n", kFrames / seconds, kFrames);
+  cairo_destroy(context);
+  cairo_surface_destroy(buffer);
+  widget.CloseSkin();
+  fs::remove_all(folder);
+}
+
 int main(int argc, char** argv) {
   Bench::Start(argc, argv);
   if (Bench::Selected("skin_load_2000")) LoadBench(false);
   if (Bench::Selected("skin_relayout_2000")) LoadBench(true);
   if (Bench::Selected("skin_load_exposed_2000")) ExposedBench();
   if (Bench::Selected("file_select_menu_5000")) FileMenuBench();
+  if (Bench::Selected("skin_open_2000") || Bench::Selected("skin_repaint_1000x700")) SkinWidgetBench();
   return 0;
 }
