@@ -232,6 +232,9 @@ class CSkinUIElementsHandler {
   void TrimToFrame(const CFrame& frame);
   void RegisterPreParseTable();
   bool PreParseDragDrop(const Containers::IConstNamedAttributes& attributes);
+  // The widget's drag source and drop target with their link commands (SkinDragDrop.cpp).
+  bool ReadDragDropAttributes(GUI::IWidgetBase& widget, const Containers::IConstNamedAttributes& attributes,
+                              Graphics::I2DGraphics* dragImage);
   bool PreParseIds(const Containers::IConstNamedAttributes& attributes, const std::vector<const char*>& names,
                    bool dragDrop);
   bool PreParseRequires(const Containers::IConstNamedAttributes& attributes, bool dragDrop);

@@ -251,7 +251,7 @@ bool CSkinUIElementsHandler::ReadNativeWidgetAttributes(GUI::IWidget& widget, co
 
 bool CSkinUIElementsHandler::ReadWidgetAttributes(GUI::IWidgetBase& widget, const IConstNamedAttributes& a,
                                                   bool mouseSensitiveDefault,
-                                                  [[maybe_unused]] Graphics::I2DGraphics* dragImage) {
+                                                  Graphics::I2DGraphics* dragImage) {
   if (std::unique_ptr<Graphics::ICursor> cursor(SkinUI::ReadCursor(*m_parser, m_resources, a, m_log)); cursor)
     widget.SetCursor(cursor.get());
   widget.Show(!SkinUI::IsFalse(a.GetAttribute("visible")));
@@ -265,6 +265,7 @@ bool CSkinUIElementsHandler::ReadWidgetAttributes(GUI::IWidgetBase& widget, cons
   }
   const char* id = a.GetAttribute("id");
   bool ok = m_modelFactory.ExposeEnabledParam(widget, a, nullptr, id);
+  ok = ReadDragDropAttributes(widget, a, dragImage) && ok;
   if (const char* opacity = a.GetAttribute("opacity"); opacity && *opacity)
     widget.SetOpacity(static_cast<float>(SkinUI::ReadOpacity(opacity, widget.GetOpacity())));
   if (!ok || !id || !*id) return ok;

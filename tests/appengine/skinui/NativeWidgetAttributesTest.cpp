@@ -104,8 +104,10 @@ TEST_F(NativeWidgetAttributesTest, OffscreenTypeAndRedrawPriority) {
 }
 
 TEST_F(NativeWidgetAttributesTest, NativeWidgetsReadTheCommonAttributesToo) {
-  ASSERT_TRUE(Load(R"(<COLOR_WIDGET refers="n.opacity"/>
-      <NATIVE id="n" opacity="50%" visible="false" cursor="system::cross" drag_source_ids="x"/>)"));
+  // The drag source binds its object when the model links: the object must exist.
+  ASSERT_TRUE(Load(R"(<MODEL><PARAM id="x"/></MODEL><COLOR_WIDGET refers="n.opacity"/>
+      <NATIVE id="n" opacity="50%" visible="false" cursor="system::cross" drag_source_ids="x"/>)"))
+      << testing::PrintToString(log.lines);
   CProbeWidget& n = *native.placed.at(0);
   EXPECT_FLOAT_EQ(n.GetOpacity(), 0.5f);
   EXPECT_FALSE(n.IsShown());
