@@ -1,26 +1,34 @@
 # Helpers shared by every subsystem folder.
 
 # wexel_library_pch()
-# The precompiled header that the libraries outside product/ reuse (product/ builds on its own
-# includes and flags): the standard headers most of their files parse, about a second of each
-# file's compile. Only standard headers, so that a missing include of our own still fails. Made once, after Threads is found (-pthread is part of
-# the flags a reused header must share). WEXEL_LIBRARY_PCH off (the sanitized tree) compiles
-# every file on its own includes, so that a missing standard include fails there. GCC only:
-# clang refuses a header whose macros differ from the file's.
-option(WEXEL_LIBRARY_PCH "The libraries outside product/ reuse one precompiled header" ON)
+# The precompiled headers that the libraries outside product/ and the benchmarks reuse (product/
+# builds on its own includes and flags): the standard headers most of their files parse, about a
+# second of each file's compile. One for the libraries and one for the benchmarks' executables,
+# whose objects are not position-independent alike. Only standard headers, so that a missing
+# include of our own still fails. Made once, after Threads is found: its flags are part of those
+# a reused header must share. WEXEL_LIBRARY_PCH off (the sanitized tree) compiles every file on
+# its own includes, so that a missing standard include fails there. GCC only: clang holds a
+# reused header to the file's macro definitions, which differ between our libraries.
+option(WEXEL_LIBRARY_PCH "The libraries outside product/ and the benchmarks reuse precompiled headers" ON)
 function(wexel_library_pch)
   if(NOT WEXEL_LIBRARY_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     return()
   endif()
-  set(_src ${CMAKE_BINARY_DIR}/wexel_library_pch.cpp)
-  file(CONFIGURE OUTPUT ${_src} CONTENT "// Holds the precompiled header the libraries share.\n")
-  add_library(wexel_library_pch STATIC ${_src})
-  target_link_libraries(wexel_library_pch PRIVATE Threads::Threads)
-  target_precompile_headers(wexel_library_pch PRIVATE
-    <algorithm> <array> <atomic> <bitset> <cassert> <chrono> <cmath> <complex> <condition_variable>
-    <cstdint> <cstdio> <cstdlib> <cstring> <deque> <functional> <iterator> <limits> <list> <map>
-    <memory> <mutex> <optional> <set> <sstream> <stdexcept> <string> <string_view> <system_error>
-    <thread> <tuple> <type_traits> <typeindex> <unordered_map> <utility> <variant> <vector>)
+  set(_lib_src ${CMAKE_BINARY_DIR}/wexel_library_pch.cpp)
+  file(CONFIGURE OUTPUT ${_lib_src} CONTENT "// Holds the precompiled header the libraries share.\n")
+  add_library(wexel_library_pch STATIC ${_lib_src})
+  set(_bench_src ${CMAKE_BINARY_DIR}/wexel_bench_pch.cpp)
+  file(CONFIGURE OUTPUT ${_bench_src}
+       CONTENT "// Holds the precompiled header the benchmarks share; it runs nothing.\nint main() { return 0; }\n")
+  add_executable(wexel_bench_pch EXCLUDE_FROM_ALL ${_bench_src})
+  foreach(_origin wexel_library_pch wexel_bench_pch)
+    target_link_libraries(${_origin} PRIVATE Threads::Threads)
+    target_precompile_headers(${_origin} PRIVATE
+      <algorithm> <array> <atomic> <bitset> <cassert> <chrono> <cmath> <complex> <condition_variable>
+      <cstdint> <cstdio> <cstdlib> <cstring> <deque> <functional> <iterator> <limits> <list> <map>
+      <memory> <mutex> <optional> <set> <sstream> <stdexcept> <string> <string_view> <system_error>
+      <thread> <tuple> <type_traits> <typeindex> <unordered_map> <utility> <variant> <vector>)
+  endforeach()
 endfunction()
 
 # wexel_library(<target> [REGISTERS] [DEPS <libs>...] [SOURCES <extra>...])
@@ -120,6 +128,9 @@ function(wexel_bench target)
     add_executable(${target} EXCLUDE_FROM_ALL ${A_SOURCES})
   endif()
   target_link_libraries(${target} PRIVATE ${A_DEPS} wexel_testing Threads::Threads)
+  if(TARGET wexel_bench_pch)
+    target_precompile_headers(${target} REUSE_FROM wexel_bench_pch)
+  endif()
   set_property(GLOBAL APPEND PROPERTY WEXEL_BENCHMARKS ${target})
 endfunction()
 
