@@ -4,6 +4,7 @@
 #include <string>
 
 #include "datamodel/CaptureParam.h"
+#include "gui/windowing/GuiLoop.h"
 #include "platform/TextEncoding.h"
 #include "plugin-host/vst3/VST3HostText.h"
 
@@ -52,11 +53,17 @@ bool CVST3HostParamAdapter::CVST3ParamInfoAdapter::TextToValue(const char* text,
 }
 
 CVST3HostParamAdapter::CVST3HostParamAdapter(IEditController* controller, int index,
-                                             std::atomic<double>* cache)
-    : m_index(index), m_controller(controller), m_cache(cache) {
-  if (m_controller) m_controller->getParameterInfo(index, m_parameter);
+                                             std::atomic<double>* cache, CControllerThread* thread)
+    : m_index(index), m_controller(controller), m_cache(cache), m_thread(thread) {
+  const bool described = m_controller && m_controller->getParameterInfo(index, m_parameter) == kResultOk;
   m_name = ToUtf8(m_parameter.title, 128);
   m_unit = ToUtf8(m_parameter.units, 128);
+  if (!described) return;
+  // Fixed for the parameter's life: read here, so that any thread may ask.
+  m_min = ToPlain(0.0);
+  m_max = ToPlain(1.0);
+  m_default = ToPlain(m_parameter.defaultNormalizedValue);
+  m_plain.store(ToPlain(m_controller->getParamNormalized(GetId())));
 }
 
 double CVST3HostParamAdapter::ToPlain(double normalized) const {
@@ -68,7 +75,9 @@ double CVST3HostParamAdapter::ToNormalized(double plain) const {
 }
 
 double CVST3HostParamAdapter::GetValue() const {
-  return m_controller ? ToPlain(m_controller->getParamNormalized(GetId())) : 0.0;
+  if (!m_controller) return 0.0;
+  if (!OnControllerThread()) return m_plain.load();
+  return ToPlain(m_controller->getParamNormalized(GetId()));
 }
 
 void CVST3HostParamAdapter::WriteNormalized(double normalized) {
@@ -76,10 +85,32 @@ void CVST3HostParamAdapter::WriteNormalized(double normalized) {
   ++m_guard;
   m_controller->setParamNormalized(GetId(), normalized);
   --m_guard;
+  m_plain.store(ToPlain(normalized));
+}
+
+void CVST3HostParamAdapter::Defer(double plain, int kind) {
+  m_deferred.store(plain);
+  // An edit that notifies stays one when a host write follows it before the flush.
+  int expected = m_deferredKind.load();
+  while (expected < kind && !m_deferredKind.compare_exchange_weak(expected, kind)) {
+  }
+  m_thread->pending.store(true);
+}
+
+void CVST3HostParamAdapter::Flush() {
+  if (!m_controller) return;
+  const int kind = m_deferredKind.exchange(0);
+  if (kind == 2) SetValue(m_deferred.load());
+  if (kind == 1) SetValueFromHost(m_deferred.load());
+  if (m_stale.exchange(false) && m_cache) m_plain.store(ToPlain(m_cache->load()));
 }
 
 void CVST3HostParamAdapter::SetValue(double value) {
   if (!m_controller) return;
+  if (!OnControllerThread()) {
+    Defer(value, 2);
+    return;
+  }
   const double normalized = ToNormalized(value);
   if (normalized == m_controller->getParamNormalized(GetId())) return;
   WriteNormalized(normalized);
@@ -92,7 +123,12 @@ void CVST3HostParamAdapter::SetValueFromText(const char* text) {
 }
 
 void CVST3HostParamAdapter::SetValueFromHost(double value) {
-  if (m_controller) WriteNormalized(ToNormalized(value));
+  if (!m_controller) return;
+  if (!OnControllerThread()) {
+    Defer(value, 1);
+    return;
+  }
+  WriteNormalized(ToNormalized(value));
 }
 
 void CVST3HostParamAdapter::NotifyPluginEdit() {
@@ -119,6 +155,12 @@ void CVST3HostParamAdapter::Detach() noexcept {
 
 CVST3HostParamsAdapter::CVST3HostParamsAdapter(IEditController* controller) : m_controller(controller) {
   if (!m_controller) return;
+  if (GUI::CGuiLoop* loop = GUI::CGuiLoop::Current()) {
+    m_loop = loop;
+    m_thread.thread = std::this_thread::get_id();
+    m_thread.routed = true;
+    m_loop->AddTimer(&m_flush, kFlushPeriodMs);
+  }
   m_controller->addRef();
   m_total = std::max<int32>(m_controller->getParameterCount(), 0);
   m_cache = std::make_unique<std::atomic<double>[]>(std::size_t(m_total));
@@ -139,7 +181,8 @@ CVST3HostParamsAdapter::CVST3HostParamsAdapter(IEditController* controller) : m_
   m_visible = lastAutomatable + 1;
   m_items.reserve(std::size_t(m_total));
   for (int i = 0; i < m_total; ++i)
-    m_items.push_back(std::make_unique<CVST3HostParamAdapter>(m_controller, i, &m_cache[std::size_t(i)]));
+    m_items.push_back(
+        std::make_unique<CVST3HostParamAdapter>(m_controller, i, &m_cache[std::size_t(i)], &m_thread));
 }
 
 CVST3HostParamsAdapter::~CVST3HostParamsAdapter() { Detach(); }
@@ -148,6 +191,9 @@ void CVST3HostParamsAdapter::OnPluginEdit(ParamID id, double normalized) {
   const auto all = m_all.find(id);
   if (all == m_all.end()) return;
   m_cache[std::size_t(all->second)].store(normalized);
+  m_items[std::size_t(all->second)]->MarkStale();
+  m_thread.pending.store(true);
+  if (m_thread.IsCurrent()) m_items[std::size_t(all->second)]->Flush();
   const auto automatable = m_automatable.find(id);
   if (automatable != m_automatable.end()) m_items[std::size_t(automatable->second)]->NotifyPluginEdit();
 }
@@ -157,7 +203,14 @@ int CVST3HostParamsAdapter::FindAutomatableIndex(ParamID id) const {
   return found == m_automatable.end() ? -1 : found->second;
 }
 
+void CVST3HostParamsAdapter::Flush() {
+  if (!m_thread.pending.exchange(false)) return;
+  for (auto& item : m_items) item->Flush();
+}
+
 void CVST3HostParamsAdapter::Detach() noexcept {
+  if (m_loop) m_loop->RemoveTimer(&m_flush);
+  m_loop = nullptr;
   for (auto& item : m_items) item->Detach();
   if (m_controller) m_controller->release();
   m_controller = nullptr;

@@ -2,13 +2,19 @@
 // Values are plain units (the controller converts); the collection keeps the last known
 // normalised value of every parameter for the audio processor, which sends changes to the
 // plug-in's processing. Only automatable parameters up to the last one are shown.
+// Made on a user-interface thread (one with a loop), the collection calls the controller on
+// that thread only: values written elsewhere wait there for the loop's next flush, and values
+// read elsewhere come from the caches.
 #pragma once
 
 #include <atomic>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "core/Command.h"
 
 #include "core/Collections.h"
 #include "core/MTEventProvider.h"
@@ -18,9 +24,21 @@
 #include "datamodel/PositionMapper.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
+namespace Wexel::GUI {
+class CGuiLoop;
+}
+
 namespace Wexel::Audio::VST3Host {
 
 using Steinberg::Vst::ParamID;
+
+// Which thread may call the controller, and whether writes from elsewhere wait for it.
+struct CControllerThread {
+  std::thread::id thread;
+  bool routed = false;
+  std::atomic<bool> pending{false};
+  bool IsCurrent() const noexcept { return !routed || std::this_thread::get_id() == thread; }
+};
 
 class CVST3HostParamAdapter : public virtual DataModel::ICaptureParam {
  public:
@@ -40,11 +58,9 @@ class CVST3HostParamAdapter : public virtual DataModel::ICaptureParam {
     const DataModel::Objects::IParamPositionMapper* GetPositionMapper() const override {
       return &m_item.m_mapper;
     }
-    double GetMin() const override { return m_item.ToPlain(0.0); }
-    double GetDefaultValue() const override {
-      return m_item.ToPlain(m_item.m_parameter.defaultNormalizedValue);
-    }
-    double GetMax() const override { return m_item.ToPlain(1.0); }
+    double GetMin() const override { return m_item.m_min; }
+    double GetDefaultValue() const override { return m_item.m_default; }
+    double GetMax() const override { return m_item.m_max; }
     void ValueToText(double value, char** text) const override;
     bool TextToValue(const char* text, double* value) const override;
     DataModel::Objects::IParamValueToText* Clone() const override {
@@ -70,7 +86,8 @@ class CVST3HostParamAdapter : public virtual DataModel::ICaptureParam {
     const CVST3HostParamAdapter& m_item;
   };
 
-  CVST3HostParamAdapter(Steinberg::Vst::IEditController* controller, int index, std::atomic<double>* cache);
+  CVST3HostParamAdapter(Steinberg::Vst::IEditController* controller, int index, std::atomic<double>* cache,
+                        CControllerThread* thread = nullptr);
   CVST3HostParamAdapter(const CVST3HostParamAdapter&) = delete;
   CVST3HostParamAdapter& operator=(const CVST3HostParamAdapter&) = delete;
 
@@ -93,6 +110,10 @@ class CVST3HostParamAdapter : public virtual DataModel::ICaptureParam {
   void SetValueFromHost(double value);
   // The plug-in's own edit: notifies unless one of our own writes is under way.
   void NotifyPluginEdit();
+  // On the controller's thread: the writes that waited, and the plain value after edits made
+  // elsewhere.
+  void Flush();
+  void MarkStale() noexcept { m_stale.store(true); }
   void Detach() noexcept;
 
   ParamID GetId() const noexcept { return m_parameter.id; }
@@ -104,11 +125,20 @@ class CVST3HostParamAdapter : public virtual DataModel::ICaptureParam {
   double ToNormalized(double plain) const;
   // Writes to the controller; edits it reports back meanwhile notify nobody.
   void WriteNormalized(double normalized);
+  // Keeps a write for the controller's thread: 1 from the host, 2 an edit that notifies.
+  void Defer(double plain, int kind);
+  bool OnControllerThread() const noexcept { return !m_thread || m_thread->IsCurrent(); }
 
   int m_index;
   Steinberg::Vst::ParameterInfo m_parameter{};
   Steinberg::Vst::IEditController* m_controller;
   std::atomic<double>* m_cache;
+  CControllerThread* m_thread;
+  std::atomic<double> m_plain{0.0};
+  std::atomic<double> m_deferred{0.0};
+  std::atomic<int> m_deferredKind{0};
+  std::atomic<bool> m_stale{false};
+  double m_min = 0.0, m_max = 0.0, m_default = 0.0;
   std::string m_name, m_unit;
   mutable System::CMTEventProvider m_valueChanged;
   mutable System::CMTEventProvider m_beginCapture;
@@ -141,11 +171,19 @@ class CVST3HostParamsAdapter : public Containers::IVector<DataModel::ICapturePar
   // The plug-in's own edit (from its editor): cached, and notified for automatable parameters.
   void OnPluginEdit(ParamID id, double normalized);
   int FindAutomatableIndex(ParamID id) const;
-  // Forgets the controller; the items then answer as without one.
+  // Forgets the controller; the items then answer as without one. On the controller's thread.
   void Detach() noexcept;
+  // Whether writes from other threads wait for the loop of the thread that made the collection.
+  bool IsRouted() const noexcept { return m_thread.routed; }
+  // The loop's flush of what waited; also for tests.
+  void Flush();
 
  private:
+  static constexpr int kFlushPeriodMs = 20;
   Steinberg::Vst::IEditController* m_controller;
+  CControllerThread m_thread;
+  GUI::CGuiLoop* m_loop = nullptr;
+  Core::TCommand<CVST3HostParamsAdapter> m_flush{this, &CVST3HostParamsAdapter::Flush};
   std::int32_t m_total = 0;
   std::int32_t m_visible = 0;
   std::unique_ptr<std::atomic<double>[]> m_cache;

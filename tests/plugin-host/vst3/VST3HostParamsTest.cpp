@@ -4,10 +4,14 @@
 #include <string>
 #include <vector>
 
+#include <thread>
+
 #include "core/Command.h"
+#include "gui/windowing/GuiLoop.h"
 #include "plugin-host/vst3/VST3ComponentHandler.h"
 #include "plugin-host/vst3/VST3HostParams.h"
 #include "plugin-host/vst3/VST3PluginAdapter.h"
+#include "testing/ThreadFakes.h"
 
 using namespace Wexel::Audio::VST3Host;
 using namespace Steinberg;
@@ -266,4 +270,41 @@ TEST(VST3HostParamsTest, TheComponentHandlerTurnsPluginEditsIntoGestures) {
   EXPECT_EQ(handler->release(), 0u);
   params.Item(0).GetBeginCaptureEvents().RemoveListener(&begins);
   params.Item(0).GetEndCaptureEvents().RemoveListener(&ends);
+}
+
+TEST(VST3HostParamsTest, OtherThreadsReachTheControllerOnlyThroughItsThreadsLoop) {
+  WexelTest::FakeClock clock;
+  Wexel::GUI::CGuiLoop loop(&clock);
+  CFakeController controller({{0, true}, {4, true}});
+  CVST3HostParamsAdapter adapter(&controller);
+  ASSERT_TRUE(adapter.IsRouted());
+  Counter changed;
+  adapter.GetAt(0).GetValueChangedEvents().AddListener(&changed);
+  const int sets = controller.sets;
+  std::thread([&] {
+    adapter.Item(0).SetValue(5.0);
+    adapter.Item(1).SetValueFromHost(3.0);
+    adapter.Item(1).SetValueFromHost(2.0);
+    // Reads come from the caches; the limits were read beforehand.
+    EXPECT_DOUBLE_EQ(adapter.GetAt(1).GetValue(), 0.0);
+    EXPECT_DOUBLE_EQ(adapter.GetAt(1).GetConstInfo().GetMax(), 4.0);
+  }).join();
+  EXPECT_EQ(controller.sets, sets) << "nothing reached the controller from the other thread";
+  EXPECT_EQ(changed.count, 0);
+  clock.AdvanceMs(20);
+  loop.RunOnce(0);
+  EXPECT_EQ(controller.sets, sets + 2) << "the last write of each parameter, once";
+  EXPECT_DOUBLE_EQ(adapter.GetCachedValue(0), 0.5);
+  EXPECT_DOUBLE_EQ(adapter.GetCachedValue(1), 0.5);
+  EXPECT_EQ(changed.count, 1);
+
+  // The plug-in's own edit elsewhere: the cache at once, the plain value after the flush.
+  std::thread([&] {
+    adapter.OnPluginEdit(101, 0.25);
+    EXPECT_DOUBLE_EQ(adapter.GetCachedValue(1), 0.25);
+  }).join();
+  clock.AdvanceMs(20);
+  loop.RunOnce(0);
+  std::thread([&] { EXPECT_DOUBLE_EQ(adapter.GetAt(1).GetValue(), 1.0); }).join();
+  adapter.GetAt(0).GetValueChangedEvents().RemoveListener(&changed);
 }
