@@ -37,6 +37,11 @@ TEST(VST3HostedPluginTest, TheFixtureBundleIsACompletePlugIn) {
   EXPECT_EQ(adapter->AudioProcessor().GetBypassParamIndex(), 2);
   EXPECT_EQ(plugin.GetPresetsManager(), nullptr);
   EXPECT_NE(adapter->Handler(), nullptr);
+  // Its view, for X11 embedding.
+  ASSERT_NE(plugin.GetEditor(), nullptr);
+  EXPECT_TRUE(plugin.GetEditor()->Open(reinterpret_cast<void*>(0x400001)));
+  EXPECT_EQ(plugin.GetEditor()->GetSize().width, 320);
+  plugin.GetEditor()->Close();
   // The main bus alone and with the side chain, mono and stereo.
   EXPECT_TRUE(Wexel::Audio::DSP::ProcessInfoHasSideChainInput(plugin.GetAudioProcessor().GetProcessInfo()));
   // The programs as presets; loading one reaches the parameter cache through the handler.
