@@ -43,6 +43,10 @@ void AddOnce(std::vector<std::int32_t>& notes, std::int32_t note) {
 
 }  // namespace
 
+const char* KeyImageName(int group, int image) { return kImageNames[group & 3][image & 7]; }
+int KeyImageOffset(int semitone) { return kSemitoneOffset[semitone % 12]; }
+int KeyImageIndex(int semitone) { return kSemitoneImage[semitone % 12]; }
+
 bool CSOLVARAVOCODERBottomKeyboardView::CParamLink::Connect(WA::IAppModelConnect& connect,
                                                             Wexel::Core::IMessageLog* log) {
   if (m_id.empty()) return true;

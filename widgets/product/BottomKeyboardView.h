@@ -22,6 +22,13 @@ namespace WD = Wexel::DataModel;
 namespace WA = Wexel::AppEngine;
 namespace WG = Wexel::GUI;
 
+// The key images' file names: group 0 silent, 1 sounding, 2 and 3 the same when marked;
+// images 0 to 6 the white keys C to B, 7 every black key.
+const char* KeyImageName(int group, int image);
+// Where each semitone's image starts within an octave, and which image it uses.
+int KeyImageOffset(int semitone);
+int KeyImageIndex(int semitone);
+
 class CSOLVARAVOCODERBottomKeyboardView : public virtual WA::ICustomWidget,
                                           public virtual WA::ICustomNative2DRenderer,
                                           public virtual WG::IMouseEventsHandler,

@@ -20,6 +20,7 @@
 #include "product/filter/FreezeBuffer.h"
 #include "serialization/NamedAttributes.h"
 #include "widgets/product/BottomKeyboardView.h"
+#include "widgets/product/KeyboardImages.h"
 #include "widgets/product/ToggleSwitchCustomView.h"
 
 using namespace Wexel;
@@ -439,6 +440,31 @@ TEST_F(KeyboardPaintTest, ZoomScalesPaintingAndClicks) {
   Shot("keyboard-zoomed.png");
   EXPECT_EQ(Pixel(int((203 + 5) * 1.5), int(70 * 1.5)), ImageColour(0, 0));
   EXPECT_EQ(Pixel(int((203 + 40) * 1.5), int(70 * 1.5)), ImageColour(0, 1));
+}
+
+TEST_F(KeyboardPaintTest, DrawnKeyImagesLeaveTheBlackKeysWhole) {
+  ASSERT_TRUE(WriteKeyboardImages(folder));
+  for (int group = 0; group < 4; ++group) {
+    for (int image = 0; image < 8; ++image) {
+      cairo_surface_t* png =
+          cairo_image_surface_create_from_png((folder + KeyImageName(group, image)).c_str());
+      ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS) << KeyImageName(group, image);
+      EXPECT_EQ(cairo_image_surface_get_width(png), image == 7 ? kBlackKeyWidth : kWhiteKeyWidth);
+      EXPECT_EQ(cairo_image_surface_get_height(png), image == 7 ? kBlackKeyHeight : kWhiteKeyHeight);
+      cairo_surface_destroy(png);
+    }
+  }
+  Make();
+  ASSERT_TRUE(view->Link(model));
+  Publish({38}, {});  // the D of the second octave sounds
+  Paint();
+  Shot("keyboard-drawn.png");
+  const std::uint32_t black = Pixel(203 + 17 + 15, 20);  // the C sharp's right part, over the D's corner
+  const std::uint32_t white = Pixel(203 + 28 + 15, 70);  // the D below the black keys
+  EXPECT_EQ(black >> 24, 255u);
+  EXPECT_LT(black & 255, 80u) << "dark: the D left the corner clear";
+  EXPECT_GT((white >> 16) & 255, 200u) << "the sounding D";
+  EXPECT_NE(white, Pixel(203 + 58 + 15, 70)) << "the silent E looks different";
 }
 
 class ToggleSwitchTest : public ::testing::Test {

@@ -1,0 +1,21 @@
+// The on-screen keyboard's 32 key images, drawn in code for the product's default skin. A
+// white key leaves clear the corner that the black key on its left covers, since the keyboard
+// paints each black key before the white key on its right.
+#pragma once
+
+#include <cairo.h>
+
+#include <string>
+
+namespace SOLVARAVOCODER {
+
+constexpr int kWhiteKeyWidth = 28, kWhiteKeyHeight = 80;
+constexpr int kBlackKeyWidth = 19, kBlackKeyHeight = 44;
+
+// A new image surface (the caller destroys it) for a group and image of the view's table.
+cairo_surface_t* DrawKeyImage(int group, int image);
+// Writes the 32 images into folder (which must exist) under their file names; false when one
+// could not be written.
+bool WriteKeyboardImages(const std::string& folder);
+
+}  // namespace SOLVARAVOCODER
