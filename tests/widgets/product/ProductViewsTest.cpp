@@ -11,14 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "appengine/skinui/CustomWidgetWrapper.h"
 #include "core/DynamicObject.h"
 #include "datamodel/Action.h"
 #include "datamodel/CaptureCustomProperty.h"
 #include "datamodel/CaptureParam.h"
+#include "gui/graphics/images/Bitmap.h"
 #include "gui/graphics/surface/NativeBridge.h"
 #include "gui/lightwidgets/InputTargets.h"
 #include "product/filter/FreezeBuffer.h"
 #include "serialization/NamedAttributes.h"
+#include "tests/gui/lightwidgets/LightTestSupport.h"
 #include "widgets/product/BottomKeyboardView.h"
 #include "widgets/product/KeyboardImages.h"
 #include "widgets/product/ToggleSwitchCustomView.h"
@@ -465,6 +468,34 @@ TEST_F(KeyboardPaintTest, DrawnKeyImagesLeaveTheBlackKeysWhole) {
   EXPECT_LT(black & 255, 80u) << "dark: the D left the corner clear";
   EXPECT_GT((white >> 16) & 255, 200u) << "the sounding D";
   EXPECT_NE(white, Pixel(203 + 58 + 15, 70)) << "the silent E looks different";
+}
+
+// Shown by the skin's wrapper: painted through the surface's device context at the wrapper's
+// place, clipped one pixel past its size.
+TEST_F(KeyboardViewTest, PaintedInsideTheCustomWidgetWrapper) {
+  ASSERT_TRUE(WriteKeyboardImages(folder));
+  Make();
+  auto* keyboard = view.release();
+  GUI::Testing::CTestWidget parent{{400, 120}};
+  auto* wrapper = new AppEngine::CCustomWidgetWrapper(keyboard);
+  parent.AddChild(wrapper, 1, nullptr);
+  wrapper->SetPosition({10, 5});
+  wrapper->SetSize({300, 90});
+  ASSERT_TRUE(keyboard->Link(model));
+  Publish({36}, {});
+  Graphics::CDIBBitmap bitmap({400, 120}, 32);
+  std::unique_ptr<Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface());
+  parent.GetGraphics()->Draw(*surface);
+  surface->Flush();
+  auto pixel = [&](int x, int y) {
+    return reinterpret_cast<const std::uint32_t*>(bitmap.GetHandle()->Row(y))[x];
+  };
+  EXPECT_GT((pixel(10 + 203 + 10, 5 + 70) >> 16) & 255, 200u) << "the sounding C, moved with the wrapper";
+  const std::uint32_t background = pixel(5, 50);  // the parent, left of the wrapper
+  EXPECT_EQ(pixel(10 + 302, 5 + 70), background) << "past the clip";
+  EXPECT_EQ(pixel(10 + 100, 5 + 92), background) << "below it";
+  EXPECT_NE(pixel(10 + 100, 5 + 70), background);
+  keyboard->Unlink();
 }
 
 class ToggleSwitchTest : public ::testing::Test {
