@@ -137,6 +137,26 @@ TEST_F(VST3PluginValueTest, AMovedBundleIsFoundByNameOrByPrefixWithItsClass) {
   EXPECT_DOUBLE_EQ(Gain(renamed), 0.25);
 }
 
+TEST_F(VST3PluginValueTest, RelocatingTakesOnlyABundleOfTheSameClassWithTheSavedState) {
+  // A state whose bundle is gone: nothing loads, the state waits.
+  CMemDataObject state = SavedState();
+  state.WriteString("path", "Gone");
+  CVST3PluginPropertyValue value;
+  value.DeSerializeFrom(state);
+  ASSERT_EQ(value.GetAdapter(), nullptr);
+  const fs::path gone = folder / "Gone.vst3";
+  EXPECT_EQ(value.GetPath(), gone.string());
+  const fs::path other = home / "Other.vst3", copy = home / "Copy.vst3";
+  BundleOf("fixture-factory2.so", other);
+  BundleOf("Fixture Delay.vst3/Contents/x86_64-linux/Fixture Delay.so", copy);
+  EXPECT_FALSE(value.Relocate(other.c_str()));
+  EXPECT_EQ(value.GetPath(), gone.string());
+  ASSERT_TRUE(value.Relocate(copy.c_str()));
+  EXPECT_EQ(value.GetPath(), copy.string());
+  EXPECT_DOUBLE_EQ(Gain(value), 0.25);
+  EXPECT_EQ(value.GetPendingState(), nullptr);
+}
+
 TEST_F(VST3PluginValueTest, BundlesOutsideTheFoldersAndTheOlderStateKey) {
   CMemDataObject state = SavedState();
   // A state naming a bundle outside the VST3 folders loads nothing; its state is kept.
