@@ -58,8 +58,9 @@ class CVST3PluginAdapter : public Plugin::IAudioPlugin, public virtual Serializa
   // "version", "bypassed", the component's "chunk" and the controller's "controllerChunk".
   // False when the component gives no state (the rest is written all the same).
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
-  // Missing or empty chunks change nothing. True when "version", "bypassed" and "chunk" were
-  // there, or the stream is incremental.
+  // Missing or empty chunks change nothing; a chunk the component refuses changes nothing at
+  // all and answers false. Else true when "version", "bypassed" and "chunk" were there, or the
+  // stream is incremental.
   bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
 
   const Steinberg::FUID& GetClassId() const noexcept { return m_classId; }

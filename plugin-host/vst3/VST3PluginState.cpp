@@ -51,17 +51,19 @@ bool CVST3PluginAdapter::DeSerializeFrom(const Serialization::IReadDataStream& s
   const bool hasVersion = stream.ReadInt("version", version);
   bool bypassed = false;
   const bool hasBypass = stream.ReadBool("bypassed", bypassed);
-  if (hasBypass) m_audio->SetBypass(bypassed);
   std::uint64_t size = 0;
   bool hasChunk = false;
   if (auto chunk = ReadChunk(stream, "chunk", size, hasChunk)) {
     auto* memory = new MemoryStream(chunk.get(), TSize(size));
-    m_component->setState(memory);
+    // A chunk the plug-in refuses is a damaged state: nothing of it is applied.
+    const bool taken = m_component->setState(memory) == kResultOk;
     int64 position = 0;
-    if (m_controller && memory->seek(0, IBStream::kIBSeekSet, &position) == kResultOk)
+    if (taken && m_controller && memory->seek(0, IBStream::kIBSeekSet, &position) == kResultOk)
       m_controller->setComponentState(memory);
     memory->release();
+    if (!taken) return false;
   }
+  if (hasBypass) m_audio->SetBypass(bypassed);
   bool hasControllerChunk = false;
   if (auto chunk = m_controller ? ReadChunk(stream, "controllerChunk", size, hasControllerChunk) : nullptr) {
     auto* memory = new MemoryStream(chunk.get(), TSize(size));

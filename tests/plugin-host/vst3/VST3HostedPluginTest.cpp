@@ -93,10 +93,13 @@ TEST(VST3HostedPluginTest, EmptyOrMissingChunksChangeOnlyWhatIsThere) {
   EXPECT_FALSE(adapter->DeSerializeFrom(partial));
   EXPECT_FALSE(adapter->GetAudioProcessor().IsBypassed());
   EXPECT_TRUE(adapter->DeSerializeFrom(HostTest::CIncrementalView(partial)));
-  // A damaged chunk is refused by the plug-in; its state stays.
+  // A damaged chunk is refused by the plug-in, and the state with it: nothing changes.
   const std::uint8_t damaged[3] = {1, 2, 3};
   CMemDataObject bad;
+  bad.WriteInt("version", 1);
+  bad.WriteBool("bypassed", true);
   bad.WriteData("chunk", damaged, sizeof damaged);
-  adapter->DeSerializeFrom(bad);
+  EXPECT_FALSE(adapter->DeSerializeFrom(bad));
   EXPECT_DOUBLE_EQ(Gain(*adapter), 0.75);
+  EXPECT_FALSE(adapter->GetAudioProcessor().IsBypassed());
 }
