@@ -118,8 +118,8 @@ CWidgetMouseWheelEventsWrapper::~CWidgetMouseWheelEventsWrapper() {
 }
 
 void CWidgetMouseWheelEventsWrapper::OnMouseWheel(const GUI::IMouseWheelEvent& event) {
-  // Whole notches only: a delta below one notch moves nothing.
-  const int steps = event.GetWheelDelta() / 120;
+  // The event counts whole notches already: a delta below one notch gives 0.
+  const int steps = event.GetWheelDelta();
   for (int i = 0; i < steps; ++i) wheelUpEvents.Notify();
   for (int i = 0; i > steps; --i) wheelDownEvents.Notify();
 }

@@ -139,11 +139,12 @@ class CButtons : public GUI::IMouseEvent {
   mutable CNoNative m_native;
 };
 
+// A native wheel delta as the platform's event gives it: whole notches of 120.
 class CWheel : public GUI::IMouseWheelEvent {
  public:
   explicit CWheel(int delta) : m_delta(delta) {}
   GUI::INativeEvent& GetNativeEvent() const override { return m_native; }
-  int GetWheelDelta() const override { return m_delta; }
+  int GetWheelDelta() const override { return m_delta / GUI::kWheelDelta; }
   bool IsModifierDown(int) const override { return false; }
 
  private:
