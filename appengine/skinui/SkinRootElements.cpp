@@ -15,6 +15,7 @@
 #include "datamodel/ParamValueToText.h"
 #include "gui/graphics/images/ImageGraphics.h"
 #include "gui/graphics/surface/EmptyGraphics.h"
+#include "gui/layout/BaseGroupLayoutCell.h"
 #include "gui/layout/ColorDrawer.h"
 #include "gui/lightwidgets/ContentLightWidgets.h"
 #include "gui/windowing/FrameWindow.h"
@@ -175,10 +176,16 @@ bool BeginWidget(CSkinUIElementsHandler& h, const IConstNamedAttributes& a) {
   ReadNumber(a.GetAttribute("width"), width);
   ReadNumber(a.GetAttribute("height"), height);
   const double scale = h.GetPixelScale();
-  return h.PlaceLightWidget(widget, a,
-                            {CSkinUIElementsHandler::ToDevicePixels(width < 0 ? 0 : width, scale),
-                             CSkinUIElementsHandler::ToDevicePixels(height < 0 ? 0 : height, scale)},
-                            width == -1.0, height == -1.0);
+  const bool ok = h.PlaceLightWidget(widget, a,
+                                     {CSkinUIElementsHandler::ToDevicePixels(width < 0 ? 0 : width, scale),
+                                      CSkinUIElementsHandler::ToDevicePixels(height < 0 ? 0 : height, scale)},
+                                     width == -1.0, height == -1.0);
+  // An automatic dimension is that of what the widget holds.
+  if (auto* cell = dynamic_cast<Layout::CBaseGroupLayoutCell*>(h.GetCurrentCell())) {
+    cell->SetFitContentWidth(width == -1.0);
+    cell->SetFitContentHeight(height == -1.0);
+  }
+  return ok;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "appengine/skinui/SkinUIAttributes.h"
 #include "appengine/skinui/SkinUICollectionItemFactory.h"
 #include "appengine/skinui/SkinUIElementsHandler.h"
+#include "appengine/skinui/SubSkinElements.h"
 
 namespace Wexel::AppEngine {
 
@@ -15,6 +16,7 @@ using Containers::IConstNamedAttributes;
 void CSkinUIElementsHandler::RegisterUIPreParseHandlers() {
   m_modelFactory.RegisterPreParseHandlers();
   RegisterPreParseTable();
+  SkinUI::RegisterSubSkinPreParse(*this);
   RegisterCustomElements(true);
 }
 
@@ -29,6 +31,7 @@ void CSkinUIElementsHandler::RegisterUIBuildHandlers() {
   RegisterImageAndCanvasElements();
   RegisterMenuElements();
   SkinUI::RegisterContainerElements(*this);
+  SkinUI::RegisterSubSkinElements(*this);
   RegisterCustomElements(false);
 }
 

@@ -65,6 +65,12 @@ class CSkinUIElementsHandler {
                              std::function<bool()> end);
   // Not owned; registered by both passes after the built-in elements.
   void AddCustomElement(const char* name, ISkinCustomElement* element);
+  // What a nested skin hands on to its own handler.
+  const std::vector<std::pair<std::string, ISkinCustomElement*>>& GetCustomElements() const noexcept {
+    return m_customElements;
+  }
+  // Pass 1 of "drag_source_ids", "drop_target_ids" and the dropped-file ids.
+  bool PreParseDragDrop(const Containers::IConstNamedAttributes& attributes);
 
   void GetState(CHandlerState& state) const;
   void RestoreState(const CHandlerState& state);
@@ -231,7 +237,6 @@ class CSkinUIElementsHandler {
   const CFrame* OpenFrame() const { return m_frames.empty() ? nullptr : &m_frames.back(); }
   void TrimToFrame(const CFrame& frame);
   void RegisterPreParseTable();
-  bool PreParseDragDrop(const Containers::IConstNamedAttributes& attributes);
   // The widget's drag source and drop target with their link commands (SkinDragDrop.cpp).
   bool ReadDragDropAttributes(GUI::IWidgetBase& widget, const Containers::IConstNamedAttributes& attributes,
                               Graphics::I2DGraphics* dragImage);
