@@ -105,6 +105,8 @@ class CASAppScriptEngine : public virtual AppEngine::IAppScriptEngine {
   const CTypeLayout* FindLayout(const std::string& type) const;
   void OnChangeBegin() { ++m_changeCounter; }
   void OnChangeEnd();
+  // Collection elements made or dropped as the bound dictionary now says.
+  void RefreshTree();
   void ReleaseScripts();
   void ReleaseObjects();
   static void GetObjectByIdGeneric(AngelScript::asIScriptGeneric* generic);

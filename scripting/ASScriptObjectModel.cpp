@@ -221,6 +221,12 @@ bool CASAppScriptEngine::BuildScriptModel(const Runtime::IConstDynamicObjectsDic
 bool CASAppScriptEngine::BuildObjects(const Runtime::IConstDynamicObjectsDictionary& objects,
                                       Core::IMessageLog* log) {
   m_dictionary = &objects;
+  // Scripts built against this tree's globals keep it: a later build of the same load
+  // (the skin's end after its MODEL's) brings it up to date instead of killing it.
+  if (m_objects && m_moduleBuilt) {
+    RefreshTree();
+    return true;
+  }
   const std::unique_ptr<CModelNode> root = BuildTree(objects);
   // The globals of an earlier tree cannot be unregistered: that tree stays, dead.
   if (m_objects) {
@@ -388,7 +394,11 @@ void CASAppScriptEngine::Refresh(CModelNode* node, const std::string& type, void
 }
 
 void CASAppScriptEngine::OnChangeEnd() {
-  if (--m_changeCounter != 0 || !m_dictionary || !m_objects || !GetScriptEngine()) return;
+  if (--m_changeCounter == 0) RefreshTree();
+}
+
+void CASAppScriptEngine::RefreshTree() {
+  if (!m_dictionary || !m_objects || !GetScriptEngine()) return;
   const std::unique_ptr<CModelNode> root = BuildTree(*m_dictionary);
   auto** slots = static_cast<void**>(m_objects->GetRoot());
   if (!slots) return;

@@ -46,6 +46,8 @@ void CScriptCanvasGraphics::SetFont(const Graphics::IFontDescription& font) {
 void CScriptCanvasGraphics::Draw(Graphics::IDrawSurface& surface) {
   if (!m_callback) return;
   surface.SaveState();
+  // The script starts a path of its own, not on what drew before it.
+  surface.GetPath().Clear();
   if (m_font) {
     surface.GetFont().SelectFontFace(
         m_font->GetFaceName(), m_font->IsItalic() ? Graphics::kFontSlantItalic : Graphics::kFontSlantNormal,

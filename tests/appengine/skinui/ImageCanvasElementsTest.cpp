@@ -138,7 +138,7 @@ class CanvasWithEngineTest : public ImageCanvasElementsTest {
 
 TEST_F(CanvasWithEngineTest, TheScriptIsCompiledWhereItStandsAndDrawsOnTheCanvasSurface) {
   ASSERT_TRUE(Load(R"(<COLOR_WIDGET refers="c.Invalidate"/>
-<CANVAS id="c" render_script="fill();" width="10" height="5" scaling="2" text_color="#0000FF" transparent="false"/>)"));
+<CANVAS id="c" render_script="fill();" width="20" height="10" scaling="2" text_color="#0000FF" transparent="false"/>)"));
   ASSERT_NE(engines.last, nullptr);
   CFakeEngine& engine = *engines.last;
   ASSERT_EQ(engine.compiled.size(), 1u);
@@ -151,12 +151,22 @@ TEST_F(CanvasWithEngineTest, TheScriptIsCompiledWhereItStandsAndDrawsOnTheCanvas
   const std::vector<CScriptCanvasGraphics*> canvases = Placed<CScriptCanvasGraphics>();
   ASSERT_EQ(canvases.size(), 1u);
   CScriptCanvasGraphics& canvas = *canvases[0];
-  EXPECT_EQ(canvas.GetSize(), Core::C2DSize(20, 10));
+  EXPECT_EQ(canvas.GetSize(), Core::C2DSize(40, 20));
   EXPECT_FALSE(canvas.IsTransparent());
   EXPECT_FALSE(canvas.IsOpaque({1, 1})) << "not mouse-sensitive by default";
   CPicture picture(canvas);
   EXPECT_EQ(engine.runs, 1);
   EXPECT_EQ(picture.At(19, 9), kBlue) << "the script's units are scaled, its source is the text colour";
+  EXPECT_EQ(picture.At(25, 15), 0u) << "only what the script drew";
+  {
+    // What drew before the canvas left a path on the surface: the script starts afresh.
+    Graphics::CDIBBitmap again(canvas.GetSize(), 32);
+    std::unique_ptr<Graphics::IDrawSurface> surface(again.CreateDrawSurface());
+    surface->GetPath().Rectangle(0, 0, 40, 20);
+    canvas.Draw(*surface);
+    surface->Flush();
+    EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(again.GetHandle()->Row(15))[25], 0u);
+  }
   EXPECT_EQ(Graphics::GetCurrentDrawSurface(), nullptr) << "the previous surface is current again";
 
   int redraws = 0;
@@ -178,7 +188,7 @@ TEST_F(CanvasWithEngineTest, TheScriptIsCompiledWhereItStandsAndDrawsOnTheCanvas
 
   widget.skin.Model().Disconnect();
   CPicture after(canvas);
-  EXPECT_EQ(engine.runs, 1) << "a disconnected canvas runs no script";
+  EXPECT_EQ(engine.runs, 2) << "a disconnected canvas runs no script";
 }
 
 TEST_F(CanvasWithEngineTest, AnEmptyScriptFailsTheElementOnly) {

@@ -128,6 +128,19 @@ TEST_P(CScriptModel, EventCallbacksRunInsideScriptsOnly) {
   ASSERT_TRUE(Run("dsp.gain = 1; if (changes != 3) throw(\"removed\");"));
 }
 
+TEST_P(CScriptModel, ASecondBuildOfTheSameLoadKeepsTheObjectsTheBuiltScriptsSee) {
+  // A skin links its model at the MODEL element's end and again at the skin's end.
+  ASSERT_TRUE(Run("@kept = presets[1].level;"));
+  Param("presets.count")->SetValue(3);
+  invoker.Pump();
+  ASSERT_TRUE(Engine().BuildScriptModel(*Engine().GetDictionary()));
+  ASSERT_TRUE(Run("dsp.gain = 0.5; kept = 0.25; presets[2].level = 0.125;"))
+      << testing::PrintToString(Messages());
+  EXPECT_DOUBLE_EQ(Value("dsp.gain"), 0.5);
+  EXPECT_DOUBLE_EQ(Value("presets[1].level"), 0.25);
+  EXPECT_DOUBLE_EQ(Value("presets[2].level"), 0.125);
+}
+
 TEST_P(CScriptModel, UnlinkedModelsLeaveDeadObjects) {
   ASSERT_TRUE(Run("@kept = dsp.gain;"));
   model.Disconnect();
