@@ -137,10 +137,10 @@ Transients DetectTransients(KernelState& k, float p1) noexcept {
   const float* w = k.synthesis.data();
   float* d = k.transient.data();
   float* bv = k.resampled.data();  // free until the formant shift
-  for (int i = 0; i < N; ++i) bv[i] = mod[i] * w[i] / p1;
+  QOR_SIMD_CHOOSE(WindowedOver)(mod, w, p1, bv);
   d[0] = 2.0f * bv[0] - 3.0f * 0.0f + 0.0f;
   d[1] = 2.0f * bv[1] - 3.0f * bv[0] + 0.0f;
-  for (int i = 2; i < N; ++i) d[i] = 2.0f * bv[i] - 3.0f * bv[i - 1] + bv[i - 2];
+  QOR_SIMD_CHOOSE(SecondDifference)(bv, d);
   const double sumA = SumOfMagnitudes(bv);
   const double sumD = SumOfMagnitudes(d);
   const float c = static_cast<float>(sumD) / 512.0f;
@@ -166,19 +166,13 @@ void BuildFrames(KernelState& k, Transients t, float p1, float p2) noexcept {
   float* q = k.carrierFrame.data();
   const float inv1 = 1.0f / p1, inv2 = 1.0f / p2;
   const float dScale = 5.0f * t.level;
-  // e_i with n_{-1} = n_{-2} = 0, kept in q until the frames are built from it.
-  q[0] = burst * (2.0f * noise[0] - 3.0f * 0.0f + 0.0f);
-  q[1] = burst * (2.0f * noise[1] - 3.0f * noise[0] + 0.0f);
-  for (int i = 2; i < N; ++i) q[i] = burst * (2.0f * noise[i] - 3.0f * noise[i - 1] + noise[i - 2]);
-  for (int i = 0; i < N; ++i) {
-    const float e = q[i];
-    d[i] *= dScale;
-    v[i] = (e + mod[i]) * w[i] * inv1;
-    q[i] = (e + car[i]) * w[i] * inv2;
-  }
-  if (k.expanderPost != 0) {
-    for (int i = 0; i < N; ++i) v[i] *= t.expanderGain;
-  }
+  // The noise's second difference with n_{-1} = n_{-2} = 0, kept in q until the frames are
+  // built from it; e_i is burst times it.
+  q[0] = 2.0f * noise[0] - 3.0f * 0.0f + 0.0f;
+  q[1] = 2.0f * noise[1] - 3.0f * noise[0] + 0.0f;
+  QOR_SIMD_CHOOSE(SecondDifference)(noise, q);
+  QOR_SIMD_CHOOSE(FrameRows)(mod, car, w, burst, dScale, inv1, inv2, d, v, q);
+  if (k.expanderPost != 0) QOR_SIMD_CHOOSE(ScaleFrame)(v, t.expanderGain);
 }
 
 // Traces: the windowed voice frame through the reverb, right output, added to the voice frame.
@@ -228,7 +222,7 @@ float DriveGain(KernelState& k, float b) noexcept {
   const float* v = k.voiceFrame.data();
   const float* w = k.synthesis.data();
   float* limited = k.resampled.data();  // free again after the formant shift
-  for (int i = 0; i < N; ++i) limited[i] = b * v[i] * w[i];
+  QOR_SIMD_CHOOSE(WindowedFrame)(v, w, b, nullptr, 0.0f, limited);
   const float peak = PeakMagnitude(limited);
   const float limit = std::max(1.0f, 0.24375f * k.drive * peak);
   return 0.5f * k.drive * b / limit;
@@ -274,16 +268,10 @@ void OverlapAdd(int channel, KernelState& k, float g) noexcept {
   const float* d = k.transient.data();
   const float hf = k.hfPassThrough * 0.5f;
   float* o = k.resampled.data();
-  for (int i = 0; i < N; ++i) o[i] = g * v[i] * w[i] + hf * d[i];
+  QOR_SIMD_CHOOSE(WindowedFrame)(v, w, g, d, hf, o);
   CleanFrame(o);
-  if (channel != 1) {
-    float* first = k.overlapFirst.data();
-    for (int i = 0; i < N; ++i) first[i] += o[i];
-  }
-  if (channel != 0) {
-    float* second = k.overlapSecond.data();
-    for (int i = 0; i < N; ++i) second[i] += o[i];
-  }
+  if (channel != 1) QOR_SIMD_CHOOSE(AddFrame)(k.overlapFirst.data(), o);
+  if (channel != 0) QOR_SIMD_CHOOSE(AddFrame)(k.overlapSecond.data(), o);
 }
 
 // Moves a frame's last N - hop samples to its start.
