@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "product/dsp/simd/Simd.h"
 #include "product/engines/common/MathConstants.h"
@@ -30,10 +31,13 @@ int BinOf(float frequency, float binWidth) noexcept { return static_cast<int>(fr
 // phasor X/|X| (1 for an empty bin, whose phase counts as 0); spectrum is scratch.
 void AnalyseMagnitudePhase(const float* frame, int n, bool windowed, CriticalBandVocoder& v, float* spectrum,
                            float* magnitude, float* phaseCos, float* phaseSin) noexcept {
-  for (int i = 0; i < n; ++i) {
-    const double w = windowed ? v.window[U(i)] : 1.0;
-    spectrum[2 * i] = static_cast<float>(frame[i] * w);
-    spectrum[2 * i + 1] = 0.0f;
+  if (windowed) {
+    QOR_SIMD_CHOOSE(WindowedSpectrum)(frame, v.window.data(), n, spectrum);
+  } else {
+    for (int i = 0; i < n; ++i) {
+      spectrum[2 * i] = frame[i];
+      spectrum[2 * i + 1] = 0.0f;
+    }
   }
   BandVocoderFft(spectrum, n, -1, v.cosTable.data(), n);
   QOR_SIMD_CHOOSE(MagnitudePhase)
@@ -45,15 +49,12 @@ void AnalyseMagnitudePhase(const float* frame, int n, bool windowed, CriticalBan
 // transform into output.
 void SynthesiseFromMagnitudePhase(float* output, int n, const float* magnitude, const CriticalBandVocoder& v,
                                   float* spectrum) noexcept {
-  for (int k = 0; k < n / 2; ++k) {
-    const double c = v.carrierCos[U(k)], s = v.carrierSin[U(k)];
-    const double qc = v.quadraticCos[U(k)], qs = v.quadraticSin[U(k)];
-    spectrum[2 * k] = static_cast<float>(magnitude[k] * (c * qc - s * qs));
-    spectrum[2 * k + 1] = static_cast<float>(magnitude[k] * (s * qc + c * qs));
-  }
+  QOR_SIMD_CHOOSE(PhasedSpectrum)
+  (magnitude, v.carrierCos.data(), v.carrierSin.data(), v.quadraticCos.data(), v.quadraticSin.data(), n / 2,
+   spectrum);
   std::fill(spectrum + n, spectrum + 2 * n, 0.0f);
   BandVocoderFft(spectrum, n, +1, v.cosTable.data(), n);
-  for (int i = 0; i < n; ++i) output[i] = spectrum[2 * i];
+  QOR_SIMD_CHOOSE(RealParts)(spectrum, n, output);
 }
 
 // Weight of bin j in band b.
@@ -196,10 +197,7 @@ bool CriticalBandVocode(float* voice, const float* carrier, int n, float sampleR
   // silence and nothing non-finite leaves.
   SynthesiseFromMagnitudePhase(voice, n, magnitude, v, v.voiceSpectrum.data());
   const float scale = slopedEdges ? 1.5f : 3.0f;
-  for (int i = 0; i < n; ++i) {
-    const float y = voice[i] * scale;
-    voice[i] = !std::isfinite(y) ? 0.0f : y;
-  }
+  QOR_SIMD_CHOOSE(ScaleFinite)(voice, n, scale);
   return true;
 }
 
