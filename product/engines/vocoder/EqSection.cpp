@@ -39,4 +39,12 @@ void EqSectionProcessPair(EqSection& left, EqSection& right, float* l, float* r,
   QOR_SIMD_CHOOSE(RunPair)(left, right, l, r, count);
 }
 
+void EqSectionProcessTwoPairs(EqSection* const first[2], EqSection* const second[2], float* l, float* r,
+                              int count) noexcept {
+  for (EqSection* const* pair : {first, second})
+    for (int side = 0; side < 2; ++side)
+      if (!pair[side]->coefficientsSet) EqSectionSetPeaking(*pair[side], 44100.0f, 1000.0f, 0.0f, 1.0f);
+  QOR_SIMD_CHOOSE(RunTwoPairs)(first, second, l, r, count);
+}
+
 }  // namespace Qor::Engines

@@ -26,4 +26,9 @@ void EqSectionProcess(EqSection& section, float* buffer, int count) noexcept;
 // results as one after the other.
 void EqSectionProcessPair(EqSection& left, EqSection& right, float* l, float* r, int count) noexcept;
 
+// EqSectionProcessPair with first, then with second (each a left and a right section), in one
+// pass with the same results.
+void EqSectionProcessTwoPairs(EqSection* const first[2], EqSection* const second[2], float* l, float* r,
+                              int count) noexcept;
+
 }  // namespace Qor::Engines

@@ -99,6 +99,37 @@ TEST(EqSection, PairMatchesTwoSectionsOneAfterTheOther) {
   }
 }
 
+// Two bands in a row on both sides in one pass: the bits of one pair after the other, for calls
+// of 0, 1, 2 and more samples (the second band runs one sample behind), non-finite inputs and
+// one band left unset, with the state carried from call to call.
+TEST(EqSection, TwoPairsMatchOnePairAfterTheOther) {
+  EqSection fused[4], plain[4];
+  for (EqSection* set : {fused, plain}) {
+    EqSectionSetPeaking(set[0], 48000, 250, 9, 0.7f);
+    EqSectionSetPeaking(set[1], 48000, 4000, -12, 2);
+    EqSectionSetPeaking(set[3], 48000, 1200, 4, 1);
+  }
+  auto l = TestKit::WhiteNoise(240, 5, 0.5), r = TestKit::WhiteNoise(240, 6, 0.5);
+  l[0] = std::numeric_limits<float>::quiet_NaN();
+  r[3] = std::numeric_limits<float>::infinity();
+  r[7] = -0.0f;
+  auto l2 = l, r2 = r;
+  EqSection* const first[2] = {&fused[0], &fused[1]};
+  EqSection* const second[2] = {&fused[2], &fused[3]};
+  int at = 0;
+  for (int count : {0, 1, 2, 3, 37, 197}) {
+    EqSectionProcessTwoPairs(first, second, l.data() + at, r.data() + at, count);
+    EqSectionProcessPair(plain[0], plain[1], l2.data() + at, r2.data() + at, count);
+    EqSectionProcessPair(plain[2], plain[3], l2.data() + at, r2.data() + at, count);
+    at += count;
+  }
+  ASSERT_EQ(at, 240);
+  for (std::size_t i = 0; i < l.size(); ++i) {
+    ASSERT_EQ(std::memcmp(&l[i], &l2[i], sizeof(float)), 0) << i;
+    ASSERT_EQ(std::memcmp(&r[i], &r2[i], sizeof(float)), 0) << i;
+  }
+}
+
 TEST(RoomDelayLine, CapacitiesAndDelayClamp) {
   RoomDelayLine chorus;
   RoomDelayLineInitChorus(chorus);
