@@ -115,6 +115,8 @@ class CFactory : public ICustomWidgetFactory {
 class CustomWidgetElementsTest : public CSkinFixture {
  protected:
   CustomWidgetElementsTest() { Handler().AddCustomElement("TEST_VIEW", &element); }
+  // The skin unlinks its widgets while their record still exists.
+  ~CustomWidgetElementsTest() override { widget.CloseSkin(); }
   bool Load(const std::string& body) {
     const std::string text = Skin(body);
     return factory->PreParseModelString(text.c_str()) && factory->ParseSkinString(text.c_str(), nullptr);
