@@ -237,6 +237,10 @@ void CVST3AudioProcessor::SetParamValue(std::int32_t index, double value) {
 
 IParameterChanges* CVST3AudioProcessor::CollectParamChanges() {
   m_inputChanges.Clear();
+  // Nothing was written since the last walk: nothing can differ.
+  const std::uint64_t writes = m_params.GetCacheWrites();
+  if (writes == m_walkedWrites) return nullptr;
+  m_walkedWrites = writes;
   bool added = false;
   for (int i = 0; i < m_params.GetTotalCount(); ++i) {
     const double value = m_params.GetCachedValue(i);

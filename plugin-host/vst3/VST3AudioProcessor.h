@@ -129,6 +129,8 @@ class CVST3AudioProcessor : public Plugin::IAudioProcessor {
   System::CMTEventProvider m_bypassEvents;
   Core::TCommand<CVST3AudioProcessor> m_bypassCommand{this, &CVST3AudioProcessor::OnBypassParamChanged};
   std::vector<double> m_lastSent;
+  // The cache's write count when it was last walked.
+  std::uint64_t m_walkedWrites = ~std::uint64_t(0);
   Steinberg::Vst::ProcessContext m_context{};
   // Set while the host runs blocks; guards everything a block or a flush touches.
   System::CLockableBool m_processLock;

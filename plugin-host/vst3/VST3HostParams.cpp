@@ -82,6 +82,7 @@ double CVST3HostParamAdapter::GetValue() const {
 
 void CVST3HostParamAdapter::WriteNormalized(double normalized) {
   if (m_cache) m_cache->store(normalized);
+  if (m_thread) ++m_thread->writes;
   ++m_guard;
   m_controller->setParamNormalized(GetId(), normalized);
   --m_guard;
@@ -191,6 +192,7 @@ void CVST3HostParamsAdapter::OnPluginEdit(ParamID id, double normalized) {
   const auto all = m_all.find(id);
   if (all == m_all.end()) return;
   m_cache[std::size_t(all->second)].store(normalized);
+  ++m_thread.writes;
   m_items[std::size_t(all->second)]->MarkStale();
   m_thread.pending.store(true);
   if (m_thread.IsCurrent()) m_items[std::size_t(all->second)]->Flush();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,6 +38,8 @@ struct CControllerThread {
   std::thread::id thread;
   bool routed = false;
   std::atomic<bool> pending{false};
+  // Counts the writes of the normalised-value cache, so that readers skip a walk when none came.
+  std::atomic<std::uint64_t> writes{0};
   bool IsCurrent() const noexcept { return !routed || std::this_thread::get_id() == thread; }
 };
 
@@ -166,6 +169,8 @@ class CVST3HostParamsAdapter : public Containers::IVector<DataModel::ICapturePar
   std::int32_t GetTotalCount() const noexcept { return m_total; }
   // The last known normalised value of the parameter at index; any thread.
   double GetCachedValue(int index) const noexcept { return m_cache[std::size_t(index)].load(); }
+  // Grows with every write of the cache (after the value is stored).
+  std::uint64_t GetCacheWrites() const noexcept { return m_thread.writes.load(); }
   // -1 for an index whose description could not be read.
   ParamID GetParamId(int index) const noexcept { return m_ids[std::size_t(index)]; }
   // The plug-in's own edit (from its editor): cached, and notified for automatable parameters.
