@@ -7,6 +7,14 @@ namespace Wexel::AppEngine {
 
 using Containers::IConstNamedAttributes;
 
+void CSkinUIElementsHandler::AddCustomWidgetFactory(const char* name, ICustomWidgetFactory* factory,
+                                                    int ownership) {
+  auto element = std::make_unique<CCustomWidgetElement>(factory, ownership);
+  if (!name || !*name || !factory) return;
+  AddCustomElement(name, element.get());
+  m_ownedCustomElements.push_back(std::move(element));
+}
+
 bool CCustomWidgetConnect::Execute() {
   ICustomWidget* widget = m_wrapper.GetCustomWidget();
   ISkinModel* model = m_context.GetSkinModel();

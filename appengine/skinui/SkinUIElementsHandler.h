@@ -22,6 +22,7 @@ namespace Wexel::AppEngine {
 
 class CSkinUIElementsHandler;
 class CPopupMenuWidget;
+class ICustomWidgetFactory;
 class CDirectoryMenuBuilder;
 struct CMenuItemRecord;
 
@@ -65,6 +66,9 @@ class CSkinUIElementsHandler {
                              std::function<bool()> end);
   // Not owned; registered by both passes after the built-in elements.
   void AddCustomElement(const char* name, ISkinCustomElement* element);
+  // An element whose widgets the factory makes (CustomWidgetElements.cpp); ownership 1:
+  // the handler owns the factory.
+  void AddCustomWidgetFactory(const char* name, ICustomWidgetFactory* factory, int ownership);
   // What a nested skin hands on to its own handler.
   const std::vector<std::pair<std::string, ISkinCustomElement*>>& GetCustomElements() const noexcept {
     return m_customElements;
@@ -287,6 +291,7 @@ class CSkinUIElementsHandler {
   CHandlerState m_base;
   std::unique_ptr<Graphics::IFont> m_tooltipFont;
   std::vector<std::pair<std::string, ISkinCustomElement*>> m_customElements;
+  std::vector<std::unique_ptr<ISkinCustomElement>> m_ownedCustomElements;
   std::vector<std::unique_ptr<Core::TIReturnCommand<bool>>> m_postOpen;
   std::vector<Layout::ILayoutCell*> m_topCells;
   std::vector<std::pair<Layout::IGroupLayoutCell*, Layout::ILayoutCell*>> m_outerCells;

@@ -208,6 +208,15 @@ TEST_F(CustomWidgetElementsTest, AFailedLinkFailsTheLoadAndAWidgetTheFactoryRefu
   EXPECT_EQ(Handler().GetStackDepth(), 0u);
 }
 
+TEST_F(CustomWidgetElementsTest, TheApplicationRegistersAFactoryUnderAnElementName) {
+  Handler().AddCustomWidgetFactory("OWNED_VIEW", new CFactory(record), 1);
+  Handler().AddCustomWidgetFactory("", new CFactory(record), 1);  // refused, and not leaked
+  ASSERT_TRUE(Load(R"(<OWNED_VIEW name="o" width="7" height="3"/>)"));
+  ASSERT_EQ(Wrappers().size(), 1u);
+  EXPECT_EQ(Wrappers()[0]->GetSize(), Core::C2DSize(7, 3));
+  EXPECT_EQ(record.events.back(), "o link log unhosted");
+}
+
 TEST_F(CustomWidgetElementsTest, ClosingUnlinksOnceAndDestroysEveryWidgetOnce) {
   ASSERT_TRUE(Load(R"(<TEST_VIEW name="a"/><TEST_VIEW name="b" system_widget="true"/>)"));
   record.events.clear();
