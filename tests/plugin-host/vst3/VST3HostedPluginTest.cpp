@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "fixtures/FixturePlugin.h"
@@ -49,6 +50,26 @@ TEST(VST3HostedPluginTest, TheFixtureBundleIsACompletePlugIn) {
   EXPECT_STREQ(plugin.GetPresets().GetAt(3).GetName(), "Program 4");
   ASSERT_TRUE(plugin.GetPresets().GetAt(3).Load());
   EXPECT_DOUBLE_EQ(adapter->AudioProcessor().Params().GetCachedValue(1), 0.5);
+}
+
+TEST(VST3HostedPluginTest, TheFixturesConfigurationsAreTheOnesItAccepts) {
+  auto adapter = OpenFixture();
+  ASSERT_TRUE(adapter);
+  const auto& list = adapter->GetAudioProcessor().GetProcessInfo().GetIOConfigurations();
+  std::set<std::string> described;
+  for (int c = 0; c < list.GetCount(); ++c) {
+    std::string text;
+    for (const auto* buses : {&list.GetAt(c).GetInputBuses(), &list.GetAt(c).GetOutputBuses()}) {
+      if (!text.empty()) text += "/";
+      for (int b = 0; b < buses->GetCount(); ++b)
+        text += (b ? "," : "") + std::to_string(buses->GetAt(b).GetChannelCount());
+    }
+    described.insert(text);
+  }
+  // The main bus alone or with the side chain; main input and output alike, the side chain
+  // mono or stereo.
+  const std::set<std::string> expected = {"1/1", "2/2", "1,1/1", "1,2/1", "2,1/2", "2,2/2"};
+  EXPECT_EQ(described, expected);
 }
 
 TEST(VST3HostedPluginTest, StateKeysAndTheirRoundTrip) {
