@@ -121,11 +121,12 @@ void CGUISkinData::Disconnect() {
   m_captures = 0;
   if (m_openSource) m_openSource->RemoveList(m_openList.get());
   m_openSource = nullptr;
+  // Nested skins leave this skin's open list as their model lets them go.
+  m_model.Disconnect();
   // Its commands point into what the skin built.
   const bool open = m_openList->IsOpen();
   m_openList = std::make_unique<CWidgetOpenList>();
   m_openList->SetOpen(open);
-  m_model.Disconnect();
   SetUIOpen(false);
   for (auto& cell : m_topCells) {
     if (cell->GetParentCell()) cell->DetachFromParent();

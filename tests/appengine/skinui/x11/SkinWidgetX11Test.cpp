@@ -139,6 +139,29 @@ TEST_F(SkinWidgetX11, LoadOpenEmbedCloseReopenAndRescale) {
   EXPECT_EQ(Gain(), nullptr);
 }
 
+// Run under the address sanitizer: nothing of a skin outlives CloseSkin.
+TEST_F(SkinWidgetX11, CloseSkinFromEveryStateLetsEverythingGo) {
+  MakeHost();
+  const std::string path = Write("panel.wexml", kPanel);
+  widget->CloseSkin();
+  ASSERT_NE(widget->LoadSkin(path.c_str()), nullptr);
+  widget->CloseSkin();
+  ASSERT_TRUE(Open(path, 1.0));
+  widget->CloseSkin();
+  EXPECT_EQ(widget->GetSkinData().GetTopCellCount(), 0u);
+  ASSERT_TRUE(Open(path, 1.0));
+  ASSERT_TRUE(widget->CreateInParent(host));
+  EXPECT_TRUE(widget->IsUIOpen());
+  widget->CloseSkin();
+  EXPECT_FALSE(widget->IsUIOpen());
+  EXPECT_EQ(widget->GetSkinData().GetWidgetCount(), 0u);
+  EXPECT_EQ(Gain(), nullptr);
+  // Open again in the same window, then let the widget go with the skin open.
+  ASSERT_TRUE(Open(path, 1.0));
+  EXPECT_TRUE(widget->IsUIOpen()) << "the window exists: the skin opens at once";
+  widget.reset();
+}
+
 TEST_F(SkinWidgetX11, AFailedPassOpensNothingAndReportsToTheLogFile) {
   const char* home = std::getenv("HOME");
   const std::string saved = home ? home : "";

@@ -1,0 +1,85 @@
+// skin-view <skin file> [--scale <factor>] [--screenshot <picture.png>]
+// Shows the skin in a window of its size until the window is closed; with a picture
+// path, draws the open skin into that PNG file once it is on screen and exits.
+#include <cairo.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "appengine/skinui/SkinWidget.h"
+#include "gui/graphics/surface/CairoDrawSurface.h"
+#include "gui/windowing/FrameWindow.h"
+#include "gui/windowing/GuiLoop.h"
+#include "gui/windowing/NativeWindowFunctions.h"
+
+namespace {
+
+using namespace Wexel;
+
+int Usage() {
+  std::fprintf(stderr, "usage: skin-view <skin file> [--scale <factor>] [--screenshot <picture.png>]\n");
+  return 2;
+}
+
+bool WritePicture(AppEngine::CGUISkinWidget& skin, const char* path) {
+  const Core::C2DSize size = skin.GetSize();
+  if (size.width <= 0 || size.height <= 0) return false;
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
+  cairo_t* context = cairo_create(image);
+  {
+    Graphics::CairoDrawSurface surface(context);
+    skin.GetLightRoot()->GetGraphics()->Draw(surface);
+  }
+  cairo_surface_flush(image);
+  const bool ok = cairo_surface_write_to_png(image, path) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(context);
+  cairo_surface_destroy(image);
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  double scale = 1.0;
+  const char* picture = nullptr;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
+      scale = std::atof(argv[++i]);
+    } else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
+      picture = argv[++i];
+    } else {
+      return Usage();
+    }
+  }
+  if (!(scale > 0.0)) return Usage();
+  const char* path = argv[1];
+  GUI::CGuiLoop loop;
+  AppEngine::CGUISkinWidget skin;
+  // A picture is taken unattended: no box waits for a click.
+  if (picture) skin.SetShowMessages(false);
+  if (!skin.LoadSkin(path) || !skin.OpenSkin(path, scale, true)) {
+    std::fprintf(stderr, "skin-view: %s: the skin did not load\n", path);
+    return 1;
+  }
+  GUI::CFrameWindow frame;
+  frame.SetTitle(path);
+  frame.SetSize(skin.GetSize());
+  if (!frame.Create(0) || !skin.CreateInWindow(&frame)) {
+    std::fprintf(stderr, "skin-view: no window (is there an X display?)\n");
+    return 1;
+  }
+  frame.Show(true);
+  if (picture) {
+    loop.RunUntil([&] { return GUI::IsNativeWindowVisible(frame.GetHandle()); }, 5'000'000'000);
+    if (!WritePicture(skin, picture)) {
+      std::fprintf(stderr, "skin-view: %s: could not write the picture\n", picture);
+      return 1;
+    }
+    return 0;
+  }
+  loop.RunUntil([&] { return !frame.IsCreated(); }, INT64_MAX);
+  return 0;
+}
