@@ -112,6 +112,17 @@ bool Expose(CSkinModelFactory& f, W& widget, const IConstNamedAttributes& a) {
                                                  new DataModel::Objects::CEnumToText("Disabled;Enabled", 0)));
     ok = f.GetSkinModel()->AddParam(name.c_str(), wrapper, &f.GetRequiredObjects(), 1) && ok;
   }
+  if (IsTrue(a.GetAttribute("persistent"))) {
+    const std::string name = base + ".persistent_data";
+    ISkinModel& model = *f.GetSkinModel();
+    // No folder beyond the declaring skin's: a stored state names no other skin.
+    auto* wrapper = new CSubSkinPersistentWrapper(&widget, {}, f.GetMessageLog());
+    ok = model.AddCustomProperty(name.c_str(), wrapper, nullptr, 1) && ok;
+    model.AddDisconnectable(wrapper, 0);
+    ok = model.AddToPersistentObjects(name.c_str(), model.GetObjectsDictionary().GetObject(name.c_str()),
+                                      true) &&
+         ok;
+  }
   if (const std::string name = base + ".loaded"; f.IsRequired(name.c_str())) {
     auto* wrapper = new TConstNumber(
         &widget, [](W& w) { return w.IsLoaded() ? 1.0 : 0.0; }, &widget.GetLoadedChangedEvents());

@@ -172,6 +172,24 @@ TEST_F(SubSkinX11, SourcesReloadsAndTheDeclaredFallback) {
   sub.GetFileEvents().RemoveListener(&onSource);
 }
 
+TEST_F(SubSkinX11, APersistentNestedSkinIsSavedWithItsParent) {
+  ASSERT_TRUE(OpenInHost(R"(<SKIN width="40" height="20" show_messages="false">
+      <WEXML_WIDGET id="a" src="red.wexml" persistent="true"/>
+    </SKIN>)"));
+  CGUISubSkinLightWidget& sub = *Nested().at(0);
+  auto level = [&] { return Find<DataModel::ICaptureParam>(sub.GetNestedData().GetModel(), "level"); };
+  ASSERT_NE(level(), nullptr);
+  level()->SetValue(6.0);
+  ISkinModel& parent = widget->GetSkinData().GetModel();
+  CModelState saved;
+  ASSERT_TRUE(parent.SaveState(saved, nullptr, false));
+  level()->SetValue(2.0);
+  const int built = color.created;
+  parent.LoadState(saved);
+  EXPECT_EQ(color.created, built) << "the same source only takes the saved state";
+  EXPECT_DOUBLE_EQ(level()->GetValue(), 6.0);
+}
+
 // The skin is loaded but has no window: the request waits in its model's invoker.
 TEST_F(SubSkinX11, ALoadPostedBeforeTheSkinGoesNeverRuns) {
   ASSERT_TRUE(OpenInHost(R"(<SKIN width="40" height="20" show_messages="false">
