@@ -153,6 +153,7 @@ TEST_F(CustomWidgetElementsTest, TheSizeComesFromTheElementElseFromTheRenderer) 
       {"both given", R"(width="30" height="20")", {30, 20}},
       {"at scaling 2", R"(width="200" scaling="2")", {400, 40}},
       {"no renderer", R"(renderer="none")", {0, 0}},
+      {"renderer without a preferred width: automatic", R"(renderer="-1x40")", {0, 40}},
       {"renderer without preference, width given", R"(renderer="-1x-1" width="50")", {50, 0}},
   };
   for (const CCase& c : cases) {
