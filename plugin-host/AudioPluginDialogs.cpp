@@ -56,4 +56,27 @@ IAudioPluginPropertyValueFactory* CAudioPluginPropertyValue::SelectShellPlugin(
   return collected[std::size_t(index)].release();
 }
 
+DataModel::Objects::IDynamicPropertyValue* CAudioPluginPropertyValue::LoadModuleValue(
+    const std::string& file, IAudioPluginPropertyValueFactories& factories, const char* formatWord,
+    const ChoiceDialog& choice, const LoadErrorReport& error) {
+  factories.First();
+  if (!factories.IsDone()) {
+    std::unique_ptr<IAudioPluginPropertyValueFactory> picked(
+        SelectShellPlugin(0, factories, formatWord, choice));
+    factories.End();
+    if (!picked) return nullptr;
+    if (CAudioPluginPropertyValue* value = picked->Create()) return value;
+  }
+  const std::size_t slash = file.find_last_of('/');
+  std::string name = file.substr(slash == std::string::npos ? 0 : slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  if (error) {
+    error(name);
+  } else {
+    ShowLoadError(0, name.c_str(), formatWord);
+  }
+  return nullptr;
+}
+
 }  // namespace Wexel::Audio::PluginHost

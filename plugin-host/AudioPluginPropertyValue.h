@@ -121,6 +121,13 @@ class CAudioPluginPropertyValue : public virtual DataModel::Objects::IDynamicPro
                                                              IAudioPluginPropertyValueFactories& factories,
                                                              const char* formatWord,
                                                              const ChoiceDialog& dialog = nullptr);
+  // What a format's loader answers for a chosen module file: the value the one (or the chosen)
+  // factory makes; null when the choice was cancelled, or after the load error was shown (to
+  // error when set) with the file's name without extension.
+  using LoadErrorReport = std::function<void(const std::string& moduleName)>;
+  static DataModel::Objects::IDynamicPropertyValue* LoadModuleValue(
+      const std::string& file, IAudioPluginPropertyValueFactories& factories, const char* formatWord,
+      const ChoiceDialog& choice, const LoadErrorReport& error);
 
  protected:
   CAudioPluginPropertyValue() = default;

@@ -1,5 +1,7 @@
 #include "plugin-host/PluginFileChecker.h"
 
+#include "platform/FileSystem.h"
+
 namespace Wexel::Audio::PluginHost {
 
 std::string PluginFileName(const std::string& path) {
@@ -24,6 +26,22 @@ bool CPluginFileChecker::IsMatch(const char* folder, const char* fileName) {
   while (common < candidate.size() && common < m_name.size() && candidate[common] == m_name[common]) ++common;
   if (common <= m_threshold || PluginFileExtension(candidate) != m_extension) return false;
   return HoldsPlugin(std::string(folder) + "/" + candidate);
+}
+
+std::string FindMovedModule(const std::string& path, const AppEngine::CRootPathsList& folders,
+                            CRelocationCache& cache, CPluginFileChecker& checker,
+                            const char* bundleExtension) {
+  std::string found;
+  const bool exists = cache.Find(path, found) && (bundleExtension ? Platform::PathExists(found.c_str())
+                                                                  : Platform::IsRegularFile(found.c_str()));
+  if (exists) return found;
+  found = path;
+  if (folders.FindFileInRoots(found, 0, nullptr, bundleExtension) < 0) {
+    found = path;
+    if (folders.FindFileInRoots(found, 0, &checker, bundleExtension) < 0) return path;
+  }
+  if (found != path) cache.Insert(path, found);
+  return found;
 }
 
 }  // namespace Wexel::Audio::PluginHost

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "appengine/model/RootPathsList.h"
+#include "plugin-host/RelocationCache.h"
 
 namespace Wexel::Audio::PluginHost {
 
@@ -30,5 +31,13 @@ class CPluginFileChecker : public AppEngine::IFileNameMatcher {
   std::string m_extension;
   std::size_t m_threshold;
 };
+
+// Where a missing module is now: the cache's answer while that still exists, else the first file
+// of its name in the folders, else the first one the checker accepts (a find is remembered in
+// the cache); the path itself when none is found. With bundleExtension, modules are folders
+// of that extension.
+std::string FindMovedModule(const std::string& path, const AppEngine::CRootPathsList& folders,
+                            CRelocationCache& cache, CPluginFileChecker& checker,
+                            const char* bundleExtension = nullptr);
 
 }  // namespace Wexel::Audio::PluginHost

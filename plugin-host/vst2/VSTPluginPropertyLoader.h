@@ -55,7 +55,7 @@ class CVSTPluginPropertyLoader : public DataModel::Objects::IDynamicPropertyValu
   // The choice among a shell's plug-ins; the dialog when not set.
   PluginHost::CAudioPluginPropertyValue::ChoiceDialog choice;
   // The load error; the message box when not set.
-  std::function<void(const std::string& moduleName)> error;
+  PluginHost::CAudioPluginPropertyValue::LoadErrorReport error;
 };
 
 }  // namespace Wexel::Audio::VSTHost

@@ -68,12 +68,7 @@ class CVSTPluginPropertyValue::CPreference {
 };
 
 CVSTPluginPropertyValue::CVSTPluginPropertyValue(const CVSTPluginPropertyValue& other)
-    : CAudioPluginPropertyValue(other),
-      m_path(other.m_path),
-      m_name(other.m_name),
-      m_pluginID(other.m_pluginID),
-      m_preference(other.m_preference),
-      m_pending(other.m_pending ? std::make_unique<CVSTStateData>(*other.m_pending) : nullptr) {}
+    : TFormatPluginPropertyValue(other), m_preference(other.m_preference) {}
 
 CVSTPluginPropertyValue::~CVSTPluginPropertyValue() = default;
 
@@ -84,24 +79,6 @@ const void* CVSTPluginPropertyValue::GetConstInterface(const char* id) const {
 void* CVSTPluginPropertyValue::GetInterface(const char* id) {
   if (Runtime::Detail::SameId(id, ClassId)) return this;
   return CAudioPluginPropertyValue::GetInterface(id);
-}
-
-CVSTPluginAdapter* CVSTPluginPropertyValue::GetAdapter() const noexcept {
-  Plugin::IAudioPlugin* plugin = GetHeldPlugin();
-  if (auto* wrapper = dynamic_cast<PluginHost::CAudioPluginWrapper*>(plugin)) plugin = &wrapper->GetPlugin();
-  return dynamic_cast<CVSTPluginAdapter*>(plugin);
-}
-
-void CVSTPluginPropertyValue::GetPluginName(std::string& name) const {
-  if (const CVSTPluginAdapter* adapter = GetAdapter()) {
-    name = adapter->GetProductInfo().GetName();
-  } else if (!m_name.empty()) {
-    name = m_name;
-  } else {
-    name = FileName(m_path);
-    const std::string extension = Extension(name);
-    name.resize(name.size() - extension.size());
-  }
 }
 
 void CVSTPluginPropertyValue::ConnectObjects(const Runtime::INamedObjectsFactory* objects) {
@@ -131,56 +108,17 @@ bool CVSTPluginPropertyValue::IsInsideFolders(const std::string& path) const {
   return PluginHost::IsInsideFolders(GetFolders(), path);
 }
 
-void CVSTPluginPropertyValue::SetPlugin(std::unique_ptr<CVSTPluginAdapter> adapter, const std::string& path,
-                                        Vst2::VstInt32 pluginID) {
-  if (!adapter) {
-    if (!m_pending) m_pending = std::make_unique<CVSTStateData>();
-    CVSTPluginAdapter* held = GetAdapter();
-    if (held && pluginID == m_pluginID) {
-      Serialization::CMemDataObject state;
-      held->SerializeTo(state);
-      m_pending->DeSerializeFrom(state);
-    }
-  }
-  m_path = path;
-  m_pluginID = pluginID;
-  ReleasePlugin();
-  if (!adapter) return;
-  m_pluginID = adapter->GetEffect()->uniqueID;
-  m_name = adapter->GetProductInfo().GetName();
-  CVSTPluginAdapter* plugin = adapter.get();
-  InstallPlugin(std::move(adapter));
-  if (GetRequestedSettings().sampleRate > 0) SetupProcessor(!m_pending);
-  if (m_pending) {
-    plugin->DeSerializeFrom(m_pending->GetItems());
-    m_pending.reset();
-  }
-}
-
-bool CVSTPluginPropertyValue::LoadPlugin(const char* path, Vst2::VstInt32 pluginID) {
-  std::unique_ptr<CVSTPluginAdapter> adapter = CVSTPluginAdapter::Create(path, pluginID);
-  if (adapter) {
-    pluginID = adapter->GetEffect()->uniqueID;
-    // A pending state of another plug-in is not this one's.
-    if (pluginID != m_pluginID) m_pending.reset();
-  }
-  if (pluginID != m_pluginID) m_name.clear();
-  SetPlugin(std::move(adapter), path ? path : "", pluginID);
-  return GetHeldPlugin() != nullptr;
+bool CVSTPluginPropertyValue::LoadPlugin(const char* path, const Vst2::VstInt32& requested) {
+  std::unique_ptr<CVSTPluginAdapter> adapter = CVSTPluginAdapter::Create(path, requested);
+  const Vst2::VstInt32 pluginID = adapter ? adapter->GetEffect()->uniqueID : requested;
+  return Install(std::move(adapter), path, pluginID);
 }
 
 bool CVSTPluginPropertyValue::Relocate(const char* path) {
-  std::unique_ptr<CVSTPluginAdapter> adapter = CVSTPluginAdapter::Create(path, m_pluginID);
-  if (!adapter || adapter->GetEffect()->uniqueID != m_pluginID) return false;
-  SetPlugin(std::move(adapter), path, m_pluginID);
+  std::unique_ptr<CVSTPluginAdapter> adapter = CVSTPluginAdapter::Create(path, m_id);
+  if (!adapter || adapter->GetEffect()->uniqueID != m_id) return false;
+  SetPlugin(std::move(adapter), path, m_id);
   return true;
-}
-
-bool CVSTPluginPropertyValue::Reload() {
-  const std::string path = m_path;
-  const Vst2::VstInt32 id = m_pluginID;
-  SetPlugin(nullptr, path, id);
-  return LoadPlugin(path.c_str(), id);
 }
 
 std::string CVSTPluginPropertyValue::SavedPathText() const {
@@ -200,34 +138,16 @@ std::string CVSTPluginPropertyValue::ResolveSavedPath(const char* text) const {
 }
 
 std::string CVSTPluginPropertyValue::FindMovedModule(const std::string& path, Vst2::VstInt32 pluginID) const {
-  std::string found;
-  if (VSTRelocationCache().Find(path, found) && Platform::IsRegularFile(found.c_str())) return found;
-  const AppEngine::CRootPathsList folders = GetFolders();
-  found = path;
-  if (folders.FindFileInRoots(found, 0) < 0) {
-    found = path;
-    CVSTPluginFileChecker checker(path, pluginID);
-    if (folders.FindFileInRoots(found, 0, &checker) < 0) return path;
-  }
-  if (found != path) VSTRelocationCache().Insert(path, found);
-  return found;
+  CVSTPluginFileChecker checker(path, pluginID);
+  return PluginHost::FindMovedModule(path, GetFolders(), VSTRelocationCache(), checker);
 }
 
 bool CVSTPluginPropertyValue::SerializeTo(Serialization::IWriteDataStream& stream) const {
   WriteBaseState(stream);
   stream.WriteString("type", "vst");
   stream.WriteString("path", SavedPathText().c_str());
-  stream.WriteInt("pluginID", m_pluginID);
-  const CVSTPluginAdapter* adapter = GetAdapter();
-  stream.WriteBool("savedState", adapter || m_pending);
-  if (adapter) {
-    stream.WriteObject(StateKey(m_pluginID).c_str(), *adapter);
-  } else if (m_pending) {
-    stream.WriteObject(StateKey(m_pluginID).c_str(), *m_pending);
-  }
-  std::string name;
-  GetPluginName(name);
-  stream.WriteString("pluginName", name.c_str());
+  stream.WriteInt("pluginID", m_id);
+  WriteSavedState(stream, StateKey(m_id));
   return true;
 }
 
@@ -236,7 +156,7 @@ bool CVSTPluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStre
   const bool mapChanged = ReadIOMap(stream);
   const bool oversamplingChanged = ReadOversampling(stream);
 
-  Vst2::VstInt32 id = incremental ? m_pluginID : 0;
+  Vst2::VstInt32 id = incremental ? m_id : 0;
   const bool hasId = stream.ReadInt("pluginID", id);
   char* text = nullptr;
   const bool hasPath = stream.ReadString("path", text);
@@ -244,7 +164,7 @@ bool CVSTPluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStre
   std::string path = hasPath ? ResolveSavedPath(text) : m_path;
 
   bool loaded = false;
-  if ((hasPath || hasId) && (path != m_path || id != m_pluginID)) {
+  if ((hasPath || hasId) && (path != m_path || id != m_id)) {
     if (!Platform::IsRegularFile(path.c_str())) path = FindMovedModule(path, id);
     // A saved state names a module: it is loaded only from inside the plug-in folders.
     if (IsInsideFolders(path)) {
@@ -258,23 +178,8 @@ bool CVSTPluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStre
       GetRequestedSettings().sampleRate > 0)
     Reload();
 
-  bool saved = incremental;
-  const bool hasSaved = stream.ReadBool("savedState", saved);
-  bool stateRead = true;
-  if (saved) {
-    Serialization::IDeSerialize* target = GetAdapter();
-    if (!target) target = m_pending.get();
-    if (target && !stream.ReadObject(StateKey(m_pluginID).c_str(), *target))
-      stateRead = stream.ReadObject("plugin", *target);
-  }
-  char* name = nullptr;
-  if (stream.ReadString("pluginName", name)) {
-    m_name = name;
-    delete[] name;
-  } else if (!incremental) {
-    m_name.clear();
-  }
-  return (hasPath && hasSaved && stateRead) || incremental;
+  const bool stateRead = ReadSavedState(stream, StateKey(m_id));
+  return (hasPath && stateRead) || incremental;
 }
 
 bool CVSTPluginFileChecker::HoldsPlugin(const std::string& path) const {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "appengine/model/RootPathsList.h"
-#include "plugin-host/AudioPluginPropertyValue.h"
+#include "plugin-host/FormatPluginPropertyValue.h"
 #include "plugin-host/PluginFileChecker.h"
 #include "plugin-host/RelocationCache.h"
 #include "plugin-host/vst2/VSTPluginAdapter.h"
@@ -24,7 +24,8 @@ const char* DefaultVSTFolders();
 // The module file extension, with its dot.
 inline constexpr const char* kModuleExtension = ".so";
 
-class CVSTPluginPropertyValue : public PluginHost::CAudioPluginPropertyValue {
+class CVSTPluginPropertyValue
+    : public PluginHost::TFormatPluginPropertyValue<CVSTPluginAdapter, Vst2::VstInt32, CVSTStateData> {
  public:
   static constexpr char ClassId[] = "{37B3E375-2258-4189-8507-350088B68F4C}";
 
@@ -32,13 +33,11 @@ class CVSTPluginPropertyValue : public PluginHost::CAudioPluginPropertyValue {
   CVSTPluginPropertyValue(const CVSTPluginPropertyValue& other);
   ~CVSTPluginPropertyValue() override;
 
-  // Whether a plug-in is held afterwards.
-  bool LoadPlugin(const char* path, Vst2::VstInt32 pluginID);
+  // The module's plug-in gives the identifier kept.
+  bool LoadPlugin(const char* path, const Vst2::VstInt32& pluginID) override;
   // Takes the module at path only when it holds the current plug-in.
   bool Relocate(const char* path);
-  bool Reload() override;
 
-  void GetPluginName(std::string& name) const override;
   const void* GetConstInterface(const char* interfaceId) const override;
   void* GetInterface(const char* interfaceId) override;
   const char* GetTypeId() const override { return ClassId; }
@@ -51,11 +50,7 @@ class CVSTPluginPropertyValue : public PluginHost::CAudioPluginPropertyValue {
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
   bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
 
-  const std::string& GetPath() const noexcept { return m_path; }
-  Vst2::VstInt32 GetPluginID() const noexcept { return m_pluginID; }
-  const CVSTStateData* GetPendingState() const noexcept { return m_pending.get(); }
-  // The held VST2 plug-in, behind the oversampler or not; null without one.
-  CVSTPluginAdapter* GetAdapter() const noexcept;
+  Vst2::VstInt32 GetPluginID() const noexcept { return m_id; }
   // The plug-in folders as the preference (or the default) gives them now.
   AppEngine::CRootPathsList GetFolders() const;
   // Whether the file, with links resolved, lies inside one of the plug-in folders.
@@ -66,17 +61,11 @@ class CVSTPluginPropertyValue : public PluginHost::CAudioPluginPropertyValue {
 
  private:
   class CPreference;
-  void SetPlugin(std::unique_ptr<CVSTPluginAdapter> adapter, const std::string& path,
-                 Vst2::VstInt32 pluginID);
   std::string SavedPathText() const;
   std::string ResolveSavedPath(const char* text) const;
 
-  std::string m_path;
-  std::string m_name;
-  Vst2::VstInt32 m_pluginID = 0;
   std::shared_ptr<CPreference> m_preference;
   mutable std::mutex m_foldersLock;
-  std::unique_ptr<CVSTStateData> m_pending;
 };
 
 // A file search's test of whether a candidate is the missing module: a long enough common

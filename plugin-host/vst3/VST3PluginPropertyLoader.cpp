@@ -17,24 +17,7 @@ DataModel::Objects::IDynamicPropertyValue* CVST3PluginPropertyLoader::LoadValue(
   std::string file = path ? path : "";
   while (file.size() > 1 && file.back() == '/') file.pop_back();
   CVST3PluginIterator plugins(file);
-  plugins.First();
-  if (!plugins.IsDone()) {
-    std::unique_ptr<PluginHost::IAudioPluginPropertyValueFactory> picked(
-        PluginHost::CAudioPluginPropertyValue::SelectShellPlugin(0, plugins, "VST3", choice));
-    plugins.End();
-    if (!picked) return nullptr;
-    if (PluginHost::CAudioPluginPropertyValue* value = picked->Create()) return value;
-  }
-  std::string name =
-      file.substr(file.find_last_of('/') == std::string::npos ? 0 : file.find_last_of('/') + 1);
-  const std::size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0) name.erase(dot);
-  if (error) {
-    error(name);
-  } else {
-    PluginHost::CAudioPluginPropertyValue::ShowLoadError(0, name.c_str(), "VST3");
-  }
-  return nullptr;
+  return PluginHost::CAudioPluginPropertyValue::LoadModuleValue(file, plugins, "VST3", choice, error);
 }
 
 }  // namespace Wexel::Audio::VST3Host

@@ -57,7 +57,7 @@ class CVST3PluginPropertyLoader : public DataModel::Objects::IDynamicPropertyVal
   // The choice among a bundle's classes; the dialog when not set.
   PluginHost::CAudioPluginPropertyValue::ChoiceDialog choice;
   // The load error; the message box when not set.
-  std::function<void(const std::string& moduleName)> error;
+  PluginHost::CAudioPluginPropertyValue::LoadErrorReport error;
 };
 
 }  // namespace Wexel::Audio::VST3Host

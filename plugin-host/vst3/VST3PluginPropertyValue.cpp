@@ -52,13 +52,6 @@ bool ClassIdFromText(const char* text, FUID& id) {
   return id.fromString(text);
 }
 
-CVST3PluginPropertyValue::CVST3PluginPropertyValue(const CVST3PluginPropertyValue& other)
-    : CAudioPluginPropertyValue(other),
-      m_path(other.m_path),
-      m_name(other.m_name),
-      m_classId(other.m_classId),
-      m_pending(other.m_pending ? std::make_unique<CVST3StateData>(*other.m_pending) : nullptr) {}
-
 CVST3PluginPropertyValue::~CVST3PluginPropertyValue() = default;
 
 const void* CVST3PluginPropertyValue::GetConstInterface(const char* id) const {
@@ -70,69 +63,15 @@ void* CVST3PluginPropertyValue::GetInterface(const char* id) {
   return CAudioPluginPropertyValue::GetInterface(id);
 }
 
-CVST3PluginAdapter* CVST3PluginPropertyValue::GetAdapter() const noexcept {
-  Plugin::IAudioPlugin* plugin = GetHeldPlugin();
-  if (auto* wrapper = dynamic_cast<PluginHost::CAudioPluginWrapper*>(plugin)) plugin = &wrapper->GetPlugin();
-  return dynamic_cast<CVST3PluginAdapter*>(plugin);
-}
-
-void CVST3PluginPropertyValue::GetPluginName(std::string& name) const {
-  if (const CVST3PluginAdapter* adapter = GetAdapter()) {
-    name = adapter->GetProductInfo().GetName();
-  } else if (!m_name.empty()) {
-    name = m_name;
-  } else {
-    name = FileName(m_path);
-    name.resize(name.size() - Extension(name).size());
-  }
-}
-
-void CVST3PluginPropertyValue::SetPlugin(std::unique_ptr<CVST3PluginAdapter> adapter, const std::string& path,
-                                         const FUID& classId) {
-  if (!adapter) {
-    if (!m_pending) m_pending = std::make_unique<CVST3StateData>();
-    CVST3PluginAdapter* held = GetAdapter();
-    if (held && classId == m_classId) {
-      Serialization::CMemDataObject state;
-      held->SerializeTo(state);
-      m_pending->DeSerializeFrom(state);
-    }
-  }
-  m_path = path;
-  m_classId = classId;
-  ReleasePlugin();
-  if (!adapter) return;
-  m_name = adapter->GetProductInfo().GetName();
-  CVST3PluginAdapter* plugin = adapter.get();
-  InstallPlugin(std::move(adapter));
-  if (GetRequestedSettings().sampleRate > 0) SetupProcessor(!m_pending);
-  if (m_pending) {
-    plugin->DeSerializeFrom(m_pending->GetItems());
-    m_pending.reset();
-  }
-}
-
 bool CVST3PluginPropertyValue::LoadPlugin(const char* path, const FUID& classId) {
-  std::unique_ptr<CVST3PluginAdapter> adapter = CVST3PluginAdapter::Create(path, classId);
-  // A pending state of another class is not this one's.
-  if (adapter && !(classId == m_classId)) m_pending.reset();
-  if (!(classId == m_classId)) m_name.clear();
-  SetPlugin(std::move(adapter), path ? path : "", classId);
-  return GetHeldPlugin() != nullptr;
+  return Install(CVST3PluginAdapter::Create(path, classId), path, classId);
 }
 
 bool CVST3PluginPropertyValue::Relocate(const char* path) {
-  std::unique_ptr<CVST3PluginAdapter> adapter = CVST3PluginAdapter::Create(path, m_classId);
+  std::unique_ptr<CVST3PluginAdapter> adapter = CVST3PluginAdapter::Create(path, m_id);
   if (!adapter) return false;
-  SetPlugin(std::move(adapter), path, m_classId);
+  SetPlugin(std::move(adapter), path, m_id);
   return true;
-}
-
-bool CVST3PluginPropertyValue::Reload() {
-  const std::string path = m_path;
-  const FUID id = m_classId;
-  SetPlugin(nullptr, path, id);
-  return LoadPlugin(path.c_str(), id);
 }
 
 std::string CVST3PluginPropertyValue::SavedPathText() const {
@@ -154,34 +93,16 @@ std::string CVST3PluginPropertyValue::ResolveSavedPath(const char* text) {
 }
 
 std::string CVST3PluginPropertyValue::FindMovedModule(const std::string& path, const FUID& classId) {
-  std::string found;
-  if (VST3RelocationCache().Find(path, found) && Platform::PathExists(found.c_str())) return found;
-  const AppEngine::CRootPathsList folders = Folders();
-  found = path;
-  if (folders.FindFileInRoots(found, 0, nullptr, kBundleExtension) < 0) {
-    found = path;
-    CVST3PluginFileChecker checker(path, classId);
-    if (folders.FindFileInRoots(found, 0, &checker, kBundleExtension) < 0) return path;
-  }
-  if (found != path) VST3RelocationCache().Insert(path, found);
-  return found;
+  CVST3PluginFileChecker checker(path, classId);
+  return PluginHost::FindMovedModule(path, Folders(), VST3RelocationCache(), checker, kBundleExtension);
 }
 
 bool CVST3PluginPropertyValue::SerializeTo(Serialization::IWriteDataStream& stream) const {
   WriteBaseState(stream);
   stream.WriteString("type", "vst3");
   stream.WriteString("path", SavedPathText().c_str());
-  stream.WriteString("pluginID", ClassIdText(m_classId).c_str());
-  const CVST3PluginAdapter* adapter = GetAdapter();
-  stream.WriteBool("savedState", adapter || m_pending);
-  if (adapter) {
-    stream.WriteObject(StateKey(m_classId).c_str(), *adapter);
-  } else if (m_pending) {
-    stream.WriteObject(StateKey(m_classId).c_str(), *m_pending);
-  }
-  std::string name;
-  GetPluginName(name);
-  stream.WriteString("pluginName", name.c_str());
+  stream.WriteString("pluginID", ClassIdText(m_id).c_str());
+  WriteSavedState(stream, StateKey(m_id));
   return true;
 }
 
@@ -190,7 +111,7 @@ bool CVST3PluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStr
   const bool mapChanged = ReadIOMap(stream);
   const bool oversamplingChanged = ReadOversampling(stream);
 
-  FUID id = incremental ? m_classId : FUID();
+  FUID id = incremental ? m_id : FUID();
   char* text = nullptr;
   const bool hasId = stream.ReadString("pluginID", text);
   if (hasId) ClassIdFromText(text, id);
@@ -201,7 +122,7 @@ bool CVST3PluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStr
   std::string path = hasPath ? ResolveSavedPath(text) : m_path;
 
   bool loaded = false;
-  if ((hasPath || hasId) && (path != m_path || !(id == m_classId))) {
+  if ((hasPath || hasId) && (path != m_path || !(id == m_id))) {
     if (!Platform::PathExists(path.c_str())) path = FindMovedModule(path, id);
     // A saved state names a bundle: it is loaded only from inside the VST3 folders.
     if (PluginHost::IsInsideFolders(Folders(), path)) {
@@ -215,23 +136,8 @@ bool CVST3PluginPropertyValue::DeSerializeFrom(const Serialization::IReadDataStr
       GetRequestedSettings().sampleRate > 0)
     Reload();
 
-  bool saved = incremental;
-  const bool hasSaved = stream.ReadBool("savedState", saved);
-  bool stateRead = true;
-  if (saved) {
-    Serialization::IDeSerialize* target = GetAdapter();
-    if (!target) target = m_pending.get();
-    if (target && !stream.ReadObject(StateKey(m_classId).c_str(), *target))
-      stateRead = stream.ReadObject("plugin", *target);
-  }
-  char* name = nullptr;
-  if (stream.ReadString("pluginName", name)) {
-    m_name = name;
-    delete[] name;
-  } else if (!incremental) {
-    m_name.clear();
-  }
-  return (hasPath && hasId && hasSaved && stateRead) || incremental;
+  const bool stateRead = ReadSavedState(stream, StateKey(m_id));
+  return (hasPath && hasId && stateRead) || incremental;
 }
 
 }  // namespace Wexel::Audio::VST3Host
