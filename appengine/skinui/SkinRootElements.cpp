@@ -119,6 +119,8 @@ bool ReadRootAttributes(CSkinUIElementsHandler& h, ISkinWidget& widget, const IC
       h.GetModelFactory().AddLinkCommand(
           new CFindAction(*h.GetModelFactory().GetSkinModel(), action, *command));
     }
+  } else {
+    widget.SetRightClickAction(nullptr, false);
   }
   widget.SetBackground(MakeBackground(h, a, topLevel));
   return true;

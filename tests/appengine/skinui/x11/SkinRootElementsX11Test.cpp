@@ -9,10 +9,12 @@
 
 #include "appengine/model/ObjectLookup.h"
 #include "appengine/skinui/SkinWidget.h"
+#include "datamodel/Action.h"
 #include "datamodel/CaptureParam.h"
 #include "gui/graphics/surface/CairoDrawSurface.h"
 #include "gui/graphics/surface/EmptyGraphics.h"
 #include "gui/layout/ColorDrawer.h"
+#include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "tests/appengine/skinui/SkinUIHostDoubles.h"
 #include "tests/gui/windowing/x11/X11Fixture.h"
@@ -124,6 +126,33 @@ TEST_F(SkinRootElementsX11, TheRootSetsTheWidgetsInformationOpacityAndBackground
     cairo_destroy(context);
     cairo_surface_destroy(image);
   }
+}
+
+TEST_F(SkinRootElementsX11, TheRightClickActionIsNoneEmptyOrTheModelsAction) {
+  ASSERT_TRUE(OpenMarkup(R"(<SKIN show_messages="false"/>)"));
+  EXPECT_EQ(widget->GetRightClickAction(), nullptr);
+  ASSERT_TRUE(OpenMarkup(R"(<SKIN show_messages="false" right_click_action=""/>)"));
+  ASSERT_NE(widget->GetRightClickAction(), nullptr);
+  widget->GetRightClickAction()->Execute();
+  ASSERT_TRUE(OpenMarkup(R"(<SKIN show_messages="false"/>)"));
+  EXPECT_EQ(widget->GetRightClickAction(), nullptr) << "the next skin without one has none";
+
+  // The application offers the action between the passes, as the skin asked for it.
+  const std::string path = (std::filesystem::path(testing::TempDir()) / "right_click.wexml").string();
+  std::ofstream(path) << R"(<SKIN show_messages="false" right_click_action="OpenMenu"/>)";
+  widget->CloseSkin();
+  ISkinModelExposure* wanted = widget->LoadSkin(path.c_str());
+  ASSERT_NE(wanted, nullptr);
+  ASSERT_TRUE(wanted->IsExposed("OpenMenu"));
+  int runs = 0;
+  widget->GetSkinData().GetModel().AddAction(
+      "OpenMenu", new DataModel::Objects::CAction(new GUI::CFunctionCommand([&] { ++runs; }), 1), nullptr, 1);
+  ASSERT_TRUE(widget->OpenSkin(path.c_str(), 1.0, true));
+  ASSERT_NE(widget->GetRightClickAction(), nullptr);
+  widget->GetRightClickAction()->Execute();
+  EXPECT_EQ(runs, 1);
+  widget->CloseSkin();
+  std::filesystem::remove(path);
 }
 
 const char kWindows[] = R"(<SKIN width="40" height="20" background_color="#00ff00" show_messages="false">

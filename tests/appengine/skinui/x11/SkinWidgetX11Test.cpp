@@ -234,7 +234,13 @@ TEST_F(SkinWidgetX11, CaptureBeginsOnceAndResetsTheChangeCount) {
   EXPECT_EQ(begins, 1);
   EXPECT_EQ(ends, 0) << "one control still edits";
   EXPECT_EQ(widget->GetChangeCount(), 0u) << "counted anew from the begin (was " << before << ")";
+  int changed = 0;
+  GUI::CFunctionCommand onChanged([&] { ++changed; });
+  widget->GetModelChangedEvents().AddListener(&onChanged);
   Gain()->SetValue(3);
+  EXPECT_EQ(widget->GetChangeCount(), 1u);
+  EXPECT_EQ(changed, 1) << "told on the GUI thread at once";
+  widget->GetModelChangedEvents().RemoveListener(&onChanged);
   control.EndCapture();
   EXPECT_EQ(ends, 1);
   data.EndCapture();
