@@ -13,7 +13,7 @@ struct BiquadLanes {
 // Direct form I: y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2, summed in that order, then the
 // inputs and outputs move one step back.
 template <class K, class V>
-[[gnu::always_inline]] inline V BiquadDf1Step(const K& k, V x, V& x1, V& x2, V& y1, V& y2) noexcept {
+[[gnu::always_inline]] inline V BiquadDf1Step(const K& k, const V& x, V& x1, V& x2, V& y1, V& y2) noexcept {
   const V y = k.b0 * x + k.b1 * x1 + k.b2 * x2 - k.a1 * y1 - k.a2 * y2;
   x2 = x1;
   x1 = x;

@@ -1,5 +1,6 @@
 #include "product/engines/vocoder/EqSection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
