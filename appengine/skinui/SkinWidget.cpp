@@ -208,9 +208,10 @@ bool CGUISkinWidget::CreateInParent(GUI::NativeHandle parent) {
   return CreateChildWindow(parent, true, true, 0);
 }
 
+// The opacity a skin asked for before its window existed reaches the window now.
 void CGUISkinWidget::OnCreated() {
-  m_opacity = 1.0;
   StartSkin();
+  if (m_opacity != 1.0) SetSkinOpacity(m_opacity);
 }
 
 void CGUISkinWidget::CEvents::OnDestroy(const GUI::IEvent& e) {

@@ -176,7 +176,8 @@ TEST_F(SkinWidgetX11, AFailedPassOpensNothingAndReportsToTheLogFile) {
     if (entry.path().filename() != "report.txt") continue;
     std::ifstream in(entry.path());
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    reported = text.find("broken.wexml") != std::string::npos || !text.empty();
+    reported = text.find("There were errors while loading broken.wexml") != std::string::npos &&
+               text.find("Fatal error: skin loading failed") != std::string::npos;
   }
   EXPECT_TRUE(reported) << "the report is written inside the user's data folder";
   if (saved.empty()) {
@@ -273,6 +274,18 @@ TEST_F(SkinWidgetX11, OpacityGoesToATopLevelWindowOfOurs) {
   EXPECT_DOUBLE_EQ(widget->GetSkinOpacity(), 1.0);
   EXPECT_EQ(notified, 2);
   widget->GetSkinOpacityEvents()->RemoveListener(&onOpacity);
+
+  // A skin's window.opacity, read before the window exists, reaches it once it does.
+  widget->Destroy();
+  widget->CloseSkin();
+  ASSERT_TRUE(widget->OpenSkin(R"(<SKIN width="10" height="10" window.opacity="50%"/>)", 1.0, false));
+  ASSERT_TRUE(widget->CreateInParent(frame.GetHandle()));
+  Settle();
+  ASSERT_EQ(ReadCardinals(frame.GetHandle(), "_NET_WM_WINDOW_OPACITY").size(), 1u);
+  EXPECT_EQ(static_cast<unsigned long>(ReadCardinals(frame.GetHandle(), "_NET_WM_WINDOW_OPACITY")[0]) &
+                0xffffffffUL,
+            145UL * 0x01010101UL)
+      << "(0.5 x 220 + 35.5) / 255";
   widget->CloseSkin();
   widget->Destroy();
   frame.Destroy();
