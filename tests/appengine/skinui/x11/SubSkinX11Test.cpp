@@ -12,6 +12,7 @@
 #include "appengine/skinui/SubSkinWidget.h"
 #include "datamodel/CaptureParam.h"
 #include "gui/windowing/FunctionCommand.h"
+#include "gui/windowing/NativeWindowFunctions.h"
 #include "tests/appengine/skinui/SkinUIHostDoubles.h"
 #include "tests/gui/windowing/x11/X11Fixture.h"
 
@@ -170,6 +171,19 @@ TEST_F(SubSkinX11, SourcesReloadsAndTheDeclaredFallback) {
   ASSERT_TRUE(Pump([&] { return sub.IsLoaded(); }));
   ASSERT_TRUE(Pump([&] { return PixelAt(host, 10, 5) == 0xff0000; }));
   sub.GetFileEvents().RemoveListener(&onSource);
+}
+
+TEST_F(SubSkinX11, AWexmlWindowShowsItsNestedSkinInAWindowOfItsOwn) {
+  ASSERT_TRUE(OpenInHost(R"(<SKIN width="40" height="20" show_messages="false">
+      <WEXML_WINDOW id="w" src="red.wexml" title="Nested" h_position="300" v_position="10"/>
+    </SKIN>)"));
+  ASSERT_EQ(widget->GetSkinData().GetWindowCount(), 1u);
+  GUI::IWindow* window = widget->GetSkinData().GetWindowAt(0);
+  ASSERT_TRUE(Pump([&] { return GUI::IsNativeWindowVisible(window->GetHandle()); }));
+  EXPECT_EQ(window->GetPosition(), Core::C2DPoint(300, 10));
+  EXPECT_EQ(window->GetClientSize(), Core::C2DSize(20, 10)) << "the window takes the nested skin's size";
+  ASSERT_TRUE(Pump([&] { return PixelAt(window->GetHandle(), 10, 5) == 0xff0000; }));
+  Shot("wexml_window");
 }
 
 TEST_F(SubSkinX11, APersistentNestedSkinIsSavedWithItsParent) {
