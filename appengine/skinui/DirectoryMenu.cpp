@@ -4,18 +4,15 @@
 
 #include <cmath>
 
+#include "appengine/skinui/GuiActions.h"
 #include "core/DirectoryWalker.h"
 #include "core/Path.h"
 
 namespace Wexel::AppEngine {
 
-namespace {
+using GUIActions::NormalizedPath;
 
-std::string Normalized(const std::string& text) {
-  Core::Path::CPathString path(text.c_str());
-  Core::Path::Normalize(path);
-  return path.CStr();
-}
+namespace {
 
 std::vector<std::string> SplitAt(const char* text, char separator) {
   std::vector<std::string> parts;
@@ -170,7 +167,7 @@ CDirectoryMenuBuilder::~CDirectoryMenuBuilder() { Disconnect(); }
 
 void CDirectoryMenuBuilder::ReadAttributes(const Containers::IConstNamedAttributes& attributes) {
   for (const std::string& folder : SplitAt(attributes.GetAttribute("directories"), ';'))
-    m_directories.push_back(Normalized(folder));
+    m_directories.push_back(NormalizedPath(folder));
   const std::vector<std::string> types = FileTypes(attributes.GetAttribute("file_types"));
   m_fileTypes = std::set<std::string>(types.begin(), types.end());
   m_roots.Split(attributes.GetAttribute("root_path"));
@@ -179,11 +176,12 @@ void CDirectoryMenuBuilder::ReadAttributes(const Containers::IConstNamedAttribut
 std::string CDirectoryMenuBuilder::GetCacheKey(const Containers::IConstNamedAttributes& attributes) {
   std::string key = "directories=[";
   for (const std::string& folder : SplitAt(attributes.GetAttribute("directories"), ';'))
-    key += Normalized(folder);
+    key += NormalizedPath(folder);
   key += "]-filetypes=[";
   for (const std::string& type : FileTypes(attributes.GetAttribute("file_types"))) key += type;
   key += "]-root_path=[";
-  for (const std::string& root : SplitAt(attributes.GetAttribute("root_path"), ';')) key += Normalized(root);
+  for (const std::string& root : SplitAt(attributes.GetAttribute("root_path"), ';'))
+    key += NormalizedPath(root);
   return key + "]";
 }
 
@@ -227,7 +225,7 @@ void CDirectoryMenuBuilder::AddFile(const std::string& folder, const std::string
 void CDirectoryMenuBuilder::Refresh() {
   if (m_selected >= static_cast<int>(m_entries.size())) m_selected = -1;
   std::string keep = m_selected >= 0 ? m_entries[static_cast<std::size_t>(m_selected)].path : "";
-  if (m_filePath) keep = Normalized(m_filePath->GetValue() ? m_filePath->GetValue() : "");
+  if (m_filePath) keep = NormalizedPath(m_filePath->GetValue() ? m_filePath->GetValue() : "");
   if (m_menu) m_menu->Clear(true);
   m_fixed.Detach();
   m_entries.clear();
@@ -315,7 +313,7 @@ void CDirectoryMenuBuilder::OnSelectionChanged() {
 
 void CDirectoryMenuBuilder::OnPathChanged() {
   if (m_selecting || !m_filePath) return;
-  const std::string path = Normalized(m_filePath->GetValue() ? m_filePath->GetValue() : "");
+  const std::string path = NormalizedPath(m_filePath->GetValue() ? m_filePath->GetValue() : "");
   if (m_selected >= 0 && m_selected < static_cast<int>(m_entries.size()) &&
       m_entries[static_cast<std::size_t>(m_selected)].path == path)
     return;

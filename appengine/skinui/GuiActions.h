@@ -29,6 +29,9 @@ class CGuiAction : public CBaseCustomAction {
   }
 };
 
+// The path text normalised ('/' separators, no trailing one, "." and ".." resolved).
+std::string NormalizedPath(const std::string& text);
+
 // The folder a dialog opens at. A missing folder is created only under the user's
 // data or documents folders or one of the roots; elsewhere the nearest existing
 // parent is used, so a skin or a preset cannot make folders anywhere.

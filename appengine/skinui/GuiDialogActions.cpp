@@ -10,12 +10,6 @@ namespace Wexel::AppEngine::GUIActions {
 
 namespace {
 
-std::string Normalized(const std::string& text) {
-  Core::Path::CPathString path(text.c_str());
-  Core::Path::Normalize(path);
-  return path.CStr();
-}
-
 bool IsSameOrInside(const std::string& path, const std::string& folder) {
   if (folder.empty() || path.compare(0, folder.size(), folder) != 0) return false;
   return path.size() == folder.size() || path[folder.size()] == '/' || folder == "/";
@@ -24,7 +18,7 @@ bool IsSameOrInside(const std::string& path, const std::string& folder) {
 bool MayCreate(const std::string& folder, const CRootPathsList& roots) {
   if (folder.empty() || folder[0] != '/') return false;
   for (const std::string& place : {Platform::GetDataHomeFolder(), Platform::GetDocumentsFolder()})
-    if (IsSameOrInside(folder, Normalized(place))) return true;
+    if (IsSameOrInside(folder, NormalizedPath(place))) return true;
   for (int i = 0; i < roots.GetCount(); ++i)
     if (IsSameOrInside(folder, roots.GetAt(i))) return true;
   return false;
@@ -48,8 +42,14 @@ const char* TextOf(const DataModel::ICaptureString* string) {
 
 }  // namespace
 
+std::string NormalizedPath(const std::string& text) {
+  Core::Path::CPathString path(text.c_str());
+  Core::Path::Normalize(path);
+  return path.CStr();
+}
+
 std::string PrepareInitialFolder(const std::string& folder, const CRootPathsList& roots) {
-  const std::string path = Normalized(folder);
+  const std::string path = NormalizedPath(folder);
   if (path.empty() || Platform::IsDirectory(path.c_str())) return path;
   if (MayCreate(path, roots) && Platform::CreateFolderChain(path)) return path;
   for (std::string parent = ParentOf(path); !parent.empty(); parent = ParentOf(parent)) {
@@ -109,7 +109,7 @@ bool CLaunchFileDialogAction::FindInitialFile(const std::string& path, int prefe
     return true;
   }
   auto tryRoot = [&](int index) {
-    const std::string joined = Normalized(std::string(fields.roots.GetAt(index)) + "/" + path);
+    const std::string joined = NormalizedPath(std::string(fields.roots.GetAt(index)) + "/" + path);
     if (!folderExists(joined)) return false;
     file = joined;
     return true;
@@ -129,7 +129,7 @@ void CLaunchFileDialogAction::Run() {
   const int preferred = PreferredRoot();
   const std::string defaultName = TextOf(m_fileName);
   if (m_filePath) {
-    const std::string path = Normalized(TextOf(m_filePath));
+    const std::string path = NormalizedPath(TextOf(m_filePath));
     if (path.empty() || !FindInitialFile(path, preferred, request.initialFile)) {
       std::string folder = fields.defaultPath;
       if (folder.empty() && !fields.roots.IsEmpty()) folder = fields.roots.GetAt(preferred);
@@ -137,7 +137,7 @@ void CLaunchFileDialogAction::Run() {
       const std::string name = path.empty() ? std::string() : FileNameOf(path);
       if (m_save && !request.initialDirectory.empty() && (!path.empty() || !defaultName.empty()))
         request.initialFile =
-            Normalized(request.initialDirectory + "/" + (name.empty() ? defaultName : name));
+            NormalizedPath(request.initialDirectory + "/" + (name.empty() ? defaultName : name));
     }
   }
   request.fileTypes = fields.fileTypes;
@@ -167,7 +167,7 @@ bool CLaunchFolderSelectDialogAction::OnLink(IAppModelConnect& connect) {
 void CLaunchFolderSelectDialogAction::Run() {
   std::string initial;
   if (m_filePath) {
-    initial = Normalized(TextOf(m_filePath));
+    initial = NormalizedPath(TextOf(m_filePath));
     roots.ResolveRelativePath(initial, true, -1);
   }
   std::string chosen;

@@ -11,12 +11,6 @@ namespace Wexel::AppEngine::GUIActions {
 
 namespace {
 
-std::string Normalized(const std::string& text) {
-  Core::Path::CPathString path(text.c_str());
-  Core::Path::Normalize(path);
-  return path.CStr();
-}
-
 bool IsWebAddress(const std::string& text) {
   return strncasecmp(text.c_str(), "http://", 7) == 0 || strncasecmp(text.c_str(), "https://", 8) == 0;
 }
@@ -89,10 +83,10 @@ void COpenURLAction::OnUnlink() {
 void COpenURLAction::Run() {
   if (m_urlString) fields.url = ValueOf(m_urlString);
   if (fields.url.empty() && fields.application.empty()) return;
-  const std::string application = Normalized(fields.application);
+  const std::string application = NormalizedPath(fields.application);
   std::string target = fields.url;
   if (!fields.roots.IsEmpty() && !target.empty() && !IsWebAddress(target)) {
-    target = Normalized(target);
+    target = NormalizedPath(target);
     const int preferred = m_rootIndex ? static_cast<int>(std::lround(m_rootIndex->GetValue())) : -1;
     fields.roots.ResolveRelativePath(target, true, preferred);
   }
@@ -115,7 +109,7 @@ bool COpenDirectoryAction::OnLink(IAppModelConnect& connect) {
 
 void COpenDirectoryAction::Run() {
   if (m_urlString) url = ValueOf(m_urlString);
-  std::string path = Normalized(url);
+  std::string path = NormalizedPath(url);
   roots.ResolveRelativePath(path, true, -1);
   if (path.empty()) return;
   if (!Platform::IsDirectory(path.c_str())) {

@@ -45,20 +45,6 @@ bool SetBytes(System::IClipboard& clipboard, const std::vector<std::uint8_t>& by
   return clipboard.SetData(bytes.data(), static_cast<std::int32_t>(bytes.size()), format);
 }
 
-// The stream attributes of the object clipboard: "ApplicativeContext" when one is given.
-class CContextAttributes {
- public:
-  explicit CContextAttributes(const std::string& context) {
-    if (!context.empty()) m_attributes.SetAttribute("ApplicativeContext", context.c_str());
-    m_given = !context.empty();
-  }
-  const Containers::IConstNamedAttributes* Get() const { return m_given ? &m_attributes : nullptr; }
-
- private:
-  Containers::CNamedAttributes m_attributes;
-  bool m_given;
-};
-
 std::string ParamText(const DataModel::IConstCaptureParam& param) {
   const double value = param.GetValue();
   char* text = nullptr;
@@ -81,6 +67,14 @@ bool ParamValue(const DataModel::IConstCaptureParam& param, const std::string& t
 }
 
 }  // namespace
+
+CContextAttributes::CContextAttributes(const std::string& context) : m_given(!context.empty()) {
+  if (m_given) m_attributes.SetAttribute("ApplicativeContext", context.c_str());
+}
+
+Containers::IConstValueIterator<const char*>* NewNamesIterator(const std::vector<std::string>& names) {
+  return new CFormatsIterator(names);
+}
 
 bool SetClipboardText(System::IClipboard& clipboard, const char* text) {
   if (!text || !Platform::IsValidUtf8(text)) return false;

@@ -14,6 +14,7 @@
 #include "datamodel/CaptureObject.h"
 #include "gui/windowing/DragDrop.h"
 #include "serialization/DataStream.h"
+#include "serialization/NamedAttributes.h"
 
 namespace Wexel::AppEngine {
 
@@ -31,6 +32,20 @@ bool SetClipboardFilePath(System::IClipboard& clipboard, const char* path);
 // The first path of the list.
 bool GetClipboardFilePath(System::IClipboard& clipboard, std::string& path);
 bool HasClipboardFilePath(System::IClipboard& clipboard);
+
+// The stream attributes of an object document: "ApplicativeContext" when a context is given.
+class CContextAttributes {
+ public:
+  explicit CContextAttributes(const std::string& context);
+  const Containers::IConstNamedAttributes* Get() const { return m_given ? &m_attributes : nullptr; }
+
+ private:
+  Containers::CNamedAttributes m_attributes;
+  bool m_given;
+};
+
+// A new iterator over the names (which must outlive it).
+Containers::IConstValueIterator<const char*>* NewNamesIterator(const std::vector<std::string>& names);
 
 // The format name an object of that kind travels under for the applicative type.
 std::string ObjectFormatName(const std::string& applicativeType, const Runtime::IDynamicObject* object);

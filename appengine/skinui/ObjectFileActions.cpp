@@ -18,12 +18,6 @@ namespace {
 
 constexpr char kExportRoot[] = "Export";
 
-std::string Normalized(const std::string& text) {
-  Core::Path::CPathString path(text.c_str());
-  Core::Path::Normalize(path);
-  return path.CStr();
-}
-
 template <class I>
 I* PartOf(Runtime::IDynamicObject& object, const char* id) {
   return static_cast<I*>(object.GetInterface(id));
@@ -36,19 +30,6 @@ DataModel::ICaptureParam* FindAlive(IAppModelConnect& connect) {
                       *object, Runtime::TInterfaceIdentifier<DataModel::ICaptureParam>::Get())
                 : nullptr;
 }
-
-class CStreamContext {
- public:
-  explicit CStreamContext(const std::string& context) {
-    if (!context.empty()) m_attributes.SetAttribute("ApplicativeContext", context.c_str());
-    m_given = !context.empty();
-  }
-  const Containers::IConstNamedAttributes* Get() const { return m_given ? &m_attributes : nullptr; }
-
- private:
-  Containers::CNamedAttributes m_attributes;
-  bool m_given = false;
-};
 
 bool WriteReplacing(const Serialization::CXmlDataObject& document, const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -73,7 +54,7 @@ bool CObjectFileLoader::LoadFromFile(const char* path) {
   std::string text;
   if (Platform::ReadRegularFile(path, kMaxObjectFileBytes, text) != Platform::FileReadResult::kRead)
     return false;
-  const CStreamContext context(loadContext);
+  const CContextAttributes context(loadContext);
   Serialization::CXmlDataObject document(kExportRoot, Serialization::kXmlTypedElementMode);
   document.SetAttributes(context.Get());
   if (!document.Parse(text.data(), text.size()) ||
@@ -98,7 +79,7 @@ bool SaveObjectToFile(Runtime::IDynamicObject& object, const std::string& path,
   if (auto* own = PartOf<DataModel::IFileSaver>(object, DataModel::IFileSaver::InterfaceId);
       own && own->SaveFile(path.c_str()))
     return true;
-  const CStreamContext context(saveContext);
+  const CContextAttributes context(saveContext);
   Serialization::CXmlDataObject document(kExportRoot, Serialization::kXmlTypedElementMode);
   document.SetAttributes(context.Get());
   const char* dataType = DataModel::GetDataTypeId(object);
@@ -133,7 +114,7 @@ void CObjectFileAction::UnlinkCommon() {
 
 bool CObjectFileAction::ResolvePath(bool mustExist, std::string& path) const {
   const char* value = m_filePath ? m_filePath->GetValue() : nullptr;
-  path = Normalized(m_filePath ? (value ? value : "") : filePath);
+  path = NormalizedPath(m_filePath ? (value ? value : "") : filePath);
   if (path.empty()) return false;
   if (roots.IsEmpty() || path[0] == '/') return true;
   // A relative path (perhaps from a preset) stays under its root.

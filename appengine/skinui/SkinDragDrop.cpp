@@ -51,6 +51,18 @@ void LogError(CSkinModelFactory& factory, const std::string& text) {
   if (Core::IMessageLog* log = factory.GetMessageLog()) log->Log(Core::kMessageError, text.c_str(), 0);
 }
 
+// The object under id when it offers the interface; else null, with the lookup's message
+// or the id followed by refusal.
+Runtime::IDynamicObject* FindUsable(CSkinModelFactory& factory, const std::string& id,
+                                    const char* interfaceId, const char* refusal) {
+  auto* object = FindObjectOrReport<Runtime::IDynamicObject>(factory.GetLookup(), id.c_str(), true);
+  if (object && !object->GetInterface(interfaceId)) {
+    LogError(factory, id + refusal);
+    return nullptr;
+  }
+  return object;
+}
+
 }  // namespace
 
 int ReadDragOperations(const char* text) {
@@ -130,13 +142,10 @@ bool CDragSourcesConnect::Execute() {
   bool ok = true;
   for (std::size_t i = 0; i < ids.size(); ++i) {
     if (ids[i].empty()) continue;
-    auto* object = FindObjectOrReport<Runtime::IDynamicObject>(m_factory.GetLookup(), ids[i].c_str(), true);
+    Runtime::IDynamicObject* object =
+        FindUsable(m_factory, ids[i], Serialization::IValueSerialize::InterfaceId,
+                   ": cannot use as drag source, object is not serializable.");
     if (!object) {
-      ok = false;
-      continue;
-    }
-    if (!object->GetConstInterface(Serialization::IValueSerialize::InterfaceId)) {
-      LogError(m_factory, ids[i] + ": cannot use as drag source, object is not serializable.");
       ok = false;
       continue;
     }
@@ -163,13 +172,10 @@ bool CDropTargetsConnect::Execute() {
   bool ok = true;
   for (std::size_t i = 0; i < ids.size(); ++i) {
     if (ids[i].empty()) continue;
-    auto* object = FindObjectOrReport<Runtime::IDynamicObject>(m_factory.GetLookup(), ids[i].c_str(), true);
+    Runtime::IDynamicObject* object =
+        FindUsable(m_factory, ids[i], Serialization::IValueDeSerialize::InterfaceId,
+                   ": cannot use as drop target, object is not deserializable.");
     if (!object) {
-      ok = false;
-      continue;
-    }
-    if (!object->GetInterface(Serialization::IValueDeSerialize::InterfaceId)) {
-      LogError(m_factory, ids[i] + ": cannot use as drop target, object is not deserializable.");
       ok = false;
       continue;
     }
@@ -217,20 +223,8 @@ bool CDropTargetsConnect::AddFileReceiver(Runtime::IDynamicObject& object, const
 
 namespace Wexel::AppEngine::GUIActions {
 
-namespace {
-
-struct CTextAccess {
-  template <class It>
-  static const char* Get(const It& it) {
-    return it->c_str();
-  }
-};
-
-}  // namespace
-
 Containers::IConstValueIterator<const char*>* CObjectFileDataReceiver::BuildSupportedTypesIterator() const {
-  return new Containers::TStdConstValueIterator<const char*, std::vector<std::string>, CTextAccess>(
-      m_formats);
+  return NewNamesIterator(m_formats);
 }
 
 bool CObjectFileDataReceiver::Accepts(const std::string& path) const {

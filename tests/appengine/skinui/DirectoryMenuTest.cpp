@@ -10,6 +10,7 @@
 #include "appengine/skinui/DirectoryMenu.h"
 #include "datamodel/CaptureParam.h"
 #include "datamodel/CaptureString.h"
+#include "tests/appengine/skinui/MenuText.h"
 
 namespace {
 
@@ -30,22 +31,7 @@ class CDirectoryMenu : public testing::Test {
     std::ofstream(root / name) << "x";
   }
   std::string Path(const std::string& name) const { return (root / name).string(); }
-  // The menu as text: items by label, sub-menus as name{...}, a '*' after checked ones.
-  static std::string Shown(GUI::IMenu& menu) {
-    auto& base = dynamic_cast<GUI::CMenuBase&>(menu);
-    std::string text;
-    for (int i = 0; i < base.GetItemCount(); ++i) {
-      const auto& item = base.GetItem(i);
-      if (!text.empty()) text += " ";
-      if (item.kind == GUI::CMenuBase::Item::SubMenu) {
-        text += item.label + "{" + Shown(*item.GetSubMenu()) + "}";
-      } else {
-        text += item.kind == GUI::CMenuBase::Item::Separator ? "-" : item.label;
-      }
-      if (item.checked) text += "*";
-    }
-    return text;
-  }
+  static std::string Shown(GUI::IMenu& menu) { return SkinUITest::MenuText(menu); }
   static Containers::CNamedAttributes Attributes(
       std::initializer_list<std::pair<const char*, std::string>> list) {
     Containers::CNamedAttributes attributes;

@@ -3,6 +3,7 @@
 // refreshed, with its fixed items and its selection parameter.
 #include "appengine/skinui/SkinMenus.h"
 #include "datamodel/Action.h"
+#include "tests/appengine/skinui/MenuText.h"
 #include "tests/appengine/skinui/SkinUITestHost.h"
 
 namespace SkinUITest {
@@ -13,21 +14,7 @@ class SkinMenuElementsTest : public CSkinFixture {
   bool Load(const std::string& body) {
     return factory->ParseSkin(Write("menus.wexml", Skin(body)).c_str(), nullptr);
   }
-  static std::string Shown(GUI::IMenu& menu) {
-    auto& base = dynamic_cast<GUI::CMenuBase&>(menu);
-    std::string text;
-    for (int i = 0; i < base.GetItemCount(); ++i) {
-      const auto& item = base.GetItem(i);
-      if (!text.empty()) text += " ";
-      if (item.kind == GUI::CMenuBase::Item::SubMenu) {
-        text += item.label + "{" + Shown(*item.GetSubMenu()) + "}";
-      } else {
-        text += item.kind == GUI::CMenuBase::Item::Separator ? "-" : item.label;
-      }
-      if (item.checked) text += "*";
-    }
-    return text;
-  }
+  static std::string Shown(GUI::IMenu& menu) { return SkinUITest::MenuText(menu); }
   GUI::CPopupMenu& Popup(std::size_t index) { return Handler().GetPopupMenus().at(index)->GetMenu(); }
   void Touch(const std::string& name) {
     std::filesystem::create_directories((folder / name).parent_path());
