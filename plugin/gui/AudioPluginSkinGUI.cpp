@@ -1,0 +1,484 @@
+#include "plugin/gui/AudioPluginSkinGUI.h"
+
+#include "core/FileUtilities.h"
+#include "core/Ownership.h"
+#include "core/SpecialFolders.h"
+#include "gui/dialogs/Menu.h"
+#include "gui/windowing/FunctionCommand.h"
+#include "gui/windowing/NativeWindowFunctions.h"
+#include "platform/FileSystem.h"
+#include "plugin/AudioPluginModel.h"
+#include "plugin/model/PluginObjectsExposure.h"
+#include "plugin/model/PluginVariables.h"
+
+namespace Wexel::Audio::Plugin {
+
+namespace {
+
+// The hosting action types a skin may name; registered where they exist, always withdrawn.
+constexpr const char* kHostingActionNames[] = {
+    "load_plugin_action",
+    "PluginHost::ShowPluginMenu",
+    "PluginHost::LoadPluginPreset",
+    "PluginHost::ListPluginParameters",
+    "PluginHost::PluginParameterPositionToString",
+    "PluginHost::PluginParameterStringToPosition",
+    "PluginHost::TogglePluginParamLearn",
+    "PluginHost::TogglePluginParamsAssign",
+};
+constexpr char kLoadPresetFile[] = "LoadPresetFile";
+
+// An INotify over a command, for the exposure's listeners.
+class CNotifyCommand : public Core::INotify {
+ public:
+  explicit CNotifyCommand(Core::ICommand& command) : m_command(command) {}
+  void Notify() override { m_command.Execute(); }
+
+ private:
+  Core::ICommand& m_command;
+};
+
+}  // namespace
+
+// ---- Dialog loops
+
+void CAudioPluginSkinGUI::CGuardedDialogs::ShowError(GUI::NativeHandle owner, const char* text,
+                                                     const char* title) {
+  ++m_depth;
+  m_inner.ShowError(owner, text, title);
+  Leave();
+}
+
+bool CAudioPluginSkinGUI::CGuardedDialogs::ChooseFile(GUI::NativeHandle owner, const CFileChoice& choice,
+                                                      std::string& path) {
+  ++m_depth;
+  const bool chosen = m_inner.ChooseFile(owner, choice, path);
+  Leave();
+  return chosen && !m_owner.m_closePending && !m_owner.m_connectPending;
+}
+
+void CAudioPluginSkinGUI::CGuardedDialogs::RunLoop(const std::function<void()>& loop) {
+  ++m_depth;
+  loop();
+  Leave();
+}
+
+// The deferred calls run after the command that opened the loop has finished with the window
+// and the connections.
+void CAudioPluginSkinGUI::CGuardedDialogs::Leave() {
+  if (--m_depth == 0 && (m_owner.m_closePending || m_owner.m_connectPending))
+    m_owner.PostToEditor([owner = &m_owner] { owner->RunDeferred(); });
+}
+
+// ---- Construction
+
+std::string CAudioPluginSkinGUI::ModuleDataFolder() {
+  std::string path = Platform::GetModulePath(reinterpret_cast<const void*>(&ModuleDataFolder));
+  if (path.empty()) return {};
+  const std::size_t slash = path.rfind('/');
+  const std::size_t dot = path.rfind('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.resize(dot);
+  return path + " data/";
+}
+
+CAudioPluginSkinGUI::CAudioPluginSkinGUI(std::unique_ptr<ISkinHostWindow> host, IControllerDialogs* dialogs,
+                                         System::IClipboard* clipboard, std::string moduleDataFolder)
+    : m_host(host ? std::move(host) : CreateSkinWidgetHost()),
+      m_systemDialogs(dialogs ? nullptr : std::make_unique<CSystemControllerDialogs>()),
+      m_dialogs(dialogs ? *dialogs : *m_systemDialogs, *this),
+      m_clipboard(clipboard ? *clipboard : System::CClipboard::Instance()),
+      m_moduleDataFolder(std::move(moduleDataFolder)),
+      m_choice(*this, m_dialogs, m_modified, m_moduleDataFolder),
+      m_presets(*this, m_dialogs, m_modified, m_clipboard, &m_host->GetTimers(), m_lock) {
+  m_host->GetStateModifiedEvents().AddListener(&m_stateModified);
+  AddAsyncAction("OpenMenu", [this] { OpenPresetsMenu(); });
+  AddAsyncAction("Presets", [this] { OpenPresetsMenu(); });
+  AddAsyncAction("Load...", [this] { m_presets.LoadFromFile(); });
+  AddAsyncAction("Next Preset", [this] { m_presets.NextPreset(); });
+  AddAsyncAction("Previous Preset", [this] { m_presets.PreviousPreset(); });
+  AddAsyncAction("Revert", [this] { m_presets.GetRevertCommand().Execute(); });
+  AddAction("Save", [this] { m_presets.GetSaveCommand().Execute(); });
+  AddAction("Save As...", [this] { m_presets.GetSaveAsCommand().Execute(); });
+  AddAction("Save As User Default", [this] { m_presets.GetSaveAsUserDefaultCommand().Execute(); });
+  AddAction("Clear User Default", [this] { m_presets.ClearUserDefault(); });
+  AddAction("Copy", [this] { m_presets.Copy(); });
+  AddAction("Paste", [this] { m_presets.Paste(); });
+  AddAction(
+      "User Manual", [this] { OpenManual(); }, false);
+  AddAction("Legal Information", [this] { OpenLegalInformation(); });
+}
+
+CAudioPluginSkinGUI::~CAudioPluginSkinGUI() {
+  *m_alive = false;
+  m_host->GetStateModifiedEvents().RemoveListener(&m_stateModified);
+  m_connectPending = false;
+  ApplyConnections(nullptr);
+  CloseNow();
+  m_host->CloseSkin();
+}
+
+void CAudioPluginSkinGUI::AddAsyncAction(const char* name, std::function<void()> run) {
+  auto post = [this, run = std::move(run)] { PostToEditor(run); };
+  m_actions[name] = std::make_unique<CMenuCommand>(name, true, std::move(post));
+}
+
+void CAudioPluginSkinGUI::AddAction(const char* name, std::function<void()> run, bool enabled) {
+  m_actions[name] = std::make_unique<CMenuCommand>(name, enabled, std::move(run));
+}
+
+GUI::IMenuAction* CAudioPluginSkinGUI::FindAction(const std::string& name) {
+  if (name == "Undo") return m_undo.get();
+  if (name == "Redo") return m_redo.get();
+  auto it = m_actions.find(name);
+  return it == m_actions.end() ? nullptr : it->second.get();
+}
+
+bool CAudioPluginSkinGUI::PostToEditor(std::function<void()> function) {
+  std::weak_ptr<bool> alive = m_alive;
+  auto guarded = [alive, function = std::move(function)] {
+    if (auto token = alive.lock(); token && *token) function();
+  };
+  return m_host->GetInvoker().InvokeAsync(new GUI::CFunctionCommand(std::move(guarded)), true);
+}
+
+// ---- Product additions
+
+bool CAudioPluginSkinGUI::AddCustomActionFactory(const char* name, AppEngine::ICustomActionFactory* factory,
+                                                 bool owned) {
+  return m_host->RegisterActionFactory(name, factory, owned);
+}
+
+void CAudioPluginSkinGUI::AddCustomWidgetFactory(const char* name, AppEngine::ICustomWidgetFactory* factory,
+                                                 bool owned) {
+  m_host->AddCustomWidgetFactory(name, factory, owned);
+}
+
+void CAudioPluginSkinGUI::SetVariable(const char* name, const char* value) {
+  if (name && *name) m_variables.SetAttribute(name, value ? value : "");
+}
+
+// ---- Connections
+
+void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connections) {
+  System::CLockScope lock(m_lock);
+  if (m_dialogs.IsRunning()) {
+    m_pendingConnections = connections;
+    m_connectPending = true;
+    return;
+  }
+  ApplyConnections(connections);
+}
+
+void CAudioPluginSkinGUI::Disconnect() {
+  if (m_listenedModel) {
+    m_listenedModel->GetFirstEvents().RemoveListener(&m_firstHandler);
+    m_listenedModel->GetSecondEvents().RemoveListener(&m_secondHandler);
+    m_listenedModel = nullptr;
+  }
+  m_host->DestroyWindow();
+  m_host->CloseSkin();
+  for (const char* name : kHostingActionNames) m_host->UnregisterActionFactory(name);
+  m_host->UnregisterActionFactory(kLoadPresetFile);
+  if (m_listenedHistory) {
+    m_listenedHistory->GetUndoStateEvents().RemoveListener(&m_historyEnables);
+    m_listenedHistory->GetRedoStateEvents().RemoveListener(&m_historyEnables);
+    m_listenedHistory = nullptr;
+  }
+  m_undo.reset();
+  m_redo.reset();
+  m_lastMessage.reset();
+  if (m_guiRefresh) m_host->GetTimers().RemoveTimer(m_guiRefresh, false);
+  m_guiRefresh = nullptr;
+}
+
+void CAudioPluginSkinGUI::ApplyConnections(const IPluginGUIConnections* connections) {
+  Disconnect();
+  m_connections.CopyFrom(connections);
+  m_connected = connections != nullptr;
+  if (m_connected) ConnectItems();
+  m_presets.SetConnections(m_connected ? &m_connections : nullptr);
+  m_choice.SetConnections(m_connected ? &m_connections : nullptr);
+  const IAudioPluginDataPath* paths = m_connections.GetDataPaths();
+  m_actions["User Manual"]->SetEnabled(paths && System::FileExists(paths->GetManualFile()));
+}
+
+void CAudioPluginSkinGUI::ConnectItems() {
+  if (IAudioPluginModel* model = m_connections.GetPluginModel()) {
+    model->GetFirstEvents().AddListener(&m_firstHandler);
+    model->GetSecondEvents().AddListener(&m_secondHandler);
+    m_listenedModel = model;
+  }
+  if (Serialization::IHistoryManager* history = m_connections.GetHistory()) {
+    m_undo = std::make_unique<CMenuCommand>(
+        "Undo", history->CanUndo(), [this, history] { PostToEditor([history] { history->Undo(); }); });
+    m_redo = std::make_unique<CMenuCommand>(
+        "Redo", history->CanRedo(), [this, history] { PostToEditor([history] { history->Redo(); }); });
+    history->GetUndoStateEvents().AddListener(&m_historyEnables);
+    history->GetRedoStateEvents().AddListener(&m_historyEnables);
+    m_listenedHistory = history;
+  }
+  if (IMIDIController* midi = m_connections.GetMIDIController())
+    m_lastMessage =
+        std::make_unique<CConstMIDICCMessageTimerProxy>(&midi->GetLastMessage(), &m_host->GetTimers());
+  if (m_connections.GetPresetsManager()) {
+    m_host->RegisterActionFactory(kLoadPresetFile, new CLoadPresetActionFactory(m_presets), true);
+  }
+  if (Core::ICommand* refresh = m_connections.GetMainThreadTick()) {
+    m_host->GetTimers().AddTimer(100, refresh);
+    m_guiRefresh = refresh;
+  }
+}
+
+void CAudioPluginSkinGUI::OnHistoryChanged() {
+  if (!m_listenedHistory) return;
+  if (m_undo) m_undo->SetEnabled(m_listenedHistory->CanUndo());
+  if (m_redo) m_redo->SetEnabled(m_listenedHistory->CanRedo());
+}
+
+// ---- The window
+
+bool CAudioPluginSkinGUI::Open(PluginWindowHandle parent) {
+  System::CLockScope lock(m_lock);
+  m_closePending = false;
+  m_choice.SetParent(parent);
+  if (!parent) return false;
+  if (m_host->IsCreated()) {
+    m_host->Reparent(parent);
+  } else {
+    m_host->SetPosition({0, 0});
+    if (!m_sizeListened) m_host->GetSizeEvents().AddListener(&m_sizeCommand);
+    m_sizeListened = true;
+    m_host->Show(true);
+    m_choice.LoadSkin();
+    m_host->BringToFront();
+    m_presets.RefreshPresetInfo();
+    if (Serialization::IHistoryManager* history = m_connections.GetHistory()) history->UpdateCurrentState();
+    UpdateSnapshot();
+  }
+  if (m_host->IsCreated()) m_host->GetTimers().AddTimer(500, &m_oneShot);
+  return true;
+}
+
+void CAudioPluginSkinGUI::Close() {
+  System::CLockScope lock(m_lock);
+  if (m_dialogs.IsRunning()) {
+    m_closePending = true;
+    return;
+  }
+  CloseNow();
+}
+
+void CAudioPluginSkinGUI::CloseNow() {
+  m_closePending = false;
+  if (m_host->IsCreated()) UpdateSnapshot();
+  if (m_sizeListened) m_host->GetSizeEvents().RemoveListener(&m_sizeCommand);
+  m_sizeListened = false;
+  m_host->GetTimers().RemoveTimer(&m_oneShot, false);
+  m_host->DestroyWindow();
+  m_choice.SetParent(0);
+  m_resizePending = m_resizeReported = false;
+  m_reloadPosted = false;
+}
+
+void CAudioPluginSkinGUI::RunDeferred() {
+  System::CLockScope lock(m_lock);
+  if (m_dialogs.IsRunning()) return;
+  if (m_connectPending) {
+    m_connectPending = false;
+    ApplyConnections(m_pendingConnections);
+  }
+  if (m_closePending) CloseNow();
+}
+
+void CAudioPluginSkinGUI::OnOneShot() { m_host->GetTimers().RemoveTimer(&m_oneShot, false); }
+
+bool CAudioPluginSkinGUI::SetScaleFactor(double scale) {
+  if (scale != m_choice.GetHostScale()) {
+    m_choice.SetHostScale(scale);
+    RequestReload();
+  }
+  return true;
+}
+
+void CAudioPluginSkinGUI::RequestReload() {
+  if (m_reloadPosted) return;
+  m_reloadPosted = PostToEditor([this] {
+    System::CLockScope lock(m_lock);
+    m_reloadPosted = false;
+    m_choice.LoadSkin();
+    UpdateSnapshot();
+  });
+}
+
+void CAudioPluginSkinGUI::Show(bool shown) {
+  if (m_host->IsShown() != shown) m_host->Show(shown);
+}
+
+void CAudioPluginSkinGUI::SetBounds(const CPluginGUIBounds& bounds) {
+  m_host->SetPosition({bounds.left, bounds.top});
+  m_host->SetSize({bounds.right - bounds.left, bounds.bottom - bounds.top});
+}
+
+Core::C2DSize* CAudioPluginSkinGUI::GetSize(Core::C2DSize* size) {
+  if (size) *size = m_host->GetSize();
+  return size;
+}
+
+void CAudioPluginSkinGUI::OnSizeChanged() {
+  m_resizePending = true;
+  if (m_host->IsCreated() && m_choice.IsSkinLoadFinished() && !m_resizeReported) ReportResize();
+}
+
+void CAudioPluginSkinGUI::ReportResize() {
+  m_resizeReported = false;
+  m_sizeChangedEvents.Notify();
+  m_resizePending = false;
+}
+
+void CAudioPluginSkinGUI::ReportPendingResize() {
+  if (m_resizePending) ReportResize();
+}
+
+// ---- Skin loads
+
+void CAudioPluginSkinGUI::SetDefines() {
+  Containers::CNamedAttributes defines;
+  DefinePluginVariables(m_connections, defines);
+  for (const Containers::CNamedAttributes* table : {&defines, &m_variables}) {
+    std::unique_ptr<Containers::IConstValueIterator<const char*>> names(table->CreateNamesIterator());
+    std::unique_ptr<Containers::IConstValueIterator<const char*>> values(table->CreateValuesIterator());
+    for (names->First(), values->First(); !names->IsDone(); names->Next(), values->Next())
+      m_host->SetVariable(names->Current(), values->Current());
+  }
+}
+
+bool CAudioPluginSkinGUI::PreParse(const char* path) {
+  AppEngine::ISkinModelExposure* referred = m_host->PreParse(path);
+  if (!referred) return false;
+  AppEngine::ISkinModel* model = m_host->GetSkinModel();
+  if (model && m_connected) {
+    CNotifyCommand* first = new CNotifyCommand(m_firstHandler);
+    CNotifyCommand* second = new CNotifyCommand(m_secondHandler);
+    model->AddOwnedObject(new CoreUtilities::TDestroyAdapter<CNotifyCommand>(first));
+    model->AddOwnedObject(new CoreUtilities::TDestroyAdapter<CNotifyCommand>(second));
+    PluginObjectsListeners listeners;
+    listeners.first = first;
+    listeners.second = second;
+    ExposePluginObjects(m_connections, *model, referred, listeners, m_valuePolling);
+  }
+  return true;
+}
+
+bool CAudioPluginSkinGUI::Load(const char* path, double zoom) { return m_host->OpenSkin(path, zoom); }
+
+void CAudioPluginSkinGUI::OnPluginChange() {
+  m_presets.OnPluginValuesChanged();
+  m_valueChangeEvents.Notify();
+}
+
+void CAudioPluginSkinGUI::RefreshPluginValues() {
+  m_firstHandler.Execute();
+  m_secondHandler.Execute();
+}
+
+void CAudioPluginSkinGUI::OnStateModified() {
+  m_presets.OnStateModified();
+  UpdateSnapshot();
+}
+
+// ---- State
+
+Serialization::ISerializable& CAudioPluginSkinGUI::GetSkinState() {
+  if (m_writeSnapshot) return m_snapshotState;
+  return m_host->GetState();
+}
+
+void CAudioPluginSkinGUI::UpdateSnapshot() {
+  System::CLockScope lock(m_lock);
+  m_snapshot.Clear();
+  m_host->GetState().SerializeTo(m_snapshot);
+}
+
+bool CAudioPluginSkinGUI::SerializeTo(Serialization::IWriteDataStream& stream) const {
+  auto& self = const_cast<CAudioPluginSkinGUI&>(*this);
+  System::CLockScope lock(m_lock);
+  m_writeSnapshot = self.m_host->IsCreated() && !self.OnEditorThread();
+  m_choice.SaveGUIState(stream);
+  m_writeSnapshot = false;
+  return true;
+}
+
+bool CAudioPluginSkinGUI::DeSerializeFrom(const Serialization::IReadDataStream& stream) {
+  System::CLockScope lock(m_lock);
+  if (!m_host->IsCreated() || OnEditorThread()) {
+    m_choice.LoadGUIState(stream);
+    UpdateSnapshot();
+    return true;
+  }
+  auto state = std::make_shared<CTempState>();
+  state->settingsChanged = m_choice.ReadSkinSettings(stream);
+  state->skin = m_host->NewStateRecord();
+  if (!stream.ReadObject("skin", *state->skin)) state->skin.reset();
+  PostToEditor([this, state] { ApplyTempState(*state); });
+  return true;
+}
+
+void CAudioPluginSkinGUI::ApplyTempState(CTempState& state) {
+  System::CLockScope lock(m_lock);
+  if (state.settingsChanged && m_host->IsCreated()) m_choice.LoadSkin();
+  if (state.skin) {
+    Serialization::CMemDataObject items;
+    state.skin->SerializeTo(items);
+    m_host->GetState().DeSerializeFrom(items);
+  }
+  UpdateSnapshot();
+}
+
+void CAudioPluginSkinGUI::BeginStateLoad() {
+  System::CLockScope lock(m_lock);
+  if (!m_host->IsCreated() || OnEditorThread()) {
+    OnBeginStateLoad();
+  } else {
+    PostToEditor([this] { OnBeginStateLoad(); });
+  }
+}
+
+void CAudioPluginSkinGUI::EndStateLoad() {
+  System::CLockScope lock(m_lock);
+  if (!m_host->IsCreated() || OnEditorThread()) {
+    OnEndStateLoad();
+  } else {
+    PostToEditor([this] { OnEndStateLoad(); });
+  }
+}
+
+void CAudioPluginSkinGUI::OnBeginStateLoad() {
+  System::CLockScope lock(m_lock);
+  m_host->EnableModel(false);
+}
+
+void CAudioPluginSkinGUI::OnEndStateLoad() {
+  System::CLockScope lock(m_lock);
+  if (m_host->IsCreated()) m_host->EnableModel(true);
+}
+
+// ---- Menus and shell
+
+void CAudioPluginSkinGUI::OpenPresetsMenu() {
+  if (!m_host->IsCreated()) return;
+  GUI::CPopupMenu menu;
+  m_presets.AddPresetsMenuItems(menu);
+  m_dialogs.RunLoop([&] { menu.Popup(m_host->GetHandle(), GUI::GetNativeCursorPosition()); });
+}
+
+void CAudioPluginSkinGUI::OpenManual() {
+  const IAudioPluginDataPath* paths = m_connections.GetDataPaths();
+  System::ShellOpen(paths ? paths->GetManualFile() : "", nullptr);
+}
+
+void CAudioPluginSkinGUI::OpenLegalInformation() {
+  if (const IAudioPluginDataPath* paths = m_connections.GetDataPaths())
+    System::ShellOpen(paths->GetLegalFolder(), nullptr);
+}
+
+}  // namespace Wexel::Audio::Plugin

@@ -1,0 +1,208 @@
+// The plug-in's editor controller: one per plug-in instance, made with it by the product's GUI
+// hook and owned by the core. It keeps the skin host (loaded skin, model and state survive while
+// the editor window comes and goes), chooses the skin, keeps the current preset and its commands,
+// and hands state between host threads and the editor thread.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Clipboard.h"
+#include "core/CriticalSection.h"
+#include "core/EventProvider.h"
+#include "plugin/GUIConnections.h"
+#include "plugin/MIDICCMessageTimerProxy.h"
+#include "plugin/PluginGUI.h"
+#include "plugin/gui/ControllerDialogs.h"
+#include "plugin/gui/CurrentPreset.h"
+#include "plugin/gui/MenuCommand.h"
+#include "plugin/gui/ModifiedFlag.h"
+#include "plugin/gui/SkinChoice.h"
+#include "plugin/gui/SkinHostWindow.h"
+#include "serialization/MemDataObject.h"
+#include "serialization/NamedAttributes.h"
+
+namespace Wexel::Audio::Plugin {
+
+class CAudioPluginSkinGUI : public virtual IPluginGUI, private ISkinLoadTarget, private IPresetEditorHost {
+ public:
+  // Null parts take the real ones: the skin widget under X, the system's boxes and clipboard.
+  // dialogs and clipboard are not owned.
+  explicit CAudioPluginSkinGUI(std::unique_ptr<ISkinHostWindow> host = nullptr,
+                               IControllerDialogs* dialogs = nullptr, System::IClipboard* clipboard = nullptr,
+                               std::string moduleDataFolder = ModuleDataFolder());
+  CAudioPluginSkinGUI(const CAudioPluginSkinGUI&) = delete;
+  CAudioPluginSkinGUI& operator=(const CAudioPluginSkinGUI&) = delete;
+  ~CAudioPluginSkinGUI() override;
+
+  // The data folder beside this module: its file name without extension and " data".
+  static std::string ModuleDataFolder();
+
+  // IPluginGUI
+  void SetConnections(const IPluginGUIConnections* connections) override;
+  bool Open(PluginWindowHandle parent) override;
+  void Close() override;
+  bool SetScaleFactor(double scale) override;
+  void Show(bool shown) override;
+  void SetBounds(const CPluginGUIBounds& bounds) override;
+  bool IsReservedFlagSet() override { return false; }
+  Core::C2DSize* GetSize(Core::C2DSize* size) override;
+  const char* GetReservedText() override { return ""; }
+  PluginWindowHandle GetHandle() override { return m_host->GetHandle(); }
+  Core::IEventProvider& GetSizeChangedEvents() override { return m_sizeChangedEvents; }
+  Core::IEventProvider& GetValueChangeEvents() override { return m_valueChangeEvents; }
+  double GetDisplayScale() override { return m_host->GetDisplayScale(); }
+  Core::IEventProvider& GetSkinHostEvents() override { return m_skinHostEvents; }
+  void BeginStateLoad() override;
+  void EndStateLoad() override;
+
+  // The skin settings and the skin host's state; from any thread.
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override;
+
+  // What the product adds before the first skin load.
+  bool AddCustomActionFactory(const char* name, AppEngine::ICustomActionFactory* factory, bool owned);
+  void AddCustomWidgetFactory(const char* name, AppEngine::ICustomWidgetFactory* factory, bool owned);
+  // Defined in every skin load after the plug-in's own defines.
+  void SetVariable(const char* name, const char* value);
+  const Containers::CNamedAttributes& GetVariables() const noexcept { return m_variables; }
+  // A containing editor's own skin, and its polling of plug-in values.
+  void SetSkinFilePath(const std::string& path) { m_choice.SetSkinFilePath(path); }
+  void SetValuePolling(bool polling) noexcept { m_valuePolling = polling; }
+
+  // The controller's commands by their menu name ("Save", "Next Preset", "Undo", ...), as menu
+  // items and skin actions; null for none.
+  GUI::IMenuAction* FindAction(const std::string& name);
+  CSkinChoice& GetSkinChoice() noexcept { return m_choice; }
+  CCurrentPreset& GetCurrentPreset() noexcept { return m_presets; }
+  CModifiedFlag& GetModifiedFlag() noexcept { return m_modified; }
+  ISkinHostWindow& GetHost() noexcept { return *m_host; }
+  const IConstMIDICCMessage* GetLastControllerMessage() const noexcept { return m_lastMessage.get(); }
+
+ private:
+  // Counts the nested loops of the boxes and file dialogs, and runs what a host asked for
+  // meanwhile once the outermost returns.
+  class CGuardedDialogs : public IControllerDialogs {
+   public:
+    CGuardedDialogs(IControllerDialogs& inner, CAudioPluginSkinGUI& owner) : m_inner(inner), m_owner(owner) {}
+    void ShowError(GUI::NativeHandle owner, const char* text, const char* title) override;
+    bool ChooseFile(GUI::NativeHandle owner, const CFileChoice& choice, std::string& path) override;
+    // Another nested loop of ours (a pop-up menu).
+    void RunLoop(const std::function<void()>& loop);
+    bool IsRunning() const noexcept { return m_depth > 0; }
+
+   private:
+    void Leave();
+    IControllerDialogs& m_inner;
+    CAudioPluginSkinGUI& m_owner;
+    int m_depth = 0;
+  };
+
+  // A state read on a host thread, applied later on the editor thread.
+  struct CTempState {
+    bool settingsChanged = false;
+    std::unique_ptr<Serialization::ISerializable> skin;
+  };
+  // The snapshot's items written straight into the "skin" object.
+  class CSnapshotState : public Serialization::ISerializable {
+   public:
+    explicit CSnapshotState(const Serialization::CMemDataObject& snapshot) : m_snapshot(snapshot) {}
+    bool SerializeTo(Serialization::IWriteDataStream& stream) const override {
+      return m_snapshot.WriteItemsTo(stream);
+    }
+    bool DeSerializeFrom(const Serialization::IReadDataStream&) override { return false; }
+
+   private:
+    const Serialization::CMemDataObject& m_snapshot;
+  };
+
+  // ISkinLoadTarget
+  bool HoldsSkin(const char* path, double zoom) override { return m_host->IsSkinOpen(path, zoom); }
+  void UnloadSkin() override { m_host->CloseSkin(); }
+  void SetDefines() override;
+  bool PreParse(const char* path) override;
+  bool Load(const char* path, double zoom) override;
+  bool HasWindow() override { return m_host->IsCreated(); }
+  bool CreateWindow(GUI::NativeHandle parent) override { return m_host->CreateInParent(parent); }
+  GUI::NativeHandle GetWindow() override { return m_host->GetHandle(); }
+  void ReportPendingResize() override;
+  Serialization::ISerializable& GetSkinState() override;
+
+  // IPresetEditorHost
+  void RefreshPluginValues() override;
+  void BeginCapture() override { m_host->GetCapture().BeginCapture(); }
+  void EndCapture() override { m_host->GetCapture().EndCapture(); }
+  bool IsCapturing() override { return m_host->GetCapture().IsCapturing(); }
+  std::int32_t GetChangeCount() override { return static_cast<std::int32_t>(m_host->GetChangeCount()); }
+  bool PostToEditor(std::function<void()> function) override;
+
+  bool OnEditorThread() { return m_host->GetInvoker().IsCurrentThread(); }
+  void ApplyConnections(const IPluginGUIConnections* connections);
+  void Disconnect();
+  void ConnectItems();
+  void CloseNow();
+  void RunDeferred();
+  void RequestReload();
+  void OnBeginStateLoad();
+  void OnEndStateLoad();
+  void OnSizeChanged();
+  void ReportResize();
+  void OnOneShot();
+  void OnPluginChange();
+  void OnStateModified();
+  // The skin host's state as a host thread may write it while the editor thread changes it.
+  void UpdateSnapshot();
+  void ApplyTempState(CTempState& state);
+  void OpenPresetsMenu();
+  void OpenManual();
+  void OpenLegalInformation();
+  void AddAsyncAction(const char* name, std::function<void()> run);
+  void AddAction(const char* name, std::function<void()> run, bool enabled = true);
+
+  mutable System::CCriticalSection m_lock;
+  std::unique_ptr<ISkinHostWindow> m_host;
+  std::unique_ptr<IControllerDialogs> m_systemDialogs;
+  CGuardedDialogs m_dialogs;
+  System::IClipboard& m_clipboard;
+  std::string m_moduleDataFolder;
+  CModifiedFlag m_modified;
+  CSkinChoice m_choice;
+  CCurrentPreset m_presets;
+  CGUIConnections m_connections;
+  bool m_connected = false;
+  Containers::CNamedAttributes m_variables;
+  bool m_valuePolling = false;
+
+  Core::CEventProvider m_sizeChangedEvents, m_valueChangeEvents, m_skinHostEvents;
+  Core::TCommand<CAudioPluginSkinGUI> m_sizeCommand{this, &CAudioPluginSkinGUI::OnSizeChanged};
+  Core::TCommand<CAudioPluginSkinGUI> m_oneShot{this, &CAudioPluginSkinGUI::OnOneShot};
+  Core::TCommand<CAudioPluginSkinGUI> m_firstHandler{this, &CAudioPluginSkinGUI::OnPluginChange};
+  Core::TCommand<CAudioPluginSkinGUI> m_secondHandler{this, &CAudioPluginSkinGUI::OnPluginChange};
+  Core::TCommand<CAudioPluginSkinGUI> m_stateModified{this, &CAudioPluginSkinGUI::OnStateModified};
+  bool m_sizeListened = false;
+  bool m_resizePending = false, m_resizeReported = false;
+  bool m_reloadPosted = false;
+  bool m_closePending = false;
+  bool m_connectPending = false;
+  const IPluginGUIConnections* m_pendingConnections = nullptr;
+  // Written on the editor thread, read by SerializeTo on the others.
+  Serialization::CMemDataObject m_snapshot;
+  CSnapshotState m_snapshotState{m_snapshot};
+  mutable bool m_writeSnapshot = false;
+
+  std::map<std::string, std::unique_ptr<CMenuCommand>> m_actions;
+  std::unique_ptr<CMenuCommand> m_undo, m_redo;
+  Core::TCommand<CAudioPluginSkinGUI> m_historyEnables{this, &CAudioPluginSkinGUI::OnHistoryChanged};
+  void OnHistoryChanged();
+  Serialization::IHistoryManager* m_listenedHistory = nullptr;
+  std::unique_ptr<CConstMIDICCMessageTimerProxy> m_lastMessage;
+  Core::ICommand* m_guiRefresh = nullptr;
+  IAudioPluginModel* m_listenedModel = nullptr;
+  // Posted work holds it weakly: it does nothing once the controller is gone.
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+}  // namespace Wexel::Audio::Plugin

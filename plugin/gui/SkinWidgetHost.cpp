@@ -1,0 +1,91 @@
+#include "appengine/skinui/SkinWidget.h"
+#include "gui/graphics/surface/DisplayScale.h"
+#include "gui/windowing/GuiSystemFunctions.h"
+#include "plugin/gui/SkinHostWindow.h"
+
+namespace Wexel::Audio::Plugin {
+
+namespace {
+
+// The skin widget's state layout, read on a host thread.
+class CSkinStateRecord : public Serialization::ISerializable {
+ public:
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override {
+    bool ok = stream.WriteInt("version", m_version);
+    if (m_hasState) ok = stream.WriteObject("state", m_state) && ok;
+    return ok;
+  }
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override {
+    stream.ReadInt("version", m_version);
+    m_hasState = stream.ReadObject("state", m_state);
+    return true;
+  }
+
+ private:
+  std::int32_t m_version = 2;
+  bool m_hasState = false;
+  AppEngine::CModelState m_state;
+};
+
+class CSkinWidgetHost : public ISkinHostWindow {
+ public:
+  bool IsCreated() override { return m_skin.IsCreated(); }
+  bool CreateInParent(GUI::NativeHandle parent) override { return m_skin.CreateInParent(parent); }
+  void Reparent(GUI::NativeHandle parent) override {
+    if (m_skin.IsCreated()) GUI::SetParentWindow(m_skin.GetHandle(), parent);
+  }
+  void DestroyWindow() override {
+    if (m_skin.IsCreated()) m_skin.Destroy();
+  }
+  GUI::NativeHandle GetHandle() override { return m_skin.IsCreated() ? m_skin.GetHandle() : 0; }
+  void Show(bool shown) override { m_skin.Show(shown); }
+  bool IsShown() override { return m_skin.IsShown(); }
+  void SetPosition(const Core::C2DPoint& position) override { m_skin.SetPosition(position); }
+  void SetSize(const Core::C2DSize& size) override { m_skin.SetSize(size); }
+  Core::C2DSize GetSize() override { return m_skin.GetSize(); }
+  Core::IEventProvider& GetSizeEvents() override { return m_skin.GetSizeEvents(); }
+  void BringToFront() override { m_skin.BringToFront(); }
+  double GetDisplayScale() override { return Graphics::GetDisplayScale(); }
+
+  System::IThreadInvoker& GetInvoker() override { return *m_skin.GetThreadInvoker(); }
+  System::ITimerProvider& GetTimers() override { return *m_skin.GetTimerProvider(); }
+
+  AppEngine::ISkinModelExposure* PreParse(const char* path) override { return m_skin.LoadSkin(path); }
+  bool OpenSkin(const char* path, double zoom) override { return m_skin.OpenSkin(path, zoom, true); }
+  void CloseSkin() override { m_skin.CloseSkin(); }
+  bool IsSkinOpen(const char* path, double zoom) override { return m_skin.IsSkinOpen(path, zoom); }
+  AppEngine::ISkinModel* GetSkinModel() override { return &m_skin.GetSkinData().GetModel(); }
+  void SetVariable(const char* name, const char* value) override { ModelFactory().SetVariable(name, value); }
+  bool RegisterActionFactory(const char* name, AppEngine::ICustomActionFactory* factory,
+                             bool owned) override {
+    return ModelFactory().RegisterActionFactory(name, factory, owned);
+  }
+  bool UnregisterActionFactory(const char* name) override {
+    return ModelFactory().UnregisterActionFactory(name);
+  }
+  void AddCustomWidgetFactory(const char* name, AppEngine::ICustomWidgetFactory* factory,
+                              bool owned) override {
+    m_skin.GetFactory().GetHandler().AddCustomWidgetFactory(name, factory, owned ? 1 : 0);
+  }
+  Serialization::ISerializable& GetState() override { return m_skin; }
+  std::unique_ptr<Serialization::ISerializable> NewStateRecord() override {
+    return std::make_unique<CSkinStateRecord>();
+  }
+  void EnableModel(bool enable) override { m_skin.GetSkinData().GetModel().Enable(enable); }
+  Core::ICapture& GetCapture() override { return m_skin.GetSkinData(); }
+  std::uint32_t GetChangeCount() override { return m_skin.GetChangeCount(); }
+  Core::IEventProvider& GetStateModifiedEvents() override {
+    return m_skin.GetSkinData().GetModel().GetStateModifiedEvents();
+  }
+
+ private:
+  AppEngine::CSkinModelFactory& ModelFactory() { return m_skin.GetFactory().GetHandler().GetModelFactory(); }
+
+  AppEngine::CGUISkinWidget m_skin;
+};
+
+}  // namespace
+
+std::unique_ptr<ISkinHostWindow> CreateSkinWidgetHost() { return std::make_unique<CSkinWidgetHost>(); }
+
+}  // namespace Wexel::Audio::Plugin

@@ -1,0 +1,412 @@
+// The editor controller over a fake skin window, a queue for the editor thread and timers ticked
+// by hand: the window coming and going without reloads, reloads posted once, state handed between
+// host threads and the editor thread, host calls during a dialog's loop, and what connecting
+// registers and withdraws.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GUITestSupport.h"
+#include "PresetFakes.h"
+#include "core/Clipboard.h"
+#include "plugin/gui/AudioPluginSkinGUI.h"
+#include "serialization/XmlDataObject.h"
+#include "testing/ThreadFakes.h"
+
+using namespace PluginGUITest;
+
+namespace {
+
+// Runs posted commands when the test says so; the test also says whether the caller is on
+// the editor thread.
+class CEditorQueue : public System::IThreadInvoker {
+ public:
+  ~CEditorQueue() override { Discard(); }
+  bool InvokeSync(Core::ICommand* command, bool owned) override {
+    command->Execute();
+    if (owned) delete command;
+    return true;
+  }
+  bool InvokeAsync(Core::ICommand* command, bool owned) override {
+    queued.emplace_back(command, owned);
+    return true;
+  }
+  bool IsCurrentThread() override { return onEditorThread; }
+  void Run() {
+    const bool was = onEditorThread;
+    onEditorThread = true;
+    while (!queued.empty()) {
+      auto [command, owned] = queued.front();
+      queued.erase(queued.begin());
+      command->Execute();
+      if (owned) delete command;
+    }
+    onEditorThread = was;
+  }
+  void Discard() {
+    for (auto& [command, owned] : queued)
+      if (owned) delete command;
+    queued.clear();
+  }
+  std::vector<std::pair<Core::ICommand*, bool>> queued;
+  bool onEditorThread = true;
+};
+
+class CFakeCapture : public Core::ICapture {
+ public:
+  void BeginCapture() override { ++depth; }
+  void EndCapture() override { --depth; }
+  bool IsCapturing() const override { return depth > 0; }
+  Core::IEventProvider& GetBeginCaptureEvents() const override { return events; }
+  Core::IEventProvider& GetEndCaptureEvents() const override { return events; }
+  int depth = 0;
+  mutable Core::CEventProvider events;
+};
+
+// The skin's values as one number.
+class CSkinValues : public Serialization::ISerializable {
+ public:
+  bool SerializeTo(Serialization::IWriteDataStream& stream) const override {
+    return stream.WriteInt("v", value);
+  }
+  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override {
+    return stream.ReadInt("v", value);
+  }
+  std::int32_t value = 0;
+};
+
+class CFakeSkinWindow : public ISkinHostWindow {
+ public:
+  bool IsCreated() override { return handle != 0; }
+  bool CreateInParent(GUI::NativeHandle p) override {
+    parent = p;
+    handle = 100 + ++creates;
+    return true;
+  }
+  void Reparent(GUI::NativeHandle p) override {
+    parent = p;
+    ++reparents;
+  }
+  void DestroyWindow() override { handle = 0; }
+  GUI::NativeHandle GetHandle() override { return handle; }
+  void Show(bool s) override { shown = s; }
+  bool IsShown() override { return shown; }
+  void SetPosition(const Core::C2DPoint& p) override { position = p; }
+  void SetSize(const Core::C2DSize& s) override {
+    size = s;
+    sizeEvents.Notify();
+  }
+  Core::C2DSize GetSize() override { return size; }
+  Core::IEventProvider& GetSizeEvents() override { return sizeEvents; }
+  void BringToFront() override {}
+  double GetDisplayScale() override { return 1.0; }
+  System::IThreadInvoker& GetInvoker() override { return queue; }
+  System::ITimerProvider& GetTimers() override { return timers; }
+  AppEngine::ISkinModelExposure* PreParse(const char* path) override {
+    parsed.push_back(path);
+    return &exposure;
+  }
+  // A loaded skin sizes its widget.
+  bool OpenSkin(const char* path, double zoom) override {
+    openPath = path;
+    openZoom = zoom;
+    SetSize({static_cast<int>(400 * zoom), static_cast<int>(300 * zoom)});
+    return true;
+  }
+  void CloseSkin() override { openPath.clear(); }
+  bool IsSkinOpen(const char* path, double zoom) override {
+    return !openPath.empty() && openPath == path && openZoom == zoom;
+  }
+  AppEngine::ISkinModel* GetSkinModel() override { return nullptr; }
+  void SetVariable(const char* name, const char* value) override { variables[name] = value; }
+  bool RegisterActionFactory(const char* name, AppEngine::ICustomActionFactory* factory,
+                             bool owned) override {
+    actions[name] = factory;
+    if (owned) ownedActions.emplace_back(factory);
+    return true;
+  }
+  bool UnregisterActionFactory(const char* name) override { return actions.erase(name) > 0; }
+  void AddCustomWidgetFactory(const char* name, AppEngine::ICustomWidgetFactory*, bool) override {
+    widgets.push_back(name);
+  }
+  Serialization::ISerializable& GetState() override { return values; }
+  std::unique_ptr<Serialization::ISerializable> NewStateRecord() override {
+    return std::make_unique<CSkinValues>();
+  }
+  void EnableModel(bool enable) override { modelEnabled = enable; }
+  Core::ICapture& GetCapture() override { return capture; }
+  std::uint32_t GetChangeCount() override { return 0; }
+  Core::IEventProvider& GetStateModifiedEvents() override { return stateModified; }
+
+  GUI::NativeHandle handle = 0, parent = 0;
+  int creates = 0, reparents = 0;
+  bool shown = false, modelEnabled = true;
+  Core::C2DPoint position{-1, -1};
+  Core::C2DSize size{400, 300};
+  Core::CEventProvider sizeEvents, stateModified;
+  CEditorQueue queue;
+  WexelTest::FakeTimerProvider timers;
+  AppEngine::CSkinModelExposure exposure;
+  std::vector<std::string> parsed;
+  std::string openPath;
+  double openZoom = 0;
+  std::map<std::string, std::string> variables;
+  std::map<std::string, AppEngine::ICustomActionFactory*> actions;
+  std::vector<std::unique_ptr<AppEngine::ICustomActionFactory>> ownedActions;
+  std::vector<std::string> widgets;
+  CSkinValues values;
+  CFakeCapture capture;
+};
+
+class AudioPluginSkinGUITest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(Factory("default.xml"));
+    WriteFile(Factory("dark.xml"));
+    fixture = std::make_unique<CSkinFixture>(tree.root);
+    auto owned = std::make_unique<CFakeSkinWindow>();
+    window = owned.get();
+    clipboard = std::make_unique<System::CClipboard>(backend);
+    gui = std::make_unique<CAudioPluginSkinGUI>(std::move(owned), &fixture->dialogs, clipboard.get(),
+                                                tree.root + "/factory/");
+  }
+  void TearDown() override { gui.reset(); }
+  std::string Factory(const std::string& name) { return tree.root + "/factory/Skins/" + name; }
+  void Connect() { gui->SetConnections(&fixture->connections); }
+  int Timers(int period) const {
+    int count = 0;
+    for (const auto& t : window->timers.timers) count += t.periodMs == period;
+    return count;
+  }
+  std::string Write(bool editorThread) {
+    window->queue.onEditorThread = editorThread;
+    Serialization::CXmlDataObject document("GUI");
+    gui->SerializeTo(document);
+    window->queue.onEditorThread = true;
+    char* text = nullptr;
+    EXPECT_TRUE(document.SaveToString(text));
+    std::string result(text ? text : "");
+    delete[] text;
+    return result;
+  }
+  void Read(const std::string& text, bool editorThread) {
+    Serialization::CXmlDataObject document("GUI");
+    ASSERT_TRUE(document.Parse(text.c_str()));
+    window->queue.onEditorThread = editorThread;
+    gui->DeSerializeFrom(document);
+    window->queue.onEditorThread = true;
+  }
+
+  CTempTree tree;
+  // Outlive the controllers, which stay connected to them.
+  CFakePresets presets;
+  CFakeHistory history;
+  std::unique_ptr<CSkinFixture> fixture;
+  CFakeSkinWindow* window = nullptr;
+  System::CInProcessClipboardBackend backend;
+  std::unique_ptr<System::CClipboard> clipboard;
+  std::unique_ptr<CAudioPluginSkinGUI> gui;
+};
+
+TEST_F(AudioPluginSkinGUITest, WindowComesAndGoesWithoutReloadingTheSkin) {
+  Connect();
+  EXPECT_FALSE(gui->Open(0)) << "no parent";
+  EXPECT_FALSE(window->IsCreated());
+
+  ASSERT_TRUE(gui->Open(11));
+  EXPECT_EQ(window->parent, 11u);
+  EXPECT_EQ(window->openPath, Factory("default.xml"));
+  EXPECT_TRUE(window->shown);
+  EXPECT_EQ(window->position.x, 0);
+  EXPECT_EQ(Timers(500), 1) << "the one-shot timer";
+  window->timers.TickAll();
+  EXPECT_EQ(Timers(500), 0) << "it removes itself";
+
+  ASSERT_TRUE(gui->Open(12));
+  EXPECT_EQ(window->parent, 12u);
+  EXPECT_EQ(window->reparents, 1);
+  EXPECT_EQ(window->creates, 1);
+  EXPECT_EQ(window->parsed.size(), 1u) << "re-parented, not reloaded";
+
+  gui->Close();
+  EXPECT_FALSE(window->IsCreated());
+  EXPECT_EQ(window->openPath, Factory("default.xml")) << "the skin stays loaded";
+  ASSERT_TRUE(gui->Open(13));
+  EXPECT_EQ(window->creates, 2);
+  EXPECT_EQ(window->parsed.size(), 1u) << "same path and zoom: no second parse";
+  EXPECT_EQ(gui->GetHandle(), window->handle);
+}
+
+TEST_F(AudioPluginSkinGUITest, ScaleFactorPostsOneReload) {
+  Connect();
+  ASSERT_TRUE(gui->Open(11));
+  EXPECT_TRUE(gui->SetScaleFactor(1.0));
+  EXPECT_TRUE(window->queue.queued.empty()) << "the same scale posts nothing";
+  EXPECT_TRUE(gui->SetScaleFactor(1.5));
+  EXPECT_TRUE(gui->SetScaleFactor(2.0));
+  EXPECT_EQ(window->queue.queued.size(), 1u);
+  window->queue.Run();
+  EXPECT_EQ(window->openZoom, 2.0);
+  EXPECT_EQ(window->parsed.size(), 2u);
+  EXPECT_TRUE(gui->SetScaleFactor(1.0));
+  EXPECT_EQ(window->queue.queued.size(), 1u) << "posted again once the first ran";
+}
+
+TEST_F(AudioPluginSkinGUITest, StateFromAHostThreadIsAppliedOnTheEditorThreadWithItsSkin) {
+  Connect();
+  ASSERT_TRUE(gui->Open(11));
+  gui->GetSkinChoice().SetSkinFilePath(Factory("dark.xml"));
+  window->values.value = 7;
+  const std::string state = Write(true);
+  EXPECT_NE(state.find("%FACTORY_SKINS_PATH%/dark.xml"), std::string::npos) << state;
+
+  gui->GetSkinChoice().UseGlobalSkin();
+  window->values.value = 0;
+  Read(state, false);
+  EXPECT_EQ(window->values.value, 0) << "nothing touched on the host's thread";
+  EXPECT_EQ(window->openPath, Factory("default.xml"));
+  window->queue.Run();
+  EXPECT_EQ(window->values.value, 7);
+  EXPECT_EQ(window->openPath, Factory("dark.xml")) << "the skin change reloads on the editor thread";
+
+  gui->Close();
+  window->values.value = 0;
+  Read(state, false);
+  EXPECT_EQ(window->values.value, 7) << "without a window the state is read at once";
+}
+
+TEST_F(AudioPluginSkinGUITest, HostThreadWritesTheSnapshotKeptByTheEditorThread) {
+  Connect();
+  ASSERT_TRUE(gui->Open(11));
+  window->values.value = 3;
+  window->stateModified.Notify();  // the editor thread takes the snapshot
+  window->values.value = 4;        // the editor thread is changing the live values
+  EXPECT_NE(Write(false).find("v=\"3\""), std::string::npos);
+  EXPECT_NE(Write(true).find("v=\"4\""), std::string::npos) << "the editor thread writes the live values";
+  gui->Close();
+  window->values.value = 5;
+  EXPECT_NE(Write(false).find("v=\"5\""), std::string::npos) << "closed: the values are nobody's but ours";
+}
+
+TEST_F(AudioPluginSkinGUITest, StateLoadBracketsPostedFromHostThreads) {
+  Connect();
+  gui->BeginStateLoad();
+  EXPECT_FALSE(window->modelEnabled) << "no window: at once";
+  gui->EndStateLoad();
+  EXPECT_FALSE(window->modelEnabled) << "enabled only with a window";
+
+  ASSERT_TRUE(gui->Open(11));
+  window->modelEnabled = true;
+  window->queue.onEditorThread = false;
+  gui->BeginStateLoad();
+  EXPECT_TRUE(window->modelEnabled);
+  gui->EndStateLoad();
+  window->queue.onEditorThread = true;
+  EXPECT_EQ(window->queue.queued.size(), 2u);
+  window->queue.Run();
+  EXPECT_TRUE(window->modelEnabled);
+}
+
+TEST_F(AudioPluginSkinGUITest, ConnectingRegistersAndDisconnectingWithdraws) {
+  WexelTest::FnCommand refresh;
+  fixture->connections.Entries().presetsManager = &presets;
+  fixture->connections.Entries().mainThreadTick = &refresh;
+  Connect();
+  EXPECT_EQ(window->actions.count("LoadPresetFile"), 1u);
+  EXPECT_EQ(Timers(100), 1) << "the core's GUI refresh";
+  EXPECT_EQ(gui->FindAction("Undo"), nullptr) << "no history manager";
+  EXPECT_EQ(gui->FindAction("Redo"), nullptr);
+  ASSERT_NE(gui->FindAction("Save"), nullptr);
+  EXPECT_FALSE(gui->FindAction("User Manual")->IsEnabled()) << "no manual file";
+
+  gui->SetConnections(nullptr);
+  EXPECT_EQ(window->actions.count("LoadPresetFile"), 0u);
+  EXPECT_EQ(Timers(100), 0);
+
+  fixture->connections.Entries().history = &history;
+  WriteFile(tree.root + "/factory/manual.pdf", "%PDF");
+  Connect();
+  ASSERT_NE(gui->FindAction("Undo"), nullptr);
+  EXPECT_NE(gui->FindAction("Redo"), nullptr);
+  EXPECT_TRUE(gui->FindAction("User Manual")->IsEnabled());
+  gui->SetConnections(nullptr);
+  EXPECT_EQ(gui->FindAction("Undo"), nullptr);
+}
+
+TEST_F(AudioPluginSkinGUITest, DefinesArePluginVariablesThenTheProductsAndWidgetFactoriesReachTheHost) {
+  gui->SetVariable("OS_WIN", "0");
+  gui->SetVariable("UPGRADE_URL", "");
+  gui->AddCustomWidgetFactory("CUSTOM_VIEW", nullptr, false);
+  Connect();
+  ASSERT_TRUE(gui->Open(11));
+  EXPECT_EQ(window->variables["OS_WIN"], "0");
+  EXPECT_EQ(window->variables.count("UPGRADE_URL"), 1u);
+  EXPECT_EQ(window->widgets, std::vector<std::string>{"CUSTOM_VIEW"});
+}
+
+TEST_F(AudioPluginSkinGUITest, AsyncActionsRunOnTheEditorThread) {
+  fixture->connections.Entries().presetsManager = &presets;
+  Connect();
+  window->queue.onEditorThread = false;
+  gui->FindAction("Next Preset")->Execute();
+  gui->FindAction("Previous Preset")->Execute();
+  EXPECT_TRUE(presets.calls.empty());
+  window->queue.Run();
+  EXPECT_EQ(presets.calls, (std::vector<std::string>{"next", "previous"}));
+}
+
+TEST_F(AudioPluginSkinGUITest, HostCallsDuringADialogLoopWaitUntilItReturns) {
+  bool windowDuringLoop = false;
+  bool connectedDuringLoop = false;
+  // The file dialog's loop serves the host's calls: it closes the editor and disconnects.
+  class CReentrantDialogs : public CScriptedDialogs {
+   public:
+    bool ChooseFile(GUI::NativeHandle owner, const CFileChoice& choice, std::string& path) override {
+      if (during) during();
+      return CScriptedDialogs::ChooseFile(owner, choice, path);
+    }
+    std::function<void()> during;
+  };
+  CReentrantDialogs dialogs;
+  auto owned = std::make_unique<CFakeSkinWindow>();
+  CFakeSkinWindow* second = owned.get();
+  auto editor = std::make_unique<CAudioPluginSkinGUI>(std::move(owned), &dialogs, clipboard.get(),
+                                                      tree.root + "/factory/");
+  fixture->connections.Entries().presetsManager = &presets;
+  editor->SetConnections(&fixture->connections);
+  ASSERT_TRUE(editor->Open(11));
+  dialogs.answers = {tree.root + "/factory/Presets/a.preset"};
+  dialogs.during = [&] {
+    editor->Close();
+    editor->SetConnections(nullptr);
+    windowDuringLoop = second->IsCreated();
+    connectedDuringLoop = second->actions.count("LoadPresetFile") == 1;
+  };
+  editor->FindAction("Load...")->Execute();
+  second->queue.Run();
+  EXPECT_TRUE(windowDuringLoop) << "Close waits for the loop";
+  EXPECT_TRUE(connectedDuringLoop) << "so does the disconnection";
+  EXPECT_FALSE(second->IsCreated());
+  EXPECT_EQ(second->actions.count("LoadPresetFile"), 0u);
+  EXPECT_TRUE(presets.calls.empty()) << "the choice made while closing is not loaded";
+}
+
+TEST_F(AudioPluginSkinGUITest, SizeChangesReachTheHostOnceTheSkinIsLoaded) {
+  int notified = 0;
+  WexelTest::FnCommand count([&] { ++notified; });
+  gui->GetSizeChangedEvents().AddListener(&count);
+  Connect();
+  ASSERT_TRUE(gui->Open(11));
+  EXPECT_EQ(notified, 1) << "the skin's size, set during the load, is reported once after it";
+  gui->SetBounds({5, 6, 305, 206});
+  EXPECT_EQ(notified, 2);
+  Core::C2DSize size;
+  EXPECT_EQ(gui->GetSize(&size)->width, 300);
+  EXPECT_EQ(window->position.x, 5);
+  gui->GetSizeChangedEvents().RemoveListener(&count);
+}
+
+}  // namespace
