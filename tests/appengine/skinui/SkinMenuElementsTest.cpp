@@ -3,6 +3,7 @@
 // refreshed, with its fixed items and its selection parameter.
 #include "appengine/skinui/SkinMenus.h"
 #include "datamodel/Action.h"
+#include "gui/windowing/FunctionCommand.h"
 #include "tests/appengine/skinui/MenuText.h"
 #include "tests/appengine/skinui/SkinUITestHost.h"
 
@@ -26,17 +27,30 @@ TEST_F(SkinMenuElementsTest, ItemsSubMenusAndCheckMarks) {
   ASSERT_TRUE(Load(
       R"(<MODEL><PARAM id="mono" max="1" default="1"/><ACTION id="reset" type="Sequence" action_ids="reset2" name="Reset"/>
 <ACTION id="reset2" type="OpenDirectory" url="/nowhere"/></MODEL>
-<POPUP_MENU id="menu">
+<POPUP_MENU id="menu" name="Context">
   <MENU_ITEM name="Reset" action_id="reset"/>
   <MENU_SEPARATOR/>
   <MENU_ITEM name="View" action_id="reset">
     <MENU_ITEM name="Mono" checked_param_id="mono"/>
   </MENU_ITEM>
 </POPUP_MENU>
-<REQUIRED_OBJECTS object_ids="reset"/>)"))
+<REQUIRED_OBJECTS object_ids="reset;menu.item_selected;menu.Popup"/>)"))
       << testing::PrintToString(log.lines);
   ASSERT_EQ(Handler().GetPopupMenus().size(), 1u);
   EXPECT_EQ(Shown(Popup(0)), "Reset - View{Mono*}");
+  auto* selected = FindObjectOrReport<Core::IEventProvider>(widget.skin.Model().GetObjectsDictionary(),
+                                                            "menu.item_selected", false);
+  ASSERT_NE(selected, nullptr);
+  int chosen = 0;
+  GUI::CFunctionCommand count([&] { ++chosen; });
+  selected->AddListener(&count);
+  Popup(0).Choose(0);
+  EXPECT_EQ(chosen, 1);
+  selected->RemoveListener(&count);
+  auto* show = FindObjectOrReport<DataModel::Objects::IConstAction>(
+      widget.skin.Model().GetObjectsDictionary(), "menu.Popup", false);
+  ASSERT_NE(show, nullptr);
+  EXPECT_STREQ(show->GetInfo().GetName(), "Context");
   // A missing action shows as such and fails the load.
   factory->ResetState();
   EXPECT_FALSE(Load(R"(<POPUP_MENU id="menu"><MENU_ITEM name="Lost" action_id="nothing"/></POPUP_MENU>)"));
@@ -49,6 +63,22 @@ TEST_F(SkinMenuElementsTest, PopupsDoNotNestAndItemsNeedAMenu) {
 <MENU_ITEM name="stray"/>)"));
   EXPECT_TRUE(log.HasErrorContaining("Cannot instantiate a popup menu within another"));
   EXPECT_TRUE(log.HasErrorContaining("Cannot instantiate a menu item outside of a menu"));
+}
+
+TEST_F(SkinMenuElementsTest, AFileMenuOnItsOwnIsAPopupWithItsFixedItems) {
+  Touch("kits/a.wav");
+  ASSERT_TRUE(Load(R"(<MODEL><ACTION id="noop" type="OpenDirectory" url="/nowhere"/></MODEL>
+<FILE_SELECT_MENU id="kits" name="Kits" directories=")" +
+                   (folder / "kits").string() + R"(" show_subitems_before="true">
+  <MENU_ITEM name="Open Folder" action_id="noop"/>
+</FILE_SELECT_MENU>
+<REQUIRED_OBJECTS object_ids="kits.Popup"/>)"))
+      << testing::PrintToString(log.lines);
+  ASSERT_EQ(Handler().GetPopupMenus().size(), 1u);
+  EXPECT_EQ(Shown(Popup(0)), "Open Folder a");
+  EXPECT_NE(FindObjectOrReport<DataModel::Objects::IConstAction>(widget.skin.Model().GetObjectsDictionary(),
+                                                                 "kits.Popup", false),
+            nullptr);
 }
 
 TEST_F(SkinMenuElementsTest, FileMenuScansOnLoadOrWhenRefreshed) {
