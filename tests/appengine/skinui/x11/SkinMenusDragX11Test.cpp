@@ -1,7 +1,8 @@
 // A skin's pop-up menu and a drag between two of its widgets on a real X server: the
 // menu's Popup action shows it over the skin and choosing an item runs the item's
 // action; a model object dragged from one widget to the other is copied with Ctrl
-// held and moved (the source back at its default) without.
+// held and moved (the source back at its default) without; files dragged from another
+// program's window load into the target and are published relative to their root.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <fstream>
 
 #include "appengine/model/ObjectLookup.h"
+#include "appengine/skinui/ObjectActions.h"
 #include "appengine/skinui/SkinWidget.h"
 #include "datamodel/Action.h"
 #include "gui/dialogs/Menu.h"
@@ -16,6 +18,7 @@
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "tests/appengine/skinui/GuiActionsFixture.h"
 #include "tests/appengine/skinui/SkinUIHostDoubles.h"
+#include "tests/gui/windowing/x11/GtkPeer.h"
 #include "tests/gui/windowing/x11/X11Fixture.h"
 
 // After the test framework: X's macros clash with its names.
@@ -32,18 +35,21 @@ const char kSkin[] = R"(<SKIN width="200" height="80">
   <MODEL>
     <PARAM id="gain" max="10" default="1"/>
     <PARAM id="level" max="10" default="1"/>
+    <STRING id="path"/>
+    <STRING id="name"/>
     <ACTION id="help" type="OpenUrl" url="https://example.org/help" name="Help"/>
   </MODEL>
   <ROW>
     <COLOR_WIDGET id="from" color="#c03030" width="100" height="80" drag_source_ids="gain"/>
-    <COLOR_WIDGET id="to" color="#3050c0" width="100" height="80" drop_target_ids="level"/>
+    <COLOR_WIDGET id="to" color="#3050c0" width="100" height="80" drop_target_ids="level" drop_file_types="*.wav"
+      dropped_file_path_string_ids="path" dropped_file_name_string_ids="name" dropped_file_root_paths="ROOTS"/>
   </ROW>
   <POPUP_MENU id="menu" name="Menu">
     <MENU_ITEM name="Help" action_id="help"/>
     <MENU_SEPARATOR/>
     <MENU_ITEM name="About"/>
   </POPUP_MENU>
-  <REQUIRED_OBJECTS object_ids="menu.Popup;from.dragging"/>
+  <REQUIRED_OBJECTS object_ids="menu.Popup;from.dragging;to.dropping"/>
 </SKIN>
 )";
 
@@ -65,7 +71,9 @@ class SkinMenusDragX11 : public GUI::Testing::X11Test {
     XMapWindow(user, host);
     XSync(user, False);
     const std::string path = (folder / "menus.wexml").string();
-    std::ofstream(path) << kSkin;
+    std::string text = kSkin;
+    text.replace(text.find("ROOTS"), 5, (folder / "samples").string() + "," + (folder / "sets").string());
+    std::ofstream(path) << text;
     ASSERT_TRUE(widget->LoadSkin(path.c_str()));
     ASSERT_TRUE(widget->OpenSkin(path.c_str(), 1.0, true));
     ASSERT_TRUE(widget->CreateInParent(host));
@@ -165,6 +173,46 @@ TEST_F(SkinMenusDragX11, AnObjectDraggedBetweenWidgetsIsCopiedOrMoved) {
   DragAcross(false, 60);
   EXPECT_EQ(level->GetValue(), 4);
   EXPECT_EQ(gain->GetValue(), 1) << "a move resets the source to its default";
+}
+
+TEST_F(SkinMenusDragX11, FilesDroppedByAnotherProgramLoadAndArePublished) {
+  if (!GUI::Testing::CGtkPeer::Available()) GTEST_SKIP() << "no GTK 3 bindings";
+  auto* level = Find<DataModel::ICaptureParam>("level");
+  Runtime::IDynamicObject* object =
+      widget->GetSkinData().GetModel().GetObjectsDictionary().GetObject("level");
+  ASSERT_TRUE(level && object);
+  std::filesystem::create_directories(folder / "sets" / "pad");
+  const std::string first = (folder / "sets" / "pad" / "f.wav").string();
+  const std::string second = (folder / "sets" / "g.wav").string();
+  level->SetValue(3);
+  ASSERT_TRUE(GUIActions::SaveObjectToFile(*object, first, "", ""));
+  level->SetValue(8);
+  ASSERT_TRUE(GUIActions::SaveObjectToFile(*object, second, "", ""));
+  level->SetValue(1);
+  setenv("PEER_URIS", ("file://" + first + " file://" + second).c_str(), 1);
+  GUI::Testing::CGtkPeer peer("source-uris", 400, 0);
+  unsetenv("PEER_URIS");
+  ASSERT_TRUE(Pump([&] { return peer.Said("ready"); })) << peer.Output();
+  auto move = [&](int x, int y) {
+    XTestFakeMotionEvent(user, -1, x, y, CurrentTime);
+    XFlush(user);
+    loop.RunUntil([] { return false; }, 20'000'000);
+  };
+  move(450, 50);
+  XTestFakeButtonEvent(user, 1, True, CurrentTime);
+  for (int x = 445; x > 400; x -= 5) move(x, 50);
+  const Core::C2DPoint target = GUI::NativeClientToScreen(widget->GetHandle(), {150, 40});
+  auto* dropping = Find<DataModel::IConstCaptureParam>("to.dropping");
+  for (int i = 0; i < 100 && !(dropping && dropping->GetValue() == 1); ++i) move(target.x + i % 4, target.y);
+  XTestFakeButtonEvent(user, 1, False, CurrentTime);
+  XFlush(user);
+  EXPECT_TRUE(Pump([&] { return peer.Said("end"); })) << peer.Output();
+  EXPECT_TRUE(Pump([&] { return level->GetValue() == 3; })) << "the first file of the list loads";
+  auto* path = Find<DataModel::ICaptureString>("path");
+  auto* name = Find<DataModel::ICaptureString>("name");
+  ASSERT_TRUE(path && name);
+  EXPECT_STREQ(path->GetValue(), "pad/f.wav");
+  EXPECT_STREQ(name->GetValue(), "f");
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 # takes drops (printing what arrived) or offers text or a file list to drag away.
 # Usage: gtk_dnd_peer.py target|source-text|source-uris X Y
 # It prints "ready" once mapped and one line per event, and quits after a drop or a
-# finished drag.
+# finished drag. A source of URIs offers those of $PEER_URIS (separated by spaces) when set.
+import os
 import sys
 
 import gi
@@ -58,7 +59,7 @@ def main():
 
         def get(widget, context, data, info, time):
             if info == 1:
-                data.set_uris(["file:///tmp/from%20gtk.wav"])
+                data.set_uris(os.environ.get("PEER_URIS", "file:///tmp/from%20gtk.wav").split())
             else:
                 data.set_text("from gtk \u00e9", -1)
 
