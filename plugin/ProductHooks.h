@@ -26,4 +26,9 @@ const char* GetPackageIdentifier();
 void GetPluginClassId(std::uint8_t (&id)[16]);
 const DSP::IConstFilterProductInfo* GetPluginProductInfo();
 
+// Makes the editor object of a new instance (owned by the caller). Process-wide; the product's
+// editor library sets it at load, and without it instances have no editor.
+using PluginGUIMaker = IPluginGUI* (*)();
+void SetPluginGUIMaker(PluginGUIMaker maker);
+
 }  // namespace Wexel::Audio::Plugin

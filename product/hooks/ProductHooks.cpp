@@ -5,14 +5,21 @@
 
 namespace Wexel::Audio::Plugin {
 
+namespace {
+
+PluginGUIMaker g_guiMaker = nullptr;
+
+}  // namespace
+
+void SetPluginGUIMaker(PluginGUIMaker maker) { g_guiMaker = maker; }
+
 bool CanCreatePluginInstance() { return SOLVARAVOCODER::CanCreateInstance(); }
 
 bool FillPluginDescription(CAudioPluginDescription& description) {
   description = CAudioPluginDescription();
   description.filter = SOLVARAVOCODER::CreateFilter();
   if (!description.filter) return false;
-  // The editor comes with the GUI layer; until then an instance has none.
-  description.gui = nullptr;
+  description.gui = g_guiMaker ? g_guiMaker() : nullptr;
   description.productInfo = SOLVARAVOCODER::GetPluginProductInfo();
   description.packageInfo = SOLVARAVOCODER::GetPluginPackageInfo();
   description.outputRefreshRate = SOLVARAVOCODER::GetDefaultOutputRefreshRate();
