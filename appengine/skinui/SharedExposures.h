@@ -15,8 +15,9 @@
 
 namespace Wexel::AppEngine::SkinUI {
 
-// id + "." + prefix + "value", when referred to: an integer parameter 0..1 over the
-// widget's value, its description read under "value", its default the current value.
+// id + "." + prefix + "value", when referred to: a real parameter 0..1 over the widget's
+// value (a second control bound to it must not snap to the ends), its description read
+// under "value", its default the current value.
 template <class TWidget>
 bool ExposeWidgetValue(CSkinModelFactory& f, TWidget& widget, const Containers::IConstNamedAttributes& a,
                        const char* prefix, std::function<double(TWidget&)> get,
@@ -25,9 +26,9 @@ bool ExposeWidgetValue(CSkinModelFactory& f, TWidget& widget, const Containers::
   if (!id || !*id) return true;
   const std::string name = std::string(id) + "." + (prefix ? prefix : "") + "value";
   if (!f.IsRequired(name.c_str())) return true;
-  DataModel::Objects::CParamInfo info(DataModel::kInteger, 0, 1, 0, name.c_str());
+  DataModel::Objects::CParamInfo info(DataModel::kReal, 0, 1, 0, name.c_str());
   const bool described = f.ReadParamDescription(info, a, "value.");
-  info.SetType(DataModel::kInteger);
+  info.SetType(DataModel::kReal);
   info.SetMin(0);
   info.SetMax(1);
   info.SetDefaultValue(get(widget));

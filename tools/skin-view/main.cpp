@@ -13,6 +13,7 @@
 #include "gui/windowing/FrameWindow.h"
 #include "gui/windowing/GuiLoop.h"
 #include "gui/windowing/NativeWindowFunctions.h"
+#include "widgets/controls/ControlElements.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
   const char* path = argv[1];
   GUI::CGuiLoop loop;
   AppEngine::CGUISkinWidget skin;
+  DataModel::GUIWidgets::AddParamControlElements(skin.GetFactory().GetHandler());
   // A picture is taken unattended: no box waits for a click.
   if (picture) skin.SetShowMessages(false);
   if (!skin.LoadSkin(path) || !skin.OpenSkin(path, scale, true)) {

@@ -73,6 +73,8 @@ class CGUIInvisibleParamLinearSlider : public CInvisibleControlBase {
   void SetOrientation(bool horizontal);
   Controls::CParamControl& GetBinding() noexcept { return m_binding; }
   CParamSliderMouseTarget& GetMouseControl() noexcept { return m_mouse; }
+  CParamKnobKeyboardControl& GetKeyboardControl() noexcept { return m_keyboard; }
+  CPushableWidgetState& GetState() noexcept { return m_state; }
 
  private:
   void OnSizeChanged();

@@ -57,14 +57,16 @@ class SharedExposuresTest : public CSkinFixture {
   CValueElement element;
 };
 
-TEST_F(SharedExposuresTest, ValueIsAWritableIntegerFromZeroToOneStartingAtTheWidgetsValue) {
+TEST_F(SharedExposuresTest, ValueIsAWritableRealFromZeroToOneStartingAtTheWidgetsValue) {
   ASSERT_TRUE(Load(R"(<VALUE_WIDGET id="v" refers="v.value" value.max="9" value.type="float"/>)"));
   auto* value = GetParamObjectById(widget.skin.Model().GetObjectsDictionary(), "v.value", false);
   ASSERT_NE(value, nullptr);
-  EXPECT_EQ(value->GetInfo().GetType(), DataModel::kInteger) << "forced over the element's attributes";
+  EXPECT_EQ(value->GetInfo().GetType(), DataModel::kReal) << "forced over the element's attributes";
   EXPECT_EQ(value->GetInfo().GetMin(), 0);
   EXPECT_EQ(value->GetInfo().GetMax(), 1);
   EXPECT_EQ(value->GetInfo().GetDefaultValue(), 1);
+  value->SetValue(0.3);
+  EXPECT_DOUBLE_EQ(element.target.value, 0.3) << "not quantised to the ends";
   value->SetValue(0);
   EXPECT_EQ(element.target.value, 0);
   EXPECT_FALSE(Has("v.pushed")) << "not referred to";

@@ -1,0 +1,229 @@
+// The parameter control elements over a model of test parameters: what each creator
+// reads onto its widget, the bindings the link step makes, the exposed sub-objects and
+// the state pictures found beside the skin.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "appengine/model/ObjectLookup.h"
+#include "gui/windowing/ResourcesManager.h"
+#include "tests/appengine/skinui/SkinPictureDoubles.h"
+#include "tests/appengine/skinui/SkinUITestHost.h"
+#include "widgets/controls/ControlElements.h"
+#include "widgets/controls/ImageButtons.h"
+#include "widgets/controls/ImageMeters.h"
+#include "widgets/controls/ImageParamKnob.h"
+#include "widgets/controls/ImageSlider.h"
+#include "widgets/controls/InvisibleControls.h"
+
+namespace SkinUITest {
+namespace {
+
+using namespace Wexel::DataModel::GUIWidgets;
+namespace GW = Wexel::DataModel::GUIWidgets;
+
+constexpr const char* kModel = R"(<MODEL><PARAM id="gain" min="0" max="10" default="5"/>
+<PARAM id="mirror" min="0" max="1"/><PARAM id="steps" type="integer" min="0" max="3"/></MODEL>)";
+
+class ControlElementsTest : public CSkinFixture {
+ protected:
+  ControlElementsTest() {
+    factory = std::make_unique<CSkinUIFactory>(&log, &parser, &widget, &resources, nullptr);
+    GW::AddParamControlElements(Handler());
+  }
+  bool Load(const std::string& body) {
+    widget.CloseSkin();
+    factory->ResetState();
+    log.lines.clear();
+    const std::string path = Write("skin.wexml", Skin(std::string(kModel) + body));
+    return factory->PreParseModel(path.c_str()) && factory->ParseSkin(path.c_str(), nullptr);
+  }
+  template <class T>
+  T* First() {
+    for (GUI::ILightWidget* light : widget.skin.lightWidgets)
+      if (auto* found = dynamic_cast<T*>(light)) return found;
+    return nullptr;
+  }
+  ICaptureParam* Param(const char* id) {
+    return GetParamObjectById(widget.skin.Model().GetObjectsDictionary(), id, false);
+  }
+  // A 4 x 8 picture: two 4 x 4 frames stacked, or two 2 x 8 frames side by side.
+  void WriteStrip(const char* name, std::uint32_t color) {
+    WritePng(Write(name, ""), 4, 8, std::vector<std::uint32_t>(32, color));
+  }
+
+  GUI::CResourcesManager resources;
+};
+
+TEST_F(ControlElementsTest, KnobReadsItsStripMouseAndDialogSettings) {
+  WriteStrip("knob.png", 0xFFFF0000u);
+  struct CCase {
+    const char* attributes;
+    Core::C2DSize size;
+    int resetModifier;
+    bool fineEdit;
+    bool horizontal;
+  };
+  const std::vector<CCase> cases = {
+      {R"(image="knob.png")", {4, 4}, kModifierAlt, true, false},
+      {R"(image="knob.png" image_orientation="horizontal" orientation="horizontal")",
+       {2, 8},
+       kModifierAlt,
+       true,
+       true},
+      {R"(image="knob.png" image_orientation="Horizontal" orientation="Horizontal")",
+       {4, 4},
+       kModifierAlt,
+       true,
+       false},
+      {R"(image="knob.png" reset_modifier_key="ctrl" fine_edit_dialog_enabled="0")",
+       {4, 4},
+       kModifierCtrl,
+       false,
+       false},
+      {R"(image="knob.png" reset_modifier_key="Ctrl" fine_edit_dialog_enabled="false")",
+       {4, 4},
+       kModifierAlt,
+       false,
+       false},
+      {R"(image="knob.png" images_count="4")", {4, 2}, kModifierAlt, true, false},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    ASSERT_TRUE(Load(std::string("<IMAGE_PARAM_KNOB param_id=\"gain\" ") + c.attributes + "/>"));
+    auto* knob = First<CGUIImageParamKnob>();
+    ASSERT_NE(knob, nullptr);
+    EXPECT_EQ(knob->GetSize(), c.size);
+    EXPECT_EQ(knob->GetMouseControl().GetResetModifierKey(), c.resetModifier);
+    EXPECT_EQ(knob->GetMouseControl().IsFineEditEnabled(), c.fineEdit);
+    EXPECT_EQ(knob->GetKeyboardControl().IsFineEditEnabled(), c.fineEdit);
+    EXPECT_EQ(knob->GetMouseControl().IsHorizontal(), c.horizontal);
+    EXPECT_EQ(knob->GetBinding().GetParam(), Param("gain"));
+    EXPECT_EQ(knob->GetBinding().GetPositionsCount(), knob->GetKnobGraphics().GetImagesCount())
+        << "one position per frame";
+  }
+}
+
+TEST_F(ControlElementsTest, InvisibleControlsTakeTheirSizeFromWidthAndHeight) {
+  struct CCase {
+    const char* element;
+    Core::C2DSize size;
+  };
+  const std::vector<CCase> cases = {
+      {R"(<INVISIBLE_PARAM_KNOB param_id="gain" width="40"/>)", {40, 0}},
+      {R"(<INVISIBLE_PARAM_SLIDER param_id="gain" height="30"/>)", {0, 30}},
+      {R"(<INVISIBLE_PARAM_BUTTON param_id="gain" width="12" height="7"/>)", {12, 7}},
+      {R"(<INVISIBLE_PARAM_TOGGLE_SWITCH param_id="gain" width="5" height="6" scaling="2"/>)", {10, 12}},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.element);
+    ASSERT_TRUE(Load(c.element));
+    ASSERT_EQ(widget.skin.lightWidgets.size(), 1u);
+    EXPECT_EQ(widget.skin.lightWidgets[0]->GetSize(), c.size);
+  }
+}
+
+TEST_F(ControlElementsTest, ValueIsARealPositionThatALinkFollowsWithoutSnapping) {
+  ASSERT_TRUE(Load(R"(<INVISIBLE_PARAM_KNOB id="k" param_id="gain"/>
+<PARAM_LINK from="k.value" to="mirror"/>)"));
+  auto* knob = First<CGUIInvisibleParamKnob>();
+  ASSERT_NE(knob, nullptr);
+  ICaptureParam* value = Param("k.value");
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->GetInfo().GetType(), Wexel::DataModel::kReal);
+  EXPECT_DOUBLE_EQ(value->GetValue(), 0.5);
+  value->SetValue(0.3);
+  EXPECT_NEAR(Param("gain")->GetValue(), 3.0, 1e-9) << "the knob moved its parameter";
+  EXPECT_NEAR(Param("mirror")->GetValue(), 0.3, 1e-9) << "a real, not snapped to 0 or 1";
+  knob->GetBinding().SetControlPosition(0.8);
+  EXPECT_NEAR(value->GetValue(), 0.8, 1e-9);
+}
+
+TEST_F(ControlElementsTest, SubObjectsExistOnlyWithAnIdAndAReference) {
+  ASSERT_TRUE(Load(R"(<IMAGE_PARAM_BUTTON param_id="gain"/>
+<IMAGE_PARAM_BUTTON id="b" param_id="gain" loop="false"/>
+<PARAM_LINK from="b.pushed" to="mirror"/><PARAM_LINK from="b.loop" to="mirror"/>
+<PARAM_LINK from="b.default_keys_enabled" to="mirror"/><PARAM_LINK from="b.zoom" to="mirror"/>)"));
+  EXPECT_TRUE(Has("b.pushed"));
+  EXPECT_TRUE(Has("b.default_keys_enabled"));
+  EXPECT_FALSE(Has("b.value")) << "not referred to";
+  ASSERT_TRUE(Has("b.loop"));
+  EXPECT_EQ(Param("b.loop")->GetValue(), 0);
+  Param("b.loop")->SetValue(1);
+  GW::CGUIImageParamButton* named = nullptr;
+  for (GUI::ILightWidget* light : widget.skin.lightWidgets)
+    if (auto* button = dynamic_cast<GW::CGUIImageParamButton*>(light)) named = button;
+  ASSERT_NE(named, nullptr);
+  EXPECT_TRUE(named->GetUserControl().GetLoop());
+  EXPECT_EQ(Param("b.zoom")->GetInfo().GetMax(), 10) << "max_zoom defaults to 10";
+}
+
+TEST_F(ControlElementsTest, ValueMappingReadsPositionsZoomAndReverse) {
+  struct CCase {
+    const char* attributes;
+    int positions;
+    double zoom;
+    bool reverse;
+  };
+  const std::vector<CCase> cases = {
+      {"", -1, 1, false},
+      {R"(positions_count="-1")", -1, 1, false},
+      {R"(positions_count="3" zoom="2" reverse="true")", 3, 2, true},
+      {R"(positions_count="5" reverse="1")", 5, 1, true},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    ASSERT_TRUE(Load(std::string("<INVISIBLE_PARAM_KNOB param_id=\"gain\" ") + c.attributes + "/>"));
+    auto* knob = First<CGUIInvisibleParamKnob>();
+    ASSERT_NE(knob, nullptr);
+    EXPECT_EQ(knob->GetBinding().GetPositionsCount(), c.positions);
+    EXPECT_EQ(knob->GetBinding().GetZoom(), c.zoom);
+    EXPECT_EQ(knob->GetBinding().IsReverse(), c.reverse);
+  }
+}
+
+TEST_F(ControlElementsTest, StatePicturesComeFromTheirAttributeOrBesideTheImage) {
+  WriteStrip("knob.png", 0xFFFF0000u);
+  WriteStrip("knob_hover.png", 0xFF00FF00u);
+  WriteStrip("other.png", 0xFF0000FFu);
+  ASSERT_TRUE(
+      Load(R"(<IMAGE_PARAM_TOGGLE_SWITCH param_id="gain" image="knob.png" image_pushed="other.png"/>)"));
+  auto* toggle = First<CGUIImageParamToggleSwitch>();
+  ASSERT_NE(toggle, nullptr);
+  const Graphics::CDynamicImageCatalog& catalog = toggle->GetImageGraphics().GetDrawer().GetCatalog();
+  auto pixel = [&](int slot) {
+    Graphics::ISharedBitmap* image = catalog.GetImage(slot);
+    return image ? reinterpret_cast<const std::uint32_t*>(image->GetHandle()->Row(0))[0] : 0u;
+  };
+  EXPECT_EQ(pixel(GW::PushableWidget::kNormal), 0xFFFF0000u);
+  EXPECT_EQ(pixel(GW::PushableWidget::kHover), 0xFF00FF00u) << "knob_hover.png beside knob.png";
+  EXPECT_EQ(pixel(GW::PushableWidget::kPushed), 0xFF0000FFu) << "its own attribute";
+  EXPECT_EQ(pixel(GW::PushableWidget::kDisabled), 0xFFFF0000u) << "no knob_disabled.png: the image itself";
+}
+
+TEST_F(ControlElementsTest, MetersTakeTheMouseOnlyWhenTheSkinSaysSo) {
+  // Three 4 x 3 frames.
+  WritePng(Write("meter.png", ""), 4, 9, std::vector<std::uint32_t>(36, 0xFFFF0000u));
+  ASSERT_TRUE(Load(R"(<IMAGE_PARAM_METER id="m" param_id="gain" image="meter.png" images_count="3"/>
+<PARAM_LINK from="m.value" to="mirror"/>)"));
+  auto* meter = First<CGUIImageParamMeter>();
+  ASSERT_NE(meter, nullptr);
+  EXPECT_FALSE(meter->IsMouseSensitive());
+  EXPECT_EQ(meter->GetSize(), (Core::C2DSize{4, 3}));
+  EXPECT_NEAR(Param("mirror")->GetValue(), 0.5, 1e-9) << "m.value follows the meter";
+  Param("gain")->SetValue(10);
+  EXPECT_NEAR(Param("mirror")->GetValue(), 1.0, 1e-9);
+  ASSERT_TRUE(Load(R"(<IMAGE_PARAM_METER param_id="gain" image="meter.png" mouse_sensitive="true"/>)"));
+  EXPECT_TRUE(First<CGUIImageParamMeter>()->IsMouseSensitive());
+}
+
+TEST_F(ControlElementsTest, AnUnknownParameterLeavesTheControlPlacedAndUnbound) {
+  EXPECT_FALSE(Load(R"(<INVISIBLE_PARAM_KNOB param_id="nothing" width="10" height="10"/>)"));
+  auto* knob = First<CGUIInvisibleParamKnob>();
+  ASSERT_NE(knob, nullptr);
+  EXPECT_EQ(knob->GetBinding().GetParam(), nullptr);
+  EXPECT_TRUE(log.HasErrorContaining("nothing: Unknown identifier (object does not exist)."));
+}
+
+}  // namespace
+}  // namespace SkinUITest

@@ -1,0 +1,269 @@
+#include "widgets/controls/ControlElements.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "appengine/model/AttributeNumbers.h"
+#include "appengine/model/ElementBuilders.h"
+#include "appengine/skinui/SharedExposures.h"
+#include "widgets/controls/ImageButtons.h"
+#include "widgets/controls/ImageMeters.h"
+#include "widgets/controls/ImageParamKnob.h"
+#include "widgets/controls/ImageSlider.h"
+#include "widgets/controls/InvisibleControls.h"
+#include "widgets/controls/ValueDisplayAttributes.h"
+
+namespace Wexel::DataModel::GUIWidgets {
+
+using AppEngine::CSkinModelFactory;
+using AppEngine::CSkinUIElementsHandler;
+using AppEngine::IntOr;
+using H = CSkinUIElementsHandler;
+using A = ElementAttributes;
+
+namespace {
+
+bool Equals(const char* text, const char* word) { return text && std::strcmp(text, word) == 0; }
+
+int ResetModifier(const A& a) {
+  return Equals(a.GetAttribute("reset_modifier_key"), "ctrl") ? kModifierCtrl : kModifierAlt;
+}
+
+bool Horizontal(const A& a, const char* name) { return Equals(a.GetAttribute(name), "horizontal"); }
+
+// Reset modifier, wheel direction and the wheel's end-of-edit delay.
+template <class TMouse>
+void ReadWheelAndReset(const A& a, TMouse& mouse) {
+  mouse.SetResetModifierKey(ResetModifier(a));
+  mouse.SetReverseMouseWheel(Equals(a.GetAttribute("reverse_mouse_wheel"), "true"));
+  mouse.SetEndCaptureDelay(IntOr(a.GetAttribute("mouse_wheel_end_capture_delay_ms"), 200));
+}
+
+template <class TMouse, class TKeys>
+void ReadFineEditDialog(const A& a, TMouse& mouse, TKeys& keys) {
+  const bool on = !AppEngine::IsNegated(a.GetAttribute("fine_edit_dialog_enabled"));
+  mouse.SetFineEditEnabled(on);
+  keys.SetFineEditEnabled(on);
+}
+
+template <class TWidget>
+void ReadPixelRange(H& h, const A& a, TWidget& widget) {
+  const int range = IntOr(a.GetAttribute("pixel_range"), -1);
+  if (range != -1) widget.SetPixelRange(H::ToDevicePixels(range, h.GetPixelScale()));
+}
+
+// The widget's keyboard handler is its default-keys object.
+bool ExposeDefaultKeys(H& h, GUI::CLightWidget& widget, const A& a) {
+  auto* keys = dynamic_cast<Core::IEnable*>(widget.GetKeyboardHandler());
+  if (!keys) return true;
+  return h.GetModelFactory().ExposeEnabledParam(*keys, a, "default_keys_", a.GetAttribute("id"));
+}
+
+bool ExposePushed(H& h, CPushableWidgetState& state, const A& a) {
+  return AppEngine::SkinUI::ExposePushedState<CPushableWidgetState>(
+      h.GetModelFactory(), state, a, [](CPushableWidgetState& s) { return s.IsPressed(); },
+      &state.GetPressedChangedEvents());
+}
+
+// "loop" onto the button and, with an id, id.loop over it.
+template <class TButton>
+bool ReadLoop(H& h, TButton& button, const A& a) {
+  button.SetLoop(!AppEngine::IsNegated(a.GetAttribute("loop")));
+  return AppEngine::ExposeBooleanSetting<TButton>(
+      h.GetModelFactory(), button, a, a.GetAttribute("id"), "loop", "false;true",
+      [](TButton& b) { return b.GetUserControl().GetLoop(); }, [](TButton& b, bool v) { b.SetLoop(v); });
+}
+
+// The size of the drawing in skin units, back in device pixels, fixed.
+bool PlaceImageControl(H& h, GUI::ILightWidget* widget, const A& a) {
+  const double scale = h.GetPixelScale();
+  const Core::C2DSize size = widget->GetSize();
+  return h.PlaceLightWidget(widget, a,
+                            {H::ToDevicePixels(H::ToSkinPixels(size.width, scale), scale),
+                             H::ToDevicePixels(H::ToSkinPixels(size.height, scale), scale)},
+                            false, false);
+}
+
+// "width" and "height" give the default size; an absent one is automatic.
+bool PlaceInvisibleControl(H& h, GUI::ILightWidget* widget, const A& a) {
+  const double scale = h.GetPixelScale();
+  const int width = IntOr(a.GetAttribute("width"), -1);
+  const int height = IntOr(a.GetAttribute("height"), -1);
+  return h.PlaceLightWidget(
+      widget, a,
+      {H::ToDevicePixels(std::max(width, 0), scale), H::ToDevicePixels(std::max(height, 0), scale)},
+      width == -1, height == -1);
+}
+
+template <class TGraphics>
+StateImageSink SinkInto(TGraphics& graphics) {
+  return [&graphics](int slot, const Graphics::ISharedBitmap& image, const Graphics::ISharedBitmap* mask,
+                     bool alpha) {
+    if (alpha) {
+      graphics.SetAlphaImage(slot, image, mask, 255);
+    } else {
+      graphics.SetImage(slot, image, mask);
+    }
+  };
+}
+
+bool CreateImageKnob(H& h, const A& a) {
+  h.OpenElementScope(a, false);
+  auto* knob = new CGUIImageParamKnob(nullptr, h.GetModelFactory().GetSkinModel()->GetTimerProvider());
+  ReadFineEditDialog(a, knob->GetMouseControl(), knob->GetKeyboardControl());
+  BindParamControl(h, knob->GetBinding(), a, "param_id", "");
+  knob->GetKnobGraphics().SetImagesCount(IntOr(a.GetAttribute("images_count"), 2), h.GetMessageLog());
+  bool ok = ReadParamControlAttributes(h, knob->GetBinding(), a, "");
+  ok = ExposeDefaultKeys(h, *knob, a) && ok;
+  ReadPixelRange(h, a, *knob);
+  ReadWheelAndReset(a, knob->GetMouseControl());
+  knob->SetDragOrientation(Horizontal(a, "orientation"));
+  knob->GetKnobGraphics().SetStripOrientation(Horizontal(a, "image_orientation") ? 0 : 1);
+  ReadStateImages(h, a, "image", SinkInto(knob->GetKnobGraphics()));
+  knob->GetKnobGraphics().UpdateSize();
+  ok = ExposePushed(h, knob->GetState(), a) && ok;
+  return PlaceImageControl(h, knob, a) && ok;
+}
+
+bool CreateInvisibleKnob(H& h, const A& a) {
+  h.OpenElementScope(a, false);
+  auto* knob = new CGUIInvisibleParamKnob(nullptr, h.GetModelFactory().GetSkinModel()->GetTimerProvider());
+  ReadFineEditDialog(a, knob->GetMouseControl(), knob->GetKeyboardControl());
+  BindParamControl(h, knob->GetBinding(), a, "param_id", "");
+  bool ok = ReadParamControlAttributes(h, knob->GetBinding(), a, "");
+  ok = ExposeDefaultKeys(h, *knob, a) && ok;
+  ReadPixelRange(h, a, *knob);
+  ReadWheelAndReset(a, knob->GetMouseControl());
+  knob->SetOrientation(Horizontal(a, "orientation"));
+  ok = ExposePushed(h, knob->GetState(), a) && ok;
+  return PlaceInvisibleControl(h, knob, a) && ok;
+}
+
+bool CreateInvisibleSlider(H& h, const A& a) {
+  h.OpenElementScope(a, false);
+  auto* slider =
+      new CGUIInvisibleParamLinearSlider(nullptr, h.GetModelFactory().GetSkinModel()->GetTimerProvider());
+  ReadFineEditDialog(a, slider->GetMouseControl(), slider->GetKeyboardControl());
+  BindParamControl(h, slider->GetBinding(), a, "param_id", "");
+  slider->SetOrientation(Horizontal(a, "orientation"));
+  ReadWheelAndReset(a, slider->GetMouseControl());
+  bool ok = ReadParamControlAttributes(h, slider->GetBinding(), a, "");
+  ok = ExposeDefaultKeys(h, *slider, a) && ok;
+  ReadPixelRange(h, a, *slider);
+  ok = ExposePushed(h, slider->GetState(), a) && ok;
+  return PlaceInvisibleControl(h, slider, a) && ok;
+}
+
+bool CreateImageButton(H& h, const A& a) {
+  h.OpenElementScope(a, false);
+  auto* button = new CGUIImageParamButton();
+  BindParamControl(h, button->GetBinding(), a, "param_id", "");
+  CParamKnobGraphics& strip = button->GetKnobGraphics();
+  strip.SetImagesCount(IntOr(a.GetAttribute("images_count"), 2), h.GetMessageLog());
+  strip.SetStripOrientation(Horizontal(a, "image_orientation") ? 0 : 1);
+  bool ok = ReadLoop(h, *button, a);
+  button->GetUserControl().SetResetModifierKey(ResetModifier(a));
+  ok = ReadParamControlAttributes(h, button->GetBinding(), a, "") && ok;
+  ok = ExposeDefaultKeys(h, *button, a) && ok;
+  ReadStateImages(h, a, "image", SinkInto(strip));
+  strip.UpdateSize();
+  ok = ExposePushed(h, button->GetState(), a) && ok;
+  return PlaceImageControl(h, button, a) && ok;
+}
+
+bool CreateInvisibleButton(H& h, const A& a) {
+  h.OpenElementScope(a, false);
+  auto* button = new CGUIInvisibleParamButton();
+  BindParamControl(h, button->GetBinding(), a, "param_id", "");
+  bool ok = ReadLoop(h, *button, a);
+  ok = ReadParamControlAttributes(h, button->GetBinding(), a, "") && ok;
+  ok = ExposeDefaultKeys(h, *button, a) && ok;
+  ok = ExposePushed(h, button->GetState(), a) && ok;
+  return PlaceInvisibleControl(h, button, a) && ok;
+}
+
+bool CreateImageToggleSwitch(H& h, const A& a) {
+  h.OpenElementScope(a, false);
+  auto* toggle = new CGUIImageParamToggleSwitch();
+  bool ok = ReadParamControlAttributes(h, toggle->GetBinding(), a, "");
+  ok = ExposeDefaultKeys(h, *toggle, a) && ok;
+  BindParamControl(h, toggle->GetBinding(), a, "param_id", "");
+  ReadStateImages(h, a, "image", SinkInto(toggle->GetImageGraphics()));
+  toggle->GetImageGraphics().UpdateSize();
+  ok = ExposePushed(h, toggle->GetState(), a) && ok;
+  return PlaceImageControl(h, toggle, a) && ok;
+}
+
+bool CreateInvisibleToggleSwitch(H& h, const A& a) {
+  h.OpenElementScope(a, false);
+  auto* toggle = new CGUIInvisibleParamToggleSwitch();
+  bool ok = ReadParamControlAttributes(h, toggle->GetBinding(), a, "");
+  ok = ExposeDefaultKeys(h, *toggle, a) && ok;
+  BindParamControl(h, toggle->GetBinding(), a, "param_id", "");
+  ok = ExposePushed(h, toggle->GetState(), a) && ok;
+  return PlaceInvisibleControl(h, toggle, a) && ok;
+}
+
+bool CreateImageMeter(H& h, const A& a) {
+  h.OpenElementScope(a, false);
+  auto* meter = new CGUIImageParamMeter();
+  // A meter takes the mouse only when the skin says so (or drags from it).
+  meter->SetMouseSensitive(false);
+  BindParamViewer(h, meter->GetViewer(), a, "param_id", "");
+  CGUIImageParamMeterGraphics& strip = meter->GetMeterGraphics();
+  strip.SetImagesCount(IntOr(a.GetAttribute("images_count"), 2), h.GetMessageLog());
+  strip.SetVertical(!Horizontal(a, "image_orientation"));
+  const bool ok = ReadMeterAttributes(h.GetModelFactory(), meter->GetViewer(), a);
+  const StateImageSink sink = SinkInto(strip.GetCatalog());
+  ReadStateImage(h, a, "image", "", 1, sink);
+  ReadStateImage(h, a, "image", "_disabled", 0, sink);
+  strip.UpdateSize();
+  return PlaceImageControl(h, meter, a) && ok;
+}
+
+using Creator = bool (*)(H&, const A&);
+
+// One element of the vocabulary: pass 1 records the parameter it names.
+class CControlElement : public AppEngine::ISkinCustomElement {
+ public:
+  explicit CControlElement(Creator create) noexcept : m_create(create) {}
+  bool PreParse(H& h, const A& a) override {
+    h.GetModelFactory().RequireAttribute(a, "param_id");
+    return true;
+  }
+  bool Begin(H& h, const A& a) override { return m_create(h, a); }
+  bool End(H& h) override {
+    h.PopPlacement();
+    h.PopStyleAndCell();
+    return true;
+  }
+
+ private:
+  Creator m_create;
+};
+
+struct CElementRow {
+  const char* name;
+  CControlElement element;
+};
+
+// Stateless, so one set serves every handler of the process.
+CElementRow g_elements[] = {
+    {"IMAGE_PARAM_KNOB", CControlElement(&CreateImageKnob)},
+    {"INVISIBLE_PARAM_KNOB", CControlElement(&CreateInvisibleKnob)},
+    {"INVISIBLE_PARAM_SLIDER", CControlElement(&CreateInvisibleSlider)},
+    {"IMAGE_PARAM_BUTTON", CControlElement(&CreateImageButton)},
+    {"INVISIBLE_PARAM_BUTTON", CControlElement(&CreateInvisibleButton)},
+    {"IMAGE_PARAM_TOGGLE_SWITCH", CControlElement(&CreateImageToggleSwitch)},
+    {"INVISIBLE_PARAM_TOGGLE_SWITCH", CControlElement(&CreateInvisibleToggleSwitch)},
+    {"IMAGE_PARAM_METER", CControlElement(&CreateImageMeter)},
+};
+
+}  // namespace
+
+void AddParamControlElements(CSkinUIElementsHandler& handler) {
+  for (CElementRow& row : g_elements) handler.AddCustomElement(row.name, &row.element);
+}
+
+}  // namespace Wexel::DataModel::GUIWidgets

@@ -1,0 +1,57 @@
+// What the creators of the parameter controls and displays read alike: the value
+// mapping of an axis, a control's configuration with its exposed position, a meter's
+// exposed value, the state pictures of a widget drawn from images and the connection
+// of a binding to the parameter an attribute names.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "appengine/skinui/SkinUIElementsHandler.h"
+#include "gui/graphics/images/Bitmap.h"
+#include "widgets/controls/ParamBindings.h"
+
+namespace Wexel::DataModel::GUIWidgets {
+
+using ElementAttributes = Containers::IConstNamedAttributes;
+
+// The attribute prefix + name, or null.
+const char* PrefixedAttribute(const ElementAttributes& a, const std::string& prefix, const char* name);
+
+// Positions, response curve, reverse, zoom, offset, positions zoom, log scale and the
+// parameter curve, all under the prefix; with an id, id.<prefix>positions_count,
+// .zoom and .offset when the skin refers to them.
+bool ReadValueMapping(AppEngine::CSkinModelFactory& f, Controls::CParamViewerConfig& mapping,
+                      const ElementAttributes& a, const std::string& prefix);
+
+// The value mapping, "fine_ratio", id.<prefix>value (a real 0..1 over the control's
+// position) and the control as a capture source of the skin.
+bool ReadParamControlAttributes(AppEngine::CSkinUIElementsHandler& h, Controls::CParamControl& control,
+                                const ElementAttributes& a, const std::string& prefix);
+
+// The value mapping and id.value: a read-only real 0..1 following the meter.
+bool ReadMeterAttributes(AppEngine::CSkinModelFactory& f, Controls::CParamViewer& meter,
+                         const ElementAttributes& a);
+
+// Connects the binding at the link step to the parameter prefix + name names; the skin
+// disconnects it when it closes.
+void BindParamControl(AppEngine::CSkinUIElementsHandler& h, Controls::CParamControl& control,
+                      const ElementAttributes& a, const char* name, const std::string& prefix);
+void BindParamViewer(AppEngine::CSkinUIElementsHandler& h, Controls::CParamViewer& viewer,
+                     const ElementAttributes& a, const char* name, const std::string& prefix);
+
+// Receives one state picture: slot, bitmap, drawing mask (may be null) and whether the
+// picture carries its own transparency.
+using StateImageSink =
+    std::function<void(int, const Graphics::ISharedBitmap&, const Graphics::ISharedBitmap*, bool)>;
+
+// The picture of base + suffix: that attribute when present, else the base file with the
+// suffix inserted when that file exists, else the base file itself; nothing found leaves
+// the slot as it was. A named file that does not load is logged with the skin line.
+void ReadStateImage(AppEngine::CSkinUIElementsHandler& h, const ElementAttributes& a, const char* base,
+                    const char* suffix, int slot, const StateImageSink& sink);
+// Normal, disabled, hover, focus and pushed, in that order.
+void ReadStateImages(AppEngine::CSkinUIElementsHandler& h, const ElementAttributes& a, const char* base,
+                     const StateImageSink& sink);
+
+}  // namespace Wexel::DataModel::GUIWidgets
