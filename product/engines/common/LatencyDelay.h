@@ -1,6 +1,7 @@
 // Integer alignment delay of the DSP engine: up to one second, 0 meaning pass-through.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 
 namespace Qor::Engines {
@@ -34,6 +35,23 @@ inline float LatencyDelayStep(LatencyDelay& line, float x) noexcept {
   const int old = line.writeIndex;
   line.writeIndex = old >= line.delay - 1 ? 0 : old + 1;
   return y;
+}
+
+// LatencyDelayStep over n samples: out_i is what the step gives for in_i (out is not in).
+inline void LatencyDelayRun(LatencyDelay& line, const float* in, float* out, int n) noexcept {
+  if (line.delay == 0) {
+    std::copy(in, in + n, out);
+    return;
+  }
+  for (int done = 0; done < n;) {
+    const int chunk = std::min(n - done, line.delay - line.writeIndex);
+    float* slot = line.buffer.get() + line.writeIndex;
+    std::copy(slot, slot + chunk, out + done);
+    std::copy(in + done, in + done + chunk, slot);
+    line.writeIndex += chunk;
+    if (line.writeIndex >= line.delay) line.writeIndex = 0;
+    done += chunk;
+  }
 }
 
 }  // namespace Qor::Engines

@@ -313,48 +313,67 @@ void DspEngine::Mix(const DspBlockValues& a, bool graphVariant, float outputGain
   float* busL = m_hostBank[5].data();
   float* busR = m_hostBank[6].data();
   const float boost = a.synthOn ? kSynthCarrierBoost : 1.0f;
-  for (int i = 0; i < n; ++i) {
-    float vL = LatencyDelayStep(d[0], voiceL[i]);
-    float vR = LatencyDelayStep(d[1], voiceR[i]);
-    float cL = LatencyDelayStep(d[2], carrierL[i]);
-    float cR = LatencyDelayStep(d[3], carrierR[i]);
-    const float p = LatencyDelayStep(d[4], pitch[i]);
-    float bL, bR;
-    if (graphVariant) {
-      cL *= boost;
-      cR *= boost;
-      if (!a.vocoderOff) {
-        bL = LatencyDelayStep(d[5], busL[i]);
-        bR = LatencyDelayStep(d[6], busR[i]);
-      } else if (a.voicePairIndex == 0) {
-        bL = vL;
-        bR = vR;
-      } else {
-        bL = cL;
-        bR = cR;
-      }
-    } else {
-      bL = LatencyDelayStep(d[5], busL[i]);
-      bR = LatencyDelayStep(d[6], busR[i]);
-      if (a.vocoderOff) {
-        bL = a.voicePairIndex == 0 ? vL : cL;
-        bR = a.voicePairIndex == 0 ? vR : cR;
-      }
-      cL *= boost;
-      cR *= boost;
+  // The bus goes through its delays unless the graph variant passes an input instead.
+  const bool busDelayed = !graphVariant || !a.vocoderOff;
+  // Each delay runs a stretch of samples first (each bus sample is read before it is mixed
+  // over), then the stretch is mixed.
+  constexpr int kStretch = 64;
+  float delayed[7][kStretch];
+  for (int start = 0; start < n; start += kStretch) {
+    const int m = std::min(kStretch, n - start);
+    LatencyDelayRun(d[0], voiceL + start, delayed[0], m);
+    LatencyDelayRun(d[1], voiceR + start, delayed[1], m);
+    LatencyDelayRun(d[2], carrierL + start, delayed[2], m);
+    LatencyDelayRun(d[3], carrierR + start, delayed[3], m);
+    LatencyDelayRun(d[4], pitch + start, delayed[4], m);
+    if (busDelayed) {
+      LatencyDelayRun(d[5], busL + start, delayed[5], m);
+      LatencyDelayRun(d[6], busR + start, delayed[6], m);
     }
-    if (a.pitchQuantiserOn) vL = vR = p;
-    const float gV = GainSmootherNext(m_gainSmoothers[0], a.vocoderGain);
-    const float gD = GainSmootherNext(m_gainSmoothers[2], a.voiceGain);
-    const float gC = GainSmootherNext(m_gainSmoothers[1], a.carrierGain);
-    const float gO = GainSmootherNext(m_gainSmoothers[3], outputGain);
-    if (graphVariant && !a.stereo) {
-      const float s = (bL + bR) * gV * 0.5f;
-      busL[i] = (gD * vL + s + gC * cL) * gO;
-      busR[i] = (gD * vR + s + gC * cR) * gO;
-    } else {
-      busL[i] = (gV * bL + gD * vL + gC * cL) * gO;
-      busR[i] = (gV * bR + gD * vR + gC * cR) * gO;
+    for (int j = 0; j < m; ++j) {
+      const int i = start + j;
+      float vL = delayed[0][j];
+      float vR = delayed[1][j];
+      float cL = delayed[2][j];
+      float cR = delayed[3][j];
+      const float p = delayed[4][j];
+      float bL, bR;
+      if (graphVariant) {
+        cL *= boost;
+        cR *= boost;
+        if (!a.vocoderOff) {
+          bL = delayed[5][j];
+          bR = delayed[6][j];
+        } else if (a.voicePairIndex == 0) {
+          bL = vL;
+          bR = vR;
+        } else {
+          bL = cL;
+          bR = cR;
+        }
+      } else {
+        bL = delayed[5][j];
+        bR = delayed[6][j];
+        if (a.vocoderOff) {
+          bL = a.voicePairIndex == 0 ? vL : cL;
+          bR = a.voicePairIndex == 0 ? vR : cR;
+        }
+        cL *= boost;
+        cR *= boost;
+      }
+      if (a.pitchQuantiserOn) vL = vR = p;
+      const float gV = GainSmootherNext(m_gainSmoothers[0], a.vocoderGain);
+      const float gD = GainSmootherNext(m_gainSmoothers[2], a.voiceGain);
+      const float gC = GainSmootherNext(m_gainSmoothers[1], a.carrierGain);
+      const float gO = GainSmootherNext(m_gainSmoothers[3], outputGain);
+      if (graphVariant && !a.stereo) {
+        const float s = (bL + bR) * gV * 0.5f;
+        busL[i] = (gD * vL + s + gC * cL) * gO;
+        busR[i] = (gD * vR + s + gC * cR) * gO;
+      } else {
+        busL[i] = (gV * bL + gD * vL + gC * cL) * gO;
+        busR[i] = (gV * bR + gD * vR + gC * cR) * gO;
+      }
     }
   }
 }

@@ -292,6 +292,35 @@ TEST(LatencyDelay, ChangingTheDelayReleasesNoStaleAudio) {
   EXPECT_EQ(LatencyDelayStep(d, 0.25f), 0.25f);
 }
 
+// A stretch through the line gives what sample-by-sample steps give, for stretches shorter and
+// longer than the delay and ones that end on the wrap, over a delay change, and for no delay.
+TEST(LatencyDelay, RunsOfSamplesMatchSingleSteps) {
+  for (int delay : {0, 1, 3, 64, 100}) {
+    SCOPED_TRACE(delay);
+    LatencyDelay run, step;
+    ASSERT_TRUE(LatencyDelayCreate(run, 1000.0));
+    ASSERT_TRUE(LatencyDelayCreate(step, 1000.0));
+    LatencyDelaySet(run, delay);
+    LatencyDelaySet(step, delay);
+    const auto input = TestKit::WhiteNoise(2000, std::uint32_t(delay + 1), 0.5);
+    std::vector<float> out(input.size(), -1.0f), expected(input.size());
+    std::size_t at = 0;
+    for (int count : {0, 1, 2, 3, 61, 64, 100, 7, 300, 462, 1000}) {
+      if (at == 1000) {
+        LatencyDelaySet(run, delay + 5);
+        LatencyDelaySet(step, delay + 5);
+      }
+      LatencyDelayRun(run, input.data() + at, out.data() + at, count);
+      for (int i = 0; i < count; ++i)
+        expected[at + std::size_t(i)] = LatencyDelayStep(step, input[at + std::size_t(i)]);
+      at += std::size_t(count);
+    }
+    ASSERT_EQ(at, input.size());
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(run.writeIndex, step.writeIndex);
+  }
+}
+
 TEST(GainSmoother, ButterworthStepAt30Hz) {
   GainSmoother s;
   GainSmootherInit(s, 44100.0, 30.0);
