@@ -56,6 +56,7 @@ CGUISkinWidget::CGUISkinWidget(DataModel::ICustomPropertyFactory* context)
 }
 
 CGUISkinWidget::~CGUISkinWidget() {
+  m_alive.reset();
   GetCreatedEvents().RemoveListener(&m_createdCommand);
   m_data.GetBeginCaptureEvents().RemoveListener(&m_resetCountCommand);
   CloseSkin();
@@ -235,7 +236,12 @@ void CGUISkinWidget::OnModelChanged() {
     m_modelChanged.Notify();
     return;
   }
-  invoker->InvokeAsync(new GUI::CFunctionCommand([this] { m_modelChanged.Notify(); }), true);
+  // Delivered later: a widget gone by then hears nothing.
+  std::weak_ptr<bool> alive = m_alive;
+  invoker->InvokeAsync(new GUI::CFunctionCommand([this, alive] {
+                         if (alive.lock()) m_modelChanged.Notify();
+                       }),
+                       true);
 }
 
 void CGUISkinWidget::SetStateTarget(DataModel::ICustomPropertyFactory* target) {

@@ -139,6 +139,8 @@ class CGUISkinWidget : public GUI::CLightWidgetAdapter,
   CModelState m_state;
   CEvents m_events{*this};
   Core::TCommand<CGUISkinWidget> m_createdCommand{this, &CGUISkinWidget::OnCreated};
+  // Reset when the widget goes; what it posted checks it.
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 }  // namespace Wexel::AppEngine

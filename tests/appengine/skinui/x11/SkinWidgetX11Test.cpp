@@ -252,6 +252,27 @@ TEST_F(SkinWidgetX11, CaptureBeginsOnceAndResetsTheChangeCount) {
   data.RemoveCaptureSource(&other);
 }
 
+TEST_F(SkinWidgetX11, AChangeOnAnotherThreadIsToldOnTheGuiThread) {
+  MakeHost();
+  ASSERT_TRUE(Open(Write("panel.wexml", kPanel), 1.0));
+  ASSERT_TRUE(widget->CreateInParent(host));
+  const std::thread::id gui = std::this_thread::get_id();
+  int changed = 0;
+  bool elsewhere = false;
+  GUI::CFunctionCommand onChanged([&] {
+    ++changed;
+    elsewhere = elsewhere || std::this_thread::get_id() != gui;
+  });
+  widget->GetModelChangedEvents().AddListener(&onChanged);
+  DataModel::ICaptureParam* gain = Gain();
+  std::thread worker([gain] { gain->SetValue(5.0); });
+  worker.join();
+  EXPECT_EQ(changed, 0) << "not on the worker's thread";
+  ASSERT_TRUE(Pump([&] { return changed == 1; }));
+  EXPECT_FALSE(elsewhere);
+  widget->GetModelChangedEvents().RemoveListener(&onChanged);
+}
+
 TEST_F(SkinWidgetX11, OpacityGoesToATopLevelWindowOfOurs) {
   const std::string path = Write("panel.wexml", kPanel);
   GUI::CFrameWindow frame;
