@@ -1,0 +1,31 @@
+#include "plugin-host/HostingActionFactories.h"
+
+#include <cstring>
+
+#include "plugin-host/LearnAssignActions.h"
+#include "plugin-host/PluginParameterActions.h"
+
+namespace Wexel::Audio::PluginHost {
+
+AppEngine::ICustomActionFactory* CreatePluginParameterActionFactory(const char* typeName) {
+  if (!typeName) return nullptr;
+  const auto is = [typeName](int row) {
+    return std::strcmp(typeName, kPluginParameterActionTypes[row]) == 0;
+  };
+  if (is(0)) return new CLoadPluginPresetActionFactory();
+  if (is(1)) return new CListPluginParametersActionFactory();
+  if (is(2)) return new CPluginParameterStringToValueActionFactory();
+  if (is(3)) return new CPluginParameterValueToStringActionFactory();
+  if (is(4)) return new CLearnPluginParameterActionFactory();
+  if (is(5)) return new CAssignPluginParametersActionFactory();
+  return nullptr;
+}
+
+bool RegisterPluginParameterActionFactories(AppEngine::ICustomAppModel& model) {
+  bool all = true;
+  for (const char* name : kPluginParameterActionTypes)
+    all = model.RegisterActionFactory(name, CreatePluginParameterActionFactory(name), true) && all;
+  return all;
+}
+
+}  // namespace Wexel::Audio::PluginHost
