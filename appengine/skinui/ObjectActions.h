@@ -92,7 +92,10 @@ class CSaveObjectAction : public CObjectFileAction {
 
  protected:
   bool OnLink(IAppModelConnect& connect) override;
-  void OnUnlink() override { UnlinkCommon(), m_object = nullptr; }
+  void OnUnlink() override {
+    UnlinkCommon();
+    m_object = nullptr;
+  }
   void Run() override { Save(); }
 
  private:
