@@ -2,6 +2,7 @@
 #include "gui/graphics/surface/DisplayScale.h"
 #include "gui/windowing/GuiSystemFunctions.h"
 #include "plugin/gui/SkinHostWindow.h"
+#include "widgets/controls/ControlElements.h"
 
 namespace Wexel::Audio::Plugin {
 
@@ -29,6 +30,7 @@ class CSkinStateRecord : public Serialization::ISerializable {
 
 class CSkinWidgetHost : public ISkinHostWindow {
  public:
+  CSkinWidgetHost() { DataModel::GUIWidgets::AddParamControlElements(m_skin.GetFactory().GetHandler()); }
   bool IsCreated() override { return m_skin.IsCreated(); }
   bool CreateInParent(GUI::NativeHandle parent) override { return m_skin.CreateInParent(parent); }
   void Reparent(GUI::NativeHandle parent) override {

@@ -10,6 +10,7 @@
 #include "widgets/controls/ImageButtons.h"
 #include "widgets/controls/ImageMeters.h"
 #include "widgets/controls/ImageParamKnob.h"
+#include "widgets/controls/ImageParamMenuButton.h"
 #include "widgets/controls/ImageSlider.h"
 #include "widgets/controls/InvisibleControls.h"
 #include "widgets/controls/ValueDisplayAttributes.h"
@@ -222,6 +223,105 @@ bool CreateImageMeter(H& h, const A& a) {
   return PlaceImageControl(h, meter, a) && ok;
 }
 
+// A scaled pixel count, -1 kept as "the middle of the image".
+int ScaledOrUnset(H& h, const A& a, const char* name) {
+  const int value = IntOr(a.GetAttribute(name), -1);
+  return value == -1 ? -1 : H::ToDevicePixels(value, h.GetPixelScale());
+}
+
+// Margins, the pictures of the track, its selected part and the thumb per state, then
+// the extent of the whole drawing.
+void ReadTrackAndThumb(H& h, const A& a, CLinearMeterGraphicsBase& g,
+                       const std::vector<std::pair<int, const char*>>& states) {
+  const double scale = h.GetPixelScale();
+  g.GetTrack().SetMarginBefore(H::ToDevicePixels(IntOr(a.GetAttribute("margin_before"), 0), scale));
+  g.GetTrack().SetMarginAfter(H::ToDevicePixels(IntOr(a.GetAttribute("margin_after"), 0), scale));
+  for (const auto& [slot, suffix] : states) {
+    ReadStateImage(h, a, "image", suffix, slot, SinkInto(g.GetTrack().GetUnselectedCatalog()));
+    ReadStateImage(h, a, "image_selected", suffix, slot, SinkInto(g.GetTrack().GetSelectedCatalog()));
+    ReadStateImage(h, a, "thumb_image", suffix, slot, SinkInto(g.GetThumb().GetCatalog()));
+  }
+  g.GetTrack().FitToImages();
+  g.GetThumb().FitToImages();
+  g.SetSize(g.ComputeExtent());
+}
+
+// The drawing's extent, or a given "width" or "height" in its place, fixed.
+bool PlaceLinearControl(H& h, GUI::ILightWidget* widget, Graphics::I2DGraphics& drawing, const A& a) {
+  const double scale = h.GetPixelScale();
+  const Core::C2DSize extent = drawing.GetSize();
+  const int width = IntOr(a.GetAttribute("width"), -1);
+  const int height = IntOr(a.GetAttribute("height"), -1);
+  const int skinWidth = width != -1 ? width : H::ToSkinPixels(extent.width, scale);
+  const int skinHeight = height != -1 ? height : H::ToSkinPixels(extent.height, scale);
+  return h.PlaceLightWidget(
+      widget, a, {H::ToDevicePixels(skinWidth, scale), H::ToDevicePixels(skinHeight, scale)}, false, false);
+}
+
+bool CreateImageSlider(H& h, const A& a) {
+  h.OpenElementScope(a, false);
+  auto* slider = new CSkinLinearParamSlider(nullptr, h.GetModelFactory().GetSkinModel()->GetTimerProvider());
+  ReadWheelAndReset(a, slider->GetMouseControl());
+  ReadFineEditDialog(a, slider->GetMouseControl(), slider->GetKeyboardControl());
+  BindParamControl(h, slider->GetBinding(), a, "param_id", "");
+  slider->SetHorizontal(Horizontal(a, "orientation"));
+  bool ok = ExposeDefaultKeys(h, *slider, a);
+  ok = ReadParamControlAttributes(h, slider->GetBinding(), a, "") && ok;
+  CSkinParamLinearSliderGraphics& g = slider->GetSliderGraphics();
+  g.SetTrackCentre({ScaledOrUnset(h, a, "h_center"), ScaledOrUnset(h, a, "v_center")});
+  g.SetThumbCentre({ScaledOrUnset(h, a, "thumb_h_center"), ScaledOrUnset(h, a, "thumb_v_center")});
+  ReadTrackAndThumb(h, a, g, {{1, ""}, {0, "_disabled"}, {3, "_hover"}, {2, "_focus"}});
+  ReadPixelRange(h, a, *slider);
+  ok = ExposePushed(h, slider->GetState(), a) && ok;
+  return PlaceLinearControl(h, slider, g, a) && ok;
+}
+
+bool CreateImageLinearMeter(H& h, const A& a) {
+  h.OpenElementScope(a, false);
+  auto* meter = new CGUIImageParamLinearMeter();
+  meter->SetMouseSensitive(false);
+  BindParamViewer(h, meter->GetViewer(), a, "param_id", "");
+  CGUIImageParamLinearMeterGraphics& g = meter->GetMeterGraphics();
+  g.GetTrack().SetHorizontal(Horizontal(a, "orientation"));
+  const bool ok = ReadMeterAttributes(h.GetModelFactory(), meter->GetViewer(), a);
+  ReadTrackAndThumb(h, a, g, {{1, ""}, {0, "_disabled"}});
+  return PlaceLinearControl(h, meter, g, a) && ok;
+}
+
+// What both menu buttons read before their pictures and placement.
+template <class TList>
+bool ReadMenuButton(H& h, TList& list, const A& a) {
+  bool ok = ReadParamControlAttributes(h, list.GetBinding(), a, "");
+  ok = ExposeDefaultKeys(h, list, a) && ok;
+  ok = h.GetModelFactory().ReadTextFormat(list.GetDropDownAction().GetTextViewer().GetConverter(), a, "") &&
+       ok;
+  CSkinParamDropDownUserControl& user = list.GetDropDownUserControl();
+  user.SetReverseMouseWheel(Equals(a.GetAttribute("reverse_mouse_wheel"), "true"));
+  user.SetEndCaptureDelay(IntOr(a.GetAttribute("mouse_wheel_end_capture_delay_ms"), 200));
+  BindParamControl(h, list.GetBinding(), a, "param_id", "");
+  return ok;
+}
+
+bool CreateImageMenuButton(H& h, const A& a) {
+  h.OpenElementScope(a, false);
+  auto* list =
+      new CGUIImageParamDropDownList(nullptr, h.GetModelFactory().GetSkinModel()->GetTimerProvider());
+  bool ok = ReadMenuButton(h, *list, a);
+  ReadStateImages(h, a, "image", SinkInto(list->GetImageGraphics()));
+  list->GetImageGraphics().UpdateSize();
+  ok = ExposePushed(h, list->GetState(), a) && ok;
+  return PlaceImageControl(h, list, a) && ok;
+}
+
+bool CreateInvisibleMenuButton(H& h, const A& a) {
+  h.OpenElementScope(a, false);
+  auto* list =
+      new CGUIInvisibleParamDropDownList(nullptr, h.GetModelFactory().GetSkinModel()->GetTimerProvider());
+  bool ok = ReadMenuButton(h, *list, a);
+  ok = ExposePushed(h, list->GetState(), a) && ok;
+  return PlaceInvisibleControl(h, list, a) && ok;
+}
+
 using Creator = bool (*)(H&, const A&);
 
 // One element of the vocabulary: pass 1 records the parameter it names.
@@ -252,12 +352,16 @@ struct CElementRow {
 CElementRow g_elements[] = {
     {"IMAGE_PARAM_KNOB", CControlElement(&CreateImageKnob)},
     {"INVISIBLE_PARAM_KNOB", CControlElement(&CreateInvisibleKnob)},
+    {"IMAGE_PARAM_SLIDER", CControlElement(&CreateImageSlider)},
     {"INVISIBLE_PARAM_SLIDER", CControlElement(&CreateInvisibleSlider)},
     {"IMAGE_PARAM_BUTTON", CControlElement(&CreateImageButton)},
     {"INVISIBLE_PARAM_BUTTON", CControlElement(&CreateInvisibleButton)},
     {"IMAGE_PARAM_TOGGLE_SWITCH", CControlElement(&CreateImageToggleSwitch)},
     {"INVISIBLE_PARAM_TOGGLE_SWITCH", CControlElement(&CreateInvisibleToggleSwitch)},
+    {"IMAGE_PARAM_MENU_BUTTON", CControlElement(&CreateImageMenuButton)},
+    {"INVISIBLE_PARAM_MENU_BUTTON", CControlElement(&CreateInvisibleMenuButton)},
     {"IMAGE_PARAM_METER", CControlElement(&CreateImageMeter)},
+    {"IMAGE_PARAM_LINEAR_METER", CControlElement(&CreateImageLinearMeter)},
 };
 
 }  // namespace

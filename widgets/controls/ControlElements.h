@@ -1,6 +1,6 @@
 // The skin elements that bind one parameter of the skin's model to a knob, slider,
-// button, toggle switch or meter drawn from images, or to their invisible mouse-area
-// twins.
+// button, toggle switch, menu button or meter drawn from images, or to their invisible
+// mouse-area twins.
 #pragma once
 
 #include "appengine/skinui/SkinUIElementsHandler.h"

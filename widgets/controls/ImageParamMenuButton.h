@@ -71,8 +71,10 @@ class CSkinParamDropDownUserControl : public GUI::CMouseTarget,
   void OnFocusLost(const GUI::IEvent& e) override;
 
   void SetReverseMouseWheel(bool reverse) noexcept { m_reverseWheel = reverse; }
+  bool IsReverseMouseWheel() const noexcept { return m_reverseWheel; }
   // 0 ends each wheel notch's edit at once.
   void SetEndCaptureDelay(int ms) noexcept { m_wheel.SetDelay(ms); }
+  int GetEndCaptureDelay() const noexcept { return m_wheel.GetDelay(); }
 
  private:
   bool IsValueKey(const GUI::IKeyEvent& e) const;

@@ -39,11 +39,14 @@ class CParamKnobMouseControl : public GUI::CMouseTarget {
   void SetResetModifierKey(int modifier) noexcept { m_resetModifier = modifier; }
   int GetResetModifierKey() const noexcept { return m_resetModifier; }
   void SetReverseMouseWheel(bool reverse) noexcept { m_reverseWheel = reverse; }
+  bool IsReverseMouseWheel() const noexcept { return m_reverseWheel; }
   void SetPixelRange(int pixels) noexcept { m_pixelRange = pixels; }
+  double GetPixelRange() const noexcept { return m_pixelRange; }
   void SetHorizontal(bool horizontal) noexcept { m_horizontal = horizontal; }
   bool IsHorizontal() const noexcept { return m_horizontal; }
   // 0 ends each wheel notch's edit at once.
   void SetEndCaptureDelay(int ms) noexcept { m_wheel.SetDelay(ms); }
+  int GetEndCaptureDelay() const noexcept { return m_wheel.GetDelay(); }
   void SetFineEditEnabled(bool on) noexcept { m_fineEditEnabled = on; }
   bool IsFineEditEnabled() const noexcept { return m_fineEditEnabled; }
   bool IsDragging() const noexcept { return m_dragging; }

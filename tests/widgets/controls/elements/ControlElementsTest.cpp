@@ -13,6 +13,7 @@
 #include "widgets/controls/ImageButtons.h"
 #include "widgets/controls/ImageMeters.h"
 #include "widgets/controls/ImageParamKnob.h"
+#include "widgets/controls/ImageParamMenuButton.h"
 #include "widgets/controls/ImageSlider.h"
 #include "widgets/controls/InvisibleControls.h"
 
@@ -215,6 +216,91 @@ TEST_F(ControlElementsTest, MetersTakeTheMouseOnlyWhenTheSkinSaysSo) {
   EXPECT_NEAR(Param("mirror")->GetValue(), 1.0, 1e-9);
   ASSERT_TRUE(Load(R"(<IMAGE_PARAM_METER param_id="gain" image="meter.png" mouse_sensitive="true"/>)"));
   EXPECT_TRUE(First<CGUIImageParamMeter>()->IsMouseSensitive());
+}
+
+TEST_F(ControlElementsTest, WheelAndDragSettingsReachEveryControlThatReadsThem) {
+  struct CSettings {
+    bool reverse;
+    int delay;
+    double pixelRange;
+  };
+  auto knob = [this] {
+    auto& m = First<CGUIInvisibleParamKnob>()->GetMouseControl();
+    return CSettings{m.IsReverseMouseWheel(), m.GetEndCaptureDelay(), m.GetPixelRange()};
+  };
+  auto slider = [this] {
+    auto& m = First<CGUIInvisibleParamLinearSlider>()->GetMouseControl();
+    return CSettings{m.IsReverseMouseWheel(), m.GetEndCaptureDelay(), m.GetPixelRange()};
+  };
+  auto menu = [this] {
+    auto& m = First<CGUIInvisibleParamDropDownList>()->GetDropDownUserControl();
+    return CSettings{m.IsReverseMouseWheel(), m.GetEndCaptureDelay(), -1};
+  };
+  struct CCase {
+    const char* element;
+    std::function<CSettings()> read;
+    CSettings expected;
+  };
+  const std::vector<CCase> cases = {
+      {R"(<INVISIBLE_PARAM_KNOB param_id="gain"/>)", knob, {false, 200, 60}},
+      {R"(<INVISIBLE_PARAM_KNOB param_id="gain" reverse_mouse_wheel="1"/>)", knob, {false, 200, 60}},
+      {R"(<INVISIBLE_PARAM_KNOB param_id="gain" reverse_mouse_wheel="true"
+           mouse_wheel_end_capture_delay_ms="0" pixel_range="100" scaling="1.5"/>)",
+       knob,
+       {true, 0, 150}},
+      {R"(<INVISIBLE_PARAM_SLIDER param_id="gain" reverse_mouse_wheel="true" pixel_range="80"/>)",
+       slider,
+       {true, 200, 80}},
+      {R"(<INVISIBLE_PARAM_MENU_BUTTON param_id="steps" reverse_mouse_wheel="true"
+           mouse_wheel_end_capture_delay_ms="50"/>)",
+       menu,
+       {true, 50, -1}},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.element);
+    ASSERT_TRUE(Load(c.element));
+    const CSettings got = c.read();
+    EXPECT_EQ(got.reverse, c.expected.reverse);
+    EXPECT_EQ(got.delay, c.expected.delay);
+    EXPECT_EQ(got.pixelRange, c.expected.pixelRange);
+  }
+}
+
+TEST_F(ControlElementsTest, SlidersAndLinearMetersSizeTheirTrackAndThumb) {
+  WritePng(Write("track.png", ""), 40, 6, std::vector<std::uint32_t>(240, 0xFF808080u));
+  WritePng(Write("thumb.png", ""), 8, 10, std::vector<std::uint32_t>(80, 0xFFFFFFFFu));
+  ASSERT_TRUE(Load(R"(<IMAGE_PARAM_SLIDER param_id="gain" orientation="horizontal" image="track.png"
+     image_selected="track.png" thumb_image="thumb.png" margin_before="3" scaling="2"/>)"));
+  auto* slider = First<CSkinLinearParamSlider>();
+  ASSERT_NE(slider, nullptr);
+  EXPECT_TRUE(slider->GetSliderGraphics().GetTrack().IsHorizontal());
+  EXPECT_EQ(slider->GetSliderGraphics().GetTrack().GetMarginBefore(), 6) << "scaled";
+  EXPECT_EQ(slider->GetSize(), slider->GetSliderGraphics().ComputeExtent());
+  EXPECT_EQ(slider->GetSize().height, 20) << "the thumb's height at scale 2";
+  ASSERT_TRUE(Load(R"(<IMAGE_PARAM_SLIDER param_id="gain" orientation="horizontal" image="track.png"
+     thumb_image="thumb.png" width="60"/>)"));
+  EXPECT_EQ(First<CSkinLinearParamSlider>()->GetSize(), (Core::C2DSize{60, 10}));
+
+  ASSERT_TRUE(
+      Load(R"(<IMAGE_PARAM_LINEAR_METER id="m" param_id="gain" image="track.png" image_selected="track.png"
+     orientation="horizontal"/><PARAM_LINK from="m.value" to="mirror"/>)"));
+  auto* meter = First<CGUIImageParamLinearMeter>();
+  ASSERT_NE(meter, nullptr);
+  EXPECT_FALSE(meter->IsMouseSensitive());
+  EXPECT_EQ(meter->GetSize(), (Core::C2DSize{40, 6}));
+  Param("gain")->SetValue(2.5);
+  EXPECT_NEAR(Param("mirror")->GetValue(), 0.25, 1e-9);
+}
+
+TEST_F(ControlElementsTest, MenuButtonsListTheParameterThroughTheirTextFormat) {
+  WriteStrip("menu.png", 0xFF404040u);
+  ASSERT_TRUE(Load(R"(<IMAGE_PARAM_MENU_BUTTON id="mb" param_id="steps" image="menu.png" content="#{value}"/>
+<PARAM_LINK from="mb.pushed" to="mirror"/>)"));
+  auto* list = First<CGUIImageParamDropDownList>();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->GetBinding().GetParam(), Param("steps"));
+  EXPECT_EQ(list->GetSize(), (Core::C2DSize{4, 8}));
+  EXPECT_TRUE(Has("mb.pushed"));
 }
 
 TEST_F(ControlElementsTest, AnUnknownParameterLeavesTheControlPlacedAndUnbound) {
