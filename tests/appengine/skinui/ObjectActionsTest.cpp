@@ -16,6 +16,8 @@ constexpr char kObjects[] = R"(<PARAM id="gain" min="0" max="10" default="1"/>
 <PARAM id="pan" min="-1" max="1"/>
 <STRING id="title" default="Init"/>
 <CURVE id="shape" x_min="-1" x_max="1" y_default="0.5"/>
+<SURFACE id="field" z_default="0.25"/>
+<PROPERTY id="blob" name="Blob"/>
 <GROUP id="mix" object_ids="gain;pan"/>
 <STRING id="file"/>
 <PARAM id="chosen" max="1"/>
@@ -51,7 +53,11 @@ TEST_F(CObjectFiles, SavedObjectsLoadBackAndOnlyIntoTheirKind) {
 <ACTION id="saveMix" type="SaveObject" object_id="mix" file_path_string_id="file"/>
 <ACTION id="loadMix" type="LoadObject" object_id="mix" file_path_string_id="file"/>
 <ACTION id="saveShape" type="SaveObject" object_id="shape" file_path_string_id="file"/>
-<ACTION id="loadShape" type="LoadObject" object_id="shape" file_path_string_id="file"/>)"))
+<ACTION id="loadShape" type="LoadObject" object_id="shape" file_path_string_id="file"/>
+<ACTION id="saveField" type="SaveObject" object_id="field" file_path_string_id="file"/>
+<ACTION id="loadField" type="LoadObject" object_id="field" file_path_string_id="file"/>
+<ACTION id="saveBlob" type="SaveObject" object_id="blob" file_path_string_id="file"/>
+<ACTION id="loadBlob" type="LoadObject" object_id="blob" file_path_string_id="file"/>)"))
       << testing::PrintToString(Messages());
   SetText("file", dir + "/gain.export");
   Param("gain")->SetValue(7);
@@ -87,13 +93,25 @@ TEST_F(CObjectFiles, SavedObjectsLoadBackAndOnlyIntoTheirKind) {
   EXPECT_EQ(Param("gain")->GetValue(), 4);
   EXPECT_EQ(Param("pan")->GetValue(), -0.5);
 
-  SetText("file", dir + "/shape.export");
-  Run("saveShape");
-  Run("loadShape");
-  EXPECT_NE(Read(dir + "/shape.export").find("{AAFF14E1-90D5-4e7b-96A5-FB6FE8A42F04}"), std::string::npos);
-  for (const char* name : {"/title.export", "/mix.export", "/shape.export"})
-    EXPECT_TRUE(XmllintAccepts(dir + name));
-  EXPECT_TRUE(Errors().empty());
+  // Curves, surfaces and custom properties at their defaults go through files of their kind.
+  struct Kind {
+    const char* save;
+    const char* load;
+    const char* file;
+    const char* dataType;
+  };
+  const Kind kinds[] = {{"saveShape", "loadShape", "/shape.export", "{AAFF14E1-90D5-4e7b-96A5-FB6FE8A42F04}"},
+                        {"saveField", "loadField", "/field.export", "{72BCFC64-1048-4321-BA13-3A56808BD2F3}"},
+                        {"saveBlob", "loadBlob", "/blob.export", "{3DBC9638-F75F-40c4-866D-74377031ECC8}"}};
+  for (const Kind& k : kinds) {
+    SetText("file", dir + k.file);
+    Run(k.save);
+    Run(k.load);
+    EXPECT_NE(Read(dir + k.file).find(k.dataType), std::string::npos) << k.file;
+    EXPECT_TRUE(Errors().empty()) << k.file;
+  }
+  for (const char* name : {"/title.export", "/mix.export", "/shape.export", "/field.export", "/blob.export"})
+    EXPECT_TRUE(XmllintAccepts(dir + name)) << name;
 }
 
 TEST_F(CObjectFiles, ApplicativeTypesAndTheAliveParameter) {
