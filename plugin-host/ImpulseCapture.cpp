@@ -164,7 +164,7 @@ ImpulseCapturePlan PlanImpulseCapture(double sampleRate, std::int32_t maxBlockSi
 }
 
 bool CaptureImpulseResponse(Plugin::IAudioProcessor& processor, double sampleRate, std::int32_t maxBlockSize,
-                            const std::string& path) {
+                            const std::string& path, std::int64_t* processedBlocks) {
   const std::int32_t block = PlanImpulseCapture(sampleRate, maxBlockSize, 0).blockLength;
   const DSP::IIOConfiguration& io = processor.GetCurrentIOConfiguration();
   const std::int32_t inputs = io.GetInputs().GetCount();
@@ -188,8 +188,8 @@ bool CaptureImpulseResponse(Plugin::IAudioProcessor& processor, double sampleRat
   processor.Process(data);
   capture.Append(out.Get(), block);
   in.Silence();
-  std::int64_t silentRun = 0;
-  for (std::int64_t k = 1; k < plan.blockLimit && silentRun < plan.warmUpBlocks; ++k) {
+  std::int64_t silentRun = 0, k = 1;
+  for (; k < plan.blockLimit && silentRun < plan.warmUpBlocks; ++k) {
     out.Silence();
     processor.Process(data);
     capture.Append(out.Get(), block);
@@ -198,6 +198,7 @@ bool CaptureImpulseResponse(Plugin::IAudioProcessor& processor, double sampleRat
     silentRun = silent ? silentRun + 1 : 0;
   }
   processor.Stop();
+  if (processedBlocks) *processedBlocks = plan.warmUpBlocks + k;
   capture.Trim();
   capture.Fold();
   return capture.Write(path, sampleRate);

@@ -15,9 +15,10 @@ namespace Wexel::Audio::PluginHost {
 
 // Renders one impulse through the processor (set up already) and writes what it gives, trimmed
 // and folded to one channel when every channel is alike, to path. True when every frame was
-// written; a silent response leaves a header-only file and gives false.
+// written; a silent response leaves a header-only file and gives false. processedBlocks (may be
+// null) receives the number of blocks rendered, warm-up included.
 bool CaptureImpulseResponse(Plugin::IAudioProcessor& processor, double sampleRate, std::int32_t maxBlockSize,
-                            const std::string& path);
+                            const std::string& path, std::int64_t* processedBlocks = nullptr);
 
 // The render's block length, warm-up blocks and block limit.
 struct ImpulseCapturePlan {

@@ -13,6 +13,7 @@
 
 #include "audio/dsp/AudioStream.h"
 #include "audio/dsp/MIDIEvent.h"
+#include "plugin-host/ImpulseCapture.h"
 #include "plugin-host/ModuleLoading.h"
 #include "plugin-host/vst2/VSTPluginAdapter.h"
 #include "plugin-host/vst2/VSTPluginPropertyValue.h"
@@ -315,6 +316,27 @@ TEST_F(RealPluginsTest, DebianPluginStateAndFilesRoundTrip) {
   value.ConnectObjects(nullptr);
   restored.ConnectObjects(nullptr);
   std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+// A long reverb's tail is rendered until a second of silence or the limit of 30 s plus latency.
+TEST_F(RealPluginsTest, DragonflyHallImpulseResponseIsCaptured) {
+  REQUIRE_MODULE(path, "dragonfly-reverb-vst", "DragonflyHallReverb-vst.so");
+  auto plugin = Open(path, 512);
+  ASSERT_TRUE(plugin);
+  const std::string file = std::string(getenv("HOME")) + "/hall.wav";
+  std::int64_t blocks = 0;
+  ASSERT_TRUE(PluginHost::CaptureImpulseResponse(plugin->GetAudioProcessor(), 48000.0, 512, file, &blocks));
+  const auto plan = PluginHost::PlanImpulseCapture(48000.0, 512, plugin->GetAudioProcessor().GetLatency());
+  EXPECT_LE(blocks, plan.warmUpBlocks + plan.blockLimit);
+  // The RIFF header of 44 bytes, then frames of one or two floats.
+  const auto bytes = std::filesystem::file_size(file);
+  ASSERT_GT(bytes, 44u + 48000u * 4u) << "a hall rings for more than a second";
+  EXPECT_LE((bytes - 44) / 4, std::uintmax_t(2 * plan.blockLimit * 512));
+  std::filesystem::remove(file);
 }
 
 }  // namespace
