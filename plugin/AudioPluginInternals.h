@@ -232,6 +232,8 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   Core::IEventProvider& GetConfigurationEvents() noexcept { return m_secondEvents; }
   // What the editor and the plug-in model reach of this core; complete after Initialize.
   const IPluginGUIConnections& GetGUIConnections() const noexcept { return m_guiConnections; }
+  // The editor object, owned by the core; null without one.
+  IPluginGUI* GetGUI() const noexcept { return m_gui; }
   // Given to the editor, which runs it on the user-interface thread.
   Core::ICommand& GetMainThreadTick() noexcept { return m_mainThreadTickCommand; }
   CInputStringFactories& GetInputStrings() noexcept { return *m_inputStrings; }

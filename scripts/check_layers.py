@@ -97,7 +97,7 @@ RULES = {
     "adapters": "plugin plugin/gui audio/dsp+ gui/windowing+",
     "adapters/vst3": "adapters+ platform/vst3",
     # The VST3 deliverable: the adapter and the product's hooks in one module.
-    "adapters/vst3/module": "adapters/vst3+ product/hooks+",
+    "adapters/vst3/module": "adapters/vst3+ product/hooks+ product/hooks/gui+",
     "adapters/vst2": "adapters+ platform/vst2",
     # The VST2 deliverables: the adapter and the product's hooks in one module per build.
     "adapters/vst2/module": "adapters/vst2+ product/hooks+",

@@ -1,5 +1,9 @@
 #include "adapters/vst3/VST3Controller.h"
+
+#include <cstring>
+
 #include "adapters/vst3/VST3Iid.h"
+#include "adapters/vst3/VST3PlugEditor.h"
 
 #include <memory>
 #include <string>
@@ -109,6 +113,12 @@ uint32 PLUGIN_API CVST3Controller::release() {
   const uint32 left = --m_refCount;
   if (left == 0) delete this;
   return left;
+}
+
+IPlugView* PLUGIN_API CVST3Controller::createView(FIDString name) {
+  if (!name || std::strcmp(name, Vst::ViewType::kEditor) != 0 || !m_component || !m_core->GetGUI())
+    return nullptr;
+  return new CVST3PlugEditor(m_core->GetGUI(), *m_component, m_ui);
 }
 
 tresult PLUGIN_API CVST3Controller::terminate() {

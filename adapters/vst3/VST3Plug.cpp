@@ -49,12 +49,14 @@ FUnknown* CVST3Plug::Create() {
     if (!Wexel::Audio::Plugin::CanCreatePluginInstance()) return nullptr;
     if (!Wexel::Audio::Plugin::FillPluginDescription(description)) {
       delete description.filter;
+      delete description.gui;
       return nullptr;
     }
     return static_cast<IComponent*>(new CVST3Plug(description));
   } catch (...) {
-    // The core owns the filter once it is made; before that it is still ours.
+    // The core owns the filter and the editor once it is made; before that they are still ours.
     delete description.filter;
+    delete description.gui;
     return nullptr;
   }
 }
@@ -71,6 +73,7 @@ bool CVST3Plug::StopModuleThreads() {
 CVST3Plug::CVST3Plug(Wexel::Audio::Plugin::PluginDescription& description) {
   m_core = std::make_unique<CAudioPluginInternals>(description, "VST3");
   description.filter = nullptr;
+  description.gui = nullptr;
   const IProcessInfo& info = ProcessInfo();
   m_inputBuses.resize(std::size_t(BusRecordCount(info, kInputSide)));
   m_outputBuses.resize(std::size_t(BusRecordCount(info, kOutputSide)));

@@ -62,7 +62,17 @@ void CVST3UIThread::BindToCurrentThread(FUnknown* context) {
   if (m_runLoop || !context) return;
   void* loop = nullptr;
   if (context->queryInterface(Linux::IRunLoop::iid, &loop) != kResultOk || !loop) return;
-  m_runLoop = static_cast<Linux::IRunLoop*>(loop);
+  Adopt(static_cast<Linux::IRunLoop*>(loop));
+}
+
+void CVST3UIThread::OfferRunLoop(Linux::IRunLoop* loop) {
+  if (m_runLoop || !loop) return;
+  loop->addRef();
+  Adopt(loop);
+}
+
+void CVST3UIThread::Adopt(Linux::IRunLoop* loop) {
+  m_runLoop = loop;
   m_runLoopTimer = new CRunLoopTimer(*this);
   if (m_runLoop->registerTimer(m_runLoopTimer, kRunLoopPeriodMs) != kResultOk) {
     m_runLoopTimer->release();

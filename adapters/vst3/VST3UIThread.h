@@ -41,6 +41,9 @@ class CVST3UIThread {
   // loop offered by the host context serves it.
   void BindToCurrentThread(Steinberg::FUnknown* context);
   bool IsUIThread() const noexcept { return m_hostCalls.IsUIThread(); }
+  // A run loop found later (an editor view's frame), used when the host context offered none:
+  // until then requests of other threads wait for a call on the user-interface thread.
+  void OfferRunLoop(Steinberg::Linux::IRunLoop* loop);
   // Gives the host's run loop back (the controller's terminate).
   void ReleaseRunLoop();
 
@@ -53,6 +56,8 @@ class CVST3UIThread {
  private:
   class CRunLoopTimer;
   void OnRunLoopTimer();
+  // Takes over the reference on loop.
+  void Adopt(Steinberg::Linux::IRunLoop* loop);
 
   CVST3HostCalls m_hostCalls;
   std::recursive_mutex m_clientsLock;

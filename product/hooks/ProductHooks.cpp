@@ -1,6 +1,8 @@
 // The plug-in core's hooks, defined for this product.
 #include "plugin/ProductHooks.h"
 
+#include <memory>
+
 #include "product/filter/ProductHooks.h"
 
 namespace Wexel::Audio::Plugin {
@@ -17,9 +19,11 @@ bool CanCreatePluginInstance() { return SOLVARAVOCODER::CanCreateInstance(); }
 
 bool FillPluginDescription(CAudioPluginDescription& description) {
   description = CAudioPluginDescription();
-  description.filter = SOLVARAVOCODER::CreateFilter();
-  if (!description.filter) return false;
+  std::unique_ptr<DSP::IFilter> filter(SOLVARAVOCODER::CreateFilter());
+  if (!filter) return false;
+  // The filter is not kept when the editor cannot be made.
   description.gui = g_guiMaker ? g_guiMaker() : nullptr;
+  description.filter = filter.release();
   description.productInfo = SOLVARAVOCODER::GetPluginProductInfo();
   description.packageInfo = SOLVARAVOCODER::GetPluginPackageInfo();
   description.outputRefreshRate = SOLVARAVOCODER::GetDefaultOutputRefreshRate();

@@ -1,5 +1,6 @@
 #include "product/hooks/gui/PluginGUIHook.h"
 
+#include <memory>
 #include <string>
 
 #include "datamodel/PackageInfo.h"
@@ -16,7 +17,8 @@
 namespace SOLVARAVOCODER {
 
 Wexel::Audio::Plugin::IPluginGUI* CreatePluginGUI() {
-  auto* gui = new Wexel::Audio::Plugin::CAudioPluginSkinGUI();
+  // Nothing is kept when a later step runs out of memory.
+  auto gui = std::make_unique<Wexel::Audio::Plugin::CAudioPluginSkinGUI>();
   gui->AddCustomWidgetFactory("SOLVARAVOCODER_BOTTOMKEYBOARD_VIEW",
                               new CSOLVARAVOCODERBottomKeyboardViewFactory(), true);
   gui->AddCustomWidgetFactory("CUSTOM_TOGGLE_SWITCH", new Mirel::ToggleSwitchCustomViewFactory(), true);
@@ -45,7 +47,7 @@ Wexel::Audio::Plugin::IPluginGUI* CreatePluginGUI() {
       {"PLATFORM_FONT_SIZE", "15"},
   };
   for (const auto& [name, value] : variables) gui->SetVariable(name, value);
-  return gui;
+  return gui.release();
 }
 
 namespace {

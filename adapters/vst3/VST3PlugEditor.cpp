@@ -1,0 +1,172 @@
+#include "adapters/vst3/VST3PlugEditor.h"
+
+#include <cstring>
+
+#include "adapters/vst3/VST3Iid.h"
+#include "adapters/vst3/VST3Plug.h"
+#include "gui/windowing/GuiLoop.h"
+
+namespace WexelExt::VST3Plugin {
+
+using namespace Steinberg;
+
+namespace {
+// The editor's timers run at most this late.
+constexpr int kPumpPeriodMs = 10;
+}  // namespace
+
+// The run loop's handler of the GUI loop's descriptors and its timer; the host may keep it
+// past the view, which then forgets it.
+class CVST3PlugEditor::CLoopHandler final : public Linux::IEventHandler, public Linux::ITimerHandler {
+ public:
+  explicit CLoopHandler(CVST3PlugEditor& owner) : m_owner(&owner) {}
+  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
+    if (!obj) return kInvalidArgument;
+    if (IidEqual(iid, FUnknown::iid) || IidEqual(iid, Linux::IEventHandler::iid)) {
+      *obj = static_cast<Linux::IEventHandler*>(this);
+    } else if (IidEqual(iid, Linux::ITimerHandler::iid)) {
+      *obj = static_cast<Linux::ITimerHandler*>(this);
+    } else {
+      *obj = nullptr;
+      return kNoInterface;
+    }
+    addRef();
+    return kResultOk;
+  }
+  uint32 PLUGIN_API addRef() override { return ++m_refCount; }
+  uint32 PLUGIN_API release() override {
+    const uint32 left = --m_refCount;
+    if (left == 0) delete this;
+    return left;
+  }
+  void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override {
+    if (m_owner) m_owner->Pump();
+  }
+  void PLUGIN_API onTimer() override {
+    if (m_owner) m_owner->Pump();
+  }
+  void Forget() noexcept { m_owner = nullptr; }
+
+ private:
+  CVST3PlugEditor* m_owner;
+  std::atomic<uint32> m_refCount{1};
+};
+
+CVST3PlugEditor::CVST3PlugEditor(Wexel::Audio::Plugin::IPluginGUI* gui, CVST3Plug& component,
+                                 std::shared_ptr<CVST3UIThread> ui)
+    : m_gui(gui), m_component(component), m_ui(std::move(ui)) {
+  if (m_gui) m_gui->GetSizeChangedEvents().AddListener(&m_sizeCommand);
+  m_component.addRef();
+}
+
+CVST3PlugEditor::~CVST3PlugEditor() {
+  UnregisterFromRunLoop();
+  if (m_gui) {
+    m_gui->GetSizeChangedEvents().RemoveListener(&m_sizeCommand);
+    m_gui->Close();
+  }
+  if (m_hidden && m_hidden->IsCreated()) m_hidden->Destroy();
+  m_hidden.reset();
+  if (m_runLoop) m_runLoop->release();
+  m_component.release();
+}
+
+tresult PLUGIN_API CVST3PlugEditor::queryInterface(const TUID iid, void** obj) {
+  if (!obj) return kInvalidArgument;
+  if (IidEqual(iid, FUnknown::iid) || IidEqual(iid, IPlugView::iid)) {
+    addRef();
+    *obj = static_cast<IPlugView*>(this);
+    return kResultOk;
+  }
+  *obj = nullptr;
+  return kNoInterface;
+}
+
+uint32 PLUGIN_API CVST3PlugEditor::release() {
+  const uint32 left = --m_refCount;
+  if (left == 0) delete this;
+  return left;
+}
+
+tresult PLUGIN_API CVST3PlugEditor::isPlatformTypeSupported(FIDString type) {
+  if (type && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0) return kResultTrue;
+  return kInvalidArgument;
+}
+
+tresult PLUGIN_API CVST3PlugEditor::attached(void* parent, FIDString type) {
+  if (isPlatformTypeSupported(type) != kResultTrue) return kInvalidArgument;
+  if (!m_gui || !m_gui->Open(reinterpret_cast<Wexel::Audio::Plugin::PluginWindowHandle>(parent)))
+    return kResultFalse;
+  m_gui->Show(true);
+  m_attached = true;
+  RegisterWithRunLoop();
+  return kResultOk;
+}
+
+tresult PLUGIN_API CVST3PlugEditor::removed() {
+  UnregisterFromRunLoop();
+  m_attached = false;
+  if (m_gui) m_gui->Close();
+  return kResultOk;
+}
+
+tresult PLUGIN_API CVST3PlugEditor::getSize(ViewRect* size) {
+  if (!size || !m_gui) return kResultFalse;
+  if (!m_gui->GetHandle()) {
+    // The editor needs a window to take its size; this one is never mapped.
+    if (!m_hidden) m_hidden = std::make_unique<Wexel::GUI::CNullWindow>();
+    if (!m_hidden->IsCreated()) m_hidden->Create(0);
+    if (m_hidden->IsCreated()) m_gui->Open(m_hidden->GetHandle());
+  }
+  Wexel::Core::C2DSize editor;
+  m_gui->GetSize(&editor);
+  *size = ViewRect(0, 0, int32(editor.width), int32(editor.height));
+  return kResultOk;
+}
+
+tresult PLUGIN_API CVST3PlugEditor::setFrame(IPlugFrame* frame) {
+  UnregisterFromRunLoop();
+  if (m_runLoop) m_runLoop->release();
+  m_runLoop = nullptr;
+  m_frame = frame;
+  void* loop = nullptr;
+  if (frame && frame->queryInterface(Linux::IRunLoop::iid, &loop) == kResultOk && loop)
+    m_runLoop = static_cast<Linux::IRunLoop*>(loop);
+  if (m_attached) RegisterWithRunLoop();
+  return kResultOk;
+}
+
+void CVST3PlugEditor::OnSizeChanged() {
+  if (!m_frame || !m_gui) return;
+  Wexel::Core::C2DSize editor;
+  m_gui->GetSize(&editor);
+  ViewRect rect(0, 0, int32(editor.width), int32(editor.height));
+  m_frame->resizeView(this, &rect);
+}
+
+void CVST3PlugEditor::Pump() {
+  Wexel::GUI::CGuiLoop::ForCurrentThread().RunOnce(0);
+  m_ui->Serve();
+}
+
+void CVST3PlugEditor::RegisterWithRunLoop() {
+  if (!m_runLoop || m_handler) return;
+  m_handler = new CLoopHandler(*this);
+  for (int fd : Wexel::GUI::CGuiLoop::ForCurrentThread().GetDescriptors())
+    m_runLoop->registerEventHandler(m_handler, fd);
+  m_runLoop->registerTimer(m_handler, kPumpPeriodMs);
+  m_ui->OfferRunLoop(m_runLoop);
+}
+
+void CVST3PlugEditor::UnregisterFromRunLoop() {
+  if (!m_handler) return;
+  m_handler->Forget();
+  if (m_runLoop) {
+    m_runLoop->unregisterEventHandler(m_handler);
+    m_runLoop->unregisterTimer(m_handler);
+  }
+  m_handler->release();
+  m_handler = nullptr;
+}
+
+}  // namespace WexelExt::VST3Plugin
