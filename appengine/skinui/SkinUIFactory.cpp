@@ -141,6 +141,9 @@ bool CSkinUIFactory::StartSkin(const IConstNamedAttributes& attributes) {
   const bool lightMode = !SkinUI::IsFalse(attributes.GetAttribute("light_mode"));
   Layout::ILayoutCell* placed = nullptr;
   if (GUI::ILightWidget* root = m_skinWidget->GetLightRoot()) {
+    // The native widget the root lives in takes the root's widget attributes.
+    if (GUI::IWidget* native = m_skinWidget->GetNativeWidget())
+      ok = m_handler.ReadNativeWidgetAttributes(*native, attributes, native->IsMouseSensitive()) && ok;
     ok = m_handler.PlaceRootLightWidget(root, attributes, size, width < 0, height < 0) && ok;
     placed = m_handler.GetCurrentCell();
   } else if (GUI::IWidget* native = m_skinWidget->GetNativeWidget()) {

@@ -16,6 +16,7 @@
 #include "gui/layout/ColorDrawer.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/NativeWindowFunctions.h"
+#include "gui/windowing/SystemCursor.h"
 #include "tests/appengine/skinui/SkinUIHostDoubles.h"
 #include "tests/gui/windowing/x11/X11Fixture.h"
 
@@ -128,6 +129,25 @@ TEST_F(SkinRootElementsX11, TheRootSetsTheWidgetsInformationOpacityAndBackground
   }
 }
 
+TEST_F(SkinRootElementsX11, TheRootsWidgetAttributesGoToTheSkinWidgetItself) {
+  ASSERT_TRUE(OpenMarkup(R"(<SKIN id="main" show_messages="false" width="10" height="10" opacity="50%"
+      cursor="system::cross" visible="false"><COLOR_WIDGET refers="main.opacity" width="10" height="10"/></SKIN>)"));
+  EXPECT_FLOAT_EQ(widget->GetOpacity(), 0.5f);
+  EXPECT_FALSE(widget->IsShown());
+  // The native widget keeps its cursor in the light widget it hosts.
+  auto* cursor = dynamic_cast<GUI::CSystemCursor*>(widget->GetLightRoot()->GetCursor());
+  ASSERT_NE(cursor, nullptr);
+  EXPECT_EQ(cursor->GetIndex(), 2);
+  auto* opacity = Param("main.opacity");
+  ASSERT_NE(opacity, nullptr) << "published under the root's id";
+  opacity->SetValue(0.25);
+  EXPECT_FLOAT_EQ(widget->GetOpacity(), 0.25f);
+
+  ASSERT_TRUE(OpenMarkup(R"(<SKIN show_messages="false" width="10" height="10"/>)"));
+  EXPECT_TRUE(widget->IsShown()) << "a root without \"visible\" shows the widget again";
+  EXPECT_EQ(Param("main.opacity"), nullptr);
+}
+
 TEST_F(SkinRootElementsX11, TheRightClickActionIsNoneEmptyOrTheModelsAction) {
   ASSERT_TRUE(OpenMarkup(R"(<SKIN show_messages="false"/>)"));
   EXPECT_EQ(widget->GetRightClickAction(), nullptr);
@@ -153,6 +173,70 @@ TEST_F(SkinRootElementsX11, TheRightClickActionIsNoneEmptyOrTheModelsAction) {
   EXPECT_EQ(runs, 1);
   widget->CloseSkin();
   std::filesystem::remove(path);
+}
+
+// Inside a host's window the root's background rules hold too: no colour is black,
+// as for a window of its own.
+TEST_F(SkinRootElementsX11, ARootWithoutBackgroundIsBlackInsideAHostWindow) {
+  GUI::CFrameWindow frame;
+  ASSERT_TRUE(Open(frame, {60, 40}));
+  const struct {
+    const char* attributes;
+    unsigned long rgb;
+  } cases[] = {{"", 0x000000}, {R"(background_color="#ffffff")", 0xffffff}, {"", 0x000000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    ASSERT_TRUE(OpenMarkup(std::string(R"(<SKIN show_messages="false" width="40" height="30" )") +
+                           c.attributes + "/>"));
+    if (!widget->IsCreated()) {
+      ASSERT_TRUE(widget->CreateInParent(frame.GetHandle()));
+    }
+    widget->Show(true);
+    const bool drawn = Pump([&] { return PixelAt(widget->GetHandle(), 20, 15) == c.rgb; });
+    Shot(*c.attributes ? "skin_root_white_in_host" : "skin_root_default_in_host");
+    EXPECT_TRUE(drawn) << std::hex << PixelAt(widget->GetHandle(), 20, 15);
+  }
+  widget->CloseSkin();
+  widget->Destroy();
+  frame.Destroy();
+}
+
+// The same picture whether the inner widget is drawn by its parent, by a native widget of
+// its own (system_widget) or every widget has one (light_mode false).
+TEST_F(SkinRootElementsX11, ALightWidgetInsideALightWidgetLooksTheSameHostedOrNot) {
+  GUI::CFrameWindow frame;
+  ASSERT_TRUE(Open(frame, {60, 60}));
+  const struct {
+    const char* name;
+    const char* root;
+    const char* inner;
+    std::size_t hosts;
+  } cases[] = {{"light", "", "", 0},
+               {"system_widget", "", R"(system_widget="true")", 1},
+               {"light_mode false", R"(light_mode="false")", "", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(OpenMarkup(std::string(R"(<SKIN show_messages="false" width="40" height="40" )") + c.root +
+                           R"(><COLOR_WIDGET width="40" height="40" color="#ff0000"><COLOR_WIDGET width="20"
+                           height="20" color="#00ff00" )" +
+                           c.inner + "/></COLOR_WIDGET></SKIN>"));
+    EXPECT_EQ(widget->GetSkinData().GetWidgetCount(), c.hosts);
+    if (!widget->IsCreated()) {
+      ASSERT_TRUE(widget->CreateInParent(frame.GetHandle()));
+    }
+    widget->Show(true);
+    const GUI::NativeHandle window = widget->GetHandle();
+    const bool drawn =
+        Pump([&] { return PixelAt(window, 10, 10) == 0x00ff00 && PixelAt(window, 30, 30) == 0xff0000; });
+    Shot((std::string("skin_nested_light_") + (c.hosts == 0   ? "drawn"
+                                               : c.hosts == 1 ? "system"
+                                                              : "native"))
+             .c_str());
+    EXPECT_TRUE(drawn) << std::hex << PixelAt(window, 10, 10) << " " << PixelAt(window, 30, 30);
+  }
+  widget->CloseSkin();
+  widget->Destroy();
+  frame.Destroy();
 }
 
 const char kWindows[] = R"(<SKIN width="40" height="20" background_color="#00ff00" show_messages="false">
