@@ -30,7 +30,7 @@ class CSkinStateRecord : public Serialization::ISerializable {
 
 class CSkinWidgetHost : public ISkinHostWindow {
  public:
-  CSkinWidgetHost() { DataModel::GUIWidgets::AddParamControlElements(m_skin.GetFactory().GetHandler()); }
+  CSkinWidgetHost() { DataModel::GUIWidgets::AddControlElements(m_skin.GetFactory().GetHandler()); }
   bool IsCreated() override { return m_skin.IsCreated(); }
   bool CreateInParent(GUI::NativeHandle parent) override { return m_skin.CreateInParent(parent); }
   void Reparent(GUI::NativeHandle parent) override {

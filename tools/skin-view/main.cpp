@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   const char* path = argv[1];
   GUI::CGuiLoop loop;
   AppEngine::CGUISkinWidget skin;
-  DataModel::GUIWidgets::AddParamControlElements(skin.GetFactory().GetHandler());
+  DataModel::GUIWidgets::AddControlElements(skin.GetFactory().GetHandler());
   // A picture is taken unattended: no box waits for a click.
   if (picture) skin.SetShowMessages(false);
   if (!skin.LoadSkin(path) || !skin.OpenSkin(path, scale, true)) {

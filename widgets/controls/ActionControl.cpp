@@ -14,14 +14,14 @@ void CActionControl::Detach() {
 }
 
 void CActionControl::Connect(Objects::IConstAction* action) {
-  const bool wasEnabled = IsEnabled();
   Detach();
   m_action = action;
   if (m_action == nullptr) return;
   m_action->GetEnableEvents().AddListener(&m_enableListener);
   m_action->GetInfo().GetChangedEventProvider().AddListener(&m_infoListener);
   m_actionChanged.Notify();
-  if (IsEnabled() != wasEnabled) m_enableChanged.Notify();
+  // Always: a widget may have been enabled by other means while it had no action.
+  m_enableChanged.Notify();
   m_infoChanged.Notify();
 }
 

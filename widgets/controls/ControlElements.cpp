@@ -7,13 +7,13 @@
 #include "appengine/model/AttributeNumbers.h"
 #include "appengine/model/ElementBuilders.h"
 #include "appengine/skinui/SharedExposures.h"
+#include "widgets/controls/ControlElementReaders.h"
 #include "widgets/controls/ImageButtons.h"
 #include "widgets/controls/ImageMeters.h"
 #include "widgets/controls/ImageParamKnob.h"
 #include "widgets/controls/ImageParamMenuButton.h"
 #include "widgets/controls/ImageSlider.h"
 #include "widgets/controls/InvisibleControls.h"
-#include "widgets/controls/ValueDisplayAttributes.h"
 
 namespace Wexel::DataModel::GUIWidgets {
 
@@ -25,89 +25,7 @@ using A = ElementAttributes;
 
 namespace {
 
-bool Equals(const char* text, const char* word) { return text && std::strcmp(text, word) == 0; }
-
-int ResetModifier(const A& a) {
-  return Equals(a.GetAttribute("reset_modifier_key"), "ctrl") ? kModifierCtrl : kModifierAlt;
-}
-
-bool Horizontal(const A& a, const char* name) { return Equals(a.GetAttribute(name), "horizontal"); }
-
-// Reset modifier, wheel direction and the wheel's end-of-edit delay.
-template <class TMouse>
-void ReadWheelAndReset(const A& a, TMouse& mouse) {
-  mouse.SetResetModifierKey(ResetModifier(a));
-  mouse.SetReverseMouseWheel(Equals(a.GetAttribute("reverse_mouse_wheel"), "true"));
-  mouse.SetEndCaptureDelay(IntOr(a.GetAttribute("mouse_wheel_end_capture_delay_ms"), 200));
-}
-
-template <class TMouse, class TKeys>
-void ReadFineEditDialog(const A& a, TMouse& mouse, TKeys& keys) {
-  const bool on = !AppEngine::IsNegated(a.GetAttribute("fine_edit_dialog_enabled"));
-  mouse.SetFineEditEnabled(on);
-  keys.SetFineEditEnabled(on);
-}
-
-template <class TWidget>
-void ReadPixelRange(H& h, const A& a, TWidget& widget) {
-  const int range = IntOr(a.GetAttribute("pixel_range"), -1);
-  if (range != -1) widget.SetPixelRange(H::ToDevicePixels(range, h.GetPixelScale()));
-}
-
-// The widget's keyboard handler is its default-keys object.
-bool ExposeDefaultKeys(H& h, GUI::CLightWidget& widget, const A& a) {
-  auto* keys = dynamic_cast<Core::IEnable*>(widget.GetKeyboardHandler());
-  if (!keys) return true;
-  return h.GetModelFactory().ExposeEnabledParam(*keys, a, "default_keys_", a.GetAttribute("id"));
-}
-
-bool ExposePushed(H& h, CPushableWidgetState& state, const A& a) {
-  return AppEngine::SkinUI::ExposePushedState<CPushableWidgetState>(
-      h.GetModelFactory(), state, a, [](CPushableWidgetState& s) { return s.IsPressed(); },
-      &state.GetPressedChangedEvents());
-}
-
-// "loop" onto the button and, with an id, id.loop over it.
-template <class TButton>
-bool ReadLoop(H& h, TButton& button, const A& a) {
-  button.SetLoop(!AppEngine::IsNegated(a.GetAttribute("loop")));
-  return AppEngine::ExposeBooleanSetting<TButton>(
-      h.GetModelFactory(), button, a, a.GetAttribute("id"), "loop", "false;true",
-      [](TButton& b) { return b.GetUserControl().GetLoop(); }, [](TButton& b, bool v) { b.SetLoop(v); });
-}
-
-// The size of the drawing in skin units, back in device pixels, fixed.
-bool PlaceImageControl(H& h, GUI::ILightWidget* widget, const A& a) {
-  const double scale = h.GetPixelScale();
-  const Core::C2DSize size = widget->GetSize();
-  return h.PlaceLightWidget(widget, a,
-                            {H::ToDevicePixels(H::ToSkinPixels(size.width, scale), scale),
-                             H::ToDevicePixels(H::ToSkinPixels(size.height, scale), scale)},
-                            false, false);
-}
-
-// "width" and "height" give the default size; an absent one is automatic.
-bool PlaceInvisibleControl(H& h, GUI::ILightWidget* widget, const A& a) {
-  const double scale = h.GetPixelScale();
-  const int width = IntOr(a.GetAttribute("width"), -1);
-  const int height = IntOr(a.GetAttribute("height"), -1);
-  return h.PlaceLightWidget(
-      widget, a,
-      {H::ToDevicePixels(std::max(width, 0), scale), H::ToDevicePixels(std::max(height, 0), scale)},
-      width == -1, height == -1);
-}
-
-template <class TGraphics>
-StateImageSink SinkInto(TGraphics& graphics) {
-  return [&graphics](int slot, const Graphics::ISharedBitmap& image, const Graphics::ISharedBitmap* mask,
-                     bool alpha) {
-    if (alpha) {
-      graphics.SetAlphaImage(slot, image, mask, 255);
-    } else {
-      graphics.SetImage(slot, image, mask);
-    }
-  };
-}
+using namespace ElementReaders;
 
 bool CreateImageKnob(H& h, const A& a) {
   h.OpenElementScope(a, false);
@@ -322,52 +240,30 @@ bool CreateInvisibleMenuButton(H& h, const A& a) {
   return PlaceInvisibleControl(h, list, a) && ok;
 }
 
-using Creator = bool (*)(H&, const A&);
-
-// One element of the vocabulary: pass 1 records the parameter it names.
-class CControlElement : public AppEngine::ISkinCustomElement {
- public:
-  explicit CControlElement(Creator create) noexcept : m_create(create) {}
-  bool PreParse(H& h, const A& a) override {
-    h.GetModelFactory().RequireAttribute(a, "param_id");
-    return true;
-  }
-  bool Begin(H& h, const A& a) override { return m_create(h, a); }
-  bool End(H& h) override {
-    h.PopPlacement();
-    h.PopStyleAndCell();
-    return true;
-  }
-
- private:
-  Creator m_create;
-};
-
-struct CElementRow {
-  const char* name;
-  CControlElement element;
-};
+const std::vector<const char*> kParamId{"param_id"};
 
 // Stateless, so one set serves every handler of the process.
 CElementRow g_elements[] = {
-    {"IMAGE_PARAM_KNOB", CControlElement(&CreateImageKnob)},
-    {"INVISIBLE_PARAM_KNOB", CControlElement(&CreateInvisibleKnob)},
-    {"IMAGE_PARAM_SLIDER", CControlElement(&CreateImageSlider)},
-    {"INVISIBLE_PARAM_SLIDER", CControlElement(&CreateInvisibleSlider)},
-    {"IMAGE_PARAM_BUTTON", CControlElement(&CreateImageButton)},
-    {"INVISIBLE_PARAM_BUTTON", CControlElement(&CreateInvisibleButton)},
-    {"IMAGE_PARAM_TOGGLE_SWITCH", CControlElement(&CreateImageToggleSwitch)},
-    {"INVISIBLE_PARAM_TOGGLE_SWITCH", CControlElement(&CreateInvisibleToggleSwitch)},
-    {"IMAGE_PARAM_MENU_BUTTON", CControlElement(&CreateImageMenuButton)},
-    {"INVISIBLE_PARAM_MENU_BUTTON", CControlElement(&CreateInvisibleMenuButton)},
-    {"IMAGE_PARAM_METER", CControlElement(&CreateImageMeter)},
-    {"IMAGE_PARAM_LINEAR_METER", CControlElement(&CreateImageLinearMeter)},
+    {"IMAGE_PARAM_KNOB", {&CreateImageKnob, kParamId}},
+    {"INVISIBLE_PARAM_KNOB", {&CreateInvisibleKnob, kParamId}},
+    {"IMAGE_PARAM_SLIDER", {&CreateImageSlider, kParamId}},
+    {"INVISIBLE_PARAM_SLIDER", {&CreateInvisibleSlider, kParamId}},
+    {"IMAGE_PARAM_BUTTON", {&CreateImageButton, kParamId}},
+    {"INVISIBLE_PARAM_BUTTON", {&CreateInvisibleButton, kParamId}},
+    {"IMAGE_PARAM_TOGGLE_SWITCH", {&CreateImageToggleSwitch, kParamId}},
+    {"INVISIBLE_PARAM_TOGGLE_SWITCH", {&CreateInvisibleToggleSwitch, kParamId}},
+    {"IMAGE_PARAM_MENU_BUTTON", {&CreateImageMenuButton, kParamId}},
+    {"INVISIBLE_PARAM_MENU_BUTTON", {&CreateInvisibleMenuButton, kParamId}},
+    {"IMAGE_PARAM_METER", {&CreateImageMeter, kParamId}},
+    {"IMAGE_PARAM_LINEAR_METER", {&CreateImageLinearMeter, kParamId}},
 };
 
 }  // namespace
 
-void AddParamControlElements(CSkinUIElementsHandler& handler) {
+void AddControlElements(CSkinUIElementsHandler& handler) {
   for (CElementRow& row : g_elements) handler.AddCustomElement(row.name, &row.element);
+  AddTextElements(handler);
+  AddActionButtonElements(handler);
 }
 
 }  // namespace Wexel::DataModel::GUIWidgets

@@ -1,14 +1,17 @@
-// The skin elements that bind one parameter of the skin's model to a knob, slider,
-// button, toggle switch, menu button or meter drawn from images, or to their invisible
-// mouse-area twins.
+// The skin elements that make the parameter-control widgets: knobs, sliders, buttons,
+// toggle switches, menu buttons and meters drawn from images with their invisible
+// mouse-area twins, the parameter texts and the action buttons.
 #pragma once
 
 #include "appengine/skinui/SkinUIElementsHandler.h"
 
 namespace Wexel::DataModel::GUIWidgets {
 
-// Adds the elements to the handler's vocabulary of both passes; nested skins and
+// Adds all of them to the handler's vocabulary of both passes; nested skins and
 // collection items take them over from it.
-void AddParamControlElements(AppEngine::CSkinUIElementsHandler& handler);
+void AddControlElements(AppEngine::CSkinUIElementsHandler& handler);
+// The parts of that vocabulary (TextElements.cpp, ActionButtonElements.cpp).
+void AddTextElements(AppEngine::CSkinUIElementsHandler& handler);
+void AddActionButtonElements(AppEngine::CSkinUIElementsHandler& handler);
 
 }  // namespace Wexel::DataModel::GUIWidgets

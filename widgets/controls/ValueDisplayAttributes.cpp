@@ -114,28 +114,14 @@ bool ReadMeterAttributes(CSkinModelFactory& f, Controls::CParamViewer& meter, co
   return f.GetSkinModel()->AddConstParam(name.c_str(), wrapper, &f.GetRequiredObjects(), 1) && mapping;
 }
 
-namespace {
-
-template <class I, class TBinding>
-void Bind(CSkinUIElementsHandler& h, TBinding& binding, const ElementAttributes& a, const char* name,
-          const std::string& prefix) {
-  CSkinModelFactory& f = h.GetModelFactory();
-  f.AddLinkCommand(new AppEngine::TConnectCommand<TBinding, I, I*>(
-      f.GetLookup(), &binding, &TBinding::Connect, PrefixedAttribute(a, prefix, name)));
-  h.GetHost().AddCloseCommand(
-      new Core::TCommand<Core::IDisconnect>(&binding, &Core::IDisconnect::Disconnect));
-}
-
-}  // namespace
-
 void BindParamControl(CSkinUIElementsHandler& h, Controls::CParamControl& control, const ElementAttributes& a,
                       const char* name, const std::string& prefix) {
-  Bind<ICaptureParam>(h, control, a, name, prefix);
+  BindTo<ICaptureParam>(h, control, a, name, prefix);
 }
 
 void BindParamViewer(CSkinUIElementsHandler& h, Controls::CParamViewer& viewer, const ElementAttributes& a,
                      const char* name, const std::string& prefix) {
-  Bind<IConstCaptureParam>(h, viewer, a, name, prefix);
+  BindTo<IConstCaptureParam>(h, viewer, a, name, prefix);
 }
 
 void ReadStateImage(CSkinUIElementsHandler& h, const ElementAttributes& a, const char* base,
@@ -161,6 +147,17 @@ void ReadStateImages(CSkinUIElementsHandler& h, const ElementAttributes& a, cons
   static constexpr std::pair<int, const char*> kStates[] = {
       {1, ""}, {0, "_disabled"}, {3, "_hover"}, {2, "_focus"}, {4, "_pushed"}};
   for (const auto& [slot, suffix] : kStates) ReadStateImage(h, a, base, suffix, slot, sink);
+}
+
+bool CCreatorElement::PreParse(CSkinUIElementsHandler& h, const ElementAttributes& a) {
+  for (const char* id : m_ids) h.GetModelFactory().RequireAttribute(a, id);
+  return true;
+}
+
+bool CCreatorElement::End(CSkinUIElementsHandler& h) {
+  h.PopPlacement();
+  h.PopStyleAndCell();
+  return true;
 }
 
 }  // namespace Wexel::DataModel::GUIWidgets

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "appengine/model/ConnectCommands.h"
 #include "appengine/skinui/SkinUIElementsHandler.h"
 #include "gui/graphics/images/Bitmap.h"
 #include "widgets/controls/ParamBindings.h"
@@ -35,6 +36,15 @@ bool ReadMeterAttributes(AppEngine::CSkinModelFactory& f, Controls::CParamViewer
 
 // Connects the binding at the link step to the parameter prefix + name names; the skin
 // disconnects it when it closes.
+template <class I, class TBinding>
+void BindTo(AppEngine::CSkinUIElementsHandler& h, TBinding& binding, const ElementAttributes& a,
+            const char* name, const std::string& prefix) {
+  AppEngine::CSkinModelFactory& f = h.GetModelFactory();
+  f.AddLinkCommand(new AppEngine::TConnectCommand<TBinding, I, I*>(
+      f.GetLookup(), &binding, &TBinding::Connect, PrefixedAttribute(a, prefix, name)));
+  h.GetHost().AddCloseCommand(
+      new Core::TCommand<Core::IDisconnect>(&binding, &Core::IDisconnect::Disconnect));
+}
 void BindParamControl(AppEngine::CSkinUIElementsHandler& h, Controls::CParamControl& control,
                       const ElementAttributes& a, const char* name, const std::string& prefix);
 void BindParamViewer(AppEngine::CSkinUIElementsHandler& h, Controls::CParamViewer& viewer,
@@ -53,5 +63,27 @@ void ReadStateImage(AppEngine::CSkinUIElementsHandler& h, const ElementAttribute
 // Normal, disabled, hover, focus and pushed, in that order.
 void ReadStateImages(AppEngine::CSkinUIElementsHandler& h, const ElementAttributes& a, const char* base,
                      const StateImageSink& sink);
+
+// One element of the vocabulary whose widget the creator makes and places: pass 1
+// records the identifiers its attributes name, its end pops the placement.
+class CCreatorElement : public AppEngine::ISkinCustomElement {
+ public:
+  using Creator = bool (*)(AppEngine::CSkinUIElementsHandler&, const ElementAttributes&);
+  CCreatorElement(Creator create, std::vector<const char*> ids) : m_create(create), m_ids(std::move(ids)) {}
+  bool PreParse(AppEngine::CSkinUIElementsHandler& h, const ElementAttributes& a) override;
+  bool Begin(AppEngine::CSkinUIElementsHandler& h, const ElementAttributes& a) override {
+    return m_create(h, a);
+  }
+  bool End(AppEngine::CSkinUIElementsHandler& h) override;
+
+ private:
+  Creator m_create;
+  std::vector<const char*> m_ids;
+};
+
+struct CElementRow {
+  const char* name;
+  CCreatorElement element;
+};
 
 }  // namespace Wexel::DataModel::GUIWidgets

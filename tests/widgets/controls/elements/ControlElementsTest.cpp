@@ -16,6 +16,7 @@
 #include "widgets/controls/ImageParamMenuButton.h"
 #include "widgets/controls/ImageSlider.h"
 #include "widgets/controls/InvisibleControls.h"
+#include "widgets/controls/TextWidgets.h"
 
 namespace SkinUITest {
 namespace {
@@ -24,13 +25,15 @@ using namespace Wexel::DataModel::GUIWidgets;
 namespace GW = Wexel::DataModel::GUIWidgets;
 
 constexpr const char* kModel = R"(<MODEL><PARAM id="gain" min="0" max="10" default="5"/>
-<PARAM id="mirror" min="0" max="1"/><PARAM id="steps" type="integer" min="0" max="3"/></MODEL>)";
+<PARAM id="mirror" min="0" max="1"/><PARAM id="steps" type="integer" min="0" max="3"/>
+<ACTION id="go" type="Sequence" action_ids="off"/>
+<ACTION id="off" type="Sequence" action_ids="go" enabled="false"/></MODEL>)";
 
 class ControlElementsTest : public CSkinFixture {
  protected:
   ControlElementsTest() {
     factory = std::make_unique<CSkinUIFactory>(&log, &parser, &widget, &resources, nullptr);
-    GW::AddParamControlElements(Handler());
+    GW::AddControlElements(Handler());
   }
   bool Load(const std::string& body) {
     widget.CloseSkin();
@@ -38,6 +41,13 @@ class ControlElementsTest : public CSkinFixture {
     log.lines.clear();
     const std::string path = Write("skin.wexml", Skin(std::string(kModel) + body));
     return factory->PreParseModel(path.c_str()) && factory->ParseSkin(path.c_str(), nullptr);
+  }
+  // A load that must succeed; its log tells why not.
+  ::testing::AssertionResult Loads(const std::string& body) {
+    if (Load(body)) return ::testing::AssertionSuccess();
+    std::string lines;
+    for (const std::string& line : log.lines) lines += line + "\n";
+    return ::testing::AssertionFailure() << lines;
   }
   template <class T>
   T* First() {
@@ -91,7 +101,7 @@ TEST_F(ControlElementsTest, KnobReadsItsStripMouseAndDialogSettings) {
   };
   for (const CCase& c : cases) {
     SCOPED_TRACE(c.attributes);
-    ASSERT_TRUE(Load(std::string("<IMAGE_PARAM_KNOB param_id=\"gain\" ") + c.attributes + "/>"));
+    ASSERT_TRUE(Loads(std::string("<IMAGE_PARAM_KNOB param_id=\"gain\" ") + c.attributes + "/>"));
     auto* knob = First<CGUIImageParamKnob>();
     ASSERT_NE(knob, nullptr);
     EXPECT_EQ(knob->GetSize(), c.size);
@@ -118,14 +128,14 @@ TEST_F(ControlElementsTest, InvisibleControlsTakeTheirSizeFromWidthAndHeight) {
   };
   for (const CCase& c : cases) {
     SCOPED_TRACE(c.element);
-    ASSERT_TRUE(Load(c.element));
+    ASSERT_TRUE(Loads(c.element));
     ASSERT_EQ(widget.skin.lightWidgets.size(), 1u);
     EXPECT_EQ(widget.skin.lightWidgets[0]->GetSize(), c.size);
   }
 }
 
 TEST_F(ControlElementsTest, ValueIsARealPositionThatALinkFollowsWithoutSnapping) {
-  ASSERT_TRUE(Load(R"(<INVISIBLE_PARAM_KNOB id="k" param_id="gain"/>
+  ASSERT_TRUE(Loads(R"(<INVISIBLE_PARAM_KNOB id="k" param_id="gain"/>
 <PARAM_LINK from="k.value" to="mirror"/>)"));
   auto* knob = First<CGUIInvisibleParamKnob>();
   ASSERT_NE(knob, nullptr);
@@ -141,7 +151,7 @@ TEST_F(ControlElementsTest, ValueIsARealPositionThatALinkFollowsWithoutSnapping)
 }
 
 TEST_F(ControlElementsTest, SubObjectsExistOnlyWithAnIdAndAReference) {
-  ASSERT_TRUE(Load(R"(<IMAGE_PARAM_BUTTON param_id="gain"/>
+  ASSERT_TRUE(Loads(R"(<IMAGE_PARAM_BUTTON param_id="gain"/>
 <IMAGE_PARAM_BUTTON id="b" param_id="gain" loop="false"/>
 <PARAM_LINK from="b.pushed" to="mirror"/><PARAM_LINK from="b.loop" to="mirror"/>
 <PARAM_LINK from="b.default_keys_enabled" to="mirror"/><PARAM_LINK from="b.zoom" to="mirror"/>)"));
@@ -174,7 +184,7 @@ TEST_F(ControlElementsTest, ValueMappingReadsPositionsZoomAndReverse) {
   };
   for (const CCase& c : cases) {
     SCOPED_TRACE(c.attributes);
-    ASSERT_TRUE(Load(std::string("<INVISIBLE_PARAM_KNOB param_id=\"gain\" ") + c.attributes + "/>"));
+    ASSERT_TRUE(Loads(std::string("<INVISIBLE_PARAM_KNOB param_id=\"gain\" ") + c.attributes + "/>"));
     auto* knob = First<CGUIInvisibleParamKnob>();
     ASSERT_NE(knob, nullptr);
     EXPECT_EQ(knob->GetBinding().GetPositionsCount(), c.positions);
@@ -205,7 +215,7 @@ TEST_F(ControlElementsTest, StatePicturesComeFromTheirAttributeOrBesideTheImage)
 TEST_F(ControlElementsTest, MetersTakeTheMouseOnlyWhenTheSkinSaysSo) {
   // Three 4 x 3 frames.
   WritePng(Write("meter.png", ""), 4, 9, std::vector<std::uint32_t>(36, 0xFFFF0000u));
-  ASSERT_TRUE(Load(R"(<IMAGE_PARAM_METER id="m" param_id="gain" image="meter.png" images_count="3"/>
+  ASSERT_TRUE(Loads(R"(<IMAGE_PARAM_METER id="m" param_id="gain" image="meter.png" images_count="3"/>
 <PARAM_LINK from="m.value" to="mirror"/>)"));
   auto* meter = First<CGUIImageParamMeter>();
   ASSERT_NE(meter, nullptr);
@@ -214,7 +224,7 @@ TEST_F(ControlElementsTest, MetersTakeTheMouseOnlyWhenTheSkinSaysSo) {
   EXPECT_NEAR(Param("mirror")->GetValue(), 0.5, 1e-9) << "m.value follows the meter";
   Param("gain")->SetValue(10);
   EXPECT_NEAR(Param("mirror")->GetValue(), 1.0, 1e-9);
-  ASSERT_TRUE(Load(R"(<IMAGE_PARAM_METER param_id="gain" image="meter.png" mouse_sensitive="true"/>)"));
+  ASSERT_TRUE(Loads(R"(<IMAGE_PARAM_METER param_id="gain" image="meter.png" mouse_sensitive="true"/>)"));
   EXPECT_TRUE(First<CGUIImageParamMeter>()->IsMouseSensitive());
 }
 
@@ -258,7 +268,7 @@ TEST_F(ControlElementsTest, WheelAndDragSettingsReachEveryControlThatReadsThem) 
   };
   for (const CCase& c : cases) {
     SCOPED_TRACE(c.element);
-    ASSERT_TRUE(Load(c.element));
+    ASSERT_TRUE(Loads(c.element));
     const CSettings got = c.read();
     EXPECT_EQ(got.reverse, c.expected.reverse);
     EXPECT_EQ(got.delay, c.expected.delay);
@@ -269,7 +279,7 @@ TEST_F(ControlElementsTest, WheelAndDragSettingsReachEveryControlThatReadsThem) 
 TEST_F(ControlElementsTest, SlidersAndLinearMetersSizeTheirTrackAndThumb) {
   WritePng(Write("track.png", ""), 40, 6, std::vector<std::uint32_t>(240, 0xFF808080u));
   WritePng(Write("thumb.png", ""), 8, 10, std::vector<std::uint32_t>(80, 0xFFFFFFFFu));
-  ASSERT_TRUE(Load(R"(<IMAGE_PARAM_SLIDER param_id="gain" orientation="horizontal" image="track.png"
+  ASSERT_TRUE(Loads(R"(<IMAGE_PARAM_SLIDER param_id="gain" orientation="horizontal" image="track.png"
      image_selected="track.png" thumb_image="thumb.png" margin_before="3" scaling="2"/>)"));
   auto* slider = First<CSkinLinearParamSlider>();
   ASSERT_NE(slider, nullptr);
@@ -277,7 +287,7 @@ TEST_F(ControlElementsTest, SlidersAndLinearMetersSizeTheirTrackAndThumb) {
   EXPECT_EQ(slider->GetSliderGraphics().GetTrack().GetMarginBefore(), 6) << "scaled";
   EXPECT_EQ(slider->GetSize(), slider->GetSliderGraphics().ComputeExtent());
   EXPECT_EQ(slider->GetSize().height, 20) << "the thumb's height at scale 2";
-  ASSERT_TRUE(Load(R"(<IMAGE_PARAM_SLIDER param_id="gain" orientation="horizontal" image="track.png"
+  ASSERT_TRUE(Loads(R"(<IMAGE_PARAM_SLIDER param_id="gain" orientation="horizontal" image="track.png"
      thumb_image="thumb.png" width="60"/>)"));
   EXPECT_EQ(First<CSkinLinearParamSlider>()->GetSize(), (Core::C2DSize{60, 10}));
 
@@ -294,13 +304,68 @@ TEST_F(ControlElementsTest, SlidersAndLinearMetersSizeTheirTrackAndThumb) {
 
 TEST_F(ControlElementsTest, MenuButtonsListTheParameterThroughTheirTextFormat) {
   WriteStrip("menu.png", 0xFF404040u);
-  ASSERT_TRUE(Load(R"(<IMAGE_PARAM_MENU_BUTTON id="mb" param_id="steps" image="menu.png" content="#{value}"/>
+  ASSERT_TRUE(Loads(R"(<IMAGE_PARAM_MENU_BUTTON id="mb" param_id="steps" image="menu.png" content="#{value}"/>
 <PARAM_LINK from="mb.pushed" to="mirror"/>)"));
   auto* list = First<CGUIImageParamDropDownList>();
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->GetBinding().GetParam(), Param("steps"));
   EXPECT_EQ(list->GetSize(), (Core::C2DSize{4, 8}));
   EXPECT_TRUE(Has("mb.pushed"));
+}
+
+TEST_F(ControlElementsTest, ActionButtonsRunTheirActionAndFollowItsEnabledState) {
+  ASSERT_TRUE(Loads(R"(<IMAGE_ACTION_BUTTON id="b" action_id="go" right_click_action_id="off"/>
+<PARAM_LINK from="b.pushed" to="mirror"/>)"));
+  auto* button = First<CGUIImageActionButton>();
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->GetSize(), (Core::C2DSize{0, 0})) << "no picture";
+  auto* go = widget.skin.Model().GetObjectsDictionary().GetObject("go");
+  ASSERT_NE(go, nullptr);
+  EXPECT_NE(button->GetActionBinding().GetAction(), nullptr);
+  EXPECT_NE(button->GetRightClickActionBinding().GetAction(), nullptr);
+  EXPECT_TRUE(button->IsEnabled());
+  EXPECT_TRUE(Has("b.pushed"));
+
+  ASSERT_TRUE(Loads(R"(<INVISIBLE_ACTION_BUTTON action_id="off" width="20" execute_on_mouse_down="true"/>)"));
+  auto* invisible = First<CGUIInvisibleActionButton>();
+  ASSERT_NE(invisible, nullptr);
+  EXPECT_FALSE(invisible->IsEnabled()) << "its action is disabled";
+  EXPECT_EQ(invisible->GetSize(), (Core::C2DSize{20, 0}));
+}
+
+TEST_F(ControlElementsTest, ParameterTextsMeasureTheirTextUnlessGivenASize) {
+  ASSERT_TRUE(Loads(R"(<PARAM_TEXT param_id="gain" content="{value}" value_format=".2"/>)"));
+  auto* text = First<CGUIParamTextWidget>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_FALSE(text->IsMouseSensitive());
+  EXPECT_EQ(text->GetViewer().GetCaptureObject(), Param("gain"));
+  EXPECT_STREQ(text->GetViewer().GetValue(), "5.00");
+  const Core::C2DSize measured = text->GetTextDrawer().GetTextBoxSize(0, nullptr);
+  EXPECT_GT(measured.width, 0);
+  EXPECT_EQ(text->GetSize(), measured) << "one line, its measured size";
+  EXPECT_TRUE(text->GetTextDrawer().IsTransparent()) << "no background_color";
+
+  ASSERT_TRUE(Loads(R"(<PARAM_TEXT param_id="gain" width="80" height="14" background_color="#000000"
+     text_h_align="Left"/>)"));
+  text = First<CGUIParamTextWidget>();
+  EXPECT_EQ(text->GetSize(), (Core::C2DSize{80, 14}));
+  EXPECT_FALSE(text->GetTextDrawer().IsTransparent());
+  EXPECT_EQ(text->GetTextDrawer().GetTextFormat().hAlign, 1) << "only exactly left or right";
+}
+
+TEST_F(ControlElementsTest, TextControlStateColoursFallBackInTurn) {
+  ASSERT_TRUE(
+      Load(R"(<PARAM_TEXT_CONTROL id="t" param_id="gain" width="30" height="12" text_color_hover="#00FF00"
+     fine_edit_dialog_enabled="false"/><PARAM_LINK from="t.value" to="mirror"/>)"));
+  auto* control = First<CGUIParamTextControl>();
+  ASSERT_NE(control, nullptr);
+  EXPECT_TRUE(control->IsMouseSensitive());
+  EXPECT_FALSE(control->GetMouseControl().IsFineEditEnabled());
+  const Graphics::CRGBColor green{0, 255, 0};
+  for (int state : {2, 3, 4}) EXPECT_EQ(control->GetTextGraphics().GetStateColor(state), green) << state;
+  EXPECT_EQ(control->GetTextGraphics().GetStateColor(1), control->GetTextGraphics().GetStateColor(0));
+  EXPECT_EQ(control->GetSize(), (Core::C2DSize{30, 12}));
+  EXPECT_NEAR(Param("mirror")->GetValue(), 0.5, 1e-9);
 }
 
 TEST_F(ControlElementsTest, AnUnknownParameterLeavesTheControlPlacedAndUnbound) {

@@ -1,0 +1,17 @@
+// The text drawing attributes that text elements, parameter texts and rulers share.
+#pragma once
+
+#include "appengine/skinui/SkinUIElementsHandler.h"
+#include "gui/graphics/text/TextDrawer.h"
+
+namespace Wexel::AppEngine::SkinUI {
+
+Graphics::CRGBColor ToRGB(std::uint32_t color) noexcept;
+
+// The current font and text colour, then "background_color" (absent or empty: a
+// transparent background), "text_transform", "fit_text", "multiline", "word_break",
+// "text_h_align", "text_v_align" and the current escapement. Always true.
+bool ReadTextAttributes(CSkinUIElementsHandler& h, Graphics::CTextDrawer& drawer,
+                        const Containers::IConstNamedAttributes& a);
+
+}  // namespace Wexel::AppEngine::SkinUI

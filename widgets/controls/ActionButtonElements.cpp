@@ -1,0 +1,62 @@
+// IMAGE_ACTION_BUTTON and INVISIBLE_ACTION_BUTTON: buttons that run the model action
+// their attributes name, enabled while it is.
+#include "datamodel/Action.h"
+#include "widgets/controls/ControlElementReaders.h"
+#include "widgets/controls/ControlElements.h"
+#include "widgets/controls/ImageButtons.h"
+#include "widgets/controls/InvisibleControls.h"
+
+namespace Wexel::DataModel::GUIWidgets {
+
+namespace {
+
+using namespace ElementReaders;
+
+// "action_id", or the "action" written in its place, and "right_click_action_id".
+template <class TButton>
+void BindActions(H& h, TButton& button, const A& a) {
+  const char* main = a.GetAttribute("action_id") ? "action_id" : "action";
+  if (a.GetAttribute(main)) BindTo<Objects::IConstAction>(h, button.GetActionBinding(), a, main, "");
+  if (a.GetAttribute("right_click_action_id"))
+    BindTo<Objects::IConstAction>(h, button.GetRightClickActionBinding(), a, "right_click_action_id", "");
+}
+
+template <class TButton>
+bool ReadActionButton(H& h, TButton& button, const A& a) {
+  BindActions(h, button, a);
+  bool ok = ExposePushed(h, button.GetState(), a);
+  button.GetUserControl().SetExecuteOnMouseDown(
+      AppEngine::IsAffirmed(a.GetAttribute("execute_on_mouse_down")));
+  return ExposeDefaultKeys(h, button, a) && ok;
+}
+
+bool CreateImageActionButton(H& h, const A& a) {
+  h.OpenElementScope(a, false);
+  auto* button = new CGUIImageActionButton();
+  ReadStateImages(h, a, "image", SinkInto(button->GetImageGraphics()));
+  button->GetImageGraphics().UpdateSize();
+  const bool ok = ReadActionButton(h, *button, a);
+  return PlaceImageControl(h, button, a) && ok;
+}
+
+bool CreateInvisibleActionButton(H& h, const A& a) {
+  h.OpenElementScope(a, false);
+  auto* button = new CGUIInvisibleActionButton();
+  const bool ok = ReadActionButton(h, *button, a);
+  return PlaceInvisibleControl(h, button, a) && ok;
+}
+
+const std::vector<const char*> kActionIds{"action_id", "action", "right_click_action_id"};
+
+CElementRow g_elements[] = {
+    {"IMAGE_ACTION_BUTTON", {&CreateImageActionButton, kActionIds}},
+    {"INVISIBLE_ACTION_BUTTON", {&CreateInvisibleActionButton, kActionIds}},
+};
+
+}  // namespace
+
+void AddActionButtonElements(AppEngine::CSkinUIElementsHandler& handler) {
+  for (CElementRow& row : g_elements) handler.AddCustomElement(row.name, &row.element);
+}
+
+}  // namespace Wexel::DataModel::GUIWidgets
