@@ -42,7 +42,7 @@ class CQueueInvoker : public W::System::IThreadInvoker {
     queue.emplace_back(command, owned);
     return true;
   }
-  bool IsCurrentThread() override { return true; }
+  bool IsCurrentThread() override { return current; }
   void Pump() {
     while (!queue.empty()) {
       const auto [command, owned] = queue.front();
@@ -57,6 +57,8 @@ class CQueueInvoker : public W::System::IThreadInvoker {
     queue.clear();
   }
   std::deque<std::pair<W::Core::ICommand*, bool>> queue;
+  // False: events come as from another thread.
+  bool current = true;
 };
 
 class CErrors : public W::Core::IMessageLog {
@@ -101,7 +103,15 @@ class CParamsProcessor : public TestKit::CIdentityProcessor {
   explicit CParamsProcessor(int channels) : CIdentityProcessor(channels) {}
   W::Audio::Plugin::IParamList& GetParams() override { return params; }
   const W::Audio::Plugin::IConstParamList& GetConstParams() const override { return params; }
+  void SetBypass(bool on) override {
+    bypassed = on;
+    bypassEvents.Notify();
+  }
+  bool IsBypassed() const override { return bypassed; }
+  W::Core::IEventProvider* GetBypassEvents() override { return &bypassEvents; }
   CParams params;
+  bool bypassed = false;
+  W::Core::CEventProvider bypassEvents;
 };
 
 class CNoPresetsList : public W::Audio::Plugin::IPresets {
@@ -183,8 +193,10 @@ class CSkinObjects : public W::AppEngine::IAppModelConnect {
     Add<W::DataModel::ICaptureParam, W::DataModel::IConstCaptureParam>(id, &param);
     return param;
   }
+  // text is also the description's default.
   W::DataModel::Objects::CCaptureString& String(const std::string& id, const char* text = "") {
     auto& string = Keep(std::make_unique<W::DataModel::Objects::CCaptureString>(text));
+    string.GetInfoObject().SetDefaultValue(text);
     Add<W::DataModel::ICaptureString, W::DataModel::IConstCaptureString>(id, &string);
     return string;
   }

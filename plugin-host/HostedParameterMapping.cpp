@@ -1,0 +1,291 @@
+// The slot's side of the mapping table: assigning its hosted parameters to the skin's mapping
+// controls, the controls following their hosted parameters while these are edited, and the
+// learners of learn mode.
+#include <algorithm>
+
+#include "plugin-host/LoadAudioPluginAction.h"
+
+namespace Wexel::Audio::PluginHost {
+
+using DataModel::ICaptureParam;
+using DataModel::ICaptureString;
+
+namespace {
+
+const char kMappingFailed[] = "Mapping failed: no control available.";
+const char kNotEnoughControls[] = "Not enough controls for all parameters.";
+
+double Position(const ICaptureParam& param) {
+  const DataModel::Objects::IParamPositionMapper* mapper = param.GetInfo().GetPositionMapper();
+  return mapper ? mapper->ValueToPosition(param.GetValue()) : 0.0;
+}
+
+void SetPosition(ICaptureParam& param, double position) {
+  if (const DataModel::Objects::IParamPositionMapper* mapper = param.GetInfo().GetPositionMapper())
+    param.SetValue(mapper->PositionToValue(position));
+}
+
+}  // namespace
+
+// A control following one hosted parameter over [min, max] of its range, between the
+// parameter's begin and end of edit.
+class CLoadAudioPluginAction::CMappedParameter : public CParameterListener {
+ public:
+  CMappedParameter(System::IThreadInvoker* invoker, ICaptureParam* hosted, ICaptureParam* control, double min,
+                   double max)
+      : CParameterListener(invoker, hosted), m_control(control), m_min(min), m_max(max) {
+    if (hosted->IsCapturing()) OnBeginEdit();
+  }
+  void Disconnect() override {
+    CParameterListener::Disconnect();
+    if (m_control && m_control->IsCapturing()) OnEndEdit();
+    m_control = nullptr;
+  }
+
+ protected:
+  void OnBeginEdit() override {
+    m_editing = true;
+    if (m_control) m_control->BeginCapture();
+  }
+  void OnValueChanged() override {
+    if (!GetParameter() || !m_control || !m_editing) return;
+    const double position = Position(*GetParameter());
+    double g = m_max != m_min ? (position - m_min) / (m_max - m_min) : m_min;
+    g = std::clamp(g, 0.0, 1.0);
+    SetPosition(*m_control, g);
+  }
+  void OnEndEdit() override {
+    if (m_control) m_control->EndCapture();
+    m_editing = false;
+  }
+
+ private:
+  ICaptureParam* m_control;
+  double m_min, m_max;
+  bool m_editing = false;
+};
+
+// Assigns its hosted parameter to the first free control as soon as the user touches it.
+class CLoadAudioPluginAction::CParamLearner : public CParameterListener {
+ public:
+  CParamLearner(System::IThreadInvoker* invoker, ICaptureParam* hosted, CLoadAudioPluginAction& owner,
+                std::int32_t index)
+      : CParameterListener(invoker, hosted), m_owner(owner), m_index(index) {}
+  std::int32_t GetIndex() const noexcept { return m_index; }
+  bool learning = false;
+
+ protected:
+  void OnBeginEdit() override { m_owner.OnLearnerTouched(*this); }
+  void OnValueChanged() override { m_owner.OnLearnerTouched(*this); }
+  void OnEndEdit() override { m_owner.OnLearnerTouched(*this); }
+
+ private:
+  CLoadAudioPluginAction& m_owner;
+  std::int32_t m_index;
+};
+
+const CParamsMappingTable* CLoadAudioPluginAction::CurrentTable() const {
+  if (!m_mapping) return nullptr;
+  return static_cast<const CParamsMappingTable*>(
+      m_mapping->GetValue().GetConstInterface(CParamsMappingTable::ClassId));
+}
+
+void CLoadAudioPluginAction::ResetName(std::size_t control) {
+  if (ICaptureString* name = ControlName(control)) SetInGesture(*name, name->GetInfo().GetDefaultValue());
+}
+
+bool CLoadAudioPluginAction::AssignParameter(CParamsMappingTable& table, std::int32_t p) {
+  const std::int32_t m = m_mappingIndex;
+  if (p < 0) {
+    for (std::int32_t j = 0; j < table.GetCount(); ++j) {
+      const auto& pairs = table.GetAt(j).pairs;
+      if (pairs.size() == 1 && pairs[0].pluginPropIndex == m) ResetName(std::size_t(j));
+      table.GetAt(j).RemovePlugin(m);
+    }
+    return true;
+  }
+  bool removed = false;
+  std::int32_t free = -1;
+  for (std::int32_t j = 0; j < table.GetCount(); ++j) {
+    if (table.GetAt(j).RemovePair(m, p)) {
+      removed = true;
+      if (table.GetAt(j).IsEmpty()) ResetName(std::size_t(j));
+    } else if (free < 0 && table.GetAt(j).IsEmpty()) {
+      free = j;
+    }
+  }
+  if (removed) return true;
+  const std::int32_t n = std::int32_t(m_controlIds.size());
+  if (free < 0) {
+    if (table.GetCount() >= n) return false;
+    free = table.GetCount();
+    table.SetCount(free + 1);
+  }
+  table.GetAt(free).AddPair(m, p);
+  Plugin::IAudioPlugin* plugin = LoadedPluginOf(m_constProperty);
+  ICaptureParam* control = free < n ? Control(std::size_t(free)) : nullptr;
+  if (control && plugin && plugin->GetAudioProcessor().GetConstParams().GetCount() > p) {
+    const ICaptureParam& hosted = plugin->GetAudioProcessor().GetConstParams().GetAt(p);
+    control->BeginCapture();
+    SetPosition(*control, Position(hosted));
+    control->EndCapture();
+    if (m_message) {
+      const std::string text = std::string(hosted.GetInfo().GetName() ? hosted.GetInfo().GetName() : "") +
+                               " mapped to " +
+                               (control->GetInfo().GetName() ? control->GetInfo().GetName() : "");
+      SetInGesture(*m_message, text.c_str());
+    }
+  }
+  return true;
+}
+
+bool CLoadAudioPluginAction::ApplyParameterAssignment(std::int32_t p) {
+  if (!m_mapping) return false;
+  const CParamsMappingTable* current = CurrentTable();
+  m_mapping->BeginCapture();
+  CParamsMappingTable copy = current ? *current : CParamsMappingTable();
+  const bool done = AssignParameter(copy, p);
+  if (done) m_mapping->SetValue(copy);
+  m_mapping->EndCapture();
+  return done;
+}
+
+void CLoadAudioPluginAction::MapAllParams() {
+  if (!m_mapping) return;
+  const CParamsMappingTable* current = CurrentTable();
+  m_mapping->BeginCapture();
+  CParamsMappingTable copy = current ? *current : CParamsMappingTable();
+  AssignParameter(copy, -1);
+  Plugin::IAudioPlugin* plugin = LoadedPluginOf(m_constProperty);
+  if (plugin && m_mappingIndex != -1) {
+    const std::int32_t count = plugin->GetAudioProcessor().GetConstParams().GetCount();
+    for (std::int32_t p = 0; p < count; ++p) {
+      if (AssignParameter(copy, p)) continue;
+      if (m_message) SetInGesture(*m_message, kNotEnoughControls);
+      break;
+    }
+  }
+  m_mapping->SetValue(copy);
+  m_mapping->EndCapture();
+}
+
+void CLoadAudioPluginAction::SetLearnMode(bool on) {
+  if (on == m_learnMode) return;
+  m_learnMode = on;
+  if (on)
+    CreateLearners();
+  else
+    RemoveLearners();
+}
+
+void CLoadAudioPluginAction::OnLearnerTouched(CParamLearner& learner) {
+  if (!learner.learning) return;
+  if (m_guiLock) m_guiLock->Lock();
+  const bool assigned = ApplyParameterAssignment(learner.GetIndex());
+  learner.learning = !assigned;
+  if (!assigned && m_message) SetInGesture(*m_message, kMappingFailed);
+  if (m_guiLock) m_guiLock->Unlock();
+}
+
+void CLoadAudioPluginAction::BuildMapping() {
+  ClearMapping();
+  const CParamsMappingTable* table = CurrentTable();
+  Plugin::IAudioPlugin* plugin = LoadedPluginOf(m_constProperty);
+  if (!table || !plugin || m_mappingIndex == -1 || !PluginValueOf(m_constProperty)) return;
+  const bool alive = IsAlive();
+  const Plugin::IConstParamList& params = plugin->GetAudioProcessor().GetConstParams();
+  const std::int32_t k = std::min(std::int32_t(m_controlIds.size()), table->GetCount());
+  for (std::int32_t i = 0; i < k; ++i) {
+    ICaptureParam* control = Control(std::size_t(i));
+    const auto& pairs = table->GetAt(i).pairs;
+    for (const auto& pair : pairs) {
+      const std::int32_t q = pair.paramIndex;
+      if (pair.pluginPropIndex != m_mappingIndex || q < 0 || q >= params.GetCount() || !control) continue;
+      auto* hosted = const_cast<ICaptureParam*>(&params.GetAt(q));
+      auto* mapped = new CMappedParameter(m_invoker, hosted, control, pair.min, pair.max);
+      mapped->SetActive(alive);
+      m_mapped.push_back(mapped);
+      if (std::size_t(q) < m_learners.size() && m_learners[std::size_t(q)])
+        m_learners[std::size_t(q)]->learning = false;
+      ICaptureString* name = ControlName(std::size_t(i));
+      if (pairs.size() == 1 && name) {
+        const char* text = name->GetValue();
+        const char* fallback = name->GetInfo().GetDefaultValue();
+        if (std::string(text ? text : "") == std::string(fallback ? fallback : ""))
+          SetInGesture(*name, hosted->GetInfo().GetName());
+      }
+      if (std::size_t(i) < m_enabled.size() && m_enabled[std::size_t(i)])
+        SetInGesture(*m_enabled[std::size_t(i)], 1.0);
+    }
+  }
+}
+
+void CLoadAudioPluginAction::ClearMapping() {
+  for (CParamLearner* learner : m_learners)
+    if (learner) learner->learning = true;
+  for (CMappedParameter* mapped : m_mapped) {
+    mapped->Disconnect();
+    CParameterListener::DeleteLater(m_invoker, mapped);
+  }
+  m_mapped.clear();
+  if (!m_mapping) return;
+  const CParamsMappingTable* table = CurrentTable();
+  for (std::size_t i = 0; i < m_enabled.size(); ++i) {
+    if (!m_enabled[i]) continue;
+    const bool kept =
+        table && std::int32_t(i) < table->GetCount() && !table->GetAt(std::int32_t(i)).IsEmpty();
+    if (!kept) SetInGesture(*m_enabled[i], 0.0);
+  }
+}
+
+void CLoadAudioPluginAction::CreateLearners() {
+  if (!m_learners.empty() || !m_constProperty || !m_mapping || m_mappingIndex == -1) return;
+  Plugin::IAudioPlugin* plugin = LoadedPluginOf(m_constProperty);
+  if (!plugin) return;
+  const Plugin::IConstParamList& params = plugin->GetAudioProcessor().GetConstParams();
+  std::vector<bool> marked(std::size_t(params.GetCount()), false);
+  if (const CParamsMappingTable* table = CurrentTable()) {
+    for (std::int32_t j = 0; j < table->GetCount(); ++j) {
+      for (const auto& pair : table->GetAt(j).pairs) {
+        if (pair.pluginPropIndex != m_mappingIndex) continue;
+        if (pair.paramIndex >= 0 && pair.paramIndex < params.GetCount())
+          marked[std::size_t(pair.paramIndex)] = true;
+        break;
+      }
+    }
+  }
+  for (std::int32_t i = 0; i < params.GetCount(); ++i) {
+    auto* learner = new CParamLearner(m_invoker, const_cast<ICaptureParam*>(&params.GetAt(i)), *this, i);
+    learner->learning = !marked[std::size_t(i)];
+    m_learners.push_back(learner);
+  }
+}
+
+void CLoadAudioPluginAction::RemoveLearners() {
+  for (CParamLearner* learner : m_learners) {
+    learner->Disconnect();
+    CParameterListener::DeleteLater(m_invoker, learner);
+  }
+  m_learners.clear();
+}
+
+void CLoadAudioPluginAction::OnMappingChanged() {
+  if (!GetBoundPlugin()) return;
+  if (IsAlive()) {
+    BuildMapping();
+  } else {
+    ClearMapping();
+    m_mappingPending = true;
+  }
+}
+
+void CLoadAudioPluginAction::OnAliveChanged() {
+  const bool alive = IsAlive();
+  for (CMappedParameter* mapped : m_mapped) mapped->SetActive(alive);
+  if (m_mappingPending && alive) {
+    m_mappingPending = false;
+    BuildMapping();
+  }
+}
+
+}  // namespace Wexel::Audio::PluginHost

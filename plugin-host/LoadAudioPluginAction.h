@@ -1,0 +1,187 @@
+// The skin action that makes one hosted-plug-in slot work: it binds the slot's plug-in property
+// to the skin's name, error, loaded and bypass objects, records edits made in the hosted plug-in
+// for undo, and maps hosted parameters onto the skin's mapping controls (and learns them).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/CriticalSection.h"
+#include "core/TimerProvider.h"
+#include "plugin-host/ImpulseCapture.h"
+#include "plugin-host/ParameterListener.h"
+#include "plugin-host/ParamsMappingTable.h"
+#include "plugin-host/PluginParameterActions.h"
+
+namespace Wexel::Audio::PluginHost {
+
+class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
+ public:
+  static constexpr double kUnsetPosition = 9999999.0;
+
+  // guiLock and changeCommand: the plug-in GUI's, not owned, may be null.
+  CLoadAudioPluginAction(Core::ILock* guiLock, Core::ICommand* changeCommand,
+                         const Containers::IConstNamedAttributes& attributes);
+  ~CLoadAudioPluginAction() override;
+  CLoadAudioPluginAction(const CLoadAudioPluginAction&) = delete;
+  CLoadAudioPluginAction& operator=(const CLoadAudioPluginAction&) = delete;
+
+  Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) override;
+  // True when the plug-in property, the sample rate and "alive" were found.
+  bool Link(AppEngine::IAppModelConnect& connect) override;
+  void Unlink() override;
+  // The slot's menu, once it exists; nothing yet.
+  void Execute() override {}
+
+  void BindPlugin();
+  void UnbindPlugin();
+  void UpdateDisplayedName();
+  bool IsAlive() const;
+  AudioInitSettings MakeAudioInitSettings() const;
+
+  // Assigns or unassigns hosted parameter p of this slot (-1: clears the slot); false only when
+  // no control was free.
+  bool ApplyParameterAssignment(std::int32_t p);
+  // Drops this slot's assignments, then maps every parameter in order until no control is free.
+  void MapAllParams();
+  void SetLearnMode(bool on);
+  bool IsLearnMode() const noexcept { return m_learnMode; }
+
+  std::int32_t GetMappingIndex() const noexcept { return m_mappingIndex; }
+  bool IsCopyPasteEnabled() const noexcept { return m_copyPaste; }
+  std::size_t GetMappingControlCount() const noexcept { return m_controlIds.size(); }
+  std::size_t GetMappedParameterCount() const noexcept { return m_mapped.size(); }
+  Plugin::IAudioPlugin* GetBoundPlugin() const noexcept { return m_holder ? m_holder->GetValue() : nullptr; }
+  CCapturePluginAsImpulseAction& GetImpulseCapture() noexcept { return m_capture; }
+
+ private:
+  class CMappedParameter;
+  class CParamLearner;
+
+  void LinkObjects(AppEngine::IAppModelConnect& connect);
+  void Subscribe(Core::IEventProvider& events, Core::ICommand& command);
+  void OnMappingChanged();
+  void OnAliveChanged();
+  void OnTrackUndoChanged();
+  void OnBypassParamChanged();
+  void OnProcessorBypassChanged();
+  void UpdateBypassFromProcessor();
+  void OnBypassPoll();
+  void SetError(bool missing);
+  // Runs command on the model's thread: at once there, else posted.
+  void OnModelThread(Core::ICommand& command);
+
+  // Undo tracking, from any thread.
+  void OnEditBegins();
+  void OnEditValue();
+  void OnEditEnds();
+  void RunChangeCommand();
+  void ChangeAfterLastEnd();
+
+  // The mapping.
+  bool AssignParameter(CParamsMappingTable& table, std::int32_t p);
+  void BuildMapping();
+  void ClearMapping();
+  void CreateLearners();
+  void RemoveLearners();
+  void OnLearnerTouched(CParamLearner& learner);
+  const CParamsMappingTable* CurrentTable() const;
+  void ResetName(std::size_t control);
+  DataModel::ICaptureParam* Control(std::size_t i) const {
+    return i < m_controls.size() ? m_controls[i] : nullptr;
+  }
+  DataModel::ICaptureString* ControlName(std::size_t i) const {
+    return i < m_names.size() ? m_names[i] : nullptr;
+  }
+
+  Core::ILock* m_guiLock;
+  Core::ICommand* m_changeCommand;
+  Core::IMessageLog* m_log = nullptr;
+
+  // Attributes.
+  std::string m_propertyId, m_sampleRateId, m_maxBlockSizeId;
+  std::int32_t m_mappingIndex;
+  std::string m_nameId, m_customNameId, m_errorId, m_bypassId, m_loadedId, m_showEditorId, m_hPositionId,
+      m_vPositionId, m_trackUndoId, m_alwaysOnTopId, m_vstPathId, m_messageId, m_mappingId, m_midiRoutingId;
+  std::string m_displayPrefix, m_genericEditorSkin, m_noPluginString;
+  bool m_copyPaste;
+  std::vector<std::string> m_controlIds, m_controlNameIds, m_enabledIds, m_midiInputs, m_midiOutputs;
+
+  // Linked objects.
+  System::IThreadInvoker* m_invoker = nullptr;
+  System::ITimerProvider* m_timers = nullptr;
+  DataModel::ICaptureCustomProperty* m_property = nullptr;
+  const DataModel::IConstCaptureCustomProperty* m_constProperty = nullptr;
+  const DataModel::IConstCaptureParam *m_sampleRate = nullptr, *m_maxBlockSize = nullptr, *m_alive = nullptr,
+                                      *m_alwaysOnTop = nullptr;
+  const DataModel::IConstCaptureParam *m_connectedInputs = nullptr, *m_connectedOutputs = nullptr,
+                                      *m_inputBuses = nullptr, *m_outputBuses = nullptr;
+  DataModel::ICaptureString *m_name = nullptr, *m_customName = nullptr, *m_message = nullptr,
+                            *m_vstPath = nullptr;
+  DataModel::ICaptureParam *m_error = nullptr, *m_bypass = nullptr, *m_loaded = nullptr,
+                           *m_showEditor = nullptr, *m_hPosition = nullptr, *m_vPosition = nullptr,
+                           *m_trackUndo = nullptr;
+  DataModel::ICaptureCustomProperty *m_mapping = nullptr, *m_midiRouting = nullptr;
+  std::vector<DataModel::ICaptureParam*> m_controls, m_enabled;
+  std::vector<DataModel::ICaptureString*> m_names;
+  std::vector<std::pair<Core::IEventProvider*, Core::ICommand*>> m_subscribed;
+
+  // The bound plug-in.
+  PluginHolder* m_holder = nullptr;
+  Core::IEventProvider* m_processorBypassEvents = nullptr;
+  bool m_polling = false;
+  std::vector<DataModel::ICaptureParam*> m_watched;
+
+  // The mapping.
+  bool m_learnMode = false;
+  bool m_mappingPending = false;
+  std::vector<CMappedParameter*> m_mapped;
+  std::vector<CParamLearner*> m_learners;
+
+  // Undo tracking.
+  bool m_trackUndoOn = true;
+  int m_openEdits = 0;
+  bool m_changeSeen = false;
+  System::CCriticalSection m_undoLock;
+
+  CCapturePluginAsImpulseAction m_capture;
+  // Expires with the action: calls posted to the model's thread check it.
+  std::shared_ptr<int> m_token = std::make_shared<int>(0);
+
+  Core::TCommand<CLoadAudioPluginAction> m_pluginChanged{this, &CLoadAudioPluginAction::BindPlugin};
+  Core::TCommand<CLoadAudioPluginAction> m_mappingChanged{this, &CLoadAudioPluginAction::OnMappingChanged};
+  Core::TCommand<CLoadAudioPluginAction> m_customNameChanged{this,
+                                                             &CLoadAudioPluginAction::UpdateDisplayedName};
+  Core::TCommand<CLoadAudioPluginAction> m_trackUndoChanged{this,
+                                                            &CLoadAudioPluginAction::OnTrackUndoChanged};
+  Core::TCommand<CLoadAudioPluginAction> m_aliveChanged{this, &CLoadAudioPluginAction::OnAliveChanged};
+  Core::TCommand<CLoadAudioPluginAction> m_bypassChanged{this, &CLoadAudioPluginAction::OnBypassParamChanged};
+  Core::TCommand<CLoadAudioPluginAction> m_processorBypass{this,
+                                                           &CLoadAudioPluginAction::OnProcessorBypassChanged};
+  Core::TCommand<CLoadAudioPluginAction> m_bypassUpdate{this,
+                                                        &CLoadAudioPluginAction::UpdateBypassFromProcessor};
+  Core::TCommand<CLoadAudioPluginAction> m_bypassPoll{this, &CLoadAudioPluginAction::OnBypassPoll};
+  Core::TCommand<CLoadAudioPluginAction> m_editBegins{this, &CLoadAudioPluginAction::OnEditBegins};
+  Core::TCommand<CLoadAudioPluginAction> m_editValue{this, &CLoadAudioPluginAction::OnEditValue};
+  Core::TCommand<CLoadAudioPluginAction> m_editEnds{this, &CLoadAudioPluginAction::OnEditEnds};
+  Core::TCommand<CLoadAudioPluginAction> m_runChange{this, &CLoadAudioPluginAction::RunChangeCommand};
+  Core::TCommand<CLoadAudioPluginAction> m_changeAfterEnd{this, &CLoadAudioPluginAction::ChangeAfterLastEnd};
+};
+
+class CLoadAudioPluginActionFactory : public CBaseCustomActionFactory {
+ public:
+  // Both borrowed; handed to every action.
+  CLoadAudioPluginActionFactory(Core::ILock* guiLock, Core::ICommand* changeCommand)
+      : m_guiLock(guiLock), m_changeCommand(changeCommand) {}
+  AppEngine::ICustomActionFactory* Clone() const override {
+    return new CLoadAudioPluginActionFactory(m_guiLock, m_changeCommand);
+  }
+  AppEngine::ICustomAction* CreateAction(const Containers::IConstNamedAttributes& attributes) override;
+
+ private:
+  Core::ILock* m_guiLock;
+  Core::ICommand* m_changeCommand;
+};
+
+}  // namespace Wexel::Audio::PluginHost
