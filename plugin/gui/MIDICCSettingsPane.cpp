@@ -1,5 +1,7 @@
 #include "plugin/gui/MIDICCSettingsPane.h"
 
+#include "plugin/gui/SettingsPageLayout.h"
+
 #include "gui/controls/ControlDrawing.h"
 #include "gui/graphics/surface/DisplayScale.h"
 #include "gui/graphics/text/Font.h"
@@ -23,29 +25,10 @@ using DataModel::GUIWidgets::CGUISysParamDropDownList;
 using DataModel::GUIWidgets::CGUISysParamTextEditBox;
 using DataModel::Objects::CCaptureParamLink;
 using DataModel::Objects::CMultipleCaptureParamLink;
-using GUI::LightWidgets::CTextLightWidget;
 using Layout::CLayoutOptions;
-
-constexpr int kLeft = 0;
-constexpr int kCentre = 1;
-constexpr int kTop = 0;
+using namespace SettingsLayout;
 
 double AlwaysZero(DataModel::Objects::IDoubleValueIterator&) { return 0.0; }
-
-CLayoutOptions Aligned(int h, int v) {
-  CLayoutOptions options;
-  options.SetHAlign(h);
-  options.SetVAlign(v);
-  return options;
-}
-
-// The cell gives the widget its size at the layout's scale.
-Layout::ILayoutCell* SizedCell(GUI::IWidget* widget, Core::C2DSize size) {
-  auto* cell = new GUI::CWidgetLayoutCell(widget, 0, 0, 0, Layout::kLayoutHorizontal);
-  cell->SetFitToContent(false);
-  cell->SetExplicitSize(size);
-  return cell;
-}
 
 }  // namespace
 
@@ -73,15 +56,8 @@ struct CMIDICCSettingsPane::CCells {
   }
   void Empty() { Add(new Layout::CGroupLayoutCell(0, 0, 0, 0, 0, Layout::kLayoutHorizontal)); }
 
-  CTextLightWidget* Label(const char* text, const Graphics::IFont* font) {
-    auto* label = new CTextLightWidget(true, true);
-    label->GetDrawer().SetFont(*font);
-    label->GetText().SetValue(text);
-    root->AddChild(label, 1, nullptr);
-    return label;
-  }
   Layout::ILayoutCell* LabelCell(const char* text, const Graphics::IFont* font) {
-    return new GUI::CLightWidgetLayoutCell(Label(text, font), 0, 0, 0, Layout::kLayoutHorizontal);
+    return SettingsLayout::LabelCell(root, text, *font);
   }
   // Two lines, the first bold, the second bold or regular.
   void Header(const char* first, const char* second, bool secondBold) {

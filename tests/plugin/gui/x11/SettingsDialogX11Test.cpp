@@ -1,0 +1,158 @@
+// The settings dialog and its General page in a real window: which tabs exist in each
+// form, tab selection and its saved state, what DoModal answers for each way of
+// closing, and the General page's enable links.
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "datamodel/CaptureParam.h"
+#include "datamodel/CaptureString.h"
+#include "gui/windowing/FrameWindow.h"
+#include "gui/windowing/NativeWindowFunctions.h"
+#include "plugin/MIDIController.h"
+#include "plugin/gui/PluginSettingsDialog.h"
+#include "serialization/XmlDataObject.h"
+#include "tests/gui/windowing/x11/X11Fixture.h"
+
+namespace Wexel::Audio::Plugin {
+namespace {
+
+using DataModel::Objects::CCaptureParam;
+using Value = Core::TValue<bool, Core::CEventProvider>;
+
+class SettingsDialogX11 : public GUI::Testing::X11Test {
+ protected:
+  void SetUp() override {
+    X11Test::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    for (int i = 0; i < 12; ++i) {
+      names.push_back("Band " + std::to_string(i + 1));
+      params[i].GetInfoObject().SetName(names.back().c_str());
+      params[i].GetInfoObject().SetMax(1);
+      values.inputParameters.push_back(&params[i]);
+      values.inputSettings.push_back(&inputs[i]);
+    }
+    values.outputParameters = {&params[0], &params[1]};
+    values.outputSettings = {&outputs[0], &outputs[1]};
+    values.lastMessage = &message;
+    values.skinPath = &skinPath;
+    values.sendMIDIEvents = &sendMIDI;
+  }
+  void TearDown() override {
+    dialog.reset();
+    X11Test::TearDown();
+  }
+  void GlobalForm() { values.refreshRate = &refreshRate; }
+  void PresetForm() {
+    values.useGlobalSkin = &useGlobalSkin;
+    values.useGlobalInput = &useGlobalInput;
+    values.useGlobalOutput = &useGlobalOutput;
+  }
+  void Make(bool skinRow) {
+    dialog = std::make_unique<CPluginSettingsDialog>(values);
+    dialog->SetSkinFileChoiceShown(skinRow);
+    ASSERT_TRUE(dialog->Create(0));
+    dialog->SetTitle("Settings");
+    const GUI::NativeHandle handle = dialog->GetHandle();
+    ASSERT_TRUE(Pump([handle] { return GUI::IsNativeWindowVisible(handle); }));
+  }
+  // A click on a button of the dialog, queued for the modal loop to take.
+  void QueueClick(GUI::Widgets::CButton& button) {
+    const Core::C2DPoint origin = GUI::GetNativeClientOrigin(dialog->GetHandle());
+    const Core::C2DPoint at = button.GetPosition();
+    ClickAt(origin.x + at.x + 10, origin.y + at.y + 10);
+  }
+  void Shot(const char* name) {
+    if (const char* dir = std::getenv("WEXEL_SCREENSHOT_DIR")) {
+      Settle();
+      SaveScreenshot((std::string(dir) + "/" + name + ".png").c_str());
+    }
+  }
+
+  std::vector<std::string> names;
+  CCaptureParam params[12];
+  CInputMIDICCSetting inputs[12];
+  CMIDICCSetting outputs[2];
+  CMIDICCMessage message;
+  DataModel::Objects::CCaptureString skinPath{"/nowhere/skin.xml"};
+  Core::TValue<double, Core::CEventProvider> refreshRate{20.0};
+  Value useGlobalSkin{false}, useGlobalInput{false}, useGlobalOutput{false}, sendMIDI{false};
+  CPluginSettingsValues values;
+  std::unique_ptr<CPluginSettingsDialog> dialog;
+};
+
+TEST_F(SettingsDialogX11, TheFormsShowTheirTabsAndSelectTabSkipsAnAbsentGeneralTab) {
+  GlobalForm();
+  Make(true);
+  EXPECT_EQ(dialog->GetTabWidget().GetPageCount(), 3);
+  EXPECT_EQ(dialog->GetGeneralPane().GetRefreshRateBox() != nullptr, true);
+  Shot("settings-dialog-general");
+  dialog->SelectTab(1);
+  Shot("settings-dialog-input");
+  dialog.reset();
+
+  values.refreshRate = nullptr;
+  PresetForm();
+  Make(false);
+  EXPECT_EQ(dialog->GetTabWidget().GetPageCount(), 2) << "no refresh rate and no skin row: no General tab";
+  dialog->SelectTab(2);
+  EXPECT_EQ(dialog->GetTabWidget().GetCurrentPage(), 1) << "the second visible tab, Control Output";
+  dialog->SelectTab(-1);
+  EXPECT_EQ(dialog->GetTabWidget().GetCurrentPage(), 1);
+  Shot("settings-dialog-output");
+  dialog.reset();
+
+  values.outputSettings.clear();
+  Make(false);
+  EXPECT_EQ(dialog->GetTabWidget().GetPageCount(), 1) << "no output settings: no Control Output tab";
+}
+
+TEST_F(SettingsDialogX11, TheSavedTabIsTheVisibleIndexAndAMissingKeyChangesNothing) {
+  GlobalForm();
+  Make(true);
+  dialog->SelectTab(2);
+  Serialization::CXmlDataObject saved("dialog");
+  ASSERT_TRUE(dialog->SerializeTo(saved));
+  dialog.reset();
+
+  Make(true);
+  EXPECT_EQ(dialog->GetTabWidget().GetCurrentPage(), 0);
+  ASSERT_TRUE(dialog->DeSerializeFrom(saved));
+  EXPECT_EQ(dialog->GetTabWidget().GetCurrentPage(), 2);
+  Serialization::CXmlDataObject empty("dialog");
+  EXPECT_FALSE(dialog->DeSerializeFrom(empty));
+  EXPECT_EQ(dialog->GetTabWidget().GetCurrentPage(), 2);
+}
+
+TEST_F(SettingsDialogX11, DoModalIsTrueOnlyForOk) {
+  GlobalForm();
+  Make(true);
+  QueueClick(dialog->GetOkButton());
+  EXPECT_TRUE(dialog->DoModal());
+  EXPECT_FALSE(dialog->IsCreated());
+
+  Make(true);
+  QueueClick(dialog->GetCancelButton());
+  EXPECT_FALSE(dialog->DoModal());
+
+  Make(true);
+  SendDeleteWindow(dialog->GetHandle());
+  EXPECT_FALSE(dialog->DoModal()) << "the close box counts as Cancel";
+}
+
+TEST_F(SettingsDialogX11, UseGlobalSkinDisablesTheSkinFileControlsFromTheStart) {
+  PresetForm();
+  useGlobalSkin.SetValue(true);
+  Make(true);
+  CGeneralSettingsPane& general = dialog->GetGeneralPane();
+  EXPECT_FALSE(general.GetSkinFileBox()->IsEnabled());
+  EXPECT_FALSE(general.GetBrowseButton()->IsEnabled());
+  EXPECT_EQ(general.GetRefreshRateBox(), nullptr) << "the current-preset form has no refresh rate";
+  useGlobalSkin.SetValue(false);
+  EXPECT_TRUE(general.GetSkinFileBox()->IsEnabled());
+  EXPECT_TRUE(general.GetBrowseButton()->IsEnabled());
+  Shot("settings-dialog-preset-general");
+}
+
+}  // namespace
+}  // namespace Wexel::Audio::Plugin
