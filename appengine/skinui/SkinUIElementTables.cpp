@@ -30,6 +30,7 @@ void CSkinUIElementsHandler::RegisterUIBuildHandlers() {
   RegisterInlineSvgElement();
   RegisterImageAndCanvasElements();
   RegisterMenuElements();
+  RegisterFontElement();
   SkinUI::RegisterContainerElements(*this);
   SkinUI::RegisterSubSkinElements(*this);
   RegisterCustomElements(false);

@@ -146,6 +146,8 @@ class CSkinUIElementsHandler {
   void RegisterImageAndCanvasElements();
   // POPUP_MENU, MENU_ITEM, MENU_SEPARATOR and FILE_SELECT_MENU (SkinMenuElements.cpp).
   void RegisterMenuElements();
+  // LOAD_FONT (FontElement.cpp).
+  void RegisterFontElement();
   // The innermost open TABLE, else the base state's table; may be null.
   Layout::CTableLayoutCell* GetCurrentTable() const;
   void PushTable(Layout::CTableLayoutCell* table) { m_tables.push_back({table, nullptr}); }

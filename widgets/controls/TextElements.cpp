@@ -1,7 +1,9 @@
-// PARAM_TEXT and PARAM_TEXT_CONTROL: a parameter's text, read-only or dragged, wheeled
-// and keyed like a knob, sized to the text unless the skin gives a size.
+// TEXT and TEXT_FIELD (a fixed text or a model string, read-only or edited in place),
+// PARAM_TEXT and PARAM_TEXT_CONTROL (a parameter's text, read-only or dragged, wheeled
+// and keyed like a knob), each sized to its text unless the skin gives a size.
 #include "appengine/skinui/SkinUIAttributes.h"
 #include "appengine/skinui/TextAttributes.h"
+#include "gui/lightwidgets/ContentLightWidgets.h"
 #include "widgets/controls/ControlElementReaders.h"
 #include "widgets/controls/ControlElements.h"
 #include "widgets/controls/TextWidgets.h"
@@ -37,10 +39,41 @@ CTextSize MeasureText(H& h, Graphics::CTextDrawer& drawer, const A& a) {
   return size;
 }
 
-// Without a width the drawer keeps the size it gives itself.
+// A dimension the skin does not give stays the one the drawer gives itself.
 bool PlaceText(H& h, GUI::ILightWidget* widget, const A& a, const CTextSize& size) {
-  const bool keepOwn = size.width == -1;
-  return h.PlaceLightWidget(widget, a, size.device, keepOwn, keepOwn);
+  return h.PlaceLightWidget(widget, a, size.device, size.width == -1, size.height == -1);
+}
+
+// The drawing attributes and the size rule that every text shares; a -1 dimension is
+// the drawer's own.
+bool PlaceSizedText(H& h, GUI::ILightWidget* widget, Graphics::CTextDrawer& drawer, const A& a) {
+  const bool read = AppEngine::SkinUI::ReadTextAttributes(h, drawer, a);
+  const CTextSize size = MeasureText(h, drawer, a);
+  drawer.SetAutoSize(size.width == -1, size.height == -1);
+  return PlaceText(h, widget, a, size) && read;
+}
+
+bool CreateText(H& h, const A& a) {
+  h.OpenElementScope(a, false);
+  const char* stringId = a.GetAttribute("string_id");
+  if (stringId && *stringId) {
+    auto* text = new CGUIStringViewer();
+    text->SetMouseSensitive(false);
+    BindTo<IConstCaptureString>(h, text->GetViewer(), a, "string_id", "");
+    return PlaceSizedText(h, text, text->GetTextDrawer(), a);
+  }
+  auto* text = new GUI::LightWidgets::CTextLightWidget(true, false);
+  text->SetMouseSensitive(false);
+  const char* value = a.GetAttribute("value");
+  text->GetText().SetValue(value ? value : "");
+  return PlaceSizedText(h, text, text->GetDrawer(), a);
+}
+
+bool CreateTextField(H& h, const A& a) {
+  h.OpenElementScope(a, false);
+  auto* field = new CGUIStringEditableViewer();
+  BindTo<ICaptureString>(h, field->GetControl(), a, "string_id", "");
+  return PlaceSizedText(h, field, field->GetTextDrawer(), a);
 }
 
 bool CreateParamText(H& h, const A& a) {
@@ -92,8 +125,11 @@ bool CreateParamTextControl(H& h, const A& a) {
 }
 
 const std::vector<const char*> kParamId{"param_id"};
+const std::vector<const char*> kStringId{"string_id"};
 
 CElementRow g_elements[] = {
+    {"TEXT", {&CreateText, kStringId}},
+    {"TEXT_FIELD", {&CreateTextField, kStringId}},
     {"PARAM_TEXT", {&CreateParamText, kParamId}},
     {"PARAM_TEXT_CONTROL", {&CreateParamTextControl, kParamId}},
 };

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "appengine/model/ObjectLookup.h"
+#include "gui/graphics/text/PrivateFonts.h"
+#include "gui/lightwidgets/ContentLightWidgets.h"
 #include "gui/windowing/ResourcesManager.h"
 #include "tests/appengine/skinui/SkinPictureDoubles.h"
 #include "tests/appengine/skinui/SkinUITestHost.h"
@@ -26,6 +28,7 @@ namespace GW = Wexel::DataModel::GUIWidgets;
 
 constexpr const char* kModel = R"(<MODEL><PARAM id="gain" min="0" max="10" default="5"/>
 <PARAM id="mirror" min="0" max="1"/><PARAM id="steps" type="integer" min="0" max="3"/>
+<STRING id="name" default="Hello"/>
 <ACTION id="go" type="Sequence" action_ids="off"/>
 <ACTION id="off" type="Sequence" action_ids="go" enabled="false"/></MODEL>)";
 
@@ -366,6 +369,55 @@ TEST_F(ControlElementsTest, TextControlStateColoursFallBackInTurn) {
   EXPECT_EQ(control->GetTextGraphics().GetStateColor(1), control->GetTextGraphics().GetStateColor(0));
   EXPECT_EQ(control->GetSize(), (Core::C2DSize{30, 12}));
   EXPECT_NEAR(Param("mirror")->GetValue(), 0.5, 1e-9);
+}
+
+TEST_F(ControlElementsTest, TextsShowTheirValueOrTheirModelString) {
+  ASSERT_TRUE(Loads(R"(<TEXT string_id="" value="Fixed"/><TEXT string_id="name" width="50"/>
+<TEXT_FIELD string_id="name" height="9"/>)"));
+  auto* fixed = First<GUI::LightWidgets::CTextLightWidget>();
+  ASSERT_NE(fixed, nullptr);
+  EXPECT_STREQ(fixed->GetText().GetValue(), "Fixed") << "an empty string_id shows the value";
+  EXPECT_FALSE(fixed->IsMouseSensitive());
+  EXPECT_EQ(fixed->GetSize(), fixed->GetDrawer().GetTextBoxSize(0, nullptr));
+  auto* viewer = First<CGUIStringViewer>();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_STREQ(viewer->GetViewer().GetValue(), "Hello");
+  EXPECT_EQ(viewer->GetSize().width, 50);
+  auto* field = First<CGUIStringEditableViewer>();
+  ASSERT_NE(field, nullptr);
+  field->GetControl().SetValue("Typed");
+  auto* name = GetStringObjectById(widget.skin.Model().GetObjectsDictionary(), "name", false);
+  ASSERT_NE(name, nullptr);
+  EXPECT_STREQ(name->GetValue(), "Typed") << "the field writes its string";
+  EXPECT_EQ(field->GetSize().height, 9);
+}
+
+TEST_F(ControlElementsTest, LoadFontCountsTheFileWhileTheSkinIsLoaded) {
+  const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  const int before = Graphics::GetPrivateFontCount(font);
+  ASSERT_TRUE(Loads(std::string("<LOAD_FONT file=\"") + font + "\"/>"));
+  EXPECT_EQ(Graphics::GetPrivateFontCount(font), before + 1);
+  widget.CloseSkin();
+  EXPECT_EQ(Graphics::GetPrivateFontCount(font), before) << "the skin's close gives it back";
+
+  struct CCase {
+    const char* element;
+    bool ok;
+    const char* error;
+  };
+  const std::vector<CCase> cases = {
+      {R"(<LOAD_FONT/>)", false, "Cannot load font. \"file\" attribute missing."},
+      {R"(<LOAD_FONT file="missing.ttf"/>)", false, "Could not load font "},
+      {R"(<LOAD_FONT file="missing.ttf" ignore_missing="1"/>)", false, "Could not load font "},
+      {R"(<LOAD_FONT file="missing.ttf" ignore_missing="true"/>)", true, nullptr},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.element);
+    EXPECT_EQ(Load(c.element), c.ok);
+    if (c.error) {
+      EXPECT_TRUE(log.HasErrorContaining(c.error));
+    }
+  }
 }
 
 TEST_F(ControlElementsTest, AnUnknownParameterLeavesTheControlPlacedAndUnbound) {
