@@ -172,3 +172,17 @@ function(wexel_plugin_module target)
                       "-Wl,--version-script=${_script}")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_script})
 endfunction()
+
+# wexel_module_data_folder(<target> <folder>)
+# Fills a plug-in module's data folder from the factory content the build made
+# (${CMAKE_BINARY_DIR}/factory-data, target product_factory_data) whenever <target> is
+# built; the folder is made afresh so that no file removed from the content stays behind.
+function(wexel_module_data_folder target folder)
+  add_custom_target(${target}_data ALL
+    COMMAND ${CMAKE_COMMAND} -E rm -rf "${folder}"
+    COMMAND ${CMAKE_COMMAND} -E copy_directory "${CMAKE_BINARY_DIR}/factory-data" "${folder}"
+    COMMENT "Filling ${folder}"
+    VERBATIM)
+  add_dependencies(${target}_data product_factory_data)
+  add_dependencies(${target} ${target}_data)
+endfunction()
