@@ -47,4 +47,27 @@ bool ReadTextAttributes(CSkinUIElementsHandler& h, Graphics::CTextDrawer& drawer
   return true;
 }
 
+bool ReadEditBoxAttributes(CSkinUIElementsHandler& h, GUI::Widgets::CTextEditBoxBase& box,
+                           const Containers::IConstNamedAttributes& a) {
+  box.SetTextColor(ToRGB(h.GetCurrentTextColor()));
+  const char* background = a.GetAttribute("background_color");
+  if (background) box.SetBackgroundColor(ToRGB(ReadColor(background, 0)));
+  const char* edit = a.GetAttribute("background_edit_color");
+  if (!edit) edit = background;
+  if (edit) box.SetTextBackgroundColor(ToRGB(ReadColor(edit, 0)));
+  box.SetShowEdges(!IsFalse(a.GetAttribute("show_edges")));
+  box.SetFont(Graphics::CSharedFont(&Graphics::GetFontManager(), h.GetCurrentFont()));
+  box.SetChangeOnType(IsTrue(a.GetAttribute("change_on_type")));
+  box.SetMouseSensitive(true);
+  h.GetHost().AddWidget(&box);
+  double width = 100, height = 20;
+  ReadNumber(a.GetAttribute("width"), width);
+  ReadNumber(a.GetAttribute("height"), height);
+  const double scale = h.GetPixelScale();
+  return h.PlaceNativeWidget(&box, &box, nullptr, a,
+                             {CSkinUIElementsHandler::ToDevicePixels(width, scale),
+                              CSkinUIElementsHandler::ToDevicePixels(height, scale)},
+                             false, false, true);
+}
+
 }  // namespace Wexel::AppEngine::SkinUI

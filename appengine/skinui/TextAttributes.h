@@ -2,6 +2,7 @@
 #pragma once
 
 #include "appengine/skinui/SkinUIElementsHandler.h"
+#include "gui/controls/TextEditBox.h"
 #include "gui/graphics/text/TextDrawer.h"
 
 namespace Wexel::AppEngine::SkinUI {
@@ -13,5 +14,12 @@ Graphics::CRGBColor ToRGB(std::uint32_t color) noexcept;
 // "text_h_align", "text_v_align" and the current escapement. Always true.
 bool ReadTextAttributes(CSkinUIElementsHandler& h, Graphics::CTextDrawer& drawer,
                         const Containers::IConstNamedAttributes& a);
+
+// The current text colour and font, "background_color", "background_edit_color",
+// "show_edges", "change_on_type" and the native widget attributes; then the box is
+// placed, "width" (default 100) by "height" (default 20), and opens with the skin. The
+// skin owns the box from here.
+bool ReadEditBoxAttributes(CSkinUIElementsHandler& h, GUI::Widgets::CTextEditBoxBase& box,
+                           const Containers::IConstNamedAttributes& a);
 
 }  // namespace Wexel::AppEngine::SkinUI

@@ -6,6 +6,7 @@
 #include "gui/lightwidgets/ContentLightWidgets.h"
 #include "widgets/controls/ControlElementReaders.h"
 #include "widgets/controls/ControlElements.h"
+#include "widgets/controls/ModelEditBoxes.h"
 #include "widgets/controls/TextWidgets.h"
 
 namespace Wexel::DataModel::GUIWidgets {
@@ -76,6 +77,21 @@ bool CreateTextField(H& h, const A& a) {
   return PlaceSizedText(h, field, field->GetTextDrawer(), a);
 }
 
+bool CreateTextEditBox(H& h, const A& a) {
+  h.OpenElementScope(a, false);
+  auto* box = new CGUISysStringEditBox();
+  BindTo<ICaptureString>(h, box->GetControl(), a, "string_id", "");
+  return AppEngine::SkinUI::ReadEditBoxAttributes(h, *box, a);
+}
+
+bool CreateParamTextEditBox(H& h, const A& a) {
+  h.OpenElementScope(a, false);
+  auto* box = new CGUISysParamTextEditBox();
+  BindTo<ICaptureParam>(h, box->GetControl(), a, "param_id", "");
+  const bool format = h.GetModelFactory().ReadTextFormat(box->GetControl().GetConverter(), a, "");
+  return AppEngine::SkinUI::ReadEditBoxAttributes(h, *box, a) && format;
+}
+
 bool CreateParamText(H& h, const A& a) {
   h.OpenElementScope(a, false);
   auto* text = new CGUIParamTextWidget(nullptr, false);
@@ -130,6 +146,8 @@ const std::vector<const char*> kStringId{"string_id"};
 CElementRow g_elements[] = {
     {"TEXT", {&CreateText, kStringId}},
     {"TEXT_FIELD", {&CreateTextField, kStringId}},
+    {"TEXT_EDIT_BOX", {&CreateTextEditBox, kStringId}},
+    {"PARAM_TEXT_EDIT_BOX", {&CreateParamTextEditBox, kParamId}},
     {"PARAM_TEXT", {&CreateParamText, kParamId}},
     {"PARAM_TEXT_CONTROL", {&CreateParamTextControl, kParamId}},
 };

@@ -18,6 +18,7 @@
 #include "widgets/controls/ImageParamMenuButton.h"
 #include "widgets/controls/ImageSlider.h"
 #include "widgets/controls/InvisibleControls.h"
+#include "widgets/controls/ModelEditBoxes.h"
 #include "widgets/controls/TextWidgets.h"
 
 namespace SkinUITest {
@@ -51,6 +52,12 @@ class ControlElementsTest : public CSkinFixture {
     std::string lines;
     for (const std::string& line : log.lines) lines += line + "\n";
     return ::testing::AssertionFailure() << lines;
+  }
+  template <class T>
+  T* FirstNative() {
+    for (auto& native : widget.skin.widgets)
+      if (auto* found = dynamic_cast<T*>(native.get())) return found;
+    return nullptr;
   }
   template <class T>
   T* First() {
@@ -418,6 +425,20 @@ TEST_F(ControlElementsTest, LoadFontCountsTheFileWhileTheSkinIsLoaded) {
       EXPECT_TRUE(log.HasErrorContaining(c.error));
     }
   }
+}
+
+TEST_F(ControlElementsTest, EditBoxesAreBoundToTheirStringOrParameter) {
+  ASSERT_TRUE(Loads(R"(<TEXT_EDIT_BOX string_id="name"/>
+<PARAM_TEXT_EDIT_BOX param_id="gain" width="60" scaling="1.5" value_format=".1"/>)"));
+  auto* box = FirstNative<CGUISysStringEditBox>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetSize(), (Core::C2DSize{100, 20})) << "the default size";
+  EXPECT_STREQ(box->GetControl().GetValue(), "Hello");
+  auto* number = FirstNative<CGUISysParamTextEditBox>();
+  ASSERT_NE(number, nullptr);
+  EXPECT_EQ(number->GetSize(), (Core::C2DSize{90, 30}));
+  EXPECT_EQ(number->GetControl().GetCaptureObject(), Param("gain"));
+  EXPECT_STREQ(number->GetControl().GetValue(), "5.0");
 }
 
 TEST_F(ControlElementsTest, AnUnknownParameterLeavesTheControlPlacedAndUnbound) {
