@@ -13,6 +13,8 @@
 #include "plugin-host/ParameterListener.h"
 #include "plugin-host/ParamsMappingTable.h"
 #include "plugin-host/PluginParameterActions.h"
+#include "plugin-host/SlotMenu.h"
+#include "serialization/ObjectClipboard.h"
 
 namespace Wexel::Audio::PluginHost {
 
@@ -46,6 +48,13 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   // Drops this slot's assignments, then maps every parameter in order until no control is free.
   void MapAllParams();
   void SetLearnMode(bool on);
+  // The slot's menu from the state now; nothing is shown or run.
+  CSlotMenuItem BuildMenu() const;
+  // The clipboard the paste items look at (borrowed; null: nothing to paste).
+  void SetObjectClipboard(Serialization::IObjectClipboard* clipboard) noexcept { m_clipboard = clipboard; }
+  bool IsEditorShown() const;
+  void ToggleBypass();
+  void ToggleTrackUndo();
   bool IsLearnMode() const noexcept { return m_learnMode; }
 
   std::int32_t GetMappingIndex() const noexcept { return m_mappingIndex; }
@@ -91,6 +100,11 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   DataModel::ICaptureParam* Control(std::size_t i) const {
     return i < m_controls.size() ? m_controls[i] : nullptr;
   }
+  void AddPresets(CSlotMenuItem& menu, Plugin::IAudioPlugin& plugin) const;
+  void AddParamsMap(CSlotMenuItem& menu, Plugin::IAudioPlugin& plugin) const;
+  void AddMidiInput(CSlotMenuItem& menu) const;
+  void AddMidiOutput(CSlotMenuItem& menu) const;
+  void AddOversampling(CSlotMenuItem& menu, const IAudioPluginPropertyValue& value) const;
   DataModel::ICaptureString* ControlName(std::size_t i) const {
     return i < m_names.size() ? m_names[i] : nullptr;
   }
@@ -146,6 +160,7 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   System::CCriticalSection m_undoLock;
 
   CCapturePluginAsImpulseAction m_capture;
+  Serialization::IObjectClipboard* m_clipboard = nullptr;
   // Expires with the action: calls posted to the model's thread check it.
   std::shared_ptr<int> m_token = std::make_shared<int>(0);
 

@@ -114,11 +114,27 @@ class CParamsProcessor : public TestKit::CIdentityProcessor {
   W::Core::CEventProvider bypassEvents;
 };
 
-class CNoPresetsList : public W::Audio::Plugin::IPresets {
+// Presets that count their loads.
+class CPresetList : public W::Audio::Plugin::IPresets {
  public:
-  std::int32_t GetCount() const override { return 0; }
-  const W::Audio::Plugin::IPreset& GetAt(int) const override { std::abort(); }
-  W::Audio::Plugin::IPreset& GetAt(int) override { std::abort(); }
+  class CPreset : public W::Audio::Plugin::IPreset {
+   public:
+    explicit CPreset(std::string name) : m_name(std::move(name)) {}
+    const char* GetName() const override { return m_name.c_str(); }
+    bool Load() override {
+      ++loads;
+      return true;
+    }
+    int loads = 0;
+
+   private:
+    std::string m_name;
+  };
+  std::int32_t GetCount() const override { return std::int32_t(items.size()); }
+  const W::Audio::Plugin::IPreset& GetAt(int i) const override { return *items[std::size_t(i)]; }
+  W::Audio::Plugin::IPreset& GetAt(int i) override { return *items[std::size_t(i)]; }
+  void Add(const std::string& name) { items.push_back(std::make_unique<CPreset>(name)); }
+  std::vector<std::unique_ptr<CPreset>> items;
 };
 
 // The current preset path and the loads asked for; the lists are never asked for here.
@@ -173,7 +189,7 @@ class CParamsPlugin : public W::Audio::Plugin::IAudioPlugin {
 
   W::Audio::DSP::CFilterProductInfo info{"Maker", "Params", nullptr, "Maker", "Params", 0};
   CParamsProcessor processor;
-  CNoPresetsList list;
+  CPresetList list;
   std::unique_ptr<CPresetsManager> presets;
 };
 

@@ -1,0 +1,33 @@
+#include "plugin-host/SlotMenu.h"
+
+namespace Wexel::Audio::PluginHost {
+
+std::vector<std::string> CSlotMenuItem::Labels() const {
+  std::vector<std::string> labels;
+  for (const CSlotMenuItem& item : items) labels.push_back(item.kind == kSeparator ? "-" : item.label);
+  return labels;
+}
+
+const CSlotMenuItem* CSlotMenuItem::Find(const std::string& text) const {
+  for (const CSlotMenuItem& item : items)
+    if (item.kind != kSeparator && item.label == text) return &item;
+  return nullptr;
+}
+
+void CGroupedList::Append(CSlotMenuItem entry) {
+  if (!m_grouped) {
+    m_menu.items.push_back(std::move(entry));
+    return;
+  }
+  if (m_inGroup == 0 || m_inGroup == 20) {
+    m_menu.items.push_back(CSlotMenuItem::Submenu(entry.label + " ..."));
+    m_inGroup = 0;
+  }
+  CSlotMenuItem& group = m_menu.items.back();
+  // A ticked entry ticks its group too.
+  if (entry.checked) group.checked = true;
+  group.items.push_back(std::move(entry));
+  ++m_inGroup;
+}
+
+}  // namespace Wexel::Audio::PluginHost

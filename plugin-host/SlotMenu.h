@@ -1,0 +1,42 @@
+// A slot's menu as data: what the pop-up shows (labels, enabled and ticked states, separators,
+// submenus and groups) and the command each item runs, built afresh from the slot's state.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Wexel::Audio::PluginHost {
+
+struct CSlotMenuItem {
+  enum Kind { kCommand, kSeparator, kSubmenu };
+  Kind kind = kCommand;
+  std::string label;
+  bool enabled = true;
+  bool checked = false;
+  // Empty for an item whose command this build does not offer yet.
+  std::function<void()> command;
+  std::vector<CSlotMenuItem> items;
+
+  static CSlotMenuItem Separator() { return {kSeparator, {}, true, false, {}, {}}; }
+  static CSlotMenuItem Submenu(const std::string& title) { return {kSubmenu, title, true, false, {}, {}}; }
+  // The labels of the direct items, separators as "-".
+  std::vector<std::string> Labels() const;
+  // The direct item labelled label, or null.
+  const CSlotMenuItem* Find(const std::string& label) const;
+};
+
+// Appends entries to a list submenu, in groups of 20 titled by their first entry + " ..." when
+// the list holds more than 20.
+class CGroupedList {
+ public:
+  CGroupedList(CSlotMenuItem& menu, std::size_t count) : m_menu(menu), m_grouped(count > 20) {}
+  void Append(CSlotMenuItem entry);
+
+ private:
+  CSlotMenuItem& m_menu;
+  bool m_grouped;
+  std::size_t m_inGroup = 0;
+};
+
+}  // namespace Wexel::Audio::PluginHost

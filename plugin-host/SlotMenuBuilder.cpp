@@ -1,0 +1,250 @@
+// Building a slot's menu from the action's state: the fixed items, the presets, the mapping,
+// the MIDI routing and the oversampling submenus.
+#include <cstdio>
+#include <cstring>
+
+#include "audio/dsp/MIDIRoutingTable.h"
+#include "plugin-host/LoadAudioPluginAction.h"
+
+namespace Wexel::Audio::PluginHost {
+
+namespace {
+
+using Item = CSlotMenuItem;
+constexpr char kVST2ValueClass[] = "{37B3E375-2258-4189-8507-350088B68F4C}";
+constexpr char kVST3ValueClass[] = "{F3E2022D-A285-4F68-9D9A-9BD01C3C1479}";
+constexpr std::int32_t kPluginKind = 1;
+
+Item Command(const std::string& label, std::function<void()> command = {}, bool enabled = true,
+             bool checked = false) {
+  return {Item::kCommand, label, enabled, checked, std::move(command), {}};
+}
+
+bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+
+}  // namespace
+
+bool CLoadAudioPluginAction::IsEditorShown() const {
+  // Without a show-editor parameter the window decides; this build has none yet.
+  return m_showEditor && m_showEditor->GetValue() != 0.0;
+}
+
+void CLoadAudioPluginAction::ToggleBypass() {
+  Plugin::IAudioPlugin* plugin = GetBoundPlugin();
+  if (!plugin) return;
+  const bool on = !plugin->GetAudioProcessor().IsBypassed();
+  if (m_bypass)
+    SetInGesture(*m_bypass, on ? 1.0 : 0.0);
+  else
+    plugin->GetAudioProcessor().SetBypass(on);
+}
+
+void CLoadAudioPluginAction::ToggleTrackUndo() {
+  m_trackUndoOn = !m_trackUndoOn;
+  if (m_trackUndo) SetInGesture(*m_trackUndo, m_trackUndoOn ? 1.0 : 0.0);
+}
+
+CSlotMenuItem CLoadAudioPluginAction::BuildMenu() const {
+  Item menu = Item::Submenu("");
+  if (!m_constProperty || !m_sampleRate) return menu;
+  auto* self = const_cast<CLoadAudioPluginAction*>(this);
+  const IAudioPluginPropertyValue* value = PluginValueOf(m_constProperty);
+  const bool assigned = value != nullptr;
+  Plugin::IAudioPlugin* plugin = GetBoundPlugin();
+  const bool loaded = plugin != nullptr;
+  const char* type = m_constProperty->GetValue().GetTypeId();
+  const bool canPaste =
+      m_clipboard && m_clipboard->HasObject(IAudioPluginPropertyValue::InterfaceId, nullptr);
+  const bool canPasteMap = canPaste && m_clipboard->HasObject(nullptr, "PluginParamsMap");
+  auto& items = menu.items;
+  if (assigned && m_property) {
+    items.push_back(Command(!loaded           ? "More Info"
+                            : IsEditorShown() ? "Hide Editor"
+                                              : "Show Editor",
+                            {}, true));
+    if (!loaded && Is(type, kVST2ValueClass)) items.push_back(Command("Relocate..."));
+    if (!loaded && Is(type, kVST3ValueClass)) items.push_back(Command("Relocate..."));
+    items.push_back(Command(
+        "Bypass", [self] { self->ToggleBypass(); }, loaded,
+        loaded && plugin->GetAudioProcessor().IsBypassed()));
+  }
+  if (loaded) {
+    if (value) AddPresets(menu, *plugin);
+    if (m_property) items.push_back(Command("Cut"));
+    if (m_copyPaste) items.push_back(Command("Copy"));
+    if (m_showEditor) items.push_back(Command("Center Editor"));
+  }
+  if (m_property) {
+    if (assigned) items.push_back(Item::Separator());
+    items.push_back(Command("Load VST..."));
+    items.push_back(Command("Load VST3..."));
+    if (m_copyPaste) {
+      items.push_back(Command("Paste", {}, canPaste));
+      if (m_mapping) items.push_back(Command("Paste with Map", {}, canPasteMap));
+    }
+    if (assigned) items.push_back(Command("Remove Plug-in"));
+  }
+  items.push_back(Item::Separator());
+  if (loaded) {
+    if (m_mapping && m_mappingIndex != -1 && value) AddParamsMap(menu, *plugin);
+    if (m_midiRouting && m_mappingIndex != -1) {
+      if (!m_midiInputs.empty()) AddMidiInput(menu);
+      if (!m_midiOutputs.empty()) AddMidiOutput(menu);
+    }
+    if (m_property) items.push_back(Command("Audio I/O..."));
+    if (m_property && value) AddOversampling(menu, *value);
+    items.push_back(Item::Separator());
+    if (m_name && m_customName) items.push_back(Command("Rename..."));
+  }
+  items.push_back(Command(
+      "Track Undo", [self] { self->ToggleTrackUndo(); }, true, m_trackUndoOn));
+  return menu;
+}
+
+void CLoadAudioPluginAction::AddPresets(CSlotMenuItem& menu, Plugin::IAudioPlugin& plugin) const {
+  Item presets = Item::Submenu("Presets");
+  Plugin::IPresets& list = plugin.GetPresets();
+  CGroupedList entries(presets, std::size_t(list.GetCount()));
+  for (int i = 0; i < list.GetCount(); ++i) {
+    Plugin::IPreset* preset = &list.GetAt(i);
+    entries.Append(Command(preset->GetName(), [preset] { preset->Load(); }));
+  }
+  presets.enabled = list.GetCount() > 0;
+  menu.items.push_back(std::move(presets));
+}
+
+void CLoadAudioPluginAction::AddParamsMap(CSlotMenuItem& menu, Plugin::IAudioPlugin& plugin) const {
+  auto* self = const_cast<CLoadAudioPluginAction*>(this);
+  const Plugin::IConstParamList& params = plugin.GetAudioProcessor().GetConstParams();
+  std::vector<std::int32_t> mappedTo(std::size_t(params.GetCount()), -1);
+  bool anyMapped = false;
+  if (const CParamsMappingTable* table = CurrentTable()) {
+    for (std::int32_t c = 0; c < table->GetCount(); ++c) {
+      for (const auto& pair : table->GetAt(c).pairs) {
+        if (pair.pluginPropIndex != m_mappingIndex || pair.paramIndex < 0 ||
+            pair.paramIndex >= params.GetCount())
+          continue;
+        std::int32_t& slot = mappedTo[std::size_t(pair.paramIndex)];
+        if (slot < 0) slot = c;
+        anyMapped = true;
+      }
+    }
+  }
+  Item map = Item::Submenu("Params Map");
+  map.items.push_back(Command("Map All Params", [self] { self->MapAllParams(); }));
+  map.items.push_back(Command(
+      m_learnMode ? "Learn Mode (On)" : "Learn Mode (Off)",
+      [self] { self->SetLearnMode(!self->IsLearnMode()); }, true, m_learnMode));
+  map.items.push_back(Command("Reset All Assignments", [self] { self->ApplyParameterAssignment(-1); }));
+  map.items.push_back(Item::Separator());
+  CGroupedList entries(map, std::size_t(params.GetCount()));
+  for (std::int32_t p = 0; p < params.GetCount(); ++p) {
+    const char* name = params.GetAt(p).GetInfo().GetName();
+    std::string label = name ? name : "";
+    const std::int32_t c = mappedTo[std::size_t(p)];
+    if (c >= 0) {
+      const DataModel::ICaptureParam* control = Control(std::size_t(c));
+      const char* controlName = control ? control->GetInfo().GetName() : nullptr;
+      label += control ? " (" + std::string(controlName ? controlName : "") + ")"
+                       : " (Assign # " + std::to_string(c) + ")";
+    }
+    entries.Append(Command(
+        label, [self, p] { self->ApplyParameterAssignment(p); }, true, c >= 0));
+  }
+  map.enabled = params.GetCount() > 0;
+  map.checked = anyMapped;
+  menu.items.push_back(std::move(map));
+}
+
+void CLoadAudioPluginAction::AddMidiInput(CSlotMenuItem& menu) const {
+  const auto* table = static_cast<const MIDI::CMIDIRoutingTable*>(
+      m_midiRouting->GetValue().GetConstInterface(MIDI::CMIDIRoutingTable::ClassId));
+  const std::size_t ports = m_midiInputs.size();
+  std::vector<std::vector<bool>> channels(ports, std::vector<bool>(17, false));
+  std::vector<bool> connected(ports, false);
+  bool any = false;
+  if (table) {
+    for (const auto& c : table->GetConnections()) {
+      if (c.m_destinationType != kPluginKind || c.m_destinationIndex != m_mappingIndex ||
+          c.m_sourceIndex < 0 || std::size_t(c.m_sourceIndex) >= ports || c.m_channel < 0 || c.m_channel > 16)
+        continue;
+      connected[std::size_t(c.m_sourceIndex)] = true;
+      channels[std::size_t(c.m_sourceIndex)][std::size_t(c.m_channel)] = true;
+      any = true;
+    }
+  }
+  const bool all = std::find(connected.begin(), connected.end(), false) == connected.end();
+  Item input = Item::Submenu("MIDI Input");
+  input.items.push_back(Command("None", {}, true, !any));
+  input.items.push_back(Command("All Inputs", {}, true, all));
+  input.items.push_back(Item::Separator());
+  for (std::size_t p = 0; p < ports; ++p) {
+    Item port = Item::Submenu(m_midiInputs[p]);
+    port.items.push_back(Command("None", {}, true, !connected[p]));
+    port.items.push_back(Command("All Channels", {}, true, channels[p][0]));
+    port.items.push_back(Item::Separator());
+    for (int channel = 1; channel <= 16; ++channel) {
+      char label[24];
+      std::snprintf(label, sizeof label, "Channel %d", channel);
+      port.items.push_back(Command(label, {}, true, channels[p][std::size_t(channel)]));
+    }
+    port.checked = connected[p];
+    input.items.push_back(std::move(port));
+  }
+  input.checked = any;
+  menu.items.push_back(std::move(input));
+}
+
+void CLoadAudioPluginAction::AddMidiOutput(CSlotMenuItem& menu) const {
+  const auto* table = static_cast<const MIDI::CMIDIRoutingTable*>(
+      m_midiRouting->GetValue().GetConstInterface(MIDI::CMIDIRoutingTable::ClassId));
+  const std::size_t ports = m_midiOutputs.size();
+  std::vector<bool> connected(ports, false);
+  bool any = false;
+  if (table) {
+    for (const auto& c : table->GetConnections()) {
+      if (c.m_sourceType != kPluginKind || c.m_sourceIndex != m_mappingIndex || c.m_destinationIndex < 0 ||
+          std::size_t(c.m_destinationIndex) >= ports)
+        continue;
+      connected[std::size_t(c.m_destinationIndex)] = true;
+      any = true;
+    }
+  }
+  const bool all = std::find(connected.begin(), connected.end(), false) == connected.end();
+  Item output = Item::Submenu("MIDI Output");
+  output.items.push_back(Command("None", {}, true, !any));
+  output.items.push_back(Command("All Outputs", {}, true, all));
+  output.items.push_back(Item::Separator());
+  for (std::size_t p = 0; p < ports; ++p)
+    output.items.push_back(Command(m_midiOutputs[p], {}, true, connected[p]));
+  output.checked = any;
+  menu.items.push_back(std::move(output));
+}
+
+void CLoadAudioPluginAction::AddOversampling(CSlotMenuItem& menu,
+                                             const IAudioPluginPropertyValue& value) const {
+  const double rate = m_sampleRate->GetValue();
+  const double ratio = value.GetOversamplingRatio();
+  Item over = Item::Submenu("Oversampling");
+  const struct {
+    const char* format;
+    double ratio;
+  } ratios[] = {{"None (%.0f Hz)", 1},
+                {"2x (%.0f Hz)", 2},
+                {"4x (%.0f Hz)", 4},
+                {"8x (%.0f Hz)", 8},
+                {"16x (%.0f Hz)", 16}};
+  for (const auto& row : ratios) {
+    char label[64];
+    std::snprintf(label, sizeof label, row.format, rate * row.ratio);
+    over.items.push_back(Command(label, {}, true, ratio == row.ratio));
+  }
+  over.items.push_back(Item::Separator());
+  const char* qualities[] = {"Fast Oversampling", "Normal Quality", "Best Quality"};
+  for (int q = 0; q < 3; ++q)
+    over.items.push_back(Command(qualities[q], {}, true, value.GetOversamplingQuality() == q));
+  over.checked = ratio != 1.0;
+  menu.items.push_back(std::move(over));
+}
+
+}  // namespace Wexel::Audio::PluginHost

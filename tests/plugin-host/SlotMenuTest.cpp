@@ -1,0 +1,154 @@
+// The slot's menu as data: its items for an empty slot, a missing plug-in and a loaded one, the
+// grouping of long lists, the MIDI routing ticks and the oversampling labels.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "audio/dsp/MIDIRoutingTable.h"
+#include "plugin-host/LoadAudioPluginAction.h"
+#include "tests/plugin-host/SkinObjectsFixture.h"
+
+namespace {
+
+using namespace Wexel::Audio::PluginHost;
+using HostSkin::CAttributes;
+using HostSkin::CParamsPlugin;
+using HostSkin::CSkinObjects;
+using HostSkin::MakeParam;
+using Labels = std::vector<std::string>;
+
+// A value of the VST2 class whose module is missing.
+class CMissingVST2Value : public CBuiltInPluginPropertyValue {
+ public:
+  const char* GetTypeId() const override { return "{37B3E375-2258-4189-8507-350088B68F4C}"; }
+  IDynamicPropertyValue* Clone() const override { return new CMissingVST2Value(); }
+  bool Equals(const IDynamicPropertyValue&) const override { return false; }
+};
+
+struct MenuSkin {
+  MenuSkin() {
+    skin.Param("alive", 0, 1, 1);
+    skin.Param("dsp.sample_rate", 0, 192000, 44100);
+    skin.Property("mapping");
+    skin.Property("routing");
+    skin.String("name");
+    skin.String("custom");
+    for (const char* id : {"c0", "c1"}) skin.Param(id);
+  }
+  std::unique_ptr<CLoadAudioPluginAction> Link(CAttributes attributes) {
+    auto action = std::make_unique<CLoadAudioPluginAction>(nullptr, nullptr, attributes);
+    EXPECT_TRUE(action->Link(skin));
+    return action;
+  }
+  CSkinObjects skin;
+  HostSkin::CCaptureCustomProperty& property = skin.Property("dsp.input_property1");
+  HostSkin::CCaptureParam& showEditor = skin.Param("show", 0, 1, 0);
+};
+
+CAttributes Full() {
+  return {{"plugin_property_id", "dsp.input_property1"},
+          {"param_mapping_property_id", "mapping"},
+          {"midi_routing_property_id", "routing"},
+          {"midi_input_ports", "A;B;C;D"},
+          {"midi_output_ports", "X;Y"},
+          {"plugin_show_editor_param_id", "show"},
+          {"plugin_name_string_id", "name"},
+          {"plugin_custom_name_string_id", "custom"},
+          {"mapping_parameters_ids", "c0;c1"}};
+}
+
+TEST(SlotMenu, EmptyAndMissingSlots) {
+  MenuSkin s;
+  auto action =
+      s.Link({{"plugin_property_id", "dsp.input_property1"}, {"param_mapping_property_id", "mapping"}});
+  const CSlotMenuItem empty = action->BuildMenu();
+  EXPECT_EQ(empty.Labels(),
+            (Labels{"Load VST...", "Load VST3...", "Paste", "Paste with Map", "-", "Track Undo"}));
+  EXPECT_FALSE(empty.Find("Paste")->enabled) << "nothing on the clipboard";
+  EXPECT_TRUE(empty.Find("Track Undo")->checked);
+
+  s.property.SetValue(CMissingVST2Value());
+  const CSlotMenuItem missing = action->BuildMenu();
+  EXPECT_EQ(missing.Labels(),
+            (Labels{"More Info", "Relocate...", "Bypass", "-", "Load VST...", "Load VST3...", "Paste",
+                    "Paste with Map", "Remove Plug-in", "-", "Track Undo"}));
+  EXPECT_FALSE(missing.Find("Bypass")->enabled);
+}
+
+TEST(SlotMenu, LoadedPluginWithItsSubmenus) {
+  MenuSkin s;
+  auto action = s.Link(Full());
+  auto plugin = std::make_unique<CParamsPlugin>();
+  for (int i = 0; i < 21; ++i) plugin->list.Add("Preset " + std::to_string(i + 1));
+  plugin->Add(MakeParam("Gain")).Add(MakeParam("Tone"));
+  CParamsPlugin& held = CSkinObjects::Load(s.property, std::move(plugin));
+  s.showEditor.SetValue(1.0);
+  const CSlotMenuItem menu = action->BuildMenu();
+  const Labels expected = {
+      "Hide Editor", "Bypass",      "Presets",      "Cut",         "Copy",           "Center Editor",
+      "-",           "Load VST...", "Load VST3...", "Paste",       "Paste with Map", "Remove Plug-in",
+      "-",           "Params Map",  "MIDI Input",   "MIDI Output", "Audio I/O...",   "Oversampling",
+      "-",           "Rename...",   "Track Undo"};
+  EXPECT_EQ(menu.Labels(), expected);
+  s.showEditor.SetValue(0.0);
+  EXPECT_EQ(action->BuildMenu().items[0].label, "Show Editor");
+
+  // 21 presets: a group of 20 and a group of one, titled by their first entries.
+  const CSlotMenuItem& presets = *menu.Find("Presets");
+  EXPECT_EQ(presets.Labels(), (Labels{"Preset 1 ...", "Preset 21 ..."}));
+  EXPECT_EQ(presets.items[0].items.size(), 20u);
+  EXPECT_EQ(presets.items[1].items.size(), 1u);
+  presets.items[1].items[0].command();
+  EXPECT_EQ(held.list.items[20]->loads, 1);
+
+  // The mapping entries run the assignment.
+  const CSlotMenuItem* map = menu.Find("Params Map");
+  EXPECT_EQ(map->Labels(),
+            (Labels{"Map All Params", "Learn Mode (Off)", "Reset All Assignments", "-", "Gain", "Tone"}));
+  map->Find("Tone")->command();
+  const CSlotMenuItem remapped = *action->BuildMenu().Find("Params Map");
+  EXPECT_TRUE(remapped.checked);
+  EXPECT_EQ(remapped.items[5].label, "Tone (c0)");
+  EXPECT_TRUE(remapped.items[5].checked);
+}
+
+TEST(SlotMenu, MidiInputTicksAndOversamplingLabels) {
+  MenuSkin s;
+  auto action = s.Link(Full());
+  CSkinObjects::Load(s.property, std::make_unique<CParamsPlugin>());
+  Wexel::Audio::MIDI::CMIDIRoutingTable routing;
+  routing.AddConnection({0, 0, 1, 1, 0});
+  routing.AddConnection({0, 2, 1, 1, 5});
+  routing.AddConnection({0, 3, 1, 2, 0});  // another slot
+  routing.AddConnection({1, 1, 0, 1, 0});  // this slot's output to port Y
+  static_cast<Wexel::DataModel::ICaptureCustomProperty*>(
+      s.skin.GetObject("routing")->GetInterface(
+          Wexel::Runtime::TInterfaceIdentifier<Wexel::DataModel::ICaptureCustomProperty>::Get()))
+      ->SetValue(routing);
+  const CSlotMenuItem menu = action->BuildMenu();
+  const CSlotMenuItem& input = *menu.Find("MIDI Input");
+  EXPECT_TRUE(input.checked);
+  EXPECT_FALSE(input.Find("None")->checked);
+  EXPECT_FALSE(input.Find("All Inputs")->checked);
+  EXPECT_TRUE(input.Find("A")->checked);
+  EXPECT_TRUE(input.Find("A")->Find("All Channels")->checked);
+  EXPECT_FALSE(input.Find("B")->checked);
+  EXPECT_TRUE(input.Find("C")->Find("Channel 5")->checked);
+  EXPECT_FALSE(input.Find("C")->Find("All Channels")->checked);
+  EXPECT_FALSE(input.Find("D")->checked);
+  const CSlotMenuItem& output = *menu.Find("MIDI Output");
+  EXPECT_EQ(output.Labels(), (Labels{"None", "All Outputs", "-", "X", "Y"}));
+  EXPECT_TRUE(output.Find("Y")->checked);
+  EXPECT_FALSE(output.Find("X")->checked);
+
+  const CSlotMenuItem& over = *menu.Find("Oversampling");
+  EXPECT_EQ(over.Labels(),
+            (Labels{"None (44100 Hz)", "2x (88200 Hz)", "4x (176400 Hz)", "8x (352800 Hz)", "16x (705600 Hz)",
+                    "-", "Fast Oversampling", "Normal Quality", "Best Quality"}));
+  EXPECT_TRUE(over.items[0].checked);
+  EXPECT_TRUE(over.Find("Normal Quality")->checked);
+  EXPECT_FALSE(over.checked);
+}
+
+}  // namespace
