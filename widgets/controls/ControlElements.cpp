@@ -263,6 +263,7 @@ CElementRow g_elements[] = {
 void AddControlElements(CSkinUIElementsHandler& handler) {
   for (CElementRow& row : g_elements) handler.AddCustomElement(row.name, &row.element);
   AddTextElements(handler);
+  AddTooltipElements(handler);
   AddActionButtonElements(handler);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "appengine/model/ObjectLookup.h"
+#include "gui/controls/Tooltip.h"
 #include "gui/graphics/text/PrivateFonts.h"
 #include "gui/lightwidgets/ContentLightWidgets.h"
 #include "gui/windowing/ResourcesManager.h"
@@ -439,6 +440,38 @@ TEST_F(ControlElementsTest, EditBoxesAreBoundToTheirStringOrParameter) {
   EXPECT_EQ(number->GetSize(), (Core::C2DSize{90, 30}));
   EXPECT_EQ(number->GetControl().GetCaptureObject(), Param("gain"));
   EXPECT_STREQ(number->GetControl().GetValue(), "5.0");
+}
+
+TEST_F(ControlElementsTest, TipsOfOneWidgetShareItsTooltipUnlessTheySayNot) {
+  using GUI::Widgets::CTooltipBase;
+  auto tooltips = [this] {
+    std::vector<CTooltipBase*> found;
+    for (auto& native : widget.skin.widgets)
+      if (auto* tip = dynamic_cast<CTooltipBase*>(native.get())) found.push_back(tip);
+    return found;
+  };
+  struct CCase {
+    const char* tips;
+    std::vector<int> styles;
+  };
+  const std::vector<CCase> cases = {
+      {R"(<TOOLTIP text="A"/><PARAM_TOOLTIP param_id="gain" content="{value}"/>)", {0}},
+      {R"(<TOOLTIP text="A" tip_style="balloon"/><TOOLTIP text="B" shared="0"/>)",
+       {CTooltipBase::kBalloon, 0}},
+      {R"(<TOOLTIP text="A" tip_style="Balloon"/><TOOLTIP string_id="name" shared="false"/>)", {0, 0}},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.tips);
+    ASSERT_TRUE(Loads(std::string(R"(<INVISIBLE_PARAM_KNOB param_id="gain" width="10" height="10">)") +
+                      c.tips + "</INVISIBLE_PARAM_KNOB>"));
+    const std::vector<CTooltipBase*> found = tooltips();
+    ASSERT_EQ(found.size(), c.styles.size());
+    for (std::size_t i = 0; i < found.size(); ++i) EXPECT_EQ(found[i]->GetStyle(), c.styles[i]);
+  }
+  ASSERT_TRUE(Loads(R"(<INVISIBLE_PARAM_KNOB param_id="gain" width="10" height="10"><TOOLTIP text="A"/>
+<PARAM_TOOLTIP param_id="gain" value_format=".1"/></INVISIBLE_PARAM_KNOB>)"));
+  EXPECT_EQ(tooltips().size(), 1u);
+  EXPECT_EQ(tooltips()[0]->GetAreaCount(), 1u) << "the second tip's area; the first comes when it opens";
 }
 
 TEST_F(ControlElementsTest, AnUnknownParameterLeavesTheControlPlacedAndUnbound) {
