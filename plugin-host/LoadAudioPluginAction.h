@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/dsp/MIDIRoutingTable.h"
 #include "core/CriticalSection.h"
 #include "core/TimerProvider.h"
 #include "plugin-host/ImpulseCapture.h"
@@ -55,6 +56,14 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   bool IsEditorShown() const;
   void ToggleBypass();
   void ToggleTrackUndo();
+  // The routing of this slot's MIDI: port -1 stands for every port, channel 0 for all channels.
+  void ConnectMidiInput(std::int32_t port, std::int32_t channel);
+  void DisconnectMidiInput(std::int32_t port, std::int32_t channel);
+  void ConnectMidiOutput(std::int32_t port);
+  void DisconnectMidiOutput(std::int32_t port);
+  // Set on a copy of the slot's value, which reloads its plug-in only when the setting differs.
+  void SetOversamplingRatio(double ratio);
+  void SetOversamplingQuality(std::int32_t quality);
   bool IsLearnMode() const noexcept { return m_learnMode; }
 
   std::int32_t GetMappingIndex() const noexcept { return m_mappingIndex; }
@@ -100,6 +109,9 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   DataModel::ICaptureParam* Control(std::size_t i) const {
     return i < m_controls.size() ? m_controls[i] : nullptr;
   }
+  // Applies change to a copy of the routing table; stores the copy when change reports a change.
+  void EditRouting(const std::function<bool(MIDI::CMIDIRoutingTable&)>& change);
+  void EditOversampling(double ratio, std::int32_t quality, bool setRatio);
   void AddPresets(CSlotMenuItem& menu, Plugin::IAudioPlugin& plugin) const;
   void AddParamsMap(CSlotMenuItem& menu, Plugin::IAudioPlugin& plugin) const;
   void AddMidiInput(CSlotMenuItem& menu) const;

@@ -174,19 +174,34 @@ void CLoadAudioPluginAction::AddMidiInput(CSlotMenuItem& menu) const {
     }
   }
   const bool all = std::find(connected.begin(), connected.end(), false) == connected.end();
+  auto* self = const_cast<CLoadAudioPluginAction*>(this);
   Item input = Item::Submenu("MIDI Input");
-  input.items.push_back(Command("None", {}, true, !any));
-  input.items.push_back(Command("All Inputs", {}, true, all));
+  input.items.push_back(Command(
+      "None", [self] { self->DisconnectMidiInput(-1, 0); }, true, !any));
+  input.items.push_back(Command(
+      "All Inputs", [self] { self->ConnectMidiInput(-1, 0); }, true, all));
   input.items.push_back(Item::Separator());
   for (std::size_t p = 0; p < ports; ++p) {
     Item port = Item::Submenu(m_midiInputs[p]);
-    port.items.push_back(Command("None", {}, true, !connected[p]));
-    port.items.push_back(Command("All Channels", {}, true, channels[p][0]));
+    const auto index = std::int32_t(p);
+    port.items.push_back(Command(
+        "None", [self, index] { self->DisconnectMidiInput(index, 0); }, true, !connected[p]));
+    port.items.push_back(Command(
+        "All Channels", [self, index] { self->ConnectMidiInput(index, 0); }, true, channels[p][0]));
     port.items.push_back(Item::Separator());
     for (int channel = 1; channel <= 16; ++channel) {
       char label[24];
       std::snprintf(label, sizeof label, "Channel %d", channel);
-      port.items.push_back(Command(label, {}, true, channels[p][std::size_t(channel)]));
+      const bool on = channels[p][std::size_t(channel)];
+      port.items.push_back(Command(
+          label,
+          [self, index, channel, on] {
+            if (on)
+              self->DisconnectMidiInput(index, channel);
+            else
+              self->ConnectMidiInput(index, channel);
+          },
+          true, on));
     }
     port.checked = connected[p];
     input.items.push_back(std::move(port));
@@ -211,12 +226,24 @@ void CLoadAudioPluginAction::AddMidiOutput(CSlotMenuItem& menu) const {
     }
   }
   const bool all = std::find(connected.begin(), connected.end(), false) == connected.end();
+  auto* self = const_cast<CLoadAudioPluginAction*>(this);
   Item output = Item::Submenu("MIDI Output");
-  output.items.push_back(Command("None", {}, true, !any));
-  output.items.push_back(Command("All Outputs", {}, true, all));
+  output.items.push_back(Command(
+      "None", [self] { self->DisconnectMidiOutput(-1); }, true, !any));
+  output.items.push_back(Command(
+      "All Outputs", [self] { self->ConnectMidiOutput(-1); }, true, all));
   output.items.push_back(Item::Separator());
-  for (std::size_t p = 0; p < ports; ++p)
-    output.items.push_back(Command(m_midiOutputs[p], {}, true, connected[p]));
+  for (std::size_t p = 0; p < ports; ++p) {
+    const auto index = std::int32_t(p);
+    const bool on = connected[p];
+    const auto toggle = [self, index, on] {
+      if (on)
+        self->DisconnectMidiOutput(index);
+      else
+        self->ConnectMidiOutput(index);
+    };
+    output.items.push_back(Command(m_midiOutputs[p], toggle, true, on));
+  }
   output.checked = any;
   menu.items.push_back(std::move(output));
 }
@@ -225,6 +252,7 @@ void CLoadAudioPluginAction::AddOversampling(CSlotMenuItem& menu,
                                              const IAudioPluginPropertyValue& value) const {
   const double rate = m_sampleRate->GetValue();
   const double ratio = value.GetOversamplingRatio();
+  auto* self = const_cast<CLoadAudioPluginAction*>(this);
   Item over = Item::Submenu("Oversampling");
   const struct {
     const char* format;
@@ -237,12 +265,16 @@ void CLoadAudioPluginAction::AddOversampling(CSlotMenuItem& menu,
   for (const auto& row : ratios) {
     char label[64];
     std::snprintf(label, sizeof label, row.format, rate * row.ratio);
-    over.items.push_back(Command(label, {}, true, ratio == row.ratio));
+    const double r = row.ratio;
+    over.items.push_back(Command(
+        label, [self, r] { self->SetOversamplingRatio(r); }, true, ratio == r));
   }
   over.items.push_back(Item::Separator());
   const char* qualities[] = {"Fast Oversampling", "Normal Quality", "Best Quality"};
   for (int q = 0; q < 3; ++q)
-    over.items.push_back(Command(qualities[q], {}, true, value.GetOversamplingQuality() == q));
+    over.items.push_back(Command(
+        qualities[q], [self, q] { self->SetOversamplingQuality(q); }, true,
+        value.GetOversamplingQuality() == q));
   over.checked = ratio != 1.0;
   menu.items.push_back(std::move(over));
 }

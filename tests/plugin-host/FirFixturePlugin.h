@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "audio/dsp/FilterProductInfo.h"
@@ -121,5 +122,20 @@ class CFirPlugin : public W::Audio::Plugin::IAudioPlugin, public virtual W::Seri
   W::Audio::DSP::CFilterProductInfo m_info{"Maker", "FIR", nullptr, "Maker", "FIR", 0};
   CNoPresets m_presets;
 };
+
+// Makes the plug-in for the object factory, so that values recreate it from its class.
+class CFirFactory : public W::Runtime::IObjectFactory {
+ public:
+  void* CreateObject(const char* classId, const char* interfaceId) override {
+    if (std::strcmp(classId, CFirPlugin::ClassId) != 0 ||
+        std::strcmp(interfaceId, W::Audio::PluginHost::CBuiltInPluginPropertyValue::PluginInterface) != 0)
+      return nullptr;
+    return static_cast<W::Audio::Plugin::IAudioPlugin*>(new CFirPlugin());
+  }
+};
+
+inline CFirFactory firFactory;
+inline const bool firRegistered = W::Runtime::RegisterObjectFactory(
+    CFirPlugin::ClassId, W::Audio::PluginHost::CBuiltInPluginPropertyValue::PluginInterface, &firFactory);
 
 }  // namespace HostFir

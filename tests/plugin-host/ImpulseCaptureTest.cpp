@@ -24,20 +24,6 @@ using PluginHost::CaptureImpulseResponse;
 using PluginHost::CCapturePluginAsImpulseAction;
 using PluginHost::PlanImpulseCapture;
 
-class CFirFactory : public Wexel::Runtime::IObjectFactory {
- public:
-  void* CreateObject(const char* classId, const char* interfaceId) override {
-    if (std::strcmp(classId, HostFir::CFirPlugin::ClassId) != 0 ||
-        std::strcmp(interfaceId, PluginHost::CBuiltInPluginPropertyValue::PluginInterface) != 0)
-      return nullptr;
-    return static_cast<Plugin::IAudioPlugin*>(new HostFir::CFirPlugin());
-  }
-};
-
-CFirFactory firFactory;
-const bool firRegistered = Wexel::Runtime::RegisterObjectFactory(
-    HostFir::CFirPlugin::ClassId, PluginHost::CBuiltInPluginPropertyValue::PluginInterface, &firFactory);
-
 struct Wav {
   int format = 0, channels = 0, bits = 0;
   std::uint32_t rate = 0, riffSize = 0, dataSize = 0;
@@ -183,7 +169,7 @@ class CDocumentsHome {
 };
 
 TEST(ImpulseCapture, ActionNumbersItsFilesAndReplacesNone) {
-  ASSERT_TRUE(firRegistered);
+  ASSERT_TRUE(HostFir::firRegistered);
   const fs::path home = TempFolder("ircapture-home");
   CDocumentsHome documents(home);
   const fs::path folder = home / "Documents";

@@ -7,6 +7,7 @@
 
 #include "audio/dsp/MIDIRoutingTable.h"
 #include "plugin-host/LoadAudioPluginAction.h"
+#include "tests/plugin-host/FirFixturePlugin.h"
 #include "tests/plugin-host/SkinObjectsFixture.h"
 
 namespace {
@@ -149,6 +150,78 @@ TEST(SlotMenu, MidiInputTicksAndOversamplingLabels) {
   EXPECT_TRUE(over.items[0].checked);
   EXPECT_TRUE(over.Find("Normal Quality")->checked);
   EXPECT_FALSE(over.checked);
+}
+
+}  // namespace
+
+namespace {
+
+using Connection = Wexel::Audio::MIDI::CMIDIRoutingTable::MIDIConnection;
+using Connections = std::vector<Connection>;
+
+Connections Routes(const HostSkin::CCaptureCustomProperty& routing) {
+  const auto& table = dynamic_cast<const Wexel::Audio::MIDI::CMIDIRoutingTable&>(routing.GetValue());
+  return Connections(table.GetConnections().begin(), table.GetConnections().end());
+}
+
+TEST(SlotMenu, MidiCommandsEditOnlyThisSlotsRoutes) {
+  MenuSkin s;
+  auto& routing = s.skin.Property("routing3");
+  CAttributes attributes = {{"plugin_property_id", "dsp.input_property1"},
+                            {"midi_routing_property_id", "routing3"},
+                            {"midi_input_ports", "A;B;C"},
+                            {"midi_output_ports", "X;Y"}};
+  auto action = s.Link(attributes);
+  CSkinObjects::Load(s.property, std::make_unique<CParamsPlugin>());
+  Wexel::Audio::MIDI::CMIDIRoutingTable start;
+  start.AddConnection({0, 1, 1, 1, 7});
+  start.AddConnection({0, 0, 1, 2, 0});  // another slot
+  routing.SetValue(start);
+  const auto run = [&](std::vector<std::string> path) {
+    const CSlotMenuItem menu = action->BuildMenu();
+    const CSlotMenuItem* item = &menu;
+    for (const auto& label : path) {
+      item = item->Find(label);
+      ASSERT_NE(item, nullptr) << label;
+    }
+    item->command();
+  };
+  run({"MIDI Input", "All Inputs"});
+  EXPECT_EQ(Routes(routing),
+            (Connections{{0, 0, 1, 1, 0}, {0, 0, 1, 2, 0}, {0, 1, 1, 1, 0}, {0, 2, 1, 1, 0}}))
+      << "all channels replace the single channel";
+  run({"MIDI Input", "B", "Channel 3"});
+  EXPECT_EQ(Routes(routing),
+            (Connections{{0, 0, 1, 1, 0}, {0, 0, 1, 2, 0}, {0, 1, 1, 1, 3}, {0, 2, 1, 1, 0}}));
+  run({"MIDI Input", "B", "Channel 3"});
+  EXPECT_EQ(Routes(routing), (Connections{{0, 0, 1, 1, 0}, {0, 0, 1, 2, 0}, {0, 2, 1, 1, 0}}));
+  run({"MIDI Input", "None"});
+  EXPECT_EQ(Routes(routing), (Connections{{0, 0, 1, 2, 0}})) << "other slots keep theirs";
+  run({"MIDI Output", "Y"});
+  EXPECT_EQ(Routes(routing), (Connections{{0, 0, 1, 2, 0}, {1, 1, 0, 1, 0}}));
+  run({"MIDI Output", "Y"});
+  EXPECT_EQ(Routes(routing), (Connections{{0, 0, 1, 2, 0}}));
+}
+
+TEST(SlotMenu, OversamplingReloadsOnlyOnAChange) {
+  ASSERT_TRUE(HostFir::firRegistered);
+  MenuSkin s;
+  auto action = s.Link({{"plugin_property_id", "dsp.input_property1"}});
+  CBuiltInPluginPropertyValue value;
+  ASSERT_TRUE(value.SetPluginID(HostFir::CFirPlugin::ClassId));
+  s.property.SetValue(value);
+  Wexel::Audio::Plugin::IAudioPlugin* first = action->GetBoundPlugin();
+  const int made = HostFir::CFirPlugin::made;
+  action->BuildMenu().Find("Oversampling")->Find("None (44100 Hz)")->command();
+  EXPECT_EQ(HostFir::CFirPlugin::made, made) << "the ratio already set";
+  EXPECT_EQ(action->GetBoundPlugin(), first);
+  action->BuildMenu().Find("Oversampling")->Find("4x (176400 Hz)")->command();
+  EXPECT_EQ(HostFir::CFirPlugin::made, made + 1);
+  action->BuildMenu().Find("Oversampling")->Find("Best Quality")->command();
+  const auto& now = dynamic_cast<const CBuiltInPluginPropertyValue&>(s.property.GetValue());
+  EXPECT_EQ(now.GetOversamplingRatio(), 4.0) << "the quality keeps the ratio";
+  EXPECT_EQ(now.GetOversamplingQuality(), 2);
+  EXPECT_TRUE(action->BuildMenu().Find("Oversampling")->checked);
 }
 
 }  // namespace

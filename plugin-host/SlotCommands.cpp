@@ -1,0 +1,83 @@
+// The slot's MIDI routing and oversampling commands.
+#include <memory>
+
+#include "plugin-host/LoadAudioPluginAction.h"
+
+namespace Wexel::Audio::PluginHost {
+
+namespace {
+
+using Connection = MIDI::CMIDIRoutingTable::MIDIConnection;
+constexpr std::int32_t kPortKind = 0;
+constexpr std::int32_t kPluginKind = 1;
+
+}  // namespace
+
+void CLoadAudioPluginAction::EditRouting(const std::function<bool(MIDI::CMIDIRoutingTable&)>& change) {
+  if (!m_midiRouting || m_mappingIndex == -1) return;
+  const auto* table = static_cast<const MIDI::CMIDIRoutingTable*>(
+      m_midiRouting->GetValue().GetConstInterface(MIDI::CMIDIRoutingTable::ClassId));
+  if (!table) return;
+  MIDI::CMIDIRoutingTable copy = *table;
+  if (!change(copy)) return;
+  m_midiRouting->BeginCapture();
+  m_midiRouting->SetValue(copy);
+  m_midiRouting->EndCapture();
+}
+
+void CLoadAudioPluginAction::ConnectMidiInput(std::int32_t port, std::int32_t channel) {
+  const std::int32_t ports = std::int32_t(m_midiInputs.size());
+  EditRouting([&](MIDI::CMIDIRoutingTable& table) {
+    bool changed = false;
+    for (std::int32_t p = port < 0 ? 0 : port; p < (port < 0 ? ports : port + 1); ++p)
+      changed =
+          table.AddConnection(Connection(kPortKind, p, kPluginKind, m_mappingIndex, channel)) || changed;
+    return changed;
+  });
+}
+
+void CLoadAudioPluginAction::DisconnectMidiInput(std::int32_t port, std::int32_t channel) {
+  EditRouting([&](MIDI::CMIDIRoutingTable& table) {
+    return table.RemoveConnections(Connection(kPortKind, port, kPluginKind, m_mappingIndex, channel));
+  });
+}
+
+void CLoadAudioPluginAction::ConnectMidiOutput(std::int32_t port) {
+  const std::int32_t ports = std::int32_t(m_midiOutputs.size());
+  EditRouting([&](MIDI::CMIDIRoutingTable& table) {
+    bool changed = false;
+    for (std::int32_t p = port < 0 ? 0 : port; p < (port < 0 ? ports : port + 1); ++p)
+      changed = table.AddConnection(Connection(kPluginKind, m_mappingIndex, kPortKind, p, 0)) || changed;
+    return changed;
+  });
+}
+
+void CLoadAudioPluginAction::DisconnectMidiOutput(std::int32_t port) {
+  EditRouting([&](MIDI::CMIDIRoutingTable& table) {
+    return table.RemoveConnections(Connection(kPluginKind, m_mappingIndex, kPortKind, port, 0));
+  });
+}
+
+void CLoadAudioPluginAction::EditOversampling(double ratio, std::int32_t quality, bool setRatio) {
+  if (!m_property || !PluginValueOf(m_constProperty)) return;
+  std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> clone(m_property->GetValue().Clone());
+  auto* value = clone ? static_cast<IAudioPluginPropertyValue*>(
+                            clone->GetInterface(IAudioPluginPropertyValue::InterfaceId))
+                      : nullptr;
+  if (!value) return;
+  if (setRatio)
+    value->SetOversampling(ratio, value->GetOversamplingQuality());
+  else
+    value->SetOversampling(value->GetOversamplingRatio(), quality);
+  m_property->BeginCapture();
+  m_property->SetValue(*clone);
+  m_property->EndCapture();
+}
+
+void CLoadAudioPluginAction::SetOversamplingRatio(double ratio) { EditOversampling(ratio, 0, true); }
+
+void CLoadAudioPluginAction::SetOversamplingQuality(std::int32_t quality) {
+  EditOversampling(0.0, quality, false);
+}
+
+}  // namespace Wexel::Audio::PluginHost
