@@ -358,21 +358,34 @@ void KernelProcess(int channel, float* modulator, float* carrier, float* out1, f
   CleanBuffer(carrier, count);
   int k = state.writePosition;
   if (k < N - kKernelHop || k >= N) k = N - kKernelHop;
-  for (int l = 0; l < count; ++l) {
-    state.modulatorHistory[k] = modulator ? modulator[l] : 0.0f;
-    state.carrierHistory[k] = carrier ? carrier[l] : 0.0f;
-    state.noiseHistory[k] = 2.0f * static_cast<float>(state.noise.Next()) / 32767.0f - 1.0f;
+  // The samples up to the next hop at a time: the inputs go into the histories and the overlap
+  // comes out; each input is taken before the output at its place is written, as sample by
+  // sample when the two share a buffer.
+  float* first = channel <= 0 ? out1 : nullptr;
+  float* second = channel != 0 ? out2 : nullptr;
+  for (int l = 0; l < count;) {
+    const int chunk = std::min(count - l, N - k);
+    float* mod = state.modulatorHistory.data() + k;
+    float* car = state.carrierHistory.data() + k;
+    if (modulator)
+      std::copy_n(modulator + l, chunk, mod);
+    else
+      std::fill_n(mod, chunk, 0.0f);
+    if (carrier)
+      std::copy_n(carrier + l, chunk, car);
+    else
+      std::fill_n(car, chunk, 0.0f);
+    for (int i = 0; i < chunk; ++i)
+      state.noiseHistory[k + i] = 2.0f * static_cast<float>(state.noise.Next()) / 32767.0f - 1.0f;
     const int read = k - (N - kKernelHop);
-    if (channel < 0) {
-      if (out1) out1[l] = 0.25f * state.overlapFirst[read];
-      if (out2) out2[l] = 0.25f * state.overlapSecond[read];
-    } else if (channel == 0) {
-      if (out1) out1[l] = 0.25f * state.overlapFirst[read];
-    } else {
-      if (out2) out2[l] = 0.25f * state.overlapSecond[read];
-    }
-    if (++k == N) {
-      if (l == count - 1 && state.deferFinalHop) {
+    if (first)
+      for (int i = 0; i < chunk; ++i) first[l + i] = 0.25f * state.overlapFirst[read + i];
+    if (second)
+      for (int i = 0; i < chunk; ++i) second[l + i] = 0.25f * state.overlapSecond[read + i];
+    l += chunk;
+    k += chunk;
+    if (k == N) {
+      if (l == count && state.deferFinalHop) {
         state.hopPending = true;
         state.pendingChannel = channel;
       } else {
