@@ -22,11 +22,8 @@
 
 namespace Wexel::Audio::Plugin {
 
-namespace {
-
-// The order of the setters is the one listeners have always seen.
-void CopySettings(const Containers::IConstVector<IMIDICCSetting>& from,
-                  Containers::IVector<IMIDICCSetting>& to) {
+void CopyControllerSettings(const Containers::IConstVector<IMIDICCSetting>& from,
+                            Containers::IVector<IMIDICCSetting>& to) {
   const int n = std::min(from.GetCount(), to.GetCount());
   for (int i = 0; i < n; ++i) {
     const IMIDICCSetting& s = from.GetAt(i);
@@ -41,6 +38,8 @@ void CopySettings(const Containers::IConstVector<IMIDICCSetting>& from,
     d.SetMin(s.GetMin());
   }
 }
+
+namespace {
 
 void SetRange(IMIDICCSetting& setting, const DataModel::IConstParamInfo& info) {
   const DataModel::Objects::IParamPositionMapper* mapper = info.GetPositionMapper();
@@ -313,7 +312,7 @@ void CAudioPluginDefaultSettings::SetInputCCSettings(
     const Containers::IConstVector<IMIDICCSetting>& settings) {
   {
     System::CLockScope scope(m_inputLock);
-    CopySettings(settings, m_inputs);
+    CopyControllerSettings(settings, m_inputs);
   }
   m_inputEvents.Notify();
 }
@@ -322,19 +321,19 @@ void CAudioPluginDefaultSettings::SetOutputCCSettings(
     const Containers::IConstVector<IMIDICCSetting>& settings) {
   {
     System::CLockScope scope(m_outputLock);
-    CopySettings(settings, m_outputs);
+    CopyControllerSettings(settings, m_outputs);
   }
   m_outputEvents.Notify();
 }
 
 void CAudioPluginDefaultSettings::GetInputCCSettings(Containers::IVector<IMIDICCSetting>& settings) const {
   System::CLockScope scope(m_inputLock);
-  CopySettings(m_inputs, settings);
+  CopyControllerSettings(m_inputs, settings);
 }
 
 void CAudioPluginDefaultSettings::GetOutputCCSettings(Containers::IVector<IMIDICCSetting>& settings) const {
   System::CLockScope scope(m_outputLock);
-  CopySettings(m_outputs, settings);
+  CopyControllerSettings(m_outputs, settings);
 }
 
 void CAudioPluginDefaultSettings::SetOutputRefreshRate(double rate) {

@@ -19,6 +19,11 @@ namespace Wexel::Audio::Plugin {
 
 using CParamInfoList = Containers::IConstVector<DataModel::IConstParamInfo>;
 
+// The fields of each setting below the smaller count, in the order listeners have always
+// seen; settings beyond it are left as they are.
+void CopyControllerSettings(const Containers::IConstVector<IMIDICCSetting>& from,
+                            Containers::IVector<IMIDICCSetting>& to);
+
 class IAudioPluginDefaultSettings {
  public:
   // Resets to the defaults and reads the file over them. A file that exists but
