@@ -10,6 +10,9 @@ using Graphics::IDrawSurface;
 
 namespace {
 constexpr int kDrawOver = 2;
+// Each rectangle taken out of a clip makes every later one dearer: past a few, drawing
+// the content under the remaining children costs less than cutting them out.
+constexpr int kMaxExcludedChildren = 32;
 
 // Whether a rectangle lies wholly outside the clip's bounding box (user space).
 bool OutsideClip(const Graphics::Rectangle& clip, const Core::C2DPoint& at, const Core::C2DSize& size) {
@@ -126,7 +129,8 @@ void CLightWidget::CRecursiveGraphics::DrawContentAndChildren(IDrawSurface& surf
 void CLightWidget::CRecursiveGraphics::ExcludeChildren(IDrawSurface& surface, const Core::C2DPoint& offset,
                                                        const Core::C2DRectangle& clip) {
   Graphics::Rectangle extents = surface.GetClipping().GetClipExtents();
-  for (std::size_t i = 0; i < m_owner.m_children.size(); ++i) {
+  int excluded = 0;
+  for (std::size_t i = 0; i < m_owner.m_children.size() && excluded < kMaxExcludedChildren; ++i) {
     if (extents.size.x == 0 || extents.size.y == 0) return;
     ILightWidget* child = m_owner.m_children[i]->Get();
     if (!child->IsShown()) continue;
@@ -134,6 +138,7 @@ void CLightWidget::CRecursiveGraphics::ExcludeChildren(IDrawSurface& surface, co
     // Outside the clip it has nothing to cut away.
     if (OutsideClip(extents, at, child->GetSize())) continue;
     child->GetGraphics()->ExcludeOpaqueArea(surface, at, clip);
+    ++excluded;
     extents = surface.GetClipping().GetClipExtents();
   }
 }

@@ -1,6 +1,9 @@
 // Drawing a light widget with its subtree, checked by pixel on a 32-bit canvas.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "tests/gui/graphics/GraphicsTestSupport.h"
 #include "tests/gui/lightwidgets/LightTestSupport.h"
 
@@ -123,6 +126,28 @@ TEST(LightDrawing, TheParentDoesNotPaintUnderFullyOpaqueChildren) {
     EXPECT_TRUE(elsewhere) << c.what;
     EXPECT_EQ(canvas.Pixel(12, 12) >> 24, 255u) << c.what;
   }
+}
+
+// Past a few dozen opaque children the parent paints under the rest, and they cover it.
+TEST(LightDrawing, ManyOpaqueChildrenStillCoverTheirParent) {
+  Canvas canvas(100, 40);
+  CTestWidget parent({100, 40});
+  std::vector<std::unique_ptr<CTestWidget>> children;
+  for (int i = 0; i < 100; ++i) {
+    children.push_back(std::make_unique<CTestWidget>(Core::C2DSize{6, 6}));
+    children.back()->content.color = {0, 255, 0};
+    children.back()->SetPosition({(i % 25) * 4, (i / 25) * 10});
+    parent.AddChild(children.back().get(), 0, nullptr);
+  }
+  bool firstCut = false;
+  parent.content.onDraw = [&](Graphics::IDrawSurface& s) { firstCut = !s.GetClipping().IsInClip(1, 1); };
+  parent.GetGraphics()->Draw(*canvas.surface);
+  EXPECT_TRUE(firstCut);
+  for (const auto& child : children) {
+    const Core::C2DPoint at = child->GetPosition();
+    EXPECT_EQ(canvas.Pixel(at.x + 3, at.y + 3), 0xFF00FF00u) << at.x << "," << at.y;
+  }
+  EXPECT_EQ(canvas.Pixel(50, 8), 0xFFFF0000u) << "between the rows";
 }
 
 TEST(LightDrawing, OnlyChildrenThatReachIntoTheDamagedAreaAreDrawn) {
