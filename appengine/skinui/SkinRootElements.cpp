@@ -129,12 +129,13 @@ bool ReadRootAttributes(CSkinUIElementsHandler& h, ISkinWidget& widget, const IC
 bool ReadRootOpacity(CSkinUIElementsHandler& h, ISkinWidget& widget, const IConstNamedAttributes& a) {
   const double opacity = ReadOpacity(a.GetAttribute("window.opacity"), -1.0);
   if (opacity >= 0.0) widget.SetSkinOpacity(opacity);
-  // An embedded skin has a host's window, which it cannot change.
-  if (widget.GetNativeWidget() == nullptr) return true;
   CSkinModelFactory& f = h.GetModelFactory();
   ISkinModel& model = *f.GetSkinModel();
   bool ok = true;
-  if (f.IsRequired("window.opacity") && !model.GetObjectsDictionary().GetObject("window.opacity")) {
+  // A nested skin lives in its parent's window, which it cannot change; it has its own
+  // loaded state all the same.
+  if (widget.GetNativeWidget() && f.IsRequired("window.opacity") &&
+      !model.GetObjectsDictionary().GetObject("window.opacity")) {
     CParamInfo info(DataModel::kReal, 0, 1, opacity >= 0.0 ? opacity : 1.0, "Window Opacity", nullptr,
                     nullptr, new DataModel::Objects::CParamValueToText("%.2f", false, "{value}"));
     using Wrapper =

@@ -211,12 +211,15 @@ bool CGUISkinWidget::CreateInParent(GUI::NativeHandle parent) {
 
 // The opacity a skin asked for before its window existed reaches the window now.
 void CGUISkinWidget::OnCreated() {
+  const GUI::NativeHandle top = GUI::GetTopLevelAncestor(GetHandle());
+  m_topLayeredAtCreation = (GUI::GetNativeExStyle(top) & GUI::ExStyle::Layered) != 0;
   StartSkin();
   if (m_opacity != 1.0) SetSkinOpacity(m_opacity);
 }
 
 void CGUISkinWidget::CEvents::OnDestroy(const GUI::IEvent& e) {
   m_owner.StopSkin();
+  m_owner.RestoreTopLayering();
   Base()->OnDestroy(e);
 }
 
@@ -300,6 +303,14 @@ void CGUISkinWidget::SetSkinOpacity(double opacity) {
   if (GUI::IWindow* window = GUI::GetWindowInterface(top))
     window->SetOpacity(static_cast<float>((opacity * 220.0 + 35.5) / 255.0));
   if (changed) m_opacityEvents.Notify();
+}
+
+// The window the skin made translucent is opaque again once the skin leaves it.
+void CGUISkinWidget::RestoreTopLayering() {
+  if (m_topLayeredAtCreation || !IsCreated()) return;
+  const GUI::NativeHandle top = GUI::GetTopLevelAncestor(GetHandle());
+  if (!(GUI::GetNativeExStyle(top) & GUI::ExStyle::Layered)) return;
+  if (GUI::IWindow* window = GUI::GetWindowInterface(top)) window->SetOpacity(1.0f);
 }
 
 double CGUISkinWidget::GetSkinOpacity() {

@@ -106,6 +106,7 @@ class CGUISkinWidget : public GUI::CLightWidgetAdapter,
   };
 
   void OnCreated();
+  void RestoreTopLayering();
   void StartSkin();
   void StopSkin();
   void ClearSkin();
@@ -136,6 +137,8 @@ class CGUISkinWidget : public GUI::CLightWidgetAdapter,
   std::string m_preParsedPath, m_openedPath;
   double m_openedScale = 0.0;
   double m_opacity = 1.0;
+  // Whether the top-level window was translucent before the skin's window came.
+  bool m_topLayeredAtCreation = false;
   CModelState m_state;
   CEvents m_events{*this};
   Core::TCommand<CGUISkinWidget> m_createdCommand{this, &CGUISkinWidget::OnCreated};

@@ -307,8 +307,17 @@ TEST_F(SkinWidgetX11, OpacityGoesToATopLevelWindowOfOurs) {
                 0xffffffffUL,
             145UL * 0x01010101UL)
       << "(0.5 x 220 + 35.5) / 255";
-  widget->CloseSkin();
+
+  // Leaving, the skin gives the window back its opacity; one translucent before keeps it.
   widget->Destroy();
+  Settle();
+  EXPECT_FALSE(HasProperty(frame.GetHandle(), "_NET_WM_WINDOW_OPACITY"));
+  frame.SetOpacity(0.5f);
+  ASSERT_TRUE(widget->CreateInParent(frame.GetHandle()));
+  widget->Destroy();
+  Settle();
+  EXPECT_TRUE(HasProperty(frame.GetHandle(), "_NET_WM_WINDOW_OPACITY"));
+  widget->CloseSkin();
   frame.Destroy();
 }
 

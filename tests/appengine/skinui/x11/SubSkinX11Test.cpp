@@ -33,7 +33,7 @@ class SubSkinX11 : public GUI::Testing::X11Test {
     std::filesystem::create_directories(folder);
     Write("red.wexml", R"(<SKIN width="20" height="10" show_messages="false">
         <MODEL><PARAM id="level" persistent="true" max="10"/></MODEL>
-        <COLOR_WIDGET color="#ff0000" width="20" height="10" refers="level;gain;alive"/></SKIN>)");
+        <COLOR_WIDGET color="#ff0000" width="20" height="10" refers="level;gain;alive;window.loaded"/></SKIN>)");
     Write("blue.wexml", R"(<SKIN width="20" height="10" show_messages="false">
         <COLOR_WIDGET color="#0000ff" width="20" height="10"/></SKIN>)");
     widget = std::make_unique<CGUISkinWidget>();
@@ -98,6 +98,7 @@ TEST_F(SubSkinX11, FileAndInlineNestedSkinsDrawInTheirPlaces) {
         <WIDGET width="10" height="10"/>
         <WEXML_WIDGET id="b" innerWEXML="&lt;SKIN width='20' height='10' show_messages='false'&gt;&lt;COLOR_WIDGET color='#00ff00' width='20' height='10'/&gt;&lt;/SKIN&gt;"/>
       </ROW>
+      <COLOR_WIDGET refers="window.loaded" width="1" height="1"/>
     </SKIN>)"));
   const std::vector<CGUISubSkinLightWidget*> nested = Nested();
   ASSERT_EQ(nested.size(), 2u);
@@ -117,6 +118,12 @@ TEST_F(SubSkinX11, FileAndInlineNestedSkinsDrawInTheirPlaces) {
   EXPECT_NE(Find<DataModel::ICaptureParam>(inner, "alive"), Find<DataModel::ICaptureParam>(parent, "alive"))
       << "each skin has its own alive";
   EXPECT_TRUE(nested[0]->GetNestedData().IsUIOpen());
+  auto* loaded = Find<DataModel::IConstCaptureParam>(inner, "window.loaded");
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_NE(loaded, Find<DataModel::IConstCaptureParam>(parent, "window.loaded")) << "its own";
+  EXPECT_DOUBLE_EQ(loaded->GetValue(), 1.0);
+  EXPECT_EQ(Find<DataModel::ICaptureParam>(inner, "window.opacity"), nullptr)
+      << "its parent's window is not its own";
 }
 
 TEST_F(SubSkinX11, SourcesReloadsAndTheDeclaredFallback) {
