@@ -1,0 +1,81 @@
+#include "testing/vst3/VST3TestFrame.h"
+
+#include <poll.h>
+
+#include <algorithm>
+
+#include "platform/vst3/Iid.h"
+
+namespace VST3TestHost {
+
+using namespace Steinberg;
+
+tresult PLUGIN_API CPlugFrame::queryInterface(const TUID iid, void** obj) {
+  if (!obj) return kInvalidArgument;
+  if (Wexel::VST3::IidEqual(iid, FUnknown::iid) || Wexel::VST3::IidEqual(iid, IPlugFrame::iid)) {
+    *obj = static_cast<IPlugFrame*>(this);
+  } else if (Wexel::VST3::IidEqual(iid, Linux::IRunLoop::iid)) {
+    *obj = static_cast<Linux::IRunLoop*>(this);
+  } else {
+    *obj = nullptr;
+    return kNoInterface;
+  }
+  addRef();
+  return kResultOk;
+}
+
+uint32 PLUGIN_API CPlugFrame::release() {
+  const uint32 left = --m_refCount;
+  if (left == 0) delete this;
+  return left;
+}
+
+tresult PLUGIN_API CPlugFrame::resizeView(IPlugView*, ViewRect* size) {
+  if (!size) return kInvalidArgument;
+  m_resizes.push_back(*size);
+  return kResultOk;
+}
+
+tresult PLUGIN_API CPlugFrame::registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd) {
+  if (!handler || fd < 0) return kInvalidArgument;
+  handler->addRef();
+  m_handlers.emplace_back(handler, fd);
+  return kResultOk;
+}
+
+tresult PLUGIN_API CPlugFrame::unregisterEventHandler(Linux::IEventHandler* handler) {
+  auto it =
+      std::remove_if(m_handlers.begin(), m_handlers.end(), [&](const auto& h) { return h.first == handler; });
+  for (auto i = it; i != m_handlers.end(); ++i) i->first->release();
+  m_handlers.erase(it, m_handlers.end());
+  return kResultOk;
+}
+
+tresult PLUGIN_API CPlugFrame::registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval) {
+  if (!handler) return kInvalidArgument;
+  handler->addRef();
+  m_timers.push_back(handler);
+  return kResultOk;
+}
+
+tresult PLUGIN_API CPlugFrame::unregisterTimer(Linux::ITimerHandler* handler) {
+  auto it = std::find(m_timers.begin(), m_timers.end(), handler);
+  if (it == m_timers.end()) return kInvalidArgument;
+  (*it)->release();
+  m_timers.erase(it);
+  return kResultOk;
+}
+
+void CPlugFrame::Poll(int timeoutMs) {
+  std::vector<pollfd> fds;
+  for (const auto& [handler, fd] : m_handlers) fds.push_back({fd, POLLIN, 0});
+  if (!fds.empty()) ::poll(fds.data(), fds.size(), timeoutMs);
+  const auto handlers = m_handlers;
+  for (std::size_t i = 0; i < fds.size(); ++i) {
+    if (fds[i].revents != 0) handlers[i].first->onFDIsSet(handlers[i].second);
+  }
+  const auto timers = m_timers;
+  for (Linux::ITimerHandler* timer : timers) timer->onTimer();
+}
+
+}  // namespace VST3TestHost

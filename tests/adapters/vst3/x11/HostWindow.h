@@ -1,0 +1,31 @@
+// The host's window for the editor tests, on an X connection of its own, and a PNG of pixels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+
+namespace VST3BundleTesting {
+
+class CHostWindow {
+ public:
+  CHostWindow(int width, int height);
+  ~CHostWindow();
+  CHostWindow(const CHostWindow&) = delete;
+  CHostWindow& operator=(const CHostWindow&) = delete;
+  unsigned long Id() const { return m_window; }
+  bool IsOpen() const { return m_display != nullptr; }
+  std::vector<unsigned long> Children();
+  // The window's pixels as 0xRRGGBB, row by row.
+  std::vector<std::uint32_t> Pixels(int width, int height);
+
+ private:
+  _XDisplay* m_display;
+  unsigned long m_window = 0;
+};
+
+void WritePng(const std::vector<std::uint32_t>& pixels, int width, int height, const std::string& path);
+
+}  // namespace VST3BundleTesting

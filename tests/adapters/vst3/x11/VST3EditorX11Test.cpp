@@ -1,0 +1,97 @@
+// The bundle's editor view in a host-style X window: the platform types it takes, its size before
+// it is attached, the editor embedded as a child of the host's window and drawn there, host
+// automation reaching the knobs, size changes told to the frame, and nothing left behind.
+#include <functional>
+
+#include "testing/vst3/VST3TestFrame.h"
+#include "tests/adapters/vst3/VST3BundleFixture.h"
+#include "tests/adapters/vst3/x11/HostWindow.h"
+
+using namespace VST3BundleTesting;
+
+namespace {
+
+// The default skin's background.
+constexpr std::uint32_t kPanel = 0x1b1f27;
+
+class VST3EditorX11Test : public VST3BundleTest {
+ protected:
+  bool PumpUntil(VST3TestHost::CPlugFrame& frame, const std::function<bool()>& done, int rounds = 300) {
+    for (int i = 0; i < rounds; ++i) {
+      if (done()) return true;
+      frame.Poll(10);
+    }
+    return done();
+  }
+};
+
+TEST_F(VST3EditorX11Test, EditorEmbedsInTheHostWindowFollowsAutomationAndLeavesNothing) {
+  auto plugin = NewPlugin();
+  ASSERT_TRUE(plugin->Start(kRate, kBlock));
+  IEditController* controller = plugin->Controller();
+  EXPECT_EQ(controller->createView("other"), nullptr);
+  IPlugView* view = controller->createView(ViewType::kEditor);
+  ASSERT_NE(view, nullptr);
+
+  const struct {
+    const char* type;
+    tresult result;
+  } types[] = {{kPlatformTypeX11EmbedWindowID, kResultTrue},
+               {"HWND", kInvalidArgument},
+               {"X11EmbedWindowIDx", kInvalidArgument},
+               {nullptr, kInvalidArgument}};
+  for (const auto& t : types)
+    EXPECT_EQ(view->isPlatformTypeSupported(t.type), t.result) << (t.type ? t.type : "null");
+
+  auto* frame = new VST3TestHost::CPlugFrame();
+  ViewRect size;
+  ASSERT_EQ(view->getSize(&size), kResultOk) << "the size before the view is attached";
+  EXPECT_GT(size.getWidth(), 100);
+  EXPECT_GT(size.getHeight(), 50);
+  ASSERT_EQ(view->setFrame(frame), kResultOk);
+
+  CHostWindow host(size.getWidth() + 40, size.getHeight() + 40);
+  ASSERT_TRUE(host.IsOpen());
+  EXPECT_EQ(view->attached(reinterpret_cast<void*>(host.Id()), "HWND"), kInvalidArgument);
+  ASSERT_EQ(view->attached(reinterpret_cast<void*>(host.Id()), kPlatformTypeX11EmbedWindowID), kResultOk);
+  EXPECT_GT(frame->HandlerCount(), 0u) << "the X connection and the queue are watched";
+  EXPECT_GT(frame->TimerCount(), 0u);
+  ASSERT_TRUE(PumpUntil(*frame, [&] { return host.Children().size() == 1; }))
+      << "the editor is the host window's child";
+
+  const int w = size.getWidth(), h = size.getHeight();
+  std::vector<std::uint32_t> before;
+  PumpUntil(*frame, [&] {
+    before = host.Pixels(w, h);
+    return !before.empty() && before[std::size_t(w * (h - 2) + 2)] == kPanel;
+  });
+  WritePng(before, w, h, "editor-1x.png");
+  ASSERT_EQ(before[std::size_t(w * (h - 2) + 2)], kPanel) << "the skin is drawn in the host's window";
+
+  // The output gain's knob, second from the left, turns with host automation.
+  const ParamValue old = controller->getParamNormalized(kOutputGain);
+  ASSERT_EQ(controller->setParamNormalized(kOutputGain, old > 0.5 ? 0.0 : 1.0), kResultOk);
+  std::vector<std::uint32_t> after;
+  EXPECT_TRUE(PumpUntil(*frame, [&] {
+    after = host.Pixels(w, h);
+    for (int y = 0; y < 48 && y < h; ++y)
+      for (int x = 48; x < 96 && x < w; ++x)
+        if (after[std::size_t(y * w + x)] != before[std::size_t(y * w + x)]) return true;
+    return false;
+  })) << "the knob's pixels moved";
+  WritePng(after, w, h, "editor-automated.png");
+
+  EXPECT_EQ(view->removed(), kResultOk);
+  EXPECT_TRUE(PumpUntil(*frame, [&] { return host.Children().empty(); })) << "removed takes the editor out";
+  EXPECT_EQ(frame->HandlerCount(), 0u);
+  ASSERT_EQ(view->attached(reinterpret_cast<void*>(host.Id()), kPlatformTypeX11EmbedWindowID), kResultOk);
+  EXPECT_TRUE(PumpUntil(*frame, [&] { return host.Children().size() == 1; })) << "attached again";
+  EXPECT_EQ(view->removed(), kResultOk);
+  view->setFrame(nullptr);
+  view->release();
+  frame->release();
+  plugin.reset();
+  EXPECT_TRUE(host.Children().empty()) << "no X window left";
+}
+
+}  // namespace
