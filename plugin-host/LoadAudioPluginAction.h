@@ -19,6 +19,17 @@
 
 namespace Wexel::Audio::PluginHost {
 
+// The file dialogs and message boxes of the slot's commands; each runs its own modal loop.
+class ISlotDialogs {
+ public:
+  enum Icon { kInformation, kWarning, kError };
+  // False when cancelled; the file must exist.
+  virtual bool ChooseFile(const std::string& title, const std::string& filterName, const std::string& pattern,
+                          const std::string& folder, std::string& path) = 0;
+  virtual void ShowMessage(Icon icon, const std::string& title, const std::string& text) = 0;
+  virtual ~ISlotDialogs() = default;
+};
+
 class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
  public:
   static constexpr double kUnsetPosition = 9999999.0;
@@ -54,6 +65,23 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   // The clipboard the paste items look at (borrowed; null: nothing to paste).
   void SetObjectClipboard(Serialization::IObjectClipboard* clipboard) noexcept { m_clipboard = clipboard; }
   bool IsEditorShown() const;
+  // Borrowed; null: the commands that need a dialog do nothing.
+  void SetDialogs(ISlotDialogs* dialogs) noexcept { m_dialogs = dialogs; }
+  // The folders the load commands start in when the skin names none, ';'-separated.
+  void SetDefaultFolders(const std::string& vst2, const std::string& vst3) {
+    m_defaultVST2Folders = vst2;
+    m_defaultVST3Folders = vst3;
+  }
+  // Chooses a module file and puts a value read by the property's loader for its extension into
+  // the slot; a path without an extension loads nothing.
+  void LoadPluginFile(const std::string& folder, const std::string& pattern, const std::string& kind);
+  void LoadVST();
+  void LoadVST3();
+  void RemovePlugin();
+  // Without an editor window yet only the show-editor parameter follows.
+  void ShowEditor(bool show, bool updateParameter);
+  void ShowEditorOrReportMissing(bool show, bool updateParameter);
+  void ToggleEditor();
   void ToggleBypass();
   void ToggleTrackUndo();
   // The routing of this slot's MIDI: port -1 stands for every port, channel 0 for all channels.
@@ -173,6 +201,9 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
 
   CCapturePluginAsImpulseAction m_capture;
   Serialization::IObjectClipboard* m_clipboard = nullptr;
+  ISlotDialogs* m_dialogs = nullptr;
+  std::string m_defaultVST2Folders, m_defaultVST3Folders;
+  bool m_echoGuard = true;
   // Expires with the action: calls posted to the model's thread check it.
   std::shared_ptr<int> m_token = std::make_shared<int>(0);
 

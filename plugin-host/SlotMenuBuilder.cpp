@@ -58,10 +58,11 @@ CSlotMenuItem CLoadAudioPluginAction::BuildMenu() const {
   const bool canPasteMap = canPaste && m_clipboard->HasObject(nullptr, "PluginParamsMap");
   auto& items = menu.items;
   if (assigned && m_property) {
-    items.push_back(Command(!loaded           ? "More Info"
-                            : IsEditorShown() ? "Hide Editor"
-                                              : "Show Editor",
-                            {}, true));
+    items.push_back(Command(
+        !loaded           ? "More Info"
+        : IsEditorShown() ? "Hide Editor"
+                          : "Show Editor",
+        [self] { self->ToggleEditor(); }, true));
     if (!loaded && Is(type, kVST2ValueClass)) items.push_back(Command("Relocate..."));
     if (!loaded && Is(type, kVST3ValueClass)) items.push_back(Command("Relocate..."));
     items.push_back(Command(
@@ -76,13 +77,13 @@ CSlotMenuItem CLoadAudioPluginAction::BuildMenu() const {
   }
   if (m_property) {
     if (assigned) items.push_back(Item::Separator());
-    items.push_back(Command("Load VST..."));
-    items.push_back(Command("Load VST3..."));
+    items.push_back(Command("Load VST...", [self] { self->LoadVST(); }));
+    items.push_back(Command("Load VST3...", [self] { self->LoadVST3(); }));
     if (m_copyPaste) {
       items.push_back(Command("Paste", {}, canPaste));
       if (m_mapping) items.push_back(Command("Paste with Map", {}, canPasteMap));
     }
-    if (assigned) items.push_back(Command("Remove Plug-in"));
+    if (assigned) items.push_back(Command("Remove Plug-in", [self] { self->RemovePlugin(); }));
   }
   items.push_back(Item::Separator());
   if (loaded) {

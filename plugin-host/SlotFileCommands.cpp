@@ -1,0 +1,107 @@
+// The slot's load, remove and editor commands.
+#include <memory>
+
+#include "appengine/model/RootPathsList.h"
+#include "datamodel/CustomPropertyFileLoader.h"
+#include "datamodel/EmptyDynamicPropertyValue.h"
+#include "plugin-host/LoadAudioPluginAction.h"
+
+namespace Wexel::Audio::PluginHost {
+
+namespace {
+
+constexpr char kVST2ValueClass[] = "{37B3E375-2258-4189-8507-350088B68F4C}";
+
+// The first of ';'-separated folders, normalised; empty for none.
+std::string FirstFolder(const std::string& folders) {
+  AppEngine::CRootPathsList list;
+  list.Split(folders.c_str());
+  const char* first = list.GetAt(0);
+  return first ? first : "";
+}
+
+// Runs the body with the GUI lock held, so that no modal loop runs inside it.
+template <class F>
+void Locked(Core::ILock* lock, F&& body) {
+  if (lock) lock->Lock();
+  body();
+  if (lock) lock->Unlock();
+}
+
+}  // namespace
+
+void CLoadAudioPluginAction::LoadVST() {
+  const char* skinFolders = m_vstPath ? m_vstPath->GetValue() : nullptr;
+  LoadPluginFile(FirstFolder(skinFolders ? skinFolders : m_defaultVST2Folders), "*.dll", "VST");
+}
+
+void CLoadAudioPluginAction::LoadVST3() {
+  LoadPluginFile(FirstFolder(m_defaultVST3Folders), "*.vst3", "VST3");
+}
+
+void CLoadAudioPluginAction::LoadPluginFile(const std::string& folder, const std::string& pattern,
+                                            const std::string& kind) {
+  if (!m_property || !m_dialogs) return;
+  std::string path;
+  if (!m_dialogs->ChooseFile("Open " + kind + " (64-bit)", kind + " Plug-In", pattern, folder, path)) return;
+  const Core::CCharString entry = DataModel::FileFormatEntryName(path.c_str(), "_file_loader");
+  if (entry.IsEmpty()) return;
+  const Runtime::IClonableNamedObjectsFactory* loaders = m_property->GetInfo().GetMetadataFactory();
+  if (!loaders) return;
+  const char* id = DataModel::Objects::IDynamicPropertyValueLoader::InterfaceId;
+  void* object = loaders->CreateObject(entry.CStr(), id, nullptr);
+  if (!object) object = loaders->CreateObject("ANY_file_loader", id, nullptr);
+  if (!object) return;
+  auto* loader = static_cast<DataModel::Objects::IDynamicPropertyValueLoader*>(object);
+  std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value(loader->LoadValue(path.c_str()));
+  loaders->DestroyObject(object, id);
+  if (!value || value->Equals(m_property->GetValue())) return;
+  Locked(m_guiLock, [&] {
+    ApplyParameterAssignment(-1);
+    if (m_customName) m_customName->SetValue("");
+    m_property->BeginCapture();
+    m_property->SetValue(*value);
+    m_property->EndCapture();
+  });
+  ShowEditorOrReportMissing(true, true);
+}
+
+void CLoadAudioPluginAction::RemovePlugin() {
+  if (!m_property) return;
+  Locked(m_guiLock, [&] {
+    ApplyParameterAssignment(-1);
+    if (m_customName) m_customName->SetValue("");
+    m_property->BeginCapture();
+    m_property->SetValue(DataModel::Objects::CEmptyDynamicPropertyValue());
+    m_property->EndCapture();
+  });
+}
+
+void CLoadAudioPluginAction::ShowEditor(bool show, bool updateParameter) {
+  if (!m_showEditor || !updateParameter) return;
+  m_echoGuard = false;
+  SetInGesture(*m_showEditor, show && GetBoundPlugin() ? 1.0 : 0.0);
+  m_echoGuard = true;
+}
+
+void CLoadAudioPluginAction::ShowEditorOrReportMissing(bool show, bool updateParameter) {
+  ShowEditor(show, updateParameter);
+  const IAudioPluginPropertyValue* value = PluginValueOf(m_constProperty);
+  if (!value || GetBoundPlugin() || !m_dialogs) return;
+  const DataModel::Objects::IDynamicPropertyValue& held = m_constProperty->GetValue();
+  if (held.GetConstInterface(DataModel::IDelayLoadedPropertyValue::InterfaceId)) return;
+  if (!held.GetConstInterface(CAudioPluginPropertyValue::ClassId)) return;
+  std::string name;
+  value->GetPluginName(name);
+  const bool vst2 = std::string(held.GetTypeId() ? held.GetTypeId() : "") == kVST2ValueClass;
+  // The module path of a VST2 value is its own; the name stands for it here.
+  const std::string text =
+      "Could not load the following plug-in:\n" + name + "\n\nPlease check that your " +
+      (vst2 ? "VST " : "") + "plug-in is properly installed and 64-bit Intel compatible.\n" +
+      (vst2 ? "\nYou may also want to verify your VST plug-ins directory in the preferences." : "");
+  m_dialogs->ShowMessage(ISlotDialogs::kInformation, "Error Loading " + name, text);
+}
+
+void CLoadAudioPluginAction::ToggleEditor() { ShowEditorOrReportMissing(!IsEditorShown(), true); }
+
+}  // namespace Wexel::Audio::PluginHost
