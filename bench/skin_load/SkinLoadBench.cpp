@@ -2,7 +2,10 @@
 // 2,000 light widgets, each in its layout cell inside rows of 50, and the relayout of the
 // whole tree after the root is resized; and pass 2 of a skin whose widgets publish five
 // objects each; and a skin's file menu over 5,000 files in 200 folders, scanned and built;
-// and the skin widget's load, open and full repaint of 2,000 pictures, texts and cells.
+// and the skin widget's load, open and full repaint of 2,000 pictures, texts and cells;
+// and skins of parameter controls bound to their model: the open of 2,000 knobs, their
+// repaint while a tenth of them move each frame, and the passes of 1,000 bound controls
+// with 200 published values.
 #include "testing/Bench.h"
 
 #include <unistd.h>
@@ -13,11 +16,13 @@
 #include <fstream>
 #include <string>
 
+#include "appengine/model/ObjectLookup.h"
 #include "appengine/skinui/SkinMenus.h"
 #include "appengine/skinui/SkinWidget.h"
 #include "gui/graphics/surface/CairoDrawSurface.h"
 #include "tests/appengine/skinui/SkinUIHostDoubles.h"
 #include "tests/datamodel/LinkSupport.h"
+#include "widgets/controls/ControlElements.h"
 
 namespace {
 
@@ -273,6 +278,145 @@ void SkinWidgetBench() {
   fs::remove_all(folder);
 }
 
+namespace {
+
+// Rows of 40 picture knobs, each bound to a parameter of its own.
+std::string ControlsSkin(int controls, const std::string& strip) {
+  std::string skin = "<SKIN width=\"1000\" height=\"1300\" show_messages=\"false\">\n<MODEL>\n";
+  for (int i = 0; i < controls; ++i) skin += "<PARAM id=\"p" + std::to_string(i) + "\"/>\n";
+  skin += "</MODEL>\n<COLUMN>\n";
+  for (int i = 0; i < controls; ++i) {
+    if (i % 40 == 0) skin += "<ROW>\n";
+    skin += "<IMAGE_PARAM_KNOB param_id=\"p" + std::to_string(i) + "\" image=\"" + strip +
+            "\" images_count=\"16\"/>\n";
+    if (i % 40 == 39 || i == controls - 1) skin += "</ROW>\n";
+  }
+  return skin + "</COLUMN>\n</SKIN>\n";
+}
+
+// A knob strip: 16 frames of 24 x 24, the arc growing frame by frame.
+void WriteKnobStrip(const std::string& path) {
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 24, 24 * 16);
+  cairo_t* context = cairo_create(image);
+  cairo_set_source_rgb(context, 0.9, 0.6, 0.1);
+  cairo_set_line_width(context, 3);
+  for (int frame = 0; frame < 16; ++frame) {
+    cairo_new_sub_path(context);
+    cairo_arc(context, 12, 12 + 24 * frame, 9, 2.4, 2.4 + 4.6 * (frame + 1) / 16.0);
+    cairo_stroke(context);
+  }
+  cairo_surface_write_to_png(image, path.c_str());
+  cairo_destroy(context);
+  cairo_surface_destroy(image);
+}
+
+void ControlsOpenBench() {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("wexel-controls-bench-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const std::string strip = (folder / "knob.png").string();
+  WriteKnobStrip(strip);
+  const int kControls = 2000;
+  const std::string path = (folder / "controls.wexml").string();
+  std::ofstream(path) << ControlsSkin(kControls, strip);
+  AppEngine::CGUISkinWidget widget;
+  widget.SetShowMessages(false);
+  DataModel::GUIWidgets::AddControlElements(widget.GetFactory().GetHandler());
+  double open = 1e30;
+  bool ok = true;
+  for (int round = 0; round < 3; ++round) {
+    widget.CloseSkin();
+    ok = widget.LoadSkin(path.c_str()) != nullptr && ok;
+    const auto start = Bench::Clock::now();
+    ok = widget.OpenSkin(path.c_str(), 1.0, true) && ok;
+    open = std::min(open, MsSince(start));
+  }
+  std::printf("BENCH name=skin_controls_2000 open_ms=%.3f controls=%d ok=%d\n", open, kControls, ok ? 1 : 0);
+
+  // A tenth of the knobs moves each frame; the whole skin is drawn into a back buffer.
+  const AppEngine::IAppObjectsDictionary& objects = widget.GetSkinData().GetModel().GetObjectsDictionary();
+  std::vector<DataModel::ICaptureParam*> params;
+  for (int i = 0; i < kControls; ++i)
+    params.push_back(AppEngine::GetParamObjectById(objects, ("p" + std::to_string(i)).c_str(), false));
+  cairo_surface_t* buffer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1000, 1300);
+  cairo_t* context = cairo_create(buffer);
+  constexpr int kFrames = 30;
+  const auto start = Bench::Clock::now();
+  for (int frame = 0; frame < kFrames; ++frame) {
+    for (int i = frame % 10; i < kControls; i += 10)
+      if (params[i]) params[i]->SetValue((frame % 16) / 15.0);
+    Graphics::CairoDrawSurface surface(context);
+    widget.GetLightRoot()->GetGraphics()->Draw(surface);
+  }
+  cairo_surface_flush(buffer);
+  const double seconds = MsSince(start) / 1000.0;
+  std::printf("BENCH name=skin_controls_repaint_10pct fps=%.1f frames=%d moving=%d\n", kFrames / seconds,
+              kFrames, kControls / 10);
+  cairo_destroy(context);
+  cairo_surface_destroy(buffer);
+  widget.CloseSkin();
+  fs::remove_all(folder);
+}
+
+// 1,000 invisible knobs on 1,000 parameters; the first 200 publish their value, which a
+// link carries to a parameter of its own.
+std::string BoundSkin(int controls, int published, bool bound) {
+  std::string skin = "<SKIN id=\"bench\">\n<MODEL>\n";
+  for (int i = 0; i < controls; ++i) skin += "<PARAM id=\"p" + std::to_string(i) + "\"/>\n";
+  for (int i = 0; i < published; ++i) skin += "<PARAM id=\"sink" + std::to_string(i) + "\"/>\n";
+  skin += "</MODEL>\n<COLUMN>\n";
+  for (int i = 0; i < controls; ++i) {
+    const std::string n = std::to_string(i);
+    skin += "<INVISIBLE_PARAM_KNOB id=\"k" + n + "\" width=\"10\" height=\"10\"" +
+            (bound ? " param_id=\"p" + n + "\"" : "") + "/>\n";
+  }
+  skin += "</COLUMN>\n";
+  // After the controls: a link inside MODEL resolves when the model ends.
+  for (int i = 0; i < published; ++i) {
+    const std::string n = std::to_string(i);
+    skin += "<PARAM_LINK from=\"k" + n + ".value\" to=\"sink" + n + "\"/>\n";
+  }
+  return skin + "</SKIN>\n";
+}
+
+void BoundBench() {
+  const int kControls = 1000, kPublished = 200;
+  double pass1 = 1e300, pass2[2] = {1e300, 1e300};
+  bool ok = true;
+  for (int bound = 0; bound < 2; ++bound) {
+    const std::string text = BoundSkin(kControls, kPublished, bound == 1);
+    CAllLog log;
+    DataModelTest::CManualTimers timers;
+    CInlineInvoker invoker;
+    CTestSkinWidget widget(&timers, &invoker, &log);
+    CSkinParser parser(&log);
+    CSkinUIFactory factory(&log, &parser, &widget, nullptr, nullptr);
+    DataModel::GUIWidgets::AddControlElements(factory.GetHandler());
+    for (int round = 0; round < 3; ++round) {
+      widget.CloseSkin();
+      factory.ResetState();
+      auto start = Bench::Clock::now();
+      ok = factory.PreParseModelString(text.c_str()) && ok;
+      if (bound == 1) pass1 = std::min(pass1, MsSince(start));
+      start = Bench::Clock::now();
+      const bool parsed = factory.ParseSkinString(text.c_str(), nullptr);
+      // Unbound knobs name no parameter: only the bound skin must load cleanly.
+      if (bound == 1) ok = parsed && ok;
+      pass2[bound] = std::min(pass2[bound], MsSince(start));
+    }
+    if (bound == 1) {
+      for (const std::string& line : log.lines)
+        if (line.rfind("info", 0) != 0) std::fprintf(stderr, "%s\n", line.c_str());
+    }
+    widget.CloseSkin();
+  }
+  // The link step alone: what binding the controls adds to the same pass.
+  std::printf("BENCH name=skin_bound_1000 pass1_ms=%.3f pass2_ms=%.3f link_ms=%.3f published=%d ok=%d\n",
+              pass1, pass2[1], std::max(0.0, pass2[1] - pass2[0]), kPublished, ok ? 1 : 0);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   Bench::Start(argc, argv);
   if (Bench::Selected("skin_load_2000")) LoadBench(false);
@@ -280,5 +424,8 @@ int main(int argc, char** argv) {
   if (Bench::Selected("skin_load_exposed_2000")) ExposedBench();
   if (Bench::Selected("file_select_menu_5000")) FileMenuBench();
   if (Bench::Selected("skin_open_2000") || Bench::Selected("skin_repaint_1000x700")) SkinWidgetBench();
+  if (Bench::Selected("skin_controls_2000") || Bench::Selected("skin_controls_repaint_10pct"))
+    ControlsOpenBench();
+  if (Bench::Selected("skin_bound_1000")) BoundBench();
   return 0;
 }
