@@ -62,8 +62,15 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   void SetLearnMode(bool on);
   // The slot's menu from the state now; nothing is shown or run.
   CSlotMenuItem BuildMenu() const;
-  // The clipboard the paste items look at (borrowed; null: nothing to paste).
-  void SetObjectClipboard(Serialization::IObjectClipboard* clipboard) noexcept { m_clipboard = clipboard; }
+  // The clipboard of the copy and paste commands (borrowed; null: nothing to copy or paste).
+  void SetClipboard(System::IClipboard* clipboard);
+  // The slot's value with its custom name and the parameters this slot maps, in control order.
+  void CopyToClipboard();
+  void CutToClipboard();
+  // A value from the clipboard into the slot; with the map, its mapped parameters take the first
+  // free controls.
+  bool Paste();
+  void PasteWithMap();
   bool IsEditorShown() const;
   // Borrowed; null: the commands that need a dialog do nothing.
   void SetDialogs(ISlotDialogs* dialogs) noexcept { m_dialogs = dialogs; }
@@ -200,7 +207,8 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   System::CCriticalSection m_undoLock;
 
   CCapturePluginAsImpulseAction m_capture;
-  Serialization::IObjectClipboard* m_clipboard = nullptr;
+  System::IClipboard* m_systemClipboard = nullptr;
+  std::unique_ptr<Serialization::CObjectClipboard> m_clipboard;
   ISlotDialogs* m_dialogs = nullptr;
   std::string m_defaultVST2Folders, m_defaultVST3Folders;
   bool m_echoGuard = true;

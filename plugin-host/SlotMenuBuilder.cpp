@@ -71,8 +71,8 @@ CSlotMenuItem CLoadAudioPluginAction::BuildMenu() const {
   }
   if (loaded) {
     if (value) AddPresets(menu, *plugin);
-    if (m_property) items.push_back(Command("Cut"));
-    if (m_copyPaste) items.push_back(Command("Copy"));
+    if (m_property) items.push_back(Command("Cut", [self] { self->CutToClipboard(); }));
+    if (m_copyPaste) items.push_back(Command("Copy", [self] { self->CopyToClipboard(); }));
     if (m_showEditor) items.push_back(Command("Center Editor"));
   }
   if (m_property) {
@@ -80,8 +80,11 @@ CSlotMenuItem CLoadAudioPluginAction::BuildMenu() const {
     items.push_back(Command("Load VST...", [self] { self->LoadVST(); }));
     items.push_back(Command("Load VST3...", [self] { self->LoadVST3(); }));
     if (m_copyPaste) {
-      items.push_back(Command("Paste", {}, canPaste));
-      if (m_mapping) items.push_back(Command("Paste with Map", {}, canPasteMap));
+      items.push_back(Command(
+          "Paste", [self] { self->Paste(); }, canPaste));
+      if (m_mapping)
+        items.push_back(Command(
+            "Paste with Map", [self] { self->PasteWithMap(); }, canPasteMap));
     }
     if (assigned) items.push_back(Command("Remove Plug-in", [self] { self->RemovePlugin(); }));
   }
