@@ -2,7 +2,8 @@
 # The main job of "make run": a spoken sentence through the vocoder with an 8-note chord held
 # through it, written to <build>/vocoder-demo.wav (the filter alone) and to
 # <build>/vocoder-vst3-demo.wav (through the VST3 bundle, loaded as a Linux host loads it) and
-# to <build>/vocoder-vst2-demo.wav (through the stereo VST2 module), then every benchmark.
+# to <build>/vocoder-vst2-demo.wav (through the stereo VST2 module), a picture of the bundle's
+# editor in a host-style window (<build>/editor.png, on a virtual X server), then every benchmark.
 set -euo pipefail
 build=${1:-build/default}
 work=$(mktemp -d)
@@ -15,4 +16,6 @@ sox "$work/voice.wav" -r 48000 "$work/voice48.wav"
   "$build/vocoder-vst3-demo.wav" --block 256 --notes 48,55,60,64,67,71,74,79
 "$build/tools/vst2-render/vst2-render" "$build/SOLVARA VOCODER LITO VST.so" "$work/voice48.wav" \
   "$build/vocoder-vst2-demo.wav" --block 256 --notes 48,55,60,64,67,71,74,79
+xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+  "$build/tools/vst3-editor-shot/vst3-editor-shot" "$build/SOLVARA VOCODER LITO.vst3" "$build/editor.png"
 exec bash "$(dirname "$0")/../bench/run_all" "$build"

@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "testing/vst3/VST3TestFrame.h"
+#include "testing/vst3/VST3TestWindow.h"
 #include "tests/adapters/vst3/VST3BundleFixture.h"
-#include "tests/adapters/vst3/x11/HostWindow.h"
 
 using namespace VST3BundleTesting;
 

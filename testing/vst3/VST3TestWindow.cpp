@@ -1,10 +1,10 @@
-#include "tests/adapters/vst3/x11/HostWindow.h"
+#include "testing/vst3/VST3TestWindow.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <cairo.h>
 
-namespace VST3BundleTesting {
+namespace VST3TestHost {
 
 CHostWindow::CHostWindow(int width, int height) : m_display(XOpenDisplay(nullptr)) {
   if (!m_display) return;
@@ -53,4 +53,4 @@ void WritePng(const std::vector<std::uint32_t>& pixels, int width, int height, c
   cairo_surface_destroy(surface);
 }
 
-}  // namespace VST3BundleTesting
+}  // namespace VST3TestHost

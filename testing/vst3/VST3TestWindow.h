@@ -1,4 +1,4 @@
-// The host's window for the editor tests, on an X connection of its own, and a PNG of pixels.
+// The host's window an editor view embeds in, on an X connection of its own, and a PNG of its pixels.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,7 @@
 
 struct _XDisplay;
 
-namespace VST3BundleTesting {
+namespace VST3TestHost {
 
 class CHostWindow {
  public:
@@ -28,4 +28,4 @@ class CHostWindow {
 
 void WritePng(const std::vector<std::uint32_t>& pixels, int width, int height, const std::string& path);
 
-}  // namespace VST3BundleTesting
+}  // namespace VST3TestHost
