@@ -100,10 +100,10 @@ RULES = {
     "adapters/vst3/module": "adapters/vst3+ product/hooks+ product/hooks/gui+",
     "adapters/vst2": "adapters+ platform/vst2",
     # The VST2 deliverables: the adapter and the product's hooks in one module per build.
-    "adapters/vst2/module": "adapters/vst2+ product/hooks+",
+    "adapters/vst2/module": "adapters/vst2+ product/hooks+ product/hooks/gui+",
     "adapters/aax": "adapters+ platform/aax",
     # The AAX deliverable: the adapter, our layer's entry points and the product's hooks.
-    "adapters/aax/module": "adapters/aax+ product/hooks+ platform/aax/module",
+    "adapters/aax/module": "adapters/aax+ product/hooks+ product/hooks/gui+ platform/aax/module",
     "tests": "*",
     "bench": "*",
     "tools": "*",

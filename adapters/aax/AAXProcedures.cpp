@@ -1,6 +1,7 @@
 #include "adapters/aax/AAXProcedures.h"
 
 #include "adapters/aax/AAXPluginAlgo.h"
+#include "adapters/aax/AAXPluginGUI.h"
 #include "adapters/aax/AAXPluginParameters.h"
 
 namespace WexelExt::AAXPlugin {
@@ -9,8 +10,7 @@ void* CreateAAXPluginParameters() {
   return static_cast<AAX_CEffectParameters*>(CAAXPluginParameters::CreateFromProduct());
 }
 
-// The editor needs the plug-in GUI object, which the product does not make yet.
-void* CreateAAXPluginGUI() { return nullptr; }
+void* CreateAAXPluginGUI() { return static_cast<AAX_CEffectGUI*>(new CAAXPluginGUI); }
 
 void AAXPluginProcess(void* const instancesBegin[], const void* instancesEnd) {
   ProcessAAXInstances(instancesBegin, instancesEnd);

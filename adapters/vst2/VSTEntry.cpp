@@ -1,8 +1,10 @@
 #include "adapters/vst2/VSTEntry.h"
 
+#include <memory>
 #include <new>
 
 #include "adapters/vst2/VSTPlug.h"
+#include "adapters/vst2/VSTPlugEditor.h"
 #include "core/DebugOutput.h"
 #include "plugin/ProductHooks.h"
 
@@ -40,21 +42,25 @@ CVSTPlug* CreateVSTEffect(audioMasterCallback host, VstInt32 uniqueId,
   if (!description.filter) return nullptr;
   if (!HostAnswers(host)) {
     delete description.filter;
+    delete description.gui;
     description.filter = nullptr;
+    description.gui = nullptr;
     return nullptr;
   }
   try {
-    auto* effect = new CVSTPlug(host, description);
+    auto effect = std::make_unique<CVSTPlug>(host, description);
     effect->setUniqueID(uniqueId);
-    // The product supplies no editor object yet: the effect declares none.
-    return effect;
+    if (auto* gui = effect->GetCore().GetGUI()) effect->setEditor(new VSTPlugEditor(effect.get(), gui));
+    return effect.release();
   } catch (const std::exception& error) {
     Wexel::System::OutputDebugLine(error.what());
   } catch (...) {
   }
-  // The core owns the filter once it is made; before that it is still ours.
+  // The core owns the filter and the editor once it is made; before that they are still ours.
   delete description.filter;
+  delete description.gui;
   description.filter = nullptr;
+  description.gui = nullptr;
   return nullptr;
 }
 

@@ -45,6 +45,7 @@ CVSTPlug::CVSTPlug(audioMasterCallback host, Wexel::Audio::Plugin::PluginDescrip
       m_productInfo(description.productInfo),
       m_hostCalls(*this, m_numParams) {
   description.filter = nullptr;
+  description.gui = nullptr;
   auto& core = *m_core;
   auto& midi = core.GetMIDIController();
   m_inputParams = std::make_unique<CVSTParamsAdapter>(*this, m_hostCalls, core.GetInputParamInfos(),

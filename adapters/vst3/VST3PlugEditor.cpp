@@ -54,19 +54,13 @@ class CVST3PlugEditor::CLoopHandler final : public Linux::IEventHandler, public 
 
 CVST3PlugEditor::CVST3PlugEditor(Wexel::Audio::Plugin::IPluginGUI* gui, CVST3Plug& component,
                                  std::shared_ptr<CVST3UIThread> ui)
-    : m_gui(gui), m_component(component), m_ui(std::move(ui)) {
-  if (m_gui) m_gui->GetSizeChangedEvents().AddListener(&m_sizeCommand);
+    : m_editor(gui), m_component(component), m_ui(std::move(ui)) {
+  m_editor.SetSizeListener(&m_sizeCommand);
   m_component.addRef();
 }
 
 CVST3PlugEditor::~CVST3PlugEditor() {
   UnregisterFromRunLoop();
-  if (m_gui) {
-    m_gui->GetSizeChangedEvents().RemoveListener(&m_sizeCommand);
-    m_gui->Close();
-  }
-  if (m_hidden && m_hidden->IsCreated()) m_hidden->Destroy();
-  m_hidden.reset();
   if (m_runLoop) m_runLoop->release();
   m_component.release();
 }
@@ -95,9 +89,7 @@ tresult PLUGIN_API CVST3PlugEditor::isPlatformTypeSupported(FIDString type) {
 
 tresult PLUGIN_API CVST3PlugEditor::attached(void* parent, FIDString type) {
   if (isPlatformTypeSupported(type) != kResultTrue) return kInvalidArgument;
-  if (!m_gui || !m_gui->Open(reinterpret_cast<Wexel::Audio::Plugin::PluginWindowHandle>(parent)))
-    return kResultFalse;
-  m_gui->Show(true);
+  if (!m_editor.Open(reinterpret_cast<Wexel::Audio::Plugin::PluginWindowHandle>(parent))) return kResultFalse;
   m_attached = true;
   RegisterWithRunLoop();
   return kResultOk;
@@ -106,20 +98,13 @@ tresult PLUGIN_API CVST3PlugEditor::attached(void* parent, FIDString type) {
 tresult PLUGIN_API CVST3PlugEditor::removed() {
   UnregisterFromRunLoop();
   m_attached = false;
-  if (m_gui) m_gui->Close();
+  m_editor.Close();
   return kResultOk;
 }
 
 tresult PLUGIN_API CVST3PlugEditor::getSize(ViewRect* size) {
-  if (!size || !m_gui) return kResultFalse;
-  if (!m_gui->GetHandle()) {
-    // The editor needs a window to take its size; this one is never mapped.
-    if (!m_hidden) m_hidden = std::make_unique<Wexel::GUI::CNullWindow>();
-    if (!m_hidden->IsCreated()) m_hidden->Create(0);
-    if (m_hidden->IsCreated()) m_gui->Open(m_hidden->GetHandle());
-  }
-  Wexel::Core::C2DSize editor;
-  m_gui->GetSize(&editor);
+  if (!size || !m_editor.GetGUI()) return kResultFalse;
+  const Wexel::Core::C2DSize editor = m_editor.GetSize();
   *size = ViewRect(0, 0, int32(editor.width), int32(editor.height));
   return kResultOk;
 }
@@ -137,15 +122,14 @@ tresult PLUGIN_API CVST3PlugEditor::setFrame(IPlugFrame* frame) {
 }
 
 void CVST3PlugEditor::OnSizeChanged() {
-  if (!m_frame || !m_gui) return;
-  Wexel::Core::C2DSize editor;
-  m_gui->GetSize(&editor);
+  if (!m_frame || !m_editor.GetGUI()) return;
+  const Wexel::Core::C2DSize editor = m_editor.GetSize();
   ViewRect rect(0, 0, int32(editor.width), int32(editor.height));
   m_frame->resizeView(this, &rect);
 }
 
 void CVST3PlugEditor::Pump() {
-  Wexel::GUI::CGuiLoop::ForCurrentThread().RunOnce(0);
+  CHostedEditor::PumpGuiLoop();
   m_ui->Serve();
 }
 

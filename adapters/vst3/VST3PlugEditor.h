@@ -7,9 +7,9 @@
 #include <atomic>
 #include <memory>
 
+#include "adapters/HostedEditor.h"
 #include "adapters/vst3/VST3UIThread.h"
 #include "core/Command.h"
-#include "gui/windowing/Window.h"
 #include "plugin/PluginGUI.h"
 #include "pluginterfaces/gui/iplugview.h"
 
@@ -59,14 +59,13 @@ class CVST3PlugEditor final : public Steinberg::IPlugView {
 
   std::atomic<Steinberg::uint32> m_refCount{1};
   Wexel::Core::TCommand<CVST3PlugEditor> m_sizeCommand{this, &CVST3PlugEditor::OnSizeChanged};
-  Wexel::Audio::Plugin::IPluginGUI* m_gui;
+  CHostedEditor m_editor;
   CVST3Plug& m_component;
   std::shared_ptr<CVST3UIThread> m_ui;
   Steinberg::IPlugFrame* m_frame = nullptr;
   Steinberg::Linux::IRunLoop* m_runLoop = nullptr;
   CLoopHandler* m_handler = nullptr;
   bool m_attached = false;
-  std::unique_ptr<Wexel::GUI::CNullWindow> m_hidden;
 };
 
 }  // namespace WexelExt::VST3Plugin

@@ -192,6 +192,13 @@ std::string CPlugin::Text(VstInt32 opcode, VstInt32 index, std::size_t size) {
   return std::string(text.data());
 }
 
+bool CPlugin::EditGetRect(ERect& rect) {
+  ERect* reported = nullptr;
+  if (Dispatch(effEditGetRect, 0, 0, &reported) == 0 || !reported) return false;
+  rect = *reported;
+  return true;
+}
+
 VstIntPtr CPlugin::CanDo(const char* text) { return Dispatch(effCanDo, 0, 0, const_cast<char*>(text)); }
 
 std::vector<char> CPlugin::GetChunk() {

@@ -107,6 +107,15 @@ class CPlugin {
   std::vector<char> GetChunk();
   VstIntPtr SetChunk(const void* data, VstInt32 size);
 
+  // The editor calls: the rectangle the effect reports (false when it reports none), opening in
+  // an X window of the host's, the idle call a host makes from its user-interface loop, closing.
+  bool EditGetRect(ERect& rect);
+  bool EditOpen(unsigned long window) {
+    return Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window)) != 0;
+  }
+  void EditIdle() { Dispatch(effEditIdle); }
+  void EditClose() { Dispatch(effEditClose); }
+
  private:
   CPlugin() = default;
   std::unique_ptr<CHost> m_host;

@@ -89,7 +89,7 @@ TEST_F(VST2ModuleTest, BuildsDescribeThemselves) {
     EXPECT_TRUE(effect->flags & effFlagsCanReplacing);
     EXPECT_TRUE(effect->flags & effFlagsProgramChunks);
     EXPECT_FALSE(effect->flags & effFlagsIsSynth);
-    EXPECT_FALSE(effect->flags & effFlagsHasEditor) << "no editor object yet";
+    EXPECT_TRUE(effect->flags & effFlagsHasEditor);
     EXPECT_FALSE(effect->flags & effFlagsCanDoubleReplacing);
     EXPECT_EQ(plugin->Dispatch(effGetPlugCategory), kPlugCategUnknown);
     EXPECT_EQ(plugin->Dispatch(effGetVendorVersion), 4003);

@@ -41,7 +41,7 @@ def main():
         fields = dict(re.findall(r'(\w+)="([^"]*)"', info.group(0)))
         expected = {"id": uid, "name": name, "creator": "Qoravel", "n_inputs": inputs, "n_outputs": outputs,
                     "n_midi_inputs": "1", "n_midi_outputs": "1", "is_instrument": "0",
-                    "can_process_replace": "1", "has_editor": "0"}
+                    "can_process_replace": "1", "has_editor": "1"}
         for key, value in expected.items():
             if fields.get(key) != value:
                 failures.append("%s: %s is %r, expected %r" % (path, key, fields.get(key), value))

@@ -1,0 +1,50 @@
+// The core's editor as a format's view shows it in a host's X window: before the host gives a
+// window (a host asking for the size first) it opens in a hidden window of the module's own,
+// from which opening in the host's window re-parents it; it follows the editor's size changes
+// through one listener at a time; and it runs the thread's GUI loop for hosts that give no run
+// loop of their own.
+#pragma once
+
+#include <memory>
+
+#include "core/Command.h"
+#include "core/Geometry2D.h"
+#include "plugin/PluginGUI.h"
+
+namespace Wexel::GUI {
+class CNullWindow;
+}
+
+namespace WexelExt {
+
+class CHostedEditor {
+ public:
+  // gui may be null (no editor): every size is then (0, 0) and nothing opens.
+  explicit CHostedEditor(Wexel::Audio::Plugin::IPluginGUI* gui);
+  CHostedEditor(const CHostedEditor&) = delete;
+  CHostedEditor& operator=(const CHostedEditor&) = delete;
+  // Withdraws the listener, closes the editor and destroys the hidden window.
+  ~CHostedEditor();
+
+  Wexel::Audio::Plugin::IPluginGUI* GetGUI() const noexcept { return m_gui; }
+  // The editor's size; an editor with no window yet is opened in the hidden window first,
+  // so that its skin is loaded (without the hidden window the size as it stands).
+  Wexel::Core::C2DSize GetSize();
+  // Opens and shows the editor in the host's window; false without editor or parent.
+  bool Open(Wexel::Audio::Plugin::PluginWindowHandle parent);
+  // Takes the editor out of the host's window; its loaded skin stays.
+  void Close();
+  bool IsOpenInHost() const noexcept { return m_inHost; }
+  // The one listener of the editor's size changes; null withdraws it.
+  void SetSizeListener(Wexel::Core::ICommand* listener);
+  // One round of this thread's GUI loop without waiting: X events, queued calls, due timers.
+  static void PumpGuiLoop();
+
+ private:
+  Wexel::Audio::Plugin::IPluginGUI* m_gui;
+  std::unique_ptr<Wexel::GUI::CNullWindow> m_hidden;
+  Wexel::Core::ICommand* m_sizeListener = nullptr;
+  bool m_inHost = false;
+};
+
+}  // namespace WexelExt

@@ -1,0 +1,130 @@
+// Both modules' editors in a host-style X window of ours: the size before opening, the editor
+// inside the window while the host pumps effEditIdle, and closing and reopening it.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/windowing/FrameWindow.h"
+#include "testing/vst2/VST2TestHost.h"
+#include "tests/gui/windowing/x11/X11Fixture.h"
+
+namespace {
+
+using namespace VST2TestHost;
+using Wexel::GUI::Testing::X11Test;
+
+struct Build {
+  const char* path;
+  const char* name;
+};
+const Build kBuilds[] = {{VST2_STEREO_MODULE, "stereo"}, {VST2_MONO_MODULE, "mono"}};
+
+class VST2EditorX11Test : public X11Test {
+ protected:
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/vst2-editor-XXXXXX";
+    s_home = mkdtemp(pattern);
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR"})
+      setenv(name, s_home.c_str(), 1);
+    for (int b = 0; b < 2; ++b) {
+      std::string error;
+      s_modules[b] = CModule::Load(kBuilds[b].path, error).release();
+      ASSERT_NE(s_modules[b], nullptr) << kBuilds[b].path << ": " << error;
+    }
+  }
+
+  // The host's idle calls and our own loop until the condition holds (at most 5 s of rounds).
+  bool IdleUntil(CPlugin& plugin, const std::function<bool()>& done) {
+    return loop.RunUntil(
+        [&] {
+          plugin.EditIdle();
+          XSync(user, False);
+          return done();
+        },
+        5'000'000'000);
+  }
+
+  // The windows the host window holds, as the server sees them.
+  std::vector<Window> Children(Wexel::GUI::NativeHandle window) {
+    XSync(user, False);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    std::vector<Window> found;
+    if (XQueryTree(user, Window(window), &root, &parent, &children, &count)) {
+      found.assign(children, children + count);
+      if (children) XFree(children);
+    }
+    return found;
+  }
+
+  bool IsMapped(Window window) {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(user, window, &attributes) && attributes.map_state == IsViewable;
+  }
+
+  static std::string s_home;
+  static CModule* s_modules[2];
+};
+
+std::string VST2EditorX11Test::s_home;
+CModule* VST2EditorX11Test::s_modules[2] = {nullptr, nullptr};
+
+TEST_F(VST2EditorX11Test, OpensAtItsSizeInTheHostWindowAndReopensTheSameEditor) {
+  for (const Build& build : kBuilds) {
+    SCOPED_TRACE(build.name);
+    const std::string path = build.path;
+    const std::string skin = path.substr(0, path.size() - 3) + " data/Skins/default.xml";
+    // Without it the editor reports the missing skin in a dialog of its own.
+    if (!std::filesystem::exists(skin)) GTEST_SKIP() << "no default skin beside the module: " << skin;
+    auto plugin = CPlugin::Create(*s_modules[&build - kBuilds]);
+    ASSERT_TRUE(plugin);
+    plugin->Start(48000.0f, 256);
+    ERect rect{};
+    ASSERT_TRUE(plugin->EditGetRect(rect));
+    EXPECT_EQ(rect.top, 0);
+    EXPECT_EQ(rect.left, 0);
+    ASSERT_GT(rect.right, 100);
+    ASSERT_GT(rect.bottom, 100);
+
+    Wexel::GUI::CFrameWindow host;
+    ASSERT_TRUE(Open(host, {rect.right, rect.bottom}));
+    ASSERT_TRUE(plugin->EditOpen(host.GetHandle()));
+    Window editor = 0;
+    ASSERT_TRUE(IdleUntil(*plugin, [&] {
+      const auto children = Children(host.GetHandle());
+      editor = children.size() == 1 ? children[0] : 0;
+      return editor && IsMapped(editor);
+    }));
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(user, editor, &attributes));
+    EXPECT_EQ(attributes.width, rect.right);
+    EXPECT_EQ(attributes.height, rect.bottom);
+    const std::string shot = std::string(VST2_SCREENSHOT_DIR) + "/vst2-editor-" + build.name + ".png";
+    SaveScreenshot(shot.c_str());
+
+    plugin->EditClose();
+    EXPECT_TRUE(IdleUntil(*plugin, [&] { return Children(host.GetHandle()).empty(); }));
+    // The same editor window comes back: nothing was rebuilt or parsed again.
+    ERect again{};
+    ASSERT_TRUE(plugin->EditGetRect(again));
+    EXPECT_EQ(again.right, rect.right);
+    EXPECT_EQ(again.bottom, rect.bottom);
+    ASSERT_TRUE(plugin->EditOpen(host.GetHandle()));
+    EXPECT_TRUE(IdleUntil(*plugin, [&] {
+      const auto children = Children(host.GetHandle());
+      return children.size() == 1 && children[0] == editor && IsMapped(editor);
+    }));
+    plugin->EditClose();
+    plugin.reset();
+    host.Destroy();
+    Settle();
+  }
+}
+
+}  // namespace
