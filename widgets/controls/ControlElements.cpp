@@ -264,6 +264,7 @@ void AddControlElements(CSkinUIElementsHandler& handler) {
   for (CElementRow& row : g_elements) handler.AddCustomElement(row.name, &row.element);
   AddTextElements(handler);
   AddTooltipElements(handler);
+  AddPadElements(handler);
   AddActionButtonElements(handler);
 }
 

@@ -188,6 +188,7 @@ class CGUIInvisibleParamPad : public CInvisibleControlBase {
   Controls::CParamControl& GetZ() noexcept { return m_z; }
   CParamPadMouseTarget& GetMouseControl() noexcept { return m_mouse; }
   CScratchPadKeyboardControl& GetKeyboardControl() noexcept { return m_keyboard; }
+  CPushableWidgetState& GetState() noexcept { return m_state; }
 
  private:
   void OnSizeChanged();

@@ -14,12 +14,14 @@
 #include "tests/appengine/skinui/SkinUITestHost.h"
 #include "widgets/controls/ControlElements.h"
 #include "widgets/controls/ImageButtons.h"
+#include "widgets/controls/ImageJoystick.h"
 #include "widgets/controls/ImageMeters.h"
 #include "widgets/controls/ImageParamKnob.h"
 #include "widgets/controls/ImageParamMenuButton.h"
 #include "widgets/controls/ImageSlider.h"
 #include "widgets/controls/InvisibleControls.h"
 #include "widgets/controls/ModelEditBoxes.h"
+#include "widgets/controls/ScratchPad.h"
 #include "widgets/controls/TextWidgets.h"
 
 namespace SkinUITest {
@@ -472,6 +474,45 @@ TEST_F(ControlElementsTest, TipsOfOneWidgetShareItsTooltipUnlessTheySayNot) {
 <PARAM_TOOLTIP param_id="gain" value_format=".1"/></INVISIBLE_PARAM_KNOB>)"));
   EXPECT_EQ(tooltips().size(), 1u);
   EXPECT_EQ(tooltips()[0]->GetAreaCount(), 1u) << "the second tip's area; the first comes when it opens";
+}
+
+TEST_F(ControlElementsTest, PadsBindTheirAxesAndSwitchOffWhatTheyLack) {
+  ASSERT_TRUE(
+      Loads(R"(<XYZ_PARAM_SCRATCH_PAD id="s" x_param_id="gain" y_param_id="mirror" width="40" height="30"
+     x_pixel_range="100" z_pixel_range="-1" scaling="1.5"/><PARAM_LINK from="s.x_pixel_range" to="steps"/>)"));
+  auto* scratch = First<CParamScratchPad>();
+  ASSERT_NE(scratch, nullptr);
+  EXPECT_FALSE(scratch->GetMouseControl().IsFineEditEnabled()) << "no z: no dialog";
+  EXPECT_EQ(scratch->GetX().GetParam(), Param("gain"));
+  EXPECT_EQ(scratch->GetXPixelRange(), 150);
+  EXPECT_EQ(scratch->GetSize(), (Core::C2DSize{60, 45}));
+  ASSERT_TRUE(Has("s.x_pixel_range"));
+  EXPECT_EQ(Param("s.x_pixel_range")->GetValue(), 150);
+  EXPECT_FALSE(log.HasErrorContaining("not connected"));
+
+  ASSERT_TRUE(Loads(R"(<XYZ_PARAM_SCRATCH_PAD x_param_id="gain" z_param_id="steps"/>)"));
+  EXPECT_TRUE(First<CParamScratchPad>()->GetMouseControl().IsFineEditEnabled()) << "z keeps the dialog";
+
+  ASSERT_TRUE(
+      Loads(R"(<XYZ_IMAGE_PARAM_JOYSTICK id="j" x_param_id="gain" x_enabled="false" margin="4" v_margin="0"
+     scaling="2"/><PARAM_LINK from="j.x_enabled" to="mirror"/>)"));
+  auto* stick = First<CGUIImageParamJoystick>();
+  ASSERT_NE(stick, nullptr);
+  EXPECT_EQ(stick->GetX().GetParam(), Param("gain")) << "bound though disabled";
+  EXPECT_FALSE(stick->GetX().IsEnabled());
+  EXPECT_FALSE(stick->GetY().IsEnabled()) << "no y_param_id";
+  EXPECT_EQ(Param("mirror")->GetValue(), 0) << "j.x_enabled reads 0";
+  EXPECT_EQ(stick->GetJoystickGraphics().GetHorizontalMargin(), 8);
+  EXPECT_EQ(stick->GetJoystickGraphics().GetVerticalMargin(), 0);
+
+  log.lines.clear();
+  ASSERT_TRUE(Loads(R"(<XYZ_PARAM_CLICK_PAD width="10" height="10"/>)"));
+  ASSERT_NE(First<CGUIInvisibleParamPad>(), nullptr) << "created all the same";
+  bool warned = false;
+  for (const std::string& line : log.lines)
+    warned = warned || (line.rfind("warning ", 0) == 0 &&
+                        line.find(", not connected to any parameter (x, y or z)") != std::string::npos);
+  EXPECT_TRUE(warned);
 }
 
 TEST_F(ControlElementsTest, AnUnknownParameterLeavesTheControlPlacedAndUnbound) {
