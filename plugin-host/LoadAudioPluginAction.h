@@ -10,6 +10,7 @@
 #include "audio/dsp/MIDIRoutingTable.h"
 #include "core/CriticalSection.h"
 #include "core/TimerProvider.h"
+#include "plugin-host/AudioPluginIOEditor.h"
 #include "plugin-host/ImpulseCapture.h"
 #include "plugin-host/ParameterListener.h"
 #include "plugin-host/ParamsMappingTable.h"
@@ -27,6 +28,12 @@ class ISlotDialogs {
   virtual bool ChooseFile(const std::string& title, const std::string& filterName, const std::string& pattern,
                           const std::string& folder, std::string& path) = 0;
   virtual void ShowMessage(Icon icon, const std::string& title, const std::string& text) = 0;
+  // Runs the I/O window over the editor's map; true when it closed with "Ok".
+  virtual bool EditIOMap(const std::string& title, CAudioPluginIOEditor& editor) {
+    (void)title;
+    (void)editor;
+    return false;
+  }
   virtual ~ISlotDialogs() = default;
 };
 
@@ -89,6 +96,9 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   void ShowEditor(bool show, bool updateParameter);
   void ShowEditorOrReportMissing(bool show, bool updateParameter);
   void ToggleEditor();
+  // The I/O window on a copy of the slot's map; a confirmed different map goes into a new value
+  // made from the slot's saved state.
+  void OpenIOWindow();
   void ToggleBypass();
   void ToggleTrackUndo();
   // The routing of this slot's MIDI: port -1 stands for every port, channel 0 for all channels.

@@ -7,6 +7,7 @@
 
 #include <type_traits>
 #include "appengine/document/CustomAction.h"
+#include "core/CriticalSection.h"
 
 #include "datamodel/Action.h"
 #include "datamodel/CaptureObject.h"
@@ -49,6 +50,14 @@ PluginHolder* PluginHolderOf(const DataModel::IConstCaptureCustomProperty* prope
 Plugin::IAudioPlugin* LoadedPluginOf(const DataModel::IConstCaptureCustomProperty* property);
 // Whether the description's metadata holds a read-only number called name that is not 0.
 bool MetadataFlag(const DataModel::IConstObjectInfo& info, const char* name);
+
+// Runs body with the lock (may be null) held; no modal loop may run inside.
+template <class F>
+void Locked(Core::ILock* lock, F&& body) {
+  if (lock) lock->Lock();
+  body();
+  if (lock) lock->Unlock();
+}
 
 // Writes value to a parameter inside one edit gesture.
 void SetInGesture(DataModel::ICaptureParam& param, double value);

@@ -1,5 +1,9 @@
 // The slot's MIDI routing and oversampling commands.
+#include <algorithm>
 #include <memory>
+
+#include "core/ObjectFactory.h"
+#include "serialization/MemDataObject.h"
 
 #include "plugin-host/LoadAudioPluginAction.h"
 
@@ -78,6 +82,55 @@ void CLoadAudioPluginAction::SetOversamplingRatio(double ratio) { EditOversampli
 
 void CLoadAudioPluginAction::SetOversamplingQuality(std::int32_t quality) {
   EditOversampling(0.0, quality, false);
+}
+
+}  // namespace Wexel::Audio::PluginHost
+
+namespace Wexel::Audio::PluginHost {
+
+namespace {
+
+std::int32_t RoundedCount(const DataModel::IConstCaptureParam* param) {
+  return param ? static_cast<std::int32_t>(param->GetValue() + 0.5) : 0;
+}
+
+}  // namespace
+
+void CLoadAudioPluginAction::OpenIOWindow() {
+  if (!m_property || !m_dialogs) return;
+  const auto* value = static_cast<const CAudioPluginPropertyValue*>(
+      m_property->GetValue().GetConstInterface(CAudioPluginPropertyValue::ClassId));
+  Plugin::IAudioPlugin* plugin = value ? value->GetHeldPlugin() : nullptr;
+  if (!plugin) return;
+  DSP::CProcessorIOMap map = value->GetIOMap();
+  const std::int32_t n = std::max(RoundedCount(m_connectedInputs), RoundedCount(m_connectedOutputs));
+  CAudioPluginIOEditor editor(map, plugin->GetAudioProcessor(), n, n);
+  const char* custom = m_customName ? m_customName->GetValue() : nullptr;
+  std::string name;
+  if (custom && *custom)
+    name = custom;
+  else
+    value->GetPluginName(name);
+  if (!m_dialogs->EditIOMap(name + " Audio I/O", editor) || map == value->GetIOMap()) return;
+  Serialization::CMemDataObject state;
+  if (!value->SerializeTo(state)) return;
+  const char* valueInterface =
+      Runtime::TInterfaceIdentifier<DataModel::Objects::IDynamicPropertyValue>::Get();
+  std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> fresh(
+      static_cast<DataModel::Objects::IDynamicPropertyValue*>(
+          Runtime::CreateObject(value->GetTypeId(), valueInterface)));
+  auto* replacement = dynamic_cast<CAudioPluginPropertyValue*>(fresh.get());
+  if (!replacement) return;
+  replacement->ConnectMetadata(m_property->GetInfo().GetMetadataFactory());
+  replacement->Init(MakeAudioInitSettings());
+  replacement->DeSerializeFrom(state);
+  replacement->SetIOMap(map);
+  Locked(m_guiLock, [&] {
+    m_property->BeginCapture();
+    m_property->SetValue(*replacement);
+    m_property->EndCapture();
+  });
+  replacement->ConnectMetadata(nullptr);
 }
 
 }  // namespace Wexel::Audio::PluginHost

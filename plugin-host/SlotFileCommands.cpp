@@ -20,14 +20,6 @@ std::string FirstFolder(const std::string& folders) {
   return first ? first : "";
 }
 
-// Runs the body with the GUI lock held, so that no modal loop runs inside it.
-template <class F>
-void Locked(Core::ILock* lock, F&& body) {
-  if (lock) lock->Lock();
-  body();
-  if (lock) lock->Unlock();
-}
-
 }  // namespace
 
 void CLoadAudioPluginAction::LoadVST() {

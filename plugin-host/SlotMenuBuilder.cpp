@@ -95,7 +95,7 @@ CSlotMenuItem CLoadAudioPluginAction::BuildMenu() const {
       if (!m_midiInputs.empty()) AddMidiInput(menu);
       if (!m_midiOutputs.empty()) AddMidiOutput(menu);
     }
-    if (m_property) items.push_back(Command("Audio I/O..."));
+    if (m_property) items.push_back(Command("Audio I/O...", [self] { self->OpenIOWindow(); }));
     if (m_property && value) AddOversampling(menu, *value);
     items.push_back(Item::Separator());
     if (m_name && m_customName) items.push_back(Command("Rename..."));
