@@ -1,5 +1,7 @@
 #include "plugin/gui/AudioPluginSkinGUI.h"
 
+#include "plugin/gui/ControllerSettingsHost.h"
+
 #include "core/FileUtilities.h"
 #include "core/Ownership.h"
 #include "core/SpecialFolders.h"
@@ -91,7 +93,8 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(std::unique_ptr<ISkinHostWindow> host, 
       m_choice(*this, m_dialogs, m_modified, m_moduleDataFolder),
       m_presets(*this, m_dialogs, m_modified, m_clipboard, &m_host->GetTimers(), m_lock) {
   m_host->GetStateModifiedEvents().AddListener(&m_stateModified);
-  AddAsyncAction("OpenMenu", [this] { OpenPresetsMenu(); });
+  AddSettingsActions();
+  AddAsyncAction("OpenMenu", [this] { OpenMainMenu(); });
   AddAsyncAction("Presets", [this] { OpenPresetsMenu(); });
   AddAsyncAction("Load...", [this] { m_presets.LoadFromFile(); });
   AddAsyncAction("Next Preset", [this] { m_presets.NextPreset(); });
@@ -198,6 +201,7 @@ void CAudioPluginSkinGUI::ApplyConnections(const IPluginGUIConnections* connecti
   if (m_connected) ConnectItems();
   m_presets.SetConnections(m_connected ? &m_connections : nullptr);
   m_choice.SetConnections(m_connected ? &m_connections : nullptr);
+  m_settings->SetConnections(m_connected ? &m_connections : nullptr);
   const IAudioPluginDataPath* paths = m_connections.GetDataPaths();
   m_actions["User Manual"]->SetEnabled(paths && System::FileExists(paths->GetManualFile()));
 }

@@ -20,6 +20,7 @@
 #include "plugin/gui/CurrentPreset.h"
 #include "plugin/gui/MenuCommand.h"
 #include "plugin/gui/ModifiedFlag.h"
+#include "plugin/gui/SettingsCommands.h"
 #include "plugin/gui/SkinChoice.h"
 #include "plugin/gui/SkinHostWindow.h"
 #include "serialization/MemDataObject.h"
@@ -81,6 +82,10 @@ class CAudioPluginSkinGUI : public virtual IPluginGUI, private ISkinLoadTarget, 
   CModifiedFlag& GetModifiedFlag() noexcept { return m_modified; }
   ISkinHostWindow& GetHost() noexcept { return *m_host; }
   const IConstMIDICCMessage* GetLastControllerMessage() const noexcept { return m_lastMessage.get(); }
+  CSettingsCommands& GetSettingsCommands() noexcept { return *m_settings; }
+  // The main menu and the About box at the mouse, over the editor's window.
+  void OpenMainMenu();
+  void DisplayAbout();
 
  private:
   // Counts the nested loops of the boxes and file dialogs, and runs what a host asked for
@@ -157,6 +162,8 @@ class CAudioPluginSkinGUI : public virtual IPluginGUI, private ISkinLoadTarget, 
   void UpdateSnapshot();
   void ApplyTempState(CTempState& state);
   void OpenPresetsMenu();
+  class CSettingsHost;
+  void AddSettingsActions();
   void OpenManual();
   void OpenLegalInformation();
   void AddAsyncAction(const char* name, std::function<void()> run);
@@ -199,6 +206,8 @@ class CAudioPluginSkinGUI : public virtual IPluginGUI, private ISkinLoadTarget, 
   void OnHistoryChanged();
   Serialization::IHistoryManager* m_listenedHistory = nullptr;
   std::unique_ptr<CConstMIDICCMessageTimerProxy> m_lastMessage;
+  std::unique_ptr<CSettingsHost> m_settingsHost;
+  std::unique_ptr<CSettingsCommands> m_settings;
   Core::ICommand* m_guiRefresh = nullptr;
   IAudioPluginModel* m_listenedModel = nullptr;
   // Posted work holds it weakly: it does nothing once the controller is gone.

@@ -367,6 +367,13 @@ void CSkinChoice::LoadSkinFile() {
   m_useDefault = rememberedDefault;
 }
 
+void CSkinChoice::ApplySettingsChoice(bool useDefault, const std::string& path) {
+  m_useDefault = useDefault;
+  if (path == m_skinFile || !m_target.HasWindow()) return;
+  m_skinFile = path;
+  LoadSkin();
+}
+
 void CSkinChoice::UseGlobalSkin() {
   if (m_useDefault) return;
   m_useDefault = true;

@@ -93,6 +93,9 @@ class CSkinChoice {
   void SaveAsGlobalSkin();
   // A containing editor's own choice: not the default skin, marked modified.
   void SetSkinFilePath(const std::string& path);
+  // The settings dialog's choice: the flag is taken; the path only when it differs and the
+  // window exists, and is then loaded.
+  void ApplySettingsChoice(bool useDefault, const std::string& path);
 
   bool UsesDefaultSkin() const noexcept { return m_useDefault; }
   const std::string& GetSkinFilePath() const noexcept { return m_skinFile; }

@@ -409,4 +409,30 @@ TEST_F(AudioPluginSkinGUITest, SizeChangesReachTheHostOnceTheSkinIsLoaded) {
   gui->GetSizeChangedEvents().RemoveListener(&count);
 }
 
+TEST_F(AudioPluginSkinGUITest, TheSettingsCommandsAreActionsOverTheConnections) {
+  struct COneInfo : Containers::IConstVector<DataModel::IConstParamInfo> {
+    std::int32_t GetCount() const override { return 1; }
+    const DataModel::IConstParamInfo& GetAt(int) const override { return info; }
+    DataModel::Objects::CParamInfo info;
+  } infos;
+  fixture->settings.InitParameterDescriptions(infos, infos);
+  CInputMIDICCSettings global(1);
+  global.GetAt(0).SetNumber(70);
+  fixture->settings.SetInputCCSettings(global);
+  CMIDIController midi(1, 1);
+  Core::TValue<bool, Core::CEventProvider> inputDefault(false), outputDefault(false);
+  fixture->connections.Entries().midiController = &midi;
+  fixture->connections.Entries().midiInputDefault = &inputDefault;
+  fixture->connections.Entries().midiOutputDefault = &outputDefault;
+  Connect();
+  for (const char* name :
+       {"Preset Settings...", "Global Settings...", "Save As Global Control Settings", "About"})
+    EXPECT_NE(gui->FindAction(name), nullptr) << name;
+  gui->FindAction("Use Global Control Settings")->Execute();
+  EXPECT_EQ(midi.GetInputCCSettings().GetAt(0).GetNumber(), 70);
+  EXPECT_TRUE(inputDefault.GetValue());
+  EXPECT_TRUE(outputDefault.GetValue());
+  gui->SetConnections(nullptr);  // before the controller and values here go
+}
+
 }  // namespace
