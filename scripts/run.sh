@@ -3,7 +3,9 @@
 # through it, written to <build>/vocoder-demo.wav (the filter alone) and to
 # <build>/vocoder-vst3-demo.wav (through the VST3 bundle, loaded as a Linux host loads it) and
 # to <build>/vocoder-vst2-demo.wav (through the stereo VST2 module), a picture of the bundle's
-# editor in a host-style window (<build>/editor.png, on a virtual X server), then every benchmark.
+# editor in a host-style window (<build>/editor.png, on a virtual X server), spectrograms of the
+# voice and of the vocoded outputs beside the WAVs (<build>/*-spectrogram.png), then every
+# benchmark and a short summary of what was written and the plug-in's figures.
 set -euo pipefail
 build=${1:-build/default}
 work=$(mktemp -d)
@@ -13,9 +15,19 @@ sox "$work/voice.wav" -r 48000 "$work/voice48.wav"
 "$build/tools/vocoder-render/vocoder-render" "$work/voice48.wav" "$build/vocoder-demo.wav" \
   --block 256 --notes 48,55,60,64,67,71,74,79
 "$build/tools/vst3-render/vst3-render" "$build/SOLVARA VOCODER LITO.vst3" "$work/voice48.wav" \
-  "$build/vocoder-vst3-demo.wav" --block 256 --notes 48,55,60,64,67,71,74,79
+  "$build/vocoder-vst3-demo.wav" --block 256 --notes 48,55,60,64,67,71,74,79 | tee "$work/vst3-render.txt"
 "$build/tools/vst2-render/vst2-render" "$build/SOLVARA VOCODER LITO VST.so" "$work/voice48.wav" \
   "$build/vocoder-vst2-demo.wav" --block 256 --notes 48,55,60,64,67,71,74,79
 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
   "$build/tools/vst3-editor-shot/vst3-editor-shot" "$build/SOLVARA VOCODER LITO.vst3" "$build/editor.png"
-exec bash "$(dirname "$0")/../bench/run_all" "$build"
+spectrogram() {
+  sox "$1" -n remix - spectrogram -x 1200 -y 513 -z 90 -t "$3" -o "$2"
+}
+cp "$work/voice48.wav" "$build/voice.wav"
+spectrogram "$build/voice.wav" "$build/voice-spectrogram.png" "The voice"
+spectrogram "$build/vocoder-demo.wav" "$build/vocoder-demo-spectrogram.png" "Vocoded (the filter)"
+spectrogram "$build/vocoder-vst3-demo.wav" "$build/vocoder-vst3-demo-spectrogram.png" "Vocoded (the VST3 bundle)"
+status=0
+bash "$(dirname "$0")/../bench/run_all" "$build" | tee "$work/bench.txt" || status=$?
+python3 "$(dirname "$0")/run_summary.py" "$build" "$work/vst3-render.txt" "$work/bench.txt"
+exit $status
