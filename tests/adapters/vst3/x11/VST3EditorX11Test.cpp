@@ -1,7 +1,11 @@
 // The bundle's editor view in a host-style X window: the platform types it takes, its size before
 // it is attached, the editor embedded as a child of the host's window and drawn there, host
 // automation reaching the knobs, size changes told to the frame, and nothing left behind.
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <string>
+#include <thread>
 
 #include "testing/vst3/VST3TestFrame.h"
 #include "testing/vst3/VST3TestWindow.h"
@@ -80,6 +84,44 @@ TEST_F(VST3EditorX11Test, EditorEmbedsInTheHostWindowFollowsAutomationAndLeavesN
     return false;
   })) << "the knob's pixels moved";
   WritePng(after, w, h, "editor-automated.png");
+
+  // A drag on that knob, where its pixels changed, is one edit for the host: one begin, the
+  // performs, one end, all on the user-interface thread.
+  int left = w, right = -1, top = h, bottom = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (after[std::size_t(y * w + x)] != before[std::size_t(y * w + x)]) {
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+        bottom = std::max(bottom, y);
+      }
+  ASSERT_GE(right, left);
+  const int cx = (left + right) / 2, cy = (top + bottom) / 2;
+  plugin->Handler().ClearCalls();
+  const auto pointer = [&](const std::string& action) {
+    ASSERT_EQ(std::system(("xdotool " + action).c_str()), 0) << action;
+    PumpUntil(
+        *frame, [] { return false; }, 5);
+  };
+  // Away from the end the automation left it at.
+  const int direction = controller->getParamNormalized(kOutputGain) > 0.5 ? 1 : -1;
+  pointer("mousemove " + std::to_string(cx) + " " + std::to_string(cy));
+  pointer("mousedown 1");
+  for (int step = 1; step <= 4; ++step)
+    pointer("mousemove " + std::to_string(cx) + " " + std::to_string(cy + direction * 10 * step));
+  pointer("mouseup 1");
+  PumpUntil(
+      *frame, [] { return false; }, 5);
+  int begins = 0, performs = 0, ends = 0;
+  for (const auto& call : plugin->Handler().Calls()) {
+    if (call.id != kOutputGain) continue;
+    EXPECT_EQ(call.thread, std::this_thread::get_id());
+    begins += call.kind == CComponentHandler::kBegin;
+    performs += call.kind == CComponentHandler::kPerform;
+    ends += call.kind == CComponentHandler::kEnd;
+  }
+  EXPECT_EQ(begins, 1);
+  EXPECT_GT(performs, 0);
+  EXPECT_EQ(ends, 1);
 
   EXPECT_EQ(view->removed(), kResultOk);
   EXPECT_TRUE(PumpUntil(*frame, [&] { return host.Children().empty(); })) << "removed takes the editor out";
