@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "plugin-host/LearnAssignActions.h"
+#include "plugin-host/LoadAudioPluginAction.h"
 #include "plugin-host/PluginParameterActions.h"
 
 namespace Wexel::Audio::PluginHost {
@@ -19,6 +20,11 @@ AppEngine::ICustomActionFactory* CreatePluginParameterActionFactory(const char* 
   if (is(4)) return new CLearnPluginParameterActionFactory();
   if (is(5)) return new CAssignPluginParametersActionFactory();
   return nullptr;
+}
+
+AppEngine::ICustomActionFactory* CreateLoadPluginActionFactory(Core::ILock* guiLock,
+                                                               Core::ICommand* changeCommand) {
+  return new CLoadAudioPluginActionFactory(guiLock, changeCommand);
 }
 
 bool RegisterPluginParameterActionFactories(AppEngine::ICustomAppModel& model) {

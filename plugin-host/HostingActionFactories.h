@@ -3,6 +3,7 @@
 #pragma once
 
 #include "appengine/model/SkinModelFactory.h"
+#include "core/CriticalSection.h"
 
 namespace Wexel::Audio::PluginHost {
 
@@ -20,5 +21,12 @@ inline constexpr const char* kPluginParameterActionTypes[] = {
 bool RegisterPluginParameterActionFactories(AppEngine::ICustomAppModel& model);
 // A new factory for one of the six names (owned by the caller), or null for another name.
 AppEngine::ICustomActionFactory* CreatePluginParameterActionFactory(const char* typeName);
+
+// The two names of the slot action.
+inline constexpr const char* kLoadPluginActionTypes[] = {"load_plugin_action", "PluginHost::ShowPluginMenu"};
+// A new factory of the slot action (owned by the caller); guiLock and changeCommand are the
+// plug-in GUI's, borrowed by every action it makes.
+AppEngine::ICustomActionFactory* CreateLoadPluginActionFactory(Core::ILock* guiLock,
+                                                               Core::ICommand* changeCommand);
 
 }  // namespace Wexel::Audio::PluginHost

@@ -8,6 +8,7 @@
 #include "datamodel/SharedMetadata.h"
 #include "plugin-host/HostingActionFactories.h"
 #include "plugin-host/LearnAssignActions.h"
+#include "plugin-host/LoadAudioPluginAction.h"
 #include "plugin-host/ParamsMappingTable.h"
 #include "plugin-host/PluginParameterActions.h"
 #include "tests/plugin-host/SkinObjectsFixture.h"

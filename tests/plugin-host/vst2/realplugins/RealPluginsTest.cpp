@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -14,11 +15,13 @@
 #include "audio/dsp/AudioStream.h"
 #include "audio/dsp/MIDIEvent.h"
 #include "plugin-host/ImpulseCapture.h"
+#include "plugin-host/LoadAudioPluginAction.h"
 #include "plugin-host/ModuleLoading.h"
 #include "plugin-host/vst2/VSTPluginAdapter.h"
 #include "plugin-host/vst2/VSTPluginPropertyValue.h"
 #include "serialization/MemDataObject.h"
 #include "tests/datamodel/PersistencySupport.h"
+#include "tests/plugin-host/SkinObjectsFixture.h"
 
 namespace {
 
@@ -337,6 +340,68 @@ TEST_F(RealPluginsTest, DragonflyHallImpulseResponseIsCaptured) {
   ASSERT_GT(bytes, 44u + 48000u * 4u) << "a hall rings for more than a second";
   EXPECT_LE((bytes - 44) / 4, std::uintmax_t(2 * plan.blockLimit * 512));
   std::filesystem::remove(file);
+}
+
+}  // namespace
+
+namespace {
+
+struct CCount : Wexel::Core::ICommand {
+  void Execute() override { ++runs; }
+  int runs = 0;
+};
+
+// A Debian plug-in in a skin's slot: its name and loaded state, its parameters listed and mapped
+// onto the skin's controls, and an edit in the plug-in running the slot's change command.
+TEST_F(RealPluginsTest, DebianPluginInASkinSlot) {
+  REQUIRE_MODULE(module, "dpf-plugins-vst", "3BandEQ-vst.so");
+  HostSkin::CSkinObjects skin;
+  skin.Param("alive", 0, 1, 1);
+  skin.Param("dsp.sample_rate", 0, 192000, 48000);
+  skin.Param("dsp.max_block_size", 0, 8192, 256);
+  auto& loaded = skin.Param("loaded");
+  auto& name = skin.String("name");
+  auto& message = skin.String("message");
+  auto& list = skin.String("list");
+  skin.Property("mapping");
+  for (const char* id : {"c0", "c1"}) skin.Param(id);
+  auto& property = skin.Property("dsp.input_property0");
+  VSTHost::CVSTPluginPropertyValue value;
+  ASSERT_TRUE(value.LoadPlugin(module.c_str(), 0));
+  property.SetValue(value);
+
+  CCount change;
+  PluginHost::CLoadAudioPluginAction slot(nullptr, &change,
+                                          HostSkin::CAttributes{{"plugin_property_id", "dsp.input_property0"},
+                                                                {"plugin_name_string_id", "name"},
+                                                                {"plugin_loaded_param_id", "loaded"},
+                                                                {"message_string_id", "message"},
+                                                                {"param_mapping_property_id", "mapping"},
+                                                                {"mapping_parameters_ids", "c0;c1"}});
+  ASSERT_TRUE(slot.Link(skin));
+  EXPECT_EQ(loaded.GetValue(), 1.0);
+  EXPECT_STRNE(name.GetValue(), "");
+  PluginHost::CListPluginParametersAction names(HostSkin::CAttributes{
+      {"plugin_property_id", "dsp.input_property0"}, {"params_list_string_id", "list"}, {"sync", "1"}});
+  EXPECT_TRUE(names.Link(skin));
+  const std::string text = list.GetValue();
+  const int count = slot.GetBoundPlugin()->GetAudioProcessor().GetConstParams().GetCount();
+  EXPECT_EQ(int(std::count(text.begin(), text.end(), ';')), count - 1) << text;
+
+  slot.MapAllParams();
+  EXPECT_STREQ(message.GetValue(), "Not enough controls for all parameters.");
+  EXPECT_EQ(slot.GetMappedParameterCount(), 2u);
+
+  auto& first = const_cast<Wexel::DataModel::ICaptureParam&>(
+      slot.GetBoundPlugin()->GetAudioProcessor().GetConstParams().GetAt(0));
+  first.BeginCapture();
+  first.SetValue(first.GetInfo().GetMax());
+  first.EndCapture();
+  skin.invoker.Pump();
+  EXPECT_EQ(change.runs, 2) << "at the first change and after the end";
+  names.Unlink();
+  slot.Unlink();
+  skin.invoker.Pump();
 }
 
 }  // namespace
