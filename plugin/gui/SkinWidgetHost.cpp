@@ -3,6 +3,7 @@
 #include "gui/windowing/GuiSystemFunctions.h"
 #include "plugin/gui/SkinHostWindow.h"
 #include "widgets/controls/ControlElements.h"
+#include "widgets/display/GraphElements.h"
 
 namespace Wexel::Audio::Plugin {
 
@@ -30,7 +31,10 @@ class CSkinStateRecord : public Serialization::ISerializable {
 
 class CSkinWidgetHost : public ISkinHostWindow {
  public:
-  CSkinWidgetHost() { DataModel::GUIWidgets::AddControlElements(m_skin.GetFactory().GetHandler()); }
+  CSkinWidgetHost() {
+    DataModel::GUIWidgets::AddControlElements(m_skin.GetFactory().GetHandler());
+    DataModel::GUIWidgets::AddDisplayElements(m_skin.GetFactory().GetHandler());
+  }
   bool IsCreated() override { return m_skin.IsCreated(); }
   bool CreateInParent(GUI::NativeHandle parent) override { return m_skin.CreateInParent(parent); }
   void Reparent(GUI::NativeHandle parent) override {

@@ -14,6 +14,7 @@
 #include "gui/windowing/GuiLoop.h"
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "widgets/controls/ControlElements.h"
+#include "widgets/display/GraphElements.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
   GUI::CGuiLoop loop;
   AppEngine::CGUISkinWidget skin;
   DataModel::GUIWidgets::AddControlElements(skin.GetFactory().GetHandler());
+  DataModel::GUIWidgets::AddDisplayElements(skin.GetFactory().GetHandler());
   // A picture is taken unattended: no box waits for a click.
   if (picture) skin.SetShowMessages(false);
   if (!skin.LoadSkin(path) || !skin.OpenSkin(path, scale, true)) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "appengine/model/ConnectCommands.h"
+#include "appengine/model/ElementBuilders.h"
 #include "appengine/skinui/SkinUIElementsHandler.h"
 #include "gui/graphics/images/Bitmap.h"
 #include "widgets/controls/ParamBindings.h"
@@ -33,6 +34,24 @@ bool ReadParamControlAttributes(AppEngine::CSkinUIElementsHandler& h, Controls::
 // The value mapping and id.value: a read-only real 0..1 following the meter.
 bool ReadMeterAttributes(AppEngine::CSkinModelFactory& f, Controls::CParamViewer& meter,
                          const ElementAttributes& a);
+
+// The x and y mappings under prefix + "x_" and prefix + "y_", "orientation" (vertical
+// only for exactly "vertical") and, with an id, id.<prefix>orientation over it.
+template <class TViewer>
+bool ReadXYValueAttributes(AppEngine::CSkinModelFactory& f, TViewer& viewer, const ElementAttributes& a,
+                           const std::string& prefix) {
+  const bool x = ReadValueMapping(f, viewer.GetXConfig(), a, prefix + "x_");
+  const bool y = ReadValueMapping(f, viewer.GetYConfig(), a, prefix + "y_");
+  const char* orientation = a.GetAttribute("orientation");
+  viewer.SetVertical(orientation && std::string(orientation) == "vertical");
+  const char* id = a.GetAttribute("id");
+  if (!id || !*id) return x && y;
+  const std::string name = prefix + "orientation";
+  const bool exposed = AppEngine::ExposeBooleanSetting<TViewer>(
+      f, viewer, a, id, name.c_str(), "horizontal;vertical", [](TViewer& v) { return v.IsVertical(); },
+      [](TViewer& v, bool vertical) { v.SetVertical(vertical); });
+  return x && y && exposed;
+}
 
 // Connects the binding at the link step to the parameter prefix + name names; the skin
 // disconnects it when it closes.

@@ -23,6 +23,8 @@
 #include "widgets/controls/ModelEditBoxes.h"
 #include "widgets/controls/ScratchPad.h"
 #include "widgets/controls/TextWidgets.h"
+#include "widgets/display/CurveGraph.h"
+#include "widgets/display/GraphElements.h"
 
 namespace SkinUITest {
 namespace {
@@ -32,7 +34,7 @@ namespace GW = Wexel::DataModel::GUIWidgets;
 
 constexpr const char* kModel = R"(<MODEL><PARAM id="gain" min="0" max="10" default="5"/>
 <PARAM id="mirror" min="0" max="1"/><PARAM id="steps" type="integer" min="0" max="3"/>
-<STRING id="name" default="Hello"/>
+<STRING id="name" default="Hello"/><CURVE id="shape" x_min="0" x_max="1" y_default="0.5"/>
 <ACTION id="go" type="Sequence" action_ids="off"/>
 <ACTION id="off" type="Sequence" action_ids="go" enabled="false"/></MODEL>)";
 
@@ -41,6 +43,7 @@ class ControlElementsTest : public CSkinFixture {
   ControlElementsTest() {
     factory = std::make_unique<CSkinUIFactory>(&log, &parser, &widget, &resources, nullptr);
     GW::AddControlElements(Handler());
+    GW::AddDisplayElements(Handler());
   }
   bool Load(const std::string& body) {
     widget.CloseSkin();
@@ -513,6 +516,45 @@ TEST_F(ControlElementsTest, PadsBindTheirAxesAndSwitchOffWhatTheyLack) {
     warned = warned || (line.rfind("warning ", 0) == 0 &&
                         line.find(", not connected to any parameter (x, y or z)") != std::string::npos);
   EXPECT_TRUE(warned);
+}
+
+TEST_F(ControlElementsTest, CurveGraphsReadTheirStyleWidthAndZoom) {
+  struct CCase {
+    const char* attributes;
+    int graphStyle, antiAliasMode;
+    double lineWidth;
+  };
+  const std::vector<CCase> cases = {
+      {R"(graph_style="filled")", 2, 6, 1},
+      {R"(graph_style="Filled" anti_alias_mode="best")", 0, 6, 1},
+      {R"(graph_style="bargraph" anti_alias_mode="fast" line_width="2" scaling="1.5")", 1, 4, 3},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    ASSERT_TRUE(Loads(std::string(R"(<CURVE_GRAPH curve_id="shape" width="100" height="50" )") +
+                      c.attributes + "/>"));
+    auto* graph = First<GW::CGUICurveViewer>();
+    ASSERT_NE(graph, nullptr);
+    EXPECT_FALSE(graph->IsMouseSensitive());
+    EXPECT_EQ(graph->GetDrawing().GetGraphStyle(), c.graphStyle);
+    EXPECT_EQ(graph->GetDrawing().GetAntiAliasMode(), c.antiAliasMode);
+    EXPECT_DOUBLE_EQ(graph->GetDrawing().GetLineWidth(), c.lineWidth);
+  }
+  ASSERT_TRUE(
+      Loads(R"(<CURVE_GRAPH id="g" curve_id="shape" width="200" height="50" x_zoom="3" anti_alias="false"
+     orientation="vertical"/><PARAM_LINK from="g.x_extra_pixels" to="steps"/>
+<PARAM_LINK from="g.anti_alias" to="mirror"/>)"));
+  auto* graph = First<GW::CGUICurveViewer>();
+  ASSERT_NE(graph, nullptr);
+  EXPECT_TRUE(graph->GetViewer().IsVertical());
+  EXPECT_EQ(graph->GetViewer().GetXConfig().GetZoom(), 3);
+  EXPECT_EQ(graph->GetViewer().GetYConfig().GetZoom(), 1) << "x_zoom sets the x axis only";
+  auto* extra =
+      GetConstParamObjectById(widget.skin.Model().GetObjectsDictionary(), "g.x_extra_pixels", false);
+  ASSERT_NE(extra, nullptr);
+  EXPECT_EQ(extra->GetValue(), 400);
+  ASSERT_NE(Param("g.anti_alias"), nullptr);
+  EXPECT_EQ(Param("g.anti_alias")->GetValue(), 0);
 }
 
 TEST_F(ControlElementsTest, AnUnknownParameterLeavesTheControlPlacedAndUnbound) {
