@@ -1,17 +1,21 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "fixtures/FixturePlugin.h"
+#include "plugin-host/LoadAudioPluginAction.h"
+#include "plugin-host/PluginParameterActions.h"
 #include "plugin-host/vst3/Registrations.h"
 #include "plugin-host/vst3/VST3PluginFileChecker.h"
 #include "plugin-host/vst3/VST3PluginPropertyLoader.h"
 #include "serialization/MemDataObject.h"
 #include "tests/core/RegistryTableCheck.h"
+#include "tests/plugin-host/SkinObjectsFixture.h"
 
 using namespace Wexel::Audio;
 using namespace Wexel::Audio::VST3Host;
@@ -232,3 +236,59 @@ TEST(VST3PluginFileCheckerTest, APrefixAboveTheThresholdAndTheSameExtension) {
   EXPECT_FALSE(checker.IsMatch("/nowhere", "Reverb 2.so")) << "another extension";
   EXPECT_FALSE(checker.IsMatch("/nowhere", "Reverb 2.vst3")) << "no such bundle";
 }
+
+namespace {
+
+// The fixture plug-in in a skin's slot: bound with its name, its gain shown as text through the
+// converter action, and its impulse response captured from a second instance with its state.
+TEST_F(VST3PluginValueTest, FixtureInASkinSlotAndItsImpulseResponse) {
+  HostSkin::CSkinObjects skin;
+  skin.Param("alive", 0, 1, 1);
+  skin.Param("dsp.sample_rate", 0, 192000, 48000);
+  skin.Param("dsp.max_block_size", 0, 8192, 256);
+  auto& name = skin.String("name");
+  auto& text = skin.String("text");
+  skin.Param("index", 0, 10, 0);
+  auto& position = skin.Param("position", 0, 1, 0);
+  auto& property = skin.Property("dsp.input_property0");
+  CVST3PluginPropertyValue value;
+  ASSERT_TRUE(value.LoadPlugin(bundle.c_str(), kFixtureClass));
+  PluginHost::AudioInitSettings settings;
+  settings.sampleRate = 48000;
+  settings.maxBlockSize = 256;
+  value.Init(settings);
+  value.GetAdapter()->AudioProcessor().Params().Item(0).SetValue(0.5);
+  property.SetValue(value);
+
+  PluginHost::CLoadAudioPluginAction slot(nullptr, nullptr,
+                                          HostSkin::CAttributes{{"plugin_property_id", "dsp.input_property0"},
+                                                                {"plugin_name_string_id", "name"}});
+  ASSERT_TRUE(slot.Link(skin));
+  EXPECT_STREQ(name.GetValue(), "Fixture Delay");
+  PluginHost::CPluginParameterValueToStringAction toText(
+      HostSkin::CAttributes{{"plugin_property_id", "dsp.input_property0"},
+                            {"param_index_param_id", "index"},
+                            {"param_position_param_id", "position"},
+                            {"param_value_string_id", "text"},
+                            {"sync", "1"}});
+  ASSERT_TRUE(toText.Link(skin));
+  position.SetValue(0.25);
+  EXPECT_STREQ(text.GetValue(), "25");
+
+  const std::string file = slot.GetImpulseCapture().Capture();
+  ASSERT_FALSE(file.empty());
+  EXPECT_EQ(fs::path(file).parent_path(), home / "Documents");
+  // Gain 0.5 on both channels: one channel of one sample, after the 44-byte header.
+  ASSERT_EQ(fs::file_size(file), 48u);
+  std::FILE* wav = std::fopen(file.c_str(), "rb");
+  ASSERT_NE(wav, nullptr);
+  float sample = 0;
+  std::fseek(wav, 44, SEEK_SET);
+  ASSERT_EQ(std::fread(&sample, sizeof sample, 1, wav), 1u);
+  std::fclose(wav);
+  EXPECT_NEAR(sample, 0.5f, 1e-6);
+  toText.Unlink();
+  slot.Unlink();
+}
+
+}  // namespace
