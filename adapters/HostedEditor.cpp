@@ -13,15 +13,18 @@ CHostedEditor::~CHostedEditor() {
   if (m_hidden && m_hidden->IsCreated()) m_hidden->Destroy();
 }
 
+bool CHostedEditor::OpenHidden() {
+  // This window is never mapped.
+  if (!m_hidden) m_hidden = std::make_unique<Wexel::GUI::CNullWindow>();
+  if (!m_hidden->IsCreated()) m_hidden->Create(0);
+  return m_hidden->IsCreated() && m_gui->Open(m_hidden->GetHandle());
+}
+
 Wexel::Core::C2DSize CHostedEditor::GetSize() {
   Wexel::Core::C2DSize size;
   if (!m_gui) return size;
-  if (!m_gui->GetHandle()) {
-    // The editor needs a window to take its size; this one is never mapped.
-    if (!m_hidden) m_hidden = std::make_unique<Wexel::GUI::CNullWindow>();
-    if (!m_hidden->IsCreated()) m_hidden->Create(0);
-    if (m_hidden->IsCreated()) m_gui->Open(m_hidden->GetHandle());
-  }
+  // The editor needs a window to take its size.
+  if (!m_gui->GetHandle()) OpenHidden();
   m_gui->GetSize(&size);
   return size;
 }
@@ -34,8 +37,12 @@ bool CHostedEditor::Open(Wexel::Audio::Plugin::PluginWindowHandle parent) {
 }
 
 void CHostedEditor::Close() {
+  if (!m_gui || !m_inHost) return;
   m_inHost = false;
-  if (m_gui) m_gui->Close();
+  // Parked in the hidden window the editor keeps its widgets, so that opening it again is a
+  // re-parenting and not a new parse of its skin.
+  m_gui->Show(false);
+  if (!OpenHidden()) m_gui->Close();
 }
 
 void CHostedEditor::SetSizeListener(Wexel::Core::ICommand* listener) {

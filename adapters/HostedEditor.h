@@ -1,8 +1,8 @@
 // The core's editor as a format's view shows it in a host's X window: before the host gives a
 // window (a host asking for the size first) it opens in a hidden window of the module's own,
-// from which opening in the host's window re-parents it; it follows the editor's size changes
-// through one listener at a time; and it runs the thread's GUI loop for hosts that give no run
-// loop of their own.
+// from which opening in the host's window re-parents it, and where it waits while the host has
+// closed it; it follows the editor's size changes through one listener at a time; and it runs
+// the thread's GUI loop for hosts that give no run loop of their own.
 #pragma once
 
 #include <memory>
@@ -32,7 +32,8 @@ class CHostedEditor {
   Wexel::Core::C2DSize GetSize();
   // Opens and shows the editor in the host's window; false without editor or parent.
   bool Open(Wexel::Audio::Plugin::PluginWindowHandle parent);
-  // Takes the editor out of the host's window; its loaded skin stays.
+  // Takes the editor out of the host's window into the hidden one, where it stays whole until
+  // it opens again or this object goes.
   void Close();
   bool IsOpenInHost() const noexcept { return m_inHost; }
   // The one listener of the editor's size changes; null withdraws it.
@@ -41,6 +42,8 @@ class CHostedEditor {
   static void PumpGuiLoop();
 
  private:
+  bool OpenHidden();
+
   Wexel::Audio::Plugin::IPluginGUI* m_gui;
   std::unique_ptr<Wexel::GUI::CNullWindow> m_hidden;
   Wexel::Core::ICommand* m_sizeListener = nullptr;

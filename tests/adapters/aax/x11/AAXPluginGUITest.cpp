@@ -76,11 +76,14 @@ TEST_F(AAXPluginGUITest, TheSizeBeforeAContainerComesFromTheHiddenWindowThenTheE
   EXPECT_EQ(container.sizes[0].horz, 720.0f);
 
   m_view->SetViewContainer(nullptr);
-  EXPECT_EQ(m_gui.closes, 1);
+  EXPECT_EQ(m_gui.handle, m_gui.opened[0]) << "back in the hidden window";
   EXPECT_EQ(container.releases, 1);
   EXPECT_EQ(m_gui.sizeEvents.GetListenerCount(), 0);
   m_gui.Resize({800, 500});
   EXPECT_EQ(container.sizes.size(), 1u);
+  m_view.reset();
+  EXPECT_EQ(m_gui.closes, 1);
+  EXPECT_EQ(m_gui.handle, 0u);
 }
 
 TEST_F(AAXPluginGUITest, RepeatedContainersLeaveOneSizeListener) {

@@ -5,8 +5,11 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -63,6 +66,17 @@ class VST2EditorX11Test : public X11Test {
     return found;
   }
 
+  // The width and height the skin file declares on its root.
+  static Wexel::Core::C2DSize SkinSize(const std::string& path) {
+    std::ifstream file(path);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::smatch width, height;
+    static const std::regex kWidth(R"re(<SKIN[^>]*\swidth="(\d+)")re"),
+        kHeight(R"re(<SKIN[^>]*\sheight="(\d+)")re");
+    if (!std::regex_search(text, width, kWidth) || !std::regex_search(text, height, kHeight)) return {};
+    return {std::stoi(width[1]), std::stoi(height[1])};
+  }
+
   bool IsMapped(Window window) {
     XWindowAttributes attributes{};
     return XGetWindowAttributes(user, window, &attributes) && attributes.map_state == IsViewable;
@@ -89,8 +103,10 @@ TEST_F(VST2EditorX11Test, OpensAtItsSizeInTheHostWindowAndReopensTheSameEditor) 
     ASSERT_TRUE(plugin->EditGetRect(rect));
     EXPECT_EQ(rect.top, 0);
     EXPECT_EQ(rect.left, 0);
-    ASSERT_GT(rect.right, 100);
-    ASSERT_GT(rect.bottom, 100);
+    const Wexel::Core::C2DSize skinSize = SkinSize(skin);
+    ASSERT_GT(skinSize.width, 0);
+    EXPECT_EQ(rect.right, skinSize.width);
+    EXPECT_EQ(rect.bottom, skinSize.height);
 
     Wexel::GUI::CFrameWindow host;
     ASSERT_TRUE(Open(host, {rect.right, rect.bottom}));

@@ -88,12 +88,18 @@ TEST_F(VST2PlugEditorTest, ReportsTheSizeBeforeOpeningThenOpensInTheHostsWindow)
   ASSERT_EQ(Dispatch(effEditGetRect, 0, &rect), 1);
   EXPECT_EQ(m_gui.opened.size(), 2u);
 
+  // Closed, the editor waits whole in the hidden window for the next open.
   Dispatch(effEditClose);
+  EXPECT_EQ(m_gui.closes, 0);
+  EXPECT_EQ(m_gui.handle, hidden);
+  EXPECT_FALSE(m_plug->getEditor()->isOpen());
+  ASSERT_EQ(Dispatch(effEditOpen, 0, reinterpret_cast<void*>(host)), 1);
+  EXPECT_EQ(m_gui.opened,
+            (std::vector<Wexel::Audio::Plugin::PluginWindowHandle>{hidden, host, hidden, host}));
+  // Only the effect's end closes it.
+  m_plug->setEditor(nullptr);
   EXPECT_EQ(m_gui.closes, 1);
   EXPECT_EQ(m_gui.handle, 0u);
-  ASSERT_EQ(Dispatch(effEditOpen, 0, reinterpret_cast<void*>(host)), 1);
-  EXPECT_EQ(m_gui.opened.back(), host);
-  EXPECT_EQ(m_gui.opened.size(), 3u);
 }
 
 TEST_F(VST2PlugEditorTest, SizeChangesGoToTheHostOnlyWhileOpenAndTheListenerLeavesWithTheEditor) {
