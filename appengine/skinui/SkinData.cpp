@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "gui/graphics/text/PrivateFonts.h"
+
 namespace Wexel::AppEngine {
 
 CGUISkinData::CGUISkinData(System::ITimerProvider* timers, System::IThreadInvoker* invoker,
@@ -44,6 +46,14 @@ void CGUISkinData::AddOwnedRow(Layout::ITableLayoutRow* row) {
 
 void CGUISkinData::AddCloseCommand(Core::ICommand* command) {
   if (command) m_closeCommands.emplace_back(command);
+}
+
+void CGUISkinData::AddDisconnectCommand(Core::ICommand* command) {
+  if (command) m_disconnectCommands.emplace_back(command);
+}
+
+void CGUISkinData::AddFontFile(const char* path) {
+  if (path && *path) m_fontFiles.emplace_back(path);
 }
 
 void CGUISkinData::SetOpenListEnableSource(ISkinWidgetOpenList* source) {
@@ -131,6 +141,9 @@ void CGUISkinData::Disconnect() {
   for (auto& cell : m_topCells) {
     if (cell->GetParentCell()) cell->DetachFromParent();
   }
+  std::vector<std::unique_ptr<Core::ICommand>> commands = std::move(m_disconnectCommands);
+  m_disconnectCommands.clear();
+  for (auto& command : commands) command->Execute();
 }
 
 void CGUISkinData::ClearOwnedObjects() {
@@ -146,6 +159,9 @@ void CGUISkinData::ClearOwnedObjects() {
   m_windows.clear();
   m_widgets.clear();
   m_lightWidgets.clear();
+  // Once nothing of the skin draws with them.
+  for (const std::string& path : m_fontFiles) Graphics::RemovePrivateFont(path.c_str());
+  m_fontFiles.clear();
 }
 
 }  // namespace Wexel::AppEngine

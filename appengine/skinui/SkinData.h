@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "appengine/skinui/SkinUIHost.h"
@@ -34,6 +35,8 @@ class CGUISkinData : public ISkinUI, public virtual Core::ICapture, public virtu
   void AddTopCell(Layout::ILayoutCell* cell) override;
   void AddOwnedRow(Layout::ITableLayoutRow* row) override;
   void AddCloseCommand(Core::ICommand* command) override;
+  void AddDisconnectCommand(Core::ICommand* command) override;
+  void AddFontFile(const char* path) override;
   ISkinWidgetOpenList& GetOpenList() override { return *m_openList; }
   void SetOpenListEnableSource(ISkinWidgetOpenList* source) override;
   int GetRefreshPriority() override { return m_refreshPriority; }
@@ -48,8 +51,8 @@ class CGUISkinData : public ISkinUI, public virtual Core::ICapture, public virtu
   }
 
   // The controls whose interactive edits count as the skin's; not owned.
-  void AddCaptureSource(const Core::IConstCapture* source);
-  void RemoveCaptureSource(const Core::IConstCapture* source);
+  void AddCaptureSource(const Core::IConstCapture* source) override;
+  void RemoveCaptureSource(const Core::IConstCapture* source) override;
   // ICapture: counted, so that nested edits begin and end once.
   void BeginCapture() override;
   void EndCapture() override;
@@ -97,6 +100,8 @@ class CGUISkinData : public ISkinUI, public virtual Core::ICapture, public virtu
   std::vector<std::unique_ptr<Layout::ILayoutCell>> m_topCells;
   std::vector<Layout::ITableLayoutRow*> m_rows;
   std::vector<std::unique_ptr<Core::ICommand>> m_closeCommands;
+  std::vector<std::unique_ptr<Core::ICommand>> m_disconnectCommands;
+  std::vector<std::string> m_fontFiles;
   std::vector<const Core::IConstCapture*> m_captureSources;
   std::unique_ptr<CWidgetOpenList> m_openList = std::make_unique<CWidgetOpenList>();
   ISkinWidgetOpenList* m_openSource = nullptr;

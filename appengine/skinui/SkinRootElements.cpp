@@ -19,6 +19,7 @@
 #include "gui/layout/ColorDrawer.h"
 #include "gui/lightwidgets/ContentLightWidgets.h"
 #include "gui/windowing/FrameWindow.h"
+#include "gui/windowing/FunctionCommand.h"
 
 namespace Wexel::AppEngine::SkinUI {
 
@@ -118,6 +119,9 @@ bool ReadRootAttributes(CSkinUIElementsHandler& h, ISkinWidget& widget, const IC
       widget.SetRightClickAction(command, true);
       h.GetModelFactory().AddLinkCommand(
           new CFindAction(*h.GetModelFactory().GetSkinModel(), action, *command));
+      // The action goes with the model: no right click may reach it afterwards.
+      widget.GetSkinUI().AddDisconnectCommand(
+          new GUI::CFunctionCommand([&widget] { widget.SetRightClickAction(nullptr, false); }));
     }
   } else {
     widget.SetRightClickAction(nullptr, false);

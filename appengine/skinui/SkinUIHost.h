@@ -6,6 +6,7 @@
 #include <string>
 
 #include "appengine/document/SkinModel.h"
+#include "core/CaptureObject.h"
 #include "core/Command.h"
 #include "gui/layout/LayoutInterfaces.h"
 #include "gui/layout/TableLayoutCell.h"
@@ -46,6 +47,15 @@ class ISkinUI {
   virtual void AddOwnedRow(Layout::ITableLayoutRow* row) = 0;
   // Runs (and deletes) the command when the skin closes.
   virtual void AddCloseCommand(Core::ICommand* command) = 0;
+  // Runs (and deletes) the command when the skin lets its model go, before anything it
+  // built is deleted; a skin stopped and started again keeps it.
+  virtual void AddDisconnectCommand(Core::ICommand* command) = 0;
+  // A font file the skin added to the process's fonts; taken away when the skin is
+  // cleared, not when it only stops.
+  virtual void AddFontFile(const char* path) = 0;
+  // A control whose interactive edits count as the skin's; not owned.
+  virtual void AddCaptureSource(const Core::IConstCapture* source) = 0;
+  virtual void RemoveCaptureSource(const Core::IConstCapture* source) = 0;
   virtual ISkinWidgetOpenList& GetOpenList() = 0;
   // The open list of the place a nested skin stands in, which opens this skin's list;
   // null: the skin's own list is run at once.

@@ -8,7 +8,6 @@
 #include "appengine/model/ElementBuilders.h"
 #include "appengine/skinui/SharedExposures.h"
 #include "appengine/skinui/SkinAttributeTables.h"
-#include "appengine/skinui/SkinData.h"
 #include "datamodel/SkinAttributes.h"
 
 namespace Wexel::DataModel::GUIWidgets {
@@ -96,7 +95,7 @@ bool ReadParamControlAttributes(CSkinUIElementsHandler& h, Controls::CParamContr
       f, control, a, prefix.c_str(), [](Controls::CParamControl& c) { return c.GetControlPosition(); },
       [](Controls::CParamControl& c, double v) { c.SetControlPosition(v); },
       &control.GetControlPositionChangedEvents());
-  if (auto* data = dynamic_cast<AppEngine::CGUISkinData*>(&h.GetHost())) data->AddCaptureSource(&control);
+  h.GetHost().AddCaptureSource(&control);
   return mapping && value;
 }
 

@@ -4,6 +4,7 @@
 // group cells. Shared by the tests and the skin load benchmark.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "appengine/skinui/WidgetOpenList.h"
 #include "core/NumberText.h"
 #include "gui/graphics/surface/EmptyGraphics.h"
+#include "gui/graphics/text/PrivateFonts.h"
 #include "gui/layout/ColorDrawer.h"
 #include "gui/layout/GroupLayoutCell.h"
 #include "gui/lightwidgets/ContentLightWidgets.h"
@@ -77,6 +79,8 @@ class CTestSkinUI : public ISkinUI {
     topCells.clear();
     widgets.clear();
     lightWidgets.clear();
+    for (const std::string& path : fontFiles) Graphics::RemovePrivateFont(path.c_str());
+    fontFiles.clear();
   }
 
   ISkinModel& GetSkinModel() override { return m_model; }
@@ -88,6 +92,13 @@ class CTestSkinUI : public ISkinUI {
   void AddTopCell(Layout::ILayoutCell* cell) override { topCells.emplace_back(cell); }
   void AddOwnedRow(Layout::ITableLayoutRow* row) override { rows.push_back(row); }
   void AddCloseCommand(Core::ICommand* command) override { closeCommands.emplace_back(command); }
+  void AddDisconnectCommand(Core::ICommand* command) override { closeCommands.emplace_back(command); }
+  void AddFontFile(const char* path) override { fontFiles.emplace_back(path); }
+  void AddCaptureSource(const Core::IConstCapture* source) override { captureSources.push_back(source); }
+  void RemoveCaptureSource(const Core::IConstCapture* source) override {
+    captureSources.erase(std::remove(captureSources.begin(), captureSources.end(), source),
+                         captureSources.end());
+  }
   ISkinWidgetOpenList& GetOpenList() override { return openList; }
   void SetOpenListEnableSource(ISkinWidgetOpenList* source) override {
     enableSource = source;
@@ -104,6 +115,8 @@ class CTestSkinUI : public ISkinUI {
   CSkinModel& Model() noexcept { return m_model; }
 
   std::vector<std::unique_ptr<Core::ICommand>> closeCommands;
+  std::vector<std::string> fontFiles;
+  std::vector<const Core::IConstCapture*> captureSources;
   std::vector<std::unique_ptr<Layout::ILayoutCell>> topCells;
   std::vector<Layout::ITableLayoutRow*> rows;
   std::vector<std::unique_ptr<GUI::IWidget>> widgets;

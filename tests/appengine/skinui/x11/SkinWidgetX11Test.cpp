@@ -12,7 +12,9 @@
 #include "appengine/model/ObjectLookup.h"
 #include "appengine/skinui/SkinWidget.h"
 #include "core/StateObjects.h"
+#include "datamodel/Action.h"
 #include "datamodel/CaptureParam.h"
+#include "gui/graphics/text/PrivateFonts.h"
 #include "gui/windowing/FrameWindow.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "serialization/MemDataObject.h"
@@ -160,6 +162,34 @@ TEST_F(SkinWidgetX11, CloseSkinFromEveryStateLetsEverythingGo) {
   ASSERT_TRUE(Open(path, 1.0));
   EXPECT_TRUE(widget->IsUIOpen()) << "the window exists: the skin opens at once";
   widget.reset();
+}
+
+// The editor closing destroys only the window: the skin's fonts and its right-click
+// action stay for the next opening, and go when the skin is closed.
+TEST_F(SkinWidgetX11, AStoppedSkinKeepsItsFontsAndRightClickActionUntilItIsClosed) {
+  MakeHost();
+  const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+  const std::string path = Write("fonts.wexml", std::string(R"(<SKIN width="10" height="10"
+      right_click_action="OpenMenu"><LOAD_FONT file=")") +
+                                                    font + R"("/></SKIN>)");
+  const int before = Graphics::GetPrivateFontCount(font);
+  ASSERT_NE(widget->LoadSkin(path.c_str()), nullptr);
+  int runs = 0;
+  widget->GetSkinData().GetModel().AddAction(
+      "OpenMenu", new DataModel::Objects::CAction(new GUI::CFunctionCommand([&] { ++runs; }), 1), nullptr, 1);
+  ASSERT_TRUE(widget->OpenSkin(path.c_str(), 1.0, true));
+  ASSERT_TRUE(widget->CreateInParent(host));
+  EXPECT_EQ(Graphics::GetPrivateFontCount(font), before + 1);
+
+  widget->Destroy();
+  EXPECT_EQ(Graphics::GetPrivateFontCount(font), before + 1) << "a stop keeps the font";
+  ASSERT_NE(widget->GetRightClickAction(), nullptr);
+  widget->GetRightClickAction()->Execute();
+  EXPECT_EQ(runs, 1);
+
+  widget->CloseSkin();
+  EXPECT_EQ(Graphics::GetPrivateFontCount(font), before);
+  EXPECT_EQ(widget->GetRightClickAction(), nullptr) << "nothing points into the model that went";
 }
 
 TEST_F(SkinWidgetX11, AFailedPassOpensNothingAndReportsToTheLogFile) {
