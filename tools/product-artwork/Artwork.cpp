@@ -285,7 +285,7 @@ using Painter = std::function<void(cairo_t*)>;
 
 const std::map<std::string, Painter>& Painters() {
   static const std::map<std::string, Painter> painters = {
-      {"background", [](cairo_t* cr) { DrawBackground(cr, 960, 600); }},
+      {"background", [](cairo_t* cr) { DrawBackground(cr, 720, 352); }},
       {"knob", [](cairo_t* cr) { DrawKnobStrip(cr, 56); }},
       {"knob_small", [](cairo_t* cr) { DrawKnobStrip(cr, 40); }},
       {"switch",
@@ -294,22 +294,27 @@ const std::map<std::string, Painter>& Painters() {
          cairo_translate(cr, 0, 20);
          DrawSwitch(cr, 36, 20, true);
        }},
-      {"menu_field",
-       [](cairo_t* cr) {
-         DrawMenuField(cr, 160, 22, false);
-         cairo_translate(cr, 0, 22);
-         DrawMenuField(cr, 160, 22, true);
-       }},
+      {"menu_field", [](cairo_t* cr) { DrawMenuField(cr, 160, 22, false); }},
+      {"menu_field_pushed", [](cairo_t* cr) { DrawMenuField(cr, 160, 22, true); }},
       {"meter", [](cairo_t* cr) { DrawMeterStrip(cr, 10, 96); }},
       {"button_power", [](cairo_t* cr) { DrawButtonStrip(cr, 28, IconPower); }},
-      {"button_menu", [](cairo_t* cr) { DrawButtonStrip(cr, 28, IconMenu); }},
-      {"button_settings", [](cairo_t* cr) { DrawButtonStrip(cr, 28, IconSettings); }},
-      {"button_about", [](cairo_t* cr) { DrawButtonStrip(cr, 28, IconAbout); }},
+      // Action buttons take one picture per state.
+      {"button_menu", [](cairo_t* cr) { DrawButton(cr, 28, false, IconMenu); }},
+      {"button_menu_pushed", [](cairo_t* cr) { DrawButton(cr, 28, true, IconMenu); }},
+      {"button_about", [](cairo_t* cr) { DrawButton(cr, 28, false, IconAbout); }},
+      {"button_about_pushed", [](cairo_t* cr) { DrawButton(cr, 28, true, IconAbout); }},
+      {"button_settings", [](cairo_t* cr) { DrawButton(cr, 28, false, IconSettings); }},
+      {"button_settings_pushed", [](cairo_t* cr) { DrawButton(cr, 28, true, IconSettings); }},
       {"button_undo",
-       [](cairo_t* cr) { DrawButtonStrip(cr, 28, [](cairo_t* c, double s) { IconUndo(c, s, false); }); }},
+       [](cairo_t* cr) { DrawButton(cr, 28, false, [](cairo_t* c, double s) { IconUndo(c, s, false); }); }},
+      {"button_undo_pushed",
+       [](cairo_t* cr) { DrawButton(cr, 28, true, [](cairo_t* c, double s) { IconUndo(c, s, false); }); }},
       {"button_redo",
-       [](cairo_t* cr) { DrawButtonStrip(cr, 28, [](cairo_t* c, double s) { IconUndo(c, s, true); }); }},
-      {"button_zoom", [](cairo_t* cr) { DrawButtonStrip(cr, 28, IconZoom); }},
+       [](cairo_t* cr) { DrawButton(cr, 28, false, [](cairo_t* c, double s) { IconUndo(c, s, true); }); }},
+      {"button_redo_pushed",
+       [](cairo_t* cr) { DrawButton(cr, 28, true, [](cairo_t* c, double s) { IconUndo(c, s, true); }); }},
+      {"button_zoom", [](cairo_t* cr) { DrawButton(cr, 28, false, IconZoom); }},
+      {"button_zoom_pushed", [](cairo_t* cr) { DrawButton(cr, 28, true, IconZoom); }},
       {"about_background", [](cairo_t* cr) { DrawAboutBackground(cr, 420, 240); }},
   };
   return painters;
@@ -328,19 +333,26 @@ const Picture* Find(const std::string& name) {
 
 const std::vector<Picture>& SkinPictures() {
   static const std::vector<Picture> pictures = {
-      {"background", 960, 600, 1},
+      {"background", 720, 352, 1},
       {"knob", 56, 56 * kKnobFrames, kKnobFrames},
       {"knob_small", 40, 40 * kKnobFrames, kKnobFrames},
       {"switch", 36, 40, 2},
-      {"menu_field", 160, 44, 2},
+      {"menu_field", 160, 22, 1},
+      {"menu_field_pushed", 160, 22, 1},
       {"meter", 10, 96 * kMeterFrames, kMeterFrames},
       {"button_power", 28, 56, 2},
-      {"button_menu", 28, 56, 2},
-      {"button_settings", 28, 56, 2},
-      {"button_about", 28, 56, 2},
-      {"button_undo", 28, 56, 2},
-      {"button_redo", 28, 56, 2},
-      {"button_zoom", 28, 56, 2},
+      {"button_menu", 28, 28, 1},
+      {"button_menu_pushed", 28, 28, 1},
+      {"button_about", 28, 28, 1},
+      {"button_about_pushed", 28, 28, 1},
+      {"button_settings", 28, 28, 1},
+      {"button_settings_pushed", 28, 28, 1},
+      {"button_undo", 28, 28, 1},
+      {"button_undo_pushed", 28, 28, 1},
+      {"button_redo", 28, 28, 1},
+      {"button_redo_pushed", 28, 28, 1},
+      {"button_zoom", 28, 28, 1},
+      {"button_zoom_pushed", 28, 28, 1},
   };
   return pictures;
 }
