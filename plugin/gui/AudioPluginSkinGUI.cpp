@@ -180,6 +180,7 @@ void CAudioPluginSkinGUI::Disconnect() {
   }
   m_host->DestroyWindow();
   m_host->CloseSkin();
+  m_setupCommands.clear();
   for (const char* name : kHostingActionNames) m_host->UnregisterActionFactory(name);
   m_host->UnregisterActionFactory(kLoadPresetFile);
   if (m_listenedHistory) {
@@ -357,10 +358,12 @@ void CAudioPluginSkinGUI::SetDefines() {
 }
 
 bool CAudioPluginSkinGUI::PreParse(const char* path) {
+  m_setupCommands.clear();
   AppEngine::ISkinModelExposure* referred = m_host->PreParse(path);
   if (!referred) return false;
   AppEngine::ISkinModel* model = m_host->GetSkinModel();
   if (model && m_connected) {
+    ExposeControllerObjects(*model, *referred);
     CNotifyCommand* first = new CNotifyCommand(m_firstHandler);
     CNotifyCommand* second = new CNotifyCommand(m_secondHandler);
     model->AddOwnedObject(new CoreUtilities::TDestroyAdapter<CNotifyCommand>(first));

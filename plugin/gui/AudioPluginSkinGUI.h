@@ -86,6 +86,9 @@ class CAudioPluginSkinGUI : public virtual IPluginGUI, private ISkinLoadTarget, 
   // The main menu and the About box at the mouse, over the editor's window.
   void OpenMainMenu();
   void DisplayAbout();
+  // The skin's zoom in percent: a value that is not finite is refused, others are kept
+  // within 70..200; a new zoom reloads the skin and records a history step.
+  void SetZoomPercent(double percent);
 
  private:
   // Counts the nested loops of the boxes and file dialogs, and runs what a host asked for
@@ -164,6 +167,9 @@ class CAudioPluginSkinGUI : public virtual IPluginGUI, private ISkinLoadTarget, 
   void OpenPresetsMenu();
   class CSettingsHost;
   void AddSettingsActions();
+  // The controller's objects for the identifiers the skin uses.
+  void ExposeControllerObjects(AppEngine::ISkinModel& model, AppEngine::ISkinModelExposure& used);
+  void AddSetupCommands(AppEngine::ISkinModel& model, AppEngine::ISkinModelExposure& used);
   void OpenManual();
   void OpenLegalInformation();
   void AddAsyncAction(const char* name, std::function<void()> run);
@@ -208,6 +214,8 @@ class CAudioPluginSkinGUI : public virtual IPluginGUI, private ISkinLoadTarget, 
   std::unique_ptr<CConstMIDICCMessageTimerProxy> m_lastMessage;
   std::unique_ptr<CSettingsHost> m_settingsHost;
   std::unique_ptr<CSettingsCommands> m_settings;
+  // The skin's setup commands and what they open, until the next load or disconnection.
+  std::vector<std::unique_ptr<Core::ICommand>> m_setupCommands;
   Core::ICommand* m_guiRefresh = nullptr;
   IAudioPluginModel* m_listenedModel = nullptr;
   // Posted work holds it weakly: it does nothing once the controller is gone.

@@ -2,8 +2,11 @@
 #include "appengine/skinui/SkinAboutDialog.h"
 #include "core/FileUtilities.h"
 #include "gui/dialogs/MessageBox.h"
+#include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/NativeWindowFunctions.h"
+#include "plugin/gui/ControllerExposure.h"
 #include "plugin/gui/ControllerSettingsHost.h"
+#include "plugin/gui/MIDISetupCommands.h"
 #include "plugin/gui/MainMenu.h"
 
 namespace Wexel::Audio::Plugin {
@@ -85,6 +88,131 @@ void CAudioPluginSkinGUI::DisplayAbout() {
   const std::string title = AboutMessageTitle(info);
   const std::string text = AboutMessageText(info);
   m_dialogs.RunLoop([&] { GUI::ShowInfoMessageBox(owner, text.c_str(), title.c_str()); });
+}
+
+}  // namespace Wexel::Audio::Plugin
+
+namespace Wexel::Audio::Plugin {
+
+namespace {
+
+using ZoomWrapper = TSettingWrapper<CAudioPluginSkinGUI, double>;
+
+// The identifier's ".enabled" state: follows the action's enable events.
+DataModel::IConstCaptureParam* EnabledParam(const std::string& name, GUI::IMenuAction* action) {
+  using Wrapper =
+      DataModel::TConstCaptureValueWrapper<GUI::IMenuAction, DataModel::IConstParamInfo, CParamInfo, bool>;
+  auto* wrapper = new Wrapper(
+      action, [](GUI::IMenuAction& a) { return a.IsEnabled(); }, &action->GetEnableEvents());
+  wrapper->GetInfoObject().Assign(
+      CParamInfo(DataModel::kBoolean, 0, 1, action->IsEnabled() ? 1 : 0, name.c_str()));
+  return wrapper;
+}
+
+}  // namespace
+
+void CAudioPluginSkinGUI::SetZoomPercent(double percent) {
+  if (!ClampZoomPercent(percent)) return;
+  const double zoom = percent * 0.01;
+  if (zoom == m_choice.GetSkinZoom()) return;
+  m_choice.SetSkinZoom(zoom);
+  RequestReload();
+  m_presets.RecordHistoryStepAsync();
+}
+
+void CAudioPluginSkinGUI::ExposeControllerObjects(AppEngine::ISkinModel& model,
+                                                  AppEngine::ISkinModelExposure& used) {
+  // Identifier, then the controller command it runs.
+  std::vector<std::pair<const char*, const char*>> actions = {{"OpenMenu", "OpenMenu"},
+                                                              {"OpenPresetsMenu", "Presets"},
+                                                              {"DisplayAbout", "About"},
+                                                              {"OpenManual", "User Manual"},
+                                                              {"OpenPresetSettings", "Preset Settings..."},
+                                                              {"OpenGlobalSettings", "Global Settings..."},
+                                                              {"Undo", "Undo"},
+                                                              {"Redo", "Redo"}};
+  if (m_connections.GetPresetsManager()) {
+    actions.insert(actions.end(), {{"LoadPreset", "Load..."},
+                                   {"SavePreset", "Save As..."},
+                                   {"SaveCurrentPreset", "Save"},
+                                   {"RevertCurrentPreset", "Revert"},
+                                   {"SaveAsDefaultPreset", "Save As User Default"},
+                                   {"NextPreset", "Next Preset"},
+                                   {"PreviousPreset", "Previous Preset"}});
+  }
+  actions.insert(actions.end(), {{"ResetPresetMIDISettings", "Use Global Control Settings"},
+                                 {"SavePresetMIDISettingsAsGlobal", "Save As Global Control Settings"}});
+  for (const auto& [identifier, command] : actions) {
+    GUI::IMenuAction* action = FindAction(command);
+    if (!action) continue;
+    if (used.IsExposed(identifier))
+      model.AddAction(identifier, new CMenuActionAdapter(identifier, action), &used, 1);
+    const std::string enabled = std::string(identifier) + ".enabled";
+    if (used.IsExposed(enabled.c_str()))
+      model.AddConstParam(enabled.c_str(), EnabledParam(enabled, action), &used, 1);
+  }
+  AddSetupCommands(model, used);
+  if (used.IsExposed("gui.zoom")) {
+    auto* zoom = new ZoomWrapper(
+        this, [](CAudioPluginSkinGUI& gui) { return gui.m_choice.GetSkinZoom() * 100.0; },
+        [](CAudioPluginSkinGUI& gui, double percent) { gui.SetZoomPercent(percent); });
+    CParamInfo info(DataModel::kReal, 70, 200, 100, "Zoom", "%");
+    zoom->GetInfoObject().Assign(info);
+    model.AddParam("gui.zoom", zoom, &used, 1);
+  }
+}
+
+void CAudioPluginSkinGUI::AddSetupCommands(AppEngine::ISkinModel& model,
+                                           AppEngine::ISkinModelExposure& used) {
+  IMIDIController* midi = m_connections.GetMIDIController();
+  if (!midi || !m_lastMessage) return;
+  SetupMenuRunner popup = [this](GUI::CPopupMenu& menu) {
+    int chosen = -1;
+    if (m_host->IsCreated())
+      m_dialogs.RunLoop([&] { chosen = menu.Popup(m_host->GetHandle(), GUI::GetNativeCursorPosition()); });
+    return chosen;
+  };
+  auto add = [&](const std::string& identifier, std::unique_ptr<Core::ICommand> command) {
+    model.AddAction(identifier.c_str(), new DataModel::Objects::CAction(command.get(), 0), &used, 1);
+    m_setupCommands.push_back(std::move(command));
+  };
+  auto controls = [&](bool output) {
+    auto& settings = output ? midi->GetOutputCCSettings() : midi->GetInputCCSettings();
+    for (int i = 0; i < settings.GetCount(); ++i) {
+      const std::string identifier =
+          std::string("Show_dsp.") + (output ? "output" : "input") + std::to_string(i) + "_ControlSetup";
+      if (!used.IsExposed(identifier.c_str())) continue;
+      auto openSettings = std::make_unique<GUI::CFunctionCommand>(
+          [this, output] { m_settings->OpenPresetSettings(output ? 2 : 1); });
+      CMIDIAutomSetupCommand::CParts parts;
+      parts.setting = &settings.GetAt(i);
+      parts.lastMessage = m_lastMessage.get();
+      parts.capture = &m_host->GetCapture();
+      parts.usesDefaults =
+          output ? m_connections.GetMIDIOutputDefault() : m_connections.GetMIDIInputDefault();
+      parts.output = output;
+      parts.refresh = &m_firstHandler;
+      parts.settings = openSettings.get();
+      add(identifier, std::make_unique<CMIDIAutomSetupCommand>(parts, popup));
+      m_setupCommands.push_back(std::move(openSettings));
+    }
+  };
+  controls(false);
+  controls(true);
+  if (used.IsExposed("Show_AllControls_Setup"))
+    add("Show_AllControls_Setup",
+        std::make_unique<GUI::CFunctionCommand>([this] { m_settings->OpenPresetSettings(1); }));
+  for (bool next : {true, false}) {
+    const char* identifier = next ? "Show_NextPreset_ControlSetup" : "Show_PreviousPreset_ControlSetup";
+    if (!used.IsExposed(identifier)) continue;
+    CMIDITriggerSetupCommand::CParts parts;
+    parts.trigger = next ? &midi->GetNextPresetTrigger() : &midi->GetPreviousPresetTrigger();
+    parts.lastMessage = m_lastMessage.get();
+    parts.name = next ? "Next Preset" : "Previous Preset";
+    parts.capture = &m_host->GetCapture();
+    parts.refresh = &m_firstHandler;
+    add(identifier, std::make_unique<CMIDITriggerSetupCommand>(parts, popup));
+  }
 }
 
 }  // namespace Wexel::Audio::Plugin

@@ -4,6 +4,8 @@
 // registers and withdraws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "GUITestSupport.h"
 #include "PresetFakes.h"
+#include "appengine/document/SkinModel.h"
 #include "core/Clipboard.h"
 #include "plugin/gui/AudioPluginSkinGUI.h"
 #include "serialization/XmlDataObject.h"
@@ -120,7 +123,7 @@ class CFakeSkinWindow : public ISkinHostWindow {
   bool IsSkinOpen(const char* path, double zoom) override {
     return !openPath.empty() && openPath == path && openZoom == zoom;
   }
-  AppEngine::ISkinModel* GetSkinModel() override { return nullptr; }
+  AppEngine::ISkinModel* GetSkinModel() override { return model; }
   void SetVariable(const char* name, const char* value) override { variables[name] = value; }
   bool RegisterActionFactory(const char* name, AppEngine::ICustomActionFactory* factory,
                              bool owned) override {
@@ -150,6 +153,8 @@ class CFakeSkinWindow : public ISkinHostWindow {
   CEditorQueue queue;
   WexelTest::FakeTimerProvider timers;
   AppEngine::CSkinModelExposure exposure;
+  // The skin's model the controller registers in; none by default.
+  AppEngine::ISkinModel* model = nullptr;
   std::vector<std::string> parsed;
   std::string openPath;
   double openZoom = 0;
@@ -433,6 +438,43 @@ TEST_F(AudioPluginSkinGUITest, TheSettingsCommandsAreActionsOverTheConnections) 
   EXPECT_TRUE(inputDefault.GetValue());
   EXPECT_TRUE(outputDefault.GetValue());
   gui->SetConnections(nullptr);  // before the controller and values here go
+}
+
+TEST_F(AudioPluginSkinGUITest, OnlyTheIdentifiersTheSkinUsesAreRegisteredAndTheZoomIsKeptInItsRange) {
+  CMIDIController midi(2, 1);
+  AppEngine::CSkinModel model(&window->timers, &window->queue, nullptr, nullptr);
+  window->model = &model;
+  for (const char* used : {"OpenMenu", "Undo.enabled", "gui.zoom", "Show_dsp.input0_ControlSetup"})
+    window->exposure.Expose(used);
+  fixture->connections.Entries().midiController = &midi;
+  Connect();
+  ASSERT_TRUE(gui->Open(11));
+  std::vector<std::string> names;
+  std::unique_ptr<Containers::IConstValueIterator<const char*>> it(
+      model.GetObjectsDictionary().CreateNamesIterator());
+  // The plug-in's own MIDI values come from its exposure, not from the controller.
+  for (it->First(); !it->IsDone(); it->Next())
+    if (std::string(it->Current()).rfind("midi.", 0) != 0) names.emplace_back(it->Current());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"OpenMenu", "Show_dsp.input0_ControlSetup", "gui.zoom"}))
+      << "no history: no Undo.enabled; no other identifier";
+
+  auto* zoom = static_cast<DataModel::ICaptureParam*>(
+      model.GetObjectsDictionary()
+          .GetObject("gui.zoom")
+          ->GetInterface(Runtime::TInterfaceIdentifier<DataModel::ICaptureParam>::Get()));
+  ASSERT_NE(zoom, nullptr);
+  EXPECT_EQ(zoom->GetValue(), 100);
+  struct Case {
+    double written, zoom;
+  } cases[] = {{150, 1.5}, {150, 1.5}, {0, 0.7}, {std::nan(""), 0.7}, {10000, 2.0}};
+  for (const Case& c : cases) {
+    zoom->SetValue(c.written);
+    EXPECT_DOUBLE_EQ(gui->GetSkinChoice().GetSkinZoom(), c.zoom) << c.written;
+  }
+  window->queue.Discard();
+  gui->SetConnections(nullptr);
+  window->model = nullptr;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +13,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gui/windowing/FrameWindow.h"
@@ -141,6 +144,51 @@ TEST_F(VST2EditorX11Test, OpensAtItsSizeInTheHostWindowAndReopensTheSameEditor) 
     host.Destroy();
     Settle();
   }
+}
+
+TEST_F(VST2EditorX11Test, DraggingAKnobIsOneEditGestureOnTheUserInterfaceThread) {
+  const std::string path = kBuilds[0].path;
+  const std::string skin = path.substr(0, path.size() - 3) + " data/Skins/default.xml";
+  if (!std::filesystem::exists(skin)) GTEST_SKIP() << "no default skin beside the module: " << skin;
+  auto plugin = CPlugin::Create(*s_modules[0]);
+  ASSERT_TRUE(plugin);
+  plugin->Start(48000.0f, 256);
+  ERect rect{};
+  ASSERT_TRUE(plugin->EditGetRect(rect));
+  Wexel::GUI::CFrameWindow host;
+  ASSERT_TRUE(Open(host, {rect.right, rect.bottom}));
+  ASSERT_TRUE(plugin->EditOpen(host.GetHandle()));
+  ASSERT_TRUE(IdleUntil(*plugin, [&] {
+    const auto children = Children(host.GetHandle());
+    return children.size() == 1 && IsMapped(children[0]);
+  }));
+  plugin->Host().ClearCalls();
+  const float before = plugin->GetParameter(1);
+
+  // The second knob of the row (the first after "Bypass", parameter 1), dragged upwards; the
+  // host window sits at the screen's corner.
+  ASSERT_EQ(std::system("xdotool mousemove 86 32 mousedown 1 mousemove 86 26 mousemove 86 18 "
+                        "mousemove 86 8 mouseup 1"),
+            0);
+  EXPECT_TRUE(IdleUntil(*plugin, [&] { return plugin->Host().Count(audioMasterEndEdit) == 1; }));
+  EXPECT_EQ(plugin->Host().Count(audioMasterBeginEdit), 1);
+  EXPECT_GE(plugin->Host().Count(audioMasterAutomate), 1);
+  EXPECT_EQ(plugin->Host().Count(audioMasterEndEdit), 1);
+  const auto self = std::this_thread::get_id();
+  for (const HostCall& call : plugin->Host().Calls()) {
+    if (call.opcode != audioMasterBeginEdit && call.opcode != audioMasterAutomate &&
+        call.opcode != audioMasterEndEdit)
+      continue;
+    EXPECT_EQ(call.index, 1);
+    EXPECT_EQ(call.thread, self);
+  }
+  EXPECT_GT(plugin->GetParameter(1), before);
+  const std::string shot = std::string(VST2_SCREENSHOT_DIR) + "/vst2-editor-dragged.png";
+  SaveScreenshot(shot.c_str());
+  plugin->EditClose();
+  plugin.reset();
+  host.Destroy();
+  Settle();
 }
 
 }  // namespace
