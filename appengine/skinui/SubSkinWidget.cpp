@@ -257,11 +257,15 @@ bool CGUISubSkinLightWidget::ShareParentObjects() {
 
 void CGUISubSkinLightWidget::Unload() {
   if (m_parentData) m_parentData->RemoveCaptureSource(&m_data);
-  m_data.ClearOwnedObjects();
-  // Cells point at widgets: they go first, newest first.
+  // Cut from the model first; then the cells placed in the parent's, which point at
+  // widgets the nested skin owns (native hosts among them), go before those widgets do,
+  // newest first.
+  m_data.NotifyClose();
+  m_data.Disconnect();
   for (auto it = m_outerCells.rbegin(); it != m_outerCells.rend(); ++it)
     it->first->RemoveCell(it->second, true);
   m_outerCells.clear();
+  m_data.ClearOwnedObjects();
   for (auto it = m_outerLights.rbegin(); it != m_outerLights.rend(); ++it) {
     if (it->first->RemoveChild(it->second) == 1) delete it->second;
   }

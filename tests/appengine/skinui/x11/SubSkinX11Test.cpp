@@ -180,6 +180,30 @@ TEST_F(SubSkinX11, SourcesReloadsAndTheDeclaredFallback) {
   sub.GetFileEvents().RemoveListener(&onSource);
 }
 
+// A nested skin is a light widget inside a light widget: drawn by the widget it stands
+// in, or in a native widget of its own with system_widget or a parent in light_mode false.
+TEST_F(SubSkinX11, ANestedSkinDrawsTheSameHostedOrNot) {
+  const struct {
+    const char* root;
+    const char* nested;
+  } cases[] = {{"", ""}, {"", R"(system_widget="true")"}, {R"(light_mode="false")", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.root) + c.nested);
+    widget = std::make_unique<CGUISkinWidget>();
+    widget->SetShowMessages(false);
+    widget->GetFactory().GetHandler().AddCustomElement("COLOR_WIDGET", &color);
+    if (host) XDestroyWindow(user, host);
+    ASSERT_TRUE(OpenInHost(std::string(R"(<SKIN width="40" height="20" background_color="#ffffff"
+        show_messages="false" )") +
+                           c.root + R"(><WIDGET width="40" height="20"><WEXML_WIDGET src="red.wexml" )" +
+                           c.nested + "/></WIDGET></SKIN>"));
+    const bool red = Pump([&] { return PixelAt(host, 20, 10) == 0xff0000; });
+    Shot(*c.nested ? "subskin_system_widget" : *c.root ? "subskin_light_mode_false" : "subskin_light");
+    EXPECT_TRUE(red) << std::hex << PixelAt(host, 20, 10);
+    EXPECT_EQ(PixelAt(host, 5, 10), 0xffffffu);
+  }
+}
+
 TEST_F(SubSkinX11, AWexmlWindowShowsItsNestedSkinInAWindowOfItsOwn) {
   ASSERT_TRUE(OpenInHost(R"(<SKIN width="40" height="20" show_messages="false">
       <WEXML_WINDOW id="w" src="red.wexml" title="Nested" h_position="300" v_position="10"/>
