@@ -165,10 +165,10 @@ TEST_F(VST2EditorX11Test, DraggingAKnobIsOneEditGestureOnTheUserInterfaceThread)
   plugin->Host().ClearCalls();
   const float before = plugin->GetParameter(1);
 
-  // The second knob of the row (the first after "Bypass", parameter 1), dragged upwards; the
-  // host window sits at the screen's corner.
-  ASSERT_EQ(std::system("xdotool mousemove 86 32 mousedown 1 mousemove 86 26 mousemove 86 18 "
-                        "mousemove 86 8 mouseup 1"),
+  // The output gain's knob (parameter 1, in the output group), dragged upwards; the host window
+  // sits at the screen's corner.
+  ASSERT_EQ(std::system("xdotool mousemove 507 276 mousedown 1 mousemove 507 270 mousemove 507 262 "
+                        "mousemove 507 252 mouseup 1"),
             0);
   EXPECT_TRUE(IdleUntil(*plugin, [&] { return plugin->Host().Count(audioMasterEndEdit) == 1; }));
   EXPECT_EQ(plugin->Host().Count(audioMasterBeginEdit), 1);
