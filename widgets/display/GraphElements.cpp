@@ -1,5 +1,6 @@
-// CURVE_GRAPH: a model curve drawn as a line, bar graph or filled area over its x and y
-// mappings.
+// CURVE_GRAPH (a model curve as a line, bar graph or filled area), XY_CURVES_GRAPH (two
+// curves against each other), CURVE_OVER_TIME_COLOR_MAP (a curve's states scrolling as
+// colour lines) and SURFACE_COLORMAP_2DPLOT (a surface as a colour map).
 #include "widgets/display/GraphElements.h"
 
 #include <climits>
@@ -8,7 +9,10 @@
 #include "appengine/skinui/SkinUIAttributes.h"
 #include "appengine/skinui/TextAttributes.h"
 #include "widgets/controls/ControlElementReaders.h"
+#include "widgets/display/ColorMaps.h"
 #include "widgets/display/CurveGraph.h"
+#include "widgets/display/CurveOverTime.h"
+#include "widgets/display/XYCurves.h"
 
 namespace Wexel::DataModel::GUIWidgets {
 
@@ -21,7 +25,7 @@ constexpr int kAntiAliasFast = 4, kAntiAliasBest = 6;
 
 // id.x_extra_pixels and id.y_extra_pixels: read-only, following the drawing.
 template <class TDrawing>
-bool ExposeExtraPixels(H& h, TDrawing& drawing, const A& a) {
+bool ExposeExtraPixels(H& h, TDrawing& drawing, Core::IEventProvider& changed, const A& a) {
   const char* id = a.GetAttribute("id");
   if (!id || !*id) return true;
   AppEngine::CSkinModelFactory& f = h.GetModelFactory();
@@ -33,7 +37,7 @@ bool ExposeExtraPixels(H& h, TDrawing& drawing, const A& a) {
     auto get = [axis](TDrawing& d) {
       return static_cast<int>(axis == 0 ? d.GetXExtraPixels() : d.GetYExtraPixels());
     };
-    auto* wrapper = new Wrapper(&drawing, get, &drawing.GetExtraPixelsEvents());
+    auto* wrapper = new Wrapper(&drawing, get, &changed);
     wrapper->GetInfoObject().CopyFrom(Objects::CParamInfo(kInteger, 0, INT_MAX, get(drawing), name.c_str()));
     ok = f.GetSkinModel()->AddConstParam(name.c_str(), wrapper, &f.GetRequiredObjects(), 1) && ok;
   }
@@ -67,7 +71,7 @@ bool CreateCurveGraph(H& h, const A& a) {
                                                                              : kAntiAliasBest);
   drawing.SetSampleRate(static_cast<float>(AppEngine::RealOr(a.GetAttribute("sample_rate"), 1)));
   drawing.SetLineWidth(AppEngine::RealOr(a.GetAttribute("line_width"), 1) * h.GetPixelScale());
-  ok = ExposeExtraPixels(h, drawing, a) && ok;
+  ok = ExposeExtraPixels(h, drawing, drawing.GetExtraPixelsEvents(), a) && ok;
   ok = AppEngine::ExposeBooleanSetting<CCurveGraphics>(
            f, drawing, a, a.GetAttribute("id"), "anti_alias", "Off;On",
            [](CCurveGraphics& d) { return d.IsAntiAlias(); },
@@ -76,10 +80,102 @@ bool CreateCurveGraph(H& h, const A& a) {
   return PlacePlot(h, graph, a) && ok;
 }
 
+Graphics::CRGBColor ColorOr(const A& a, const char* name, std::uint32_t fallback) {
+  return AppEngine::SkinUI::ToRGB(AppEngine::SkinUI::ReadColor(a.GetAttribute(name), fallback));
+}
+
+bool CreateXYCurvesGraph(H& h, const A& a) {
+  h.OpenElementScope(a, false);
+  auto* graph = new CXYCurvesViewer();
+  BindTo<IConstCaptureCurve>(h, graph->GetXViewer(), a, "curve_id", "x_");
+  BindTo<IConstCaptureCurve>(h, graph->GetYViewer(), a, "curve_id", "y_");
+  AppEngine::CSkinModelFactory& f = h.GetModelFactory();
+  bool ok = ReadXYValueAttributes(f, graph->GetXViewer(), a, "x_curve.");
+  ok = ReadXYValueAttributes(f, graph->GetYViewer(), a, "y_curve.") && ok;
+  CXYCurvesGraphics& drawing = graph->GetDrawing();
+  drawing.SetColor(ColorOr(a, "color", h.GetCurrentTextColor()));
+  drawing.SetPenStyle(AppEngine::SkinUI::ReadPenStyle(a.GetAttribute("pen_style")));
+  drawing.SetGraphStyle(Equals(a.GetAttribute("graph_style"), "curve") ? 1 : 0);
+  drawing.SetAntiAlias(!AppEngine::IsNegated(a.GetAttribute("anti_alias")));
+  drawing.SetAntiAliasMode(Equals(a.GetAttribute("anti_alias_mode"), "fast") ? kAntiAliasFast
+                                                                             : kAntiAliasBest);
+  drawing.SetLineWidth(AppEngine::RealOr(a.GetAttribute("line_width"), 1) * h.GetPixelScale());
+  drawing.SetPositionsCount(IntOr(a.GetAttribute("positions_count"), 1024));
+  ok = ExposeExtraPixels(h, drawing, drawing.GetContentEvents(), a) && ok;
+  const char* id = a.GetAttribute("id");
+  using D = CXYCurvesGraphics;
+  ok = AppEngine::ExposeBooleanSetting<D>(
+           f, drawing, a, id, "anti_alias", "Off;On", [](D& d) { return d.IsAntiAlias(); },
+           [](D& d, bool v) { d.SetAntiAlias(v); }) &&
+       ok;
+  ok = AppEngine::ExposeBooleanSetting<D>(
+           f, drawing, a, id, "graph_style", "Dots;Curve", [](D& d) { return d.GetGraphStyle() == 1; },
+           [](D& d, bool v) { d.SetGraphStyle(v ? 1 : 0); }) &&
+       ok;
+  if (id && *id) {
+    const std::string subId = std::string(id) + ".positions_count";
+    if (f.IsRequired(subId.c_str())) {
+      Objects::CParamInfo info(kInteger, 0, INT_MAX, drawing.GetPositionsCount(), subId.c_str());
+      ok = f.ReadSubObjectRangeAttributes(info, a, "positions_count") && ok;
+      auto* setting = new AppEngine::TSetting<D, int>(
+          &drawing, [](D& d) { return d.GetPositionsCount(); }, [](D& d, int v) { d.SetPositionsCount(v); });
+      setting->GetInfoObject().CopyFrom(info);
+      ok = f.GetSkinModel()->AddParam(subId.c_str(), setting, &f.GetRequiredObjects(), 1) && ok;
+    }
+  }
+  return PlacePlot(h, graph, a) && ok;
+}
+
+bool CreateCurveOverTime(H& h, const A& a) {
+  h.OpenElementScope(a, false);
+  AppEngine::CSkinModelFactory& f = h.GetModelFactory();
+  auto* map = new CGUICurveOverTimeColorMap(f.GetSkinModel()->GetTimerProvider());
+  BindTo<IConstCaptureCurve>(h, map->GetViewer(), a, "curve_id", "");
+  bool ok = ReadValueMapping(f, map->GetViewer().GetXConfig(), a, "y_");
+  ok = ReadValueMapping(f, map->GetViewer().GetYConfig(), a, "z_") && ok;
+  CGUICurveOverTimeColorMapDrawer& drawing = map->GetDrawing();
+  drawing.SetLowColor(ColorOr(a, "low_color", 0x000000));
+  drawing.SetHighColor(ColorOr(a, "high_color", 0xFFFFFF));
+  if (Equals(a.GetAttribute("orientation"), "vertical")) drawing.SetOrientation(1);
+  drawing.SetDuration(IntOr(a.GetAttribute("duration_ms"), 5000));
+  drawing.SetPaused(AppEngine::IsAffirmed(a.GetAttribute("paused")));
+  drawing.SetSampleRate(static_cast<float>(AppEngine::RealOr(a.GetAttribute("sample_rate"), 1)));
+  ok = ExposeExtraPixels(h, drawing, drawing.GetContentEvents(), a) && ok;
+  using D = CGUICurveOverTimeColorMapDrawer;
+  ok = AppEngine::ExposeBooleanSetting<D>(
+           f, drawing, a, a.GetAttribute("id"), "paused", "running;paused", [](D& d) { return d.IsPaused(); },
+           [](D& d, bool v) { d.SetPaused(v); }) &&
+       ok;
+  return PlacePlot(h, map, a) && ok;
+}
+
+bool CreateSurfaceColorMap(H& h, const A& a) {
+  h.OpenElementScope(a, false);
+  auto* map = new CGUISurfaceColorMap();
+  BindTo<IConstCaptureSurface>(h, map->GetViewer(), a, "surface_id", "");
+  AppEngine::CSkinModelFactory& f = h.GetModelFactory();
+  Controls::CSurfaceViewer& viewer = map->GetViewer();
+  bool ok = ReadValueMapping(f, viewer.GetXConfig(), a, "x_");
+  ok = ReadValueMapping(f, viewer.GetYConfig(), a, "y_") && ok;
+  ok = ReadValueMapping(f, viewer.GetZConfig(), a, "z_") && ok;
+  CGUISurfaceColorMapDrawer& drawing = map->GetDrawing();
+  drawing.SetLowColor(ColorOr(a, "low_color", 0x000000));
+  drawing.SetHighColor(ColorOr(a, "high_color", 0xFFFFFF));
+  drawing.SetOrientation(Equals(a.GetAttribute("orientation"), "vertical") ? 1 : 0);
+  drawing.SetSampleRate(static_cast<float>(AppEngine::RealOr(a.GetAttribute("sample_rate"), 1)));
+  ok = ExposeExtraPixels(h, drawing, drawing.GetContentEvents(), a) && ok;
+  return PlacePlot(h, map, a) && ok;
+}
+
 const std::vector<const char*> kCurveId{"curve_id"};
+const std::vector<const char*> kCurveIds{"x_curve_id", "y_curve_id"};
+const std::vector<const char*> kSurfaceId{"surface_id"};
 
 CElementRow g_elements[] = {
     {"CURVE_GRAPH", {&CreateCurveGraph, kCurveId}},
+    {"XY_CURVES_GRAPH", {&CreateXYCurvesGraph, kCurveIds}},
+    {"CURVE_OVER_TIME_COLOR_MAP", {&CreateCurveOverTime, kCurveId}},
+    {"SURFACE_COLORMAP_2DPLOT", {&CreateSurfaceColorMap, kSurfaceId}},
 };
 
 }  // namespace

@@ -23,8 +23,11 @@
 #include "widgets/controls/ModelEditBoxes.h"
 #include "widgets/controls/ScratchPad.h"
 #include "widgets/controls/TextWidgets.h"
+#include "widgets/display/ColorMaps.h"
 #include "widgets/display/CurveGraph.h"
+#include "widgets/display/CurveOverTime.h"
 #include "widgets/display/GraphElements.h"
+#include "widgets/display/XYCurves.h"
 
 namespace SkinUITest {
 namespace {
@@ -35,6 +38,7 @@ namespace GW = Wexel::DataModel::GUIWidgets;
 constexpr const char* kModel = R"(<MODEL><PARAM id="gain" min="0" max="10" default="5"/>
 <PARAM id="mirror" min="0" max="1"/><PARAM id="steps" type="integer" min="0" max="3"/>
 <STRING id="name" default="Hello"/><CURVE id="shape" x_min="0" x_max="1" y_default="0.5"/>
+<SURFACE id="field" z_default="0.5"/>
 <ACTION id="go" type="Sequence" action_ids="off"/>
 <ACTION id="off" type="Sequence" action_ids="go" enabled="false"/></MODEL>)";
 
@@ -555,6 +559,36 @@ TEST_F(ControlElementsTest, CurveGraphsReadTheirStyleWidthAndZoom) {
   EXPECT_EQ(extra->GetValue(), 400);
   ASSERT_NE(Param("g.anti_alias"), nullptr);
   EXPECT_EQ(Param("g.anti_alias")->GetValue(), 0);
+}
+
+TEST_F(ControlElementsTest, XYCurvesColourMapsAndCurvesOverTimeTakeTheirSettings) {
+  ASSERT_TRUE(Loads(R"(<XY_CURVES_GRAPH id="xy" x_curve_id="shape" y_curve_id="shape" width="80" height="80"
+     x_curve.x_zoom="2"/><PARAM_LINK from="xy.graph_style" to="mirror"/>
+<PARAM_LINK from="xy.positions_count" to="steps"/>)"));
+  auto* xy = First<GW::CXYCurvesViewer>();
+  ASSERT_NE(xy, nullptr);
+  EXPECT_EQ(xy->GetDrawing().GetGraphStyle(), 0) << "dots without graph_style";
+  EXPECT_EQ(Param("xy.graph_style")->GetValue(), 0);
+  EXPECT_EQ(xy->GetDrawing().GetPositionsCount(), 1024);
+  EXPECT_EQ(xy->GetXViewer().GetXConfig().GetZoom(), 2);
+  EXPECT_EQ(xy->GetYViewer().GetXConfig().GetZoom(), 1);
+  Param("xy.graph_style")->SetValue(1);
+  EXPECT_EQ(xy->GetDrawing().GetGraphStyle(), 1);
+
+  ASSERT_TRUE(
+      Loads(R"(<SURFACE_COLORMAP_2DPLOT surface_id="field" width="40" height="30" orientation="vertical"/>
+<CURVE_OVER_TIME_COLOR_MAP id="t" curve_id="shape" width="50" height="20" paused="true" duration_ms="800"/>
+<PARAM_LINK from="t.paused" to="mirror"/>)"));
+  auto* surface = First<GW::CGUISurfaceColorMap>();
+  ASSERT_NE(surface, nullptr);
+  EXPECT_EQ(surface->GetDrawing().GetOrientation(), 1);
+  EXPECT_EQ(surface->GetSize(), (Core::C2DSize{40, 30}));
+  EXPECT_FALSE(surface->IsMouseSensitive());
+  auto* overTime = First<GW::CGUICurveOverTimeColorMap>();
+  ASSERT_NE(overTime, nullptr);
+  EXPECT_TRUE(overTime->GetDrawing().IsPaused());
+  EXPECT_EQ(overTime->GetDrawing().GetDuration(), 800);
+  EXPECT_EQ(Param("mirror")->GetValue(), 1) << "t.paused";
 }
 
 TEST_F(ControlElementsTest, AnUnknownParameterLeavesTheControlPlacedAndUnbound) {
