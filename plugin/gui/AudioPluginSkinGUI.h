@@ -170,6 +170,7 @@ class CAudioPluginSkinGUI : public virtual IPluginGUI, private ISkinLoadTarget, 
   // The controller's objects for the identifiers the skin uses.
   void ExposeControllerObjects(AppEngine::ISkinModel& model, AppEngine::ISkinModelExposure& used);
   void AddSetupCommands(AppEngine::ISkinModel& model, AppEngine::ISkinModelExposure& used);
+  void AddPresetValues(AppEngine::ISkinModel& model, AppEngine::ISkinModelExposure& used);
   void OpenManual();
   void OpenLegalInformation();
   void AddAsyncAction(const char* name, std::function<void()> run);

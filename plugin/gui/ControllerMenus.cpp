@@ -151,6 +151,7 @@ void CAudioPluginSkinGUI::ExposeControllerObjects(AppEngine::ISkinModel& model,
     if (used.IsExposed(enabled.c_str()))
       model.AddConstParam(enabled.c_str(), EnabledParam(enabled, action), &used, 1);
   }
+  if (m_connections.GetPresetsManager()) AddPresetValues(model, used);
   AddSetupCommands(model, used);
   if (used.IsExposed("gui.zoom")) {
     auto* zoom = new ZoomWrapper(
@@ -159,6 +160,46 @@ void CAudioPluginSkinGUI::ExposeControllerObjects(AppEngine::ISkinModel& model,
     CParamInfo info(DataModel::kReal, 70, 200, 100, "Zoom", "%");
     zoom->GetInfoObject().Assign(info);
     model.AddParam("gui.zoom", zoom, &used, 1);
+  }
+}
+
+void CAudioPluginSkinGUI::AddPresetValues(AppEngine::ISkinModel& model, AppEngine::ISkinModelExposure& used) {
+  using DataModel::Objects::CStringInfo;
+  using Text = DataModel::TCaptureValueWrapper<CCurrentPreset, DataModel::IConstStringInfo, CStringInfo,
+                                               const char*, const char*>;
+  auto text = [&](const char* id, const char* name, const char* (*get)(CCurrentPreset&),
+                  void (*set)(CCurrentPreset&, const char*), Core::IEventProvider& changed) {
+    if (!used.IsExposed(id)) return;
+    auto* value = new Text(&m_presets, get, set ? Text::Setter(set) : Text::Setter(), &changed);
+    value->GetInfoObject().Assign(
+        CStringInfo(name, nullptr, std::string(id) == "current_preset.name" ? "No Name" : ""));
+    if (set) {
+      model.AddString(id, value, &used, 1);
+    } else {
+      model.AddConstString(id, value, &used, 1);
+    }
+  };
+  text(
+      "current_preset.name", "Preset Name", [](CCurrentPreset& p) { return p.GetPresetName().c_str(); },
+      nullptr, m_presets.GetPresetNameEvents());
+  text(
+      "current_preset.absolute_path", "Preset Path",
+      [](CCurrentPreset& p) { return p.GetPresetFilePath().c_str(); },
+      [](CCurrentPreset& p, const char* path) { p.SetPresetFilePath(path ? path : ""); },
+      m_presets.GetPresetPathEvents());
+  text(
+      "current_preset.path", "Preset Path",
+      [](CCurrentPreset& p) { return p.GetRelativePresetPath().c_str(); },
+      [](CCurrentPreset& p, const char* path) { p.SetPresetRelativePath(path ? path : ""); },
+      m_presets.GetPresetPathEvents());
+  if (used.IsExposed("current_preset.modified")) {
+    using Flag =
+        DataModel::TConstCaptureValueWrapper<CModifiedFlag, DataModel::IConstParamInfo, CParamInfo, bool>;
+    auto* modified = new Flag(
+        &m_modified, [](CModifiedFlag& f) { return f.IsSet(); }, &m_modified.GetEvents());
+    // The empty range is what skins have always read; a mapper treats it as a range of 1.
+    modified->GetInfoObject().Assign(CParamInfo(DataModel::kBoolean, 0, 0, 0, "Preset Modified"));
+    model.AddConstParam("current_preset.modified", modified, &used, 1);
   }
 }
 

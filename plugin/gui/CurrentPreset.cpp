@@ -100,6 +100,24 @@ AppEngine::CRootPathsList CCurrentPreset::GetPresetRoots() const {
   return roots;
 }
 
+bool CCurrentPreset::SetPresetFilePath(const std::string& text) {
+  IPresetsManager* presets = Presets();
+  if (!presets) return false;
+  const std::string path = Normalised(text);
+  if (!AppEngine::IsInsideFolders(GetPresetRoots(), path)) return false;
+  presets->SetCurrentPresetPath(path.c_str());
+  m_modified.Set(true);
+  RefreshPresetInfo();
+  return true;
+}
+
+bool CCurrentPreset::SetPresetRelativePath(const std::string& text) {
+  if (!m_connections || !m_connections->GetDataPaths()) return false;
+  std::string path = Normalised(text);
+  GetPresetRoots().ResolveRelativePath(path, true, 0);
+  return SetPresetFilePath(path);
+}
+
 void CCurrentPreset::RefreshPresetInfo() {
   IPresetsManager* presets = Presets();
   if (!presets) return;

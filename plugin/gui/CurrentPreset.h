@@ -57,6 +57,12 @@ class CCurrentPreset {
   void SetConnections(const IPluginGUIConnections* connections);
   void RefreshPresetInfo();
   bool LoadPresetFile(const std::string& path, const char* context);
+  // A preset file named by the skin: taken only when it lies inside the factory or user
+  // presets folders, so that a later "Save" never writes elsewhere; marks the preset
+  // modified. False when refused.
+  bool SetPresetFilePath(const std::string& path);
+  // The same for a path relative to the presets folders (factory first).
+  bool SetPresetRelativePath(const std::string& path);
   // The roots a "LoadPresetFile" skin action may load from: the factory and user presets folders.
   AppEngine::CRootPathsList GetPresetRoots() const;
 

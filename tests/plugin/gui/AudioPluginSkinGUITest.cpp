@@ -477,4 +477,33 @@ TEST_F(AudioPluginSkinGUITest, OnlyTheIdentifiersTheSkinUsesAreRegisteredAndTheZ
   window->model = nullptr;
 }
 
+TEST_F(AudioPluginSkinGUITest, TheCurrentPresetPathFromTheSkinStaysInsideThePresetsFolders) {
+  PluginGUITest::CFakePresets presets;
+  fixture->connections.Entries().presetsManager = &presets;
+  WriteFile(tree.root + "/user/Presets/Mine.preset", "<P/>");
+  WriteFile(tree.root + "/outside.preset", "<P/>");
+  CMIDIController midi(1, 1);
+  fixture->connections.Entries().midiController = &midi;
+  AppEngine::CSkinModel model(&window->timers, &window->queue, nullptr, nullptr);
+  window->model = &model;
+  window->exposure.Expose("current_preset.path");
+  Connect();
+  ASSERT_TRUE(gui->Open(11));
+  EXPECT_EQ(model.GetObjectsDictionary().GetObject("current_preset.name"), nullptr) << "not used by the skin";
+  auto* path = static_cast<DataModel::ICaptureString*>(
+      model.GetObjectsDictionary()
+          .GetObject("current_preset.path")
+          ->GetInterface(Runtime::TInterfaceIdentifier<DataModel::ICaptureString>::Get()));
+  ASSERT_NE(path, nullptr);
+  path->SetValue("../../outside.preset");
+  EXPECT_EQ(presets.currentPath, "") << "outside the roots: refused";
+  EXPECT_FALSE(gui->GetModifiedFlag().IsSet());
+  path->SetValue("Mine.preset");
+  EXPECT_EQ(presets.currentPath, tree.root + "/user/Presets/Mine.preset");
+  EXPECT_TRUE(gui->GetModifiedFlag().IsSet());
+  window->queue.Discard();
+  gui->SetConnections(nullptr);
+  window->model = nullptr;
+}
+
 }  // namespace

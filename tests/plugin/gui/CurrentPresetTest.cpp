@@ -475,4 +475,22 @@ TEST_F(LoadPresetActionTest, PathFromALinkedString) {
   EXPECT_EQ(Loads(), std::vector<std::string>{"load " + UserPreset("Pad.preset") + " Preset"});
 }
 
+TEST_F(CurrentPresetTest, ASkinSetsThePresetPathOnlyInsideThePresetsFolders) {
+  WriteFile(UserPreset("Mine.preset"), "<P/>");
+  WriteFile(tree.root + "/elsewhere/Other.preset", "<P/>");
+  Connect();
+  EXPECT_TRUE(current->SetPresetRelativePath("Mine.preset")) << "found in the user presets folder";
+  EXPECT_EQ(presets.currentPath, UserPreset("Mine.preset"));
+  EXPECT_EQ(current->GetSaveablePresetPath(), UserPreset("Mine.preset"));
+  EXPECT_TRUE(fixture->modified.IsSet());
+
+  for (const std::string& outside :
+       {tree.root + "/elsewhere/Other.preset", UserPreset("../../elsewhere/Other.preset"),
+        std::string("/etc/passwd")}) {
+    EXPECT_FALSE(current->SetPresetFilePath(outside)) << outside;
+    EXPECT_FALSE(current->SetPresetRelativePath(outside)) << outside;
+  }
+  EXPECT_EQ(presets.currentPath, UserPreset("Mine.preset")) << "a refused path changes nothing";
+}
+
 }  // namespace
