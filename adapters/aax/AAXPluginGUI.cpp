@@ -41,6 +41,11 @@ AAX_Result CAAXPluginGUI::GetViewSize(AAX_Point* size) const {
   return AAX_SUCCESS;
 }
 
+AAX_Result CAAXPluginGUI::TimerWakeup() {
+  if (m_editor && m_editor->IsOpenInHost()) CHostedEditor::PumpGuiLoop();
+  return AAX_SUCCESS;
+}
+
 void CAAXPluginGUI::CreateViewContainer() {
   auto* editor = Editor();
   AAX_IViewContainer* container = GetViewContainer();

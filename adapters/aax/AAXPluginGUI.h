@@ -17,6 +17,8 @@ class CAAXPluginGUI final : public AAX_CEffectGUI {
   ~CAAXPluginGUI() override;
 
   AAX_Result GetViewSize(AAX_Point* size) const override;
+  // Runs the editor's X events, queued calls and timers: the host gives no run loop of its own.
+  AAX_Result TimerWakeup() override;
   // The editor is made with the core.
   void CreateViewContents() override {}
   void CreateViewContainer() override;

@@ -1,7 +1,7 @@
 // The base of an AAX effect's per-instance GUI object and the host's view container it draws
 // into. The host gives the GUI its effect parameters at initialisation and then sets, replaces
-// or clears the view container; the base owns the container it was given and tells the GUI
-// when one is attached or detached.
+// or clears the view container, and wakes the GUI periodically; the base owns the container
+// it was given and tells the GUI when one is attached or detached.
 #pragma once
 
 #include "platform/aax/AAXInterfaces.h"
@@ -48,6 +48,8 @@ class AAX_CEffectGUI {
   // Takes over container (null clears); an earlier container is detached and released first.
   AAX_Result SetViewContainer(AAX_IViewContainer* container);
   virtual AAX_Result GetViewSize(AAX_Point* size) const = 0;
+  // The host's periodic call on its user-interface thread.
+  virtual AAX_Result TimerWakeup() { return AAX_SUCCESS; }
   virtual void CreateViewContents() = 0;
   // A container was attached, or is about to be detached.
   virtual void CreateViewContainer() = 0;

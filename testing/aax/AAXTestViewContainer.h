@@ -7,7 +7,7 @@
 
 #include "platform/aax/AAXEffectGUI.h"
 
-namespace AAXTestHost {
+namespace Wexel::Testing {
 
 class CAAXTestViewContainer final : public AAX_IViewContainer {
  public:
@@ -29,4 +29,4 @@ class CAAXTestViewContainer final : public AAX_IViewContainer {
   std::int32_t m_type;
 };
 
-}  // namespace AAXTestHost
+}  // namespace Wexel::Testing

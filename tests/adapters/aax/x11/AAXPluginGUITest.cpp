@@ -17,7 +17,7 @@
 
 namespace {
 
-using AAXTestHost::CAAXTestViewContainer;
+using Wexel::Testing::CAAXTestViewContainer;
 using WexelExt::AAXPlugin::CAAXPluginGUI;
 
 // Answers the editor block as the instance does; null gui refuses it.

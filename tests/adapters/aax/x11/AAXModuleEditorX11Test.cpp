@@ -1,0 +1,115 @@
+// The AAX module's editor as a host shows it: the module loaded with dlopen, an instance and
+// its GUI made by the registered procedures, the size asked before a view container, and the
+// editor drawn in a container that is a host-style X window, woken by the host's timer.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "gui/windowing/FrameWindow.h"
+#include "platform/aax/AAXEffectGUI.h"
+#include "platform/aax/AAXEffectParameters.h"
+#include "platform/aax/module/AAXModule.h"
+#include "testing/aax/AAXDescriptionCollector.h"
+#include "testing/aax/AAXTestHost.h"
+#include "testing/aax/AAXTestViewContainer.h"
+#include "tests/gui/windowing/x11/X11Fixture.h"
+
+namespace {
+
+using Wexel::GUI::Testing::X11Test;
+
+template <class F>
+F Symbol(void* module, const char* name) {
+  return reinterpret_cast<F>(dlsym(module, name));
+}
+
+class AAXModuleEditorX11Test : public X11Test {
+ protected:
+  void SetUp() override {
+    X11Test::SetUp();
+    if (IsSkipped()) return;
+    const std::string path = AAX_MODULE;
+    const std::string skin = path.substr(0, path.size() - 3) + " data/Skins/default.xml";
+    if (!std::filesystem::exists(skin)) GTEST_SKIP() << "no default skin beside the module: " << skin;
+    char pattern[] = "/tmp/aax-editor-XXXXXX";
+    const std::string home = mkdtemp(pattern);
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR"})
+      setenv(name, home.c_str(), 1);
+    m_module = dlopen(AAX_MODULE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(m_module, nullptr) << dlerror();
+    auto startup = Symbol<AAX_Result (*)(AAX_IHostServices*)>(m_module, "ACFStartup");
+    auto getFactory = Symbol<AAX_Result (*)(AAX_IHostServices*, const void*, const void*, void**)>(
+        m_module, "ACFGetClassFactory");
+    ASSERT_TRUE(startup && getFactory);
+    ASSERT_EQ(startup(&m_services), AAX_SUCCESS);
+    void* factory = nullptr;
+    ASSERT_EQ(getFactory(&m_services, nullptr, nullptr, &factory), AAX_SUCCESS);
+    ASSERT_EQ(static_cast<AAX_IModuleFactory*>(factory)->DescribeEffects(&m_description), AAX_SUCCESS);
+    ASSERT_FALSE(m_description.descriptors.empty());
+  }
+  void TearDown() override {
+    if (m_module) {
+      Symbol<AAX_Result (*)(AAX_IHostServices*)>(m_module, "ACFShutdown")(&m_services);
+      dlclose(m_module);
+    }
+    X11Test::TearDown();
+  }
+
+  // The host's timer and our own loop until the condition holds (at most 5 s of rounds).
+  bool WakeUntil(AAX_CEffectGUI& gui, const std::function<bool()>& done) {
+    return loop.RunUntil(
+        [&] {
+          gui.TimerWakeup();
+          XSync(user, False);
+          return done();
+        },
+        5'000'000'000);
+  }
+
+  void* m_module = nullptr;
+  Wexel::Testing::CAAXAssertRecorder m_services;
+  Wexel::Testing::CAAXDescriptionCollector m_description;
+};
+
+TEST_F(AAXModuleEditorX11Test, TheEditorIsSizedFirstThenDrawnInTheHostsViewContainer) {
+  const auto& procs = m_description.descriptors.front().procs;
+  ASSERT_EQ(procs.count(0), 1u);
+  ASSERT_EQ(procs.count(1), 1u);
+  auto* instance = static_cast<AAX_CEffectParameters*>(procs.at(0)());
+  ASSERT_NE(instance, nullptr);
+  Wexel::Testing::CAAXTestController controller;
+  Wexel::Testing::CAAXTestAutomation automation;
+  ASSERT_EQ(instance->Initialize(&controller, nullptr, &automation), AAX_SUCCESS);
+  auto* gui = static_cast<AAX_CEffectGUI*>(procs.at(1)());
+  ASSERT_NE(gui, nullptr);
+  ASSERT_EQ(gui->Initialize(instance), AAX_SUCCESS);
+
+  AAX_Point size;
+  ASSERT_EQ(gui->GetViewSize(&size), AAX_SUCCESS);
+  ASSERT_GT(size.horz, 100.0f);
+  ASSERT_GT(size.vert, 20.0f);
+  const int width = int(size.horz), height = int(size.vert);
+  Wexel::GUI::CFrameWindow host;
+  ASSERT_TRUE(Open(host, {width, height}));
+  const unsigned long empty = PixelAt(host.GetHandle(), 2, height - 2);
+  Wexel::Testing::CAAXTestViewContainer container(host.GetHandle());
+  gui->SetViewContainer(&container);
+  EXPECT_TRUE(WakeUntil(*gui, [&] { return PixelAt(host.GetHandle(), 2, height - 2) != empty; }))
+      << "the skin's panel drawn in the container's window";
+  const std::string shot = std::string(AAX_SCREENSHOT_DIR) + "/aax-editor.png";
+  SaveScreenshot(shot.c_str());
+
+  gui->SetViewContainer(nullptr);
+  EXPECT_EQ(container.releases, 1);
+  delete gui;
+  EXPECT_EQ(instance->Uninitialize(), AAX_SUCCESS);
+  delete instance;
+  host.Destroy();
+  Settle();
+}
+
+}  // namespace
