@@ -129,7 +129,7 @@ TEST_F(VST2EditorX11Test, OpensAtItsSizeInTheHostWindowAndReopensTheSameEditor) 
 
     plugin->EditClose();
     EXPECT_TRUE(IdleUntil(*plugin, [&] { return Children(host.GetHandle()).empty(); }));
-    // The same editor window comes back: nothing was rebuilt or parsed again.
+    // The editor comes back at the same size: a new window for the skin it kept loaded.
     ERect again{};
     ASSERT_TRUE(plugin->EditGetRect(again));
     EXPECT_EQ(again.right, rect.right);
@@ -137,7 +137,7 @@ TEST_F(VST2EditorX11Test, OpensAtItsSizeInTheHostWindowAndReopensTheSameEditor) 
     ASSERT_TRUE(plugin->EditOpen(host.GetHandle()));
     EXPECT_TRUE(IdleUntil(*plugin, [&] {
       const auto children = Children(host.GetHandle());
-      return children.size() == 1 && children[0] == editor && IsMapped(editor);
+      return children.size() == 1 && IsMapped(children[0]);
     }));
     plugin->EditClose();
     plugin.reset();
