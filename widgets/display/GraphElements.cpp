@@ -1,10 +1,12 @@
 // CURVE_GRAPH (a model curve as a line, bar graph or filled area), XY_CURVES_GRAPH (two
 // curves against each other), CURVE_OVER_TIME_COLOR_MAP (a curve's states scrolling as
-// colour lines) and SURFACE_COLORMAP_2DPLOT (a surface as a colour map).
+// colour lines) and SURFACE_COLORMAP_2DPLOT (a surface as a colour map); GRID, RULER and
+// COLOR_SCALE over parameter descriptions.
 #include "widgets/display/GraphElements.h"
 
 #include <climits>
 
+#include "appengine/skinui/SharedExposures.h"
 #include "appengine/skinui/SkinAttributeTables.h"
 #include "appengine/skinui/SkinUIAttributes.h"
 #include "appengine/skinui/TextAttributes.h"
@@ -12,6 +14,8 @@
 #include "widgets/display/ColorMaps.h"
 #include "widgets/display/CurveGraph.h"
 #include "widgets/display/CurveOverTime.h"
+#include "widgets/display/Grid.h"
+#include "widgets/display/Ruler.h"
 #include "widgets/display/XYCurves.h"
 
 namespace Wexel::DataModel::GUIWidgets {
@@ -167,15 +171,139 @@ bool CreateSurfaceColorMap(H& h, const A& a) {
   return PlacePlot(h, map, a) && ok;
 }
 
+// The mapping follows the description prefix + "param_info_id" names once the model links;
+// it lets the description go when the skin closes.
+void BindParamInfo(H& h, Controls::CParamViewerConfig& config, const A& a, const char* prefix) {
+  AppEngine::SkinUI::LinkParamInfo(h.GetModelFactory(), config, a, prefix);
+  h.GetHost().AddCloseCommand(new Core::TCommand<Core::IDisconnect>(&config, &Core::IDisconnect::Disconnect));
+}
+
+// id.<axis>subdiv_count over the grid's count, when the skin refers to it.
+bool ExposeSubdivCount(H& h, CGridGraphics& grid, const A& a, bool x) {
+  const char* id = a.GetAttribute("id");
+  AppEngine::CSkinModelFactory& f = h.GetModelFactory();
+  const std::string name = x ? "x_subdiv_count" : "y_subdiv_count";
+  if (!id || !*id) return true;
+  const std::string subId = std::string(id) + "." + name;
+  if (!f.IsRequired(subId.c_str())) return true;
+  const int count = x ? grid.GetXSubdivCount() : grid.GetYSubdivCount();
+  Objects::CParamInfo info(kInteger, 0, INT_MAX, count, subId.c_str());
+  const bool read = f.ReadSubObjectRangeAttributes(info, a, name);
+  auto* setting = new AppEngine::TSetting<CGridGraphics, int>(
+      &grid, [x](CGridGraphics& g) { return x ? g.GetXSubdivCount() : g.GetYSubdivCount(); },
+      [x](CGridGraphics& g, int v) { x ? g.SetXSubdivCount(v) : g.SetYSubdivCount(v); });
+  setting->GetInfoObject().CopyFrom(info);
+  return f.GetSkinModel()->AddParam(subId.c_str(), setting, &f.GetRequiredObjects(), 1) && read;
+}
+
+// Main, origin and subdivision lines: colours, pens and widths (scaled), the counts.
+void ReadGridLines(H& h, CGridGraphics& grid, const A& a) {
+  const double scale = h.GetPixelScale();
+  const std::uint32_t main = AppEngine::SkinUI::ReadColor(a.GetAttribute("color"), h.GetCurrentTextColor());
+  const double width = AppEngine::RealOr(a.GetAttribute("line_width"), 1);
+  grid.SetColor(AppEngine::SkinUI::ToRGB(main));
+  grid.SetPenStyle(AppEngine::SkinUI::ReadPenStyle(a.GetAttribute("pen_style")));
+  grid.SetLineWidth(width * scale);
+  grid.SetOriginColor(ColorOr(a, "origin_color", main));
+  grid.SetOriginPenStyle(AppEngine::SkinUI::ReadPenStyle(a.GetAttribute("origin_pen_style")));
+  grid.SetOriginLineWidth(AppEngine::RealOr(a.GetAttribute("origin_line_width"), width) * scale);
+  grid.SetSubdivColor(ColorOr(a, "subdiv_color", main));
+  grid.SetSubdivPenStyle(AppEngine::SkinUI::ReadPenStyle(a.GetAttribute("subdiv_pen_style")));
+  grid.SetSubdivLineWidth(AppEngine::RealOr(a.GetAttribute("subdiv_line_width"), width) * scale);
+  grid.SetXSubdivCount(IntOr(a.GetAttribute("x_subdiv_count"), 0));
+  grid.SetYSubdivCount(IntOr(a.GetAttribute("y_subdiv_count"), 0));
+}
+
+bool CreateGrid(H& h, const A& a) {
+  h.OpenElementScope(a, false);
+  auto* grid = new CGUIGrid();
+  AppEngine::CSkinModelFactory& f = h.GetModelFactory();
+  bool ok = true;
+  const bool x = a.GetAttribute("x_param_info_id") != nullptr;
+  const bool y = a.GetAttribute("y_param_info_id") != nullptr;
+  if (x) {
+    BindParamInfo(h, grid->GetXConfig(), a, "x_");
+    ok = ReadValueMapping(f, grid->GetXConfig(), a, "x_") && ok;
+  }
+  if (y) {
+    BindParamInfo(h, grid->GetYConfig(), a, "y_");
+    ok = ReadValueMapping(f, grid->GetYConfig(), a, "y_") && ok;
+  }
+  CGridGraphics& drawing = grid->GetDrawing();
+  drawing.SetXLinesVisible(x);
+  drawing.SetYLinesVisible(y);
+  if (!x && !y)
+    h.Warning("Line " + std::to_string(h.GetParser().GetCurrentLine()) +
+              ", not connected to any parameter information (x or y)");
+  ReadGridLines(h, drawing, a);
+  ok = ExposeExtraPixels(h, drawing, drawing.GetExtraPixelsEvents(), a) && ok;
+  ok = ExposeSubdivCount(h, drawing, a, true) && ok;
+  ok = ExposeSubdivCount(h, drawing, a, false) && ok;
+  return PlacePlot(h, grid, a) && ok;
+}
+
+bool CreateRuler(H& h, const A& a) {
+  h.OpenElementScope(a, false);
+  auto* ruler = new CGUIRuler();
+  AppEngine::CSkinModelFactory& f = h.GetModelFactory();
+  BindParamInfo(h, ruler->GetConfig(), a, "");
+  bool ok = ReadValueMapping(f, ruler->GetConfig(), a, "");
+  CGUIRulerGraphics& drawing = ruler->GetDrawing();
+  ok = f.ReadTextFormat(drawing.GetLabelText().GetConverter(), a, "") && ok;
+  Graphics::CTextDrawer& labels = drawing.GetLabelDrawer();
+  ok = AppEngine::SkinUI::ReadTextAttributes(h, labels, a) && ok;
+  drawing.SetColor(ColorOr(a, "color", h.GetCurrentTextColor()));
+  const bool vertical = Equals(a.GetAttribute("orientation"), "vertical");
+  Graphics::CTextFormat format = labels.GetTextFormat();
+  if (vertical) {
+    drawing.SetVertical(1);
+    if (!a.GetAttribute("text_h_align")) format.hAlign = 2;
+  } else if (!a.GetAttribute("text_v_align")) {
+    format.vAlign = 0;
+  }
+  labels.SetTextFormat(format);
+  const int margin = IntOr(a.GetAttribute("margin"), 0);
+  const int along = IntOr(a.GetAttribute(vertical ? "v_margin" : "h_margin"), margin);
+  const double scale = h.GetPixelScale();
+  drawing.SetMargin(H::ToDevicePixels(along, scale));
+  drawing.SetCentered(Equals(a.GetAttribute(vertical ? "text_v_align" : "text_h_align"), "center"));
+  drawing.SetFont(Graphics::CSharedFont(&Graphics::GetFontManager(), h.GetCurrentFont()));
+  const Core::C2DSize natural = drawing.GetSize();
+  const int width = IntOr(a.GetAttribute("width"), -1);
+  const int height = IntOr(a.GetAttribute("height"), -1);
+  const int skinWidth = width != -1 ? width : H::ToSkinPixels(natural.width, scale);
+  const int skinHeight = height != -1 ? height : H::ToSkinPixels(natural.height, scale);
+  const Core::C2DSize size{H::ToDevicePixels(skinWidth, scale), H::ToDevicePixels(skinHeight, scale)};
+  ruler->SetSize(size);
+  return h.PlaceLightWidget(ruler, a, size, width == -1, false) && ok;
+}
+
+bool CreateColorScale(H& h, const A& a) {
+  h.OpenElementScope(a, false);
+  auto* scale = new CGUIColorScaleViewer();
+  BindParamInfo(h, scale->GetConfig(), a, "");
+  const bool ok = ReadValueMapping(h.GetModelFactory(), scale->GetConfig(), a, "");
+  CColorScaleGraphics& drawing = scale->GetDrawing();
+  drawing.SetLowColor(ColorOr(a, "low_color", 0x000000));
+  drawing.SetHighColor(ColorOr(a, "high_color", 0xFFFFFF));
+  drawing.SetOrientation(Equals(a.GetAttribute("orientation"), "vertical") ? 1 : 0);
+  return PlacePlot(h, scale, a) && ok;
+}
+
 const std::vector<const char*> kCurveId{"curve_id"};
 const std::vector<const char*> kCurveIds{"x_curve_id", "y_curve_id"};
 const std::vector<const char*> kSurfaceId{"surface_id"};
+const std::vector<const char*> kGridIds{"x_param_info_id", "y_param_info_id", "z_param_info_id"};
+const std::vector<const char*> kInfoId{"param_info_id"};
 
 CElementRow g_elements[] = {
     {"CURVE_GRAPH", {&CreateCurveGraph, kCurveId}},
     {"XY_CURVES_GRAPH", {&CreateXYCurvesGraph, kCurveIds}},
     {"CURVE_OVER_TIME_COLOR_MAP", {&CreateCurveOverTime, kCurveId}},
     {"SURFACE_COLORMAP_2DPLOT", {&CreateSurfaceColorMap, kSurfaceId}},
+    {"GRID", {&CreateGrid, kGridIds}},
+    {"RULER", {&CreateRuler, kInfoId}},
+    {"COLOR_SCALE", {&CreateColorScale, kInfoId}},
 };
 
 }  // namespace

@@ -27,6 +27,8 @@
 #include "widgets/display/CurveGraph.h"
 #include "widgets/display/CurveOverTime.h"
 #include "widgets/display/GraphElements.h"
+#include "widgets/display/Grid.h"
+#include "widgets/display/Ruler.h"
 #include "widgets/display/XYCurves.h"
 
 namespace SkinUITest {
@@ -589,6 +591,50 @@ TEST_F(ControlElementsTest, XYCurvesColourMapsAndCurvesOverTimeTakeTheirSettings
   EXPECT_TRUE(overTime->GetDrawing().IsPaused());
   EXPECT_EQ(overTime->GetDrawing().GetDuration(), 800);
   EXPECT_EQ(Param("mirror")->GetValue(), 1) << "t.paused";
+}
+
+TEST_F(ControlElementsTest, GridsAndRulersScaleTheirLinesAndMarginsAndAlignTheirLabels) {
+  auto warned = [this] {
+    for (const std::string& line : log.lines)
+      if (line.find(", not connected to any parameter information (x or y)") != std::string::npos)
+        return true;
+    return false;
+  };
+  ASSERT_TRUE(
+      Loads(R"(<GRID y_param_info_id="gain.info" line_width="2" scaling="1.5" width="50" height="40"/>)"));
+  auto* grid = First<GW::CGUIGrid>();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_FALSE(warned());
+  EXPECT_DOUBLE_EQ(grid->GetDrawing().GetSubdivPen().width, 3) << "the main width, scaled";
+  EXPECT_DOUBLE_EQ(grid->GetDrawing().GetOriginPen().width, 3);
+  ASSERT_NE(grid->GetYConfig().GetParamInfo(), nullptr);
+  EXPECT_EQ(grid->GetYConfig().GetParamInfo()->GetMax(), 10);
+  ASSERT_TRUE(Loads(R"(<GRID width="50" height="40"/>)"));
+  EXPECT_TRUE(warned());
+  ASSERT_NE(First<GW::CGUIGrid>(), nullptr) << "created all the same";
+
+  struct CCase {
+    const char* attributes;
+    int margin, hAlign, vAlign;
+    bool centred;
+  };
+  const std::vector<CCase> cases = {
+      {R"(h_margin="10" scaling="2")", 20, 1, 0, false},
+      {R"(text_h_align="center" text_v_align="bottom")", 0, 1, 2, true},
+      {R"(orientation="vertical" margin="3")", 3, 2, 1, false},
+      {R"(orientation="vertical" text_h_align="left")", 0, 0, 1, false},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    ASSERT_TRUE(Loads(std::string(R"(<RULER param_info_id="gain.info" width="100" height="20" )") +
+                      c.attributes + "/>"));
+    auto* ruler = First<GW::CGUIRuler>();
+    ASSERT_NE(ruler, nullptr);
+    EXPECT_EQ(ruler->GetDrawing().GetMargin(), c.margin);
+    EXPECT_EQ(ruler->GetDrawing().GetLabelDrawer().GetTextFormat().hAlign, c.hAlign);
+    EXPECT_EQ(ruler->GetDrawing().GetLabelDrawer().GetTextFormat().vAlign, c.vAlign);
+    EXPECT_EQ(ruler->GetDrawing().IsCentered(), c.centred);
+  }
 }
 
 TEST_F(ControlElementsTest, AnUnknownParameterLeavesTheControlPlacedAndUnbound) {
