@@ -11,6 +11,7 @@
 #include "gui/layout/TableLayoutCell.h"
 #include "gui/layout/WidgetLayoutCell.h"
 #include "gui/lightwidgets/ContentLightWidgets.h"
+#include "gui/windowing/SystemCursor.h"
 #include "widgets/controls/ModelChoiceControls.h"
 #include "widgets/controls/ModelEditBoxes.h"
 #include "widgets/controls/TextWidgets.h"
@@ -29,6 +30,9 @@ using Layout::CLayoutOptions;
 using namespace SettingsLayout;
 
 double AlwaysZero(DataModel::Objects::IDoubleValueIterator&) { return 0.0; }
+
+// The standard table's vertical resize arrow: the Min and Max texts are dragged up and down.
+constexpr int kVerticalResizeCursor = 7;
 
 }  // namespace
 
@@ -104,6 +108,8 @@ struct CMIDICCSettingsPane::CCells {
     text->GetViewer().Update();
     text->GetTextGraphics().GetTextDrawer().SetFont(*regular);
     text->SetPixelRange(100);
+    GUI::CSystemCursor resize(kVerticalResizeCursor);
+    text->SetCursor(&resize);
     text->GetContentGraphics()->SetSize({70, 20});
     root->AddChild(text, 1, nullptr);
     Add(new GUI::CLightWidgetLayoutCell(text, 0, 0, 0, Layout::kLayoutHorizontal));
