@@ -637,6 +637,32 @@ TEST_F(ControlElementsTest, GridsAndRulersScaleTheirLinesAndMarginsAndAlignTheir
   }
 }
 
+TEST_F(ControlElementsTest, BrokenAttributesAreReportedAndTheOtherElementsStillWork) {
+  struct CCase {
+    const char* element;
+    const char* error;
+  };
+  const std::vector<CCase> cases = {
+      {R"(<INVISIBLE_PARAM_KNOB param_id="name" width="5" height="5"/>)", "name: Unknown "},
+      {R"(<CURVE_GRAPH curve_id="gain" width="5" height="5"/>)", "gain: Unknown "},
+      {R"(<TEXT string_id="nothing"/>)", "nothing: Unknown identifier (object does not exist)."},
+      {R"(<RULER param_info_id="gain" width="5" height="5"/>)", "gain: Unknown "},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.element);
+    EXPECT_FALSE(
+        Load(std::string(c.element) + R"(<INVISIBLE_PARAM_KNOB id="ok" param_id="gain" width="5"/>)"));
+    EXPECT_TRUE(log.HasErrorContaining(c.error));
+    auto* knob = First<CGUIInvisibleParamKnob>();
+    ASSERT_NE(knob, nullptr);
+    bool boundOne = false;
+    for (GUI::ILightWidget* light : widget.skin.lightWidgets)
+      if (auto* k = dynamic_cast<CGUIInvisibleParamKnob*>(light))
+        boundOne = boundOne || k->GetBinding().GetParam();
+    EXPECT_TRUE(boundOne) << "the good element is bound all the same";
+  }
+}
+
 TEST_F(ControlElementsTest, AnUnknownParameterLeavesTheControlPlacedAndUnbound) {
   EXPECT_FALSE(Load(R"(<INVISIBLE_PARAM_KNOB param_id="nothing" width="10" height="10"/>)"));
   auto* knob = First<CGUIInvisibleParamKnob>();
