@@ -1,0 +1,130 @@
+// The default skin over a model with the plug-in's identifiers: it names a control for every
+// editor input, the bypass and every level output, it loads with them bound, and its controls
+// neither overlap nor leave the window, at 1x and 2x.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "appengine/skinui/SkinWidget.h"
+#include "gui/lightwidgets/LightWidget.h"
+#include "product/filter/ParamTable.h"
+#include "tests/gui/windowing/x11/X11Fixture.h"
+#include "widgets/controls/ControlElements.h"
+
+namespace {
+
+using namespace Wexel;
+
+constexpr int kInputs = 1 + SOLVARAVOCODER::kNumInputParams, kLevels = 3;
+
+std::string SkinsFolder() {
+  const std::string about = FACTORY_ABOUT;
+  return about.substr(0, about.rfind("/About/")) + "/Skins/";
+}
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The skin with a model of the identifiers the plug-in gives it, its pictures found where the
+// factory keeps them.
+std::string WithModel(std::string skin) {
+  std::string model = "<MODEL>";
+  for (int i = 0; i < kInputs; ++i) model += "<PARAM id=\"dsp.input" + std::to_string(i) + "\" max=\"1\"/>";
+  for (int i = 0; i < kLevels; ++i)
+    model += "<PARAM id=\"dsp.private_output" + std::to_string(i) + "\" max=\"1\"/>";
+  model += "</MODEL>";
+  const std::size_t root = skin.find('>', skin.find("<SKIN"));
+  skin.insert(root + 1, model);
+  const std::string images = "\"" + SkinsFolder() + "images/";
+  for (std::size_t at = skin.find("\"images/"); at != std::string::npos; at = skin.find("\"images/", at + 1))
+    skin.replace(at, 8, images);
+  return skin;
+}
+
+struct Box {
+  int left, top, right, bottom;
+  bool Overlaps(const Box& o) const {
+    return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+  }
+  bool Holds(const Box& o) const {
+    return left <= o.left && top <= o.top && o.right <= right && o.bottom <= bottom;
+  }
+};
+
+// Backgrounds and group frames hold other controls; they are left out.
+std::vector<Box> WithoutFrames(const std::vector<Box>& boxes) {
+  std::vector<Box> kept;
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    bool frame = false;
+    for (std::size_t j = 0; j < boxes.size() && !frame; ++j) frame = j != i && boxes[i].Holds(boxes[j]);
+    if (!frame) kept.push_back(boxes[i]);
+  }
+  return kept;
+}
+
+// The mouse-sensitive leaves: the controls a musician handles (texts and pictures take no input).
+void Controls(GUI::ILightWidget& widget, std::vector<Box>& boxes) {
+  std::unique_ptr<GUI::ILightWidgetIterator> children(widget.GetChildren());
+  bool leaf = true;
+  if (children) {
+    for (children->First(); !children->IsDone(); children->Next()) {
+      leaf = false;
+      Controls(*children->Current(), boxes);
+    }
+  }
+  auto* concrete = dynamic_cast<GUI::CLightWidget*>(&widget);
+  if (!leaf || !concrete || !widget.IsMouseSensitive()) return;
+  const Core::C2DPoint at = widget.GetPositionInWindow();
+  const Core::C2DSize size = concrete->GetSize();
+  boxes.push_back({at.x, at.y, at.x + size.width, at.y + size.height});
+}
+
+class DefaultSkinX11 : public GUI::Testing::X11Test {};
+
+TEST(DefaultSkin, NamesAControlForEveryInputAndLevel) {
+  const std::string skin = Read(SkinsFolder() + "default.xml");
+  for (int i = 0; i < kInputs; ++i)
+    EXPECT_NE(skin.find("param_id=\"dsp.input" + std::to_string(i) + "\""), std::string::npos) << i;
+  for (int i = 0; i < kLevels; ++i)
+    EXPECT_NE(skin.find("param_id=\"dsp.private_output" + std::to_string(i) + "\""), std::string::npos) << i;
+}
+
+TEST_F(DefaultSkinX11, ControlsNeitherOverlapNorLeaveTheWindow) {
+  if (user == nullptr) GTEST_SKIP() << "no X display";
+  const std::filesystem::path path =
+      std::filesystem::path(testing::TempDir()) / ("default_skin_" + std::to_string(::getpid()) + ".xml");
+  std::ofstream(path) << WithModel(Read(SkinsFolder() + "default.xml"));
+  for (double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    AppEngine::CGUISkinWidget skin;
+    skin.SetShowMessages(false);
+    DataModel::GUIWidgets::AddControlElements(skin.GetFactory().GetHandler());
+    ASSERT_TRUE(skin.LoadSkin(path.c_str()));
+    ASSERT_TRUE(skin.OpenSkin(path.c_str(), scale, true)) << "every identifier binds";
+    const Core::C2DSize window = skin.GetSize();
+    EXPECT_EQ(window.width, int(720 * scale));
+    EXPECT_EQ(window.height, int(352 * scale));
+    std::vector<Box> all;
+    Controls(*skin.GetLightRoot(), all);
+    const std::vector<Box> boxes = WithoutFrames(all);
+    EXPECT_EQ(int(boxes.size()), kInputs) << "a control per input";
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      const Box& b = boxes[i];
+      EXPECT_TRUE(b.left >= 0 && b.top >= 0 && b.right <= window.width && b.bottom <= window.height)
+          << "control " << i << " at " << b.left << "," << b.top << " leaves the window";
+      for (std::size_t j = i + 1; j < boxes.size(); ++j)
+        EXPECT_FALSE(b.Overlaps(boxes[j])) << "controls " << i << " and " << j << " overlap";
+    }
+  }
+  std::filesystem::remove(path);
+}
+
+}  // namespace
