@@ -355,6 +355,7 @@ void CAudioPluginSkinGUI::SetDefines() {
     for (names->First(), values->First(); !names->IsDone(); names->Next(), values->Next())
       m_host->SetVariable(names->Current(), values->Current());
   }
+  if (!m_formatVariable.empty()) m_host->SetVariable(m_formatVariable.c_str(), m_connections.GetFormatName());
 }
 
 bool CAudioPluginSkinGUI::PreParse(const char* path) {

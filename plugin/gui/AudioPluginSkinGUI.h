@@ -70,6 +70,9 @@ class CAudioPluginSkinGUI : public virtual IPluginGUI, private ISkinLoadTarget, 
   // Defined in every skin load after the plug-in's own defines.
   void SetVariable(const char* name, const char* value);
   const Containers::CNamedAttributes& GetVariables() const noexcept { return m_variables; }
+  // A skin variable whose value is the format name of the connected core ("VST3", "VST",
+  // "AAX"): one editor library serves every module.
+  void SetFormatVariable(const char* name) { m_formatVariable = name ? name : ""; }
   // A containing editor's own skin, and its polling of plug-in values.
   void SetSkinFilePath(const std::string& path) { m_choice.SetSkinFilePath(path); }
   void SetValuePolling(bool polling) noexcept { m_valuePolling = polling; }
@@ -188,6 +191,7 @@ class CAudioPluginSkinGUI : public virtual IPluginGUI, private ISkinLoadTarget, 
   CGUIConnections m_connections;
   bool m_connected = false;
   Containers::CNamedAttributes m_variables;
+  std::string m_formatVariable;
   bool m_valuePolling = false;
 
   Core::CEventProvider m_sizeChangedEvents, m_valueChangeEvents, m_skinHostEvents;

@@ -29,8 +29,8 @@ Wexel::Audio::Plugin::IPluginGUI* CreatePluginGUI() {
       {"DSP_VERSION", Qor::Engines::DspEngineGetVersion()},
       {"SYNTH_VERSION", ::SynthEngineGetVersion()},
       {"WEXEL_VERSION", Wexel::Audio::Plugin::GetFrameworkVersion()},
-      // Only the VST3 bundle has an editor on this platform.
-      {"PLUGIN_FLAVOR", "VST3"},
+      // Its value, the module's format, is set at each skin load.
+      {"PLUGIN_FLAVOR", ""},
       {"PLUGIN_BIT_DEPTH", "64"},
       {"PLUGIN_COPYRIGHT", "Copyright (c) 2023 Qoravel, https://www.qoravel.com"},
       {"PLUGIN_ARCH", "Intel"},
@@ -47,6 +47,7 @@ Wexel::Audio::Plugin::IPluginGUI* CreatePluginGUI() {
       {"PLATFORM_FONT_SIZE", "15"},
   };
   for (const auto& [name, value] : variables) gui->SetVariable(name, value);
+  gui->SetFormatVariable("PLUGIN_FLAVOR");
   return gui.release();
 }
 

@@ -345,9 +345,13 @@ TEST_F(AudioPluginSkinGUITest, DefinesArePluginVariablesThenTheProductsAndWidget
   gui->SetVariable("OS_WIN", "0");
   gui->SetVariable("UPGRADE_URL", "");
   gui->AddCustomWidgetFactory("CUSTOM_VIEW", nullptr, false);
+  gui->SetVariable("PLUGIN_FLAVOR", "");
+  gui->SetFormatVariable("PLUGIN_FLAVOR");
+  fixture->connections.SetFormatName("AAX");
   Connect();
   ASSERT_TRUE(gui->Open(11));
   EXPECT_EQ(window->variables["OS_WIN"], "0");
+  EXPECT_EQ(window->variables["PLUGIN_FLAVOR"], "AAX") << "the connected module's format";
   EXPECT_EQ(window->variables.count("UPGRADE_URL"), 1u);
   EXPECT_EQ(window->widgets, std::vector<std::string>{"CUSTOM_VIEW"});
 }

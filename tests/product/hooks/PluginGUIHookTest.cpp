@@ -30,7 +30,7 @@ TEST(PluginGUIHookTest, SkinVariablesOfTheProductWithTheUpgradeLinkAtHand) {
       {"DSP_VERSION", "4.0.18.0 [2309211245]"},
       {"SYNTH_VERSION", "4.0.13 [2308171111]"},
       {"WEXEL_VERSION", "4.2.1"},
-      {"PLUGIN_FLAVOR", "VST3"},
+      {"PLUGIN_FLAVOR", ""},  // the module's format at each load
       {"PLUGIN_BIT_DEPTH", "64"},
       {"PLUGIN_ARCH", "Intel"},
       {"PLUGIN_VERSION_MAJOR", "4"},
