@@ -92,7 +92,6 @@ class CSkinParser::CVariableResolver : public IDelimitedNameResolver {
 
 CSkinParser::CSkinParser(Core::IMessageLog* log)
     : m_log(log), m_context(log), m_repeatRecorder(SkinKeywords::kRepeat, "", log) {
-  InitializeXmlLibrary();
   m_securityManager.setEntityExpansionLimit(kEntityExpansionLimit);
   RegisterBuiltInElements();
 }
@@ -304,15 +303,20 @@ bool CSkinParser::ParseStringContent(const char* markup) {
     LogMessage(Core::kMessageError, "Included texts are nested too deeply; the text is not read");
   } else {
     static const XMLCh kNoId[] = {0};
-    xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(markup), std::strlen(markup), kNoId,
-                                      false);
-    result = ReadDocument([&](xercesc::SAX2XMLReader& reader) { reader.parse(source); });
+    result = ReadDocument([&](xercesc::SAX2XMLReader& reader) {
+      xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(markup), std::strlen(markup), kNoId,
+                                        false);
+      reader.parse(source);
+    });
   }
   m_locator = savedLocator;
   return result;
 }
 
+// The library starts with the first document read, not with the parser: a plug-in's editor
+// exists from its instance's creation, and hosts create many instances that never show one.
 bool CSkinParser::ReadDocument(const std::function<void(xercesc::SAX2XMLReader&)>& parse) {
+  InitializeXmlLibrary();
   xercesc::SAX2XMLReader* savedReader = m_reader;
   ++m_readDepth;
   bool ok = true;

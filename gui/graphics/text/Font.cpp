@@ -153,7 +153,7 @@ CFontManager& GetFontManager() {
 
 namespace {
 
-CSharedFont& DefaultFont() {
+CSharedFont& UnresolvedDefaultFont() {
   static CSharedFont font = [] {
     CFontDescription d;
     d.SetFaceName("sans-serif");
@@ -161,15 +161,22 @@ CSharedFont& DefaultFont() {
     d.SetQuality(kFontQualityDefault);
     return CSharedFont(&GetFontManager(), d);
   }();
+  return font;
+}
+
+CSharedFont& DefaultFont() {
+  CSharedFont& font = UnresolvedDefaultFont();
   // Its entry keeps one reference for the whole process, so its native font never changes.
   static std::once_flag held;
-  std::call_once(held, [] { font.GetHandle(); });
+  std::call_once(held, [&font] { font.GetHandle(); });
   return font;
 }
 
 }  // namespace
 
 IFont& GetDefaultGUIFont() { return DefaultFont(); }
-IFontDescription& GetDefaultGUIFontDescription() { return DefaultFont().GetDescription(); }
+// Only the description: resolving the native font reads the font library's whole configuration,
+// which a plug-in's editor made with its instance must not pay for before it is shown.
+IFontDescription& GetDefaultGUIFontDescription() { return UnresolvedDefaultFont().GetDescription(); }
 
 }  // namespace Wexel::Graphics

@@ -1,14 +1,19 @@
 // The product's editor hook: each description gets its own editor controller with the product's
 // skin variables, and the upgrade link is only the one at hand.
 #include <gtest/gtest.h>
+#include <xercesc/util/PlatformUtils.hpp>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "audio/dsp/PluginDescription.h"
+#include "gui/graphics/text/Font.h"
 #include "plugin/ProductHooks.h"
 #include "plugin/gui/AudioPluginSkinGUI.h"
 #include "product/hooks/gui/PluginGUIHook.h"
+#include "serialization/MemDataObject.h"
 
 using namespace Wexel::Audio::Plugin;
 
@@ -58,4 +63,29 @@ TEST(PluginGUIHookTest, EveryDescriptionGetsItsOwnEditor) {
     delete d->gui;
     delete d->filter;
   }
+}
+
+// Hosts create instances to scan them and never show most editors. The editor a description
+// makes must neither start the XML library nor resolve a native font (the font library reads its
+// whole configuration) until a skin loads, however its size and state are asked for. In a process
+// of its own, so that no earlier test has started them.
+TEST(PluginGUIHookDeathTest, AnEditorNotYetShownStartsNeitherTheXMLLibraryNorTheFonts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        CAudioPluginDescription description;
+        if (!FillPluginDescription(description) || !description.gui) std::_Exit(2);
+        Wexel::Core::C2DSize size;
+        description.gui->GetSize(&size);
+        Wexel::Serialization::CMemDataObject state;
+        description.gui->SerializeTo(state);
+        description.gui->DeSerializeFrom(state);
+        delete description.gui;
+        delete description.filter;
+        const bool xml = xercesc::XMLPlatformUtils::fgMemoryManager != nullptr;
+        const bool fonts = Wexel::Graphics::GetFontManager().GetEntryCount() != 0;
+        std::fprintf(stderr, "xml library started: %d, fonts resolved: %d\n", int(xml), int(fonts));
+        std::_Exit(xml || fonts ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
