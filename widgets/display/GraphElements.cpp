@@ -1,7 +1,7 @@
 // CURVE_GRAPH (a model curve as a line, bar graph or filled area), XY_CURVES_GRAPH (two
 // curves against each other), CURVE_OVER_TIME_COLOR_MAP (a curve's states scrolling as
 // colour lines) and SURFACE_COLORMAP_2DPLOT (a surface as a colour map); GRID, RULER and
-// COLOR_SCALE over parameter descriptions.
+// COLOR_SCALE over parameter descriptions; the pads XY_PARAM_PAD and XY_ZOOM_SELECT_PAD.
 #include "widgets/display/GraphElements.h"
 
 #include <climits>
@@ -17,6 +17,7 @@
 #include "widgets/display/Grid.h"
 #include "widgets/display/Ruler.h"
 #include "widgets/display/XYCurves.h"
+#include "widgets/display/XYPads.h"
 
 namespace Wexel::DataModel::GUIWidgets {
 
@@ -290,11 +291,46 @@ bool CreateColorScale(H& h, const A& a) {
   return PlacePlot(h, scale, a) && ok;
 }
 
+bool CreateXYPad(H& h, const A& a) {
+  h.OpenElementScope(a, false);
+  auto* pad = new CGUIParamMouseCoordinates();
+  const bool x = a.GetAttribute("x_param_id") != nullptr;
+  const bool y = a.GetAttribute("y_param_id") != nullptr;
+  if (x) BindParamControl(h, pad->GetXControl(), a, "param_id", "x_");
+  if (y) BindParamControl(h, pad->GetYControl(), a, "param_id", "y_");
+  if (!x && !y)
+    h.Warning("Line " + std::to_string(h.GetParser().GetCurrentLine()) +
+              ", not connected to any parameter (x or y)");
+  bool ok = ReadParamControlAttributes(h, pad->GetXControl(), a, "x_");
+  ok = ReadParamControlAttributes(h, pad->GetYControl(), a, "y_") && ok;
+  return PlacePlot(h, pad, a) && ok;
+}
+
+bool CreateZoomSelectPad(H& h, const A& a) {
+  h.OpenElementScope(a, false);
+  auto* pad = new CGUIXYZoomSelector();
+  Controls::CParamControl* axes[] = {&pad->GetXControl(),       &pad->GetYControl(),
+                                     &pad->GetXZoomControl(),   &pad->GetYZoomControl(),
+                                     &pad->GetXOffsetControl(), &pad->GetYOffsetControl()};
+  static constexpr const char* kPrefixes[] = {"x_", "y_", "x_zoom_", "y_zoom_", "x_offset_", "y_offset_"};
+  for (int i = 0; i < 6; ++i)
+    if (PrefixedAttribute(a, kPrefixes[i], "param_id"))
+      BindParamControl(h, *axes[i], a, "param_id", kPrefixes[i]);
+  pad->GetDrawing().GetOutline().SetColor(ColorOr(a, "color", 0xFFFFFF));
+  pad->GetMouseControl().SetResetModifier(ResetModifier(a));
+  bool ok = true;
+  for (int i = 0; i < 6; ++i) ok = ReadParamControlAttributes(h, *axes[i], a, kPrefixes[i]) && ok;
+  return PlacePlot(h, pad, a) && ok;
+}
+
 const std::vector<const char*> kCurveId{"curve_id"};
 const std::vector<const char*> kCurveIds{"x_curve_id", "y_curve_id"};
 const std::vector<const char*> kSurfaceId{"surface_id"};
 const std::vector<const char*> kGridIds{"x_param_info_id", "y_param_info_id", "z_param_info_id"};
 const std::vector<const char*> kInfoId{"param_info_id"};
+const std::vector<const char*> kPadIds{"x_param_id", "y_param_id"};
+const std::vector<const char*> kZoomPadIds{"x_param_id",      "y_param_id",        "x_zoom_param_id",
+                                           "y_zoom_param_id", "x_offset_param_id", "y_offset_param_id"};
 
 CElementRow g_elements[] = {
     {"CURVE_GRAPH", {&CreateCurveGraph, kCurveId}},
@@ -304,6 +340,8 @@ CElementRow g_elements[] = {
     {"GRID", {&CreateGrid, kGridIds}},
     {"RULER", {&CreateRuler, kInfoId}},
     {"COLOR_SCALE", {&CreateColorScale, kInfoId}},
+    {"XY_PARAM_PAD", {&CreateXYPad, kPadIds}},
+    {"XY_ZOOM_SELECT_PAD", {&CreateZoomSelectPad, kZoomPadIds}},
 };
 
 }  // namespace

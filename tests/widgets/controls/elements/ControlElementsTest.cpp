@@ -30,6 +30,7 @@
 #include "widgets/display/Grid.h"
 #include "widgets/display/Ruler.h"
 #include "widgets/display/XYCurves.h"
+#include "widgets/display/XYPads.h"
 
 namespace SkinUITest {
 namespace {
@@ -661,6 +662,34 @@ TEST_F(ControlElementsTest, BrokenAttributesAreReportedAndTheOtherElementsStillW
         boundOne = boundOne || k->GetBinding().GetParam();
     EXPECT_TRUE(boundOne) << "the good element is bound all the same";
   }
+}
+
+TEST_F(ControlElementsTest, XYPadsBindWhatTheyNameAndOnlyThePlainPadWarns) {
+  auto warned = [this] {
+    for (const std::string& line : log.lines)
+      if (line.rfind("warning ", 0) == 0 &&
+          line.find(", not connected to any parameter") != std::string::npos)
+        return true;
+    return false;
+  };
+  ASSERT_TRUE(Loads(R"(<XY_PARAM_PAD x_param_id="gain" width="40" height="40"/>)"));
+  auto* pad = First<GW::CGUIParamMouseCoordinates>();
+  ASSERT_NE(pad, nullptr);
+  EXPECT_EQ(pad->GetXControl().GetParam(), Param("gain"));
+  EXPECT_EQ(pad->GetYControl().GetParam(), nullptr);
+  EXPECT_FALSE(warned());
+  ASSERT_TRUE(Loads(R"(<XY_PARAM_PAD width="40" height="40"/>)"));
+  EXPECT_TRUE(warned());
+
+  ASSERT_TRUE(Loads(R"(<XY_ZOOM_SELECT_PAD width="40" height="40"/>)"));
+  EXPECT_FALSE(warned()) << "the zoom pad is silent";
+  ASSERT_TRUE(Loads(
+      R"(<XY_ZOOM_SELECT_PAD x_zoom_param_id="gain" y_offset_param_id="mirror" width="40" height="40"/>)"));
+  auto* zoom = First<GW::CGUIXYZoomSelector>();
+  ASSERT_NE(zoom, nullptr);
+  EXPECT_EQ(zoom->GetXZoomControl().GetParam(), Param("gain"));
+  EXPECT_EQ(zoom->GetYOffsetControl().GetParam(), Param("mirror"));
+  EXPECT_EQ(zoom->GetXControl().GetParam(), nullptr);
 }
 
 TEST_F(ControlElementsTest, AnUnknownParameterLeavesTheControlPlacedAndUnbound) {
