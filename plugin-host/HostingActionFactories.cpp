@@ -27,6 +27,14 @@ AppEngine::ICustomActionFactory* CreateLoadPluginActionFactory(Core::ILock* guiL
   return new CLoadAudioPluginActionFactory(guiLock, changeCommand);
 }
 
+AppEngine::ICustomActionFactory* CreateHostingActionFactory(const char* typeName, Core::ILock* guiLock,
+                                                            Core::ICommand* changeCommand) {
+  if (!typeName) return nullptr;
+  for (const char* name : kLoadPluginActionTypes)
+    if (std::strcmp(typeName, name) == 0) return CreateLoadPluginActionFactory(guiLock, changeCommand);
+  return CreatePluginParameterActionFactory(typeName);
+}
+
 bool RegisterPluginParameterActionFactories(AppEngine::ICustomAppModel& model) {
   bool all = true;
   for (const char* name : kPluginParameterActionTypes)

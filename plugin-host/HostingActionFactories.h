@@ -29,4 +29,8 @@ inline constexpr const char* kLoadPluginActionTypes[] = {"load_plugin_action", "
 AppEngine::ICustomActionFactory* CreateLoadPluginActionFactory(Core::ILock* guiLock,
                                                                Core::ICommand* changeCommand);
 
+// The factory of any of the eight hosting action types (owned by the caller), or null.
+AppEngine::ICustomActionFactory* CreateHostingActionFactory(const char* typeName, Core::ILock* guiLock,
+                                                            Core::ICommand* changeCommand);
+
 }  // namespace Wexel::Audio::PluginHost

@@ -4,6 +4,7 @@
 
 #include "appengine/model/ModelActions.h"
 #include "datamodel/CustomPropertyDeSerializer.h"
+#include "gui/windowing/WidgetInterfaceId.h"
 
 namespace Wexel::Audio::PluginHost {
 
@@ -114,6 +115,7 @@ void CLoadAudioPluginAction::LinkObjects(AppEngine::IAppModelConnect& c) {
   m_inputBuses = LookUp<const IConstCaptureParam>(c, "dsp.input_busses_count", m_log);
   m_outputBuses = LookUp<const IConstCaptureParam>(c, "dsp.output_busses_count", m_log);
   m_alive = LookUp<const IConstCaptureParam>(c, "alive", m_log);
+  m_widget = static_cast<GUI::IWidget*>(LookUpObject(c, "wexelUI.widget", m_log, GUI::kWidgetInterfaceId));
   declared(m_nameId, m_name);
   declared(m_customNameId, m_customName);
   declared(m_messageId, m_message);
@@ -176,6 +178,7 @@ void CLoadAudioPluginAction::Unlink() {
   m_name = m_customName = m_message = m_vstPath = nullptr;
   m_error = m_bypass = m_loaded = m_showEditor = m_hPosition = m_vPosition = m_trackUndo = nullptr;
   m_midiRouting = nullptr;
+  m_widget = nullptr;
   m_controls.clear();
   m_names.clear();
   m_enabled.clear();

@@ -52,8 +52,9 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   // True when the plug-in property, the sample rate and "alive" were found.
   bool Link(AppEngine::IAppModelConnect& connect) override;
   void Unlink() override;
-  // The slot's menu, once it exists; nothing yet.
-  void Execute() override {}
+  // Pops the slot's menu up at the mouse over the skin's widget and runs the chosen item; without
+  // the widget nothing is shown.
+  void Execute() override;
 
   void BindPlugin();
   void UnbindPlugin();
@@ -110,6 +111,8 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   void SetOversamplingRatio(double ratio);
   void SetOversamplingQuality(std::int32_t quality);
   bool IsLearnMode() const noexcept { return m_learnMode; }
+  // Where the mouse was when the menu last opened, in screen coordinates.
+  Core::C2DPoint GetMenuPosition() const noexcept { return m_menuPosition; }
 
   std::int32_t GetMappingIndex() const noexcept { return m_mappingIndex; }
   bool IsCopyPasteEnabled() const noexcept { return m_copyPaste; }
@@ -197,6 +200,8 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   std::vector<DataModel::ICaptureParam*> m_controls, m_enabled;
   std::vector<DataModel::ICaptureString*> m_names;
   std::vector<std::pair<Core::IEventProvider*, Core::ICommand*>> m_subscribed;
+  GUI::IWidget* m_widget = nullptr;
+  Core::C2DPoint m_menuPosition{0, 0};
 
   // The bound plug-in.
   PluginHolder* m_holder = nullptr;

@@ -1,5 +1,7 @@
 #include "plugin-host/SlotMenu.h"
 
+#include "gui/dialogs/MenuCommand.h"
+
 namespace Wexel::Audio::PluginHost {
 
 std::vector<std::string> CSlotMenuItem::Labels() const {
@@ -28,6 +30,26 @@ void CGroupedList::Append(CSlotMenuItem entry) {
   if (entry.checked) group.checked = true;
   group.items.push_back(std::move(entry));
   ++m_inGroup;
+}
+
+void FillMenu(GUI::IMenu& menu, const CSlotMenuItem& items) {
+  for (const CSlotMenuItem& item : items.items) {
+    int position = -1;
+    if (item.kind == CSlotMenuItem::kSeparator) {
+      menu.AddSeparator();
+      continue;
+    }
+    if (item.kind == CSlotMenuItem::kSubmenu) {
+      auto* sub = new GUI::CMenu(item.label.c_str());
+      FillMenu(*sub, item);
+      position = menu.AddSubMenu(sub, 1);
+      if (!item.enabled) menu.EnableItem(position, false);
+    } else {
+      auto* action = new GUI::CMenuCommand(item.label, item.enabled && item.command, item.command);
+      position = menu.AddActionItem(action, 1, nullptr);
+    }
+    if (item.checked) menu.CheckItem(position, true);
+  }
 }
 
 }  // namespace Wexel::Audio::PluginHost

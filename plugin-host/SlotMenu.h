@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "gui/dialogs/Menu.h"
+
 namespace Wexel::Audio::PluginHost {
 
 struct CSlotMenuItem {
@@ -38,5 +40,9 @@ class CGroupedList {
   bool m_grouped;
   std::size_t m_inGroup = 0;
 };
+
+// Appends the items' entries to menu as the framework shows them: submenus titled and owned, an
+// item without a command greyed, labels shown literally.
+void FillMenu(GUI::IMenu& menu, const CSlotMenuItem& items);
 
 }  // namespace Wexel::Audio::PluginHost

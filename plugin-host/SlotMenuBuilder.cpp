@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "audio/dsp/MIDIRoutingTable.h"
+#include "gui/windowing/NativeWindowFunctions.h"
 #include "plugin-host/LoadAudioPluginAction.h"
 
 namespace Wexel::Audio::PluginHost {
@@ -42,6 +43,16 @@ void CLoadAudioPluginAction::ToggleBypass() {
 void CLoadAudioPluginAction::ToggleTrackUndo() {
   m_trackUndoOn = !m_trackUndoOn;
   if (m_trackUndo) SetInGesture(*m_trackUndo, m_trackUndoOn ? 1.0 : 0.0);
+}
+
+// The GUI lock is not held while the menu runs its loop: a host thread saving the state would
+// wait for the user. The commands that change the slot take it themselves.
+void CLoadAudioPluginAction::Execute() {
+  if (!m_widget) return;
+  GUI::CPopupMenu menu;
+  FillMenu(menu, BuildMenu());
+  m_menuPosition = GUI::GetNativeCursorPosition();
+  menu.PopupForWidget(m_widget, m_menuPosition);
 }
 
 CSlotMenuItem CLoadAudioPluginAction::BuildMenu() const {

@@ -91,8 +91,8 @@ RULES = {
     # The product's definitions of the core's hooks (and of the editor's, beside them): above both
     # the product filter and the plug-in core with its GUI, linked by each deliverable.
     "product/hooks": "plugin/gui+ product/filter+",
-    # The product's editor hook, with the upgrade link it shows.
-    "product/hooks/gui": "product/hooks+ product/upgrade+",
+    # The product's editor hook, with the upgrade link it shows and the hosting actions it offers.
+    "product/hooks/gui": "product/hooks+ product/upgrade+ plugin-host+",
     # The format adapters reach the product only through the plug-in core.
     "adapters": "plugin plugin/gui audio/dsp+ gui/windowing+",
     "adapters/vst3": "adapters+ platform/vst3",

@@ -17,7 +17,8 @@ namespace Wexel::Audio::Plugin {
 
 namespace {
 
-// The hosting action types a skin may name; registered where they exist, always withdrawn.
+// The hosting action types a skin may name; registered where the product offers them, always
+// withdrawn.
 constexpr const char* kHostingActionNames[] = {
     "load_plugin_action",
     "PluginHost::ShowPluginMenu",
@@ -225,6 +226,10 @@ void CAudioPluginSkinGUI::ConnectItems() {
   if (IMIDIController* midi = m_connections.GetMIDIController())
     m_lastMessage =
         std::make_unique<CConstMIDICCMessageTimerProxy>(&midi->GetLastMessage(), &m_host->GetTimers());
+  if (m_hostingMaker)
+    for (const char* name : kHostingActionNames)
+      if (AppEngine::ICustomActionFactory* factory = m_hostingMaker(name, m_lock, m_refreshCommand))
+        m_host->RegisterActionFactory(name, factory, true);
   if (m_connections.GetPresetsManager()) {
     m_host->RegisterActionFactory(kLoadPresetFile, new CLoadPresetActionFactory(m_presets), true);
   }

@@ -67,6 +67,12 @@ class CAudioPluginSkinGUI : public virtual IPluginGUI, private ISkinLoadTarget, 
   // What the product adds before the first skin load.
   bool AddCustomActionFactory(const char* name, AppEngine::ICustomActionFactory* factory, bool owned);
   void AddCustomWidgetFactory(const char* name, AppEngine::ICustomWidgetFactory* factory, bool owned);
+  // Makes the factory of one hosting action type for this controller, given its lock and its
+  // refresh command, or null for a type it does not offer. The product's hook sets it, since the
+  // hosting code lies above this layer; the factories are registered at connection.
+  using HostingFactoryMaker = std::function<AppEngine::ICustomActionFactory*(
+      const char* type, Core::ILock& guiLock, Core::ICommand& refresh)>;
+  void SetHostingActionFactoryMaker(HostingFactoryMaker maker) { m_hostingMaker = std::move(maker); }
   // Defined in every skin load after the plug-in's own defines.
   void SetVariable(const char* name, const char* value);
   const Containers::CNamedAttributes& GetVariables() const noexcept { return m_variables; }
@@ -200,6 +206,8 @@ class CAudioPluginSkinGUI : public virtual IPluginGUI, private ISkinLoadTarget, 
   Core::TCommand<CAudioPluginSkinGUI> m_firstHandler{this, &CAudioPluginSkinGUI::OnPluginChange};
   Core::TCommand<CAudioPluginSkinGUI> m_secondHandler{this, &CAudioPluginSkinGUI::OnPluginChange};
   Core::TCommand<CAudioPluginSkinGUI> m_stateModified{this, &CAudioPluginSkinGUI::OnStateModified};
+  Core::TCommand<CAudioPluginSkinGUI> m_refreshCommand{this, &CAudioPluginSkinGUI::RefreshPluginValues};
+  HostingFactoryMaker m_hostingMaker;
   bool m_sizeListened = false;
   bool m_resizePending = false, m_resizeReported = false;
   bool m_reloadPosted = false;

@@ -344,4 +344,23 @@ TEST(HostingActionFactories, RegistersTheSixTypes) {
                 "PluginHost::TogglePluginParamLearn", "PluginHost::TogglePluginParamsAssign"}));
 }
 
+// The one entry the product's hook hands the controller: both slot names make the slot action.
+TEST(HostingActionFactories, OneEntryForTheEightTypes) {
+  for (const char* name : kLoadPluginActionTypes) {
+    std::unique_ptr<Wexel::AppEngine::ICustomActionFactory> factory(
+        CreateHostingActionFactory(name, nullptr, nullptr));
+    ASSERT_NE(factory, nullptr) << name;
+    std::unique_ptr<Wexel::AppEngine::ICustomAction> action(
+        factory->CreateAction(HostSkin::CAttributes{{"plugin_property_id", "dsp.input_property1"}}));
+    EXPECT_NE(dynamic_cast<CLoadAudioPluginAction*>(action.get()), nullptr) << name;
+  }
+  for (const char* name : kPluginParameterActionTypes)
+    EXPECT_NE(std::unique_ptr<Wexel::AppEngine::ICustomActionFactory>(
+                  CreateHostingActionFactory(name, nullptr, nullptr)),
+              nullptr)
+        << name;
+  EXPECT_EQ(CreateHostingActionFactory("LoadPresetFile", nullptr, nullptr), nullptr);
+  EXPECT_EQ(CreateHostingActionFactory(nullptr, nullptr, nullptr), nullptr);
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "datamodel/CaptureCustomProperty.h"
 #include "datamodel/CaptureParam.h"
 #include "datamodel/CaptureString.h"
+#include "gui/windowing/WidgetInterfaceId.h"
 #include "plugin-host/BuiltInPluginPropertyValue.h"
 #include "serialization/NamedAttributes.h"
 #include "testing/IdentityProcessor.h"
@@ -230,6 +231,13 @@ class CSkinObjects : public W::AppEngine::IAppModelConnect {
                                                             W::DataModel::Objects::IConstAction::InterfaceId);
       m_objects[name] = std::move(dynamic);
     }
+  }
+  // The skin's widget ("wexelUI.widget"), borrowed.
+  template <class Widget>
+  void SkinWidget(Widget* widget) {
+    auto dynamic = std::make_unique<W::Runtime::CDynamicObject>();
+    dynamic->AddPart<Widget>(widget, 0, W::GUI::kWidgetInterfaceId);
+    m_objects["wexelUI.widget"] = std::move(dynamic);
   }
   // Puts plugin into the property as a built-in plug-in value; the plug-in stays reachable.
   // Each load has an identifier of its own: values of one identifier compare equal.

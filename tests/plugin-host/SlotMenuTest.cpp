@@ -2,6 +2,7 @@
 // grouping of long lists, the MIDI routing ticks and the oversampling labels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -225,3 +226,52 @@ TEST(SlotMenu, OversamplingReloadsOnlyOnAChange) {
 }
 
 }  // namespace
+
+// The data shown as the framework's menu: submenus titled, greyed and ticked items as built, an
+// "&" kept literally, and a chosen item running its command.
+TEST(SlotMenu, FilledIntoTheFrameworksMenu) {
+  int runs = 0;
+  CSlotMenuItem data = CSlotMenuItem::Submenu("");
+  data.items.push_back({CSlotMenuItem::kCommand, "Bass & Treble", true, true, [&] { ++runs; }, {}});
+  data.items.push_back(CSlotMenuItem::Separator());
+  data.items.push_back({CSlotMenuItem::kCommand, "Rename...", true, false, {}, {}});
+  CSlotMenuItem sub = CSlotMenuItem::Submenu("Presets");
+  sub.checked = true;
+  sub.items.push_back({CSlotMenuItem::kCommand, "One", false, false, [&] { runs += 10; }, {}});
+  sub.items.push_back({CSlotMenuItem::kCommand, "Two", true, false, [&] { runs += 100; }, {}});
+  data.items.push_back(sub);
+
+  Wexel::GUI::CPopupMenu menu;
+  FillMenu(menu, data);
+  ASSERT_EQ(menu.GetItemCount(), 4);
+  EXPECT_EQ(menu.GetItem(0).label, "Bass && Treble") << "shown literally, no accelerator";
+  EXPECT_TRUE(menu.GetItem(0).checked);
+  EXPECT_EQ(menu.GetItem(1).kind, Wexel::GUI::CMenuBase::Item::Separator);
+  EXPECT_FALSE(menu.GetItem(2).enabled) << "no command: greyed";
+  EXPECT_EQ(menu.Choose(2), -1);
+  const auto& presets = menu.GetItem(3);
+  EXPECT_EQ(presets.kind, Wexel::GUI::CMenuBase::Item::SubMenu);
+  EXPECT_TRUE(presets.checked);
+  auto* inner = dynamic_cast<Wexel::GUI::CMenuBase*>(presets.GetSubMenu());
+  ASSERT_NE(inner, nullptr);
+  EXPECT_STREQ(inner->GetTitle(), "Presets");
+  EXPECT_FALSE(inner->GetItem(0).enabled);
+  EXPECT_EQ(inner->Choose(0), -1);
+  EXPECT_EQ(inner->Choose(1), 1);
+  EXPECT_EQ(menu.Choose(0), 0);
+  EXPECT_EQ(runs, 101);
+}
+
+// Without the skin's widget the menu is not shown and nothing runs.
+TEST(SlotMenu, NoWidgetNoMenu) {
+  MenuSkin s;
+  HostSkin::CErrors log;
+  CLoadAudioPluginAction action(nullptr, nullptr, Full());
+  action.SetMessageLog(&log);
+  EXPECT_TRUE(action.Link(s.skin)) << "the widget is optional";
+  action.Execute();
+  EXPECT_TRUE(Wexel::GUI::GetOpenMenuWindows().empty());
+  EXPECT_NE(std::find(log.lines.begin(), log.lines.end(),
+                      "wexelUI.widget: Unknown identifier (object does not exist)."),
+            log.lines.end());
+}

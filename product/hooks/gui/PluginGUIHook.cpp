@@ -4,6 +4,7 @@
 #include <string>
 
 #include "datamodel/PackageInfo.h"
+#include "plugin-host/HostingActionFactories.h"
 #include "plugin/ProductHooks.h"
 #include "plugin/gui/AudioPluginSkinGUI.h"
 #include "product/engines/include/DspEngineInterface.h"
@@ -22,6 +23,10 @@ Wexel::Audio::Plugin::IPluginGUI* CreatePluginGUI() {
   gui->AddCustomWidgetFactory("SOLVARAVOCODER_BOTTOMKEYBOARD_VIEW",
                               new CSOLVARAVOCODERBottomKeyboardViewFactory(), true);
   gui->AddCustomWidgetFactory("CUSTOM_TOGGLE_SWITCH", new Mirel::ToggleSwitchCustomViewFactory(), true);
+  gui->SetHostingActionFactoryMaker(
+      [](const char* type, Wexel::Core::ILock& lock, Wexel::Core::ICommand& refresh) {
+        return Wexel::Audio::PluginHost::CreateHostingActionFactory(type, &lock, &refresh);
+      });
   const std::string upgrade = GetUpgradeURL();
   const std::string persistence = std::to_string(SOLVARAVOCODERPersistentState::kCurrentVersion);
   const std::pair<const char*, const char*> variables[] = {

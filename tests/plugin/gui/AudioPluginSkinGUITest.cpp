@@ -341,6 +341,58 @@ TEST_F(AudioPluginSkinGUITest, ConnectingRegistersAndDisconnectingWithdraws) {
   EXPECT_EQ(gui->FindAction("Undo"), nullptr);
 }
 
+// A factory the hosting maker hands out; it makes no actions.
+class CNoActionFactory : public AppEngine::ICustomActionFactory {
+ public:
+  ICustomActionFactory* Clone() const override { return new CNoActionFactory(); }
+  Core::IMessageLog* SetMessageLog(Core::IMessageLog* log) override { return log; }
+  AppEngine::ICustomAction* CreateAction(const Containers::IConstNamedAttributes&) override {
+    return nullptr;
+  }
+};
+
+TEST_F(AudioPluginSkinGUITest, HostingFactoriesComeFromTheMakerAtConnectionAndGoAtDisconnection) {
+  Connect();
+  EXPECT_EQ(window->actions.count("load_plugin_action"), 0u) << "no maker: nothing offered";
+  gui->SetConnections(nullptr);
+
+  std::vector<std::string> asked;
+  std::vector<Core::ILock*> locks;
+  std::vector<Core::ICommand*> refreshes;
+  gui->SetHostingActionFactoryMaker([&](const char* type, Core::ILock& lock, Core::ICommand& refresh) {
+    asked.emplace_back(type);
+    locks.push_back(&lock);
+    refreshes.push_back(&refresh);
+    const bool offered = std::string(type) != "PluginHost::LoadPluginPreset";
+    return offered ? static_cast<AppEngine::ICustomActionFactory*>(new CNoActionFactory()) : nullptr;
+  });
+  Connect();
+  const std::vector<std::string> names = {"load_plugin_action",
+                                          "PluginHost::ShowPluginMenu",
+                                          "PluginHost::LoadPluginPreset",
+                                          "PluginHost::ListPluginParameters",
+                                          "PluginHost::PluginParameterPositionToString",
+                                          "PluginHost::PluginParameterStringToPosition",
+                                          "PluginHost::TogglePluginParamLearn",
+                                          "PluginHost::TogglePluginParamsAssign"};
+  EXPECT_EQ(asked, names);
+  for (const std::string& name : names)
+    EXPECT_EQ(window->actions.count(name), name == "PluginHost::LoadPluginPreset" ? 0u : 1u) << name;
+  EXPECT_EQ(std::count(locks.begin(), locks.end(), locks[0]), 8) << "one controller lock";
+  EXPECT_EQ(std::count(refreshes.begin(), refreshes.end(), refreshes[0]), 8);
+
+  // The refresh command runs the plug-in change handlers: the editor hears a value change.
+  int valueChanges = 0;
+  WexelTest::FnCommand counted([&] { ++valueChanges; });
+  gui->GetValueChangeEvents().AddListener(&counted);
+  refreshes[0]->Execute();
+  EXPECT_EQ(valueChanges, 2);
+  gui->GetValueChangeEvents().RemoveListener(&counted);
+
+  gui->SetConnections(nullptr);
+  for (const std::string& name : names) EXPECT_EQ(window->actions.count(name), 0u) << name;
+}
+
 TEST_F(AudioPluginSkinGUITest, DefinesArePluginVariablesThenTheProductsAndWidgetFactoriesReachTheHost) {
   gui->SetVariable("OS_WIN", "0");
   gui->SetVariable("UPGRADE_URL", "");

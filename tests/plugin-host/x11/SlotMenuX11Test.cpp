@@ -1,0 +1,60 @@
+// The slot action run over the skin's widget in a real window: its menu pops up at the mouse and
+// the item clicked runs its command.
+#include <gtest/gtest.h>
+
+#include "gui/dialogs/Menu.h"
+#include "gui/windowing/FunctionCommand.h"
+#include "gui/windowing/NativeWindowFunctions.h"
+#include "plugin-host/LoadAudioPluginAction.h"
+#include "tests/gui/controls/x11/ControlsFixture.h"
+#include "tests/plugin-host/SkinObjectsFixture.h"
+
+// After the test framework: X's macros clash with its names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace Wexel::GUI::Testing {
+namespace {
+
+using Audio::PluginHost::CLoadAudioPluginAction;
+
+class SlotMenuX11 : public ControlsX11 {};
+
+TEST_F(SlotMenuX11, TheMenuOpensAtTheMouseAndTheClickedItemRuns) {
+  HostSkin::CSkinObjects skin;
+  skin.Param("alive", 0, 1, 1);
+  skin.Param("dsp.sample_rate", 0, 192000, 44100);
+  skin.Property("dsp.input_property1");
+  skin.SkinWidget<IWidget>(Host());
+  CLoadAudioPluginAction action(nullptr, nullptr,
+                                HostSkin::CAttributes{{"plugin_property_id", "dsp.input_property1"}});
+  ASSERT_TRUE(action.Link(skin));
+  ASSERT_TRUE(action.BuildMenu().Find("Track Undo")->checked);
+
+  MoveTo(120, 80);
+  Settle();
+  const Core::C2DPoint mouse = GetNativeCursorPosition();
+  bool clicked = false;
+  CFunctionCommand driver([&] {
+    if (clicked || GetOpenMenuWindows().empty() || !IsNativeWindowVisible(GetOpenMenuWindows()[0])) return;
+    clicked = true;
+    loop.RemoveTimer(&driver);
+    const NativeHandle top = GetOpenMenuWindows()[0];
+    ScreenShot("slot-menu");
+    // Load VST..., Load VST3..., Paste (22 high each from y 2), a separator (7), then Track Undo.
+    const Core::C2DPoint origin = GetNativeClientOrigin(top);
+    ClickAt(origin.x + 30, origin.y + 2 + 3 * 22 + 7 + 11);
+  });
+  loop.AddTimer(&driver, 5);
+  action.Execute();
+  loop.RemoveTimer(&driver);
+  EXPECT_TRUE(clicked);
+  EXPECT_TRUE(GetOpenMenuWindows().empty()) << "the menu is gone once the item ran";
+  EXPECT_EQ(action.GetMenuPosition().x, mouse.x);
+  EXPECT_EQ(action.GetMenuPosition().y, mouse.y);
+  EXPECT_FALSE(action.BuildMenu().Find("Track Undo")->checked) << "the clicked item's command ran";
+  action.Unlink();
+}
+
+}  // namespace
+}  // namespace Wexel::GUI::Testing
