@@ -1,7 +1,8 @@
 // CURVE_GRAPH (a model curve as a line, bar graph or filled area), XY_CURVES_GRAPH (two
 // curves against each other), CURVE_OVER_TIME_COLOR_MAP (a curve's states scrolling as
 // colour lines) and SURFACE_COLORMAP_2DPLOT (a surface as a colour map); GRID, RULER and
-// COLOR_SCALE over parameter descriptions; the pads XY_PARAM_PAD and XY_ZOOM_SELECT_PAD.
+// COLOR_SCALE over parameter descriptions, CURVE_GRID, CURVE_XSCALE and CURVE_YSCALE over a
+// curve's view; the pads XY_PARAM_PAD and XY_ZOOM_SELECT_PAD.
 #include "widgets/display/GraphElements.h"
 
 #include <climits>
@@ -323,6 +324,50 @@ bool CreateZoomSelectPad(H& h, const A& a) {
   return PlacePlot(h, pad, a) && ok;
 }
 
+bool CreateCurveGrid(H& h, const A& a) {
+  h.OpenElementScope(a, false);
+  auto* grid = new CGUICurveGridViewer();
+  BindTo<IConstCaptureCurve>(h, grid->GetViewer(), a, "curve_id", "");
+  bool ok = ReadXYValueAttributes(h.GetModelFactory(), grid->GetViewer(), a, "");
+  CGridGraphics& drawing = grid->GetDrawing();
+  const std::uint32_t text = h.GetCurrentTextColor();
+  drawing.SetOriginColor(ColorOr(a, "origin_color", text));
+  drawing.SetOriginPenStyle(AppEngine::SkinUI::ReadPenStyle(a.GetAttribute("origin_pen_style")));
+  const std::uint32_t main = AppEngine::SkinUI::ReadColor(a.GetAttribute("color"), text);
+  drawing.SetColor(AppEngine::SkinUI::ToRGB(main));
+  drawing.SetPenStyle(AppEngine::SkinUI::ReadPenStyle(a.GetAttribute("pen_style")));
+  drawing.SetSubdivColor(ColorOr(a, "subdiv_color", main));
+  drawing.SetSubdivPenStyle(AppEngine::SkinUI::ReadPenStyle(a.GetAttribute("subdiv_pen_style")));
+  drawing.SetXSubdivCount(IntOr(a.GetAttribute("x_subdiv_count"), 0));
+  drawing.SetYSubdivCount(IntOr(a.GetAttribute("y_subdiv_count"), 0));
+  ok = ExposeExtraPixels(h, drawing, drawing.GetExtraPixelsEvents(), a) && ok;
+  return PlacePlot(h, grid, a) && ok;
+}
+
+// The labels of a curve view's axis; the margin is in pixels, not scaled.
+bool ReadCurveRuler(H& h, CGUICurveRuler& ruler, const A& a, bool yAxis) {
+  BindTo<IConstCaptureCurve>(h, ruler.GetViewer(), a, "curve_id", "");
+  AppEngine::CSkinModelFactory& f = h.GetModelFactory();
+  bool ok = ReadXYValueAttributes(f, ruler.GetViewer(), a, "");
+  CGUIRulerGraphics& drawing = ruler.GetDrawing();
+  ok = f.ReadTextFormat(drawing.GetLabelText().GetConverter(), a, "") && ok;
+  drawing.SetColor(ColorOr(a, "color", h.GetCurrentTextColor()));
+  drawing.SetMargin(IntOr(a.GetAttribute(yAxis ? "v_margin" : "h_margin"), 0));
+  drawing.SetCentered(Equals(a.GetAttribute(yAxis ? "text_v_align" : "text_h_align"), "center"));
+  drawing.SetFont(Graphics::CSharedFont(&Graphics::GetFontManager(), h.GetCurrentFont()));
+  return PlacePlot(h, &ruler, a) && ok;
+}
+
+bool CreateCurveXScale(H& h, const A& a) {
+  h.OpenElementScope(a, false);
+  return ReadCurveRuler(h, *new CGUIXCurveRuler(), a, false);
+}
+
+bool CreateCurveYScale(H& h, const A& a) {
+  h.OpenElementScope(a, false);
+  return ReadCurveRuler(h, *new CGUIYCurveRuler(), a, true);
+}
+
 const std::vector<const char*> kCurveId{"curve_id"};
 const std::vector<const char*> kCurveIds{"x_curve_id", "y_curve_id"};
 const std::vector<const char*> kSurfaceId{"surface_id"};
@@ -340,6 +385,9 @@ CElementRow g_elements[] = {
     {"GRID", {&CreateGrid, kGridIds}},
     {"RULER", {&CreateRuler, kInfoId}},
     {"COLOR_SCALE", {&CreateColorScale, kInfoId}},
+    {"CURVE_GRID", {&CreateCurveGrid, kCurveId}},
+    {"CURVE_XSCALE", {&CreateCurveXScale, kCurveId}},
+    {"CURVE_YSCALE", {&CreateCurveYScale, kCurveId}},
     {"XY_PARAM_PAD", {&CreateXYPad, kPadIds}},
     {"XY_ZOOM_SELECT_PAD", {&CreateZoomSelectPad, kZoomPadIds}},
 };

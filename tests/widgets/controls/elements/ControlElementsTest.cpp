@@ -692,6 +692,27 @@ TEST_F(ControlElementsTest, XYPadsBindWhatTheyNameAndOnlyThePlainPadWarns) {
   EXPECT_EQ(zoom->GetXControl().GetParam(), nullptr);
 }
 
+TEST_F(ControlElementsTest, CurveGridsAndScalesFollowTheirCurvesView) {
+  ASSERT_TRUE(
+      Loads(R"(<CURVE_GRID curve_id="shape" color="#102030" x_subdiv_count="3" width="50" height="40"/>
+<CURVE_XSCALE curve_id="shape" h_margin="10" text_h_align="center" scaling="2" width="50" height="10"/>
+<CURVE_YSCALE curve_id="shape" v_margin="4" width="20" height="40"/>)"));
+  auto* grid = First<GW::CGUICurveGridViewer>();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->GetDrawing().GetXSubdivCount(), 3);
+  EXPECT_EQ(grid->GetDrawing().GetSubdivPen().color, (Graphics::CRGBColor{0x10, 0x20, 0x30}))
+      << "the main colour";
+  auto* xScale = First<GW::CGUIXCurveRuler>();
+  ASSERT_NE(xScale, nullptr);
+  EXPECT_EQ(xScale->GetDrawing().GetMargin(), 10) << "pixels, at any scale";
+  EXPECT_TRUE(xScale->GetDrawing().IsCentered());
+  EXPECT_EQ(xScale->GetSize(), (Core::C2DSize{100, 20}));
+  auto* yScale = First<GW::CGUIYCurveRuler>();
+  ASSERT_NE(yScale, nullptr);
+  EXPECT_EQ(yScale->GetDrawing().GetMargin(), 4);
+  EXPECT_FALSE(yScale->GetDrawing().IsCentered());
+}
+
 TEST_F(ControlElementsTest, AnUnknownParameterLeavesTheControlPlacedAndUnbound) {
   EXPECT_FALSE(Load(R"(<INVISIBLE_PARAM_KNOB param_id="nothing" width="10" height="10"/>)"));
   auto* knob = First<CGUIInvisibleParamKnob>();
