@@ -9,6 +9,7 @@
 #include "core/ProcessWide.h"
 #include "core/SingletonInstance.h"
 #include "plugin/AudioPluginInternals.h"
+#include "plugin/PluginGUI.h"
 #include "plugin/ProductHooks.h"
 
 namespace {
@@ -27,6 +28,8 @@ AAX_Result GetEffectDescriptions(AAX_ICollection* collection) {
   Plugin::CAudioPluginDescription description;
   if (!Plugin::FillPluginDescription(description)) description.filter = nullptr;
   const std::unique_ptr<Wexel::Audio::DSP::IFilter> filter(description.filter);
+  // The description needs no editor.
+  const std::unique_ptr<Plugin::IPluginGUI> gui(description.gui);
   WexelExt::AAXPlugin::CAAXProductIdentity identity;
   identity.productInfo = description.productInfo;
   identity.options = description.options;
