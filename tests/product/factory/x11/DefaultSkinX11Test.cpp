@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "appengine/skinui/SkinWidget.h"
+#include "datamodel/Action.h"
 #include "gui/lightwidgets/LightWidget.h"
 #include "product/filter/ParamTable.h"
 #include "tests/gui/windowing/x11/X11Fixture.h"
@@ -20,6 +21,10 @@ namespace {
 using namespace Wexel;
 
 constexpr int kInputs = 1 + SOLVARAVOCODER::kNumInputParams, kLevels = 3;
+// The editor's actions the skin's buttons run.
+const char* const kActions[] = {"OpenPresetsMenu",    "Undo",        "Redo", "OpenMenu",
+                                "OpenGlobalSettings", "DisplayAbout"};
+constexpr int kButtons = 6;
 
 std::string SkinsFolder() {
   const std::string about = FACTORY_ABOUT;
@@ -91,6 +96,8 @@ class DefaultSkinX11 : public GUI::Testing::X11Test {};
 
 TEST(DefaultSkin, NamesAControlForEveryInputAndLevel) {
   const std::string skin = Read(SkinsFolder() + "default.xml");
+  for (const char* action : kActions)
+    EXPECT_NE(skin.find(std::string("action_id=\"") + action + "\""), std::string::npos) << action;
   for (int i = 0; i < kInputs; ++i)
     EXPECT_NE(skin.find("param_id=\"dsp.input" + std::to_string(i) + "\""), std::string::npos) << i;
   for (int i = 0; i < kLevels; ++i)
@@ -107,6 +114,8 @@ TEST_F(DefaultSkinX11, ControlsNeitherOverlapNorLeaveTheWindow) {
     AppEngine::CGUISkinWidget skin;
     skin.SetShowMessages(false);
     DataModel::GUIWidgets::AddControlElements(skin.GetFactory().GetHandler());
+    for (const char* action : kActions)
+      skin.GetSkinData().GetModel().AddAction(action, new DataModel::Objects::CAction(), nullptr, 1);
     ASSERT_TRUE(skin.LoadSkin(path.c_str()));
     ASSERT_TRUE(skin.OpenSkin(path.c_str(), scale, true)) << "every identifier binds";
     const Core::C2DSize window = skin.GetSize();
@@ -115,7 +124,7 @@ TEST_F(DefaultSkinX11, ControlsNeitherOverlapNorLeaveTheWindow) {
     std::vector<Box> all;
     Controls(*skin.GetLightRoot(), all);
     const std::vector<Box> boxes = WithoutFrames(all);
-    EXPECT_EQ(int(boxes.size()), kInputs) << "a control per input";
+    EXPECT_EQ(int(boxes.size()), kInputs + kButtons) << "a control per input and a button per action";
     for (std::size_t i = 0; i < boxes.size(); ++i) {
       const Box& b = boxes[i];
       EXPECT_TRUE(b.left >= 0 && b.top >= 0 && b.right <= window.width && b.bottom <= window.height)
