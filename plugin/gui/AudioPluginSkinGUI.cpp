@@ -1,5 +1,6 @@
 #include "plugin/gui/AudioPluginSkinGUI.h"
 
+#include "plugin/gui/ControlSetupDialog.h"
 #include "plugin/gui/ControllerSettingsHost.h"
 
 #include "core/FileUtilities.h"
@@ -181,7 +182,7 @@ void CAudioPluginSkinGUI::Disconnect() {
   }
   m_host->DestroyWindow();
   m_host->CloseSkin();
-  m_setupCommands.clear();
+  ClearSetupCommands();
   for (const char* name : kHostingActionNames) m_host->UnregisterActionFactory(name);
   m_host->UnregisterActionFactory(kLoadPresetFile);
   if (m_listenedHistory) {
@@ -364,7 +365,7 @@ void CAudioPluginSkinGUI::SetDefines() {
 }
 
 bool CAudioPluginSkinGUI::PreParse(const char* path) {
-  m_setupCommands.clear();
+  ClearSetupCommands();
   AppEngine::ISkinModelExposure* referred = m_host->PreParse(path);
   if (!referred) return false;
   AppEngine::ISkinModel* model = m_host->GetSkinModel();

@@ -28,6 +28,8 @@
 
 namespace Wexel::Audio::Plugin {
 
+class CMIDISetupDialogBase;
+
 class CAudioPluginSkinGUI : public virtual IPluginGUI, private ISkinLoadTarget, private IPresetEditorHost {
  public:
   // Null parts take the real ones: the skin widget under X, the system's boxes and clipboard.
@@ -229,6 +231,11 @@ class CAudioPluginSkinGUI : public virtual IPluginGUI, private ISkinLoadTarget, 
   std::unique_ptr<CSettingsCommands> m_settings;
   // The skin's setup commands and what they open, until the next load or disconnection.
   std::vector<std::unique_ptr<Core::ICommand>> m_setupCommands;
+  // The setup dialogs they opened, made on first use; they go with the commands.
+  std::vector<std::unique_ptr<CMIDISetupDialogBase>> m_setupDialogs;
+  void ClearSetupCommands();
+  // Shows the dialog at the mouse, made by the function the first time.
+  void ShowSetupDialog(std::size_t slot, const std::function<std::unique_ptr<CMIDISetupDialogBase>()>& make);
   Core::ICommand* m_guiRefresh = nullptr;
   IAudioPluginModel* m_listenedModel = nullptr;
   // Posted work holds it weakly: it does nothing once the controller is gone.

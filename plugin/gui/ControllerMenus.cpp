@@ -4,6 +4,7 @@
 #include "gui/dialogs/MessageBox.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/NativeWindowFunctions.h"
+#include "plugin/gui/ControlSetupDialog.h"
 #include "plugin/gui/ControllerExposure.h"
 #include "plugin/gui/ControllerSettingsHost.h"
 #include "plugin/gui/MIDISetupCommands.h"
@@ -203,6 +204,19 @@ void CAudioPluginSkinGUI::AddPresetValues(AppEngine::ISkinModel& model, AppEngin
   }
 }
 
+void CAudioPluginSkinGUI::ClearSetupCommands() {
+  m_setupDialogs.clear();
+  m_setupCommands.clear();
+}
+
+void CAudioPluginSkinGUI::ShowSetupDialog(
+    std::size_t slot, const std::function<std::unique_ptr<CMIDISetupDialogBase>()>& make) {
+  if (!m_host->IsCreated() || slot >= m_setupDialogs.size()) return;
+  auto& dialog = m_setupDialogs[slot];
+  if (!dialog) dialog = make();
+  if (dialog) dialog->Open(m_host->GetHandle(), GUI::GetNativeCursorPosition());
+}
+
 void CAudioPluginSkinGUI::AddSetupCommands(AppEngine::ISkinModel& model,
                                            AppEngine::ISkinModelExposure& used) {
   IMIDIController* midi = m_connections.GetMIDIController();
@@ -234,6 +248,19 @@ void CAudioPluginSkinGUI::AddSetupCommands(AppEngine::ISkinModel& model,
       parts.output = output;
       parts.refresh = &m_firstHandler;
       parts.settings = openSettings.get();
+      IParamValueList* params = output ? m_connections.GetOutputParams() : m_connections.GetInputParams();
+      if (params && i < params->GetCount()) {
+        const DataModel::IConstParamInfo* info = &params->GetAt(i).GetInfo();
+        IMIDICCSetting* setting = parts.setting;
+        const std::size_t slot = m_setupDialogs.size();
+        m_setupDialogs.emplace_back();
+        parts.showSetupDialog = [this, slot, setting, info, output] {
+          ShowSetupDialog(slot, [&] {
+            return std::make_unique<CGUIControlSetupDialog>(setting, m_lastMessage.get(), *info,
+                                                            &m_host->GetCapture(), output);
+          });
+        };
+      }
       add(identifier, std::make_unique<CMIDIAutomSetupCommand>(parts, popup));
       m_setupCommands.push_back(std::move(openSettings));
     }
@@ -252,6 +279,14 @@ void CAudioPluginSkinGUI::AddSetupCommands(AppEngine::ISkinModel& model,
     parts.name = next ? "Next Preset" : "Previous Preset";
     parts.capture = &m_host->GetCapture();
     parts.refresh = &m_firstHandler;
+    const std::size_t slot = m_setupDialogs.size();
+    m_setupDialogs.emplace_back();
+    parts.showSetupDialog = [this, slot, trigger = parts.trigger, name = parts.name] {
+      ShowSetupDialog(slot, [&] {
+        return std::make_unique<CGUIActionTriggerSetupDialog>(trigger, m_lastMessage.get(), name,
+                                                              &m_host->GetCapture());
+      });
+    };
     add(identifier, std::make_unique<CMIDITriggerSetupCommand>(parts, popup));
   }
 }

@@ -1,0 +1,165 @@
+// The per-control setup dialogs in real windows: their columns, ranges, titles,
+// learning, Escape and the capture around an edit.
+#include <X11/keysym.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "datamodel/CaptureParam.h"
+#include "gui/windowing/FrameWindow.h"
+#include "gui/windowing/FunctionCommand.h"
+#include "plugin/MIDIController.h"
+#include "plugin/gui/ControlSetupDialog.h"
+#include "plugin/gui/MIDICCSettingsPane.h"
+#include "tests/gui/windowing/x11/X11Fixture.h"
+
+namespace Wexel::Audio::Plugin {
+namespace {
+
+// Counts the capture's calls and what the edit-started listeners saw of it.
+struct CCountingCapture : Core::ICapture {
+  void BeginCapture() override { ++begun; }
+  void EndCapture() override { ++ended; }
+  bool IsCapturing() const override { return false; }
+  Core::IEventProvider& GetBeginCaptureEvents() const override { return events; }
+  Core::IEventProvider& GetEndCaptureEvents() const override { return events; }
+  int begun = 0;
+  int ended = 0;
+  mutable Core::CEventProvider events;
+};
+
+class ControlSetupDialogX11 : public GUI::Testing::X11Test {
+ protected:
+  void SetUp() override {
+    X11Test::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(Open(owner, {300, 200}));
+    control.SetName("Gain");
+    control.SetMin(-24);
+    control.SetMax(12);
+  }
+  void TearDown() override {
+    dialog.reset();
+    trigger.reset();
+    owner.Destroy();
+    X11Test::TearDown();
+  }
+  void Make(bool output) {
+    dialog = std::make_unique<CGUIControlSetupDialog>(&setting, &message, control, &capture, output);
+    dialog->Open(owner.GetHandle(), {40, 40});
+    ASSERT_TRUE(dialog->IsCreated());
+    Settle();
+  }
+  void Shot(const char* name) {
+    const char* dir = std::getenv("WEXEL_SCREENSHOT_DIR");
+    if (!dir || !dialog) return;
+    Settle();
+    SaveScreenshot((std::string(dir) + "/" + name + ".png").c_str());
+  }
+
+  GUI::CFrameWindow owner;
+  DataModel::Objects::CParamInfo control;
+  CMIDICCSetting setting;
+  CMIDIActionTriggerSetting triggerSetting;
+  CMIDICCMessage message;
+  CCountingCapture capture;
+  std::unique_ptr<CGUIControlSetupDialog> dialog;
+  std::unique_ptr<CGUIActionTriggerSetupDialog> trigger;
+};
+
+TEST_F(ControlSetupDialogX11, InputAndOutputDialogsDifferInColumnsChannelRangeTitleAndResponseOrder) {
+  struct Case {
+    bool output;
+    std::size_t columns;
+    double channelMin;
+    const char* title;
+    const char* firstResponse;
+  };
+  for (const Case& c : {Case{false, 9, 0, "\"Gain\" - MIDI & Automation Input Settings", "Fast 5"},
+                        Case{true, 10, 1, "\"Gain\" - MIDI & Automation Output Settings", "Slow 5"}}) {
+    SCOPED_TRACE(c.output ? "output" : "input");
+    Make(c.output);
+    EXPECT_EQ(dialog->GetColumnCount(), c.columns);
+    EXPECT_EQ(dialog->FindValue("automationEnabled") != nullptr, c.output);
+    EXPECT_STREQ(dialog->GetTitle(), c.title);
+    EXPECT_EQ(ReadText(dialog->GetHandle(), "_NET_WM_NAME"), c.title);
+    ICaptureParam* channel = dialog->FindValue("channel");
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->GetInfo().GetMin(), c.channelMin);
+    EXPECT_EQ(channel->GetInfo().GetDefaultValue(), c.channelMin);
+    EXPECT_EQ(channel->GetInfo().GetMax(), 16);
+    EXPECT_EQ(ResponseCurveNames(c.output)[0], c.firstResponse);
+    dialog->FindValue("curve")->SetValue(6);
+    EXPECT_EQ(setting.GetCurve(), 6) << "Linear is curve 6 both ways";
+    EXPECT_EQ(dialog->FindValue("min")->GetInfo().GetDefaultValue(), -24);
+    EXPECT_EQ(dialog->FindValue("max")->GetInfo().GetDefaultValue(), 12);
+    Shot(c.output ? "setup-dialog-output" : "setup-dialog-input");
+    dialog.reset();
+  }
+}
+
+TEST_F(ControlSetupDialogX11, IsAToolWindowOverItsOwner) {
+  Make(true);
+  const std::vector<long> type = ReadCardinals(dialog->GetHandle(), "_NET_WM_WINDOW_TYPE", "ATOM");
+  EXPECT_FALSE(type.empty());
+  EXPECT_TRUE(HasProperty(dialog->GetHandle(), "WM_TRANSIENT_FOR"));
+}
+
+TEST_F(ControlSetupDialogX11, LearnFollowsEachControllerUntilOffAndEscapeEndsIt) {
+  Make(false);
+  ICaptureParam* learn = dialog->FindValue("learn");
+  learn->SetValue(1);
+  message.Set({3, 20, 1}, false);
+  message.Set({4, 21, 1}, false);
+  EXPECT_EQ(setting.GetChannel(), 4) << "the second controller wins";
+  EXPECT_EQ(setting.GetNumber(), 21);
+  EXPECT_EQ(dialog->FindValue("number")->GetValue(), 21) << "the box follows the setting";
+  learn->SetValue(0);
+  message.Set({5, 22, 1}, false);
+  EXPECT_EQ(setting.GetNumber(), 21);
+
+  learn->SetValue(1);
+  Focus(dialog->GetHandle());
+  PressKey(XK_Escape);
+  ASSERT_TRUE(Pump([&] { return !dialog->IsCreated(); })) << "Escape closes the dialog";
+  EXPECT_EQ(learn->GetValue(), 0) << "closing ends learning";
+  message.Set({6, 23, 1}, false);
+  EXPECT_EQ(setting.GetNumber(), 21);
+
+  dialog->Open(owner.GetHandle(), {40, 40});
+  ASSERT_TRUE(dialog->IsCreated());
+  EXPECT_EQ(dialog->GetColumnCount(), 9u) << "reopening rebuilds every control";
+}
+
+TEST_F(ControlSetupDialogX11, AnEditBeginsTheCaptureBeforeTheEditStartedListeners) {
+  Make(false);
+  int begunWhenNotified = -1;
+  GUI::CFunctionCommand started([&] { begunWhenNotified = capture.begun; });
+  dialog->GetEditStartedEvents().AddListener(&started);
+  ICaptureParam* midi = dialog->FindValue("midiEnabled");
+  midi->BeginCapture();
+  midi->SetValue(1);
+  midi->EndCapture();
+  EXPECT_EQ(begunWhenNotified, 1);
+  EXPECT_EQ(capture.ended, 1);
+  EXPECT_TRUE(setting.IsMIDIEnabled());
+  dialog->GetEditStartedEvents().RemoveListener(&started);
+}
+
+TEST_F(ControlSetupDialogX11, TheTriggerDialogHasFourColumnsAndLearns) {
+  trigger =
+      std::make_unique<CGUIActionTriggerSetupDialog>(&triggerSetting, &message, "Next Preset", &capture);
+  trigger->Open(owner.GetHandle(), {40, 40});
+  ASSERT_TRUE(trigger->IsCreated());
+  EXPECT_EQ(trigger->GetColumnCount(), 4u);
+  EXPECT_STREQ(trigger->GetTitle(), "\"Next Preset\" - MIDI Control Settings");
+  EXPECT_EQ(trigger->FindValue("curve"), nullptr);
+  trigger->FindValue("learn")->SetValue(1);
+  message.Set({9, 99, 1}, false);
+  EXPECT_EQ(triggerSetting.GetNumber(), 99);
+  EXPECT_EQ(triggerSetting.GetChannel(), 9);
+}
+
+}  // namespace
+}  // namespace Wexel::Audio::Plugin
