@@ -1,0 +1,169 @@
+// The hosted editor's window in a real X server: titled while and after the editor opens, fixed
+// at the editor's size and following it, transient for the skin's window, idling on the timers it
+// was given, and re-created for another editor.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "audio/dsp/FilterProductInfo.h"
+#include "core/EventProvider.h"
+#include "plugin-host/PluginEditorWindow.h"
+#include "tests/gui/controls/x11/ControlsFixture.h"
+
+// After the test framework: X's macros clash with its names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace Wexel::GUI::Testing {
+namespace {
+
+using Audio::PluginHost::CPluginEditorWindow;
+
+// An editor that puts a child window of its size into the parent it is opened in.
+class CFakeEditor : public Audio::Plugin::IPluginEditor {
+ public:
+  CFakeEditor(Display* display, CPluginEditorWindow& window, Core::C2DSize size)
+      : m_display(display), m_window(window), m_size(size) {}
+  ~CFakeEditor() override { Close(); }
+  bool Open(void* parent) override {
+    ++opens;
+    parents.push_back(reinterpret_cast<std::uintptr_t>(parent));
+    titleWhileOpening = m_window.GetTitle();
+    m_child = XCreateSimpleWindow(m_display, reinterpret_cast<::Window>(parent), 0, 0, unsigned(m_size.width),
+                                  unsigned(m_size.height), 0, 0, 0x2060A0);
+    XMapWindow(m_display, m_child);
+    XSync(m_display, False);
+    return true;
+  }
+  void Close() override {
+    ++closes;
+    // Gone from the server before the window it sits in goes.
+    if (m_child) XDestroyWindow(m_display, m_child);
+    XSync(m_display, False);
+    m_child = 0;
+  }
+  bool SetScaleFactor(double) override { return false; }
+  void Idle() override { ++idles; }
+  Core::C2DSize GetSize() override { return m_size; }
+  Core::IEventProvider& GetSizeEvents() override { return m_sizeEvents; }
+  void Resize(Core::C2DSize size) {
+    m_size = size;
+    if (m_child) XResizeWindow(m_display, m_child, unsigned(size.width), unsigned(size.height));
+    m_sizeEvents.Notify();
+  }
+  int opens = 0, closes = 0, idles = 0;
+  std::vector<std::uintptr_t> parents;
+  std::string titleWhileOpening;
+
+ private:
+  Display* m_display;
+  CPluginEditorWindow& m_window;
+  Core::C2DSize m_size;
+  ::Window m_child = 0;
+  Core::CEventProvider m_sizeEvents;
+};
+
+// Timers the test ticks by hand.
+class CManualTimers : public System::ITimerProvider {
+ public:
+  void AddTimer(int periodMs, Core::ICommand* command) override { timers.emplace_back(periodMs, command); }
+  void RemoveTimer(Core::ICommand* command, bool) override {
+    std::erase_if(timers, [&](const auto& timer) { return timer.second == command; });
+  }
+  void Tick() {
+    for (auto [period, command] : std::vector(timers)) command->Execute();
+  }
+  std::vector<std::pair<int, Core::ICommand*>> timers;
+};
+
+class PluginEditorWindowX11 : public ControlsX11 {
+ protected:
+  // The window manager's fixed size: minimum and maximum of the normal hints.
+  Core::C2DSize FixedSize(NativeHandle handle) {
+    XSizeHints hints{};
+    long supplied = 0;
+    XGetWMNormalHints(user, handle, &hints, &supplied);
+    if ((hints.flags & PMinSize) == 0 || (hints.flags & PMaxSize) == 0) return {-1, -1};
+    if (hints.min_width != hints.max_width || hints.min_height != hints.max_height) return {-2, -2};
+    return {hints.min_width, hints.min_height};
+  }
+  ::Window TransientFor(NativeHandle handle) {
+    ::Window owner = 0;
+    XGetTransientForHint(user, handle, &owner);
+    return owner;
+  }
+  CManualTimers timers;
+  Audio::DSP::CFilterProductInfo info{"Maker", "Gain Rider", nullptr, "Maker", "Gain Rider", 0};
+};
+
+TEST_F(PluginEditorWindowX11, TitledFixedAtTheEditorsSizeFollowingItAndIdling) {
+  CPluginEditorWindow editorWindow(&timers);
+  CFakeEditor editor(user, editorWindow, {320, 180});
+  editorWindow.SetTitlePrefix("Slot 1: ");
+  ASSERT_TRUE(editorWindow.ShowEditor(&editor, &info, Host()));
+  const NativeHandle handle = editorWindow.GetHandle();
+  EXPECT_EQ(editor.opens, 1);
+  EXPECT_EQ(editor.titleWhileOpening, "Loading...");
+  EXPECT_EQ(std::string(editorWindow.GetTitle()), std::string("Slot 1: ") + info.GetName());
+  Settle();
+  EXPECT_EQ(ReadText(handle, "_NET_WM_NAME"), std::string("Slot 1: ") + info.GetName());
+  EXPECT_EQ(TransientFor(handle), window.GetHandle());
+  EXPECT_EQ(editorWindow.GetClientSize(), (Core::C2DSize{320, 180}));
+  EXPECT_EQ(FixedSize(handle), (Core::C2DSize{320, 180}));
+  ASSERT_TRUE(Pump([&] { return IsNativeWindowVisible(handle); }));
+  ScreenShot("plugin-editor-window");
+
+  editor.Resize({400, 240});
+  Settle();
+  EXPECT_EQ(editorWindow.GetClientSize(), (Core::C2DSize{400, 240})) << "the window follows the editor";
+  EXPECT_EQ(FixedSize(handle), (Core::C2DSize{400, 240}));
+
+  ASSERT_EQ(timers.timers.size(), 1u);
+  EXPECT_EQ(timers.timers[0].first, 50);
+  timers.Tick();
+  timers.Tick();
+  EXPECT_EQ(editor.idles, 2);
+
+  // The same prefix again changes nothing; another shows at once.
+  editorWindow.SetTitlePrefix("Slot 1: ");
+  editorWindow.SetTitlePrefix("B: ");
+  EXPECT_EQ(std::string(editorWindow.GetTitle()), std::string("B: ") + info.GetName());
+
+  editorWindow.Destroy();
+  EXPECT_FALSE(editorWindow.IsCreated());
+  EXPECT_GE(editor.closes, 1);
+  EXPECT_TRUE(timers.timers.empty()) << "the idle stops with the native window";
+  EXPECT_EQ(editorWindow.GetEditor(), &editor) << "the editor stays attached";
+  // Its owner detaches it before it goes.
+  editorWindow.ShowEditor(nullptr, nullptr, nullptr);
+}
+
+TEST_F(PluginEditorWindowX11, AnotherEditorRecreatesTheWindowAndNoneDetaches) {
+  CPluginEditorWindow editorWindow(&timers);
+  CFakeEditor first(user, editorWindow, {200, 100}), second(user, editorWindow, {260, 140});
+  ASSERT_TRUE(editorWindow.ShowEditor(&first, &info, Host()));
+  Settle();
+  EXPECT_EQ(editorWindow.GetClientSize(), (Core::C2DSize{200, 100}));
+  const int closesBefore = first.closes;
+  ASSERT_TRUE(editorWindow.ShowEditor(&second, nullptr, Host()));
+  EXPECT_GT(first.closes, closesBefore) << "the first editor was closed";
+  EXPECT_EQ(second.opens, 1);
+  EXPECT_NE(second.parents[0], first.parents[0]) << "a new window for the second editor";
+  EXPECT_EQ(std::string(editorWindow.GetTitle()), "Plug-In") << "no information: the default name";
+  Settle();
+  EXPECT_EQ(editorWindow.GetClientSize(), (Core::C2DSize{260, 140}));
+  EXPECT_EQ(timers.timers.size(), 1u) << "one idle timer";
+  timers.Tick();
+  EXPECT_EQ(first.idles, 0);
+  EXPECT_EQ(second.idles, 1);
+
+  EXPECT_FALSE(editorWindow.ShowEditor(nullptr, nullptr, nullptr));
+  EXPECT_FALSE(editorWindow.IsCreated());
+  EXPECT_EQ(editorWindow.GetEditor(), nullptr);
+  EXPECT_EQ(std::string(editorWindow.GetTitle()), "Plug-In") << "the title stays";
+  EXPECT_TRUE(timers.timers.empty());
+}
+
+}  // namespace
+}  // namespace Wexel::GUI::Testing
