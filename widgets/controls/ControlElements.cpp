@@ -7,8 +7,11 @@
 #include "appengine/model/AttributeNumbers.h"
 #include "appengine/model/ElementBuilders.h"
 #include "appengine/skinui/SharedExposures.h"
+#include "gui/graphics/images/ImageGraphics.h"
+#include "gui/layout/BaseGroupLayoutCell.h"
 #include "widgets/controls/ControlElementReaders.h"
 #include "widgets/controls/ImageButtons.h"
+#include "widgets/controls/ImageGroupBox.h"
 #include "widgets/controls/ImageMeters.h"
 #include "widgets/controls/ImageParamKnob.h"
 #include "widgets/controls/ImageParamMenuButton.h"
@@ -240,6 +243,39 @@ bool CreateInvisibleMenuButton(H& h, const A& a) {
   return PlaceInvisibleControl(h, list, a) && ok;
 }
 
+// A container framed by nine pictures, placed and sized as WIDGET is.
+bool CreateImageGroupBox(H& h, const A& a) {
+  h.OpenElementScope(a, false);
+  auto* box = new CGUIImageGroupBox();
+  CImageGroupBoxGraphics& g = box->GetBoxGraphics();
+  static constexpr const char* kParts[] = {"_top_left",    "_top",    "_top_right",
+                                           "_left",        "_center", "_right",
+                                           "_bottom_left", "_bottom", "_bottom_right"};
+  const StateImageSink sink = [&g](int part, const Graphics::ISharedBitmap& image,
+                                   const Graphics::ISharedBitmap* mask, bool alpha) {
+    if (alpha) {
+      g.SetPartAlphaImage(part, image, mask, 255);
+    } else {
+      g.SetPartImage(part, image, mask);
+    }
+  };
+  for (int part = 0; part < CImageGroupBoxGraphics::kParts; ++part)
+    ReadStateImage(h, a, "image", kParts[part], part, sink);
+  if (AppEngine::IsAffirmed(a.GetAttribute("stretch"))) g.SetEdgeFillMode(Graphics::CImageGraphics::kStretch);
+  const double scale = h.GetPixelScale();
+  const int width = IntOr(a.GetAttribute("width"), -1);
+  const int height = IntOr(a.GetAttribute("height"), -1);
+  const bool ok = h.PlaceLightWidget(
+      box, a, {H::ToDevicePixels(std::max(width, 0), scale), H::ToDevicePixels(std::max(height, 0), scale)},
+      width == -1, height == -1);
+  // An automatic dimension is that of what the box holds.
+  if (auto* cell = dynamic_cast<Layout::CBaseGroupLayoutCell*>(h.GetCurrentCell())) {
+    cell->SetFitContentWidth(width == -1);
+    cell->SetFitContentHeight(height == -1);
+  }
+  return ok;
+}
+
 const std::vector<const char*> kParamId{"param_id"};
 
 // Stateless, so one set serves every handler of the process.
@@ -256,6 +292,7 @@ CElementRow g_elements[] = {
     {"INVISIBLE_PARAM_MENU_BUTTON", {&CreateInvisibleMenuButton, kParamId}},
     {"IMAGE_PARAM_METER", {&CreateImageMeter, kParamId}},
     {"IMAGE_PARAM_LINEAR_METER", {&CreateImageLinearMeter, kParamId}},
+    {"IMAGE_GROUP_BOX", {&CreateImageGroupBox, {}}},
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "tests/appengine/skinui/SkinUITestHost.h"
 #include "widgets/controls/ControlElements.h"
 #include "widgets/controls/ImageButtons.h"
+#include "widgets/controls/ImageGroupBox.h"
 #include "widgets/controls/ImageJoystick.h"
 #include "widgets/controls/ImageMeters.h"
 #include "widgets/controls/ImageParamKnob.h"
@@ -711,6 +712,21 @@ TEST_F(ControlElementsTest, CurveGridsAndScalesFollowTheirCurvesView) {
   ASSERT_NE(yScale, nullptr);
   EXPECT_EQ(yScale->GetDrawing().GetMargin(), 4);
   EXPECT_FALSE(yScale->GetDrawing().IsCentered());
+}
+
+TEST_F(ControlElementsTest, AGroupBoxTakesEachPartBesideItsImageOrTheImageItself) {
+  WritePng(Write("box.png", ""), 5, 5, std::vector<std::uint32_t>(25, 0xFF808080u));
+  WritePng(Write("box_top_left.png", ""), 3, 3, std::vector<std::uint32_t>(9, 0xFFFF0000u));
+  ASSERT_TRUE(Loads(R"(<IMAGE_GROUP_BOX image="box.png" width="40" height="30">
+<INVISIBLE_PARAM_KNOB param_id="gain" width="10" height="10"/></IMAGE_GROUP_BOX>)"));
+  auto* box = First<CGUIImageGroupBox>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetSize(), (Core::C2DSize{40, 30}));
+  EXPECT_EQ(box->GetBoxGraphics().GetPartRect(0).GetSize(), (Core::C2DSize{3, 3})) << "box_top_left.png";
+  EXPECT_EQ(box->GetBoxGraphics().GetPartRect(8).GetSize(), (Core::C2DSize{5, 5})) << "box.png itself";
+  auto* knob = First<CGUIInvisibleParamKnob>();
+  ASSERT_NE(knob, nullptr);
+  EXPECT_EQ(knob->GetParent(), box) << "the box holds what is nested in it";
 }
 
 TEST_F(ControlElementsTest, AnUnknownParameterLeavesTheControlPlacedAndUnbound) {
