@@ -2,6 +2,7 @@
 
 #include "plugin/gui/ControlSetupDialog.h"
 #include "plugin/gui/ControllerSettingsHost.h"
+#include "plugin/gui/MainMenu.h"
 
 #include "core/FileUtilities.h"
 #include "core/Ownership.h"
@@ -111,6 +112,7 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(std::unique_ptr<ISkinHostWindow> host, 
   AddAction(
       "User Manual", [this] { OpenManual(); }, false);
   AddAction("Legal Information", [this] { OpenLegalInformation(); });
+  AddAction("Check for Updates", [this] { OpenWebsite(); });
 }
 
 CAudioPluginSkinGUI::~CAudioPluginSkinGUI() {
@@ -488,6 +490,10 @@ void CAudioPluginSkinGUI::OpenPresetsMenu() {
 void CAudioPluginSkinGUI::OpenManual() {
   const IAudioPluginDataPath* paths = m_connections.GetDataPaths();
   System::ShellOpen(paths ? paths->GetManualFile() : "", nullptr);
+}
+
+void CAudioPluginSkinGUI::OpenWebsite() {
+  System::ShellOpen((std::string(kFrameworkWebSite) + "/?plugin").c_str(), nullptr);
 }
 
 void CAudioPluginSkinGUI::OpenLegalInformation() {

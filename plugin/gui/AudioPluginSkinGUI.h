@@ -184,6 +184,7 @@ class CAudioPluginSkinGUI : public virtual IPluginGUI, private ISkinLoadTarget, 
   void AddPresetValues(AppEngine::ISkinModel& model, AppEngine::ISkinModelExposure& used);
   void OpenManual();
   void OpenLegalInformation();
+  void OpenWebsite();
   void AddAsyncAction(const char* name, std::function<void()> run);
   void AddAction(const char* name, std::function<void()> run, bool enabled = true);
 

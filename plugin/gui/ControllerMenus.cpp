@@ -54,6 +54,7 @@ void CAudioPluginSkinGUI::OpenMainMenu() {
   if (paths && System::FileExists(paths->GetManualFile())) parts.manual = FindAction("User Manual");
   if (paths && *paths->GetLegalFolder() && System::FileExists(paths->GetLegalFolder()))
     parts.legal = FindAction("Legal Information");
+  parts.checkForUpdates = FindAction("Check for Updates");
   parts.about = FindAction("About");
   if (const auto* product = m_connections.GetProductInfo()) parts.maker = product->GetManufacturer();
   GUI::CPopupMenu menu;
@@ -128,6 +129,7 @@ void CAudioPluginSkinGUI::ExposeControllerObjects(AppEngine::ISkinModel& model,
                                                               {"OpenPresetsMenu", "Presets"},
                                                               {"DisplayAbout", "About"},
                                                               {"OpenManual", "User Manual"},
+                                                              {"OpenWebsite", "Check for Updates"},
                                                               {"OpenPresetSettings", "Preset Settings..."},
                                                               {"OpenGlobalSettings", "Global Settings..."},
                                                               {"Undo", "Undo"},
@@ -227,8 +229,11 @@ void CAudioPluginSkinGUI::AddSetupCommands(AppEngine::ISkinModel& model,
       m_dialogs.RunLoop([&] { chosen = menu.Popup(m_host->GetHandle(), GUI::GetNativeCursorPosition()); });
     return chosen;
   };
-  auto add = [&](const std::string& identifier, std::unique_ptr<Core::ICommand> command) {
-    model.AddAction(identifier.c_str(), new DataModel::Objects::CAction(command.get(), 0), &used, 1);
+  auto add = [&](const std::string& identifier, std::unique_ptr<Core::ICommand> command,
+                 const char* name = nullptr) {
+    auto* action = new DataModel::Objects::CAction(command.get(), 0);
+    if (name) action->GetActionInfo().SetName(name);
+    model.AddAction(identifier.c_str(), action, &used, 1);
     m_setupCommands.push_back(std::move(command));
   };
   auto controls = [&](bool output) {
@@ -254,10 +259,18 @@ void CAudioPluginSkinGUI::AddSetupCommands(AppEngine::ISkinModel& model,
         IMIDICCSetting* setting = parts.setting;
         const std::size_t slot = m_setupDialogs.size();
         m_setupDialogs.emplace_back();
-        parts.showSetupDialog = [this, slot, setting, info, output] {
+        // An edit in the dialog gives the preset its own settings, as the menu's edits do.
+        auto defaultsOff = std::make_unique<GUI::CFunctionCommand>([usesDefaults = parts.usesDefaults] {
+          if (usesDefaults) usesDefaults->SetValue(false);
+        });
+        Core::ICommand* onEdit = defaultsOff.get();
+        m_setupCommands.push_back(std::move(defaultsOff));
+        parts.showSetupDialog = [this, slot, setting, info, output, onEdit] {
           ShowSetupDialog(slot, [&] {
-            return std::make_unique<CGUIControlSetupDialog>(setting, m_lastMessage.get(), *info,
-                                                            &m_host->GetCapture(), output);
+            auto dialog = std::make_unique<CGUIControlSetupDialog>(setting, m_lastMessage.get(), *info,
+                                                                   &m_host->GetCapture(), output);
+            dialog->GetEditStartedEvents().AddListener(onEdit);
+            return dialog;
           });
         };
       }
@@ -269,7 +282,8 @@ void CAudioPluginSkinGUI::AddSetupCommands(AppEngine::ISkinModel& model,
   controls(true);
   if (used.IsExposed("Show_AllControls_Setup"))
     add("Show_AllControls_Setup",
-        std::make_unique<GUI::CFunctionCommand>([this] { m_settings->OpenPresetSettings(1); }));
+        std::make_unique<GUI::CFunctionCommand>([this] { m_settings->OpenPresetSettings(1); }),
+        "Control Settings Window...");
   for (bool next : {true, false}) {
     const char* identifier = next ? "Show_NextPreset_ControlSetup" : "Show_PreviousPreset_ControlSetup";
     if (!used.IsExposed(identifier)) continue;

@@ -11,6 +11,8 @@ namespace Wexel::Audio::Plugin {
 
 // The maker whose products offer "Check for Updates".
 inline constexpr char kUpdatesMaker[] = "Pellowin Audio";
+// The framework maker's web site, opened with the plug-in query by "Check for Updates".
+inline constexpr char kFrameworkWebSite[] = "https://www.qoravel.com";
 
 struct CMainMenuParts {
   // Fill a submenu; null leaves it out ("Presets" without a preset manager, "Preset Skin"

@@ -496,6 +496,27 @@ TEST_F(AudioPluginSkinGUITest, TheSettingsCommandsAreActionsOverTheConnections) 
   gui->SetConnections(nullptr);  // before the controller and values here go
 }
 
+TEST_F(AudioPluginSkinGUITest, TheWebSiteAndAllControlsSetupActionsAreRegisteredWithTheirNames) {
+  CMIDIController midi(2, 1);
+  AppEngine::CSkinModel model(&window->timers, &window->queue, nullptr, nullptr);
+  window->model = &model;
+  for (const char* used : {"OpenWebsite", "Show_AllControls_Setup"}) window->exposure.Expose(used);
+  fixture->connections.Entries().midiController = &midi;
+  Connect();
+  ASSERT_TRUE(gui->Open(11));
+  auto action = [&](const char* identifier) {
+    auto* object = model.GetObjectsDictionary().GetObject(identifier);
+    return object ? static_cast<DataModel::Objects::IConstAction*>(object->GetInterface(
+                        Runtime::TInterfaceIdentifier<DataModel::Objects::IConstAction>::Get()))
+                  : nullptr;
+  };
+  ASSERT_NE(action("OpenWebsite"), nullptr);
+  DataModel::Objects::IConstAction* all = action("Show_AllControls_Setup");
+  ASSERT_NE(all, nullptr);
+  EXPECT_STREQ(all->GetInfo().GetName(), "Control Settings Window...");
+  gui->SetConnections(nullptr);
+}
+
 TEST_F(AudioPluginSkinGUITest, OnlyTheIdentifiersTheSkinUsesAreRegisteredAndTheZoomIsKeptInItsRange) {
   CMIDIController midi(2, 1);
   AppEngine::CSkinModel model(&window->timers, &window->queue, nullptr, nullptr);
