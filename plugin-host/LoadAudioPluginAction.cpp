@@ -165,6 +165,7 @@ bool CLoadAudioPluginAction::Link(AppEngine::IAppModelConnect& connect) {
 }
 
 void CLoadAudioPluginAction::Unlink() {
+  DropEditorWindow();
   m_capture.Unlink();
   for (const auto& [events, command] : m_subscribed) events->RemoveListener(command);
   m_subscribed.clear();
@@ -240,6 +241,8 @@ void CLoadAudioPluginAction::BindPlugin() {
 }
 
 void CLoadAudioPluginAction::UnbindPlugin() {
+  // The window must let go of the editor before the plug-in that owns it may go.
+  if (m_editorWindow) m_editorWindow->ShowEditor(nullptr, nullptr, nullptr);
   m_learnMode = false;
   RemoveLearners();
   ClearMapping();

@@ -14,6 +14,7 @@
 #include "plugin-host/ImpulseCapture.h"
 #include "plugin-host/ParameterListener.h"
 #include "plugin-host/ParamsMappingTable.h"
+#include "plugin-host/PluginEditorWindow.h"
 #include "plugin-host/PluginParameterActions.h"
 #include "plugin-host/SlotMenu.h"
 #include "serialization/ObjectClipboard.h"
@@ -93,8 +94,13 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   void LoadVST();
   void LoadVST3();
   void RemovePlugin();
-  // Without an editor window yet only the show-editor parameter follows.
+  // Opens the loaded plug-in's editor in the slot's editor window (or closes that window), then
+  // the show-editor parameter follows when asked.
   void ShowEditor(bool show, bool updateParameter);
+  // The editor window, made on first use, holding the loaded plug-in's editor; placed from the
+  // position parameters and shown while the skin is alive.
+  void OpenEditorWindow();
+  CPluginEditorWindow* GetEditorWindow() const noexcept { return m_editorWindow.get(); }
   void ShowEditorOrReportMissing(bool show, bool updateParameter);
   void ToggleEditor();
   // The I/O window on a copy of the slot's map; a confirmed different map goes into a new value
@@ -129,6 +135,10 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   void Subscribe(Core::IEventProvider& events, Core::ICommand& command);
   void OnMappingChanged();
   void OnAliveChanged();
+  void OnEditorClosed();
+  void OnEditorMoved();
+  void PlaceEditorWindow();
+  void DropEditorWindow();
   void OnTrackUndoChanged();
   void OnBypassParamChanged();
   void OnProcessorBypassChanged();
@@ -221,6 +231,9 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   bool m_changeSeen = false;
   System::CCriticalSection m_undoLock;
 
+  std::unique_ptr<CPluginEditorWindow> m_editorWindow;
+  Core::TCommand<CLoadAudioPluginAction> m_editorClosed{this, &CLoadAudioPluginAction::OnEditorClosed};
+  Core::TCommand<CLoadAudioPluginAction> m_editorMoved{this, &CLoadAudioPluginAction::OnEditorMoved};
   CCapturePluginAsImpulseAction m_capture;
   System::IClipboard* m_systemClipboard = nullptr;
   std::unique_ptr<Serialization::CObjectClipboard> m_clipboard;

@@ -90,6 +90,13 @@ void CPluginEditorWindow::OnNativeDestroyed() {
   StopIdle();
 }
 
+// A close by the user destroys the content before the window hears of it: the editor, which may
+// destroy windows of its own under the content, is closed while they still exist.
+void CPluginEditorWindow::DefaultProcess(GUI::INativeEvent& event) {
+  if (event.GetMessage() == GUI::Message::Close && m_editor) m_editor->Close();
+  CWindow::DefaultProcess(event);
+}
+
 void CPluginEditorWindow::Destroy() {
   if (m_editor) m_editor->Close();
   CWindow::Destroy();

@@ -36,6 +36,7 @@ class CPluginEditorWindow : public GUI::CWindow {
   bool Create(GUI::NativeHandle parent) override;
   void Destroy() override;
   GUI::IWidgetEventsTarget* GetEventsTarget() override { return &m_events; }
+  void DefaultProcess(GUI::INativeEvent& event) override;
 
  private:
   class CWindowEvents : public GUI::IWidgetEventsTarget {

@@ -70,6 +70,12 @@ void CLoadAudioPluginAction::RemovePlugin() {
 }
 
 void CLoadAudioPluginAction::ShowEditor(bool show, bool updateParameter) {
+  if (GetBoundPlugin()) {
+    if (show && m_widget)
+      OpenEditorWindow();
+    else if (m_editorWindow)
+      m_editorWindow->Destroy();
+  }
   if (!m_showEditor || !updateParameter) return;
   m_echoGuard = false;
   SetInGesture(*m_showEditor, show && GetBoundPlugin() ? 1.0 : 0.0);

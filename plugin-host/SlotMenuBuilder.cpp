@@ -26,8 +26,8 @@ bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0;
 }  // namespace
 
 bool CLoadAudioPluginAction::IsEditorShown() const {
-  // Without a show-editor parameter the window decides; this build has none yet.
-  return m_showEditor && m_showEditor->GetValue() != 0.0;
+  if (m_showEditor) return m_showEditor->GetValue() != 0.0;
+  return m_editorWindow && m_editorWindow->IsCreated();
 }
 
 void CLoadAudioPluginAction::ToggleBypass() {

@@ -8,8 +8,10 @@
 
 #include "audio/dsp/FilterProductInfo.h"
 #include "core/EventProvider.h"
+#include "plugin-host/LoadAudioPluginAction.h"
 #include "plugin-host/PluginEditorWindow.h"
 #include "tests/gui/controls/x11/ControlsFixture.h"
+#include "tests/plugin-host/SkinObjectsFixture.h"
 
 // After the test framework: X's macros clash with its names.
 #include <X11/Xlib.h>
@@ -23,13 +25,13 @@ using Audio::PluginHost::CPluginEditorWindow;
 // An editor that puts a child window of its size into the parent it is opened in.
 class CFakeEditor : public Audio::Plugin::IPluginEditor {
  public:
-  CFakeEditor(Display* display, CPluginEditorWindow& window, Core::C2DSize size)
+  CFakeEditor(Display* display, CPluginEditorWindow* window, Core::C2DSize size)
       : m_display(display), m_window(window), m_size(size) {}
   ~CFakeEditor() override { Close(); }
   bool Open(void* parent) override {
     ++opens;
     parents.push_back(reinterpret_cast<std::uintptr_t>(parent));
-    titleWhileOpening = m_window.GetTitle();
+    if (m_window) titleWhileOpening = m_window->GetTitle();
     m_child = XCreateSimpleWindow(m_display, reinterpret_cast<::Window>(parent), 0, 0, unsigned(m_size.width),
                                   unsigned(m_size.height), 0, 0, 0x2060A0);
     XMapWindow(m_display, m_child);
@@ -58,7 +60,7 @@ class CFakeEditor : public Audio::Plugin::IPluginEditor {
 
  private:
   Display* m_display;
-  CPluginEditorWindow& m_window;
+  CPluginEditorWindow* m_window;
   Core::C2DSize m_size;
   ::Window m_child = 0;
   Core::CEventProvider m_sizeEvents;
@@ -99,7 +101,7 @@ class PluginEditorWindowX11 : public ControlsX11 {
 
 TEST_F(PluginEditorWindowX11, TitledFixedAtTheEditorsSizeFollowingItAndIdling) {
   CPluginEditorWindow editorWindow(&timers);
-  CFakeEditor editor(user, editorWindow, {320, 180});
+  CFakeEditor editor(user, &editorWindow, {320, 180});
   editorWindow.SetTitlePrefix("Slot 1: ");
   ASSERT_TRUE(editorWindow.ShowEditor(&editor, &info, Host()));
   const NativeHandle handle = editorWindow.GetHandle();
@@ -141,7 +143,7 @@ TEST_F(PluginEditorWindowX11, TitledFixedAtTheEditorsSizeFollowingItAndIdling) {
 
 TEST_F(PluginEditorWindowX11, AnotherEditorRecreatesTheWindowAndNoneDetaches) {
   CPluginEditorWindow editorWindow(&timers);
-  CFakeEditor first(user, editorWindow, {200, 100}), second(user, editorWindow, {260, 140});
+  CFakeEditor first(user, &editorWindow, {200, 100}), second(user, &editorWindow, {260, 140});
   ASSERT_TRUE(editorWindow.ShowEditor(&first, &info, Host()));
   Settle();
   EXPECT_EQ(editorWindow.GetClientSize(), (Core::C2DSize{200, 100}));
@@ -163,6 +165,78 @@ TEST_F(PluginEditorWindowX11, AnotherEditorRecreatesTheWindowAndNoneDetaches) {
   EXPECT_EQ(editorWindow.GetEditor(), nullptr);
   EXPECT_EQ(std::string(editorWindow.GetTitle()), "Plug-In") << "the title stays";
   EXPECT_TRUE(timers.timers.empty());
+}
+
+// A plug-in of the fixture with an editor.
+class CEditorPlugin : public HostSkin::CParamsPlugin {
+ public:
+  Audio::Plugin::IPluginEditor* GetEditor() override { return editor; }
+  Audio::Plugin::IPluginEditor* editor = nullptr;
+};
+
+// The slot's window: shown through show-editor with the display prefix and custom name, centred
+// without a stored position, its moves written back, a close by the user clearing show-editor,
+// and the editor let go when the plug-in goes.
+TEST_F(PluginEditorWindowX11, TheSlotsEditorWindowFollowsItsParameters) {
+  HostSkin::CSkinObjects skin;
+  skin.Param("alive", 0, 1, 1);
+  skin.Param("dsp.sample_rate", 0, 192000, 44100);
+  auto& property = skin.Property("dsp.input_property1");
+  auto& show = skin.Param("show", 0, 1, 0);
+  auto& h = skin.Param("h", -1e7, 1e7, 9999999);
+  auto& v = skin.Param("v", -1e7, 1e7, 9999999);
+  skin.String("custom", "Lead");
+  skin.SkinWidget<IWidget>(Host());
+  Audio::PluginHost::CLoadAudioPluginAction action(
+      nullptr, nullptr,
+      HostSkin::CAttributes{{"plugin_property_id", "dsp.input_property1"},
+                            {"plugin_show_editor_param_id", "show"},
+                            {"plugin_editor_h_position_param_id", "h"},
+                            {"plugin_editor_v_position_param_id", "v"},
+                            {"plugin_custom_name_string_id", "custom"},
+                            {"display_prefix", "Slot: "}});
+  ASSERT_TRUE(action.Link(skin));
+  CFakeEditor editor(user, nullptr, {240, 120});
+  auto plugin = std::make_unique<CEditorPlugin>();
+  plugin->editor = &editor;
+  HostSkin::CSkinObjects::Load(property, std::move(plugin));
+
+  action.ShowEditor(true, true);
+  CPluginEditorWindow* editorWindow = action.GetEditorWindow();
+  ASSERT_NE(editorWindow, nullptr);
+  EXPECT_EQ(editor.opens, 1);
+  EXPECT_EQ(show.GetValue(), 1.0);
+  EXPECT_TRUE(action.IsEditorShown());
+  const NativeHandle handle = editorWindow->GetHandle();
+  EXPECT_EQ(ReadText(handle, "_NET_WM_NAME"),
+            "Slot: Lead / " + std::string(action.GetBoundPlugin()->GetProductInfo().GetName()));
+  ASSERT_TRUE(Pump([&] { return IsNativeWindowVisible(handle); }));
+  Settle();
+  ScreenShot("slot-editor-window");
+  const Core::C2DPoint centred = editorWindow->GetPosition();
+  EXPECT_EQ(centred.x, (400 - 240) / 2) << "no stored position: centred over the skin's window";
+  EXPECT_EQ(centred.y, (300 - 120) / 2);
+
+  editorWindow->SetPosition({37, 41});
+  ASSERT_TRUE(Pump([&] { return h.GetValue() == 37.0 && v.GetValue() == 41.0; }))
+      << h.GetValue() << "," << v.GetValue();
+
+  SendDeleteWindow(handle);
+  ASSERT_TRUE(Pump([&] { return !editorWindow->IsCreated(); }));
+  EXPECT_EQ(show.GetValue(), 0.0) << "closing the window clears show-editor";
+  EXPECT_GE(editor.closes, 1);
+
+  action.ShowEditor(true, true);
+  ASSERT_TRUE(editorWindow->IsCreated());
+  action.ShowEditor(false, true);
+  EXPECT_FALSE(editorWindow->IsCreated());
+  EXPECT_EQ(show.GetValue(), 0.0);
+
+  action.ShowEditor(true, true);
+  property.SetValue(Audio::PluginHost::CBuiltInPluginPropertyValue());
+  EXPECT_EQ(editorWindow->GetEditor(), nullptr) << "the editor is let go with its plug-in";
+  action.Unlink();
+  EXPECT_EQ(action.GetEditorWindow(), nullptr);
 }
 
 }  // namespace

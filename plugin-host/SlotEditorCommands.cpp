@@ -1,0 +1,72 @@
+// The slot's editor window: opened over the loaded plug-in's editor, placed from the position
+// parameters (9999999: none stored, centred), and followed by them and by show-editor.
+#include <cmath>
+
+#include "gui/windowing/GuiSystemFunctions.h"
+#include "plugin-host/LoadAudioPluginAction.h"
+
+namespace Wexel::Audio::PluginHost {
+
+void CLoadAudioPluginAction::OpenEditorWindow() {
+  Plugin::IAudioPlugin* plugin = GetBoundPlugin();
+  if (!plugin) return;
+  if (!m_editorWindow) {
+    m_editorWindow = std::make_unique<CPluginEditorWindow>(m_timers);
+    m_editorWindow->GetClosedByUserEvents().AddListener(&m_editorClosed);
+    m_editorWindow->SetTitlePrefix(m_displayPrefix);
+  }
+  m_editorWindow->Show(false);
+  m_editorWindow->GetMoveEvents().RemoveListener(&m_editorMoved);
+  m_editorWindow->ShowEditor(plugin->GetEditor(), &plugin->GetProductInfo(), m_widget);
+  if (m_alwaysOnTop && m_alwaysOnTop->GetValue() != 0.0)
+    m_editorWindow->SetTopMost();
+  else
+    m_editorWindow->BringToFront();
+  PlaceEditorWindow();
+  m_editorWindow->GetMoveEvents().AddListener(&m_editorMoved);
+  const char* custom = m_customName ? m_customName->GetValue() : nullptr;
+  if (custom && *custom) m_editorWindow->SetTitlePrefix(m_displayPrefix + custom + " / ");
+  m_editorWindow->Show(IsAlive());
+}
+
+void CLoadAudioPluginAction::PlaceEditorWindow() {
+  if (!m_editorWindow || !IsAlive()) return;
+  Core::C2DPoint at = m_editorWindow->GetPosition();
+  bool stored = true;
+  const auto read = [&](const DataModel::ICaptureParam* param, int& coordinate) {
+    if (!param) return;
+    if (param->GetValue() == kUnsetPosition) stored = false;
+    coordinate = static_cast<int>(std::lround(param->GetValue()));
+  };
+  read(m_hPosition, at.x);
+  read(m_vPosition, at.y);
+  if (stored)
+    m_editorWindow->SetPosition(at);
+  else if (m_editorWindow->IsCreated())
+    GUI::CenterWindowOnOwner(*m_editorWindow);
+}
+
+void CLoadAudioPluginAction::OnEditorMoved() {
+  if (!m_editorWindow) return;
+  const Core::C2DPoint at = m_editorWindow->GetPosition();
+  if (m_hPosition) SetInGesture(*m_hPosition, at.x);
+  if (m_vPosition) SetInGesture(*m_vPosition, at.y);
+}
+
+// Only the parameter follows: the window is gone already.
+void CLoadAudioPluginAction::OnEditorClosed() {
+  if (!m_showEditor) return;
+  m_echoGuard = false;
+  SetInGesture(*m_showEditor, 0.0);
+  m_echoGuard = true;
+}
+
+void CLoadAudioPluginAction::DropEditorWindow() {
+  if (!m_editorWindow) return;
+  m_editorWindow->GetClosedByUserEvents().RemoveListener(&m_editorClosed);
+  m_editorWindow->GetMoveEvents().RemoveListener(&m_editorMoved);
+  m_editorWindow->ShowEditor(nullptr, nullptr, nullptr);
+  m_editorWindow.reset();
+}
+
+}  // namespace Wexel::Audio::PluginHost
