@@ -34,9 +34,12 @@ struct CInfos : Containers::IConstVector<IConstParamInfo> {
   const CParams& params;
 };
 
+// Never ticks; a command handed over with its removal is deleted, as the real providers do.
 struct CNoTimers : System::ITimerProvider {
   void AddTimer(int, Core::ICommand*) override {}
-  void RemoveTimer(Core::ICommand*, bool) override {}
+  void RemoveTimer(Core::ICommand* command, bool destroy) override {
+    if (destroy) delete command;
+  }
 };
 
 // Records what the commands ask of the controller; the dialog is a script.
