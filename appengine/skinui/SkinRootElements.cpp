@@ -195,15 +195,13 @@ bool BeginWidget(CSkinUIElementsHandler& h, const IConstNamedAttributes& a) {
   return ok;
 }
 
-namespace {
-
 bool EndWidget(CSkinUIElementsHandler& h) {
   h.PopPlacement();
   h.PopStyleAndCell();
   return true;
 }
 
-bool BeginWindow(CSkinUIElementsHandler& h, const IConstNamedAttributes& a) {
+bool BeginWindowWith(CSkinUIElementsHandler& h, const IConstNamedAttributes& a, FBeginContent beginContent) {
   h.OpenElementScope(a, true);
   auto* window = new GUI::CGenericWindow();
   window->options = ReadWindowFlags(a);
@@ -213,17 +211,15 @@ bool BeginWindow(CSkinUIElementsHandler& h, const IConstNamedAttributes& a) {
   ok = h.BeginWindow(window, &controller->GetOpenList()) && ok;
   Containers::CNamedAttributes content;
   CSkinUIElementsHandler::CopyWindowContentAttributes(a, content);
-  return BeginWidget(h, content) && ok;
+  return beginContent(h, content) && ok;
 }
-
-}  // namespace
 
 void RegisterContainerElements(CSkinUIElementsHandler& h) {
   h.RegisterFramedElement(
       "WIDGET", [&h](const IConstNamedAttributes& a) { return BeginWidget(h, a); },
       [&h] { return EndWidget(h); });
   h.RegisterFramedElement(
-      "WINDOW", [&h](const IConstNamedAttributes& a) { return BeginWindow(h, a); },
+      "WINDOW", [&h](const IConstNamedAttributes& a) { return BeginWindowWith(h, a, &BeginWidget); },
       [&h] { return h.EndWindow(); });
 }
 

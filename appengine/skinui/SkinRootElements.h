@@ -18,5 +18,12 @@ bool ReadRootOpacity(CSkinUIElementsHandler& handler, ISkinWidget& widget,
 void RegisterContainerElements(CSkinUIElementsHandler& handler);
 // WIDGET's begin: a light widget with an empty or coloured background, placed.
 bool BeginWidget(CSkinUIElementsHandler& handler, const Containers::IConstNamedAttributes& attributes);
+// The end of WIDGET and of the widgets made like it.
+bool EndWidget(CSkinUIElementsHandler& handler);
+// A window element's begin: the window with its controller, then its content begun by
+// `beginContent` from the attributes that belong to the content.
+using FBeginContent = bool (*)(CSkinUIElementsHandler&, const Containers::IConstNamedAttributes&);
+bool BeginWindowWith(CSkinUIElementsHandler& handler, const Containers::IConstNamedAttributes& attributes,
+                     FBeginContent beginContent);
 
 }  // namespace Wexel::AppEngine::SkinUI

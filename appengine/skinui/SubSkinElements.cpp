@@ -7,11 +7,9 @@
 #include "appengine/skinui/SkinUIAttributes.h"
 #include "appengine/skinui/SubSkinWidget.h"
 #include "appengine/skinui/WidgetProperties.h"
-#include "appengine/skinui/WindowAttributes.h"
 #include "datamodel/CaptureValueWrapper.h"
 #include "datamodel/ParamValueToText.h"
 #include "datamodel/StringInfo.h"
-#include "gui/windowing/FrameWindow.h"
 
 namespace Wexel::AppEngine::SkinUI {
 
@@ -157,24 +155,6 @@ bool BeginWexmlWidget(CSkinUIElementsHandler& h, const IConstNamedAttributes& a)
   return Expose(h.GetModelFactory(), *widget, a);
 }
 
-bool EndWidget(CSkinUIElementsHandler& h) {
-  h.PopPlacement();
-  h.PopStyleAndCell();
-  return true;
-}
-
-bool BeginWexmlWindow(CSkinUIElementsHandler& h, const IConstNamedAttributes& a) {
-  h.OpenElementScope(a, true);
-  auto* window = new GUI::CGenericWindow();
-  window->options = ReadWindowFlags(a);
-  bool ok = true;
-  CWindowController* controller = ReadWindowAttributes(h, *window, a, ok);
-  ok = h.BeginWindow(window, &controller->GetOpenList()) && ok;
-  Containers::CNamedAttributes content;
-  CSkinUIElementsHandler::CopyWindowContentAttributes(a, content);
-  return BeginWexmlWidget(h, content) && ok;
-}
-
 }  // namespace
 
 void RegisterSubSkinPreParse(CSkinUIElementsHandler& h) {
@@ -189,7 +169,8 @@ void RegisterSubSkinElements(CSkinUIElementsHandler& h) {
       "WEXML_WIDGET", [&h](const IConstNamedAttributes& a) { return BeginWexmlWidget(h, a); },
       [&h] { return EndWidget(h); });
   h.RegisterFramedElement(
-      "WEXML_WINDOW", [&h](const IConstNamedAttributes& a) { return BeginWexmlWindow(h, a); },
+      "WEXML_WINDOW",
+      [&h](const IConstNamedAttributes& a) { return BeginWindowWith(h, a, &BeginWexmlWidget); },
       [&h] { return h.EndWindow(); });
 }
 
