@@ -493,7 +493,9 @@ void CAudioPluginSkinGUI::OpenManual() {
 }
 
 void CAudioPluginSkinGUI::OpenWebsite() {
-  System::ShellOpen((std::string(kFrameworkWebSite) + "/?plugin").c_str(), nullptr);
+  std::string address(kFrameworkWebSite);
+  address.append("/?plugin");
+  System::ShellOpen(address.c_str(), nullptr);
 }
 
 void CAudioPluginSkinGUI::OpenLegalInformation() {

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "datamodel/CaptureParam.h"
+#include "gui/graphics/surface/DisplayScale.h"
 #include "gui/windowing/FrameWindow.h"
 #include "gui/windowing/FunctionCommand.h"
+#include "gui/windowing/NativeWindowFunctions.h"
 #include "plugin/MIDIController.h"
 #include "plugin/gui/ControlSetupDialog.h"
 #include "plugin/gui/MIDICCSettingsPane.h"
@@ -43,6 +45,7 @@ class ControlSetupDialogX11 : public GUI::Testing::X11Test {
     dialog.reset();
     trigger.reset();
     owner.Destroy();
+    Graphics::SetHostContentScale(0);
     X11Test::TearDown();
   }
   void Make(bool output) {
@@ -97,6 +100,49 @@ TEST_F(ControlSetupDialogX11, InputAndOutputDialogsDifferInColumnsChannelRangeTi
     Shot(c.output ? "setup-dialog-output" : "setup-dialog-input");
     dialog.reset();
   }
+}
+
+// Typed into the output dialog's boxes, numbers outside their ranges are clamped.
+TEST_F(ControlSetupDialogX11, TypedChannelAndControllerAreClampedToTheirRanges) {
+  setting.SetChannel(5);
+  setting.SetNumber(10);
+  Make(true);
+  std::vector<GUI::IWidget*> boxes;
+  std::unique_ptr<GUI::IWidgetIterator> children(dialog->GetHost()->GetChildren(false));
+  while (GUI::IWidget* child = children->Next()) boxes.push_back(child);
+  ASSERT_GE(boxes.size(), 4u) << "automation, MIDI, channel, CC";
+  const Core::C2DPoint origin = GUI::GetNativeClientOrigin(dialog->GetHandle());
+  auto type = [&](GUI::IWidget* box, std::initializer_list<unsigned long> keys) {
+    const Core::C2DPoint at = box->GetPosition();
+    ClickAt(origin.x + at.x + 5, origin.y + at.y + 5);
+    Settle();
+    PressKey(XK_End);
+    for (int i = 0; i < 4; ++i) PressKey(XK_BackSpace);
+    for (unsigned long key : keys) PressKey(key);
+    PressKey(XK_Return);
+    Settle();
+  };
+  type(boxes[2], {XK_0});
+  EXPECT_TRUE(Pump([&] { return setting.GetChannel() != 5; }));
+  EXPECT_EQ(setting.GetChannel(), 1) << "an output's channel starts at 1";
+  type(boxes[3], {XK_3, XK_0, XK_0});
+  EXPECT_TRUE(Pump([&] { return setting.GetNumber() != 10; }));
+  EXPECT_EQ(setting.GetNumber(), 127);
+}
+
+// Text metrics do not grow exactly twice; the controls and spacings do.
+TEST_F(ControlSetupDialogX11, LaysOutAtTheDisplayScale) {
+  Make(true);
+  const Core::C2DSize single = dialog->GetHost()->GetSize();
+  dialog.reset();
+  Graphics::SetHostContentScale(2);
+  Make(true);
+  const Core::C2DSize twice = dialog->GetHost()->GetSize();
+  Shot("setup-dialog-output-2x");
+  dialog.reset();
+  Graphics::SetHostContentScale(0);
+  EXPECT_GE(twice.width, single.width * 17 / 10);
+  EXPECT_GE(twice.height, single.height * 17 / 10);
 }
 
 TEST_F(ControlSetupDialogX11, IsAToolWindowOverItsOwner) {
