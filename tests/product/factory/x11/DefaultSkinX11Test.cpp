@@ -45,7 +45,7 @@ std::string WithModel(std::string skin) {
   for (int i = 0; i < kInputs; ++i) model += "<PARAM id=\"dsp.input" + std::to_string(i) + "\" max=\"1\"/>";
   for (int i = 0; i < kLevels; ++i)
     model += "<PARAM id=\"dsp.private_output" + std::to_string(i) + "\" max=\"1\"/>";
-  model += "</MODEL>";
+  model += "<STRING id=\"current_preset.name\"/></MODEL>";
   const std::size_t root = skin.find('>', skin.find("<SKIN"));
   skin.insert(root + 1, model);
   const std::string images = "\"" + SkinsFolder() + "images/";
