@@ -102,6 +102,13 @@ void CPluginEditorWindow::Destroy() {
   CWindow::Destroy();
 }
 
+void CPluginEditorWindow::CWindowKeyEvents::Forward(const GUI::IKeyEvent& event, int& depth) {
+  if (!m_target || depth >= 2) return;
+  ++depth;
+  GUI::SendNativeMessage(m_target->GetHandle(), event.GetNativeEvent());
+  --depth;
+}
+
 void CPluginEditorWindow::SetTitlePrefix(const std::string& prefix) {
   if (prefix == m_prefix) return;
   m_prefix = prefix;

@@ -20,7 +20,9 @@ class CPluginEditorWindow : public GUI::CWindow {
   static constexpr int kIdlePeriodMs = 50;
 
   // timers: where the idle ticks come from (the skin model's), borrowed; null takes the window's.
-  explicit CPluginEditorWindow(System::ITimerProvider* timers = nullptr) : m_idleTimers(timers) {}
+  // keyTarget: the skin's widget, which is handed every key typed here (borrowed, may be null).
+  explicit CPluginEditorWindow(System::ITimerProvider* timers = nullptr, GUI::IWidget* keyTarget = nullptr)
+      : m_idleTimers(timers), m_keys(keyTarget) {}
   ~CPluginEditorWindow() override;
   CPluginEditorWindow(const CPluginEditorWindow&) = delete;
   CPluginEditorWindow& operator=(const CPluginEditorWindow&) = delete;
@@ -36,6 +38,9 @@ class CPluginEditorWindow : public GUI::CWindow {
   bool Create(GUI::NativeHandle parent) override;
   void Destroy() override;
   GUI::IWidgetEventsTarget* GetEventsTarget() override { return &m_events; }
+  GUI::IKeyboardTarget* GetKeyboardTarget() override {
+    return m_keys.HasTarget() ? &m_keys : CWindow::GetKeyboardTarget();
+  }
   void DefaultProcess(GUI::INativeEvent& event) override;
 
  private:
@@ -54,6 +59,25 @@ class CPluginEditorWindow : public GUI::CWindow {
     CPluginEditorWindow& m_owner;
   };
 
+  // Sends each key on to the skin's widget, straight to its key dispatch; a widget that sends it
+  // back is followed at most twice deep.
+  class CWindowKeyEvents : public GUI::IKeyboardTarget {
+   public:
+    explicit CWindowKeyEvents(GUI::IWidget* target) : m_target(target) {}
+    bool HasTarget() const noexcept { return m_target != nullptr; }
+    void OnKeyDown(const GUI::IKeyEvent& event) override { Forward(event, m_downDepth); }
+    void OnKeyUp(const GUI::IKeyEvent& event) override { Forward(event, m_upDepth); }
+    void OnHotKey(const GUI::IHotKeyEvent&) override {}
+    bool HandlesKey(const GUI::IKeyEvent&) override { return m_target != nullptr; }
+    void OnFocusGained(const GUI::IEvent&) override {}
+    void OnFocusLost(const GUI::IEvent&) override {}
+
+   private:
+    void Forward(const GUI::IKeyEvent& event, int& depth);
+    GUI::IWidget* m_target;
+    int m_downDepth = 0, m_upDepth = 0;
+  };
+
   void Detach();
   bool OpenEditor();
   void Fit();
@@ -68,6 +92,7 @@ class CPluginEditorWindow : public GUI::CWindow {
   std::unique_ptr<GUI::CWidget> m_content;
   std::string m_prefix, m_name;
   CWindowEvents m_events{*this};
+  CWindowKeyEvents m_keys;
   Core::TCommand<CPluginEditorWindow> m_fit{this, &CPluginEditorWindow::Fit};
   Core::TCommand<CPluginEditorWindow> m_idle{this, &CPluginEditorWindow::OnIdle};
 };

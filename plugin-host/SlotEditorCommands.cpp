@@ -11,7 +11,7 @@ void CLoadAudioPluginAction::OpenEditorWindow() {
   Plugin::IAudioPlugin* plugin = GetBoundPlugin();
   if (!plugin) return;
   if (!m_editorWindow) {
-    m_editorWindow = std::make_unique<CPluginEditorWindow>(m_timers);
+    m_editorWindow = std::make_unique<CPluginEditorWindow>(m_timers, m_widget);
     m_editorWindow->GetClosedByUserEvents().AddListener(&m_editorClosed);
     m_editorWindow->SetTitlePrefix(m_displayPrefix);
   }

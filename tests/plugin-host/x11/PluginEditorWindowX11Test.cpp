@@ -16,6 +16,7 @@
 // After the test framework: X's macros clash with its names.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace Wexel::GUI::Testing {
 namespace {
@@ -165,6 +166,49 @@ TEST_F(PluginEditorWindowX11, AnotherEditorRecreatesTheWindowAndNoneDetaches) {
   EXPECT_EQ(editorWindow.GetEditor(), nullptr);
   EXPECT_EQ(std::string(editorWindow.GetTitle()), "Plug-In") << "the title stays";
   EXPECT_TRUE(timers.timers.empty());
+}
+
+// A skin widget that counts the keys it is handed and sends each back to the editor window.
+class CEchoKeysWidget : public CTestWidget {
+ public:
+  class CKeys : public IKeyboardTarget {
+   public:
+    explicit CKeys(CEchoKeysWidget& owner) : m_owner(owner) {}
+    void OnKeyDown(const IKeyEvent& event) override {
+      // The key message only; its character comes as a second one, bounded the same way.
+      if (event.GetChar() == 0xFF) ++m_owner.downs;
+      if (m_owner.echoTo) GUI::SendNativeMessage(m_owner.echoTo, event.GetNativeEvent());
+    }
+    void OnKeyUp(const IKeyEvent&) override { ++m_owner.ups; }
+    void OnHotKey(const IHotKeyEvent&) override {}
+    bool HandlesKey(const IKeyEvent&) override { return true; }
+    void OnFocusGained(const IEvent&) override {}
+    void OnFocusLost(const IEvent&) override {}
+
+   private:
+    CEchoKeysWidget& m_owner;
+  };
+  IKeyboardTarget* GetKeyboardTarget() override { return &keys; }
+  CKeys keys{*this};
+  NativeHandle echoTo = 0;
+  int downs = 0, ups = 0;
+};
+
+TEST_F(PluginEditorWindowX11, KeysGoToTheSkinsWidgetNestedAtMostTwice) {
+  CEchoKeysWidget skinWidget;
+  skinWidget.SetSize({50, 50});
+  ASSERT_TRUE(skinWidget.CreateInWindow(&window));
+  CPluginEditorWindow editorWindow(&timers, &skinWidget);
+  CFakeEditor editor(user, &editorWindow, {120, 80});
+  ASSERT_TRUE(editorWindow.ShowEditor(&editor, &info, Host()));
+  skinWidget.echoTo = editorWindow.GetHandle();
+  ASSERT_TRUE(Pump([&] { return IsNativeWindowVisible(editorWindow.GetHandle()); }));
+  Focus(editorWindow.GetHandle());
+  PressKey(XK_a);
+  ASSERT_TRUE(Pump([&] { return skinWidget.ups >= 1; }));
+  EXPECT_EQ(skinWidget.downs, 2) << "the widget's echo comes back once; the third forward is dropped";
+  EXPECT_EQ(skinWidget.ups, 1);
+  editorWindow.ShowEditor(nullptr, nullptr, nullptr);
 }
 
 // A plug-in of the fixture with an editor.
