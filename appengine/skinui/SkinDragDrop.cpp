@@ -278,6 +278,8 @@ bool CSkinUIElementsHandler::ReadDragDropAttributes(GUI::IWidgetBase& widget,
     if (const char* operations = a.GetAttribute("drag_operations"))
       source->SetAllowedOperations(ReadDragOperations(operations));
     source->SetDragImage(dragImage);
+    // A drag is an edit of the skin, counted by its host like a control's.
+    GetHost().AddCaptureSource(source);
     m_modelFactory.AddLinkCommand(new CDragSourcesConnect(
         sources, text("drag_applicative_types"), text("drag_context"), *source, m_modelFactory, widget));
     if (named) {
@@ -289,6 +291,7 @@ bool CSkinUIElementsHandler::ReadDragDropAttributes(GUI::IWidgetBase& widget,
   }
   if (a.GetAttribute("drop_target_ids")) {
     auto* target = OwnedByModel(model, new CModelDropTargetCapture());
+    GetHost().AddCaptureSource(target);
     CDropLists lists{text("drop_target_ids"),
                      text("drop_file_types"),
                      text("drop_applicative_types"),

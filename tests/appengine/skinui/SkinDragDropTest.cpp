@@ -123,6 +123,8 @@ TEST_F(SkinDragDropTest, SourcesAndTargetsBindWhatTheyCanAndSayWhatNot) {
   EXPECT_EQ(Formats(*source),
             (std::vector<std::string>{"_PellowinAudio_-[]-" + param, "_PellowinAudio_-[level]-" + param}));
   ASSERT_NE(Target(1), nullptr);
+  // Both count as edits of the skin in its host.
+  EXPECT_EQ(widget.skin.captureSources, (std::vector<const Core::IConstCapture*>{source, Target(1)}));
   EXPECT_TRUE(Has("src.dragging"));
   EXPECT_TRUE(Has("dst.drop_operation"));
 }
