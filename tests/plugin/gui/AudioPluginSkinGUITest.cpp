@@ -554,6 +554,30 @@ TEST_F(AudioPluginSkinGUITest, OnlyTheIdentifiersTheSkinUsesAreRegisteredAndTheZ
   window->model = nullptr;
 }
 
+TEST_F(AudioPluginSkinGUITest, TheSkinsPresetNameFollowsThePresetsWhileTheEditorIsOpen) {
+  PluginGUITest::CFakePresets presets;
+  presets.currentName = "Default Settings";
+  fixture->connections.Entries().presetsManager = &presets;
+  AppEngine::CSkinModel model(&window->timers, &window->queue, nullptr, nullptr);
+  window->model = &model;
+  window->exposure.Expose("current_preset.name");
+  Connect();
+  ASSERT_TRUE(gui->Open(11));
+  Runtime::IDynamicObject* object = model.GetObjectsDictionary().GetObject("current_preset.name");
+  ASSERT_NE(object, nullptr);
+  auto* name = static_cast<DataModel::IConstCaptureString*>(
+      object->GetInterface(Runtime::TInterfaceIdentifier<DataModel::IConstCaptureString>::Get()));
+  ASSERT_NE(name, nullptr);
+  EXPECT_STREQ(name->GetValue(), "Default Settings");
+  presets.currentName = "Robot Choir";
+  presets.events.Notify();
+  window->timers.TickAll();
+  EXPECT_STREQ(name->GetValue(), "Robot Choir") << "a preset change from the host reaches the skin";
+  window->queue.Discard();
+  gui->SetConnections(nullptr);
+  window->model = nullptr;
+}
+
 TEST_F(AudioPluginSkinGUITest, TheCurrentPresetPathFromTheSkinStaysInsideThePresetsFolders) {
   PluginGUITest::CFakePresets presets;
   fixture->connections.Entries().presetsManager = &presets;
