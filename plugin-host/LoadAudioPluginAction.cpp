@@ -150,6 +150,7 @@ bool CLoadAudioPluginAction::Link(AppEngine::IAppModelConnect& connect) {
   if (m_trackUndo) Subscribe(m_trackUndo->GetValueChangedEvents(), m_trackUndoChanged);
   if (m_alive) Subscribe(m_alive->GetValueChangedEvents(), m_aliveChanged);
   if (m_bypass) Subscribe(m_bypass->GetValueChangedEvents(), m_bypassChanged);
+  if (m_showEditor) Subscribe(m_showEditor->GetValueChangedEvents(), m_showEditorChanged);
   if (m_constProperty) BindPlugin();
   if (m_mapping) {
     if (!IsAlive()) {

@@ -136,6 +136,7 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   void OnMappingChanged();
   void OnAliveChanged();
   void OnEditorClosed();
+  void OnShowEditorChanged();
   void OnEditorMoved();
   void PlaceEditorWindow();
   void DropEditorWindow();
@@ -234,6 +235,8 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   std::unique_ptr<CPluginEditorWindow> m_editorWindow;
   Core::TCommand<CLoadAudioPluginAction> m_editorClosed{this, &CLoadAudioPluginAction::OnEditorClosed};
   Core::TCommand<CLoadAudioPluginAction> m_editorMoved{this, &CLoadAudioPluginAction::OnEditorMoved};
+  Core::TCommand<CLoadAudioPluginAction> m_showEditorChanged{this,
+                                                             &CLoadAudioPluginAction::OnShowEditorChanged};
   CCapturePluginAsImpulseAction m_capture;
   System::IClipboard* m_systemClipboard = nullptr;
   std::unique_ptr<Serialization::CObjectClipboard> m_clipboard;

@@ -61,6 +61,15 @@ void CLoadAudioPluginAction::OnEditorClosed() {
   m_echoGuard = true;
 }
 
+// The skin's own edits of show-editor; the slot's commands set it with the echo guard down.
+void CLoadAudioPluginAction::OnShowEditorChanged() {
+  if (!m_echoGuard || !m_showEditor || !GetBoundPlugin()) return;
+  if (m_showEditor->GetValue() != 0.0 && m_widget)
+    OpenEditorWindow();
+  else if (m_editorWindow)
+    m_editorWindow->Destroy();
+}
+
 void CLoadAudioPluginAction::DropEditorWindow() {
   if (!m_editorWindow) return;
   m_editorWindow->GetClosedByUserEvents().RemoveListener(&m_editorClosed);

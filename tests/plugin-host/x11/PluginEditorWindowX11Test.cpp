@@ -276,6 +276,12 @@ TEST_F(PluginEditorWindowX11, TheSlotsEditorWindowFollowsItsParameters) {
   EXPECT_FALSE(editorWindow->IsCreated());
   EXPECT_EQ(show.GetValue(), 0.0);
 
+  // The skin's own edits of show-editor open and close the window.
+  show.SetValue(1.0);
+  EXPECT_TRUE(editorWindow->IsCreated());
+  show.SetValue(0.0);
+  EXPECT_FALSE(editorWindow->IsCreated());
+
   action.ShowEditor(true, true);
   property.SetValue(Audio::PluginHost::CBuiltInPluginPropertyValue());
   EXPECT_EQ(editorWindow->GetEditor(), nullptr) << "the editor is let go with its plug-in";
