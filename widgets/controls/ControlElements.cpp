@@ -303,6 +303,7 @@ void AddControlElements(CSkinUIElementsHandler& handler) {
   AddTooltipElements(handler);
   AddPadElements(handler);
   AddActionButtonElements(handler);
+  AddSystemControlElements(handler);
 }
 
 }  // namespace Wexel::DataModel::GUIWidgets

@@ -11,10 +11,11 @@ namespace Wexel::DataModel::GUIWidgets {
 // collection items take them over from it.
 void AddControlElements(AppEngine::CSkinUIElementsHandler& handler);
 // The parts of that vocabulary (TextElements.cpp, TooltipElements.cpp, PadElements.cpp,
-// ActionButtonElements.cpp).
+// ActionButtonElements.cpp, SystemControlElements.cpp).
 void AddTextElements(AppEngine::CSkinUIElementsHandler& handler);
 void AddPadElements(AppEngine::CSkinUIElementsHandler& handler);
 void AddTooltipElements(AppEngine::CSkinUIElementsHandler& handler);
 void AddActionButtonElements(AppEngine::CSkinUIElementsHandler& handler);
+void AddSystemControlElements(AppEngine::CSkinUIElementsHandler& handler);
 
 }  // namespace Wexel::DataModel::GUIWidgets

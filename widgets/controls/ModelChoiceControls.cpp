@@ -1,6 +1,9 @@
 #include "widgets/controls/ModelChoiceControls.h"
 
 #include <cmath>
+#include <string>
+
+#include "datamodel/ParamValueToText.h"
 
 namespace Wexel::DataModel::GUIWidgets {
 
@@ -19,6 +22,13 @@ CGUISysParamCheckBox::CGUISysParamCheckBox(ICaptureParam* param) : m_param(param
 
 CGUISysParamCheckBox::~CGUISysParamCheckBox() {
   if (m_param) m_param->GetValueChangedEvents().RemoveListener(&m_changed);
+}
+
+void CGUISysParamCheckBox::Connect(ICaptureParam* param) {
+  if (m_param) m_param->GetValueChangedEvents().RemoveListener(&m_changed);
+  m_param = param;
+  if (m_param) m_param->GetValueChangedEvents().AddListener(&m_changed);
+  OnValueChanged();
 }
 
 bool CGUISysParamCheckBox::CreateOwnedByWidget(GUI::IObject* parent) {
@@ -49,6 +59,25 @@ CGUISysParamDropDownList::~CGUISysParamDropDownList() {
 void CGUISysParamDropDownList::SetItems(std::vector<std::string> items) {
   m_texts = std::move(items);
   FillItems();
+}
+
+void CGUISysParamDropDownList::Connect(ICaptureParam* param) {
+  if (m_param) m_param->GetValueChangedEvents().RemoveListener(&m_changed);
+  m_param = param;
+  std::vector<std::string> texts;
+  if (m_param) {
+    m_param->GetValueChangedEvents().AddListener(&m_changed);
+    const IConstParamInfo& info = m_param->GetInfo();
+    const Objects::IParamValueToText* converter = info.GetValueToText();
+    // Bounded so that a wide range cannot make a list of millions.
+    for (double v = info.GetMin(); v <= info.GetMax() && texts.size() < 1024; v += 1) {
+      char* text = nullptr;
+      if (converter) converter->ValueToText(v, &text);
+      texts.emplace_back(text ? text : std::to_string(static_cast<long long>(v)));
+      delete[] text;
+    }
+  }
+  SetItems(std::move(texts));
 }
 
 bool CGUISysParamDropDownList::CreateOwnedByWidget(GUI::IObject* parent) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Command.h"
+#include "core/Disconnect.h"
 #include "datamodel/CaptureObject.h"
 #include "gui/controls/CheckBox.h"
 #include "gui/controls/DropDownList.h"
@@ -15,13 +16,19 @@ namespace Wexel::DataModel::GUIWidgets {
 
 // Checked while the value is above the parameter's minimum; a click writes the
 // maximum or the minimum.
-class CGUISysParamCheckBox : public GUI::Widgets::CCheckBoxBase, private GUI::IButtonEventsHandler {
+class CGUISysParamCheckBox : public GUI::Widgets::CCheckBoxBase,
+                             public Core::IDisconnect,
+                             private GUI::IButtonEventsHandler {
  public:
   explicit CGUISysParamCheckBox(ICaptureParam* param = nullptr);
   ~CGUISysParamCheckBox() override;
   CGUISysParamCheckBox(const CGUISysParamCheckBox&) = delete;
   CGUISysParamCheckBox& operator=(const CGUISysParamCheckBox&) = delete;
 
+  // A skin connects the box once its parameter is found; null lets it go.
+  void Connect(ICaptureParam* param);
+  void Disconnect() override { Connect(nullptr); }
+  ICaptureParam* GetParam() const noexcept { return m_param; }
   GUI::IButtonEventsHandler* GetButtonEventsHandler() override { return this; }
   bool CreateOwnedByWidget(GUI::IObject* parent) override;
 
@@ -36,6 +43,7 @@ class CGUISysParamCheckBox : public GUI::Widgets::CCheckBoxBase, private GUI::IB
 // Item i stands for the value minimum + i. The items are kept here, so they may be set
 // before the list has a window.
 class CGUISysParamDropDownList : public GUI::Widgets::CDropDownListWidgetBase,
+                                 public Core::IDisconnect,
                                  private GUI::IDropDownListEventsHandler {
  public:
   explicit CGUISysParamDropDownList(ICaptureParam* param = nullptr);
@@ -44,6 +52,12 @@ class CGUISysParamDropDownList : public GUI::Widgets::CDropDownListWidgetBase,
   CGUISysParamDropDownList& operator=(const CGUISysParamDropDownList&) = delete;
 
   void SetItems(std::vector<std::string> items);
+  // Connecting fills the items with the texts of the parameter's whole values, from its
+  // minimum to its maximum; null lets it go.
+  void Connect(ICaptureParam* param);
+  void Disconnect() override { Connect(nullptr); }
+  ICaptureParam* GetParam() const noexcept { return m_param; }
+  const std::vector<std::string>& GetItems() const noexcept { return m_texts; }
   GUI::IDropDownListEventsHandler* GetEventsHandler() override { return this; }
   bool CreateOwnedByWidget(GUI::IObject* parent) override;
 

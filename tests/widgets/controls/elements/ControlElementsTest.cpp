@@ -21,6 +21,7 @@
 #include "widgets/controls/ImageParamMenuButton.h"
 #include "widgets/controls/ImageSlider.h"
 #include "widgets/controls/InvisibleControls.h"
+#include "widgets/controls/ModelChoiceControls.h"
 #include "widgets/controls/ModelEditBoxes.h"
 #include "widgets/controls/ScratchPad.h"
 #include "widgets/controls/TextWidgets.h"
@@ -738,4 +739,19 @@ TEST_F(ControlElementsTest, AnUnknownParameterLeavesTheControlPlacedAndUnbound) 
 }
 
 }  // namespace
+TEST_F(ControlElementsTest, NativeCheckBoxAndListAreBoundToTheirParameter) {
+  ASSERT_TRUE(Loads(R"(<SYSTEM_PARAM_CHECKBOX param_id="mirror" button_style="true" width="30" scaling="1.5"/>
+<SYSTEM_PARAM_DROPDOWN_LIST param_id="steps"/>)"));
+  auto* box = FirstNative<CGUISysParamCheckBox>();
+  auto* list = FirstNative<CGUISysParamDropDownList>();
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(box->GetParam(), Param("mirror"));
+  EXPECT_TRUE(box->HasButtonStyle());
+  EXPECT_EQ(box->GetSize(), (Core::C2DSize{45, 30}));
+  EXPECT_EQ(list->GetParam(), Param("steps"));
+  EXPECT_EQ(list->GetSize(), (Core::C2DSize{100, 20})) << "the default size";
+  EXPECT_EQ(list->GetItems().size(), 4u) << "one item per whole value";
+}
+
 }  // namespace SkinUITest

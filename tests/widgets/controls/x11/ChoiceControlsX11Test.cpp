@@ -67,5 +67,34 @@ TEST_F(ChoiceControlsX11, DropDownItemsStandForValuesFromTheMinimum) {
   EXPECT_EQ(rec.Take(), "");
 }
 
+TEST_F(ChoiceControlsX11, ControlsConnectedLaterFollowTheirParameterUntilDisconnected) {
+  Objects::CCaptureParam param;
+  param.GetInfoObject().SetType(kInteger);
+  param.GetInfoObject().SetMax(2);
+  param.SetValue(1);
+  CGUISysParamCheckBox box;
+  box.SetPosition({20, 20});
+  box.SetSize({100, 20});
+  ASSERT_TRUE(box.CreateOwnedByWidget(Host()));
+  CGUISysParamDropDownList list;
+  list.SetPosition({20, 60});
+  list.SetSize({100, 22});
+  ASSERT_TRUE(list.CreateOwnedByWidget(Host()));
+
+  box.Connect(&param);
+  list.Connect(&param);
+  EXPECT_TRUE(box.IsChecked());
+  EXPECT_EQ(list.GetCount(), 3) << "an item per whole value";
+  EXPECT_EQ(list.GetSelection(), 1);
+
+  param.SetValue(2);
+  EXPECT_EQ(list.GetSelection(), 2);
+  box.Disconnect();
+  list.Disconnect();
+  param.SetValue(0);
+  EXPECT_TRUE(box.IsChecked()) << "no longer listening";
+  EXPECT_EQ(list.GetCount(), 0);
+}
+
 }  // namespace
 }  // namespace Wexel::DataModel::GUIWidgets
