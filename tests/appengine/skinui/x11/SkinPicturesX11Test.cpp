@@ -12,7 +12,7 @@
 #include "appengine/skinui/SkinWidget.h"
 #include "gui/graphics/surface/NativeBridge.h"
 #include "tests/appengine/skinui/SkinPictureDoubles.h"
-#include "tests/gui/windowing/x11/X11Fixture.h"
+#include "tests/appengine/skinui/x11/SkinInHostFixture.h"
 
 namespace SkinUITest {
 namespace {
@@ -75,48 +75,26 @@ const char kPictures[] = R"(<SKIN width="210" height="40">
 </SKIN>
 )";
 
-class SkinPicturesX11 : public GUI::Testing::X11Test {
+class SkinPicturesX11 : public CSkinInHostTest {
  protected:
   void SetUp() override {
-    X11Test::SetUp();
+    CSkinInHostTest::SetUp();
     if (user == nullptr) return;
-    folder = std::filesystem::path(testing::TempDir()) / ("skinpictures_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
     // 4 x 4: blue in the top-left 2 x 2, red elsewhere.
     const std::uint32_t b = 0xFF0000FFu, r = 0xFFFF0000u;
     WritePng((folder / "tile.png").string(), 4, 4, {b, b, r, r, b, b, r, r, r, r, r, r, r, r, r, r});
     std::ofstream(folder / "dot.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20">)"
                                       << R"(<rect width="20" height="20" fill="#0000ff"/></svg>)";
     std::ofstream(folder / "pictures.wexml") << kPictures;
-    widget = std::make_unique<CGUISkinWidget>();
-    widget->SetShowMessages(false);
     widget->GetFactory().GetHandler().AddCustomElement("PAINTING_VIEW", &view);
     widget->GetSkinData().GetModel().SetScriptEngineFactory(&engines);
-    XSetWindowAttributes attributes{};
-    attributes.background_pixel = 0x404040;
-    host = XCreateWindow(user, DefaultRootWindow(user), 0, 0, 480, 100, 0, CopyFromParent, InputOutput,
-                         CopyFromParent, CWBackPixel, &attributes);
-    XMapWindow(user, host);
-    XSync(user, False);
-  }
-  void TearDown() override {
-    widget.reset();
-    if (host) XDestroyWindow(user, host);
-    std::filesystem::remove_all(folder);
-    X11Test::TearDown();
-  }
-  void Shot(const char* name) {
-    if (const char* dir = std::getenv("WEXEL_SCREENSHOT_DIR"))
-      SaveScreenshot((std::string(dir) + "/" + name + ".png").c_str());
+    MakeHost(480, 100);
   }
   // Skin pixels to the window's pixels at the scale.
   unsigned long At(double scale, double x, double y) { return PixelAt(host, int(x * scale), int(y * scale)); }
 
-  std::filesystem::path folder;
   CCustomWidgetElement view{new CPaintingViewFactory(), 1};
   CFakeEngineFactory engines;
-  std::unique_ptr<CGUISkinWidget> widget;
-  Window host = 0;
 };
 
 TEST_F(SkinPicturesX11, EveryPictureShowsWhereItsElementPlacesItAtOneAndTwoTimes) {

@@ -19,7 +19,7 @@
 #include "gui/windowing/FunctionCommand.h"
 #include "serialization/MemDataObject.h"
 #include "tests/appengine/skinui/SkinUIHostDoubles.h"
-#include "tests/gui/windowing/x11/X11Fixture.h"
+#include "tests/appengine/skinui/x11/SkinInHostFixture.h"
 
 // After the test framework: X's macros clash with its names.
 #include <X11/Xutil.h>
@@ -39,39 +39,14 @@ const char kPanel[] = R"(<SKIN width="60" height="30">
 </SKIN>
 )";
 
-class SkinWidgetX11 : public GUI::Testing::X11Test {
+class SkinWidgetX11 : public CSkinInHostTest {
  protected:
   void SetUp() override {
-    X11Test::SetUp();
+    CSkinInHostTest::SetUp();
     if (user == nullptr) return;
-    folder = std::filesystem::path(testing::TempDir()) /
-             ("skinwidget_" + std::to_string(::getpid()) + "_" +
-              testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder);
-    widget = std::make_unique<CGUISkinWidget>();
-    widget->SetShowMessages(false);
     widget->GetFactory().GetHandler().AddCustomElement("COLOR_WIDGET", &color);
   }
-  void TearDown() override {
-    widget.reset();
-    if (host) XDestroyWindow(user, host);
-    std::filesystem::remove_all(folder);
-    X11Test::TearDown();
-  }
-  std::string Write(const std::string& name, const std::string& text) {
-    const std::string path = (folder / name).string();
-    std::ofstream(path) << text;
-    return path;
-  }
-  // A plain X window of another client, as a host's editor window.
-  void MakeHost(int width = 200, int height = 120) {
-    XSetWindowAttributes attributes{};
-    attributes.background_pixel = 0x404040;
-    host = XCreateWindow(user, DefaultRootWindow(user), 0, 0, width, height, 0, CopyFromParent, InputOutput,
-                         CopyFromParent, CWBackPixel, &attributes);
-    XMapWindow(user, host);
-    XSync(user, False);
-  }
+  void MakeHost(int width = 200, int height = 120) { CSkinInHostTest::MakeHost(width, height); }
   DataModel::ICaptureParam* Gain() {
     return FindObjectOrReport<DataModel::ICaptureParam>(
         widget->GetSkinData().GetModel().GetObjectsDictionary(), "gain", false);
@@ -81,15 +56,8 @@ class SkinWidgetX11 : public GUI::Testing::X11Test {
     widget->CloseSkin();
     return widget->LoadSkin(path.c_str()) && widget->OpenSkin(path.c_str(), scale, true);
   }
-  void Shot(const char* name) {
-    if (const char* dir = std::getenv("WEXEL_SCREENSHOT_DIR"))
-      SaveScreenshot((std::string(dir) + "/" + name + ".png").c_str());
-  }
 
-  std::filesystem::path folder;
   CColorElement color;
-  std::unique_ptr<CGUISkinWidget> widget;
-  Window host = 0;
 };
 
 TEST_F(SkinWidgetX11, LoadOpenEmbedCloseReopenAndRescale) {

@@ -14,7 +14,7 @@
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "tests/appengine/skinui/SkinUIHostDoubles.h"
-#include "tests/gui/windowing/x11/X11Fixture.h"
+#include "tests/appengine/skinui/x11/SkinInHostFixture.h"
 
 namespace SkinUITest {
 namespace {
@@ -22,42 +22,20 @@ namespace {
 using namespace Wexel;
 using namespace Wexel::AppEngine;
 
-class SubSkinX11 : public GUI::Testing::X11Test {
+class SubSkinX11 : public CSkinInHostTest {
  protected:
   void SetUp() override {
-    X11Test::SetUp();
+    CSkinInHostTest::SetUp();
     if (user == nullptr) return;
-    folder = std::filesystem::path(testing::TempDir()) /
-             ("subskin_" + std::to_string(::getpid()) + "_" +
-              testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder);
     Write("red.wexml", R"(<SKIN width="20" height="10" show_messages="false">
         <MODEL><PARAM id="level" persistent="true" max="10"/></MODEL>
         <COLOR_WIDGET color="#ff0000" width="20" height="10" refers="level;gain;alive;window.loaded"/></SKIN>)");
     Write("blue.wexml", R"(<SKIN width="20" height="10" show_messages="false">
         <COLOR_WIDGET color="#0000ff" width="20" height="10"/></SKIN>)");
-    widget = std::make_unique<CGUISkinWidget>();
-    widget->SetShowMessages(false);
     widget->GetFactory().GetHandler().AddCustomElement("COLOR_WIDGET", &color);
   }
-  void TearDown() override {
-    widget.reset();
-    if (host) XDestroyWindow(user, host);
-    std::filesystem::remove_all(folder);
-    X11Test::TearDown();
-  }
-  std::string Write(const std::string& name, const std::string& text) {
-    const std::string path = (folder / name).string();
-    std::ofstream(path) << text;
-    return path;
-  }
   bool OpenInHost(const std::string& body, bool window = true) {
-    XSetWindowAttributes attributes{};
-    attributes.background_pixel = 0x404040;
-    host = XCreateWindow(user, DefaultRootWindow(user), 0, 0, 200, 100, 0, CopyFromParent, InputOutput,
-                         CopyFromParent, CWBackPixel, &attributes);
-    XMapWindow(user, host);
-    XSync(user, False);
+    MakeHost(200, 100);
     const std::string path = Write("main.wexml", body);
     return widget->LoadSkin(path.c_str()) && widget->OpenSkin(path.c_str(), 1.0, true) &&
            (!window || widget->CreateInParent(host));
@@ -79,15 +57,8 @@ class SubSkinX11 : public GUI::Testing::X11Test {
     walk(*widget->GetLightRoot());
     return found;
   }
-  void Shot(const char* name) {
-    if (const char* dir = std::getenv("WEXEL_SCREENSHOT_DIR"))
-      SaveScreenshot((std::string(dir) + "/" + name + ".png").c_str());
-  }
 
-  std::filesystem::path folder;
   CColorElement color;
-  std::unique_ptr<CGUISkinWidget> widget;
-  Window host = 0;
 };
 
 TEST_F(SubSkinX11, FileAndInlineNestedSkinsDrawInTheirPlaces) {

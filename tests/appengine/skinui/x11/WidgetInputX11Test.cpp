@@ -13,7 +13,7 @@
 #include "datamodel/CaptureParam.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "tests/appengine/skinui/SkinUIHostDoubles.h"
-#include "tests/gui/windowing/x11/X11Fixture.h"
+#include "tests/appengine/skinui/x11/SkinInHostFixture.h"
 
 namespace SkinUITest {
 namespace {
@@ -38,26 +38,15 @@ class CCounted : public Core::ICommand {
   int count = 0;
 };
 
-class WidgetInputX11 : public GUI::Testing::X11Test {
+class WidgetInputX11 : public CSkinInHostTest {
  protected:
   void SetUp() override {
-    X11Test::SetUp();
+    CSkinInHostTest::SetUp();
     if (user == nullptr) return;
-    if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
-    folder = std::filesystem::path(testing::TempDir()) / ("widget_input_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string path = (folder / "pad.wexml").string();
-    std::ofstream(path) << kPad;
-    widget = std::make_unique<CGUISkinWidget>();
-    widget->SetShowMessages(false);
+    if (!HasXdotool()) GTEST_SKIP() << "xdotool is not installed";
+    const std::string path = Write("pad.wexml", kPad);
     widget->GetFactory().GetHandler().AddCustomElement("COLOR_WIDGET", &color);
-    // Another program's window at the screen's corner: window and screen points agree.
-    XSetWindowAttributes attributes{};
-    attributes.background_pixel = 0x404040;
-    host = XCreateWindow(user, DefaultRootWindow(user), 0, 0, 300, 200, 0, CopyFromParent, InputOutput,
-                         CopyFromParent, CWBackPixel, &attributes);
-    XMapWindow(user, host);
-    XSync(user, False);
+    MakeHost(300, 200);
     ASSERT_TRUE(widget->LoadSkin(path.c_str()));
     ASSERT_TRUE(widget->OpenSkin(path.c_str(), 2.0, true));
     ASSERT_TRUE(widget->CreateInParent(host));
@@ -65,14 +54,7 @@ class WidgetInputX11 : public GUI::Testing::X11Test {
   }
   void TearDown() override {
     if (user != nullptr) Xdo("mousemove 290 190");
-    widget.reset();
-    if (host) XDestroyWindow(user, host);
-    std::filesystem::remove_all(folder);
-    X11Test::TearDown();
-  }
-  // The arguments are the test's own, never outside text.
-  static void Xdo(const std::string& arguments) {
-    ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
+    CSkinInHostTest::TearDown();
   }
   DataModel::IConstCaptureParam* Param(const char* id) {
     return FindObjectOrReport<DataModel::IConstCaptureParam>(
@@ -99,10 +81,7 @@ class WidgetInputX11 : public GUI::Testing::X11Test {
     return param && Pump([&] { return param->GetValue() == value; });
   }
 
-  std::filesystem::path folder;
   CColorElement color;
-  std::unique_ptr<CGUISkinWidget> widget;
-  Window host = 0;
 };
 
 TEST_F(WidgetInputX11, PointerPositionsInSkinAndScreenUnits) {

@@ -10,7 +10,7 @@
 #include "appengine/model/ObjectLookup.h"
 #include "appengine/skinui/SkinWidget.h"
 #include "tests/appengine/skinui/SkinUIHostDoubles.h"
-#include "tests/gui/windowing/x11/X11Fixture.h"
+#include "tests/appengine/skinui/x11/SkinInHostFixture.h"
 #include "widgets/controls/ControlElements.h"
 
 namespace SkinUITest {
@@ -57,27 +57,16 @@ class CCaptureCount {
   CCounter m_begin, m_end;
 };
 
-class ControlElementsX11 : public GUI::Testing::X11Test {
+class ControlElementsX11 : public CSkinInHostTest {
  protected:
   void SetUp() override {
-    X11Test::SetUp();
+    CSkinInHostTest::SetUp();
     if (user == nullptr) return;
-    if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
-    folder = std::filesystem::path(testing::TempDir()) / ("control_elements_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string path = (folder / "controls.wexml").string();
-    std::ofstream(path) << kSkin;
-    widget = std::make_unique<CGUISkinWidget>();
-    widget->SetShowMessages(false);
+    if (!HasXdotool()) GTEST_SKIP() << "xdotool is not installed";
+    const std::string path = Write("controls.wexml", kSkin);
     widget->GetFactory().GetHandler().AddCustomElement("COLOR_WIDGET", &color);
     DataModel::GUIWidgets::AddControlElements(widget->GetFactory().GetHandler());
-    // Another program's window at the screen's corner: window and screen points agree.
-    XSetWindowAttributes attributes{};
-    attributes.background_pixel = 0x404040;
-    host = XCreateWindow(user, DefaultRootWindow(user), 0, 0, 200, 200, 0, CopyFromParent, InputOutput,
-                         CopyFromParent, CWBackPixel, &attributes);
-    XMapWindow(user, host);
-    XSync(user, False);
+    MakeHost(200, 200);
     ASSERT_TRUE(widget->LoadSkin(path.c_str()));
     ASSERT_TRUE(widget->OpenSkin(path.c_str(), 1.0, true));
     ASSERT_TRUE(widget->CreateInParent(host));
@@ -85,24 +74,14 @@ class ControlElementsX11 : public GUI::Testing::X11Test {
   }
   void TearDown() override {
     if (user != nullptr) Xdo("mousemove 190 190");
-    widget.reset();
-    if (host) XDestroyWindow(user, host);
-    std::filesystem::remove_all(folder);
-    X11Test::TearDown();
-  }
-  // The arguments are the test's own, never outside text.
-  static void Xdo(const std::string& arguments) {
-    ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
+    CSkinInHostTest::TearDown();
   }
   DataModel::IConstCaptureParam* Param(const char* id) {
     return FindObjectOrReport<DataModel::IConstCaptureParam>(
         widget->GetSkinData().GetModel().GetObjectsDictionary(), id, false);
   }
 
-  std::filesystem::path folder;
   CColorElement color;
-  std::unique_ptr<CGUISkinWidget> widget;
-  Window host = 0;
 };
 
 TEST_F(ControlElementsX11, AKnobDragIsOneEditAndEachWheelStepAnother) {
