@@ -12,7 +12,7 @@
 #include "appengine/skinui/SkinWidget.h"
 #include "datamodel/CaptureParam.h"
 #include "scripting/SkinScriptEngine.h"
-#include "tests/gui/windowing/x11/X11Fixture.h"
+#include "tests/appengine/skinui/x11/SkinInHostFixture.h"
 
 namespace {
 
@@ -39,47 +39,25 @@ constexpr char kSkin[] = R"skin(<SKIN width="60" height="20" build_time_script_i
 </SKIN>
 )skin";
 
-class ScriptedSkinX11 : public GUI::Testing::X11Test {
+class ScriptedSkinX11 : public SkinUITest::CSkinInHostTest {
  protected:
   void SetUp() override {
-    X11Test::SetUp();
+    CSkinInHostTest::SetUp();
     if (user == nullptr) return;
-    folder = std::filesystem::path(testing::TempDir()) / ("scriptedskin_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
     std::ofstream(folder / "helpers.as") << kHelpers;
     std::ofstream(folder / "scripted.wexml") << kSkin;
     AngelScriptEngine::CScriptSandbox sandbox;
     sandbox.SetSkinFolder(folder.string());
     buildTime = std::make_unique<AngelScriptEngine::CSkinScriptEngineFactory>(sandbox);
-    widget = std::make_unique<CGUISkinWidget>();
-    widget->SetShowMessages(false);
     widget->GetParser().SetScriptEngineFactory(buildTime.get());
-    XSetWindowAttributes attributes{};
-    attributes.background_pixel = 0x404040;
-    host = XCreateWindow(user, DefaultRootWindow(user), 0, 0, 200, 80, 0, CopyFromParent, InputOutput,
-                         CopyFromParent, CWBackPixel, &attributes);
-    XMapWindow(user, host);
-    XSync(user, False);
-  }
-  void TearDown() override {
-    widget.reset();
-    if (host) XDestroyWindow(user, host);
-    std::filesystem::remove_all(folder);
-    X11Test::TearDown();
+    MakeHost(200, 80);
   }
   DataModel::ICaptureParam* Param(const char* id) {
     return FindObjectOrReport<DataModel::ICaptureParam>(
         widget->GetSkinData().GetModel().GetObjectsDictionary(), id, false);
   }
-  void Shot(const char* name) {
-    if (const char* dir = std::getenv("WEXEL_SCREENSHOT_DIR"))
-      SaveScreenshot((std::string(dir) + "/" + name + ".png").c_str());
-  }
 
-  std::filesystem::path folder;
   std::unique_ptr<AngelScriptEngine::CSkinScriptEngineFactory> buildTime;
-  std::unique_ptr<CGUISkinWidget> widget;
-  Window host = 0;
 };
 
 TEST_F(ScriptedSkinX11, TheIncludeTheVariableTheObjectScriptAndTheCanvasAllRun) {
