@@ -151,6 +151,8 @@ bool CLoadAudioPluginAction::Link(AppEngine::IAppModelConnect& connect) {
   if (m_alive) Subscribe(m_alive->GetValueChangedEvents(), m_aliveChanged);
   if (m_bypass) Subscribe(m_bypass->GetValueChangedEvents(), m_bypassChanged);
   if (m_showEditor) Subscribe(m_showEditor->GetValueChangedEvents(), m_showEditorChanged);
+  if (m_hPosition) Subscribe(m_hPosition->GetValueChangedEvents(), m_positionChanged);
+  if (m_vPosition) Subscribe(m_vPosition->GetValueChangedEvents(), m_positionChanged);
   if (m_constProperty) BindPlugin();
   if (m_mapping) {
     if (!IsAlive()) {

@@ -137,6 +137,7 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   void OnAliveChanged();
   void OnEditorClosed();
   void OnShowEditorChanged();
+  void OnEditorPositionChanged();
   void OnEditorMoved();
   void PlaceEditorWindow();
   void DropEditorWindow();
@@ -237,6 +238,9 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   Core::TCommand<CLoadAudioPluginAction> m_editorMoved{this, &CLoadAudioPluginAction::OnEditorMoved};
   Core::TCommand<CLoadAudioPluginAction> m_showEditorChanged{this,
                                                              &CLoadAudioPluginAction::OnShowEditorChanged};
+  Core::TCommand<CLoadAudioPluginAction> m_positionChanged{this,
+                                                           &CLoadAudioPluginAction::OnEditorPositionChanged};
+  bool m_writingPosition = false;
   CCapturePluginAsImpulseAction m_capture;
   System::IClipboard* m_systemClipboard = nullptr;
   std::unique_ptr<Serialization::CObjectClipboard> m_clipboard;

@@ -46,11 +46,19 @@ void CLoadAudioPluginAction::PlaceEditorWindow() {
     GUI::CenterWindowOnOwner(*m_editorWindow);
 }
 
+// A position the skin (or a loaded state) stores moves the window; the window's own moves do not
+// come back.
+void CLoadAudioPluginAction::OnEditorPositionChanged() {
+  if (!m_writingPosition) PlaceEditorWindow();
+}
+
 void CLoadAudioPluginAction::OnEditorMoved() {
   if (!m_editorWindow) return;
   const Core::C2DPoint at = m_editorWindow->GetPosition();
+  m_writingPosition = true;
   if (m_hPosition) SetInGesture(*m_hPosition, at.x);
   if (m_vPosition) SetInGesture(*m_vPosition, at.y);
+  m_writingPosition = false;
 }
 
 // Only the parameter follows: the window is gone already.

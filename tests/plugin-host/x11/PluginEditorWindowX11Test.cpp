@@ -265,6 +265,14 @@ TEST_F(PluginEditorWindowX11, TheSlotsEditorWindowFollowsItsParameters) {
   ASSERT_TRUE(Pump([&] { return h.GetValue() == 37.0 && v.GetValue() == 41.0; }))
       << h.GetValue() << "," << v.GetValue();
 
+  // A stored position moves the window.
+  h.SetValue(60.0);
+  v.SetValue(70.0);
+  ASSERT_TRUE(Pump([&] {
+    const Core::C2DPoint at = editorWindow->GetPosition();
+    return at.x == 60 && at.y == 70;
+  }));
+
   SendDeleteWindow(handle);
   ASSERT_TRUE(Pump([&] { return !editorWindow->IsCreated(); }));
   EXPECT_EQ(show.GetValue(), 0.0) << "closing the window clears show-editor";
