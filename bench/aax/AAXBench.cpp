@@ -48,17 +48,11 @@ void Procedure(int block) {
   host.Process(block);
   host.midiIn.input.clear();
   const std::vector<float> voice = Voice();
-  const std::size_t blocks = voice.size() / std::size_t(block);
-  Bench::BlockTimer timer(block / kRate);
-  const Bench::BlockFigures figures = timer.Run(
-      blocks,
-      [&](std::size_t b) {
-        std::copy_n(voice.begin() + long((b % blocks) * std::size_t(block)), block, host.inputs[0].begin());
-        std::copy_n(host.inputs[0].begin(), block, host.inputs[1].begin());
-        host.Process(block);
-        Bench::Keep(host.outputs[0][0]);
-      },
-      0.5);
+  const Bench::BlockFigures figures = FilterBench::TimeVoice(voice, host.inputs[0].data(), block, [&] {
+    std::copy_n(host.inputs[0].begin(), block, host.inputs[1].begin());
+    host.Process(block);
+    Bench::Keep(host.outputs[0][0]);
+  });
   Bench::Line(name).Add("block", double(block)).Add(figures);
 }
 

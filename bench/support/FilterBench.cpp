@@ -54,16 +54,10 @@ void FilterAlone(const std::string& name, int block) {
   data.inputEvents = &chord;
   filter.Process(data);
   data.inputEvents = &none;
-  const std::size_t blocks = voice.size() / std::size_t(block);
-  Bench::BlockTimer timer(block / kRate);
-  const Bench::BlockFigures figures = timer.Run(
-      blocks,
-      [&](std::size_t b) {
-        std::copy_n(voice.begin() + long((b % blocks) * std::size_t(block)), block, left.begin());
-        filter.Process(data);
-        Bench::Keep(outL[0]);
-      },
-      0.5);
+  const Bench::BlockFigures figures = TimeVoice(voice, left.data(), block, [&] {
+    filter.Process(data);
+    Bench::Keep(outL[0]);
+  });
   Bench::Line(name).Add("block", double(block)).Add(figures);
 }
 

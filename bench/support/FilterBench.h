@@ -3,11 +3,13 @@
 // adapter is measured against.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "audio/dsp/MIDIEvent.h"
 #include "product/filter/VocoderFilter.h"
+#include "testing/Bench.h"
 
 namespace FilterBench {
 
@@ -28,6 +30,21 @@ EventList Chord();
 
 // The product's defaults, but with MIDI playing the synthesizer.
 void SetPlayingDefaults(SOLVARAVOCODER::CSOLVARAVOCODERFilter& filter);
+
+// Times `process` once per block while the voice is fed block by block into `input` (room
+// for `block` samples), looping over the voice as long as the timer asks.
+template <class Process>
+Bench::BlockFigures TimeVoice(const std::vector<float>& voice, float* input, int block, Process&& process) {
+  const std::size_t blocks = voice.size() / std::size_t(block);
+  Bench::BlockTimer timer(block / kRate);
+  return timer.Run(
+      blocks,
+      [&](std::size_t b) {
+        std::copy_n(voice.begin() + long((b % blocks) * std::size_t(block)), block, input);
+        process();
+      },
+      0.5);
+}
 
 // Prints "<name>" for the filter alone in blocks of the given size, the chord held.
 void FilterAlone(const std::string& name, int block);

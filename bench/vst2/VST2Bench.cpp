@@ -50,17 +50,11 @@ void Module(VST2TestHost::CModule& module, int block) {
   const std::vector<float> voice = Voice();
   std::vector<std::vector<float>> in(2, std::vector<float>(std::size_t(block))), out(in);
   plugin->Process(in, out, block);
-  const std::size_t blocks = voice.size() / std::size_t(block);
-  Bench::BlockTimer timer(block / kRate);
-  const Bench::BlockFigures figures = timer.Run(
-      blocks,
-      [&](std::size_t b) {
-        std::copy_n(voice.begin() + long((b % blocks) * std::size_t(block)), block, in[0].begin());
-        std::copy_n(in[0].begin(), block, in[1].begin());
-        plugin->Process(in, out, block);
-        Bench::Keep(out[0][0]);
-      },
-      0.5);
+  const Bench::BlockFigures figures = FilterBench::TimeVoice(voice, in[0].data(), block, [&] {
+    std::copy_n(in[0].begin(), block, in[1].begin());
+    plugin->Process(in, out, block);
+    Bench::Keep(out[0][0]);
+  });
   Bench::Line(name).Add("block", double(block)).Add(figures);
 }
 

@@ -74,16 +74,10 @@ double Bundle(VST3TestHost::CModule& module, int block) {
       .Add("allocs", double(firstAllocations))
       .Add("latency_moved", plugin->Processor()->getLatencySamples() != atActivation ? 1.0 : 0.0);
 
-  const std::size_t blocks = voice.size() / std::size_t(block);
-  Bench::BlockTimer timer(block / kRate);
-  const Bench::BlockFigures figures = timer.Run(
-      blocks,
-      [&](std::size_t b) {
-        std::copy_n(voice.begin() + long((b % blocks) * std::size_t(block)), block, left.begin());
-        plugin->Process(ins, 2, outs, 2, block);
-        Bench::Keep(outL[0]);
-      },
-      0.5);
+  const Bench::BlockFigures figures = FilterBench::TimeVoice(voice, left.data(), block, [&] {
+    plugin->Process(ins, 2, outs, 2, block);
+    Bench::Keep(outL[0]);
+  });
   Bench::Line(name).Add("block", double(block)).Add(figures);
   plugin.reset();
   factory->release();

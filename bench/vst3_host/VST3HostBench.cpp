@@ -48,16 +48,10 @@ double TestHost(int block) {
   VST3TestHost::CParameterChanges keyboard;
   keyboard.Add(Steinberg::Vst::ParamID(plugin->FindParameter("KEYBOARD MODE")), 0, 1.0);
   plugin->Process(ins, 2, outs, 2, block, &keyboard, &chord);
-  const std::size_t blocks = voice.size() / std::size_t(block);
-  Bench::BlockTimer timer(block / kRate);
-  const Bench::BlockFigures figures = timer.Run(
-      blocks,
-      [&](std::size_t b) {
-        std::copy_n(voice.begin() + long((b % blocks) * std::size_t(block)), block, left.begin());
-        plugin->Process(ins, 2, outs, 2, block);
-        Bench::Keep(outL[0]);
-      },
-      0.5);
+  const Bench::BlockFigures figures = FilterBench::TimeVoice(voice, left.data(), block, [&] {
+    plugin->Process(ins, 2, outs, 2, block);
+    Bench::Keep(outL[0]);
+  });
   Bench::Line(name).Add("block", double(block)).Add(figures);
   plugin.reset();
   factory->release();
@@ -102,16 +96,10 @@ double OurHost(int block) {
   data.inputEvents = &chord;
   processor.Process(data);
   data.inputEvents = nullptr;
-  const std::size_t blocks = voice.size() / std::size_t(block);
-  Bench::BlockTimer timer(block / kRate);
-  const Bench::BlockFigures figures = timer.Run(
-      blocks,
-      [&](std::size_t b) {
-        std::copy_n(voice.begin() + long((b % blocks) * std::size_t(block)), block, left.begin());
-        processor.Process(data);
-        Bench::Keep(outL[0]);
-      },
-      0.5);
+  const Bench::BlockFigures figures = FilterBench::TimeVoice(voice, left.data(), block, [&] {
+    processor.Process(data);
+    Bench::Keep(outL[0]);
+  });
   Bench::Line(name).Add("block", double(block)).Add(figures);
   return figures.rtf;
 }
