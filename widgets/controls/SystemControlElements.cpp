@@ -1,10 +1,13 @@
-// The native check box and drop-down list elements: each binds its widget to the
-// parameter "param_id" names at the link step and sizes it from "width" and "height".
+// The native check box, drop-down list and action button elements: each binds its
+// widget at the link step and sizes it from "width" and "height".
+#include <cstring>
+
 #include "appengine/model/AttributeNumbers.h"
 #include "appengine/model/ElementBuilders.h"
 #include "gui/graphics/text/Font.h"
 #include "widgets/controls/ControlElements.h"
 #include "widgets/controls/ModelChoiceControls.h"
+#include "widgets/controls/SysActionButton.h"
 #include "widgets/controls/ValueDisplayAttributes.h"
 
 namespace Wexel::DataModel::GUIWidgets {
@@ -47,11 +50,25 @@ bool CreateSystemDropDownList(H& h, const A& a) {
   return PlaceSystemControl(h, list, a, kDropDownListSize);
 }
 
+bool CreateSystemActionButton(H& h, const A& a) {
+  h.OpenElementScope(a, false);
+  auto* button = new CGUISysActionButton();
+  const char* name = a.GetAttribute("action_id") ? "action_id" : "action";
+  if (a.GetAttribute(name)) BindTo<Objects::IConstAction>(h, button->GetActionControl(), a, name, "");
+  const char* isDefault = a.GetAttribute("default_button");
+  if (isDefault && (std::strcmp(isDefault, "true") == 0 || std::strcmp(isDefault, "1") == 0))
+    button->SetDefault(true);
+  button->SetFont(Graphics::CSharedFont(&Graphics::GetFontManager(), h.GetCurrentFont()));
+  return PlaceSystemControl(h, button, a, button->GetSize());
+}
+
 const std::vector<const char*> kParamId{"param_id"};
+const std::vector<const char*> kActionIds{"action_id", "action"};
 
 CElementRow g_elements[] = {
     {"SYSTEM_PARAM_CHECKBOX", {&CreateSystemCheckBox, kParamId}},
     {"SYSTEM_PARAM_DROPDOWN_LIST", {&CreateSystemDropDownList, kParamId}},
+    {"SYSTEM_ACTION_BUTTON", {&CreateSystemActionButton, kActionIds}},
 };
 
 }  // namespace

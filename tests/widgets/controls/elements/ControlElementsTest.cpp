@@ -24,6 +24,7 @@
 #include "widgets/controls/ModelChoiceControls.h"
 #include "widgets/controls/ModelEditBoxes.h"
 #include "widgets/controls/ScratchPad.h"
+#include "widgets/controls/SysActionButton.h"
 #include "widgets/controls/TextWidgets.h"
 #include "widgets/display/ColorMaps.h"
 #include "widgets/display/CurveGraph.h"
@@ -752,6 +753,25 @@ TEST_F(ControlElementsTest, NativeCheckBoxAndListAreBoundToTheirParameter) {
   EXPECT_EQ(list->GetParam(), Param("steps"));
   EXPECT_EQ(list->GetSize(), (Core::C2DSize{100, 20})) << "the default size";
   EXPECT_EQ(list->GetItems().size(), 4u) << "one item per whole value";
+}
+
+TEST_F(ControlElementsTest, NativeActionButtonsTakeTheirActionsNameStateAndNaturalHeight) {
+  ASSERT_TRUE(Loads(R"(<SYSTEM_ACTION_BUTTON action_id="go" width="100" default_button="1"/>
+<SYSTEM_ACTION_BUTTON action_id="off" scaling="2"/>)"));
+  std::vector<CGUISysActionButton*> buttons;
+  for (auto& native : widget.skin.widgets)
+    if (auto* found = dynamic_cast<CGUISysActionButton*>(native.get())) buttons.push_back(found);
+  ASSERT_EQ(buttons.size(), 2u);
+  Wexel::DataModel::Objects::IConstAction* go = buttons[0]->GetActionControl().GetAction();
+  ASSERT_NE(go, nullptr);
+  EXPECT_EQ(buttons[0]->GetText(), go->GetInfo().GetName());
+  EXPECT_TRUE(buttons[0]->IsEnabled());
+  EXPECT_TRUE(buttons[0]->IsDefault());
+  EXPECT_EQ(buttons[0]->GetSize(), (Core::C2DSize{100, 23})) << "only the width given";
+  EXPECT_NE(buttons[1]->GetActionControl().GetAction(), nullptr);
+  EXPECT_FALSE(buttons[1]->IsEnabled()) << "its action is disabled";
+  EXPECT_FALSE(buttons[1]->IsDefault());
+  EXPECT_EQ(buttons[1]->GetSize(), (Core::C2DSize{150, 46}));
 }
 
 }  // namespace SkinUITest

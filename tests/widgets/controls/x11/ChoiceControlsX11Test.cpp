@@ -1,9 +1,11 @@
 // The check box and drop-down list bound to a parameter: what a user's choice writes,
-// and a parameter changed elsewhere moving the control without a write back.
+// and a parameter changed elsewhere moving the control without a write back; the
+// action button running its action.
 #include "datamodel/CaptureParam.h"
 #include "tests/gui/controls/x11/ControlsFixture.h"
 #include "tests/widgets/controls/ControlTestSupport.h"
 #include "widgets/controls/ModelChoiceControls.h"
+#include "widgets/controls/SysActionButton.h"
 
 // After the test framework: X's macros clash with its names.
 #include <X11/keysym.h>
@@ -94,6 +96,28 @@ TEST_F(ChoiceControlsX11, ControlsConnectedLaterFollowTheirParameterUntilDisconn
   param.SetValue(0);
   EXPECT_TRUE(box.IsChecked()) << "no longer listening";
   EXPECT_EQ(list.GetCount(), 0);
+}
+
+TEST_F(ChoiceControlsX11, ActionButtonRunsItsActionAsOneEditWhileEnabled) {
+  std::vector<std::string> log;
+  ControlTest::FnCommand run{[&] { log.push_back("run"); }};
+  ControlTest::FnCommand begin{[&] { log.push_back("begin"); }};
+  ControlTest::FnCommand end{[&] { log.push_back("end"); }};
+  Objects::CAction action{&run};
+  action.GetActionInfo().SetName("Go");
+  CGUISysActionButton button(&action);
+  button.GetActionControl().GetBeginCaptureEvents().AddListener(&begin);
+  button.GetActionControl().GetEndCaptureEvents().AddListener(&end);
+  button.SetPosition({20, 20});
+  ASSERT_TRUE(button.CreateOwnedByWidget(Host()));
+  EXPECT_EQ(button.GetText(), "Go");
+
+  Click(40, 30);
+  EXPECT_EQ(log, (std::vector<std::string>{"begin", "run", "end"}));
+  action.Enable(false);
+  EXPECT_FALSE(button.IsEnabled());
+  button.GetActionControl().GetBeginCaptureEvents().RemoveListener(&begin);
+  button.GetActionControl().GetEndCaptureEvents().RemoveListener(&end);
 }
 
 }  // namespace
