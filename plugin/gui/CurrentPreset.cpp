@@ -187,7 +187,7 @@ bool CCurrentPreset::LoadPresetFile(const std::string& path, const char* context
 
 void CCurrentPreset::LoadFromFile() {
   if (!Presets()) return;
-  CFileChoice choice{"Load Preset", kPresetFilter, kPresetPattern};
+  CFileChoice choice{"Load Preset", kPresetFilter, kPresetPattern, "", "", false};
   if (const IAudioPluginDataPath* paths = m_connections->GetDataPaths()) {
     choice.initialFile =
         m_saveablePath.empty() ? Join(paths->GetUserPresetsFolder(), "Preset File") : m_saveablePath;

@@ -105,7 +105,9 @@ TEST_F(WindowAttributesTest, EveryRowIsBuiltOnlyWhenReferredAndDrivesTheWindow) 
     const std::string name = "prefs." + row;
     ASSERT_TRUE(Load("<COLOR_WIDGET refers=\"" + name + "\"/><READ_WINDOW id=\"prefs\" h_position=\"20\"/>"));
     for (const std::string& other : names) {
-      if (other != row) EXPECT_FALSE(Has(("prefs." + other).c_str())) << other;
+      if (other != row) {
+        EXPECT_FALSE(Has(("prefs." + other).c_str())) << other;
+      }
     }
     EXPECT_FALSE(Has("prefs.title"));
     ASSERT_NE(As<DataModel::ICaptureParam>(name), nullptr);
