@@ -10,32 +10,16 @@
 #include "plugin-host/ModuleLoading.h"
 #include "plugin-host/PluginEditorWindow.h"
 #include "plugin-host/vst2/VSTPluginAdapter.h"
+#include "testing/PackageFiles.h"
 #include "tests/gui/controls/x11/ControlsFixture.h"
 
 namespace Wexel::GUI::Testing {
 namespace {
 
-// The installed file of the package whose name ends in /file, or "".
-std::string PackageFile(const std::string& package, const std::string& file) {
-  FILE* pipe = popen(("dpkg -L " + package + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return "";
-  std::string found;
-  char line[1024];
-  while (fgets(line, sizeof line, pipe)) {
-    std::string path(line);
-    while (!path.empty() && path.back() == '\n') path.pop_back();
-    if (path.size() > file.size() &&
-        path.compare(path.size() - file.size() - 1, std::string::npos, "/" + file) == 0)
-      found = path;
-  }
-  pclose(pipe);
-  return found;
-}
-
 class DPFEditorWindowX11 : public ControlsX11 {};
 
 TEST_F(DPFEditorWindowX11, TheEditorFillsTheWindowAtItsSize) {
-  const std::string path = PackageFile("dpf-plugins-vst", "3BandEQ-vst.so");
+  const std::string path = TestKit::InstalledPackageFile("dpf-plugins-vst", "3BandEQ-vst.so");
   if (path.empty()) GTEST_SKIP() << "dpf-plugins-vst is not installed";
   // Kept mapped: what the plug-in keeps for the process stays reachable for the leak check.
   ASSERT_NE(Audio::PluginHost::LoadModule(path.c_str()), nullptr);

@@ -20,6 +20,7 @@
 #include "plugin-host/vst2/VSTPluginAdapter.h"
 #include "plugin-host/vst2/VSTPluginPropertyValue.h"
 #include "serialization/MemDataObject.h"
+#include "testing/PackageFiles.h"
 #include "tests/datamodel/PersistencySupport.h"
 #include "tests/plugin-host/SkinObjectsFixture.h"
 
@@ -38,31 +39,13 @@ bool Installed(const std::string& package) {
   return std::string(status, read).find("install ok installed") != std::string::npos;
 }
 
-std::string FindModule(const std::string& package, const std::string& file);
-
 // The module of a package whose path ends with `file`, from the package's own file list; kept
 // mapped for the process, so that what a foreign plug-in keeps for the process stays reachable
 // and the leak check sees only what our host loses.
 std::string ModuleOf(const std::string& package, const std::string& file) {
-  const std::string path = FindModule(package, file);
+  const std::string path = TestKit::InstalledPackageFile(package, file);
   if (!path.empty()) PluginHost::LoadModule(path.c_str());
   return path;
-}
-
-std::string FindModule(const std::string& package, const std::string& file) {
-  FILE* pipe = popen(("dpkg -L " + package + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return "";
-  std::string found;
-  char line[1024];
-  while (fgets(line, sizeof line, pipe)) {
-    std::string path(line);
-    while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
-    if (path.size() >= file.size() + 1 &&
-        path.compare(path.size() - file.size() - 1, std::string::npos, "/" + file) == 0)
-      found = path;
-  }
-  pclose(pipe);
-  return found;
 }
 
 #define REQUIRE_MODULE(variable, package, file)                            \

@@ -12,6 +12,7 @@
 
 #include "plugin-host/ModuleLoading.h"
 #include "plugin-host/vst2/VSTPluginAdapter.h"
+#include "testing/PackageFiles.h"
 
 // After the test framework: X's macros clash with its names.
 #include <X11/Xlib.h>
@@ -20,22 +21,6 @@
 namespace {
 
 using Wexel::Audio::VSTHost::CVSTPluginAdapter;
-
-std::string ModuleOf(const std::string& package, const std::string& file) {
-  FILE* pipe = popen(("dpkg -L " + package + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return "";
-  std::string found;
-  char line[1024];
-  while (fgets(line, sizeof line, pipe)) {
-    std::string path(line);
-    while (!path.empty() && path.back() == '\n') path.pop_back();
-    if (path.size() > file.size() &&
-        path.compare(path.size() - file.size() - 1, std::string::npos, "/" + file) == 0)
-      found = path;
-  }
-  pclose(pipe);
-  return found;
-}
 
 // The first child of the window and its size, or none.
 bool ChildSize(Display* display, Window window, int& width, int& height) {
@@ -68,7 +53,7 @@ void SaveWindow(Display* display, Window window, int width, int height, const st
 }
 
 TEST(VST2EditorX11Test, ADPFEditorOpensInOurWindowAtItsSizeClosesAndOpensAgain) {
-  const std::string path = ModuleOf("dpf-plugins-vst", "3BandEQ-vst.so");
+  const std::string path = TestKit::InstalledPackageFile("dpf-plugins-vst", "3BandEQ-vst.so");
   if (path.empty()) GTEST_SKIP() << "dpf-plugins-vst is not installed";
   // Kept mapped: what the plug-in keeps for the process stays reachable for the leak check.
   ASSERT_NE(Wexel::Audio::PluginHost::LoadModule(path.c_str()), nullptr);
