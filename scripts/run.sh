@@ -27,7 +27,11 @@ cp "$work/voice48.wav" "$build/voice.wav"
 spectrogram "$build/voice.wav" "$build/voice-spectrogram.png" "The voice"
 spectrogram "$build/vocoder-demo.wav" "$build/vocoder-demo-spectrogram.png" "Vocoded (the filter)"
 spectrogram "$build/vocoder-vst3-demo.wav" "$build/vocoder-vst3-demo-spectrogram.png" "Vocoded (the VST3 bundle)"
+# The editor's benchmarks need an X server: a virtual one when none is set.
+with_x() {
+  if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$@"; fi
+}
 status=0
-bash "$(dirname "$0")/../bench/run_all" "$build" | tee "$work/bench.txt" || status=$?
+with_x bash "$(dirname "$0")/../bench/run_all" "$build" | tee "$work/bench.txt" || status=$?
 python3 "$(dirname "$0")/run_summary.py" "$build" "$work/vst3-render.txt" "$work/bench.txt"
 exit $status

@@ -106,13 +106,21 @@ def plugin_lines(benches, render):
 
 
 def editor_lines(benches):
-    """The editor's open time and memory per instance, from the editor benchmark's lines."""
+    """The editor's open time, idle CPU, full repaints and memory per instance, from the editor
+    benchmarks' lines."""
     opened = benches.get("editor_open", {})
+    idle = benches.get("editor_idle", {})
     memory = [(name, key, value) for name, figures in sorted(benches.items()) if name.startswith("editor")
               for key, value in figures.items() if key.endswith("_mb")]
     parts = []
     if "open_ms" in opened:
         parts.append("opens in %.1f ms" % opened["open_ms"])
+    if "cpu_pct" in idle:
+        parts.append("idle with moving meters %.1f %% of one core" % idle["cpu_pct"])
+    for scale in ("1x", "2x"):
+        repaint = benches.get("editor_repaint_" + scale, {})
+        if "repaint_ms" in repaint:
+            parts.append("full repaint at %s %.2f ms" % (scale, repaint["repaint_ms"]))
     for name, key, value in memory:
         parts.append("%s %.1f MB (%s)" % (key, value, name))
     return ["editor: " + ", ".join(parts)] if parts else ["editor: no figures (the editor benchmark printed none)"]

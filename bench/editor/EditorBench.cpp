@@ -2,9 +2,12 @@
 // size, which loads the default skin) to the first picture painted in its window, the same after
 // removing and attaching it again (the loaded skin is kept), and the block cost through the
 // bundle with the editor open (its window served on this thread while the blocks run on another)
-// and closed. Needs an X server; without one nothing is measured.
+// and closed; the memory one more instance with its editor open takes; and the CPU an open
+// editor takes beside the audio while the voice plays in real time and its meters move. Needs
+// an X server; without one nothing is measured.
 
 #include <X11/Xlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "bench/support/FilterBench.h"
+#include "testing/AllocCounter.h"
 #include "testing/Bench.h"
 #include "testing/vst3/VST3TestFrame.h"
 #include "testing/vst3/VST3TestHost.h"
@@ -67,6 +71,108 @@ Bench::BlockFigures Blocks(VST3TestHost::CPlugin& plugin, const std::function<vo
   return figures;
 }
 
+double ProcessSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// The editor served as a host serves it while the voice plays through the plug-in in real time
+// on a thread of its own: what the process spends beside that thread, per cent of one core, and
+// whether the window's pixels moved (the meters) meanwhile.
+void Idle(VST3TestHost::CPlugin& plugin, VST3TestHost::CPlugFrame& frame, VST3TestHost::CHostWindow& host,
+          int width, int height, const std::string& name) {
+  constexpr auto kDuration = std::chrono::seconds(3);
+  const std::vector<float> voice = FilterBench::Voice();
+  std::vector<float> left(kBlock), outL(kBlock), outR(kBlock);
+  const float* ins[2] = {left.data(), left.data()};
+  float* outs[2] = {outL.data(), outR.data()};
+  const std::size_t blocks = voice.size() / kBlock;
+  const auto period = std::chrono::duration<double>(kBlock / FilterBench::kRate);
+  const std::vector<std::uint32_t> before = host.Pixels(width, height);
+  double audioSeconds = 0;
+  const double processStart = ProcessSeconds();
+  const auto wallStart = Bench::Clock::now();
+  std::thread audio([&] {
+    const double threadStart = Bench::ThreadSeconds();
+    auto next = std::chrono::steady_clock::now();
+    for (std::size_t b = 0; std::chrono::steady_clock::now() - wallStart < kDuration; ++b) {
+      std::copy_n(voice.begin() + long((b % blocks) * kBlock), kBlock, left.begin());
+      plugin.Process(ins, 2, outs, 2, kBlock);
+      next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+      std::this_thread::sleep_until(next);
+    }
+    audioSeconds = Bench::ThreadSeconds() - threadStart;
+  });
+  frame.RunFor(std::chrono::duration_cast<std::chrono::milliseconds>(kDuration));
+  audio.join();
+  const double wall = MillisecondsSince(wallStart) / 1000.0;
+  const double editorSeconds = ProcessSeconds() - processStart - audioSeconds;
+  Bench::Line(name)
+      .Add("cpu_pct", 100.0 * editorSeconds / wall)
+      .Add("audio_cpu_pct", 100.0 * audioSeconds / wall)
+      .Add("seconds", wall)
+      .Add("moved", host.Pixels(width, height) != before ? 1.0 : 0.0);
+}
+
+// One instance as a host makes it and opens its editor in a window of its own.
+struct EditorInstance {
+  std::unique_ptr<VST3TestHost::CPlugin> plugin;
+  Steinberg::IPlugView* view = nullptr;
+  VST3TestHost::CPlugFrame* frame = nullptr;
+  std::unique_ptr<VST3TestHost::CHostWindow> host;
+  bool open = false;
+
+  ~EditorInstance() {
+    if (view) {
+      if (open) view->removed();
+      view->setFrame(nullptr);
+      view->release();
+    }
+    if (frame) frame->release();
+  }
+  // The host's window comes first: its own connection is the host's memory, not the plug-in's.
+  void MakeWindow() { host = std::make_unique<VST3TestHost::CHostWindow>(720, 600); }
+  bool Open(Steinberg::IPluginFactory* factory) {
+    std::string error;
+    plugin = VST3TestHost::CPlugin::Create(factory, error);
+    if (!plugin || !plugin->Start(FilterBench::kRate, kBlock)) return false;
+    view = plugin->Controller()->createView(Steinberg::Vst::ViewType::kEditor);
+    if (!view) return false;
+    frame = new VST3TestHost::CPlugFrame();
+    view->setFrame(frame);
+    Steinberg::ViewRect size;
+    view->getSize(&size);
+    open = view->attached(reinterpret_cast<void*>(host->Id()), Steinberg::kPlatformTypeX11EmbedWindowID) ==
+           Steinberg::kResultOk;
+    return open && PumpUntilPainted(*frame, *host, std::min(720, size.getWidth()), size.getHeight());
+  }
+};
+
+// The resident memory and live heap of the first and of one more instance with its editor open
+// and painted. Run before any other instance of the process, so that the first is the first.
+void InstancesWithEditor(Steinberg::IPluginFactory* factory) {
+  if (!Bench::Selected("editor_instance")) return;
+  EditorInstance instances[2];
+  double residentMB[2] = {0, 0}, heapMB[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    instances[k].MakeWindow();
+    const double resident = Bench::ResidentMb();
+    const long long heap = TestKit::LiveHeapBytes();
+    if (!instances[k].Open(factory)) {
+      std::fprintf(stderr, "bench_editor: an instance's editor did not open\n");
+      return;
+    }
+    residentMB[k] = Bench::ResidentMb() - resident;
+    heapMB[k] = double(TestKit::LiveHeapBytes() - heap) / (1024.0 * 1024.0);
+  }
+  Bench::Line("editor_instance")
+      .Add("rss_first_mb", residentMB[0])
+      .Add("rss_next_mb", residentMB[1])
+      .Add("heap_first_mb", heapMB[0])
+      .Add("heap_next_mb", heapMB[1]);
+}
+
 void Editor(Steinberg::IPluginFactory* factory) {
   std::string error;
   auto plugin = VST3TestHost::CPlugin::Create(factory, error);
@@ -103,8 +209,11 @@ void Editor(Steinberg::IPluginFactory* factory) {
           view->attached(parent, Steinberg::kPlatformTypeX11EmbedWindowID) == Steinberg::kResultOk &&
           PumpUntilPainted(*frame, host, width, height);
       Bench::Line("editor_open")
+          .Add("width", double(width))
+          .Add("height", double(height))
           .Add("open_ms", openMs)
           .Add("reopen_ms", reopened ? MillisecondsSince(start) : -1.0);
+      if (Bench::Selected("editor_idle")) Idle(*plugin, *frame, host, width, height, "editor_idle");
       if (Bench::Selected("editor_open_block256")) {
         const Bench::BlockFigures open = Blocks(*plugin, [&] { frame->Poll(5); });
         Bench::Line("editor_open_block256").Add("block", double(kBlock)).Add(open);
@@ -119,17 +228,7 @@ void Editor(Steinberg::IPluginFactory* factory) {
   frame->release();
 }
 
-}  // namespace
-
-// An optional argument selects cases by name (see Bench::Selected).
-int main(int argc, char** argv) {
-  Bench::Start(argc, argv);
-  if (Display* display = XOpenDisplay(nullptr)) {
-    XCloseDisplay(display);
-  } else {
-    std::printf("BENCH name=editor_open skipped=1 reason=no_X_server\n");
-    return 0;
-  }
+int Run() {
   std::string error;
   auto module = VST3TestHost::CModule::Load(VST3_BENCH_BUNDLE, error);
   if (!module) {
@@ -137,7 +236,22 @@ int main(int argc, char** argv) {
     return 1;
   }
   Steinberg::IPluginFactory* factory = module->GetFactory();
+  InstancesWithEditor(factory);
   Editor(factory);
   if (factory) factory->release();
   return 0;
+}
+
+}  // namespace
+
+// An optional argument selects cases by name (see Bench::Selected).
+int main(int argc, char** argv) {
+  Bench::Start(argc, argv);
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    std::printf("BENCH name=editor_open skipped=1 reason=no_X_server\n");
+    return 0;
+  }
+  XCloseDisplay(display);
+  return Run();
 }

@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "platform/vst3/Iid.h"
 
@@ -51,22 +52,25 @@ tresult PLUGIN_API CPlugFrame::unregisterEventHandler(Linux::IEventHandler* hand
   return kResultOk;
 }
 
-tresult PLUGIN_API CPlugFrame::registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval) {
+tresult PLUGIN_API CPlugFrame::registerTimer(Linux::ITimerHandler* handler,
+                                             Linux::TimerInterval milliseconds) {
   if (!handler) return kInvalidArgument;
   handler->addRef();
-  m_timers.push_back(handler);
+  const std::chrono::milliseconds interval(std::max<Linux::TimerInterval>(milliseconds, 1));
+  m_timers.push_back({handler, interval, std::chrono::steady_clock::now() + interval});
   return kResultOk;
 }
 
 tresult PLUGIN_API CPlugFrame::unregisterTimer(Linux::ITimerHandler* handler) {
-  auto it = std::find(m_timers.begin(), m_timers.end(), handler);
+  auto it =
+      std::find_if(m_timers.begin(), m_timers.end(), [&](const Timer& t) { return t.handler == handler; });
   if (it == m_timers.end()) return kInvalidArgument;
-  (*it)->release();
+  it->handler->release();
   m_timers.erase(it);
   return kResultOk;
 }
 
-void CPlugFrame::Poll(int timeoutMs) {
+void CPlugFrame::Dispatch(int timeoutMs) {
   std::vector<pollfd> fds;
   for (const auto& [handler, fd] : m_handlers) fds.push_back({fd, POLLIN, 0});
   if (!fds.empty()) ::poll(fds.data(), fds.size(), timeoutMs);
@@ -74,8 +78,40 @@ void CPlugFrame::Poll(int timeoutMs) {
   for (std::size_t i = 0; i < fds.size(); ++i) {
     if (fds[i].revents != 0) handlers[i].first->onFDIsSet(handlers[i].second);
   }
-  const auto timers = m_timers;
+}
+
+void CPlugFrame::Poll(int timeoutMs) {
+  Dispatch(timeoutMs);
+  std::vector<Linux::ITimerHandler*> timers;
+  for (const Timer& timer : m_timers) timers.push_back(timer.handler);
   for (Linux::ITimerHandler* timer : timers) timer->onTimer();
+}
+
+void CPlugFrame::RunFor(std::chrono::milliseconds duration) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + duration;
+  for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
+    Clock::time_point wake = end;
+    for (const Timer& timer : m_timers) wake = std::min(wake, timer.due);
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::max(wake - now, Clock::duration(0)));
+    if (m_handlers.empty())
+      std::this_thread::sleep_for(wait);
+    else
+      Dispatch(int(wait.count()));
+    // A handler the view takes away while its timers fire is not called again.
+    std::vector<Linux::ITimerHandler*> due;
+    now = Clock::now();
+    for (Timer& timer : m_timers) {
+      if (timer.due > now) continue;
+      due.push_back(timer.handler);
+      timer.due = std::max(timer.due + timer.interval, now);
+    }
+    for (Linux::ITimerHandler* handler : due) {
+      const bool registered =
+          std::any_of(m_timers.begin(), m_timers.end(), [&](const Timer& t) { return t.handler == handler; });
+      if (registered) handler->onTimer();
+    }
+  }
 }
 
 }  // namespace VST3TestHost

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -26,13 +27,22 @@ class CPlugFrame final : public Steinberg::IPlugFrame, public Steinberg::Linux::
 
   // Waits at most timeoutMs for a registered descriptor, tells its handlers, then fires every timer.
   void Poll(int timeoutMs);
+  // Serves the view for that long as a host's run loop does: descriptors when they are ready,
+  // each timer at its own interval.
+  void RunFor(std::chrono::milliseconds duration);
   std::size_t HandlerCount() const noexcept { return m_handlers.size(); }
   std::size_t TimerCount() const noexcept { return m_timers.size(); }
   const std::vector<Steinberg::ViewRect>& Resizes() const noexcept { return m_resizes; }
 
  private:
   std::vector<std::pair<Steinberg::Linux::IEventHandler*, int>> m_handlers;
-  std::vector<Steinberg::Linux::ITimerHandler*> m_timers;
+  struct Timer {
+    Steinberg::Linux::ITimerHandler* handler;
+    std::chrono::milliseconds interval;
+    std::chrono::steady_clock::time_point due;
+  };
+  void Dispatch(int timeoutMs);
+  std::vector<Timer> m_timers;
   std::vector<Steinberg::ViewRect> m_resizes;
   std::atomic<Steinberg::uint32> m_refCount{1};
 };

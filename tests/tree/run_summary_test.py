@@ -38,7 +38,8 @@ def main():
         render = "wrote x through the VST3 bundle\nlatency_samples=1345 x_realtime=34.4 allocs_per_block=0.000\n"
         bench = ("== bench_vst3\nBENCH name=vst3_bundle_block64 rtf=0.5\n"
                  "BENCH name=vst3_bundle_block256 block=256 rtf=0.0164 p99=0.02 max=0.0392 allocs=0\n"
-                 "BENCH name=editor_open open_ms=42 reopen_ms=3\nBENCH name=editor_instances mem_mb=7.5 note=x\n")
+                 "BENCH name=editor_open open_ms=42 reopen_ms=3\nBENCH name=editor_instances mem_mb=7.5 note=x\n"
+                 "BENCH name=editor_idle cpu_pct=0.84 seconds=3\nBENCH name=editor_repaint_2x repaint_ms=1.234\n")
         text = run_summary.summary(build, render, bench)
         expect(text, "voice.wav  (0.5 s, 48000 Hz, 1 channel)")
         expect(text, "vocoder-vst3-demo.wav  (2.0 s, 48000 Hz, 2 channels)")
@@ -48,7 +49,8 @@ def main():
             failures.append("a picture that is not the demo's is listed")
         expect(text, "real-time factor 0.0164 (61x faster than real time), 1.64 % of one core; slowest block 3.9 %")
         expect(text, "latency 1345 samples (28.02 ms at 48 kHz)")
-        expect(text, "editor: opens in 42.0 ms, mem_mb 7.5 MB (editor_instances)")
+        expect(text, "editor: opens in 42.0 ms, idle with moving meters 0.8 % of one core, "
+                     "full repaint at 2x 1.23 ms, mem_mb 7.5 MB (editor_instances)")
 
         bare = run_summary.summary(build, "", "BENCH name=vst3_bundle_block256 rtf=oops\n")
         expect(bare, "real-time factor: missing")

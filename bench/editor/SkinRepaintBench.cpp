@@ -1,0 +1,111 @@
+// A full repaint of the bundle's default skin at 1x and 2x: every pixel of the open skin drawn
+// again into a back buffer of its size, as the editor does when all of its window is damaged.
+// The skin is opened headless over a model that declares what it binds (each parameter, text
+// and action it names), with its pictures where the bundle keeps them.
+#include <cairo.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "appengine/skinui/SkinWidget.h"
+#include "datamodel/Action.h"
+#include "gui/graphics/surface/CairoDrawSurface.h"
+#include "testing/Bench.h"
+#include "widgets/controls/ControlElements.h"
+
+namespace {
+
+using namespace Wexel;
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The identifiers the skin names in one kind of attribute, each once.
+std::set<std::string> Named(const std::string& skin, const std::string& attribute) {
+  std::set<std::string> names;
+  const std::regex pattern(attribute + "=\"([^\"$]+)\"");
+  for (auto it = std::sregex_iterator(skin.begin(), skin.end(), pattern); it != std::sregex_iterator(); ++it)
+    names.insert((*it)[1]);
+  return names;
+}
+
+// The skin with a model of what it binds, its pictures named by their full paths.
+std::string WithModel(std::string skin, const fs::path& folder) {
+  std::string model = "<MODEL>";
+  for (const std::string& id : Named(skin, "param_id")) model += "<PARAM id=\"" + id + "\" max=\"1\"/>";
+  for (const std::string& id : Named(skin, "string_id")) model += "<STRING id=\"" + id + "\"/>";
+  model += "</MODEL>";
+  skin.insert(skin.find('>', skin.find("<SKIN")) + 1, model);
+  const std::string images = "\"" + (folder / "images").string() + "/";
+  for (std::size_t at = skin.find("\"images/"); at != std::string::npos; at = skin.find("\"images/", at + 1))
+    skin.replace(at, 8, images);
+  return skin;
+}
+
+void Repaint(const fs::path& path, const std::set<std::string>& actions, double scale) {
+  const std::string name = "editor_repaint_" + std::to_string(int(scale)) + "x";
+  if (!Bench::Selected(name)) return;
+  AppEngine::CGUISkinWidget skin;
+  skin.SetShowMessages(false);
+  DataModel::GUIWidgets::AddControlElements(skin.GetFactory().GetHandler());
+  for (const std::string& action : actions)
+    skin.GetSkinData().GetModel().AddAction(action.c_str(), new DataModel::Objects::CAction(), nullptr, 1);
+  if (!skin.LoadSkin(path.c_str()) || !skin.OpenSkin(path.c_str(), scale, true)) {
+    std::printf("BENCH name=%s skipped=1 reason=skin_does_not_open\n", name.c_str());
+    return;
+  }
+  const Core::C2DSize size = skin.GetSize();
+  cairo_surface_t* buffer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
+  cairo_t* context = cairo_create(buffer);
+  constexpr int kFrames = 40;
+  double best = 1e30, total = 0;
+  for (int frame = 0; frame < kFrames; ++frame) {
+    const auto start = Bench::Clock::now();
+    {
+      Graphics::CairoDrawSurface surface(context);
+      skin.GetLightRoot()->GetGraphics()->Draw(surface);
+    }
+    cairo_surface_flush(buffer);
+    const double ms = std::chrono::duration<double, std::milli>(Bench::Clock::now() - start).count();
+    best = std::min(best, ms);
+    total += ms;
+  }
+  Bench::Line(name)
+      .Add("width", double(size.width))
+      .Add("height", double(size.height))
+      .Add("repaint_ms", best)
+      .Add("mean_ms", total / kFrames);
+  cairo_destroy(context);
+  cairo_surface_destroy(buffer);
+}
+
+}  // namespace
+
+// An optional argument selects cases by name (see Bench::Selected).
+int main(int argc, char** argv) {
+  Bench::Start(argc, argv);
+  const fs::path folder = SKINS_FOLDER;
+  const std::string skin = Read(folder / "default.xml");
+  if (skin.empty()) {
+    std::fprintf(stderr, "bench_editor_repaint: no skin in %s\n", folder.c_str());
+    return 1;
+  }
+  const fs::path path =
+      fs::temp_directory_path() / ("wexel-editor-repaint-" + std::to_string(::getpid()) + ".xml");
+  std::ofstream(path) << WithModel(skin, folder);
+  const std::set<std::string> actions = Named(skin, "action_id");
+  for (double scale : {1.0, 2.0}) Repaint(path, actions, scale);
+  fs::remove(path);
+  return 0;
+}
