@@ -4,6 +4,7 @@
 #include "plugin/gui/ControllerSettingsHost.h"
 #include "plugin/gui/MainMenu.h"
 
+#include "appengine/skinui/GuiActionServices.h"
 #include "core/FileUtilities.h"
 #include "core/Ownership.h"
 #include "core/SpecialFolders.h"
@@ -51,6 +52,13 @@ void CAudioPluginSkinGUI::CGuardedDialogs::ShowError(GUI::NativeHandle owner, co
                                                      const char* title) {
   ++m_depth;
   m_inner.ShowError(owner, text, title);
+  Leave();
+}
+
+void CAudioPluginSkinGUI::CGuardedDialogs::ShowInfo(GUI::NativeHandle owner, const char* text,
+                                                    const char* title) {
+  ++m_depth;
+  m_inner.ShowInfo(owner, text, title);
   Leave();
 }
 
@@ -480,11 +488,18 @@ void CAudioPluginSkinGUI::OnEndStateLoad() {
 
 // ---- Menus and shell
 
+int CAudioPluginSkinGUI::RunMenu(GUI::CPopupMenu& menu) {
+  int chosen = -1;
+  if (m_host->IsCreated())
+    m_dialogs.RunLoop([&] { chosen = m_runMenu(menu, m_host->GetHandle(), GUI::GetNativeCursorPosition()); });
+  return chosen;
+}
+
 void CAudioPluginSkinGUI::OpenPresetsMenu() {
   if (!m_host->IsCreated()) return;
   GUI::CPopupMenu menu;
   m_presets.AddPresetsMenuItems(menu);
-  m_dialogs.RunLoop([&] { menu.Popup(m_host->GetHandle(), GUI::GetNativeCursorPosition()); });
+  RunMenu(menu);
 }
 
 void CAudioPluginSkinGUI::OpenManual() {
@@ -493,9 +508,13 @@ void CAudioPluginSkinGUI::OpenManual() {
 }
 
 void CAudioPluginSkinGUI::OpenWebsite() {
-  std::string address(kFrameworkWebSite);
-  address.append("/?plugin");
-  System::ShellOpen(address.c_str(), nullptr);
+  AppEngine::GUIActions::GetGuiActionServices().OpenWithDefaultProgram(std::string(kFrameworkWebSite) +
+                                                                       "/?plugin");
+}
+
+void CAudioPluginSkinGUI::OpenSkinsWebPage() {
+  AppEngine::GUIActions::GetGuiActionServices().OpenWithDefaultProgram(std::string(kFrameworkWebSite) +
+                                                                       "/Skins/?plugin");
 }
 
 void CAudioPluginSkinGUI::OpenLegalInformation() {

@@ -13,6 +13,7 @@
 #include "core/Clipboard.h"
 #include "core/CriticalSection.h"
 #include "core/EventProvider.h"
+#include "gui/dialogs/Menu.h"
 #include "plugin/GUIConnections.h"
 #include "plugin/MIDICCMessageTimerProxy.h"
 #include "plugin/PluginGUI.h"
@@ -94,9 +95,18 @@ class CAudioPluginSkinGUI : public virtual IPluginGUI, private ISkinLoadTarget, 
   ISkinHostWindow& GetHost() noexcept { return *m_host; }
   const IConstMIDICCMessage* GetLastControllerMessage() const noexcept { return m_lastMessage.get(); }
   CSettingsCommands& GetSettingsCommands() noexcept { return *m_settings; }
+  // Shows a pop-up menu over the owner at a screen point and gives the chosen item's position
+  // or -1; the framework's pop-up by default, tests put in one that chooses (an action item
+  // runs through menu.Choose).
+  using MenuRunner = std::function<int(GUI::CPopupMenu& menu, GUI::NativeHandle owner, Core::C2DPoint at)>;
+  void SetMenuRunner(MenuRunner run) { m_runMenu = std::move(run); }
   // The main menu and the About box at the mouse, over the editor's window.
   void OpenMainMenu();
   void DisplayAbout();
+  // The framework maker's site and its skins page, with the plug-in query, through the
+  // desktop services' address opener.
+  void OpenWebsite();
+  void OpenSkinsWebPage();
   // The skin's zoom in percent: a value that is not finite is refused, others are kept
   // within 70..200; a new zoom reloads the skin and records a history step.
   void SetZoomPercent(double percent);
@@ -108,6 +118,7 @@ class CAudioPluginSkinGUI : public virtual IPluginGUI, private ISkinLoadTarget, 
    public:
     CGuardedDialogs(IControllerDialogs& inner, CAudioPluginSkinGUI& owner) : m_inner(inner), m_owner(owner) {}
     void ShowError(GUI::NativeHandle owner, const char* text, const char* title) override;
+    void ShowInfo(GUI::NativeHandle owner, const char* text, const char* title) override;
     bool ChooseFile(GUI::NativeHandle owner, const CFileChoice& choice, std::string& path) override;
     // Another nested loop of ours (a pop-up menu).
     void RunLoop(const std::function<void()>& loop);
@@ -176,6 +187,8 @@ class CAudioPluginSkinGUI : public virtual IPluginGUI, private ISkinLoadTarget, 
   void UpdateSnapshot();
   void ApplyTempState(CTempState& state);
   void OpenPresetsMenu();
+  // The menu at the mouse inside a guarded loop; -1 without a window.
+  int RunMenu(GUI::CPopupMenu& menu);
   class CSettingsHost;
   void AddSettingsActions();
   // The controller's objects for the identifiers the skin uses.
@@ -184,7 +197,6 @@ class CAudioPluginSkinGUI : public virtual IPluginGUI, private ISkinLoadTarget, 
   void AddPresetValues(AppEngine::ISkinModel& model, AppEngine::ISkinModelExposure& used);
   void OpenManual();
   void OpenLegalInformation();
-  void OpenWebsite();
   void AddAsyncAction(const char* name, std::function<void()> run);
   void AddAction(const char* name, std::function<void()> run, bool enabled = true);
 
@@ -222,6 +234,9 @@ class CAudioPluginSkinGUI : public virtual IPluginGUI, private ISkinLoadTarget, 
   CSnapshotState m_snapshotState{m_snapshot};
   mutable bool m_writeSnapshot = false;
 
+  MenuRunner m_runMenu = [](GUI::CPopupMenu& menu, GUI::NativeHandle owner, Core::C2DPoint at) {
+    return menu.Popup(owner, at);
+  };
   std::map<std::string, std::unique_ptr<CMenuCommand>> m_actions;
   std::unique_ptr<CMenuCommand> m_undo, m_redo;
   Core::TCommand<CAudioPluginSkinGUI> m_historyEnables{this, &CAudioPluginSkinGUI::OnHistoryChanged};

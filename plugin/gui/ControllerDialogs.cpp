@@ -11,6 +11,10 @@ void CSystemControllerDialogs::ShowError(GUI::NativeHandle owner, const char* te
   GUI::ShowErrorMessageBox(owner, text, title);
 }
 
+void CSystemControllerDialogs::ShowInfo(GUI::NativeHandle owner, const char* text, const char* title) {
+  GUI::ShowInfoMessageBox(owner, text, title);
+}
+
 bool CSystemControllerDialogs::ChooseFile(GUI::NativeHandle owner, const CFileChoice& choice,
                                           std::string& path) {
   std::unique_ptr<GUI::Dialogs::CFileDialog> dialog;

@@ -23,6 +23,7 @@ class IControllerDialogs {
  public:
   // owner 0: no owner.
   virtual void ShowError(GUI::NativeHandle owner, const char* text, const char* title) = 0;
+  virtual void ShowInfo(GUI::NativeHandle owner, const char* text, const char* title) = 0;
   // True with the chosen path; false when cancelled.
   virtual bool ChooseFile(GUI::NativeHandle owner, const CFileChoice& choice, std::string& path) = 0;
   virtual ~IControllerDialogs() = default;
@@ -32,6 +33,7 @@ class IControllerDialogs {
 class CSystemControllerDialogs : public IControllerDialogs {
  public:
   void ShowError(GUI::NativeHandle owner, const char* text, const char* title) override;
+  void ShowInfo(GUI::NativeHandle owner, const char* text, const char* title) override;
   bool ChooseFile(GUI::NativeHandle owner, const CFileChoice& choice, std::string& path) override;
 };
 

@@ -59,20 +59,24 @@ void CAudioPluginSkinGUI::OpenMainMenu() {
   if (const auto* product = m_connections.GetProductInfo()) parts.maker = product->GetManufacturer();
   GUI::CPopupMenu menu;
   FillMainMenu(menu, parts);
-  m_dialogs.RunLoop([&] { menu.Popup(m_host->GetHandle(), GUI::GetNativeCursorPosition()); });
+  RunMenu(menu);
 }
 
 void CAudioPluginSkinGUI::DisplayAbout() {
   const auto* product = m_connections.GetProductInfo();
   const GUI::NativeHandle owner = m_host->IsCreated() ? m_host->GetHandle() : 0;
   const IAudioPluginDataPath* paths = m_connections.GetDataPaths();
+  const AppEngine::CSkinInformation skin = m_host->GetSkinInformation();
+  // A skin that names itself nothing goes by its file's name.
+  const std::string skinName =
+      skin.name.empty() ? SkinDisplayName(m_choice.GetSkinFilePath().c_str()) : skin.name;
   if (paths && *paths->GetAboutFile() && System::FileExists(paths->GetAboutFile())) {
     AppEngine::CGUISkinAboutDialog about(paths->GetAboutFile(),
                                          m_choice.GetSkinZoom() * m_choice.GetHostScale());
     if (product) about.SetProductInfo(*product);
-    const std::string name = SkinDisplayName(m_choice.GetSkinFilePath().c_str());
-    about.AddVariable("SKIN_NAME", name.empty() ? "No Name" : name.c_str());
-    about.AddVariable("SKIN_AUTHOR", "Unknown");
+    about.AddVariable("SKIN_NAME", skinName.empty() ? "No Name" : skinName.c_str());
+    about.AddVariable("SKIN_AUTHOR", skin.author.empty() ? "Unknown" : skin.author.c_str());
+    about.AddVariable("SKIN_ENGINE_VERSION", skin.version.c_str());
     if (about.Create(owner)) {
       m_dialogs.RunLoop([&] { about.RunModal(); });
       return;
@@ -81,15 +85,17 @@ void CAudioPluginSkinGUI::DisplayAbout() {
   CAboutInfo info;
   if (product) {
     info.product = product->GetName();
-    info.version = product->GetVersion();
+    if (const char* version = product->GetVersion()) info.version = version;
     info.maker = product->GetManufacturer();
-    info.copyright = product->GetCopyright();
+    if (const char* copyright = product->GetCopyright()) info.copyright = copyright;
   }
+  info.website = kFrameworkWebSite;
   info.skinSelectionShown = m_connections.GetOptions().skinSelectionShown;
-  info.skinName = SkinDisplayName(m_choice.GetSkinFilePath().c_str());
-  const std::string title = AboutMessageTitle(info);
-  const std::string text = AboutMessageText(info);
-  m_dialogs.RunLoop([&] { GUI::ShowInfoMessageBox(owner, text.c_str(), title.c_str()); });
+  info.skinName = skinName;
+  info.skinAuthor = skin.author;
+  info.skinComment = skin.comment;
+  info.engineVersion = skin.version;
+  m_dialogs.ShowInfo(owner, AboutMessageText(info).c_str(), AboutMessageTitle(info).c_str());
 }
 
 }  // namespace Wexel::Audio::Plugin
@@ -223,12 +229,7 @@ void CAudioPluginSkinGUI::AddSetupCommands(AppEngine::ISkinModel& model,
                                            AppEngine::ISkinModelExposure& used) {
   IMIDIController* midi = m_connections.GetMIDIController();
   if (!midi || !m_lastMessage) return;
-  SetupMenuRunner popup = [this](GUI::CPopupMenu& menu) {
-    int chosen = -1;
-    if (m_host->IsCreated())
-      m_dialogs.RunLoop([&] { chosen = menu.Popup(m_host->GetHandle(), GUI::GetNativeCursorPosition()); });
-    return chosen;
-  };
+  SetupMenuRunner popup = [this](GUI::CPopupMenu& menu) { return RunMenu(menu); };
   auto add = [&](const std::string& identifier, std::unique_ptr<Core::ICommand> command,
                  const char* name = nullptr) {
     auto* action = new DataModel::Objects::CAction(command.get(), 0);

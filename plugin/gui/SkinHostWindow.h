@@ -8,6 +8,7 @@
 #include "appengine/document/SkinModel.h"
 #include "appengine/document/SkinModelExposure.h"
 #include "appengine/skinui/CustomWidget.h"
+#include "appengine/skinui/SkinUIHost.h"
 #include "core/CaptureObject.h"
 #include "core/EventProvider.h"
 #include "core/Geometry2D.h"
@@ -51,6 +52,8 @@ class ISkinHostWindow {
   virtual bool IsSkinOpen(const char* path, double zoom) = 0;
   // Null where there is no model to expose the plug-in's objects in (tests).
   virtual AppEngine::ISkinModel* GetSkinModel() = 0;
+  // What the loaded skin says of itself (name, author, comment) and the engine's version.
+  virtual AppEngine::CSkinInformation GetSkinInformation() = 0;
   virtual void SetVariable(const char* name, const char* value) = 0;
   virtual bool RegisterActionFactory(const char* name, AppEngine::ICustomActionFactory* factory,
                                      bool owned) = 0;

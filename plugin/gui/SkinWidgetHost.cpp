@@ -61,6 +61,7 @@ class CSkinWidgetHost : public ISkinHostWindow {
   void CloseSkin() override { m_skin.CloseSkin(); }
   bool IsSkinOpen(const char* path, double zoom) override { return m_skin.IsSkinOpen(path, zoom); }
   AppEngine::ISkinModel* GetSkinModel() override { return &m_skin.GetSkinData().GetModel(); }
+  AppEngine::CSkinInformation GetSkinInformation() override { return m_skin.GetSkinInformation(); }
   void SetVariable(const char* name, const char* value) override { ModelFactory().SetVariable(name, value); }
   bool RegisterActionFactory(const char* name, AppEngine::ICustomActionFactory* factory,
                              bool owned) override {

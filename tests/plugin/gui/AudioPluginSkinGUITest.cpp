@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "FakeSkinWindow.h"
 #include "GUITestSupport.h"
 #include "PresetFakes.h"
 #include "appengine/document/SkinModel.h"
+#include "appengine/skinui/GuiActionServices.h"
+#include "audio/dsp/FilterProductInfo.h"
 #include "core/Clipboard.h"
 #include "plugin/gui/AudioPluginSkinGUI.h"
 #include "serialization/XmlDataObject.h"
@@ -22,149 +25,6 @@
 using namespace PluginGUITest;
 
 namespace {
-
-// Runs posted commands when the test says so; the test also says whether the caller is on
-// the editor thread.
-class CEditorQueue : public System::IThreadInvoker {
- public:
-  ~CEditorQueue() override { Discard(); }
-  bool InvokeSync(Core::ICommand* command, bool owned) override {
-    command->Execute();
-    if (owned) delete command;
-    return true;
-  }
-  bool InvokeAsync(Core::ICommand* command, bool owned) override {
-    queued.emplace_back(command, owned);
-    return true;
-  }
-  bool IsCurrentThread() override { return onEditorThread; }
-  void Run() {
-    const bool was = onEditorThread;
-    onEditorThread = true;
-    while (!queued.empty()) {
-      auto [command, owned] = queued.front();
-      queued.erase(queued.begin());
-      command->Execute();
-      if (owned) delete command;
-    }
-    onEditorThread = was;
-  }
-  void Discard() {
-    for (auto& [command, owned] : queued)
-      if (owned) delete command;
-    queued.clear();
-  }
-  std::vector<std::pair<Core::ICommand*, bool>> queued;
-  bool onEditorThread = true;
-};
-
-class CFakeCapture : public Core::ICapture {
- public:
-  void BeginCapture() override { ++depth; }
-  void EndCapture() override { --depth; }
-  bool IsCapturing() const override { return depth > 0; }
-  Core::IEventProvider& GetBeginCaptureEvents() const override { return events; }
-  Core::IEventProvider& GetEndCaptureEvents() const override { return events; }
-  int depth = 0;
-  mutable Core::CEventProvider events;
-};
-
-// The skin's values as one number.
-class CSkinValues : public Serialization::ISerializable {
- public:
-  bool SerializeTo(Serialization::IWriteDataStream& stream) const override {
-    return stream.WriteInt("v", value);
-  }
-  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override {
-    return stream.ReadInt("v", value);
-  }
-  std::int32_t value = 0;
-};
-
-class CFakeSkinWindow : public ISkinHostWindow {
- public:
-  bool IsCreated() override { return handle != 0; }
-  bool CreateInParent(GUI::NativeHandle p) override {
-    parent = p;
-    handle = 100 + ++creates;
-    return true;
-  }
-  void Reparent(GUI::NativeHandle p) override {
-    parent = p;
-    ++reparents;
-  }
-  void DestroyWindow() override { handle = 0; }
-  GUI::NativeHandle GetHandle() override { return handle; }
-  void Show(bool s) override { shown = s; }
-  bool IsShown() override { return shown; }
-  void SetPosition(const Core::C2DPoint& p) override { position = p; }
-  void SetSize(const Core::C2DSize& s) override {
-    size = s;
-    sizeEvents.Notify();
-  }
-  Core::C2DSize GetSize() override { return size; }
-  Core::IEventProvider& GetSizeEvents() override { return sizeEvents; }
-  void BringToFront() override {}
-  double GetDisplayScale() override { return 1.0; }
-  System::IThreadInvoker& GetInvoker() override { return queue; }
-  System::ITimerProvider& GetTimers() override { return timers; }
-  AppEngine::ISkinModelExposure* PreParse(const char* path) override {
-    parsed.push_back(path);
-    return &exposure;
-  }
-  // A loaded skin sizes its widget.
-  bool OpenSkin(const char* path, double zoom) override {
-    openPath = path;
-    openZoom = zoom;
-    SetSize({static_cast<int>(400 * zoom), static_cast<int>(300 * zoom)});
-    return true;
-  }
-  void CloseSkin() override { openPath.clear(); }
-  bool IsSkinOpen(const char* path, double zoom) override {
-    return !openPath.empty() && openPath == path && openZoom == zoom;
-  }
-  AppEngine::ISkinModel* GetSkinModel() override { return model; }
-  void SetVariable(const char* name, const char* value) override { variables[name] = value; }
-  bool RegisterActionFactory(const char* name, AppEngine::ICustomActionFactory* factory,
-                             bool owned) override {
-    actions[name] = factory;
-    if (owned) ownedActions.emplace_back(factory);
-    return true;
-  }
-  bool UnregisterActionFactory(const char* name) override { return actions.erase(name) > 0; }
-  void AddCustomWidgetFactory(const char* name, AppEngine::ICustomWidgetFactory*, bool) override {
-    widgets.push_back(name);
-  }
-  Serialization::ISerializable& GetState() override { return values; }
-  std::unique_ptr<Serialization::ISerializable> NewStateRecord() override {
-    return std::make_unique<CSkinValues>();
-  }
-  void EnableModel(bool enable) override { modelEnabled = enable; }
-  Core::ICapture& GetCapture() override { return capture; }
-  std::uint32_t GetChangeCount() override { return 0; }
-  Core::IEventProvider& GetStateModifiedEvents() override { return stateModified; }
-
-  GUI::NativeHandle handle = 0, parent = 0;
-  int creates = 0, reparents = 0;
-  bool shown = false, modelEnabled = true;
-  Core::C2DPoint position{-1, -1};
-  Core::C2DSize size{400, 300};
-  Core::CEventProvider sizeEvents, stateModified;
-  CEditorQueue queue;
-  WexelTest::FakeTimerProvider timers;
-  AppEngine::CSkinModelExposure exposure;
-  // The skin's model the controller registers in; none by default.
-  AppEngine::ISkinModel* model = nullptr;
-  std::vector<std::string> parsed;
-  std::string openPath;
-  double openZoom = 0;
-  std::map<std::string, std::string> variables;
-  std::map<std::string, AppEngine::ICustomActionFactory*> actions;
-  std::vector<std::unique_ptr<AppEngine::ICustomActionFactory>> ownedActions;
-  std::vector<std::string> widgets;
-  CSkinValues values;
-  CFakeCapture capture;
-};
 
 class AudioPluginSkinGUITest : public ::testing::Test {
  protected:
@@ -602,6 +462,137 @@ TEST_F(AudioPluginSkinGUITest, TheCurrentPresetPathFromTheSkinStaysInsideThePres
   path->SetValue("Mine.preset");
   EXPECT_EQ(presets.currentPath, tree.root + "/user/Presets/Mine.preset");
   EXPECT_TRUE(gui->GetModifiedFlag().IsSet());
+  window->queue.Discard();
+  gui->SetConnections(nullptr);
+  window->model = nullptr;
+}
+
+// Records the addresses handed to the desktop; shows nothing.
+class COpenedAddresses : public AppEngine::GUIActions::IGuiActionServices {
+ public:
+  COpenedAddresses() : m_previous(AppEngine::GUIActions::SetGuiActionServices(this)) {}
+  ~COpenedAddresses() override { AppEngine::GUIActions::SetGuiActionServices(m_previous); }
+  bool RunFileDialog(const AppEngine::GUIActions::CFileDialogRequest&, std::string&) override {
+    return false;
+  }
+  bool RunFolderDialog(const std::string&, std::string&) override { return false; }
+  int ShowMessageBox(const GUI::MessageBoxRequest&) override { return -1; }
+  bool OpenWithDefaultProgram(const std::string& target) override {
+    opened.push_back(target);
+    return true;
+  }
+  bool StartProgram(const std::string&, const std::string&) override { return false; }
+  System::IClipboard& GetClipboard() override { return clipboard; }
+  std::vector<std::string> opened;
+
+ private:
+  AppEngine::GUIActions::IGuiActionServices* m_previous;
+  System::CInProcessClipboardBackend backend;
+  System::CClipboard clipboard{backend};
+};
+
+TEST_F(AudioPluginSkinGUITest, TheWebSiteAndItsSkinsPageOpenThroughTheDesktopServices) {
+  COpenedAddresses desktop;
+  Connect();
+  gui->OpenWebsite();
+  gui->OpenSkinsWebPage();
+  gui->FindAction("Check for Updates")->Execute();
+  EXPECT_EQ(desktop.opened, (std::vector<std::string>{"https://www.qoravel.com/?plugin",
+                                                      "https://www.qoravel.com/Skins/?plugin",
+                                                      "https://www.qoravel.com/?plugin"}));
+}
+
+TEST_F(AudioPluginSkinGUITest, TheAboutBoxTellsTheProductTheSkinTheCopyrightAndTheWebSite) {
+  Audio::DSP::CFilterProductInfo product("Solvara", "Lito", "4.0.2", "(c) 2026 Solvara");
+  window->information.name = "Dusk";
+  window->information.author = "R. Okafor";
+  window->information.comment = "Night colours";
+  window->information.version = "2.7.2";
+  struct Case {
+    bool product, skinSelection;
+    const char* skinName;
+    std::string box;
+  } cases[] = {
+      {true, true, "Dusk",
+       "About Lito: Lito (v4.0.2), by Solvara\nSkin: Dusk\nSkin design: R. Okafor\nSkin comment: Night "
+       "colours\nWEXML engine version: 2.7.2\n(c) 2026 Solvara\nhttps://www.qoravel.com"},
+      {true, false, "Dusk",
+       "About Lito: Lito (v4.0.2), by Solvara\n(c) 2026 Solvara\nhttps://www.qoravel.com"},
+      // A skin without a name of its own goes by its file's.
+      {false, true, "",
+       "About This Plug-in: This Plug-in\nSkin: Default\nSkin design: R. Okafor\nSkin "
+       "comment: Night colours\nWEXML engine version: 2.7.2\n\nhttps://www.qoravel.com"},
+  };
+  for (const Case& c : cases) {
+    fixture->connections.Entries().productInfo = c.product ? &product : nullptr;
+    fixture->connections.Entries().options.skinSelectionShown = c.skinSelection;
+    window->information.name = c.skinName;
+    Connect();
+    ASSERT_TRUE(gui->Open(11));
+    fixture->dialogs.infos.clear();
+    gui->DisplayAbout();
+    EXPECT_EQ(fixture->dialogs.infos, std::vector<std::string>{c.box});
+    EXPECT_EQ(fixture->dialogs.owners.back(), window->handle) << "owned by the skin's window";
+    gui->SetConnections(nullptr);
+  }
+}
+
+template <class T>
+T* Registered(AppEngine::CSkinModel& model, const char* identifier) {
+  Runtime::IDynamicObject* object = model.GetObjectsDictionary().GetObject(identifier);
+  return object ? static_cast<T*>(object->GetInterface(Runtime::TInterfaceIdentifier<T>::Get())) : nullptr;
+}
+
+TEST_F(AudioPluginSkinGUITest, UndoEnabledFollowsTheHistoryAndAZoomIsOneReloadAndOneHistoryStep) {
+  fixture->connections.Entries().history = &history;
+  AppEngine::CSkinModel model(&window->timers, &window->queue, nullptr, nullptr);
+  window->model = &model;
+  for (const char* used : {"gui.zoom", "Undo.enabled"}) window->exposure.Expose(used);
+  Connect();
+  ASSERT_TRUE(gui->Open(11));
+  window->queue.Run();
+
+  auto* undoEnabled = Registered<DataModel::IConstCaptureParam>(model, "Undo.enabled");
+  ASSERT_NE(undoEnabled, nullptr);
+  EXPECT_EQ(undoEnabled->GetValue(), 0);
+  history.canUndo = true;
+  history.events.Notify();
+  EXPECT_EQ(undoEnabled->GetValue(), 1) << "a recorded step can be undone";
+  gui->FindAction("Undo")->Execute();
+  window->queue.Run();
+  EXPECT_EQ(history.undos, 1);
+  EXPECT_EQ(undoEnabled->GetValue(), 0) << "undone: nothing left";
+
+  const std::size_t parses = window->parsed.size();
+  const int records = history.records;
+  auto* zoom = Registered<DataModel::ICaptureParam>(model, "gui.zoom");
+  ASSERT_NE(zoom, nullptr);
+  zoom->SetValue(150);
+  window->queue.Run();
+  EXPECT_EQ(window->openZoom, 1.5);
+  EXPECT_EQ(window->parsed.size(), parses + 1) << "one reload";
+  EXPECT_EQ(history.records, records + 1) << "one history step";
+  // The reload registered the skin's objects again.
+  Registered<DataModel::ICaptureParam>(model, "gui.zoom")->SetValue(150);
+  EXPECT_TRUE(window->queue.queued.empty()) << "the zoom it has: nothing";
+  EXPECT_EQ(history.records, records + 1);
+  gui->SetConnections(nullptr);
+  window->model = nullptr;
+}
+
+TEST_F(AudioPluginSkinGUITest, ASkinUsingNeitherTheZoomNorThePresetValuesGetsNoneOfThem) {
+  fixture->connections.Entries().presetsManager = &presets;
+  AppEngine::CSkinModel model(&window->timers, &window->queue, nullptr, nullptr);
+  window->model = &model;
+  for (const char* used : {"LoadPreset", "OpenMenu"}) window->exposure.Expose(used);
+  Connect();
+  ASSERT_TRUE(gui->Open(11));
+  std::vector<std::string> names;
+  std::unique_ptr<Containers::IConstValueIterator<const char*>> it(
+      model.GetObjectsDictionary().CreateNamesIterator());
+  for (it->First(); !it->IsDone(); it->Next()) names.emplace_back(it->Current());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"LoadPreset", "OpenMenu"}));
   window->queue.Discard();
   gui->SetConnections(nullptr);
   window->model = nullptr;

@@ -100,6 +100,10 @@ class CScriptedDialogs : public IControllerDialogs {
     messages.push_back(std::string(title) + ": " + text);
     owners.push_back(owner);
   }
+  void ShowInfo(GUI::NativeHandle owner, const char* text, const char* title) override {
+    infos.push_back(std::string(title) + ": " + text);
+    owners.push_back(owner);
+  }
   bool ChooseFile(GUI::NativeHandle, const CFileChoice& choice, std::string& path) override {
     choices.push_back(choice);
     if (answers.empty()) return false;
@@ -108,7 +112,7 @@ class CScriptedDialogs : public IControllerDialogs {
     return !path.empty();
   }
   std::deque<std::string> answers;
-  std::vector<std::string> messages;
+  std::vector<std::string> messages, infos;
   std::vector<GUI::NativeHandle> owners;
   std::vector<CFileChoice> choices;
 };

@@ -119,17 +119,22 @@ class CFakePresets : public IPresetsManager {
 class CFakeHistory : public Serialization::IHistoryManager {
  public:
   bool CanRedo() const override { return false; }
-  bool CanUndo() const override { return false; }
+  bool CanUndo() const override { return canUndo; }
   void Redo() override {}
-  void Undo() override {}
+  // Undoes the one step there is.
+  void Undo() override {
+    ++undos;
+    canUndo = false;
+    events.Notify();
+  }
   void RecordState() override { ++records; }
   void UpdateCurrentState() override {}
   void Clear() override {}
   bool IsRestoring() const override { return restoring; }
   Core::IEventProvider& GetRedoStateEvents() override { return events; }
   Core::IEventProvider& GetUndoStateEvents() override { return events; }
-  int records = 0;
-  bool restoring = false;
+  int records = 0, undos = 0;
+  bool restoring = false, canUndo = false;
   Core::CEventProvider events;
 };
 
