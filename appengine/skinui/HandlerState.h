@@ -13,8 +13,12 @@
 namespace Wexel::AppEngine {
 
 class ISkinWidgetOpenList;
-// The 3D objects come with the 3D view elements; the handler only keeps pointers.
-class ISkin3DObject;
+// What the 3D view elements push as containers of the objects inside them; the objects
+// themselves live above this layer, so the handler only keeps pointers.
+class ISkin3DObject {
+ public:
+  virtual ~ISkin3DObject() = default;
+};
 
 // The parents of the element being built.
 struct CPlacementRecord {

@@ -75,6 +75,10 @@ class CSkinUIElementsHandler {
   }
   // Pass 1 of "drag_source_ids", "drop_target_ids" and the dropped-file ids.
   bool PreParseDragDrop(const Containers::IConstNamedAttributes& attributes);
+  // Pass 1 of "requires": the ids scripts see.
+  bool PreParseRequires(const Containers::IConstNamedAttributes& attributes, bool dragDrop);
+  // Pass 1 of VIEW_3D: a persistent viewpoint refers to its six transform values.
+  bool PreParseView3D(const Containers::IConstNamedAttributes& attributes);
 
   void GetState(CHandlerState& state) const;
   void RestoreState(const CHandlerState& state);
@@ -159,6 +163,8 @@ class CSkinUIElementsHandler {
   void PopPlacement();
   void PopStyleAndCell();
   void Pop3DObject();
+  // VIEW_3D pushes its scene's root, each 3D object element itself.
+  void Push3DObject(ISkin3DObject* object) { m_objects3D.push_back(object); }
   void PushOpenList(ISkinWidgetOpenList* list);
   void PopOpenList();
 
@@ -184,6 +190,11 @@ class CSkinUIElementsHandler {
   void SetBaseLayoutCell(Layout::ILayoutCell* cell) noexcept { m_base.layoutCell = cell; }
   void SetLightWidgetsAllowed(bool allowed) noexcept { m_base.lightWidgetsAllowed = allowed; }
   ISkin3DObject* GetCurrent3DParent() const noexcept { return m_current3D; }
+  // What new 3D objects go into: the innermost open one, else the base state's; null
+  // outside a 3D view.
+  ISkin3DObject* GetCurrent3DContainer() const noexcept {
+    return m_objects3D.empty() ? m_base.parent3D : m_objects3D.back();
+  }
   CPopupMenuWidget* GetCurrentPopupMenu() const noexcept { return m_popupMenu; }
   // The pop-up menus of the skin loaded since the stacks were last cleared, in the
   // skin's order; owned by its model.
@@ -248,8 +259,6 @@ class CSkinUIElementsHandler {
                               Graphics::I2DGraphics* dragImage);
   bool PreParseIds(const Containers::IConstNamedAttributes& attributes, const std::vector<const char*>& names,
                    bool dragDrop);
-  bool PreParseRequires(const Containers::IConstNamedAttributes& attributes, bool dragDrop);
-  bool PreParseView3D(const Containers::IConstNamedAttributes& attributes);
   CPopupMenuWidget* NewPopupMenu(const Containers::IConstNamedAttributes& attributes);
   bool StartMenuEntry(const Containers::IConstNamedAttributes& attributes, bool separator);
   bool StartFileSelectMenu(const Containers::IConstNamedAttributes& attributes);

@@ -4,6 +4,7 @@
 #include "plugin/gui/SkinHostWindow.h"
 #include "widgets/controls/ControlElements.h"
 #include "widgets/display/GraphElements.h"
+#include "widgets/opengl/View3DElements.h"
 
 namespace Wexel::Audio::Plugin {
 
@@ -34,6 +35,7 @@ class CSkinWidgetHost : public ISkinHostWindow {
   CSkinWidgetHost() {
     DataModel::GUIWidgets::AddControlElements(m_skin.GetFactory().GetHandler());
     DataModel::GUIWidgets::AddDisplayElements(m_skin.GetFactory().GetHandler());
+    DataModel::GUIWidgets::AddOpenGLElements(m_skin.GetFactory().GetHandler());
   }
   bool IsCreated() override { return m_skin.IsCreated(); }
   bool CreateInParent(GUI::NativeHandle parent) override { return m_skin.CreateInParent(parent); }

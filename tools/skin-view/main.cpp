@@ -15,6 +15,7 @@
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "widgets/controls/ControlElements.h"
 #include "widgets/display/GraphElements.h"
+#include "widgets/opengl/View3DElements.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
   AppEngine::CGUISkinWidget skin;
   DataModel::GUIWidgets::AddControlElements(skin.GetFactory().GetHandler());
   DataModel::GUIWidgets::AddDisplayElements(skin.GetFactory().GetHandler());
+  DataModel::GUIWidgets::AddOpenGLElements(skin.GetFactory().GetHandler());
   // A picture is taken unattended: no box waits for a click.
   if (picture) skin.SetShowMessages(false);
   if (!skin.LoadSkin(path) || !skin.OpenSkin(path, scale, true)) {

@@ -123,6 +123,12 @@ void BindParamViewer(CSkinUIElementsHandler& h, Controls::CParamViewer& viewer, 
   BindTo<IConstCaptureParam>(h, viewer, a, name, prefix);
 }
 
+void BindParamInfo(CSkinUIElementsHandler& h, CParamViewerConfig& config, const ElementAttributes& a,
+                   const char* prefix) {
+  AppEngine::SkinUI::LinkParamInfo(h.GetModelFactory(), config, a, prefix);
+  h.GetHost().AddCloseCommand(new Core::TCommand<Core::IDisconnect>(&config, &Core::IDisconnect::Disconnect));
+}
+
 void ReadStateImage(CSkinUIElementsHandler& h, const ElementAttributes& a, const char* base,
                     const char* suffix, int slot, const StateImageSink& sink) {
   GUI::IResourcesManager* resources = h.GetResources();

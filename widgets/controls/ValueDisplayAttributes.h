@@ -68,6 +68,10 @@ void BindParamControl(AppEngine::CSkinUIElementsHandler& h, Controls::CParamCont
                       const ElementAttributes& a, const char* name, const std::string& prefix);
 void BindParamViewer(AppEngine::CSkinUIElementsHandler& h, Controls::CParamViewer& viewer,
                      const ElementAttributes& a, const char* name, const std::string& prefix);
+// The mapping follows the description prefix + "param_info_id" names once the model links;
+// it lets the description go when the skin closes.
+void BindParamInfo(AppEngine::CSkinUIElementsHandler& h, Controls::CParamViewerConfig& config,
+                   const ElementAttributes& a, const char* prefix);
 
 // Receives one state picture: slot, bitmap, drawing mask (may be null) and whether the
 // picture carries its own transparency.

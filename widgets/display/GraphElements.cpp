@@ -173,13 +173,6 @@ bool CreateSurfaceColorMap(H& h, const A& a) {
   return PlacePlot(h, map, a) && ok;
 }
 
-// The mapping follows the description prefix + "param_info_id" names once the model links;
-// it lets the description go when the skin closes.
-void BindParamInfo(H& h, Controls::CParamViewerConfig& config, const A& a, const char* prefix) {
-  AppEngine::SkinUI::LinkParamInfo(h.GetModelFactory(), config, a, prefix);
-  h.GetHost().AddCloseCommand(new Core::TCommand<Core::IDisconnect>(&config, &Core::IDisconnect::Disconnect));
-}
-
 // id.<axis>subdiv_count over the grid's count, when the skin refers to it.
 bool ExposeSubdivCount(H& h, CGridGraphics& grid, const A& a, bool x) {
   const char* id = a.GetAttribute("id");

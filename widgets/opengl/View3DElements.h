@@ -1,0 +1,21 @@
+// The skin elements of 3D scenes: VIEW_3D places a 3D viewer whose scene the elements
+// inside it fill (GRID_3D, COLOR_SURFACE_3D, XY_CURVES_3D and the scripted GL_OBJECT_3D).
+#pragma once
+
+#include "appengine/skinui/SkinUIElementsHandler.h"
+#include "widgets/opengl/Objects3D.h"
+
+namespace Wexel::DataModel::GUIWidgets {
+
+// Adds them to the handler's vocabulary of both passes (as AddDisplayElements does).
+void AddOpenGLElements(AppEngine::CSkinUIElementsHandler& handler);
+
+// "opacity", "visible" ("false" or "0" hides) and the three positions; with an id,
+// id.opacity and id.visible when the skin refers to them.
+bool Read3DObjectAttributes(AppEngine::CSkinModelFactory& f, GUI::OpenGL::I3DObject& object,
+                            const Containers::IConstNamedAttributes& a);
+
+// The scene object a handler's 3D stack entry stands for; null for none.
+GUI::OpenGL::I3DObject* Get3DObject(AppEngine::ISkin3DObject* entry);
+
+}  // namespace Wexel::DataModel::GUIWidgets
