@@ -23,15 +23,18 @@ AppEngine::ICustomActionFactory* CreatePluginParameterActionFactory(const char* 
 }
 
 AppEngine::ICustomActionFactory* CreateLoadPluginActionFactory(Core::ILock* guiLock,
-                                                               Core::ICommand* changeCommand) {
-  return new CLoadAudioPluginActionFactory(guiLock, changeCommand);
+                                                               Core::ICommand* changeCommand,
+                                                               Plugin::HostedEditorMaker editorMaker) {
+  return new CLoadAudioPluginActionFactory(guiLock, changeCommand, std::move(editorMaker));
 }
 
 AppEngine::ICustomActionFactory* CreateHostingActionFactory(const char* typeName, Core::ILock* guiLock,
-                                                            Core::ICommand* changeCommand) {
+                                                            Core::ICommand* changeCommand,
+                                                            Plugin::HostedEditorMaker editorMaker) {
   if (!typeName) return nullptr;
   for (const char* name : kLoadPluginActionTypes)
-    if (std::strcmp(typeName, name) == 0) return CreateLoadPluginActionFactory(guiLock, changeCommand);
+    if (std::strcmp(typeName, name) == 0)
+      return CreateLoadPluginActionFactory(guiLock, changeCommand, std::move(editorMaker));
   return CreatePluginParameterActionFactory(typeName);
 }
 

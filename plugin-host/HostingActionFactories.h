@@ -4,6 +4,7 @@
 
 #include "appengine/model/SkinModelFactory.h"
 #include "core/CriticalSection.h"
+#include "plugin/PluginEditor.h"
 
 namespace Wexel::Audio::PluginHost {
 
@@ -25,12 +26,15 @@ AppEngine::ICustomActionFactory* CreatePluginParameterActionFactory(const char* 
 // The two names of the slot action.
 inline constexpr const char* kLoadPluginActionTypes[] = {"load_plugin_action", "PluginHost::ShowPluginMenu"};
 // A new factory of the slot action (owned by the caller); guiLock and changeCommand are the
-// plug-in GUI's, borrowed by every action it makes.
+// plug-in GUI's, borrowed by every action it makes; editorMaker builds the editors of hosted
+// plug-ins without one.
 AppEngine::ICustomActionFactory* CreateLoadPluginActionFactory(Core::ILock* guiLock,
-                                                               Core::ICommand* changeCommand);
+                                                               Core::ICommand* changeCommand,
+                                                               Plugin::HostedEditorMaker editorMaker = {});
 
 // The factory of any of the eight hosting action types (owned by the caller), or null.
 AppEngine::ICustomActionFactory* CreateHostingActionFactory(const char* typeName, Core::ILock* guiLock,
-                                                            Core::ICommand* changeCommand);
+                                                            Core::ICommand* changeCommand,
+                                                            Plugin::HostedEditorMaker editorMaker = {});
 
 }  // namespace Wexel::Audio::PluginHost

@@ -198,10 +198,20 @@ void CLoadAudioPluginAction::SetError(bool missing) {
 }
 
 void CLoadAudioPluginAction::BindPlugin() {
+  const bool wasShown = IsEditorShown();
   const IAudioPluginPropertyValue* value = PluginValueOf(m_constProperty);
   PluginHolder* holder = value ? value->GetPlugin() : nullptr;
   if (holder && holder == m_holder) return;
-  if (m_holder) UnbindPlugin();
+  if (m_holder) {
+    if (m_editorWindow && !holder) {
+      // The slot was emptied: its window and the position stored for it go.
+      DropEditorWindow();
+      if (m_hPosition) SetInGesture(*m_hPosition, kUnsetPosition);
+      if (m_vPosition) SetInGesture(*m_vPosition, kUnsetPosition);
+      OnEditorClosed();
+    }
+    UnbindPlugin();
+  }
   if (holder) {
     holder->AddRef();
     m_holder = holder;
@@ -241,6 +251,11 @@ void CLoadAudioPluginAction::BindPlugin() {
   }
   UpdateDisplayedName();
   if (m_loaded) m_loaded->SetValue(plugin ? 1.0 : 0.0);
+  if (!plugin) return;
+  if (wasShown && m_widget)
+    OpenEditorWindow();
+  else if (m_editorWindow)
+    m_editorWindow->Destroy();
 }
 
 void CLoadAudioPluginAction::UnbindPlugin() {
@@ -259,6 +274,8 @@ void CLoadAudioPluginAction::UnbindPlugin() {
   m_processorBypassEvents = nullptr;
   if (m_polling && m_timers) m_timers->RemoveTimer(&m_bypassPoll, false);
   m_polling = false;
+  // Disconnected from the plug-in before it may go.
+  m_genericEditor.reset();
   if (m_holder) m_holder->Release();
   m_holder = nullptr;
   System::CLockScope scope(m_undoLock);
@@ -377,6 +394,7 @@ AppEngine::ICustomAction* CLoadAudioPluginActionFactory::CreateAction(
     const Containers::IConstNamedAttributes& attributes) {
   auto* action = new CLoadAudioPluginAction(m_guiLock, m_changeCommand, attributes);
   action->SetMessageLog(m_log);
+  action->SetHostedEditorMaker(m_editorMaker);
   return action;
 }
 

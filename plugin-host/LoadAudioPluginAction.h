@@ -17,6 +17,7 @@
 #include "plugin-host/PluginEditorWindow.h"
 #include "plugin-host/PluginParameterActions.h"
 #include "plugin-host/SlotMenu.h"
+#include "plugin/PluginEditor.h"
 #include "serialization/ObjectClipboard.h"
 
 namespace Wexel::Audio::PluginHost {
@@ -100,6 +101,12 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   // The editor window, made on first use, holding the loaded plug-in's editor; placed from the
   // position parameters and shown while the skin is alive.
   void OpenEditorWindow();
+  // The plug-in's own editor; without one, the generic editor over it, made on first request
+  // with the "generic_editor_skin_path" skin and kept until the plug-in is unbound; else null.
+  Plugin::IPluginEditor* GetEditor(Plugin::IAudioPlugin& plugin);
+  // Builds the generic editors; unset, plug-ins without an editor have none.
+  void SetHostedEditorMaker(Plugin::HostedEditorMaker maker) { m_editorMaker = std::move(maker); }
+  Plugin::IHostedPluginEditor* GetGenericEditor() const noexcept { return m_genericEditor.get(); }
   CPluginEditorWindow* GetEditorWindow() const noexcept { return m_editorWindow.get(); }
   void ShowEditorOrReportMissing(bool show, bool updateParameter);
   void ToggleEditor();
@@ -234,6 +241,8 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   System::CCriticalSection m_undoLock;
 
   std::unique_ptr<CPluginEditorWindow> m_editorWindow;
+  Plugin::HostedEditorMaker m_editorMaker;
+  std::unique_ptr<Plugin::IHostedPluginEditor> m_genericEditor;
   Core::TCommand<CLoadAudioPluginAction> m_editorClosed{this, &CLoadAudioPluginAction::OnEditorClosed};
   Core::TCommand<CLoadAudioPluginAction> m_editorMoved{this, &CLoadAudioPluginAction::OnEditorMoved};
   Core::TCommand<CLoadAudioPluginAction> m_showEditorChanged{this,
@@ -272,17 +281,19 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
 
 class CLoadAudioPluginActionFactory : public CBaseCustomActionFactory {
  public:
-  // Both borrowed; handed to every action.
-  CLoadAudioPluginActionFactory(Core::ILock* guiLock, Core::ICommand* changeCommand)
-      : m_guiLock(guiLock), m_changeCommand(changeCommand) {}
+  // The lock and command borrowed; all three handed to every action.
+  CLoadAudioPluginActionFactory(Core::ILock* guiLock, Core::ICommand* changeCommand,
+                                Plugin::HostedEditorMaker editorMaker = {})
+      : m_guiLock(guiLock), m_changeCommand(changeCommand), m_editorMaker(std::move(editorMaker)) {}
   AppEngine::ICustomActionFactory* Clone() const override {
-    return new CLoadAudioPluginActionFactory(m_guiLock, m_changeCommand);
+    return new CLoadAudioPluginActionFactory(m_guiLock, m_changeCommand, m_editorMaker);
   }
   AppEngine::ICustomAction* CreateAction(const Containers::IConstNamedAttributes& attributes) override;
 
  private:
   Core::ILock* m_guiLock;
   Core::ICommand* m_changeCommand;
+  Plugin::HostedEditorMaker m_editorMaker;
 };
 
 }  // namespace Wexel::Audio::PluginHost

@@ -17,7 +17,7 @@ void CLoadAudioPluginAction::OpenEditorWindow() {
   }
   m_editorWindow->Show(false);
   m_editorWindow->GetMoveEvents().RemoveListener(&m_editorMoved);
-  m_editorWindow->ShowEditor(plugin->GetEditor(), &plugin->GetProductInfo(), m_widget);
+  m_editorWindow->ShowEditor(GetEditor(*plugin), &plugin->GetProductInfo(), m_widget);
   if (m_alwaysOnTop && m_alwaysOnTop->GetValue() != 0.0)
     m_editorWindow->SetTopMost();
   else
@@ -27,6 +27,17 @@ void CLoadAudioPluginAction::OpenEditorWindow() {
   const char* custom = m_customName ? m_customName->GetValue() : nullptr;
   if (custom && *custom) m_editorWindow->SetTitlePrefix(m_displayPrefix + custom + " / ");
   m_editorWindow->Show(IsAlive());
+}
+
+Plugin::IPluginEditor* CLoadAudioPluginAction::GetEditor(Plugin::IAudioPlugin& plugin) {
+  if (Plugin::IPluginEditor* own = plugin.GetEditor()) return own;
+  if (m_genericEditorSkin.empty() || !m_editorMaker) return nullptr;
+  if (!m_genericEditor) {
+    m_genericEditor = m_editorMaker(plugin);
+    if (!m_genericEditor) return nullptr;
+    m_genericEditor->SetSkinFilePath(m_genericEditorSkin);
+  }
+  return &m_genericEditor->GetPluginEditor();
 }
 
 void CLoadAudioPluginAction::PlaceEditorWindow() {

@@ -321,6 +321,14 @@ bool CAudioPluginSkinGUI::SetScaleFactor(double scale) {
   return true;
 }
 
+void CAudioPluginSkinGUI::SetSkinFilePath(const std::string& path) {
+  const std::string before = m_choice.GetSkinFilePath();
+  const bool wasDefault = m_choice.UsesDefaultSkin();
+  m_choice.SetSkinFilePath(path);
+  const bool changed = m_choice.GetSkinFilePath() != before || m_choice.UsesDefaultSkin() != wasDefault;
+  if (changed && m_host->IsCreated()) RequestReload();
+}
+
 void CAudioPluginSkinGUI::RequestReload() {
   if (m_reloadPosted) return;
   m_reloadPosted = PostToEditor([this] {

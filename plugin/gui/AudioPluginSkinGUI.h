@@ -82,8 +82,9 @@ class CAudioPluginSkinGUI : public virtual IPluginGUI, private ISkinLoadTarget, 
   // A skin variable whose value is the format name of the connected core ("VST3", "VST",
   // "AAX"): one editor library serves every module.
   void SetFormatVariable(const char* name) { m_formatVariable = name ? name : ""; }
-  // A containing editor's own skin, and its polling of plug-in values.
-  void SetSkinFilePath(const std::string& path) { m_choice.SetSkinFilePath(path); }
+  // A containing editor's own skin: a new path reloads an open editor, the same one does nothing.
+  // And its polling of plug-in values.
+  void SetSkinFilePath(const std::string& path);
   void SetValuePolling(bool polling) noexcept { m_valuePolling = polling; }
 
   // The controller's commands by their menu name ("Save", "Next Preset", "Undo", ...), as menu

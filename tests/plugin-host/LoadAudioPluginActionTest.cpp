@@ -324,4 +324,108 @@ TEST(LoadAudioPluginAction, DestroyedWithPostsQueuedRunsNone) {
   EXPECT_TRUE(s.change.runs.empty()) << "the change posted from the plug-in's thread was dropped";
 }
 
+// ---- The generic editor of plug-ins without their own
+
+class CFakeEditor : public Wexel::Audio::Plugin::IPluginEditor {
+ public:
+  Wexel::Core::C2DSize GetSize() override { return {10, 10}; }
+  Wexel::Core::IEventProvider& GetSizeEvents() override { return events; }
+  bool Open(void*) override { return true; }
+  void Close() override {}
+  bool SetScaleFactor(double) override { return false; }
+  void Idle() override {}
+  Wexel::Core::CEventProvider events;
+};
+
+struct CGenericLog {
+  int made = 0, destroyed = 0;
+  std::vector<std::string> paths;
+  std::vector<Wexel::Audio::Plugin::IAudioPlugin*> plugins;
+};
+
+class CFakeGenericEditor : public Wexel::Audio::Plugin::IHostedPluginEditor {
+ public:
+  CFakeGenericEditor(CGenericLog& log, Wexel::Audio::Plugin::IAudioPlugin& plugin) : m_log(log) {
+    ++log.made;
+    log.plugins.push_back(&plugin);
+  }
+  ~CFakeGenericEditor() override { ++m_log.destroyed; }
+  void SetEditedPlugin(Wexel::Audio::Plugin::IAudioPlugin*) override {}
+  void SetSkinFilePath(const std::string& path) override { m_log.paths.push_back(path); }
+  Wexel::Audio::Plugin::IPluginEditor& GetPluginEditor() override { return editor; }
+  CFakeEditor editor;
+
+ private:
+  CGenericLog& m_log;
+};
+
+class CEditorPlugin : public CParamsPlugin {
+ public:
+  Wexel::Audio::Plugin::IPluginEditor* GetEditor() override { return &own; }
+  CFakeEditor own;
+};
+
+Wexel::Audio::Plugin::HostedEditorMaker GenericMaker(CGenericLog& log) {
+  return [&log](Wexel::Audio::Plugin::IAudioPlugin& plugin) {
+    return std::make_unique<CFakeGenericEditor>(log, plugin);
+  };
+}
+
+TEST(LoadAudioPluginAction, OnlyPluginsWithoutAnEditorGetTheGenericOne) {
+  const struct {
+    const char* path;
+    bool ownEditor, maker;
+    bool generic;
+  } rows[] = {
+      {"skins/generic.xml", false, true, true},
+      {"skins/generic.xml", true, true, false},
+      {"", false, true, false},
+      {"skins/generic.xml", false, false, false},
+  };
+  for (const auto& row : rows) {
+    SlotSkin s;
+    s.attributes->Set("generic_editor_skin_path", row.path);
+    CGenericLog log;
+    auto action = s.Make();
+    if (row.maker) action->SetHostedEditorMaker(GenericMaker(log));
+    ASSERT_TRUE(action->Link(s.skin));
+    std::unique_ptr<CParamsPlugin> owned = row.ownEditor ? std::make_unique<CEditorPlugin>() : Plugin(1);
+    CParamsPlugin& plugin = CSkinObjects::Load(s.property, std::move(owned));
+    Wexel::Audio::Plugin::IPluginEditor* editor = action->GetEditor(plugin);
+    if (row.ownEditor) {
+      EXPECT_EQ(editor, &static_cast<CEditorPlugin&>(plugin).own);
+    } else if (row.generic) {
+      ASSERT_NE(action->GetGenericEditor(), nullptr);
+      EXPECT_EQ(editor, &action->GetGenericEditor()->GetPluginEditor());
+    } else {
+      EXPECT_EQ(editor, nullptr) << row.path;
+    }
+    EXPECT_EQ(log.made, row.generic ? 1 : 0) << row.path << row.ownEditor;
+  }
+}
+
+TEST(LoadAudioPluginAction, TheGenericEditorIsMadeOnceAndGoesWithItsPlugin) {
+  SlotSkin s;
+  s.attributes->Set("generic_editor_skin_path", "skins/generic.xml");
+  CGenericLog log;
+  auto action = s.Make();
+  action->SetHostedEditorMaker(GenericMaker(log));
+  ASSERT_TRUE(action->Link(s.skin));
+  CParamsPlugin& first = CSkinObjects::Load(s.property, Plugin(1));
+  Wexel::Audio::Plugin::IPluginEditor* editor = action->GetEditor(first);
+  EXPECT_EQ(action->GetEditor(first), editor);
+  EXPECT_EQ(log.made, 1);
+  EXPECT_EQ(log.paths, std::vector<std::string>{"skins/generic.xml"}) << "given the skin once, when made";
+  EXPECT_EQ(log.plugins.front(), &first);
+
+  CParamsPlugin& second = CSkinObjects::Load(s.property, Plugin(2));
+  EXPECT_EQ(log.destroyed, 1) << "unbinding the first plug-in destroys its editor";
+  EXPECT_EQ(action->GetGenericEditor(), nullptr);
+  action->GetEditor(second);
+  EXPECT_EQ(log.made, 2);
+  EXPECT_EQ(log.plugins.back(), &second);
+  action->Unlink();
+  EXPECT_EQ(log.destroyed, 2);
+}
+
 }  // namespace

@@ -77,6 +77,7 @@ class CAttributes : public W::Containers::IConstNamedAttributes {
   }
   W::Containers::IConstValueIterator<const char*>* CreateNamesIterator() const override { return nullptr; }
   W::Containers::IConstValueIterator<const char*>* CreateValuesIterator() const override { return nullptr; }
+  void Set(const std::string& name, const std::string& value) { m_values[name] = value; }
 
  private:
   std::map<std::string, std::string> m_values;

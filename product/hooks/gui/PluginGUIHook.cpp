@@ -7,6 +7,7 @@
 #include "plugin-host/HostingActionFactories.h"
 #include "plugin/ProductHooks.h"
 #include "plugin/gui/AudioPluginSkinGUI.h"
+#include "plugin/gui/GenericPluginEditor.h"
 #include "product/engines/include/DspEngineInterface.h"
 #include "product/engines/include/SynthEngineInterface.h"
 #include "product/filter/PersistentState.h"
@@ -25,7 +26,10 @@ Wexel::Audio::Plugin::IPluginGUI* CreatePluginGUI() {
   gui->AddCustomWidgetFactory("CUSTOM_TOGGLE_SWITCH", new Mirel::ToggleSwitchCustomViewFactory(), true);
   gui->SetHostingActionFactoryMaker(
       [](const char* type, Wexel::Core::ILock& lock, Wexel::Core::ICommand& refresh) {
-        return Wexel::Audio::PluginHost::CreateHostingActionFactory(type, &lock, &refresh);
+        return Wexel::Audio::PluginHost::CreateHostingActionFactory(
+            type, &lock, &refresh, [](Wexel::Audio::Plugin::IAudioPlugin& plugin) {
+              return std::make_unique<Wexel::Audio::Plugin::CGenericPluginEditor>(&plugin);
+            });
       });
   const std::string upgrade = GetUpgradeURL();
   const std::string persistence = std::to_string(SOLVARAVOCODERPersistentState::kCurrentVersion);

@@ -19,7 +19,9 @@
 #include "audio/dsp/FilterProductInfo.h"
 #include "core/Clipboard.h"
 #include "plugin/gui/AudioPluginSkinGUI.h"
+#include "plugin/gui/GenericPluginEditor.h"
 #include "serialization/XmlDataObject.h"
+#include "testing/IdentityProcessor.h"
 #include "testing/ThreadFakes.h"
 
 using namespace PluginGUITest;
@@ -596,6 +598,132 @@ TEST_F(AudioPluginSkinGUITest, ASkinUsingNeitherTheZoomNorThePresetValuesGetsNon
   window->queue.Discard();
   gui->SetConnections(nullptr);
   window->model = nullptr;
+}
+
+// ---- The editor of a hosted plug-in without one
+
+// Only counted by the skin variables; never read here.
+class CCountedParams : public Audio::Plugin::IParamList {
+ public:
+  explicit CCountedParams(int count) : m_count(count) {}
+  std::int32_t GetCount() const override { return m_count; }
+  const DataModel::ICaptureParam& GetAt(int) const override { std::abort(); }
+  DataModel::ICaptureParam& GetAt(int) override { std::abort(); }
+
+ private:
+  int m_count;
+};
+
+class CCountedParamsProcessor : public TestKit::CIdentityProcessor {
+ public:
+  CCountedParamsProcessor(int channels, int params) : CIdentityProcessor(channels), m_params(params) {}
+  Audio::Plugin::IParamList& GetParams() override { return m_params; }
+  const Audio::Plugin::IConstParamList& GetConstParams() const override { return m_params; }
+
+ private:
+  CCountedParams m_params;
+};
+
+class CEditorlessPlugin : public Audio::Plugin::IAudioPlugin {
+ public:
+  CEditorlessPlugin(const char* name, int channels, int params)
+      : info("Maker", name, "1.0", "Maker", name, 0), processor(channels, params) {}
+  const Audio::DSP::IConstFilterProductInfo& GetProductInfo() const override { return info; }
+  Audio::Plugin::IAudioProcessor& GetAudioProcessor() override { return processor; }
+  Audio::Plugin::IPluginEditor* GetEditor() override { return nullptr; }
+  Audio::Plugin::IPresets& GetPresets() override { std::abort(); }
+  Audio::Plugin::IPresetsManager* GetPresetsManager() override { return nullptr; }
+
+  Audio::DSP::CFilterProductInfo info;
+  CCountedParamsProcessor processor;
+};
+
+class GenericPluginEditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(Skin("generic.xml"));
+    WriteFile(Skin("other.xml"));
+    auto owned = std::make_unique<CFakeSkinWindow>();
+    window = owned.get();
+    editor = std::make_unique<CGenericPluginEditor>(&plugin, std::move(owned), &dialogs);
+  }
+  std::string Skin(const std::string& name) { return tree.root + "/skins/" + name; }
+
+  CTempTree tree;
+  CScriptedDialogs dialogs;
+  CEditorlessPlugin plugin{"Hosted EQ", 2, 3};
+  CFakeSkinWindow* window = nullptr;
+  std::unique_ptr<CGenericPluginEditor> editor;
+};
+
+// The skin sees the hosted plug-in's name, channels and parameters, and nothing of a core.
+TEST_F(GenericPluginEditorTest, TheSkinIsConnectedToTheHostedPlugin) {
+  editor->SetSkinFilePath(Skin("generic.xml"));
+  Audio::Plugin::IPluginEditor& view = editor->GetPluginEditor();
+  EXPECT_FALSE(view.Open(nullptr));
+  ASSERT_TRUE(view.Open(reinterpret_cast<void*>(std::uintptr_t{21})));
+  EXPECT_EQ(window->parent, 21u);
+  EXPECT_TRUE(window->shown);
+  EXPECT_EQ(window->openPath, Skin("generic.xml"));
+  EXPECT_EQ(window->variables["PLUGIN_NAME"], "Hosted EQ");
+  EXPECT_EQ(window->variables["PLUGIN_AUDIO_INPUTS_COUNT"], "2");
+  EXPECT_EQ(window->variables["PLUGIN_INPUT_PARAMS_COUNT"], "3");
+  EXPECT_EQ(window->variables["PLUGIN_OUTPUT_PARAMS_COUNT"], "0");
+  EXPECT_EQ(editor->GetEditedPlugin(), &plugin);
+
+  const Core::C2DSize size = view.GetSize();
+  EXPECT_EQ(size.width, 400);
+  EXPECT_EQ(size.height, 300);
+  EXPECT_EQ(&view.GetSizeEvents(), &editor->GetSizeChangedEvents());
+  const int parses = static_cast<int>(window->parsed.size());
+  view.Idle();
+  EXPECT_TRUE(window->queue.queued.empty()) << "idle does nothing";
+  EXPECT_TRUE(view.SetScaleFactor(1.0));
+  EXPECT_TRUE(window->queue.queued.empty()) << "the same scale";
+  EXPECT_TRUE(view.SetScaleFactor(2.0));
+  window->queue.Run();
+  EXPECT_EQ(window->openZoom, 2.0);
+  EXPECT_EQ(static_cast<int>(window->parsed.size()), parses + 1);
+  view.Close();
+  EXPECT_FALSE(window->IsCreated());
+  view.Close();
+  EXPECT_FALSE(window->IsCreated()) << "closing twice is harmless";
+}
+
+TEST_F(GenericPluginEditorTest, TheSamePathDoesNotReloadANewOneReloadsTheOpenEditor) {
+  editor->SetSkinFilePath(Skin("generic.xml"));
+  ASSERT_TRUE(editor->GetPluginEditor().Open(reinterpret_cast<void*>(std::uintptr_t{21})));
+  ASSERT_EQ(window->parsed.size(), 1u);
+  editor->SetSkinFilePath(Skin("generic.xml"));
+  EXPECT_TRUE(window->queue.queued.empty());
+  editor->SetSkinFilePath(Skin("other.xml"));
+  window->queue.Run();
+  EXPECT_EQ(window->openPath, Skin("other.xml"));
+  EXPECT_EQ(window->parsed.size(), 2u);
+
+  editor->GetPluginEditor().Close();
+  editor->SetSkinFilePath(Skin("generic.xml"));
+  EXPECT_TRUE(window->queue.queued.empty()) << "closed: taken at the next opening";
+  ASSERT_TRUE(editor->GetPluginEditor().Open(reinterpret_cast<void*>(std::uintptr_t{22})));
+  EXPECT_EQ(window->openPath, Skin("generic.xml"));
+}
+
+TEST_F(GenericPluginEditorTest, AnotherPluginReconnectsTheSameOneChangesNothing) {
+  editor->SetSkinFilePath(Skin("generic.xml"));
+  ASSERT_TRUE(editor->GetPluginEditor().Open(reinterpret_cast<void*>(std::uintptr_t{21})));
+  editor->SetEditedPlugin(&plugin);
+  EXPECT_TRUE(window->IsCreated()) << "the same plug-in: still open";
+
+  editor->SetEditedPlugin(nullptr);
+  EXPECT_FALSE(window->IsCreated()) << "disconnected";
+  EXPECT_EQ(editor->GetEditedPlugin(), nullptr);
+
+  CEditorlessPlugin other("Hosted Delay", 1, 5);
+  editor->SetEditedPlugin(&other);
+  ASSERT_TRUE(editor->GetPluginEditor().Open(reinterpret_cast<void*>(std::uintptr_t{23})));
+  EXPECT_EQ(window->variables["PLUGIN_NAME"], "Hosted Delay");
+  EXPECT_EQ(window->variables["PLUGIN_INPUT_PARAMS_COUNT"], "5");
+  editor.reset();
 }
 
 }  // namespace
