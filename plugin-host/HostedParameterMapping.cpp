@@ -281,6 +281,10 @@ void CLoadAudioPluginAction::OnMappingChanged() {
 
 void CLoadAudioPluginAction::OnAliveChanged() {
   const bool alive = IsAlive();
+  if (m_editorWindow && alive) {
+    PlaceEditorWindow();
+    m_editorWindow->Show(!m_showEditor || (m_echoGuard && m_showEditor->GetValue() != 0.0));
+  }
   for (CMappedParameter* mapped : m_mapped) mapped->SetActive(alive);
   if (m_mappingPending && alive) {
     m_mappingPending = false;

@@ -153,6 +153,11 @@ bool CLoadAudioPluginAction::Link(AppEngine::IAppModelConnect& connect) {
   if (m_showEditor) Subscribe(m_showEditor->GetValueChangedEvents(), m_showEditorChanged);
   if (m_hPosition) Subscribe(m_hPosition->GetValueChangedEvents(), m_positionChanged);
   if (m_vPosition) Subscribe(m_vPosition->GetValueChangedEvents(), m_positionChanged);
+  if (m_widget) {
+    Subscribe(m_widget->GetWindowChangedEvents(), m_widgetWindowChanged);
+    Subscribe(m_widget->GetCreatedEvents(), m_widgetCreated);
+    Subscribe(m_widget->GetDestroyedEvents(), m_widgetDestroyed);
+  }
   if (m_constProperty) BindPlugin();
   if (m_mapping) {
     if (!IsAlive()) {

@@ -109,6 +109,8 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   Plugin::IHostedPluginEditor* GetGenericEditor() const noexcept { return m_genericEditor.get(); }
   CPluginEditorWindow* GetEditorWindow() const noexcept { return m_editorWindow.get(); }
   void ShowEditorOrReportMissing(bool show, bool updateParameter);
+  // Opens the editor when it is not, then centres it over the skin's window in front.
+  void CenterEditor();
   void ToggleEditor();
   // The I/O window on a copy of the slot's map; a confirmed different map goes into a new value
   // made from the slot's saved state.
@@ -146,6 +148,11 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   void OnShowEditorChanged();
   void OnEditorPositionChanged();
   void OnEditorMoved();
+  // The skin widget's window changed, was created, was destroyed.
+  void OnWidgetWindowChanged();
+  void OnWidgetCreated();
+  void OnWidgetDestroyed();
+  void RaiseEditorWindow();
   void PlaceEditorWindow();
   void DropEditorWindow();
   void OnTrackUndoChanged();
@@ -249,6 +256,10 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
                                                              &CLoadAudioPluginAction::OnShowEditorChanged};
   Core::TCommand<CLoadAudioPluginAction> m_positionChanged{this,
                                                            &CLoadAudioPluginAction::OnEditorPositionChanged};
+  Core::TCommand<CLoadAudioPluginAction> m_widgetWindowChanged{
+      this, &CLoadAudioPluginAction::OnWidgetWindowChanged};
+  Core::TCommand<CLoadAudioPluginAction> m_widgetCreated{this, &CLoadAudioPluginAction::OnWidgetCreated};
+  Core::TCommand<CLoadAudioPluginAction> m_widgetDestroyed{this, &CLoadAudioPluginAction::OnWidgetDestroyed};
   bool m_writingPosition = false;
   CCapturePluginAsImpulseAction m_capture;
   System::IClipboard* m_systemClipboard = nullptr;

@@ -18,10 +18,7 @@ void CLoadAudioPluginAction::OpenEditorWindow() {
   m_editorWindow->Show(false);
   m_editorWindow->GetMoveEvents().RemoveListener(&m_editorMoved);
   m_editorWindow->ShowEditor(GetEditor(*plugin), &plugin->GetProductInfo(), m_widget);
-  if (m_alwaysOnTop && m_alwaysOnTop->GetValue() != 0.0)
-    m_editorWindow->SetTopMost();
-  else
-    m_editorWindow->BringToFront();
+  RaiseEditorWindow();
   PlaceEditorWindow();
   m_editorWindow->GetMoveEvents().AddListener(&m_editorMoved);
   const char* custom = m_customName ? m_customName->GetValue() : nullptr;
@@ -87,6 +84,45 @@ void CLoadAudioPluginAction::OnShowEditorChanged() {
     OpenEditorWindow();
   else if (m_editorWindow)
     m_editorWindow->Destroy();
+}
+
+void CLoadAudioPluginAction::RaiseEditorWindow() {
+  if (m_alwaysOnTop && m_alwaysOnTop->GetValue() != 0.0)
+    m_editorWindow->SetTopMost();
+  else
+    m_editorWindow->BringToFront();
+}
+
+void CLoadAudioPluginAction::CenterEditor() {
+  if (!m_editorWindow || !m_editorWindow->IsCreated()) ShowEditor(true, true);
+  if (!m_editorWindow || !m_editorWindow->IsCreated()) return;
+  GUI::CenterWindowOnOwner(*m_editorWindow);
+  RaiseEditorWindow();
+}
+
+// The skin moved to another top-level window (a host re-parenting its editor): the editor window
+// follows it as its owner.
+void CLoadAudioPluginAction::OnWidgetWindowChanged() {
+  if (IsEditorShown() && (!m_editorWindow || !m_editorWindow->IsCreated())) {
+    ShowEditor(true, true);
+    return;
+  }
+  if (!m_editorWindow || !m_editorWindow->IsCreated() || !m_widget || !m_widget->GetWindow()) return;
+  m_editorWindow->GetMoveEvents().RemoveListener(&m_editorMoved);
+  m_editorWindow->SetOwner(m_widget->GetWindow());
+  RaiseEditorWindow();
+  m_editorWindow->GetMoveEvents().AddListener(&m_editorMoved);
+  PlaceEditorWindow();
+  m_editorWindow->Show(IsAlive());
+}
+
+void CLoadAudioPluginAction::OnWidgetCreated() {
+  if (m_editorWindow && m_widget && IsEditorShown()) OpenEditorWindow();
+}
+
+// The show-editor parameter keeps its value: the editor comes back with the skin.
+void CLoadAudioPluginAction::OnWidgetDestroyed() {
+  if (m_editorWindow) m_editorWindow->Destroy();
 }
 
 void CLoadAudioPluginAction::DropEditorWindow() {

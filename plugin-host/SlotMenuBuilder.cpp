@@ -84,7 +84,7 @@ CSlotMenuItem CLoadAudioPluginAction::BuildMenu() const {
     if (value) AddPresets(menu, *plugin);
     if (m_property) items.push_back(Command("Cut", [self] { self->CutToClipboard(); }));
     if (m_copyPaste) items.push_back(Command("Copy", [self] { self->CopyToClipboard(); }));
-    if (m_showEditor) items.push_back(Command("Center Editor"));
+    if (m_showEditor) items.push_back(Command("Center Editor", [self] { self->CenterEditor(); }));
   }
   if (m_property) {
     if (assigned) items.push_back(Item::Separator());

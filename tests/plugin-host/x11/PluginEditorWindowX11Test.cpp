@@ -291,10 +291,109 @@ TEST_F(PluginEditorWindowX11, TheSlotsEditorWindowFollowsItsParameters) {
   EXPECT_FALSE(editorWindow->IsCreated());
 
   action.ShowEditor(true, true);
+  editorWindow->SetPosition({37, 41});
+  ASSERT_TRUE(Pump([&] { return h.GetValue() == 37.0; }));
   property.SetValue(Audio::PluginHost::CBuiltInPluginPropertyValue());
-  EXPECT_EQ(editorWindow->GetEditor(), nullptr) << "the editor is let go with its plug-in";
+  EXPECT_EQ(action.GetEditorWindow(), nullptr) << "an emptied slot drops its window";
+  EXPECT_GE(editor.closes, 3) << "the editor is let go with its plug-in";
+  EXPECT_EQ(h.GetValue(), 9999999.0) << "and the position stored for it";
+  EXPECT_EQ(v.GetValue(), 9999999.0);
+  EXPECT_EQ(show.GetValue(), 0.0);
   action.Unlink();
   EXPECT_EQ(action.GetEditorWindow(), nullptr);
+}
+
+Core::CEventProvider& Provider(Core::IEventProvider& events) {
+  return dynamic_cast<Core::CEventProvider&>(events);
+}
+
+// Another plug-in while the editor is shown gets its editor opened; the skin's liveness shows the
+// window; the skin widget's window changing, coming and going re-attaches, reopens and closes it;
+// "Center Editor" opens it when closed and centres it.
+TEST_F(PluginEditorWindowX11, TheSlotsWindowFollowsItsPluginTheSkinAndItsWidget) {
+  HostSkin::CSkinObjects skin;
+  auto& alive = skin.Param("alive", 0, 1, 1);
+  skin.Param("dsp.sample_rate", 0, 192000, 44100);
+  auto& property = skin.Property("dsp.input_property1");
+  auto& show = skin.Param("show", 0, 1, 0);
+  skin.Param("top", 0, 1, 1);
+  skin.SkinWidget<IWidget>(Host());
+  Audio::PluginHost::CLoadAudioPluginAction action(
+      nullptr, nullptr,
+      HostSkin::CAttributes{{"plugin_property_id", "dsp.input_property1"},
+                            {"plugin_show_editor_param_id", "show"},
+                            {"always_on_top_param_id", "top"}});
+  ASSERT_TRUE(action.Link(skin));
+  CFakeEditor first(user, nullptr, {240, 120}), second(user, nullptr, {200, 100});
+  auto plugin = std::make_unique<CEditorPlugin>();
+  plugin->editor = &first;
+  HostSkin::CSkinObjects::Load(property, std::move(plugin));
+  action.ShowEditor(true, true);
+  CPluginEditorWindow* editorWindow = action.GetEditorWindow();
+  ASSERT_NE(editorWindow, nullptr);
+  EXPECT_EQ(TransientFor(editorWindow->GetHandle()), WindowHandle());
+
+  plugin = std::make_unique<CEditorPlugin>();
+  plugin->editor = &second;
+  HostSkin::CSkinObjects::Load(property, std::move(plugin));
+  EXPECT_EQ(action.GetEditorWindow(), editorWindow) << "the window is kept";
+  EXPECT_EQ(editorWindow->GetEditor(), &second);
+  EXPECT_EQ(second.opens, 1) << "shown before: the new plug-in's editor opens";
+  EXPECT_TRUE(editorWindow->IsCreated());
+  EXPECT_EQ(FixedSize(editorWindow->GetHandle()).width, 200);
+
+  action.ShowEditor(false, true);
+  plugin = std::make_unique<CEditorPlugin>();
+  plugin->editor = &first;
+  HostSkin::CSkinObjects::Load(property, std::move(plugin));
+  EXPECT_FALSE(editorWindow->IsCreated()) << "hidden before: stays closed";
+  EXPECT_EQ(first.opens, 1);
+
+  // Not alive: opened hidden, shown once the skin lives again.
+  alive.SetValue(0.0);
+  action.ShowEditor(true, true);
+  ASSERT_TRUE(editorWindow->IsCreated());
+  EXPECT_FALSE(editorWindow->IsShown());
+  alive.SetValue(1.0);
+  EXPECT_TRUE(editorWindow->IsShown());
+  ASSERT_TRUE(Pump([&] { return IsNativeWindowVisible(editorWindow->GetHandle()); }));
+
+  // The widget going closes the window and keeps show-editor; coming back reopens it.
+  Provider(Host()->GetDestroyedEvents()).Notify();
+  EXPECT_FALSE(editorWindow->IsCreated());
+  EXPECT_EQ(show.GetValue(), 1.0);
+  Provider(Host()->GetCreatedEvents()).Notify();
+  EXPECT_TRUE(editorWindow->IsCreated());
+  EXPECT_EQ(first.opens, 3);
+  Provider(Host()->GetDestroyedEvents()).Notify();
+  Provider(Host()->GetWindowChangedEvents()).Notify();
+  ASSERT_TRUE(editorWindow->IsCreated()) << "a shown editor without its window is opened again";
+  EXPECT_EQ(first.opens, 4);
+  Provider(Host()->GetWindowChangedEvents()).Notify();
+  EXPECT_EQ(first.opens, 4) << "with its window: only re-attached";
+  EXPECT_EQ(TransientFor(editorWindow->GetHandle()), WindowHandle());
+  EXPECT_TRUE(editorWindow->IsShown());
+
+  // "Center Editor" from the menu.
+  const auto run = [&](const std::string& label) {
+    const Audio::PluginHost::CSlotMenuItem menu = action.BuildMenu();
+    const Audio::PluginHost::CSlotMenuItem* item = menu.Find(label);
+    if (!item || !item->command) return false;
+    item->command();
+    return true;
+  };
+  action.ShowEditor(false, true);
+  ASSERT_TRUE(run("Center Editor"));
+  ASSERT_TRUE(editorWindow->IsCreated()) << "closed: opened first";
+  EXPECT_EQ(show.GetValue(), 1.0);
+  editorWindow->SetPosition({3, 4});
+  ASSERT_TRUE(Pump([&] { return editorWindow->GetPosition().x == 3; }));
+  ASSERT_TRUE(run("Center Editor"));
+  ASSERT_TRUE(Pump([&] { return editorWindow->GetPosition().x == (400 - 240) / 2; }));
+  EXPECT_EQ(editorWindow->GetPosition().y, (300 - 120) / 2);
+  Settle();
+  ScreenShot("slot-editor-centred");
+  action.Unlink();
 }
 
 }  // namespace
