@@ -1,0 +1,239 @@
+// The bundle's editor in a host-style X window, used as a musician uses it: the main menu
+// opened from its button, the preset settings dialog chosen there, a MIDI assignment typed
+// and learnt from a controller the host sends, and the dialog confirmed. While a menu or a
+// dialog runs its loop on the host's thread, a second thread plays the user through xdotool.
+#include <cairo.h>
+#include <poll.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "testing/vst3/VST3TestFrame.h"
+#include "testing/vst3/VST3TestWindow.h"
+#include "tests/adapters/vst3/VST3BundleFixture.h"
+
+// After the test framework: X's macros clash with its names.
+#include <X11/Xlib.h>
+
+using namespace VST3BundleTesting;
+
+namespace {
+
+const std::string kData = std::string(VST3_TEST_BUNDLE) + "/Contents/x86_64-linux/SOLVARA VOCODER LITO data/";
+
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+  }
+  return out;
+}
+
+bool Xdotool(const std::string& arguments) { return std::system(("xdotool " + arguments).c_str()) == 0; }
+
+// Where the picture's opaque pixels stand in the host's pixels, or {-1, -1}.
+std::pair<int, int> Find(const std::string& picture, const std::vector<std::uint32_t>& pixels, int width,
+                         int height) {
+  cairo_surface_t* image = cairo_image_surface_create_from_png(picture.c_str());
+  std::pair<int, int> found{-1, -1};
+  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) return found;
+  const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+  const int stride = cairo_image_surface_get_stride(image) / 4;
+  const auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image));
+  std::vector<std::pair<int, std::uint32_t>> opaque;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if ((data[y * stride + x] >> 24) == 0xFF)
+        opaque.emplace_back(y * width + x, data[y * stride + x] & 0xFFFFFF);
+  cairo_surface_destroy(image);
+  for (int oy = 0; oy + h <= height && found.first < 0; ++oy)
+    for (int ox = 0; ox + w <= width && found.first < 0; ++ox) {
+      bool all = !opaque.empty();
+      for (const auto& [at, colour] : opaque)
+        if (pixels[std::size_t(oy * width + ox + at)] != colour) {
+          all = false;
+          break;
+        }
+      if (all) found = {ox, oy};
+    }
+  return found;
+}
+
+// The user at the display: its own connection hears every top-level window mapped.
+class CUser {
+ public:
+  CUser() : m_display(XOpenDisplay(nullptr)) {
+    if (!m_display) return;
+    XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
+    XSync(m_display, False);
+  }
+  ~CUser() {
+    if (m_display) XCloseDisplay(m_display);
+  }
+  // The next top-level window mapped: a pop-up menu (override-redirect) or a framed window;
+  // 0 when none comes within the time.
+  Window NextMapped(bool popup, int timeoutMs = 10000) {
+    for (int waited = 0; waited < timeoutMs;) {
+      while (XPending(m_display)) {
+        XEvent event;
+        XNextEvent(m_display, &event);
+        if (event.type == MapNotify && bool(event.xmap.override_redirect) == popup) return event.xmap.window;
+      }
+      pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
+      if (poll(&fd, 1, 100) == 0) waited += 100;
+    }
+    return 0;
+  }
+  // Waits for the window to go; false when it stays.
+  bool Unmapped(Window window, int timeoutMs = 10000) {
+    for (int waited = 0; waited < timeoutMs;) {
+      while (XPending(m_display)) {
+        XEvent event;
+        XNextEvent(m_display, &event);
+        if ((event.type == UnmapNotify && event.xunmap.window == window) ||
+            (event.type == DestroyNotify && event.xdestroywindow.window == window))
+          return true;
+      }
+      pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
+      if (poll(&fd, 1, 100) == 0) waited += 100;
+    }
+    return false;
+  }
+  // The window's origin on the screen.
+  std::pair<int, int> Origin(Window window) {
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+    return {x, y};
+  }
+
+ private:
+  Display* m_display;
+};
+
+class VST3EditorDialogsX11Test : public VST3BundleTest {
+ protected:
+  bool PumpUntil(VST3TestHost::CPlugFrame& frame, const std::function<bool()>& done, int rounds = 300) {
+    for (int i = 0; i < rounds; ++i) {
+      if (done()) return true;
+      frame.Poll(10);
+    }
+    return done();
+  }
+  static void Shot(const char* name) {
+    if (const char* dir = std::getenv("WEXEL_SCREENSHOT_DIR"))
+      Output("import -window root '" + std::string(dir) + "/" + name + ".png'");
+  }
+};
+
+TEST_F(VST3EditorDialogsX11Test, MainMenuOpensThePresetSettingsWhoseConfirmedEditsReachThePluginState) {
+  auto plugin = NewPlugin();
+  ASSERT_TRUE(plugin->Start(kRate, kBlock));
+  IPlugView* view = plugin->Controller()->createView(ViewType::kEditor);
+  ASSERT_NE(view, nullptr);
+  auto* frame = new VST3TestHost::CPlugFrame();
+  ViewRect size;
+  ASSERT_EQ(view->getSize(&size), kResultOk);
+  ASSERT_EQ(view->setFrame(frame), kResultOk);
+  const int w = size.getWidth(), h = size.getHeight();
+  CHostWindow host(w, h);
+  ASSERT_TRUE(host.IsOpen());
+  ASSERT_EQ(view->attached(reinterpret_cast<void*>(host.Id()), kPlatformTypeX11EmbedWindowID), kResultOk);
+  std::pair<int, int> button{-1, -1};
+  PumpUntil(*frame, [&] {
+    const std::vector<std::uint32_t> pixels = host.Pixels(w, h);
+    if (!pixels.empty()) button = Find(kData + "Skins/images/button_menu_1x.png", pixels, w, h);
+    return button.first >= 0;
+  });
+  ASSERT_GE(button.first, 0) << "the menu button is drawn";
+
+  CUser user;
+  std::atomic<bool> done{false};
+  std::string properties;
+  bool menuShown = false, closed = false;
+  std::thread script([&] {
+    const Window menu = user.NextMapped(true);
+    if (menu) {
+      menuShown = true;
+      Shot("editor-main-menu");
+      // From the bottom: "About", "Global Settings...", "Preset Settings...".
+      Xdotool("key Up Up Up Return");
+      const Window dialog = user.NextMapped(false);
+      if (dialog) {
+        properties =
+            Output("xprop -id " + std::to_string(dialog) + " WM_TRANSIENT_FOR _NET_WM_STATE WM_NAME");
+        Shot("editor-settings-general");
+        const auto [x, y] = user.Origin(dialog);
+        // The first tab's header, then the next page by its arrow key.
+        Xdotool("mousemove " + std::to_string(x + 20) + " " + std::to_string(y + 12) + " click 1 key Right");
+        const auto at = [&](int cx, int cy) {
+          return "mousemove " + std::to_string(x + cx) + " " + std::to_string(y + cy) + " ";
+        };
+        // The page's controls where the default font puts them: "Use global setting" off,
+        // then in the "OUTPUT GAIN" row MIDI on and channel 3.
+        Xdotool(at(31, 41) + "click 1 " + at(196, 219) + "click 1 " + at(256, 220) +
+                "click 1 key End BackSpace BackSpace 3 Return");
+        Shot("editor-settings-input");
+        // "Ok", where the dialog's fixed layout puts it.
+        Xdotool(at(595, 561) + "click 1");
+        closed = user.Unmapped(dialog);
+      }
+    }
+    done = true;
+  });
+  Xdotool("mousemove --window " + std::to_string(host.Id()) + " " + std::to_string(button.first + 8) + " " +
+          std::to_string(button.second + 8) + " click 1");
+  PumpUntil(
+      *frame, [&] { return done.load(); }, 3000);
+  script.join();
+  ASSERT_TRUE(menuShown) << "the button opens the main menu";
+  // Over the window the editor lives in, modal, titled for the preset.
+  char hostId[32];
+  std::snprintf(hostId, sizeof hostId, "0x%lx", host.Id());
+  EXPECT_NE(properties.find(std::string("WM_TRANSIENT_FOR(WINDOW): window id # ") + hostId),
+            std::string::npos)
+      << properties;
+  EXPECT_NE(properties.find("_NET_WM_STATE(ATOM) = _NET_WM_STATE_MODAL"), std::string::npos) << properties;
+  EXPECT_NE(properties.find("SOLVARA VOCODER LITO Current Preset Settings"), std::string::npos) << properties;
+
+  EXPECT_TRUE(closed) << "\"Ok\" closes the dialog";
+
+  // The preset now has its own input assignments, OUTPUT GAIN on controller 1 of channel 3.
+  std::vector<char> chunk;
+  ASSERT_EQ(plugin->GetState(chunk), kResultOk);
+  const std::string state(chunk.data() + 4);
+  EXPECT_NE(state.find("MIDIInputDefault=\"0\""), std::string::npos) << state;
+  const std::size_t at = state.find("<setting1 ");
+  ASSERT_NE(at, std::string::npos) << state;
+  const std::string gain = state.substr(at, state.find('>', at) - at);
+  EXPECT_NE(gain.find("channel=\"3\""), std::string::npos) << gain;
+  EXPECT_NE(gain.find("midiEnabled=\"1\""), std::string::npos) << gain;
+
+  // And the host's controller 1 on that channel moves the parameter.
+  Blocks blocks;
+  const ParamID cc = ParamID(kInputs + kOutputs + 17 + 2 * 130 + 1);
+  EXPECT_TRUE(PumpUntil(
+      *frame,
+      [&] {
+        CParameterChanges changes;
+        changes.Add(cc, 0, 1.0);
+        blocks.Run(*plugin, kBlock, &changes);
+        return plugin->Controller()->getParamNormalized(kOutputGain) == 1.0;
+      },
+      500));
+
+  EXPECT_EQ(view->removed(), kResultOk);
+  view->setFrame(nullptr);
+  view->release();
+  frame->release();
+  plugin.reset();
+}
+
+}  // namespace
