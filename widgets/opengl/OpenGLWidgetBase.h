@@ -40,6 +40,9 @@ class TOpenGLWidgetBase : public TWidget {
   int GetSamples() const noexcept { return m_format.samples; }
 
   void HandleNativeEvent(INativeEvent& event) override;
+  // The OpenGL double buffer takes the place of any back buffer asked for (a skin's
+  // "offscreen_type"): a window served from a back buffer would never paint itself.
+  void SetDoubleBuffering(int /*mode*/) override { TWidget::SetDoubleBuffering(0); }
 
  protected:
   virtual void InitializeGL() {}
