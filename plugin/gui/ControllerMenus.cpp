@@ -9,6 +9,7 @@
 #include "plugin/gui/ControllerSettingsHost.h"
 #include "plugin/gui/MIDISetupCommands.h"
 #include "plugin/gui/MainMenu.h"
+#include "plugin/gui/SkinHostWindow.h"
 
 namespace Wexel::Audio::Plugin {
 
@@ -73,6 +74,8 @@ void CAudioPluginSkinGUI::DisplayAbout() {
   if (paths && *paths->GetAboutFile() && System::FileExists(paths->GetAboutFile())) {
     AppEngine::CGUISkinAboutDialog about(paths->GetAboutFile(),
                                          m_choice.GetSkinZoom() * m_choice.GetHostScale());
+    // Without them its buttons, the one that closes it among them, would not be made.
+    AddEditorSkinElements(about.GetSkinWidget().GetFactory().GetHandler());
     if (product) about.SetProductInfo(*product);
     about.AddVariable("SKIN_NAME", skinName.empty() ? "No Name" : skinName.c_str());
     about.AddVariable("SKIN_AUTHOR", skin.author.empty() ? "Unknown" : skin.author.c_str());

@@ -8,6 +8,7 @@
 #include "appengine/document/SkinModel.h"
 #include "appengine/document/SkinModelExposure.h"
 #include "appengine/skinui/CustomWidget.h"
+#include "appengine/skinui/SkinUIElementsHandler.h"
 #include "appengine/skinui/SkinUIHost.h"
 #include "core/CaptureObject.h"
 #include "core/EventProvider.h"
@@ -75,5 +76,8 @@ class ISkinHostWindow {
 
 // The skin widget under X.
 std::unique_ptr<ISkinHostWindow> CreateSkinWidgetHost();
+// The elements the editor's skins are made of beyond the skin engine's own (the parameter
+// controls, the data displays and the OpenGL views); the About box's skin gets them too.
+void AddEditorSkinElements(AppEngine::CSkinUIElementsHandler& handler);
 
 }  // namespace Wexel::Audio::Plugin

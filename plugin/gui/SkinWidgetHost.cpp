@@ -32,11 +32,7 @@ class CSkinStateRecord : public Serialization::ISerializable {
 
 class CSkinWidgetHost : public ISkinHostWindow {
  public:
-  CSkinWidgetHost() {
-    DataModel::GUIWidgets::AddControlElements(m_skin.GetFactory().GetHandler());
-    DataModel::GUIWidgets::AddDisplayElements(m_skin.GetFactory().GetHandler());
-    DataModel::GUIWidgets::AddOpenGLElements(m_skin.GetFactory().GetHandler());
-  }
+  CSkinWidgetHost() { AddEditorSkinElements(m_skin.GetFactory().GetHandler()); }
   bool IsCreated() override { return m_skin.IsCreated(); }
   bool CreateInParent(GUI::NativeHandle parent) override { return m_skin.CreateInParent(parent); }
   void Reparent(GUI::NativeHandle parent) override {
@@ -96,5 +92,11 @@ class CSkinWidgetHost : public ISkinHostWindow {
 }  // namespace
 
 std::unique_ptr<ISkinHostWindow> CreateSkinWidgetHost() { return std::make_unique<CSkinWidgetHost>(); }
+
+void AddEditorSkinElements(AppEngine::CSkinUIElementsHandler& handler) {
+  DataModel::GUIWidgets::AddControlElements(handler);
+  DataModel::GUIWidgets::AddDisplayElements(handler);
+  DataModel::GUIWidgets::AddOpenGLElements(handler);
+}
 
 }  // namespace Wexel::Audio::Plugin

@@ -1,6 +1,8 @@
 // The bundle's editor view in a host-style X window: the platform types it takes, its size before
 // it is attached, the editor embedded as a child of the host's window and drawn there, host
-// automation reaching the knobs, size changes told to the frame, and nothing left behind.
+// automation reaching the knobs, size changes told to the frame, and nothing left behind; every
+// knob dragged with the pointer as one edit for the host, and the About box opened from its
+// button and closed by a click.
 #include <cairo.h>
 
 #include <algorithm>
@@ -17,11 +19,14 @@ using namespace VST3BundleTesting;
 
 namespace {
 
+std::string SkinPicture(const std::string& name) {
+  return std::string(VST3_TEST_BUNDLE) + "/Contents/x86_64-linux/SOLVARA VOCODER LITO data/Skins/images/" +
+         name;
+}
+
 // The default skin's background picture at a pixel (0 when it does not read).
 std::uint32_t BackgroundAt(int x, int y) {
-  const std::string path = std::string(VST3_TEST_BUNDLE) +
-                           "/Contents/x86_64-linux/SOLVARA VOCODER LITO data/Skins/images/background_1x.png";
-  cairo_surface_t* picture = cairo_image_surface_create_from_png(path.c_str());
+  cairo_surface_t* picture = cairo_image_surface_create_from_png(SkinPicture("background_1x.png").c_str());
   std::uint32_t colour = 0;
   if (cairo_surface_status(picture) == CAIRO_STATUS_SUCCESS && x < cairo_image_surface_get_width(picture) &&
       y < cairo_image_surface_get_height(picture)) {
@@ -33,6 +38,57 @@ std::uint32_t BackgroundAt(int x, int y) {
   return colour;
 }
 
+struct Point {
+  int x = -1, y = -1;
+};
+
+// A PNG as cairo reads it: premultiplied 0xAARRGGBB, row by row (empty when it does not read).
+std::vector<std::uint32_t> ReadPicture(const std::string& path, int& width, int& height) {
+  cairo_surface_t* picture = cairo_image_surface_create_from_png(path.c_str());
+  std::vector<std::uint32_t> pixels;
+  width = height = 0;
+  if (cairo_surface_status(picture) == CAIRO_STATUS_SUCCESS) {
+    width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
+    for (int y = 0; y < height; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(picture) +
+                                                               y * cairo_image_surface_get_stride(picture));
+      pixels.insert(pixels.end(), row, row + width);
+    }
+  }
+  cairo_surface_destroy(picture);
+  return pixels;
+}
+
+// Where one of the skin's pictures is drawn in the window at 1x: the place where the picture
+// laid over the skin's background differs least from the window, counting its solid pixels.
+Point FindPicture(const std::vector<std::uint32_t>& window, int width, int height, const std::string& name) {
+  int w = 0, h = 0, bw = 0, bh = 0;
+  const std::vector<std::uint32_t> picture = ReadPicture(SkinPicture(name), w, h);
+  const std::vector<std::uint32_t> background = ReadPicture(SkinPicture("background_1x.png"), bw, bh);
+  Point best;
+  if (picture.empty() || bw < width || bh < height) return best;
+  const auto channel = [](std::uint32_t c, int shift) { return int((c >> shift) & 0xFF); };
+  long long bestCost = -1;
+  for (int y = 0; y + h <= height; ++y)
+    for (int x = 0; x + w <= width; ++x) {
+      long long cost = 0;
+      for (int py = 0; py < h && (bestCost < 0 || cost < bestCost); ++py)
+        for (int px = 0; px < w; ++px) {
+          const std::uint32_t source = picture[std::size_t(py * w + px)];
+          const int alpha = channel(source, 24);
+          if (alpha < 128) continue;
+          const std::uint32_t under = background[std::size_t((y + py) * bw + x + px)];
+          const std::uint32_t seen = window[std::size_t((y + py) * width + x + px)];
+          for (int shift : {0, 8, 16}) {
+            const int expected = channel(source, shift) + (255 - alpha) * channel(under, shift) / 255;
+            cost += std::abs(channel(seen, shift) - expected);
+          }
+        }
+      if (bestCost < 0 || cost < bestCost) bestCost = cost, best = {x + w / 2, y + h / 2};
+    }
+  return best;
+}
+
 class VST3EditorX11Test : public VST3BundleTest {
  protected:
   bool PumpUntil(VST3TestHost::CPlugFrame& frame, const std::function<bool()>& done, int rounds = 300) {
@@ -42,6 +98,62 @@ class VST3EditorX11Test : public VST3BundleTest {
     }
     return done();
   }
+  // The pointer moved or pressed by xdotool, then the editor served a few rounds.
+  void Pointer(VST3TestHost::CPlugFrame& frame, const std::string& action) {
+    ASSERT_EQ(std::system(("xdotool " + action).c_str()), 0) << action;
+    PumpUntil(
+        frame, [] { return false; }, 5);
+  }
+  // The editor attached to a host window of its size and painted there.
+  void Open() {
+    plugin = NewPlugin();
+    ASSERT_TRUE(plugin->Start(kRate, kBlock));
+    view = plugin->Controller()->createView(ViewType::kEditor);
+    ASSERT_NE(view, nullptr);
+    frame = new VST3TestHost::CPlugFrame();
+    ViewRect size;
+    ASSERT_EQ(view->getSize(&size), kResultOk);
+    width = size.getWidth(), height = size.getHeight();
+    ASSERT_EQ(view->setFrame(frame), kResultOk);
+    host = std::make_unique<CHostWindow>(width, height);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(host->Id()), kPlatformTypeX11EmbedWindowID), kResultOk);
+    // The window is blank before the skin's first paint, whose background shows in its corner.
+    const std::uint32_t panel = BackgroundAt(2, height - 2);
+    ASSERT_TRUE(PumpUntil(*frame, [&] {
+      const std::vector<std::uint32_t> pixels = host->Pixels(width, height);
+      return !pixels.empty() && pixels[std::size_t(width * (height - 2) + 2)] == panel;
+    })) << "the editor paints its window";
+  }
+  void TearDown() override {
+    if (view) {
+      view->removed();
+      view->setFrame(nullptr);
+      view->release();
+    }
+    if (frame) frame->release();
+    plugin.reset();
+    host.reset();
+  }
+  // Pixels after the host set a parameter, once they changed from before (or after a while).
+  std::vector<std::uint32_t> Automate(ParamID id, ParamValue value,
+                                      const std::vector<std::uint32_t>& before) {
+    plugin->Controller()->setParamNormalized(id, value);
+    std::vector<std::uint32_t> after;
+    PumpUntil(
+        *frame,
+        [&] {
+          after = host->Pixels(width, height);
+          return after != before;
+        },
+        100);
+    return after;
+  }
+
+  std::unique_ptr<CPlugin> plugin;
+  IPlugView* view = nullptr;
+  VST3TestHost::CPlugFrame* frame = nullptr;
+  std::unique_ptr<CHostWindow> host;
+  int width = 0, height = 0;
 };
 
 TEST_F(VST3EditorX11Test, EditorEmbedsInTheHostWindowFollowsAutomationAndLeavesNothing) {
@@ -148,6 +260,86 @@ TEST_F(VST3EditorX11Test, EditorEmbedsInTheHostWindowFollowsAutomationAndLeavesN
   frame->release();
   plugin.reset();
   EXPECT_TRUE(host.Children().empty()) << "no X window left";
+}
+
+TEST_F(VST3EditorX11Test, EveryKnobDraggedIsOneEditOfItsParameter) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  IEditController* controller = plugin->Controller();
+  int knobs = 0;
+  for (int32 index = 0; index < kInputs; ++index) {
+    ParameterInfo info{};
+    ASSERT_EQ(controller->getParameterInfo(index, info), kResultOk);
+    // Switches, lists and the bypass button take clicks, not drags.
+    if (info.stepCount != 0 || (info.flags & ParameterInfo::kIsReadOnly)) continue;
+    SCOPED_TRACE(Text(info.title));
+    ++knobs;
+    // The knob is where the host's automation from its top to its bottom changed the picture.
+    const std::vector<std::uint32_t> top = Automate(info.id, 1.0, host->Pixels(width, height));
+    const std::vector<std::uint32_t> bottom = Automate(info.id, 0.0, top);
+    int left = width, right = -1, upper = height, lower = -1;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (top[std::size_t(y * width + x)] != bottom[std::size_t(y * width + x)]) {
+          left = std::min(left, x), right = std::max(right, x), upper = std::min(upper, y),
+          lower = std::max(lower, y);
+        }
+    ASSERT_GE(right, left) << "the knob shows its parameter";
+    // Its value text lies under it: the upper third of what changed is the knob.
+    const int x = (left + right) / 2, y = upper + (lower - upper) / 3;
+    plugin->Handler().ClearCalls();
+    Pointer(*frame, "mousemove " + std::to_string(x) + " " + std::to_string(y));
+    Pointer(*frame, "mousedown 1");
+    for (int step = 1; step <= 2; ++step)
+      Pointer(*frame, "mousemove " + std::to_string(x) + " " + std::to_string(y - 20 * step));
+    Pointer(*frame, "mouseup 1");
+    int begins = 0, performs = 0, ends = 0, others = 0;
+    ParamValue last = 0;
+    for (const auto& call : plugin->Handler().Calls()) {
+      if (call.kind != CComponentHandler::kBegin && call.kind != CComponentHandler::kPerform &&
+          call.kind != CComponentHandler::kEnd)
+        continue;
+      if (call.id != info.id) {
+        ++others;
+        continue;
+      }
+      begins += call.kind == CComponentHandler::kBegin;
+      ends += call.kind == CComponentHandler::kEnd;
+      if (call.kind == CComponentHandler::kPerform) ++performs, last = call.value;
+    }
+    EXPECT_EQ(begins, 1);
+    EXPECT_GT(performs, 0);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(others, 0) << "no other parameter moved";
+    EXPECT_GT(last, 0.0) << "dragged up from its bottom";
+  }
+  EXPECT_GE(knobs, 8);
+}
+
+TEST_F(VST3EditorX11Test, TheAboutBoxOpensFromItsButtonAndAClickClosesIt) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  const Point about = FindPicture(host->Pixels(width, height), width, height, "button_about_1x.png");
+  ASSERT_GE(about.x, 0);
+  // The box is modal: the editor's loop runs inside it until it closes, so the click that closes
+  // it comes from another thread, once the box's window is there.
+  int closer = -1;
+  std::thread closing([&] {
+    closer = std::system(
+        "timeout 20 xdotool search --sync --onlyvisible --name '^About SOLVARA' "
+        "mousemove --window %1 40 40 click 1 >/dev/null");
+  });
+  Pointer(*frame, "mousemove " + std::to_string(about.x) + " " + std::to_string(about.y));
+  Pointer(*frame, "click 1");
+  // The About action runs from the editor's queue: these rounds open the box and wait in it.
+  PumpUntil(
+      *frame, [] { return false; }, 50);
+  closing.join();
+  EXPECT_EQ(closer, 0) << "the About box opened";
+  EXPECT_NE(std::system("xdotool search --onlyvisible --name '^About SOLVARA' >/dev/null"), 0)
+      << "and closed";
+  // Served again: a knob still follows the host.
+  const std::vector<std::uint32_t> before = host->Pixels(width, height);
+  const ParamValue gain = plugin->Controller()->getParamNormalized(kOutputGain);
+  EXPECT_NE(Automate(kOutputGain, gain > 0.5 ? 0.0 : 1.0, before), before) << "the editor is served again";
 }
 
 }  // namespace
