@@ -287,7 +287,7 @@ void CAudioPluginInternalsBase::OnMIDIOutChanged() {
 CAudioPluginInternalsBase::~CAudioPluginInternalsBase() {
   Shutdown();
   // The core is the GUI object's one owner: the editor layer never deletes it.
-  delete m_gui;
+  if (m_gui) m_gui->Release();
   m_gui = nullptr;
   if (m_filter) delete m_filter;
   m_filter = nullptr;

@@ -47,12 +47,6 @@
 
 namespace Wexel::Audio::Plugin {
 
-class IConnectNotify {
- public:
-  virtual void SetConnected(bool connected) = 0;
-  virtual ~IConnectNotify() = default;
-};
-
 // The adapter's side of an instance: told when output parameters were refreshed
 // outside a block (the idle tick), so that it can publish them to its host.
 class IHostConnection {

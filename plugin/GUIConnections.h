@@ -27,10 +27,16 @@ namespace Wexel::Audio::Plugin {
 
 class IAudioPluginModel;
 class ICustomPropertyFactory;
-class IConnectNotify;
 class ICpuMeter;
 
 using DataModel::ICustomPropertyInitFactory;
+
+// The core's editor switch: on while an editor window is there.
+class IConnectNotify {
+ public:
+  virtual void SetConnected(bool connected) = 0;
+  virtual ~IConnectNotify() = default;
+};
 
 using IParamValueList = Containers::IVector<DataModel::ICaptureParam>;
 using IInputStringFactoryList =

@@ -20,13 +20,20 @@ CConstMIDICCMessageTimerProxy::CConstMIDICCMessageTimerProxy(IConstMIDICCMessage
 }
 
 CConstMIDICCMessageTimerProxy::~CConstMIDICCMessageTimerProxy() {
-  m_source->GetReceivedEvents().RemoveListener(&m_receivedListener);
-  m_source->GetChangedEvents().RemoveListener(&m_changedListener);
+  Detach();
   m_timers->RemoveTimer(m_timerCommand, true);
   m_timerCommand = nullptr;
 }
 
+void CConstMIDICCMessageTimerProxy::Detach() {
+  if (!m_source) return;
+  m_source->GetReceivedEvents().RemoveListener(&m_receivedListener);
+  m_source->GetChangedEvents().RemoveListener(&m_changedListener);
+  m_source = nullptr;
+}
+
 void CConstMIDICCMessageTimerProxy::OnTimer() {
+  if (!m_source) return;
   const bool received = m_received.exchange(false, std::memory_order_acq_rel);
   const bool changed = m_changed.exchange(false, std::memory_order_acq_rel);
   // Taken after the flags: a message stored meanwhile sets them again for the next tick.

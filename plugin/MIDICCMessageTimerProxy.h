@@ -32,6 +32,9 @@ class CConstMIDICCMessageTimerProxy : public virtual IConstMIDICCMessage, public
   Core::IEventProvider& GetChangedEvents() override { return m_changedEvents; }
   Core::IEventProvider& GetReceivedEvents() override { return m_receivedEvents; }
 
+  // Lets the source go before it is freed: the last message stays, no new one comes.
+  void Detach();
+
   // Below 10 ms counts as 10 ms; the timer is replaced also for the same period.
   void SetRefreshTime(int milliseconds) override;
   int GetRefreshTime() override { return m_refreshMs; }

@@ -43,6 +43,9 @@ class IPluginGUI : public virtual Serialization::ISerializable {
   // Around every read of a plug-in state, from any thread.
   virtual void BeginStateLoad() = 0;
   virtual void EndStateLoad() = 0;
+  // How the owner ends the object. One that runs a nested loop on this thread (a box, a
+  // dialog, a menu) goes once that loop has returned, so that no frame returns into it.
+  virtual void Release() { delete this; }
   virtual ~IPluginGUI() = default;
 };
 

@@ -8,6 +8,7 @@
 #include "core/FileUtilities.h"
 #include "core/Ownership.h"
 #include "core/SpecialFolders.h"
+#include "core/ThreadLater.h"
 #include "gui/dialogs/Menu.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/NativeWindowFunctions.h"
@@ -50,6 +51,7 @@ class CNotifyCommand : public Core::INotify {
 
 void CAudioPluginSkinGUI::CGuardedDialogs::ShowError(GUI::NativeHandle owner, const char* text,
                                                      const char* title) {
+  if (m_owner.IsLeaving()) return;
   ++m_depth;
   m_inner.ShowError(owner, text, title);
   Leave();
@@ -64,23 +66,32 @@ void CAudioPluginSkinGUI::CGuardedDialogs::ShowInfo(GUI::NativeHandle owner, con
 
 bool CAudioPluginSkinGUI::CGuardedDialogs::ChooseFile(GUI::NativeHandle owner, const CFileChoice& choice,
                                                       std::string& path) {
+  if (m_owner.IsLeaving()) return false;
   ++m_depth;
   const bool chosen = m_inner.ChooseFile(owner, choice, path);
+  const bool dropped = m_owner.IsLeaving() || m_owner.m_connectPending;
   Leave();
-  return chosen && !m_owner.m_closePending && !m_owner.m_connectPending;
+  return chosen && !dropped;
 }
 
 void CAudioPluginSkinGUI::CGuardedDialogs::RunLoop(const std::function<void()>& loop) {
+  if (m_owner.IsLeaving()) return;
   ++m_depth;
   loop();
   Leave();
 }
 
 // The deferred calls run after the command that opened the loop has finished with the window
-// and the connections.
+// and the connections; a release only once every frame of the controller has returned.
 void CAudioPluginSkinGUI::CGuardedDialogs::Leave() {
-  if (--m_depth == 0 && (m_owner.m_closePending || m_owner.m_connectPending))
-    m_owner.PostToEditor([owner = &m_owner] { owner->RunDeferred(); });
+  if (--m_depth != 0) return;
+  CAudioPluginSkinGUI* owner = &m_owner;
+  if (owner->m_releasePending) {
+    // Without a queue to run it the controller is kept: a leak, not a crash.
+    System::RunLaterOnThisThread([owner] { delete owner; });
+  } else if (owner->m_closePending || owner->m_connectPending) {
+    owner->PostToEditor([owner] { owner->RunDeferred(); });
+  }
 }
 
 // ---- Construction
@@ -104,6 +115,8 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(std::unique_ptr<ISkinHostWindow> host, 
       m_choice(*this, m_dialogs, m_modified, m_moduleDataFolder),
       m_presets(*this, m_dialogs, m_modified, m_clipboard, &m_host->GetTimers(), m_lock) {
   m_host->GetStateModifiedEvents().AddListener(&m_stateModified);
+  m_host->GetCreatedEvents().AddListener(&m_windowCreated);
+  m_host->GetDestroyedEvents().AddListener(&m_windowDestroyed);
   AddSettingsActions();
   AddAsyncAction("OpenMenu", [this] { OpenMainMenu(); });
   AddAsyncAction("Presets", [this] { OpenPresetsMenu(); });
@@ -130,6 +143,12 @@ CAudioPluginSkinGUI::~CAudioPluginSkinGUI() {
   ApplyConnections(nullptr);
   CloseNow();
   m_host->CloseSkin();
+  m_host->GetCreatedEvents().RemoveListener(&m_windowCreated);
+  m_host->GetDestroyedEvents().RemoveListener(&m_windowDestroyed);
+}
+
+void CAudioPluginSkinGUI::SwitchEditor(bool on) {
+  if (IConnectNotify* editorSwitch = m_connections.GetConnectNotify()) editorSwitch->SetConnected(on);
 }
 
 void CAudioPluginSkinGUI::AddAsyncAction(const char* name, std::function<void()> run) {
@@ -179,9 +198,52 @@ void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connection
   if (m_dialogs.IsRunning()) {
     m_pendingConnections = connections;
     m_connectPending = true;
+    if (!connections) LeaveDuringLoop();
     return;
   }
   ApplyConnections(connections);
+}
+
+void CAudioPluginSkinGUI::Release() {
+  {
+    System::CLockScope lock(m_lock);
+    if (m_dialogs.IsRunning()) {
+      m_releasePending = true;
+      LeaveDuringLoop();
+      LeaveCore();
+      return;
+    }
+  }
+  delete this;
+}
+
+void CAudioPluginSkinGUI::LeaveDuringLoop() { m_dialogs.CloseOpen(m_host->GetHandle()); }
+
+// The core is freed before the loop returns: nothing of the controller may reach it after.
+void CAudioPluginSkinGUI::LeaveCore() {
+  if (m_listenedModel) {
+    m_listenedModel->GetFirstEvents().RemoveListener(&m_firstHandler);
+    m_listenedModel->GetSecondEvents().RemoveListener(&m_secondHandler);
+    m_listenedModel = nullptr;
+  }
+  if (m_listenedHistory) {
+    m_listenedHistory->GetUndoStateEvents().RemoveListener(&m_historyEnables);
+    m_listenedHistory->GetRedoStateEvents().RemoveListener(&m_historyEnables);
+    m_listenedHistory = nullptr;
+  }
+  if (m_lastMessage) m_lastMessage->Detach();
+  if (m_guiRefresh) m_host->GetTimers().RemoveTimer(m_guiRefresh, false);
+  m_guiRefresh = nullptr;
+  // The skin's values over the core's objects let go of them; its widgets stay until the
+  // deferred deletion, since some of them are on the stack now.
+  if (AppEngine::ISkinModel* model = m_host->GetSkinModel()) model->Disconnect();
+  m_host->EnableModel(false);
+  m_presets.SetConnections(nullptr);
+  m_choice.SetConnections(nullptr);
+  m_settings->SetConnections(nullptr);
+  m_connections.CopyFrom(nullptr);
+  m_connected = false;
+  m_pendingConnections = nullptr;
 }
 
 void CAudioPluginSkinGUI::Disconnect() {
@@ -226,10 +288,17 @@ void CAudioPluginSkinGUI::ConnectItems() {
     m_listenedModel = model;
   }
   if (Serialization::IHistoryManager* history = m_connections.GetHistory()) {
-    m_undo = std::make_unique<CMenuCommand>(
-        "Undo", history->CanUndo(), [this, history] { PostToEditor([history] { history->Undo(); }); });
-    m_redo = std::make_unique<CMenuCommand>(
-        "Redo", history->CanRedo(), [this, history] { PostToEditor([history] { history->Redo(); }); });
+    // The history is looked up when the step runs: the core may have gone meanwhile.
+    m_undo = std::make_unique<CMenuCommand>("Undo", history->CanUndo(), [this] {
+      PostToEditor([this] {
+        if (m_listenedHistory) m_listenedHistory->Undo();
+      });
+    });
+    m_redo = std::make_unique<CMenuCommand>("Redo", history->CanRedo(), [this] {
+      PostToEditor([this] {
+        if (m_listenedHistory) m_listenedHistory->Redo();
+      });
+    });
     history->GetUndoStateEvents().AddListener(&m_historyEnables);
     history->GetRedoStateEvents().AddListener(&m_historyEnables);
     m_listenedHistory = history;
@@ -284,6 +353,7 @@ void CAudioPluginSkinGUI::Close() {
   System::CLockScope lock(m_lock);
   if (m_dialogs.IsRunning()) {
     m_closePending = true;
+    LeaveDuringLoop();
     return;
   }
   CloseNow();

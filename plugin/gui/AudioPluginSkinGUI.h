@@ -62,6 +62,9 @@ class CAudioPluginSkinGUI : public virtual IPluginGUI, private ISkinLoadTarget, 
   Core::IEventProvider& GetSkinHostEvents() override { return m_skinHostEvents; }
   void BeginStateLoad() override;
   void EndStateLoad() override;
+  // Inside a nested loop of ours the controller leaves the core at once and is deleted from
+  // the thread's queue after the loop has returned.
+  void Release() override;
 
   // The skin settings and the skin host's state; from any thread.
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override;
@@ -118,9 +121,11 @@ class CAudioPluginSkinGUI : public virtual IPluginGUI, private ISkinLoadTarget, 
   class CGuardedDialogs : public IControllerDialogs {
    public:
     CGuardedDialogs(IControllerDialogs& inner, CAudioPluginSkinGUI& owner) : m_inner(inner), m_owner(owner) {}
+    // While the host closes the editor no box, dialog or menu opens.
     void ShowError(GUI::NativeHandle owner, const char* text, const char* title) override;
     void ShowInfo(GUI::NativeHandle owner, const char* text, const char* title) override;
     bool ChooseFile(GUI::NativeHandle owner, const CFileChoice& choice, std::string& path) override;
+    void CloseOpen(GUI::NativeHandle owner) override { m_inner.CloseOpen(owner); }
     // Another nested loop of ours (a pop-up menu).
     void RunLoop(const std::function<void()>& loop);
     bool IsRunning() const noexcept { return m_depth > 0; }
@@ -176,6 +181,12 @@ class CAudioPluginSkinGUI : public virtual IPluginGUI, private ISkinLoadTarget, 
   void ConnectItems();
   void CloseNow();
   void RunDeferred();
+  // A host call ends the editor: the open boxes close and no new one opens.
+  bool IsLeaving() const noexcept {
+    return m_closePending || m_releasePending || (m_connectPending && !m_pendingConnections);
+  }
+  void LeaveDuringLoop();
+  void LeaveCore();
   void RequestReload();
   void OnBeginStateLoad();
   void OnEndStateLoad();
@@ -222,6 +233,12 @@ class CAudioPluginSkinGUI : public virtual IPluginGUI, private ISkinLoadTarget, 
   Core::TCommand<CAudioPluginSkinGUI> m_firstHandler{this, &CAudioPluginSkinGUI::OnPluginChange};
   Core::TCommand<CAudioPluginSkinGUI> m_secondHandler{this, &CAudioPluginSkinGUI::OnPluginChange};
   Core::TCommand<CAudioPluginSkinGUI> m_stateModified{this, &CAudioPluginSkinGUI::OnStateModified};
+  // The core measures its processing load only while an editor window is there.
+  Core::TCommand<CAudioPluginSkinGUI> m_windowCreated{this, &CAudioPluginSkinGUI::OnWindowCreated};
+  Core::TCommand<CAudioPluginSkinGUI> m_windowDestroyed{this, &CAudioPluginSkinGUI::OnWindowDestroyed};
+  void OnWindowCreated() { SwitchEditor(true); }
+  void OnWindowDestroyed() { SwitchEditor(false); }
+  void SwitchEditor(bool on);
   Core::TCommand<CAudioPluginSkinGUI> m_refreshCommand{this, &CAudioPluginSkinGUI::RefreshPluginValues};
   HostingFactoryMaker m_hostingMaker;
   bool m_sizeListened = false;
@@ -229,6 +246,7 @@ class CAudioPluginSkinGUI : public virtual IPluginGUI, private ISkinLoadTarget, 
   bool m_reloadPosted = false;
   bool m_closePending = false;
   bool m_connectPending = false;
+  bool m_releasePending = false;
   const IPluginGUIConnections* m_pendingConnections = nullptr;
   // Written on the editor thread, read by SerializeTo on the others.
   Serialization::CMemDataObject m_snapshot;

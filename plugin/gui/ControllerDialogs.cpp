@@ -4,6 +4,8 @@
 
 #include "gui/dialogs/FileDialogWindow.h"
 #include "gui/dialogs/MessageBox.h"
+#include "gui/windowing/NativeWindowFunctions.h"
+#include "gui/windowing/NativeWindowRegistry.h"
 
 namespace Wexel::Audio::Plugin {
 
@@ -33,6 +35,14 @@ bool CSystemControllerDialogs::ChooseFile(GUI::NativeHandle owner, const CFileCh
   if (!chosen || !owned) return false;
   path = owned.get();
   return true;
+}
+
+// The boxes and dialogs are top-level windows owned by the editor's window, the menus pop-ups
+// owned by it: a modal loop ends once its window is gone.
+void CSystemControllerDialogs::CloseOpen(GUI::NativeHandle owner) {
+  if (owner == 0) return;
+  for (GUI::NativeHandle owned : GUI::GetOwnedNativeWindows(owner))
+    if (!GUI::IsChildWindow(owned)) GUI::DestroyNativeWindow(owned);
 }
 
 }  // namespace Wexel::Audio::Plugin

@@ -26,6 +26,8 @@ class IControllerDialogs {
   virtual void ShowInfo(GUI::NativeHandle owner, const char* text, const char* title) = 0;
   // True with the chosen path; false when cancelled.
   virtual bool ChooseFile(GUI::NativeHandle owner, const CFileChoice& choice, std::string& path) = 0;
+  // Ends every box, dialog and menu open over the owner; their loops return.
+  virtual void CloseOpen(GUI::NativeHandle owner) = 0;
   virtual ~IControllerDialogs() = default;
 };
 
@@ -35,6 +37,7 @@ class CSystemControllerDialogs : public IControllerDialogs {
   void ShowError(GUI::NativeHandle owner, const char* text, const char* title) override;
   void ShowInfo(GUI::NativeHandle owner, const char* text, const char* title) override;
   bool ChooseFile(GUI::NativeHandle owner, const CFileChoice& choice, std::string& path) override;
+  void CloseOpen(GUI::NativeHandle owner) override;
 };
 
 }  // namespace Wexel::Audio::Plugin

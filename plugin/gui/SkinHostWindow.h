@@ -39,6 +39,9 @@ class ISkinHostWindow {
   virtual void SetSize(const Core::C2DSize& size) = 0;
   virtual Core::C2DSize GetSize() = 0;
   virtual Core::IEventProvider& GetSizeEvents() = 0;
+  // Notified after the native window was made and when it goes.
+  virtual Core::IEventProvider& GetCreatedEvents() = 0;
+  virtual Core::IEventProvider& GetDestroyedEvents() = 0;
   virtual void BringToFront() = 0;
   virtual double GetDisplayScale() = 0;
 

@@ -48,6 +48,8 @@ class CSkinWidgetHost : public ISkinHostWindow {
   void SetSize(const Core::C2DSize& size) override { m_skin.SetSize(size); }
   Core::C2DSize GetSize() override { return m_skin.GetSize(); }
   Core::IEventProvider& GetSizeEvents() override { return m_skin.GetSizeEvents(); }
+  Core::IEventProvider& GetCreatedEvents() override { return m_skin.GetCreatedEvents(); }
+  Core::IEventProvider& GetDestroyedEvents() override { return m_skin.GetDestroyedEvents(); }
   void BringToFront() override { m_skin.BringToFront(); }
   double GetDisplayScale() override { return Graphics::GetDisplayScale(); }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FakeSkinWindow.h"
@@ -18,6 +19,7 @@
 #include "appengine/skinui/GuiActionServices.h"
 #include "audio/dsp/FilterProductInfo.h"
 #include "core/Clipboard.h"
+#include "core/ThreadMessageQueue.h"
 #include "plugin/gui/AudioPluginSkinGUI.h"
 #include "plugin/gui/GenericPluginEditor.h"
 #include "serialization/XmlDataObject.h"
@@ -105,6 +107,27 @@ TEST_F(AudioPluginSkinGUITest, WindowComesAndGoesWithoutReloadingTheSkin) {
   EXPECT_EQ(window->creates, 2);
   EXPECT_EQ(window->parsed.size(), 1u) << "same path and zoom: no second parse";
   EXPECT_EQ(gui->GetHandle(), window->handle);
+}
+
+TEST_F(AudioPluginSkinGUITest, TheEditorSwitchFollowsTheWindow) {
+  struct CSwitch : IConnectNotify {
+    void SetConnected(bool on) override { log.push_back(on); }
+    std::vector<bool> log;
+  } editorSwitch;
+  gui->Open(11);
+  gui->Close();
+  EXPECT_TRUE(editorSwitch.log.empty()) << "nothing to tell without a core";
+  fixture->connections.Entries().connectNotify = &editorSwitch;
+  Connect();
+  gui->Open(11);
+  gui->Open(12);
+  EXPECT_EQ(editorSwitch.log, (std::vector<bool>{true})) << "a move to another parent keeps the window";
+  gui->Close();
+  gui->Open(11);
+  EXPECT_EQ(editorSwitch.log, (std::vector<bool>{true, false, true}));
+  gui->SetConnections(nullptr);
+  EXPECT_EQ(editorSwitch.log, (std::vector<bool>{true, false, true, false}))
+      << "disconnecting closes the window";
 }
 
 TEST_F(AudioPluginSkinGUITest, ScaleFactorPostsOneReload) {
@@ -281,18 +304,26 @@ TEST_F(AudioPluginSkinGUITest, AsyncActionsRunOnTheEditorThread) {
   EXPECT_EQ(presets.calls, (std::vector<std::string>{"next", "previous"}));
 }
 
+// The loops of its boxes and file dialogs serve the host's calls: during() runs inside them.
+class CReentrantDialogs : public CScriptedDialogs {
+ public:
+  void ShowError(GUI::NativeHandle owner, const char* text, const char* title) override {
+    CScriptedDialogs::ShowError(owner, text, title);
+    Serve();
+  }
+  bool ChooseFile(GUI::NativeHandle owner, const CFileChoice& choice, std::string& path) override {
+    Serve();
+    return CScriptedDialogs::ChooseFile(owner, choice, path);
+  }
+  void Serve() {
+    if (auto run = std::exchange(during, nullptr)) run();
+  }
+  std::function<void()> during;
+};
+
 TEST_F(AudioPluginSkinGUITest, HostCallsDuringADialogLoopWaitUntilItReturns) {
   bool windowDuringLoop = false;
   bool connectedDuringLoop = false;
-  // The file dialog's loop serves the host's calls: it closes the editor and disconnects.
-  class CReentrantDialogs : public CScriptedDialogs {
-   public:
-    bool ChooseFile(GUI::NativeHandle owner, const CFileChoice& choice, std::string& path) override {
-      if (during) during();
-      return CScriptedDialogs::ChooseFile(owner, choice, path);
-    }
-    std::function<void()> during;
-  };
   CReentrantDialogs dialogs;
   auto owned = std::make_unique<CFakeSkinWindow>();
   CFakeSkinWindow* second = owned.get();
@@ -315,6 +346,70 @@ TEST_F(AudioPluginSkinGUITest, HostCallsDuringADialogLoopWaitUntilItReturns) {
   EXPECT_FALSE(second->IsCreated());
   EXPECT_EQ(second->actions.count("LoadPresetFile"), 0u);
   EXPECT_TRUE(presets.calls.empty()) << "the choice made while closing is not loaded";
+  EXPECT_EQ(dialogs.closed, (std::vector<GUI::NativeHandle>{101, 101}))
+      << "Close and the disconnection close the dialog";
+}
+
+// The core shuts down and destroys the editor from inside a dialog's loop, then frees its own
+// objects before the loop returns: the controller lets go of them at once, opens nothing more
+// and is deleted once the loop and every frame of its own have returned.
+TEST_F(AudioPluginSkinGUITest, ReleasedInsideADialogLoopItLeavesTheCoreAndGoesAfterTheLoop) {
+  struct Case {
+    const char* name;
+    const char* action;
+  };
+  const Case cases[] = {{"file dialog", "Load..."}, {"error box", "Paste"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CReentrantDialogs dialogs;
+    int windowsGone = 0;
+    auto owned = std::make_unique<CFakeSkinWindow>();
+    CFakeSkinWindow* window = owned.get();
+    window->gone = &windowsGone;
+    auto* editor =
+        new CAudioPluginSkinGUI(std::move(owned), &dialogs, clipboard.get(), tree.root + "/factory/");
+    auto corePresets = std::make_unique<CFakePresets>();
+    auto coreHistory = std::make_unique<CFakeHistory>();
+    auto coreMIDI = std::make_unique<CMIDIController>(1, 1);
+    CSkinFixture core(tree.root);
+    core.connections.Entries().presetsManager = corePresets.get();
+    core.connections.Entries().history = coreHistory.get();
+    core.connections.Entries().midiController = coreMIDI.get();
+    WexelTest::FnCommand tick([] {});
+    core.connections.Entries().mainThreadTick = &tick;
+    CSkinValues state;
+    core.connections.Entries().pluginState = &state;
+    editor->SetConnections(&core.connections);
+    ASSERT_TRUE(editor->Open(11));
+    dialogs.answers = {tree.root + "/factory/Presets/a.preset"};
+    bool aliveAfterRelease = false;
+    dialogs.during = [&] {
+      editor->Close();
+      editor->SetConnections(nullptr);
+      editor->Release();
+      aliveAfterRelease = windowsGone == 0;
+      corePresets.reset();
+      coreHistory.reset();
+      coreMIDI.reset();
+    };
+    GUI::IMenuAction* action = editor->FindAction(c.action);
+    ASSERT_NE(action, nullptr);
+    action->Execute();
+    window->queue.Run();
+    EXPECT_TRUE(aliveAfterRelease) << "not deleted inside the loop";
+    EXPECT_EQ(windowsGone, 0) << "nor when the loop returned";
+    EXPECT_EQ(dialogs.closed, (std::vector<GUI::NativeHandle>{101, 101, 101}));
+    EXPECT_EQ(dialogs.messages.size(), c.action == std::string("Paste") ? 1u : 0u) << "no box opens after";
+    EXPECT_FALSE(window->modelEnabled);
+    const auto& timers = window->timers.timers;
+    EXPECT_TRUE(
+        std::none_of(timers.begin(), timers.end(), [&](const auto& t) { return t.command == &tick; }));
+    // Nothing left on the editor's timers reaches the freed core.
+    window->timers.TickAll();
+    window->queue.Run();
+    System::CThreadMessageQueue::ForCurrentThread()->Pump();
+    EXPECT_EQ(windowsGone, 1) << "deleted from the thread's queue";
+  }
 }
 
 TEST_F(AudioPluginSkinGUITest, SizeChangesReachTheHostOnceTheSkinIsLoaded) {

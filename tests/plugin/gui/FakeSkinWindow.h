@@ -84,13 +84,18 @@ class CFakeSkinWindow : public ISkinHostWindow {
     parent = p;
     ++creates;
     handle = realWindow ? realWindow : 100 + creates;
+    createdEvents.Notify();
     return true;
   }
   void Reparent(GUI::NativeHandle p) override {
     parent = p;
     ++reparents;
   }
-  void DestroyWindow() override { handle = 0; }
+  void DestroyWindow() override {
+    if (handle == 0) return;
+    handle = 0;
+    destroyedEvents.Notify();
+  }
   GUI::NativeHandle GetHandle() override { return handle; }
   void Show(bool s) override { shown = s; }
   bool IsShown() override { return shown; }
@@ -101,6 +106,8 @@ class CFakeSkinWindow : public ISkinHostWindow {
   }
   Core::C2DSize GetSize() override { return size; }
   Core::IEventProvider& GetSizeEvents() override { return sizeEvents; }
+  Core::IEventProvider& GetCreatedEvents() override { return createdEvents; }
+  Core::IEventProvider& GetDestroyedEvents() override { return destroyedEvents; }
   void BringToFront() override {}
   double GetDisplayScale() override { return 1.0; }
   System::IThreadInvoker& GetInvoker() override { return queue; }
@@ -149,7 +156,7 @@ class CFakeSkinWindow : public ISkinHostWindow {
   bool shown = false, modelEnabled = true;
   Core::C2DPoint position{-1, -1};
   Core::C2DSize size{400, 300};
-  Core::CEventProvider sizeEvents, stateModified;
+  Core::CEventProvider sizeEvents, stateModified, createdEvents, destroyedEvents;
   CEditorQueue queue;
   WexelTest::FakeTimerProvider timers;
   AppEngine::CSkinModelExposure exposure;
@@ -165,6 +172,11 @@ class CFakeSkinWindow : public ISkinHostWindow {
   std::vector<std::string> widgets;
   CSkinValues values;
   CFakeCapture capture;
+  // Counts the window's end with the controller that owns it.
+  int* gone = nullptr;
+  ~CFakeSkinWindow() override {
+    if (gone) ++*gone;
+  }
 };
 
 }  // namespace PluginGUITest

@@ -111,10 +111,12 @@ class CScriptedDialogs : public IControllerDialogs {
     answers.pop_front();
     return !path.empty();
   }
+  void CloseOpen(GUI::NativeHandle owner) override { closed.push_back(owner); }
   std::deque<std::string> answers;
   std::vector<std::string> messages, infos;
   std::vector<GUI::NativeHandle> owners;
   std::vector<CFileChoice> choices;
+  std::vector<GUI::NativeHandle> closed;
 };
 
 // The controller's connections with data paths and global settings over a temporary tree.
