@@ -116,6 +116,8 @@ class CAudioPluginWrapper : public Plugin::IAudioPlugin, public virtual Serializ
   Plugin::IAudioProcessor& GetAudioProcessor() override { return m_processor; }
   Plugin::IPluginEditor* GetEditor() override { return m_plugin->GetEditor(); }
   Plugin::IPresets& GetPresets() override { return m_plugin->GetPresets(); }
+  Plugin::IPresetFileLoader* GetPresetFileLoader() override { return m_plugin->GetPresetFileLoader(); }
+  Plugin::IPresetFileSaver* GetPresetFileSaver() override { return m_plugin->GetPresetFileSaver(); }
   Plugin::IPresetsManager* GetPresetsManager() override { return m_plugin->GetPresetsManager(); }
   // The hosted plug-in's state; false when it keeps none.
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override;

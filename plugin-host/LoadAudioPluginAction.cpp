@@ -207,6 +207,7 @@ void CLoadAudioPluginAction::BindPlugin() {
   const IAudioPluginPropertyValue* value = PluginValueOf(m_constProperty);
   PluginHolder* holder = value ? value->GetPlugin() : nullptr;
   if (holder && holder == m_holder) return;
+  m_lastPresetPath.clear();
   if (m_holder) {
     if (m_editorWindow && !holder) {
       // The slot was emptied: its window and the position stored for it go.

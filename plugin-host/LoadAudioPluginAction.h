@@ -26,9 +26,17 @@ namespace Wexel::Audio::PluginHost {
 class ISlotDialogs {
  public:
   enum Icon { kInformation, kWarning, kError };
-  // False when cancelled; the file must exist.
+  // False when cancelled; the file must exist. initial: the folder to start in, or a file to start
+  // on. A filter without a pattern is not offered.
   virtual bool ChooseFile(const std::string& title, const std::string& filterName, const std::string& pattern,
-                          const std::string& folder, std::string& path) = 0;
+                          const std::string& initial, std::string& path) = 0;
+  // The same for a file to write; a name typed without an extension takes defaultExtension.
+  virtual bool ChooseSaveFile(const std::string& title, const std::string& filterName,
+                              const std::string& pattern, const std::string& defaultExtension,
+                              const std::string& initial, std::string& path) {
+    (void)title, (void)filterName, (void)pattern, (void)defaultExtension, (void)initial, (void)path;
+    return false;
+  }
   virtual void ShowMessage(Icon icon, const std::string& title, const std::string& text) = 0;
   // Runs the I/O window over the editor's map; true when it closed with "Ok".
   virtual bool EditIOMap(const std::string& title, CAudioPluginIOEditor& editor) {
@@ -95,6 +103,11 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   void LoadVST();
   void LoadVST3();
   void RemovePlugin();
+  // The hosted plug-in's own preset files, through its loader and saver; a failure is reported and
+  // leaves the last preset file as it was.
+  void LoadPresetFile();
+  void SavePresetFileAs();
+  const std::string& GetLastPresetPath() const noexcept { return m_lastPresetPath; }
   // Opens the loaded plug-in's editor in the slot's editor window (or closes that window), then
   // the show-editor parameter follows when asked.
   void ShowEditor(bool show, bool updateParameter);
@@ -266,6 +279,7 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   std::unique_ptr<Serialization::CObjectClipboard> m_clipboard;
   ISlotDialogs* m_dialogs = nullptr;
   std::string m_defaultVST2Folders, m_defaultVST3Folders;
+  std::string m_lastPresetPath;
   bool m_echoGuard = true;
   // Expires with the action: calls posted to the model's thread check it.
   std::shared_ptr<int> m_token = std::make_shared<int>(0);

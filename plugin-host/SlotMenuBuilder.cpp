@@ -117,14 +117,21 @@ CSlotMenuItem CLoadAudioPluginAction::BuildMenu() const {
 }
 
 void CLoadAudioPluginAction::AddPresets(CSlotMenuItem& menu, Plugin::IAudioPlugin& plugin) const {
+  auto* self = const_cast<CLoadAudioPluginAction*>(this);
   Item presets = Item::Submenu("Presets");
+  if (plugin.GetPresetFileLoader())
+    presets.items.push_back(Command("Load Preset...", [self] { self->LoadPresetFile(); }));
+  if (plugin.GetPresetFileSaver())
+    presets.items.push_back(Command("Save Preset As...", [self] { self->SavePresetFileAs(); }));
+  const bool fileItems = !presets.items.empty();
   Plugin::IPresets& list = plugin.GetPresets();
+  if (fileItems && list.GetCount() > 0) presets.items.push_back(Item::Separator());
   CGroupedList entries(presets, std::size_t(list.GetCount()));
   for (int i = 0; i < list.GetCount(); ++i) {
     Plugin::IPreset* preset = &list.GetAt(i);
     entries.Append(Command(preset->GetName(), [preset] { preset->Load(); }));
   }
-  presets.enabled = list.GetCount() > 0;
+  presets.enabled = list.GetCount() > 0 || fileItems;
   menu.items.push_back(std::move(presets));
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "audio/dsp/Filter.h"
 #include "audio/dsp/FilterProductInfo.h"
@@ -10,6 +11,7 @@
 #include "core/EventProvider.h"
 #include "core/Size2D.h"
 #include "datamodel/CaptureObject.h"
+#include "datamodel/CustomPropertyFileLoader.h"
 #include "plugin/PresetsManager.h"
 
 namespace Wexel::Audio::Plugin {
@@ -53,6 +55,19 @@ class IPluginEditor : public virtual Graphics::IConst2DSize {
   virtual void Idle() = 0;
 };
 
+// A plug-in's own preset file format, as the preset dialogs offer it.
+class IPresetFileFormat {
+ public:
+  // ";"-separated wildcard patterns ("*.fxp;*.fxb"); "" for none.
+  virtual std::string GetPresetFilePatterns() const = 0;
+  // Where the dialogs start when no preset file was chosen before.
+  virtual std::string GetPresetFolder() const = 0;
+  virtual ~IPresetFileFormat() = default;
+};
+
+class IPresetFileLoader : public virtual IPresetFileFormat, public virtual DataModel::IFileLoader {};
+class IPresetFileSaver : public virtual IPresetFileFormat, public virtual DataModel::IFileSaver {};
+
 class IAudioPlugin {
  public:
   virtual const DSP::IConstFilterProductInfo& GetProductInfo() const = 0;
@@ -60,6 +75,9 @@ class IAudioPlugin {
   // Null when the plug-in has no editor.
   virtual IPluginEditor* GetEditor() = 0;
   virtual IPresets& GetPresets() = 0;
+  // Null when the plug-in has no preset files of its own.
+  virtual IPresetFileLoader* GetPresetFileLoader() { return nullptr; }
+  virtual IPresetFileSaver* GetPresetFileSaver() { return nullptr; }
   virtual IPresetsManager* GetPresetsManager() = 0;
   virtual ~IAudioPlugin() = default;
 };

@@ -50,6 +50,8 @@ class CVSTPluginAdapter : public Plugin::IAudioPlugin, public virtual Serializat
   Plugin::IPluginEditor* GetEditor() override { return m_editor.get(); }
   CVSTEditorAdapter* Editor() noexcept { return m_editor.get(); }
   Plugin::IPresets& GetPresets() override { return m_programs; }
+  Plugin::IPresetFileLoader* GetPresetFileLoader() override { return &m_presetFile; }
+  Plugin::IPresetFileSaver* GetPresetFileSaver() override { return &m_presetFile; }
   Plugin::IPresetsManager* GetPresetsManager() override { return nullptr; }
 
   // The plug-in's state: bypass, identity, its chunk or its parameter values, its program. A state

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "datamodel/CustomPropertyFileLoader.h"
 #include "platform/vst2/VSTInterface.h"
+#include "plugin/AudioPlugin.h"
 
 namespace Wexel::Audio::VSTHost {
 
-class CVSTPresetFile : public virtual DataModel::IFileLoader, public virtual DataModel::IFileSaver {
+class CVSTPresetFile : public virtual Plugin::IPresetFileLoader, public virtual Plugin::IPresetFileSaver {
  public:
   // Larger files are refused before they are read.
   static constexpr std::size_t kMaxFileSize = 64u << 20;
@@ -22,6 +22,8 @@ class CVSTPresetFile : public virtual DataModel::IFileLoader, public virtual Dat
   static const char* GetFilePatterns() noexcept { return "*.fxp;*.fxb"; }
   // The user's documents folder, or its parent when it does not exist.
   static std::string GetFilePath();
+  std::string GetPresetFilePatterns() const override { return GetFilePatterns(); }
+  std::string GetPresetFolder() const override { return GetFilePath(); }
 
   bool LoadFile(const char* path) override;
   // ".fxb" (exactly) writes a bank, any other name a program. Written under a temporary name

@@ -48,6 +48,8 @@ class CVST3PluginAdapter : public Plugin::IAudioPlugin, public virtual Serializa
   Plugin::IAudioProcessor& GetAudioProcessor() override { return *m_audio; }
   Plugin::IPluginEditor* GetEditor() override { return m_editor; }
   Plugin::IPresets& GetPresets() override { return m_presets; }
+  Plugin::IPresetFileLoader* GetPresetFileLoader() override { return &m_presetFile; }
+  Plugin::IPresetFileSaver* GetPresetFileSaver() override { return &m_presetFile; }
   Plugin::IPresetsManager* GetPresetsManager() override { return nullptr; }
   // ".vstpreset" files: the loader and saver of the preset commands.
   CVST3PresetFile& GetPresetFile() noexcept { return m_presetFile; }

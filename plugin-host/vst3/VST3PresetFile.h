@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "datamodel/CustomPropertyFileLoader.h"
+#include "plugin/AudioPlugin.h"
 #include "pluginterfaces/base/funknown.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
 namespace Wexel::Audio::VST3Host {
 
-class CVST3PresetFile : public virtual DataModel::IFileLoader, public virtual DataModel::IFileSaver {
+class CVST3PresetFile : public virtual Plugin::IPresetFileLoader, public virtual Plugin::IPresetFileSaver {
  public:
   // Neither interface is counted: Forget before they go.
   CVST3PresetFile(const Steinberg::FUID& classId, Steinberg::Vst::IComponent* component,
@@ -21,6 +21,8 @@ class CVST3PresetFile : public virtual DataModel::IFileLoader, public virtual Da
   static const char* GetFilePatterns() noexcept { return "*.vstpreset"; }
   // "VST3 Presets" in the user's documents folder, or the documents folder without it.
   static std::string GetFilePath();
+  std::string GetPresetFilePatterns() const override { return GetFilePatterns(); }
+  std::string GetPresetFolder() const override { return GetFilePath(); }
 
   // False for a file of another class or one that cannot be read.
   bool LoadFile(const char* path) override;

@@ -3,6 +3,8 @@
 // loop under the GUI lock.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -31,6 +33,14 @@ struct CDialogs : ISlotDialogs {
   bool ChooseFile(const std::string& title, const std::string& filter, const std::string& pattern,
                   const std::string& folder, std::string& path) override {
     asked.push_back(title + "|" + filter + "|" + pattern + "|" + folder);
+    heldInLoop = heldInLoop || lock.held > 0;
+    if (chosen.empty()) return false;
+    path = chosen;
+    return true;
+  }
+  bool ChooseSaveFile(const std::string& title, const std::string& filter, const std::string& pattern,
+                      const std::string& extension, const std::string& initial, std::string& path) override {
+    asked.push_back(title + "|" + filter + "|" + pattern + "|" + extension + "|" + initial);
     heldInLoop = heldInLoop || lock.held > 0;
     if (chosen.empty()) return false;
     path = chosen;
@@ -190,6 +200,124 @@ TEST(SlotFileCommands, MoreInfoOnAMissingPluginAndRemove) {
   EXPECT_EQ(s.Text("name"), "No Plug-in");
   EXPECT_EQ(s.Text("custom"), "");
   EXPECT_EQ(s.lock.held, 0);
+}
+
+// ---- Preset files
+
+// Program files as one line of text: the value of the plug-in's first parameter.
+class CTextPresets : public Wexel::Audio::Plugin::IPresetFileLoader,
+                     public Wexel::Audio::Plugin::IPresetFileSaver {
+ public:
+  CTextPresets(CCountingLock& lock, std::string folder) : m_lock(lock), m_folder(std::move(folder)) {}
+  std::string GetPresetFilePatterns() const override { return "*.fxp;*.fxb"; }
+  std::string GetPresetFolder() const override { return m_folder; }
+  bool LoadFile(const char* path) override {
+    underLock.push_back(m_lock.held > 0);
+    std::ifstream in(path);
+    return static_cast<bool>(in >> value);
+  }
+  bool SaveFile(const char* path) override {
+    underLock.push_back(m_lock.held > 0);
+    std::ofstream out(path);
+    return static_cast<bool>(out << value);
+  }
+  double value = 0.0;
+  std::vector<bool> underLock;
+
+ private:
+  CCountingLock& m_lock;
+  std::string m_folder;
+};
+
+class CPresetFilesPlugin : public HostSkin::CParamsPlugin {
+ public:
+  CPresetFilesPlugin(CCountingLock& lock, const std::string& folder) : files(lock, folder) {}
+  Wexel::Audio::Plugin::IPresetFileLoader* GetPresetFileLoader() override { return &files; }
+  Wexel::Audio::Plugin::IPresetFileSaver* GetPresetFileSaver() override { return &files; }
+  CTextPresets files;
+};
+
+struct PresetSkin : FileSkin {
+  PresetSkin() {
+    std::filesystem::create_directories(folder);
+    plugin = &static_cast<CPresetFilesPlugin&>(
+        CSkinObjects::Load(property, std::make_unique<CPresetFilesPlugin>(lock, folder)));
+  }
+  ~PresetSkin() { std::filesystem::remove_all(root); }
+  std::string root = (std::filesystem::temp_directory_path() /
+                      ("slot-presets-" + std::to_string(reinterpret_cast<std::uintptr_t>(this))))
+                         .string();
+  std::string folder = root + "/Presets";
+  CPresetFilesPlugin* plugin = nullptr;
+};
+
+// Saved and loaded back; the dialogs start on the last file while it exists, else in the
+// format's folder; the change happens under the GUI lock, the dialogs outside it.
+TEST(SlotPresetCommands, SaveAndLoadStartOnTheLastFileWhileItExists) {
+  PresetSkin s;
+  s.plugin->files.value = 0.25;
+  s.dialogs.chosen = s.folder + "/Soft.fxp";
+  s.action->SavePresetFileAs();
+  EXPECT_EQ(s.dialogs.asked.back(), "Save Preset File|*.fxp;*.fxb|*.fxp;*.fxb|fxp|" + s.folder + "/")
+      << "extension from the first pattern";
+  EXPECT_EQ(s.action->GetLastPresetPath(), s.folder + "/Soft.fxp");
+
+  s.plugin->files.value = 0.0;
+  s.action->LoadPresetFile();
+  EXPECT_EQ(s.dialogs.asked.back(), "Open Preset File|*.fxp;*.fxb|*.fxp;*.fxb|" + s.folder + "/Soft.fxp");
+  EXPECT_EQ(s.plugin->files.value, 0.25);
+  EXPECT_EQ(s.plugin->files.underLock, (std::vector<bool>{true, true}));
+  EXPECT_FALSE(s.dialogs.heldInLoop);
+  EXPECT_TRUE(s.dialogs.messages.empty());
+
+  std::filesystem::remove(s.folder + "/Soft.fxp");
+  s.dialogs.chosen.clear();
+  s.action->LoadPresetFile();
+  EXPECT_EQ(s.dialogs.asked.back(), "Open Preset File|*.fxp;*.fxb|*.fxp;*.fxb|" + s.folder + "/")
+      << "the deleted file: its folder";
+  EXPECT_EQ(s.action->GetLastPresetPath(), s.folder + "/Soft.fxp") << "cancelled: kept";
+}
+
+TEST(SlotPresetCommands, AFailureIsReportedAndKeepsTheLastFile) {
+  PresetSkin s;
+  s.dialogs.chosen = s.folder + "/Kept.fxp";
+  s.action->SavePresetFileAs();
+  ASSERT_EQ(s.action->GetLastPresetPath(), s.folder + "/Kept.fxp");
+  s.dialogs.chosen = s.folder + "/Missing.fxp";
+  s.action->LoadPresetFile();
+  ASSERT_EQ(s.dialogs.messages.size(), 1u);
+  EXPECT_EQ(s.dialogs.messages[0].icon, ISlotDialogs::kError);
+  EXPECT_EQ(s.dialogs.messages[0].title, "Error Loading the Preset");
+  EXPECT_NE(s.dialogs.messages[0].text.find("Missing.fxp"), std::string::npos);
+  s.dialogs.chosen = s.root + "/no-such-folder/New.fxp";
+  s.action->SavePresetFileAs();
+  ASSERT_EQ(s.dialogs.messages.size(), 2u);
+  EXPECT_EQ(s.dialogs.messages[1].title, "Error Saving the Preset");
+  EXPECT_EQ(s.action->GetLastPresetPath(), s.folder + "/Kept.fxp");
+  EXPECT_FALSE(s.dialogs.heldInLoop);
+}
+
+TEST(SlotPresetCommands, AnotherPluginForgetsThePresetFileAndTheMenuOffersTheFileItems) {
+  PresetSkin s;
+  const CSlotMenuItem menu = s.action->BuildMenu();
+  const CSlotMenuItem* presets = menu.Find("Presets");
+  ASSERT_NE(presets, nullptr);
+  EXPECT_TRUE(presets->enabled) << "no presets, but the file items";
+  EXPECT_EQ(presets->Labels(), (std::vector<std::string>{"Load Preset...", "Save Preset As..."}));
+
+  s.dialogs.chosen = s.folder + "/Old.fxp";
+  s.action->SavePresetFileAs();
+  ASSERT_FALSE(s.action->GetLastPresetPath().empty());
+  auto next = std::make_unique<CPresetFilesPlugin>(s.lock, s.folder);
+  next->list.Add("Init");
+  CSkinObjects::Load(s.property, std::move(next));
+  EXPECT_EQ(s.action->GetLastPresetPath(), "");
+  const CSlotMenuItem after = s.action->BuildMenu();
+  EXPECT_EQ(after.Find("Presets")->Labels(),
+            (std::vector<std::string>{"Load Preset...", "Save Preset As...", "-", "Init"}));
+  s.dialogs.chosen.clear();
+  s.action->LoadPresetFile();
+  EXPECT_EQ(s.dialogs.asked.back(), "Open Preset File|*.fxp;*.fxb|*.fxp;*.fxb|" + s.folder + "/");
 }
 
 }  // namespace

@@ -360,7 +360,13 @@ TEST_F(VST2StateTest, SavedFilesLoadBack) {
   }
   Dispatch(*plugin, effSetProgram, 1);
   const std::string bank = folder + "/Bank.fxb", program = folder + "/Preset.FXB";
-  ASSERT_TRUE(file.SaveFile(bank.c_str())) << file.GetErrorText();
+  // The slot's preset commands reach them through the plug-in.
+  Wexel::Audio::Plugin::IAudioPlugin& hosted = *plugin;
+  ASSERT_NE(hosted.GetPresetFileSaver(), nullptr);
+  ASSERT_NE(hosted.GetPresetFileLoader(), nullptr);
+  EXPECT_EQ(hosted.GetPresetFileSaver()->GetPresetFilePatterns(), "*.fxp;*.fxb");
+  EXPECT_EQ(hosted.GetPresetFileLoader()->GetPresetFolder(), CVSTPresetFile::GetFilePath());
+  ASSERT_TRUE(hosted.GetPresetFileSaver()->SaveFile(bank.c_str())) << file.GetErrorText();
   EXPECT_EQ(file.GetLastFile(), bank);
   EXPECT_EQ(Dispatch(*plugin, effGetProgram), 1) << "the current program stays selected";
   ASSERT_TRUE(file.SaveFile(program.c_str()));
@@ -374,7 +380,7 @@ TEST_F(VST2StateTest, SavedFilesLoadBack) {
     Dispatch(*plugin, effSetProgram, p);
     for (int i = 0; i < 3; ++i) SetParam(*plugin, i, 0.0f);
   }
-  ASSERT_TRUE(file.LoadFile(bank.c_str())) << file.GetErrorText();
+  ASSERT_TRUE(hosted.GetPresetFileLoader()->LoadFile(bank.c_str())) << file.GetErrorText();
   for (int p = 0; p < 4; ++p) {
     Dispatch(*plugin, effSetProgram, p);
     for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(Param(*plugin, i), 0.1f * float(p + 1) + 0.01f * float(i));
