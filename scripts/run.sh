@@ -3,7 +3,8 @@
 # through it, written to <build>/vocoder-demo.wav (the filter alone) and to
 # <build>/vocoder-vst3-demo.wav (through the VST3 bundle, loaded as a Linux host loads it) and
 # to <build>/vocoder-vst2-demo.wav (through the stereo VST2 module), a picture of the bundle's
-# editor in a host-style window (<build>/editor.png, on a virtual X server), spectrograms of the
+# editor in a host-style window (<build>/editor.png, on a virtual X server) and of its skin at twice
+# the scale (<build>/editor-2x.png), spectrograms of the
 # voice and of the vocoded outputs beside the WAVs (<build>/*-spectrogram.png), then every
 # benchmark and a short summary of what was written and the plug-in's figures.
 set -euo pipefail
@@ -20,6 +21,10 @@ sox "$work/voice.wav" -r 48000 "$work/voice48.wav"
   "$build/vocoder-vst2-demo.wav" --block 256 --notes 48,55,60,64,67,71,74,79
 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
   "$build/tools/vst3-editor-shot/vst3-editor-shot" "$build/SOLVARA VOCODER LITO.vst3" "$build/editor.png"
+# The VST3 view takes no content scale from a host: twice the scale is the skin in the viewer.
+xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$build/tools/skin-view/skin-view" \
+  "$build/SOLVARA VOCODER LITO.vst3/Contents/x86_64-linux/SOLVARA VOCODER LITO data/Skins/default.xml" \
+  --scale 2 --stand-ins --screenshot "$build/editor-2x.png"
 spectrogram() {
   sox "$1" -n remix - spectrogram -x 1200 -y 513 -z 90 -t "$3" -o "$2"
 }

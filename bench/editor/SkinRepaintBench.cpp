@@ -1,14 +1,13 @@
 // A full repaint of the bundle's default skin at 1x and 2x: every pixel of the open skin drawn
 // again into a back buffer of its size, as the editor does when all of its window is damaged.
-// The skin is opened headless over a model that declares what it binds (each parameter, text
-// and action it names), with its pictures where the bundle keeps them.
+// The skin is opened headless over stand-ins for what it binds, with its pictures where the
+// bundle keeps them.
 #include <cairo.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -17,6 +16,7 @@
 #include "datamodel/Action.h"
 #include "gui/graphics/surface/CairoDrawSurface.h"
 #include "testing/Bench.h"
+#include "testing/SkinStandIns.h"
 #include "widgets/controls/ControlElements.h"
 
 namespace {
@@ -29,28 +29,6 @@ std::string Read(const fs::path& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-// The identifiers the skin names in one kind of attribute, each once.
-std::set<std::string> Named(const std::string& skin, const std::string& attribute) {
-  std::set<std::string> names;
-  const std::regex pattern(attribute + "=\"([^\"$]+)\"");
-  for (auto it = std::sregex_iterator(skin.begin(), skin.end(), pattern); it != std::sregex_iterator(); ++it)
-    names.insert((*it)[1]);
-  return names;
-}
-
-// The skin with a model of what it binds, its pictures named by their full paths.
-std::string WithModel(std::string skin, const fs::path& folder) {
-  std::string model = "<MODEL>";
-  for (const std::string& id : Named(skin, "param_id")) model += "<PARAM id=\"" + id + "\" max=\"1\"/>";
-  for (const std::string& id : Named(skin, "string_id")) model += "<STRING id=\"" + id + "\"/>";
-  model += "</MODEL>";
-  skin.insert(skin.find('>', skin.find("<SKIN")) + 1, model);
-  const std::string images = "\"" + (folder / "images").string() + "/";
-  for (std::size_t at = skin.find("\"images/"); at != std::string::npos; at = skin.find("\"images/", at + 1))
-    skin.replace(at, 8, images);
-  return skin;
 }
 
 void Repaint(const fs::path& path, const std::set<std::string>& actions, double scale) {
@@ -103,8 +81,8 @@ int main(int argc, char** argv) {
   }
   const fs::path path =
       fs::temp_directory_path() / ("wexel-editor-repaint-" + std::to_string(::getpid()) + ".xml");
-  std::ofstream(path) << WithModel(skin, folder);
-  const std::set<std::string> actions = Named(skin, "action_id");
+  std::ofstream(path) << TestKit::WithStandIns(skin, folder.string());
+  const std::set<std::string> actions = TestKit::SkinAttributeValues(skin, "action_id");
   for (double scale : {1.0, 2.0}) Repaint(path, actions, scale);
   fs::remove(path);
   return 0;
