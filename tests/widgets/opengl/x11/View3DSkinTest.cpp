@@ -64,7 +64,8 @@ class CReadBackProbe : public C3DObjectBase {
 class CProbeElement : public AppEngine::ISkinCustomElement {
  public:
   bool PreParse(AppEngine::CSkinUIElementsHandler& h, const Containers::IConstNamedAttributes&) override {
-    h.GetModelFactory().AddIdentifierList("view.vendor;view.renderer;view.version");
+    h.GetModelFactory().AddIdentifierList(
+        "view.vendor;view.renderer;view.version;view.transform.rx;view.transform.ry;view.transform.tz");
     return true;
   }
   bool Begin(AppEngine::CSkinUIElementsHandler& h, const Containers::IConstNamedAttributes&) override {
@@ -78,6 +79,26 @@ class CProbeElement : public AppEngine::ISkinCustomElement {
   bool End(AppEngine::CSkinUIElementsHandler&) override { return true; }
   CReadBackProbe* probe = nullptr;
   CGUI3DObjectViewer* viewer = nullptr;
+};
+
+// The begins and ends of capture of one parameter.
+class CCaptureCount {
+ public:
+  explicit CCaptureCount(DataModel::IConstCaptureParam& param) : m_param(param) {
+    m_param.GetBeginCaptureEvents().AddListener(&begins);
+    m_param.GetEndCaptureEvents().AddListener(&ends);
+  }
+  ~CCaptureCount() {
+    m_param.GetBeginCaptureEvents().RemoveListener(&begins);
+    m_param.GetEndCaptureEvents().RemoveListener(&ends);
+  }
+  struct CCounter : Core::ICommand {
+    void Execute() override { ++count; }
+    int count = 0;
+  } begins, ends;
+
+ private:
+  DataModel::IConstCaptureParam& m_param;
 };
 
 int Count(const CGLPixels& p, bool (*match)(int r, int g, int b)) {
@@ -108,6 +129,10 @@ class View3DSkin : public SkinUITest::CSkinInHostTest {
     MakeHost(static_cast<int>(260 * scale), static_cast<int>(200 * scale));
     return widget->LoadSkin(path.c_str()) && widget->OpenSkin(path.c_str(), scale, true) &&
            widget->CreateInParent(host) && probeElement.probe != nullptr;
+  }
+  DataModel::IConstCaptureParam* Param(const char* id) {
+    return AppEngine::FindObjectOrReport<DataModel::IConstCaptureParam>(
+        widget->GetSkinData().GetModel().GetObjectsDictionary(), id, false);
   }
   const char* Text(const char* id) {
     auto* text = AppEngine::FindObjectOrReport<DataModel::IConstCaptureString>(
@@ -173,6 +198,36 @@ void View3DSkin::CheckScene(double scale) {
 TEST_F(View3DSkin, EveryObjectOfTheSkinsSceneIsDrawn) { CheckScene(1); }
 
 TEST_F(View3DSkin, EveryObjectOfTheSkinsSceneIsDrawnAtTwiceTheSize) { CheckScene(2); }
+
+TEST_F(View3DSkin, ADragTurnsTheViewAsOneEditAndEachWheelStepIsAnother) {
+  if (!HasXdotool()) GTEST_SKIP() << "xdotool is not installed";
+  ASSERT_TRUE(Open(1));
+  CReadBackProbe* probe = probeElement.probe;
+  ASSERT_TRUE(Pump([&] { return probe->frames > 0; }));
+  DataModel::IConstCaptureParam* rx = Param("view.transform.rx");
+  DataModel::IConstCaptureParam* ry = Param("view.transform.ry");
+  DataModel::IConstCaptureParam* tz = Param("view.transform.tz");
+  ASSERT_TRUE(rx && ry && tz);
+  EXPECT_NEAR(ry->GetValue(), -20, 1e-4);
+  EXPECT_NEAR(tz->GetValue(), -4.5, 1e-6);
+  CCaptureCount turns(*ry), moves(*tz);
+  const int frames = probe->frames;
+  Xdo("mousemove 120 90");
+  Xdo("mousedown 1");
+  Xdo("mousemove 150 92");
+  Xdo("mousemove 190 95");
+  Xdo("mouseup 1");
+  ASSERT_TRUE(Pump([&] { return turns.ends.count == 1; }));
+  EXPECT_EQ(turns.begins.count, 1) << "the whole drag is one edit";
+  EXPECT_GT(std::abs(ry->GetValue() + 20), 1) << "dragged sideways, the view turned about its vertical axis";
+  ASSERT_TRUE(Pump([&] { return probe->frames > frames; })) << "the turned view is drawn again";
+
+  Xdo("click 4");
+  ASSERT_TRUE(Pump([&] { return moves.ends.count == 2; }));
+  EXPECT_EQ(moves.begins.count, 2) << "the drag, then the wheel step";
+  EXPECT_GT(std::abs(tz->GetValue() + 4.5), 0.1) << "the wheel moved the scene along the view axis";
+  Xdo("mousemove 250 190");
+}
 
 }  // namespace
 }  // namespace Wexel::GUI::OpenGL::Testing
