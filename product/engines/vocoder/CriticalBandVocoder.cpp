@@ -57,6 +57,19 @@ void SynthesiseFromMagnitudePhase(float* output, int n, const float* magnitude, 
   QOR_SIMD_CHOOSE(RealParts)(spectrum, n, output);
 }
 
+// Whether the sum of |x| in double, in order, stays under 0.00001. Rounding is monotone, so
+// that sum is never below any one term: a term at the limit decides without the whole sum,
+// whose chain of dependent additions cost more than the rest of a frame's analysis.
+bool Quiet(const float* x, int n) noexcept {
+  constexpr double kLimit = 0.00001;
+  for (int i = 0; i < n; ++i) {
+    if (std::fabs(static_cast<double>(x[i])) >= kLimit) return false;
+  }
+  double sum = 0.0;
+  for (int i = 0; i < n; ++i) sum += std::fabs(x[i]);
+  return sum < kLimit;
+}
+
 // Weight of bin j in band b.
 inline float BinWeight(const CriticalBandBins& b, int j, bool sloped) noexcept {
   if (j >= b.riseEnd && j < b.plateauEnd) return 1.0f;
@@ -137,12 +150,7 @@ bool CriticalBandVocode(float* voice, const float* carrier, int n, float sampleR
   const int half = n / 2;
 
   // 1. Doubled copies are analysed; the silence test uses the plain frames.
-  double sumVoice = 0.0;
-  double sumCarrier = 0.0;
-  for (int i = 0; i < n; ++i) sumVoice += std::fabs(voice[i]);
-  for (int i = 0; i < n; ++i) sumCarrier += std::fabs(carrier[i]);
-  const bool silent = sumVoice < 0.00001 || sumCarrier < 0.00001;
-  if (silent) {
+  if (Quiet(voice, n) || Quiet(carrier, n)) {
     // The output of a silent frame is 0 whatever the spectra are.
     std::fill(voice, voice + n, 0.0f);
     return true;

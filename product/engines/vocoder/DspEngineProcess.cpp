@@ -43,6 +43,9 @@ int RoundCode(float x) noexcept {
 // Codes 22 and 23 run the processor graph, every other code the frame kernels.
 bool IsGraphCode(int code) noexcept { return code == 22 || code == 23; }
 
+// fmod(x, 2*pi), which is x itself inside one turn: the call only where it can change x.
+inline double WrapTurn(double x) noexcept { return x >= 0.0 && x < kTwoPi ? x : std::fmod(x, kTwoPi); }
+
 // Every path is delayed to the longest of the pitch voice's and the vocoder bus's delays.
 int AlignedLatency(int pitchLatency, int busLatency) noexcept {
   return std::max({0, pitchLatency, busLatency});
@@ -397,7 +400,7 @@ void DspEngine::Chorus(const DspBlockValues& a, bool graphVariant, int n) noexce
   for (int start = 0; start < n; start += kStretch) {
     const int m = std::min(kStretch, n - start);
     for (int i = 0; i < m; ++i) {
-      phase = static_cast<float>(std::fmod(static_cast<double>(phase) + step, kTwoPi));
+      phase = static_cast<float>(WrapTurn(static_cast<double>(phase) + step));
       if (graphVariant) {
         targetsLeft[i] = 0.25f * (amount * (0.5f - 0.5f * std::sin(phase)) + 1.0f - amount);
         targetsRight[i] = 0.25f * (amount * (0.5f - 0.5f * std::cos(phase)) + 1.0f - amount);

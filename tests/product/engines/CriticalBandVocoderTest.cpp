@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -138,6 +139,31 @@ TEST(CriticalBandVocoder, SilentInputGivesSilence) {
     out = quiet;
     CriticalBandVocode(out.data(), noise.data(), kN, 44100, sloped, v);
     for (float y : out) ASSERT_EQ(y, 0.0f);
+  }
+}
+
+// The limit is on the sum of magnitudes, also when no single sample reaches it.
+TEST(CriticalBandVocoder, SilenceIsTheSumOfMagnitudesUnderTheLimit) {
+  auto v = Prepared();
+  const auto noise = TestKit::WhiteNoise(kN, 24);
+  const struct {
+    int samples;
+    float each;
+    bool silent;
+  } cases[] = {
+      {100, 0.99e-7f, true},   // sum 0.99e-5
+      {100, 1.01e-7f, false},  // sum 1.01e-5, every sample far below the limit
+      {1, 0.0000101f, false},  // one sample over the limit
+      {kN, -0.99e-5f / kN, true},
+  };
+  for (const auto& c : cases) {
+    std::vector<float> quiet(kN, 0.0f);
+    const int step = kN / c.samples;  // spread over the window, clear of its zero ends
+    for (int i = 0; i < c.samples; ++i) quiet[std::size_t(i * step + step / 2)] = c.each;
+    auto out = noise;
+    CriticalBandVocode(out.data(), quiet.data(), kN, 44100, true, v);
+    const bool allZero = std::all_of(out.begin(), out.end(), [](float y) { return y == 0.0f; });
+    EXPECT_EQ(allZero, c.silent) << c.samples << " x " << c.each;
   }
 }
 
