@@ -45,6 +45,13 @@ struct Vec {
     return Vec{{static_cast<T>(lanes)...}};
   }
   void Store(T* p) const noexcept { std::memcpy(p, v, sizeof v); }
+  // The lower half of the lanes from lo, the upper half from hi.
+  static Vec LoadHalves(const T* lo, const T* hi) noexcept {
+    Vec r;
+    std::memcpy(r.v, lo, sizeof r.v / 2);
+    std::memcpy(r.v + N / 2, hi, sizeof r.v / 2);
+    return r;
+  }
   // The first count lanes (0 <= count <= N) from p, the others 0; nothing past them is read.
   static Vec LoadPartial(const T* p, int count) noexcept {
     Vec r = Zero();

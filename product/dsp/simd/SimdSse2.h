@@ -18,6 +18,11 @@ struct F32x4 {
   static F32x4 Splat(float x) noexcept { return {_mm_set1_ps(x)}; }
   static F32x4 Zero() noexcept { return {_mm_setzero_ps()}; }
   static F32x4 Set(float a0, float a1, float a2, float a3) noexcept { return {_mm_setr_ps(a0, a1, a2, a3)}; }
+  // Lanes 0 and 1 from lo, 2 and 3 from hi.
+  static F32x4 LoadHalves(const float* lo, const float* hi) noexcept {
+    const __m128 low = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(lo));
+    return {_mm_loadh_pi(low, reinterpret_cast<const __m64*>(hi))};
+  }
   void Store(float* p) const noexcept { _mm_storeu_ps(p, v); }
 };
 struct F64x2 {

@@ -241,16 +241,9 @@ int FftInitTable(FftExponent& exponent, int n, float* cosTable) noexcept {
 
 namespace {
 
-// The transform, computing exactly the first `needed` outputs (all when needed >= n). A stage
-// whose butterflies are at least `needed` apart only has to produce the first `needed` values
-// of each group, from the first `needed` values of each half group: its butterflies past
-// those (rounded up to four) are skipped. The other outputs are left undefined.
-void Transform(float* data, int m, int sign, const float* cosTable, int tableSize, int needed) noexcept {
-  if (m < 0 || m > 30 || !IsPowerOfTwo(tableSize) || tableSize < 4) return;
+// Puts data in bit-reversed order in place.
+void Reverse(float* data, int m) noexcept {
   const int n = 1 << m;
-  if (n > tableSize && n > 1) return;
-  if (n < 2) return;
-
   if (m <= kReversalBits) {
     const std::uint16_t* pair = kSwaps.pairs.data() + 2 * kSwaps.start[static_cast<std::size_t>(m)];
     const std::uint16_t* end = kSwaps.pairs.data() + 2 * kSwaps.start[static_cast<std::size_t>(m) + 1];
@@ -263,15 +256,30 @@ void Transform(float* data, int m, int sign, const float* cosTable, int tableSiz
       std::memcpy(data + 2 * pair[0], &b, sizeof b);
       std::memcpy(data + 2 * pair[1], &a, sizeof a);
     }
-  } else {
-    for (int i = 0; i < n; ++i) {
-      const int j = static_cast<int>(ReverseBits(static_cast<std::uint32_t>(i), m));
-      if (j > i) {
-        std::swap(data[2 * i], data[2 * j]);
-        std::swap(data[2 * i + 1], data[2 * j + 1]);
-      }
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    const int j = static_cast<int>(ReverseBits(static_cast<std::uint32_t>(i), m));
+    if (j > i) {
+      std::swap(data[2 * i], data[2 * j]);
+      std::swap(data[2 * i + 1], data[2 * j + 1]);
     }
   }
+}
+
+// Transforms up to this size read their input in bit-reversed order from a copy during the
+// first pass, instead of reordering it by swaps first (a copy on the stack of 8 KB).
+constexpr int kFusedReversalBits = 10;
+
+// The transform, computing exactly the first `needed` outputs (all when needed >= n). A stage
+// whose butterflies are at least `needed` apart only has to produce the first `needed` values
+// of each group, from the first `needed` values of each half group: its butterflies past
+// those (rounded up to four) are skipped. The other outputs are left undefined.
+void Transform(float* data, int m, int sign, const float* cosTable, int tableSize, int needed) noexcept {
+  if (m < 0 || m > 30 || !IsPowerOfTwo(tableSize) || tableSize < 4) return;
+  const int n = 1 << m;
+  if (n > tableSize && n > 1) return;
+  if (n < 2) return;
 
   const float fsign = sign < 0 ? -1.0f : 1.0f;
   // The butterflies give the same values at every vector width (ComplexButterflies.inc).
@@ -279,6 +287,7 @@ void Transform(float* data, int m, int sign, const float* cosTable, int tableSiz
   const auto twoStages = QOR_SIMD_CHOOSE(TwoStages);
   const auto pairStage = QOR_SIMD_CHOOSE(PairStage);
   const auto pairAndQuad = QOR_SIMD_CHOOSE(PairAndQuadStages);
+  const auto reversedPairAndQuad = QOR_SIMD_CHOOSE(ReversedPairAndQuadStages);
   // The largest stage's twiddles hold every smaller stage's at a stride (the same table
   // indices): built once, the others are copied from them, unless a plan holds them all.
   const StagePlan* plan = PlanFor(m, cosTable, tableSize);
@@ -339,10 +348,19 @@ void Transform(float* data, int m, int sign, const float* cosTable, int tableSiz
         const float* quadRe;
         const float* quadIm;
         twiddles(2, 1, quadRe, quadIm);
-        pairAndQuad(data, n, stageRe[0], stageIm[0], quadRe, quadIm);
+        if (m <= kFusedReversalBits) {
+          alignas(32) float source[2 << kFusedReversalBits];
+          std::memcpy(source, data, sizeof(float) * static_cast<std::size_t>(2 * n));
+          reversedPairAndQuad(source, data, n, kReversal.data(), kReversalBits - m, stageRe[0], stageIm[0],
+                              quadRe, quadIm);
+        } else {
+          Reverse(data, m);
+          pairAndQuad(data, n, stageRe[0], stageIm[0], quadRe, quadIm);
+        }
         span *= 2;
         continue;
       }
+      Reverse(data, m);
       pairStage(data, n, stageRe[0], stageIm[0]);
       continue;
     }
