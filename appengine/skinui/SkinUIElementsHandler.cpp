@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "appengine/skinui/GuiActionFactories.h"
+#include "core/CaptureObject.h"
 #include "gui/layout/BaseGroupLayoutCell.h"
 
 namespace Wexel::AppEngine {
@@ -27,6 +28,8 @@ CSkinUIElementsHandler::CSkinUIElementsHandler(Core::IMessageLog* log, CSkinPars
       m_host(host),
       m_parentHost(parent) {
   ClearStacks();
+  // The skin's user edits: what "gui.BeginCapture" and "gui.EndCapture" begin and end.
+  if (auto* capture = dynamic_cast<Core::ICapture*>(host)) m_modelFactory.SetGuiCaptureContext(capture);
   GUIActions::RegisterGuiActionFactories(m_modelFactory);
   RegisterUIBuildHandlers();
 }

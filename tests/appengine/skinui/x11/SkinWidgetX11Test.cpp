@@ -250,6 +250,31 @@ TEST_F(SkinWidgetX11, CaptureBeginsOnceAndResetsTheChangeCount) {
   data.RemoveCaptureSource(&other);
 }
 
+// What a custom widget brackets its own edits with: the skin's user capture, by identifier.
+TEST_F(SkinWidgetX11, TheSkinsCaptureActionsBeginAndEndItsUserEdit) {
+  const std::string path = Write("capture.wexml", R"(<SKIN width="10" height="10">
+  <MODEL><REQUIRED_OBJECTS object_ids="gui.BeginCapture;gui.EndCapture;gui.capturing"/></MODEL>
+</SKIN>)");
+  ASSERT_TRUE(Open(path, 1.0));
+  IAppObjectsDictionary& objects = widget->GetSkinData().GetModel().GetObjectsDictionary();
+  auto* begin = FindObjectOrReport<DataModel::Objects::IConstAction>(objects, "gui.BeginCapture", false);
+  auto* end = FindObjectOrReport<DataModel::Objects::IConstAction>(objects, "gui.EndCapture", false);
+  auto* capturing = FindObjectOrReport<DataModel::IConstCaptureParam>(objects, "gui.capturing", false);
+  ASSERT_TRUE(begin && end && capturing);
+  CGUISkinData& data = widget->GetSkinData();
+  int begins = 0;
+  GUI::CFunctionCommand onBegin([&] { ++begins; });
+  data.GetBeginCaptureEvents().AddListener(&onBegin);
+  begin->Execute();
+  EXPECT_EQ(begins, 1);
+  EXPECT_TRUE(data.IsCapturing());
+  EXPECT_EQ(capturing->GetValue(), 1.0);
+  end->Execute();
+  EXPECT_FALSE(data.IsCapturing());
+  EXPECT_EQ(capturing->GetValue(), 0.0);
+  data.GetBeginCaptureEvents().RemoveListener(&onBegin);
+}
+
 TEST_F(SkinWidgetX11, AChangeOnAnotherThreadIsToldOnTheGuiThread) {
   MakeHost();
   ASSERT_TRUE(Open(Write("panel.wexml", kPanel), 1.0));
