@@ -163,6 +163,23 @@ void IconZoom(cairo_t* cr, double s) {
   cairo_stroke(cr);
 }
 
+// Two arrows chasing each other round: the held keys struck again.
+void IconRetrigger(cairo_t* cr, double s) {
+  const double r = s * 0.22, back = s * 0.1, wing = s * 0.08;
+  for (int half = 0; half < 2; ++half) {
+    const double from = half * kPi + 0.4, to = from + kPi - 0.8;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, s / 2, s / 2, r, from, to);
+    // The head points along the arc's direction at its end.
+    const double cx = std::cos(to), cy = std::sin(to);
+    const double x = s / 2 + r * cx, y = s / 2 + r * cy, tx = -cy, ty = cx;
+    cairo_move_to(cr, x - back * tx + wing * cx, y - back * ty + wing * cy);
+    cairo_line_to(cr, x, y);
+    cairo_line_to(cr, x - back * tx - wing * cx, y - back * ty - wing * cy);
+  }
+  cairo_stroke(cr);
+}
+
 void IconPower(cairo_t* cr, double s) {
   cairo_arc(cr, s / 2, s * 0.53, s * 0.2, -kPi / 2 + 0.6, 1.5 * kPi - 0.6);
   cairo_move_to(cr, s / 2, s * 0.25);
@@ -285,7 +302,7 @@ using Painter = std::function<void(cairo_t*)>;
 
 const std::map<std::string, Painter>& Painters() {
   static const std::map<std::string, Painter> painters = {
-      {"background", [](cairo_t* cr) { DrawBackground(cr, 720, 352); }},
+      {"background", [](cairo_t* cr) { DrawBackground(cr, 720, 480); }},
       {"knob", [](cairo_t* cr) { DrawKnobStrip(cr, 56); }},
       {"knob_small", [](cairo_t* cr) { DrawKnobStrip(cr, 40); }},
       {"switch",
@@ -298,6 +315,7 @@ const std::map<std::string, Painter>& Painters() {
       {"menu_field_pushed", [](cairo_t* cr) { DrawMenuField(cr, 160, 22, true); }},
       {"meter", [](cairo_t* cr) { DrawMeterStrip(cr, 10, 96); }},
       {"button_power", [](cairo_t* cr) { DrawButtonStrip(cr, 28, IconPower); }},
+      {"button_retrigger", [](cairo_t* cr) { DrawButtonStrip(cr, 22, IconRetrigger); }},
       // Action buttons take one picture per state.
       {"button_menu", [](cairo_t* cr) { DrawButton(cr, 28, false, IconMenu); }},
       {"button_menu_pushed", [](cairo_t* cr) { DrawButton(cr, 28, true, IconMenu); }},
@@ -333,7 +351,7 @@ const Picture* Find(const std::string& name) {
 
 const std::vector<Picture>& SkinPictures() {
   static const std::vector<Picture> pictures = {
-      {"background", 720, 352, 1},
+      {"background", 720, 480, 1},
       {"knob", 56, 56 * kKnobFrames, kKnobFrames},
       {"knob_small", 40, 40 * kKnobFrames, kKnobFrames},
       {"switch", 36, 40, 2},
@@ -341,6 +359,7 @@ const std::vector<Picture>& SkinPictures() {
       {"menu_field_pushed", 160, 22, 1},
       {"meter", 10, 96 * kMeterFrames, kMeterFrames},
       {"button_power", 28, 56, 2},
+      {"button_retrigger", 22, 44, 2},
       {"button_menu", 28, 28, 1},
       {"button_menu_pushed", 28, 28, 1},
       {"button_about", 28, 28, 1},

@@ -1,8 +1,9 @@
 // The default skin over a model with the plug-in's identifiers: it names a control for every
-// editor input, the bypass and every level output, it loads with them bound, and its controls
-// neither overlap nor leave the window, at 1x and 2x.
+// editor input, the bypass and every level output, it loads with them and the keyboard's
+// objects bound, and its controls neither overlap nor leave the window, at 1x and 2x.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,8 @@
 #include "product/filter/ParamTable.h"
 #include "tests/gui/windowing/x11/X11Fixture.h"
 #include "widgets/controls/ControlElements.h"
+#include "widgets/product/BottomKeyboardView.h"
+#include "widgets/product/ToggleSwitchCustomView.h"
 
 namespace {
 
@@ -25,6 +28,8 @@ constexpr int kInputs = 1 + SOLVARAVOCODER::kNumInputParams, kLevels = 3;
 const char* const kActions[] = {"OpenPresetsMenu",    "Undo",        "Redo", "OpenMenu",
                                 "OpenGlobalSettings", "DisplayAbout"};
 constexpr int kButtons = 6;
+// The zoom list, the keyboard's range list and retrigger switch, and the keyboard itself.
+constexpr int kOtherControls = 4;
 
 std::string SkinsFolder() {
   const std::string about = FACTORY_ABOUT;
@@ -41,16 +46,28 @@ std::string Read(const std::string& path) {
 // The skin with a model of the identifiers the plug-in gives it, its pictures found where the
 // factory keeps them.
 std::string WithModel(std::string skin) {
-  std::string model = "<MODEL>";
+  std::string model;
   for (int i = 0; i < kInputs; ++i) model += "<PARAM id=\"dsp.input" + std::to_string(i) + "\" max=\"1\"/>";
   for (int i = 0; i < kLevels; ++i)
     model += "<PARAM id=\"dsp.private_output" + std::to_string(i) + "\" max=\"1\"/>";
-  model += "<STRING id=\"current_preset.name\"/></MODEL>";
-  const std::size_t root = skin.find('>', skin.find("<SKIN"));
-  skin.insert(root + 1, model);
+  model += "<STRING id=\"current_preset.name\"/>";
+  model += "<PARAM id=\"gui.zoom\" min=\"70\" max=\"200\" default=\"100\"/>";
+  for (const char* property :
+       {"dsp.input_property0", "dsp.input_property1", "dsp.output_property0", "dsp.output_property1"})
+    model += std::string("<PROPERTY id=\"") + property + "\"/>";
+  // Into the skin's own model, where it declares the keyboard's values.
+  const std::size_t own = skin.find("<MODEL>");
+  if (own != std::string::npos) {
+    skin.insert(own + 7, model);
+  } else {
+    skin.insert(skin.find('>', skin.find("<SKIN")) + 1, "<MODEL>" + model + "</MODEL>");
+  }
   const std::string images = "\"" + SkinsFolder() + "images/";
   for (std::size_t at = skin.find("\"images/"); at != std::string::npos; at = skin.find("\"images/", at + 1))
     skin.replace(at, 8, images);
+  const std::string keyboard = "$_DIR_$Keyboard/";
+  for (std::size_t at = skin.find(keyboard); at != std::string::npos; at = skin.find(keyboard, at + 1))
+    skin.replace(at, keyboard.size(), SkinsFolder() + "Keyboard/");
   return skin;
 }
 
@@ -114,17 +131,23 @@ TEST_F(DefaultSkinX11, ControlsNeitherOverlapNorLeaveTheWindow) {
     AppEngine::CGUISkinWidget skin;
     skin.SetShowMessages(false);
     DataModel::GUIWidgets::AddControlElements(skin.GetFactory().GetHandler());
+    skin.GetFactory().GetHandler().AddCustomWidgetFactory(
+        "SOLVARAVOCODER_BOTTOMKEYBOARD_VIEW", new SOLVARAVOCODER::CSOLVARAVOCODERBottomKeyboardViewFactory(),
+        1);
+    skin.GetFactory().GetHandler().AddCustomWidgetFactory("CUSTOM_TOGGLE_SWITCH",
+                                                          new Mirel::ToggleSwitchCustomViewFactory(), 1);
     for (const char* action : kActions)
       skin.GetSkinData().GetModel().AddAction(action, new DataModel::Objects::CAction(), nullptr, 1);
     ASSERT_TRUE(skin.LoadSkin(path.c_str()));
     ASSERT_TRUE(skin.OpenSkin(path.c_str(), scale, true)) << "every identifier binds";
     const Core::C2DSize window = skin.GetSize();
     EXPECT_EQ(window.width, int(720 * scale));
-    EXPECT_EQ(window.height, int(352 * scale));
+    EXPECT_EQ(window.height, int(480 * scale));
     std::vector<Box> all;
     Controls(*skin.GetLightRoot(), all);
     const std::vector<Box> boxes = WithoutFrames(all);
-    EXPECT_EQ(int(boxes.size()), kInputs + kButtons) << "a control per input and a button per action";
+    EXPECT_EQ(int(boxes.size()), kInputs + kButtons + kOtherControls)
+        << "a control per input, a button per action, the zoom and the keyboard's";
     for (std::size_t i = 0; i < boxes.size(); ++i) {
       const Box& b = boxes[i];
       EXPECT_TRUE(b.left >= 0 && b.top >= 0 && b.right <= window.width && b.bottom <= window.height)
@@ -132,6 +155,25 @@ TEST_F(DefaultSkinX11, ControlsNeitherOverlapNorLeaveTheWindow) {
       for (std::size_t j = i + 1; j < boxes.size(); ++j)
         EXPECT_FALSE(b.Overlaps(boxes[j])) << "controls " << i << " and " << j << " overlap";
     }
+    // The keyboard, the widest control, paints its keys once shown in a host's window.
+    const Box keys = *std::max_element(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) {
+      return a.right - a.left < b.right - b.left;
+    });
+    EXPECT_EQ(keys.right - keys.left, int(617 * scale));
+    XSetWindowAttributes attributes{};
+    const Window host = XCreateWindow(user, DefaultRootWindow(user), 0, 0, window.width, window.height, 0,
+                                      CopyFromParent, InputOutput, CopyFromParent, 0, &attributes);
+    XMapWindow(user, host);
+    XSync(user, False);
+    ASSERT_TRUE(skin.CreateInParent(host));
+    // A white key below the black ones.
+    const auto white = [&] { return (PixelAt(host, keys.left + 10, keys.top + 70) >> 16) > 0xC0; };
+    EXPECT_TRUE(Pump(white)) << std::hex << PixelAt(host, keys.left + 10, keys.top + 70);
+    Settle();
+    SaveScreenshot(
+        (std::string(SCREENSHOT_FOLDER) + "/default-skin-" + std::to_string(int(scale)) + "x.png").c_str());
+    skin.Destroy();
+    XDestroyWindow(user, host);
   }
   std::filesystem::remove(path);
 }
