@@ -104,6 +104,12 @@ class CAudioPluginPropertyValue : public virtual DataModel::Objects::IDynamicPro
 
   // Recreates the plug-in from its module with its identity and state; whether one is held.
   virtual bool Reload() = 0;
+  // Takes the module at path only when it holds the plug-in this value names; false otherwise and
+  // for values that load no modules.
+  virtual bool Relocate(const char* path) {
+    (void)path;
+    return false;
+  }
 
   const AudioInitSettings& GetRequestedSettings() const noexcept { return m_requested; }
   const AudioInitSettings& GetEffectiveSettings() const noexcept { return m_effective; }

@@ -174,6 +174,7 @@ bool CLoadAudioPluginAction::Link(AppEngine::IAppModelConnect& connect) {
 
 void CLoadAudioPluginAction::Unlink() {
   DropEditorWindow();
+  m_renameDialog.reset();
   m_capture.Unlink();
   for (const auto& [events, command] : m_subscribed) events->RemoveListener(command);
   m_subscribed.clear();

@@ -19,6 +19,7 @@
 #include "plugin-host/SlotMenu.h"
 #include "plugin/PluginEditor.h"
 #include "serialization/ObjectClipboard.h"
+#include "widgets/controls/FineEditDialogs.h"
 
 namespace Wexel::Audio::PluginHost {
 
@@ -103,6 +104,16 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   void LoadVST();
   void LoadVST3();
   void RemovePlugin();
+  // The custom name edited in a small dialog at the menu's position; returns when it closes.
+  void RenamePlugin();
+  DataModel::GUIWidgets::CGUISysStringFineEditDialog* GetRenameDialog() const noexcept {
+    return m_renameDialog.get();
+  }
+  // The first VST2 folder: the skin's list, else the default one.
+  std::string VST2Folder() const;
+  // Points a missing VST2 or VST3 plug-in at its module again: the dialog comes back after each
+  // module that does not hold it, until one does or the user cancels.
+  void RelocatePlugin(bool vst3);
   // The hosted plug-in's own preset files, through its loader and saver; a failure is reported and
   // leaves the last preset file as it was.
   void LoadPresetFile();
@@ -280,6 +291,7 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   ISlotDialogs* m_dialogs = nullptr;
   std::string m_defaultVST2Folders, m_defaultVST3Folders;
   std::string m_lastPresetPath;
+  std::unique_ptr<DataModel::GUIWidgets::CGUISysStringFineEditDialog> m_renameDialog;
   bool m_echoGuard = true;
   // Expires with the action: calls posted to the model's thread check it.
   std::shared_ptr<int> m_token = std::make_shared<int>(0);

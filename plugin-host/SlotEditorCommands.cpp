@@ -125,6 +125,17 @@ void CLoadAudioPluginAction::OnWidgetDestroyed() {
   if (m_editorWindow) m_editorWindow->Destroy();
 }
 
+// The loop does not disable the skin: the dialog closes as soon as it loses the focus.
+void CLoadAudioPluginAction::RenamePlugin() {
+  if (!m_customName || !m_widget) return;
+  m_renameDialog.reset();
+  m_renameDialog = std::make_unique<DataModel::GUIWidgets::CGUISysStringFineEditDialog>(m_customName);
+  m_renameDialog->SetEditWidth(120);
+  if (!m_renameDialog->OpenOnScreen(m_widget->GetWindow(), m_menuPosition)) return;
+  m_renameDialog->SetTopMost();
+  m_renameDialog->RunModalLoop(false);
+}
+
 void CLoadAudioPluginAction::DropEditorWindow() {
   if (!m_editorWindow) return;
   m_editorWindow->GetClosedByUserEvents().RemoveListener(&m_editorClosed);

@@ -11,6 +11,9 @@ namespace Wexel::Audio::PluginHost {
 namespace {
 
 constexpr char kVST2ValueClass[] = "{37B3E375-2258-4189-8507-350088B68F4C}";
+constexpr char kVST3ValueClass[] = "{F3E2022D-A285-4F68-9D9A-9BD01C3C1479}";
+// VST2 modules are shared objects here.
+constexpr char kVST2Pattern[] = "*.so";
 
 // The first of ';'-separated folders, normalised; empty for none.
 std::string FirstFolder(const std::string& folders) {
@@ -22,13 +25,45 @@ std::string FirstFolder(const std::string& folders) {
 
 }  // namespace
 
-void CLoadAudioPluginAction::LoadVST() {
+std::string CLoadAudioPluginAction::VST2Folder() const {
   const char* skinFolders = m_vstPath ? m_vstPath->GetValue() : nullptr;
-  LoadPluginFile(FirstFolder(skinFolders ? skinFolders : m_defaultVST2Folders), "*.dll", "VST");
+  return FirstFolder(skinFolders ? skinFolders : m_defaultVST2Folders);
 }
+
+void CLoadAudioPluginAction::LoadVST() { LoadPluginFile(VST2Folder(), kVST2Pattern, "VST"); }
 
 void CLoadAudioPluginAction::LoadVST3() {
   LoadPluginFile(FirstFolder(m_defaultVST3Folders), "*.vst3", "VST3");
+}
+
+void CLoadAudioPluginAction::RelocatePlugin(bool vst3) {
+  if (!m_property || !m_dialogs) return;
+  const char* type = m_property->GetValue().GetTypeId();
+  if (!type || std::string(type) != (vst3 ? kVST3ValueClass : kVST2ValueClass)) return;
+  std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> copy(m_property->GetValue().Clone());
+  auto* value = dynamic_cast<CAudioPluginPropertyValue*>(copy.get());
+  if (!value) return;
+  std::string name;
+  value->GetPluginName(name);
+  name += " (64-bit)";
+  const std::string filter = std::string(vst3 ? "VST3 Plug-In" : "VST Plug-In") + " (64-bit)";
+  const std::string folder = vst3 ? FirstFolder(m_defaultVST3Folders) : VST2Folder();
+  for (;;) {
+    std::string path;
+    if (!m_dialogs->ChooseFile("Locate " + name, filter, vst3 ? "*.vst3" : kVST2Pattern, folder, path))
+      return;
+    if (value->Relocate(path.c_str())) {
+      Locked(m_guiLock, [&] {
+        m_property->BeginCapture();
+        m_property->SetValue(*value);
+        m_property->EndCapture();
+      });
+      return;
+    }
+    m_dialogs->ShowMessage(
+        ISlotDialogs::kError, "Error Relocating the Plug-In",
+        "Could not reload \"" + name + "\" from this file.\n\nPlease select a compatible plug-in.");
+  }
 }
 
 void CLoadAudioPluginAction::LoadPluginFile(const std::string& folder, const std::string& pattern,

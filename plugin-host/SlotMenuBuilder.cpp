@@ -74,8 +74,10 @@ CSlotMenuItem CLoadAudioPluginAction::BuildMenu() const {
         : IsEditorShown() ? "Hide Editor"
                           : "Show Editor",
         [self] { self->ToggleEditor(); }, true));
-    if (!loaded && Is(type, kVST2ValueClass)) items.push_back(Command("Relocate..."));
-    if (!loaded && Is(type, kVST3ValueClass)) items.push_back(Command("Relocate..."));
+    if (!loaded && Is(type, kVST2ValueClass))
+      items.push_back(Command("Relocate...", [self] { self->RelocatePlugin(false); }));
+    if (!loaded && Is(type, kVST3ValueClass))
+      items.push_back(Command("Relocate...", [self] { self->RelocatePlugin(true); }));
     items.push_back(Command(
         "Bypass", [self] { self->ToggleBypass(); }, loaded,
         loaded && plugin->GetAudioProcessor().IsBypassed()));
@@ -109,7 +111,7 @@ CSlotMenuItem CLoadAudioPluginAction::BuildMenu() const {
     if (m_property) items.push_back(Command("Audio I/O...", [self] { self->OpenIOWindow(); }));
     if (m_property && value) AddOversampling(menu, *value);
     items.push_back(Item::Separator());
-    if (m_name && m_customName) items.push_back(Command("Rename..."));
+    if (m_name && m_customName) items.push_back(Command("Rename...", [self] { self->RenamePlugin(); }));
   }
   items.push_back(Command(
       "Track Undo", [self] { self->ToggleTrackUndo(); }, true, m_trackUndoOn));

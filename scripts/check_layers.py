@@ -85,7 +85,8 @@ RULES = {
     # The plug-in's live values in skin models, over the number proxies of the parameter controls.
     "plugin/model": "appengine/model+ widgets/controls+ plugin+",
     "plugin/gui": "widgets/product+ plugin+ plugin/model+",
-    "plugin-host": "appengine/skinui+ plugin+",
+    # The slot renames its plug-in in the string fine-edit dialog of the parameter controls.
+    "plugin-host": "widgets/controls+ plugin+",
     "plugin-host/vst2": "plugin-host+ platform/vst2",
     "plugin-host/vst3": "plugin-host+ platform/vst3",
     # The product's definitions of the core's hooks (and of the editor's, beside them): above both

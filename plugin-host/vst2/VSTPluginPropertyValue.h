@@ -36,7 +36,7 @@ class CVSTPluginPropertyValue
   // The module's plug-in gives the identifier kept.
   bool LoadPlugin(const char* path, const Vst2::VstInt32& pluginID) override;
   // Takes the module at path only when it holds the current plug-in.
-  bool Relocate(const char* path);
+  bool Relocate(const char* path) override;
 
   const void* GetConstInterface(const char* interfaceId) const override;
   void* GetInterface(const char* interfaceId) override;

@@ -27,7 +27,7 @@ class CVST3PluginPropertyValue
 
   bool LoadPlugin(const char* path, const Steinberg::FUID& classId) override;
   // Takes the bundle at path only when it offers the current class.
-  bool Relocate(const char* path);
+  bool Relocate(const char* path) override;
 
   const void* GetConstInterface(const char* interfaceId) const override;
   void* GetInterface(const char* interfaceId) override;

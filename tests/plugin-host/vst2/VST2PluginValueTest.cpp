@@ -5,17 +5,20 @@
 
 #include <stdlib.h>
 
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "plugin-host/AudioPluginWrapper.h"
+#include "plugin-host/LoadAudioPluginAction.h"
 #include "plugin-host/vst2/Registrations.h"
 #include "plugin-host/vst2/VSTPluginPropertyLoader.h"
 #include "serialization/MemDataObject.h"
 #include "serialization/XmlDataObject.h"
 #include "tests/core/RegistryTableCheck.h"
 #include "tests/datamodel/PersistencySupport.h"
+#include "tests/plugin-host/SkinObjectsFixture.h"
 
 namespace {
 
@@ -266,6 +269,79 @@ TEST_F(VST2PluginValueTest, OlderWritersStateKeyAndRelocation) {
   EXPECT_TRUE(value->Relocate(same.c_str()));
   EXPECT_EQ(value->GetPath(), same);
   EXPECT_FALSE(value->Relocate((root + "/none.so").c_str()));
+}
+
+// Answers the file dialogs with the paths queued, in order; cancels when none is left.
+struct CQueuedDialogs : PluginHost::ISlotDialogs {
+  bool ChooseFile(const std::string& title, const std::string& filter, const std::string& pattern,
+                  const std::string& initial, std::string& path) override {
+    asked.push_back(title + "|" + filter + "|" + pattern + "|" + initial);
+    if (paths.empty()) return false;
+    path = paths.front();
+    paths.pop_front();
+    return true;
+  }
+  void ShowMessage(Icon icon, const std::string& title, const std::string& text) override {
+    messages.push_back((icon == kError ? "error|" : "other|") + title + "|" + text);
+  }
+  std::deque<std::string> paths;
+  std::vector<std::string> asked, messages;
+};
+
+// A slot whose VST2 module went missing is pointed at it again from its menu: a module of another
+// plug-in brings the error box and the dialog back, the right one loads the plug-in into the slot.
+TEST_F(VST2PluginValueTest, TheSlotRelocatesAMissingPluginFromItsMenu) {
+  CMemDataObject state;
+  SavedState(state, module);
+  fs::remove(module);
+  auto missing = Connected();
+  ASSERT_TRUE(missing->DeSerializeFrom(state));
+  ASSERT_EQ(missing->GetAdapter(), nullptr);
+
+  HostSkin::CSkinObjects skin;
+  skin.Param("alive", 0, 1, 1);
+  skin.Param("dsp.sample_rate", 0, 192000, 48000);
+  auto& property = skin.Property("dsp.input_property0");
+  PluginHost::CLoadAudioPluginAction action(
+      nullptr, nullptr, HostSkin::CAttributes{{"plugin_property_id", "dsp.input_property0"}});
+  CQueuedDialogs dialogs;
+  action.SetDialogs(&dialogs);
+  action.SetDefaultFolders(b, "");
+  ASSERT_TRUE(action.Link(skin));
+  property.SetValue(*missing);
+  ASSERT_EQ(action.GetBoundPlugin(), nullptr);
+
+  const std::string other = b + "/other.so", same = b + "/deep/same.so";
+  Copy("chunk", other);
+  Copy("programs", same);
+  dialogs.paths = {other, same};
+  const PluginHost::CSlotMenuItem menu = action.BuildMenu();
+  const PluginHost::CSlotMenuItem* relocate = menu.Find("Relocate...");
+  ASSERT_NE(relocate, nullptr);
+  ASSERT_TRUE(relocate->command);
+  relocate->command();
+
+  std::string name;
+  missing->GetPluginName(name);
+  const std::string shown = name + " (64-bit)";
+  ASSERT_EQ(dialogs.asked.size(), 2u) << "asked again after the wrong module";
+  EXPECT_EQ(dialogs.asked[0], "Locate " + shown + "|VST Plug-In (64-bit)|*.so|" + b);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0], "error|Error Relocating the Plug-In|Could not reload \"" + shown +
+                                     "\" from this file.\n\nPlease select a compatible plug-in.");
+  ASSERT_NE(action.GetBoundPlugin(), nullptr);
+  const auto& loaded = dynamic_cast<const CVSTPluginPropertyValue&>(property.GetValue());
+  EXPECT_EQ(loaded.GetPath(), same);
+
+  // A loaded plug-in offers no relocation; cancelling one changes nothing.
+  EXPECT_EQ(action.BuildMenu().Find("Relocate..."), nullptr);
+  property.SetValue(*missing);
+  dialogs.paths.clear();
+  action.RelocatePlugin(false);
+  EXPECT_EQ(action.GetBoundPlugin(), nullptr);
+  action.RelocatePlugin(true);
+  EXPECT_EQ(dialogs.asked.size(), 3u) << "a VST2 value is not relocated as a VST3 one";
+  action.Unlink();
 }
 
 TEST(VST2RelocationCache, KeepsTheSixtyFourMostRecentlyUsed) {

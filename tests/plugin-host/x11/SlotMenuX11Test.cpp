@@ -12,6 +12,7 @@
 // After the test framework: X's macros clash with its names.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace Wexel::GUI::Testing {
 namespace {
@@ -54,6 +55,51 @@ TEST_F(SlotMenuX11, TheMenuOpensAtTheMouseAndTheClickedItemRuns) {
   EXPECT_EQ(action.GetMenuPosition().y, mouse.y);
   EXPECT_FALSE(action.BuildMenu().Find("Track Undo")->checked) << "the clicked item's command ran";
   action.Unlink();
+}
+
+// "Rename..." edits the custom name in a dialog 120 wide at the menu's position, in a loop of its
+// own that returns when the dialog closes; the slot then shows the new name.
+TEST_F(SlotMenuX11, RenameEditsTheCustomNameInItsOwnLoop) {
+  HostSkin::CSkinObjects skin;
+  skin.Param("alive", 0, 1, 1);
+  skin.Param("dsp.sample_rate", 0, 192000, 44100);
+  auto& property = skin.Property("dsp.input_property1");
+  auto& name = skin.String("name");
+  auto& custom = skin.String("custom", "");
+  skin.SkinWidget<IWidget>(Host());
+  CLoadAudioPluginAction action(nullptr, nullptr,
+                                HostSkin::CAttributes{{"plugin_property_id", "dsp.input_property1"},
+                                                      {"plugin_name_string_id", "name"},
+                                                      {"plugin_custom_name_string_id", "custom"}});
+  ASSERT_TRUE(action.Link(skin));
+  HostSkin::CSkinObjects::Load(property, std::make_unique<HostSkin::CParamsPlugin>());
+  ASSERT_STREQ(name.GetValue(), "Params");
+  const Audio::PluginHost::CSlotMenuItem menu = action.BuildMenu();
+  const Audio::PluginHost::CSlotMenuItem* rename = menu.Find("Rename...");
+  ASSERT_NE(rename, nullptr);
+  ASSERT_TRUE(rename->command);
+
+  bool typed = false;
+  int width = 0;
+  CFunctionCommand driver([&] {
+    auto* dialog = action.GetRenameDialog();
+    if (typed || !dialog || !dialog->GetHandle() || !dialog->GetEditBox().HasFocus()) return;
+    typed = true;
+    loop.RemoveTimer(&driver);
+    width = dialog->GetClientSize().width;
+    ScreenShot("slot-rename");
+    Type("Lead");
+    Key(XK_Return);
+  });
+  loop.AddTimer(&driver, 5);
+  rename->command();
+  loop.RemoveTimer(&driver);
+  ASSERT_TRUE(typed);
+  EXPECT_GE(width, 120);
+  EXPECT_STREQ(custom.GetValue(), "Lead");
+  EXPECT_STREQ(name.GetValue(), "Lead") << "the slot shows the custom name";
+  action.Unlink();
+  EXPECT_EQ(action.GetRenameDialog(), nullptr);
 }
 
 }  // namespace
