@@ -178,8 +178,7 @@ TEST(SlotFileCommands, PathsThatLoadNothing) {
   }
   FileSkin s;
   s.action->LoadVST();
-  EXPECT_EQ(s.dialogs.asked,
-            (std::vector<std::string>{"Open VST (64-bit)|VST Plug-In|*.so|/usr/lib/lxvst"}));
+  EXPECT_EQ(s.dialogs.asked, (std::vector<std::string>{"Open VST (64-bit)|VST Plug-In|*.so|/usr/lib/lxvst"}));
 }
 
 TEST(SlotFileCommands, MoreInfoOnAMissingPluginAndRemove) {
