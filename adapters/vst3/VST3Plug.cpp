@@ -11,7 +11,6 @@
 #include "adapters/vst3/VST3StateChunk.h"
 #include "adapters/vst3/VST3Text.h"
 #include "core/DebugOutput.h"
-#include "core/ThreadMessageQueue.h"
 #include "plugin/ProductHooks.h"
 
 namespace WexelExt::VST3Plugin {
@@ -355,7 +354,6 @@ void CVST3Plug::OnUIThread() {
   const auto& options = m_core->GetOptions();
   if (options.customPropertiesOnMainThread || options.presetRequestsOnMainThread)
     m_core->GetMainThreadTick().Execute();
-  if (auto* queue = Wexel::System::CThreadMessageQueue::Current()) queue->Pump();
 }
 
 }  // namespace WexelExt::VST3Plugin

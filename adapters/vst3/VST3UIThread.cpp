@@ -1,5 +1,6 @@
 #include "adapters/vst3/VST3UIThread.h"
 #include "adapters/vst3/VST3Iid.h"
+#include "core/ThreadMessageQueue.h"
 
 #include <algorithm>
 
@@ -100,6 +101,9 @@ void CVST3UIThread::Serve() {
     std::lock_guard lock(m_clientsLock);
     for (std::size_t i = 0; i < m_clients.size(); ++i) m_clients[i]->OnUIThread();
   }
+  // Outside the clients' lock: a posted call may run a modal dialog's loop, and meanwhile the
+  // core's timer thread goes on ticking the clients.
+  if (auto* queue = Wexel::System::CThreadMessageQueue::Current()) queue->Pump();
   m_hostCalls.Drain();
 }
 

@@ -19,6 +19,7 @@
 
 // After the test framework: X's macros clash with its names.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 using namespace VST3BundleTesting;
 
@@ -91,6 +92,21 @@ class CUser {
     }
     return 0;
   }
+  // The screen's bytes in a rectangle, to compare what two controls show.
+  std::string Grab(int x, int y, int w, int h) {
+    XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), x, y, unsigned(w), unsigned(h),
+                              AllPlanes, ZPixmap);
+    std::string out;
+    if (!image) return out;
+    out.assign(image->data, std::size_t(image->bytes_per_line) * std::size_t(h));
+    XDestroyImage(image);
+    return out;
+  }
+  // At most this long for the server to say something (the loop's next look at the screen).
+  void Wait(int ms) {
+    pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
+    poll(&fd, 1, ms);
+  }
   // Waits for the window to go; false when it stays.
   bool Unmapped(Window window, int timeoutMs = 10000) {
     for (int waited = 0; waited < timeoutMs;) {
@@ -133,7 +149,7 @@ class VST3EditorDialogsX11Test : public VST3BundleTest {
   }
 };
 
-TEST_F(VST3EditorDialogsX11Test, MainMenuOpensThePresetSettingsWhoseConfirmedEditsReachThePluginState) {
+TEST_F(VST3EditorDialogsX11Test, MenuToPresetSettingsWhereTypedAndLearntAssignmentsReachTheState) {
   auto plugin = NewPlugin();
   ASSERT_TRUE(plugin->Start(kRate, kBlock));
   IPlugView* view = plugin->Controller()->createView(ViewType::kEditor);
@@ -180,6 +196,23 @@ TEST_F(VST3EditorDialogsX11Test, MainMenuOpensThePresetSettingsWhoseConfirmedEdi
         // then in the "OUTPUT GAIN" row MIDI on and channel 3.
         Xdotool(at(31, 41) + "click 1 " + at(196, 219) + "click 1 " + at(256, 220) +
                 "click 1 key End BackSpace BackSpace 3 Return");
+        // "Learn" in "MIX VOICE LEVEL", and the host's controller 20 on channel 5 until the
+        // row's controller box shows a number other than the one it had and than "0" (the
+        // "All Parameters" channel box beside shows that).
+        Xdotool(at(376, 280) + "click 1");
+        const auto box = [&](int cx, int cy) { return user.Grab(x + cx, y + cy, 26, 16); };
+        const std::string before = box(302, 272), zero = box(244, 143);
+        Blocks blocks;
+        const ParamID controller = ParamID(kInputs + kOutputs + 17 + 4 * 130 + 20);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (std::string now = before;
+             (now == before || now == zero) && std::chrono::steady_clock::now() < until;
+             now = box(302, 272)) {
+          CParameterChanges changes;
+          changes.Add(controller, 0, 0.5);
+          blocks.Run(*plugin, kBlock, &changes);
+          user.Wait(5);
+        }
         Shot("editor-settings-input");
         // "Ok", where the dialog's fixed layout puts it.
         Xdotool(at(595, 561) + "click 1");
@@ -205,7 +238,8 @@ TEST_F(VST3EditorDialogsX11Test, MainMenuOpensThePresetSettingsWhoseConfirmedEdi
 
   EXPECT_TRUE(closed) << "\"Ok\" closes the dialog";
 
-  // The preset now has its own input assignments, OUTPUT GAIN on controller 1 of channel 3.
+  // The preset now has its own input assignments: OUTPUT GAIN on controller 1 of channel 3,
+  // MIX VOICE LEVEL on what the host sent.
   std::vector<char> chunk;
   ASSERT_EQ(plugin->GetState(chunk), kResultOk);
   const std::string state(chunk.data() + 4);
@@ -215,6 +249,11 @@ TEST_F(VST3EditorDialogsX11Test, MainMenuOpensThePresetSettingsWhoseConfirmedEdi
   const std::string gain = state.substr(at, state.find('>', at) - at);
   EXPECT_NE(gain.find("channel=\"3\""), std::string::npos) << gain;
   EXPECT_NE(gain.find("midiEnabled=\"1\""), std::string::npos) << gain;
+  const std::size_t voiceAt = state.find("<setting3 ");
+  ASSERT_NE(voiceAt, std::string::npos) << state;
+  const std::string voice = state.substr(voiceAt, state.find('>', voiceAt) - voiceAt);
+  EXPECT_NE(voice.find("channel=\"5\""), std::string::npos) << voice;
+  EXPECT_NE(voice.find("number=\"20\""), std::string::npos) << voice;
 
   // And the host's controller 1 on that channel moves the parameter.
   Blocks blocks;
