@@ -444,6 +444,7 @@ void CAudioPluginInternalsBase::Initialize(CInputParamValueList* inputs, CInputP
   e.options = m_options;
   e.mainThreadTick = &m_mainThreadTickCommand;
   e.customPropertyInitFactory = &m_customPropInitFactory;
+  e.modelStateTarget = &m_modelStateTarget;
   e.hostState = m_hostState;
   e.connectNotify = this;
   e.cpuMeter = m_options.cpuMeterEnabled ? this : nullptr;

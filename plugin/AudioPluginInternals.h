@@ -30,6 +30,7 @@
 #include "core/SingletonInstance.h"
 #include "core/Value.h"
 #include "datamodel/CaptureParam.h"
+#include "datamodel/CustomPropertyInitHook.h"
 #include "datamodel/PackageInfo.h"
 #include "datamodel/SharedMetadata.h"
 #include "plugin/AudioPluginCustomProperties.h"
@@ -493,6 +494,7 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   std::unique_ptr<COutputSurfaceFactories> m_outputSurfaces;
   std::unique_ptr<COutputCustomPropertyFactories> m_outputCustomProperties;
   CAudioCustomPropInitFactory m_customPropInitFactory{*this};
+  DataModel::CCustomPropertyInitHookFactory m_modelStateTarget{m_customPropInitFactory};
   // Owned by the input custom property factories they are handed to.
   std::vector<CAudioPluginCustomPropertyInit*> m_customPropertyInits;
   CDelayLoadHandlers m_delayLoadHandlers;

@@ -61,6 +61,7 @@ void CGUIConnections::CopyFrom(const IPluginGUIConnections* source) {
   entries.hostState = s.GetHostState();
   entries.connectNotify = s.GetConnectNotify();
   entries.cpuMeter = s.GetCpuMeter();
+  entries.modelStateTarget = s.GetModelStateTarget();
   m_entries = entries;
   SetFormatName(s.GetFormatName());
 }

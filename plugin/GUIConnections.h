@@ -12,6 +12,7 @@
 #include "core/Command.h"
 #include "core/Value.h"
 #include "datamodel/CaptureObject.h"
+#include "datamodel/CustomPropertyHook.h"
 #include "datamodel/CustomPropertyValueInit.h"
 #include "datamodel/ObjectInfo.h"
 #include "datamodel/PackageInfo.h"
@@ -100,6 +101,8 @@ class IPluginGUIConnections {
   virtual void* GetHostState() const = 0;
   virtual IConnectNotify* GetConnectNotify() const = 0;
   virtual ICpuMeter* GetCpuMeter() const = 0;
+  // Prepares the custom property values the skin's kept state reads, as the core prepares its own.
+  virtual DataModel::ICustomPropertyFactory* GetModelStateTarget() const = 0;
   // No host of this product lends one.
   virtual IAudioEngineControl* GetAudioEngineControl() const { return nullptr; }
   virtual ~IPluginGUIConnections() = default;
@@ -146,6 +149,7 @@ struct GUIConnectionEntries {
   void* hostState = nullptr;
   IConnectNotify* connectNotify = nullptr;
   ICpuMeter* cpuMeter = nullptr;
+  DataModel::ICustomPropertyFactory* modelStateTarget = nullptr;
 };
 
 class CGUIConnections : public virtual IPluginGUIConnections {
@@ -220,6 +224,9 @@ class CGUIConnections : public virtual IPluginGUIConnections {
   void* GetHostState() const override { return m_entries.hostState; }
   IConnectNotify* GetConnectNotify() const override { return m_entries.connectNotify; }
   ICpuMeter* GetCpuMeter() const override { return m_entries.cpuMeter; }
+  DataModel::ICustomPropertyFactory* GetModelStateTarget() const override {
+    return m_entries.modelStateTarget;
+  }
 
  private:
   GUIConnectionEntries m_entries;

@@ -241,6 +241,7 @@ void CAudioPluginSkinGUI::LeaveCore() {
   m_presets.SetConnections(nullptr);
   m_choice.SetConnections(nullptr);
   m_settings->SetConnections(nullptr);
+  m_host->SetStateTarget(nullptr);
   m_connections.CopyFrom(nullptr);
   m_connected = false;
   m_pendingConnections = nullptr;
@@ -273,6 +274,7 @@ void CAudioPluginSkinGUI::ApplyConnections(const IPluginGUIConnections* connecti
   Disconnect();
   m_connections.CopyFrom(connections);
   m_connected = connections != nullptr;
+  m_host->SetStateTarget(m_connections.GetModelStateTarget());
   if (m_connected) ConnectItems();
   m_presets.SetConnections(m_connected ? &m_connections : nullptr);
   m_choice.SetConnections(m_connected ? &m_connections : nullptr);
@@ -483,8 +485,11 @@ void CAudioPluginSkinGUI::RefreshPluginValues() {
   m_secondHandler.Execute();
 }
 
+// The skin's own kept values changed: one step of the plug-in's history, unless an undo or
+// redo is putting them back.
 void CAudioPluginSkinGUI::OnStateModified() {
   m_presets.OnStateModified();
+  m_presets.RecordHistoryStep();
   UpdateSnapshot();
 }
 

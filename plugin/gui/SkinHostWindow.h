@@ -15,6 +15,7 @@
 #include "core/Geometry2D.h"
 #include "core/ThreadInvoker.h"
 #include "core/TimerProvider.h"
+#include "datamodel/CustomPropertyHook.h"
 #include "gui/windowing/NativeTypes.h"
 #include "serialization/DataStream.h"
 
@@ -70,6 +71,8 @@ class ISkinHostWindow {
   // the skin; written into GetState later on the editor thread.
   virtual std::unique_ptr<Serialization::ISerializable> NewStateRecord() = 0;
   virtual void EnableModel(bool enable) = 0;
+  // What prepares the custom property values the kept state reads; null for none.
+  virtual void SetStateTarget(DataModel::ICustomPropertyFactory* target) = 0;
   // The interactive edit of the skin's controls, and the count of changes since it began.
   virtual Core::ICapture& GetCapture() = 0;
   virtual std::uint32_t GetChangeCount() = 0;

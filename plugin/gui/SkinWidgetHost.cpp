@@ -79,6 +79,7 @@ class CSkinWidgetHost : public ISkinHostWindow {
     return std::make_unique<CSkinStateRecord>();
   }
   void EnableModel(bool enable) override { m_skin.GetSkinData().GetModel().Enable(enable); }
+  void SetStateTarget(DataModel::ICustomPropertyFactory* target) override { m_skin.SetStateTarget(target); }
   Core::ICapture& GetCapture() override { return m_skin.GetSkinData(); }
   std::uint32_t GetChangeCount() override { return m_skin.GetChangeCount(); }
   Core::IEventProvider& GetStateModifiedEvents() override {

@@ -534,6 +534,22 @@ TEST_F(CustomPropertyValuesLinkedTest, TheEditorPreparesValuesAsThePropertyDoes)
   EXPECT_EQ(nullptr, connections.GetCustomPropertyInitFactory());
 }
 
+TEST_F(CustomPropertyValuesLinkedTest, TheSkinsKeptStatePreparesTheValuesItReadsAsThePropertyDoes) {
+  const IPluginGUIConnections& connections = core->GetGUIConnections();
+  DataModel::ICustomPropertyFactory* target = connections.GetModelStateTarget();
+  ASSERT_NE(nullptr, target);
+  std::unique_ptr<DataModel::ICustomPropertyHook> hook(target->CreateCustomPropertyHook());
+  ASSERT_NE(nullptr, hook);
+  hook->PrepareInfo(core->GetInputCustomProperties().GetAt(0).GetInfo());
+  CSampleValue read("voice-e.wav", true);
+  hook->OnObjectCreated(&read);
+  EXPECT_EQ(DescriptionMetadata(), read.metadata);
+  EXPECT_EQ(48000.0, read.rate);
+  hook.reset();
+  core->Shutdown();
+  EXPECT_EQ(nullptr, connections.GetModelStateTarget());
+}
+
 TEST_F(CustomPropertyValuesLinkedTest, ASampleFromTheHostStateReachesTheFilterOnceLoaded) {
   ASSERT_TRUE(adapter->LoadState(StateText("voice-a.wav")));
   EXPECT_EQ(5.0, adapter->inputs.GetAt(2).GetValue());

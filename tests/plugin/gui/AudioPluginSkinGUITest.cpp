@@ -217,13 +217,32 @@ TEST_F(AudioPluginSkinGUITest, ConnectingRegistersAndDisconnectingWithdraws) {
   EXPECT_EQ(Timers(100), 0);
 
   fixture->connections.Entries().history = &history;
+  struct CTarget : DataModel::ICustomPropertyFactory {
+    DataModel::ICustomPropertyHook* CreateCustomPropertyHook() override { return nullptr; }
+  } target;
+  fixture->connections.Entries().modelStateTarget = &target;
   WriteFile(tree.root + "/factory/manual.pdf", "%PDF");
   Connect();
   ASSERT_NE(gui->FindAction("Undo"), nullptr);
   EXPECT_NE(gui->FindAction("Redo"), nullptr);
   EXPECT_TRUE(gui->FindAction("User Manual")->IsEnabled());
+  EXPECT_EQ(window->stateTarget, &target) << "the skin's kept state prepares values as the core does";
   gui->SetConnections(nullptr);
   EXPECT_EQ(gui->FindAction("Undo"), nullptr);
+  EXPECT_EQ(window->stateTarget, nullptr);
+}
+
+TEST_F(AudioPluginSkinGUITest, TheSkinsOwnStateChangesAreHistoryStepsExceptWhileRestoring) {
+  window->stateModified.Notify();
+  fixture->connections.Entries().history = &history;
+  Connect();
+  ASSERT_TRUE(gui->Open(11));
+  const int before = history.records;
+  window->stateModified.Notify();
+  EXPECT_EQ(history.records, before + 1);
+  history.restoring = true;
+  window->stateModified.Notify();
+  EXPECT_EQ(history.records, before + 1) << "an undo putting the skin's values back records nothing";
 }
 
 // A factory the hosting maker hands out; it makes no actions.

@@ -145,6 +145,7 @@ class CFakeSkinWindow : public ISkinHostWindow {
     return std::make_unique<CSkinValues>();
   }
   void EnableModel(bool enable) override { modelEnabled = enable; }
+  void SetStateTarget(DataModel::ICustomPropertyFactory* target) override { stateTarget = target; }
   Core::ICapture& GetCapture() override { return capture; }
   std::uint32_t GetChangeCount() override { return 0; }
   Core::IEventProvider& GetStateModifiedEvents() override { return stateModified; }
@@ -174,6 +175,7 @@ class CFakeSkinWindow : public ISkinHostWindow {
   CFakeCapture capture;
   // Counts the window's end with the controller that owns it.
   int* gone = nullptr;
+  DataModel::ICustomPropertyFactory* stateTarget = nullptr;
   ~CFakeSkinWindow() override {
     if (gone) ++*gone;
   }
