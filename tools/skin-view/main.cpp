@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,10 @@
 #include "gui/windowing/FrameWindow.h"
 #include "gui/windowing/GuiLoop.h"
 #include "gui/windowing/NativeWindowFunctions.h"
+#include "gui/windowing/x11/X11Display.h"
+
+// After our headers: its macros would clash with their names.
+#include <X11/Xutil.h>
 #include "testing/SkinStandIns.h"
 #include "widgets/controls/ControlElements.h"
 #include "widgets/display/GraphElements.h"
@@ -34,7 +39,37 @@ int Usage() {
   return 2;
 }
 
-bool WritePicture(AppEngine::CGUISkinWidget& skin, const char* path) {
+// The X windows inside the skin's window (its OpenGL views) draw themselves: their pixels are
+// taken from the server and laid over the light widgets' drawing.
+void PaintChildWindows(cairo_t* context, ::Window parent) {
+  Display* display = GUI::CX11Display::Get().GetDisplay();
+  ::Window root = 0, up = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!display || !XQueryTree(display, parent, &root, &up, &children, &count)) return;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable || a.depth < 24)
+      continue;
+    XImage* pixels = XGetImage(display, children[i], 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    if (!pixels) continue;
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, a.width, a.height);
+    auto* rows = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    for (int y = 0; y < a.height; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(rows + y * stride);
+      for (int x = 0; x < a.width; ++x)
+        row[x] = static_cast<std::uint32_t>(XGetPixel(pixels, x, y)) & 0xFFFFFF;
+    }
+    cairo_surface_mark_dirty(image);
+    XDestroyImage(pixels);
+    cairo_set_source_surface(context, image, a.x, a.y);
+    cairo_paint(context);
+    cairo_surface_destroy(image);
+  }
+  if (children) XFree(children);
+}
+
+bool WritePicture(AppEngine::CGUISkinWidget& skin, GUI::NativeHandle window, const char* path) {
   const Core::C2DSize size = skin.GetSize();
   if (size.width <= 0 || size.height <= 0) return false;
   cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
@@ -43,6 +78,7 @@ bool WritePicture(AppEngine::CGUISkinWidget& skin, const char* path) {
     Graphics::CairoDrawSurface surface(context);
     skin.GetLightRoot()->GetGraphics()->Draw(surface);
   }
+  PaintChildWindows(context, static_cast<::Window>(window));
   cairo_surface_flush(image);
   const bool ok = cairo_surface_write_to_png(image, path) == CAIRO_STATUS_SUCCESS;
   cairo_destroy(context);
@@ -107,7 +143,9 @@ int main(int argc, char** argv) {
   frame.Show(true);
   if (picture) {
     loop.RunUntil([&] { return GUI::IsNativeWindowVisible(frame.GetHandle()); }, 5'000'000'000);
-    if (!WritePicture(skin, picture)) {
+    // The views that draw themselves paint once they are exposed.
+    loop.RunUntil([] { return false; }, 300'000'000);
+    if (!WritePicture(skin, frame.GetHandle(), picture)) {
       std::fprintf(stderr, "skin-view: %s: could not write the picture\n", picture);
       return 1;
     }

@@ -27,7 +27,7 @@ constexpr char kSkin[] = R"skin(<SKIN width="240" height="180">
     <PARAM id="unit" max="1"/>
     <FORMULA_CURVE id="sx" formula="0.5+0.4*sin(6.2832*t)" variable="t" x_max="1" y_max="1"/>
     <FORMULA_CURVE id="sy" formula="0.5+0.4*cos(6.2832*t)" variable="t" x_max="1" y_max="1"/>
-    <FORMULA_SURFACE id="bowl" formula="0.2+0.6*x*y"/>
+    <FORMULA_SURFACE id="bowl" formula="0.2+0.6*x*y" x_max="1" y_max="1" z_max="1"/>
   </MODEL>
   <VIEW_3D id="view" width="240" height="180" transform.tz="-4.5" transform.rx="20" transform.ry="-20">
     <GRID_3D x_position="0.3" y_position="-1.3" x_param_info_id="unit.info" y_param_info_id="unit.info"
