@@ -26,6 +26,18 @@ void CDefaultButtonManager::SetDefaultButton(IButton* button) {
   m_default = button;
 }
 
+void CDefaultButtonManager::RemoveButton(IButton* button) {
+  for (auto it = m_entries.begin(); it != m_entries.end();) {
+    if (it->button == button) {
+      it->button->GetFocusEvents().RemoveListenerAndDelete(it->command, true);
+      it = m_entries.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (m_default == button) m_default = nullptr;
+}
+
 void CDefaultButtonManager::Clear() {
   for (Entry& e : m_entries) e.button->GetFocusEvents().RemoveListenerAndDelete(e.command, true);
   m_entries.clear();

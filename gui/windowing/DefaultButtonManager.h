@@ -23,6 +23,9 @@ class CDefaultButtonManager {
   // only forgets the current default button.
   void SetDefaultButton(IButton* button);
   IButton* GetDefaultButton() const noexcept { return m_default; }
+  // Stops listening to the button (and forgets it as the default one); an unknown
+  // button changes nothing.
+  void RemoveButton(IButton* button);
   // Stops listening to every button.
   void Clear();
 

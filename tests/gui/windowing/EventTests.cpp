@@ -149,6 +149,22 @@ TEST(DefaultButtonManager, AnUnknownButtonIsRegisteredWhenMadeDefault) {
   EXPECT_EQ(log, (std::vector<std::string>{"B.SetDefault(false)", "A.SetDefault(true)"}));
 }
 
+TEST(DefaultButtonManager, ARemovedButtonIsNoLongerFollowedNorDefault) {
+  std::vector<std::string> log;
+  Testing::CStubButton a("A", &log), b("B", &log);
+  CDefaultButtonManager manager;
+  manager.AddButton(&b);
+  manager.SetDefaultButton(&a);
+  manager.RemoveButton(&a);
+  EXPECT_EQ(manager.GetDefaultButton(), nullptr);
+  log.clear();
+  a.FireFocus();
+  EXPECT_TRUE(log.empty()) << "no longer listened to";
+  b.FireFocus();
+  EXPECT_EQ(log, (std::vector<std::string>{"B.SetDefault(true)"})) << "nothing to take the state from";
+  manager.RemoveButton(&a);
+}
+
 TEST(WindowWithoutNativeWindow, KeepsItsStateAndNotifiesOnlyChanges) {
   CFrameWindow window;
   int sizes = 0, opacities = 0, shows = 0, enables = 0;
