@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "appengine/model/ConnectCommands.h"
 #include "appengine/model/ElementBuilders.h"
@@ -69,7 +70,8 @@ void LinkParamInfo(CSkinModelFactory& f, TConfig& config, const Containers::ICon
 
 // Connects the control, once the model links, to the object that the attribute prefix +
 // name names ("action_id": prefix + "action" first, when the element has it); when the
-// skin closes, the control lets the object go.
+// skin closes, the control lets the object go. The member takes the object by reference
+// or by pointer.
 template <class I, class TControl, class TArg>
 void ConnectControl(CSkinModelFactory& f, ISkinUI& host, const char* name, TControl& control,
                     void (TControl::*connect)(TArg), const Containers::IConstNamedAttributes& a,
@@ -78,7 +80,12 @@ void ConnectControl(CSkinModelFactory& f, ISkinUI& host, const char* name, TCont
   const char* identifier = nullptr;
   if (name && std::string(name) == "action_id") identifier = a.GetAttribute((start + "action").c_str());
   if (!identifier) identifier = a.GetAttribute((start + (name ? name : "")).c_str());
-  f.AddLinkCommand(new TConnectByRefCommand<TControl, I, TArg>(f.GetLookup(), &control, connect, identifier));
+  if constexpr (std::is_pointer_v<TArg>) {
+    f.AddLinkCommand(new TConnectCommand<TControl, I, TArg>(f.GetLookup(), &control, connect, identifier));
+  } else {
+    f.AddLinkCommand(
+        new TConnectByRefCommand<TControl, I, TArg>(f.GetLookup(), &control, connect, identifier));
+  }
   host.AddCloseCommand(new Core::TCommand<Core::IDisconnect>(&control, &Core::IDisconnect::Disconnect));
 }
 

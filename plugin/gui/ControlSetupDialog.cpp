@@ -79,7 +79,7 @@ struct CMIDISetupDialogBase::CRow {
   void CurveList(const char* identifier, bool output) {
     ICaptureParam* value = Find(identifier);
     if (!value) return;
-    auto list = std::make_unique<CGUISysParamDropDownList>(value);
+    auto list = std::make_unique<CGUISysParamDropDownList>(value, false);
     list->SetFont(*regular);
     list->SetItems(ResponseCurveNames(output));
     Widget(std::move(list), value, {72, 22});

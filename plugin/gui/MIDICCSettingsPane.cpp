@@ -96,7 +96,7 @@ struct CMIDICCSettingsPane::CCells {
     Widget(std::move(box), {30, 20});
   }
   void CurveList(ICaptureParam* value) {
-    auto list = std::make_unique<CGUISysParamDropDownList>(value);
+    auto list = std::make_unique<CGUISysParamDropDownList>(value, false);
     list->SetFont(*regular);
     list->SetItems(ResponseCurveNames(pane.m_output));
     Widget(std::move(list), {72, 22});

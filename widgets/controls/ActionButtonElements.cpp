@@ -12,18 +12,20 @@ namespace {
 
 using namespace ElementReaders;
 
-// "action_id", or the "action" written in its place, and "right_click_action_id".
+// "action" (or "action_id" without it) and "right_click_action_id".
 template <class TButton>
 void BindActions(H& h, TButton& button, const A& a) {
-  const char* main = a.GetAttribute("action_id") ? "action_id" : "action";
-  if (a.GetAttribute(main)) BindTo<Objects::IConstAction>(h, button.GetActionBinding(), a, main, "");
+  if (a.GetAttribute("action") || a.GetAttribute("action_id"))
+    BindActionControl(h, button.GetActionBinding(), a, "action_id", "");
   if (a.GetAttribute("right_click_action_id"))
-    BindTo<Objects::IConstAction>(h, button.GetRightClickActionBinding(), a, "right_click_action_id", "");
+    BindActionControl(h, button.GetRightClickActionBinding(), a, "right_click_action_id", "");
 }
 
 template <class TButton>
 bool ReadActionButton(H& h, TButton& button, const A& a) {
   BindActions(h, button, a);
+  // A push is an edit of the skin.
+  h.GetHost().AddCaptureSource(&button.GetActionBinding());
   bool ok = ExposePushed(h, button.GetState(), a);
   button.GetUserControl().SetExecuteOnMouseDown(
       AppEngine::IsAffirmed(a.GetAttribute("execute_on_mouse_down")));

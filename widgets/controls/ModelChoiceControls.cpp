@@ -3,107 +3,130 @@
 #include <cmath>
 #include <string>
 
-#include "datamodel/ParamValueToText.h"
+#include "datamodel/CaptureParam.h"
 
 namespace Wexel::DataModel::GUIWidgets {
 
 namespace {
-// A user's write, framed as one edit for the links and the host.
-void WriteAsEdit(ICaptureParam& param, double value) {
-  param.BeginCapture();
-  param.SetValue(value);
-  param.EndCapture();
-}
+// The item of a position among n items: the nearest, halves rounding up.
+int ItemOf(double position, int n) { return static_cast<int>(std::trunc(position * (n - 1) + 0.5)); }
+double PositionOf(int item, int n) { return n > 1 ? static_cast<double>(item) / (n - 1) : 0.0; }
 }  // namespace
 
-CGUISysParamCheckBox::CGUISysParamCheckBox(ICaptureParam* param) : m_param(param) {
-  if (m_param) m_param->GetValueChangedEvents().AddListener(&m_changed);
+CGUISysParamCheckBox::CGUISysParamCheckBox(ICaptureParam* param) : m_control(param) {
+  m_control.GetControlPositionChangedEvents().AddListener(&m_refresh);
 }
 
 CGUISysParamCheckBox::~CGUISysParamCheckBox() {
-  if (m_param) m_param->GetValueChangedEvents().RemoveListener(&m_changed);
-}
-
-void CGUISysParamCheckBox::Connect(ICaptureParam* param) {
-  if (m_param) m_param->GetValueChangedEvents().RemoveListener(&m_changed);
-  m_param = param;
-  if (m_param) m_param->GetValueChangedEvents().AddListener(&m_changed);
-  OnValueChanged();
+  m_control.GetControlPositionChangedEvents().RemoveListener(&m_refresh);
 }
 
 bool CGUISysParamCheckBox::CreateOwnedByWidget(GUI::IObject* parent) {
   if (!CCheckBoxBase::CreateOwnedByWidget(parent)) return false;
-  OnValueChanged();
+  Refresh();
   return true;
 }
 
+void CGUISysParamCheckBox::Refresh() {
+  const bool checked = m_control.GetControlPosition() > 0.5;
+  if (checked != IsChecked()) SetChecked(checked);
+  Repaint();
+}
+
 void CGUISysParamCheckBox::OnClicked() {
-  if (!m_param) return;
-  const IConstParamInfo& info = m_param->GetInfo();
-  WriteAsEdit(*m_param, IsChecked() ? info.GetMax() : info.GetMin());
-  OnValueChanged();
+  m_control.BeginCapture();
+  // The position it starts from, then the new one: one edit from here to there.
+  m_control.SetControlPosition(m_control.GetControlPosition());
+  m_control.SetControlPosition(IsChecked() ? 1.0 : 0.0);
+  m_control.EndCapture();
 }
 
-void CGUISysParamCheckBox::OnValueChanged() {
-  if (m_param) SetChecked(m_param->GetValue() > m_param->GetInfo().GetMin());
-}
-
-CGUISysParamDropDownList::CGUISysParamDropDownList(ICaptureParam* param) : m_param(param) {
-  if (m_param) m_param->GetValueChangedEvents().AddListener(&m_changed);
+CGUISysParamDropDownList::CGUISysParamDropDownList(ICaptureParam* param, bool filling)
+    : m_control(param), m_textViewer(param), m_filling(filling) {
+  m_control.GetControlPositionChangedEvents().AddListener(&m_select);
+  if (!m_filling) return;
+  m_control.GetConfigChangedEvents().AddListener(&m_rebuild);
+  m_textViewer.GetConverter().GetChangedEvents().AddListener(&m_rebuild);
 }
 
 CGUISysParamDropDownList::~CGUISysParamDropDownList() {
-  if (m_param) m_param->GetValueChangedEvents().RemoveListener(&m_changed);
+  m_control.GetControlPositionChangedEvents().RemoveListener(&m_select);
+  if (!m_filling) return;
+  m_control.GetConfigChangedEvents().RemoveListener(&m_rebuild);
+  m_textViewer.GetConverter().GetChangedEvents().RemoveListener(&m_rebuild);
 }
 
 void CGUISysParamDropDownList::SetItems(std::vector<std::string> items) {
-  m_texts = std::move(items);
-  FillItems();
-}
-
-void CGUISysParamDropDownList::Connect(ICaptureParam* param) {
-  if (m_param) m_param->GetValueChangedEvents().RemoveListener(&m_changed);
-  m_param = param;
-  std::vector<std::string> texts;
-  if (m_param) {
-    m_param->GetValueChangedEvents().AddListener(&m_changed);
-    const IConstParamInfo& info = m_param->GetInfo();
-    const Objects::IParamValueToText* converter = info.GetValueToText();
-    // Bounded so that a wide range cannot make a list of millions.
-    for (double v = info.GetMin(); v <= info.GetMax() && texts.size() < 1024; v += 1) {
-      char* text = nullptr;
-      if (converter) converter->ValueToText(v, &text);
-      texts.emplace_back(text ? text : std::to_string(static_cast<long long>(v)));
-      delete[] text;
-    }
-  }
-  SetItems(std::move(texts));
+  m_ownItems = std::move(items);
+  if (!m_filling) AddOwnItems();
 }
 
 bool CGUISysParamDropDownList::CreateOwnedByWidget(GUI::IObject* parent) {
   if (!CDropDownListWidgetBase::CreateOwnedByWidget(parent)) return false;
-  FillItems();
+  if (m_filling) {
+    RebuildItems();
+  } else {
+    AddOwnItems();
+  }
   return true;
 }
 
-void CGUISysParamDropDownList::FillItems() {
+void CGUISysParamDropDownList::AddOwnItems() {
+  if (GetHandle() == 0) return;
+  m_active = false;
   ResetContent();
-  InitStorage(static_cast<int>(m_texts.size()), 0);
-  for (const std::string& text : m_texts) AddItem(text.c_str());
-  OnValueChanged();
+  InitStorage(static_cast<int>(m_ownItems.size()), 0);
+  for (const std::string& text : m_ownItems) AddItem(text.c_str());
+  m_active = true;
+  Refresh();
+}
+
+void CGUISysParamDropDownList::RebuildItems() {
+  if (!m_filling || GetHandle() == 0) return;
+  const int n = m_control.GetPositionsCount();
+  if (n <= 0) return;
+  const bool active = m_active;
+  m_active = false;
+  ResetContent();
+  const IConstCaptureParam* param = m_textViewer.GetCaptureObject();
+  if (param && n <= kMaxItems) {
+    InitStorage(n, 128);
+    // One stand-in of the parameter's description formats every item.
+    Objects::CCaptureParam item;
+    item.GetInfoObject().CopyFrom(param->GetInfo());
+    for (int i = 0; i < n; ++i) {
+      item.SetValue(m_control.PositionToValue(PositionOf(i, n)));
+      char* text = nullptr;
+      m_textViewer.GetConverter().FormatText(item, &text);
+      AddItem(text ? text : "");
+      delete[] text;
+    }
+    SetSelection(ItemOf(m_control.GetControlPosition(), n));
+  }
+  m_active = active;
+}
+
+void CGUISysParamDropDownList::Refresh() {
+  const int n = GetCount();
+  if (n > 0) SetSelection(ItemOf(m_control.GetControlPosition(), n));
+  Repaint();
+}
+
+void CGUISysParamDropDownList::OnSelectionEndOk() {
+  if (m_active) m_control.BeginCapture();
 }
 
 void CGUISysParamDropDownList::OnSelectionChanged(int index) {
-  if (!m_param || index < 0) return;
-  WriteAsEdit(*m_param, m_param->GetInfo().GetMin() + index);
-  OnValueChanged();
+  if (!m_active) return;
+  // A key on the closed list comes without a confirmation: its change is an edit too.
+  if (!m_control.IsCapturing()) m_control.BeginCapture();
+  const int n = GetCount();
+  if (n > 0 && index >= 0) m_control.SetControlPosition(PositionOf(index, n));
+  m_control.EndCapture();
 }
 
-void CGUISysParamDropDownList::OnValueChanged() {
-  if (!m_param) return;
-  const double index = std::round(m_param->GetValue() - m_param->GetInfo().GetMin());
-  const bool inside = index >= 0 && index < static_cast<double>(GetCount());
-  SetSelection(inside ? static_cast<int>(index) : -1);
+void CGUISysParamDropDownList::OnSelectionEndCancel() {
+  if (m_active) m_control.EndCapture();
 }
 
 }  // namespace Wexel::DataModel::GUIWidgets

@@ -1,76 +1,79 @@
-// The check box and the drop-down list bound to a parameter. A user's choice writes
-// the parameter inside a capture; a change of the parameter from anywhere else moves
-// the control without writing back.
+// The check box and the drop-down list bound to a parameter through a control binding.
+// A user's choice writes the control's position inside one capture; a change of the
+// parameter from anywhere else moves the control without writing back.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "core/Command.h"
-#include "core/Disconnect.h"
-#include "datamodel/CaptureObject.h"
 #include "gui/controls/CheckBox.h"
 #include "gui/controls/DropDownList.h"
+#include "widgets/controls/ParamBindings.h"
+#include "widgets/controls/TextBindings.h"
 
 namespace Wexel::DataModel::GUIWidgets {
 
-// Checked while the value is above the parameter's minimum; a click writes the
-// maximum or the minimum.
-class CGUISysParamCheckBox : public GUI::Widgets::CCheckBoxBase,
-                             public Core::IDisconnect,
-                             private GUI::IButtonEventsHandler {
+// Checked while the control's position is above 0.5; a click writes 1 or 0.
+class CGUISysParamCheckBox : public GUI::Widgets::CCheckBoxBase, private GUI::IButtonEventsHandler {
  public:
   explicit CGUISysParamCheckBox(ICaptureParam* param = nullptr);
   ~CGUISysParamCheckBox() override;
   CGUISysParamCheckBox(const CGUISysParamCheckBox&) = delete;
   CGUISysParamCheckBox& operator=(const CGUISysParamCheckBox&) = delete;
 
-  // A skin connects the box once its parameter is found; null lets it go.
-  void Connect(ICaptureParam* param);
-  void Disconnect() override { Connect(nullptr); }
-  ICaptureParam* GetParam() const noexcept { return m_param; }
+  Controls::CParamControl& GetControl() noexcept { return m_control; }
   GUI::IButtonEventsHandler* GetButtonEventsHandler() override { return this; }
   bool CreateOwnedByWidget(GUI::IObject* parent) override;
+  // Brings the mark in step with the control.
+  void Refresh();
 
  private:
   void OnClicked() override;
-  void OnValueChanged();
 
-  ICaptureParam* m_param;
-  Core::TCommand<CGUISysParamCheckBox> m_changed{this, &CGUISysParamCheckBox::OnValueChanged};
+  Controls::CParamControl m_control;
+  Core::TCommand<CGUISysParamCheckBox> m_refresh{this, &CGUISysParamCheckBox::Refresh};
 };
 
-// Item i stands for the value minimum + i. The items are kept here, so they may be set
-// before the list has a window.
+// With n items, item k stands for the position k / (n - 1); a single item for 0. A
+// filling list makes its items from the parameter's positions and the text viewer's
+// format, and makes them again when either changes; otherwise its owner gives them.
 class CGUISysParamDropDownList : public GUI::Widgets::CDropDownListWidgetBase,
-                                 public Core::IDisconnect,
                                  private GUI::IDropDownListEventsHandler {
  public:
-  explicit CGUISysParamDropDownList(ICaptureParam* param = nullptr);
+  explicit CGUISysParamDropDownList(ICaptureParam* param = nullptr, bool filling = true);
   ~CGUISysParamDropDownList() override;
   CGUISysParamDropDownList(const CGUISysParamDropDownList&) = delete;
   CGUISysParamDropDownList& operator=(const CGUISysParamDropDownList&) = delete;
 
+  Controls::CParamControl& GetControl() noexcept { return m_control; }
+  Controls::CParamTextViewer& GetTextViewer() noexcept { return m_textViewer; }
+  // The owner's items, kept so that they may be given before the list has a window.
   void SetItems(std::vector<std::string> items);
-  // Connecting fills the items with the texts of the parameter's whole values, from its
-  // minimum to its maximum; null lets it go.
-  void Connect(ICaptureParam* param);
-  void Disconnect() override { Connect(nullptr); }
-  ICaptureParam* GetParam() const noexcept { return m_param; }
-  const std::vector<std::string>& GetItems() const noexcept { return m_texts; }
+  bool IsFilling() const noexcept { return m_filling; }
   GUI::IDropDownListEventsHandler* GetEventsHandler() override { return this; }
   bool CreateOwnedByWidget(GUI::IObject* parent) override;
+  void RebuildItems();
+  // Selects the item of the control's position.
+  void Refresh();
+
+  // A parameter of more positions than this is not listed: the list stays empty.
+  static constexpr int kMaxItems = 4096;
 
  private:
-  void OnSelectionEndOk() override {}
+  void OnSelectionEndOk() override;
   void OnSelectionChanged(int index) override;
-  void OnSelectionEndCancel() override {}
-  void OnValueChanged();
-  void FillItems();
+  void OnSelectionEndCancel() override;
+  void AddOwnItems();
 
-  ICaptureParam* m_param;
-  std::vector<std::string> m_texts;
-  Core::TCommand<CGUISysParamDropDownList> m_changed{this, &CGUISysParamDropDownList::OnValueChanged};
+  Controls::CParamControl m_control;
+  Controls::CParamTextViewer m_textViewer;
+  std::vector<std::string> m_ownItems;
+  const bool m_filling;
+  // Off while the items are made, so that nothing the rebuild causes writes the model.
+  bool m_active = true;
+  Core::TCommand<CGUISysParamDropDownList> m_rebuild{this, &CGUISysParamDropDownList::RebuildItems};
+  Core::TCommand<CGUISysParamDropDownList> m_select{this, &CGUISysParamDropDownList::Refresh};
 };
 
 }  // namespace Wexel::DataModel::GUIWidgets

@@ -60,7 +60,7 @@ bool CreateText(H& h, const A& a) {
   if (stringId && *stringId) {
     auto* text = new CGUIStringViewer();
     text->SetMouseSensitive(false);
-    BindTo<IConstCaptureString>(h, text->GetViewer(), a, "string_id", "");
+    BindStringViewer(h, text->GetViewer(), a, "string_id", "");
     return PlaceSizedText(h, text, text->GetTextDrawer(), a);
   }
   auto* text = new GUI::LightWidgets::CTextLightWidget(true, false);
@@ -73,21 +73,24 @@ bool CreateText(H& h, const A& a) {
 bool CreateTextField(H& h, const A& a) {
   h.OpenElementScope(a, false);
   auto* field = new CGUIStringEditableViewer();
-  BindTo<ICaptureString>(h, field->GetControl(), a, "string_id", "");
+  BindStringControl(h, field->GetControl(), a, "string_id", "");
+  // Its typing is an edit of the skin.
+  h.GetHost().AddCaptureSource(&field->GetControl());
   return PlaceSizedText(h, field, field->GetTextDrawer(), a);
 }
 
 bool CreateTextEditBox(H& h, const A& a) {
   h.OpenElementScope(a, false);
   auto* box = new CGUISysStringEditBox();
-  BindTo<ICaptureString>(h, box->GetControl(), a, "string_id", "");
+  BindStringControl(h, box->GetControl(), a, "string_id", "");
+  h.GetHost().AddCaptureSource(&box->GetControl());
   return AppEngine::SkinUI::ReadEditBoxAttributes(h, *box, a);
 }
 
 bool CreateParamTextEditBox(H& h, const A& a) {
   h.OpenElementScope(a, false);
   auto* box = new CGUISysParamTextEditBox();
-  BindTo<ICaptureParam>(h, box->GetControl(), a, "param_id", "");
+  BindParamTextControl(h, box->GetControl(), a, "param_id", "");
   const bool format = h.GetModelFactory().ReadTextFormat(box->GetControl().GetConverter(), a, "");
   return AppEngine::SkinUI::ReadEditBoxAttributes(h, *box, a) && format;
 }
@@ -96,7 +99,7 @@ bool CreateParamText(H& h, const A& a) {
   h.OpenElementScope(a, false);
   auto* text = new CGUIParamTextWidget(nullptr, false);
   text->SetMouseSensitive(false);
-  BindTo<IConstCaptureParam>(h, text->GetViewer(), a, "param_id", "");
+  BindParamTextViewer(h, text->GetViewer(), a, "param_id", "");
   Graphics::CTextDrawer& drawer = text->GetTextDrawer();
   AppEngine::SkinUI::ReadTextAttributes(h, drawer, a);
   const bool ok = h.GetModelFactory().ReadTextFormat(text->GetViewer().GetConverter(), a, "");
@@ -126,7 +129,7 @@ bool CreateParamTextControl(H& h, const A& a) {
   auto* control = new CGUIParamTextControl(nullptr, h.GetModelFactory().GetSkinModel()->GetTimerProvider());
   ReadFineEditDialog(a, control->GetMouseControl(), control->GetKeyboardControl());
   BindParamControl(h, control->GetBinding(), a, "param_id", "");
-  BindTo<IConstCaptureParam>(h, control->GetViewer(), a, "param_id", "");
+  BindParamTextViewer(h, control->GetViewer(), a, "param_id", "");
   Graphics::CTextDrawer& drawer = control->GetTextGraphics().GetTextDrawer();
   AppEngine::SkinUI::ReadTextAttributes(h, drawer, a);
   bool ok = h.GetModelFactory().ReadTextFormat(control->GetViewer().GetConverter(), a, "");

@@ -63,7 +63,7 @@ void AddTip(H& h, const A& a, CTooltipBase::Text* text) {
 bool StartTooltip(H& h, const A& a) {
   if (a.GetAttribute("string_id")) {
     auto* viewer = new Controls::CStringViewer();
-    BindTo<IConstCaptureString>(h, *viewer, a, "string_id", "");
+    BindStringViewer(h, *viewer, a, "string_id", "");
     AddTip(h, a, viewer);
     return true;
   }
@@ -73,7 +73,7 @@ bool StartTooltip(H& h, const A& a) {
 
 bool StartParamTooltip(H& h, const A& a) {
   auto* viewer = new Controls::CParamTextViewer();
-  BindTo<IConstCaptureParam>(h, *viewer, a, "param_id", "");
+  BindParamTextViewer(h, *viewer, a, "param_id", "");
   const bool ok = h.GetModelFactory().ReadTextFormat(viewer->GetConverter(), a, "");
   AddTip(h, a, viewer);
   return ok;

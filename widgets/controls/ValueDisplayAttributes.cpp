@@ -113,22 +113,6 @@ bool ReadMeterAttributes(CSkinModelFactory& f, Controls::CParamViewer& meter, co
   return f.GetSkinModel()->AddConstParam(name.c_str(), wrapper, &f.GetRequiredObjects(), 1) && mapping;
 }
 
-void BindParamControl(CSkinUIElementsHandler& h, Controls::CParamControl& control, const ElementAttributes& a,
-                      const char* name, const std::string& prefix) {
-  BindTo<ICaptureParam>(h, control, a, name, prefix);
-}
-
-void BindParamViewer(CSkinUIElementsHandler& h, Controls::CParamViewer& viewer, const ElementAttributes& a,
-                     const char* name, const std::string& prefix) {
-  BindTo<IConstCaptureParam>(h, viewer, a, name, prefix);
-}
-
-void BindParamInfo(CSkinUIElementsHandler& h, CParamViewerConfig& config, const ElementAttributes& a,
-                   const char* prefix) {
-  AppEngine::SkinUI::LinkParamInfo(h.GetModelFactory(), config, a, prefix);
-  h.GetHost().AddCloseCommand(new Core::TCommand<Core::IDisconnect>(&config, &Core::IDisconnect::Disconnect));
-}
-
 void ReadStateImage(CSkinUIElementsHandler& h, const ElementAttributes& a, const char* base,
                     const char* suffix, int slot, const StateImageSink& sink) {
   GUI::IResourcesManager* resources = h.GetResources();

@@ -7,10 +7,10 @@
 #include <functional>
 #include <string>
 
-#include "appengine/model/ConnectCommands.h"
 #include "appengine/model/ElementBuilders.h"
 #include "appengine/skinui/SkinUIElementsHandler.h"
 #include "gui/graphics/images/Bitmap.h"
+#include "widgets/controls/ElementBinders.h"
 #include "widgets/controls/ParamBindings.h"
 
 namespace Wexel::DataModel::GUIWidgets {
@@ -52,26 +52,6 @@ bool ReadXYValueAttributes(AppEngine::CSkinModelFactory& f, TViewer& viewer, con
       [](TViewer& v, bool vertical) { v.SetVertical(vertical); });
   return x && y && exposed;
 }
-
-// Connects the binding at the link step to the parameter prefix + name names; the skin
-// disconnects it when it closes.
-template <class I, class TBinding>
-void BindTo(AppEngine::CSkinUIElementsHandler& h, TBinding& binding, const ElementAttributes& a,
-            const char* name, const std::string& prefix) {
-  AppEngine::CSkinModelFactory& f = h.GetModelFactory();
-  f.AddLinkCommand(new AppEngine::TConnectCommand<TBinding, I, I*>(
-      f.GetLookup(), &binding, &TBinding::Connect, PrefixedAttribute(a, prefix, name)));
-  h.GetHost().AddCloseCommand(
-      new Core::TCommand<Core::IDisconnect>(&binding, &Core::IDisconnect::Disconnect));
-}
-void BindParamControl(AppEngine::CSkinUIElementsHandler& h, Controls::CParamControl& control,
-                      const ElementAttributes& a, const char* name, const std::string& prefix);
-void BindParamViewer(AppEngine::CSkinUIElementsHandler& h, Controls::CParamViewer& viewer,
-                     const ElementAttributes& a, const char* name, const std::string& prefix);
-// The mapping follows the description prefix + "param_info_id" names once the model links;
-// it lets the description go when the skin closes.
-void BindParamInfo(AppEngine::CSkinUIElementsHandler& h, Controls::CParamViewerConfig& config,
-                   const ElementAttributes& a, const char* prefix);
 
 // Receives one state picture: slot, bitmap, drawing mask (may be null) and whether the
 // picture carries its own transparency.

@@ -64,7 +64,7 @@ bool PlacePlot(H& h, GUI::CLightWidget* plot, const A& a) {
 bool CreateCurveGraph(H& h, const A& a) {
   h.OpenElementScope(a, false);
   auto* graph = new CGUICurveViewer();
-  BindTo<IConstCaptureCurve>(h, graph->GetViewer(), a, "curve_id", "");
+  BindCurveViewer(h, graph->GetViewer(), a, "curve_id", "");
   AppEngine::CSkinModelFactory& f = h.GetModelFactory();
   bool ok = ReadXYValueAttributes(f, graph->GetViewer(), a, "");
   CCurveGraphics& drawing = graph->GetDrawing();
@@ -93,8 +93,8 @@ Graphics::CRGBColor ColorOr(const A& a, const char* name, std::uint32_t fallback
 bool CreateXYCurvesGraph(H& h, const A& a) {
   h.OpenElementScope(a, false);
   auto* graph = new CXYCurvesViewer();
-  BindTo<IConstCaptureCurve>(h, graph->GetXViewer(), a, "curve_id", "x_");
-  BindTo<IConstCaptureCurve>(h, graph->GetYViewer(), a, "curve_id", "y_");
+  BindCurveViewer(h, graph->GetXViewer(), a, "curve_id", "x_");
+  BindCurveViewer(h, graph->GetYViewer(), a, "curve_id", "y_");
   AppEngine::CSkinModelFactory& f = h.GetModelFactory();
   bool ok = ReadXYValueAttributes(f, graph->GetXViewer(), a, "x_curve.");
   ok = ReadXYValueAttributes(f, graph->GetYViewer(), a, "y_curve.") && ok;
@@ -136,7 +136,7 @@ bool CreateCurveOverTime(H& h, const A& a) {
   h.OpenElementScope(a, false);
   AppEngine::CSkinModelFactory& f = h.GetModelFactory();
   auto* map = new CGUICurveOverTimeColorMap(f.GetSkinModel()->GetTimerProvider());
-  BindTo<IConstCaptureCurve>(h, map->GetViewer(), a, "curve_id", "");
+  BindCurveViewer(h, map->GetViewer(), a, "curve_id", "");
   bool ok = ReadValueMapping(f, map->GetViewer().GetXConfig(), a, "y_");
   ok = ReadValueMapping(f, map->GetViewer().GetYConfig(), a, "z_") && ok;
   CGUICurveOverTimeColorMapDrawer& drawing = map->GetDrawing();
@@ -158,7 +158,7 @@ bool CreateCurveOverTime(H& h, const A& a) {
 bool CreateSurfaceColorMap(H& h, const A& a) {
   h.OpenElementScope(a, false);
   auto* map = new CGUISurfaceColorMap();
-  BindTo<IConstCaptureSurface>(h, map->GetViewer(), a, "surface_id", "");
+  BindSurfaceViewer(h, map->GetViewer(), a, "surface_id", "");
   AppEngine::CSkinModelFactory& f = h.GetModelFactory();
   Controls::CSurfaceViewer& viewer = map->GetViewer();
   bool ok = ReadValueMapping(f, viewer.GetXConfig(), a, "x_");
@@ -320,7 +320,7 @@ bool CreateZoomSelectPad(H& h, const A& a) {
 bool CreateCurveGrid(H& h, const A& a) {
   h.OpenElementScope(a, false);
   auto* grid = new CGUICurveGridViewer();
-  BindTo<IConstCaptureCurve>(h, grid->GetViewer(), a, "curve_id", "");
+  BindCurveViewer(h, grid->GetViewer(), a, "curve_id", "");
   bool ok = ReadXYValueAttributes(h.GetModelFactory(), grid->GetViewer(), a, "");
   CGridGraphics& drawing = grid->GetDrawing();
   const std::uint32_t text = h.GetCurrentTextColor();
@@ -339,7 +339,7 @@ bool CreateCurveGrid(H& h, const A& a) {
 
 // The labels of a curve view's axis; the margin is in pixels, not scaled.
 bool ReadCurveRuler(H& h, CGUICurveRuler& ruler, const A& a, bool yAxis) {
-  BindTo<IConstCaptureCurve>(h, ruler.GetViewer(), a, "curve_id", "");
+  BindCurveViewer(h, ruler.GetViewer(), a, "curve_id", "");
   AppEngine::CSkinModelFactory& f = h.GetModelFactory();
   bool ok = ReadXYValueAttributes(f, ruler.GetViewer(), a, "");
   CGUIRulerGraphics& drawing = ruler.GetDrawing();

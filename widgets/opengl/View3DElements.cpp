@@ -192,7 +192,7 @@ bool BeginColorSurface3D(H& h, const A& a) {
   AppEngine::CSkinModelFactory& f = h.GetModelFactory();
   bool ok = Read3DObjectAttributes(f, *surface, a);
   Controls::CSurfaceViewer& viewer = surface->GetSurfaceViewer();
-  BindTo<IConstCaptureSurface>(h, viewer, a, "surface_id", "");
+  BindSurfaceViewer(h, viewer, a, "surface_id", "");
   ok = ReadValueMapping(f, viewer.GetXConfig(), a, "x_") && ok;
   ok = ReadValueMapping(f, viewer.GetYConfig(), a, "y_") && ok;
   ok = ReadValueMapping(f, viewer.GetZConfig(), a, "z_") && ok;
@@ -213,8 +213,8 @@ bool BeginXYCurves3D(H& h, const A& a) {
   auto* curves = Add3DObject(h, new TSkin3D<C3DXYZCurves>());
   AppEngine::CSkinModelFactory& f = h.GetModelFactory();
   bool ok = Read3DObjectAttributes(f, *curves, a);
-  BindTo<IConstCaptureCurve>(h, curves->GetXCurve(), a, "curve_id", "x_");
-  BindTo<IConstCaptureCurve>(h, curves->GetYCurve(), a, "curve_id", "y_");
+  BindCurveViewer(h, curves->GetXCurve(), a, "curve_id", "x_");
+  BindCurveViewer(h, curves->GetYCurve(), a, "curve_id", "y_");
   ok = ReadXYValueAttributes(f, curves->GetXCurve(), a, "x_curve.") && ok;
   ok = ReadXYValueAttributes(f, curves->GetYCurve(), a, "y_curve.") && ok;
   curves->SetColor(ColorOr(a, "color", h.GetCurrentTextColor()));

@@ -1,6 +1,7 @@
 // The parameter control elements over a model of test parameters: what each creator
 // reads onto its widget, the bindings the link step makes, the exposed sub-objects and
 // the state pictures found beside the skin.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -740,19 +741,36 @@ TEST_F(ControlElementsTest, AnUnknownParameterLeavesTheControlPlacedAndUnbound) 
 }
 
 }  // namespace
-TEST_F(ControlElementsTest, NativeCheckBoxAndListAreBoundToTheirParameter) {
-  ASSERT_TRUE(Loads(R"(<SYSTEM_PARAM_CHECKBOX param_id="mirror" button_style="true" width="30" scaling="1.5"/>
-<SYSTEM_PARAM_DROPDOWN_LIST param_id="steps"/>)"));
+TEST_F(ControlElementsTest, NativeCheckBoxAndListAreBoundControlsOfTheSkin) {
+  ASSERT_TRUE(Loads(R"(<SYSTEM_PARAM_CHECKBOX id="box" param_id="mirror" button_style="true" width="30"
+ scaling="1.5" fine_ratio="4"/>
+<SYSTEM_PARAM_DROPDOWN_LIST id="list" param_id="gain" positions_count="3" content="{value} st" reverse="true"/>
+<INVISIBLE_PARAM_KNOB param_id="box.value" width="1" height="1"/>
+<INVISIBLE_PARAM_KNOB param_id="list.reverse" width="1" height="1"/>)"));
   auto* box = FirstNative<CGUISysParamCheckBox>();
   auto* list = FirstNative<CGUISysParamDropDownList>();
   ASSERT_NE(box, nullptr);
   ASSERT_NE(list, nullptr);
-  EXPECT_EQ(box->GetParam(), Param("mirror"));
+  EXPECT_EQ(box->GetControl().GetControlledParam(), Param("mirror"));
   EXPECT_TRUE(box->HasButtonStyle());
-  EXPECT_EQ(box->GetSize(), (Core::C2DSize{45, 30}));
-  EXPECT_EQ(list->GetParam(), Param("steps"));
-  EXPECT_EQ(list->GetSize(), (Core::C2DSize{100, 20})) << "the default size";
-  EXPECT_EQ(list->GetItems().size(), 4u) << "one item per whole value";
+  EXPECT_EQ(box->GetControl().GetFineFactor(), 4);
+  EXPECT_EQ(box->GetSize(), (Core::C2DSize{45, 14})) << "its own 13 pixels high, 9 units at 1.5";
+  EXPECT_EQ(list->GetControl().GetControlledParam(), Param("gain"));
+  EXPECT_EQ(list->GetTextViewer().GetCaptureObject(), Param("gain")) << "the items' texts";
+  EXPECT_TRUE(list->IsFilling());
+  EXPECT_EQ(list->GetControl().GetPositionsCount(), 3);
+  EXPECT_TRUE(list->GetControl().IsReverse());
+  EXPECT_STREQ(list->GetTextViewer().GetConverter().GetTextFormat(), "{value} st");
+  EXPECT_EQ(list->GetSize(), (Core::C2DSize{75, 23})) << "its own size";
+  const auto& sources = widget.skin.captureSources;
+  EXPECT_NE(std::find(sources.begin(), sources.end(), &box->GetControl()), sources.end());
+  EXPECT_NE(std::find(sources.begin(), sources.end(), &list->GetControl()), sources.end());
+
+  ICaptureParam* value = Param("box.value");
+  ASSERT_NE(value, nullptr) << "the box's position as a model object";
+  value->SetValue(1);
+  EXPECT_EQ(Param("mirror")->GetValue(), 1);
+  ASSERT_NE(Param("list.reverse"), nullptr);
 }
 
 TEST_F(ControlElementsTest, NativeActionButtonsTakeTheirActionsNameStateAndNaturalHeight) {
@@ -772,6 +790,24 @@ TEST_F(ControlElementsTest, NativeActionButtonsTakeTheirActionsNameStateAndNatur
   EXPECT_FALSE(buttons[1]->IsEnabled()) << "its action is disabled";
   EXPECT_FALSE(buttons[1]->IsDefault());
   EXPECT_EQ(buttons[1]->GetSize(), (Core::C2DSize{150, 46}));
+  const auto& sources = widget.skin.captureSources;
+  EXPECT_NE(std::find(sources.begin(), sources.end(), &buttons[0]->GetActionControl()), sources.end())
+      << "a push is an edit of the skin";
+}
+
+TEST_F(ControlElementsTest, ActionButtonsTakeTheInlineActionBeforeTheNamedOne) {
+  ASSERT_TRUE(Loads(R"(<SYSTEM_ACTION_BUTTON action="go" action_id="off"/>
+<INVISIBLE_ACTION_BUTTON action="off" action_id="go" width="5" height="5"/>)"));
+  auto* system = FirstNative<CGUISysActionButton>();
+  auto* invisible = First<CGUIInvisibleActionButton>();
+  ASSERT_NE(system, nullptr);
+  ASSERT_NE(invisible, nullptr);
+  auto* go = Wexel::AppEngine::FindObjectOrReport<Wexel::DataModel::Objects::IConstAction>(
+      widget.skin.Model().GetObjectsDictionary(), "go", false);
+  ASSERT_NE(go, nullptr);
+  EXPECT_EQ(system->GetActionControl().GetAction(), go);
+  EXPECT_NE(invisible->GetActionBinding().GetAction(), go);
+  EXPECT_NE(invisible->GetActionBinding().GetAction(), nullptr);
 }
 
 }  // namespace SkinUITest
