@@ -31,7 +31,12 @@ class CSkinInHostTest : public Wexel::GUI::Testing::X11Test {
   }
   void TearDown() override {
     widget.reset();
-    if (host) XDestroyWindow(user, host);
+    if (host) {
+      XDestroyWindow(user, host);
+      // What watched the host's window (a pop-up it owned) forgets it once the server
+      // reports it gone.
+      Settle();
+    }
     if (!folder.empty()) std::filesystem::remove_all(folder);
     X11Test::TearDown();
   }

@@ -1,17 +1,26 @@
-// Skin controls edited with a real pointer: a knob dragged and wheeled, a toggle switch held
-// and a button clicked, each edit reaching its parameter as one begin and one end of capture.
+// Skin controls edited with a real pointer and keys: a knob dragged and wheeled, a toggle
+// switch held, a button clicked, a menu button's menu, a pad dragged, the native check box
+// and list, each edit reaching its parameter as one begin and one end of capture; tips
+// showing a model string and a parameter's text.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "appengine/model/ObjectLookup.h"
 #include "appengine/skinui/SkinWidget.h"
+#include "gui/dialogs/Menu.h"
+#include "gui/windowing/FunctionCommand.h"
+#include "gui/windowing/NativeWindowFunctions.h"
 #include "tests/appengine/skinui/SkinUIHostDoubles.h"
 #include "tests/appengine/skinui/x11/SkinInHostFixture.h"
 #include "widgets/controls/ControlElements.h"
+
+// After the test framework: X's macros clash with its names.
+#include <X11/Xutil.h>
 
 namespace SkinUITest {
 namespace {
@@ -59,11 +68,12 @@ class CCaptureCount {
 
 class ControlElementsX11 : public CSkinInHostTest {
  protected:
+  virtual const char* SkinText() const { return kSkin; }
   void SetUp() override {
     CSkinInHostTest::SetUp();
     if (user == nullptr) return;
     if (!HasXdotool()) GTEST_SKIP() << "xdotool is not installed";
-    const std::string path = Write("controls.wexml", kSkin);
+    const std::string path = Write("controls.wexml", SkinText());
     widget->GetFactory().GetHandler().AddCustomElement("COLOR_WIDGET", &color);
     DataModel::GUIWidgets::AddControlElements(widget->GetFactory().GetHandler());
     MakeHost(200, 200);
@@ -78,6 +88,10 @@ class ControlElementsX11 : public CSkinInHostTest {
   }
   DataModel::IConstCaptureParam* Param(const char* id) {
     return FindObjectOrReport<DataModel::IConstCaptureParam>(
+        widget->GetSkinData().GetModel().GetObjectsDictionary(), id, false);
+  }
+  DataModel::ICaptureString* String(const char* id) {
+    return FindObjectOrReport<DataModel::ICaptureString>(
         widget->GetSkinData().GetModel().GetObjectsDictionary(), id, false);
   }
 
@@ -123,6 +137,150 @@ TEST_F(ControlElementsX11, ASwitchAndAButtonClickedAreOneEditEach) {
   ASSERT_TRUE(Pump([&] { return pushed.Ends() == 1; }));
   EXPECT_EQ(pushed.Begins(), 1);
   EXPECT_EQ(push->GetValue(), 1);
+}
+
+// A red strip to wait for, then a menu button (y 10 to 30), a click pad (30 to 90), the
+// native check box (90 to 110) and list (110 to 130), both from x 50 to 150, and two
+// strips with tips (130 to 150 and 150 to 170).
+const char kMoreSkin[] = R"(<SKIN width="200" height="170">
+  <MODEL><PARAM id="mode" type="integer" min="0" max="3"/><PARAM id="px" max="1"/><PARAM id="py" max="1"/>
+    <PARAM id="mirror" type="boolean" max="1"/><PARAM id="gain" max="1" default="0.25"/>
+    <STRING id="tip" default="Tip"/></MODEL>
+  <COLUMN>
+    <COLOR_WIDGET color="#ff0000" width="200" height="10"/>
+    <INVISIBLE_PARAM_MENU_BUTTON param_id="mode" width="200" height="20"/>
+    <XYZ_PARAM_CLICK_PAD x_param_id="px" y_param_id="py" width="200" height="60"/>
+    <SYSTEM_PARAM_CHECKBOX param_id="mirror" width="100" height="20"/>
+    <SYSTEM_PARAM_DROPDOWN_LIST param_id="mode" width="100" height="20"/>
+    <COLOR_WIDGET color="#00ff00" width="200" height="20"><TOOLTIP string_id="tip"/></COLOR_WIDGET>
+    <COLOR_WIDGET color="#0000ff" width="200" height="20"><PARAM_TOOLTIP param_id="gain" content="{value} dB"/>
+    </COLOR_WIDGET>
+  </COLUMN>
+</SKIN>
+)";
+
+class MoreControlElementsX11 : public ControlElementsX11 {
+ protected:
+  const char* SkinText() const override { return kMoreSkin; }
+  // Runs act inside the menu's own loop, once its window shows.
+  void WhenMenuOpens(std::function<void()> act) {
+    m_act = std::move(act);
+    loop.AddTimer(&m_menuDriver, 5);
+  }
+  void TearDown() override {
+    loop.RemoveTimer(&m_menuDriver);
+    ControlElementsX11::TearDown();
+  }
+  // The pop-up window (a tip or an open list) shown now; 0 for none.
+  Window ShownPopup() {
+    Window root = 0, parent = 0, *children = nullptr, shown = 0;
+    unsigned count = 0;
+    if (!XQueryTree(user, DefaultRootWindow(user), &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(user, children[i], &a) && a.override_redirect && a.map_state == IsViewable)
+        shown = children[i];
+    }
+    if (children) XFree(children);
+    return shown;
+  }
+  int ShownPopupWidth() {
+    XWindowAttributes a;
+    const Window shown = ShownPopup();
+    return shown && XGetWindowAttributes(user, shown, &a) ? a.width : 0;
+  }
+  // Pixels of ink (every channel below 0x60) in the shown pop-up.
+  int ShownPopupInk() {
+    XWindowAttributes a;
+    const Window shown = ShownPopup();
+    if (!shown || !XGetWindowAttributes(user, shown, &a)) return 0;
+    XImage* image = XGetImage(user, shown, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    if (!image) return 0;
+    int ink = 0;
+    for (int y = 0; y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x) {
+        const unsigned long p = XGetPixel(image, x, y);
+        if (((p >> 16) & 0xff) < 0x60 && ((p >> 8) & 0xff) < 0x60 && (p & 0xff) < 0x60) ++ink;
+      }
+    XDestroyImage(image);
+    return ink;
+  }
+
+ private:
+  std::function<void()> m_act;
+  GUI::CFunctionCommand m_menuDriver{[this] {
+    const std::vector<GUI::NativeHandle> open = GUI::GetOpenMenuWindows();
+    if (open.empty() || !GUI::IsNativeWindowVisible(open[0])) return;
+    loop.RemoveTimer(&m_menuDriver);
+    m_act();
+  }};
+};
+
+TEST_F(MoreControlElementsX11, AMenuButtonsChoiceAndAPadDragAreOneEditEach) {
+  DataModel::IConstCaptureParam* mode = Param("mode");
+  DataModel::IConstCaptureParam* px = Param("px");
+  DataModel::IConstCaptureParam* py = Param("py");
+  ASSERT_NE(mode, nullptr);
+  ASSERT_NE(px, nullptr);
+  ASSERT_NE(py, nullptr);
+  CCaptureCount modes(mode), xs(px), ys(py);
+  WhenMenuOpens([&] { Xdo("key Down Down Return"); });
+  Xdo("mousemove 100 20 click 1");
+  ASSERT_TRUE(Pump([&] { return modes.Ends() == 1; }));
+  EXPECT_EQ(modes.Begins(), 1);
+  EXPECT_EQ(mode->GetValue(), 1) << "the first key highlights the first item, the second the next";
+
+  Xdo("mousemove 50 40");
+  Xdo("mousedown 1");
+  Xdo("mousemove 100 60");
+  Xdo("mousemove 150 80");
+  Xdo("mouseup 1");
+  ASSERT_TRUE(Pump([&] { return xs.Ends() == 1 && ys.Ends() == 1; }));
+  EXPECT_EQ(xs.Begins(), 1);
+  EXPECT_EQ(ys.Begins(), 1);
+  EXPECT_GT(px->GetValue(), 0.5) << "dragged to the right";
+}
+
+TEST_F(MoreControlElementsX11, TheNativeCheckBoxAndListOfASkinEditTheirParameterOnce) {
+  DataModel::IConstCaptureParam* mirror = Param("mirror");
+  DataModel::IConstCaptureParam* mode = Param("mode");
+  ASSERT_NE(mirror, nullptr);
+  ASSERT_NE(mode, nullptr);
+  CCaptureCount mirrors(mirror), modes(mode);
+  Xdo("mousemove 57 100 click 1");
+  ASSERT_TRUE(Pump([&] { return mirrors.Ends() == 1; }));
+  EXPECT_EQ(mirrors.Begins(), 1);
+  EXPECT_EQ(mirror->GetValue(), 1);
+
+  Xdo("mousemove 100 120 click 1");
+  ASSERT_TRUE(Pump([&] { return ShownPopupWidth() > 0; })) << "the list opens";
+  Xdo("key Down Return");
+  ASSERT_TRUE(Pump([&] { return modes.Ends() == 1; }));
+  EXPECT_EQ(modes.Begins(), 1);
+  EXPECT_EQ(mode->GetValue(), 1);
+  Shot("native-controls");
+}
+
+TEST_F(MoreControlElementsX11, TipsShowTheirStringAndTheParametersText) {
+  DataModel::ICaptureString* tip = String("tip");
+  ASSERT_NE(tip, nullptr);
+  Xdo("mousemove 100 140");
+  Xdo("mousemove 101 141");
+  ASSERT_TRUE(Pump([&] { return ShownPopupInk() > 0; })) << "the string's text drawn in the tip";
+  const int shortWidth = ShownPopupWidth();
+  tip->SetValue("A tip a good deal longer than the first");
+  ASSERT_TRUE(Pump([&] { return ShownPopupWidth() > shortWidth; })) << "the tip follows its string";
+  const int longWidth = ShownPopupWidth();
+
+  Xdo("mousemove 100 160");
+  ASSERT_TRUE(Pump([&] { return ShownPopupWidth() != longWidth; })) << "the string's tip goes";
+  Xdo("mousemove 101 161");
+  ASSERT_TRUE(Pump([&] {
+    return ShownPopupWidth() > 0 && ShownPopupWidth() < longWidth && ShownPopupInk() > 0;
+  })) << "the parameter's shorter text";
+  Shot("param-tip");
+  Xdo("mousemove 190 190");
+  ASSERT_TRUE(Pump([&] { return ShownPopupWidth() == 0; }));
 }
 
 }  // namespace
