@@ -25,7 +25,9 @@ AppEngine::ICustomActionFactory* CreatePluginParameterActionFactory(const char* 
 AppEngine::ICustomActionFactory* CreateLoadPluginActionFactory(Core::ILock* guiLock,
                                                                Core::ICommand* changeCommand,
                                                                Plugin::HostedEditorMaker editorMaker) {
-  return new CLoadAudioPluginActionFactory(guiLock, changeCommand, std::move(editorMaker));
+  auto* factory = new CLoadAudioPluginActionFactory(guiLock, changeCommand, std::move(editorMaker));
+  factory->SetSystemDialogs(true);
+  return factory;
 }
 
 AppEngine::ICustomActionFactory* CreateHostingActionFactory(const char* typeName, Core::ILock* guiLock,

@@ -5,6 +5,7 @@
 #include "appengine/model/ModelActions.h"
 #include "datamodel/CustomPropertyDeSerializer.h"
 #include "gui/windowing/WidgetInterfaceId.h"
+#include "plugin-host/SlotSystemDialogs.h"
 
 namespace Wexel::Audio::PluginHost {
 
@@ -153,6 +154,10 @@ bool CLoadAudioPluginAction::Link(AppEngine::IAppModelConnect& connect) {
   if (m_showEditor) Subscribe(m_showEditor->GetValueChangedEvents(), m_showEditorChanged);
   if (m_hPosition) Subscribe(m_hPosition->GetValueChangedEvents(), m_positionChanged);
   if (m_vPosition) Subscribe(m_vPosition->GetValueChangedEvents(), m_positionChanged);
+  if (m_property) {
+    m_delayLoad = std::make_unique<DataModel::CCustomPropertyDelayLoadHandler>(*m_property, m_invoker);
+    Subscribe(m_delayLoad->GetAppliedEvents(), m_loadFinished);
+  }
   if (m_widget) {
     Subscribe(m_widget->GetWindowChangedEvents(), m_widgetWindowChanged);
     Subscribe(m_widget->GetCreatedEvents(), m_widgetCreated);
@@ -178,6 +183,9 @@ void CLoadAudioPluginAction::Unlink() {
   m_capture.Unlink();
   for (const auto& [events, command] : m_subscribed) events->RemoveListener(command);
   m_subscribed.clear();
+  // A load that finishes later sets nothing.
+  if (m_delayLoad) m_delayLoad->Unbind();
+  m_delayLoad.reset();
   // The mapping property goes first, so that unbinding leaves the enabled parameters alone.
   m_mapping = nullptr;
   UnbindPlugin();
@@ -195,6 +203,24 @@ void CLoadAudioPluginAction::Unlink() {
   m_mappingPending = false;
   m_invoker = nullptr;
   m_timers = nullptr;
+}
+
+bool CLoadAudioPluginAction::WatchLoading(DataModel::Objects::IDynamicPropertyValue& value) {
+  if (!m_delayLoad) return false;
+  m_delayLoad->Attach(&value);
+  return m_delayLoad->HasLink();
+}
+
+void CLoadAudioPluginAction::ShowNewEditor() {
+  if (!m_editorWindow || !m_editorWindow->IsCreated()) ShowEditorOrReportMissing(true, true);
+}
+
+void CLoadAudioPluginAction::OnLoadFinished() { ShowNewEditor(); }
+
+void CLoadAudioPluginAction::UseSystemDialogs() {
+  m_systemDialogs = std::make_unique<CSystemSlotDialogs>(
+      [this] { return m_widget ? m_widget->GetWindow() : GUI::NativeHandle(0); });
+  m_dialogs = m_systemDialogs.get();
 }
 
 bool CLoadAudioPluginAction::IsAlive() const { return !m_alive || m_alive->GetValue() != 0.0; }
@@ -402,6 +428,7 @@ AppEngine::ICustomAction* CLoadAudioPluginActionFactory::CreateAction(
   auto* action = new CLoadAudioPluginAction(m_guiLock, m_changeCommand, attributes);
   action->SetMessageLog(m_log);
   action->SetHostedEditorMaker(m_editorMaker);
+  if (m_systemDialogs) action->UseSystemDialogs();
   return action;
 }
 

@@ -10,6 +10,7 @@
 #include "audio/dsp/MIDIRoutingTable.h"
 #include "core/CriticalSection.h"
 #include "core/TimerProvider.h"
+#include "datamodel/CustomPropertyDeSerializer.h"
 #include "plugin-host/AudioPluginIOEditor.h"
 #include "plugin-host/ImpulseCapture.h"
 #include "plugin-host/ParameterListener.h"
@@ -93,6 +94,8 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   bool IsEditorShown() const;
   // Borrowed; null: the commands that need a dialog do nothing.
   void SetDialogs(ISlotDialogs* dialogs) noexcept { m_dialogs = dialogs; }
+  // The framework's file dialogs and message boxes over the skin widget's window.
+  void UseSystemDialogs();
   // The folders the load commands start in when the skin names none, ';'-separated.
   void SetDefaultFolders(const std::string& vst2, const std::string& vst3) {
     m_defaultVST2Folders = vst2;
@@ -172,6 +175,12 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   void OnShowEditorChanged();
   void OnEditorPositionChanged();
   void OnEditorMoved();
+  // A value given to the slot may still be loading: the handler watches it and sets it on the
+  // property once loaded. True while it watches.
+  bool WatchLoading(DataModel::Objects::IDynamicPropertyValue& value);
+  void OnLoadFinished();
+  // Opens the editor of a value just put in the slot, unless its window is open already.
+  void ShowNewEditor();
   // The skin widget's window changed, was created, was destroyed.
   void OnWidgetWindowChanged();
   void OnWidgetCreated();
@@ -289,8 +298,11 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   System::IClipboard* m_systemClipboard = nullptr;
   std::unique_ptr<Serialization::CObjectClipboard> m_clipboard;
   ISlotDialogs* m_dialogs = nullptr;
+  std::unique_ptr<ISlotDialogs> m_systemDialogs;
   std::string m_defaultVST2Folders, m_defaultVST3Folders;
   std::string m_lastPresetPath;
+  std::unique_ptr<DataModel::CCustomPropertyDelayLoadHandler> m_delayLoad;
+  Core::TCommand<CLoadAudioPluginAction> m_loadFinished{this, &CLoadAudioPluginAction::OnLoadFinished};
   std::unique_ptr<DataModel::GUIWidgets::CGUISysStringFineEditDialog> m_renameDialog;
   bool m_echoGuard = true;
   // Expires with the action: calls posted to the model's thread check it.
@@ -323,14 +335,19 @@ class CLoadAudioPluginActionFactory : public CBaseCustomActionFactory {
                                 Plugin::HostedEditorMaker editorMaker = {})
       : m_guiLock(guiLock), m_changeCommand(changeCommand), m_editorMaker(std::move(editorMaker)) {}
   AppEngine::ICustomActionFactory* Clone() const override {
-    return new CLoadAudioPluginActionFactory(m_guiLock, m_changeCommand, m_editorMaker);
+    auto* clone = new CLoadAudioPluginActionFactory(m_guiLock, m_changeCommand, m_editorMaker);
+    clone->m_systemDialogs = m_systemDialogs;
+    return clone;
   }
+  // The actions made show the framework's dialogs (none by default: tests give their own).
+  void SetSystemDialogs(bool on) noexcept { m_systemDialogs = on; }
   AppEngine::ICustomAction* CreateAction(const Containers::IConstNamedAttributes& attributes) override;
 
  private:
   Core::ILock* m_guiLock;
   Core::ICommand* m_changeCommand;
   Plugin::HostedEditorMaker m_editorMaker;
+  bool m_systemDialogs = false;
 };
 
 }  // namespace Wexel::Audio::PluginHost

@@ -89,13 +89,14 @@ bool CLoadAudioPluginAction::Paste() {
     if (const auto* bytes = static_cast<const char*>(data->GetData()))
       name.assign(bytes, strnlen(bytes, std::size_t(data->GetSize())));
   }
+  const bool loading = WatchLoading(*value);
   if (m_guiLock) m_guiLock->Lock();
   ApplyParameterAssignment(-1);
   if (m_customName) m_customName->SetValue(name.c_str());
   m_property->SetValue(*value);
   if (m_guiLock) m_guiLock->Unlock();
   value->ConnectMetadata(nullptr);
-  ShowEditorOrReportMissing(true, true);
+  if (!loading) ShowNewEditor();
   return true;
 }
 

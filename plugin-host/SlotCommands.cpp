@@ -125,6 +125,7 @@ void CLoadAudioPluginAction::OpenIOWindow() {
   replacement->Init(MakeAudioInitSettings());
   replacement->DeSerializeFrom(state);
   replacement->SetIOMap(map);
+  WatchLoading(*replacement);
   Locked(m_guiLock, [&] {
     m_property->BeginCapture();
     m_property->SetValue(*replacement);

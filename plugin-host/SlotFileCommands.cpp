@@ -83,6 +83,7 @@ void CLoadAudioPluginAction::LoadPluginFile(const std::string& folder, const std
   std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value(loader->LoadValue(path.c_str()));
   loaders->DestroyObject(object, id);
   if (!value || value->Equals(m_property->GetValue())) return;
+  const bool loading = WatchLoading(*value);
   Locked(m_guiLock, [&] {
     ApplyParameterAssignment(-1);
     if (m_customName) m_customName->SetValue("");
@@ -90,7 +91,7 @@ void CLoadAudioPluginAction::LoadPluginFile(const std::string& folder, const std
     m_property->SetValue(*value);
     m_property->EndCapture();
   });
-  ShowEditorOrReportMissing(true, true);
+  if (!loading) ShowNewEditor();
 }
 
 void CLoadAudioPluginAction::RemovePlugin() {

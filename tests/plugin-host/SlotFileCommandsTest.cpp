@@ -61,10 +61,46 @@ struct CDialogs : ISlotDialogs {
   bool heldInLoop = false;
 };
 
-// Loads a FIR plug-in value for every file, under the names it was asked for.
+// A load still running: the command that takes the loaded value, and whether the link went.
+struct CPendingLoad {
+  Wexel::Core::TIArgCommand<DM::Objects::IDynamicPropertyValue*>* done = nullptr;
+  int linksDestroyed = 0;
+};
+CPendingLoad pendingLoad;
+
+// A value whose plug-in is still being loaded elsewhere.
+class CDelayedValue : public CBuiltInPluginPropertyValue, public virtual DM::IDelayLoadedPropertyValue {
+ public:
+  struct CLink : Wexel::Core::IDestroy {
+    ~CLink() override { ++pendingLoad.linksDestroyed; }
+  };
+  Wexel::Core::IDestroy* StartDelayedLoad(
+      Wexel::Core::TIArgCommand<DM::Objects::IDynamicPropertyValue*>& done) override {
+    pendingLoad.done = &done;
+    return new CLink();
+  }
+  void* GetInterface(const char* id) override {
+    if (std::string(id) == IDelayLoadedPropertyValue::InterfaceId)
+      return static_cast<IDelayLoadedPropertyValue*>(this);
+    return CBuiltInPluginPropertyValue::GetInterface(id);
+  }
+  const void* GetConstInterface(const char* id) const override {
+    if (std::string(id) == IDelayLoadedPropertyValue::InterfaceId)
+      return static_cast<const IDelayLoadedPropertyValue*>(this);
+    return CBuiltInPluginPropertyValue::GetConstInterface(id);
+  }
+  DM::Objects::IDynamicPropertyValue* Clone() const override { return new CDelayedValue(); }
+  bool Equals(const DM::Objects::IDynamicPropertyValue&) const override { return false; }
+};
+
+bool loadDelayed = false;
+
+// Loads a FIR plug-in value for every file (one still loading while loadDelayed is set), under
+// the names it was asked for.
 class CLoader : public DM::Objects::IDynamicPropertyValueLoader {
  public:
   DM::Objects::IDynamicPropertyValue* LoadValue(const char*) override {
+    if (loadDelayed) return new CDelayedValue();
     auto* value = new CBuiltInPluginPropertyValue();
     value->SetPluginID(HostFir::CFirPlugin::ClassId);
     return value;
@@ -317,6 +353,35 @@ TEST(SlotPresetCommands, AnotherPluginForgetsThePresetFileAndTheMenuOffersTheFil
   s.dialogs.chosen.clear();
   s.action->LoadPresetFile();
   EXPECT_EQ(s.dialogs.asked.back(), "Open Preset File|*.fxp;*.fxb|*.fxp;*.fxb|" + s.folder + "/");
+}
+
+// A loaded value still loading is watched: the editor opens once the loaded value is in the slot,
+// and a slot unlinked meanwhile drops the load.
+TEST(SlotFileCommands, AValueStillLoadingOpensItsEditorWhenItsLoadFinishes) {
+  ASSERT_TRUE(HostFir::firRegistered);
+  FileSkin s;
+  loadDelayed = true;
+  pendingLoad = {};
+  s.dialogs.chosen = "/plugins/Hall.vst3";
+  s.action->LoadVST3();
+  loadDelayed = false;
+  ASSERT_NE(pendingLoad.done, nullptr) << "the handler started the load";
+  EXPECT_EQ(s.Text("name"), "Loading...");
+  EXPECT_EQ(s.Value("show"), 0.0) << "nothing shown while loading";
+  EXPECT_TRUE(s.dialogs.messages.empty());
+
+  auto* loaded = new CBuiltInPluginPropertyValue();
+  loaded->SetPluginID(HostFir::CFirPlugin::ClassId);
+  pendingLoad.done->Execute(loaded);
+  ASSERT_NE(s.action->GetBoundPlugin(), nullptr) << "the loaded value is in the slot";
+  EXPECT_EQ(s.Value("show"), 1.0) << "its editor asked for";
+  EXPECT_EQ(pendingLoad.linksDestroyed, 1);
+
+  loadDelayed = true;
+  s.action->LoadVST3();
+  loadDelayed = false;
+  s.action->Unlink();
+  EXPECT_EQ(pendingLoad.linksDestroyed, 2) << "unlinked: the load is dropped";
 }
 
 }  // namespace

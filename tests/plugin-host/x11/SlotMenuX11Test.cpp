@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "gui/dialogs/Menu.h"
+#include "gui/dialogs/MessageBox.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/NativeWindowFunctions.h"
+#include "plugin-host/HostingActionFactories.h"
 #include "plugin-host/LoadAudioPluginAction.h"
 #include "tests/gui/controls/x11/ControlsFixture.h"
 #include "tests/plugin-host/SkinObjectsFixture.h"
 
 // After the test framework: X's macros clash with its names.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -100,6 +103,46 @@ TEST_F(SlotMenuX11, RenameEditsTheCustomNameInItsOwnLoop) {
   EXPECT_STREQ(name.GetValue(), "Lead") << "the slot shows the custom name";
   action.Unlink();
   EXPECT_EQ(action.GetRenameDialog(), nullptr);
+}
+
+// The slot made by the hosting factory shows the framework's boxes over the skin's window: "More
+// Info" on a missing plug-in opens the information box, which the user closes.
+TEST_F(SlotMenuX11, TheHostingFactorysSlotShowsItsBoxesOverTheSkin) {
+  HostSkin::CSkinObjects skin;
+  skin.Param("alive", 0, 1, 1);
+  skin.Param("dsp.sample_rate", 0, 192000, 44100);
+  auto& property = skin.Property("dsp.input_property1");
+  skin.SkinWidget<IWidget>(Host());
+  std::unique_ptr<AppEngine::ICustomActionFactory> factory(
+      Audio::PluginHost::CreateHostingActionFactory("load_plugin_action", nullptr, nullptr));
+  ASSERT_TRUE(factory);
+  HostSkin::CAttributes attributes{{"plugin_property_id", "dsp.input_property1"}};
+  std::unique_ptr<AppEngine::ICustomAction> made(factory->CreateAction(attributes));
+  auto* action = dynamic_cast<CLoadAudioPluginAction*>(made.get());
+  ASSERT_NE(action, nullptr);
+  ASSERT_TRUE(action->Link(skin));
+  Audio::PluginHost::CBuiltInPluginPropertyValue missing;
+  missing.SetPluginID("{00000000-0000-4000-8000-0000000DEAD1}");
+  property.SetValue(missing);
+
+  std::string title;
+  Window over = 0;
+  CFunctionCommand driver([&] {
+    const NativeHandle box = GetOpenMessageBox();
+    if (!title.empty() || !box || !IsNativeWindowVisible(box)) return;
+    loop.RemoveTimer(&driver);
+    title = ReadText(box, "_NET_WM_NAME");
+    XGetTransientForHint(user, box, &over);
+    ScreenShot("slot-more-info");
+    Key(XK_Return);
+  });
+  loop.AddTimer(&driver, 5);
+  action->BuildMenu().Find("More Info")->command();
+  loop.RemoveTimer(&driver);
+  EXPECT_EQ(title.rfind("Error Loading ", 0), 0u) << title;
+  EXPECT_EQ(over, WindowHandle());
+  EXPECT_EQ(GetOpenMessageBox(), 0u) << "closed by the user";
+  action->Unlink();
 }
 
 }  // namespace
