@@ -31,6 +31,9 @@ constexpr int kButtons = 6;
 // The zoom list, the keyboard's range list and retrigger switch, and the keyboard itself.
 constexpr int kOtherControls = 4;
 
+// The MIDI and automation menu of an input, opened from its name (the bypass has none).
+std::string SetupAction(int input) { return "Show_dsp.input" + std::to_string(input) + "_ControlSetup"; }
+
 std::string SkinsFolder() {
   const std::string about = FACTORY_ABOUT;
   return about.substr(0, about.rfind("/About/")) + "/Skins/";
@@ -44,14 +47,15 @@ std::string Read(const std::string& path) {
 }
 
 // The skin with a model of the identifiers the plug-in gives it, its pictures found where the
-// factory keeps them.
-std::string WithModel(std::string skin) {
+// factory keeps them. The editor's zoom is what scales it here, as the zoom list does.
+std::string WithModel(std::string skin, double scale) {
   std::string model;
   for (int i = 0; i < kInputs; ++i) model += "<PARAM id=\"dsp.input" + std::to_string(i) + "\" max=\"1\"/>";
   for (int i = 0; i < kLevels; ++i)
     model += "<PARAM id=\"dsp.private_output" + std::to_string(i) + "\" max=\"1\"/>";
   model += "<STRING id=\"current_preset.name\"/>";
-  model += "<PARAM id=\"gui.zoom\" min=\"70\" max=\"200\" default=\"100\"/>";
+  model +=
+      "<PARAM id=\"gui.zoom\" min=\"70\" max=\"200\" default=\"" + std::to_string(int(100 * scale)) + "\"/>";
   for (const char* property :
        {"dsp.input_property0", "dsp.input_property1", "dsp.output_property0", "dsp.output_property1"})
     model += std::string("<PROPERTY id=\"") + property + "\"/>";
@@ -117,6 +121,8 @@ TEST(DefaultSkin, NamesAControlForEveryInputAndLevel) {
     EXPECT_NE(skin.find(std::string("action_id=\"") + action + "\""), std::string::npos) << action;
   for (int i = 0; i < kInputs; ++i)
     EXPECT_NE(skin.find("param_id=\"dsp.input" + std::to_string(i) + "\""), std::string::npos) << i;
+  for (int i = 1; i < kInputs; ++i)
+    EXPECT_NE(skin.find("right_click_action_id=\"" + SetupAction(i) + "\""), std::string::npos) << i;
   for (int i = 0; i < kLevels; ++i)
     EXPECT_NE(skin.find("param_id=\"dsp.private_output" + std::to_string(i) + "\""), std::string::npos) << i;
 }
@@ -125,9 +131,9 @@ TEST_F(DefaultSkinX11, ControlsNeitherOverlapNorLeaveTheWindow) {
   if (user == nullptr) GTEST_SKIP() << "no X display";
   const std::filesystem::path path =
       std::filesystem::path(testing::TempDir()) / ("default_skin_" + std::to_string(::getpid()) + ".xml");
-  std::ofstream(path) << WithModel(Read(SkinsFolder() + "default.xml"));
   for (double scale : {1.0, 2.0}) {
     SCOPED_TRACE(scale);
+    std::ofstream(path) << WithModel(Read(SkinsFolder() + "default.xml"), scale);
     AppEngine::CGUISkinWidget skin;
     skin.SetShowMessages(false);
     DataModel::GUIWidgets::AddControlElements(skin.GetFactory().GetHandler());
@@ -138,6 +144,9 @@ TEST_F(DefaultSkinX11, ControlsNeitherOverlapNorLeaveTheWindow) {
                                                           new Mirel::ToggleSwitchCustomViewFactory(), 1);
     for (const char* action : kActions)
       skin.GetSkinData().GetModel().AddAction(action, new DataModel::Objects::CAction(), nullptr, 1);
+    for (int i = 1; i < kInputs; ++i)
+      skin.GetSkinData().GetModel().AddAction(SetupAction(i).c_str(), new DataModel::Objects::CAction(),
+                                              nullptr, 1);
     ASSERT_TRUE(skin.LoadSkin(path.c_str()));
     ASSERT_TRUE(skin.OpenSkin(path.c_str(), scale, true)) << "every identifier binds";
     const Core::C2DSize window = skin.GetSize();
@@ -146,8 +155,8 @@ TEST_F(DefaultSkinX11, ControlsNeitherOverlapNorLeaveTheWindow) {
     std::vector<Box> all;
     Controls(*skin.GetLightRoot(), all);
     const std::vector<Box> boxes = WithoutFrames(all);
-    EXPECT_EQ(int(boxes.size()), kInputs + kButtons + kOtherControls)
-        << "a control per input, a button per action, the zoom and the keyboard's";
+    EXPECT_EQ(int(boxes.size()), kInputs + kButtons + kOtherControls + kInputs - 1)
+        << "a control per input, a button per action, the zoom, the keyboard's and the names' menus";
     for (std::size_t i = 0; i < boxes.size(); ++i) {
       const Box& b = boxes[i];
       EXPECT_TRUE(b.left >= 0 && b.top >= 0 && b.right <= window.width && b.bottom <= window.height)
