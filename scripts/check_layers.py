@@ -84,7 +84,8 @@ RULES = {
     "scripting": "appengine/skinui+",
     # The plug-in's live values in skin models, over the number proxies of the parameter controls.
     "plugin/model": "appengine/model+ widgets/controls+ plugin+",
-    "plugin/gui": "widgets/product+ plugin+ plugin/model+",
+    # Editor skins run scripts confined to the folders the editor gives.
+    "plugin/gui": "widgets/product+ plugin+ plugin/model+ scripting",
     # The slot renames its plug-in in the string fine-edit dialog of the parameter controls.
     "plugin-host": "widgets/controls+ plugin+",
     "plugin-host/vst2": "plugin-host+ platform/vst2",

@@ -35,6 +35,18 @@ constexpr const char* kHostingActionNames[] = {
 };
 constexpr char kLoadPresetFile[] = "LoadPresetFile";
 
+// What the skins' scripts may touch: the factory data folder, and the user's data, skins and
+// presets folders.
+CSkinScriptFolders ScriptFolders(const IAudioPluginDataPath* paths) {
+  CSkinScriptFolders folders;
+  if (!paths) return folders;
+  folders.factoryData = paths->GetFactoryDataFolder();
+  for (const char* folder :
+       {paths->GetUserDataFolder(), paths->GetUserSkinsFolder(), paths->GetUserPresetsFolder()})
+    if (folder && *folder) folders.user.emplace_back(folder);
+  return folders;
+}
+
 // An INotify over a command, for the exposure's listeners.
 class CNotifyCommand : public Core::INotify {
  public:
@@ -275,6 +287,7 @@ void CAudioPluginSkinGUI::ApplyConnections(const IPluginGUIConnections* connecti
   m_connections.CopyFrom(connections);
   m_connected = connections != nullptr;
   m_host->SetStateTarget(m_connections.GetModelStateTarget());
+  m_host->SetScriptFolders(ScriptFolders(m_connections.GetDataPaths()));
   if (m_connected) ConnectItems();
   m_presets.SetConnections(m_connected ? &m_connections : nullptr);
   m_choice.SetConnections(m_connected ? &m_connections : nullptr);

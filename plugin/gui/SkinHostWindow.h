@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "appengine/document/SkinModel.h"
 #include "appengine/document/SkinModelExposure.h"
@@ -24,6 +26,13 @@ class ICustomActionFactory;
 }
 
 namespace Wexel::Audio::Plugin {
+
+// The folders a skin's scripts may touch besides the skin's own: the factory data folder
+// (read-only; its skins may run commands) and the user's folders (read and written).
+struct CSkinScriptFolders {
+  std::string factoryData;
+  std::vector<std::string> user;
+};
 
 class ISkinHostWindow {
  public:
@@ -71,6 +80,8 @@ class ISkinHostWindow {
   // the skin; written into GetState later on the editor thread.
   virtual std::unique_ptr<Serialization::ISerializable> NewStateRecord() = 0;
   virtual void EnableModel(bool enable) = 0;
+  // Kept for the skins loaded from now on; without folders scripts touch no file.
+  virtual void SetScriptFolders(const CSkinScriptFolders& folders) = 0;
   // What prepares the custom property values the kept state reads; null for none.
   virtual void SetStateTarget(DataModel::ICustomPropertyFactory* target) = 0;
   // The interactive edit of the skin's controls, and the count of changes since it began.

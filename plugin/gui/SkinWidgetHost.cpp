@@ -2,6 +2,8 @@
 #include "gui/graphics/surface/DisplayScale.h"
 #include "gui/windowing/GuiSystemFunctions.h"
 #include "plugin/gui/SkinHostWindow.h"
+#include "scripting/ASAppScriptEngine.h"
+#include "scripting/SkinScriptEngine.h"
 #include "widgets/controls/ControlElements.h"
 #include "widgets/display/GraphElements.h"
 #include "widgets/opengl/View3DElements.h"
@@ -56,7 +58,11 @@ class CSkinWidgetHost : public ISkinHostWindow {
   System::IThreadInvoker& GetInvoker() override { return *m_skin.GetThreadInvoker(); }
   System::ITimerProvider& GetTimers() override { return *m_skin.GetTimerProvider(); }
 
-  AppEngine::ISkinModelExposure* PreParse(const char* path) override { return m_skin.LoadSkin(path); }
+  AppEngine::ISkinModelExposure* PreParse(const char* path) override {
+    ConfineScripts(path);
+    return m_skin.LoadSkin(path);
+  }
+  void SetScriptFolders(const CSkinScriptFolders& folders) override { m_scriptFolders = folders; }
   bool OpenSkin(const char* path, double zoom) override { return m_skin.OpenSkin(path, zoom, true); }
   void CloseSkin() override { m_skin.CloseSkin(); }
   bool IsSkinOpen(const char* path, double zoom) override { return m_skin.IsSkinOpen(path, zoom); }
@@ -89,6 +95,26 @@ class CSkinWidgetHost : public ISkinHostWindow {
  private:
   AppEngine::CSkinModelFactory& ModelFactory() { return m_skin.GetFactory().GetHandler().GetModelFactory(); }
 
+  // Skins are outside input (user skins, skins named by presets): their scripts, at build time
+  // and while the skin runs, reach only the skin's folder and the given folders.
+  void ConfineScripts(const char* path) {
+    AngelScriptEngine::CScriptSandbox sandbox;
+    const std::string skin = path ? path : "";
+    const std::size_t slash = skin.rfind('/');
+    if (slash != std::string::npos) sandbox.SetSkinFolder(skin.substr(0, slash + 1));
+    if (!m_scriptFolders.factoryData.empty()) sandbox.SetFactoryDataFolder(m_scriptFolders.factoryData);
+    for (const std::string& folder : m_scriptFolders.user)
+      if (!folder.empty()) sandbox.AddUserFolder(folder);
+    m_runTime.SetSandbox(sandbox);
+    ModelFactory().SetScriptEngineFactory(&m_runTime);
+    m_buildTime = std::make_unique<AngelScriptEngine::CSkinScriptEngineFactory>(sandbox);
+    m_skin.GetParser().SetScriptEngineFactory(m_buildTime.get());
+  }
+
+  CSkinScriptFolders m_scriptFolders;
+  // Before the widget: its model and parser use them until it is gone.
+  AppEngineAngelScript::CASAppScriptEngineFactory m_runTime;
+  std::unique_ptr<AngelScriptEngine::CSkinScriptEngineFactory> m_buildTime;
   AppEngine::CGUISkinWidget m_skin;
 };
 

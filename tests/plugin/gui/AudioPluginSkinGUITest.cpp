@@ -227,9 +227,14 @@ TEST_F(AudioPluginSkinGUITest, ConnectingRegistersAndDisconnectingWithdraws) {
   EXPECT_NE(gui->FindAction("Redo"), nullptr);
   EXPECT_TRUE(gui->FindAction("User Manual")->IsEnabled());
   EXPECT_EQ(window->stateTarget, &target) << "the skin's kept state prepares values as the core does";
+  EXPECT_EQ(window->scriptFolders.factoryData, tree.root + "/factory/");
+  EXPECT_EQ(window->scriptFolders.user,
+            (std::vector<std::string>{tree.root + "/user/Skins/", tree.root + "/user/Presets/"}))
+      << "the user's skins and presets; no data folder in these paths";
   gui->SetConnections(nullptr);
   EXPECT_EQ(gui->FindAction("Undo"), nullptr);
   EXPECT_EQ(window->stateTarget, nullptr);
+  EXPECT_TRUE(window->scriptFolders.factoryData.empty() && window->scriptFolders.user.empty());
 }
 
 TEST_F(AudioPluginSkinGUITest, TheSkinsOwnStateChangesAreHistoryStepsExceptWhileRestoring) {

@@ -146,6 +146,7 @@ class CFakeSkinWindow : public ISkinHostWindow {
   }
   void EnableModel(bool enable) override { modelEnabled = enable; }
   void SetStateTarget(DataModel::ICustomPropertyFactory* target) override { stateTarget = target; }
+  void SetScriptFolders(const CSkinScriptFolders& folders) override { scriptFolders = folders; }
   Core::ICapture& GetCapture() override { return capture; }
   std::uint32_t GetChangeCount() override { return 0; }
   Core::IEventProvider& GetStateModifiedEvents() override { return stateModified; }
@@ -176,6 +177,7 @@ class CFakeSkinWindow : public ISkinHostWindow {
   // Counts the window's end with the controller that owns it.
   int* gone = nullptr;
   DataModel::ICustomPropertyFactory* stateTarget = nullptr;
+  CSkinScriptFolders scriptFolders;
   ~CFakeSkinWindow() override {
     if (gone) ++*gone;
   }
