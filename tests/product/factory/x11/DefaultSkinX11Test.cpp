@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "appengine/skinui/SkinWidget.h"
 #include "datamodel/Action.h"
 #include "gui/lightwidgets/LightWidget.h"
+#include "gui/windowing/FunctionCommand.h"
 #include "product/filter/ParamTable.h"
 #include "tests/gui/windowing/x11/X11Fixture.h"
 #include "widgets/controls/ControlElements.h"
@@ -131,6 +133,7 @@ TEST_F(DefaultSkinX11, ControlsNeitherOverlapNorLeaveTheWindow) {
   if (user == nullptr) GTEST_SKIP() << "no X display";
   const std::filesystem::path path =
       std::filesystem::path(testing::TempDir()) / ("default_skin_" + std::to_string(::getpid()) + ".xml");
+  std::vector<int> menus(kInputs, 0);
   for (double scale : {1.0, 2.0}) {
     SCOPED_TRACE(scale);
     std::ofstream(path) << WithModel(Read(SkinsFolder() + "default.xml"), scale);
@@ -144,9 +147,12 @@ TEST_F(DefaultSkinX11, ControlsNeitherOverlapNorLeaveTheWindow) {
                                                           new Mirel::ToggleSwitchCustomViewFactory(), 1);
     for (const char* action : kActions)
       skin.GetSkinData().GetModel().AddAction(action, new DataModel::Objects::CAction(), nullptr, 1);
-    for (int i = 1; i < kInputs; ++i)
-      skin.GetSkinData().GetModel().AddAction(SetupAction(i).c_str(), new DataModel::Objects::CAction(),
-                                              nullptr, 1);
+    std::vector<std::unique_ptr<GUI::CFunctionCommand>> opened;
+    for (int i = 1; i < kInputs; ++i) {
+      opened.push_back(std::make_unique<GUI::CFunctionCommand>([&menus, i] { ++menus[std::size_t(i)]; }));
+      skin.GetSkinData().GetModel().AddAction(
+          SetupAction(i).c_str(), new DataModel::Objects::CAction(opened.back().get()), nullptr, 1);
+    }
     ASSERT_TRUE(skin.LoadSkin(path.c_str()));
     ASSERT_TRUE(skin.OpenSkin(path.c_str(), scale, true)) << "every identifier binds";
     const Core::C2DSize window = skin.GetSize();
@@ -181,6 +187,20 @@ TEST_F(DefaultSkinX11, ControlsNeitherOverlapNorLeaveTheWindow) {
     Settle();
     SaveScreenshot(
         (std::string(SCREENSHOT_FOLDER) + "/default-skin-" + std::to_string(int(scale)) + "x.png").c_str());
+    if (scale == 1.0) {
+      // A click on each name, the left button on one and the right on the next, opens each
+      // control's own menu once.
+      unsigned button = 1;
+      for (const Box& b : boxes) {
+        if (b.bottom - b.top != 14) continue;
+        ClickAt((b.left + b.right) / 2, (b.top + b.bottom) / 2, button);
+        button = button == 1 ? 3 : 1;
+        Settle();
+      }
+      std::vector<int> once(kInputs, 1);
+      once[0] = 0;
+      EXPECT_TRUE(Pump([&] { return menus == once; })) << "one menu per name";
+    }
     skin.Destroy();
     XDestroyWindow(user, host);
   }
