@@ -11,15 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "appengine/model/ObjectLookup.h"
 #include "appengine/skinui/SkinWidget.h"
 #include "datamodel/Action.h"
 #include "gui/lightwidgets/LightWidget.h"
 #include "gui/windowing/FunctionCommand.h"
+#include "product/filter/Notes.h"
 #include "product/filter/ParamTable.h"
 #include "tests/gui/windowing/x11/X11Fixture.h"
 #include "widgets/controls/ControlElements.h"
 #include "widgets/product/BottomKeyboardView.h"
 #include "widgets/product/ToggleSwitchCustomView.h"
+
+// After the test framework: X's macros clash with its names.
+#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -115,7 +120,64 @@ void Controls(GUI::ILightWidget& widget, std::vector<Box>& boxes) {
   boxes.push_back({at.x, at.y, at.x + size.width, at.y + size.height});
 }
 
-class DefaultSkinX11 : public GUI::Testing::X11Test {};
+class DefaultSkinX11 : public GUI::Testing::X11Test {
+ protected:
+  void TearDown() override {
+    if (host) XDestroyWindow(user, host);
+    std::filesystem::remove(path);
+    X11Test::TearDown();
+  }
+  // The skin opened at the scale with the product's views and a counting menu per name.
+  bool Open(AppEngine::CGUISkinWidget& skin, double scale) {
+    std::ofstream(path) << WithModel(Read(SkinsFolder() + "default.xml"), scale);
+    skin.SetShowMessages(false);
+    DataModel::GUIWidgets::AddControlElements(skin.GetFactory().GetHandler());
+    skin.GetFactory().GetHandler().AddCustomWidgetFactory(
+        "SOLVARAVOCODER_BOTTOMKEYBOARD_VIEW", new SOLVARAVOCODER::CSOLVARAVOCODERBottomKeyboardViewFactory(),
+        1);
+    skin.GetFactory().GetHandler().AddCustomWidgetFactory("CUSTOM_TOGGLE_SWITCH",
+                                                          new Mirel::ToggleSwitchCustomViewFactory(), 1);
+    AppEngine::ISkinModel& model = skin.GetSkinData().GetModel();
+    for (const char* action : kActions)
+      model.AddAction(action, new DataModel::Objects::CAction(), nullptr, 1);
+    for (int i = 1; i < kInputs; ++i) {
+      opened.push_back(std::make_unique<GUI::CFunctionCommand>([this, i] { ++menus[std::size_t(i)]; }));
+      model.AddAction(SetupAction(i).c_str(), new DataModel::Objects::CAction(opened.back().get()), nullptr,
+                      1);
+    }
+    return skin.LoadSkin(path.c_str()) && skin.OpenSkin(path.c_str(), scale, true);
+  }
+  // In a plain window at the screen's corner, as in a host's.
+  bool Show(AppEngine::CGUISkinWidget& skin) {
+    const Core::C2DSize size = skin.GetSize();
+    XSetWindowAttributes attributes{};
+    host = XCreateWindow(user, DefaultRootWindow(user), 0, 0, size.width, size.height, 0, CopyFromParent,
+                         InputOutput, CopyFromParent, 0, &attributes);
+    XMapWindow(user, host);
+    XSync(user, False);
+    return skin.CreateInParent(host);
+  }
+  void Hide(AppEngine::CGUISkinWidget& skin) {
+    skin.Destroy();
+    XDestroyWindow(user, host);
+    host = 0;
+  }
+  template <class I>
+  static I* Find(AppEngine::CGUISkinWidget& skin, const char* id) {
+    return AppEngine::FindObjectOrReport<I>(skin.GetSkinData().GetModel().GetObjectsDictionary(), id, false);
+  }
+  static std::vector<Box> ControlBoxes(AppEngine::CGUISkinWidget& skin) {
+    std::vector<Box> all;
+    Controls(*skin.GetLightRoot(), all);
+    return WithoutFrames(all);
+  }
+
+  const std::filesystem::path path =
+      std::filesystem::path(testing::TempDir()) / ("default_skin_" + std::to_string(::getpid()) + ".xml");
+  std::vector<int> menus = std::vector<int>(kInputs, 0);
+  std::vector<std::unique_ptr<GUI::CFunctionCommand>> opened;
+  Window host = 0;
+};
 
 TEST(DefaultSkin, NamesAControlForEveryInputAndLevel) {
   const std::string skin = Read(SkinsFolder() + "default.xml");
@@ -131,36 +193,14 @@ TEST(DefaultSkin, NamesAControlForEveryInputAndLevel) {
 
 TEST_F(DefaultSkinX11, ControlsNeitherOverlapNorLeaveTheWindow) {
   if (user == nullptr) GTEST_SKIP() << "no X display";
-  const std::filesystem::path path =
-      std::filesystem::path(testing::TempDir()) / ("default_skin_" + std::to_string(::getpid()) + ".xml");
-  std::vector<int> menus(kInputs, 0);
   for (double scale : {1.0, 2.0}) {
     SCOPED_TRACE(scale);
-    std::ofstream(path) << WithModel(Read(SkinsFolder() + "default.xml"), scale);
     AppEngine::CGUISkinWidget skin;
-    skin.SetShowMessages(false);
-    DataModel::GUIWidgets::AddControlElements(skin.GetFactory().GetHandler());
-    skin.GetFactory().GetHandler().AddCustomWidgetFactory(
-        "SOLVARAVOCODER_BOTTOMKEYBOARD_VIEW", new SOLVARAVOCODER::CSOLVARAVOCODERBottomKeyboardViewFactory(),
-        1);
-    skin.GetFactory().GetHandler().AddCustomWidgetFactory("CUSTOM_TOGGLE_SWITCH",
-                                                          new Mirel::ToggleSwitchCustomViewFactory(), 1);
-    for (const char* action : kActions)
-      skin.GetSkinData().GetModel().AddAction(action, new DataModel::Objects::CAction(), nullptr, 1);
-    std::vector<std::unique_ptr<GUI::CFunctionCommand>> opened;
-    for (int i = 1; i < kInputs; ++i) {
-      opened.push_back(std::make_unique<GUI::CFunctionCommand>([&menus, i] { ++menus[std::size_t(i)]; }));
-      skin.GetSkinData().GetModel().AddAction(
-          SetupAction(i).c_str(), new DataModel::Objects::CAction(opened.back().get()), nullptr, 1);
-    }
-    ASSERT_TRUE(skin.LoadSkin(path.c_str()));
-    ASSERT_TRUE(skin.OpenSkin(path.c_str(), scale, true)) << "every identifier binds";
+    ASSERT_TRUE(Open(skin, scale)) << "every identifier binds";
     const Core::C2DSize window = skin.GetSize();
     EXPECT_EQ(window.width, int(720 * scale));
     EXPECT_EQ(window.height, int(480 * scale));
-    std::vector<Box> all;
-    Controls(*skin.GetLightRoot(), all);
-    const std::vector<Box> boxes = WithoutFrames(all);
+    const std::vector<Box> boxes = ControlBoxes(skin);
     EXPECT_EQ(int(boxes.size()), kInputs + kButtons + kOtherControls + kInputs - 1)
         << "a control per input, a button per action, the zoom, the keyboard's and the names' menus";
     for (std::size_t i = 0; i < boxes.size(); ++i) {
@@ -175,12 +215,7 @@ TEST_F(DefaultSkinX11, ControlsNeitherOverlapNorLeaveTheWindow) {
       return a.right - a.left < b.right - b.left;
     });
     EXPECT_EQ(keys.right - keys.left, int(617 * scale));
-    XSetWindowAttributes attributes{};
-    const Window host = XCreateWindow(user, DefaultRootWindow(user), 0, 0, window.width, window.height, 0,
-                                      CopyFromParent, InputOutput, CopyFromParent, 0, &attributes);
-    XMapWindow(user, host);
-    XSync(user, False);
-    ASSERT_TRUE(skin.CreateInParent(host));
+    ASSERT_TRUE(Show(skin));
     // A white key below the black ones.
     const auto white = [&] { return (PixelAt(host, keys.left + 10, keys.top + 70) >> 16) > 0xC0; };
     EXPECT_TRUE(Pump(white)) << std::hex << PixelAt(host, keys.left + 10, keys.top + 70);
@@ -201,10 +236,67 @@ TEST_F(DefaultSkinX11, ControlsNeitherOverlapNorLeaveTheWindow) {
       once[0] = 0;
       EXPECT_TRUE(Pump([&] { return menus == once; })) << "one menu per name";
     }
-    skin.Destroy();
-    XDestroyWindow(user, host);
+    Hide(skin);
   }
-  std::filesystem::remove(path);
+}
+
+// The keyboard shows C2 to B4 at first; a click on a key latches it as one user edit, and the
+// retrigger switch is down while held.
+TEST_F(DefaultSkinX11, TheKeyboardLatchesAClickedKeyAndTheRetriggerSwitchFollowsTheButton) {
+  if (user == nullptr) GTEST_SKIP() << "no X display";
+  AppEngine::CGUISkinWidget skin;
+  ASSERT_TRUE(Open(skin, 1.0));
+  auto* begin = Find<DataModel::IConstCaptureParam>(skin, "midiNotesViewRangeBegin_param");
+  auto* end = Find<DataModel::IConstCaptureParam>(skin, "midiNotesViewRangeEnd_param");
+  auto* retrigger = Find<DataModel::IConstCaptureParam>(skin, "retriggerActiveKeys");
+  auto* notes = Find<DataModel::IConstCaptureCustomProperty>(skin, "dsp.input_property0");
+  ASSERT_TRUE(begin && end && retrigger && notes);
+  EXPECT_EQ(begin->GetValue(), 36.0);
+  EXPECT_EQ(end->GetValue(), 71.0);
+  ASSERT_TRUE(Show(skin));
+  const std::vector<Box> boxes = ControlBoxes(skin);
+  const Box keys = *std::max_element(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) {
+    return a.right - a.left < b.right - b.left;
+  });
+  int edits = 0;
+  GUI::CFunctionCommand onEdit([&] { ++edits; });
+  skin.GetSkinData().GetBeginCaptureEvents().AddListener(&onEdit);
+  // The D of the first octave, below the black keys.
+  ClickAt(keys.left + 7 + 40, keys.top + 7 + 70);
+  const auto latched = [&] {
+    const auto* value = static_cast<const SOLVARAVOCODER::CSOLVARAVOCODERPersistentNotes*>(
+        notes->GetValue().GetConstInterface(SOLVARAVOCODER::CSOLVARAVOCODERPersistentNotes::ClassId));
+    return value && value->notes == std::vector<std::int32_t>{38};
+  };
+  EXPECT_TRUE(Pump(latched)) << "D2 is held";
+  EXPECT_EQ(edits, 1);
+  skin.GetSkinData().GetBeginCaptureEvents().RemoveListener(&onEdit);
+
+  // What the filter reports back: D2 sounds and is held.
+  auto* sounding = Find<DataModel::ICaptureCustomProperty>(skin, "dsp.output_property0");
+  ASSERT_NE(sounding, nullptr);
+  SOLVARAVOCODER::CSOLVARAVOCODERNotes reported;
+  reported.notes = reported.startedNotes = {38};
+  sounding->SetValue(reported);
+  EXPECT_EQ(Find<DataModel::IConstCaptureParam>(skin, "activeMidiNotes_param")->GetValue(), 1.0)
+      << "the count of sounding notes";
+  const Box* held = nullptr;
+  for (const Box& b : boxes)
+    if (b.right - b.left == 22 && b.bottom - b.top == 22) held = &b;
+  ASSERT_NE(held, nullptr) << "the retrigger switch";
+  XTestFakeMotionEvent(user, -1, (held->left + held->right) / 2, (held->top + held->bottom) / 2, CurrentTime);
+  XTestFakeButtonEvent(user, 1, True, CurrentTime);
+  XSync(user, False);
+  EXPECT_TRUE(Pump([&] { return retrigger->GetValue() == 1.0; })) << "down while held";
+  const auto* struck = static_cast<const SOLVARAVOCODER::CSOLVARAVOCODERPersistentNotes*>(
+      notes->GetValue().GetConstInterface(SOLVARAVOCODER::CSOLVARAVOCODERPersistentNotes::ClassId));
+  ASSERT_NE(struck, nullptr);
+  EXPECT_EQ(struck->stoppedNotes, std::vector<std::int32_t>{38}) << "the held key is struck again";
+  EXPECT_EQ(struck->startedNotes, std::vector<std::int32_t>{38});
+  XTestFakeButtonEvent(user, 1, False, CurrentTime);
+  XSync(user, False);
+  EXPECT_TRUE(Pump([&] { return retrigger->GetValue() == 0.0; })) << "up on release";
+  Hide(skin);
 }
 
 }  // namespace
