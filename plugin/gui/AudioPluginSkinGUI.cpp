@@ -603,15 +603,20 @@ void CAudioPluginSkinGUI::OpenManual() {
   System::ShellOpen(paths ? paths->GetManualFile() : "", nullptr);
 }
 
-void CAudioPluginSkinGUI::OpenWebsite() {
-  AppEngine::GUIActions::GetGuiActionServices().OpenWithDefaultProgram(std::string(kFrameworkWebSite) +
-                                                                       "/?plugin");
+namespace {
+
+// Appended, not added to a temporary: g++ warns about the inlined copy of that.
+void OpenFrameworkPage(const char* path) {
+  std::string address(kFrameworkWebSite);
+  address.append(path);
+  AppEngine::GUIActions::GetGuiActionServices().OpenWithDefaultProgram(address);
 }
 
-void CAudioPluginSkinGUI::OpenSkinsWebPage() {
-  AppEngine::GUIActions::GetGuiActionServices().OpenWithDefaultProgram(std::string(kFrameworkWebSite) +
-                                                                       "/Skins/?plugin");
-}
+}  // namespace
+
+void CAudioPluginSkinGUI::OpenWebsite() { OpenFrameworkPage("/?plugin"); }
+
+void CAudioPluginSkinGUI::OpenSkinsWebPage() { OpenFrameworkPage("/Skins/?plugin"); }
 
 void CAudioPluginSkinGUI::OpenLegalInformation() {
   if (const IAudioPluginDataPath* paths = m_connections.GetDataPaths())

@@ -20,6 +20,37 @@ namespace Wexel::Audio::Plugin {
 
 namespace {
 
+// Switches one learn link for the row's Learn value. Before any controller message has come
+// (its channel is 0; received ones have 1..16) switching on waits for the first message
+// instead of copying the empty one over the row's assignment.
+class CLearnSwitch : public Core::IEnable {
+ public:
+  CLearnSwitch(Core::IEnable& link, IConstMIDICCMessage& message) : m_link(link), m_message(message) {
+    m_message.GetChangedEvents().AddListener(&m_arrived);
+  }
+  CLearnSwitch(const CLearnSwitch&) = delete;
+  CLearnSwitch& operator=(const CLearnSwitch&) = delete;
+  ~CLearnSwitch() override { m_message.GetChangedEvents().RemoveListener(&m_arrived); }
+  void Enable(bool on) override {
+    if (on == m_on) return;
+    m_on = on;
+    m_link.Enable(on && m_message.GetChannel() != 0);
+    m_events.Notify();
+  }
+  bool IsEnabled() override { return m_on; }
+  Core::IEventProvider& GetEnableEvents() override { return m_events; }
+
+ private:
+  void OnArrived() {
+    if (m_on && !m_link.IsEnabled() && m_message.GetChannel() != 0) m_link.Enable(true);
+  }
+  Core::IEnable& m_link;
+  IConstMIDICCMessage& m_message;
+  bool m_on = false;
+  Core::CEventProvider m_events;
+  Core::TCommand<CLearnSwitch> m_arrived{this, &CLearnSwitch::OnArrived};
+};
+
 using DataModel::GUIWidgets::CGUIParamTextControl;
 using DataModel::GUIWidgets::CGUISysParamCheckBox;
 using DataModel::GUIWidgets::CGUISysParamDropDownList;
@@ -310,8 +341,8 @@ void CMIDICCSettingsPane::BuildRow(CCells& cells, std::size_t index) {
   range(&IMIDICCSetting::GetMax, &IMIDICCSetting::SetMax, "Max ", false);
 }
 
-// Learn on enables the row's two links from the last message, which copy it at once
-// and then follow it; the learn group keeps one row learning at a time.
+// Learn on enables the row's two links from the last message, which copy it at once (once
+// there is one) and then follow it; the learn group keeps one row learning at a time.
 void CMIDICCSettingsPane::BuildLearn(CCells& cells, IMIDICCSetting*, ICaptureParam* channel,
                                      ICaptureParam* number) {
   ICaptureParam* learn = m_values.NewParam(BooleanInfo());
@@ -321,7 +352,8 @@ void CMIDICCSettingsPane::BuildLearn(CCells& cells, IMIDICCSetting*, ICapturePar
   for (auto [source, target] : {std::pair{m_messageChannel, channel}, std::pair{m_messageNumber, number}}) {
     m_learnLinks.push_back(std::make_unique<CCaptureParamLink>(source, target));
     m_learnLinks.back()->Enable(false);
-    enabler->AddTarget(m_values.WrapEnable(m_learnLinks.back().get()));
+    auto* learnSwitch = m_values.Keep(std::make_unique<CLearnSwitch>(*m_learnLinks.back(), *m_lastMessage));
+    enabler->AddTarget(m_values.WrapEnable(learnSwitch));
   }
   enabler->AddSource(learn);
   m_learnGroup->AddSource(learn);

@@ -113,6 +113,18 @@ TEST_F(SettingsPagesX11, LearnCopiesTheLastMessageAtOnceAndOneRowLearnsAtATime) 
   EXPECT_EQ(settings[1].GetNumber(), 44);
 }
 
+// A Learn switched on before any controller message came keeps the row's assignment until
+// the first one arrives.
+TEST_F(SettingsPagesX11, LearnBeforeAnyMessageKeepsTheRowUntilTheFirstOne) {
+  Make(false);
+  pane->GetLearnValues()[0]->SetValue(1);
+  EXPECT_EQ(settings[0].GetChannel(), 2);
+  EXPECT_EQ(settings[0].GetNumber(), 10);
+  message.Set({4, 21, 1}, false);
+  EXPECT_EQ(settings[0].GetChannel(), 4);
+  EXPECT_EQ(settings[0].GetNumber(), 21);
+}
+
 TEST_F(SettingsPagesX11, UseGlobalSettingDisablesEveryControlButItself) {
   useGlobal.SetValue(true);
   Make(false);
