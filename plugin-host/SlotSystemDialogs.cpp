@@ -4,6 +4,7 @@
 
 #include "gui/dialogs/FileDialogWindow.h"
 #include "gui/dialogs/MessageBox.h"
+#include "plugin-host/AudioPluginIOWindow.h"
 
 namespace Wexel::Audio::PluginHost {
 
@@ -41,6 +42,12 @@ bool CSystemSlotDialogs::ChooseSaveFile(const std::string& title, const std::str
   dialog.SetFileMustExist(false);
   if (!defaultExtension.empty()) dialog.SetDefaultExtension(defaultExtension.c_str());
   return RunFileDialog(dialog, m_owner ? m_owner() : 0, title, filterName, pattern, initial, path);
+}
+
+bool CSystemSlotDialogs::EditIOMap(const std::string& title, CAudioPluginIOEditor& editor) {
+  CAudioPluginIOWindow window(editor);
+  window.SetTitle(title.c_str());
+  return window.DoModal(m_owner ? m_owner() : 0);
 }
 
 void CSystemSlotDialogs::ShowMessage(Icon icon, const std::string& title, const std::string& text) {

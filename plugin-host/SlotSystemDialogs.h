@@ -20,6 +20,7 @@ class CSystemSlotDialogs : public ISlotDialogs {
                       const std::string& defaultExtension, const std::string& initial,
                       std::string& path) override;
   void ShowMessage(Icon icon, const std::string& title, const std::string& text) override;
+  bool EditIOMap(const std::string& title, CAudioPluginIOEditor& editor) override;
 
  private:
   std::function<GUI::NativeHandle()> m_owner;
