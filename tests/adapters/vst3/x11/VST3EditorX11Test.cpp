@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -340,6 +341,49 @@ TEST_F(VST3EditorX11Test, TheAboutBoxOpensFromItsButtonAndAClickClosesIt) {
   const std::vector<std::uint32_t> before = host->Pixels(width, height);
   const ParamValue gain = plugin->Controller()->getParamNormalized(kOutputGain);
   EXPECT_NE(Automate(kOutputGain, gain > 0.5 ? 0.0 : 1.0, before), before) << "the editor is served again";
+}
+
+// A state that zooms the skin resizes the editor in the host's window: the view asks the frame
+// it was given for each new size; the first size, settled before the frame came, was getSize's.
+TEST_F(VST3EditorX11Test, ASkinZoomFromTheStateIsAskedOfTheFrame) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  EXPECT_TRUE(frame->Resizes().empty()) << "the size the host had from getSize before setFrame";
+  std::vector<char> chunk;
+  ASSERT_EQ(plugin->GetState(chunk), kResultOk);
+  const std::string state(chunk.data() + 4);
+  const std::string key = "skinZoom=\"";
+  const std::size_t at = state.find(key);
+  ASSERT_NE(at, std::string::npos) << state;
+  const std::size_t value = at + key.size();
+  const auto zoomed = [&](const std::string& zoom) {
+    std::string text = state;
+    text.replace(value, text.find('"', value) - value, zoom);
+    std::vector<char> bytes(4);
+    const auto length = std::uint32_t(text.size() + 1);
+    std::memcpy(bytes.data(), &length, 4);
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    bytes.push_back(0);
+    return bytes;
+  };
+  const struct {
+    const char* zoom;
+    int width, height;
+  } steps[] = {{"1.5", width * 3 / 2, height * 3 / 2}, {"1", width, height}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.zoom);
+    const std::size_t before = frame->Resizes().size();
+    ASSERT_EQ(plugin->SetState(zoomed(step.zoom)), kResultOk);
+    ASSERT_TRUE(PumpUntil(*frame, [&] { return frame->Resizes().size() > before; })) << "the frame is asked";
+    const ViewRect asked = frame->Resizes().back();
+    EXPECT_NEAR(asked.getWidth(), step.width, 1);
+    EXPECT_NEAR(asked.getHeight(), step.height, 1);
+    ViewRect size;
+    ASSERT_EQ(view->getSize(&size), kResultOk);
+    EXPECT_EQ(size.getWidth(), asked.getWidth()) << "getSize agrees";
+    EXPECT_EQ(size.getHeight(), asked.getHeight());
+  }
+  std::vector<std::uint32_t> pixels = host->Pixels(width, height);
+  WritePng(pixels, width, height, "editor-zoom-back.png");
 }
 
 }  // namespace
