@@ -185,6 +185,8 @@ bool CreateImageSlider(H& h, const A& a) {
   ReadWheelAndReset(a, slider->GetMouseControl());
   ReadFineEditDialog(a, slider->GetMouseControl(), slider->GetKeyboardControl());
   BindParamControl(h, slider->GetBinding(), a, "param_id", "");
+  // The drawing's own stops; the control's mapping reads the same attribute.
+  slider->GetSliderGraphics().SetPositionsCount(IntOr(a.GetAttribute("positions_count"), -1));
   slider->SetHorizontal(Horizontal(a, "orientation"));
   bool ok = ExposeDefaultKeys(h, *slider, a);
   ok = ReadParamControlAttributes(h, slider->GetBinding(), a, "") && ok;

@@ -264,11 +264,23 @@ Core::C2DRectangle ChangedStrip(const Core::C2DRectangle& a, const Core::C2DRect
 
 }  // namespace
 
+void CLinearMeterGraphicsBase::SetPositionsCount(int count) {
+  if (count == m_positionsCount) return;
+  m_positionsCount = count;
+  OnValueChanged();
+}
+
 void CLinearMeterGraphicsBase::OnValueChanged() {
   Invalidate(ThumbRect());
   const Core::C2DRectangle before = m_track.GetSelectedArea();
   const bool reverse = m_track.IsReverse();
-  m_track.SetFillRatio(static_cast<float>(m_viewer->GetControlPosition()));
+  double position = m_viewer->GetControlPosition();
+  if (m_positionsCount >= 2) {
+    position = std::trunc((m_positionsCount - 1.0) * position + 0.5) / (m_positionsCount - 1.0);
+  } else if (m_positionsCount == 1) {
+    position = 0.0;
+  }
+  m_track.SetFillRatio(static_cast<float>(position));
   m_track.SetReverse(m_viewer->IsReverse());
   Invalidate(ThumbRect());
   if (reverse != m_track.IsReverse()) return InvalidateTrack();

@@ -87,6 +87,10 @@ class CLinearMeterGraphicsBase : public Graphics::C2DGraphicsBase {
   // -1 in a coordinate: the middle of the track's (or the largest thumb image's) size.
   void SetTrackCentre(const Core::C2DPoint& centre) noexcept { m_trackCentre = centre; }
   void SetThumbCentre(const Core::C2DPoint& centre) noexcept { m_thumbCentre = centre; }
+  // The thumb stops at this many positions along the track (1: at the start); -1 follows
+  // the bound position as it is.
+  void SetPositionsCount(int count);
+  int GetPositionsCount() const noexcept { return m_positionsCount; }
 
   Core::C2DPoint GetTrackOffset() const;
   Core::C2DPoint GetThumbPosition() const;
@@ -114,6 +118,7 @@ class CLinearMeterGraphicsBase : public Graphics::C2DGraphicsBase {
 
   Core::C2DPoint m_trackCentre{-1, -1};
   Core::C2DPoint m_thumbCentre{-1, -1};
+  int m_positionsCount = -1;
   CMultiBitmapLinearDrawer m_track;
   Graphics::CMultiImageDrawer m_thumb;
   Controls::IParamViewer* m_viewer;

@@ -263,6 +263,8 @@ bool CreateRuler(H& h, const A& a) {
   drawing.SetMargin(H::ToDevicePixels(along, scale));
   drawing.SetCentered(Equals(a.GetAttribute(vertical ? "text_v_align" : "text_h_align"), "center"));
   drawing.SetFont(Graphics::CSharedFont(&Graphics::GetFontManager(), h.GetCurrentFont()));
+  // One label line high unless "height" says otherwise.
+  drawing.FitHeightToText();
   const Core::C2DSize natural = drawing.GetSize();
   const int width = IntOr(a.GetAttribute("width"), -1);
   const int height = IntOr(a.GetAttribute("height"), -1);

@@ -318,6 +318,18 @@ TEST_F(ControlElementsTest, SlidersAndLinearMetersSizeTheirTrackAndThumb) {
      thumb_image="thumb.png" width="60"/>)"));
   EXPECT_EQ(First<CSkinLinearParamSlider>()->GetSize(), (Core::C2DSize{60, 10}));
 
+  ASSERT_TRUE(Loads(R"(<IMAGE_PARAM_SLIDER param_id="gain" image="track.png" thumb_image="thumb.png"
+     positions_count="3"/>)"));
+  auto* stepped = First<CSkinLinearParamSlider>();
+  EXPECT_EQ(stepped->GetSliderGraphics().GetPositionsCount(), 3);
+  // The control made continuous again: the drawing keeps its own three stops.
+  stepped->GetBinding().SetPositionsCount(-1);
+  Param("gain")->SetValue(3);
+  EXPECT_NEAR(stepped->GetBinding().GetControlPosition(), 0.3, 1e-9);
+  EXPECT_FLOAT_EQ(stepped->GetSliderGraphics().GetTrack().GetFillRatio(), 0.5f);
+  Param("gain")->SetValue(2);
+  EXPECT_FLOAT_EQ(stepped->GetSliderGraphics().GetTrack().GetFillRatio(), 0.0f);
+
   ASSERT_TRUE(
       Load(R"(<IMAGE_PARAM_LINEAR_METER id="m" param_id="gain" image="track.png" image_selected="track.png"
      orientation="horizontal"/><PARAM_LINK from="m.value" to="mirror"/>)"));
@@ -640,6 +652,12 @@ TEST_F(ControlElementsTest, GridsAndRulersScaleTheirLinesAndMarginsAndAlignTheir
     EXPECT_EQ(ruler->GetDrawing().GetLabelDrawer().GetTextFormat().vAlign, c.vAlign);
     EXPECT_EQ(ruler->GetDrawing().IsCentered(), c.centred);
   }
+  ASSERT_TRUE(Loads(R"(<RULER param_info_id="gain.info" width="100"/>)"));
+  auto* line = First<GW::CGUIRuler>();
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->GetSize().width, 100);
+  EXPECT_GT(line->GetSize().height, 5) << "one label line high without a height";
+  EXPECT_LT(line->GetSize().height, 40);
 }
 
 TEST_F(ControlElementsTest, BrokenAttributesAreReportedAndTheOtherElementsStillWork) {
