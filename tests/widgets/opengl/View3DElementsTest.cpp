@@ -267,6 +267,44 @@ TEST_F(View3DElementsTest, TheViewerAndTheObjectsPublishWhatTheSkinRefersTo) {
   EXPECT_FALSE(viewer->GetViewpointCapture().IsCapturing());
 }
 
+TEST_F(View3DElementsTest, BrokenAttributesKeepTheirDefaultsAndWrongIdentifiersAreReported) {
+  ASSERT_TRUE(Loads(R"(<VIEW_3D x_ratio="wide" transform.tz="far" width="big" height="">
+  <GRID_3D opacity="half" x_position="left" visible="no"/>
+  <XY_CURVES_3D x_curve_id="sx" y_curve_id="sy" positions_count="many" color="green"/>
+</VIEW_3D>)"));
+  CGUI3DObjectViewer* viewer = Viewer();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_FLOAT_EQ(viewer->GetScaleX(), 1);
+  EXPECT_FLOAT_EQ(viewer->GetTranslateZ(), -2);
+  auto* grid = dynamic_cast<C3DGrid*>(Scene().at(0));
+  ASSERT_NE(grid, nullptr);
+  EXPECT_FLOAT_EQ(grid->GetOpacity(), 1);
+  EXPECT_FLOAT_EQ(grid->GetPositionX(), 0);
+  EXPECT_TRUE(grid->IsVisible()) << "only false or 0 hide";
+  auto* curves = dynamic_cast<C3DXYZCurves*>(Scene().at(1));
+  ASSERT_NE(curves, nullptr);
+  EXPECT_EQ(curves->GetPositionsCount(), 1024);
+
+  struct CCase {
+    const char* element;
+    const char* message;
+  };
+  const std::vector<CCase> cases = {
+      {R"(<COLOR_SURFACE_3D surface_id="nowhere"/>)", "nowhere: Unknown"},
+      {R"(<COLOR_SURFACE_3D surface_id="sx"/>)", "sx: Unknown"},
+      {R"(<XY_CURVES_3D x_curve_id="sx" y_curve_id="field"/>)", "field: Unknown"},
+      {R"(<GRID_3D x_param_info_id="gain"/>)", "gain: Unknown"},
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(c.element);
+    EXPECT_FALSE(Load(std::string("<VIEW_3D>") + c.element + "</VIEW_3D>"));
+    bool reported = false;
+    for (const std::string& line : log.lines)
+      reported = reported || line.find(c.message) != std::string::npos;
+    EXPECT_TRUE(reported);
+  }
+}
+
 TEST_F(View3DElementsTest, APersistentViewpointIsSavedWithTheModel) {
   struct CCase {
     const char* attribute;
