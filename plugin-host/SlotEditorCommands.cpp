@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "gui/windowing/GuiSystemFunctions.h"
+#include "gui/windowing/NativeWindowFunctions.h"
 #include "plugin-host/LoadAudioPluginAction.h"
 
 namespace Wexel::Audio::PluginHost {
@@ -48,6 +49,8 @@ void CLoadAudioPluginAction::PlaceEditorWindow() {
   };
   read(m_hPosition, at.x);
   read(m_vPosition, at.y);
+  // A position stored on another screen layout must not leave the window out of reach.
+  if (stored && m_editorWindow->IsCreated()) at = GUI::ClampToVirtualScreen({at, m_editorWindow->GetSize()});
   if (stored)
     m_editorWindow->SetPosition(at);
   else if (m_editorWindow->IsCreated())
@@ -73,7 +76,7 @@ void CLoadAudioPluginAction::OnEditorMoved() {
 void CLoadAudioPluginAction::OnEditorClosed() {
   if (!m_showEditor) return;
   m_echoGuard = false;
-  SetInGesture(*m_showEditor, 0.0);
+  Locked(m_guiLock, [&] { SetInGesture(*m_showEditor, 0.0); });
   m_echoGuard = true;
 }
 

@@ -273,6 +273,15 @@ TEST_F(PluginEditorWindowX11, TheSlotsEditorWindowFollowsItsParameters) {
     return at.x == 60 && at.y == 70;
   }));
 
+  // A position off the screen keeps the window on it.
+  h.SetValue(5000.0);
+  v.SetValue(4000.0);
+  ASSERT_TRUE(Pump([&] {
+    const Core::C2DPoint at = editorWindow->GetPosition();
+    return at.x != 60 && at.x <= 1024 - 240 && at.y <= 768 - 120;
+  })) << editorWindow->GetPosition().x
+      << "," << editorWindow->GetPosition().y;
+
   SendDeleteWindow(handle);
   ASSERT_TRUE(Pump([&] { return !editorWindow->IsCreated(); }));
   EXPECT_EQ(show.GetValue(), 0.0) << "closing the window clears show-editor";
