@@ -21,10 +21,11 @@ sox "$work/voice.wav" -r 48000 "$work/voice48.wav"
   "$build/vocoder-vst2-demo.wav" --block 256 --notes 48,55,60,64,67,71,74,79
 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
   "$build/tools/vst3-editor-shot/vst3-editor-shot" "$build/SOLVARA VOCODER LITO.vst3" "$build/editor.png"
-# The VST3 view takes no content scale from a host: twice the scale is the skin in the viewer.
-xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$build/tools/skin-view/skin-view" \
-  "$build/SOLVARA VOCODER LITO.vst3/Contents/x86_64-linux/SOLVARA VOCODER LITO data/Skins/default.xml" \
-  --scale 2 --stand-ins --screenshot "$build/editor-2x.png"
+# The VST3 view takes no content scale from a host: twice the scale is the default skin in a skin
+# widget of its own, as its layout test draws it in a host-style window.
+xvfb-run -a -s "-screen 0 1440x960x24 -nolisten tcp" "$build/tests/product/factory/x11/product_factory_x11_tests" \
+  --gtest_filter='DefaultSkinX11.*' >/dev/null
+cp "$build/tests/product/factory/x11/default-skin-2x.png" "$build/editor-2x.png"
 spectrogram() {
   sox "$1" -n remix - spectrogram -x 1200 -y 513 -z 90 -t "$3" -o "$2"
 }

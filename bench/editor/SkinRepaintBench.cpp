@@ -1,44 +1,30 @@
 // A full repaint of the bundle's default skin at 1x and 2x: every pixel of the open skin drawn
 // again into a back buffer of its size, as the editor does when all of its window is damaged.
-// The skin is opened headless over stand-ins for what it binds, with its pictures where the
-// bundle keeps them.
+// The skin is opened headless over a model of the plug-in's identifiers, with the product's
+// widgets and its pictures where the bundle keeps them.
 #include <cairo.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <set>
-#include <sstream>
 #include <string>
 
-#include "appengine/skinui/SkinWidget.h"
-#include "datamodel/Action.h"
 #include "gui/graphics/surface/CairoDrawSurface.h"
 #include "testing/Bench.h"
-#include "testing/SkinStandIns.h"
-#include "widgets/controls/ControlElements.h"
+#include "tests/product/factory/DefaultSkinModel.h"
 
 namespace {
 
 using namespace Wexel;
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void Repaint(const fs::path& path, const std::set<std::string>& actions, double scale) {
+void Repaint(const std::string& text, const fs::path& folder, const fs::path& path, double scale) {
   const std::string name = "editor_repaint_" + std::to_string(int(scale)) + "x";
   if (!Bench::Selected(name)) return;
+  std::ofstream(path) << DefaultSkinTesting::WithModel(text, folder.string() + "/", scale);
   AppEngine::CGUISkinWidget skin;
-  skin.SetShowMessages(false);
-  DataModel::GUIWidgets::AddControlElements(skin.GetFactory().GetHandler());
-  for (const std::string& action : actions)
-    skin.GetSkinData().GetModel().AddAction(action.c_str(), new DataModel::Objects::CAction(), nullptr, 1);
+  DefaultSkinTesting::Prepare(skin);
   if (!skin.LoadSkin(path.c_str()) || !skin.OpenSkin(path.c_str(), scale, true)) {
     std::printf("BENCH name=%s skipped=1 reason=skin_does_not_open\n", name.c_str());
     return;
@@ -74,16 +60,14 @@ void Repaint(const fs::path& path, const std::set<std::string>& actions, double 
 int main(int argc, char** argv) {
   Bench::Start(argc, argv);
   const fs::path folder = SKINS_FOLDER;
-  const std::string skin = Read(folder / "default.xml");
+  const std::string skin = DefaultSkinTesting::Read((folder / "default.xml").string());
   if (skin.empty()) {
     std::fprintf(stderr, "bench_editor_repaint: no skin in %s\n", folder.c_str());
     return 1;
   }
   const fs::path path =
       fs::temp_directory_path() / ("wexel-editor-repaint-" + std::to_string(::getpid()) + ".xml");
-  std::ofstream(path) << TestKit::WithStandIns(skin, folder.string());
-  const std::set<std::string> actions = TestKit::SkinAttributeValues(skin, "action_id");
-  for (double scale : {1.0, 2.0}) Repaint(path, actions, scale);
+  for (double scale : {1.0, 2.0}) Repaint(skin, folder, path, scale);
   fs::remove(path);
   return 0;
 }

@@ -1,21 +1,15 @@
-// skin-view <skin file> [--scale <factor>] [--screenshot <picture.png>] [--stand-ins]
+// skin-view <skin file> [--scale <factor>] [--screenshot <picture.png>]
 // Shows the skin in a window of its size until the window is closed; with a picture
-// path, draws the open skin into that PNG file once it is on screen and exits. With
-// --stand-ins, what the skin binds is stood in for (a product's skin without its product).
+// path, draws the open skin into that PNG file once it is on screen and exits.
 #include <cairo.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "appengine/skinui/SkinWidget.h"
-#include "datamodel/Action.h"
 #include "gui/graphics/surface/CairoDrawSurface.h"
 #include "gui/windowing/FrameWindow.h"
 #include "gui/windowing/GuiLoop.h"
@@ -24,7 +18,6 @@
 
 // After our headers: its macros would clash with their names.
 #include <X11/Xutil.h>
-#include "testing/SkinStandIns.h"
 #include "widgets/controls/ControlElements.h"
 #include "widgets/display/GraphElements.h"
 #include "widgets/opengl/View3DElements.h"
@@ -34,8 +27,7 @@ namespace {
 using namespace Wexel;
 
 int Usage() {
-  std::fprintf(
-      stderr, "usage: skin-view <skin file> [--scale <factor>] [--screenshot <picture.png>] [--stand-ins]\n");
+  std::fprintf(stderr, "usage: skin-view <skin file> [--scale <factor>] [--screenshot <picture.png>]\n");
   return 2;
 }
 
@@ -86,39 +78,23 @@ bool WritePicture(AppEngine::CGUISkinWidget& skin, GUI::NativeHandle window, con
   return ok;
 }
 
-// A copy of the skin over stand-ins, in the temporary folder; its actions go to the skin's model.
-std::string StandInCopy(AppEngine::CGUISkinWidget& skin, const char* path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  for (const std::string& action : TestKit::SkinAttributeValues(text.str(), "action_id"))
-    skin.GetSkinData().GetModel().AddAction(action.c_str(), new DataModel::Objects::CAction(), nullptr, 1);
-  const std::filesystem::path source = std::filesystem::absolute(path);
-  const std::filesystem::path copy =
-      std::filesystem::temp_directory_path() / ("skin-view-" + std::to_string(::getpid()) + ".xml");
-  std::ofstream(copy) << TestKit::WithStandIns(text.str(), source.parent_path().string());
-  return copy.string();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   double scale = 1.0;
   const char* picture = nullptr;
-  bool standIns = false;
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
       scale = std::atof(argv[++i]);
     } else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
       picture = argv[++i];
-    } else if (std::strcmp(argv[i], "--stand-ins") == 0) {
-      standIns = true;
     } else {
       return Usage();
     }
   }
   if (!(scale > 0.0)) return Usage();
+  const char* path = argv[1];
   GUI::CGuiLoop loop;
   AppEngine::CGUISkinWidget skin;
   DataModel::GUIWidgets::AddControlElements(skin.GetFactory().GetHandler());
@@ -126,15 +102,12 @@ int main(int argc, char** argv) {
   DataModel::GUIWidgets::AddOpenGLElements(skin.GetFactory().GetHandler());
   // A picture is taken unattended: no box waits for a click.
   if (picture) skin.SetShowMessages(false);
-  const std::string path = standIns ? StandInCopy(skin, argv[1]) : argv[1];
-  const bool opened = skin.LoadSkin(path.c_str()) && skin.OpenSkin(path.c_str(), scale, true);
-  if (standIns) std::filesystem::remove(path);
-  if (!opened) {
-    std::fprintf(stderr, "skin-view: %s: the skin did not load\n", argv[1]);
+  if (!skin.LoadSkin(path) || !skin.OpenSkin(path, scale, true)) {
+    std::fprintf(stderr, "skin-view: %s: the skin did not load\n", path);
     return 1;
   }
   GUI::CFrameWindow frame;
-  frame.SetTitle(argv[1]);
+  frame.SetTitle(path);
   frame.SetSize(skin.GetSize());
   if (!frame.Create(0) || !skin.CreateInWindow(&frame)) {
     std::fprintf(stderr, "skin-view: no window (is there an X display?)\n");
