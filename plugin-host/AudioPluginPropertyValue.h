@@ -106,6 +106,8 @@ class CAudioPluginPropertyValue : public virtual DataModel::Objects::IDynamicPro
   virtual bool Reload() = 0;
   // Takes the module at path only when it holds the plug-in this value names; false otherwise and
   // for values that load no modules.
+  // The module file the value loads its plug-in from; empty for values without one.
+  virtual std::string GetModulePath() const { return {}; }
   virtual bool Relocate(const char* path) {
     (void)path;
     return false;

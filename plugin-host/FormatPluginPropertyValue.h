@@ -42,6 +42,7 @@ class TFormatPluginPropertyValue : public CAudioPluginPropertyValue {
   }
 
   const std::string& GetPath() const noexcept { return m_path; }
+  std::string GetModulePath() const override { return m_path; }
   const State* GetPendingState() const noexcept { return m_pending.get(); }
   // The held plug-in, behind the oversampler or not; null without one.
   Adapter* GetAdapter() const noexcept {

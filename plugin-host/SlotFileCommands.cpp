@@ -128,9 +128,13 @@ void CLoadAudioPluginAction::ShowEditorOrReportMissing(bool show, bool updatePar
   std::string name;
   value->GetPluginName(name);
   const bool vst2 = std::string(held.GetTypeId() ? held.GetTypeId() : "") == kVST2ValueClass;
-  // The module path of a VST2 value is its own; the name stands for it here.
+  std::string module = vst2 ? static_cast<const CAudioPluginPropertyValue*>(
+                                  held.GetConstInterface(CAudioPluginPropertyValue::ClassId))
+                                  ->GetModulePath()
+                            : name;
+  if (module.empty()) module = name;
   const std::string text =
-      "Could not load the following plug-in:\n" + name + "\n\nPlease check that your " +
+      "Could not load the following plug-in:\n" + module + "\n\nPlease check that your " +
       (vst2 ? "VST " : "") + "plug-in is properly installed and 64-bit Intel compatible.\n" +
       (vst2 ? "\nYou may also want to verify your VST plug-ins directory in the preferences." : "");
   m_dialogs->ShowMessage(ISlotDialogs::kInformation, "Error Loading " + name, text);

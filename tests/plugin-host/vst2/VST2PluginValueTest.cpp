@@ -297,6 +297,7 @@ TEST_F(VST2PluginValueTest, TheSlotRelocatesAMissingPluginFromItsMenu) {
   auto missing = Connected();
   ASSERT_TRUE(missing->DeSerializeFrom(state));
   ASSERT_EQ(missing->GetAdapter(), nullptr);
+  ASSERT_NE(missing->GetPath().find("fixture-programs.so"), std::string::npos);
 
   HostSkin::CSkinObjects skin;
   skin.Param("alive", 0, 1, 1);
@@ -310,6 +311,12 @@ TEST_F(VST2PluginValueTest, TheSlotRelocatesAMissingPluginFromItsMenu) {
   ASSERT_TRUE(action.Link(skin));
   property.SetValue(*missing);
   ASSERT_EQ(action.GetBoundPlugin(), nullptr);
+  action.BuildMenu().Find("More Info")->command();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_NE(dialogs.messages[0].find("Could not load the following plug-in:\n" + missing->GetPath() + "\n"),
+            std::string::npos)
+      << "a VST2 plug-in is named by its module: " << dialogs.messages[0];
+  dialogs.messages.clear();
 
   const std::string other = b + "/other.so", same = b + "/deep/same.so";
   Copy("chunk", other);
