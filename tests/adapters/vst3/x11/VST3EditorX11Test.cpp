@@ -1,8 +1,8 @@
 // The bundle's editor view in a host-style X window: the platform types it takes, its size before
 // it is attached, the editor embedded as a child of the host's window and drawn there, host
 // automation reaching the knobs, size changes told to the frame, and nothing left behind; every
-// knob dragged with the pointer as one edit for the host, and the About box opened from its
-// button and closed by a click.
+// knob dragged with the pointer as one edit for the host, the About box opened from its button
+// and closed by a click, and a key held on the on-screen keyboard sounding through the bundle.
 #include <cairo.h>
 
 #include <algorithm>
@@ -21,13 +21,13 @@ using namespace VST3BundleTesting;
 namespace {
 
 std::string SkinPicture(const std::string& name) {
-  return std::string(VST3_TEST_BUNDLE) + "/Contents/x86_64-linux/SOLVARA VOCODER LITO data/Skins/images/" +
-         name;
+  return std::string(VST3_TEST_BUNDLE) + "/Contents/x86_64-linux/SOLVARA VOCODER LITO data/Skins/" + name;
 }
 
 // The default skin's background picture at a pixel (0 when it does not read).
 std::uint32_t BackgroundAt(int x, int y) {
-  cairo_surface_t* picture = cairo_image_surface_create_from_png(SkinPicture("background_1x.png").c_str());
+  cairo_surface_t* picture =
+      cairo_image_surface_create_from_png(SkinPicture("images/background_1x.png").c_str());
   std::uint32_t colour = 0;
   if (cairo_surface_status(picture) == CAIRO_STATUS_SUCCESS && x < cairo_image_surface_get_width(picture) &&
       y < cairo_image_surface_get_height(picture)) {
@@ -65,7 +65,7 @@ std::vector<std::uint32_t> ReadPicture(const std::string& path, int& width, int&
 Point FindPicture(const std::vector<std::uint32_t>& window, int width, int height, const std::string& name) {
   int w = 0, h = 0, bw = 0, bh = 0;
   const std::vector<std::uint32_t> picture = ReadPicture(SkinPicture(name), w, h);
-  const std::vector<std::uint32_t> background = ReadPicture(SkinPicture("background_1x.png"), bw, bh);
+  const std::vector<std::uint32_t> background = ReadPicture(SkinPicture("images/background_1x.png"), bw, bh);
   Point best;
   if (picture.empty() || bw < width || bh < height) return best;
   const auto channel = [](std::uint32_t c, int shift) { return int((c >> shift) & 0xFF); };
@@ -73,8 +73,9 @@ Point FindPicture(const std::vector<std::uint32_t>& window, int width, int heigh
   for (int y = 0; y + h <= height; ++y)
     for (int x = 0; x + w <= width; ++x) {
       long long cost = 0;
-      for (int py = 0; py < h && (bestCost < 0 || cost < bestCost); ++py)
-        for (int px = 0; px < w; ++px) {
+      // Every third pixel each way tells the places apart well enough, nine times sooner.
+      for (int py = 0; py < h && (bestCost < 0 || cost < bestCost); py += 3)
+        for (int px = 0; px < w; px += 3) {
           const std::uint32_t source = picture[std::size_t(py * w + px)];
           const int alpha = channel(source, 24);
           if (alpha < 128) continue;
@@ -318,7 +319,7 @@ TEST_F(VST3EditorX11Test, EveryKnobDraggedIsOneEditOfItsParameter) {
 
 TEST_F(VST3EditorX11Test, TheAboutBoxOpensFromItsButtonAndAClickClosesIt) {
   ASSERT_NO_FATAL_FAILURE(Open());
-  const Point about = FindPicture(host->Pixels(width, height), width, height, "button_about_1x.png");
+  const Point about = FindPicture(host->Pixels(width, height), width, height, "images/button_about_1x.png");
   ASSERT_GE(about.x, 0);
   // The box is modal: the editor's loop runs inside it until it closes, so the click that closes
   // it comes from another thread, once the box's window is there.
@@ -384,6 +385,31 @@ TEST_F(VST3EditorX11Test, ASkinZoomFromTheStateIsAskedOfTheFrame) {
   }
   std::vector<std::uint32_t> pixels = host->Pixels(width, height);
   WritePng(pixels, width, height, "editor-zoom-back.png");
+}
+
+TEST_F(VST3EditorX11Test, AKeyHeldOnTheOnScreenKeyboardSoundsThroughTheBundle) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(plugin->Controller()->getParamNormalized(kKeyboardMode), 0.0) << "the keyboard plays: GUI mode";
+  const Point key = FindPicture(host->Pixels(width, height), width, height, "Keyboard/SVFR_Kybd_C_Off.png");
+  ASSERT_GE(key.x, 0);
+  // The voice alone: the vocoder has no carrier to shape yet.
+  Blocks blocks;
+  const auto loudest = [&](int count) {
+    float peak = 0;
+    for (int b = 0; b < count; ++b) {
+      EXPECT_EQ(blocks.Run(*plugin, kBlock), kResultOk);
+      peak = std::max(peak, blocks.Peak());
+    }
+    return peak;
+  };
+  const float silent = loudest(40);
+  // Low on the white key, below the black ones beside it.
+  Pointer(*frame, "mousemove " + std::to_string(key.x) + " " + std::to_string(key.y + 25));
+  Pointer(*frame, "mousedown 1");
+  const float held = loudest(40);
+  Pointer(*frame, "mouseup 1");
+  EXPECT_LT(silent, 1e-4f);
+  EXPECT_GT(held, 1e-2f) << "the key's note is the carrier: " << silent << " without, " << held << " with it";
 }
 
 }  // namespace
