@@ -79,7 +79,8 @@ double ProcessSeconds() {
 
 // The editor served as a host serves it while the voice plays through the plug-in in real time
 // on a thread of its own: what the process spends beside that thread, per cent of one core, and
-// whether the window's pixels moved (the meters) meanwhile.
+// whether the window's pixels moved (the meters) meanwhile; apart, the share of the thread that
+// serves the editor.
 void Idle(VST3TestHost::CPlugin& plugin, VST3TestHost::CPlugFrame& frame, VST3TestHost::CHostWindow& host,
           int width, int height, const std::string& name) {
   constexpr auto kDuration = std::chrono::seconds(3);
@@ -104,12 +105,17 @@ void Idle(VST3TestHost::CPlugin& plugin, VST3TestHost::CPlugFrame& frame, VST3Te
     }
     audioSeconds = Bench::ThreadSeconds() - threadStart;
   });
+  const double uiStart = Bench::ThreadSeconds();
   frame.RunFor(std::chrono::duration_cast<std::chrono::milliseconds>(kDuration));
+  const double uiSeconds = Bench::ThreadSeconds() - uiStart;
   audio.join();
   const double wall = MillisecondsSince(wallStart) / 1000.0;
   const double editorSeconds = ProcessSeconds() - processStart - audioSeconds;
+  // The rest: the plug-in's own threads beside the host's two (its timers, its preparations).
   Bench::Line(name)
       .Add("cpu_pct", 100.0 * editorSeconds / wall)
+      .Add("ui_thread_pct", 100.0 * uiSeconds / wall)
+      .Add("other_threads_pct", 100.0 * (editorSeconds - uiSeconds) / wall)
       .Add("audio_cpu_pct", 100.0 * audioSeconds / wall)
       .Add("seconds", wall)
       .Add("moved", host.Pixels(width, height) != before ? 1.0 : 0.0);
