@@ -42,6 +42,9 @@ struct TPropertyRow {
   double fixedDefault = 0.0;
   // kAction rows.
   void (*run)(T&) = nullptr;
+  // What a write's capture begins and ends (the target's edit as one gesture); null: the
+  // wrapper's own.
+  Core::ICapture* (*capture)(T&) = nullptr;
 };
 
 const std::vector<TPropertyRow<Layout::ILayoutCell>>& CellPropertyRows();
@@ -61,7 +64,8 @@ DataModel::Objects::CParamInfo MakeRowInfo(const std::string& fullName, const ch
                                            double defaultValue);
 
 // Registers each row whose id + "." + name the skin refers to; stops at the first
-// refusal. An empty id exposes nothing and succeeds.
+// refusal. An empty id exposes nothing and succeeds. The definition is in
+// WidgetPropertyExposure.h, for targets of the layers above.
 template <class T>
 bool ExposeProperties(CSkinModelFactory& factory, T& target,
                       const Containers::IConstNamedAttributes& attributes,

@@ -1,11 +1,12 @@
 #include "widgets/opengl/View3DElements.h"
 
 #include <climits>
+#include <cmath>
 #include <memory>
 
 #include "appengine/skinui/SkinUIAttributes.h"
 #include "appengine/skinui/TextAttributes.h"
-#include "appengine/skinui/WidgetProperties.h"
+#include "appengine/skinui/WidgetPropertyExposure.h"
 #include "core/Ownership.h"
 #include "datamodel/Action.h"
 #include "datamodel/StringInfo.h"
@@ -49,64 +50,7 @@ T* Add3DObject(H& h, T* object) {
   return object;
 }
 
-// id.<name> over a number of the target when the skin refers to it.
-template <class T, class TProp>
-bool ExposeNumber(AppEngine::CSkinModelFactory& f, T& target, const A& a, const char* name, CParamInfo info,
-                  bool range, std::function<TProp(T&)> get, std::function<void(T&, TProp)> set,
-                  Core::IEventProvider* changed = nullptr, Core::ICapture* capture = nullptr) {
-  const char* id = a.GetAttribute("id");
-  if (!id || !*id) return true;
-  const std::string subId = std::string(id) + "." + name;
-  if (!f.IsRequired(subId.c_str())) return true;
-  info.SetName(subId.c_str());
-  const bool read =
-      range ? f.ReadSubObjectRangeAttributes(info, a, name) : f.ReadSubObjectInfoAttributes(info, a, name);
-  auto* setting =
-      new AppEngine::TSetting<T, TProp>(&target, std::move(get), std::move(set), changed, capture);
-  setting->GetInfoObject().CopyFrom(info);
-  return f.GetSkinModel()->AddParam(subId.c_str(), setting, &f.GetRequiredObjects(), 1) && read;
-}
-
 // ---- VIEW_3D
-
-struct CViewValue {
-  const char* name;
-  double min, max;
-  bool range;
-  float (COpenGLWidget::*get)() const noexcept;
-  void (COpenGLWidget::*set)(float);
-  Core::IEventProvider& (COpenGLWidget::*events)() noexcept;
-};
-
-using V = COpenGLWidget;
-// In the order they are exposed: ratios, rotations, translations.
-const CViewValue kRatios[] = {
-    {"x_ratio", 0, 1, false, &V::GetScaleX, &V::SetScaleX, nullptr},
-    {"y_ratio", 0, 1, false, &V::GetScaleY, &V::SetScaleY, nullptr},
-    {"z_ratio", 0, 1, false, &V::GetScaleZ, &V::SetScaleZ, nullptr},
-};
-const CViewValue kViewpoint[] = {
-    {"transform.rx", -180, 180, false, &V::GetRotateX, &V::SetRotateX, &V::GetRotateXEvents},
-    {"transform.ry", -180, 180, false, &V::GetRotateY, &V::SetRotateY, &V::GetRotateYEvents},
-    {"transform.rz", -180, 180, false, &V::GetRotateZ, &V::SetRotateZ, &V::GetRotateZEvents},
-    {"transform.tx", -10, 10, true, &V::GetTranslateX, &V::SetTranslateX, &V::GetTranslateXEvents},
-    {"transform.ty", -10, 10, true, &V::GetTranslateY, &V::SetTranslateY, &V::GetTranslateYEvents},
-    {"transform.tz", -20, 0, true, &V::GetTranslateZ, &V::SetTranslateZ, &V::GetTranslateZEvents},
-};
-
-bool ExposeViewValue(AppEngine::CSkinModelFactory& f, CGUI3DObjectViewer& viewer, const A& a,
-                     const CViewValue& v, bool persistent) {
-  const auto get = v.get;
-  const auto set = v.set;
-  Core::IEventProvider* events = v.events ? &(viewer.*v.events)() : nullptr;
-  Core::ICapture* capture = v.events ? &viewer.GetViewpointCapture() : nullptr;
-  const bool ok = ExposeNumber<COpenGLWidget, float>(
-      f, viewer, a, v.name, CParamInfo(kReal, v.min, v.max, (viewer.*get)()), v.range,
-      [get](COpenGLWidget& w) { return (w.*get)(); }, [set](COpenGLWidget& w, float x) { (w.*set)(x); },
-      events, capture);
-  if (persistent) f.MarkPersistent((std::string(a.GetAttribute("id")) + "." + v.name).c_str());
-  return ok;
-}
 
 bool ExposeGLText(AppEngine::CSkinModelFactory& f, CGUI3DObjectViewer& viewer, const std::string& id,
                   const char* name, const char* (CGUI3DObjectViewer::*get)() const noexcept) {
@@ -123,12 +67,14 @@ bool ExposeView(H& h, CGUI3DObjectViewer& viewer, const A& a) {
   const char* id = a.GetAttribute("id");
   if (!id || !*id) return true;
   AppEngine::CSkinModelFactory& f = h.GetModelFactory();
-  bool ok = true;
-  for (const CViewValue& v : kRatios) ok = ExposeViewValue(f, viewer, a, v, false) && ok;
+  COpenGLWidget& view = viewer;
+  bool ok = AppEngine::SkinUI::ExposeProperties(f, view, a, ViewRatioRows());
   // Edits of the viewpoint count as the skin's.
   h.GetHost().AddCaptureSource(&viewer.GetViewpointCapture());
-  const bool persistent = AppEngine::SkinUI::IsTrue(a.GetAttribute("persistent_viewpoint"));
-  for (const CViewValue& v : kViewpoint) ok = ExposeViewValue(f, viewer, a, v, persistent) && ok;
+  ok = AppEngine::SkinUI::ExposeProperties(f, view, a, ViewpointRows()) && ok;
+  if (AppEngine::SkinUI::IsTrue(a.GetAttribute("persistent_viewpoint"))) {
+    for (const auto& row : ViewpointRows()) f.MarkPersistent((std::string(id) + "." + row.name).c_str());
+  }
   ok = ExposeGLText(f, viewer, id, "vendor", &CGUI3DObjectViewer::GetGLVendor) && ok;
   ok = ExposeGLText(f, viewer, id, "renderer", &CGUI3DObjectViewer::GetGLRenderer) && ok;
   return ExposeGLText(f, viewer, id, "version", &CGUI3DObjectViewer::GetGLVersion) && ok;
@@ -199,14 +145,8 @@ bool BeginColorSurface3D(H& h, const A& a) {
   surface->SetLowColor(ColorOr(a, "low_color", 0x000000));
   surface->SetHighColor(ColorOr(a, "high_color", 0xFFFFFF));
   surface->SetDrawStyle(ReadDrawStyle(a.GetAttribute("draw_style")));
-  // Every style the attribute gives, "points" too, so that reading and writing it back keeps it.
-  const CParamInfo info =
-      AppEngine::SkinUI::MakeRowInfo("", nullptr, kInteger, 0, 2, AppEngine::SkinUI::EValueText::kList,
-                                     "points;wireframe;solid", surface->GetDrawStyle());
-  return ExposeNumber<C3DColorSurface, int>(
-             f, *surface, a, "draw_style", info, false, [](C3DColorSurface& s) { return s.GetDrawStyle(); },
-             [](C3DColorSurface& s, int style) { s.SetDrawStyle(style); }) &&
-         ok;
+  C3DColorSurface& target = *surface;
+  return AppEngine::SkinUI::ExposeProperties(f, target, a, ColorSurfaceRows()) && ok;
 }
 
 bool BeginXYCurves3D(H& h, const A& a) {
@@ -219,11 +159,8 @@ bool BeginXYCurves3D(H& h, const A& a) {
   ok = ReadXYValueAttributes(f, curves->GetYCurve(), a, "y_curve.") && ok;
   curves->SetColor(ColorOr(a, "color", h.GetCurrentTextColor()));
   curves->SetPositionsCount(IntOr(a.GetAttribute("positions_count"), 1024));
-  return ExposeNumber<C3DXYZCurves, int>(
-             f, *curves, a, "positions_count", CParamInfo(kInteger, 0, INT_MAX, curves->GetPositionsCount()),
-             true, [](C3DXYZCurves& c) { return c.GetPositionsCount(); },
-             [](C3DXYZCurves& c, int count) { c.SetPositionsCount(count); }) &&
-         ok;
+  C3DXYZCurves& target = *curves;
+  return AppEngine::SkinUI::ExposeProperties(f, target, a, XYZCurvesRows()) && ok;
 }
 
 // The script's command, run with the viewer's context current.
@@ -354,13 +291,101 @@ bool Read3DObjectAttributes(AppEngine::CSkinModelFactory& f, I3DObject& object, 
   object.SetPosition(static_cast<float>(RealOr(a.GetAttribute("x_position"), 0)),
                      static_cast<float>(RealOr(a.GetAttribute("y_position"), 0)),
                      static_cast<float>(RealOr(a.GetAttribute("z_position"), 0)));
-  const bool opacity = ExposeNumber<I3DObject, float>(
-      f, object, a, "opacity", CParamInfo(kReal, 0, 1, object.GetOpacity()), false,
-      [](I3DObject& o) { return o.GetOpacity(); }, [](I3DObject& o, float v) { o.SetOpacity(v); });
-  const bool visible = AppEngine::ExposeBooleanSetting<I3DObject>(
-      f, object, a, a.GetAttribute("id"), "visible", "false;true", [](I3DObject& o) { return o.IsVisible(); },
-      [](I3DObject& o, bool v) { o.SetVisible(v); });
-  return opacity && visible;
+  return AppEngine::SkinUI::ExposeProperties(f, object, a, Object3DRows());
+}
+
+namespace {
+
+using AppEngine::SkinUI::EPropertyKind;
+using AppEngine::SkinUI::EValueText;
+constexpr EPropertyKind RW = EPropertyKind::kParam;
+constexpr EValueText kNoText = EValueText::kNone;
+constexpr EValueText kList = EValueText::kList;
+
+Core::IEventProvider* TranslateX(COpenGLWidget& v) { return &v.GetTranslateXEvents(); }
+Core::IEventProvider* TranslateY(COpenGLWidget& v) { return &v.GetTranslateYEvents(); }
+Core::IEventProvider* TranslateZ(COpenGLWidget& v) { return &v.GetTranslateZEvents(); }
+Core::IEventProvider* RotateX(COpenGLWidget& v) { return &v.GetRotateXEvents(); }
+Core::IEventProvider* RotateY(COpenGLWidget& v) { return &v.GetRotateYEvents(); }
+Core::IEventProvider* RotateZ(COpenGLWidget& v) { return &v.GetRotateZEvents(); }
+Core::ICapture* Viewpoint(COpenGLWidget& v) { return &v.GetViewpointCapture(); }
+float ToFloat(double v) { return static_cast<float>(v); }
+
+}  // namespace
+
+const std::vector<TPropertyRow<I3DObject>>& Object3DRows() {
+  using O = I3DObject;
+  static const std::vector<TPropertyRow<O>> rows = {
+      {"opacity", RW, nullptr, kReal, 0, 1, kNoText, nullptr, false,
+       [](O& o) { return double(o.GetOpacity()); },
+       [](O& o, double v) {
+         if (!std::isnan(v)) o.SetOpacity(ToFloat(v));
+       }},
+      {"visible", RW, nullptr, kBoolean, 0, 1, kList, "false;true", false,
+       [](O& o) { return o.IsVisible() ? 1.0 : 0.0; },
+       [](O& o, double v) { o.SetVisible(ConvertNumberTo<bool>(v)); }},
+  };
+  return rows;
+}
+
+const std::vector<TPropertyRow<COpenGLWidget>>& ViewRatioRows() {
+  using W = COpenGLWidget;
+  static const std::vector<TPropertyRow<W>> rows = {
+      {"x_ratio", RW, nullptr, kReal, 0, 1, kNoText, nullptr, false,
+       [](W& w) { return double(w.GetScaleX()); }, [](W& w, double v) { w.SetScaleX(ToFloat(v)); }},
+      {"y_ratio", RW, nullptr, kReal, 0, 1, kNoText, nullptr, false,
+       [](W& w) { return double(w.GetScaleY()); }, [](W& w, double v) { w.SetScaleY(ToFloat(v)); }},
+      {"z_ratio", RW, nullptr, kReal, 0, 1, kNoText, nullptr, false,
+       [](W& w) { return double(w.GetScaleZ()); }, [](W& w, double v) { w.SetScaleZ(ToFloat(v)); }},
+  };
+  return rows;
+}
+
+const std::vector<TPropertyRow<COpenGLWidget>>& ViewpointRows() {
+  using W = COpenGLWidget;
+  // The angles first, then the translations, whose range the element's attributes can change.
+  static const std::vector<TPropertyRow<W>> rows = {
+      {"transform.rx", RW, nullptr, kReal, -180, 180, kNoText, nullptr, false,
+       [](W& w) { return double(w.GetRotateX()); }, [](W& w, double v) { w.SetRotateX(ToFloat(v)); },
+       &RotateX, nullptr, false, 0, nullptr, &Viewpoint},
+      {"transform.ry", RW, nullptr, kReal, -180, 180, kNoText, nullptr, false,
+       [](W& w) { return double(w.GetRotateY()); }, [](W& w, double v) { w.SetRotateY(ToFloat(v)); },
+       &RotateY, nullptr, false, 0, nullptr, &Viewpoint},
+      {"transform.rz", RW, nullptr, kReal, -180, 180, kNoText, nullptr, false,
+       [](W& w) { return double(w.GetRotateZ()); }, [](W& w, double v) { w.SetRotateZ(ToFloat(v)); },
+       &RotateZ, nullptr, false, 0, nullptr, &Viewpoint},
+      {"transform.tx", RW, nullptr, kReal, -10, 10, kNoText, nullptr, true,
+       [](W& w) { return double(w.GetTranslateX()); }, [](W& w, double v) { w.SetTranslateX(ToFloat(v)); },
+       &TranslateX, nullptr, false, 0, nullptr, &Viewpoint},
+      {"transform.ty", RW, nullptr, kReal, -10, 10, kNoText, nullptr, true,
+       [](W& w) { return double(w.GetTranslateY()); }, [](W& w, double v) { w.SetTranslateY(ToFloat(v)); },
+       &TranslateY, nullptr, false, 0, nullptr, &Viewpoint},
+      {"transform.tz", RW, nullptr, kReal, -20, 0, kNoText, nullptr, true,
+       [](W& w) { return double(w.GetTranslateZ()); }, [](W& w, double v) { w.SetTranslateZ(ToFloat(v)); },
+       &TranslateZ, nullptr, false, 0, nullptr, &Viewpoint},
+  };
+  return rows;
+}
+
+const std::vector<TPropertyRow<C3DColorSurface>>& ColorSurfaceRows() {
+  using S = C3DColorSurface;
+  // Every style the attribute gives, "points" too, so that reading and writing it back keeps it.
+  static const std::vector<TPropertyRow<S>> rows = {
+      {"draw_style", RW, nullptr, kInteger, 0, 2, kList, "points;wireframe;solid", false,
+       [](S& s) { return double(s.GetDrawStyle()); },
+       [](S& s, double v) { s.SetDrawStyle(ConvertNumberTo<int>(v)); }},
+  };
+  return rows;
+}
+
+const std::vector<TPropertyRow<C3DXYZCurves>>& XYZCurvesRows() {
+  using C = C3DXYZCurves;
+  static const std::vector<TPropertyRow<C>> rows = {
+      {"positions_count", RW, nullptr, kInteger, 0, 2147483647.0, kNoText, nullptr, true,
+       [](C& c) { return double(c.GetPositionsCount()); },
+       [](C& c, double v) { c.SetPositionsCount(ConvertNumberTo<int>(v)); }},
+  };
+  return rows;
 }
 
 void AddOpenGLElements(AppEngine::CSkinUIElementsHandler& handler) {

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "appengine/skinui/SkinUIElementsHandler.h"
+#include "appengine/skinui/WidgetProperties.h"
+#include "widgets/opengl/ColorSurface3D.h"
+#include "widgets/opengl/Curves3D.h"
 #include "widgets/opengl/Objects3D.h"
 
 namespace Wexel::DataModel::GUIWidgets {
@@ -14,6 +17,16 @@ void AddOpenGLElements(AppEngine::CSkinUIElementsHandler& handler);
 // id.opacity and id.visible when the skin refers to them.
 bool Read3DObjectAttributes(AppEngine::CSkinModelFactory& f, GUI::OpenGL::I3DObject& object,
                             const Containers::IConstNamedAttributes& a);
+
+// What the elements publish under their id, each object only when the skin refers to it.
+using AppEngine::SkinUI::TPropertyRow;
+// "opacity" and "visible" of every 3D object.
+const std::vector<TPropertyRow<GUI::OpenGL::I3DObject>>& Object3DRows();
+// VIEW_3D: the three ratios; the angles and translations, edited under the viewpoint capture.
+const std::vector<TPropertyRow<GUI::OpenGL::COpenGLWidget>>& ViewRatioRows();
+const std::vector<TPropertyRow<GUI::OpenGL::COpenGLWidget>>& ViewpointRows();
+const std::vector<TPropertyRow<C3DColorSurface>>& ColorSurfaceRows();
+const std::vector<TPropertyRow<C3DXYZCurves>>& XYZCurvesRows();
 
 // The scene object a handler's 3D stack entry stands for; null for none.
 GUI::OpenGL::I3DObject* Get3DObject(AppEngine::ISkin3DObject* entry);

@@ -6,6 +6,7 @@
 #include "core/Clipboard.h"
 #include "datamodel/CaptureParam.h"
 #include "gui/windowing/FunctionCommand.h"
+#include "tests/appengine/skinui/PropertyRowsWalk.h"
 #include "tests/appengine/skinui/SkinUITestHost.h"
 
 namespace SkinUITest {
@@ -37,49 +38,6 @@ class WidgetPropertiesTest : public CSkinFixture {
     RootCell()->LayoutAt({0.0, 0.0});
   }
 };
-
-// A value inside the row's range that differs from most defaults.
-double Probe(double min, double max) { return max <= 100 ? max : min + 7; }
-
-template <class T>
-void WalkRows(const std::vector<TPropertyRow<T>>& rows, const std::string& element,
-              const std::function<bool(const std::string&)>& load,
-              const std::function<DataModel::IConstCaptureParam*(const std::string&)>& read,
-              const std::function<DataModel::ICaptureParam*(const std::string&)>& write,
-              const std::function<bool(const std::string&)>& has) {
-  for (const auto& row : rows) {
-    const std::string name = std::string("panel.") + row.name;
-    SCOPED_TRACE(name);
-    ASSERT_TRUE(load("<COLOR_WIDGET refers=\"" + name + "\"/>" + element));
-    for (const auto& other : rows) {
-      if (&other != &row) {
-        EXPECT_FALSE(has(std::string("panel.") + other.name)) << other.name;
-      }
-    }
-    if (row.kind == EPropertyKind::kAction) {
-      EXPECT_TRUE(has(name));
-      continue;
-    }
-    DataModel::IConstCaptureParam* param = read(name);
-    ASSERT_NE(param, nullptr);
-    const DataModel::IConstParamInfo& info = param->GetInfo();
-    EXPECT_STREQ(info.GetName(), row.displayName ? row.displayName : name.c_str());
-    EXPECT_EQ(info.GetType(), row.type);
-    // Rows that follow the layout have moved on since the load built them.
-    if (!row.events) {
-      EXPECT_EQ(info.GetDefaultValue(), param->GetValue()) << "the current value is the default";
-    }
-    if (row.kind == EPropertyKind::kReadOnlyParam) {
-      EXPECT_EQ(write(name), nullptr);
-      continue;
-    }
-    DataModel::ICaptureParam* writable = write(name);
-    ASSERT_NE(writable, nullptr);
-    const double probe = Probe(info.GetMin(), info.GetMax());
-    writable->SetValue(probe);
-    EXPECT_EQ(writable->GetValue(), probe) << "reading follows what was written to the target";
-  }
-}
 
 TEST_F(WidgetPropertiesTest, EveryRowBuildsExactlyItsObjectWhenReferred) {
   auto load = [this](const std::string& body) { return Load(body); };

@@ -9,6 +9,7 @@
 #include "appengine/model/ObjectLookup.h"
 #include "datamodel/Action.h"
 #include "gui/windowing/ResourcesManager.h"
+#include "tests/appengine/skinui/PropertyRowsWalk.h"
 #include "tests/appengine/skinui/SkinPictureDoubles.h"
 #include "tests/appengine/skinui/SkinUITestHost.h"
 #include "tests/gui/windowing/LambdaCommands.h"
@@ -302,6 +303,35 @@ TEST_F(View3DElementsTest, BrokenAttributesKeepTheirDefaultsAndWrongIdentifiersA
     for (const std::string& line : log.lines)
       reported = reported || line.find(c.message) != std::string::npos;
     EXPECT_TRUE(reported);
+  }
+}
+
+TEST_F(View3DElementsTest, EveryPublishedRowBuildsExactlyItsObjectWhenReferred) {
+  auto load = [this](const std::string& body) { return Load(body); };
+  auto read = [this](const std::string& id) -> IConstCaptureParam* { return Param(id.c_str()); };
+  auto write = [this](const std::string& id) { return Param(id.c_str()); };
+  auto has = [this](const std::string& id) { return Object(id.c_str()) != nullptr; };
+  WalkRows(Object3DRows(), R"(<VIEW_3D><GRID_3D id="panel"/></VIEW_3D>)", load, read, write, has);
+  WalkRows(Object3DRows(), R"(<VIEW_3D><COLOR_SURFACE_3D id="panel" surface_id="field"/></VIEW_3D>)", load,
+           read, write, has);
+  WalkRows(ViewRatioRows(), R"(<VIEW_3D id="panel"/>)", load, read, write, has);
+  WalkRows(ViewpointRows(), R"(<VIEW_3D id="panel"/>)", load, read, write, has);
+  WalkRows(ColorSurfaceRows(), R"(<VIEW_3D><COLOR_SURFACE_3D id="panel" surface_id="field"/></VIEW_3D>)",
+           load, read, write, has);
+  WalkRows(XYZCurvesRows(),
+           R"(<VIEW_3D><XY_CURVES_3D id="panel" x_curve_id="sx" y_curve_id="sy"/></VIEW_3D>)", load, read,
+           write, has);
+  // The viewpoint is edited under the view's capture; the ratios under their own.
+  for (const auto& row : ViewpointRows()) {
+    SCOPED_TRACE(row.name);
+    const std::string name = std::string("panel.") + row.name;
+    ASSERT_TRUE(Loads("<COLOR_WIDGET refers=\"" + name + ";panel.x_ratio\"/><VIEW_3D id=\"panel\"/>"));
+    Param(name.c_str())->BeginCapture();
+    EXPECT_TRUE(Viewer()->GetViewpointCapture().IsCapturing());
+    Param(name.c_str())->EndCapture();
+    Param("panel.x_ratio")->BeginCapture();
+    EXPECT_FALSE(Viewer()->GetViewpointCapture().IsCapturing());
+    Param("panel.x_ratio")->EndCapture();
   }
 }
 
