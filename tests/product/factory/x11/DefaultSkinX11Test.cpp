@@ -38,7 +38,7 @@ constexpr int kButtons = 6;
 // The zoom list, the keyboard's range list and retrigger switch, and the keyboard itself.
 constexpr int kOtherControls = 4;
 
-// The MIDI and automation menu of an input, opened from its name (the bypass has none).
+// The MIDI and automation menu of an input, opened from its name.
 std::string SetupAction(int input) { return "Show_dsp.input" + std::to_string(input) + "_ControlSetup"; }
 
 std::string SkinsFolder() {
@@ -140,7 +140,7 @@ class DefaultSkinX11 : public GUI::Testing::X11Test {
     AppEngine::ISkinModel& model = skin.GetSkinData().GetModel();
     for (const char* action : kActions)
       model.AddAction(action, new DataModel::Objects::CAction(), nullptr, 1);
-    for (int i = 1; i < kInputs; ++i) {
+    for (int i = 0; i < kInputs; ++i) {
       opened.push_back(std::make_unique<GUI::CFunctionCommand>([this, i] { ++menus[std::size_t(i)]; }));
       model.AddAction(SetupAction(i).c_str(), new DataModel::Objects::CAction(opened.back().get()), nullptr,
                       1);
@@ -185,7 +185,7 @@ TEST(DefaultSkin, NamesAControlForEveryInputAndLevel) {
     EXPECT_NE(skin.find(std::string("action_id=\"") + action + "\""), std::string::npos) << action;
   for (int i = 0; i < kInputs; ++i)
     EXPECT_NE(skin.find("param_id=\"dsp.input" + std::to_string(i) + "\""), std::string::npos) << i;
-  for (int i = 1; i < kInputs; ++i)
+  for (int i = 0; i < kInputs; ++i)
     EXPECT_NE(skin.find("right_click_action_id=\"" + SetupAction(i) + "\""), std::string::npos) << i;
   for (int i = 0; i < kLevels; ++i)
     EXPECT_NE(skin.find("param_id=\"dsp.private_output" + std::to_string(i) + "\""), std::string::npos) << i;
@@ -201,7 +201,7 @@ TEST_F(DefaultSkinX11, ControlsNeitherOverlapNorLeaveTheWindow) {
     EXPECT_EQ(window.width, int(720 * scale));
     EXPECT_EQ(window.height, int(480 * scale));
     const std::vector<Box> boxes = ControlBoxes(skin);
-    EXPECT_EQ(int(boxes.size()), kInputs + kButtons + kOtherControls + kInputs - 1)
+    EXPECT_EQ(int(boxes.size()), kInputs + kButtons + kOtherControls + kInputs)
         << "a control per input, a button per action, the zoom, the keyboard's and the names' menus";
     for (std::size_t i = 0; i < boxes.size(); ++i) {
       const Box& b = boxes[i];
@@ -227,14 +227,13 @@ TEST_F(DefaultSkinX11, ControlsNeitherOverlapNorLeaveTheWindow) {
       // control's own menu once.
       unsigned button = 1;
       for (const Box& b : boxes) {
-        if (b.bottom - b.top != 14) continue;
+        // The names' height; the bypass's is smaller.
+        if (b.bottom - b.top != 14 && b.bottom - b.top != 10) continue;
         ClickAt((b.left + b.right) / 2, (b.top + b.bottom) / 2, button);
         button = button == 1 ? 3 : 1;
         Settle();
       }
-      std::vector<int> once(kInputs, 1);
-      once[0] = 0;
-      EXPECT_TRUE(Pump([&] { return menus == once; })) << "one menu per name";
+      EXPECT_TRUE(Pump([&] { return menus == std::vector<int>(kInputs, 1); })) << "one menu per name";
     }
     Hide(skin);
   }
