@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "product/dsp/simd/Simd.h"
 #include "product/engines/common/DenormalMode.h"
 #include "product/engines/common/MathConstants.h"
 #include "product/engines/common/SampleCleaning.h"
@@ -42,6 +43,9 @@ int RoundCode(float x) noexcept {
 
 // Codes 22 and 23 run the processor graph, every other code the frame kernels.
 bool IsGraphCode(int code) noexcept { return code == 22 || code == 23; }
+
+#define QOR_SIMD_KERNEL "product/engines/vocoder/ChorusKernel.inc"
+#include "product/dsp/simd/SimdKernels.h"
 
 // fmod(x, 2*pi), which is x itself inside one turn: the call only where it can change x.
 inline double WrapTurn(double x) noexcept { return x >= 0.0 && x < kTwoPi ? x : std::fmod(x, kTwoPi); }
@@ -395,24 +399,19 @@ void DspEngine::Chorus(const DspBlockValues& a, bool graphVariant, int n) noexce
   float* right = m_hostBank[6].data();
   // The delay targets of a stretch of samples first, then each line runs the stretch.
   constexpr int kStretch = 64;
-  float targetsLeft[kStretch];
-  float targetsRight[kStretch];
+  alignas(32) float targetsLeft[kStretch];
+  alignas(32) float targetsRight[kStretch];
+  alignas(32) float sines[kStretch];
+  alignas(32) float cosines[kStretch];
+  const auto targets = QOR_SIMD_CHOOSE(ChorusTargetsRun);
   for (int start = 0; start < n; start += kStretch) {
     const int m = std::min(kStretch, n - start);
     for (int i = 0; i < m; ++i) {
       phase = static_cast<float>(WrapTurn(static_cast<double>(phase) + step));
-      if (graphVariant) {
-        targetsLeft[i] = 0.25f * (amount * (0.5f - 0.5f * std::sin(phase)) + 1.0f - amount);
-        targetsRight[i] = 0.25f * (amount * (0.5f - 0.5f * std::cos(phase)) + 1.0f - amount);
-      } else {
-        const float s1 = std::sin(phase), c1 = std::cos(phase);
-        const float s2 = 2.0f * s1 * c1, c2 = 1.0f - 2.0f * s1 * s1;
-        const float mLeft = 0.5f * (0.25f * (s2 + s1) - 0.5f * c1);
-        const float mRight = 0.5f * (0.25f * (c2 + c1) - 0.5f * s1);
-        targetsLeft[i] = 0.1f * (amount * (0.5f - mLeft) + 1.0f - amount);
-        targetsRight[i] = 0.1f * (amount * (0.5f - mRight) + 1.0f - amount);
-      }
+      sines[i] = std::sin(phase);
+      cosines[i] = std::cos(phase);
     }
+    targets(sines, cosines, m, amount, graphVariant, targetsLeft, targetsRight);
     RoomDelayLineProcessGliding(m_chorusLines[0], targetsLeft, left + start, m);
     RoomDelayLineProcessGliding(m_chorusLines[1], targetsRight, right + start, m);
   }

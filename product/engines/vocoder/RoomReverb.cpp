@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "product/dsp/simd/Simd.h"
 #include "product/engines/common/MathConstants.h"
 
 namespace Qor::Engines {
@@ -66,23 +67,42 @@ bool StateIsZero(const RoomReverb& r) noexcept {
          RingIsZero(r.leftModulation) && RingIsZero(r.rightModulation);
 }
 
-// The delay targets of the modulation for the next sample, from the slow oscillator.
-inline void ModulationTargets(RoomReverb& reverb, float& leftTarget, float& rightTarget) noexcept {
+#define QOR_SIMD_KERNEL "product/engines/vocoder/RoomReverbKernel.inc"
+#include "product/dsp/simd/SimdKernels.h"
+
+// Half the angle of the slow oscillator for the next sample.
+inline float NextHalfAngle(RoomReverb& reverb) noexcept {
   const float theta = static_cast<float>(reverb.lfoPhase * (0.4 * kPi / reverb.rate));
   reverb.lfoPhase += 1.0;
   if (reverb.lfoPhase >= ModulationPeriod(reverb)) reverb.lfoPhase -= ModulationPeriod(reverb);
-  // One sine and cosine of the half angle; the multiples follow from the angle formulas.
-  const float sHalf = std::sin(theta * 0.5f);
-  const float cHalf = std::cos(theta * 0.5f);
-  const float c1 = 1.0f - 2.0f * sHalf * sHalf;
-  const float s1 = 2.0f * sHalf * cHalf;
-  const float c2 = 2.0f * c1 * c1 - 1.0f;
-  const float s3 = s1 * (3.0f - 4.0f * s1 * s1);
-  const float c3 = c1 * (4.0f * c1 * c1 - 3.0f);
-  const float A = (cHalf + c1) / 8.0f;
-  const float B = c2 / 8.0f;
-  leftTarget = (0.5f - (s3 / 8.0f - A - B)) * (0.75f * reverb.size + 0.25f) * reverb.modDepth * 0.45f;
-  rightTarget = (0.5f - (c3 / 8.0f + A + B)) * (0.3375f * reverb.size + 0.1125f) * reverb.modDepth;
+  return theta * 0.5f;
+}
+
+inline float LeftScale(const RoomReverb& reverb) noexcept { return 0.75f * reverb.size + 0.25f; }
+inline float RightScale(const RoomReverb& reverb) noexcept { return 0.3375f * reverb.size + 0.1125f; }
+
+// The delay targets of the modulation for the next sample, from the slow oscillator.
+inline void ModulationTargets(RoomReverb& reverb, float& leftTarget, float& rightTarget) noexcept {
+  const float angle = NextHalfAngle(reverb);
+  const simd_scalar::F32x1 sHalf{{std::sin(angle)}}, cHalf{{std::cos(angle)}};
+  simd_scalar::F32x1 left, right;
+  simd_scalar::TargetsOf(sHalf, cHalf, LeftScale(reverb), RightScale(reverb), reverb.modDepth, left, right);
+  leftTarget = left.v[0];
+  rightTarget = right.v[0];
+}
+
+// The targets of count samples (at most kStretch): the oscillator's sines and cosines one by
+// one, the rest of the arithmetic over the vector layer.
+constexpr int kStretch = 64;
+void StretchTargets(RoomReverb& reverb, int count, float* leftTargets, float* rightTargets) noexcept {
+  alignas(32) float sHalf[kStretch], cHalf[kStretch];
+  for (int k = 0; k < count; ++k) {
+    const float angle = NextHalfAngle(reverb);
+    sHalf[k] = std::sin(angle);
+    cHalf[k] = std::cos(angle);
+  }
+  QOR_SIMD_CHOOSE(ModulationTargetsRun)
+  (sHalf, cHalf, count, LeftScale(reverb), RightScale(reverb), reverb.modDepth, leftTargets, rightTargets);
 }
 
 // The modulation step of one sample: the delay targets, then one sample (a) through each
@@ -324,11 +344,10 @@ void RoomReverbProcess(RoomReverb& reverb, const float* inLeft, const float* inR
     if (Modulated(reverb)) {
       // The feedback of empty lines (-0) through the modulation, a stretch at a time; what
       // comes out is dropped.
-      constexpr int kStretch = 64;
-      float targetsLeft[kStretch], targetsRight[kStretch];
+      alignas(32) float targetsLeft[kStretch], targetsRight[kStretch];
       for (int j = 0; j < n; j += kStretch) {
         const int m = std::min(kStretch, n - j);
-        for (int k = 0; k < m; ++k) ModulationTargets(reverb, targetsLeft[k], targetsRight[k]);
+        StretchTargets(reverb, m, targetsLeft, targetsRight);
         RoomDelayLineGlideSilent(*reverb.leftModulation, targetsLeft, m);
         RoomDelayLineGlideSilent(*reverb.rightModulation, targetsRight, m);
       }
