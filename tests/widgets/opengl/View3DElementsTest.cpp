@@ -409,6 +409,16 @@ TEST_F(GLObjectWithEngineTest, TheRenderScriptIsCompiledWhereItStandsAndInvalida
   EXPECT_FALSE(object->HasCallback()) << "the model's script goes, the object keeps no pointer to it";
 }
 
+TEST_F(GLObjectWithEngineTest, TheElementMakesNoEngineWhereACanvasWould) {
+  ASSERT_TRUE(
+      Loads(R"(<VIEW_3D><GL_OBJECT_3D render_script="draw();"/></VIEW_3D><CANVAS render_script="c();"/>)"));
+  EXPECT_EQ(log.Count("error no script engine available, cannot use script."), 1);
+  EXPECT_TRUE(Scene().empty());
+  ASSERT_NE(engines.last, nullptr) << "the canvas after it has the engine made";
+  ASSERT_EQ(engines.last->compiled.size(), 1u);
+  EXPECT_EQ(engines.last->compiled[0].code, "c();");
+}
+
 TEST_F(GLObjectWithEngineTest, AnEmptyRenderScriptFailsTheElementOnly) {
   ASSERT_TRUE(Loads(R"(<CANVAS render_script="c();"/>)"));
   EXPECT_FALSE(
