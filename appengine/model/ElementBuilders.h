@@ -46,16 +46,18 @@ using TSetting = DataModel::TCaptureValueWrapper<TTarget, DataModel::IConstParam
 DataModel::Objects::CParamInfo BooleanInfo(const std::string& name, double value, const char* texts);
 
 // When id + "." + name is required: a boolean parameter over a setting of target under
-// that name, its description read from the name's sub-object attributes.
+// that name (or displayName), its description read from the name's sub-object
+// attributes.
 template <class TTarget>
 bool ExposeBooleanSetting(CSkinModelFactory& f, TTarget& target, const Containers::IConstNamedAttributes& a,
                           const char* id, const char* name, const char* texts,
                           std::function<bool(TTarget&)> get, std::function<void(TTarget&, bool)> set,
-                          Core::IEventProvider* changed = nullptr) {
+                          Core::IEventProvider* changed = nullptr, const char* displayName = nullptr) {
   if (!id || !*id) return true;
   const std::string subId = std::string(id) + "." + name;
   if (!f.IsRequired(subId.c_str())) return true;
-  DataModel::Objects::CParamInfo info = BooleanInfo(subId, get(target) ? 1 : 0, texts);
+  DataModel::Objects::CParamInfo info =
+      BooleanInfo(displayName ? displayName : subId, get(target) ? 1 : 0, texts);
   const bool ok = f.ReadSubObjectInfoAttributes(info, a, name);
   auto* setting = new TSetting<TTarget, bool>(&target, std::move(get), std::move(set), changed);
   setting->GetInfoObject().CopyFrom(info);

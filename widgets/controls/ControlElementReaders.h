@@ -66,7 +66,8 @@ bool ReadLoop(H& h, TButton& button, const A& a) {
   button.SetLoop(!AppEngine::IsNegated(a.GetAttribute("loop")));
   return AppEngine::ExposeBooleanSetting<TButton>(
       h.GetModelFactory(), button, a, a.GetAttribute("id"), "loop", "false;true",
-      [](TButton& b) { return b.GetUserControl().GetLoop(); }, [](TButton& b, bool v) { b.SetLoop(v); });
+      [](TButton& b) { return b.GetUserControl().GetLoop(); }, [](TButton& b, bool v) { b.SetLoop(v); },
+      nullptr, "Loop");
 }
 
 // The size of the drawing in skin units, back in device pixels, fixed.

@@ -10,6 +10,7 @@
 #include "gui/controls/Tooltip.h"
 #include "gui/graphics/text/PrivateFonts.h"
 #include "gui/lightwidgets/ContentLightWidgets.h"
+#include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/ResourcesManager.h"
 #include "tests/appengine/skinui/SkinPictureDoubles.h"
 #include "tests/appengine/skinui/SkinUITestHost.h"
@@ -828,4 +829,104 @@ TEST_F(ControlElementsTest, ActionButtonsTakeTheInlineActionBeforeTheNamedOne) {
   EXPECT_NE(invisible->GetActionBinding().GetAction(), nullptr);
 }
 
+}  // namespace SkinUITest
+
+namespace SkinUITest {
+namespace {
+
+// The published sub-objects of plots and controls, one row each: built when the skin
+// refers to it, with its name, kind, range and value texts; a writable one reads back
+// what was written.
+TEST_F(ControlElementsTest, PublishedPlotAndControlRowsHaveTheirNameRangeAndTexts) {
+  struct CRow {
+    const char* element;
+    const char* sub;
+    const char* name;  // null: the identifier
+    bool writable;
+    double min, max;
+    const char* minText;  // null: not checked
+    const char* maxText;
+  };
+  const double kIntMax = 2147483647;
+  const std::vector<CRow> rows = {
+      {R"(<CURVE_GRAPH id="e" curve_id="shape" width="20" height="10"/>)", "x_extra_pixels", nullptr, false,
+       0, 0, nullptr, nullptr},
+      {R"(<CURVE_GRAPH id="e" curve_id="shape" width="20" height="10"/>)", "y_extra_pixels", nullptr, false,
+       0, 0, nullptr, nullptr},
+      {R"(<CURVE_GRAPH id="e" curve_id="shape" width="20" height="10"/>)", "anti_alias", nullptr, true, 0, 1,
+       "Off", "On"},
+      {R"(<CURVE_GRAPH id="e" curve_id="shape" width="20" height="10"/>)", "orientation", nullptr, true, 0, 1,
+       "horizontal", "vertical"},
+      {R"(<CURVE_GRAPH id="e" curve_id="shape" width="20" height="10"/>)", "x_zoom", nullptr, true, 1, 10,
+       nullptr, nullptr},
+      {R"(<CURVE_GRAPH id="e" curve_id="shape" width="20" height="10"/>)", "x_offset", nullptr, true, 0, 1,
+       nullptr, nullptr},
+      {R"(<CURVE_GRAPH id="e" curve_id="shape" width="20" height="10"/>)", "x_positions_count", nullptr, true,
+       0, kIntMax, nullptr, nullptr},
+      {R"(<XY_CURVES_GRAPH id="e" x_curve_id="shape" y_curve_id="shape" width="20" height="10"/>)",
+       "graph_style", nullptr, true, 0, 1, "Dots", "Curve"},
+      {R"(<XY_CURVES_GRAPH id="e" x_curve_id="shape" y_curve_id="shape" width="20" height="10"/>)",
+       "positions_count", nullptr, true, 0, kIntMax, nullptr, nullptr},
+      {R"(<CURVE_OVER_TIME_COLOR_MAP id="e" curve_id="shape" width="20" height="10"/>)", "paused", nullptr,
+       true, 0, 1, "running", "paused"},
+      {R"(<SURFACE_COLORMAP_2DPLOT id="e" surface_id="field" width="20" height="10"/>)", "x_extra_pixels",
+       nullptr, false, 0, 0, nullptr, nullptr},
+      {R"(<GRID id="e" x_param_info_id="gain.info" width="20" height="10"/>)", "x_subdiv_count", nullptr,
+       true, 0, kIntMax, nullptr, nullptr},
+      {R"(<IMAGE_PARAM_METER id="e" param_id="gain"/>)", "value", nullptr, false, 0, 1, nullptr, nullptr},
+      {R"(<INVISIBLE_PARAM_KNOB id="e" param_id="gain" width="5" height="5"/>)", "value", nullptr, true, 0, 1,
+       nullptr, nullptr},
+      {R"(<INVISIBLE_PARAM_KNOB id="e" param_id="gain" width="5" height="5"/>)", "reverse", nullptr, true, 0,
+       1, "normal", "reverse"},
+      {R"(<INVISIBLE_PARAM_KNOB id="e" param_id="gain" width="5" height="5"/>)", "zoom", nullptr, true, 1, 10,
+       nullptr, nullptr},
+      {R"(<INVISIBLE_PARAM_KNOB id="e" param_id="gain" width="5" height="5"/>)", "pushed", "Pushed", false, 0,
+       1, nullptr, nullptr},
+      {R"(<INVISIBLE_PARAM_BUTTON id="e" param_id="mirror" width="5" height="5"/>)", "loop", "Loop", true, 0,
+       1, "false", "true"},
+      {R"(<XYZ_PARAM_SCRATCH_PAD id="e" x_param_id="gain" width="5" height="5"/>)", "x_pixel_range", nullptr,
+       true, 0, kIntMax, nullptr, nullptr},
+  };
+  for (const CRow& row : rows) {
+    const std::string id = std::string("e.") + row.sub;
+    SCOPED_TRACE(std::string(row.element) + " " + id);
+    ASSERT_TRUE(
+        Loads(std::string(row.element) + "<PARAM_LINK from=\"" + id + "\" to=\"gain\" enabled=\"false\"/>"));
+    auto* object = Wexel::AppEngine::FindObjectOrReport<IConstCaptureParam>(
+        widget.skin.Model().GetObjectsDictionary(), id.c_str(), false);
+    ASSERT_NE(object, nullptr);
+    const auto& info = object->GetInfo();
+    EXPECT_STREQ(info.GetName(), row.name ? row.name : id.c_str());
+    ICaptureParam* writable = Param(id.c_str());
+    EXPECT_EQ(writable != nullptr, row.writable);
+    if (std::string(row.sub) == "value") {
+      // Its events are the control's: a change of the bound parameter notifies them.
+      int notified = 0;
+      Wexel::GUI::CFunctionCommand count([&] { ++notified; });
+      object->GetValueChangedEvents().AddListener(&count);
+      Param("gain")->SetValue(2);
+      object->GetValueChangedEvents().RemoveListener(&count);
+      EXPECT_EQ(notified, 1);
+      EXPECT_LT(object->GetValue(), 0.5) << "the position of 2 in 0..10 (a meter's at its frames)";
+    }
+    if (row.max > row.min) {
+      EXPECT_EQ(info.GetMin(), row.min);
+      EXPECT_EQ(info.GetMax(), row.max);
+    }
+    if (!writable) continue;
+    // A count of 0 is stored as 1: counts are probed inside their range.
+    const bool count = row.max == kIntMax;
+    for (const auto& [value, text] : {std::pair{row.min, row.minText}, std::pair{row.max, row.maxText}}) {
+      const double probe = count ? (value == row.min ? 2 : 7) : value;
+      writable->SetValue(probe);
+      EXPECT_EQ(writable->GetValue(), probe) << "the target keeps what was written";
+      if (!text) continue;
+      char* shown = writable->GetValueAsText();
+      EXPECT_STREQ(shown, text);
+      delete[] shown;
+    }
+  }
+}
+
+}  // namespace
 }  // namespace SkinUITest
