@@ -81,12 +81,16 @@ int WhiteSemitone(int image) {
 
 }  // namespace
 
+static_assert(kKeyImageMargin == CSOLVARAVOCODERBottomKeyboardView::kHitLeft &&
+              kKeyImageMargin == CSOLVARAVOCODERBottomKeyboardView::kHitTop);
+
 cairo_surface_t* DrawKeyImage(int group, int image) {
   const bool black = image == 7;
-  cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, black ? kBlackKeyWidth : kWhiteKeyWidth,
-                                 black ? kBlackKeyHeight : kWhiteKeyHeight);
+  cairo_surface_t* surface = cairo_image_surface_create(
+      CAIRO_FORMAT_ARGB32, kKeyImageMargin + (black ? kBlackKeyWidth : kWhiteKeyWidth),
+      kKeyImageMargin + (black ? kBlackKeyHeight : kWhiteKeyHeight));
   cairo_t* cr = cairo_create(surface);
+  cairo_translate(cr, kKeyImageMargin, kKeyImageMargin);
   const bool on = group == 1 || group == 3;
   const bool marked = group >= 2;
   if (black) {

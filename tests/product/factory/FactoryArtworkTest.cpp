@@ -112,7 +112,8 @@ TEST(FactoryArtwork, TheKeyboardImagesLieUnderTheSkinsFolder) {
     for (int image = 0; image < 8; ++image) {
       const Png png(keyboard + SOLVARAVOCODER::KeyImageName(group, image));
       ASSERT_TRUE(png.Ok()) << SOLVARAVOCODER::KeyImageName(group, image);
-      EXPECT_EQ(png.Width(), image == 7 ? SOLVARAVOCODER::kBlackKeyWidth : SOLVARAVOCODER::kWhiteKeyWidth);
+      EXPECT_EQ(png.Width(), SOLVARAVOCODER::kKeyImageMargin + (image == 7 ? SOLVARAVOCODER::kBlackKeyWidth
+                                                                           : SOLVARAVOCODER::kWhiteKeyWidth));
     }
   }
 }

@@ -452,8 +452,10 @@ TEST_F(KeyboardPaintTest, DrawnKeyImagesLeaveTheBlackKeysWhole) {
       cairo_surface_t* png =
           cairo_image_surface_create_from_png((folder + KeyImageName(group, image)).c_str());
       ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS) << KeyImageName(group, image);
-      EXPECT_EQ(cairo_image_surface_get_width(png), image == 7 ? kBlackKeyWidth : kWhiteKeyWidth);
-      EXPECT_EQ(cairo_image_surface_get_height(png), image == 7 ? kBlackKeyHeight : kWhiteKeyHeight);
+      EXPECT_EQ(cairo_image_surface_get_width(png),
+                kKeyImageMargin + (image == 7 ? kBlackKeyWidth : kWhiteKeyWidth));
+      EXPECT_EQ(cairo_image_surface_get_height(png),
+                kKeyImageMargin + (image == 7 ? kBlackKeyHeight : kWhiteKeyHeight));
       cairo_surface_destroy(png);
     }
   }
@@ -462,12 +464,39 @@ TEST_F(KeyboardPaintTest, DrawnKeyImagesLeaveTheBlackKeysWhole) {
   Publish({38}, {});  // the D of the second octave sounds
   Paint();
   Shot("keyboard-drawn.png");
-  const std::uint32_t black = Pixel(203 + 17 + 15, 20);  // the C sharp's right part, over the D's corner
-  const std::uint32_t white = Pixel(203 + 28 + 15, 70);  // the D below the black keys
+  const int m = kKeyImageMargin;
+  const std::uint32_t black =
+      Pixel(m + 203 + 17 + 15, m + 20);  // the C sharp's right part, over the D's corner
+  const std::uint32_t white = Pixel(m + 203 + 28 + 15, m + 70);  // the D below the black keys
   EXPECT_EQ(black >> 24, 255u);
   EXPECT_LT(black & 255, 80u) << "dark: the D left the corner clear";
   EXPECT_GT((white >> 16) & 255, 200u) << "the sounding D";
-  EXPECT_NE(white, Pixel(203 + 58 + 15, 70)) << "the silent E looks different";
+  EXPECT_NE(white, Pixel(m + 203 + 58 + 15, m + 70)) << "the silent E looks different";
+}
+
+// A click anywhere across a drawn key finds that key: each key in turn sounds, and the first
+// and last of its lit pixels, on a row through its face, hit it.
+TEST_F(KeyboardPaintTest, ClicksFindTheKeysWhereTheDrawnImagesShowThem) {
+  ASSERT_TRUE(WriteKeyboardImages(folder));
+  Make();
+  ASSERT_TRUE(view->Link(model));
+  const auto lit = [](std::uint32_t c) { return int((c >> 16) & 255) - int(c & 255) > 100; };
+  for (int index = 3; index < CSOLVARAVOCODERBottomKeyboardView::kKeyCount; ++index) {
+    SCOPED_TRACE(index);
+    Publish({index + CSOLVARAVOCODERBottomKeyboardView::kFirstNote}, {});
+    Paint();
+    const bool white = CSOLVARAVOCODERBottomKeyboardView::IsWhiteKey(index % 12);
+    const int y = kKeyImageMargin + (white ? 75 : 20);
+    int left = -1, right = -1;
+    for (int x = 0; x < 640; ++x) {
+      if (!lit(Pixel(x, y))) continue;
+      if (left < 0) left = x;
+      right = x;
+    }
+    ASSERT_GE(left, 0) << "the key is drawn lit";
+    EXPECT_EQ(view->KeyIndexAt(left + 1, y), index);
+    EXPECT_EQ(view->KeyIndexAt(right - 1, y), index);
+  }
 }
 
 // Shown by the skin's wrapper: painted through the surface's device context at the wrapper's
