@@ -270,6 +270,16 @@ using namespace X11Window;
 
 // ---------------------------------------------------------------- creation
 
+namespace {
+
+// Above the others when topmost; a tool window lives in its owner's entry of the task bar.
+void SetExtendedStyleStates(Window w, std::uint32_t exStyle) {
+  if (exStyle & ExStyle::TopMost) SetNetWmState(w, "_NET_WM_STATE_ABOVE", true);
+  if (exStyle & ExStyle::ToolWindow) SetNetWmState(w, "_NET_WM_STATE_SKIP_TASKBAR", true);
+}
+
+}  // namespace
+
 NativeHandle CreateNativeWindow(const NativeWindowParams& p, INativeWindowSink* sink) {
   if (p.virtualChild || (IsVirtualHandle(p.parent) && !p.ownXWindow)) return CreateVirtualWindow(p, sink);
   Display* d = CX11Display::Get().GetDisplay();
@@ -356,7 +366,7 @@ NativeHandle CreateNativeWindow(const NativeWindowParams& p, INativeWindowSink* 
     const long pid = static_cast<long>(getpid());
     XChangeProperty(d, w, AtomOf("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&pid), 1);
-    if (p.exStyle & ExStyle::TopMost) SetNetWmState(w, "_NET_WM_STATE_ABOVE", true);
+    SetExtendedStyleStates(w, p.exStyle);
   }
   if (XIM im = CX11Display::Get().GetInputMethod()) {
     r.inputContext = XCreateIC(im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, w,

@@ -136,10 +136,43 @@ class CUser {
 
 class VST3EditorDialogsX11Test : public VST3BundleTest {
  protected:
-  bool PumpUntil(VST3TestHost::CPlugFrame& frame, const std::function<bool()>& done, int rounds = 300) {
+  // An instance processing, its editor in the host's window, drawn.
+  void SetUp() override {
+    plugin = NewPlugin();
+    ASSERT_TRUE(plugin && plugin->Start(kRate, kBlock));
+    view = plugin->Controller()->createView(ViewType::kEditor);
+    ASSERT_NE(view, nullptr);
+    frame = new VST3TestHost::CPlugFrame();
+    ViewRect size;
+    ASSERT_EQ(view->getSize(&size), kResultOk);
+    ASSERT_EQ(view->setFrame(frame), kResultOk);
+    w = size.getWidth();
+    h = size.getHeight();
+    host = std::make_unique<CHostWindow>(w, h);
+    ASSERT_TRUE(host->IsOpen());
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(host->Id()), kPlatformTypeX11EmbedWindowID), kResultOk);
+    PumpUntil([&] {
+      const std::vector<std::uint32_t> pixels = host->Pixels(w, h);
+      if (!pixels.empty()) menuButton = Find(kData + "Skins/images/button_menu_1x.png", pixels, w, h);
+      return menuButton.first >= 0;
+    });
+    ASSERT_GE(menuButton.first, 0) << "the menu button is drawn";
+    user = std::make_unique<CUser>();
+  }
+  void TearDown() override {
+    if (view) {
+      view->removed();
+      view->setFrame(nullptr);
+      view->release();
+    }
+    if (frame) frame->release();
+    plugin.reset();
+    host.reset();
+  }
+  bool PumpUntil(const std::function<bool()>& done, int rounds = 300) {
     for (int i = 0; i < rounds; ++i) {
       if (done()) return true;
-      frame.Poll(10);
+      frame->Poll(10);
     }
     return done();
   }
@@ -147,46 +180,60 @@ class VST3EditorDialogsX11Test : public VST3BundleTest {
     if (const char* dir = std::getenv("WEXEL_SCREENSHOT_DIR"))
       Output("import -window root '" + std::string(dir) + "/" + name + ".png'");
   }
+  // A click into the editor; the script runs on a thread of its own meanwhile, while this
+  // thread serves the editor (and the loops of its menus and dialogs) until it ends.
+  void ClickAndPlay(int x, int y, const std::function<void()>& script) {
+    std::atomic<bool> done{false};
+    std::thread player([&] {
+      script();
+      done = true;
+    });
+    Xdotool("mousemove --window " + std::to_string(host->Id()) + " " + std::to_string(x) + " " +
+            std::to_string(y) + " click 1");
+    PumpUntil([&] { return done.load(); }, 3000);
+    player.join();
+  }
+  std::string State() {
+    std::vector<char> chunk;
+    EXPECT_EQ(plugin->GetState(chunk), kResultOk);
+    return chunk.size() > 4 ? std::string(chunk.data() + 4) : std::string();
+  }
+  // The attributes of one element of the state ("<setting1 ...").
+  static std::string Element(const std::string& state, const char* start) {
+    const std::size_t at = state.find(start);
+    return at == std::string::npos ? std::string() : state.substr(at, state.find('>', at) - at);
+  }
+  // Controller number on a 0-based channel, as the host's MIDI mapping numbers it.
+  static ParamID Controller(int channel, int number) {
+    return ParamID(kInputs + kOutputs + 17 + channel * 130 + number);
+  }
+
+  std::unique_ptr<CPlugin> plugin;
+  IPlugView* view = nullptr;
+  VST3TestHost::CPlugFrame* frame = nullptr;
+  std::unique_ptr<CHostWindow> host;
+  int w = 0, h = 0;
+  std::pair<int, int> menuButton{-1, -1};
+  // Made once the editor is drawn: it hears only the windows that come after.
+  std::unique_ptr<CUser> user;
 };
 
 TEST_F(VST3EditorDialogsX11Test, MenuToPresetSettingsWhereTypedAndLearntAssignmentsReachTheState) {
-  auto plugin = NewPlugin();
-  ASSERT_TRUE(plugin->Start(kRate, kBlock));
-  IPlugView* view = plugin->Controller()->createView(ViewType::kEditor);
-  ASSERT_NE(view, nullptr);
-  auto* frame = new VST3TestHost::CPlugFrame();
-  ViewRect size;
-  ASSERT_EQ(view->getSize(&size), kResultOk);
-  ASSERT_EQ(view->setFrame(frame), kResultOk);
-  const int w = size.getWidth(), h = size.getHeight();
-  CHostWindow host(w, h);
-  ASSERT_TRUE(host.IsOpen());
-  ASSERT_EQ(view->attached(reinterpret_cast<void*>(host.Id()), kPlatformTypeX11EmbedWindowID), kResultOk);
-  std::pair<int, int> button{-1, -1};
-  PumpUntil(*frame, [&] {
-    const std::vector<std::uint32_t> pixels = host.Pixels(w, h);
-    if (!pixels.empty()) button = Find(kData + "Skins/images/button_menu_1x.png", pixels, w, h);
-    return button.first >= 0;
-  });
-  ASSERT_GE(button.first, 0) << "the menu button is drawn";
-
-  CUser user;
-  std::atomic<bool> done{false};
   std::string properties;
   bool menuShown = false, closed = false;
-  std::thread script([&] {
-    const Window menu = user.NextMapped(true);
+  ClickAndPlay(menuButton.first + 8, menuButton.second + 8, [&] {
+    const Window menu = user->NextMapped(true);
     if (menu) {
       menuShown = true;
       Shot("editor-main-menu");
       // From the bottom: "About", "Global Settings...", "Preset Settings...".
       Xdotool("key Up Up Up Return");
-      const Window dialog = user.NextMapped(false);
+      const Window dialog = user->NextMapped(false);
       if (dialog) {
         properties =
             Output("xprop -id " + std::to_string(dialog) + " WM_TRANSIENT_FOR _NET_WM_STATE WM_NAME");
         Shot("editor-settings-general");
-        const auto [x, y] = user.Origin(dialog);
+        const auto [x, y] = user->Origin(dialog);
         // The first tab's header, then the next page by its arrow key.
         Xdotool("mousemove " + std::to_string(x + 20) + " " + std::to_string(y + 12) + " click 1 key Right");
         const auto at = [&](int cx, int cy) {
@@ -200,10 +247,10 @@ TEST_F(VST3EditorDialogsX11Test, MenuToPresetSettingsWhereTypedAndLearntAssignme
         // row's controller box shows a number other than the one it had and than "0" (the
         // "All Parameters" channel box beside shows that).
         Xdotool(at(376, 280) + "click 1");
-        const auto box = [&](int cx, int cy) { return user.Grab(x + cx, y + cy, 26, 16); };
+        const auto box = [&](int cx, int cy) { return user->Grab(x + cx, y + cy, 26, 16); };
         const std::string before = box(302, 272), zero = box(244, 143);
         Blocks blocks;
-        const ParamID controller = ParamID(kInputs + kOutputs + 17 + 4 * 130 + 20);
+        const ParamID controller = Controller(4, 20);
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         for (std::string now = before;
              (now == before || now == zero) && std::chrono::steady_clock::now() < until;
@@ -211,25 +258,19 @@ TEST_F(VST3EditorDialogsX11Test, MenuToPresetSettingsWhereTypedAndLearntAssignme
           CParameterChanges changes;
           changes.Add(controller, 0, 0.5);
           blocks.Run(*plugin, kBlock, &changes);
-          user.Wait(5);
+          user->Wait(5);
         }
         Shot("editor-settings-input");
         // "Ok", where the dialog's fixed layout puts it.
         Xdotool(at(595, 561) + "click 1");
-        closed = user.Unmapped(dialog);
+        closed = user->Unmapped(dialog);
       }
     }
-    done = true;
   });
-  Xdotool("mousemove --window " + std::to_string(host.Id()) + " " + std::to_string(button.first + 8) + " " +
-          std::to_string(button.second + 8) + " click 1");
-  PumpUntil(
-      *frame, [&] { return done.load(); }, 3000);
-  script.join();
   ASSERT_TRUE(menuShown) << "the button opens the main menu";
   // Over the window the editor lives in, modal, titled for the preset.
   char hostId[32];
-  std::snprintf(hostId, sizeof hostId, "0x%lx", host.Id());
+  std::snprintf(hostId, sizeof hostId, "0x%lx", host->Id());
   EXPECT_NE(properties.find(std::string("WM_TRANSIENT_FOR(WINDOW): window id # ") + hostId),
             std::string::npos)
       << properties;
@@ -240,26 +281,19 @@ TEST_F(VST3EditorDialogsX11Test, MenuToPresetSettingsWhereTypedAndLearntAssignme
 
   // The preset now has its own input assignments: OUTPUT GAIN on controller 1 of channel 3,
   // MIX VOICE LEVEL on what the host sent.
-  std::vector<char> chunk;
-  ASSERT_EQ(plugin->GetState(chunk), kResultOk);
-  const std::string state(chunk.data() + 4);
+  const std::string state = State();
   EXPECT_NE(state.find("MIDIInputDefault=\"0\""), std::string::npos) << state;
-  const std::size_t at = state.find("<setting1 ");
-  ASSERT_NE(at, std::string::npos) << state;
-  const std::string gain = state.substr(at, state.find('>', at) - at);
+  const std::string gain = Element(state, "<setting1 ");
   EXPECT_NE(gain.find("channel=\"3\""), std::string::npos) << gain;
   EXPECT_NE(gain.find("midiEnabled=\"1\""), std::string::npos) << gain;
-  const std::size_t voiceAt = state.find("<setting3 ");
-  ASSERT_NE(voiceAt, std::string::npos) << state;
-  const std::string voice = state.substr(voiceAt, state.find('>', voiceAt) - voiceAt);
+  const std::string voice = Element(state, "<setting3 ");
   EXPECT_NE(voice.find("channel=\"5\""), std::string::npos) << voice;
   EXPECT_NE(voice.find("number=\"20\""), std::string::npos) << voice;
 
   // And the host's controller 1 on that channel moves the parameter.
   Blocks blocks;
-  const ParamID cc = ParamID(kInputs + kOutputs + 17 + 2 * 130 + 1);
+  const ParamID cc = Controller(2, 1);
   EXPECT_TRUE(PumpUntil(
-      *frame,
       [&] {
         CParameterChanges changes;
         changes.Add(cc, 0, 1.0);
@@ -267,12 +301,64 @@ TEST_F(VST3EditorDialogsX11Test, MenuToPresetSettingsWhereTypedAndLearntAssignme
         return plugin->Controller()->getParamNormalized(kOutputGain) == 1.0;
       },
       500));
+}
 
-  EXPECT_EQ(view->removed(), kResultOk);
-  view->setFrame(nullptr);
-  view->release();
-  frame->release();
-  plugin.reset();
+// The name under a knob opens that control's menu; its "Control Settings..." opens the
+// control's setup dialog, a tool window over the host's, whose Learn takes the controller
+// the host sends.
+TEST_F(VST3EditorDialogsX11Test, AControlsSetupDialogLearnsTheControllerTheHostSends) {
+  std::string properties;
+  bool menuShown = false, closed = false;
+  // "OUTPUT GAIN", where the default skin's fixed layout puts it.
+  ClickAndPlay(507, 236, [&] {
+    if (!user->NextMapped(true)) return;
+    menuShown = true;
+    Shot("editor-control-menu");
+    // "MIDI Learn", "MIDI Unlearn", the greyed "Enable Automation", "Control Settings...".
+    Xdotool("key Down Down Down Down Return");
+    const Window dialog = user->NextMapped(false);
+    if (!dialog) return;
+    properties = Output("xprop -id " + std::to_string(dialog) +
+                        " WM_TRANSIENT_FOR _NET_WM_WINDOW_TYPE _NET_WM_STATE WM_NAME");
+    const auto [x, y] = user->Origin(dialog);
+    const auto at = [&](int cx, int cy) {
+      return "mousemove " + std::to_string(x + cx) + " " + std::to_string(y + cy) + " ";
+    };
+    // "Learn", where the default font puts it, and the host's controller 20 on channel 5 until
+    // the controller box shows a number other than the one it had and than "0" (the channel
+    // box beside shows that).
+    Xdotool(at(210, 61) + "click 1");
+    const auto box = [&](int cx) { return user->Grab(x + cx, y + 53, 24, 14); };
+    const std::string before = box(136), zero = box(78);
+    Blocks blocks;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (std::string now = before; (now == before || now == zero) && std::chrono::steady_clock::now() < until;
+         now = box(136)) {
+      CParameterChanges changes;
+      changes.Add(Controller(4, 20), 0, 0.5);
+      blocks.Run(*plugin, kBlock, &changes);
+      user->Wait(5);
+    }
+    Shot("editor-control-setup");
+    Xdotool(at(20, 10) + "click 1 key Escape");
+    closed = user->Unmapped(dialog);
+  });
+  ASSERT_TRUE(menuShown) << "the name opens the control's menu";
+  char hostId[32];
+  std::snprintf(hostId, sizeof hostId, "0x%lx", host->Id());
+  for (const std::string& line :
+       {std::string("WM_TRANSIENT_FOR(WINDOW): window id # ") + hostId,
+        std::string("_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_UTILITY"),
+        std::string("_NET_WM_STATE_SKIP_TASKBAR"), std::string("_NET_WM_STATE_ABOVE"),
+        std::string("\"OUTPUT GAIN\" - MIDI & Automation Input Settings")})
+    EXPECT_NE(properties.find(line), std::string::npos) << line << " in " << properties;
+  EXPECT_TRUE(closed) << "Escape closes the setup dialog";
+  // The control's assignment is what the host sent, and the preset has its own now.
+  const std::string state = State();
+  EXPECT_NE(state.find("MIDIInputDefault=\"0\""), std::string::npos) << state;
+  const std::string gain = Element(state, "<setting1 ");
+  EXPECT_NE(gain.find("channel=\"5\""), std::string::npos) << gain;
+  EXPECT_NE(gain.find("number=\"20\""), std::string::npos) << gain;
 }
 
 }  // namespace
