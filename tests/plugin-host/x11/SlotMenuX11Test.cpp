@@ -87,6 +87,11 @@ TEST_F(SlotMenuX11, RenameEditsTheCustomNameInItsOwnLoop) {
   CFunctionCommand driver([&] {
     auto* dialog = action.GetRenameDialog();
     if (typed || !dialog || !dialog->GetHandle() || !dialog->GetEditBox().HasFocus()) return;
+    // The keys go where the server's focus is: the dialog must hold it.
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(user, &focus, &revert);
+    if (focus != dialog->GetHandle()) return;
     typed = true;
     loop.RemoveTimer(&driver);
     width = dialog->GetClientSize().width;
