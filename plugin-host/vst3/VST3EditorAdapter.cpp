@@ -40,7 +40,11 @@ bool CVST3EditorAdapter::Open(void* parent) {
   if (!m_view || m_view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultOk) return false;
   Close();
   // Made on the thread that shows the editor: the one the plug-in's handlers run on.
-  if (!m_runLoop) m_runLoop = new CVST3RunLoop;
+  if (!m_runLoop) {
+    m_runLoop = new CVST3RunLoop;
+    // A view looks for the run loop when it is given its frame: given again, it finds it.
+    m_view->setFrame(this);
+  }
   m_parent = parent;
   ReadSize();
   const tresult attached = m_view->attached(parent, kPlatformTypeX11EmbedWindowID);
