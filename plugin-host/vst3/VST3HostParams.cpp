@@ -1,5 +1,7 @@
 #include "plugin-host/vst3/VST3HostParams.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -32,6 +34,10 @@ void CVST3HostParamAdapter::CVST3ParamInfoAdapter::ValueToText(double value, cha
   *text = nullptr;
   IEditController* controller = m_item.m_controller;
   if (!controller) return;
+  if (!m_item.OnControllerThread()) {
+    DataModel::Objects::FormatParamValue(value, text, GetType());
+    return;
+  }
   String128 shown{};
   if (controller->getParamStringByValue(m_item.GetId(), m_item.ToNormalized(value), shown) == kResultOk) {
     *text = CopyText(ToUtf8(shown, 128));
@@ -43,6 +49,7 @@ void CVST3HostParamAdapter::CVST3ParamInfoAdapter::ValueToText(double value, cha
 bool CVST3HostParamAdapter::CVST3ParamInfoAdapter::TextToValue(const char* text, double* value) const {
   IEditController* controller = m_item.m_controller;
   if (!controller || !text) return false;
+  if (!m_item.OnControllerThread()) return DataModel::Objects::ParseParamValue(text, value, GetType());
   const std::u16string wide = Platform::Utf8ToUtf16(text);
   std::vector<TChar> buffer(wide.begin(), wide.end());
   buffer.push_back(0);
@@ -64,14 +71,59 @@ CVST3HostParamAdapter::CVST3HostParamAdapter(IEditController* controller, int in
   m_max = ToPlain(1.0);
   m_default = ToPlain(m_parameter.defaultNormalizedValue);
   m_plain.store(ToPlain(m_controller->getParamNormalized(GetId())));
+  ReadCurve();
 }
 
 double CVST3HostParamAdapter::ToPlain(double normalized) const {
-  return m_controller ? m_controller->normalizedParamToPlain(GetId(), normalized) : 0.0;
+  if (!m_controller) return 0.0;
+  if (!OnControllerThread()) return CurvePlain(normalized);
+  return m_controller->normalizedParamToPlain(GetId(), normalized);
 }
 
 double CVST3HostParamAdapter::ToNormalized(double plain) const {
-  return m_controller ? m_controller->plainParamToNormalized(GetId(), plain) : 0.0;
+  if (!m_controller) return 0.0;
+  if (!OnControllerThread()) return CurveNormalized(plain);
+  return m_controller->plainParamToNormalized(GetId(), plain);
+}
+
+void CVST3HostParamAdapter::ReadCurve() {
+  const int32 steps = m_parameter.stepCount;
+  const int segments = steps > 0 && steps <= kMaxCurveSteps ? steps : kCurvePoints - 1;
+  m_curve.resize(std::size_t(segments) + 1);
+  for (int i = 0; i <= segments; ++i)
+    m_curve[std::size_t(i)] = m_controller->normalizedParamToPlain(GetId(), double(i) / segments);
+}
+
+double CVST3HostParamAdapter::CurvePlain(double normalized) const {
+  if (m_curve.size() < 2) return 0.0;
+  const double position = std::clamp(normalized, 0.0, 1.0);
+  const int segments = int(m_curve.size()) - 1;
+  if (m_parameter.stepCount == segments) {
+    // The step a normalised value stands for, by the format's rule for discrete values.
+    return m_curve[std::size_t(std::min(segments, int(position * (segments + 1))))];
+  }
+  const double at = position * segments;
+  const int i = std::min(int(at), segments - 1);
+  return m_curve[std::size_t(i)] + (at - i) * (m_curve[std::size_t(i) + 1] - m_curve[std::size_t(i)]);
+}
+
+double CVST3HostParamAdapter::CurveNormalized(double plain) const {
+  if (m_curve.size() < 2) return 0.0;
+  const int segments = int(m_curve.size()) - 1;
+  if (m_parameter.stepCount == segments) {
+    int nearest = 0;
+    for (int i = 1; i <= segments; ++i)
+      if (std::abs(m_curve[std::size_t(i)] - plain) < std::abs(m_curve[std::size_t(nearest)] - plain))
+        nearest = i;
+    return double(nearest) / segments;
+  }
+  // The curve may fall as well as rise; values beyond it give its nearer end.
+  for (int i = 0; i < segments; ++i) {
+    const double a = m_curve[std::size_t(i)], b = m_curve[std::size_t(i) + 1];
+    if (plain >= std::min(a, b) && plain <= std::max(a, b))
+      return (i + (a == b ? 0.0 : (plain - a) / (b - a))) / segments;
+  }
+  return std::abs(plain - m_curve.front()) <= std::abs(plain - m_curve.back()) ? 0.0 : 1.0;
 }
 
 double CVST3HostParamAdapter::GetValue() const {

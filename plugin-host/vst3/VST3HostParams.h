@@ -45,7 +45,8 @@ struct CControllerThread {
 
 class CVST3HostParamAdapter : public virtual DataModel::ICaptureParam {
  public:
-  // The description and value-to-text converter of one parameter.
+  // The description and value-to-text converter of one parameter. Off the controller's thread the
+  // texts are the framework's number texts of the plain value.
   class CVST3ParamInfoAdapter : public virtual DataModel::IConstParamInfo,
                                 public virtual DataModel::Objects::IParamValueToText {
    public:
@@ -75,7 +76,8 @@ class CVST3HostParamAdapter : public virtual DataModel::ICaptureParam {
     mutable Core::CEventProvider m_changed;
   };
 
-  // Value to control position through the controller's normalisation.
+  // Value to control position through the controller's normalisation; off its thread, through
+  // the curve read beforehand.
   class CVST3PositionMapper : public DataModel::Objects::IParamPositionMapper {
    public:
     explicit CVST3PositionMapper(const CVST3HostParamAdapter& item) : m_item(item) {}
@@ -126,6 +128,13 @@ class CVST3HostParamAdapter : public virtual DataModel::ICaptureParam {
  private:
   double ToPlain(double normalized) const;
   double ToNormalized(double plain) const;
+  // Other threads map values through plain values sampled at even normalised positions: one
+  // per step of a stepped parameter, else kCurvePoints.
+  static constexpr int kCurvePoints = 65;
+  static constexpr int kMaxCurveSteps = 256;
+  void ReadCurve();
+  double CurvePlain(double normalized) const;
+  double CurveNormalized(double plain) const;
   // Writes to the controller; edits it reports back meanwhile notify nobody.
   void WriteNormalized(double normalized);
   // Keeps a write for the controller's thread: 1 from the host, 2 an edit that notifies.
@@ -142,6 +151,7 @@ class CVST3HostParamAdapter : public virtual DataModel::ICaptureParam {
   std::atomic<int> m_deferredKind{0};
   std::atomic<bool> m_stale{false};
   double m_min = 0.0, m_max = 0.0, m_default = 0.0;
+  std::vector<double> m_curve;
   std::string m_name, m_unit;
   mutable System::CMTEventProvider m_valueChanged;
   mutable System::CMTEventProvider m_beginCapture;

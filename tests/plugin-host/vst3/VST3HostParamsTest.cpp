@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -32,6 +34,7 @@ class CFakeController final : public IEditController {
     int32 steps;
     bool automatable;
     bool infoFails = false;
+    bool curved = false;  // plain = 10 n^2
   };
   explicit CFakeController(std::vector<Param> params)
       : m_params(std::move(params)), m_values(m_params.size()) {}
@@ -61,20 +64,24 @@ class CFakeController final : public IEditController {
     return kResultOk;
   }
   tresult PLUGIN_API getParamStringByValue(ParamID id, ParamValue normalized, String128 text) override {
+    Called();
     const std::string shown = std::to_string(int(normalizedParamToPlain(id, normalized) + 0.5));
     for (std::size_t i = 0; i <= shown.size(); ++i) text[i] = TChar(shown.c_str()[i]);
     return kResultOk;
   }
   tresult PLUGIN_API getParamValueByString(ParamID id, TChar* text, ParamValue& normalized) override {
+    Called();
     if (!text[0] || text[0] < '0' || text[0] > '9') return kResultFalse;
     normalized = plainParamToNormalized(id, double(text[0] - '0'));
     return kResultOk;
   }
   ParamValue PLUGIN_API normalizedParamToPlain(ParamID id, ParamValue normalized) override {
-    return normalized * Scale(id);
+    Called();
+    return m_params[id - 100].curved ? 10.0 * normalized * normalized : normalized * Scale(id);
   }
   ParamValue PLUGIN_API plainParamToNormalized(ParamID id, ParamValue plain) override {
-    return plain / Scale(id);
+    Called();
+    return m_params[id - 100].curved ? std::sqrt(plain / 10.0) : plain / Scale(id);
   }
   ParamValue PLUGIN_API getParamNormalized(ParamID id) override { return m_values[id - 100]; }
   tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) override {
@@ -89,15 +96,21 @@ class CFakeController final : public IEditController {
 
   int sets = 0;
   uint32 refs = 1;
+  // Conversions asked from a thread other than the one that made the controller.
+  std::atomic<int> foreignCalls{0};
   CVST3HostParamsAdapter* echo = nullptr;
 
  private:
+  void Called() {
+    if (std::this_thread::get_id() != m_owner) ++foreignCalls;
+  }
   double Scale(ParamID id) const {
     const int32 steps = m_params[id - 100].steps;
     return steps > 0 ? steps : 10.0;
   }
   std::vector<Param> m_params;
   std::vector<double> m_values;
+  std::thread::id m_owner = std::this_thread::get_id();
 };
 
 }  // namespace
@@ -307,4 +320,54 @@ TEST(VST3HostParamsTest, OtherThreadsReachTheControllerOnlyThroughItsThreadsLoop
   loop.RunOnce(0);
   std::thread([&] { EXPECT_DOUBLE_EQ(adapter.GetAt(1).GetValue(), 1.0); }).join();
   adapter.GetAt(0).GetValueChangedEvents().RemoveListener(&changed);
+}
+
+TEST(VST3HostParamsTest, OtherThreadsMapAndWriteTextsWithoutTheController) {
+  WexelTest::FakeClock clock;
+  Wexel::GUI::CGuiLoop loop(&clock);
+  CFakeController controller({{0, true}, {4, true}, {0, true, false, true}});
+  CVST3HostParamsAdapter adapter(&controller);
+  ASSERT_TRUE(adapter.IsRouted());
+  const auto& linear = *adapter.GetAt(0).GetInfo().GetPositionMapper();
+  const auto& stepped = *adapter.GetAt(1).GetInfo().GetPositionMapper();
+  const auto& curved = *adapter.GetAt(2).GetInfo().GetPositionMapper();
+  std::thread([&] {
+    EXPECT_DOUBLE_EQ(linear.PositionToValue(0.37), 3.7);
+    EXPECT_DOUBLE_EQ(linear.ValueToPosition(2.5), 0.25);
+    // Steps land exactly, positions between them by the format's rule for discrete values.
+    for (int step = 0; step <= 4; ++step) {
+      EXPECT_DOUBLE_EQ(stepped.PositionToValue(step / 4.0), step);
+      EXPECT_DOUBLE_EQ(stepped.ValueToPosition(step), step / 4.0);
+    }
+    EXPECT_DOUBLE_EQ(stepped.PositionToValue(0.45), 2.0);
+    EXPECT_DOUBLE_EQ(stepped.ValueToPosition(2.4), 0.5);
+    // A curve is followed closely, in both directions and at its ends.
+    for (double position : {0.0, 0.03, 0.3, 0.71, 1.0}) {
+      EXPECT_NEAR(curved.PositionToValue(position), 10.0 * position * position, 1e-3) << position;
+      EXPECT_NEAR(curved.ValueToPosition(10.0 * position * position), position, 2e-3) << position;
+    }
+    EXPECT_DOUBLE_EQ(curved.ValueToPosition(-1.0), 0.0);
+    EXPECT_DOUBLE_EQ(curved.ValueToPosition(20.0), 1.0);
+    // Texts are number texts, both ways.
+    char* text = nullptr;
+    adapter.GetAt(0).GetInfo().GetValueToText()->ValueToText(5.0, &text);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "5.00");
+    delete[] text;
+    double value = 0;
+    EXPECT_TRUE(adapter.GetAt(0).GetInfo().GetValueToText()->TextToValue("2.5", &value));
+    EXPECT_DOUBLE_EQ(value, 2.5);
+    adapter.GetAt(0).SetValueFromText("7.5");
+    adapter.GetAt(1).SetValueFromText("?");
+  }).join();
+  EXPECT_EQ(controller.foreignCalls.load(), 0) << "the controller was called from the other thread";
+  clock.AdvanceMs(20);
+  loop.RunOnce(0);
+  EXPECT_DOUBLE_EQ(adapter.GetAt(0).GetValue(), 7.5) << "the text's value reached the controller";
+  EXPECT_DOUBLE_EQ(adapter.GetAt(1).GetValue(), 0.0) << "an unparsable text changed nothing";
+  // On its own thread the controller's texts are used.
+  char* text = nullptr;
+  adapter.GetAt(0).GetInfo().GetValueToText()->ValueToText(5.0, &text);
+  EXPECT_STREQ(text, "5");
+  delete[] text;
 }
