@@ -3,9 +3,10 @@
 # wexel_library_pch()
 # The precompiled headers that the libraries outside product/ and the benchmarks reuse (product/
 # builds on its own includes and flags): the standard headers most of their files parse, about a
-# second of each file's compile. One for the libraries and one for the benchmarks' executables,
-# whose objects are not position-independent alike. Only standard headers, so that a missing
-# include of our own still fails. Made once, after Threads is found: its flags are part of those
+# second of each file's compile, and Boost's hash containers, which our core headers use and which
+# alone cost about a second more. One for the libraries and one for the benchmarks' executables,
+# whose objects are not position-independent alike. No header of our own, so that a missing
+# include of ours still fails. Made once, after Threads is found: its flags are part of those
 # a reused header must share. WEXEL_LIBRARY_PCH off (the sanitized tree) compiles every file on
 # its own includes, so that a missing standard include fails there. GCC only: clang holds a
 # reused header to the file's macro definitions, which differ between our libraries.
@@ -27,7 +28,8 @@ function(wexel_library_pch)
       <algorithm> <array> <atomic> <bitset> <cassert> <chrono> <cmath> <complex> <condition_variable>
       <cstdint> <cstdio> <cstdlib> <cstring> <deque> <functional> <iterator> <limits> <list> <map>
       <memory> <mutex> <optional> <set> <sstream> <stdexcept> <string> <string_view> <system_error>
-      <thread> <tuple> <type_traits> <typeindex> <unordered_map> <utility> <variant> <vector>)
+      <thread> <tuple> <type_traits> <typeindex> <unordered_map> <utility> <variant> <vector>
+      <boost/unordered_map.hpp> <boost/unordered_set.hpp>)
   endforeach()
 endfunction()
 
