@@ -190,7 +190,9 @@ void View3DSkin::CheckScene(double scale) {
                                     std::pair{"view.renderer", "OpenGL renderer string"},
                                     std::pair{"view.version", "OpenGL version string"}}) {
       const std::string listed = GlxInfo(query);
-      if (!listed.empty()) EXPECT_EQ(Text(id), listed) << id;
+      if (!listed.empty()) {
+        EXPECT_EQ(Text(id), listed) << id;
+      }
     }
   }
 }
