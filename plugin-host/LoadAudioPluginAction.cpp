@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "appengine/document/SkinModelSharing.h"
 #include "appengine/model/ModelActions.h"
 #include "datamodel/CustomPropertyDeSerializer.h"
 #include "gui/windowing/WidgetInterfaceId.h"
@@ -117,6 +118,8 @@ void CLoadAudioPluginAction::LinkObjects(AppEngine::IAppModelConnect& c) {
   m_outputBuses = LookUp<const IConstCaptureParam>(c, "dsp.output_busses_count", m_log);
   m_alive = LookUp<const IConstCaptureParam>(c, "alive", m_log);
   m_widget = static_cast<GUI::IWidget*>(LookUpObject(c, "wexelUI.widget", m_log, GUI::kWidgetInterfaceId));
+  m_global = static_cast<const Runtime::INamedObjectsFactory*>(
+      LookUpObject(c, "global", m_log, AppEngine::kNamedObjectsFactoryInterfaceId));
   declared(m_nameId, m_name);
   declared(m_customNameId, m_customName);
   declared(m_messageId, m_message);
@@ -197,6 +200,7 @@ void CLoadAudioPluginAction::Unlink() {
   m_error = m_bypass = m_loaded = m_showEditor = m_hPosition = m_vPosition = m_trackUndo = nullptr;
   m_midiRouting = nullptr;
   m_widget = nullptr;
+  m_global = nullptr;
   m_controls.clear();
   m_names.clear();
   m_enabled.clear();

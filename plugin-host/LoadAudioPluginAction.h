@@ -260,6 +260,8 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   std::vector<DataModel::ICaptureString*> m_names;
   std::vector<std::pair<Core::IEventProvider*, Core::ICommand*>> m_subscribed;
   GUI::IWidget* m_widget = nullptr;
+  // The global objects (preferences) new values take their settings from.
+  const Runtime::INamedObjectsFactory* m_global = nullptr;
   Core::C2DPoint m_menuPosition{0, 0};
 
   // The bound plug-in.

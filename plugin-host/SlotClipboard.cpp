@@ -80,6 +80,7 @@ bool CLoadAudioPluginAction::Paste() {
     return false;
   }
   value->ConnectMetadata(m_property->GetInfo().GetMetadataFactory());
+  value->ConnectObjects(m_global);
   value->Init(MakeAudioInitSettings());
   // The value's own state reading loads a module only from inside the plug-in folders.
   if (!m_clipboard->PasteObject(*value, IAudioPluginPropertyValue::InterfaceId, nullptr)) return false;
@@ -96,6 +97,7 @@ bool CLoadAudioPluginAction::Paste() {
   m_property->SetValue(*value);
   if (m_guiLock) m_guiLock->Unlock();
   value->ConnectMetadata(nullptr);
+  value->ConnectObjects(nullptr);
   if (!loading) ShowNewEditor();
   return true;
 }

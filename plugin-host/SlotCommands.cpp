@@ -122,6 +122,7 @@ void CLoadAudioPluginAction::OpenIOWindow() {
   auto* replacement = dynamic_cast<CAudioPluginPropertyValue*>(fresh.get());
   if (!replacement) return;
   replacement->ConnectMetadata(m_property->GetInfo().GetMetadataFactory());
+  replacement->ConnectObjects(m_global);
   replacement->Init(MakeAudioInitSettings());
   replacement->DeSerializeFrom(state);
   replacement->SetIOMap(map);
@@ -132,6 +133,7 @@ void CLoadAudioPluginAction::OpenIOWindow() {
     m_property->EndCapture();
   });
   replacement->ConnectMetadata(nullptr);
+  replacement->ConnectObjects(nullptr);
 }
 
 }  // namespace Wexel::Audio::PluginHost

@@ -234,6 +234,13 @@ class CSkinObjects : public W::AppEngine::IAppModelConnect {
     }
   }
   // The skin's widget ("wexelUI.widget"), borrowed.
+  // The global objects under the name and interface the skin model shares them with.
+  void Global(const W::Runtime::INamedObjectsFactory* objects, const char* interfaceId) {
+    auto dynamic = std::make_unique<W::Runtime::CDynamicObject>();
+    dynamic->AddPart<W::Runtime::INamedObjectsFactory>(const_cast<W::Runtime::INamedObjectsFactory*>(objects),
+                                                       0, interfaceId);
+    m_objects["global"] = std::move(dynamic);
+  }
   template <class Widget>
   void SkinWidget(Widget* widget) {
     auto dynamic = std::make_unique<W::Runtime::CDynamicObject>();

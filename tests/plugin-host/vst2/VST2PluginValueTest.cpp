@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "appengine/document/SkinModelSharing.h"
+#include "core/Clipboard.h"
 #include "plugin-host/AudioPluginWrapper.h"
 #include "plugin-host/LoadAudioPluginAction.h"
 #include "plugin-host/vst2/Registrations.h"
@@ -349,6 +351,43 @@ TEST_F(VST2PluginValueTest, TheSlotRelocatesAMissingPluginFromItsMenu) {
   action.RelocatePlugin(true);
   EXPECT_EQ(dialogs.asked.size(), 3u) << "a VST2 value is not relocated as a VST3 one";
   action.Unlink();
+}
+
+// A plug-in copied from one slot and pasted into another is found again in the plug-in folders
+// of the global preferences, which the pasted value is given.
+TEST_F(VST2PluginValueTest, APastedPluginFindsItsModuleInTheGlobalFolders) {
+  Wexel::System::CInProcessClipboardBackend backend;
+  Wexel::System::CClipboard clipboard{backend};
+  struct CSlot {
+    explicit CSlot(const DataModelTest::CTestMetadata* global) {
+      skin.Param("alive", 0, 1, 1);
+      skin.Param("dsp.sample_rate", 0, 192000, 48000);
+      if (global) skin.Global(global, Wexel::AppEngine::kNamedObjectsFactoryInterfaceId);
+    }
+    HostSkin::CSkinObjects skin;
+    HostSkin::CCaptureCustomProperty& property = skin.Property("dsp.input_property0");
+    PluginHost::CLoadAudioPluginAction action{
+        nullptr, nullptr, HostSkin::CAttributes{{"plugin_property_id", "dsp.input_property0"}}};
+  };
+  CSlot from(&preferences), to(&preferences), elsewhere(nullptr);
+  for (CSlot* slot : {&from, &to, &elsewhere}) {
+    slot->action.SetClipboard(&clipboard);
+    ASSERT_TRUE(slot->action.Link(slot->skin));
+  }
+  auto value = Connected();
+  ASSERT_TRUE(value->LoadPlugin(module.c_str(), 0));
+  from.property.SetValue(*value);
+  ASSERT_NE(from.action.GetBoundPlugin(), nullptr);
+  from.action.CopyToClipboard();
+
+  ASSERT_TRUE(to.action.Paste());
+  ASSERT_NE(to.action.GetBoundPlugin(), nullptr) << "found through the global plug-in folders";
+  EXPECT_EQ(dynamic_cast<const CVSTPluginPropertyValue&>(to.property.GetValue()).GetPath(), module);
+
+  // Without the preferences the folders are unknown: the module stays missing.
+  elsewhere.action.Paste();
+  EXPECT_EQ(elsewhere.action.GetBoundPlugin(), nullptr);
+  for (CSlot* slot : {&from, &to, &elsewhere}) slot->action.Unlink();
 }
 
 TEST(VST2RelocationCache, KeepsTheSixtyFourMostRecentlyUsed) {
