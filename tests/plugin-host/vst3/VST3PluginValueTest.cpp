@@ -141,6 +141,33 @@ TEST_F(VST3PluginValueTest, AMovedBundleIsFoundByNameOrByPrefixWithItsClass) {
   EXPECT_DOUBLE_EQ(Gain(renamed), 0.25);
 }
 
+TEST_F(VST3PluginValueTest, TheSlotRemembersTheLast64RelocationsAndDropsTheOldest) {
+  CMemDataObject state = SavedState();
+  const auto saved = [&](int i) { return "Moved" + std::to_string(i) + "/Fixture Delay"; };
+  const auto key = [&](int i) {
+    return (folder / ("Moved" + std::to_string(i)) / "Fixture Delay.vst3").string();
+  };
+  // Each state names a folder the bundle has left; it is found by its name, where it is now.
+  const auto load = [&](int i) {
+    state.WriteString("path", saved(i).c_str());
+    CVST3PluginPropertyValue value;
+    EXPECT_TRUE(value.DeSerializeFrom(state)) << i;
+    EXPECT_EQ(value.GetPath(), bundle.string()) << i;
+  };
+  for (int i = 0; i < 64; ++i) load(i);
+  load(0);   // found again in the cache: the most recently used now
+  load(64);  // the 65th drops the least recently used, the second
+  std::string found;
+  EXPECT_FALSE(VST3RelocationCache().Find(key(1), found));
+  for (int i : {0, 2, 63, 64}) {
+    EXPECT_TRUE(VST3RelocationCache().Find(key(i), found)) << i;
+    EXPECT_EQ(found, bundle.string());
+  }
+  // A dropped relocation is searched for again.
+  load(1);
+  EXPECT_TRUE(VST3RelocationCache().Find(key(1), found));
+}
+
 TEST_F(VST3PluginValueTest, RelocatingTakesOnlyABundleOfTheSameClassWithTheSavedState) {
   // A state whose bundle is gone: nothing loads, the state waits.
   CMemDataObject state = SavedState();
