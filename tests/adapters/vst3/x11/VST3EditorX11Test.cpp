@@ -404,8 +404,15 @@ TEST_F(VST3EditorX11Test, AKeyHeldOnTheOnScreenKeyboardSoundsThroughTheBundle) {
   };
   const float silent = loudest(40);
   // Low on the white key, below the black ones beside it.
+  const auto underPointer = [&] {
+    return host->Pixels(width, height)[std::size_t((key.y + 25) * width + key.x)];
+  };
   Pointer(*frame, "mousemove " + std::to_string(key.x) + " " + std::to_string(key.y + 25));
+  const std::uint32_t released = underPointer();
   Pointer(*frame, "mousedown 1");
+  // The click has reached the editor once the key is drawn down; on a loaded machine that takes
+  // more than the few rounds a pointer action pumps.
+  ASSERT_TRUE(PumpUntil(*frame, [&] { return underPointer() != released; })) << "the key is drawn down";
   const float held = loudest(40);
   Pointer(*frame, "mouseup 1");
   EXPECT_LT(silent, 1e-4f);
