@@ -1,6 +1,6 @@
 // The default skin opened without the plug-in: a model of the identifiers the plug-in gives it,
 // the product's widgets, the editor's actions, and its pictures found where the bundle keeps
-// them. For the editor's benchmarks.
+// them. For the editor's benchmarks and the skin's layout test.
 #pragma once
 
 #include <fstream>
@@ -22,7 +22,7 @@ inline const char* const kActions[] = {"OpenPresetsMenu",    "Undo",        "Red
                                        "OpenGlobalSettings", "DisplayAbout"};
 inline constexpr int kButtons = 6;
 
-// The MIDI and automation menu of an input, opened from its name (the bypass has none).
+// The MIDI and automation menu of an input, opened from its name.
 inline std::string SetupAction(int input) {
   return "Show_dsp.input" + std::to_string(input) + "_ControlSetup";
 }
@@ -75,7 +75,7 @@ inline void Prepare(Wexel::AppEngine::CGUISkinWidget& skin) {
                                                         new Mirel::ToggleSwitchCustomViewFactory(), 1);
   for (const char* action : kActions)
     skin.GetSkinData().GetModel().AddAction(action, new Wexel::DataModel::Objects::CAction(), nullptr, 1);
-  for (int i = 1; i < kInputs; ++i)
+  for (int i = 0; i < kInputs; ++i)
     skin.GetSkinData().GetModel().AddAction(SetupAction(i).c_str(), new Wexel::DataModel::Objects::CAction(),
                                             nullptr, 1);
 }

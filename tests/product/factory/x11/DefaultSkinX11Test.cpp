@@ -19,6 +19,7 @@
 #include "product/filter/Notes.h"
 #include "product/filter/ParamTable.h"
 #include "tests/gui/windowing/x11/X11Fixture.h"
+#include "tests/product/factory/DefaultSkinModel.h"
 #include "widgets/controls/ControlElements.h"
 #include "widgets/product/BottomKeyboardView.h"
 #include "widgets/product/ToggleSwitchCustomView.h"
@@ -30,56 +31,14 @@ namespace {
 
 using namespace Wexel;
 
-constexpr int kInputs = 1 + SOLVARAVOCODER::kNumInputParams, kLevels = 3;
-// The editor's actions the skin's buttons run.
-const char* const kActions[] = {"OpenPresetsMenu",    "Undo",        "Redo", "OpenMenu",
-                                "OpenGlobalSettings", "DisplayAbout"};
-constexpr int kButtons = 6;
+using namespace DefaultSkinTesting;
+
 // The zoom list, the keyboard's range list and retrigger switch, and the keyboard itself.
 constexpr int kOtherControls = 4;
-
-// The MIDI and automation menu of an input, opened from its name.
-std::string SetupAction(int input) { return "Show_dsp.input" + std::to_string(input) + "_ControlSetup"; }
 
 std::string SkinsFolder() {
   const std::string about = FACTORY_ABOUT;
   return about.substr(0, about.rfind("/About/")) + "/Skins/";
-}
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The skin with a model of the identifiers the plug-in gives it, its pictures found where the
-// factory keeps them. The editor's zoom is what scales it here, as the zoom list does.
-std::string WithModel(std::string skin, double scale) {
-  std::string model;
-  for (int i = 0; i < kInputs; ++i) model += "<PARAM id=\"dsp.input" + std::to_string(i) + "\" max=\"1\"/>";
-  for (int i = 0; i < kLevels; ++i)
-    model += "<PARAM id=\"dsp.private_output" + std::to_string(i) + "\" max=\"1\"/>";
-  model += "<STRING id=\"current_preset.name\"/>";
-  model +=
-      "<PARAM id=\"gui.zoom\" min=\"70\" max=\"200\" default=\"" + std::to_string(int(100 * scale)) + "\"/>";
-  for (const char* property :
-       {"dsp.input_property0", "dsp.input_property1", "dsp.output_property0", "dsp.output_property1"})
-    model += std::string("<PROPERTY id=\"") + property + "\"/>";
-  // Into the skin's own model, where it declares the keyboard's values.
-  const std::size_t own = skin.find("<MODEL>");
-  if (own != std::string::npos) {
-    skin.insert(own + 7, model);
-  } else {
-    skin.insert(skin.find('>', skin.find("<SKIN")) + 1, "<MODEL>" + model + "</MODEL>");
-  }
-  const std::string images = "\"" + SkinsFolder() + "images/";
-  for (std::size_t at = skin.find("\"images/"); at != std::string::npos; at = skin.find("\"images/", at + 1))
-    skin.replace(at, 8, images);
-  const std::string keyboard = "$_DIR_$Keyboard/";
-  for (std::size_t at = skin.find(keyboard); at != std::string::npos; at = skin.find(keyboard, at + 1))
-    skin.replace(at, keyboard.size(), SkinsFolder() + "Keyboard/");
-  return skin;
 }
 
 struct Box {
@@ -129,7 +88,7 @@ class DefaultSkinX11 : public GUI::Testing::X11Test {
   }
   // The skin opened at the scale with the product's views and a counting menu per name.
   bool Open(AppEngine::CGUISkinWidget& skin, double scale) {
-    std::ofstream(path) << WithModel(Read(SkinsFolder() + "default.xml"), scale);
+    std::ofstream(path) << WithModel(Read(SkinsFolder() + "default.xml"), SkinsFolder(), scale);
     skin.SetShowMessages(false);
     DataModel::GUIWidgets::AddControlElements(skin.GetFactory().GetHandler());
     skin.GetFactory().GetHandler().AddCustomWidgetFactory(
