@@ -12,10 +12,13 @@
 #include <vector>
 
 #include "core/Command.h"
+#include "plugin-host/LoadAudioPluginAction.h"
 #include "plugin-host/PluginEditorWindow.h"
 #include "plugin-host/vst3/VST3PluginAdapter.h"
+#include "plugin-host/vst3/VST3PluginPropertyValue.h"
 #include "plugin-host/vst3/VST3RunLoop.h"
 #include "tests/gui/controls/x11/ControlsFixture.h"
+#include "tests/plugin-host/SkinObjectsFixture.h"
 
 // After the test framework: X's macros clash with its names.
 #include <X11/Xlib.h>
@@ -193,6 +196,60 @@ TEST_F(VST3EditorWindowX11, TheProductsEditorDrawsAndItsKnobDraggedIsOneEdit) {
   // Closing the window removes the view, and the handlers it left on our run loop with it.
   editorWindow.ShowEditor(nullptr, nullptr, nullptr);
   EXPECT_EQ(static_cast<Audio::VST3Host::CVST3EditorAdapter*>(editor)->GetRunLoop()->GetHandlerCount(), 0u);
+}
+
+// The product in a skin's slot: show-editor opens its editor in the slot's window, titled after
+// the slot, the skin paints there, and the user's close clears show-editor and removes the view.
+TEST_F(VST3EditorWindowX11, TheSlotShowsTheProductsEditorInItsWindow) {
+  HostSkin::CSkinObjects skin;
+  skin.Param("alive", 0, 1, 1);
+  skin.Param("dsp.sample_rate", 0, 192000, 48000);
+  auto& property = skin.Property("dsp.input_property1");
+  auto& show = skin.Param("show", 0, 1, 0);
+  skin.SkinWidget<IWidget>(Host());
+  Audio::VST3Host::CVST3PluginPropertyValue value;
+  ASSERT_TRUE(value.LoadPlugin(VST3_PRODUCT_BUNDLE, kProductClass));
+  property.SetValue(value);
+  Audio::PluginHost::CLoadAudioPluginAction action(
+      nullptr, nullptr,
+      HostSkin::CAttributes{{"plugin_property_id", "dsp.input_property1"},
+                            {"plugin_show_editor_param_id", "show"},
+                            {"display_prefix", "Slot: "}});
+  ASSERT_TRUE(action.Link(skin));
+  Audio::Plugin::IPluginEditor* productEditor = action.GetBoundPlugin()->GetEditor();
+  ASSERT_NE(productEditor, nullptr);
+
+  show.SetValue(1.0);
+  CPluginEditorWindow* window = action.GetEditorWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->IsCreated());
+  EXPECT_EQ(ReadText(window->GetHandle(), "_NET_WM_NAME"), "Slot: SOLVARA VOCODER LITO");
+  ASSERT_TRUE(Pump([&] {
+    const Core::C2DSize editorSize = productEditor->GetSize();
+    return editorSize.width > 300 && window->GetClientSize() == editorSize;
+  }));
+  // Painted: most of a row through the keyboard's white keys is not the window's blank.
+  const int width = window->GetClientSize().width, height = window->GetClientSize().height;
+  ASSERT_TRUE(Pump([&] {
+    XSync(user, False);
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(user, ::Window(window->GetHandle()), DefaultRootWindow(user), 0, 0, &x, &y, &child);
+    XImage* image =
+        XGetImage(user, DefaultRootWindow(user), x, y + height / 2, unsigned(width), 1, AllPlanes, ZPixmap);
+    if (!image) return false;
+    std::vector<unsigned long> row;
+    for (int i = 0; i < width; ++i) row.push_back(XGetPixel(image, i, 0));
+    XDestroyImage(image);
+    return std::count(row.begin(), row.end(), row.front()) < width / 2;
+  })) << "the editor paints its window";
+  Settle();
+  ScreenShot("vst3-slot-editor-window");
+
+  SendDeleteWindow(window->GetHandle());
+  ASSERT_TRUE(Pump([&] { return !window->IsCreated(); }));
+  EXPECT_EQ(show.GetValue(), 0.0) << "the user's close clears show-editor";
+  EXPECT_EQ(productEditor->GetSize().width, 0) << "the view was removed";
 }
 
 }  // namespace
