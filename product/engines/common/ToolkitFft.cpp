@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -143,6 +144,16 @@ constexpr int StageOffset(int half) noexcept {
   return offset;
 }
 constexpr int kPlanStageFloats = StageOffset(2 << (kPlanMaxExponent - 1));
+// The offsets by the stage's exponent, so that a transform does not add them up at each stage.
+constexpr std::array<int, kPlanMaxExponent + 1> MakeStageOffsets() {
+  std::array<int, kPlanMaxExponent + 1> offsets{};
+  for (int k = 0; k <= kPlanMaxExponent; ++k) offsets[static_cast<std::size_t>(k)] = StageOffset(1 << k);
+  return offsets;
+}
+constexpr std::array<int, kPlanMaxExponent + 1> kStageOffsets = MakeStageOffsets();
+inline int PlanOffset(int half) noexcept {
+  return kStageOffsets[static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(half)))];
+}
 
 struct StagePlan {
   std::atomic<int> state{0};  // 0 none, 1 being made, 2 ready
@@ -302,8 +313,8 @@ void Transform(float* data, int m, int sign, const float* cosTable, int tableSiz
     re = topRe;
     im = topIm;
     if (plan) {
-      re = plan->re[fsign > 0.0f] + StageOffset(half);
-      im = plan->im[fsign > 0.0f] + StageOffset(half);
+      re = plan->re[fsign > 0.0f] + PlanOffset(half);
+      im = plan->im[fsign > 0.0f] + PlanOffset(half);
     } else if (half < top) {
       StrideTwiddles(topRe, topIm, top, half, wre[slot], wim[slot]);
       re = wre[slot];
