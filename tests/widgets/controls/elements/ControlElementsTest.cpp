@@ -671,6 +671,11 @@ TEST_F(ControlElementsTest, BrokenAttributesAreReportedAndTheOtherElementsStillW
       {R"(<CURVE_GRAPH curve_id="gain" width="5" height="5"/>)", "gain: Unknown "},
       {R"(<TEXT string_id="nothing"/>)", "nothing: Unknown identifier (object does not exist)."},
       {R"(<RULER param_info_id="gain" width="5" height="5"/>)", "gain: Unknown "},
+      {R"(<SYSTEM_PARAM_CHECKBOX param_id="name"/>)",
+       "name: Unknown parameter identifier (wrong object type)."},
+      {R"(<SYSTEM_PARAM_DROPDOWN_LIST param_id="missing"/>)",
+       "missing: Unknown identifier (object does not exist)."},
+      {R"(<SYSTEM_ACTION_BUTTON action_id="gain"/>)", "gain: Unknown "},
   };
   for (const CCase& c : cases) {
     SCOPED_TRACE(c.element);
