@@ -11,8 +11,11 @@ namespace WexelExt::VST3Plugin {
 using namespace Steinberg;
 
 namespace {
-// The editor's timers run at most this late.
-constexpr int kPumpPeriodMs = 10;
+// With the loop's descriptors watched, its timer descriptor wakes the host when a loop timer is
+// due; the host's timer then only catches events Xlib read outside a round.
+constexpr int kWatchedPumpPeriodMs = 250;
+// A host that watches no descriptor: the editor's timers run at most this late.
+constexpr int kPollingPumpPeriodMs = 10;
 }  // namespace
 
 // The run loop's handler of the GUI loop's descriptors and its timer; the host may keep it
@@ -136,9 +139,10 @@ void CVST3PlugEditor::Pump() {
 void CVST3PlugEditor::RegisterWithRunLoop() {
   if (!m_runLoop || m_handler) return;
   m_handler = new CLoopHandler(*this);
+  bool watched = true;
   for (int fd : Wexel::GUI::CGuiLoop::ForCurrentThread().GetDescriptors())
-    m_runLoop->registerEventHandler(m_handler, fd);
-  m_runLoop->registerTimer(m_handler, kPumpPeriodMs);
+    if (m_runLoop->registerEventHandler(m_handler, fd) != kResultOk) watched = false;
+  m_runLoop->registerTimer(m_handler, watched ? kWatchedPumpPeriodMs : kPollingPumpPeriodMs);
   m_ui->OfferRunLoop(m_runLoop);
 }
 

@@ -51,14 +51,30 @@ CGuiLoop::TimerEntry* CGuiLoop::FindTimer(Core::ICommand* command) {
   return it == m_timers.end() ? nullptr : &*it;
 }
 
+std::int64_t CGuiLoop::FirstDue(Core::ICommand* command, std::int64_t periodNs) {
+  const std::int64_t now = Now();
+  for (const TimerEntry& t : m_timers) {
+    if (t.command == command) continue;
+    const std::int64_t step = std::min(t.periodNs, periodNs);
+    if (std::max(t.periodNs, periodNs) % step != 0) continue;
+    // The other timer's round (step apart) nearest to a period from now, so that from then on
+    // one wake serves both.
+    const std::int64_t offset = now + periodNs - t.dueNs + step / 2;
+    const std::int64_t rounds = offset >= 0 ? offset / step : -((-offset + step - 1) / step);
+    return t.dueNs + rounds * step;
+  }
+  return now + periodNs;
+}
+
 void CGuiLoop::AddTimer(Core::ICommand* command, int periodMs) {
   if (command == nullptr) return;
   const std::int64_t period = std::max<std::int64_t>(periodMs, 1) * 1'000'000;
   const std::uint64_t serial = m_nextSerial++;
+  const std::int64_t due = FirstDue(command, period);
   if (TimerEntry* t = FindTimer(command))
-    *t = TimerEntry{command, period, Now() + period, serial};
+    *t = TimerEntry{command, period, due, serial};
   else
-    m_timers.push_back(TimerEntry{command, period, Now() + period, serial});
+    m_timers.push_back(TimerEntry{command, period, due, serial});
   ArmTimerFd();
 }
 
@@ -195,21 +211,15 @@ bool CGuiLoop::RunOnce(std::int64_t timeoutNs) {
   if (timer >= 0 && (wait < 0 || timer < wait)) wait = timer;
   if (FlushXConnection() || m_queue->GetPendingCount() > 0 || !m_roundEnd.empty()) wait = 0;
 
-  std::vector<pollfd> fds;
-  fds.reserve(2 + m_watches.size());
-  fds.push_back(pollfd{m_queue->GetWakeFd(), POLLIN, 0});
-  if (const int xfd = GetXConnectionFd(); xfd >= 0) fds.push_back(pollfd{xfd, POLLIN, 0});
-  const std::size_t watched = fds.size();
-  for (const WatchEntry& w : m_watches) fds.push_back(pollfd{w.fd, POLLIN, 0});
-  timespec timeout{static_cast<time_t>(wait / 1'000'000'000), static_cast<long>(wait % 1'000'000'000)};
-  ::ppoll(fds.data(), nfds_t(fds.size()), wait < 0 ? nullptr : &timeout, nullptr);
+  const std::vector<int> readable = Wait(wait);
 
   ++m_roundDepth;
-  if (m_timerFd) m_timerFd->Drain();
+  // Only an arming that has come due can have made the descriptor readable.
+  if (m_timerFd && m_timerFdDue >= 0 && m_timerFdDue <= Now()) {
+    m_timerFd->Drain();
+    m_timerFdDue = -2;
+  }
   bool ran = HandleQueuedXEvents();
-  std::vector<int> readable;
-  for (std::size_t i = watched; i < fds.size(); ++i)
-    if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) readable.push_back(fds[i].fd);
   if (!readable.empty() && RunReadyDescriptors(readable)) ran = true;
   if (m_queue->Pump() > 0) ran = true;
   if (RunDueTimers()) ran = true;
@@ -219,10 +229,25 @@ bool CGuiLoop::RunOnce(std::int64_t timeoutNs) {
   // Events that Xlib read meanwhile sit in its queue, where no descriptor shows
   // them; and the timer descriptor follows the timers that ran.
   if (FlushXConnection() || !m_roundEnd.empty()) m_queue->Wake();
-  // Armed again even for the same due time: the expiry was drained above.
-  m_timerFdDue = -2;
   ArmTimerFd();
   return ran;
+}
+
+std::vector<int> CGuiLoop::Wait(std::int64_t waitNs) {
+  std::vector<int> readable;
+  // A round that does not wait polls only for the watched descriptors.
+  if (waitNs == 0 && m_watches.empty()) return readable;
+  std::vector<pollfd> fds;
+  fds.reserve(2 + m_watches.size());
+  fds.push_back(pollfd{m_queue->GetWakeFd(), POLLIN, 0});
+  if (const int xfd = GetXConnectionFd(); xfd >= 0) fds.push_back(pollfd{xfd, POLLIN, 0});
+  const std::size_t watched = fds.size();
+  for (const WatchEntry& w : m_watches) fds.push_back(pollfd{w.fd, POLLIN, 0});
+  timespec timeout{static_cast<time_t>(waitNs / 1'000'000'000), static_cast<long>(waitNs % 1'000'000'000)};
+  ::ppoll(fds.data(), nfds_t(fds.size()), waitNs < 0 ? nullptr : &timeout, nullptr);
+  for (std::size_t i = watched; i < fds.size(); ++i)
+    if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) readable.push_back(fds[i].fd);
+  return readable;
 }
 
 bool CGuiLoop::RunUntil(const std::function<bool()>& done, std::int64_t maxNs) {

@@ -32,7 +32,9 @@ class CGuiLoop {
   static CGuiLoop& ForCurrentThread();
 
   // Runs the command about every period until removed; a command already
-  // registered gets the new period and restarts. The loop does not own commands.
+  // registered gets the new period and restarts. The first run falls on the rounds of a
+  // timer already there whose period divides or is a multiple of this one, when there is
+  // one. The loop does not own commands.
   void AddTimer(Core::ICommand* command, int periodMs);
   // After this the command never runs again, also when removed from inside itself.
   void RemoveTimer(Core::ICommand* command);
@@ -96,6 +98,10 @@ class CGuiLoop {
 
   // Runs the watches of the descriptors that polled readable.
   bool RunReadyDescriptors(const std::vector<int>& readable);
+  // Waits at most waitNs (negative: until something happens) on the queue, the X connection
+  // and the watched descriptors; the watched ones that became readable.
+  std::vector<int> Wait(std::int64_t waitNs);
+  std::int64_t FirstDue(Core::ICommand* command, std::int64_t periodNs);
   bool RunDueTimers();
   bool RunRoundEnd();
   void ArmTimerFd();

@@ -3,6 +3,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "gui/windowing/FunctionCommand.h"
@@ -83,6 +84,47 @@ TEST(GuiLoopTimers, RemovedTimersNeverRunAgainAlsoFromInsideAnotherTimer) {
   EXPECT_EQ(order, (std::vector<char>{'a', 'c', 'a', 'a'}));
   EXPECT_FALSE(loop.HasTimer(second));
   EXPECT_TRUE(loop.HasTimer(&first));
+}
+
+// A timer added beside one whose period divides its own, or the reverse, first runs on that
+// one's round nearest a period away; after that both run in the same rounds.
+TEST(GuiLoopTimers, TimersOfRelatedPeriodsShareRounds) {
+  struct Case {
+    int addedAtMs, periodMs, firstRunMs;
+  } cases[] = {
+      {10, 50, 50},
+      {30, 50, 100},
+      {10, 100, 100},
+      {10, 25, 25},
+      {40, 25, 75},
+      // Unrelated periods keep their own phase.
+      {10, 30, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "added at " << c.addedAtMs << " ms, every " << c.periodMs << " ms");
+    CTestClock clock;
+    const std::int64_t start = clock.now;
+    CGuiLoop loop(&clock);
+    std::vector<std::int64_t> first, second;
+    CFunctionCommand a([&] { first.push_back((clock.now - start) / 1'000'000); });
+    CFunctionCommand b([&] { second.push_back((clock.now - start) / 1'000'000); });
+    loop.AddTimer(&a, 50);
+    clock.AdvanceMs(c.addedAtMs);
+    loop.AddTimer(&b, c.periodMs);
+    for (int ms = c.addedAtMs; ms < 400; ++ms) {
+      clock.AdvanceMs(1);
+      loop.RunOnce(0);
+    }
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(second.front(), c.firstRunMs);
+    if (c.periodMs % 50 != 0 && 50 % c.periodMs != 0) continue;
+    // Every later run of the less frequent timer is a run of the other too.
+    const auto& sparse = c.periodMs >= 50 ? second : first;
+    const auto& dense = c.periodMs >= 50 ? first : second;
+    for (std::int64_t at : sparse)
+      if (at >= second.front())
+        EXPECT_NE(std::find(dense.begin(), dense.end(), at), dense.end()) << "at " << at << " ms";
+  }
 }
 
 TEST(GuiLoopTimers, WithoutTimersOrWorkARoundWaitsOnlyAsAsked) {
