@@ -10,6 +10,8 @@
 #include "gui/controls/Tooltip.h"
 #include "gui/graphics/text/PrivateFonts.h"
 #include "gui/lightwidgets/ContentLightWidgets.h"
+#include "gui/windowing/DefaultButtonManager.h"
+#include "gui/windowing/FrameWindow.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/ResourcesManager.h"
 #include "tests/appengine/skinui/SkinPictureDoubles.h"
@@ -817,6 +819,33 @@ TEST_F(ControlElementsTest, NativeActionButtonsTakeTheirActionsNameStateAndNatur
   const auto& sources = widget.skin.captureSources;
   EXPECT_NE(std::find(sources.begin(), sources.end(), &buttons[0]->GetActionControl()), sources.end())
       << "a push is an edit of the skin";
+}
+
+TEST_F(ControlElementsTest, InAWindowTheDefaultButtonIsTheManagersAndLeavesItWithTheSkin) {
+  Wexel::GUI::CFrameWindow window;
+  widget.CloseSkin();
+  factory->ResetState();
+  // The skin's root level stands in that window.
+  Wexel::AppEngine::CHandlerState state;
+  Handler().GetState(state);
+  state.parents.window = &window;
+  Handler().RestoreState(state);
+  const std::string path = Write("skin.wexml", Skin(std::string(kModel) + R"(
+<SYSTEM_ACTION_BUTTON action_id="go" default_button="true"/><SYSTEM_ACTION_BUTTON action_id="go" default_button="1"/>)"));
+  const bool loaded = factory->PreParseModel(path.c_str()) && factory->ParseSkin(path.c_str(), nullptr);
+  state.parents.window = nullptr;
+  Handler().RestoreState(state);
+  ASSERT_TRUE(loaded);
+  std::vector<CGUISysActionButton*> buttons;
+  for (auto& native : widget.skin.widgets)
+    if (auto* found = dynamic_cast<CGUISysActionButton*>(native.get())) buttons.push_back(found);
+  ASSERT_EQ(buttons.size(), 2u);
+  Wexel::GUI::CDefaultButtonManager* manager = window.GetDefaultButtonManager();
+  EXPECT_EQ(manager->GetDefaultButton(), buttons[1]);
+  EXPECT_FALSE(buttons[0]->IsDefault()) << "the manager moved the state on";
+  EXPECT_TRUE(buttons[1]->IsDefault());
+  widget.CloseSkin();
+  EXPECT_EQ(manager->GetDefaultButton(), nullptr) << "the skin's buttons leave the manager as it closes";
 }
 
 TEST_F(ControlElementsTest, ActionButtonsTakeTheInlineActionBeforeTheNamedOne) {
