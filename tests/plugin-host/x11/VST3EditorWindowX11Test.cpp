@@ -116,8 +116,12 @@ TEST_F(VST3EditorWindowX11, TheFixturesViewTakesTheWindowAtItsSize) {
   ASSERT_NO_FATAL_FAILURE(Show(bundle.c_str(), kFixtureClass));
   EXPECT_EQ(size.width, 320);
   EXPECT_EQ(size.height, 200);
-  int rounds = 0;
-  Pump([&] { return ++rounds > 20; });
+  // On the server: shown at the view's size.
+  ASSERT_TRUE(Pump([&] {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(user, ::Window(editorWindow.GetHandle()), &attributes) &&
+           attributes.map_state == IsViewable && attributes.width == 320 && attributes.height == 200;
+  }));
   ScreenShot("vst3-fixture-editor-window");
   editorWindow.ShowEditor(nullptr, nullptr, nullptr);
   EXPECT_FALSE(editorWindow.IsCreated());
