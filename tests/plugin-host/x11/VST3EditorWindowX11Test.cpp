@@ -83,12 +83,16 @@ class VST3EditorWindowX11 : public ControlsX11 {
     XDestroyImage(image);
     return pixels;
   }
-  // The pixels after the loop served the editor until they changed from before (or a while).
+  // The pixels once they changed from before and then held still for a few rounds (a slow
+  // editor may paint in parts).
   std::vector<std::uint32_t> ChangedFrom(const std::vector<std::uint32_t>& before) {
-    std::vector<std::uint32_t> after;
+    std::vector<std::uint32_t> after = before;
+    int still = 0;
     Pump([&] {
-      after = Pixels();
-      return after != before;
+      std::vector<std::uint32_t> now = Pixels();
+      still = now == after && now != before ? still + 1 : 0;
+      after = std::move(now);
+      return still >= 5;
     });
     return after;
   }
@@ -183,8 +187,10 @@ TEST_F(VST3EditorWindowX11, TheProductsEditorDrawsAndItsKnobDraggedIsOneEdit) {
   Pointer("mousedown 1");
   for (int step = 1; step <= 2; ++step)
     Pointer("mousemove " + std::to_string(x) + " " + std::to_string(y - 20 * step));
-  EXPECT_TRUE(params.Item(index).IsCapturing()) << "held: the edit is open";
+  EXPECT_TRUE(Pump([&] { return params.Item(index).IsCapturing() && changes.count > 0; }))
+      << "held: the edit is open";
   Pointer("mouseup 1");
+  Pump([&] { return ends.count > 0; });
   ScreenShot("vst3-product-editor-window");
   for (int i = 0; i < params.GetCount(); ++i) {
     params.Item(i).GetBeginCaptureEvents().RemoveListener(&begins);
