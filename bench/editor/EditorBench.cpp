@@ -234,9 +234,9 @@ void Editor(Steinberg::IPluginFactory* factory) {
   frame->release();
 }
 
-int Run() {
+int Run(const char* bundle) {
   std::string error;
-  auto module = VST3TestHost::CModule::Load(VST3_BENCH_BUNDLE, error);
+  auto module = VST3TestHost::CModule::Load(bundle, error);
   if (!module) {
     std::fprintf(stderr, "bench_editor: %s\n", error.c_str());
     return 1;
@@ -250,7 +250,8 @@ int Run() {
 
 }  // namespace
 
-// An optional argument selects cases by name (see Bench::Selected).
+// An optional argument selects cases by name (see Bench::Selected); a second one names another
+// bundle than the build's (to set two builds side by side).
 int main(int argc, char** argv) {
   Bench::Start(argc, argv);
   Display* display = XOpenDisplay(nullptr);
@@ -259,5 +260,5 @@ int main(int argc, char** argv) {
     return 0;
   }
   XCloseDisplay(display);
-  return Run();
+  return Run(argc > 2 ? argv[2] : VST3_BENCH_BUNDLE);
 }
