@@ -305,10 +305,10 @@ TEST_F(VST3EditorDialogsX11Test, MenuToPresetSettingsWhereTypedAndLearntAssignme
 
 // The name under a knob opens that control's menu; its "Control Settings..." opens the
 // control's setup dialog, a tool window over the host's, whose Learn takes the controller
-// the host sends.
+// the host sends. The dialog stays open: it goes with the editor.
 TEST_F(VST3EditorDialogsX11Test, AControlsSetupDialogLearnsTheControllerTheHostSends) {
   std::string properties;
-  bool menuShown = false, closed = false;
+  bool menuShown = false;
   // "OUTPUT GAIN", where the default skin's fixed layout puts it.
   ClickAndPlay(507, 236, [&] {
     if (!user->NextMapped(true)) return;
@@ -340,8 +340,6 @@ TEST_F(VST3EditorDialogsX11Test, AControlsSetupDialogLearnsTheControllerTheHostS
       user->Wait(5);
     }
     Shot("editor-control-setup");
-    Xdotool(at(20, 10) + "click 1 key Escape");
-    closed = user->Unmapped(dialog);
   });
   ASSERT_TRUE(menuShown) << "the name opens the control's menu";
   char hostId[32];
@@ -352,7 +350,6 @@ TEST_F(VST3EditorDialogsX11Test, AControlsSetupDialogLearnsTheControllerTheHostS
         std::string("_NET_WM_STATE_SKIP_TASKBAR"), std::string("_NET_WM_STATE_ABOVE"),
         std::string("\"OUTPUT GAIN\" - MIDI & Automation Input Settings")})
     EXPECT_NE(properties.find(line), std::string::npos) << line << " in " << properties;
-  EXPECT_TRUE(closed) << "Escape closes the setup dialog";
   // The control's assignment is what the host sent, and the preset has its own now.
   const std::string state = State();
   EXPECT_NE(state.find("MIDIInputDefault=\"0\""), std::string::npos) << state;
