@@ -31,9 +31,9 @@ void BlitToXWindow(NativeHandle window, cairo_surface_t* buffer, const cairo_reg
   auto* visual = record != nullptr && record->visual != nullptr ? static_cast<Visual*>(record->visual)
                                                                 : DefaultVisual(d, DefaultScreen(d));
   // Inside a window of another program the copy may meet a window the host just
-  // destroyed: that error is expected and stays quiet, without a round trip per paint.
-  std::optional<CX11ErrorIgnore> quiet;
-  if (HasForeignAncestor(window)) quiet.emplace(d);
+  // destroyed: that error is expected and stays quiet.
+  std::optional<CX11ErrorTrap> trap;
+  if (HasForeignAncestor(window)) trap.emplace(d);
   const int w = cairo_image_surface_get_width(buffer), h = cairo_image_surface_get_height(buffer);
   cairo_surface_t* target = cairo_xlib_surface_create(d, window, visual, w, h);
   cairo_t* cr = cairo_create(target);

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "gui/graphics/surface/DisplayScale.h"
 #include "gui/windowing/x11/X11Clipboard.h"
@@ -19,26 +18,6 @@ using ErrorHandler = int (*)(Display*, XErrorEvent*);
 // The handler ours was installed over: other connections' errors go there.
 std::atomic<ErrorHandler> g_next{nullptr};
 thread_local int t_scopeDepth = 0;
-
-// Request serials whose errors are dropped, first and last, per display.
-struct IgnoredRequests {
-  Display* display;
-  unsigned long first, last;
-};
-thread_local std::vector<IgnoredRequests> t_ignored;
-
-// The server answers in order: ranges before what it has answered are done with.
-void ForgetAnsweredRanges(Display* display) {
-  const unsigned long answered = LastKnownRequestProcessed(display);
-  std::erase_if(t_ignored,
-                [&](const IgnoredRequests& r) { return r.display == display && r.last < answered; });
-}
-
-bool IsIgnored(Display* display, unsigned long serial) {
-  for (const IgnoredRequests& r : t_ignored)
-    if (r.display == display && serial >= r.first && serial <= r.last) return true;
-  return false;
-}
 }  // namespace
 
 int OnModuleXError(Display* display, XErrorEvent* error) {
@@ -52,7 +31,6 @@ int OnModuleXError(Display* display, XErrorEvent* error) {
   }
   CX11Display& x = CX11Display::Get();
   if (display != nullptr && display == x.m_display) {
-    if (IsIgnored(display, error->serial)) return 0;
     ++x.m_untrappedErrors;
     char text[128] = "";
     XGetErrorText(display, error->error_code, text, sizeof text);
@@ -196,15 +174,6 @@ CX11ErrorTrap::~CX11ErrorTrap() {
 bool CX11ErrorTrap::HadError() {
   if (m_display != nullptr) XSync(m_display, False);
   return m_error;
-}
-
-CX11ErrorIgnore::CX11ErrorIgnore(Display* display)
-    : m_display(display), m_first(display != nullptr ? NextRequest(display) : 0) {}
-
-CX11ErrorIgnore::~CX11ErrorIgnore() {
-  if (m_display == nullptr || NextRequest(m_display) == m_first) return;
-  ForgetAnsweredRanges(m_display);
-  t_ignored.push_back({m_display, m_first, NextRequest(m_display) - 1});
 }
 
 }  // namespace Wexel::GUI

@@ -101,19 +101,4 @@ class CX11ErrorTrap {
   friend int OnModuleXError(Display*, XErrorEvent*);
 };
 
-// Drops the errors of the requests made on the display during its lifetime, whenever they
-// arrive, without waiting for the server: for calls whose failure changes nothing (a copy to a
-// window its host may just have destroyed), where a trap's round trips would cost every paint.
-class CX11ErrorIgnore {
- public:
-  explicit CX11ErrorIgnore(Display* display);
-  CX11ErrorIgnore(const CX11ErrorIgnore&) = delete;
-  CX11ErrorIgnore& operator=(const CX11ErrorIgnore&) = delete;
-  ~CX11ErrorIgnore();
-
- private:
-  Display* m_display;
-  unsigned long m_first;
-};
-
 }  // namespace Wexel::GUI

@@ -128,22 +128,6 @@ TEST_F(EmbedX11, ErrorsOnOurConnectionAreContainedAndOthersGoToTheHostsHandler) 
                                          }),
                                          true);
   ASSERT_TRUE(Pump([&] { return CX11Display::Get().GetUntrappedErrorCount() == before + 1; }));
-  // What was asked under an ignore stays quiet also when its error comes after the ignore ended;
-  // what follows it does not.
-  bool ran = false;
-  window.GetThreadInvoker()->InvokeAsync(new CFunctionCommand([&] {
-                                           {
-                                             const CX11ErrorIgnore quiet(ours);
-                                             XMapWindow(ours, bogus);
-                                           }
-                                           XSync(ours, False);
-                                           XMapWindow(ours, bogus);
-                                           XSync(ours, False);
-                                           ran = true;
-                                         }),
-                                         true);
-  ASSERT_TRUE(Pump([&] { return ran; }));
-  EXPECT_EQ(CX11Display::Get().GetUntrappedErrorCount(), before + 2);
 
   // A host installs its own handler after ours; inside our traps its connection's
   // errors still reach it, and ours do not.
@@ -161,7 +145,7 @@ TEST_F(EmbedX11, ErrorsOnOurConnectionAreContainedAndOthersGoToTheHostsHandler) 
   XSync(user, False);
   EXPECT_EQ(g_hostErrors, 2);
   XSetErrorHandler(previous);
-  EXPECT_EQ(CX11Display::Get().GetUntrappedErrorCount(), before + 2);
+  EXPECT_EQ(CX11Display::Get().GetUntrappedErrorCount(), before + 1);
 }
 
 TEST_F(EmbedX11, AHostWindowDestroyedDuringAPaintEndsTheEditorQuietly) {
