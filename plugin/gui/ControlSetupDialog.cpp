@@ -104,9 +104,13 @@ struct CMIDISetupDialogBase::CRow {
 CMIDISetupDialogBase::CMIDISetupDialogBase(IConstMIDICCMessage* lastMessage, Core::ICapture* capture)
     : m_lastMessage(lastMessage), m_capture(capture) {}
 
-CMIDISetupDialogBase::~CMIDISetupDialogBase() {
+CMIDISetupDialogBase::~CMIDISetupDialogBase() { DestroyWithControls(); }
+
+void CMIDISetupDialogBase::DestroyWithControls() {
   Destroy();
   ReleaseControls();
+  m_retiredWidgets.clear();
+  m_retiredHost.reset();
 }
 
 void CMIDISetupDialogBase::AddValue(const std::string& identifier, ICaptureParam* value) {
@@ -139,6 +143,8 @@ bool CMIDISetupDialogBase::CEventsTarget::OnCreate(const GUI::IWindowCreateEvent
 
 void CMIDISetupDialogBase::BuildControls() {
   ReleaseControls();
+  m_retiredWidgets.clear();
+  m_retiredHost.reset();
   auto* root = new GUI::LightWidgets::CGraphicsLightWidget(
       new Graphics::CColorDrawer(GUI::Widgets::Palette::Face, true), true);
   m_host = std::make_unique<GUI::CLightWidgetAdapter>(root, 1);
@@ -176,7 +182,7 @@ void CMIDISetupDialogBase::WatchControlCapture(Core::IConstCapture& capture) {
   capture.GetBeginCaptureEvents().AddListener(&m_notifyEditStarted);
 }
 
-void CMIDISetupDialogBase::ReleaseControls() {
+void CMIDISetupDialogBase::ReleaseControls(bool retire) {
   if (m_learner) m_learner->Enable(false);
   for (Core::IConstCapture* capture : m_watched) {
     capture->GetBeginCaptureEvents().RemoveListener(&m_beginCapture);
@@ -184,9 +190,13 @@ void CMIDISetupDialogBase::ReleaseControls() {
     capture->GetBeginCaptureEvents().RemoveListener(&m_notifyEditStarted);
   }
   m_watched.clear();
+  m_columnCount = 0;
+  if (retire) {
+    for (auto& widget : m_widgets) m_retiredWidgets.push_back(std::move(widget));
+    if (m_host) m_retiredHost = std::move(m_host);
+  }
   m_widgets.clear();
   m_host.reset();
-  m_columnCount = 0;
 }
 
 CGUIControlSetupDialog::CGUIControlSetupDialog(IMIDICCSetting* setting, IConstMIDICCMessage* lastMessage,
@@ -230,7 +240,7 @@ CGUIControlSetupDialog::CGUIControlSetupDialog(IMIDICCSetting* setting, IConstMI
 }
 
 CGUIControlSetupDialog::~CGUIControlSetupDialog() {
-  Destroy();
+  DestroyWithControls();
   m_learner = nullptr;
 }
 
@@ -285,7 +295,7 @@ CGUIActionTriggerSetupDialog::CGUIActionTriggerSetupDialog(IMIDIActionTriggerSet
 }
 
 CGUIActionTriggerSetupDialog::~CGUIActionTriggerSetupDialog() {
-  Destroy();
+  DestroyWithControls();
   m_learner = nullptr;
 }
 

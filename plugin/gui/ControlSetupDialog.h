@@ -49,6 +49,8 @@ class CMIDISetupDialogBase : public GUI::CWindow {
   CMIDISetupDialogBase(IConstMIDICCMessage* lastMessage, Core::ICapture* capture);
 
   void AddValue(const std::string& identifier, ICaptureParam* value);
+  // For the destructors: the window and every control go while the values they show live.
+  void DestroyWithControls();
   CSettingsValueStore& Store() noexcept { return m_values; }
   virtual std::string Title() const = 0;
   virtual void BuildColumns(CRow& header, CRow& controls) = 0;
@@ -58,14 +60,16 @@ class CMIDISetupDialogBase : public GUI::CWindow {
    public:
     explicit CEventsTarget(CMIDISetupDialogBase& dialog) : m_dialog(dialog) {}
     bool OnCreate(const GUI::IWindowCreateEvent&) override;
-    void OnDestroy(const GUI::IEvent&) override { m_dialog.ReleaseControls(); }
+    void OnDestroy(const GUI::IEvent&) override { m_dialog.ReleaseControls(true); }
 
    private:
     CMIDISetupDialogBase& m_dialog;
   };
   GUI::IWidgetEventsTarget* GetEventsTarget() override { return &m_events; }
   void BuildControls();
-  void ReleaseControls();
+  // retire: the window goes, perhaps from inside one of the controls' own calls (Escape typed
+  // into one), so they are kept until the next build or the dialog's end.
+  void ReleaseControls(bool retire = false);
   void WatchControlCapture(Core::IConstCapture& capture);
 
  protected:
@@ -77,8 +81,8 @@ class CMIDISetupDialogBase : public GUI::CWindow {
  private:
   CSettingsValueStore m_values;
   std::map<std::string, ICaptureParam*> m_byIdentifier;
-  std::unique_ptr<GUI::CLightWidgetAdapter> m_host;
-  std::vector<std::unique_ptr<GUI::IWidget>> m_widgets;
+  std::unique_ptr<GUI::CLightWidgetAdapter> m_host, m_retiredHost;
+  std::vector<std::unique_ptr<GUI::IWidget>> m_widgets, m_retiredWidgets;
   std::vector<Core::IConstCapture*> m_watched;
   Core::CEventProvider m_editStarted;
   GUI::CFunctionCommand m_beginCapture{[this] {

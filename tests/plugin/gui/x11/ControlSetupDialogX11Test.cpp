@@ -178,6 +178,30 @@ TEST_F(ControlSetupDialogX11, LearnFollowsEachControllerUntilOffAndEscapeEndsIt)
   EXPECT_EQ(dialog->GetColumnCount(), 9u) << "reopening rebuilds every control";
 }
 
+// Escape typed into the controls destroys the window from inside their own call.
+TEST_F(ControlSetupDialogX11, EscapeTypedIntoItsControlsClosesTheDialogAndItOpensAgain) {
+  Make(false);
+  // Escape typed into the channel box, which has the focus once clicked.
+  const auto escapeInChannelBox = [&] {
+    std::vector<GUI::IWidget*> boxes;
+    std::unique_ptr<GUI::IWidgetIterator> children(dialog->GetHost()->GetChildren(false));
+    while (GUI::IWidget* child = children->Next()) boxes.push_back(child);
+    ASSERT_GE(boxes.size(), 3u);
+    const Core::C2DPoint origin = GUI::GetNativeClientOrigin(dialog->GetHandle());
+    const Core::C2DPoint at = boxes[2]->GetPosition();
+    ClickAt(origin.x + at.x + 5, origin.y + at.y + 5);
+    Settle();
+    PressKey(XK_Escape);
+    ASSERT_TRUE(Pump([&] { return !dialog->IsCreated(); })) << "Escape closes the dialog";
+  };
+  escapeInChannelBox();
+  dialog->Open(owner.GetHandle(), {40, 40});
+  ASSERT_TRUE(dialog->IsCreated());
+  Settle();
+  EXPECT_EQ(dialog->GetColumnCount(), 9u);
+  escapeInChannelBox();
+}
+
 TEST_F(ControlSetupDialogX11, AnEditBeginsTheCaptureBeforeTheEditStartedListeners) {
   Make(false);
   int begunWhenNotified = -1;
