@@ -121,9 +121,11 @@ TEST(GuiLoopTimers, TimersOfRelatedPeriodsShareRounds) {
     // Every later run of the less frequent timer is a run of the other too.
     const auto& sparse = c.periodMs >= 50 ? second : first;
     const auto& dense = c.periodMs >= 50 ? first : second;
-    for (std::int64_t at : sparse)
-      if (at >= second.front())
+    for (std::int64_t at : sparse) {
+      if (at >= second.front()) {
         EXPECT_NE(std::find(dense.begin(), dense.end(), at), dense.end()) << "at " << at << " ms";
+      }
+    }
   }
 }
 
