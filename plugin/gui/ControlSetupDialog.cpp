@@ -25,9 +25,6 @@ using DataModel::GUIWidgets::CGUISysParamDropDownList;
 using DataModel::GUIWidgets::CGUISysParamTextEditBox;
 using namespace SettingsLayout;
 
-// The standard table's vertical resize arrow: the Min and Max texts are dragged up and down.
-constexpr int kVerticalResizeCursor = 7;
-
 }  // namespace
 
 // One row of the dialog's table under construction; the header and the control row are
@@ -87,14 +84,7 @@ struct CMIDISetupDialogBase::CRow {
   void RangeText(const char* identifier, const std::string& unit) {
     ICaptureParam* value = Find(identifier);
     if (!value) return;
-    auto* text = new CGUIParamTextControl(value, nullptr, true, false);
-    text->GetViewer().GetConverter().SetTextFormat(unit.empty() ? "{text_value}" : "{text_value} {unit}");
-    text->GetViewer().Update();
-    text->GetTextGraphics().GetTextDrawer().SetFont(*regular);
-    text->SetPixelRange(100);
-    GUI::CSystemCursor resize(kVerticalResizeCursor);
-    text->SetCursor(&resize);
-    text->GetContentGraphics()->SetSize({70, 20});
+    auto* text = NewRangeText(value, unit.c_str(), *regular);
     root->AddChild(text, 1, nullptr);
     Add(new GUI::CLightWidgetLayoutCell(text, 0, 0, 0, Layout::kLayoutHorizontal));
     dialog.WatchControlCapture(*value);

@@ -67,6 +67,18 @@ constexpr int kVerticalResizeCursor = 7;
 
 }  // namespace
 
+CGUIParamTextControl* NewRangeText(ICaptureParam* value, const char* unit, const Graphics::IFont& font) {
+  auto* text = new CGUIParamTextControl(value, nullptr, true, false);
+  text->GetViewer().GetConverter().SetTextFormat(unit && *unit ? "{text_value} {unit}" : "{text_value}");
+  text->GetViewer().Update();
+  text->GetTextGraphics().GetTextDrawer().SetFont(font);
+  text->SetPixelRange(100);
+  GUI::CSystemCursor resize(kVerticalResizeCursor);
+  text->SetCursor(&resize);
+  text->GetContentGraphics()->SetSize({70, 20});
+  return text;
+}
+
 const std::vector<std::string>& ResponseCurveNames(bool output) {
   static const std::vector<std::string> input{"Fast 5", "Fast 4", "Fast 3", "Fast 2", "Fast 1",
                                               "Fast",   "Linear", "Slow",   "Slow 1", "Slow 2",
@@ -133,15 +145,7 @@ struct CMIDICCSettingsPane::CCells {
     Widget(std::move(list), {72, 22});
   }
   void RangeText(ICaptureParam* value, const IConstCaptureParam& parameter) {
-    auto* text = new CGUIParamTextControl(value, nullptr, true, false);
-    const char* unit = parameter.GetInfo().GetUnit();
-    text->GetViewer().GetConverter().SetTextFormat(unit && *unit ? "{text_value} {unit}" : "{text_value}");
-    text->GetViewer().Update();
-    text->GetTextGraphics().GetTextDrawer().SetFont(*regular);
-    text->SetPixelRange(100);
-    GUI::CSystemCursor resize(kVerticalResizeCursor);
-    text->SetCursor(&resize);
-    text->GetContentGraphics()->SetSize({70, 20});
+    auto* text = NewRangeText(value, parameter.GetInfo().GetUnit(), *regular);
     root->AddChild(text, 1, nullptr);
     Add(new GUI::CLightWidgetLayoutCell(text, 0, 0, 0, Layout::kLayoutHorizontal));
     pane.LinkToUseGlobal(text);

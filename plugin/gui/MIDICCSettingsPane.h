@@ -24,10 +24,19 @@ namespace Wexel::Graphics {
 class IFont;
 }
 
+namespace Wexel::DataModel::GUIWidgets {
+class CGUIParamTextControl;
+}
+
 namespace Wexel::Audio::Plugin {
 
 // The 13 response names, index = curve code, in the page's order.
 const std::vector<std::string>& ResponseCurveNames(bool output);
+
+// A range field of the setup pages: the value's text (with its unit when there is one), dragged
+// up and down to change it, in the given font.
+DataModel::GUIWidgets::CGUIParamTextControl* NewRangeText(ICaptureParam* value, const char* unit,
+                                                          const Graphics::IFont& font);
 
 class CMIDICCSettingsPane : public GUI::Widgets::CScrollablePane {
  public:
