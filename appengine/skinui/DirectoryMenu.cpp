@@ -174,15 +174,16 @@ void CDirectoryMenuBuilder::ReadAttributes(const Containers::IConstNamedAttribut
 }
 
 std::string CDirectoryMenuBuilder::GetCacheKey(const Containers::IConstNamedAttributes& attributes) {
-  std::string key = "directories=[";
-  for (const std::string& folder : SplitAt(attributes.GetAttribute("directories"), ';'))
-    key += NormalizedPath(folder);
-  key += "]-filetypes=[";
-  for (const std::string& type : FileTypes(attributes.GetAttribute("file_types"))) key += type;
-  key += "]-root_path=[";
-  for (const std::string& root : SplitAt(attributes.GetAttribute("root_path"), ';'))
-    key += NormalizedPath(root);
-  return key + "]";
+  // Joined with ';' so that "/a" and "/b" never share a key with "/a/b".
+  const auto join = [](const std::vector<std::string>& parts, bool paths) {
+    std::string text;
+    for (const std::string& part : parts)
+      text += (text.empty() ? "" : ";") + (paths ? NormalizedPath(part) : part);
+    return text;
+  };
+  return "directories=[" + join(SplitAt(attributes.GetAttribute("directories"), ';'), true) +
+         "]-filetypes=[" + join(FileTypes(attributes.GetAttribute("file_types")), false) + "]-root_path=[" +
+         join(SplitAt(attributes.GetAttribute("root_path"), ';'), true) + "]";
 }
 
 void CDirectoryMenuBuilder::Scan(const std::string& folder, GUI::IMenu& menu, int depth, CSeenFolders& seen) {
@@ -282,6 +283,7 @@ void CDirectoryMenuBuilder::Select(int index) {
   m_selecting = false;
   entry.menu->CheckItem(entry.item, true);
   m_selected = index;
+  m_selectionEvents.Notify();
 }
 
 void CDirectoryMenuBuilder::SetFilePathString(DataModel::ICaptureString* string) {

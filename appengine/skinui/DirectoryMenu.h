@@ -93,6 +93,8 @@ class CDirectoryMenuBuilder : public virtual Core::IDisconnect {
   void Refresh();
   void Select(int index);
   int GetSelection() const noexcept { return m_selected; }
+  // Notified once a file became the selection.
+  Core::IEventProvider& GetSelectionEvents() noexcept { return m_selectionEvents; }
   const std::vector<CEntry>& GetEntries() const noexcept { return m_entries; }
 
   // Each may be null; none is owned.
@@ -125,6 +127,7 @@ class CDirectoryMenuBuilder : public virtual Core::IDisconnect {
   DataModel::ICaptureString* m_fileName = nullptr;
   DataModel::ICaptureParam* m_rootIndex = nullptr;
   DataModel::Objects::CCaptureParam* m_selection = nullptr;
+  Core::CEventProvider m_selectionEvents;
   Core::TCommand<CDirectoryMenuBuilder> m_selectionListener{this, &CDirectoryMenuBuilder::OnSelectionChanged};
   Core::TCommand<CDirectoryMenuBuilder> m_pathListener{this, &CDirectoryMenuBuilder::OnPathChanged};
 };

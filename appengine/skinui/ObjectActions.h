@@ -74,6 +74,9 @@ class CLoadObjectAction : public CObjectFileAction {
   CObjectFileLoader loader;
   // Loads and shows the failure message; true when loaded.
   bool Load();
+  // The same without the message, for a caller that holds a lock while loading.
+  bool TryLoad();
+  static void ShowLoadFailure();
 
  protected:
   bool OnLink(IAppModelConnect& connect) override;

@@ -137,10 +137,18 @@ void CLoadObjectAction::OnUnlink() {
   loader.Disconnect();
 }
 
-bool CLoadObjectAction::Load() {
+bool CLoadObjectAction::TryLoad() {
   std::string path;
-  const bool loaded = ResolvePath(true, path) && loader.LoadFromFile(path.c_str());
-  if (!loaded) ShowActionError("Could not load data from file.", "Load File Error");
+  return ResolvePath(true, path) && loader.LoadFromFile(path.c_str());
+}
+
+void CLoadObjectAction::ShowLoadFailure() {
+  ShowActionError("Could not load data from file.", "Load File Error");
+}
+
+bool CLoadObjectAction::Load() {
+  const bool loaded = TryLoad();
+  if (!loaded) ShowLoadFailure();
   return loaded;
 }
 

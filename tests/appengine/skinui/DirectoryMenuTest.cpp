@@ -108,9 +108,18 @@ TEST_F(CDirectoryMenu, SelectionIsPublishedRelativeToItsRootAndKeptOverARescan) 
   EXPECT_EQ(Shown(menu), "0 a b a* c d e");
   EXPECT_EQ(builder.GetSelection(), 3);
 
-  // Choosing an item selects its file.
+  // Choosing an item selects its file, and tells so once.
+  struct CCount : Core::ICommand {
+    void Execute() override { ++count; }
+    int count = 0;
+  } selected;
+  builder.GetSelectionEvents().AddListener(&selected);
   dynamic_cast<GUI::CMenuBase&>(menu).Choose(5);
   EXPECT_STREQ(name.GetValue(), "d");
+  EXPECT_EQ(selected.count, 1);
+  builder.Select(-1);
+  EXPECT_EQ(selected.count, 1) << "no file, no selection";
+  builder.GetSelectionEvents().RemoveListener(&selected);
   builder.Disconnect();
   selection.SetValue(0);
   EXPECT_STREQ(name.GetValue(), "d");
@@ -147,8 +156,10 @@ TEST(CDirectoryMenuKey, EqualForTheSameFiles) {
     attributes.SetAttribute("root_path", "/r/");
     return CDirectoryMenuBuilder::GetCacheKey(attributes);
   };
-  EXPECT_EQ(key("/a/;/b", "*.wav;*.*;*.aif"), "directories=[/a/b]-filetypes=[]-root_path=[/r]");
+  EXPECT_EQ(key("/a/;/b", "*.wav;*.*;*.aif"), "directories=[/a;/b]-filetypes=[]-root_path=[/r]");
   EXPECT_EQ(key("/a/./x", "*.wav"), key("/a/x", ".wav"));
+  EXPECT_EQ(key("/a/;/b", "*.wav;*.aif"), "directories=[/a;/b]-filetypes=[.wav;.aif]-root_path=[/r]");
+  EXPECT_NE(key("/a;/b", "*.wav"), key("/a/b", "*.wav")) << "two folders are not one";
 }
 
 }  // namespace
