@@ -84,17 +84,21 @@ CLoadAudioPluginAction::CLoadAudioPluginAction(Core::ILock* guiLock, Core::IComm
   m_noPluginString = noPlugin ? noPlugin : "No Plug-in";
   if (m_mappingIndex == -1) m_mappingIndex = SlotNumberFromPropertyId(m_propertyId);
   m_capture.SetIdentifiers(m_propertyId, m_sampleRateId, m_maxBlockSizeId);
+  MakeObjectFileActions(a);
 }
 
 CLoadAudioPluginAction::~CLoadAudioPluginAction() {
   Unlink();
   m_token.reset();
+  SharedDirectoryMenus::Process().Release(m_directoryKey, m_directoryMenu);
 }
 
 Core::IMessageLog* CLoadAudioPluginAction::SetMessageLog(Core::IMessageLog* log) {
   Core::IMessageLog* previous = m_log;
   m_log = log;
   m_capture.SetMessageLog(log);
+  if (m_objectSave) m_objectSave->SetMessageLog(log);
+  if (m_objectLoad) m_objectLoad->SetMessageLog(log);
   return previous;
 }
 
@@ -177,13 +181,16 @@ bool CLoadAudioPluginAction::Link(AppEngine::IAppModelConnect& connect) {
   }
   if (m_customName) UpdateDisplayedName();
   const bool captureLinked = m_capture.Link(connect);
-  return m_constProperty && m_sampleRate && m_alive && captureLinked;
+  const bool filesLinked = LinkObjectFileActions(connect);
+  return m_constProperty && m_sampleRate && m_alive && captureLinked && filesLinked;
 }
 
 void CLoadAudioPluginAction::Unlink() {
   DropEditorWindow();
   m_renameDialog.reset();
   m_capture.Unlink();
+  if (m_objectSave) m_objectSave->Unlink();
+  if (m_objectLoad) m_objectLoad->Unlink();
   for (const auto& [events, command] : m_subscribed) events->RemoveListener(command);
   m_subscribed.clear();
   // A load that finishes later sets nothing.

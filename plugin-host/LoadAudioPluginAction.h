@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "appengine/skinui/DirectoryMenu.h"
+#include "appengine/skinui/ObjectActions.h"
 #include "audio/dsp/MIDIRoutingTable.h"
 #include "core/CriticalSection.h"
+#include "core/SharedItems.h"
 #include "core/TimerProvider.h"
+#include "datamodel/CaptureString.h"
 #include "datamodel/CustomPropertyDeSerializer.h"
 #include "plugin-host/AudioPluginIOEditor.h"
 #include "plugin-host/ImpulseCapture.h"
@@ -48,6 +52,16 @@ class ISlotDialogs {
   }
   virtual ~ISlotDialogs() = default;
 };
+
+// The directory menu of the slots' object files, one per configuration in the process.
+struct CSharedDirectoryMenu {
+  explicit CSharedDirectoryMenu(const Containers::IConstNamedAttributes& attributes) : builder(&menu) {
+    builder.ReadAttributes(attributes);
+  }
+  GUI::CMenu menu{"Select"};
+  AppEngine::CDirectoryMenuBuilder builder;
+};
+using SharedDirectoryMenus = Core::TSharedItems<CSharedDirectoryMenu>;
 
 class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
  public:
@@ -162,6 +176,19 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   std::size_t GetMappedParameterCount() const noexcept { return m_mapped.size(); }
   Plugin::IAudioPlugin* GetBoundPlugin() const noexcept { return m_holder ? m_holder->GetValue() : nullptr; }
   CCapturePluginAsImpulseAction& GetImpulseCapture() noexcept { return m_capture; }
+  // The object save and load pair of "load_save_object_id"; null without it.
+  AppEngine::GUIActions::CLaunchObjectSaveDialogAction* GetObjectSaveAction() const noexcept {
+    return m_objectSave.get();
+  }
+  AppEngine::GUIActions::CLoadObjectAction* GetObjectLoadAction() const noexcept {
+    return m_objectLoad.get();
+  }
+  CSharedDirectoryMenu* GetDirectoryMenu() const noexcept {
+    return m_directoryMenu ? &m_directoryMenu->GetValue() : nullptr;
+  }
+  const std::string& GetDirectoryMenuKey() const noexcept { return m_directoryKey; }
+  // Loads the file the shared directory menu reported into the object, then shows its editor.
+  void OnFileSelected();
 
  private:
   class CMappedParameter;
@@ -224,6 +251,11 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   void AddMidiInput(CSlotMenuItem& menu) const;
   void AddMidiOutput(CSlotMenuItem& menu) const;
   void AddOversampling(CSlotMenuItem& menu, const IAudioPluginPropertyValue& value) const;
+  // The object files: the actions and the shared menu made from the "load_save_" attributes.
+  void MakeObjectFileActions(const Containers::IConstNamedAttributes& attributes);
+  bool LinkObjectFileActions(AppEngine::IAppModelConnect& connect);
+  // The shared menu rescanned and bound to this slot while the item lives.
+  CSlotMenuItem SelectMenu() const;
   DataModel::ICaptureString* ControlName(std::size_t i) const {
     return i < m_names.size() ? m_names[i] : nullptr;
   }
@@ -306,6 +338,13 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   std::unique_ptr<DataModel::CCustomPropertyDelayLoadHandler> m_delayLoad;
   Core::TCommand<CLoadAudioPluginAction> m_loadFinished{this, &CLoadAudioPluginAction::OnLoadFinished};
   std::unique_ptr<DataModel::GUIWidgets::CGUISysStringFineEditDialog> m_renameDialog;
+  std::unique_ptr<AppEngine::GUIActions::CLaunchObjectSaveDialogAction> m_objectSave;
+  std::unique_ptr<AppEngine::GUIActions::CLoadObjectAction> m_objectLoad;
+  SharedDirectoryMenus::Item* m_directoryMenu = nullptr;
+  std::string m_directoryKey;
+  // What the shared menu writes the chosen file into.
+  DataModel::Objects::CCaptureString m_selectedPath;
+  Core::TCommand<CLoadAudioPluginAction> m_fileSelected{this, &CLoadAudioPluginAction::OnFileSelected};
   bool m_echoGuard = true;
   // Expires with the action: calls posted to the model's thread check it.
   std::shared_ptr<int> m_token = std::make_shared<int>(0);

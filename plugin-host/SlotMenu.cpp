@@ -39,7 +39,11 @@ void FillMenu(GUI::IMenu& menu, const CSlotMenuItem& items) {
       menu.AddSeparator();
       continue;
     }
-    if (item.kind == CSlotMenuItem::kSubmenu) {
+    if (item.kind == CSlotMenuItem::kSharedMenu) {
+      if (!item.menu) continue;
+      position = menu.AddSubMenu(item.menu, 0);
+      if (!item.enabled) menu.EnableItem(position, false);
+    } else if (item.kind == CSlotMenuItem::kSubmenu) {
       auto* sub = new GUI::CMenu(item.label.c_str());
       FillMenu(*sub, item);
       position = menu.AddSubMenu(sub, 1);

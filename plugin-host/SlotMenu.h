@@ -3,7 +3,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/dialogs/Menu.h"
@@ -11,7 +13,18 @@
 namespace Wexel::Audio::PluginHost {
 
 struct CSlotMenuItem {
-  enum Kind { kCommand, kSeparator, kSubmenu };
+  // kSharedMenu: a framework menu owned elsewhere, shown as a submenu and never owned.
+  enum Kind { kCommand, kSeparator, kSubmenu, kSharedMenu };
+  CSlotMenuItem() = default;
+  CSlotMenuItem(Kind kind_, std::string label_, bool enabled_, bool checked_, std::function<void()> command_,
+                std::vector<CSlotMenuItem> items_)
+      : kind(kind_),
+        label(std::move(label_)),
+        enabled(enabled_),
+        checked(checked_),
+        command(std::move(command_)),
+        items(std::move(items_)) {}
+
   Kind kind = kCommand;
   std::string label;
   bool enabled = true;
@@ -19,6 +32,9 @@ struct CSlotMenuItem {
   // Empty for an item whose command this build does not offer yet.
   std::function<void()> command;
   std::vector<CSlotMenuItem> items;
+  GUI::IMenu* menu = nullptr;
+  // Kept while any copy of the item lives: undoes what showing the shared menu set up.
+  std::shared_ptr<void> guard;
 
   static CSlotMenuItem Separator() { return {kSeparator, {}, true, false, {}, {}}; }
   static CSlotMenuItem Submenu(const std::string& title) { return {kSubmenu, title, true, false, {}, {}}; }

@@ -50,7 +50,9 @@ void CLoadAudioPluginAction::ToggleTrackUndo() {
 void CLoadAudioPluginAction::Execute() {
   if (!m_widget) return;
   GUI::CPopupMenu menu;
-  FillMenu(menu, BuildMenu());
+  // Kept until the pop-up returns: the shared "Select" menu is bound to this slot meanwhile.
+  const CSlotMenuItem items = BuildMenu();
+  FillMenu(menu, items);
   m_menuPosition = GUI::GetNativeCursorPosition();
   menu.PopupForWidget(m_widget, m_menuPosition);
 }
@@ -86,10 +88,13 @@ CSlotMenuItem CLoadAudioPluginAction::BuildMenu() const {
     if (value) AddPresets(menu, *plugin);
     if (m_property) items.push_back(Command("Cut", [self] { self->CutToClipboard(); }));
     if (m_copyPaste) items.push_back(Command("Copy", [self] { self->CopyToClipboard(); }));
+    if (m_objectSave)
+      items.push_back(Command("Save As...", [save = m_objectSave.get()] { save->Execute(); }));
     if (m_showEditor) items.push_back(Command("Center Editor", [self] { self->CenterEditor(); }));
   }
   if (m_property) {
     if (assigned) items.push_back(Item::Separator());
+    if (m_directoryMenu) items.push_back(SelectMenu());
     items.push_back(Command("Load VST...", [self] { self->LoadVST(); }));
     items.push_back(Command("Load VST3...", [self] { self->LoadVST3(); }));
     if (m_copyPaste) {

@@ -281,6 +281,30 @@ TEST(LearnAndAssignActions, SelfPluginMacrosDoNotReport) {
   EXPECT_EQ(action->GetLearnerCount(), 2);
 }
 
+// No part of the system defines "is_macro": absent (or 0) it leaves every parameter of our own
+// plug-in reporting.
+TEST(LearnAndAssignActions, SelfPluginWithoutMacroFlagsReportsEveryParameter) {
+  namespace Objects = Wexel::DataModel::Objects;
+  for (const char* flag : {"", "other", "is_macro"}) {
+    WatchSkin s;
+    auto plugin = ThreeParams();
+    Objects::CMTSharedMetadata self, metadata;
+    self.AddConstParam("self_plugin", Objects::CParamInfo(Wexel::DataModel::kReal, 0, 1, 1, "Self"));
+    if (*flag) metadata.AddConstParam(flag, Objects::CParamInfo(Wexel::DataModel::kReal, 0, 1, 0, "Flag"));
+    plugin->info.SetMetadataFactory(&self);
+    for (int i = 0; i < 3; ++i) plugin->Param(i).GetInfoObject().SetMetadataFactory(&metadata);
+    CParamsPlugin& held = CSkinObjects::Load(s.property, std::move(plugin));
+    auto action = Make<CLearnPluginParameterAction>(
+        {{"plugin_property_id", "dsp.input_property2"}, {"param_index_param_id", "param_index"}});
+    ASSERT_TRUE(action->Link(s.skin));
+    action->Execute();
+    EXPECT_EQ(action->GetLearnerCount(), 3) << flag;
+    held.Param(2).SetValue(0.5);
+    s.skin.invoker.Pump();
+    EXPECT_EQ(s.paramIndex.GetValue(), 2) << flag;
+  }
+}
+
 TEST(LearnAndAssignActions, AssignFactoryChecksTheMappedIndex) {
   CAssignPluginParametersActionFactory factory;
   HostSkin::CErrors log;

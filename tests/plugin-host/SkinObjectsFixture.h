@@ -223,6 +223,12 @@ class CSkinObjects : public W::AppEngine::IAppModelConnect {
     Add<W::DataModel::ICaptureCustomProperty, W::DataModel::IConstCaptureCustomProperty>(id, &property);
     return property;
   }
+  // An object without parts under id, for the test to give its own.
+  W::Runtime::CDynamicObject& Object(const std::string& id) {
+    auto& object = m_objects[id];
+    object = std::make_unique<W::Runtime::CDynamicObject>();
+    return *object;
+  }
   // "gui.BeginCapture" and "gui.EndCapture", counted in order.
   void GuiCaptureActions() {
     for (const char* name : {"gui.BeginCapture", "gui.EndCapture"}) {
