@@ -14,6 +14,7 @@
 #include "appengine/model/ObjectLookup.h"
 #include "appengine/skinui/SkinWidget.h"
 #include "datamodel/Action.h"
+#include "datamodel/CaptureParam.h"
 #include "gui/lightwidgets/LightWidget.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "product/filter/Notes.h"
@@ -21,6 +22,7 @@
 #include "tests/gui/windowing/x11/X11Fixture.h"
 #include "tests/product/factory/DefaultSkinModel.h"
 #include "widgets/controls/ControlElements.h"
+#include "widgets/controls/TextWidgets.h"
 #include "widgets/product/BottomKeyboardView.h"
 #include "widgets/product/ToggleSwitchCustomView.h"
 
@@ -88,7 +90,14 @@ class DefaultSkinX11 : public GUI::Testing::X11Test {
   }
   // The skin opened at the scale with the product's views and a counting menu per name.
   bool Open(AppEngine::CGUISkinWidget& skin, double scale) {
-    std::ofstream(path) << WithModel(Read(SkinsFolder() + "default.xml"), SkinsFolder(), scale);
+    std::string text = WithModel(Read(SkinsFolder() + "default.xml"), SkinsFolder(), scale);
+    if (cutoff) {
+      // The plug-in's own cutoff instead of the stand-in: its range, unit and off text.
+      const std::string standIn = "<PARAM id=\"dsp.input9\" max=\"1\"/>";
+      text.erase(text.find(standIn), standIn.size());
+      skin.GetSkinData().GetModel().AddParam("dsp.input9", cutoff, nullptr, 0);
+    }
+    std::ofstream(path) << text;
     skin.SetShowMessages(false);
     DataModel::GUIWidgets::AddControlElements(skin.GetFactory().GetHandler());
     skin.GetFactory().GetHandler().AddCustomWidgetFactory(
@@ -136,7 +145,21 @@ class DefaultSkinX11 : public GUI::Testing::X11Test {
   std::vector<int> menus = std::vector<int>(kInputs, 0);
   std::vector<std::unique_ptr<GUI::CFunctionCommand>> opened;
   Window host = 0;
+  DataModel::ICaptureParam* cutoff = nullptr;
 };
+
+// The texts a musician sees of the parameter named so.
+void ShownTextsOf(GUI::ILightWidget& widget, const std::string& name, std::vector<std::string>& texts) {
+  if (!widget.IsVisible()) return;
+  if (auto* text = dynamic_cast<DataModel::GUIWidgets::CGUIParamTextWidget*>(&widget)) {
+    const DataModel::IConstCaptureParam* param = text->GetViewer().GetCaptureObject();
+    if (param && name == param->GetInfo().GetName()) texts.emplace_back(text->GetViewer().GetValue());
+  }
+  std::unique_ptr<GUI::ILightWidgetIterator> children(widget.GetChildren());
+  if (!children) return;
+  for (children->First(); !children->IsDone(); children->Next())
+    ShownTextsOf(*children->Current(), name, texts);
+}
 
 TEST(DefaultSkin, NamesAControlForEveryInputAndLevel) {
   const std::string skin = Read(SkinsFolder() + "default.xml");
@@ -196,6 +219,31 @@ TEST_F(DefaultSkinX11, ControlsNeitherOverlapNorLeaveTheWindow) {
     }
     Hide(skin);
   }
+}
+
+// A frequency is shown with its unit; the filter switched off reads "OFF" alone.
+TEST_F(DefaultSkinX11, TheCutoffShowsItsUnitExceptWhenTheFilterIsOff) {
+  if (user == nullptr) GTEST_SKIP() << "no X display";
+  DataModel::Objects::CCaptureParam param;
+  param.GetInfoObject().CopyFrom(
+      SOLVARAVOCODER::GetInputParamInfos().GetAt(SOLVARAVOCODER::kFilterCutoffFreq));
+  cutoff = &param;
+  AppEngine::CGUISkinWidget skin;
+  ASSERT_TRUE(Open(skin, 1.0));
+  ASSERT_TRUE(Show(skin));
+  const struct {
+    double value;
+    const char* shown;
+  } cases[] = {
+      {1000, "1000.00 Hz"}, {21999.5, "21999.50 Hz"}, {22000, "OFF"}, {22050, "OFF"}, {20, "20.00 Hz"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    param.SetValue(c.value);
+    std::vector<std::string> texts;
+    ShownTextsOf(*skin.GetLightRoot(), "FILTER CUTOFF FREQ", texts);
+    EXPECT_EQ(texts, std::vector<std::string>{c.shown});
+  }
+  Hide(skin);
 }
 
 // The keyboard shows C2 to B4 at first; a click on a key latches it as one user edit, and the
