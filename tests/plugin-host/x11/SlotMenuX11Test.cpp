@@ -1,7 +1,12 @@
 // The slot action run over the skin's widget in a real window: its menu pops up at the mouse and
 // the item clicked runs its command.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "datamodel/CustomPropertyFileLoader.h"
 #include "gui/dialogs/Menu.h"
 #include "gui/dialogs/MessageBox.h"
 #include "gui/windowing/FunctionCommand.h"
@@ -58,6 +63,73 @@ TEST_F(SlotMenuX11, TheMenuOpensAtTheMouseAndTheClickedItemRuns) {
   EXPECT_EQ(action.GetMenuPosition().y, mouse.y);
   EXPECT_FALSE(action.BuildMenu().Find("Track Undo")->checked) << "the clicked item's command ran";
   action.Unlink();
+}
+
+// A skin object whose file load puts a new plug-in in the slot.
+class CSlotFile : public DataModel::IFileLoader {
+ public:
+  explicit CSlotFile(HostSkin::CCaptureCustomProperty& slot) : m_slot(slot) {}
+  bool LoadFile(const char* path) override {
+    loads.emplace_back(path);
+    HostSkin::CSkinObjects::Load(m_slot, std::make_unique<HostSkin::CParamsPlugin>());
+    return true;
+  }
+  std::vector<std::string> loads;
+
+ private:
+  HostSkin::CCaptureCustomProperty& m_slot;
+};
+
+// The shared "Select" menu opens from the pop-up as its submenu, and the file clicked in it is
+// loaded into the slot.
+TEST_F(SlotMenuX11, AFileClickedInTheSelectSubmenuLoadsIntoTheSlot) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(testing::TempDir()) / ("slotselect_" + std::to_string(::getpid()));
+  fs::create_directories(root);
+  for (const char* name : {"Dark Room.slot", "Hall.slot"}) std::ofstream(root / name) << "x";
+  HostSkin::CSkinObjects skin;
+  skin.Param("alive", 0, 1, 1);
+  skin.Param("dsp.sample_rate", 0, 192000, 44100);
+  auto& property = skin.Property("dsp.input_property1");
+  CSlotFile file(property);
+  skin.Object("slotfile").AddPart<DataModel::IFileLoader>(&file, 0, DataModel::IFileLoader::InterfaceId);
+  skin.SkinWidget<IWidget>(Host());
+  Containers::CNamedAttributes attributes;
+  attributes.SetAttribute("plugin_property_id", "dsp.input_property1");
+  attributes.SetAttribute("load_save_object_id", "slotfile");
+  attributes.SetAttribute("load_save_directories", root.c_str());
+  attributes.SetAttribute("load_save_file_types", "*.slot");
+  CLoadAudioPluginAction action(nullptr, nullptr, attributes);
+  ASSERT_TRUE(action.Link(skin));
+
+  MoveTo(120, 80);
+  Settle();
+  int step = 0;
+  CFunctionCommand driver([&] {
+    const std::vector<NativeHandle> open = GetOpenMenuWindows();
+    if (step == 0 && !open.empty() && IsNativeWindowVisible(open[0])) {
+      // "Select" is the first item (22 high from y 2): hovering opens it.
+      const Core::C2DPoint origin = GetNativeClientOrigin(open[0]);
+      XTestFakeMotionEvent(user, -1, origin.x + 30, origin.y + 2 + 11, CurrentTime);
+      XSync(user, False);
+      step = 1;
+    } else if (step == 1 && open.size() == 2 && IsNativeWindowVisible(open[1])) {
+      step = 2;
+      loop.RemoveTimer(&driver);
+      ScreenShot("slot-select");
+      const Core::C2DPoint origin = GetNativeClientOrigin(open[1]);
+      ClickAt(origin.x + 30, origin.y + 2 + 22 + 11);
+    }
+  });
+  loop.AddTimer(&driver, 5);
+  action.Execute();
+  loop.RemoveTimer(&driver);
+  EXPECT_EQ(step, 2);
+  EXPECT_TRUE(GetOpenMenuWindows().empty());
+  EXPECT_EQ(file.loads, std::vector<std::string>{(root / "Hall.slot").string()});
+  EXPECT_NE(action.GetBoundPlugin(), nullptr);
+  action.Unlink();
+  fs::remove_all(root);
 }
 
 // "Rename..." edits the custom name in a dialog 120 wide at the menu's position, in a loop of its
