@@ -76,7 +76,9 @@ TEST_F(SkinAboutDialogX11, TheProductReachesTheSkinAndCloseWindowWaitsForTheHand
       dialog.GetSkinWidget().GetSkinData().GetModel().GetObjectsDictionary(), "CloseWindow", false);
   ASSERT_NE(close, nullptr);
   bool aliveAfterHandler = false;
+  // One click: a timer left repeating would run the handler again after the window went.
   GUI::CFunctionCommand button([&] {
+    loop.RemoveTimer(&button);
     close->Execute();
     aliveAfterHandler = dialog.IsCreated();
   });

@@ -17,6 +17,7 @@
 #include "datamodel/CaptureParam.h"
 #include "gui/lightwidgets/LightWidget.h"
 #include "gui/windowing/FunctionCommand.h"
+#include "gui/windowing/NativeWindowFunctions.h"
 #include "product/filter/Notes.h"
 #include "product/filter/ParamTable.h"
 #include "tests/gui/windowing/x11/X11Fixture.h"
@@ -115,15 +116,18 @@ class DefaultSkinX11 : public GUI::Testing::X11Test {
     }
     return skin.LoadSkin(path.c_str()) && skin.OpenSkin(path.c_str(), scale, true);
   }
-  // In a plain window at the screen's corner, as in a host's.
+  // In a plain window at the screen's corner, as in a host's. Black, so that a white pixel
+  // read back is the skin's paint and not the screen's pattern showing through.
   bool Show(AppEngine::CGUISkinWidget& skin) {
     const Core::C2DSize size = skin.GetSize();
     XSetWindowAttributes attributes{};
+    attributes.background_pixel = BlackPixel(user, DefaultScreen(user));
     host = XCreateWindow(user, DefaultRootWindow(user), 0, 0, size.width, size.height, 0, CopyFromParent,
-                         InputOutput, CopyFromParent, 0, &attributes);
+                         InputOutput, CopyFromParent, CWBackPixel, &attributes);
     XMapWindow(user, host);
     XSync(user, False);
-    return skin.CreateInParent(host);
+    // Clicks from the other connection reach the skin only once the server has mapped it.
+    return skin.CreateInParent(host) && Pump([&] { return GUI::IsNativeWindowVisible(skin.GetHandle()); });
   }
   void Hide(AppEngine::CGUISkinWidget& skin) {
     skin.Destroy();
