@@ -112,20 +112,14 @@ void DspEngine::Equalise(const float* gainsDb, int n) noexcept {
       m_eqGainsSet = true;
     }
   }
-  // The bands in a row on both sides, two bands per pass.
-  auto sides = [this](int b) noexcept {
-    return std::array<EqSection*, 2>{&m_equaliser[static_cast<std::size_t>(b)],
-                                     &m_equaliser[static_cast<std::size_t>(kEqBands + b)]};
-  };
-  int b = 0;
-  for (; b + 1 < kEqBands; b += 2) {
-    const auto first = sides(b), second = sides(b + 1);
-    EqSectionProcessTwoPairs(first.data(), second.data(), m_hostBank[5].data(), m_hostBank[6].data(), n);
+  // The bands in a row on both sides, in one pass.
+  EqSection* left[kEqBands];
+  EqSection* right[kEqBands];
+  for (int b = 0; b < kEqBands; ++b) {
+    left[b] = &m_equaliser[static_cast<std::size_t>(b)];
+    right[b] = &m_equaliser[static_cast<std::size_t>(kEqBands + b)];
   }
-  for (; b < kEqBands; ++b) {
-    const auto pair = sides(b);
-    EqSectionProcessPair(*pair[0], *pair[1], m_hostBank[5].data(), m_hostBank[6].data(), n);
-  }
+  EqSectionProcessChain(left, right, kEqBands, m_hostBank[5].data(), m_hostBank[6].data(), n);
 }
 
 void DspEngine::RunGraph(const DspBlockValues& a, int code, int n) noexcept {

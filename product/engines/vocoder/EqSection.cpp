@@ -40,12 +40,33 @@ void EqSectionProcessPair(EqSection& left, EqSection& right, float* l, float* r,
   QOR_SIMD_CHOOSE(RunPair)(left, right, l, r, count);
 }
 
-void EqSectionProcessTwoPairs(EqSection* const first[2], EqSection* const second[2], float* l, float* r,
-                              int count) noexcept {
-  for (EqSection* const* pair : {first, second})
-    for (int side = 0; side < 2; ++side)
-      if (!pair[side]->coefficientsSet) EqSectionSetPeaking(*pair[side], 44100.0f, 1000.0f, 0.0f, 1.0f);
-  QOR_SIMD_CHOOSE(RunTwoPairs)(first, second, l, r, count);
+void EqSectionProcessChain(EqSection* const* left, EqSection* const* right, int bands, float* l, float* r,
+                           int count) noexcept {
+  bands = std::clamp(bands, 0, 10);
+  for (int b = 0; b < bands; ++b)
+    for (EqSection* section : {left[b], right[b]})
+      if (!section->coefficientsSet) EqSectionSetPeaking(*section, 44100.0f, 1000.0f, 0.0f, 1.0f);
+  // The pipeline takes the bands two by two; an odd last band follows on its own.
+  switch (bands / 2) {
+    case 1:
+      QOR_SIMD_CHOOSE(RunChain<1>)(left, right, l, r, count);
+      break;
+    case 2:
+      QOR_SIMD_CHOOSE(RunChain<2>)(left, right, l, r, count);
+      break;
+    case 3:
+      QOR_SIMD_CHOOSE(RunChain<3>)(left, right, l, r, count);
+      break;
+    case 4:
+      QOR_SIMD_CHOOSE(RunChain<4>)(left, right, l, r, count);
+      break;
+    case 5:
+      QOR_SIMD_CHOOSE(RunChain<5>)(left, right, l, r, count);
+      break;
+    default:
+      break;
+  }
+  if (bands % 2 != 0) QOR_SIMD_CHOOSE(RunPair)(*left[bands - 1], *right[bands - 1], l, r, count);
 }
 
 }  // namespace Qor::Engines

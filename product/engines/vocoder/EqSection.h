@@ -26,9 +26,9 @@ void EqSectionProcess(EqSection& section, float* buffer, int count) noexcept;
 // results as one after the other.
 void EqSectionProcessPair(EqSection& left, EqSection& right, float* l, float* r, int count) noexcept;
 
-// EqSectionProcessPair with first, then with second (each a left and a right section), in one
-// pass with the same results.
-void EqSectionProcessTwoPairs(EqSection* const first[2], EqSection* const second[2], float* l, float* r,
-                              int count) noexcept;
+// The bands in a row on each side (left[0] then left[1] ... on l, right[0] ... on r), in one pass
+// with the same results as EqSectionProcessPair band after band. Up to 10 bands.
+void EqSectionProcessChain(EqSection* const* left, EqSection* const* right, int bands, float* l, float* r,
+                           int count) noexcept;
 
 }  // namespace Qor::Engines

@@ -99,34 +99,43 @@ TEST(EqSection, PairMatchesTwoSectionsOneAfterTheOther) {
   }
 }
 
-// Two bands in a row on both sides in one pass: the bits of one pair after the other, for calls
-// of 0, 1, 2 and more samples (the second band runs one sample behind), non-finite inputs and
-// one band left unset, with the state carried from call to call.
-TEST(EqSection, TwoPairsMatchOnePairAfterTheOther) {
-  EqSection fused[4], plain[4];
-  for (EqSection* set : {fused, plain}) {
-    EqSectionSetPeaking(set[0], 48000, 250, 9, 0.7f);
-    EqSectionSetPeaking(set[1], 48000, 4000, -12, 2);
-    EqSectionSetPeaking(set[3], 48000, 1200, 4, 1);
-  }
-  auto l = TestKit::WhiteNoise(240, 5, 0.5), r = TestKit::WhiteNoise(240, 6, 0.5);
-  l[0] = std::numeric_limits<float>::quiet_NaN();
-  r[3] = std::numeric_limits<float>::infinity();
-  r[7] = -0.0f;
-  auto l2 = l, r2 = r;
-  EqSection* const first[2] = {&fused[0], &fused[1]};
-  EqSection* const second[2] = {&fused[2], &fused[3]};
-  int at = 0;
-  for (int count : {0, 1, 2, 3, 37, 197}) {
-    EqSectionProcessTwoPairs(first, second, l.data() + at, r.data() + at, count);
-    EqSectionProcessPair(plain[0], plain[1], l2.data() + at, r2.data() + at, count);
-    EqSectionProcessPair(plain[2], plain[3], l2.data() + at, r2.data() + at, count);
-    at += count;
-  }
-  ASSERT_EQ(at, 240);
-  for (std::size_t i = 0; i < l.size(); ++i) {
-    ASSERT_EQ(std::memcmp(&l[i], &l2[i], sizeof(float)), 0) << i;
-    ASSERT_EQ(std::memcmp(&r[i], &r2[i], sizeof(float)), 0) << i;
+// The bands of a chain in one pass: the bits of one pair after the other, for every band count
+// and for calls shorter and longer than the pipeline (a band runs one sample behind the one
+// before it), with non-finite inputs, unset bands and the state carried from call to call.
+TEST(EqSection, ChainMatchesOnePairAfterTheOther) {
+  constexpr int kMax = 10;
+  for (int bands = 0; bands <= kMax; ++bands) {
+    EqSection fused[2][kMax], plain[2][kMax];
+    for (auto* set : {fused, plain})
+      for (int side = 0; side < 2; ++side)
+        for (int b = 0; b < bands; ++b)
+          if (b != 3)
+            EqSectionSetPeaking(set[side][b], 48000, 40.0f * float(b + 1) * float(b + 1),
+                                3.0f * float(b - 4) + float(side), 0.5f + 0.2f * float(b));
+    auto l = TestKit::WhiteNoise(600, 7, 0.5), r = TestKit::WhiteNoise(600, 8, 0.5);
+    l[0] = std::numeric_limits<float>::quiet_NaN();
+    r[12] = std::numeric_limits<float>::infinity();
+    l[300] = -std::numeric_limits<float>::infinity();
+    r[40] = -0.0f;
+    auto l2 = l, r2 = r;
+    EqSection* left[kMax];
+    EqSection* right[kMax];
+    for (int b = 0; b < kMax; ++b) {
+      left[b] = &fused[0][b];
+      right[b] = &fused[1][b];
+    }
+    int at = 0;
+    for (int count : {0, 1, 18, 19, 20, 21, 38, 39, 191, 253}) {
+      EqSectionProcessChain(left, right, bands, l.data() + at, r.data() + at, count);
+      for (int b = 0; b < bands; ++b)
+        EqSectionProcessPair(plain[0][b], plain[1][b], l2.data() + at, r2.data() + at, count);
+      at += count;
+    }
+    ASSERT_EQ(at, 600);
+    for (std::size_t i = 0; i < l.size(); ++i) {
+      ASSERT_EQ(std::memcmp(&l[i], &l2[i], sizeof(float)), 0) << bands << " bands, sample " << i;
+      ASSERT_EQ(std::memcmp(&r[i], &r2[i], sizeof(float)), 0) << bands << " bands, sample " << i;
+    }
   }
 }
 
