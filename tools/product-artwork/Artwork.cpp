@@ -226,13 +226,14 @@ void DrawMenuField(cairo_t* cr, double w, double h, bool pushed) {
   cairo_fill(cr);
 }
 
-// A bar of 16 segments lit from the bottom: cool, then the accent, the top two in red.
+constexpr int kMeterSegments = 18;
+
+// A bar of segments lit from the bottom: cool, then the accent, the top two in red.
 void DrawMeter(cairo_t* cr, double w, double h, int lit) {
-  constexpr int kSegments = 16;
-  const double step = h / kSegments;
-  for (int i = 0; i < kSegments; ++i) {
+  const double step = h / kMeterSegments;
+  for (int i = 0; i < kMeterSegments; ++i) {
     const bool on = i < lit;
-    const Colour c = i >= 14 ? Colour{0.92, 0.25, 0.2} : i >= 10 ? kAccent : kCool;
+    const Colour c = i >= kMeterSegments - 2 ? Colour{0.92, 0.25, 0.2} : i >= 11 ? kAccent : kCool;
     const double y = h - (i + 1) * step;
     cairo_rectangle(cr, 0, y + 0.5, w, step - 1.5);
     Set(cr, c, on ? 1.0 : 0.14);
@@ -244,7 +245,7 @@ void DrawMeterStrip(cairo_t* cr, double w, double h) {
   for (int i = 0; i < kMeterFrames; ++i) {
     cairo_save(cr);
     cairo_translate(cr, 0, i * h);
-    DrawMeter(cr, w, h, (i * 16 + kMeterFrames / 2) / (kMeterFrames - 1));
+    DrawMeter(cr, w, h, (i * kMeterSegments + kMeterFrames / 2) / (kMeterFrames - 1));
     cairo_restore(cr);
   }
 }
@@ -313,7 +314,7 @@ const std::map<std::string, Painter>& Painters() {
        }},
       {"menu_field", [](cairo_t* cr) { DrawMenuField(cr, 160, 22, false); }},
       {"menu_field_pushed", [](cairo_t* cr) { DrawMenuField(cr, 160, 22, true); }},
-      {"meter", [](cairo_t* cr) { DrawMeterStrip(cr, 10, 96); }},
+      {"meter", [](cairo_t* cr) { DrawMeterStrip(cr, 12, 72); }},
       {"button_power", [](cairo_t* cr) { DrawButtonStrip(cr, 28, IconPower); }},
       {"button_retrigger", [](cairo_t* cr) { DrawButtonStrip(cr, 22, IconRetrigger); }},
       // Action buttons take one picture per state.
@@ -357,7 +358,7 @@ const std::vector<Picture>& SkinPictures() {
       {"switch", 36, 40, 2},
       {"menu_field", 160, 22, 1},
       {"menu_field_pushed", 160, 22, 1},
-      {"meter", 10, 96 * kMeterFrames, kMeterFrames},
+      {"meter", 12, 72 * kMeterFrames, kMeterFrames},
       {"button_power", 28, 56, 2},
       {"button_retrigger", 22, 44, 2},
       {"button_menu", 28, 28, 1},

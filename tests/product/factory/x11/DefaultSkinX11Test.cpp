@@ -213,8 +213,8 @@ TEST_F(DefaultSkinX11, ControlsNeitherOverlapNorLeaveTheWindow) {
       // control's own menu once.
       unsigned button = 1;
       for (const Box& b : boxes) {
-        // The names' height; the bypass's is smaller.
-        if (b.bottom - b.top != 14 && b.bottom - b.top != 10) continue;
+        // The names' height, the bypass's included.
+        if (b.bottom - b.top != 14) continue;
         ClickAt((b.left + b.right) / 2, (b.top + b.bottom) / 2, button);
         button = button == 1 ? 3 : 1;
         Settle();
