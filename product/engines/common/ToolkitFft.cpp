@@ -164,18 +164,20 @@ struct StagePlan {
 
 StagePlan g_plans[kPlanMaxExponent + 1];
 
-void MakePlan(int m, const float* cosTable) noexcept {
+// From a table read at `stride` (a larger table holds a smaller transform's values at a stride,
+// the same bits: both angles are i * 2 pi over a power of two).
+void MakePlan(int m, const float* cosTable, int stride) noexcept {
   if (m < 1 || m > kPlanMaxExponent) return;
   StagePlan& plan = g_plans[m];
   int expected = 0;
   if (!plan.state.compare_exchange_strong(expected, 1, std::memory_order_acq_rel)) return;
   const int n = 1 << m;
-  std::copy_n(cosTable, FftTableSize(n), plan.cosTable);
+  for (int i = 0; i < FftTableSize(n); ++i) plan.cosTable[i] = cosTable[i * stride];
   const int top = std::min(n / 2, kStageTwiddles);
   for (int positive = 0; positive < 2; ++positive) {
     alignas(32) float topRe[2 * kStageTwiddles];
     alignas(32) float topIm[2 * kStageTwiddles];
-    TopTwiddles(cosTable, n, n, positive ? 1.0f : -1.0f, topRe, topIm);
+    TopTwiddles(plan.cosTable, n, n, positive ? 1.0f : -1.0f, topRe, topIm);
     for (int half = 1; half <= top; half *= 2) {
       float* re = plan.re[positive] + StageOffset(half);
       float* im = plan.im[positive] + StageOffset(half);
@@ -190,13 +192,23 @@ void MakePlan(int m, const float* cosTable) noexcept {
   plan.state.store(2, std::memory_order_release);
 }
 
-// The plan for a 2^m-point transform over `cosTable`, when one was made from equal values.
+// The plan for a 2^m-point transform over `cosTable` (built for tableSize points, read at a
+// stride when larger), when one was made from equal values.
 const StagePlan* PlanFor(int m, const float* cosTable, int tableSize) noexcept {
-  if (m < 1 || m > kPlanMaxExponent || tableSize != (1 << m)) return nullptr;
+  if (m < 1 || m > kPlanMaxExponent || tableSize < (1 << m)) return nullptr;
   const StagePlan& plan = g_plans[m];
   if (plan.state.load(std::memory_order_acquire) != 2) return nullptr;
-  const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(FftTableSize(tableSize));
-  return std::memcmp(plan.cosTable, cosTable, bytes) == 0 ? &plan : nullptr;
+  const int count = FftTableSize(1 << m);
+  const int stride = tableSize >> m;
+  if (stride == 1) {
+    const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(count);
+    return std::memcmp(plan.cosTable, cosTable, bytes) == 0 ? &plan : nullptr;
+  }
+  for (int i = 0; i < count; ++i) {
+    if (std::bit_cast<std::uint32_t>(plan.cosTable[i]) != std::bit_cast<std::uint32_t>(cosTable[i * stride]))
+      return nullptr;
+  }
+  return &plan;
 }
 
 #define QOR_SIMD_KERNEL "product/engines/common/ToolkitFftKernel.inc"
@@ -246,7 +258,9 @@ int FftInitTable(FftExponent& exponent, int n, float* cosTable) noexcept {
   if (m < kFftMinExponent || m > kFftMaxExponent) return 1;
   if (n != static_cast<int>(std::pow(2.0f, static_cast<float>(m)) + 0.5f)) return 1;
   for (int i = 0; i <= n / 4; ++i) cosTable[i] = static_cast<float>(std::cos(i * kTwoPi / n));
-  MakePlan(m, cosTable);
+  MakePlan(m, cosTable, 1);
+  // The real transforms of n points run a complex one of n / 2 over this table.
+  MakePlan(m - 1, cosTable, 2);
   return 0;
 }
 

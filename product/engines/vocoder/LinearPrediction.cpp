@@ -286,9 +286,14 @@ float LpcResidual(int order, int n, const float* frame, const float* coefficient
   }
   // The products are single precision, as one at a time, each widened exactly and added in
   // double.
+  const auto sums16 = QOR_SIMD_CHOOSE(ResidualSums16);
   const auto sums8 = QOR_SIMD_CHOOSE(ResidualSums8);
   const auto sums4 = QOR_SIMD_CHOOSE(ResidualSums4);
-  double sums[8];
+  double sums[16];
+  for (; i + 16 <= n; i += 16) {
+    sums16(order, frame, coefficients, i, sums);
+    for (int j = 0; j < 16; ++j) finish(i + j, sums[j]);
+  }
   for (; i + 8 <= n; i += 8) {
     sums8(order, frame, coefficients, i, sums);
     for (int j = 0; j < 8; ++j) finish(i + j, sums[j]);

@@ -175,8 +175,9 @@ TEST(ToolkitFft, ImpulseAndConstantGiveTheirClosedForms) {
 }
 
 // Tables of a transform's own size take their twiddles from the plan made with the table; a
-// table twice as large is read at a stride with the same values, built per transform: the
-// two must give the same bits, at every size a plan covers and above it.
+// table twice as large is read at a stride with the same values, through the same plan (or
+// built per transform above the planned sizes): the two must give the same bits, at every size
+// a plan covers and above it. A table with other values builds its own.
 TEST(ToolkitFft, PlannedTwiddlesGiveTheBitsOfBuiltOnes) {
   for (int m = 3; m <= 12; ++m) {
     const int n = 1 << m;
