@@ -27,34 +27,28 @@ int BinOf(float frequency, float binWidth) noexcept { return static_cast<int>(fr
 #define QOR_SIMD_KERNEL "product/engines/vocoder/CriticalBandVocoderKernel.inc"
 #include "product/dsp/simd/SimdKernels.h"
 
-// Magnitudes 2|X|/n of the (optionally Hann-windowed) frame and, when asked, each bin's unit
-// phasor X/|X| (1 for an empty bin, whose phase counts as 0); spectrum is scratch.
-void AnalyseMagnitudePhase(const float* frame, int n, bool windowed, CriticalBandVocoder& v, float* spectrum,
-                           float* magnitude, float* phaseCos, float* phaseSin) noexcept {
-  if (windowed) {
-    QOR_SIMD_CHOOSE(WindowedSpectrum)(frame, v.window.data(), n, spectrum);
-  } else {
-    for (int i = 0; i < n; ++i) {
-      spectrum[2 * i] = frame[i];
-      spectrum[2 * i + 1] = 0.0f;
-    }
-  }
+// The magnitudes 2|X|/n of the doubled, Hann-windowed voice and carrier, and the carrier's unit
+// phasors X/|X| (1 for an empty bin, whose phase counts as 0), from one transform of both.
+void AnalyseFrames(const float* voice, const float* carrier, int n, CriticalBandVocoder& v) noexcept {
+  float* spectrum = v.spectrum.data();
+  QOR_SIMD_CHOOSE(WindowedPair)(voice, carrier, v.window.data(), n, spectrum);
   BandVocoderFft(spectrum, n, -1, v.cosTable.data(), n);
-  QOR_SIMD_CHOOSE(MagnitudePhase)
-  (spectrum, n / 2, 2.0f / static_cast<float>(n), magnitude, phaseCos, phaseSin);
+  QOR_SIMD_CHOOSE(SplitMagnitudes)
+  (spectrum, n, 2.0f / static_cast<float>(n), v.voiceMagnitude.data(), v.carrierMagnitude.data(),
+   v.carrierCos.data(), v.carrierSin.data());
 }
 
-// Spectrum magnitude * e^(j (carrier phase + quadratic phase)) over the lower half, zero above,
-// the sum of the two phases as the product of their phasors; real part of the unscaled inverse
-// transform into output.
-void SynthesiseFromMagnitudePhase(float* output, int n, const float* magnitude, const CriticalBandVocoder& v,
-                                  float* spectrum) noexcept {
+// The real part of the unscaled inverse transform of magnitude * e^(j (carrier phase +
+// quadratic phase)) over the lower half (zero above), times scale, into output: the inverse of
+// a real spectrum, n / 2 points of complex transform.
+void SynthesiseFromMagnitudePhase(float* output, int n, const float* magnitude, float scale,
+                                  CriticalBandVocoder& v) noexcept {
+  float* packed = v.spectrum.data();
   QOR_SIMD_CHOOSE(PhasedSpectrum)
   (magnitude, v.carrierCos.data(), v.carrierSin.data(), v.quadraticCos.data(), v.quadraticSin.data(), n / 2,
-   spectrum);
-  std::fill(spectrum + n, spectrum + 2 * n, 0.0f);
-  BandVocoderFft(spectrum, n, +1, v.cosTable.data(), n);
-  QOR_SIMD_CHOOSE(RealParts)(spectrum, n, output);
+   packed);
+  ToolkitRealFft(packed, n, -1, v.cosTable.data(), n);
+  QOR_SIMD_CHOOSE(ScaleFinite)(packed, n, scale, output);
 }
 
 // Whether the sum of |x| in double, in order, stays under 0.00001. Rounding is monotone, so
@@ -105,8 +99,7 @@ bool CriticalBandVocoderPrepare(CriticalBandVocoder& v, int n) {
   if (FftInitTable(v.exponent, n, v.cosTable.data()) != 0) return false;
   v.window.resize(U(n));
   for (int i = 0; i < n; ++i) v.window[U(i)] = 0.5 - 0.5 * std::cos(kTwoPi * i / n);
-  v.voiceSpectrum.assign(U(2 * n), 0.0f);
-  v.carrierSpectrum.assign(U(2 * n), 0.0f);
+  v.spectrum.assign(U(2 * n), 0.0f);
   v.voiceMagnitude.assign(U(n / 2), 0.0f);
   v.carrierMagnitude.assign(U(n / 2), 0.0f);
   v.carrierCos.assign(U(n / 2), 1.0f);
@@ -120,7 +113,6 @@ bool CriticalBandVocoderPrepare(CriticalBandVocoder& v, int n) {
     v.quadraticCos[U(k)] = std::cos(phase);
     v.quadraticSin[U(k)] = std::sin(phase);
   }
-  v.frame.assign(U(n), 0.0f);
   v.bands = CriticalBandLayout(n);
   int offset = 0;
   for (int i = 0; i < kCriticalBands; ++i) {
@@ -149,20 +141,14 @@ bool CriticalBandVocode(float* voice, const float* carrier, int n, float sampleR
   }
   const int half = n / 2;
 
-  // 1. Doubled copies are analysed; the silence test uses the plain frames.
+  // 1. The silence test uses the plain frames.
   if (Quiet(voice, n) || Quiet(carrier, n)) {
     // The output of a silent frame is 0 whatever the spectra are.
     std::fill(voice, voice + n, 0.0f);
     return true;
   }
-  float* doubled = v.frame.data();
-  for (int i = 0; i < n; ++i) doubled[i] = 2.0f * voice[i];
-  // 2. Spectra (the voice phases are not needed).
-  AnalyseMagnitudePhase(doubled, n, true, v, v.voiceSpectrum.data(), v.voiceMagnitude.data(), nullptr,
-                        nullptr);
-  for (int i = 0; i < n; ++i) doubled[i] = 2.0f * carrier[i];
-  AnalyseMagnitudePhase(doubled, n, true, v, v.carrierSpectrum.data(), v.carrierMagnitude.data(),
-                        v.carrierCos.data(), v.carrierSin.data());
+  // 2. Spectra of the doubled frames (the voice phases are not needed).
+  AnalyseFrames(voice, carrier, n, v);
 
   // 3.-4. Band levels; the carrier's weighted bins are kept for the re-shaping.
   std::array<float, kCriticalBands> voiceLevel{};
@@ -203,9 +189,7 @@ bool CriticalBandVocode(float* voice, const float* carrier, int n, float sampleR
 
   // 6.-8. The quadratic phase on the carrier's phases, back to time, scaled; silent inputs give
   // silence and nothing non-finite leaves.
-  SynthesiseFromMagnitudePhase(voice, n, magnitude, v, v.voiceSpectrum.data());
-  const float scale = slopedEdges ? 1.5f : 3.0f;
-  QOR_SIMD_CHOOSE(ScaleFinite)(voice, n, scale);
+  SynthesiseFromMagnitudePhase(voice, n, magnitude, slopedEdges ? 1.5f : 3.0f, v);
   return true;
 }
 

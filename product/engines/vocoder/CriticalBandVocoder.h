@@ -36,10 +36,8 @@ struct CriticalBandVocoder {
   int frameLength = 0;
   FftExponent exponent;
   std::vector<float> cosTable;
-  std::vector<double> window;        // periodic Hann
-  std::vector<float> frame;          // doubled input frame
-  std::vector<float> voiceSpectrum;  // interleaved complex, frameLength values
-  std::vector<float> carrierSpectrum;
+  std::vector<double> window;         // periodic Hann
+  std::vector<float> spectrum;        // interleaved complex, frameLength values
   std::vector<float> voiceMagnitude;  // frameLength / 2
   std::vector<float> carrierMagnitude;
   std::vector<float> carrierCos;  // the carrier's unit phasor per bin

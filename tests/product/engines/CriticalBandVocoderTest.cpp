@@ -100,13 +100,14 @@ TEST(CriticalBandVocoder, OutputKeepsTheCarrierPhasesPlusAQuadraticTerm) {
   CriticalBandVocode(out.data(), carrier.data(), kN, 44100, true, v);
   const auto C = Spectrum(carrier, true);
   const auto Y = Spectrum(out, false);
-  // The phases are added as phasors: within 2e-4 rad at strong bins and within 0.01 rad at
-  // every bin (the weakest lose digits in the single-precision transforms).
+  // The phases are added as phasors: within 2e-4 rad at strong bins, 1e-3 at the top one (the
+  // voice 60 dB below its lowest band there) and within 0.01 rad at every bin (the weakest
+  // lose digits in the single-precision transforms).
   for (int k = 1; k < kN / 2; ++k) {
     double diff = std::arg(Y[k]) - std::arg(C[k]) - 0.4 * M_PI * k * k / kN;
     diff = std::remainder(diff, 2 * M_PI);
-    const bool strong = k == 3 || k == 17 || k == 100 || k == 250 || k == 400 || k == 511;
-    EXPECT_NEAR(diff, 0.0, strong ? 2e-4 : 1e-2) << "bin " << k;
+    const bool strong = k == 3 || k == 17 || k == 100 || k == 250 || k == 400;
+    EXPECT_NEAR(diff, 0.0, strong ? 2e-4 : k == 511 ? 1e-3 : 1e-2) << "bin " << k;
   }
 }
 
@@ -125,6 +126,75 @@ TEST(CriticalBandVocoder, QuietCarrierBandsAreBoostedOnlyUpToTheirFloor) {
     EXPECT_NEAR(outLevels[b] / (3.0 * gain * carrierLevels[b] * voiceLevels[b]), 1.0, 1e-3) << b;
   }
   EXPECT_LT(outLevels[0] / voiceLevels[0], 6.0);  // band 0 floored: far below 12
+}
+
+// The whole frame in double precision with direct transforms: both spectra, the band levels,
+// the new magnitudes on the carrier's phases plus the quadratic phase, and the real part of the
+// inverse of the lower half spectrum, scaled.
+std::vector<double> ReferenceVocode(const std::vector<float>& voice, const std::vector<float>& carrier,
+                                    bool sloped) {
+  const auto V = Spectrum(voice, true), C = Spectrum(carrier, true);
+  const auto bands = CriticalBandLayout(kN);
+  std::vector<double> magnitude(kN / 2, 0.0);
+  for (int b = 0; b < kCriticalBands; ++b) {
+    const auto& band = bands[b];
+    auto weight = [&](int j) -> double {
+      if (j >= band.riseEnd && j < band.plateauEnd) return 1.0;
+      if (!sloped) return 0.0;
+      if (j < band.riseEnd) return double(j - band.start) / (band.riseEnd - band.start);
+      return 1.0 - double(j - band.plateauEnd) / (band.end - band.plateauEnd);
+    };
+    double weights = 0, voiceSum = 0, carrierSum = 0;
+    for (int j = band.start; j < band.end; ++j) {
+      weights += weight(j);
+      voiceSum += weight(j) * 2.0 * std::abs(V[j]) / kN;
+      carrierSum += weight(j) * 2.0 * std::abs(C[j]) / kN;
+    }
+    const double floor = 1.0 / (1.0 + 2000.0 * kCriticalBandCentres[b] / 44100.0);
+    const double factor = 4.0 / std::max(carrierSum / weights, floor) * (voiceSum / weights);
+    for (int j = band.start; j < band.end; ++j)
+      magnitude[j] += weight(j) * 2.0 * std::abs(C[j]) / kN * factor;
+  }
+  std::vector<std::complex<double>> Y(kN);
+  for (int k = 0; k < kN / 2; ++k) {
+    const std::complex<double> phasor = std::abs(C[k]) > 0 ? C[k] / std::abs(C[k]) : 1.0;
+    Y[k] = magnitude[k] * phasor * std::polar(1.0, 0.4 * M_PI * k * k / kN);
+  }
+  const auto y = TestKit::Dft(Y, +1);
+  std::vector<double> out(kN);
+  for (int i = 0; i < kN; ++i) out[i] = (sloped ? 1.5 : 3.0) * y[i].real();
+  return out;
+}
+
+// The frame against the reference: however the single-precision transforms are arranged (both
+// frames in one transform, the inverse as a real one of half the points), the difference
+// stays 100 dB below the output (about 130 dB today).
+TEST(CriticalBandVocoder, FrameMatchesADoublePrecisionReference) {
+  auto v = Prepared();
+  std::vector<float> noisyVoice = SlopedVoice();
+  const auto noise = TestKit::WhiteNoise(kN, 26, 0.05);
+  for (int i = 0; i < kN; ++i) noisyVoice[i] += noise[i];
+  const struct {
+    std::vector<float> voice, carrier;
+  } cases[] = {
+      {SlopedVoice(), TestKit::WhiteNoise(kN, 27, 0.5)},
+      {noisyVoice, TestKit::Sawtooth(110, 44100, kN, 0.3)},
+      {TestKit::WhiteNoise(kN, 28, 0.3), TestKit::Sawtooth(392, 44100, kN, 0.8)},
+  };
+  for (const auto& c : cases) {
+    for (bool sloped : {false, true}) {
+      auto out = c.voice;
+      ASSERT_TRUE(CriticalBandVocode(out.data(), c.carrier.data(), kN, 44100, sloped, v));
+      const auto expected = ReferenceVocode(c.voice, c.carrier, sloped);
+      double error = 0, level = 0;
+      for (int i = 0; i < kN; ++i) {
+        error += (out[i] - expected[i]) * (out[i] - expected[i]);
+        level += expected[i] * expected[i];
+      }
+      const double db = TestKit::ToDb(std::sqrt(error / level));
+      EXPECT_LT(db, -100.0) << "sloped " << sloped;
+    }
+  }
 }
 
 TEST(CriticalBandVocoder, SilentInputGivesSilence) {
