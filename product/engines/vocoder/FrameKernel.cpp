@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <numbers>
 
 #include "product/dsp/FiniteValues.h"
 #include "product/dsp/simd/Simd.h"
@@ -20,52 +19,6 @@ constexpr int kHalf = N / 2;
 void CleanBuffer(float* x, int n) noexcept {
   if (x == nullptr) return;
   for (int i = 0; i < n; ++i) x[i] = FiniteOrZero(x[i]);
-}
-
-// Spectral cross-synthesis: the carrier's phases with the product of both magnitudes,
-// tilted towards the highs. v and q are the voice and carrier frames (windowed).
-void SpectralCrossSynthesis(KernelState& k, float* v, const float* q) noexcept {
-  float* x = k.packedSpectrum.data();
-  const float* h = k.hann.data();
-  for (int i = 0; i < N; ++i) {
-    x[2 * i] = v[i] * h[i];
-    x[2 * i + 1] = q[i] * h[i];
-  }
-  FftForward(x, 10, k.cosTable.data());
-  float* y = k.carrierSpectrum.data();
-  constexpr float b = 2.0f;
-  constexpr float scale = 8.0f * 1.2f * b;
-  for (int bin = 0; bin < kHalf; ++bin) {
-    const int mirror = (N - bin) & (N - 1);
-    const float xr = x[2 * bin], xi = x[2 * bin + 1];
-    const float mr = x[2 * mirror], mi = x[2 * mirror + 1];
-    float vr, vi, zr, zi;
-    if (bin == 0) {
-      vr = xr;
-      vi = 0.0f;
-      zr = xi;
-      zi = 0.0f;
-    } else {
-      // V = (X(k) + conj X(N-k)) / 2, Z = (X(k) - conj X(N-k)) / 2j.
-      vr = 0.5f * (xr + mr);
-      vi = 0.5f * (xi - mi);
-      zr = 0.5f * (xi + mi);
-      zi = -0.5f * (xr - mr);
-    }
-    float magV = std::sqrt(vr * vr + vi * vi);
-    float magZ = std::sqrt(zr * zr + zi * zi);
-    if (!std::isfinite(magV)) magV = 0.0f;
-    if (!std::isfinite(magZ)) magZ = 0.0f;
-    const float phi = KernelFastAtan2(zi, zr);
-    float p = magV * magZ * (static_cast<float>(bin) / 512.0f + 0.01f);
-    if (magV < 0.0001f) p = 0.0f;
-    const float amp = p * scale;
-    y[2 * bin] = amp * std::cos(phi);
-    y[2 * bin + 1] = amp * std::sin(phi);
-  }
-  std::fill(y + 2 * kHalf, y + 2 * N, 0.0f);
-  FftInverse(y, 10, k.cosTable.data());
-  for (int i = 0; i < N; ++i) v[i] = 0.6666f * y[2 * i];
 }
 
 void FormantShift(KernelState& k, float* v) noexcept {
@@ -209,7 +162,7 @@ float CrossSynthesis(KernelState& k) noexcept {
       b = 3.0f;
       break;
     default:
-      SpectralCrossSynthesis(k, v, q);
+      SpectralCrossSynthesis(v, q, k.hann.data(), N, k.packedSpectrum.data(), k.cosTable.data());
       b = 2.0f;
       break;
   }
@@ -323,23 +276,6 @@ int KernelNearestAlgorithm(int code) noexcept {
     }
   }
   return best;
-}
-
-float KernelFastAtan2(float y, float x) noexcept {
-  constexpr float pi = std::numbers::pi_v<float>;
-  if (x != 0.0f) {
-    const float z = y / x;
-    if (std::fabs(z) >= 1.0f) {
-      const float a = pi / 2.0f - z / (z * z + 0.28f);
-      return y < 0.0f ? a - pi : a;
-    }
-    const float a = z / (1.0f + 0.28f * z * z);
-    if (x < 0.0f) return y >= 0.0f ? a + pi : a - pi;
-    return a;
-  }
-  if (y > 0.0f) return pi / 2.0f;
-  if (y < 0.0f) return -pi / 2.0f;
-  return 0.0f;
 }
 
 bool KernelFinishHop(KernelState& state) noexcept {

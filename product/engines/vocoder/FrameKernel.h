@@ -16,6 +16,7 @@
 #include "product/engines/vocoder/CriticalBandVocoder.h"
 #include "product/engines/vocoder/LpcCrossSynthesis.h"
 #include "product/engines/vocoder/RoomReverb.h"
+#include "product/engines/vocoder/SpectralCrossSynthesis.h"
 
 namespace Qor::Engines {
 
@@ -61,7 +62,6 @@ struct KernelState {
   KernelArray overlapSecond{};
   std::array<float, kKernelFrame / 4 + 1> cosTable{};
   KernelArray packedSpectrum{};  // 1024 interleaved complex values
-  KernelArray carrierSpectrum{};
   KernelArray tracesFrame{};
   KernelArray voiceFrame{};
   KernelArray carrierFrame{};
@@ -101,8 +101,5 @@ void KernelProcess(int channel, float* modulator, float* carrier, float* out1, f
 // Runs the hop a call left pending, as it would have run at the end of that call; true when
 // there was one.
 bool KernelFinishHop(KernelState& state) noexcept;
-
-// Arctangent of y/x with the quadrant of (x, y), within about 0.005 rad.
-float KernelFastAtan2(float y, float x) noexcept;
 
 }  // namespace Qor::Engines

@@ -50,7 +50,6 @@ void KernelChannelReset(KernelChannel& channel) noexcept {
   if (!channel.state) return;
   KernelState& k = *channel.state;
   k.packedSpectrum.fill(0.0f);
-  k.carrierSpectrum.fill(0.0f);
   k.transientAverage = 0.0f;
   k.gainState = 0.0f;
   k.lastGain = 0.0f;
@@ -76,7 +75,6 @@ void KernelPrepare(const KernelSettings& s, KernelState& k) noexcept {
   if (algorithm != k.algorithm) {
     k.tracesFrame.fill(0.0f);
     k.packedSpectrum.fill(0.0f);
-    k.carrierSpectrum.fill(0.0f);
     k.transientAverage = 0.0f;
   }
   k.algorithm = algorithm;
