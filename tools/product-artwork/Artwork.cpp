@@ -19,6 +19,8 @@ struct Colour {
 constexpr Colour kAccent{0.98, 0.66, 0.22}, kCool{0.23, 0.78, 0.71};
 constexpr Colour kTrack{0.23, 0.26, 0.31}, kInk{0.94, 0.93, 0.89}, kDim{0.55, 0.57, 0.62};
 constexpr Colour kBodyLight{0.29, 0.32, 0.39}, kBodyDark{0.15, 0.17, 0.21};
+// A knob's unlit travel: light enough over the panels that a knob at its minimum still shows its range.
+constexpr Colour kKnobTrack{0.35, 0.39, 0.47};
 
 constexpr int kKnobFrames = 64, kMeterFrames = 33;
 
@@ -49,7 +51,7 @@ void DrawKnob(cairo_t* cr, double d, double v) {
   const double c = d / 2, start = 0.75 * kPi, angle = start + v * 1.5 * kPi;
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_width(cr, d * 0.07);
-  Set(cr, kTrack);
+  Set(cr, kKnobTrack);
   cairo_arc(cr, c, c, d * 0.42, start, start + 1.5 * kPi);
   cairo_stroke(cr);
   if (v > 0) {

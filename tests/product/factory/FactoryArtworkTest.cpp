@@ -106,6 +106,24 @@ TEST(FactoryArtwork, KnobStripsLightTheirRingFromTheTopFrameOn) {
   }
 }
 
+// A knob at its minimum lights nothing, but its ring still stands clear of the group panels
+// it sits on (#1f2430), so that its range reads.
+TEST(FactoryArtwork, AKnobAtItsMinimumShowsItsRingOverThePanel) {
+  const auto luma = [](double r, double g, double b) { return 0.3 * r + 0.59 * g + 0.11 * b; };
+  const double panel = luma(0x1f, 0x24, 0x30);
+  for (const char* name : {"knob", "knob_small"}) {
+    for (int scale : {1, 2}) {
+      SCOPED_TRACE(std::string(name) + " at " + std::to_string(scale) + "x");
+      const Png strip(DataFolder() + "Skins/images/" + Art::FileName(name, scale));
+      ASSERT_TRUE(strip.Ok());
+      // The top of the ring, in the middle of its stroke, in the first frame.
+      const int side = strip.Width(), x = side / 2, y = int(side * (0.5 - 0.42));
+      ASSERT_EQ(strip.At(x, y, 3), 255) << "the ring covers the pixel";
+      EXPECT_GT(luma(strip.At(x, y, 2), strip.At(x, y, 1), strip.At(x, y, 0)) - panel, 48);
+    }
+  }
+}
+
 TEST(FactoryArtwork, TheKeyboardImagesLieUnderTheSkinsFolder) {
   const std::string keyboard = DataFolder() + "Skins/Keyboard/";
   for (int group = 0; group < 4; ++group) {
