@@ -304,6 +304,42 @@ void DspEngine::SetDelays(int latency, int pitchLatency, int busLatency) noexcep
     LatencyDelaySet(m_latencyDelays[static_cast<std::size_t>(i)], latency - own[i]);
 }
 
+namespace {
+
+struct MixSources {
+  const float* voice[2];
+  const float* carrier[2];
+  const float* bus[2];
+  float boost, busScale;
+  bool mono;  // the graph's bus summed to both sides
+};
+
+// The gains are those of the vocoder bus, the voice, the carrier and the output.
+void MixStretch(const MixSources& s, const float* const* gains, float* outL, float* outR, int m) noexcept {
+  const float* gV = gains[0];
+  const float* gD = gains[1];
+  const float* gC = gains[2];
+  const float* gO = gains[3];
+  if (s.mono) {
+    for (int j = 0; j < m; ++j) {
+      const float sum = (s.bus[0][j] * s.busScale + s.bus[1][j] * s.busScale) * gV[j] * 0.5f;
+      outL[j] = (gD[j] * s.voice[0][j] + sum + gC[j] * (s.carrier[0][j] * s.boost)) * gO[j];
+      outR[j] = (gD[j] * s.voice[1][j] + sum + gC[j] * (s.carrier[1][j] * s.boost)) * gO[j];
+    }
+    return;
+  }
+  for (int j = 0; j < m; ++j) {
+    outL[j] =
+        (gV[j] * (s.bus[0][j] * s.busScale) + gD[j] * s.voice[0][j] + gC[j] * (s.carrier[0][j] * s.boost)) *
+        gO[j];
+    outR[j] =
+        (gV[j] * (s.bus[1][j] * s.busScale) + gD[j] * s.voice[1][j] + gC[j] * (s.carrier[1][j] * s.boost)) *
+        gO[j];
+  }
+}
+
+}  // namespace
+
 void DspEngine::Mix(const DspBlockValues& a, bool graphVariant, float outputGain, int n) noexcept {
   auto& d = m_latencyDelays;
   const float* voiceL = m_hostBank[static_cast<std::size_t>(a.voicePairIndex)].data();
@@ -320,6 +356,22 @@ void DspEngine::Mix(const DspBlockValues& a, bool graphVariant, float outputGain
   // over), then the stretch is mixed.
   constexpr int kStretch = 64;
   float delayed[7][kStretch];
+  float gains[4][kStretch];
+  const float* const gainRuns[4] = {gains[0], gains[1], gains[2], gains[3]};
+  // Where each path's samples come from: the bus, or an input in its place when the vocoder is
+  // off, scaled like the carrier where it stands in for it after the boost; the pitch voice
+  // in the voice's place.
+  MixSources sources;
+  sources.boost = boost;
+  sources.mono = graphVariant && !a.stereo;
+  const bool busPassesInput = a.vocoderOff;
+  const bool busIsVoice = a.voicePairIndex == 0;
+  sources.busScale = busPassesInput && !busIsVoice && graphVariant ? boost : 1.0f;
+  for (int c = 0; c < 2; ++c) {
+    sources.carrier[c] = delayed[2 + c];
+    sources.voice[c] = a.pitchQuantiserOn ? delayed[4] : delayed[c];
+    sources.bus[c] = !busPassesInput ? delayed[5 + c] : busIsVoice ? delayed[c] : delayed[2 + c];
+  }
   for (int start = 0; start < n; start += kStretch) {
     const int m = std::min(kStretch, n - start);
     LatencyDelayRun(d[0], voiceL + start, delayed[0], m);
@@ -331,51 +383,12 @@ void DspEngine::Mix(const DspBlockValues& a, bool graphVariant, float outputGain
       LatencyDelayRun(d[5], busL + start, delayed[5], m);
       LatencyDelayRun(d[6], busR + start, delayed[6], m);
     }
-    for (int j = 0; j < m; ++j) {
-      const int i = start + j;
-      float vL = delayed[0][j];
-      float vR = delayed[1][j];
-      float cL = delayed[2][j];
-      float cR = delayed[3][j];
-      const float p = delayed[4][j];
-      float bL, bR;
-      if (graphVariant) {
-        cL *= boost;
-        cR *= boost;
-        if (!a.vocoderOff) {
-          bL = delayed[5][j];
-          bR = delayed[6][j];
-        } else if (a.voicePairIndex == 0) {
-          bL = vL;
-          bR = vR;
-        } else {
-          bL = cL;
-          bR = cR;
-        }
-      } else {
-        bL = delayed[5][j];
-        bR = delayed[6][j];
-        if (a.vocoderOff) {
-          bL = a.voicePairIndex == 0 ? vL : cL;
-          bR = a.voicePairIndex == 0 ? vR : cR;
-        }
-        cL *= boost;
-        cR *= boost;
-      }
-      if (a.pitchQuantiserOn) vL = vR = p;
-      const float gV = GainSmootherNext(m_gainSmoothers[0], a.vocoderGain);
-      const float gD = GainSmootherNext(m_gainSmoothers[2], a.voiceGain);
-      const float gC = GainSmootherNext(m_gainSmoothers[1], a.carrierGain);
-      const float gO = GainSmootherNext(m_gainSmoothers[3], outputGain);
-      if (graphVariant && !a.stereo) {
-        const float s = (bL + bR) * gV * 0.5f;
-        busL[i] = (gD * vL + s + gC * cL) * gO;
-        busR[i] = (gD * vR + s + gC * cR) * gO;
-      } else {
-        busL[i] = (gV * bL + gD * vL + gC * cL) * gO;
-        busR[i] = (gV * bR + gD * vR + gC * cR) * gO;
-      }
-    }
+    // The gains of the stretch first; the mix then reads them sample by sample.
+    GainSmootherRun(m_gainSmoothers[0], a.vocoderGain, gains[0], m);
+    GainSmootherRun(m_gainSmoothers[2], a.voiceGain, gains[1], m);
+    GainSmootherRun(m_gainSmoothers[1], a.carrierGain, gains[2], m);
+    GainSmootherRun(m_gainSmoothers[3], outputGain, gains[3], m);
+    MixStretch(sources, gainRuns, busL + start, busR + start, m);
   }
 }
 

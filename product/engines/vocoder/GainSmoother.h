@@ -21,4 +21,9 @@ inline float GainSmootherNext(GainSmoother& smoother, float target) noexcept {
   return static_cast<float>(BiquadTdf2Step(smoother.k, x, smoother.s1, smoother.s2));
 }
 
+// The next count outputs toward target, as count calls of GainSmootherNext give them. A smoother
+// at rest on its target (one step leaves every bit of its state) repeats its output, which is
+// then written without stepping.
+void GainSmootherRun(GainSmoother& smoother, float target, float* out, int count) noexcept;
+
 }  // namespace Qor::Engines

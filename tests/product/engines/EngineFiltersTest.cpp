@@ -348,5 +348,36 @@ TEST(GainSmoother, ButterworthStepAt30Hz) {
   EXPECT_NEAR(y.back(), 1.0f, 1e-5f);
 }
 
+// Runs of outputs: the bits of one step at a time, through a step, long rests (where a run
+// writes without stepping once the state holds still), a signed zero and a non-finite target.
+TEST(GainSmoother, RunsMatchOneStepAtATime) {
+  GainSmoother run, step;
+  GainSmootherInit(run, 48000.0, 30.0);
+  step = run;
+  struct Piece {
+    float target;
+    int count;
+  };
+  const Piece pieces[] = {
+      {1.0f, 64},    {1.0f, 40000}, {1.0f, 64}, {0.25f, 1}, {0.25f, 30000},
+      {0.0f, 20000}, {-0.0f, 64},   {0.0f, 64}, {2.0f, 7},  {std::numeric_limits<float>::quiet_NaN(), 3},
+      {1.0f, 100}};
+  int rests = 0;
+  for (const Piece& piece : pieces) {
+    std::vector<float> got(static_cast<std::size_t>(piece.count));
+    GainSmoother before = run;
+    GainSmootherRun(run, piece.target, got.data(), piece.count);
+    for (int i = 0; i < piece.count; ++i) {
+      const float want = GainSmootherNext(step, piece.target);
+      ASSERT_EQ(std::memcmp(&got[std::size_t(i)], &want, sizeof want), 0) << piece.target << " at " << i;
+    }
+    ASSERT_EQ(std::memcmp(&run.s1, &step.s1, sizeof run.s1), 0);
+    ASSERT_EQ(std::memcmp(&run.s2, &step.s2, sizeof run.s2), 0);
+    GainSmootherNext(before, piece.target);
+    if (std::memcmp(&before, &run, sizeof run) == 0 && piece.count > 1) ++rests;
+  }
+  EXPECT_GT(rests, 0);  // the rests were reached, so the run without steps was tried
+}
+
 }  // namespace
 }  // namespace Qor::Engines
