@@ -51,11 +51,14 @@ bool RunPluginSettingsDialog(CPluginSettingsValues& values, const std::string& t
                              bool skinFileChoiceShown) {
   CPluginSettingsDialog dialog(values);
   dialog.SetSkinFileChoiceShown(skinFileChoiceShown);
+  // Shown once titled, placed and on its page: never untitled in the corner first.
+  dialog.Show(false);
   if (!dialog.Create(owner)) return false;
   dialog.SetTitle(title.c_str());
   GUI::CenterWindowOnOwner(dialog);
   dialog.DeSerializeFrom(state);
   if (tab >= 0) dialog.SelectTab(tab);
+  dialog.Show(true);
   const bool ok = dialog.DoModal();
   // The layout is kept whatever closed the dialog.
   Serialization::CXmlDataObject fresh("SettingsDialog");

@@ -2,15 +2,18 @@
 // form, tab selection and its saved state, what DoModal answers for each way of
 // closing, and the General page's enable links.
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "datamodel/CaptureParam.h"
 #include "datamodel/CaptureString.h"
 #include "gui/windowing/FrameWindow.h"
+#include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "plugin/MIDIController.h"
 #include "plugin/gui/PluginSettingsDialog.h"
+#include "plugin/gui/SettingsCommands.h"
 #include "serialization/XmlDataObject.h"
 #include "tests/gui/windowing/x11/X11Fixture.h"
 
@@ -152,6 +155,51 @@ TEST_F(SettingsDialogX11, UseGlobalSkinDisablesTheSkinFileControlsFromTheStart) 
   EXPECT_TRUE(general.GetSkinFileBox()->IsEnabled());
   EXPECT_TRUE(general.GetBrowseButton()->IsEnabled());
   Shot("settings-dialog-preset-general");
+}
+
+// The controller's dialog is mapped only once titled and centred over its owner: a window
+// manager would otherwise show it untitled in the corner first, and a user's first click or
+// key could land there.
+TEST_F(SettingsDialogX11, RunMapsTheDialogAlreadyTitledWhereItStays) {
+  GlobalForm();
+  GUI::CFrameWindow owner;
+  ASSERT_TRUE(Open(owner, {1000, 740}));
+  // The root's structure events, in the server's order, tell where each window stood when mapped.
+  XSelectInput(user, DefaultRootWindow(user), SubstructureNotifyMask);
+  XSync(user, False);
+  std::map<Window, std::pair<int, int>> positions;
+  Window mapped = 0;
+  std::pair<int, int> mappedAt{-1, -1}, shownAt{-1, -1};
+  std::string title;
+  GUI::CFunctionCommand driver([&] {
+    while (mapped == 0 && XPending(user)) {
+      XEvent e;
+      XNextEvent(user, &e);
+      if (e.type == CreateNotify) positions[e.xcreatewindow.window] = {e.xcreatewindow.x, e.xcreatewindow.y};
+      if (e.type == ConfigureNotify) positions[e.xconfigure.window] = {e.xconfigure.x, e.xconfigure.y};
+      if (e.type == MapNotify && e.xmap.window != owner.GetHandle()) {
+        mapped = e.xmap.window;
+        mappedAt = positions[mapped];
+        title = ReadText(mapped, "WM_NAME");
+      }
+    }
+    if (mapped == 0) return;
+    loop.RemoveTimer(&driver);
+    // After the title read has synchronised the dialog's own connection.
+    XWindowAttributes attributes;
+    XGetWindowAttributes(user, mapped, &attributes);
+    shownAt = {attributes.x, attributes.y};
+    SendDeleteWindow(mapped);
+  });
+  loop.AddTimer(&driver, 5);
+  Serialization::CXmlDataObject state("SettingsDialog");
+  EXPECT_FALSE(RunPluginSettingsDialog(values, "Lito Global Settings", state, -1, owner.GetHandle(), true));
+  loop.RemoveTimer(&driver);
+  ASSERT_NE(mapped, 0u);
+  EXPECT_EQ(title, "Lito Global Settings");
+  EXPECT_EQ(mappedAt, shownAt) << "not moved after it was mapped";
+  EXPECT_EQ(shownAt, std::make_pair((1000 - 718) / 2, (740 - 579) / 2)) << "centred over its owner";
+  owner.Destroy();
 }
 
 }  // namespace
