@@ -33,7 +33,8 @@ bool LpcScratchPrepare(LpcScratch& scratch, int maxFrameLength) {
   }
   scratch.frameCapacity = maxFrameLength;
   scratch.transformSize = size;
-  scratch.padded.assign(static_cast<std::size_t>(size), 0.0f);
+  // Room after a frame for the zeros the direct lag sums read past its end.
+  scratch.padded.assign(static_cast<std::size_t>(size + kLpcMaxOrder + 12), 0.0f);
   scratch.autocorr.assign(static_cast<std::size_t>(size), 0.0f);
   scratch.lags.assign(static_cast<std::size_t>(maxFrameLength), 0.0f);
   scratch.matrix.assign(static_cast<std::size_t>(kLpcMatrixStride * kLpcMatrixStride), 0.0f);
@@ -209,22 +210,22 @@ bool LevinsonDurbin(int order, const float* r, float* coefficients, double* work
 
 namespace {
 
-// The tapered lags 0..count-1 of AutocorrelateFrame, with the same values, without the period
-// search and computing only the lags asked for.
+// The tapered lags 0..count-1 of the frame's linear autocorrelation by direct sums in double
+// (AutocorrelateFrame's values to within its transform's rounding), without the period search.
 void AutocorrelationHead(int n, const float* frame, float* lags, int count, LpcScratch& scratch) noexcept {
-  const int size = std::max(8, NextPowerOfTwoAtLeast(2 * n));
-  if (size > scratch.transformSize) {
-    std::fill(lags, lags + count, 0.0f);
-    return;
-  }
+  constexpr int kGroup = 12;
+  const int groups = (count + kGroup - 1) / kGroup;
   float* padded = scratch.padded.data();
-  float* r = scratch.autocorr.data();
   std::copy(frame, frame + n, padded);
-  std::fill(padded + n, padded + size, 0.0f);
-  PowerSpectrum(padded, size, r, scratch.cosTable.data(), scratch.transformSize);
-  ToolkitRealFftInverseHead(r, size, count, scratch.cosTable.data(), scratch.transformSize);
-  Taper(n, r, count);
-  std::copy(r, r + count, lags);
+  std::fill(padded + n, padded + n + groups * kGroup, 0.0f);
+  const auto twelve = QOR_SIMD_CHOOSE(TwelveLags);
+  double sums[kGroup];
+  for (int g = 0; g < groups; ++g) {
+    twelve(padded, n, g * kGroup, sums);
+    for (int j = 0; j < kGroup && g * kGroup + j < count; ++j)
+      lags[g * kGroup + j] = static_cast<float>(sums[j]);
+  }
+  Taper(n, lags, count);
 }
 
 // The normal equations of the tapered lags r[0..order] are Toeplitz: Levinson-Durbin solves

@@ -20,7 +20,7 @@ struct LpcScratch {
   int transformSize = 0;  // power of two >= 2 * frameCapacity
   FftExponent exponent;
   std::vector<float> cosTable;   // for transformSize points
-  std::vector<float> padded;     // transformSize values
+  std::vector<float> padded;     // transformSize values and room for kLpcMaxOrder + 12 more
   std::vector<float> autocorr;   // transformSize values
   std::vector<float> lags;       // frameCapacity values
   std::vector<float> matrix;     // kLpcMatrixStride^2
@@ -40,8 +40,9 @@ bool LpcScratchPrepare(LpcScratch& scratch, int maxFrameLength);
 float LpcCoefficients(int order, int n, const float* frame, float* coefficients,
                       LpcScratch& scratch) noexcept;
 
-// The coefficients of LpcCoefficients, with the same values, without the period search: only
-// the lags 0..order of the autocorrelation are computed.
+// The coefficients of LpcCoefficients without the period search: only the lags 0..order of the
+// autocorrelation are computed, by direct sums in double (so they differ from LpcCoefficients'
+// by its transform's rounding).
 void LpcPredictor(int order, int n, const float* frame, float* coefficients, LpcScratch& scratch) noexcept;
 
 // e[i] = x[i] - sum a_k x[i-k]; returns sqrt(sum e^2) / n.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -44,6 +45,88 @@ double SnrDb(const std::vector<float>& got, const std::vector<float>& want) {
     e += (double(got[i]) - want[i]) * (double(got[i]) - want[i]);
   }
   return 10 * std::log10(s / e);
+}
+
+// The frame in double precision throughout: the same dither draws, the DC blockers, the
+// tapered autocorrelation by direct sums, Levinson-Durbin, both prediction errors and the
+// carrier's error through the voice's all-pole filter, scaled by the level ratio.
+std::vector<double> ReferenceCross(int order, std::vector<float> voice, std::vector<float> carrier,
+                                   std::uint32_t seed) {
+  const int n = int(voice.size());
+  Random15 random(seed);
+  std::vector<double> x[2] = {std::vector<double>(n), std::vector<double>(n)};
+  for (int i = 0; i < n; ++i) {
+    x[0][i] = voice[i] + 1e-7 * (2.0 * random.Next() / Random15::kMax - 1.0);
+    x[1][i] = carrier[i] + 1e-7 * (2.0 * random.Next() / Random15::kMax - 1.0);
+  }
+  std::vector<double> coefficients[2], error[2];
+  double level[2];
+  for (int c = 0; c < 2; ++c) {
+    double in = 0, out = 0;
+    for (double& v : x[c]) {
+      const double y = v - in + 0.999f * out;
+      in = v;
+      out = y;
+      v = y;
+    }
+    std::vector<double> r(order + 1), a(order, 0.0), previous(order);
+    for (int j = 0; j <= order; ++j) {
+      for (int i = 0; i + j < n; ++i) r[j] += x[c][i] * x[c][i + j];
+      r[j] *= double(n / 2 - j) / n;
+    }
+    double e = r[0];
+    for (int i = 0; i < order; ++i) {
+      double acc = r[i + 1];
+      for (int j = 0; j < i; ++j) acc -= a[j] * r[i - j];
+      const double k = acc / e;
+      previous = a;
+      for (int j = 0; j < i; ++j) a[j] = previous[j] - k * previous[i - 1 - j];
+      a[i] = k;
+      e *= 1.0 - k * k;
+    }
+    coefficients[c] = a;
+    error[c].assign(n, 0.0);
+    double energy = 0;
+    for (int i = 0; i < n; ++i) {
+      double sum = 0;
+      for (int k = 1; k <= order && k <= i; ++k) sum += a[k - 1] * x[c][i - k];
+      error[c][i] = x[c][i] - sum;
+      energy += error[c][i] * error[c][i];
+    }
+    level[c] = std::sqrt(energy) / n;
+  }
+  std::vector<double> y = error[1];
+  for (int i = 0; i < n; ++i)
+    for (int k = 1; k <= order && k <= i; ++k) y[i] += coefficients[0][k - 1] * y[i - k];
+  const double gain = level[0] * 0.25 / std::max(level[1], 0.00001);
+  for (double& v : y) v *= gain;
+  return y;
+}
+
+// Against the reference, on vowels, noise and a sawtooth at the engine's order: within 100 dB
+// (104 to 110 dB with the lags summed directly; through the single-precision transform they
+// were 97 to 105).
+TEST(LpcCrossSynthesis, FrameMatchesADoublePrecisionReference) {
+  const struct {
+    std::vector<float> voice, carrier;
+  } cases[] = {
+      {Vowel(41), TestKit::Sawtooth(110, 44100, kN, 0.3)},
+      {Vowel(42, 0.98, 0.97), TestKit::WhiteNoise(kN, 43, 0.3)},
+      {TestKit::WhiteNoise(kN, 44, 0.2), Vowel(45)},
+  };
+  auto scratch = Prepared();
+  for (const auto& c : cases) {
+    auto voice = c.voice, carrier = c.carrier;
+    Random15 random(77);
+    ASSERT_TRUE(LpcCrossSynthesis(35, voice.data(), carrier.data(), kN, true, scratch, random));
+    const auto expected = ReferenceCross(34, c.voice, c.carrier, 77);
+    double error = 0, level = 0;
+    for (int i = 0; i < kN; ++i) {
+      error += (voice[i] - expected[i]) * (voice[i] - expected[i]);
+      level += expected[i] * expected[i];
+    }
+    EXPECT_LT(TestKit::ToDb(std::sqrt(error / level)), -100.0);
+  }
 }
 
 TEST(LpcCrossSynthesis, SignalWithItselfGivesAQuarterOfTheDcBlockedFrame) {
