@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "product/dsp/simd/Simd.h"
 #include "product/engines/common/RateConverter.h"
 
 namespace Qor::Engines {
@@ -14,17 +15,8 @@ constexpr double kStopBandDb = 70.0;
 constexpr double kPassEdge = 0.41;  // of the analysis rate
 constexpr double kStopEdge = 0.50;
 
-// Eight running sums, so that the compiler can keep them in one vector register without
-// reordering any single sum.
-inline float Dot(const float* a, const float* b, int n) noexcept {
-  float acc[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-  int k = 0;
-  for (; k + 8 <= n; k += 8) {
-    for (int j = 0; j < 8; ++j) acc[j] += a[k + j] * b[k + j];
-  }
-  for (; k < n; ++k) acc[0] += a[k] * b[k];
-  return ((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7]));
-}
+#define QOR_SIMD_KERNEL "product/engines/common/FixedRatioResamplerKernel.inc"
+#include "product/dsp/simd/SimdKernels.h"
 
 }  // namespace
 
@@ -98,6 +90,7 @@ int FixedRatioDecimate(FixedRatioDecimator& d, const float* input, int n, float*
   const int length = d.length;
   float* ring = d.ring.data();
   const float* taps = d.taps.data();
+  const auto dot = QOR_SIMD_CHOOSE(Dot);
   int produced = 0;
   for (int i = 0; i < n; ++i) {
     // The ring runs backwards so that ring[position + k] is the input of k samples ago.
@@ -105,7 +98,7 @@ int FixedRatioDecimate(FixedRatioDecimator& d, const float* input, int n, float*
     ring[d.position] = ring[d.position + length] = input[i];
     if (++d.phase < d.factor) continue;
     d.phase = 0;
-    output[produced++] = Dot(taps, ring + d.position, length);
+    output[produced++] = dot(taps, ring + d.position, length);
   }
   return produced;
 }
@@ -114,12 +107,13 @@ void FixedRatioInterpolate(FixedRatioInterpolator& u, const float* input, int n,
   if (u.perPhase == 0) return;
   const int taps = u.perPhase;
   float* ring = u.ring.data();
+  const auto dot = QOR_SIMD_CHOOSE(Dot);
   for (int i = 0; i < n; ++i) {
     u.position = u.position == 0 ? taps - 1 : u.position - 1;
     ring[u.position] = ring[u.position + taps] = input[i];
     const float* x = ring + u.position;
     for (int p = 0; p < u.factor; ++p) {
-      *output++ = Dot(u.rows.data() + p * taps, x, taps);
+      *output++ = dot(u.rows.data() + p * taps, x, taps);
     }
   }
 }
