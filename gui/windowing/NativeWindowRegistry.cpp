@@ -66,6 +66,17 @@ std::vector<NativeHandle> GetOwnedNativeWindows(NativeHandle owner) {
 
 std::size_t GetNativeWindowCount() { return Table().size(); }
 
+bool IsInForeignWindow(NativeHandle handle) {
+  const NativeWindowRecord* r = FindNativeWindow(handle);
+  if (r == nullptr || !r->ours) return false;
+  for (; r != nullptr; r = FindNativeWindow(r->parent)) {
+    if ((r->style & Style::Child) == 0) return false;
+    const NativeWindowRecord* parent = FindNativeWindow(r->parent);
+    if (parent == nullptr || !parent->ours) return true;
+  }
+  return false;
+}
+
 void UnwatchNativeWindowDestruction(NativeHandle handle, std::uint64_t watch) {
   NativeWindowRecord* record = FindNativeWindow(handle);
   if (record == nullptr || watch == 0) return;

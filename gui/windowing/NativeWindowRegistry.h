@@ -68,6 +68,9 @@ struct NativeWindowRecord {
   // Last geometry reported as Move and Size (client origin on the screen, size).
   Core::C2DPoint position{-32768, -32768};
   Core::C2DSize size{-1, -1};
+  // Real windows of ours: the client size as the server last gave it (made, asked, configured),
+  // so that a paint needs no round trip; negative after a resize of ours until asked again.
+  Core::C2DSize serverSize{-1, -1};
   bool destroying = false;
   // X destroyed the window already (with a parent of another client).
   bool goneFromServer = false;
@@ -91,6 +94,9 @@ void RemoveNativeWindow(NativeHandle handle);
 // Windows of this module whose owner is the handle.
 std::vector<NativeHandle> GetOwnedNativeWindows(NativeHandle owner);
 std::size_t GetNativeWindowCount();
+// A window of ours that lies, through child windows of ours, in a window of another client (a
+// host's): the host may destroy it with its own at any moment.
+bool IsInForeignWindow(NativeHandle handle);
 
 // Calls the function once when the window is destroyed; 0 for a window that does
 // not exist. Foreign windows are watched through their structure events.

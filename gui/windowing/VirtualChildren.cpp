@@ -74,7 +74,15 @@ bool IsShownEntry(const NativeWindowRecord& r) { return (r.style & Style::Visibl
 
 Core::C2DSize RootSize(NativeHandle root) {
   if (NativeWindowRecord* r = FindVirtual(root)) return {r->bounds.width, r->bounds.height};
-  return GetNativeClientSize(root);
+  NativeWindowRecord* r = FindNativeWindow(root);
+  if (r == nullptr || !r->ours) return GetNativeClientSize(root);
+  if (r->serverSize.width < 0) {
+    const Core::C2DSize size = GetNativeClientSize(root);
+    if (size.width <= 0) return size;
+    if (NativeWindowRecord* again = FindNativeWindow(root)) again->serverSize = size;
+    return size;
+  }
+  return r->serverSize;
 }
 
 // The window's area in its root's coordinates.

@@ -345,6 +345,7 @@ NativeHandle CreateNativeWindow(const NativeWindowParams& p, INativeWindowSink* 
   r.visual = visual.visual;
   r.depth = visual.depth;
   r.ownColormap = visual.ownColormap;
+  r.serverSize = {static_cast<int>(width), static_cast<int>(height)};
   r.paintsItself = p.paintsItself;
   if (inVirtual) {
     r.xParent = xParent;

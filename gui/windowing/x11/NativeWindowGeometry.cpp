@@ -153,8 +153,11 @@ void SetNativeClientSize(NativeHandle handle, Core::C2DSize size) {
   const unsigned w = static_cast<unsigned>(std::max(size.width, 1));
   const unsigned h = static_cast<unsigned>(std::max(size.height, 1));
   UpdateSizeLimits(handle, {static_cast<int>(w), static_cast<int>(h)});
-  if (NativeWindowRecord* r = FindNativeWindow(handle); r != nullptr && r->xParent != 0)
-    r->bounds = {r->bounds.x, r->bounds.y, static_cast<int>(w), static_cast<int>(h)};
+  if (NativeWindowRecord* r = FindNativeWindow(handle)) {
+    if (r->xParent != 0) r->bounds = {r->bounds.x, r->bounds.y, static_cast<int>(w), static_cast<int>(h)};
+    // A window manager or an embedder may size it otherwise.
+    r->serverSize = {-1, -1};
+  }
   XResizeWindow(d, handle, w, h);
   XFlush(d);
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "gui/graphics/surface/DisplayScale.h"
+#include "gui/windowing/NativeWindowRegistry.h"
 #include "gui/windowing/x11/X11Clipboard.h"
 
 namespace Wexel::GUI {
@@ -31,6 +32,11 @@ int OnModuleXError(Display* display, XErrorEvent* error) {
   }
   CX11Display& x = CX11Display::Get();
   if (display != nullptr && display == x.m_display) {
+    // A host may destroy its window, and ours in it, whenever it likes: what we asked of ours
+    // before we heard is expected to fail, and waits for no answer.
+    if ((error->error_code == BadWindow || error->error_code == BadDrawable) &&
+        IsInForeignWindow(error->resourceid))
+      return 0;
     ++x.m_untrappedErrors;
     char text[128] = "";
     XGetErrorText(display, error->error_code, text, sizeof text);

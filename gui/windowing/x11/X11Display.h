@@ -59,8 +59,9 @@ class CX11Display {
 double ReadXftDisplayScale(Display* display);
 
 // The module's X error handler: errors on our connection go to the trap active
-// on this thread, else they are logged and contained; errors on other connections
-// (a host's, on any thread) go to the handler that was there before ours.
+// on this thread, else those naming a window of ours inside a host's window (gone
+// with it) are dropped and the rest logged and contained; errors on other
+// connections (a host's, on any thread) go to the handler that was there before ours.
 int OnModuleXError(Display* display, XErrorEvent* error);
 
 // Installs the module's handler while our code runs (loop rounds, window creation

@@ -102,6 +102,7 @@ void TranslateConfigure(NativeWindowRecord& record) {
   const Core::C2DPoint position =
       (record.style & Style::Child) != 0 ? GetNativeWindowPosition(handle) : GetNativeClientOrigin(handle);
   const Core::C2DSize size = GetNativeClientSize(handle);
+  if (size.width > 0) record.serverSize = size;
   if (!(position == record.position)) {
     record.position = position;
     SendToNativeWindow(handle, Message::Move, 0, PackPoint(position.x, position.y));

@@ -3,6 +3,7 @@
 #include "tests/gui/windowing/x11/X11Fixture.h"
 
 #include <memory>
+#include <tuple>
 
 #include "gui/windowing/FrameWindow.h"
 #include "gui/windowing/FunctionCommand.h"
@@ -166,6 +167,47 @@ TEST_F(EmbedX11, AHostWindowDestroyedDuringAPaintEndsTheEditorQuietly) {
   ASSERT_TRUE(Pump([&] { return !root->IsCreated(); }));
   EXPECT_FALSE(child->IsCreated());
   EXPECT_EQ(CX11Display::Get().GetUntrappedErrorCount(), before);
+}
+
+// Meters repaint many times a second: a paint into a host's window neither waits for the
+// server nor asks it the window's size.
+TEST_F(EmbedX11, PaintsInsideAHostWindowWaitForNoAnswerFromTheServer) {
+  const Window host = MakeHostWindow(24, 300, 200);
+  std::unique_ptr<CTestWidget> child;
+  auto root = MakeEditor(host, child);
+  const NativeHandle h = root->GetHandle();
+  ASSERT_TRUE(Pump([&] { return PixelAt(h, 20, 20) == 0xFF0000; }));
+  Display* ours = CX11Display::Get().GetDisplay();
+  Settle();
+  XSync(ours, False);
+  const unsigned long first = NextRequest(ours);
+  for (const auto& [r, g, b, pixel] :
+       {std::tuple{0.0, 1.0, 0.0, 0x00FF00ul}, std::tuple{1.0, 1.0, 0.0, 0xFFFF00ul},
+        std::tuple{1.0, 0.0, 0.0, 0xFF0000ul}}) {
+    child->SetColour(r, g, b);
+    child->InvalidateAll();
+    ASSERT_TRUE(Pump([&] { return PixelAt(h, 20, 20) == pixel; })) << std::hex << pixel;
+  }
+  EXPECT_GT(NextRequest(ours), first) << "the paints reached the server";
+  EXPECT_LT(LastKnownRequestProcessed(ours), first) << "no paint waited for a reply";
+}
+
+// The embedder sizes the window it holds: the paints follow the size the server reports.
+TEST_F(EmbedX11, AnEditorWindowTheHostResizesIsPaintedToItsNewSize) {
+  const Window host = MakeHostWindow(24, 400, 300);
+  std::unique_ptr<CTestWidget> child;
+  auto root = MakeEditor(host, child);
+  const NativeHandle h = root->GetHandle();
+  ASSERT_TRUE(Pump([&] { return PixelAt(h, 200, 150) == 0x0000FF; }));
+  const struct { unsigned width, height; } sizes[] = {{380, 280}, {120, 90}, {360, 260}};
+  for (const auto& s : sizes) {
+    SCOPED_TRACE(s.width);
+    XResizeWindow(user, h, s.width, s.height);
+    XSync(user, False);
+    ASSERT_TRUE(Pump([&] { return root->GetSize() == Core::C2DSize{int(s.width), int(s.height)}; }));
+    root->InvalidateAll();
+    EXPECT_TRUE(Pump([&] { return PixelAt(h, int(s.width) - 3, int(s.height) - 3) == 0x0000FF; }));
+  }
 }
 
 TEST_F(EmbedX11, AKeyTypedAfterAClickReachesTheFocusedWidgetInAnXEmbedHost) {
