@@ -144,10 +144,14 @@ void CVST3PlugEditor::RegisterWithRunLoop() {
     if (m_runLoop->registerEventHandler(m_handler, fd) != kResultOk) watched = false;
   m_runLoop->registerTimer(m_handler, watched ? kWatchedPumpPeriodMs : kPollingPumpPeriodMs);
   m_ui->OfferRunLoop(m_runLoop);
+  m_servesUIThread = watched;
+  if (watched) m_ui->ServeOnGuiLoop(Wexel::GUI::CGuiLoop::ForCurrentThread());
 }
 
 void CVST3PlugEditor::UnregisterFromRunLoop() {
   if (!m_handler) return;
+  if (m_servesUIThread) m_ui->EndServingOnGuiLoop();
+  m_servesUIThread = false;
   m_handler->Forget();
   if (m_runLoop) {
     m_runLoop->unregisterEventHandler(m_handler);

@@ -65,6 +65,8 @@ class CVST3PlugEditor final : public Steinberg::IPlugView {
   Steinberg::IPlugFrame* m_frame = nullptr;
   Steinberg::Linux::IRunLoop* m_runLoop = nullptr;
   CLoopHandler* m_handler = nullptr;
+  // The UI-thread service runs on the GUI loop while the host watches the loop's descriptors.
+  bool m_servesUIThread = false;
   bool m_attached = false;
 };
 

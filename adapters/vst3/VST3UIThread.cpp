@@ -1,6 +1,7 @@
 #include "adapters/vst3/VST3UIThread.h"
 #include "adapters/vst3/VST3Iid.h"
 #include "core/ThreadMessageQueue.h"
+#include "gui/windowing/GuiLoop.h"
 
 #include <algorithm>
 
@@ -10,6 +11,9 @@ using namespace Steinberg;
 
 namespace {
 constexpr int kRunLoopPeriodMs = 30;
+// On the editor's loop: the period of the editor's own timers, whose rounds it then shares, so
+// the host wakes once for both.
+constexpr int kGuiLoopPeriodMs = 50;
 }  // namespace
 
 // Serves the user-interface thread from the host's run loop; the host may keep it past
@@ -45,6 +49,7 @@ class CVST3UIThread::CRunLoopTimer final : public Linux::ITimerHandler {
 
 CVST3UIThread::~CVST3UIThread() {
   ReleaseRunLoop();
+  if (m_guiLoop) m_guiLoop->RemoveTimer(&m_guiLoopTimer);
   if (m_runLoop) m_runLoop->release();
 }
 
@@ -74,6 +79,11 @@ void CVST3UIThread::OfferRunLoop(Linux::IRunLoop* loop) {
 
 void CVST3UIThread::Adopt(Linux::IRunLoop* loop) {
   m_runLoop = loop;
+  if (m_guiLoopUsers == 0) RegisterHostTimer();
+}
+
+void CVST3UIThread::RegisterHostTimer() {
+  if (!m_runLoop || m_runLoopTimer || m_runLoopReleased) return;
   m_runLoopTimer = new CRunLoopTimer(*this);
   if (m_runLoop->registerTimer(m_runLoopTimer, kRunLoopPeriodMs) != kResultOk) {
     m_runLoopTimer->release();
@@ -81,12 +91,33 @@ void CVST3UIThread::Adopt(Linux::IRunLoop* loop) {
   }
 }
 
-void CVST3UIThread::ReleaseRunLoop() {
+void CVST3UIThread::UnregisterHostTimer() {
   if (!m_runLoopTimer) return;
   m_runLoopTimer->Forget();
   if (m_runLoop) m_runLoop->unregisterTimer(m_runLoopTimer);
   m_runLoopTimer->release();
   m_runLoopTimer = nullptr;
+}
+
+void CVST3UIThread::ReleaseRunLoop() {
+  UnregisterHostTimer();
+  m_runLoopReleased = m_runLoop != nullptr;
+  if (m_guiLoop) m_guiLoop->RemoveTimer(&m_guiLoopTimer);
+  m_guiLoop = nullptr;
+}
+
+void CVST3UIThread::ServeOnGuiLoop(Wexel::GUI::CGuiLoop& loop) {
+  if (m_guiLoopUsers++ > 0 || m_runLoopReleased) return;
+  UnregisterHostTimer();
+  m_guiLoop = &loop;
+  m_guiLoop->AddTimer(&m_guiLoopTimer, kGuiLoopPeriodMs);
+}
+
+void CVST3UIThread::EndServingOnGuiLoop() {
+  if (m_guiLoopUsers == 0 || --m_guiLoopUsers > 0) return;
+  if (m_guiLoop) m_guiLoop->RemoveTimer(&m_guiLoopTimer);
+  m_guiLoop = nullptr;
+  RegisterHostTimer();
 }
 
 void CVST3UIThread::Tick() {

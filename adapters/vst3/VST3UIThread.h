@@ -9,7 +9,12 @@
 #include <vector>
 
 #include "adapters/vst3/VST3HostCalls.h"
+#include "core/Command.h"
 #include "pluginterfaces/gui/iplugview.h"
+
+namespace Wexel::GUI {
+class CGuiLoop;
+}
 
 namespace WexelExt::VST3Plugin {
 
@@ -46,6 +51,12 @@ class CVST3UIThread {
   void OfferRunLoop(Steinberg::Linux::IRunLoop* loop);
   // Gives the host's run loop back (the controller's terminate).
   void ReleaseRunLoop();
+  // While an editor's GUI loop wakes the host through its descriptors, the clients' tick work
+  // runs on that loop's timer instead of a host timer of its own, so one wake serves both and
+  // what it damages is painted in the same round; the editor serves the user-interface thread
+  // after every round. Each call is ended by one EndServingOnGuiLoop.
+  void ServeOnGuiLoop(Wexel::GUI::CGuiLoop& loop);
+  void EndServingOnGuiLoop();
 
   // Every client's tick work (the module's message-loop thread, when the host offers no loop).
   void Tick();
@@ -58,12 +69,18 @@ class CVST3UIThread {
   void OnRunLoopTimer();
   // Takes over the reference on loop.
   void Adopt(Steinberg::Linux::IRunLoop* loop);
+  void RegisterHostTimer();
+  void UnregisterHostTimer();
 
   CVST3HostCalls m_hostCalls;
   std::recursive_mutex m_clientsLock;
   std::vector<IClient*> m_clients;
   Steinberg::Linux::IRunLoop* m_runLoop = nullptr;
   CRunLoopTimer* m_runLoopTimer = nullptr;
+  bool m_runLoopReleased = false;
+  Wexel::GUI::CGuiLoop* m_guiLoop = nullptr;
+  int m_guiLoopUsers = 0;
+  Wexel::Core::TCommand<CVST3UIThread> m_guiLoopTimer{this, &CVST3UIThread::Tick};
 };
 
 }  // namespace WexelExt::VST3Plugin

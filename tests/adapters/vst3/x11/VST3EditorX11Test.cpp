@@ -107,8 +107,8 @@ class VST3EditorX11Test : public VST3BundleTest {
         frame, [] { return false; }, 5);
   }
   // The editor attached to a host window of its size and painted there.
-  void Open() {
-    plugin = NewPlugin();
+  void Open(bool contextRunLoop = false) {
+    plugin = NewPlugin(contextRunLoop);
     ASSERT_TRUE(plugin->Start(kRate, kBlock));
     view = plugin->Controller()->createView(ViewType::kEditor);
     ASSERT_NE(view, nullptr);
@@ -346,6 +346,43 @@ TEST_F(VST3EditorX11Test, TheAboutBoxOpensFromItsButtonAndAClickClosesIt) {
 
 // A state that zooms the skin resizes the editor in the host's window: the view asks the frame
 // it was given for each new size; the first size, settled before the frame came, was getSize's.
+// While the host watches the editor's loop, the plug-in's periodic work (here a latency change
+// told to the host) runs on that loop's timer, not on a wake of its own; its own host timer comes
+// back when the editor goes.
+TEST_F(VST3EditorX11Test, WhileTheEditorIsOpenThePeriodicWorkRunsOnItsLoop) {
+  Open(true);
+  EXPECT_EQ(plugin->Context().TimerCount(), 0u) << "no host timer of its own";
+  EXPECT_EQ(frame->TimerCount(), 1u) << "the view's backstop only";
+  const ParamValue initial = plugin->Controller()->getParamNormalized(kAlgorithm);
+  const auto changeAlgorithm = [&](ParamValue value) {
+    CParameterChanges changes;
+    changes.Add(kAlgorithm, 0, value);
+    Blocks blocks;
+    blocks.Run(*plugin, kBlock, &changes);
+    for (int b = 0; b < 3; ++b) blocks.Run(*plugin, kBlock);
+  };
+  const auto restarts = [&] {
+    int count = 0;
+    for (const auto& call : plugin->Handler().Calls())
+      if (call.kind == CComponentHandler::kRestart && call.flags == kLatencyChanged &&
+          call.thread == std::this_thread::get_id())
+        ++count;
+    return count;
+  };
+  plugin->Handler().ClearCalls();
+  changeAlgorithm(0.0);
+  EXPECT_TRUE(PumpUntil(*frame, [&] { return restarts() == 1; }));
+
+  ASSERT_EQ(view->removed(), kResultOk);
+  EXPECT_EQ(plugin->Context().TimerCount(), 1u) << "the host timer is back";
+  changeAlgorithm(initial);
+  for (int round = 0; round < 1000 && restarts() < 2; ++round) {
+    plugin->Context().FireTimers();
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(restarts(), 2);
+}
+
 TEST_F(VST3EditorX11Test, ASkinZoomFromTheStateIsAskedOfTheFrame) {
   ASSERT_NO_FATAL_FAILURE(Open());
   EXPECT_TRUE(frame->Resizes().empty()) << "the size the host had from getSize before setFrame";
