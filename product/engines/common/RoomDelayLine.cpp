@@ -157,6 +157,81 @@ void RoomDelayLineProcessGliding(RoomDelayLine& line, const float* fractions, fl
   line.cleared = false;
 }
 
+namespace {
+
+// The state of an active line while it runs a stretch.
+struct Running {
+  RoomDelayLine& line;
+  float* ring;
+  int size, w;
+  float current, target;
+
+  explicit Running(RoomDelayLine& l) noexcept
+      : line(l),
+        ring(l.buffer.get()),
+        size(l.capacity + 1),
+        w(l.writePosition),
+        current(l.currentDelay),
+        target(l.targetDelay) {}
+  void Leave() noexcept {
+    line.writePosition = w;
+    line.currentDelay = current;
+    line.targetDelay = target;
+    line.cleared = false;
+  }
+};
+
+bool Runs(const RoomDelayLine& line) noexcept { return line.active && line.buffer; }
+
+}  // namespace
+
+// Both lines in one loop, so that the two glides, each a chain of dependent steps, overlap.
+void RoomDelayLineProcessGlidingPair(RoomDelayLine* const lines[2], const float* const fractions[2],
+                                     float* const samples[2], int count) noexcept {
+  if (count <= 0) return;
+  if (!Runs(*lines[0]) || !Runs(*lines[1])) {
+    for (int k = 0; k < 2; ++k) RoomDelayLineProcessGliding(*lines[k], fractions[k], samples[k], count);
+    return;
+  }
+  Running a(*lines[0]), b(*lines[1]);
+  const float* fa = fractions[0];
+  const float* fb = fractions[1];
+  float* sa = samples[0];
+  float* sb = samples[1];
+  for (int n = 0; n < count; ++n) {
+    a.target = GlideTarget(a.line, fa[n]);
+    b.target = GlideTarget(b.line, fb[n]);
+    sa[n] = StepLine(a.ring, a.size, a.w, a.current, a.target, sa[n]);
+    sb[n] = StepLine(b.ring, b.size, b.w, b.current, b.target, sb[n]);
+  }
+  a.Leave();
+  b.Leave();
+}
+
+void RoomDelayLineGlideSilentPair(RoomDelayLine* const lines[2], const float* const fractions[2],
+                                  int count) noexcept {
+  if (count <= 0) return;
+  if (!Runs(*lines[0]) || !Runs(*lines[1])) {
+    for (int k = 0; k < 2; ++k) RoomDelayLineGlideSilent(*lines[k], fractions[k], count);
+    return;
+  }
+  Running a(*lines[0]), b(*lines[1]);
+  const float* fa = fractions[0];
+  const float* fb = fractions[1];
+  for (int n = 0; n < count; ++n) {
+    a.target = GlideTarget(a.line, fa[n]);
+    b.target = GlideTarget(b.line, fb[n]);
+    Glide(a.current, a.target);
+    Glide(b.current, b.target);
+    a.ring[a.w] = -0.0f;
+    b.ring[b.w] = -0.0f;
+    a.w = a.w == 0 ? a.size - 1 : a.w - 1;
+    b.w = b.w == 0 ? b.size - 1 : b.w - 1;
+  }
+  a.Leave();
+  b.Leave();
+}
+
 void RoomDelayLineClear(RoomDelayLine& line) noexcept {
   if (line.cleared || !line.buffer) return;
   line.writePosition = 0;

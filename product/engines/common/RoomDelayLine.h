@@ -41,6 +41,13 @@ void RoomDelayLineProcessGliding(RoomDelayLine& line, const float* fractions, fl
 // RoomDelayLineProcessGliding over -0 input whose output nobody reads: the same delays,
 // position and ring afterwards, without reading the ring.
 void RoomDelayLineGlideSilent(RoomDelayLine& line, const float* fractions, int count) noexcept;
+// RoomDelayLineProcessGliding on two different lines (each with its fractions and samples) at once, with
+// the same results.
+void RoomDelayLineProcessGlidingPair(RoomDelayLine* const lines[2], const float* const fractions[2],
+                                     float* const samples[2], int count) noexcept;
+// RoomDelayLineGlideSilent on two lines at once, with the same results.
+void RoomDelayLineGlideSilentPair(RoomDelayLine* const lines[2], const float* const fractions[2],
+                                  int count) noexcept;
 // Zeroes the ring once (again only after the next Process); the delays stay.
 void RoomDelayLineClear(RoomDelayLine& line) noexcept;
 void RoomDelayLineRelease(RoomDelayLine& line);

@@ -419,8 +419,10 @@ void DspEngine::Chorus(const DspBlockValues& a, bool graphVariant, int n) noexce
       cosines[i] = std::cos(phase);
     }
     targets(sines, cosines, m, amount, graphVariant, targetsLeft, targetsRight);
-    RoomDelayLineProcessGliding(m_chorusLines[0], targetsLeft, left + start, m);
-    RoomDelayLineProcessGliding(m_chorusLines[1], targetsRight, right + start, m);
+    RoomDelayLine* const lines[2] = {&m_chorusLines[0], &m_chorusLines[1]};
+    const float* const fractions[2] = {targetsLeft, targetsRight};
+    float* const samples[2] = {left + start, right + start};
+    RoomDelayLineProcessGlidingPair(lines, fractions, samples, m);
   }
   m_chorusPhase = std::isfinite(phase) ? phase : 0.0f;
 }

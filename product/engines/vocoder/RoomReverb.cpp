@@ -348,8 +348,9 @@ void RoomReverbProcess(RoomReverb& reverb, const float* inLeft, const float* inR
       for (int j = 0; j < n; j += kStretch) {
         const int m = std::min(kStretch, n - j);
         StretchTargets(reverb, m, targetsLeft, targetsRight);
-        RoomDelayLineGlideSilent(*reverb.leftModulation, targetsLeft, m);
-        RoomDelayLineGlideSilent(*reverb.rightModulation, targetsRight, m);
+        RoomDelayLine* const lines[2] = {reverb.leftModulation.get(), reverb.rightModulation.get()};
+        const float* const fractions[2] = {targetsLeft, targetsRight};
+        RoomDelayLineGlideSilentPair(lines, fractions, m);
       }
     }
     const int length = reverb.length;

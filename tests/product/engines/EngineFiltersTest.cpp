@@ -274,6 +274,58 @@ TEST(RoomDelayLine, SilentGlideLeavesTheStateOfGlidingOverNegativeZero) {
   }
 }
 
+// Two lines in one loop: the bits, delays and positions of each line alone, gliding over sound
+// and over silence, also where one of the two lines never got its buffer.
+TEST(RoomDelayLine, PairsMatchEachLineAlone) {
+  const auto noise = TestKit::WhiteNoise(900, 5);
+  std::vector<float> fractions[2] = {std::vector<float>(900), std::vector<float>(900)};
+  for (std::size_t i = 0; i < 900; ++i) {
+    fractions[0][i] = 0.5f + 0.4f * std::sin(static_cast<float>(i) * 0.011f);
+    fractions[1][i] = 0.3f + 0.6f * std::cos(static_cast<float>(i) * 0.007f);
+  }
+  fractions[1][100] = std::numeric_limits<float>::quiet_NaN();
+  for (bool bothActive : {true, false}) {
+    RoomDelayLine paired[2], alone[2];
+    RoomDelayLineInitChorus(paired[0]);
+    RoomDelayLineInitChorus(alone[0]);
+    if (bothActive) {
+      RoomDelayLineInit(paired[1], 48000.0f, 10);
+      RoomDelayLineInit(alone[1], 48000.0f, 10);
+    }
+    std::vector<float> a[2] = {noise, noise}, b[2] = {noise, noise};
+    RoomDelayLine* const lines[2] = {&paired[0], &paired[1]};
+    for (int at = 0; at < 900; at += 150) {
+      const float* const f[2] = {fractions[0].data() + at, fractions[1].data() + at};
+      float* const samples[2] = {a[0].data() + at, a[1].data() + at};
+      const bool silent = at >= 600;
+      if (silent) {
+        RoomDelayLineGlideSilentPair(lines, f, 150);
+      } else {
+        RoomDelayLineProcessGlidingPair(lines, f, samples, 150);
+      }
+      for (int k = 0; k < 2; ++k) {
+        if (silent) {
+          RoomDelayLineGlideSilent(alone[k], f[k], 150);
+        } else {
+          RoomDelayLineProcessGliding(alone[k], f[k], b[k].data() + at, 150);
+        }
+      }
+    }
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(0, std::memcmp(a[k].data(), b[k].data(), sizeof(float) * a[k].size())) << k;
+      EXPECT_EQ(paired[k].targetDelay, alone[k].targetDelay) << k;
+      EXPECT_EQ(paired[k].currentDelay, alone[k].currentDelay) << k;
+      EXPECT_EQ(paired[k].writePosition, alone[k].writePosition) << k;
+      EXPECT_EQ(paired[k].cleared, alone[k].cleared) << k;
+      if (paired[k].buffer) {
+        EXPECT_EQ(0, std::memcmp(paired[k].buffer.get(), alone[k].buffer.get(),
+                                 sizeof(float) * std::size_t(paired[k].capacity + 128)))
+            << k;
+      }
+    }
+  }
+}
+
 TEST(LatencyDelay, DelaysByWholeSamplesAndRefusesOutOfRange) {
   LatencyDelay d;
   ASSERT_TRUE(LatencyDelayCreate(d, 48000.0));
