@@ -71,6 +71,13 @@ function(wexel_library target)
   endif()
 endfunction()
 
+# Test files are compiled a few to a translation unit: what they share (the framework's inline code,
+# the test library's templates) is then generated once per group instead of once per file. The
+# sanitized tree compiles each on its own, so that a file leaning on an include or a helper of
+# another file in its group fails there.
+option(WEXEL_TEST_UNITY "Compile the test files in groups" ON)
+set(WEXEL_TEST_UNITY_BATCH 6 CACHE STRING "Test files per group")
+
 # wexel_test(<target> [SIMD_LEVELS] [NO_LEAK_CHECK] [LABEL <label>] [DEPS <libs>...] [WHOLE <libs>...])
 # One GoogleTest executable made of the folder's test files. WHOLE libraries are
 # linked whole so that their load-time registrations survive (only for a library
@@ -88,6 +95,12 @@ function(wexel_test target)
     return()
   endif()
   add_executable(${target} ${_srcs} ${A_SOURCES})
+  if(WEXEL_TEST_UNITY)
+    # A file of a group is an included file to GCC, which then warns of every fixture a test derives
+    # from inside an anonymous namespace.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${WEXEL_TEST_UNITY_BATCH})
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   set(_whole)
   foreach(_lib IN LISTS A_WHOLE)
     list(APPEND _whole "$<LINK_LIBRARY:WHOLE_ARCHIVE,${_lib}>")

@@ -20,6 +20,10 @@ using namespace Wexel::DataModel;
 using DataModelTest::CNotifyCounter;
 using Objects::CNamedObjectsMTProxyFactory;
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace namedObjectsMTProxyFactoryTest {
+
 namespace {
 
 constexpr char kParamW[] = "{0EDF723E-2CF6-4a83-A57A-8BEA35A7C866}";
@@ -199,3 +203,4 @@ TEST_F(FactoryFixture, SerializationProxyRunsTheSourceOperation) {
   EXPECT_DOUBLE_EQ(read, 4.5);
   factory.DestroyObject(proxy, kSerialize);
 }
+}  // namespace namedObjectsMTProxyFactoryTest

@@ -10,6 +10,10 @@
 #include "datamodel/ParamValueToText.h"
 #include "serialization/MessageLog.h"
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace paramValueToTextTest {
+
 namespace {
 
 using namespace Wexel::DataModel;
@@ -351,3 +355,4 @@ TEST(ParamValueToText, IgnoresTheLocale) {
 }
 
 }  // namespace
+}  // namespace paramValueToTextTest

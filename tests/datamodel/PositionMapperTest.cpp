@@ -10,6 +10,10 @@
 #include "datamodel/ParamInfo.h"
 #include "math/Functions.h"
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace positionMapperTest {
+
 namespace {
 
 using namespace Wexel::DataModel;
@@ -216,3 +220,4 @@ TEST(PositionMapper, MIDIControllerValuesRoundTrip) {
 }
 
 }  // namespace
+}  // namespace positionMapperTest

@@ -16,6 +16,10 @@ using namespace Wexel::DataModel;
 using Objects::CMTSharedMetadata;
 using Objects::CNamedObjectsFactoryAggregate;
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace sharedMetadataTest {
+
 namespace {
 
 constexpr char kParamW[] = "{0EDF723E-2CF6-4a83-A57A-8BEA35A7C866}";
@@ -194,3 +198,4 @@ TEST(SharedMetadata, BuilderGivesTheFactoryThatDescriptionsClone) {
   EXPECT_TRUE(found);
   EXPECT_NE(info.GetMetadataFactory(), builder.GetFactory());
 }
+}  // namespace sharedMetadataTest

@@ -10,6 +10,10 @@
 #include "math/Constant.h"
 #include "math/FunctionPropertyValue.h"
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace valueTest {
+
 namespace {
 
 using namespace Wexel::DataModel::Objects;
@@ -136,3 +140,4 @@ TEST(Value, PropertyValuesUseTheirEquals) {
 }
 
 }  // namespace
+}  // namespace valueTest

@@ -17,6 +17,10 @@
 #include "math/TypeSerializer.h"
 #include "serialization/XmlDataObject.h"
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace xmlRoundTripTest {
+
 namespace {
 
 using namespace Wexel::DataModel;
@@ -225,3 +229,4 @@ TEST(XmlRoundTrip, EmptyPropertyValueIsRegistered) {
 }
 
 }  // namespace
+}  // namespace xmlRoundTripTest

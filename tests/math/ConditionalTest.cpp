@@ -13,6 +13,10 @@
 #include "math/IfFunction.h"
 #include "math/ParametrizedFunction.h"
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace conditionalTest {
+
 namespace {
 
 using namespace MathTest;
@@ -180,3 +184,4 @@ TEST_F(Conditionals, ParametrizedWithoutFreeNamesListsNothing) {
 }
 
 }  // namespace
+}  // namespace conditionalTest

@@ -19,6 +19,10 @@
 #include "math/Functions.h"
 #include "math/IfFunction.h"
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace formulaBuilderTest {
+
 namespace {
 
 using namespace Wexel::Math;
@@ -359,3 +363,4 @@ TEST(FormulaBuilder, BuildsRunOnSeveralThreadsAtOnce) {
 }
 
 }  // namespace
+}  // namespace formulaBuilderTest

@@ -14,6 +14,10 @@
 #include "math/FormulaBuilder.h"
 #include "math/FormulaParse.h"
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace formulaFuzzTest {
+
 namespace {
 
 using namespace Wexel::Math;
@@ -109,3 +113,4 @@ TEST(FormulaFuzz, RandomTokenSoup) {
 }
 
 }  // namespace
+}  // namespace formulaFuzzTest

@@ -9,6 +9,10 @@
 #include "serialization/DataStream.h"
 #include "serialization/StreamSupport.h"
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace operationsTest {
+
 namespace {
 
 using namespace MathTest;
@@ -206,3 +210,4 @@ TEST_F(Operations, CompositionAppliesEntriesInOrder) {
 }
 
 }  // namespace
+}  // namespace operationsTest

@@ -17,6 +17,10 @@
 #include "math/IfFunction.h"
 #include "serialization/MemDataObject.h"
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace roundTripTest {
+
 namespace {
 
 using namespace MathTest;
@@ -180,3 +184,4 @@ TEST(RoundTrip, FormulaTreeEvaluatesTheSame) {
 }
 
 }  // namespace
+}  // namespace roundTripTest

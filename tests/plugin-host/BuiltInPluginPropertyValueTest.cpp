@@ -23,6 +23,10 @@ struct Wexel::Runtime::TInterfaceIdentifier<Wexel::Audio::Plugin::IAudioPlugin> 
   }
 };
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace builtInPluginPropertyValueTest {
+
 namespace {
 
 using namespace Wexel::Audio;
@@ -150,3 +154,4 @@ TEST(BuiltInPluginPropertyValue, OversamplingReloadsOnlyOnChangeAndEqualityNeeds
   same.SetOversampling(2.0, 1);
   EXPECT_FALSE(same.Equals(value));
 }
+}  // namespace builtInPluginPropertyValueTest

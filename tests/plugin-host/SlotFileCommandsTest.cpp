@@ -14,6 +14,10 @@
 #include "tests/plugin-host/FirFixturePlugin.h"
 #include "tests/plugin-host/SkinObjectsFixture.h"
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace slotFileCommandsTest {
+
 namespace {
 
 using namespace Wexel::Audio::PluginHost;
@@ -385,3 +389,4 @@ TEST(SlotFileCommands, AValueStillLoadingOpensItsEditorWhenItsLoadFinishes) {
 }
 
 }  // namespace
+}  // namespace slotFileCommandsTest

@@ -18,6 +18,10 @@ using namespace Wexel;
 using namespace Wexel::Audio::Plugin;
 using Serialization::CXmlDataObject;
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace audioPluginStateTest {
+
 namespace {
 
 void CaptureLine(const char* line, void* context) { static_cast<std::string*>(context)->append(line); }
@@ -326,3 +330,4 @@ TEST_F(StateTest, ADocumentCannotUnlockBypass) {
   ASSERT_TRUE(b->core->DeSerializeFrom(preset.document));
   EXPECT_EQ(0.0, b->adapter.inputs.GetAt(0).GetValue()) << "a preset switched bypass";
 }
+}  // namespace audioPluginStateTest

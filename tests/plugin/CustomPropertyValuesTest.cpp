@@ -29,6 +29,10 @@ using namespace Wexel;
 using namespace Wexel::Audio::Plugin;
 using DataModel::Objects::IDynamicPropertyValue;
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace customPropertyValuesTest {
+
 namespace {
 
 int g_linksAlive = 0;
@@ -625,3 +629,4 @@ TEST_F(CustomPropertyValuesLinkedTest, ADamagedStateStartsNoLoadAndKeepsTheCurre
   EXPECT_EQ("voice-a.wav", Current().file);
   EXPECT_TRUE(Current().loaded);
 }
+}  // namespace customPropertyValuesTest

@@ -9,6 +9,10 @@
 using namespace Wexel::Audio::Plugin;
 using namespace PluginTest;
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace mIDIControllerTest {
+
 namespace {
 
 void Fill(CMIDICCSetting& s, int curve, int type) {
@@ -254,3 +258,4 @@ TEST(MIDIControllerTest, SizedOnceAndVectorFormRoundTrips) {
   EXPECT_TRUE(shortReader.DeSerializeFrom(document));
   EXPECT_EQ(11, smaller.GetInputCCSettings().GetAt(1).GetNumber());
 }
+}  // namespace mIDIControllerTest

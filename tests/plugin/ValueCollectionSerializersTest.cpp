@@ -29,6 +29,10 @@ using DataModel::Objects::CCurveInfo;
 using Math::CConstantFunction;
 using Math::IFunction;
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace valueCollectionSerializersTest {
+
 namespace {
 
 class CParams : public Containers::IVector<DataModel::ICaptureParam> {
@@ -360,3 +364,4 @@ TEST(InputParamsSerializerTest, MetadataLockAndOutputMetadata) {
   EXPECT_FALSE(outputs.HasItem("p1.meta"));
   EXPECT_TRUE(COutputParamsMetadataSerializer(infos).DeSerializeFrom(outputs));
 }
+}  // namespace valueCollectionSerializersTest

@@ -8,6 +8,10 @@
 
 #include <map>
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace namedAttributesTest {
+
 namespace {
 
 using namespace SerializationTest;
@@ -107,3 +111,4 @@ TEST(NamedAttributes, RoundTripThroughMemory) {
 }
 
 }  // namespace
+}  // namespace namedAttributesTest

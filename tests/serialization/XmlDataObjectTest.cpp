@@ -15,6 +15,10 @@
 #include <limits>
 #include <sstream>
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace xmlDataObjectTest {
+
 namespace {
 
 using namespace SerializationTest;
@@ -485,3 +489,4 @@ TEST(XmlDataObject, ClearRemovesEverything) {
 }
 
 }  // namespace
+}  // namespace xmlDataObjectTest

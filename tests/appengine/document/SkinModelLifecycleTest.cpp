@@ -9,6 +9,9 @@
 #include "serialization/XmlDataObject.h"
 
 namespace WexelTest {
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace skinModelLifecycleTest {
 namespace {
 
 class CFakeConnection : public virtual DataModel::IDisconnectAndPause {
@@ -239,4 +242,5 @@ TEST(SkinModelLifecycle, StreamFormKeepsOrResetsTheValues) {
 }
 
 }  // namespace
+}  // namespace skinModelLifecycleTest
 }  // namespace WexelTest

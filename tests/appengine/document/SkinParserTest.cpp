@@ -14,6 +14,10 @@
 #include "appengine/document/TemplateParser.h"
 #include "testing/SpecialFiles.h"
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace skinParserTest {
+
 namespace {
 
 using namespace Wexel::AppEngine;
@@ -669,3 +673,4 @@ TEST(SkinParser, IncludesTakeOnlyRegularFiles) {
 }
 
 }  // namespace
+}  // namespace skinParserTest

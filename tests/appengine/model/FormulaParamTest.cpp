@@ -15,6 +15,10 @@
 #include "math/FormulaBuilder.h"
 #include "serialization/MessageLog.h"
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace formulaParamTest {
+
 namespace {
 
 using namespace Wexel;
@@ -198,3 +202,4 @@ TEST(EventProviderMux, RelaysBothSources) {
 }
 
 }  // namespace
+}  // namespace formulaParamTest

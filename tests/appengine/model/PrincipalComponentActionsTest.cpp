@@ -19,6 +19,10 @@
 #include "datamodel/SharedMetadata.h"
 #include "serialization/MemDataObject.h"
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace principalComponentActionsTest {
+
 namespace {
 
 using namespace Wexel;
@@ -456,3 +460,4 @@ TEST(PCActionFactories, FlagsAndRootsAreReadAsWritten) {
 }
 
 }  // namespace
+}  // namespace principalComponentActionsTest

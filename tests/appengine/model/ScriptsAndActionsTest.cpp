@@ -5,6 +5,10 @@
 #include "appengine/document/CustomActionWrapper.h"
 #include "tests/appengine/model/ModelFixture.h"
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace scriptsAndActionsTest {
+
 namespace {
 
 using namespace ModelTest;
@@ -254,3 +258,4 @@ TEST_F(CScripts, ActionsOfARegisteredTypeTheApplicationsFirst) {
 }
 
 }  // namespace
+}  // namespace scriptsAndActionsTest

@@ -12,6 +12,10 @@
 
 #include "appengine/model/SkinModelFactory.h"
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace skinModelCollectionsTest {
+
 namespace {
 
 using namespace Wexel;
@@ -330,3 +334,4 @@ TEST(CollectionImportFlags, EachAttributeSelectsWhatItemsInherit) {
 }
 
 }  // namespace
+}  // namespace skinModelCollectionsTest

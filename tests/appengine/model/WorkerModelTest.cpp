@@ -14,6 +14,10 @@
 #include "appengine/model/SkinModelFactory.h"
 #include "core/MessageTargetInvoker.h"
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace workerModelTest {
+
 namespace {
 
 using namespace Wexel;
@@ -188,3 +192,4 @@ TEST_F(WorkerFixture, ThreadExistsOnlyWhileAWorkerIsLoaded) {
 }
 
 }  // namespace
+}  // namespace workerModelTest

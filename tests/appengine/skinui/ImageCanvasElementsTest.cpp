@@ -20,6 +20,9 @@
 #include "tests/gui/windowing/LambdaCommands.h"
 
 namespace SkinUITest {
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace imageCanvasElementsTest {
 namespace {
 
 // The graphics drawn on a cleared bitmap of their size; pixels as 0xAARRGGBB.
@@ -199,4 +202,5 @@ TEST_F(CanvasWithEngineTest, AnEmptyScriptFailsTheElementOnly) {
 }
 
 }  // namespace
+}  // namespace imageCanvasElementsTest
 }  // namespace SkinUITest

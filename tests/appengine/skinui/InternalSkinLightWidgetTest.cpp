@@ -6,6 +6,10 @@
 #include "gui/layout/ColorDrawer.h"
 #include "gui/windowing/DragDropBases.h"
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace internalSkinLightWidgetTest {
+
 namespace {
 
 using namespace Wexel;
@@ -91,3 +95,4 @@ TEST(SkinWidgetMouseTarget, AReplacedOwnedActionIsDeletedUnlessItIsTheSameOne) {
 }
 
 }  // namespace
+}  // namespace internalSkinLightWidgetTest

@@ -5,6 +5,10 @@
 #include "appengine/skinui/SkinData.h"
 #include "gui/windowing/FunctionCommand.h"
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace skinDataTest {
+
 namespace {
 
 using namespace Wexel;
@@ -62,3 +66,4 @@ TEST(SkinData, ANestedOpenListRunsWithItsSourceAndLeavesItOnDisconnect) {
 }
 
 }  // namespace
+}  // namespace skinDataTest

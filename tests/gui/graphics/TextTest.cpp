@@ -15,6 +15,9 @@
 #include "gui/graphics/text/Utf8.h"
 
 namespace Wexel::Graphics::Test {
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace textTest {
 namespace {
 
 using TextValue = Core::TValue<const char*, Core::CEventProvider>;
@@ -361,4 +364,5 @@ TEST(TextDrawer, RenderedInkLiesWhereTheAlignmentPutsIt) {
 }
 
 }  // namespace
+}  // namespace textTest
 }  // namespace Wexel::Graphics::Test

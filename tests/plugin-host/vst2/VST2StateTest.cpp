@@ -18,6 +18,10 @@
 #include "plugin-host/vst2/VSTStateData.h"
 #include "serialization/MemDataObject.h"
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace vST2StateTest {
+
 namespace {
 
 using namespace Wexel::Audio;
@@ -425,3 +429,4 @@ TEST_F(VST2StateTest, FailedSavesAndOversizedFiles) {
   EXPECT_EQ(file.GetLastFile(), good);
   EXPECT_STREQ(CVSTPresetFile::GetFilePatterns(), "*.fxp;*.fxb");
 }
+}  // namespace vST2StateTest

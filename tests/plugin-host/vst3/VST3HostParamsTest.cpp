@@ -19,6 +19,10 @@ using namespace Wexel::Audio::VST3Host;
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace vST3HostParamsTest {
+
 namespace {
 
 struct Counter : Wexel::Core::ICommand {
@@ -371,3 +375,4 @@ TEST(VST3HostParamsTest, OtherThreadsMapAndWriteTextsWithoutTheController) {
   EXPECT_STREQ(text, "5");
   delete[] text;
 }
+}  // namespace vST3HostParamsTest

@@ -10,6 +10,10 @@ using namespace Wexel::Audio::VST3Host;
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace vST3MidiEventsTest {
+
 namespace {
 
 MIDI::CMIDIEvent Message(std::uint8_t status, std::uint8_t d1, std::uint8_t d2, double time = 0,
@@ -144,3 +148,4 @@ TEST(VST3MidiEventsTest, ContextAdvancesTheSongOnlyWhilePlaying) {
   AdvanceProcessContext(c, 0);
   EXPECT_EQ(c.projectTimeSamples, 48000 * 9);
 }
+}  // namespace vST3MidiEventsTest

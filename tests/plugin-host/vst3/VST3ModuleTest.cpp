@@ -8,6 +8,10 @@
 using Wexel::Audio::VST3Host::CVST3Module;
 using Wexel::Audio::VST3Host::ModuleLibraryPath;
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace vST3ModuleTest {
+
 namespace {
 
 std::string Fixture(const char* kind) { return std::string(FIXTURE_DIR) + "/fixture-" + kind + ".so"; }
@@ -91,3 +95,4 @@ TEST(VST3ModuleTest, BundleFoldersNameTheirLibrary) {
   EXPECT_GE(factory->countClasses(), 1);
   factory->release();
 }
+}  // namespace vST3ModuleTest

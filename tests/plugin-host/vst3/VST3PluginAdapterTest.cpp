@@ -10,6 +10,10 @@
 using namespace Wexel::Audio::VST3Host;
 using Wexel::Audio::PluginHost::GetModuleLoadCount;
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace vST3PluginAdapterTest {
+
 namespace {
 
 // The product's one class, as its bundle declares it.
@@ -134,3 +138,4 @@ TEST(VST3PluginAdapterTest, AMovedBundleIsRecognisedByItsNameAndClass) {
   EXPECT_TRUE(VST3RelocationCache().Find("/old/A.vst3", found));
   EXPECT_EQ(found, "/new/A.vst3");
 }
+}  // namespace vST3PluginAdapterTest

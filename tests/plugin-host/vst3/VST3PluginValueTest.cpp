@@ -20,6 +20,10 @@
 using namespace Wexel::Audio;
 using namespace Wexel::Audio::VST3Host;
 using Wexel::Serialization::CMemDataObject;
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace vST3PluginValueTest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -319,3 +323,4 @@ TEST_F(VST3PluginValueTest, FixtureInASkinSlotAndItsImpulseResponse) {
 }
 
 }  // namespace
+}  // namespace vST3PluginValueTest

@@ -13,6 +13,10 @@
 
 using namespace Wexel::Audio::VST3Host;
 using namespace Steinberg;
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace vST3PresetFileTest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -95,3 +99,4 @@ TEST_F(VST3PresetFileTest, TheFolderIsThePresetFolderWhenThereIsOne) {
   else
     ::unsetenv("HOME");
 }
+}  // namespace vST3PresetFileTest

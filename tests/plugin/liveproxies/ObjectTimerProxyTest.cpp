@@ -25,6 +25,10 @@ using DataModel::IConstStringInfo;
 using Math::CConstantFunction;
 using Math::IFunction;
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace objectTimerProxyTest {
+
 namespace {
 
 using CStringSource = Audio::Plugin::TMTRefCountCaptureObjectFactory<const char*, IConstStringInfo,
@@ -320,3 +324,4 @@ TEST(ObjectTimerProxy, SourceWithoutAValueReadsAsItsDescriptionsDefault) {
   timers.TickAll();
   EXPECT_EQ(CurveValue(proxy.GetValue()), 4.0);
 }
+}  // namespace objectTimerProxyTest

@@ -13,6 +13,10 @@
 #include "testing/DspTestKit.h"
 #include "testing/EnvelopeTracking.h"
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace envelopeTrackingTest {
+
 namespace {
 
 constexpr double kRate = 48000;
@@ -201,3 +205,4 @@ TEST(EnvelopeTracking, ReadsEverySampleFormatAtItsScale) {
 }
 
 }  // namespace
+}  // namespace envelopeTrackingTest

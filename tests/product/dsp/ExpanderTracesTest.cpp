@@ -11,6 +11,10 @@
 #include "testing/AllocCounter.h"
 #include "testing/DspTestKit.h"
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace expanderTracesTest {
+
 namespace {
 
 using Qor::Core::Block;
@@ -189,3 +193,4 @@ TEST(ExpanderTraces, NonFiniteInputDoesNotPoisonEitherOrder) {
 }
 
 }  // namespace
+}  // namespace expanderTracesTest

@@ -12,6 +12,10 @@
 using Qor::MinPhaseVocoderOpt;
 using Qor::Core::Block;
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace filterBankTest {
+
 namespace {
 
 constexpr double kRate = 48000.0;
@@ -236,3 +240,4 @@ TEST(MinPhaseVocoderOpt, ProcessDoesNotAllocate) {
   }
   EXPECT_EQ(scope.Count(), 0u);
 }
+}  // namespace filterBankTest

@@ -11,6 +11,10 @@
 #include "testing/DspTestKit.h"
 #include "testing/EnvelopeTracking.h"
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace solvaraVocoderTest {
+
 namespace {
 
 using Qor::Core::Block;
@@ -340,3 +344,4 @@ TEST(SolvaraVocoder, NonFiniteInputDoesNotPoisonTheGraph) {
 }
 
 }  // namespace
+}  // namespace solvaraVocoderTest

@@ -10,6 +10,10 @@
 #include "product/dsp/Synth.h"
 #include "testing/AllocCounter.h"
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace synthTest {
+
 namespace {
 
 using Qor::Core::Block;
@@ -326,3 +330,4 @@ TEST_F(SynthFixture, SumsTheVoicesAndAllocatesNothing) {
 }
 
 }  // namespace
+}  // namespace synthTest

@@ -12,6 +12,10 @@
 
 using Qor::Core::Block;
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace transientBypassTest {
+
 namespace {
 
 constexpr double kRate = 48000.0;
@@ -156,3 +160,4 @@ TEST(HFTransientBypass, ProcessDoesNotAllocate) {
   for (int i = 0; i < 10; ++i) bypass.Process(&b);
   EXPECT_EQ(scope.Count(), 0u);
 }
+}  // namespace transientBypassTest

@@ -15,6 +15,10 @@
 #include "DspEngineTestSupport.h"
 #include "testing/DspTestKit.h"
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace dspEngineTransientsTest {
+
 namespace {
 
 using namespace DspEngineTest;
@@ -115,3 +119,4 @@ TEST_F(DspEngineTransients, ChangesOfStateStayNearTheSteadySteps) {
 }
 
 }  // namespace
+}  // namespace dspEngineTransientsTest

@@ -11,6 +11,9 @@
 #include "testing/DspTestKit.h"
 
 namespace Qor::Engines {
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace lpcCrossSynthesisTest {
 namespace {
 
 constexpr int kN = 1024;
@@ -221,4 +224,5 @@ TEST(LpcCrossSynthesis, BadOrderSilencesAndFramesDoNotAllocate) {
 }
 
 }  // namespace
+}  // namespace lpcCrossSynthesisTest
 }  // namespace Qor::Engines

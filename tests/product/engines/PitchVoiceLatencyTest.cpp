@@ -12,6 +12,10 @@
 #include "product/engines/synth/SynthEngine.h"
 #include "product/engines/vocoder/DspEngine.h"
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace pitchVoiceLatencyTest {
+
 namespace {
 
 using namespace DspEngineTest;
@@ -129,3 +133,4 @@ TEST(PitchVoiceLatency, TheEndOfANoteArrivesWithTheDryVoice) {
 }
 
 }  // namespace
+}  // namespace pitchVoiceLatencyTest

@@ -12,6 +12,10 @@
 
 using namespace Qor::Synth;
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace synthAnalysisTest {
+
 namespace {
 constexpr double kRate = 44100.0;
 }
@@ -366,3 +370,4 @@ TEST(SynthSpectralFreeze, RunsMatchThePerSamplePathBitForBit) {
   plain.ProcessPlain(false, false, 4000, b.data() + 1, b.data());
   EXPECT_TRUE(SameBits(a, b));
 }
+}  // namespace synthAnalysisTest

@@ -13,6 +13,10 @@
 #include "product/engines/synth/SynthEngine.h"
 #include "testing/DspTestKit.h"
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace synthEngineInputRecoveryTest {
+
 namespace {
 
 constexpr int kBlock = 512;
@@ -74,3 +78,4 @@ TEST(SynthEngineInputRecovery, CleanVoiceSoundsNormalWithinOneSecondOfHugeSample
 }
 
 }  // namespace
+}  // namespace synthEngineInputRecoveryTest

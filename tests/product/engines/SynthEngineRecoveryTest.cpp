@@ -12,6 +12,10 @@
 #include "SynthEngineTestSupport.h"
 #include "product/engines/synth/SynthEngine.h"
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace synthEngineRecoveryTest {
+
 namespace {
 
 using Qor::Synth::SynthEngine;
@@ -145,3 +149,4 @@ TEST_P(SynthEngineRecovery, AHostileValueLeavesNoTrace) {
 INSTANTIATE_TEST_SUITE_P(Rates, SynthEngineRecovery, ::testing::Values(48000.0f, 192000.0f));
 
 }  // namespace
+}  // namespace synthEngineRecoveryTest

@@ -15,6 +15,10 @@
 
 using namespace Qor::Synth;
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace synthEngineTest {
+
 namespace {
 
 // The settings the product passes for a plain sawtooth patch.
@@ -611,3 +615,4 @@ TEST(SynthEngineInterface, CacheCreationAndPitchBendFactor) {
   EXPECT_NEAR(rig.engine->Tracker().PitchFactor(), 0.5 * 432.0 / 440.0, 1e-5);
   EXPECT_EQ(rig.engine->Manager().GetPitchBend(), 0);
 }
+}  // namespace synthEngineTest

@@ -10,6 +10,10 @@
 #include "product/engines/synth/analysis/SynthAnalysis.h"
 #include "testing/DspTestKit.h"
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace synthFreezePitchTest {
+
 namespace {
 
 using Qor::Synth::SpectralFreeze;
@@ -95,3 +99,4 @@ TEST(SynthFreezePitch, FrozenPartialsKeepTheCapturedFrequencies) {
 }
 
 }  // namespace
+}  // namespace synthFreezePitchTest

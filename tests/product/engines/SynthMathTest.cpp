@@ -9,6 +9,10 @@
 
 using namespace Qor::Synth;
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace synthMathTest {
+
 namespace {
 constexpr double kPi = 3.141592653589793;
 }
@@ -162,3 +166,4 @@ TEST(SynthMath, RunLookupsEqualTheScalarLookupsBitForBit) {
   Exp2LookupRun(y.data(), y.data(), int(y.size()));
   for (std::size_t j = 0; j < y.size(); ++j) EXPECT_EQ(y[j], Exp2Lookup(x[j]));
 }
+}  // namespace synthMathTest

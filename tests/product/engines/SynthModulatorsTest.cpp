@@ -12,6 +12,10 @@
 
 using namespace Qor::Synth;
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace synthModulatorsTest {
+
 namespace {
 
 constexpr double kRate = 44100.0;
@@ -583,3 +587,4 @@ TEST(SynthModulators, FollowersSteppedTogetherEqualFollowersSteppedAlone) {
         }
       }
 }
+}  // namespace synthModulatorsTest

@@ -19,6 +19,10 @@ using Qor::Synth::ClampedParameters;
 using Qor::Synth::SynthParameters;
 using namespace RecordRows;
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace synthParameterListTest {
+
 namespace {
 
 struct Row {
@@ -70,3 +74,4 @@ TEST(SynthParameterList, RowsMakeTheRecordAndItsClamps) {
   EXPECT_EQ(kRows.size(), 101u);
   EXPECT_EQ(ranged, 94);
 }
+}  // namespace synthParameterListTest

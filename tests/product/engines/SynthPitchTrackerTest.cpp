@@ -18,6 +18,10 @@
 
 using namespace Qor::Synth;
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace synthPitchTrackerTest {
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
@@ -353,3 +357,4 @@ TEST(SynthPitchTracker, ProcessDoesNotAllocate) {
   t.SetTargetFrequencies(nullptr, 0);
   EXPECT_EQ(scope.Count(), 0u);
 }
+}  // namespace synthPitchTrackerTest

@@ -9,6 +9,10 @@
 
 using namespace Qor::Synth;
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace synthSpectralTest {
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
@@ -156,3 +160,4 @@ TEST(SynthSpectral, FastAtan2) {
   }
   EXPECT_LT(worst, 0.0055);
 }
+}  // namespace synthSpectralTest

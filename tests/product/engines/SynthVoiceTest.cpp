@@ -12,6 +12,10 @@
 using namespace Qor::Synth;
 using SynthTest::VoiceRig;
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace synthVoiceTest {
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
@@ -288,3 +292,4 @@ TEST(SynthVoice, GlideMovesTowardTheNewNote) {
   v.Start(110.0f, 1.0f);
   EXPECT_FLOAT_EQ(v.GetFrequency(), 110.0f);
 }
+}  // namespace synthVoiceTest

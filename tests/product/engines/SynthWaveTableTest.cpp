@@ -11,6 +11,10 @@
 
 using namespace Qor::Synth;
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace synthWaveTableTest {
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
@@ -167,3 +171,4 @@ TEST(SynthWaveTable, RateFamiliesShareTableLengths) {
   }
   EXPECT_EQ(quiet.Count("We're getting called with a sample rate of 48000.000000\n"), 1);
 }
+}  // namespace synthWaveTableTest

@@ -12,6 +12,10 @@ using Mirel::Filter::PersistentDSPState;
 using Wexel::Serialization::CMemDataObject;
 using Lines = std::vector<std::string>;
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace persistentStateTest {
+
 namespace {
 
 CSOLVARAVOCODERFreezeBuffer Buffer(int channels, std::int32_t status) {
@@ -228,3 +232,4 @@ TEST(PrivateInputParam, AnyTwoMarkersAreEqual) {
 }
 
 }  // namespace
+}  // namespace persistentStateTest

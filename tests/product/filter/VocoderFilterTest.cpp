@@ -20,6 +20,10 @@
 using namespace SOLVARAVOCODER;
 using Wexel::Audio::DSP::FilterSetup;
 
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace vocoderFilterTest {
+
 namespace {
 
 // Keeps the engines' waveform caches out of the user's folders.
@@ -677,3 +681,4 @@ TEST_F(VocoderFilterTest, AnOutOfRangeSettingInABlockQueuesAReport) {
             std::string("Invalid vocoder algorithm index for ") + GetParamRow(kAlgorithm).name + ": nan");
   EXPECT_EQ(rig.filter.PendingMessages(), 0u);
 }
+}  // namespace vocoderFilterTest

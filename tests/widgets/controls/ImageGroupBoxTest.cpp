@@ -14,6 +14,9 @@
 #include "widgets/controls/ImageGroupBox.h"
 
 namespace Wexel::DataModel::GUIWidgets {
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace imageGroupBoxTest {
 namespace {
 
 std::unique_ptr<Graphics::CSharedBitmap> Solid(int w, int h, std::uint32_t argb) {
@@ -166,4 +169,5 @@ TEST(ImageGroupBox, StretchedMatchesTheImageMagickResize) {
 }
 
 }  // namespace
+}  // namespace imageGroupBoxTest
 }  // namespace Wexel::DataModel::GUIWidgets

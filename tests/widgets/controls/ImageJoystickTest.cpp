@@ -12,6 +12,9 @@
 #include "widgets/controls/ImageJoystick.h"
 
 namespace Wexel::DataModel::GUIWidgets {
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace imageJoystickTest {
 namespace {
 
 using Objects::CCaptureParam;
@@ -209,4 +212,5 @@ TEST(ImageJoystick, WithoutParametersNothingChanges) {
 }
 
 }  // namespace
+}  // namespace imageJoystickTest
 }  // namespace Wexel::DataModel::GUIWidgets

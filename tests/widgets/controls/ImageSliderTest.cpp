@@ -8,6 +8,9 @@
 #include "widgets/controls/ImageSlider.h"
 
 namespace Wexel::DataModel::GUIWidgets {
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace imageSliderTest {
 namespace {
 
 using namespace ControlTest;
@@ -151,4 +154,5 @@ TEST(InvisibleSlider, JumpsOverItsSizeAndItsRangeFollowsIt) {
 }
 
 }  // namespace
+}  // namespace imageSliderTest
 }  // namespace Wexel::DataModel::GUIWidgets

@@ -8,6 +8,9 @@
 #include "widgets/controls/LinearMeterGraphics.h"
 
 namespace Wexel::DataModel::GUIWidgets {
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace linearMeterGraphicsTest {
 namespace {
 
 using Zone = CMultiBitmapLinearDrawer::Zone;
@@ -205,4 +208,5 @@ TEST(LinearMeterGraphics, MeterStatesAndATrackShorterThanItsMargins) {
 }
 
 }  // namespace
+}  // namespace linearMeterGraphicsTest
 }  // namespace Wexel::DataModel::GUIWidgets

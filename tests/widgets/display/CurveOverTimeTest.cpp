@@ -7,6 +7,9 @@
 #include "widgets/display/CurveOverTime.h"
 
 namespace Wexel::DataModel::GUIWidgets {
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace curveOverTimeTest {
 namespace {
 
 struct Map {
@@ -118,4 +121,5 @@ TEST(CurveOverTime, DrawsTheNewestLineAtTheRightEdge) {
 }
 
 }  // namespace
+}  // namespace curveOverTimeTest
 }  // namespace Wexel::DataModel::GUIWidgets
