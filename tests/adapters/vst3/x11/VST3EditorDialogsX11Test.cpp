@@ -122,6 +122,30 @@ class CUser {
     }
     return false;
   }
+  // Waits for the keyboard's focus to be in the window or a window inside it: keys sent
+  // before then go to the window that had it.
+  bool Focused(Window window, int timeoutMs = 10000) {
+    XSelectInput(m_display, window, FocusChangeMask);
+    for (int waited = 0; waited < timeoutMs;) {
+      if (FocusIsIn(window)) return true;
+      while (XPending(m_display)) {
+        XEvent event;
+        XNextEvent(m_display, &event);
+      }
+      pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
+      if (poll(&fd, 1, 100) == 0) waited += 100;
+    }
+    return FocusIsIn(window);
+  }
+  // Waits for the screen's rectangle to show something other than it did.
+  bool Changed(int x, int y, int w, int h, const std::string& before, int timeoutMs = 10000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Grab(x, y, w, h) == before) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      Wait(5);
+    }
+    return true;
+  }
   // The window's origin on the screen.
   std::pair<int, int> Origin(Window window) {
     int x = 0, y = 0;
@@ -131,6 +155,20 @@ class CUser {
   }
 
  private:
+  bool FocusIsIn(Window window) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_display, &focus, &revert);
+    while (focus != None && focus != PointerRoot && focus != window) {
+      Window root = 0, parent = 0, *children = nullptr;
+      unsigned count = 0;
+      if (!XQueryTree(m_display, focus, &root, &parent, &children, &count)) return false;
+      if (children) XFree(children);
+      focus = parent == root ? None : parent;
+    }
+    return focus == window;
+  }
+
   Display* m_display;
 };
 
@@ -220,7 +258,7 @@ class VST3EditorDialogsX11Test : public VST3BundleTest {
 
 TEST_F(VST3EditorDialogsX11Test, MenuToPresetSettingsWhereTypedAndLearntAssignmentsReachTheState) {
   std::string properties;
-  bool menuShown = false, closed = false;
+  bool menuShown = false, closed = false, dialogFocused = false, inputPageShown = false;
   ClickAndPlay(menuButton.first + 8, menuButton.second + 8, [&] {
     const Window menu = user->NextMapped(true);
     if (menu) {
@@ -234,11 +272,16 @@ TEST_F(VST3EditorDialogsX11Test, MenuToPresetSettingsWhereTypedAndLearntAssignme
             Output("xprop -id " + std::to_string(dialog) + " WM_TRANSIENT_FOR _NET_WM_STATE WM_NAME");
         Shot("editor-settings-general");
         const auto [x, y] = user->Origin(dialog);
-        // The first tab's header, then the next page by its arrow key.
-        Xdotool("mousemove " + std::to_string(x + 20) + " " + std::to_string(y + 12) + " click 1 key Right");
         const auto at = [&](int cx, int cy) {
           return "mousemove " + std::to_string(x + cx) + " " + std::to_string(y + cy) + " ";
         };
+        // The first tab's header, then the next page by its arrow key once the dialog has the
+        // keyboard; its controls are clicked once that page shows.
+        Xdotool(at(20, 12) + "click 1");
+        dialogFocused = user->Focused(dialog);
+        const std::string general = user->Grab(x + 10, y + 30, 600, 400);
+        Xdotool("key Right");
+        inputPageShown = user->Changed(x + 10, y + 30, 600, 400, general);
         // The page's controls where the default font puts them: "Use global setting" off,
         // then in the "OUTPUT GAIN" row MIDI on and channel 3.
         Xdotool(at(31, 41) + "click 1 " + at(196, 219) + "click 1 " + at(256, 220) +
@@ -277,6 +320,8 @@ TEST_F(VST3EditorDialogsX11Test, MenuToPresetSettingsWhereTypedAndLearntAssignme
   EXPECT_NE(properties.find("_NET_WM_STATE(ATOM) = _NET_WM_STATE_MODAL"), std::string::npos) << properties;
   EXPECT_NE(properties.find("SOLVARA VOCODER LITO Current Preset Settings"), std::string::npos) << properties;
 
+  EXPECT_TRUE(dialogFocused) << "the dialog takes the keyboard";
+  EXPECT_TRUE(inputPageShown) << "the arrow key shows the next page";
   EXPECT_TRUE(closed) << "\"Ok\" closes the dialog";
 
   // The preset now has its own input assignments: OUTPUT GAIN on controller 1 of channel 3,
