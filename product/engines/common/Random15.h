@@ -17,11 +17,32 @@ class Random15 {
 
   // Uniform integer 0..32767.
   int Next() noexcept {
-    state_ = state_ * 214013u + 2531011u;
+    state_ = state_ * kA + kC;
     return static_cast<int>((state_ >> 16) & 0x7FFFu);
   }
 
+  // The next count values as floats (each exact), as count calls of Next give them: four chains
+  // four steps apart, since four steps of the generator are one step with other constants, so
+  // that the multiplications do not wait on one another.
+  void Fill(float* out, int count) noexcept {
+    int i = 0;
+    if (count >= 4) {
+      std::uint32_t s[4];
+      s[0] = state_ * kA + kC;
+      for (int j = 1; j < 4; ++j) s[j] = s[j - 1] * kA + kC;
+      for (; i + 4 <= count; i += 4) {
+        for (int j = 0; j < 4; ++j) out[i + j] = static_cast<float>((s[j] >> 16) & 0x7FFFu);
+        state_ = s[3];
+        for (std::uint32_t& x : s) x = x * kA4 + kC4;
+      }
+    }
+    for (; i < count; ++i) out[i] = static_cast<float>(Next());
+  }
+
  private:
+  static constexpr std::uint32_t kA = 214013u, kC = 2531011u;
+  static constexpr std::uint32_t kA4 = kA * kA * kA * kA;
+  static constexpr std::uint32_t kC4 = kC * (kA * kA * kA + kA * kA + kA + 1u);
   std::uint32_t state_;
 };
 

@@ -10,6 +10,7 @@ bool LpcCrossScratchPrepare(LpcCrossScratch& scratch, int maxFrameLength) {
   scratch = LpcCrossScratch{};
   if (!LpcScratchPrepare(scratch.lpc, maxFrameLength)) return false;
   const auto n = static_cast<std::size_t>(maxFrameLength);
+  scratch.draws.assign(2 * n, 0.0f);
   scratch.voiceError.assign(n, 0.0f);
   scratch.carrierError.assign(n, 0.0f);
   scratch.voiceCoefficients.assign(kLpcMaxOrder, 0.0f);
@@ -57,19 +58,15 @@ bool LpcCrossSynthesis(int orderPlusOne, float* voice, float* carrier, int n, bo
     return false;
   }
 
-  // 1. Dither, voice sample then carrier sample. The draws go first (into the error buffers,
-  // free until step 4; every draw is exact as a float), so that the arithmetic runs in vectors.
-  float* drawsV = scratch.voiceError.data();
-  float* drawsC = scratch.carrierError.data();
+  // 1. Dither, voice sample then carrier sample. The draws go first (every draw is exact as a
+  // float), so that the arithmetic runs in vectors.
+  float* draws = scratch.draws.data();
+  random.Fill(draws, 2 * n);
   for (int i = 0; i < n; ++i) {
-    drawsV[i] = static_cast<float>(random.Next());
-    drawsC[i] = static_cast<float>(random.Next());
+    voice[i] = static_cast<float>(voice[i] + 1e-7 * (2.0 * draws[2 * i] / Random15::kMax - 1.0));
   }
   for (int i = 0; i < n; ++i) {
-    voice[i] = static_cast<float>(voice[i] + 1e-7 * (2.0 * drawsV[i] / Random15::kMax - 1.0));
-  }
-  for (int i = 0; i < n; ++i) {
-    carrier[i] = static_cast<float>(carrier[i] + 1e-7 * (2.0 * drawsC[i] / Random15::kMax - 1.0));
+    carrier[i] = static_cast<float>(carrier[i] + 1e-7 * (2.0 * draws[2 * i + 1] / Random15::kMax - 1.0));
   }
   // 2. DC blockers.
   DcBlockPair(voice, carrier, n, 0.999f);
