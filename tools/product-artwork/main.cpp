@@ -1,7 +1,7 @@
 // product-artwork <data folder>
 // Draws the product's pictures into its factory data folder: the editor's under
-// "Skins/images", the on-screen keyboard's under "Skins/Keyboard" and the About box's under
-// "About/images". Exits with 0, or 1 after a message.
+// "Skins/images", the on-screen keyboard's under "Skins/Keyboard/1x" and "Skins/Keyboard/2x"
+// and the About box's under "About/images". Exits with 0, or 1 after a message.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -30,10 +30,11 @@ int main(int argc, char** argv) {
   const std::filesystem::path data(argv[1]);
   const auto images = data / "Skins" / "images", keyboard = data / "Skins" / "Keyboard";
   const auto about = data / "About" / "images";
-  if (!Folder(images) || !Folder(keyboard) || !Folder(about)) return 1;
+  if (!Folder(images) || !Folder(keyboard / "1x") || !Folder(keyboard / "2x") || !Folder(about)) return 1;
   if (!Art::WritePictures(Art::SkinPictures(), images.string()) ||
       !Art::WritePictures(Art::AboutPictures(), about.string()) ||
-      !SOLVARAVOCODER::WriteKeyboardImages(keyboard.string())) {
+      !SOLVARAVOCODER::WriteKeyboardImages((keyboard / "1x").string(), 1) ||
+      !SOLVARAVOCODER::WriteKeyboardImages((keyboard / "2x").string(), 2)) {
     std::fprintf(stderr, "product-artwork: a picture could not be written into %s\n", argv[1]);
     return 1;
   }

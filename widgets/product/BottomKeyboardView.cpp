@@ -63,14 +63,23 @@ void CSOLVARAVOCODERBottomKeyboardView::CParamLink::Disconnect() {
 }
 
 CSOLVARAVOCODERBottomKeyboardView::CSOLVARAVOCODERBottomKeyboardView(const char* imagesPath,
-                                                                     double midiModeOpacity)
-    : m_imagesPath(imagesPath ? imagesPath : ""), m_midiModeOpacity(midiModeOpacity) {
+                                                                     double midiModeOpacity,
+                                                                     double imageScaling)
+    : m_imagesPath(imagesPath ? imagesPath : ""),
+      m_midiModeOpacity(midiModeOpacity),
+      m_imageScaling(imageScaling) {
   for (int group = 0; group < 4; ++group) {
     for (int image = 0; image < 8; ++image) {
       cairo_surface_t* surface =
           cairo_image_surface_create_from_png((m_imagesPath + kImageNames[group][image]).c_str());
       m_images[group][image] = surface;
-      if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) m_imagesLoaded = false;
+      if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        m_imagesLoaded = false;
+      } else if (imageScaling != 1.0) {
+        // Finer pictures keep the key geometry: painted through the zoom, one of their pixels
+        // meets one device pixel.
+        cairo_surface_set_device_scale(surface, 1.0 / imageScaling, 1.0 / imageScaling);
+      }
     }
   }
 }
@@ -197,7 +206,10 @@ void CSOLVARAVOCODERBottomKeyboardView::DrawKeys(cairo_t* cr) const {
     const double x = kOctaveWidth * (index / 12) + kSemitoneOffset[semitone];
     cairo_save(cr);
     cairo_set_source_surface(cr, image, x, 0);
-    cairo_rectangle(cr, x, 0, cairo_image_surface_get_width(image), cairo_image_surface_get_height(image));
+    double scaleX = 1.0, scaleY = 1.0;
+    cairo_surface_get_device_scale(image, &scaleX, &scaleY);
+    cairo_rectangle(cr, x, 0, cairo_image_surface_get_width(image) / scaleX,
+                    cairo_image_surface_get_height(image) / scaleY);
     cairo_clip(cr);
     cairo_paint_with_alpha(cr, opacity);
     cairo_restore(cr);
@@ -344,7 +356,13 @@ WA::ICustomWidget* CSOLVARAVOCODERBottomKeyboardViewFactory::CreateWidget(
     const double read = std::strtod(text, &end);
     if (end != text && read >= 0.0 && read <= 1.0) opacity = read;
   }
-  return new CSOLVARAVOCODERBottomKeyboardView(path ? path : "", opacity);
+  double scaling = 1.0;
+  if (const char* text = attributes.GetAttribute("image_scaling")) {
+    char* end = nullptr;
+    const double read = std::strtod(text, &end);
+    if (end != text && std::isfinite(read) && read > 0.0) scaling = read;
+  }
+  return new CSOLVARAVOCODERBottomKeyboardView(path ? path : "", opacity, scaling);
 }
 
 }  // namespace SOLVARAVOCODER

@@ -40,8 +40,10 @@ class CSOLVARAVOCODERBottomKeyboardView : public virtual WA::ICustomWidget,
   static constexpr int kBlackWidth = 19, kBlackHeight = 44;
   static constexpr int kFirstNote = 24;
 
-  // imagesPath: the key images' file names are appended to it as they are.
-  CSOLVARAVOCODERBottomKeyboardView(const char* imagesPath, double midiModeOpacity);
+  // imagesPath: the key images' file names are appended to it as they are. imageScaling: the
+  // size of one image pixel in key-geometry pixels (0.5 for pictures drawn at twice the size).
+  CSOLVARAVOCODERBottomKeyboardView(const char* imagesPath, double midiModeOpacity,
+                                    double imageScaling = 1.0);
   ~CSOLVARAVOCODERBottomKeyboardView() override;
   CSOLVARAVOCODERBottomKeyboardView(const CSOLVARAVOCODERBottomKeyboardView&) = delete;
   CSOLVARAVOCODERBottomKeyboardView& operator=(const CSOLVARAVOCODERBottomKeyboardView&) = delete;
@@ -95,6 +97,7 @@ class CSOLVARAVOCODERBottomKeyboardView : public virtual WA::ICustomWidget,
   int GetOctaveOffset() const noexcept { return m_octaveOffset; }
   double GetZoomFactor() const noexcept { return m_zoomFactor; }
   double GetMidiModeOpacity() const noexcept { return m_midiModeOpacity; }
+  double GetImageScaling() const noexcept { return m_imageScaling; }
   static bool IsWhiteKey(int semitone) noexcept;
   static bool IsPlayableNote(int note) noexcept;
 
@@ -155,6 +158,7 @@ class CSOLVARAVOCODERBottomKeyboardView : public virtual WA::ICustomWidget,
   const WD::IConstCaptureParam* m_zoom = nullptr;
   double m_zoomFactor = 1.0;
   double m_midiModeOpacity;
+  double m_imageScaling;
   // The commands above listen only after a link that found everything.
   bool m_listening = false;
 };
@@ -162,7 +166,8 @@ class CSOLVARAVOCODERBottomKeyboardView : public virtual WA::ICustomWidget,
 class CSOLVARAVOCODERBottomKeyboardViewFactory : public WA::ICustomWidgetFactory {
  public:
   Wexel::Core::IMessageLog* SetContext(Wexel::Core::IMessageLog* log) override;
-  // "images_path" and "midi_mode_opacity" (0.75 when absent or not a number in 0..1).
+  // "images_path", "midi_mode_opacity" (0.75 when absent or not a number in 0..1) and
+  // "image_scaling", as the skin's picture elements read it (1 when absent or not positive).
   WA::ICustomWidget* CreateWidget(const Wexel::Containers::IConstNamedAttributes& attributes) override;
 
  private:

@@ -84,12 +84,13 @@ int WhiteSemitone(int image) {
 static_assert(kKeyImageMargin == CSOLVARAVOCODERBottomKeyboardView::kHitLeft &&
               kKeyImageMargin == CSOLVARAVOCODERBottomKeyboardView::kHitTop);
 
-cairo_surface_t* DrawKeyImage(int group, int image) {
+cairo_surface_t* DrawKeyImage(int group, int image, int scale) {
   const bool black = image == 7;
   cairo_surface_t* surface = cairo_image_surface_create(
-      CAIRO_FORMAT_ARGB32, kKeyImageMargin + (black ? kBlackKeyWidth : kWhiteKeyWidth),
-      kKeyImageMargin + (black ? kBlackKeyHeight : kWhiteKeyHeight));
+      CAIRO_FORMAT_ARGB32, scale * (kKeyImageMargin + (black ? kBlackKeyWidth : kWhiteKeyWidth)),
+      scale * (kKeyImageMargin + (black ? kBlackKeyHeight : kWhiteKeyHeight)));
   cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, scale, scale);
   cairo_translate(cr, kKeyImageMargin, kKeyImageMargin);
   const bool on = group == 1 || group == 3;
   const bool marked = group >= 2;
@@ -102,11 +103,11 @@ cairo_surface_t* DrawKeyImage(int group, int image) {
   return surface;
 }
 
-bool WriteKeyboardImages(const std::string& folder) {
+bool WriteKeyboardImages(const std::string& folder, int scale) {
   bool written = true;
   for (int group = 0; group < 4; ++group) {
     for (int image = 0; image < 8; ++image) {
-      cairo_surface_t* surface = DrawKeyImage(group, image);
+      cairo_surface_t* surface = DrawKeyImage(group, image, scale);
       const std::string path =
           folder + (folder.empty() || folder.back() == '/' ? "" : "/") + KeyImageName(group, image);
       written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS && written;

@@ -15,10 +15,10 @@ constexpr int kBlackKeyWidth = 19, kBlackKeyHeight = 44;
 constexpr int kKeyImageMargin = 7;
 
 // A new image surface (the caller destroys it) for a group and image of the view's table: the
-// key and the margin.
-cairo_surface_t* DrawKeyImage(int group, int image);
-// Writes the 32 images into folder (which must exist) under their file names; false when one
-// could not be written.
-bool WriteKeyboardImages(const std::string& folder);
+// key and the margin, scale pixels to one of the keyboard's.
+cairo_surface_t* DrawKeyImage(int group, int image, int scale = 1);
+// Writes the 32 images at a scale into folder (which must exist) under their file names; false
+// when one could not be written.
+bool WriteKeyboardImages(const std::string& folder, int scale = 1);
 
 }  // namespace SOLVARAVOCODER

@@ -124,14 +124,17 @@ TEST(FactoryArtwork, AKnobAtItsMinimumShowsItsRingOverThePanel) {
   }
 }
 
-TEST(FactoryArtwork, TheKeyboardImagesLieUnderTheSkinsFolder) {
-  const std::string keyboard = DataFolder() + "Skins/Keyboard/";
-  for (int group = 0; group < 4; ++group) {
-    for (int image = 0; image < 8; ++image) {
-      const Png png(keyboard + SOLVARAVOCODER::KeyImageName(group, image));
-      ASSERT_TRUE(png.Ok()) << SOLVARAVOCODER::KeyImageName(group, image);
-      EXPECT_EQ(png.Width(), SOLVARAVOCODER::kKeyImageMargin + (image == 7 ? SOLVARAVOCODER::kBlackKeyWidth
-                                                                           : SOLVARAVOCODER::kWhiteKeyWidth));
+TEST(FactoryArtwork, TheKeyboardImagesLieUnderTheSkinsFolderAtBothScales) {
+  for (int scale : {1, 2}) {
+    const std::string keyboard = DataFolder() + "Skins/Keyboard/" + std::to_string(scale) + "x/";
+    for (int group = 0; group < 4; ++group) {
+      for (int image = 0; image < 8; ++image) {
+        const Png png(keyboard + SOLVARAVOCODER::KeyImageName(group, image));
+        ASSERT_TRUE(png.Ok()) << scale << "x " << SOLVARAVOCODER::KeyImageName(group, image);
+        EXPECT_EQ(png.Width(),
+                  scale * (SOLVARAVOCODER::kKeyImageMargin +
+                           (image == 7 ? SOLVARAVOCODER::kBlackKeyWidth : SOLVARAVOCODER::kWhiteKeyWidth)));
+      }
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -179,10 +180,11 @@ class KeyboardViewTest : public ::testing::Test {
     if (view) view->Unlink();
     fs::remove_all(folder);
   }
-  void Make(const char* opacity = nullptr) {
+  void Make(const char* opacity = nullptr, const char* scaling = nullptr) {
     Containers::CNamedAttributes attributes;
     attributes.SetAttribute("images_path", folder.c_str());
     if (opacity) attributes.SetAttribute("midi_mode_opacity", opacity);
+    if (scaling) attributes.SetAttribute("image_scaling", scaling);
     CSOLVARAVOCODERBottomKeyboardViewFactory factory;
     view.reset(dynamic_cast<CSOLVARAVOCODERBottomKeyboardView*>(factory.CreateWidget(attributes)));
     view->SetWidth(620);
@@ -378,6 +380,21 @@ TEST_F(KeyboardViewTest, OpacityAttribute) {
   EXPECT_DOUBLE_EQ(view->GetMidiModeOpacity(), 0.75);
 }
 
+TEST_F(KeyboardViewTest, ImageScalingAttribute) {
+  struct Case {
+    const char* text;
+    double scaling;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"0.5", 0.5}, {"2", 2.0}, {"0", 1.0}, {"-0.5", 1.0}, {"abc", 1.0}, {"", 1.0}, {"inf", 1.0}}) {
+    Make(nullptr, c.text);
+    EXPECT_DOUBLE_EQ(view->GetImageScaling(), c.scaling) << c.text;
+    EXPECT_TRUE(view->ImagesLoaded());
+  }
+  Make();
+  EXPECT_DOUBLE_EQ(view->GetImageScaling(), 1.0);
+}
+
 class KeyboardPaintTest : public KeyboardViewTest {
  protected:
   void Paint(int scale = 1) {
@@ -472,6 +489,48 @@ TEST_F(KeyboardPaintTest, DrawnKeyImagesLeaveTheBlackKeysWhole) {
   EXPECT_LT(black & 255, 80u) << "dark: the D left the corner clear";
   EXPECT_GT((white >> 16) & 255, 200u) << "the sounding D";
   EXPECT_NE(white, Pixel(m + 203 + 58 + 15, m + 70)) << "the silent E looks different";
+}
+
+// At 2x the keys come from the 2x pictures, one picture pixel to a screen pixel: along a row below
+// the black keys the playable octaves show only the keys' face, their edge and the background,
+// where the 1x pictures zoomed blend them into greys. The edges lie where the 1x ones do, doubled.
+TEST_F(KeyboardPaintTest, AtTwiceTheZoomTheFinerPicturesPaintSharpEdges) {
+  zoom.param.SetValue(200);
+  const int y = 2 * (kKeyImageMargin + 60);
+  const auto colours = [&] {
+    std::set<std::uint32_t> seen;
+    for (int x = 2 * (kKeyImageMargin + 203); x < 2 * (kKeyImageMargin + 3 * 203); ++x)
+      seen.insert(Pixel(x, y));
+    return seen;
+  };
+  ASSERT_TRUE(WriteKeyboardImages(folder, 1));
+  Make();
+  ASSERT_TRUE(view->Link(model));
+  view->SetWidth(1240);
+  view->SetHeight(180);
+  Paint(2);
+  EXPECT_GT(colours().size(), 3u) << "the 1x pictures zoomed are soft";
+
+  ASSERT_TRUE(WriteKeyboardImages(folder, 2));
+  view->Unlink();
+  Make(nullptr, "0.5");
+  ASSERT_TRUE(view->Link(model));
+  view->SetWidth(1240);
+  view->SetHeight(180);
+  Paint(2);
+  Shot("keyboard-2x.png");
+  const std::uint32_t face = Pixel(2 * (kKeyImageMargin + 203 + 14), y);
+  const std::uint32_t edge = Pixel(2 * (kKeyImageMargin + 203), y);
+  EXPECT_EQ(colours(), (std::set<std::uint32_t>{face, edge, 0xFF000000u}));
+  EXPECT_NE(face, edge);
+  // The E of the second octave: its left edge two pixels wide at twice its 1x place, past the
+  // gap after the D.
+  const int e = 2 * (kKeyImageMargin + 203 + 58);
+  EXPECT_EQ(Pixel(e - 3, y), 0xFF000000u);
+  EXPECT_EQ(Pixel(e - 2, y), 0xFF000000u);
+  EXPECT_EQ(Pixel(e - 1, y), edge);
+  EXPECT_EQ(Pixel(e, y), edge);
+  EXPECT_EQ(Pixel(e + 1, y), face);
 }
 
 // A click anywhere across a drawn key finds that key: each key in turn sounds, and the first

@@ -427,7 +427,8 @@ TEST_F(VST3EditorX11Test, ASkinZoomFromTheStateIsAskedOfTheFrame) {
 TEST_F(VST3EditorX11Test, AKeyHeldOnTheOnScreenKeyboardSoundsThroughTheBundle) {
   ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_EQ(plugin->Controller()->getParamNormalized(kKeyboardMode), 0.0) << "the keyboard plays: GUI mode";
-  const Point key = FindPicture(host->Pixels(width, height), width, height, "Keyboard/SVFR_Kybd_C_Off.png");
+  const Point key =
+      FindPicture(host->Pixels(width, height), width, height, "Keyboard/1x/SVFR_Kybd_C_Off.png");
   ASSERT_GE(key.x, 0);
   // The voice alone: the vocoder has no carrier to shape yet.
   Blocks blocks;
