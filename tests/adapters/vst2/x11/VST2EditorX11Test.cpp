@@ -167,8 +167,8 @@ TEST_F(VST2EditorX11Test, DraggingAKnobIsOneEditGestureOnTheUserInterfaceThread)
 
   // The output gain's knob (parameter 1, in the output group), dragged upwards; the host window
   // sits at the screen's corner.
-  ASSERT_EQ(std::system("xdotool mousemove 438 272 mousedown 1 mousemove 438 266 mousemove 438 258 "
-                        "mousemove 438 248 mouseup 1"),
+  ASSERT_EQ(std::system("xdotool mousemove 444 272 mousedown 1 mousemove 444 266 mousemove 444 258 "
+                        "mousemove 444 248 mouseup 1"),
             0);
   EXPECT_TRUE(IdleUntil(*plugin, [&] { return plugin->Host().Count(audioMasterEndEdit) == 1; }));
   EXPECT_EQ(plugin->Host().Count(audioMasterBeginEdit), 1);

@@ -355,7 +355,7 @@ TEST_F(VST3EditorDialogsX11Test, AControlsSetupDialogLearnsTheControllerTheHostS
   std::string properties;
   bool menuShown = false;
   // "OUTPUT GAIN", where the default skin's fixed layout puts it.
-  ClickAndPlay(438, 233, [&] {
+  ClickAndPlay(444, 233, [&] {
     if (!user->NextMapped(true)) return;
     menuShown = true;
     Shot("editor-control-menu");

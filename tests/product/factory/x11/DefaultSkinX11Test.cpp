@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -196,6 +197,11 @@ TEST_F(DefaultSkinX11, ControlsNeitherOverlapNorLeaveTheWindow) {
       for (std::size_t j = i + 1; j < boxes.size(); ++j)
         EXPECT_FALSE(b.Overlaps(boxes[j])) << "controls " << i << " and " << j << " overlap";
     }
+    // Names side by side read on one line: the bypass's, the three upper groups' and the output's.
+    std::set<int> nameTops;
+    for (const Box& b : boxes)
+      if (b.bottom - b.top == int(14 * scale)) nameTops.insert(b.top);
+    EXPECT_EQ(nameTops.size(), 3u);
     // The keyboard, the widest control, paints its keys once shown in a host's window.
     const Box keys = *std::max_element(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) {
       return a.right - a.left < b.right - b.left;
@@ -206,6 +212,14 @@ TEST_F(DefaultSkinX11, ControlsNeitherOverlapNorLeaveTheWindow) {
     const auto white = [&] { return (PixelAt(host, keys.left + 10, keys.top + 70) >> 16) > 0xC0; };
     EXPECT_TRUE(Pump(white)) << std::hex << PixelAt(host, keys.left + 10, keys.top + 70);
     Settle();
+    if (scale == 2.0) {
+      // The 2x key pictures: along a row below the black keys an octave shows only the keys'
+      // face, their edge and the panel between them, never a blend of two.
+      std::set<unsigned long> colours;
+      for (int x = 2 * (7 + 203); x < 2 * (7 + 2 * 203); ++x)
+        colours.insert(PixelAt(host, keys.left + x, keys.top + 2 * 67));
+      EXPECT_EQ(colours.size(), 3u);
+    }
     SaveScreenshot(
         (std::string(SCREENSHOT_FOLDER) + "/default-skin-" + std::to_string(int(scale)) + "x.png").c_str());
     if (scale == 1.0) {
