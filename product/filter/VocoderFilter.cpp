@@ -82,14 +82,33 @@ CParamInfo SwitchInfo(const char* name) {
 
 // Peak follower over a channel pair: jumps to a new peak, decays slowly; a missing channel
 // stops it for the block.
+inline float FollowStep(float f, float a, float b) noexcept {
+  const float p = std::max(std::fabs(a), std::fabs(b));
+  return p > f ? p : f * 0.999f + p * 0.001f;
+}
+
 void FollowLevel(float& level, const float* a, const float* b, int count) noexcept {
   if (!a || !b) return;
   float f = level;
-  for (int i = 0; i < count; ++i) {
-    const float p = std::max(std::fabs(a[i]), std::fabs(b[i]));
-    f = p > f ? p : f * 0.999f + p * 0.001f;
-  }
+  for (int i = 0; i < count; ++i) f = FollowStep(f, a[i], b[i]);
   level = f;
+}
+
+// Two followers in one loop, so that their chains of dependent steps overlap.
+void FollowLevels(float& first, const float* const a[2], float& second, const float* const b[2],
+                  int count) noexcept {
+  if (!a[0] || !a[1] || !b[0] || !b[1]) {
+    FollowLevel(first, a[0], a[1], count);
+    FollowLevel(second, b[0], b[1], count);
+    return;
+  }
+  float f = first, g = second;
+  for (int i = 0; i < count; ++i) {
+    f = FollowStep(f, a[0][i], a[1][i]);
+    g = FollowStep(g, b[0][i], b[1][i]);
+  }
+  first = f;
+  second = g;
 }
 
 int EventOffset(const IConstMIDIEvent& event) noexcept {
@@ -681,8 +700,8 @@ void CSOLVARAVOCODERFilter::ProcessPiece(const FilterProcessData& data, int offs
   }
   RunGain(m_inputGain, m_inputGainBlock, inputs[0], inputs[1], count);
   RunGain(m_auxInputGain, m_auxGainBlock, inputs[2], inputs[3], count);
-  FollowLevel(m_engineValues[kEntryInputLevel], inputs[0], inputs[1], count);
-  FollowLevel(m_engineValues[kEntrySidechainLevel], inputs[2], inputs[3], count);
+  FollowLevels(m_engineValues[kEntryInputLevel], inputs, m_engineValues[kEntrySidechainLevel], inputs + 2,
+               count);
 
   m_synthParamsResult = CallSynthSetParameters(RealEngineTable(), m_engineValues, m_synthEngine);
   SynthEngineProcess(inputs, work, count, 0, m_synthEngine);
