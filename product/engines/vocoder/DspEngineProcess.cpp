@@ -8,6 +8,7 @@
 #include "product/engines/common/DenormalMode.h"
 #include "product/engines/common/MathConstants.h"
 #include "product/engines/common/SampleCleaning.h"
+#include "product/engines/common/SinCos.h"
 #include "product/engines/vocoder/DspEngine.h"
 
 namespace Qor::Engines {
@@ -408,6 +409,7 @@ void DspEngine::Chorus(const DspBlockValues& a, bool graphVariant, int n) noexce
   constexpr int kStretch = 64;
   alignas(32) float targetsLeft[kStretch];
   alignas(32) float targetsRight[kStretch];
+  alignas(32) float phases[kStretch];
   alignas(32) float sines[kStretch];
   alignas(32) float cosines[kStretch];
   const auto targets = QOR_SIMD_CHOOSE(ChorusTargetsRun);
@@ -415,9 +417,9 @@ void DspEngine::Chorus(const DspBlockValues& a, bool graphVariant, int n) noexce
     const int m = std::min(kStretch, n - start);
     for (int i = 0; i < m; ++i) {
       phase = static_cast<float>(WrapTurn(static_cast<double>(phase) + step));
-      sines[i] = std::sin(phase);
-      cosines[i] = std::cos(phase);
+      phases[i] = phase;
     }
+    SinCosRun(phases, m, sines, cosines);
     targets(sines, cosines, m, amount, graphVariant, targetsLeft, targetsRight);
     RoomDelayLine* const lines[2] = {&m_chorusLines[0], &m_chorusLines[1]};
     const float* const fractions[2] = {targetsLeft, targetsRight};

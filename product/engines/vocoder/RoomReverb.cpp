@@ -8,6 +8,7 @@
 
 #include "product/dsp/simd/Simd.h"
 #include "product/engines/common/MathConstants.h"
+#include "product/engines/common/SinCos.h"
 
 namespace Qor::Engines {
 namespace {
@@ -84,23 +85,21 @@ inline float RightScale(const RoomReverb& reverb) noexcept { return 0.3375f * re
 // The delay targets of the modulation for the next sample, from the slow oscillator.
 inline void ModulationTargets(RoomReverb& reverb, float& leftTarget, float& rightTarget) noexcept {
   const float angle = NextHalfAngle(reverb);
-  const simd_scalar::F32x1 sHalf{{std::sin(angle)}}, cHalf{{std::cos(angle)}};
+  simd_scalar::F32x1 sHalf, cHalf;
+  SinCosRun(&angle, 1, sHalf.v, cHalf.v);
   simd_scalar::F32x1 left, right;
   simd_scalar::TargetsOf(sHalf, cHalf, LeftScale(reverb), RightScale(reverb), reverb.modDepth, left, right);
   leftTarget = left.v[0];
   rightTarget = right.v[0];
 }
 
-// The targets of count samples (at most kStretch): the oscillator's sines and cosines one by
-// one, the rest of the arithmetic over the vector layer.
+// The targets of count samples (at most kStretch): the oscillator's angles one by one, the rest
+// over the vector layer.
 constexpr int kStretch = 64;
 void StretchTargets(RoomReverb& reverb, int count, float* leftTargets, float* rightTargets) noexcept {
-  alignas(32) float sHalf[kStretch], cHalf[kStretch];
-  for (int k = 0; k < count; ++k) {
-    const float angle = NextHalfAngle(reverb);
-    sHalf[k] = std::sin(angle);
-    cHalf[k] = std::cos(angle);
-  }
+  alignas(32) float angles[kStretch], sHalf[kStretch], cHalf[kStretch];
+  for (int k = 0; k < count; ++k) angles[k] = NextHalfAngle(reverb);
+  SinCosRun(angles, count, sHalf, cHalf);
   QOR_SIMD_CHOOSE(ModulationTargetsRun)
   (sHalf, cHalf, count, LeftScale(reverb), RightScale(reverb), reverb.modDepth, leftTargets, rightTargets);
 }

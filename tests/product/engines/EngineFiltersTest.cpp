@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 #include "product/engines/common/LatencyDelay.h"
 #include "product/engines/common/RoomDelayLine.h"
+#include "product/engines/common/SinCos.h"
 #include "product/engines/vocoder/EqSection.h"
 #include "product/engines/vocoder/GainSmoother.h"
 #include "testing/DspTestKit.h"
@@ -324,6 +326,33 @@ TEST(RoomDelayLine, PairsMatchEachLineAlone) {
       }
     }
   }
+}
+
+// Against the double-precision functions over the whole range, through each quadrant's edges,
+// and the same values whatever the count (the vector lanes and the single tail alike).
+TEST(SinCos, WithinOneAndAHalfTenMillionthsOverTheRange) {
+  std::vector<float> angles;
+  const double edge = 2.0 * std::numbers::pi + 0.7;
+  for (int i = 0; i <= 200000; ++i) angles.push_back(static_cast<float>(-edge + 2.0 * edge * i / 200000.0));
+  for (int q = -4; q <= 4; ++q) {
+    const float at = static_cast<float>(q * std::numbers::pi / 4.0);
+    for (float a = std::nextafter(at, -10.0f), k = 0; k < 5; ++k, a = std::nextafter(a, 10.0f))
+      angles.push_back(a);
+  }
+  const int n = static_cast<int>(angles.size());
+  std::vector<float> sines(angles.size()), cosines(angles.size());
+  SinCosRun(angles.data(), n, sines.data(), cosines.data());
+  double worst = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double a = angles[std::size_t(i)];
+    worst = std::max({worst, std::fabs(sines[std::size_t(i)] - std::sin(a)),
+                      std::fabs(cosines[std::size_t(i)] - std::cos(a))});
+    float s1, c1;
+    SinCosRun(&angles[std::size_t(i)], 1, &s1, &c1);
+    ASSERT_EQ(s1, sines[std::size_t(i)]) << a;
+    ASSERT_EQ(c1, cosines[std::size_t(i)]) << a;
+  }
+  EXPECT_LT(worst, 1.5e-7);
 }
 
 TEST(LatencyDelay, DelaysByWholeSamplesAndRefusesOutOfRange) {

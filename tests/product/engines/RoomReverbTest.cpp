@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -155,6 +157,53 @@ TEST(RoomReverb, ModulationIsContinuousThroughItsWholePeriod) {
     ASSERT_LT(r->lfoPhase, 10.0 * rate);
   }
   EXPECT_LT(largestStep, 0.05f);  // in samples per sample
+}
+
+// The modulation's sines and cosines come from polynomials over the vector layer instead of the
+// C library: at the deepest modulation, two seconds of sound and two of tail stay within 1e-5
+// of full scale (100 dB) of what the library's functions gave, recorded here every 2000 samples
+// from sample 4000 on.
+TEST(RoomReverb, ModulationStaysWithinAHundredDecibelsOfTheLibrarySines) {
+  static const float kRecorded[][2] = {
+      {-0.431142211f, 0.143700808f},     {-0.128653005f, 0.142476529f},    {0.160017133f, -0.170624033f},
+      {-0.242878795f, 0.0834388137f},    {0.0244477112f, 0.117473759f},    {0.6095016f, -0.0997109041f},
+      {-0.337779492f, 0.354837f},        {-0.495307207f, 0.0347058177f},   {0.702300131f, -0.351307929f},
+      {-0.550783932f, 0.307307065f},     {-0.00671334565f, 0.376822889f},  {0.064984709f, -0.390852094f},
+      {-0.309082508f, 0.0251111928f},    {0.510696948f, 0.0290562361f},    {-0.20378454f, 0.218353242f},
+      {0.251514792f, 0.0951507539f},     {-0.260174304f, -0.269893587f},   {0.303538173f, 0.309821069f},
+      {0.0871213898f, -0.184370369f},    {0.149575293f, -0.0318433531f},   {0.0505149812f, -0.212630957f},
+      {-0.253992498f, 0.191387683f},     {0.234103054f, -0.0383515507f},   {-0.278004348f, -0.0376047976f},
+      {0.258635998f, 0.00127828773f},    {-0.0316888541f, -0.0740968883f}, {0.0796213001f, 0.167467028f},
+      {-0.0789619684f, -0.155869097f},   {0.0886641219f, 0.081452921f},    {0.108829305f, -0.145798922f},
+      {-0.0389912575f, -0.00424162857f}, {0.0150815053f, 0.0616505183f},   {-0.0630000904f, -0.132345274f},
+      {0.0673138648f, 0.0256386176f},    {-0.0259530153f, -0.0125524504f}, {0.10636007f, 0.00688933907f},
+      {-0.0992854238f, -0.0966211259f},  {0.0510934517f, -0.00280425232f}, {-0.0437038168f, -0.0340889916f},
+      {0.0587276034f, 0.0530888736f},    {0.00182832452f, 0.0169184133f},  {0.0576309934f, -0.0491832271f},
+      {-0.0418349504f, -0.0692968592f},  {0.0581013337f, 0.0326345377f},   {-0.024281282f, -0.0943925679f},
+      {-0.0985946953f, 0.0673154294f},
+  };
+  auto r = std::make_unique<RoomReverb>();
+  RoomReverbInit(*r, 48000.0f);
+  r->lfoPhase = 0.0;  // instead of a random point
+  const float p[5] = {0.5f, 1.0f, 0.3f, 1.0f, 0.8f};
+  RoomReverbSetParameters(*r, p);
+  constexpr int n = 96000;
+  std::vector<float> l(n), rr(n);
+  for (int i = 0; i < 24000; ++i) {
+    const float v = 0.5f * std::sin(0.0576f * float(i)) + 0.2f * std::sin(0.3927f * float(i));
+    l[std::size_t(i)] = v;
+    rr[std::size_t(i)] = -0.5f * v;
+  }
+  RoomReverbProcess(*r, l.data(), rr.data(), l.data(), rr.data(), n);
+  double worst = 0.0, largest = 0.0;
+  for (std::size_t k = 0; k < std::size(kRecorded); ++k) {
+    const std::size_t i = 4000 + 2000 * k;
+    worst = std::max(
+        {worst, std::fabs(double(l[i]) - kRecorded[k][0]), std::fabs(double(rr[i]) - kRecorded[k][1])});
+    largest = std::max({largest, std::fabs(double(kRecorded[k][0])), std::fabs(double(kRecorded[k][1]))});
+  }
+  EXPECT_LE(worst, 1e-5);
+  EXPECT_GT(largest, 0.3);  // the table holds the reverb's sound, not silence
 }
 
 TEST(RoomReverb, NonFiniteInputDoesNotPoisonTheLines) {
