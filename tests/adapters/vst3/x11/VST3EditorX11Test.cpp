@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -141,13 +142,10 @@ class VST3EditorX11Test : public VST3BundleTest {
                                       const std::vector<std::uint32_t>& before) {
     plugin->Controller()->setParamNormalized(id, value);
     std::vector<std::uint32_t> after;
-    PumpUntil(
-        *frame,
-        [&] {
-          after = host->Pixels(width, height);
-          return after != before;
-        },
-        100);
+    PumpUntil(*frame, [&] {
+      after = host->Pixels(width, height);
+      return after != before;
+    });
     return after;
   }
 
@@ -294,6 +292,13 @@ TEST_F(VST3EditorX11Test, EveryKnobDraggedIsOneEditOfItsParameter) {
     for (int step = 1; step <= 2; ++step)
       Pointer(*frame, "mousemove " + std::to_string(x) + " " + std::to_string(y - 20 * step));
     Pointer(*frame, "mouseup 1");
+    // The release has reached the editor once the edit ends; on a loaded machine that takes
+    // more than the few rounds a pointer action pumps.
+    PumpUntil(*frame, [&] {
+      for (const auto& call : plugin->Handler().Calls())
+        if (call.kind == CComponentHandler::kEnd && call.id == info.id) return true;
+      return false;
+    });
     int begins = 0, performs = 0, ends = 0, others = 0;
     ParamValue last = 0;
     for (const auto& call : plugin->Handler().Calls()) {
@@ -324,16 +329,19 @@ TEST_F(VST3EditorX11Test, TheAboutBoxOpensFromItsButtonAndAClickClosesIt) {
   // The box is modal: the editor's loop runs inside it until it closes, so the click that closes
   // it comes from another thread, once the box's window is there.
   int closer = -1;
+  std::atomic<bool> closerDone{false};
   std::thread closing([&] {
     closer = std::system(
         "timeout 20 xdotool search --sync --onlyvisible --name '^About SOLVARA' "
         "mousemove --window %1 40 40 click 1 >/dev/null");
+    closerDone = true;
   });
   Pointer(*frame, "mousemove " + std::to_string(about.x) + " " + std::to_string(about.y));
   Pointer(*frame, "click 1");
-  // The About action runs from the editor's queue: these rounds open the box and wait in it.
+  // The About action runs from the editor's queue: the editor is served, the box opened and
+  // waited in, until the closer is done (a loaded machine may take a while to bring the click).
   PumpUntil(
-      *frame, [] { return false; }, 50);
+      *frame, [&] { return closerDone.load(); }, 3000);
   closing.join();
   EXPECT_EQ(closer, 0) << "the About box opened";
   EXPECT_NE(std::system("xdotool search --onlyvisible --name '^About SOLVARA' >/dev/null"), 0)
