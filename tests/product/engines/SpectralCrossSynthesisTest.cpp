@@ -11,7 +11,9 @@
 #include "product/engines/common/ToolkitFft.h"
 #include "testing/DspTestKit.h"
 
-namespace Qor::Engines {
+// Its own namespace: this executable's test files are compiled in groups, and their local helpers
+// share names.
+namespace Qor::Engines::spectralCrossSynthesisTest {
 namespace {
 
 constexpr int kN = 1024;
@@ -67,4 +69,4 @@ TEST(SpectralCrossSynthesis, FrameMatchesADoublePrecisionReference) {
 }
 
 }  // namespace
-}  // namespace Qor::Engines
+}  // namespace Qor::Engines::spectralCrossSynthesisTest
