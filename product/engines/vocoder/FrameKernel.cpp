@@ -59,22 +59,9 @@ float PeakMagnitude(const float* x) noexcept { return QOR_SIMD_CHOOSE(PeakMagnit
 void CleanFrame(float* x) noexcept { QOR_SIMD_CHOOSE(CleanFrame)(x); }
 
 // Frame sums in four interleaved partial sums (their order is free), so that they do not wait
-// on one another.
-double SumOfMagnitudes(const float* x) noexcept {
-  double s[4] = {0.0, 0.0, 0.0, 0.0};
-  for (int i = 0; i < N; i += 4) {
-    for (int j = 0; j < 4; ++j) s[j] += std::fabs(x[i + j]);
-  }
-  return (s[0] + s[1]) + (s[2] + s[3]);
-}
-
-double SumOfSquares(const float* x) noexcept {
-  double s[4] = {0.0, 0.0, 0.0, 0.0};
-  for (int i = 0; i < N; i += 4) {
-    for (int j = 0; j < 4; ++j) s[j] += static_cast<double>(x[i + j]) * x[i + j];
-  }
-  return (s[0] + s[1]) + (s[2] + s[3]);
-}
+// on one another: lane j of the vector sums values j, j + 4, ...
+double SumOfMagnitudes(const float* x) noexcept { return QOR_SIMD_CHOOSE(SumOfMagnitudes)(x); }
+double SumOfSquares(const float* x) noexcept { return QOR_SIMD_CHOOSE(SumOfSquares)(x); }
 
 // What the voice's transient detector finds in a hop: the transient level h and the gain of the
 // expander below its threshold.
