@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 #include "product/dsp/simd/Simd.h"
 
@@ -24,6 +25,10 @@ void CopyClean(const float* in, float* out, int n) noexcept {
 
 void GuardOutput(float* samples, int n, float limit) noexcept {
   if (samples != nullptr) QOR_SIMD_CHOOSE(GuardOutput)(samples, n, limit);
+}
+
+bool HoldsOutside(const float* samples, int n, float limit) noexcept {
+  return n > 0 && QOR_SIMD_CHOOSE(HoldsOutside)(samples, n, limit);
 }
 
 }  // namespace Qor::Engines

@@ -14,4 +14,7 @@ void CopyClean(const float* in, float* out, int n) noexcept;
 // so no host ever receives a non-finite or runaway value; samples inside keep their bits.
 void GuardOutput(float* samples, int n, float limit) noexcept;
 
+// Whether any of n samples is NaN or of a magnitude above limit (infinities above FLT_MAX).
+bool HoldsOutside(const float* samples, int n, float limit) noexcept;
+
 }  // namespace Qor::Engines

@@ -1,6 +1,7 @@
 // Audio-thread side of the DSP engine: one block of vocoder, equaliser, alignment, mix,
 // chorus and reverb. Nothing here allocates.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -25,17 +26,9 @@ constexpr float kSynthCarrierBoost = 1.678f;  // about +4.5 dB
 // has passed. The block itself is not limited.
 constexpr float kAbsurdSample = 1.0e5f;
 
-bool HoldsAbsurd(const float* x, int n) noexcept {
-  bool absurd = false;
-  for (int i = 0; i < n; ++i) absurd |= !(std::fabs(x[i]) <= kAbsurdSample);
-  return absurd;
-}
+bool HoldsAbsurd(const float* x, int n) noexcept { return HoldsOutside(x, n, kAbsurdSample); }
 
-bool HoldsNonFinite(const float* x, int n) noexcept {
-  bool bad = false;
-  for (int i = 0; i < n; ++i) bad |= !std::isfinite(x[i]);
-  return bad;
-}
+bool HoldsNonFinite(const float* x, int n) noexcept { return HoldsOutside(x, n, FLT_MAX); }
 
 int RoundCode(float x) noexcept {
   if (!std::isfinite(x)) return 0;

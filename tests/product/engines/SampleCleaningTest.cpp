@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -10,6 +11,7 @@
 
 using Qor::Engines::CopyClean;
 using Qor::Engines::GuardOutput;
+using Qor::Engines::HoldsOutside;
 
 namespace {
 
@@ -87,4 +89,34 @@ TEST(SampleCleaning, TheOutputGuardHoldsSamplesToTheBoundAndLeavesTheRestBitForB
   EXPECT_EQ(edges[3], -1000.0f);
   EXPECT_EQ(edges[4], 1000.0f);
   GuardOutput(nullptr, 4, 1000.0f);
+}
+
+// One sample outside the bound, at every place of the vector lanes and of the tail, is found;
+// samples at the bound, or within it, are not.
+TEST(SampleCleaning, HoldsOutsideFindsOneSampleAnywhere) {
+  constexpr float kLimit = 1.0e5f;
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float value;
+    bool outside;
+  };
+  const Case cases[] = {{nan, true},
+                        {inf, true},
+                        {-inf, true},
+                        {std::nextafter(kLimit, inf), true},
+                        {-std::nextafter(kLimit, inf), true},
+                        {kLimit, false},
+                        {-kLimit, false},
+                        {1e-40f, false}};
+  for (const Case& c : cases) {
+    for (int n : {1, 8, 21}) {
+      for (int at = 0; at < n; ++at) {
+        std::vector<float> x(std::size_t(n), 0.5f);
+        x[std::size_t(at)] = c.value;
+        EXPECT_EQ(HoldsOutside(x.data(), n, kLimit), c.outside) << c.value << " at " << at << " of " << n;
+      }
+    }
+  }
+  const float one = 1.0f;
+  EXPECT_FALSE(HoldsOutside(&one, 0, kLimit));
 }
