@@ -2,9 +2,9 @@
 # The main job of "make run": a spoken sentence through the vocoder with an 8-note chord held
 # through it, written to <build>/vocoder-demo.wav (the filter alone) and to
 # <build>/vocoder-vst3-demo.wav (through the VST3 bundle, loaded as a Linux host loads it) and
-# to <build>/vocoder-vst2-demo.wav (through the stereo VST2 module), a picture of the bundle's
-# editor in a host-style window (<build>/editor.png, on a virtual X server) and of its skin at twice
-# the scale (<build>/editor-2x.png), spectrograms of the
+# to <build>/vocoder-vst2-demo.wav (through the stereo VST2 module), pictures of the bundle's
+# editor in a host-style window with the chord on its keyboard, on a virtual X server
+# (<build>/editor.png, and zoomed to 200 % in <build>/editor-2x.png), spectrograms of the
 # voice and of the vocoded outputs beside the WAVs (<build>/*-spectrogram.png), then every
 # benchmark and a short summary of what was written and the plug-in's figures.
 set -euo pipefail
@@ -19,13 +19,11 @@ sox "$work/voice.wav" -r 48000 "$work/voice48.wav"
   "$build/vocoder-vst3-demo.wav" --block 256 --notes 48,55,60,64,67,71,74,79 | tee "$work/vst3-render.txt"
 "$build/tools/vst2-render/vst2-render" "$build/SOLVARA VOCODER LITO VST.so" "$work/voice48.wav" \
   "$build/vocoder-vst2-demo.wav" --block 256 --notes 48,55,60,64,67,71,74,79
-xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
-  "$build/tools/vst3-editor-shot/vst3-editor-shot" "$build/SOLVARA VOCODER LITO.vst3" "$build/editor.png"
-# The VST3 view takes no content scale from a host: twice the scale is the default skin in a skin
-# widget of its own, as its layout test draws it in a host-style window.
-xvfb-run -a -s "-screen 0 1440x960x24 -nolisten tcp" "$build/tests/product/factory/x11/product_factory_x11_tests" \
-  --gtest_filter='DefaultSkinX11.*' >/dev/null
-cp "$build/tests/product/factory/x11/default-skin-2x.png" "$build/editor-2x.png"
+# The editor plays the render's chord inside a host-style window, then the host state zooms it to
+# 200 % and the window follows; the virtual screen holds the zoomed window whole.
+xvfb-run -a -s "-screen 0 2560x1600x24 -nolisten tcp" \
+  "$build/tools/vst3-editor-shot/vst3-editor-shot" "$build/SOLVARA VOCODER LITO.vst3" "$build/editor.png" \
+  "$build/editor-2x.png" --notes 48,55,60,64,67,71,74,79
 spectrogram() {
   sox "$1" -n remix - spectrogram -x 1200 -y 513 -z 90 -t "$3" -o "$2"
 }

@@ -20,6 +20,11 @@ CHostWindow::~CHostWindow() {
   XCloseDisplay(m_display);
 }
 
+void CHostWindow::Resize(int width, int height) {
+  XResizeWindow(m_display, m_window, unsigned(width), unsigned(height));
+  XSync(m_display, False);
+}
+
 std::vector<unsigned long> CHostWindow::Children() {
   XSync(m_display, False);
   Window root = 0, parent = 0, *children = nullptr;

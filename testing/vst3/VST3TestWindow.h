@@ -17,6 +17,8 @@ class CHostWindow {
   CHostWindow& operator=(const CHostWindow&) = delete;
   unsigned long Id() const { return m_window; }
   bool IsOpen() const { return m_display != nullptr; }
+  // As a host answers a view's resize request.
+  void Resize(int width, int height);
   std::vector<unsigned long> Children();
   // The window's pixels as 0xRRGGBB, row by row.
   std::vector<std::uint32_t> Pixels(int width, int height);
