@@ -140,6 +140,12 @@ void X11Test::PressKey(unsigned long keysym, unsigned long modifier) {
 }
 
 unsigned long X11Test::PixelAt(NativeHandle window, int x, int y) {
+  // A window our connection has mapped may not be viewable for this one yet: reading it then
+  // would be an error that ends the process, so it reads as no pixel and the pump goes on.
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(user, window, &attributes) || attributes.map_state != IsViewable || x < 0 ||
+      y < 0 || x >= attributes.width || y >= attributes.height)
+    return ~0UL;
   XImage* image = XGetImage(user, window, x, y, 1, 1, AllPlanes, ZPixmap);
   if (image == nullptr) return ~0UL;
   const unsigned long pixel = XGetPixel(image, 0, 0);
