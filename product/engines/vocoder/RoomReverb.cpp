@@ -1,6 +1,7 @@
 #include "product/engines/vocoder/RoomReverb.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -336,9 +337,16 @@ void RoomReverbProcess(RoomReverb& reverb, const float* inLeft, const float* inR
     // output is the cleaned input; only the modulation and the positions move.
     const int n = count - i;
     reverb.linesClear = 0;
-    for (int j = i; j < count; ++j) {
-      if (outLeft) outLeft[j] = inLeft && std::isfinite(inLeft[j]) ? 0.0f + inLeft[j] : 0.0f;
-      if (outRight) outRight[j] = inRight && std::isfinite(inRight[j]) ? inRight[j] + 0.0f : 0.0f;
+    const auto dry = QOR_SIMD_CHOOSE(CleanedDry);
+    for (int c = 0; c < 2; ++c) {
+      const float* in = c == 0 ? inLeft : inRight;
+      float* out = c == 0 ? outLeft : outRight;
+      if (!out) continue;
+      if (in) {
+        dry(in + i, out + i, n);
+      } else {
+        std::fill(out + i, out + count, 0.0f);
+      }
     }
     if (Modulated(reverb)) {
       // The feedback of empty lines (-0) through the modulation, a stretch at a time; what
