@@ -264,7 +264,7 @@ TEST_F(DefaultSkinX11, TheCutoffShowsItsUnitExceptWhenTheFilterIsOff) {
   Hide(skin);
 }
 
-// The keyboard shows C2 to B4 at first; a click on a key latches it as one user edit, and the
+// The keyboard shows C3 to B5 at first (middle C in its middle octave); a click on a key latches it as one user edit, and the
 // retrigger switch is down while held.
 TEST_F(DefaultSkinX11, TheKeyboardLatchesAClickedKeyAndTheRetriggerSwitchFollowsTheButton) {
   if (user == nullptr) GTEST_SKIP() << "no X display";
@@ -275,8 +275,8 @@ TEST_F(DefaultSkinX11, TheKeyboardLatchesAClickedKeyAndTheRetriggerSwitchFollows
   auto* retrigger = Find<DataModel::IConstCaptureParam>(skin, "retriggerActiveKeys");
   auto* notes = Find<DataModel::IConstCaptureCustomProperty>(skin, "dsp.input_property0");
   ASSERT_TRUE(begin && end && retrigger && notes);
-  EXPECT_EQ(begin->GetValue(), 36.0);
-  EXPECT_EQ(end->GetValue(), 71.0);
+  EXPECT_EQ(begin->GetValue(), 48.0);
+  EXPECT_EQ(end->GetValue(), 83.0);
   ASSERT_TRUE(Show(skin));
   const std::vector<Box> boxes = ControlBoxes(skin);
   const Box keys = *std::max_element(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) {
@@ -290,17 +290,17 @@ TEST_F(DefaultSkinX11, TheKeyboardLatchesAClickedKeyAndTheRetriggerSwitchFollows
   const auto latched = [&] {
     const auto* value = static_cast<const SOLVARAVOCODER::CSOLVARAVOCODERPersistentNotes*>(
         notes->GetValue().GetConstInterface(SOLVARAVOCODER::CSOLVARAVOCODERPersistentNotes::ClassId));
-    return value && value->notes == std::vector<std::int32_t>{38};
+    return value && value->notes == std::vector<std::int32_t>{50};
   };
-  EXPECT_TRUE(Pump(latched)) << "D2 is held";
+  EXPECT_TRUE(Pump(latched)) << "D3 is held";
   EXPECT_EQ(edits, 1);
   skin.GetSkinData().GetBeginCaptureEvents().RemoveListener(&onEdit);
 
-  // What the filter reports back: D2 sounds and is held.
+  // What the filter reports back: D3 sounds and is held.
   auto* sounding = Find<DataModel::ICaptureCustomProperty>(skin, "dsp.output_property0");
   ASSERT_NE(sounding, nullptr);
   SOLVARAVOCODER::CSOLVARAVOCODERNotes reported;
-  reported.notes = reported.startedNotes = {38};
+  reported.notes = reported.startedNotes = {50};
   sounding->SetValue(reported);
   EXPECT_EQ(Find<DataModel::IConstCaptureParam>(skin, "activeMidiNotes_param")->GetValue(), 1.0)
       << "the count of sounding notes";
@@ -315,8 +315,8 @@ TEST_F(DefaultSkinX11, TheKeyboardLatchesAClickedKeyAndTheRetriggerSwitchFollows
   const auto* struck = static_cast<const SOLVARAVOCODER::CSOLVARAVOCODERPersistentNotes*>(
       notes->GetValue().GetConstInterface(SOLVARAVOCODER::CSOLVARAVOCODERPersistentNotes::ClassId));
   ASSERT_NE(struck, nullptr);
-  EXPECT_EQ(struck->stoppedNotes, std::vector<std::int32_t>{38}) << "the held key is struck again";
-  EXPECT_EQ(struck->startedNotes, std::vector<std::int32_t>{38});
+  EXPECT_EQ(struck->stoppedNotes, std::vector<std::int32_t>{50}) << "the held key is struck again";
+  EXPECT_EQ(struck->startedNotes, std::vector<std::int32_t>{50});
   XTestFakeButtonEvent(user, 1, False, CurrentTime);
   XSync(user, False);
   EXPECT_TRUE(Pump([&] { return retrigger->GetValue() == 0.0; })) << "up on release";
