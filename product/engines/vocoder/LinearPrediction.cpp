@@ -33,8 +33,9 @@ bool LpcScratchPrepare(LpcScratch& scratch, int maxFrameLength) {
   }
   scratch.frameCapacity = maxFrameLength;
   scratch.transformSize = size;
-  // Room after a frame for the zeros the direct lag sums read past its end.
-  scratch.padded.assign(static_cast<std::size_t>(size + kLpcMaxOrder + 12), 0.0f);
+  scratch.padded.assign(static_cast<std::size_t>(size), 0.0f);
+  // With room after a frame for the zeros the direct lag sums read past its end.
+  scratch.widened.assign(static_cast<std::size_t>(maxFrameLength + kLpcMaxOrder + 12), 0.0);
   scratch.autocorr.assign(static_cast<std::size_t>(size), 0.0f);
   scratch.lags.assign(static_cast<std::size_t>(maxFrameLength), 0.0f);
   scratch.matrix.assign(static_cast<std::size_t>(kLpcMatrixStride * kLpcMatrixStride), 0.0f);
@@ -215,13 +216,13 @@ namespace {
 void AutocorrelationHead(int n, const float* frame, float* lags, int count, LpcScratch& scratch) noexcept {
   constexpr int kGroup = 12;
   const int groups = (count + kGroup - 1) / kGroup;
-  float* padded = scratch.padded.data();
-  std::copy(frame, frame + n, padded);
-  std::fill(padded + n, padded + n + groups * kGroup, 0.0f);
+  double* widened = scratch.widened.data();
+  std::copy(frame, frame + n, widened);
+  std::fill(widened + n, widened + n + groups * kGroup, 0.0);
   const auto twelve = QOR_SIMD_CHOOSE(TwelveLags);
   double sums[kGroup];
   for (int g = 0; g < groups; ++g) {
-    twelve(padded, n, g * kGroup, sums);
+    twelve(widened, n, g * kGroup, sums);
     for (int j = 0; j < kGroup && g * kGroup + j < count; ++j)
       lags[g * kGroup + j] = static_cast<float>(sums[j]);
   }

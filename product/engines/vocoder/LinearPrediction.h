@@ -20,7 +20,8 @@ struct LpcScratch {
   int transformSize = 0;  // power of two >= 2 * frameCapacity
   FftExponent exponent;
   std::vector<float> cosTable;   // for transformSize points
-  std::vector<float> padded;     // transformSize values and room for kLpcMaxOrder + 12 more
+  std::vector<float> padded;     // transformSize values
+  std::vector<double> widened;   // a frame in double and room for kLpcMaxOrder + 12 more values
   std::vector<float> autocorr;   // transformSize values
   std::vector<float> lags;       // frameCapacity values
   std::vector<float> matrix;     // kLpcMatrixStride^2
