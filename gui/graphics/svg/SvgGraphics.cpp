@@ -1,5 +1,7 @@
 #include "gui/graphics/svg/SvgGraphics.h"
 
+#include <cairo.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -19,6 +21,8 @@ namespace {
 
 // Halves away from zero.
 int RoundToInt(double v) { return static_cast<int>(v >= 0 ? v + 0.5 : v - 0.5); }
+
+bool IsWhole(double v) { return v == std::floor(v); }
 
 double Channel(std::uint32_t color, int shift) { return double((color >> shift) & 0xFF) / 255; }
 
@@ -97,27 +101,36 @@ IDrawPattern* SelectSVGPaint(IDrawSurface& surface, const Svg::Paint& paint, dou
   return pattern;
 }
 
+namespace {
+
+// The shape's fill rule and a new current path of its outlines.
+void SetShapePath(IDrawSurface& surface, const Svg::Shape& shape) {
+  if (shape.fillRule == Svg::kFillNonZero) surface.GetSettings().SetFillRule(0);
+  if (shape.fillRule == Svg::kFillEvenOdd) surface.GetSettings().SetFillRule(1);
+  IDrawPath& path = surface.GetPath();
+  path.Clear();
+  for (const Svg::Path& p : shape.paths) {
+    const std::vector<float>& pt = p.points;
+    const int count = p.PointCount();
+    if (count == 0) continue;
+    path.NewSubPath();
+    path.MoveTo(pt[0], pt[1]);
+    for (int k = 0; k < count - 1; k += 3) {
+      if (k + 3 >= count) break;
+      const float* c = &pt[std::size_t(k + 1) * 2];
+      path.CurveTo(c[0], c[1], c[2], c[3], c[4], c[5]);
+    }
+    if (p.closed) path.Close();
+  }
+}
+
+}  // namespace
+
 void DrawSVGImage(const Svg::Image& image, IDrawSurface& surface) {
   for (const Svg::Shape& shape : image.shapes) {
     if (!(shape.flags & Svg::kFlagVisible)) continue;
     if (shape.fill.type == Svg::kPaintNone && shape.stroke.type == Svg::kPaintNone) continue;
-    if (shape.fillRule == Svg::kFillNonZero) surface.GetSettings().SetFillRule(0);
-    if (shape.fillRule == Svg::kFillEvenOdd) surface.GetSettings().SetFillRule(1);
-    IDrawPath& path = surface.GetPath();
-    path.Clear();
-    for (const Svg::Path& p : shape.paths) {
-      const std::vector<float>& pt = p.points;
-      const int count = p.PointCount();
-      if (count == 0) continue;
-      path.NewSubPath();
-      path.MoveTo(pt[0], pt[1]);
-      for (int k = 0; k < count - 1; k += 3) {
-        if (k + 3 >= count) break;
-        const float* c = &pt[std::size_t(k + 1) * 2];
-        path.CurveTo(c[0], c[1], c[2], c[3], c[4], c[5]);
-      }
-      if (p.closed) path.Close();
-    }
+    SetShapePath(surface, shape);
     if (shape.fill.type != Svg::kPaintNone) {
       std::unique_ptr<IDrawPattern> pattern(SelectSVGPaint(surface, shape.fill, shape.opacity));
       surface.FillPath();
@@ -127,7 +140,7 @@ void DrawSVGImage(const Svg::Image& image, IDrawSurface& surface) {
       std::unique_ptr<IDrawPattern> pattern(SelectSVGPaint(surface, shape.stroke, shape.opacity));
       surface.StrokePath();
     }
-    path.Clear();
+    surface.GetPath().Clear();
   }
 }
 
@@ -178,15 +191,109 @@ CSVGGraphics::~CSVGGraphics() = default;
 void CSVGGraphics::SetImage(IConstSVGImage* image) {
   m_image.reset(image);
   m_needsRender = true;
+  m_layersValid = false;
   InvalidateAll();
 }
 
 void CSVGGraphics::Draw(IDrawSurface& surface) {
-  if (!m_image) return;
+  if (!m_image || DrawLayers(surface)) return;
   const Core::C2DSize size = GetSize();
   if (m_image->GetWidth() > 0 && m_image->GetHeight() > 0)
     surface.GetTransform().Scale(size.width / m_image->GetWidth(), size.height / m_image->GetHeight());
   m_image->Draw(surface);
+}
+
+namespace {
+
+// The state a stroke or fill reads that a fresh surface does not share.
+bool HasDefaultStrokeAndFill(cairo_t* cr) {
+  return cairo_get_operator(cr) == CAIRO_OPERATOR_OVER &&
+         cairo_get_antialias(cr) == CAIRO_ANTIALIAS_DEFAULT &&
+         cairo_get_line_cap(cr) == CAIRO_LINE_CAP_BUTT && cairo_get_line_join(cr) == CAIRO_LINE_JOIN_MITER &&
+         cairo_get_miter_limit(cr) == 10 && cairo_get_tolerance(cr) == 0.1 && cairo_get_dash_count(cr) == 0;
+}
+
+// A clip of one rectangle on whole pixels (user space is device space moved by whole pixels).
+bool IsOneWholeRectangle(cairo_t* cr) {
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  bool whole = list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1;
+  for (int i = 0; whole && i < list->num_rectangles; ++i) {
+    const cairo_rectangle_t& r = list->rectangles[i];
+    whole = IsWhole(r.x) && IsWhole(r.y) && IsWhole(r.width) && IsWhole(r.height);
+  }
+  cairo_rectangle_list_destroy(list);
+  return whole;
+}
+
+}  // namespace
+
+bool CSVGGraphics::BuildLayers() {
+  m_layers.clear();
+  m_layersValid = false;
+  const auto* svg = dynamic_cast<const CSVGImage*>(m_image.get());
+  const Svg::Image* image = svg ? svg->GetImage() : nullptr;
+  const Core::C2DSize size = GetSize();
+  if (!image || size.width < 1 || size.height < 1 || size.width > kMaxImageSide ||
+      size.height > kMaxImageSide)
+    return false;
+  // A gradient composed through a mask rounds apart from a gradient filled directly.
+  for (const Svg::Shape& shape : image->shapes)
+    if ((shape.flags & Svg::kFlagVisible) &&
+        (shape.fill.type > Svg::kPaintColor || shape.stroke.type > Svg::kPaintColor))
+      return false;
+  for (const Svg::Shape& shape : image->shapes) {
+    if (!(shape.flags & Svg::kFlagVisible)) continue;
+    for (const bool stroke : {false, true}) {
+      const Svg::Paint& paint = stroke ? shape.stroke : shape.fill;
+      if (paint.type != Svg::kPaintColor) continue;
+      auto mask = std::make_unique<CCairoBitmap>(
+          cairo_image_surface_create(CAIRO_FORMAT_A8, size.width, size.height));
+      std::unique_ptr<IDrawSurface> surface(mask->CreateDrawSurface());
+      if (!surface) return false;
+      surface->GetTransform().Scale(size.width / m_image->GetWidth(), size.height / m_image->GetHeight());
+      SetShapePath(*surface, shape);
+      surface->GetSource().SetRGBA(1, 1, 1, 1);
+      if (stroke) {
+        surface->GetSettings().SetLineWidth(shape.strokeWidth);
+        surface->StrokePath();
+      } else {
+        surface->FillPath();
+      }
+      surface->Flush();
+      m_layers.push_back({std::move(mask), paint.color, shape.opacity});
+    }
+  }
+  m_layersSize = size;
+  m_layersValid = true;
+  ++m_layerBuilds;
+  return true;
+}
+
+bool CSVGGraphics::DrawLayers(IDrawSurface& surface) {
+  auto* cr = static_cast<cairo_t*>(surface.GetInterface(CairoContextInterfaceId));
+  if (!cr || !HasDefaultStrokeAndFill(cr) || !(m_image->GetWidth() > 0 && m_image->GetHeight() > 0))
+    return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  double dsx = 1, dsy = 1, dx = 0, dy = 0;
+  cairo_surface_get_device_scale(target, &dsx, &dsy);
+  cairo_surface_get_device_offset(target, &dx, &dy);
+  // Only then do the masks' pixels fall one to one on the target's, and compose as a
+  // direct drawing would: other scales and clips round apart in places.
+  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || dsx != 1 || dsy != 1 || !IsWhole(m.x0 + dx) ||
+      !IsWhole(m.y0 + dy) || !IsOneWholeRectangle(cr))
+    return false;
+  if (!(m_layersValid && m_layersSize == GetSize()) && !BuildLayers()) return false;
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  for (const CoverageLayer& layer : m_layers) {
+    cairo_set_source_rgba(cr, Channel(layer.color, 0), Channel(layer.color, 8), Channel(layer.color, 16),
+                          Channel(layer.color, 24) * layer.opacity);
+    cairo_mask_surface(cr, layer.mask->GetSurface(), m.x0, m.y0);
+  }
+  cairo_restore(cr);
+  return true;
 }
 
 void CSVGGraphics::Render() {

@@ -58,7 +58,12 @@ void DrawSVGImage(const Svg::Image& image, IDrawSurface& surface);
 IDrawPattern* SelectSVGPaint(IDrawSurface& surface, const Svg::Paint& paint, double opacity);
 
 // A parsed picture stretched over the object's size. The cached bitmap answers hit tests
-// and the transparency question only; drawing is vector drawing each time.
+// and the transparency question only. A picture of plain colours keeps the coverage of
+// each fill and stroke at its size and composes those while the size stays, instead of
+// drawing the vectors again: the same pixels but for a level on a few antialiased ones
+// where a fill and a stroke meet. Where more would differ the vectors are drawn (a
+// gradient, a scale, a part-pixel offset, a clip other than one whole rectangle, a
+// surface not left as it starts).
 class CSVGGraphics : public C2DGraphicsBase {
  public:
   CSVGGraphics();
@@ -73,13 +78,27 @@ class CSVGGraphics : public C2DGraphicsBase {
   bool SetOpacity(double) override { return false; }
   bool IsTransparent() override;
   void UpdateSizeFromImage();
+  // How many times the coverage was made (for tests and diagnostics).
+  int GetLayerBuilds() const noexcept { return m_layerBuilds; }
 
  private:
+  struct CoverageLayer {
+    std::unique_ptr<CCairoBitmap> mask;
+    std::uint32_t color = 0;
+    double opacity = 1;
+  };
   void Render();
+  // False when the picture cannot be composed from coverage.
+  bool BuildLayers();
+  bool DrawLayers(IDrawSurface& surface);
   std::unique_ptr<IConstSVGImage> m_image;
   CDIBBitmap m_cache;
   bool m_needsRender = false;
   bool m_transparent = true;
+  std::vector<CoverageLayer> m_layers;
+  Core::C2DSize m_layersSize;
+  bool m_layersValid = false;
+  int m_layerBuilds = 0;
 };
 
 // Attributes of the generated root element, written in this order.

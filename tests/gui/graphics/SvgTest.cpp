@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -547,6 +548,146 @@ TEST(SvgDrawing, GradientPatternsAreMadeFromTheInverseMatrix) {
 }
 
 // ---------------------------------------------------------------- drawing objects
+
+// Overlapping translucent fills, a stroke over the fills' edges, and curves: every way
+// composing kept coverage could round apart from drawing directly.
+constexpr char kLayeredPicture[] =
+    "<svg width='40' height='24' viewBox='0 0 40 24'>"
+    "<rect x='1.5' y='1.5' width='37' height='21' rx='4' fill='#203040' fill-opacity='0.6' "
+    "stroke='#c0d0e0' stroke-width='1'/>"
+    "<circle cx='14' cy='12' r='8.3' fill='#ff8000' fill-opacity='0.7'/>"
+    "<path d='M20 3 C 30 0 38 10 31 20 Z' fill='#ff0000' fill-opacity='0.45' stroke='#00ff00' "
+    "stroke-opacity='0.5' stroke-width='1.7' fill-rule='evenodd'/>"
+    "</svg>";
+constexpr char kGradientPicture[] =
+    "<svg width='40' height='24'><defs><linearGradient id='g' x1='0' y1='0' x2='1' y2='1'>"
+    "<stop offset='0' stop-color='#ff8000'/><stop offset='1' stop-color='#0040ff' stop-opacity='0.3'/>"
+    "</linearGradient></defs><circle cx='14' cy='12' r='8.3' fill='url(#g)' stroke='#fff'/></svg>";
+
+// A background of distinct colours, partly translucent, for the picture to compose over.
+void PaintBackground(Canvas& canvas) {
+  std::unique_ptr<CSharedBitmap> ground = MakeGradient(7, 6);
+  IDrawSurface& s = *canvas.surface;
+  s.SaveState();
+  s.GetTransform().Scale(13, 11);
+  s.GetSource().SetBitmap(*ground, 0, 0, kExtendRepeat, kFilterBilinear);
+  s.Paint();
+  s.RestoreState();
+  s.GetPath().Rectangle(60, 0, 40, 90);
+  s.GetSource().SetRGBA(0, 0, 0.5, 0.4);
+  s.GetSettings().SetBlendMode(1);  // source: translucent pixels underneath
+  s.FillPath();
+  s.GetSettings().SetBlendMode(kDrawOpOver);
+  s.GetPath().Clear();
+}
+
+TEST(SvgGraphicsLayers, ComposingTheKeptCoverageGivesTheDirectDrawingsPixels) {
+  struct Case {
+    const char* name;
+    const char* picture;
+    double scale, x, y;
+    Core::C2DRectangle clip;  // in user space after the offset, before the scale
+    bool hole;                // a second, excluded rectangle, as opaque children cut away
+    int builds;
+  } cases[] = {
+      {"whole offset", kLayeredPicture, 1, 3, 2, {0, 0, 200, 200}, false, 1},
+      {"damaged part", kLayeredPicture, 1, 7, 5, {9, 4, 23, 11}, false, 1},
+      // These would round apart in places: the vectors are drawn.
+      {"damaged part with a hole", kLayeredPicture, 1, 7, 5, {9, 4, 23, 11}, true, 0},
+      {"scale two", kLayeredPicture, 2, 1, 4, {0, 0, 200, 200}, false, 0},
+      {"scale one and a half", kLayeredPicture, 1.5, 2, 3, {2, 1, 30, 17}, false, 0},
+      {"half-pixel offset draws vectors", kLayeredPicture, 1, 2.5, 1, {0, 0, 200, 200}, false, 0},
+      {"a gradient draws vectors", kGradientPicture, 1, 3, 2, {0, 0, 200, 200}, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool again : {false, true}) {
+      CSVGGraphics cached;
+      cached.SetImage(CreateSVGImageFromText(c.picture, {}));
+      cached.SetSize({57, 35});  // stretched unevenly
+      const std::unique_ptr<Svg::Image> image = Svg::Parse(c.picture, "px", 96, 0);
+      ASSERT_TRUE(image);
+      Canvas earlier(100, 90), through(100, 90), direct(100, 90);
+      PaintBackground(through);
+      PaintBackground(direct);
+      // Again: the coverage comes from an earlier drawing elsewhere.
+      std::vector<Canvas*> canvases = {&through, &direct};
+      if (again) canvases.insert(canvases.begin(), &earlier);
+      for (Canvas* canvas : canvases) {
+        IDrawSurface& s = *canvas->surface;
+        s.SaveState();
+        s.GetTransform().Translate(c.x, c.y);
+        s.GetTransform().Scale(c.scale, c.scale);
+        s.GetPath().Rectangle(c.clip.x, c.clip.y, c.clip.width, c.clip.height);
+        if (c.hole) s.GetPath().Rectangle(c.clip.x + 4, c.clip.y + 8, 6, -5);
+        s.GetSettings().SetFillRule(1);
+        s.ClipWithPath();
+        s.GetSettings().SetFillRule(0);
+        s.GetPath().Clear();
+        if (canvas != &direct) {
+          cached.Draw(s);
+        } else {
+          s.GetTransform().Scale(57.0 / 40, 35.0 / 24);
+          DrawSVGImage(*image, s);
+        }
+        s.RestoreState();
+      }
+      int differing = 0;
+      for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 100; ++x) differing += through.Pixel(x, y) != direct.Pixel(x, y);
+      EXPECT_EQ(differing, 0) << (again ? "drawn again" : "drawn first");
+      EXPECT_EQ(cached.GetLayerBuilds(), c.builds);
+    }
+  }
+}
+
+TEST(SvgGraphicsLayers, TheCoverageIsMadeAgainOnlyForANewPictureOrSize) {
+  CSVGGraphics g;
+  g.SetImage(CreateSVGImageFromText(kLayeredPicture, {}));
+  g.SetSize({40, 24});
+  Canvas canvas(100, 60);
+  auto drawAt = [&](double x, double scale) {
+    canvas.surface->SaveState();
+    canvas.surface->GetTransform().Translate(x, 0);
+    canvas.surface->GetTransform().Scale(scale, scale);
+    g.Draw(*canvas.surface);
+    canvas.surface->RestoreState();
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int builds;
+  } steps[] = {
+      {"first drawing", [&] { drawAt(0, 1); }, 1},
+      {"again, elsewhere", [&] { drawAt(30, 1); }, 1},
+      {"a scale draws vectors", [&] { drawAt(0, 2); }, 1},
+      {"back at scale one", [&] { drawAt(0, 1); }, 1},
+      {"a new size",
+       [&] {
+         g.SetSize({50, 30}), drawAt(0, 1);
+       },
+       2},
+      {"a half-pixel offset draws vectors", [&] { drawAt(0.5, 1); }, 2},
+      {"a changed line cap draws vectors",
+       [&] {
+         canvas.surface->SaveState();
+         canvas.surface->GetSettings().SetLineCap(1);
+         g.Draw(*canvas.surface);
+         canvas.surface->RestoreState();
+       },
+       2},
+      {"the same size once more", [&] { drawAt(0, 1); }, 2},
+      {"a new picture", [&] { g.SetImage(CreateSVGImageFromText(kLayeredPicture, {})), drawAt(0, 1); }, 3},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(g.GetLayerBuilds(), step.builds) << step.what;
+  }
+  // A surface without pixels gets the vectors.
+  RecordingSurface recording;
+  g.Draw(recording);
+  EXPECT_FALSE(recording.calls.empty());
+}
 
 struct InvalidateCounter {
   explicit InvalidateCounter(C2DGraphicsBase& g) : graphics(g) {
