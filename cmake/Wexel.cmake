@@ -33,6 +33,18 @@ function(wexel_library_pch)
   endforeach()
 endfunction()
 
+# Source files are compiled a few to a translation unit: what they share (the framework's inline
+# code, the standard and test libraries' templates) is then generated once per group instead of once
+# per file, which saves a third of a test folder's compile and two thirds of a library's. The
+# sanitized tree compiles each file on its own, so that a file leaning on an include or a helper of
+# another file in its group fails there. Two files of a folder that define local helpers under one
+# name cannot share a group: a library lists one of them with SKIP_UNITY_BUILD_INCLUSION, a test
+# file keeps its helpers in a namespace of its own. The product's libraries (the signal
+# processing kernels) compile file by file.
+option(WEXEL_TEST_UNITY "Compile the test files in groups" ON)
+option(WEXEL_LIBRARY_UNITY "Compile the files of the libraries outside product/ in groups" ON)
+set(WEXEL_UNITY_BATCH 6 CACHE STRING "Source files per group")
+
 # wexel_library(<target> [REGISTERS] [DEPS <libs>...] [SOURCES <extra>...])
 # One static library per folder, made of the folder's own .cpp files (not its
 # subfolders': a subfolder is a subsystem of its own). Includes are rooted at the
@@ -59,6 +71,11 @@ function(wexel_library target)
   target_include_directories(${_archive} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${_archive} PUBLIC ${A_DEPS} Threads::Threads)
   file(RELATIVE_PATH _folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(WEXEL_LIBRARY_UNITY AND NOT _folder MATCHES "^product(/|$)")
+    # (GCC sees a grouped file as an included one and warns of every class it derives from a local one.)
+    set_target_properties(${_archive} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${WEXEL_UNITY_BATCH})
+    target_compile_options(${_archive} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   if(TARGET wexel_library_pch AND NOT _folder MATCHES "^product(/|$)")
     # (CMake adds -Winvalid-pch: a header the compiler cannot use is parsed as text, with a warning.)
     target_precompile_headers(${_archive} REUSE_FROM wexel_library_pch)
@@ -71,12 +88,6 @@ function(wexel_library target)
   endif()
 endfunction()
 
-# Test files are compiled a few to a translation unit: what they share (the framework's inline code,
-# the test library's templates) is then generated once per group instead of once per file. The
-# sanitized tree compiles each on its own, so that a file leaning on an include or a helper of
-# another file in its group fails there.
-option(WEXEL_TEST_UNITY "Compile the test files in groups" ON)
-set(WEXEL_TEST_UNITY_BATCH 6 CACHE STRING "Test files per group")
 
 # wexel_test(<target> [SIMD_LEVELS] [NO_LEAK_CHECK] [LABEL <label>] [DEPS <libs>...] [WHOLE <libs>...])
 # One GoogleTest executable made of the folder's test files. WHOLE libraries are
@@ -96,9 +107,7 @@ function(wexel_test target)
   endif()
   add_executable(${target} ${_srcs} ${A_SOURCES})
   if(WEXEL_TEST_UNITY)
-    # A file of a group is an included file to GCC, which then warns of every fixture a test derives
-    # from inside an anonymous namespace.
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${WEXEL_TEST_UNITY_BATCH})
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${WEXEL_UNITY_BATCH})
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   set(_whole)
