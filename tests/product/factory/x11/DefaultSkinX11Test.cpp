@@ -264,8 +264,8 @@ TEST_F(DefaultSkinX11, TheCutoffShowsItsUnitExceptWhenTheFilterIsOff) {
   Hide(skin);
 }
 
-// The keyboard shows C3 to B5 at first (middle C in its middle octave); a click on a key latches it as one user edit, and the
-// retrigger switch is down while held.
+// The keyboard shows C3 to B5 at first (middle C in its middle octave); a click on a key latches it as one
+// user edit, and the retrigger switch is down while held.
 TEST_F(DefaultSkinX11, TheKeyboardLatchesAClickedKeyAndTheRetriggerSwitchFollowsTheButton) {
   if (user == nullptr) GTEST_SKIP() << "no X display";
   AppEngine::CGUISkinWidget skin;
