@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "product/dsp/simd/SimdLevel.h"
 #include "product/engines/common/SampleCleaning.h"
 
 using Qor::Engines::CopyClean;
@@ -67,6 +68,9 @@ TEST(SampleCleaning, AMissingInputReadsAsSilence) {
 // The output guard: NaN becomes +0, everything is held to the bound, and every sample
 // inside the bound (zero of either sign, denormals, the bound itself) keeps its bits.
 TEST(SampleCleaning, TheOutputGuardHoldsSamplesToTheBoundAndLeavesTheRestBitForBit) {
+  // Denormals keep their bits only in a host's mode; an engine's process call earlier in this
+  // thread leaves flush-to-zero set, as it does on an audio thread.
+  const Qor::simd::CDenormalsKeptScope hostMode;
   const float inf = std::numeric_limits<float>::infinity();
   for (int n = 0; n <= 37; ++n) {
     std::vector<float> x = Mixed(n);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "FilterTestSupport.h"
@@ -16,6 +17,7 @@
 #include "audio/dsp/MIDIEvent.h"
 #include "testing/AllocCounter.h"
 #include "testing/FilterBlock.h"
+#include "tests/platform/TempTree.h"
 
 using namespace SOLVARAVOCODER;
 using Wexel::Audio::DSP::FilterSetup;
@@ -32,13 +34,20 @@ class VocoderFilterTest : public ::testing::Test {
   static void SetUpTestSuite() {
     char pattern[] = "/tmp/vocoder-filter-XXXXXX";
     s_home = mkdtemp(pattern);
-    setenv("XDG_DATA_HOME", s_home.c_str(), 1);
-    setenv("TMPDIR", s_home.c_str(), 1);
+    s_env.emplace();
+    s_env->Set("XDG_DATA_HOME", s_home.c_str());
+    s_env->Set("TMPDIR", s_home.c_str());
   }
-  static void TearDownTestSuite() { std::filesystem::remove_all(s_home); }
+  // The rest of the executable must not see a removed folder as its temporary one.
+  static void TearDownTestSuite() {
+    s_env.reset();
+    std::filesystem::remove_all(s_home);
+  }
   static std::string s_home;
+  static std::optional<WexelTest::ScopedEnv> s_env;
 };
 std::string VocoderFilterTest::s_home;
+std::optional<WexelTest::ScopedEnv> VocoderFilterTest::s_env;
 
 }  // namespace
 
