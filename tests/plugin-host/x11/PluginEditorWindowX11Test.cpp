@@ -273,12 +273,14 @@ TEST_F(PluginEditorWindowX11, TheSlotsEditorWindowFollowsItsParameters) {
     return at.x == 60 && at.y == 70;
   }));
 
-  // A position off the screen keeps the window on it.
+  // A position off the screen keeps the window on it, whatever the server's screen.
   h.SetValue(5000.0);
   v.SetValue(4000.0);
+  const int screenWidth = DisplayWidth(user, DefaultScreen(user));
+  const int screenHeight = DisplayHeight(user, DefaultScreen(user));
   ASSERT_TRUE(Pump([&] {
     const Core::C2DPoint at = editorWindow->GetPosition();
-    return at.x != 60 && at.x <= 1024 - 240 && at.y <= 768 - 120;
+    return at.x != 60 && at.x <= screenWidth - 240 && at.y <= screenHeight - 120;
   })) << editorWindow->GetPosition().x
       << "," << editorWindow->GetPosition().y;
 
