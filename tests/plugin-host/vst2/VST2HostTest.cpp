@@ -3,6 +3,7 @@
 // speaker arrangements and bypass with latency.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <stdlib.h>
 
 #include <cmath>
@@ -65,10 +66,13 @@ TEST_F(VST2HostTest, ModulesThatAreNotPluginsAreRefusedAndReleased) {
 }
 
 TEST_F(VST2HostTest, ModulesAreFoundAgainByPathWithOurOwnCount) {
+  // The system keeps a library with unique symbols loaded once any test of this process opened it.
+  void* before = dlopen(kGain.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  if (before) dlclose(before);
   bool first = false;
   PluginHost::ModuleHandle a = PluginHost::LoadModule(kGain.c_str(), &first);
   ASSERT_NE(a, nullptr);
-  EXPECT_TRUE(first);
+  EXPECT_EQ(first, before == nullptr);
   PluginHost::ModuleHandle b = PluginHost::LoadModule(kGain.c_str(), &first);
   EXPECT_EQ(a, b);
   EXPECT_FALSE(first);
