@@ -9,6 +9,7 @@
 #include "datamodel/CustomPropertyFileLoader.h"
 #include "gui/dialogs/Menu.h"
 #include "gui/dialogs/MessageBox.h"
+#include "gui/graphics/surface/DisplayScale.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "plugin-host/HostingActionFactories.h"
@@ -129,6 +130,85 @@ TEST_F(SlotMenuX11, AFileClickedInTheSelectSubmenuLoadsIntoTheSlot) {
   EXPECT_EQ(file.loads, std::vector<std::string>{(root / "Hall.slot").string()});
   EXPECT_NE(action.GetBoundPlugin(), nullptr);
   action.Unlink();
+  fs::remove_all(root);
+}
+
+// The same submenu over a skin inside a host's window, at both display scales (the framework's
+// menus keep their own size at either), and the file clicked in it still loads.
+TEST_F(SlotMenuX11, TheSelectSubmenuOpensOverAHostsWindowAtEachScale) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(testing::TempDir()) / ("slotselecthost_" + std::to_string(::getpid()));
+  fs::create_directories(root);
+  for (const char* name : {"Dark Room.slot", "Hall.slot"}) std::ofstream(root / name) << "x";
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    Graphics::SetHostContentScale(scale);
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = 0x404040;
+    const Window host = XCreateWindow(user, DefaultRootWindow(user), 0, 0, 480 * scale, 360 * scale, 0,
+                                      CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &attributes);
+    XMapWindow(user, host);
+    XSync(user, False);
+    auto owned = std::make_unique<CTestWidget>();
+    CTestWidget& editor = *owned;
+    editor.SetPosition({20 * scale, 20 * scale});
+    editor.SetSize({400 * scale, 300 * scale});
+    editor.SetColour(0.5, 0.5, 0.5);
+    ASSERT_TRUE(editor.CreateChildWindow(host, true, true, 0));
+    ASSERT_TRUE(Pump([&] { return IsNativeWindowVisible(editor.GetHandle()); }));
+
+    HostSkin::CSkinObjects skin;
+    skin.Param("alive", 0, 1, 1);
+    skin.Param("dsp.sample_rate", 0, 192000, 44100);
+    auto& property = skin.Property("dsp.input_property1");
+    CSlotFile file(property);
+    skin.Object("slotfile").AddPart<DataModel::IFileLoader>(&file, 0, DataModel::IFileLoader::InterfaceId);
+    skin.SkinWidget<IWidget>(&editor);
+    Containers::CNamedAttributes slot;
+    slot.SetAttribute("plugin_property_id", "dsp.input_property1");
+    slot.SetAttribute("load_save_object_id", "slotfile");
+    slot.SetAttribute("load_save_directories", root.c_str());
+    slot.SetAttribute("load_save_file_types", "*.slot");
+    CLoadAudioPluginAction action(nullptr, nullptr, slot);
+    ASSERT_TRUE(action.Link(skin));
+
+    const Core::C2DPoint at = GetNativeClientOrigin(editor.GetHandle());
+    XTestFakeMotionEvent(user, -1, at.x + 100 * scale, at.y + 60 * scale, CurrentTime);
+    XSync(user, False);
+    Settle();
+    int step = 0;
+    CFunctionCommand driver([&] {
+      const std::vector<NativeHandle> open = GetOpenMenuWindows();
+      if (step == 0 && !open.empty() && IsNativeWindowVisible(open[0])) {
+        const Core::C2DPoint origin = GetNativeClientOrigin(open[0]);
+        XTestFakeMotionEvent(user, -1, origin.x + 30, origin.y + 13, CurrentTime);
+        XSync(user, False);
+        step = 1;
+      } else if (step == 1 && open.size() == 2 && IsNativeWindowVisible(open[1])) {
+        step = 2;
+      } else if (step >= 2 && step < 12) {
+        ++step;  // a few rounds for the submenu to paint its entries
+      } else if (step == 12 && open.size() == 2) {
+        step = 13;
+        loop.RemoveTimer(&driver);
+        ScreenShot(scale == 1 ? "slot-select-host-1x" : "slot-select-host-2x");
+        const Core::C2DPoint origin = GetNativeClientOrigin(open[1]);
+        const Core::C2DPoint whole = GetNativeClientOrigin(open[0]);
+        EXPECT_GE(origin.x - whole.x, 60) << "the submenu opens beside its item";
+        ClickAt(origin.x + 30, origin.y + 35);
+      }
+    });
+    loop.AddTimer(&driver, 5);
+    action.Execute();
+    loop.RemoveTimer(&driver);
+    EXPECT_EQ(step, 13);
+    EXPECT_EQ(file.loads, std::vector<std::string>{(root / "Hall.slot").string()});
+    action.Unlink();
+    owned.reset();
+    XDestroyWindow(user, host);
+    XSync(user, False);
+    Graphics::SetHostContentScale(0);
+  }
   fs::remove_all(root);
 }
 
