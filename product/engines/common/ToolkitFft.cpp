@@ -296,11 +296,7 @@ void Reverse(float* data, int m) noexcept {
 // first pass, instead of reordering it by swaps first (a copy on the stack of 8 KB).
 constexpr int kFusedReversalBits = 10;
 
-// The transform, computing exactly the first `needed` outputs (all when needed >= n). A stage
-// whose butterflies are at least `needed` apart only has to produce the first `needed` values
-// of each group, from the first `needed` values of each half group: its butterflies past
-// those (rounded up to four) are skipped. The other outputs are left undefined.
-void Transform(float* data, int m, int sign, const float* cosTable, int tableSize, int needed) noexcept {
+void Transform(float* data, int m, int sign, const float* cosTable, int tableSize) noexcept {
   if (m < 0 || m > 30 || !IsPowerOfTwo(tableSize) || tableSize < 4) return;
   const int n = 1 << m;
   if (n > tableSize && n > 1) return;
@@ -335,14 +331,11 @@ void Transform(float* data, int m, int sign, const float* cosTable, int tableSiz
       im = wim[slot];
     }
   };
-  auto countOf = [&](int half) noexcept {
-    return needed < n && half >= needed ? std::min(half, (needed + 3) & ~3) : half;
-  };
   for (int span = 2; span <= n; span *= 2) {
     const int half = span / 2;
     // Angle 2*pi*k/span is table index k*step.
     const int step = tableSize / span;
-    const int count = countOf(half);
+    const int count = half;
     if (half > kStageTwiddles) {
       for (int k = 0; k < count; ++k) {
         float wr;
@@ -369,7 +362,7 @@ void Transform(float* data, int m, int sign, const float* cosTable, int tableSiz
     const float* stageIm;
     twiddles(half, 0, stageRe, stageIm);
     if (half == 1) {
-      if (n % 8 == 0 && countOf(2) == 2) {
+      if (n % 8 == 0) {
         const float* quadRe;
         const float* quadIm;
         twiddles(2, 1, quadRe, quadIm);
@@ -391,7 +384,7 @@ void Transform(float* data, int m, int sign, const float* cosTable, int tableSiz
     }
     // This stage and the next in one pass when both are whole: half the loads and stores.
     const int next = 2 * half;
-    if (half >= 4 && 2 * next <= n && next <= kStageTwiddles && count == half && countOf(next) == next) {
+    if (half >= 4 && 2 * next <= n && next <= kStageTwiddles) {
       const float* nextRe;
       const float* nextIm;
       twiddles(next, 1, nextRe, nextIm);
@@ -406,7 +399,7 @@ void Transform(float* data, int m, int sign, const float* cosTable, int tableSiz
 }  // namespace
 
 void FftTransform(float* data, int m, int sign, const float* cosTable, int tableSize) noexcept {
-  Transform(data, m, sign, cosTable, tableSize, 1 << 30);
+  Transform(data, m, sign, cosTable, tableSize);
 }
 
 void FftForward(float* data, int m, const float* cosTable) noexcept {
@@ -464,14 +457,6 @@ void ToolkitRealFft(float* data, int n, int direction, const float* cosTable, in
 
   InverseSplit(data, half, stride, s, cosTable, tableSize);
   ToolkitComplexFft(data, half, -1, cosTable, tableSize);
-}
-
-void ToolkitRealFftInverseHead(float* data, int n, int samples, const float* cosTable,
-                               int tableSize) noexcept {
-  if (!IsPowerOfTwo(n) || n < 4 || n > tableSize) return;
-  const int half = n / 2;
-  InverseSplit(data, half, tableSize / n, -1.0, cosTable, tableSize);
-  Transform(data, Log2(half), -1, cosTable, tableSize, (std::max(samples, 0) + 1) / 2);
 }
 
 void BandVocoderFft(float* data, int n, int sign, const float* cosTable, int tableSize) noexcept {

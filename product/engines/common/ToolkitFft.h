@@ -48,11 +48,6 @@ void ToolkitComplexFft(float* data, int n, int direction, const float* cosTable,
 // becomes n/2 times the samples. cosTable built for tableSize >= n points.
 void ToolkitRealFft(float* data, int n, int direction, const float* cosTable, int tableSize) noexcept;
 
-// The inverse of ToolkitRealFft (direction -1) computing only the first `samples` samples
-// exactly, with the same values; the rest of data is left undefined.
-void ToolkitRealFftInverseHead(float* data, int n, int samples, const float* cosTable,
-                               int tableSize) noexcept;
-
 // The band vocoder's transform: sign -1 forward, +1 inverse, no scaling.
 void BandVocoderFft(float* data, int n, int sign, const float* cosTable, int tableSize) noexcept;
 
