@@ -29,7 +29,8 @@ bool AbsoluteEnv(const char* name, std::string& out) {
 bool ReadUserDir(const std::string& file, const char* key, const std::string& home, std::string& out) {
   std::ifstream in(file);
   if (!in) return false;
-  const std::string prefix = std::string(key) + "=";
+  std::string prefix = key;
+  prefix += '=';
   std::string line;
   bool found = false;
   while (std::getline(in, line)) {
