@@ -36,14 +36,13 @@ double EnvelopeCoefficient(double ms, double rate) {
 bool StateIsFinite(const MinPhaseVocoderOpt::Bank& b) {
   double sum = 0.0;
   for (std::size_t k = 0; k < K; ++k)
-    sum += b.s1a[k] + b.s2a[k] + b.s1b[k] + b.s2b[k] + b.f1[k] + b.z1[k] + b.f2[k] + b.z2[k];
+    sum += double(b.i1a[k]) + b.i2a[k] + b.i1b[k] + b.i2b[k] + b.p1[k] + b.z1[k] + b.p2[k] + b.z2[k];
   return std::isfinite(sum);
 }
 
 void ResetState(MinPhaseVocoderOpt::Bank& b) {
-  for (double* a :
-       {b.s1a, b.s2a, b.s1b, b.s2b, b.p1, b.f1, b.o1, b.z1, b.p2, b.f2, b.o2, b.z2, b.band, b.env})
-    std::fill(a, a + K, 0.0);
+  for (float* a : {b.i1a, b.i2a, b.i1b, b.i2b, b.p1, b.o1, b.z1, b.p2, b.o2, b.z2, b.band, b.env})
+    std::fill(a, a + K, 0.0f);
 }
 
 }  // namespace
@@ -87,27 +86,27 @@ Core::ProcessingSpec MinPhaseVocoderOpt::Prepare(Core::ProcessingSpec spec,
   const double rate = spec.sampleRate;
   const std::size_t channels = spec.numChannels;
 
-  m_carrier.assign(channels, std::vector<double>(spec.maxBlockSize * K, 0.0));
+  m_carrier.assign(channels, std::vector<float>(spec.maxBlockSize * K, 0.0f));
 
-  // Band design: constant 0 dB peak band-passes whose Q grows towards the top band. A band at
-  // or above Nyquist would be unstable: it stays silent.
+  // Band design: constant 0 dB peak band-passes whose Q grows towards the top band, each the
+  // bilinear transform of s / Q / (s^2 + s / Q + 1) prewarped at its centre. A band at or above
+  // Nyquist would be unstable: it stays silent.
   Bank proto;
   std::memset(&proto, 0, sizeof proto);
   const double factor = m_settings[2];
   for (std::size_t k = 0; k < kBands; ++k) {
-    proto.sign[k] = (k % 2 == 1) ? -1.0 : 1.0;
     const double m = std::pow(factor, static_cast<double>(k));
-    proto.attack[k] = EnvelopeCoefficient(m_settings[0] * m, rate);
-    proto.release[k] = EnvelopeCoefficient(m_settings[1] * m, rate);
+    proto.attack[k] = static_cast<float>(EnvelopeCoefficient(m_settings[0] * m, rate));
+    proto.release[k] = static_cast<float>(EnvelopeCoefficient(m_settings[1] * m, rate));
     if (!(kCentres[k] < 0.5 * rate)) continue;
     const double q = m_settings[3] + m_settings[4] * std::pow(static_cast<double>(k) / 25.0, m_settings[5]);
-    const BiquadCoefficients band =
-        BiquadBandPass(BiquadTermsOf(2.0 * std::numbers::pi * kCentres[k] / rate, q));
-    proto.b0[k] = band.b0;
-    proto.b1[k] = band.b1;
-    proto.b2[k] = band.b2;
-    proto.a1[k] = band.a1;
-    proto.a2[k] = band.a2;
+    const double g = std::tan(std::numbers::pi * kCentres[k] / rate);
+    const double damping = g * (g + 1.0 / q);
+    const double c1 = 1.0 / (1.0 + damping);
+    proto.d[k] = static_cast<float>(damping * c1);
+    proto.c2[k] = static_cast<float>(g * c1);
+    proto.c3[k] = static_cast<float>(g * g * c1);
+    proto.gain[k] = static_cast<float>((k % 2 == 1 ? -1.0 : 1.0) / (q * q));
   }
   m_banks.assign(channels * 2, proto);
 
@@ -116,7 +115,9 @@ Core::ProcessingSpec MinPhaseVocoderOpt::Prepare(Core::ProcessingSpec spec,
   m_tapsValid = false;
 
   // A floor of 0 would divide a silent band by 0.
-  m_antiThump = m_settings[6] > 0.0 ? m_settings[6] : std::numeric_limits<double>::min();
+  m_antiThump = m_settings[6] > 0.0
+                    ? std::max(static_cast<float>(m_settings[6]), std::numeric_limits<float>::min())
+                    : std::numeric_limits<float>::min();
   m_outGain = static_cast<float>(m_settings[7]);
   m_highPass = m_settings[8] > 0.5;
   return spec;
@@ -174,31 +175,31 @@ void MinPhaseVocoderOpt::FormantFactors(std::size_t n) noexcept {
   }
 }
 
-// Sums in band order; two channels' sums run side by side in registers.
-inline void MinPhaseVocoderOpt::SumBands(const double* r0, const double* e0, const double* r1,
-                                         const double* e1, double low, double& sum0,
-                                         double& sum1) const noexcept {
-  sum0 = 0.0;
-  sum1 = 0.0;
+// Sums in band order; two channels' sums side by side.
+inline void MinPhaseVocoderOpt::SumBands(const float* r0, const float* e0, const float* r1, const float* e1,
+                                         float low, float& sum0, float& sum1) const noexcept {
   if (m_tapsIdentity) {
     // No formant shift: each band's own envelope, as the interpolation gives it.
     m_sumOwnBands(r0, e0, r1, e1, low, sum0, sum1);
     return;
   }
+  float s0 = 0.0f, s1 = 0.0f;
   for (std::size_t m = 0; m < kBands; ++m) {
-    const double wu = m_upperWeight[m];
-    const double wl = m_lowerWeight[m];
+    const float wu = m_upperWeight[m];
+    const float wl = m_lowerWeight[m];
     const std::size_t u = m_upper[m];
     const std::size_t l = m_lower[m];
-    double p0 = r0[m] * (wu * e0[u] + wl * e0[l]);
-    double p1 = r1[m] * (wu * e1[u] + wl * e1[l]);
+    float p0 = r0[m] * (wu * e0[u] + wl * e0[l]);
+    float p1 = r1[m] * (wu * e1[u] + wl * e1[l]);
     if (m < 2) {
       p0 *= low;
       p1 *= low;
     }
-    sum0 += p0;
-    sum1 += p1;
+    s0 += p0;
+    s1 += p1;
   }
+  sum0 = s0;
+  sum1 = s1;
 }
 
 // The stereo case, with everything that stays the same over the block held outside the sample
@@ -207,32 +208,30 @@ void MinPhaseVocoderOpt::ProcessStereo(Core::Block& block, std::size_t input, st
   float* in0 = block[0].data();
   float* in1 = block[1].data();
   Bank* banks[2] = {&m_banks[input], &m_banks[2 + input]};
-  double* base0 = m_carrier[0].data();
-  double* base1 = m_carrier[1].data();
+  float* base0 = m_carrier[0].data();
+  float* base1 = m_carrier[1].data();
   const Kernel run = m_runPair;
-  const double floor = m_antiThump;
+  const float floor = m_antiThump;
   if (input == 0) {
     for (std::size_t i = 0; i < length; ++i) {
-      const double x[2] = {std::isfinite(in0[i]) ? static_cast<double>(in0[i]) : 0.0,
-                           std::isfinite(in1[i]) ? static_cast<double>(in1[i]) : 0.0};
-      double* rows[2] = {base0 + i * K, base1 + i * K};
+      const float x[2] = {std::isfinite(in0[i]) ? in0[i] : 0.0f, std::isfinite(in1[i]) ? in1[i] : 0.0f};
+      float* rows[2] = {base0 + i * K, base1 + i * K};
       run(banks, x, rows, floor);
     }
     return;
   }
   const std::vector<float>& factor = m_formant[0];
-  const double low = m_highPass ? 0.5 : 1.0;
+  const float low = m_highPass ? 0.5f : 1.0f;
   const float gain = m_outGain;
   for (std::size_t i = 0; i < length; ++i) {
     const float q = factor[i];
     if (!m_tapsValid || q != m_tapFactor) UpdateFormantTaps(q);
-    const double x[2] = {std::isfinite(in0[i]) ? static_cast<double>(in0[i]) : 0.0,
-                         std::isfinite(in1[i]) ? static_cast<double>(in1[i]) : 0.0};
+    const float x[2] = {std::isfinite(in0[i]) ? in0[i] : 0.0f, std::isfinite(in1[i]) ? in1[i] : 0.0f};
     run(banks, x, nullptr, floor);
-    double sum0, sum1;
+    float sum0, sum1;
     SumBands(base0 + i * K, banks[0]->env, base1 + i * K, banks[1]->env, low, sum0, sum1);
-    const float v0 = std::isfinite(sum0) ? static_cast<float>(sum0) : 0.0f;
-    const float v1 = std::isfinite(sum1) ? static_cast<float>(sum1) : 0.0f;
+    const float v0 = std::isfinite(sum0) ? sum0 : 0.0f;
+    const float v1 = std::isfinite(sum1) ? sum1 : 0.0f;
     in0[i] = v0 * gain;
     in1[i] = v1 * gain;
   }
@@ -242,7 +241,7 @@ void MinPhaseVocoderOpt::ProcessStereo(Core::Block& block, std::size_t input, st
 void MinPhaseVocoderOpt::ProcessChannels(Core::Block& block, std::size_t channels, std::size_t input,
                                          std::size_t length) noexcept {
   const std::vector<float>& factor = m_formant[0];
-  const double low = m_highPass ? 0.5 : 1.0;
+  const float low = m_highPass ? 0.5f : 1.0f;
   for (std::size_t i = 0; i < length; ++i) {
     if (input == 1) {
       const float q = factor[i];
@@ -251,21 +250,21 @@ void MinPhaseVocoderOpt::ProcessChannels(Core::Block& block, std::size_t channel
     for (std::size_t c = 0; c < channels; c += 2) {
       const std::size_t count = std::min<std::size_t>(2, channels - c);
       Bank* banks[2];
-      double x[2];
-      double* rows[2];
+      float x[2];
+      float* rows[2];
       for (std::size_t j = 0; j < count; ++j) {
         const float sample = block[c + j][i];
-        x[j] = std::isfinite(sample) ? static_cast<double>(sample) : 0.0;
+        x[j] = std::isfinite(sample) ? sample : 0.0f;
         banks[j] = &m_banks[(c + j) * 2 + input];
         rows[j] = m_carrier[c + j].data() + i * K;
       }
       // The carrier call stores the flattened band values; the buffer stays as it is.
       (count == 2 ? m_runPair : m_runSingle)(banks, x, input == 0 ? rows : nullptr, m_antiThump);
       if (input == 0) continue;
-      double sum0, sum1;
+      float sum0, sum1;
       SumBands(rows[0], banks[0]->env, rows[count - 1], banks[count - 1]->env, low, sum0, sum1);
-      block[c][i] = std::isfinite(sum0) ? static_cast<float>(sum0) : 0.0f;
-      if (count == 2) block[c + 1][i] = std::isfinite(sum1) ? static_cast<float>(sum1) : 0.0f;
+      block[c][i] = std::isfinite(sum0) ? sum0 : 0.0f;
+      if (count == 2) block[c + 1][i] = std::isfinite(sum1) ? sum1 : 0.0f;
     }
   }
   if (input == 1) {
@@ -284,7 +283,7 @@ Core::Block* MinPhaseVocoderOpt::Process(Core::Block* block) noexcept {
     FormantFactors(n);
     // Channels the carrier does not bring stay silent.
     for (std::size_t c = channels; c < m_carrier.size(); ++c)
-      std::fill(m_carrier[c].begin(), m_carrier[c].end(), 0.0);
+      std::fill(m_carrier[c].begin(), m_carrier[c].end(), 0.0f);
   }
 
   const std::size_t length = std::min(n, m_formant[0].size());

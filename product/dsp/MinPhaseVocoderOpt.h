@@ -3,7 +3,10 @@
 // input 1 (the modulator) is split the same way, its band envelopes are read at frequencies
 // scaled by the formant shift and multiply the stored carrier bands, whose sum is the output.
 // Each band is two cascaded constant-peak band-passes; each envelope two cascaded
-// anti-aliased rectifier + attack/release one-pole stages. Double precision throughout.
+// anti-aliased rectifier + attack/release one-pole stages. Single precision, eight bands to a
+// vector: the band-passes as trapezoidal state-variable sections, whose rounding stays small at
+// low frequencies where a direct-form biquad's does not, and the rectifier's mean of F over two
+// samples of one sign taken as |r + p| / 2, free of the difference that cancels.
 #pragma once
 
 #include <array>
@@ -39,41 +42,41 @@ class MinPhaseVocoderOpt : public Core::Processor {
   void SetWideKernel(bool enabled) noexcept;
 
   // Vector lanes: the 25 bands padded with silent ones so that band loops have a fixed length.
-  static constexpr std::size_t kLanes = 28;
+  static constexpr std::size_t kLanes = 32;
 
   // Band filters and envelope stages of one channel and one input, structure of arrays.
   struct alignas(64) Bank {
-    double b0[kLanes], b1[kLanes], b2[kLanes], a1[kLanes], a2[kLanes];
-    double sign[kLanes];  // -1 on every other band from the second
-    double attack[kLanes], release[kLanes];
-    double s1a[kLanes], s2a[kLanes];                        // section 1 states
-    double s1b[kLanes], s2b[kLanes];                        // section 2 states
-    double p1[kLanes], f1[kLanes], o1[kLanes], z1[kLanes];  // stage 1: input, F(input), output, integrator
-    double p2[kLanes], f2[kLanes], o2[kLanes], z2[kLanes];  // stage 2
-    double band[kLanes];                                    // band values of the last sample
-    double env[kLanes];                                     // envelopes of the last sample
+    float d[kLanes], c2[kLanes], c3[kLanes];  // section coefficients (both sections alike)
+    float gain[kLanes];  // (1 / Q)^2 for the two sections, negative on every other band from the second
+    float attack[kLanes], release[kLanes];
+    float i1a[kLanes], i2a[kLanes];            // section 1 states
+    float i1b[kLanes], i2b[kLanes];            // section 2 states
+    float p1[kLanes], o1[kLanes], z1[kLanes];  // stage 1: input, output, integrator
+    float p2[kLanes], o2[kLanes], z2[kLanes];  // stage 2
+    float band[kLanes];                        // band values of the last sample
+    float env[kLanes];                         // envelopes of the last sample
   };
 
  private:
-  using Kernel = void (*)(Bank* const* banks, const double* x, double* const* carrierRows,
-                          double floor) noexcept;
+  using Kernel = void (*)(Bank* const* banks, const float* x, float* const* carrierRows,
+                          float floor) noexcept;
 
   void UpdateFormantTaps(float q) noexcept;
   void FormantFactors(std::size_t n) noexcept;
-  void SumBands(const double* r0, const double* e0, const double* r1, const double* e1, double low,
-                double& sum0, double& sum1) const noexcept;
+  void SumBands(const float* r0, const float* e0, const float* r1, const float* e1, float low, float& sum0,
+                float& sum1) const noexcept;
   void ProcessStereo(Core::Block& block, std::size_t input, std::size_t length) noexcept;
   void ProcessChannels(Core::Block& block, std::size_t channels, std::size_t input,
                        std::size_t length) noexcept;
 
   Kernel m_runSingle = nullptr;
   Kernel m_runPair = nullptr;
-  using BandSums = void (*)(const double* r0, const double* e0, const double* r1, const double* e1,
-                            double low, double& sum0, double& sum1);
+  using BandSums = void (*)(const float* r0, const float* e0, const float* r1, const float* e1, float low,
+                            float& sum0, float& sum1);
   BandSums m_sumOwnBands = nullptr;
 
-  std::vector<Bank> m_banks;                   // channel * 2 + input
-  std::vector<std::vector<double>> m_carrier;  // per channel: kLanes values per sample
+  std::vector<Bank> m_banks;                  // channel * 2 + input
+  std::vector<std::vector<float>> m_carrier;  // per channel: kLanes values per sample
   Static2PoleLowPass m_formantSmoother;
   Core::Block m_formant;  // one channel: frequency factor per sample
 
@@ -83,11 +86,11 @@ class MinPhaseVocoderOpt : public Core::Processor {
   bool m_tapsIdentity = false;
   std::array<std::uint8_t, kNumBands> m_upper{};
   std::array<std::uint8_t, kNumBands> m_lower{};
-  std::array<double, kNumBands> m_upperWeight{};
-  std::array<double, kNumBands> m_lowerWeight{};
+  std::array<float, kNumBands> m_upperWeight{};
+  std::array<float, kNumBands> m_lowerWeight{};
 
   // Settings captured at Prepare.
-  double m_antiThump = 0.00125;
+  float m_antiThump = 0.00125f;
   float m_outGain = 1.0f;
   bool m_highPass = false;
 };

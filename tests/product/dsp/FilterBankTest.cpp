@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -68,7 +69,128 @@ double LogCentroid(const std::vector<double>& levels) {
 
 Block NoiseCarrier(std::size_t n) { return {TestKit::WhiteNoise(n, 7, 0.5)}; }
 
+// The bank as a plain double-precision model: direct-form band-pass biquads (bilinear, Q at the
+// centre), the rectifier's difference quotient as written, the envelopes' one-poles.
+class ReferenceBank {
+ public:
+  ReferenceBank(double rate, double attackMs, double releaseMs) {
+    const auto& f = MinPhaseVocoderOpt::CentreFrequencies();
+    for (std::size_t k = 0; k < kBands; ++k) {
+      Band& b = m_bands[k];
+      const double m = std::pow(0.95, double(k));
+      b.attack = OnePole(attackMs * m, rate);
+      b.release = OnePole(releaseMs * m, rate);
+      if (!(f[k] < 0.5 * rate)) continue;
+      const double q = 1.0 + 5.0 * std::pow(double(k) / 25.0, 0.9);
+      const double w = 2.0 * M_PI * f[k] / rate, alpha = std::sin(w) / (2.0 * q);
+      b.b0 = alpha / (1.0 + alpha);
+      b.a1 = -2.0 * std::cos(w) / (1.0 + alpha);
+      b.a2 = (1.0 - alpha) / (1.0 + alpha);
+      b.sign = k % 2 == 1 ? -1.0 : 1.0;
+    }
+  }
+  // Band values and envelopes of the next sample.
+  void Step(double x, double* band, double* env) {
+    for (std::size_t k = 0; k < kBands; ++k) {
+      Band& b = m_bands[k];
+      const double y = b.b0 * x + b.s[0];
+      b.s[0] = b.s[1] - b.a1 * y;
+      b.s[1] = -b.b0 * x - b.a2 * y;
+      const double v = b.b0 * y + b.s[2];
+      b.s[2] = b.s[3] - b.a1 * v;
+      b.s[3] = -b.b0 * y - b.a2 * v;
+      band[k] = b.sign * v;
+      env[k] = Envelope(b, 1, Envelope(b, 0, band[k]));
+    }
+  }
+
+ private:
+  struct Band {
+    double b0 = 0, a1 = 0, a2 = 0, sign = 1, attack = 0, release = 0;
+    double s[4] = {};
+    double p[2] = {}, o[2] = {}, z[2] = {};
+  };
+  static double OnePole(double ms, double rate) {
+    const double g = std::tan(M_PI * (1000.0 / ms) / rate);
+    return g / (1.0 + g);
+  }
+  static double Envelope(Band& b, int i, double r) {
+    const double F = r * std::abs(r) / 2.0, Fp = b.p[i] * std::abs(b.p[i]) / 2.0;
+    const double u = std::abs(r - b.p[i]) < 1e-10 ? std::abs(r) : (F - Fp) / (r - b.p[i]);
+    b.p[i] = r;
+    const double d = (u - b.z[i]) * (u > b.o[i] ? b.attack : b.release);
+    b.o[i] = b.z[i] + d;
+    b.z[i] = b.o[i] + d;
+    return b.o[i];
+  }
+  std::array<Band, kBands> m_bands;
+};
+
+std::vector<double> ReferenceVocode(const std::vector<float>& carrier, const std::vector<float>& modulator,
+                                    double rate, double low) {
+  ReferenceBank c(rate, 50.0, 70.0), m(rate, 50.0, 70.0);
+  std::vector<double> out(carrier.size());
+  double band[kBands], env[kBands], modBand[kBands], modEnv[kBands];
+  for (std::size_t i = 0; i < carrier.size(); ++i) {
+    c.Step(carrier[i], band, env);
+    m.Step(modulator[i], modBand, modEnv);
+    double sum = 0.0;
+    for (std::size_t k = 0; k < kBands; ++k)
+      sum += (k < 2 ? low : 1.0) * band[k] / std::max(env[k], 0.00125) * modEnv[k];
+    out[i] = sum;
+  }
+  return out;
+}
+
+// A voice-like modulator: a buzz whose loudness and brightness move, over a little noise.
+std::vector<float> MovingVoice(double rate, std::size_t n) {
+  const auto noise = TestKit::WhiteNoise(n, 11, 0.02);
+  std::vector<float> v(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double t = double(i) / rate;
+    const double loud = 0.5 + 0.45 * std::sin(2.0 * M_PI * 3.0 * t);
+    v[i] = float(loud * (0.3 * std::sin(2.0 * M_PI * 140.0 * t) + 0.2 * std::sin(2.0 * M_PI * 420.0 * t) +
+                         0.1 * std::sin(2.0 * M_PI * (1500.0 + 800.0 * std::sin(2.0 * M_PI * t)) * t)) +
+                 noise[i]);
+  }
+  return v;
+}
+
 }  // namespace
+
+// Single precision against the double model: at every rate the product runs, on bright and dark
+// carriers, the difference stays 100 dB below the output (108-118 dB today).
+TEST(MinPhaseVocoderOpt, OutputMatchesADoublePrecisionReference) {
+  for (double rate : {44100.0, 48000.0, 96000.0, 192000.0}) {
+    const auto n = static_cast<std::size_t>(rate * 0.6);
+    const struct {
+      const char* name;
+      std::vector<float> carrier, modulator;
+      bool highPass;
+    } cases[] = {
+        {"saw", TestKit::Sawtooth(110, rate, n, 0.3), MovingVoice(rate, n), false},
+        {"noise", TestKit::WhiteNoise(n, 5, 0.5), MovingVoice(rate, n), true},
+        {"low saw", TestKit::Sawtooth(55, rate, n, 0.8), TestKit::WhiteNoise(n, 6, 0.3), false},
+    };
+    for (const auto& c : cases) {
+      MinPhaseVocoderOpt v;
+      std::vector<double> s = v.GetSettings();
+      s[8] = c.highPass ? 1.0 : 0.0;
+      v.Prepare({rate, 1, 256}, s);
+      v.SetParameterValues({{0.0f}});
+      const Block out = Vocode(v, {c.carrier}, {c.modulator}, 256);
+      const std::vector<double> expected =
+          ReferenceVocode(c.carrier, c.modulator, rate, c.highPass ? 0.5 : 1.0);
+      double error = 0.0, level = 0.0;
+      for (std::size_t i = 0; i < n; ++i) {
+        error += (out[0][i] - expected[i]) * (out[0][i] - expected[i]);
+        level += expected[i] * expected[i];
+      }
+      const double db = TestKit::ToDb(std::sqrt(error / level));
+      EXPECT_LT(db, -100.0) << c.name << " at " << rate;
+    }
+  }
+}
 
 TEST(MinPhaseVocoderOpt, SineAtBandKConcentratesTheNoiseCarrierAroundBandK) {
   const auto& f = MinPhaseVocoderOpt::CentreFrequencies();
