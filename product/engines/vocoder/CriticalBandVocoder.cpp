@@ -24,6 +24,9 @@ inline std::size_t U(int i) { return static_cast<std::size_t>(i); }
 
 int BinOf(float frequency, float binWidth) noexcept { return static_cast<int>(frequency / binWidth); }
 
+// The bands' spans are whole vectors of this many bins.
+constexpr int kSpanVector = 8;
+
 #define QOR_SIMD_KERNEL "product/engines/vocoder/CriticalBandVocoderKernel.inc"
 #include "product/dsp/simd/SimdKernels.h"
 
@@ -100,11 +103,11 @@ bool CriticalBandVocoderPrepare(CriticalBandVocoder& v, int n) {
   v.window.resize(U(n));
   for (int i = 0; i < n; ++i) v.window[U(i)] = 0.5 - 0.5 * std::cos(kTwoPi * i / n);
   v.spectrum.assign(U(2 * n), 0.0f);
-  v.voiceMagnitude.assign(U(n / 2), 0.0f);
-  v.carrierMagnitude.assign(U(n / 2), 0.0f);
+  v.voiceMagnitude.assign(U(n / 2 + kSpanVector), 0.0f);
+  v.carrierMagnitude.assign(U(n / 2 + kSpanVector), 0.0f);
   v.carrierCos.assign(U(n / 2), 1.0f);
   v.carrierSin.assign(U(n / 2), 0.0f);
-  v.newMagnitude.assign(U(n / 2), 0.0f);
+  v.newMagnitude.assign(U(n / 2 + kSpanVector), 0.0f);
   v.quadraticCos.resize(U(n / 2));
   v.quadraticSin.resize(U(n / 2));
   for (int k = 0; k < n / 2; ++k) {
@@ -116,17 +119,24 @@ bool CriticalBandVocoderPrepare(CriticalBandVocoder& v, int n) {
   v.bands = CriticalBandLayout(n);
   int offset = 0;
   for (int i = 0; i < kCriticalBands; ++i) {
+    const int bins = v.bands[U(i)].end - v.bands[U(i)].start;
     v.binOffset[U(i)] = offset;
-    offset += v.bands[U(i)].end - v.bands[U(i)].start;
+    v.spanLength[U(i)] = (bins + kSpanVector - 1) / kSpanVector * kSpanVector;
+    offset += v.spanLength[U(i)];
   }
   v.carrierBins.assign(U(offset), 0.0f);
   for (int sloped = 0; sloped < 2; ++sloped) {
     std::vector<float>& weights = v.binWeights[U(sloped)];
-    weights.resize(U(offset));
+    weights.assign(U(offset), 0.0f);
     for (int i = 0; i < kCriticalBands; ++i) {
       const CriticalBandBins& band = v.bands[U(i)];
-      for (int j = band.start; j < band.end; ++j)
-        weights[U(v.binOffset[U(i)] + j - band.start)] = BinWeight(band, j, sloped != 0);
+      float sum = 0.0f;
+      for (int j = band.start; j < band.end; ++j) {
+        const float w = BinWeight(band, j, sloped != 0);
+        weights[U(v.binOffset[U(i)] + j - band.start)] = w;
+        sum += w;
+      }
+      v.weightSums[U(sloped)][U(i)] = sum;
     }
   }
   v.frameLength = n;
@@ -150,42 +160,26 @@ bool CriticalBandVocode(float* voice, const float* carrier, int n, float sampleR
   // 2. Spectra of the doubled frames (the voice phases are not needed).
   AnalyseFrames(voice, carrier, n, v);
 
-  // 3.-4. Band levels; the carrier's weighted bins are kept for the re-shaping.
-  std::array<float, kCriticalBands> voiceLevel{};
-  std::array<float, kCriticalBands> carrierGain{};
+  // 3.-4. Band levels; the carrier's weighted bins are kept for the re-shaping. Without sloped
+  // edges the skirts weigh 0, so only the plateau counts.
+  const int sloped = slopedEdges ? 1 : 0;
+  std::array<float, kCriticalBands> voiceSum{};
+  std::array<float, kCriticalBands> carrierSum{};
+  QOR_SIMD_CHOOSE(WeighBands)(v, v.binWeights[U(sloped)].data(), voiceSum.data(), carrierSum.data());
+  std::array<float, kCriticalBands> factor{};
   for (int b = 0; b < kCriticalBands; ++b) {
-    const CriticalBandBins& band = v.bands[U(b)];
-    float* bins = v.carrierBins.data() + v.binOffset[U(b)];
-    const float* weights = v.binWeights[slopedEdges ? 1 : 0].data() + v.binOffset[U(b)];
-    for (int j = band.start; j < band.end; ++j)
-      bins[j - band.start] = weights[j - band.start] * v.carrierMagnitude[U(j)];
-    // Without sloped edges only the plateau counts.
-    const int first = slopedEdges ? band.start : std::max(band.start, band.riseEnd);
-    const int last = slopedEdges ? band.end : std::min(band.end, band.plateauEnd);
-    float weightSum = 0.0f;
-    float voiceSum = 0.0f;
-    float carrierSum = 0.0f;
-    for (int j = first; j < last; ++j) {
-      const float w = weights[j - band.start];
-      weightSum += w;
-      voiceSum += w * v.voiceMagnitude[U(j)];
-      carrierSum += bins[j - band.start];
-    }
-    const float carrierLevel = weightSum > 0.0f ? carrierSum / weightSum : 0.0f;
-    voiceLevel[U(b)] = weightSum > 0.0f ? voiceSum / weightSum : 0.0f;
+    const float weightSum = v.weightSums[U(sloped)][U(b)];
+    const float carrierLevel = weightSum > 0.0f ? carrierSum[U(b)] / weightSum : 0.0f;
+    const float voiceLevel = weightSum > 0.0f ? voiceSum[U(b)] / weightSum : 0.0f;
     const float floor = 1.0f / (1.0f + 2000.0f * kCriticalBandCentres[U(b)] / sampleRate);
-    carrierGain[U(b)] = 4.0f / std::max(carrierLevel, floor);
+    const float carrierGain = 4.0f / std::max(carrierLevel, floor);
+    factor[U(b)] = carrierGain * voiceLevel;
   }
 
   // 5. New carrier magnitudes.
   float* magnitude = v.newMagnitude.data();
   std::fill(magnitude, magnitude + half, 0.0f);
-  for (int b = 0; b < kCriticalBands; ++b) {
-    const CriticalBandBins& band = v.bands[U(b)];
-    const float* bins = v.carrierBins.data() + v.binOffset[U(b)];
-    const float factor = carrierGain[U(b)] * voiceLevel[U(b)];
-    for (int j = band.start; j < band.end; ++j) magnitude[j] += bins[j - band.start] * factor;
-  }
+  QOR_SIMD_CHOOSE(ShapeBands)(v, factor.data(), magnitude);
 
   // 6.-8. The quadratic phase on the carrier's phases, back to time, scaled; silent inputs give
   // silence and nothing non-finite leaves.

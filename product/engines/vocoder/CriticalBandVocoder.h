@@ -36,9 +36,11 @@ struct CriticalBandVocoder {
   int frameLength = 0;
   FftExponent exponent;
   std::vector<float> cosTable;
-  std::vector<double> window;         // periodic Hann
-  std::vector<float> spectrum;        // interleaved complex, frameLength values
-  std::vector<float> voiceMagnitude;  // frameLength / 2
+  std::vector<double> window;   // periodic Hann
+  std::vector<float> spectrum;  // interleaved complex, frameLength values
+  // The magnitudes hold frameLength / 2 bins and a vector of zeros past them, which the bands'
+  // padded spans read.
+  std::vector<float> voiceMagnitude;
   std::vector<float> carrierMagnitude;
   std::vector<float> carrierCos;  // the carrier's unit phasor per bin
   std::vector<float> carrierSin;
@@ -46,10 +48,14 @@ struct CriticalBandVocoder {
   std::vector<double> quadraticCos;  // the added quadratic phase's phasor per bin, fixed by n
   std::vector<double> quadraticSin;
   std::array<CriticalBandBins, kCriticalBands> bands{};
-  std::array<int, kCriticalBands> binOffset{};  // start of each band in carrierBins
-  std::vector<float> carrierBins;               // per band, weight * magnitude per bin
+  // Each band spans its bins from start, padded with zero weights to whole vectors of eight.
+  std::array<int, kCriticalBands> binOffset{};  // start of each band's span in carrierBins
+  std::array<int, kCriticalBands> spanLength{};
+  std::vector<float> carrierBins;  // per band, weight * magnitude per bin
   // Each bin's weight in its bands, laid out as carrierBins, with sloped edges and without.
   std::array<std::vector<float>, 2> binWeights;
+  // The sum of each band's weights, with sloped edges and without.
+  std::array<std::array<float, kCriticalBands>, 2> weightSums{};
 };
 
 // Sizes the work memory for n-point frames (n a power of two, 8..2^19). Allocates.
