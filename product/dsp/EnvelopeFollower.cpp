@@ -181,17 +181,38 @@ Core::Block* EnvelopeFollower::Process(Core::Block* block) noexcept {
     }
     const double kAttack = m_attackCoefficient;
     const double kRelease = m_releaseCoefficient;
-    for (std::size_t c = 0; c < channels; ++c) {
+    std::size_t c = 0;
+    // Two channels of one length in one loop, so that their chains of dependent steps overlap.
+    for (; c + 1 < channels && (*block)[c].size() == (*block)[c + 1].size(); c += 2) {
+      float* x0 = (*block)[c].data();
+      float* x1 = (*block)[c + 1].data();
+      const std::size_t n = (*block)[c].size();
+      float previous0 = m_previous[c], previous1 = m_previous[c + 1];
+      double z0 = m_smoother.State(c), z1 = m_smoother.State(c + 1);
+      for (std::size_t i = 0; i < n; ++i) {
+        const float r0 = x0[i], r1 = x1[i];
+        previous0 = static_cast<float>(Dynamic1PoleSV::Step(z0, r0, r0 > previous0 ? kAttack : kRelease));
+        previous1 = static_cast<float>(Dynamic1PoleSV::Step(z1, r1, r1 > previous1 ? kAttack : kRelease));
+        x0[i] = previous0;
+        x1[i] = previous1;
+      }
+      m_previous[c] = previous0;
+      m_previous[c + 1] = previous1;
+      m_smoother.State(c) = z0;
+      m_smoother.State(c + 1) = z1;
+    }
+    for (; c < channels; ++c) {
       float* x = (*block)[c].data();
       const std::size_t n = (*block)[c].size();
       float previous = m_previous[c];
+      double z = m_smoother.State(c);
       for (std::size_t i = 0; i < n; ++i) {
         const float r = x[i];
-        const double k = r > previous ? kAttack : kRelease;
-        previous = static_cast<float>(m_smoother.Step(c, r, k));
+        previous = static_cast<float>(Dynamic1PoleSV::Step(z, r, r > previous ? kAttack : kRelease));
         x[i] = previous;
       }
       m_previous[c] = previous;
+      m_smoother.State(c) = z;
     }
     m_smoother.SettleState();
     return block;

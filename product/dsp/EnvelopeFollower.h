@@ -42,14 +42,15 @@ class Dynamic1PoleSV : public Core::Processor {
     const double k = g / (1.0 + g);
     return std::isfinite(k) ? k : 1.0;
   }
-  // One low-pass step of channel c with coefficient k; returns the low-pass output.
-  double Step(std::size_t c, double x, double k) noexcept {
-    double& z = m_state[c];
+  // One low-pass step of integrator z with coefficient k; returns the low-pass output.
+  static double Step(double& z, double x, double k) noexcept {
     const double d = k * (x - z);
     const double lp = d + z;
     z = lp + d;
     return lp;
   }
+  double Step(std::size_t c, double x, double k) noexcept { return Step(m_state[c], x, k); }
+  double& State(std::size_t c) noexcept { return m_state[c]; }
   // Puts a channel whose state overflowed back at rest.
   void SettleState() noexcept {
     for (double& z : m_state)
