@@ -4,7 +4,7 @@
 # <build>/vocoder-vst3-demo.wav (through the VST3 bundle, loaded as a Linux host loads it) and
 # to <build>/vocoder-vst2-demo.wav (through the stereo VST2 module), pictures of the bundle's
 # editor in a host-style window with the chord on its keyboard, on a virtual X server
-# (<build>/editor.png, and zoomed to 200 % in <build>/editor-2x.png), spectrograms of the
+# (<build>/editor.png, and at a display scale of 2 in <build>/editor-2x.png), spectrograms of the
 # voice and of the vocoded outputs beside the WAVs (<build>/*-spectrogram.png), then every
 # benchmark and a short summary of what was written and the plug-in's figures.
 set -euo pipefail
@@ -19,8 +19,8 @@ sox "$work/voice.wav" -r 48000 "$work/voice48.wav"
   "$build/vocoder-vst3-demo.wav" --block 256 --notes 48,55,60,64,67,71,74,79 | tee "$work/vst3-render.txt"
 "$build/tools/vst2-render/vst2-render" "$build/SOLVARA VOCODER LITO VST.so" "$work/voice48.wav" \
   "$build/vocoder-vst2-demo.wav" --block 256 --notes 48,55,60,64,67,71,74,79
-# The editor plays the render's chord inside a host-style window, then the host state zooms it to
-# 200 % and the window follows; the virtual screen holds the zoomed window whole.
+# The editor plays the render's chord inside a host-style window, then the host sets a display
+# scale of 2 and the window follows; the virtual screen holds the rescaled window whole.
 xvfb-run -a -s "-screen 0 2560x1600x24 -nolisten tcp" \
   "$build/tools/vst3-editor-shot/vst3-editor-shot" "$build/SOLVARA VOCODER LITO.vst3" "$build/editor.png" \
   "$build/editor-2x.png" --notes 48,55,60,64,67,71,74,79

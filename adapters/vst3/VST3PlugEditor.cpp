@@ -1,9 +1,11 @@
 #include "adapters/vst3/VST3PlugEditor.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "adapters/vst3/VST3Iid.h"
 #include "adapters/vst3/VST3Plug.h"
+#include "gui/graphics/surface/DisplayScale.h"
 #include "gui/windowing/GuiLoop.h"
 
 namespace WexelExt::VST3Plugin {
@@ -16,6 +18,9 @@ namespace {
 constexpr int kWatchedPumpPeriodMs = 250;
 // A host that watches no descriptor: the editor's timers run at most this late.
 constexpr int kPollingPumpPeriodMs = 10;
+// The content scales displays have; a factor outside is a host's mistake, never a request.
+constexpr float kMinContentScale = 0.5f;
+constexpr float kMaxContentScale = 4.0f;
 }  // namespace
 
 // The run loop's handler of the GUI loop's descriptors and its timer; the host may keep it
@@ -71,12 +76,15 @@ CVST3PlugEditor::~CVST3PlugEditor() {
 tresult PLUGIN_API CVST3PlugEditor::queryInterface(const TUID iid, void** obj) {
   if (!obj) return kInvalidArgument;
   if (IidEqual(iid, FUnknown::iid) || IidEqual(iid, IPlugView::iid)) {
-    addRef();
     *obj = static_cast<IPlugView*>(this);
-    return kResultOk;
+  } else if (IidEqual(iid, IPlugViewContentScaleSupport::iid)) {
+    *obj = static_cast<IPlugViewContentScaleSupport*>(this);
+  } else {
+    *obj = nullptr;
+    return kNoInterface;
   }
-  *obj = nullptr;
-  return kNoInterface;
+  addRef();
+  return kResultOk;
 }
 
 uint32 PLUGIN_API CVST3PlugEditor::release() {
@@ -122,6 +130,19 @@ tresult PLUGIN_API CVST3PlugEditor::setFrame(IPlugFrame* frame) {
     m_runLoop = static_cast<Linux::IRunLoop*>(loop);
   if (m_attached) RegisterWithRunLoop();
   return kResultOk;
+}
+
+tresult PLUGIN_API CVST3PlugEditor::setContentScaleFactor(ScaleFactor factor) {
+  Wexel::Audio::Plugin::IPluginGUI* gui = m_editor.GetGUI();
+  if (!gui || !std::isfinite(factor) || factor < kMinContentScale || factor > kMaxContentScale)
+    return kResultFalse;
+  // Pop-ups and dialogs take the module's display scale; the skin reloads at the editor's.
+  Wexel::Graphics::SetHostContentScale(factor);
+  gui->SetScaleFactor(factor);
+  // The reload is queued on the editor's loop. Unattached, nothing runs that loop before the
+  // host's next getSize, and no input can reach the hidden window: run it now.
+  if (!m_attached && gui->GetHandle()) CHostedEditor::PumpGuiLoop();
+  return kResultTrue;
 }
 
 void CVST3PlugEditor::OnSizeChanged() {

@@ -1,7 +1,7 @@
 // The plug-in's VST3 view: opens the core's editor in the X window a host gives (after a hidden
 // window of its own when the host asks for the size first), tells the frame when the editor's
 // size changes, and drives the editor's X events, queued calls and timers from the frame's run
-// loop while attached.
+// loop while attached. The host's content scale sizes the editor, before it is attached as after.
 #pragma once
 
 #include <atomic>
@@ -12,12 +12,13 @@
 #include "core/Command.h"
 #include "plugin/PluginGUI.h"
 #include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 
 namespace WexelExt::VST3Plugin {
 
 class CVST3Plug;
 
-class CVST3PlugEditor final : public Steinberg::IPlugView {
+class CVST3PlugEditor final : public Steinberg::IPlugView, public Steinberg::IPlugViewContentScaleSupport {
  public:
   // gui may be null (no editor); one reference on the component for the view's life.
   CVST3PlugEditor(Wexel::Audio::Plugin::IPluginGUI* gui, CVST3Plug& component,
@@ -47,6 +48,9 @@ class CVST3PlugEditor final : public Steinberg::IPlugView {
   Steinberg::tresult PLUGIN_API checkSizeConstraint(Steinberg::ViewRect*) override {
     return Steinberg::kNotImplemented;
   }
+
+  // kResultFalse, changing nothing, for a factor no display has (not a number, <= 0, huge).
+  Steinberg::tresult PLUGIN_API setContentScaleFactor(ScaleFactor factor) override;
 
  private:
   class CLoopHandler;

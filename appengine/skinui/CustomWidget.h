@@ -35,6 +35,9 @@ class IAppGuiNotifier {
   virtual void Invalidate(int x, int y, int width, int height) = 0;
   // Asks the renderer for its preferred size again.
   virtual void UpdateSize() = 0;
+  // Device pixels per skin pixel where the widget is laid out (the skin zoom, the host's
+  // display scale and the cells' scaling together); 0 when not known.
+  virtual double GetDisplayScale() = 0;
   virtual ~IAppGuiNotifier() = default;
 };
 

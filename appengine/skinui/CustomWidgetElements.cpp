@@ -62,6 +62,7 @@ bool CCustomWidgetElement::Begin(CSkinUIElementsHandler& handler, const IConstNa
   factory.AddLinkCommand(new CCustomWidgetConnect(factory, *wrapper));
 
   const double scale = handler.GetPixelScale();
+  wrapper->SetDisplayScale(scale);
   double width = -1;
   double height = -1;
   SkinUI::ReadNumber(attributes.GetAttribute("width"), width);

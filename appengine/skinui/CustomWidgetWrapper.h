@@ -53,6 +53,9 @@ class CCustomWidgetWrapper : public GUI::CLightWidget,
   void Invalidate(int x, int y, int width, int height) override;
   // The renderer's preferred size; a dimension it has no preference for stays.
   void UpdateSize() override;
+  double GetDisplayScale() override { return m_displayScale; }
+  // Set where the element is placed, from the scale its size was taken at.
+  void SetDisplayScale(double scale) noexcept { m_displayScale = scale; }
   // Unlinks the custom widget.
   void Disconnect() override;
 
@@ -101,6 +104,7 @@ class CCustomWidgetWrapper : public GUI::CLightWidget,
   };
 
   std::unique_ptr<ICustomWidget> m_widget;
+  double m_displayScale = 0;
   CCustomWidgetGraphics m_graphics;
   CMouseHandler m_mouse{*this};
   CKeyboardHandler m_keyboard{*this};

@@ -1,7 +1,7 @@
 // Opens the bundle's editor in a host-style X window, as a Linux host embeds it, plays a chord
 // through the plug-in as MIDI so that the on-screen keyboard shows it, and writes a picture of
-// that window; with a second picture, the host state then zooms the editor to 200 %, the host's
-// window follows the view's resize request, and the zoomed editor is pictured too (a demo harness).
+// that window; with a second picture, the host then sets a display scale of 2, the host's window
+// follows the view's resize request, and the rescaled editor is pictured too (a demo harness).
 //
 //   vst3-editor-shot <bundle.vst3> <picture.png> [<picture-2x.png>] [--block N] [--notes 48,55,60]
 #include <chrono>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "testing/RenderOptions.h"
 #include "testing/vst3/VST3TestFrame.h"
 #include "testing/vst3/VST3TestHost.h"
@@ -73,41 +74,25 @@ bool Write(Session& s, const char* path) {
   return true;
 }
 
-// The plug-in's state with the editor's zoom replaced, as a host restores a saved project.
-bool ZoomedState(VST3TestHost::CPlugin& plugin, const std::string& zoom, std::vector<char>& bytes) {
-  std::vector<char> chunk;
-  if (plugin.GetState(chunk) != Steinberg::kResultOk || chunk.size() < 5) return false;
-  std::string text(chunk.data() + 4, chunk.size() - 4);
-  text.resize(std::strlen(text.c_str()));
-  const std::string key = "skinZoom=\"";
-  const std::size_t at = text.find(key);
-  if (at == std::string::npos) return false;
-  const std::size_t value = at + key.size();
-  const std::size_t end = text.find('"', value);
-  if (end == std::string::npos) return false;
-  text = text.substr(0, value) + zoom + text.substr(end);
-  const auto length = std::uint32_t(text.size() + 1);
-  bytes.assign(4, 0);
-  std::memcpy(bytes.data(), &length, 4);
-  bytes.insert(bytes.end(), text.begin(), text.end());
-  bytes.push_back(0);
-  return true;
-}
-
-// The host state zooms the editor to 200 %; the host's window follows the size the view asks for.
-bool Zoom(Session& s) {
-  std::vector<char> state;
-  if (!ZoomedState(s.plugin, "2", state) || s.plugin.SetState(state) != Steinberg::kResultOk) {
-    std::fprintf(stderr, "vst3-editor-shot: the plug-in's state takes no zoom\n");
+// The host's display scale goes to 2, as on a high-density screen; the host's window follows
+// the size the view asks for.
+bool Rescale(Session& s, Steinberg::IPlugView* view) {
+  Steinberg::IPlugViewContentScaleSupport* scaling = nullptr;
+  if (view->queryInterface(Steinberg::IPlugViewContentScaleSupport::iid,
+                           reinterpret_cast<void**>(&scaling)) != Steinberg::kResultOk ||
+      !scaling) {
+    std::fprintf(stderr, "vst3-editor-shot: the view takes no content scale\n");
     return false;
   }
   const std::size_t before = s.frame.Resizes().size();
-  for (int round = 0; round < kMaxRounds && s.frame.Resizes().size() == before; ++round) {
+  const bool taken = scaling->setContentScaleFactor(2.0f) == Steinberg::kResultTrue;
+  scaling->release();
+  for (int round = 0; taken && round < kMaxRounds && s.frame.Resizes().size() == before; ++round) {
     ProcessBlock(s);
     s.frame.Poll(10);
   }
   if (s.frame.Resizes().size() == before) {
-    std::fprintf(stderr, "vst3-editor-shot: the zoomed editor asks its frame for no new size\n");
+    std::fprintf(stderr, "vst3-editor-shot: the rescaled editor asks its frame for no new size\n");
     return false;
   }
   const Steinberg::ViewRect asked = s.frame.Resizes().back();
@@ -146,7 +131,7 @@ int Shot(Steinberg::IPluginFactory* factory, const std::vector<const char*>& pat
       if (keyboardMode >= 0) keyboard.Add(Steinberg::Vst::ParamID(keyboardMode), 0, 1.0);
       ProcessBlock(session, options.notes, &keyboard);
       bool written = Write(session, paths[0]);
-      if (written && paths.size() > 1) written = Zoom(session) && Write(session, paths[1]);
+      if (written && paths.size() > 1) written = Rescale(session, view) && Write(session, paths[1]);
       result = written ? 0 : 1;
       view->removed();
     } else {

@@ -146,7 +146,10 @@ bool CSOLVARAVOCODERBottomKeyboardView::Link(WA::IAppGuiConnect& connect) {
   UpdateScrollOffset();
   RelayFreezeBuffer();
   UpdateFromNotesOut();
-  m_zoomFactor = m_zoom->GetValue() * 0.01;
+  // The editor zoom alone leaves out the host's display scale, which the key area's size
+  // includes: the scale the wrapper was laid out at, where it knows one.
+  const double laidOut = m_notifier ? m_notifier->GetDisplayScale() : 0;
+  m_zoomFactor = laidOut > 0 ? laidOut : m_zoom->GetValue() * 0.01;
   return true;
 }
 

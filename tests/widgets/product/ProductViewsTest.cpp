@@ -111,6 +111,7 @@ class CModel : public AppEngine::IAppGuiConnect, public AppEngine::IAppGuiNotifi
   AppEngine::IAppGuiNotifier* GetGuiObject() override { return this; }
   void Invalidate(int, int, int, int) override { ++invalidates; }
   void UpdateSize() override {}
+  double GetDisplayScale() override { return displayScale; }
 
   template <class... I, class T>
   void Add(const std::string& id, T* object) {
@@ -128,6 +129,7 @@ class CModel : public AppEngine::IAppGuiConnect, public AppEngine::IAppGuiNotifi
   }
   std::map<std::string, std::unique_ptr<Runtime::CDynamicObject>> objects;
   int invalidates = 0;
+  double displayScale = 0;
 };
 
 // The colour of a key image: its group in red, its image in green.
@@ -460,6 +462,21 @@ TEST_F(KeyboardPaintTest, ZoomScalesPaintingAndClicks) {
   Shot("keyboard-zoomed.png");
   EXPECT_EQ(Pixel(int((203 + 5) * 1.5), int(70 * 1.5)), ImageColour(0, 0));
   EXPECT_EQ(Pixel(int((203 + 40) * 1.5), int(70 * 1.5)), ImageColour(0, 1));
+}
+
+// Under a host's display scale the key area is laid out larger than the editor zoom says: the
+// keys follow the scale the wrapper placed them at.
+TEST_F(KeyboardPaintTest, TheScaleTheKeysAreLaidOutAtOutweighsTheEditorZoom) {
+  zoom.param.SetValue(100);
+  model.displayScale = 2;
+  Make();
+  ASSERT_TRUE(view->Link(model));
+  EXPECT_DOUBLE_EQ(view->GetZoomFactor(), 2.0);
+  EXPECT_EQ(view->KeyIndexAt((203 + 30) * 2, 20 * 2), 13) << "a C sharp at (233, 20)";
+  model.displayScale = 0;
+  view->Unlink();
+  ASSERT_TRUE(view->Link(model));
+  EXPECT_DOUBLE_EQ(view->GetZoomFactor(), 1.0) << "no known scale: the editor zoom";
 }
 
 TEST_F(KeyboardPaintTest, DrawnKeyImagesLeaveTheBlackKeysWhole) {
