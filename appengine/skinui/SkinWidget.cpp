@@ -5,6 +5,7 @@
 #include "gui/graphics/surface/EmptyGraphics.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/NativeWindowFunctions.h"
+#include "gui/windowing/NativeWindowRegistry.h"
 
 namespace Wexel::AppEngine {
 
@@ -161,6 +162,8 @@ void CGUISkinWidget::SubscribeChanges(bool on) {
 
 void CGUISkinWidget::StartSkin() {
   if (m_data.IsUIOpen() || m_openedPath.empty()) return;
+  // What opens over the skin (menus, tips) takes the scale the skin is drawn at.
+  GUI::SetNativeWindowScale(GetHandle(), m_data.GetScaling());
   m_data.GetModel().Enable(true);
   ISkinWidgetOpenList& list = m_data.GetOpenList();
   list.SetOpen(true);

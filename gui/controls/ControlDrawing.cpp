@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <array>
 #include <memory>
 
 #include "gui/graphics/surface/CairoDrawSurface.h"
@@ -24,30 +25,39 @@ void SendTabNotification(NativeHandle control, int code) {
                      static_cast<std::intptr_t>(control));
 }
 
-int ScaledPixels(int units) {
+int ScaledPixels(int units) { return ScaledPixels(units, Graphics::GetDisplayScale()); }
+
+int ScaledPixels(int units, double scale) {
   if (units <= 0) return units;
-  return std::max(1, static_cast<int>(std::lround(units * Graphics::GetDisplayScale())));
+  return std::max(1, static_cast<int>(std::lround(units * scale)));
 }
 
-const Graphics::IFont& GetScaledDefaultFont() {
-  const double scale = Graphics::GetDisplayScale();
+const Graphics::IFont& GetScaledDefaultFont() { return GetScaledDefaultFont(Graphics::GetDisplayScale()); }
+
+const Graphics::IFont& GetScaledDefaultFont(double scale) {
   if (scale == 1) return Graphics::GetDefaultGUIFont();
-  // Controls draw on their user-interface thread; each thread keeps its own copy.
+  // Controls draw on their user-interface thread; each thread keeps its own copies. A
+  // menu over a zoomed editor and the controls beside it ask for different scales in
+  // turn, so a few are kept rather than one remade at every call.
   struct Scaled {
     double scale = 0;
     std::unique_ptr<Graphics::IFont> font;
   };
-  thread_local Scaled scaled;
-  if (scaled.font == nullptr || scaled.scale != scale) {
-    const Graphics::IFont& base = Graphics::GetDefaultGUIFont();
-    std::unique_ptr<Graphics::IFont> font(base.Clone());
-    const Graphics::IFontDescription& d = base.GetDescription();
-    const int size = static_cast<int>(std::lround(d.GetSize() * scale));
-    font->GetDescription().SetSize(size != 0 ? size : d.GetSize(), d.GetSizeMode());
-    scaled.font = std::move(font);
-    scaled.scale = scale;
-  }
-  return *scaled.font;
+  constexpr std::size_t kKept = 4;
+  thread_local std::array<Scaled, kKept> kept;
+  thread_local std::size_t next = 0;
+  for (const Scaled& s : kept)
+    if (s.font != nullptr && s.scale == scale) return *s.font;
+  const Graphics::IFont& base = Graphics::GetDefaultGUIFont();
+  std::unique_ptr<Graphics::IFont> font(base.Clone());
+  const Graphics::IFontDescription& d = base.GetDescription();
+  const int size = static_cast<int>(std::lround(d.GetSize() * scale));
+  font->GetDescription().SetSize(size != 0 ? size : d.GetSize(), d.GetSizeMode());
+  Scaled& slot = kept[next];
+  next = (next + 1) % kKept;
+  slot.font = std::move(font);
+  slot.scale = scale;
+  return *slot.font;
 }
 
 void SetColor(cairo_t* cr, const Graphics::CRGBColor& c) {

@@ -73,13 +73,16 @@ constexpr Graphics::CRGBColor Thumb{192, 192, 192};
 constexpr Graphics::CRGBColor TipBackground{255, 255, 225};
 }  // namespace Palette
 
-// A size given at scale one in device pixels at the display scale (never below 1
-// for a positive size).
+// A size given at scale one in device pixels at the display scale, or at the given
+// scale (never below 1 for a positive size).
 int ScaledPixels(int units);
-// The default GUI font at the display scale: the default font itself at scale one,
-// else a copy at the scaled size, made again when the scale changes. Valid until
-// the scale changes.
+int ScaledPixels(int units, double scale);
+// The default GUI font at the display scale, or at the given scale: the default font
+// itself at scale one, else a copy at the scaled size. A thread keeps the copies of
+// the last few scales it asked for; one stays valid while fewer than that many other
+// scales are asked for after it.
 const Graphics::IFont& GetScaledDefaultFont();
+const Graphics::IFont& GetScaledDefaultFont(double scale);
 
 constexpr bool Inside(const Core::C2DRectangle& r, const Core::C2DPoint& p) noexcept {
   return p.x >= r.x && p.y >= r.y && p.x < r.x + r.width && p.y < r.y + r.height;

@@ -6,13 +6,16 @@
 #include "gui/controls/ControlWidget.h"
 #include "gui/windowing/GuiLoop.h"
 #include "gui/windowing/NativeWindowFunctions.h"
+#include "gui/windowing/NativeWindowRegistry.h"
 #include "gui/windowing/PopupWindow.h"
 
 namespace Wexel::GUI {
 
 namespace {
 constexpr std::uint32_t kItemMagic = 0x49746D44;
+// Sizes at scale one; a menu shows them at the scale of the window it opens over.
 constexpr int kCheckColumn = 22, kArrowColumn = 18, kShortcutGap = 24, kSeparatorHeight = 7;
+constexpr int kMenuMargin = 2, kMenuRowPadding = 8, kMenuMinimumWidth = 80;
 std::uintptr_t g_nextMenuHandle = 1;
 
 std::string DoubleAmpersands(const char* text) {
@@ -166,7 +169,7 @@ class CMenuSession {
   class CView;
   class CWindow;
 
-  explicit CMenuSession(NativeHandle owner) : m_owner(owner) {}
+  explicit CMenuSession(NativeHandle owner) : m_owner(owner), m_scale(GetNativeWindowScale(owner)) {}
   ~CMenuSession();
   int Run(CMenuBase& menu, Core::C2DPoint at);
 
@@ -176,6 +179,11 @@ class CMenuSession {
   void Dismissed(std::size_t level);
   int ItemHeight(const CMenuBase::Item& item) const;
   int ItemAt(const CMenuBase& menu, int y) const;
+  // The top of the item in its menu's window.
+  int ItemTop(const CMenuBase& menu, int position) const;
+  int Pixels(int units) const { return Widgets::ScaledPixels(units, m_scale); }
+  double Scale() const { return m_scale; }
+  const Graphics::IFont& Font() const { return Widgets::GetScaledDefaultFont(m_scale); }
   // A shown menu's items changed: its window takes the new size and repaints.
   void Refresh(const CMenuBase* menu);
 
@@ -189,6 +197,8 @@ class CMenuSession {
   Core::C2DSize MeasureMenu(CMenuBase& menu) const;
 
   NativeHandle m_owner;
+  // The whole session, sub-menus too, keeps the scale it opened with.
+  double m_scale;
   CMenuBase* m_chosenMenu = nullptr;
   int m_chosen = -1;
   bool m_done = false;
@@ -248,13 +258,19 @@ struct CMenuSession::Level {
 };
 
 int CMenuSession::ItemHeight(const CMenuBase::Item& item) const {
-  if (item.kind == CMenuBase::Item::Separator) return kSeparatorHeight;
-  const Widgets::TextMetrics m = Widgets::GetTextMetrics(&Graphics::GetDefaultGUIFont());
-  return static_cast<int>(m.ascent + m.descent + 0.5) + 8;
+  if (item.kind == CMenuBase::Item::Separator) return Pixels(kSeparatorHeight);
+  const Widgets::TextMetrics m = Widgets::GetTextMetrics(&Font());
+  return static_cast<int>(m.ascent + m.descent + 0.5) + Pixels(kMenuRowPadding);
+}
+
+int CMenuSession::ItemTop(const CMenuBase& menu, int position) const {
+  int top = Pixels(kMenuMargin);
+  for (int i = 0; i < position; ++i) top += ItemHeight(*menu.m_items[static_cast<std::size_t>(i)]);
+  return top;
 }
 
 int CMenuSession::ItemAt(const CMenuBase& menu, int y) const {
-  int top = 2;
+  int top = Pixels(kMenuMargin);
   for (int i = 0; i < static_cast<int>(menu.m_items.size()); ++i) {
     const int h = ItemHeight(*menu.m_items[static_cast<std::size_t>(i)]);
     if (y >= top && y < top + h) return i;
@@ -265,17 +281,18 @@ int CMenuSession::ItemAt(const CMenuBase& menu, int y) const {
 
 Core::C2DSize CMenuSession::MeasureMenu(CMenuBase& menu) const {
   double text = 0, shortcut = 0;
-  int height = 4;
+  int height = 2 * Pixels(kMenuMargin);
   for (auto& item : menu.m_items) {
     std::string t, s;
     SplitLabel(item->label, t, s);
-    text = std::max(text, Widgets::MeasureText(&Graphics::GetDefaultGUIFont(), t));
-    shortcut = std::max(shortcut, Widgets::MeasureText(&Graphics::GetDefaultGUIFont(), s));
+    text = std::max(text, Widgets::MeasureText(&Font(), t));
+    shortcut = std::max(shortcut, Widgets::MeasureText(&Font(), s));
     height += ItemHeight(*item);
   }
-  const int width = kCheckColumn + static_cast<int>(text + 0.5) + (shortcut > 0 ? kShortcutGap : 0) +
-                    static_cast<int>(shortcut + 0.5) + kArrowColumn;
-  return {std::max(width, 80), height};
+  const int width = Pixels(kCheckColumn) + static_cast<int>(text + 0.5) +
+                    (shortcut > 0 ? Pixels(kShortcutGap) : 0) + static_cast<int>(shortcut + 0.5) +
+                    Pixels(kArrowColumn);
+  return {std::max(width, Pixels(kMenuMinimumWidth)), height};
 }
 
 bool CMenuSession::Open(CMenuBase& menu, Core::C2DPoint at) {
@@ -339,10 +356,10 @@ void CMenuSession::OpenSubMenu(std::size_t level) {
   if (sub == nullptr || !item.enabled) return;
   if (levels.size() > level + 1 && levels[level + 1]->menu == sub) return;
   CloseFrom(level + 1);
-  int top = 2;
-  for (int i = 0; i < l.highlight; ++i) top += ItemHeight(*l.menu->m_items[static_cast<std::size_t>(i)]);
+  const int top = ItemTop(*l.menu, l.highlight);
   const Core::C2DPoint origin = GetNativeClientOrigin(l.window->GetHandle());
-  Open(*sub, {origin.x + l.view->GetSize().width - 2, origin.y + top - 2});
+  Open(*sub,
+       {origin.x + l.view->GetSize().width - Pixels(kMenuMargin), origin.y + top - Pixels(kMenuMargin)});
 }
 
 void CMenuSession::Hover(std::size_t level, int item) {
@@ -432,41 +449,45 @@ void CMenuSession::CView::Paint(cairo_t* cr, Core::C2DSize size) {
   using namespace Widgets;
   if (m_level >= m_session.levels.size()) return;
   const Level& level = *m_session.levels[m_level];
+  const CMenuSession& s = m_session;
   FillRect(cr, {0, 0, size.width, size.height}, Palette::Track);
-  FrameRect(cr, {0, 0, size.width, size.height}, Palette::Border);
-  const Graphics::IFont* font = &Graphics::GetDefaultGUIFont();
+  FrameRect(cr, {0, 0, size.width, size.height}, Palette::Border, s.Pixels(1));
+  const Graphics::IFont* font = &s.Font();
   SelectControlFont(cr, font);
-  int top = 2;
+  const int margin = s.Pixels(kMenuMargin), check = s.Pixels(kCheckColumn), arrow = s.Pixels(kArrowColumn);
+  int top = margin;
   for (int i = 0; i < static_cast<int>(level.menu->m_items.size()); ++i) {
     const CMenuBase::Item& item = *level.menu->m_items[static_cast<std::size_t>(i)];
-    const int h = m_session.ItemHeight(item);
+    const int h = s.ItemHeight(item);
     if (item.kind == CMenuBase::Item::Separator) {
-      FillRect(cr, {4, top + h / 2, size.width - 8, 1}, Palette::Border);
+      const int inset = s.Pixels(4);
+      FillRect(cr, {inset, top + h / 2, size.width - 2 * inset, s.Pixels(1)}, Palette::Border);
       top += h;
       continue;
     }
     const bool lit = i == level.highlight;
     if (lit)
-      FillRect(cr, {2, top, size.width - 4, h}, item.enabled ? Palette::Selection : Palette::DisabledFace);
+      FillRect(cr, {margin, top, size.width - 2 * margin, h},
+               item.enabled ? Palette::Selection : Palette::DisabledFace);
     const Graphics::CRGBColor ink = !item.enabled ? Palette::DisabledText
                                     : lit         ? Palette::SelectionText
                                                   : Palette::WindowText;
     std::string text, shortcut;
     SplitLabel(item.label, text, shortcut);
     const double baseline = CenteredBaseline(font, top, h);
-    ShowText(cr, text, kCheckColumn, baseline, ink);
+    ShowText(cr, text, check, baseline, ink);
     if (!shortcut.empty())
-      ShowText(cr, shortcut, size.width - kArrowColumn - MeasureText(font, shortcut), baseline, ink);
+      ShowText(cr, shortcut, size.width - arrow - MeasureText(font, shortcut), baseline, ink);
     if (item.checked) {
+      const double scale = s.Scale();
       SetColor(cr, ink);
-      cairo_set_line_width(cr, 2);
-      cairo_move_to(cr, 6, top + h * 0.5);
-      cairo_line_to(cr, 9, top + h * 0.72);
-      cairo_line_to(cr, 15, top + h * 0.28);
+      cairo_set_line_width(cr, 2 * scale);
+      cairo_move_to(cr, 6 * scale, top + h * 0.5);
+      cairo_line_to(cr, 9 * scale, top + h * 0.72);
+      cairo_line_to(cr, 15 * scale, top + h * 0.28);
       cairo_stroke(cr);
     }
-    if (item.kind == CMenuBase::Item::SubMenu)
-      DrawArrow(cr, {size.width - kArrowColumn, top, kArrowColumn, h}, 3, ink);
+    if (item.kind == CMenuBase::Item::SubMenu) DrawArrow(cr, {size.width - arrow, top, arrow, h}, 3, ink);
     top += h;
   }
 }

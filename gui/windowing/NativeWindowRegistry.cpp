@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <unordered_map>
 
 #include "core/ThreadRole.h"
+#include "gui/graphics/surface/DisplayScale.h"
 
 namespace Wexel::GUI {
 
@@ -75,6 +77,19 @@ bool IsInForeignWindow(NativeHandle handle) {
     if (parent == nullptr || !parent->ours) return true;
   }
   return false;
+}
+
+void SetNativeWindowScale(NativeHandle handle, double scale) {
+  if (NativeWindowRecord* record = FindNativeWindow(handle))
+    record->scale = std::isfinite(scale) && scale > 0 ? scale : 0;
+}
+
+double GetNativeWindowScale(NativeHandle handle) {
+  // Bounded: a parent link that loops must not hang the caller.
+  const NativeWindowRecord* r = FindNativeWindow(handle);
+  for (int depth = 0; r != nullptr && depth < 64; ++depth, r = FindNativeWindow(r->parent))
+    if (r->scale > 0) return r->scale;
+  return Graphics::GetDisplayScale();
 }
 
 void UnwatchNativeWindowDestruction(NativeHandle handle, std::uint64_t watch) {

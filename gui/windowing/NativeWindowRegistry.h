@@ -54,6 +54,9 @@ struct NativeWindowRecord {
   // the keyboard (it keeps the X focus and forwards keys).
   NativeHandle embedder = 0;
   bool embedFocus = false;
+  // Device pixels per unit of what the window shows, when it keeps a scale of its own
+  // (a zoomed skin); 0: the display scale.
+  double scale = 0;
   // The cursor defined on the window (real windows of ours).
   unsigned long cursor = 0;
   INativeWindowSink* sink = nullptr;
@@ -97,6 +100,12 @@ std::size_t GetNativeWindowCount();
 // A window of ours that lies, through child windows of ours, in a window of another client (a
 // host's): the host may destroy it with its own at any moment.
 bool IsInForeignWindow(NativeHandle handle);
+
+// A scale of the window's own for what opens over it (menus, tips); 0 or less forgets it.
+void SetNativeWindowScale(NativeHandle handle, double scale);
+// The scale of the nearest of the window and its parents that keeps one, else the
+// display scale.
+double GetNativeWindowScale(NativeHandle handle);
 
 // Calls the function once when the window is destroyed; 0 for a window that does
 // not exist. Foreign windows are watched through their structure events.

@@ -134,7 +134,7 @@ TEST_F(SlotMenuX11, AFileClickedInTheSelectSubmenuLoadsIntoTheSlot) {
 }
 
 // The same submenu over a skin inside a host's window, at both display scales (the framework's
-// menus keep their own size at either), and the file clicked in it still loads.
+// menus, rows and all, grow with the scale), and the file clicked in it still loads.
 TEST_F(SlotMenuX11, TheSelectSubmenuOpensOverAHostsWindowAtEachScale) {
   namespace fs = std::filesystem;
   const fs::path root = fs::path(testing::TempDir()) / ("slotselecthost_" + std::to_string(::getpid()));
@@ -181,7 +181,7 @@ TEST_F(SlotMenuX11, TheSelectSubmenuOpensOverAHostsWindowAtEachScale) {
       const std::vector<NativeHandle> open = GetOpenMenuWindows();
       if (step == 0 && !open.empty() && IsNativeWindowVisible(open[0])) {
         const Core::C2DPoint origin = GetNativeClientOrigin(open[0]);
-        XTestFakeMotionEvent(user, -1, origin.x + 30, origin.y + 13, CurrentTime);
+        XTestFakeMotionEvent(user, -1, origin.x + 30 * scale, origin.y + 13 * scale, CurrentTime);
         XSync(user, False);
         step = 1;
       } else if (step == 1 && open.size() == 2 && IsNativeWindowVisible(open[1])) {
@@ -194,8 +194,9 @@ TEST_F(SlotMenuX11, TheSelectSubmenuOpensOverAHostsWindowAtEachScale) {
         ScreenShot(scale == 1 ? "slot-select-host-1x" : "slot-select-host-2x");
         const Core::C2DPoint origin = GetNativeClientOrigin(open[1]);
         const Core::C2DPoint whole = GetNativeClientOrigin(open[0]);
-        EXPECT_GE(origin.x - whole.x, 60) << "the submenu opens beside its item";
-        ClickAt(origin.x + 30, origin.y + 35);
+        EXPECT_GE(origin.x - whole.x, 60 * scale) << "the submenu opens beside its item";
+        // The second row: 2 + 22 + 11 down at scale one.
+        ClickAt(origin.x + 30 * scale, origin.y + 35 * scale);
       }
     });
     loop.AddTimer(&driver, 5);

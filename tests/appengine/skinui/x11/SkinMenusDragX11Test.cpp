@@ -70,7 +70,7 @@ class SkinMenusDragX11 : public GUI::Testing::X11Test {
                          CopyFromParent, CWBackPixel, &attributes);
     XMapWindow(user, host);
     XSync(user, False);
-    const std::string path = (folder / "menus.wexml").string();
+    path = (folder / "menus.wexml").string();
     std::string text = kSkin;
     text.replace(text.find("ROOTS"), 5, (folder / "samples").string() + "," + (folder / "sets").string());
     std::ofstream(path) << text;
@@ -122,7 +122,25 @@ class SkinMenusDragX11 : public GUI::Testing::X11Test {
     Settle();
   }
 
+  // Opens the skin's menu and gives its window's size as the menu shows it.
+  Core::C2DSize MenuSize() {
+    Core::C2DSize size;
+    GUI::CFunctionCommand driver([&] {
+      const std::vector<GUI::NativeHandle> open = GUI::GetOpenMenuWindows();
+      if (open.empty() || !GUI::IsNativeWindowVisible(open[0])) return;
+      loop.RemoveTimer(&driver);
+      Settle();
+      size = GUI::GetNativeClientSize(open[0]);
+      PressKey(XK_Escape);
+    });
+    loop.AddTimer(&driver, 5);
+    Find<DataModel::Objects::IConstAction>("menu.Popup")->Execute();
+    loop.RemoveTimer(&driver);
+    return size;
+  }
+
   std::filesystem::path folder;
+  std::string path;
   CColorElement color;
   GuiActionsTest::CRecordingServices services;
   GUIActions::IGuiActionServices* previous = nullptr;
@@ -158,6 +176,19 @@ TEST_F(SkinMenusDragX11, PopupShowsTheMenuAndTheChosenItemRunsItsAction) {
   loop.RemoveTimer(&driver);
   EXPECT_TRUE(done);
   EXPECT_EQ(services.opened, std::vector<std::string>{"https://example.org/help"});
+}
+
+// A skin drawn at twice the scale (a zoom of 200 %) shows its menu at that scale too.
+TEST_F(SkinMenusDragX11, TheMenuOfAZoomedSkinIsDrawnAtTheSkinsScale) {
+  const Core::C2DSize one = MenuSize();
+  ASSERT_GT(one.height, 0);
+  widget->CloseSkin();
+  ASSERT_TRUE(widget->LoadSkin(path.c_str()));
+  ASSERT_TRUE(widget->OpenSkin(path.c_str(), 2.0, true));
+  ASSERT_TRUE(Pump([&] { return PixelAt(host, 250, 80) == 0x3050c0; }));
+  const Core::C2DSize two = MenuSize();
+  EXPECT_NEAR(two.width, 2 * one.width, 8);
+  EXPECT_NEAR(two.height, 2 * one.height, 8);
 }
 
 TEST_F(SkinMenusDragX11, AnObjectDraggedBetweenWidgetsIsCopiedOrMoved) {

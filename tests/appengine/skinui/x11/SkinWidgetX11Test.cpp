@@ -17,6 +17,7 @@
 #include "gui/graphics/text/PrivateFonts.h"
 #include "gui/windowing/FrameWindow.h"
 #include "gui/windowing/FunctionCommand.h"
+#include "gui/windowing/NativeWindowRegistry.h"
 #include "serialization/MemDataObject.h"
 #include "tests/appengine/skinui/SkinUIHostDoubles.h"
 #include "tests/appengine/skinui/x11/SkinInHostFixture.h"
@@ -98,6 +99,8 @@ TEST_F(SkinWidgetX11, LoadOpenEmbedCloseReopenAndRescale) {
   EXPECT_EQ(color.created, built + 2) << "a new scale reloads";
   EXPECT_DOUBLE_EQ(Gain()->GetValue(), 7.0) << "restored from the state kept at the stop";
   EXPECT_EQ(widget->GetSize(), Core::C2DSize(120, 60));
+  EXPECT_EQ(GUI::GetNativeWindowScale(widget->GetHandle()), 2.0)
+      << "what opens over the skin takes its scale";
   ASSERT_TRUE(Pump([&] { return PixelAt(host, 100, 50) == 0x0000ff; }));
   EXPECT_EQ(PixelAt(host, 100, 30), 0xff0000u);
   Shot("skin_widget_in_host_2x");
