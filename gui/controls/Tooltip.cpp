@@ -6,6 +6,7 @@
 #include "gui/controls/ControlWidget.h"
 #include "gui/windowing/GuiLoop.h"
 #include "gui/windowing/NativeWindowFunctions.h"
+#include "gui/windowing/NativeWindowRegistry.h"
 #include "gui/windowing/VirtualChildren.h"
 
 namespace Wexel::GUI::Widgets {
@@ -51,14 +52,16 @@ class CTooltipBase::CTipView : public CControlWidget {
       width = std::max(width, MeasureText(Font(), m_lines.c_str() + start, end - start));
       start = end + 1;
     }
-    const int padding = ScaledPixels(kTipPadding);
-    return {static_cast<int>(width + 0.5) + 2 * padding + 2, count * LineHeight() + 2 * padding};
+    const int padding = ScaledPixels(kTipPadding, Scale()), frame = ScaledPixels(1, Scale());
+    return {static_cast<int>(width + 0.5) + 2 * padding + 2 * frame, count * LineHeight() + 2 * padding};
   }
 
  protected:
-  // The tip's own font, else the default font at the display scale.
+  // The scale of the window the tip is for (a zoomed editor's own, else the display's).
+  double Scale() const { return GetNativeWindowScale(m_owner.m_hostWindow); }
+  // The tip's own font, else the default font at that scale.
   const Graphics::IFont* Font() const {
-    return m_owner.m_fontSet ? m_owner.m_font.get() : &GetScaledDefaultFont();
+    return m_owner.m_fontSet ? m_owner.m_font.get() : &GetScaledDefaultFont(Scale());
   }
   int LineHeight() {
     const TextMetrics m = GetTextMetrics(Font());
@@ -67,15 +70,15 @@ class CTooltipBase::CTipView : public CControlWidget {
   bool ControlProc(INativeEvent&) override { return false; }
   void Paint(cairo_t* cr, Core::C2DSize size) override {
     FillRect(cr, {0, 0, size.width, size.height}, Palette::TipBackground);
-    FrameRect(cr, {0, 0, size.width, size.height}, Palette::WindowText);
+    const int padding = ScaledPixels(kTipPadding, Scale()), frame = ScaledPixels(1, Scale());
+    FrameRect(cr, {0, 0, size.width, size.height}, Palette::WindowText, frame);
     SelectControlFont(cr, Font());
     const TextMetrics m = GetTextMetrics(Font());
-    const int padding = ScaledPixels(kTipPadding);
     double y = padding + m.ascent;
     for (std::size_t start = 0; start <= m_lines.size();) {
       std::size_t end = m_lines.find('\n', start);
       if (end == std::string::npos) end = m_lines.size();
-      ShowText(cr, m_lines.substr(start, end - start), padding + 1, y, Palette::WindowText);
+      ShowText(cr, m_lines.substr(start, end - start), padding + frame, y, Palette::WindowText);
       y += LineHeight();
       start = end + 1;
     }
@@ -307,7 +310,7 @@ void CTooltipBase::ShowTip() {
     return;
   }
   Core::C2DPoint at = GetNativeCursorPosition();
-  at.y += ScaledPixels(kBelowPointer);
+  at.y += ScaledPixels(kBelowPointer, GetNativeWindowScale(m_hostWindow));
   const Core::C2DPoint place = ClampToVirtualScreen({at, size});
   if (!m_tip->Open(m_hostWindow != 0 ? GetTopLevelAncestor(m_hostWindow) : 0, {place, size}, false)) return;
   m_view->SetPosition({0, 0});

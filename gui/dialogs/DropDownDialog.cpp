@@ -11,11 +11,16 @@
 namespace Wexel::GUI::Dialogs {
 
 namespace {
+// At scale one; the dialog is laid out at the display scale, as its list and buttons draw.
 constexpr int kHorizontalMargin = 20, kVerticalMargin = 10, kSpacing = 5, kButtonSpacing = 10;
-constexpr Core::C2DSize kControlSize{75, 23};
+constexpr int kControlWidth = 75, kControlHeight = 23;
+
+int Px(int units) { return Widgets::ScaledPixels(units); }
+
+const Graphics::IFont* PromptFont() { return &Widgets::GetScaledDefaultFont(); }
 
 int PromptHeight() {
-  const Widgets::TextMetrics m = Widgets::GetTextMetrics(&Graphics::GetDefaultGUIFont());
+  const Widgets::TextMetrics m = Widgets::GetTextMetrics(PromptFont());
   return static_cast<int>(std::ceil(m.ascent + m.descent));
 }
 }  // namespace
@@ -52,11 +57,10 @@ class CDropDownDialog::CFace : public CWidget {
       auto* cr = static_cast<cairo_t*>(surface.GetInterface(Graphics::CairoContextInterfaceId));
       const Core::C2DSize size = GetCurrentSize();
       Widgets::FillRect(cr, {0, 0, size.width, size.height}, Widgets::Palette::Track);
-      Widgets::SelectControlFont(cr, &Graphics::GetDefaultGUIFont());
-      Widgets::ShowText(
-          cr, m_prompt, kHorizontalMargin,
-          Widgets::CenteredBaseline(&Graphics::GetDefaultGUIFont(), kVerticalMargin, PromptHeight()),
-          Widgets::Palette::WindowText);
+      Widgets::SelectControlFont(cr, PromptFont());
+      Widgets::ShowText(cr, m_prompt, Px(kHorizontalMargin),
+                        Widgets::CenteredBaseline(PromptFont(), Px(kVerticalMargin), PromptHeight()),
+                        Widgets::Palette::WindowText);
     }
     bool IsOpaque(const Core::C2DPoint&) override { return true; }
     bool IsTransparent() override { return false; }
@@ -91,13 +95,12 @@ void CDropDownDialog::SetPrompt(const char* text) { m_prompt = text != nullptr ?
 
 bool CDropDownDialog::Create(NativeHandle owner) {
   // The content decides the size: prompt, full-width list, an empty row, the buttons.
-  const int promptWidth =
-      static_cast<int>(std::ceil(Widgets::MeasureText(&Graphics::GetDefaultGUIFont(), m_prompt)));
-  const int buttonsWidth = 2 * kControlSize.width + kButtonSpacing;
-  const int inner = std::max({promptWidth, kControlSize.width, buttonsWidth});
-  const int height = 2 * kVerticalMargin + PromptHeight() + kSpacing + kControlSize.height + kSpacing + 0 +
-                     kSpacing + kControlSize.height;
-  SetSize({inner + 2 * kHorizontalMargin, height});
+  const int promptWidth = static_cast<int>(std::ceil(Widgets::MeasureText(PromptFont(), m_prompt)));
+  const int buttonsWidth = 2 * Px(kControlWidth) + Px(kButtonSpacing);
+  const int inner = std::max({promptWidth, Px(kControlWidth), buttonsWidth});
+  const int height = 2 * Px(kVerticalMargin) + PromptHeight() + Px(kSpacing) + Px(kControlHeight) +
+                     Px(kSpacing) + 0 + Px(kSpacing) + Px(kControlHeight);
+  SetSize({inner + 2 * Px(kHorizontalMargin), height});
   if (!CreateGenericWindow(owner, kCloseBox | kTitleBar | kSysMenu)) return false;
   SetNativeModalState(GetHandle(), true);
   Build();
@@ -109,19 +112,23 @@ void CDropDownDialog::Build() {
   m_face = std::make_unique<CFace>(m_prompt);
   m_face->SetSize(size);
   m_face->CreateInWindow(this);
-  const int inner = size.width - 2 * kHorizontalMargin;
-  int y = kVerticalMargin + PromptHeight() + kSpacing;
-  m_list->SetPosition({kHorizontalMargin, y});
-  m_list->SetSize({inner, kControlSize.height});
+  const int margin = Px(kHorizontalMargin), controlWidth = Px(kControlWidth),
+            controlHeight = Px(kControlHeight);
+  const int inner = size.width - 2 * margin;
+  int y = Px(kVerticalMargin) + PromptHeight() + Px(kSpacing);
+  m_list->SetPosition({margin, y});
+  m_list->SetSize({inner, controlHeight});
   m_list->CreateOwnedByWidget(m_face.get());
   m_list->InitStorage(static_cast<int>(m_entries.size()), m_longest);
   for (const std::string& entry : m_entries) m_list->AddItem(entry.c_str());
   m_list->SetSelection(0);
-  y += kControlSize.height + kSpacing + kSpacing;
+  y += controlHeight + 2 * Px(kSpacing);
   m_ok.SetText("Ok");
   m_cancel.SetText("Cancel");
-  m_cancel.SetPosition({size.width - kHorizontalMargin - kControlSize.width, y});
-  m_ok.SetPosition({size.width - kHorizontalMargin - 2 * kControlSize.width - kButtonSpacing, y});
+  m_ok.SetSize({controlWidth, controlHeight});
+  m_cancel.SetSize({controlWidth, controlHeight});
+  m_cancel.SetPosition({size.width - margin - controlWidth, y});
+  m_ok.SetPosition({size.width - margin - 2 * controlWidth - Px(kButtonSpacing), y});
   m_ok.CreateOwnedByWidget(m_face.get());
   m_cancel.CreateOwnedByWidget(m_face.get());
   GetDefaultButtonManager()->SetDefaultButton(&m_ok);

@@ -1,6 +1,7 @@
 // TOOLTIP and PARAM_TOOLTIP: a tip on the widget they stand in, showing a fixed text, a
 // model string or a parameter's text. The tips of one widget share its tooltip window
 // unless one says "shared" false.
+#include <cmath>
 #include <map>
 
 #include "appengine/skinui/FontAttributes.h"
@@ -35,6 +36,10 @@ class CForgetTooltipCommand : public Core::ICommand {
 void ReadTooltipAttributes(H& h, CTooltipBase& tooltip, const A& a) {
   tooltip.SetShowOnClick(AppEngine::IsAffirmed(a.GetAttribute("show_on_click")));
   Graphics::CFontDescription font(h.GetDefaultTooltipFont().GetDescription());
+  // The default size at the skin's scale, as every size the skin gives is: a zoomed skin's
+  // tips would otherwise keep the size of an unzoomed one.
+  if (const double scale = h.GetPixelScale(); scale != 1.0)
+    font.SetSize(static_cast<int>(std::lround(font.GetSize() * scale)), font.GetSizeMode());
   AppEngine::SkinUI::ReadFontAttributes(font, a, h.GetPixelScale(), h.GetCurrentFontSizeMode(),
                                         [&h](const std::string& text) { h.Warning(text); });
   tooltip.SetFont(Graphics::CSharedFont(&Graphics::GetFontManager(), font));

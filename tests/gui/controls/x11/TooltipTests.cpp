@@ -7,6 +7,7 @@
 #include "gui/lightwidgets/LightWidget.h"
 #include "gui/lightwidgets/LightWidgetAdapter.h"
 #include "gui/windowing/GuiLoop.h"
+#include "gui/windowing/NativeWindowRegistry.h"
 #include "tests/gui/controls/x11/ControlsFixture.h"
 
 // After the test framework: X's macros clash with its names.
@@ -302,6 +303,25 @@ TEST_F(TooltipX11, OverAnEditorInsideAHostsWindowTheTipShowsBelowThePointer) {
     EXPECT_EQ(TipGeometry(tip).GetPosition(), Core::C2DPoint(x + 1, y + 1 + 20));
     ASSERT_TRUE(Pump([&] { return PixelAt(tip.GetTipWindow(), 3, 3) == 0xFFFFE1; }));
     ScreenShot("tooltip-in-host");
+
+    // An editor zoomed to twice its size keeps that scale on its window: the tip takes it.
+    const Core::C2DRectangle one = TipGeometry(tip);
+    SetNativeWindowScale(root.GetHandle(), 2);
+    XTestFakeMotionEvent(user, -1, 10, 700, CurrentTime);
+    XSync(user, False);
+    ASSERT_TRUE(Pump([&] { return !tip.IsTipShown(); }));
+    XTestFakeMotionEvent(user, -1, x + 4, y + 4, CurrentTime);
+    XTestFakeMotionEvent(user, -1, x + 5, y + 5, CurrentTime);
+    XSync(user, False);
+    Wait(450);
+    ASSERT_TRUE(tip.IsTipShown());
+    const Core::C2DRectangle two = TipGeometry(tip);
+    EXPECT_EQ(two.GetPosition(), Core::C2DPoint(x + 5, y + 5 + 40));
+    EXPECT_NEAR(two.width, 2 * one.width, 0.06 * 2 * one.width);
+    EXPECT_NEAR(two.height, 2 * one.height, 0.06 * 2 * one.height);
+    ASSERT_TRUE(Pump([&] { return PixelAt(tip.GetTipWindow(), 3, 3) == 0xFFFFE1; }));
+    EXPECT_NE(PixelAt(tip.GetTipWindow(), 1, 1), 0xFFFFE1u) << "the frame is two pixels wide";
+    ScreenShot("tooltip-in-host-zoomed");
     tip.Destroy();
   }
   XDestroyWindow(user, host);

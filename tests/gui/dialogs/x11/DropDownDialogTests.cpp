@@ -5,6 +5,7 @@
 
 #include "gui/controls/ControlDrawing.h"
 #include "gui/dialogs/DropDownDialog.h"
+#include "gui/graphics/surface/DisplayScale.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "tests/gui/controls/x11/ControlsFixture.h"
@@ -70,6 +71,38 @@ TEST_F(DropDownDialogX11, OkCancelEscapeAndTheCloseBox) {
     d.GetOkButton().Click();
   }));
   EXPECT_EQ(index, 2);
+}
+
+// At twice the display scale the dialog lays its prompt, list and buttons out at twice the
+// size, so that the controls' own text, drawn at that scale, fits them.
+TEST_F(DropDownDialogX11, AtScaleTwoThePromptListAndButtonsTakeTwiceThePixels) {
+  const char* prompt = "Please select the plug-in to insert:";
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    Graphics::SetHostContentScale(scale == 1 ? 0 : scale);
+    CDropDownDialog dialog;
+    dialog.SetTitle("Select");
+    dialog.SetPrompt(prompt);
+    for (const char* name : {"Vocoder", "Synth"}) dialog.AddEntry(name);
+    ASSERT_TRUE(dialog.Create(WindowHandle()));
+    const int promptWidth =
+        static_cast<int>(std::ceil(Widgets::MeasureText(&Widgets::GetScaledDefaultFont(), prompt)));
+    const Core::C2DSize size = dialog.GetClientSize();
+    EXPECT_EQ(size.width, promptWidth + 40 * scale);
+    EXPECT_EQ(dialog.GetOkButton().GetSize(), Core::C2DSize(75 * scale, 23 * scale));
+    EXPECT_EQ(dialog.GetCancelButton().GetSize(), Core::C2DSize(75 * scale, 23 * scale));
+    EXPECT_EQ(dialog.GetList().GetSize(), Core::C2DSize(size.width - 40 * scale, 23 * scale));
+    // The buttons end one margin above the bottom, one margin from the right.
+    const Core::C2DPoint cancel = dialog.GetCancelButton().GetPosition();
+    EXPECT_EQ(cancel.y + 23 * scale + 10 * scale, size.height);
+    EXPECT_EQ(cancel.x + 75 * scale + 20 * scale, size.width);
+    EXPECT_LT(dialog.GetList().GetPosition().y + 23 * scale, cancel.y);
+    Pump([&] { return IsNativeWindowVisible(dialog.GetHandle()); });
+    Settle();
+    ScreenShot(scale == 1 ? "dropdown-dialog-1x" : "dropdown-dialog-2x");
+    dialog.Destroy();
+  }
+  Graphics::SetHostContentScale(0);
 }
 
 }  // namespace

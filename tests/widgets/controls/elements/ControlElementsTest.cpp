@@ -505,6 +505,29 @@ TEST_F(ControlElementsTest, TipsOfOneWidgetShareItsTooltipUnlessTheySayNot) {
   EXPECT_EQ(tooltips()[0]->GetAreaCount(), 1u) << "the second tip's area; the first comes when it opens";
 }
 
+TEST_F(ControlElementsTest, ATipsFontTakesTheSkinsScaleWhetherItGivesASizeOrNot) {
+  const int base = Handler().GetDefaultTooltipFont().GetDescription().GetSize();
+  ASSERT_NE(base, 0);
+  struct CCase {
+    double scale;
+    const char* size;
+    int expected;
+  };
+  const CCase cases[] = {
+      {1, "", base}, {2, "", 2 * base}, {2, R"( font_size="150%")", 3 * base}, {2, R"( font_size="12")", 24}};
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.scale) + c.size);
+    widget.skin.SetScaling(c.scale);
+    ASSERT_TRUE(Loads(
+        std::string(R"(<INVISIBLE_PARAM_KNOB param_id="gain" width="10" height="10"><TOOLTIP text="A")") +
+        c.size + "/></INVISIBLE_PARAM_KNOB>"));
+    auto* tip = FirstNative<GUI::Widgets::CTooltipBase>();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(std::abs(tip->GetFont().GetDescription().GetSize()), std::abs(c.expected));
+  }
+  widget.skin.SetScaling(1);
+}
+
 TEST_F(ControlElementsTest, PadsBindTheirAxesAndSwitchOffWhatTheyLack) {
   ASSERT_TRUE(
       Loads(R"(<XYZ_PARAM_SCRATCH_PAD id="s" x_param_id="gain" y_param_id="mirror" width="40" height="30"
