@@ -126,6 +126,35 @@ TEST(SynthFilterWide, ChainRunsEqualSampleBySample) {
   }
 }
 
+// A cutoff held long enough for the glide and the compensation gain to settle, then moved and
+// held again: runs of 1 to 64 samples still give exactly what stepping sample by sample gives,
+// the coefficients renewed on the same samples, at every stage count.
+TEST(SynthFilterWide, ChainRunsEqualSampleBySampleThroughHeldCutoffs) {
+  for (int stages = 1; stages <= 4; ++stages) {
+    FilterChain runs(48000.0), samples(48000.0);
+    Lcg random;
+    std::vector<float> left(64), right(64), cutoff(64);
+    int n = 0;
+    for (int length = 1; n < 24000; length = length % 64 + 1) {
+      for (int i = 0; i < length; ++i, ++n) {
+        // Held at 800 Hz, a glide to 3 kHz held there, and a step back down.
+        cutoff[std::size_t(i)] = n < 8000 ? 800.0f : (n < 16000 ? 3000.0f : 450.0f);
+        left[std::size_t(i)] = float(random.Next());
+        right[std::size_t(i)] = float(random.Next());
+      }
+      std::vector<float> l = left, r = right;
+      runs.ProcessStereoRun(l.data(), r.data(), cutoff.data(), length, 2.0f, 0.1f, stages);
+      for (int i = 0; i < length; ++i) {
+        float a = left[std::size_t(i)], b = right[std::size_t(i)];
+        samples.SetTargets(cutoff[std::size_t(i)], 2.0f, 0.1f, stages);
+        samples.ProcessStereo(a, b);
+        ASSERT_EQ(a, l[std::size_t(i)]) << "stages " << stages << " sample " << n - length + i;
+        ASSERT_EQ(b, r[std::size_t(i)]) << "stages " << stages << " sample " << n - length + i;
+      }
+    }
+  }
+}
+
 // One to eight chains filtered side by side give exactly what each gives alone, run after
 // run: their cutoffs sweep at different speeds, fall below 50 Hz at different times (damping in
 // some lanes only), jump back, and settle; run lengths from 3 to 64.

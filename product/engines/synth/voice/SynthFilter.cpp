@@ -204,13 +204,20 @@ __attribute__((flatten)) void FilterChain::ProcessStereoSynced(float* left, floa
       }
       float limitedRun[kMax];
       for (int i = 0; i < len; ++i) limitedRun[i] = glide.Limit(cutoff[i0 + i]);
-      for (int i = 0; i < len; ++i) {
-        const float limited = limitedRun[i];
-        if (limited != glide.target)
-          for (int s = kStages; s < 4; ++s) m_stage[s].SetTargets(limited, glide.targetQ);
-        damped[i] = glide.Step(limited, rows, rowCount, gain[i]);
-        rowOf[i] = static_cast<unsigned char>(rowCount - 1);
-        anyDamped |= damped[i];
+      if (glide.Rests(limitedRun, len)) {
+        // A held cutoff: no new rows, nothing damped, one gain.
+        std::fill_n(rowOf, len, static_cast<unsigned char>(0));
+        std::fill_n(damped, len, false);
+        glide.StepResting(len, gain);
+      } else {
+        for (int i = 0; i < len; ++i) {
+          const float limited = limitedRun[i];
+          if (limited != glide.target)
+            for (int s = kStages; s < 4; ++s) m_stage[s].SetTargets(limited, glide.targetQ);
+          damped[i] = glide.Step(limited, rows, rowCount, gain[i]);
+          rowOf[i] = static_cast<unsigned char>(rowCount - 1);
+          anyDamped |= damped[i];
+        }
       }
       EndGlide(glide, rows[rowCount - 1], cutoff[i0 + len - 1]);
     } else {
