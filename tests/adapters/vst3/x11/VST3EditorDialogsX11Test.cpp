@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "testing/vst3/VST3TestFrame.h"
 #include "testing/vst3/VST3TestWindow.h"
 #include "tests/adapters/vst3/VST3BundleFixture.h"
@@ -145,6 +146,11 @@ class CUser {
       Wait(5);
     }
     return true;
+  }
+  std::pair<int, int> Size(Window window) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(m_display, window, &attributes)) return {0, 0};
+    return {attributes.width, attributes.height};
   }
   // The window's origin on the screen.
   std::pair<int, int> Origin(Window window) {
@@ -401,6 +407,60 @@ TEST_F(VST3EditorDialogsX11Test, AControlsSetupDialogLearnsTheControllerTheHostS
   const std::string gain = Element(state, "<setting1 ");
   EXPECT_NE(gain.find("channel=\"5\""), std::string::npos) << gain;
   EXPECT_NE(gain.find("number=\"20\""), std::string::npos) << gain;
+}
+
+// At the host's content scale 2 the editor's main menu opens twice as large, and the pointer
+// over its first row where that row is at twice the scale opens the presets' submenu beside it.
+TEST_F(VST3EditorDialogsX11Test, AtTheHostsScaleTwoTheMainMenuIsTwiceAsLargeAndItsRowsWhereTheyShow) {
+  std::pair<int, int> one{0, 0};
+  ClickAndPlay(menuButton.first + 8, menuButton.second + 8, [&] {
+    const Window menu = user->NextMapped(true);
+    if (!menu) return;
+    one = user->Size(menu);
+    Xdotool("key Escape");
+    user->Unmapped(menu);
+  });
+  ASSERT_GT(one.second, 0) << "the button opens the main menu";
+
+  IPlugViewContentScaleSupport* scaling = nullptr;
+  ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport::iid, reinterpret_cast<void**>(&scaling)),
+            kResultOk);
+  ASSERT_EQ(scaling->setContentScaleFactor(2.0f), kResultTrue);
+  ASSERT_TRUE(PumpUntil([&] { return !frame->Resizes().empty(); }));
+  w = frame->Resizes().back().getWidth();
+  h = frame->Resizes().back().getHeight();
+  host->Resize(w, h);
+  std::pair<int, int> button{-1, -1};
+  ASSERT_TRUE(PumpUntil([&] {
+    const std::vector<std::uint32_t> pixels = host->Pixels(w, h);
+    if (!pixels.empty()) button = Find(kData + "Skins/images/button_menu_2x.png", pixels, w, h);
+    return button.first >= 0;
+  })) << "the menu button is drawn at 2x";
+
+  std::pair<int, int> two{0, 0};
+  int submenuTop = -1000;
+  ClickAndPlay(button.first + 16, button.second + 16, [&] {
+    const Window menu = user->NextMapped(true);
+    if (!menu) return;
+    two = user->Size(menu);
+    const auto [x, y] = user->Origin(menu);
+    // The first row's middle at twice the scale: below the margin, half of a row 44 high.
+    Xdotool("mousemove " + std::to_string(x + 60) + " " + std::to_string(y + 4 + 22));
+    if (const Window submenu = user->NextMapped(true)) {
+      submenuTop = user->Origin(submenu).second - y;
+      user->Wait(200);
+      Shot("editor-main-menu-2x");
+    }
+    Xdotool("key Escape Escape");
+    user->Unmapped(menu);
+  });
+  // Hinted text is a few pixels off an exact double.
+  EXPECT_NEAR(two.first, 2 * one.first, 0.05 * 2 * one.first);
+  EXPECT_NEAR(two.second, 2 * one.second, 0.05 * 2 * one.second);
+  // A submenu opens level with its row, a margin above: the first row's at the top.
+  EXPECT_EQ(submenuTop, 0) << "the pointer is over the first row";
+  scaling->setContentScaleFactor(1.0f);
+  scaling->release();
 }
 
 }  // namespace
