@@ -69,6 +69,7 @@ void CLightWidget::ConnectGraphics() {
   content->GetSizeEvents().AddListener(&m_contentSizeCommand);
   m_lastContentSize = content->GetSize();
   m_connected = true;
+  ForgetBoxInParent();
 }
 
 void CLightWidget::DisconnectGraphics() {
@@ -80,6 +81,11 @@ void CLightWidget::DisconnectGraphics() {
   }
   m_connected = false;
   m_contentGone = true;
+  ForgetBoxInParent();
+}
+
+void CLightWidget::ForgetBoxInParent() {
+  if (auto* parent = dynamic_cast<CLightWidget*>(m_parent)) parent->m_graphics.ForgetChildBoxes();
 }
 
 void CLightWidget::ForgetSubtree(IInputManager* manager) {
@@ -125,6 +131,7 @@ int CLightWidget::FindChild(ILightWidget* child) const {
 void CLightWidget::AddChild(ILightWidget* child, int ownership, ILightWidget* sibling) {
   if (m_changingChildren || child == nullptr) return;
   m_changingChildren = true;
+  m_graphics.ForgetChildBoxes();
   child->SetParent(this, ownership, sibling);
   int found = -1;
   for (int i = static_cast<int>(m_children.size()) - 1; i >= 0; --i) {
@@ -154,6 +161,7 @@ int CLightWidget::RemoveChild(ILightWidget* child) {
   m_changingChildren = true;
   std::unique_ptr<Holder> holder = std::move(m_children[at]);
   m_children.erase(m_children.begin() + at);
+  m_graphics.ForgetChildBoxes();
   const int ownership = holder->GetOwnership();
   holder->SetObject(child, 0);
   const Core::C2DRectangle area = ChildRectangle(child);
@@ -167,6 +175,7 @@ int CLightWidget::RemoveChild(ILightWidget* child) {
 void CLightWidget::RemoveAllChildren() {
   std::vector<std::unique_ptr<Holder>> children;
   children.swap(m_children);
+  m_graphics.ForgetChildBoxes();
   for (auto& holder : children) {
     ILightWidget* child = holder->Get();
     Invalidate(ChildRectangle(child));
@@ -281,6 +290,7 @@ void CLightWidget::Show(bool show) {
   if (show == m_shown) return;
   if (m_shown) InvalidateAllQuietly();
   m_shown = show;
+  ForgetBoxInParent();
   if (m_shown) InvalidateAllQuietly();
   m_showEvents.Notify();
   BroadcastA();
@@ -296,6 +306,7 @@ void CLightWidget::Move(const Core::C2DPoint& offset) {
   if (offset.x == 0 && offset.y == 0) return;
   if (m_shown) InvalidateAllQuietly();
   m_position += offset;
+  ForgetBoxInParent();
   if (m_shown) {
     InvalidateAllQuietly();
     if (IInputManager* manager = GetInputManager()) manager->NotifyLayoutChanged();
@@ -349,6 +360,7 @@ void CLightWidget::UpdateWidgetState() {
 }
 
 void CLightWidget::OnContentSizeChanged() {
+  ForgetBoxInParent();
   Invalidate({{0, 0}, m_lastContentSize});
   InvalidateAll();
   m_lastContentSize = ContentSize();

@@ -159,8 +159,23 @@ class CLightWidget : public virtual ILightWidget, public CWidgetInputEvents {
     bool IsOffscreenBuffering() const noexcept { return m_offscreen; }
     // The composition bitmap (null before the first composition); for inspection.
     const Graphics::IBitmap* GetCachedBitmap() const noexcept { return m_bitmap.get(); }
+    // A child moved, was resized, shown or hidden, came or went: the kept boxes are read again.
+    void ForgetChildBoxes() noexcept { m_boxesValid = false; }
 
    private:
+    // Where each child lies, kept between drawings: a small repaint in a wide tree would
+    // otherwise ask every child for its place, size and visibility twice.
+    struct ChildBox {
+      ILightWidget* child;
+      Core::C2DPoint at;
+      Core::C2DSize size;
+      bool shown;
+      // Not a connected light widget: its changes are not reported, so it is asked each time.
+      bool live;
+    };
+    const std::vector<ChildBox>& ChildBoxes();
+    ChildBox BoxAt(std::size_t index);
+
     void OnContentRedraw(const Core::C2DRectangle& rect);
     void Compose(Graphics::IDrawSurface& surface, double opacity);
     void DrawContentAndChildren(Graphics::IDrawSurface& surface);
@@ -175,6 +190,8 @@ class CLightWidget : public virtual ILightWidget, public CWidgetInputEvents {
     std::unique_ptr<Graphics::CDIBBitmap> m_bitmap;
     bool m_dirty = true;
     Core::CEventProvider m_noSizeEvents;
+    std::vector<ChildBox> m_boxes;
+    bool m_boxesValid = false;
   };
 
   // The widget's own mouse target: keeps the mouse-over state, passes the event to
@@ -244,6 +261,8 @@ class CLightWidget : public virtual ILightWidget, public CWidgetInputEvents {
   // the manager they were counted with to the current one.
   void UpdateRegistrations();
   int FindChild(ILightWidget* child) const;
+  // The parent's kept child boxes no longer hold for this widget.
+  void ForgetBoxInParent();
 
   std::vector<std::unique_ptr<Holder>> m_children;
   bool m_shown = true;

@@ -100,6 +100,27 @@ void CLightWidget::CRecursiveGraphics::Compose(IDrawSurface& surface, double opa
                              Graphics::kFilterBilinear, opacity);
 }
 
+const std::vector<CLightWidget::CRecursiveGraphics::ChildBox>&
+CLightWidget::CRecursiveGraphics::ChildBoxes() {
+  if (m_boxesValid) return m_boxes;
+  m_boxes.clear();
+  m_boxes.reserve(m_owner.m_children.size());
+  for (const auto& holder : m_owner.m_children) {
+    ILightWidget* child = holder->Get();
+    const auto* light = dynamic_cast<const CLightWidget*>(child);
+    m_boxes.push_back({child, child->GetPosition(), child->GetSize(), child->IsShown(),
+                       light == nullptr || !light->m_connected});
+  }
+  m_boxesValid = true;
+  return m_boxes;
+}
+
+CLightWidget::CRecursiveGraphics::ChildBox CLightWidget::CRecursiveGraphics::BoxAt(std::size_t index) {
+  ChildBox box = ChildBoxes()[index];
+  if (box.live) box = {box.child, box.child->GetPosition(), box.child->GetSize(), box.child->IsShown(), true};
+  return box;
+}
+
 void CLightWidget::CRecursiveGraphics::DrawContentAndChildren(IDrawSurface& surface) {
   const Core::C2DSize size = m_owner.ContentSize();
   surface.SaveState();
@@ -110,17 +131,14 @@ void CLightWidget::CRecursiveGraphics::DrawContentAndChildren(IDrawSurface& surf
   // touching the surface, which matters in wide trees where little is damaged.
   const Graphics::Rectangle clip = surface.GetClipping().GetClipExtents();
   // Children may change the list while they draw: the index is checked each time.
-  for (std::size_t i = 0; i < m_owner.m_children.size(); ++i) {
-    ILightWidget* child = m_owner.m_children[i]->Get();
-    if (!child->IsShown()) continue;
-    const Core::C2DPoint at = child->GetPosition();
-    const Core::C2DSize size = child->GetSize();
-    if (OutsideClip(clip, at, size)) continue;
+  for (std::size_t i = 0; i < ChildBoxes().size(); ++i) {
+    const ChildBox box = BoxAt(i);
+    if (!box.shown || OutsideClip(clip, box.at, box.size)) continue;
     surface.SaveState();
-    Graphics::ClipToRectangle(surface, {at, size});
+    Graphics::ClipToRectangle(surface, {box.at, box.size});
     if (!Graphics::IsClipEmpty(surface)) {
-      surface.GetTransform().Translate(at.x, at.y);
-      child->GetGraphics()->Draw(surface);
+      surface.GetTransform().Translate(box.at.x, box.at.y);
+      box.child->GetGraphics()->Draw(surface);
     }
     surface.RestoreState();
   }
@@ -130,14 +148,14 @@ void CLightWidget::CRecursiveGraphics::ExcludeChildren(IDrawSurface& surface, co
                                                        const Core::C2DRectangle& clip) {
   Graphics::Rectangle extents = surface.GetClipping().GetClipExtents();
   int excluded = 0;
-  for (std::size_t i = 0; i < m_owner.m_children.size() && excluded < kMaxExcludedChildren; ++i) {
+  for (std::size_t i = 0; i < ChildBoxes().size() && excluded < kMaxExcludedChildren; ++i) {
     if (extents.size.x == 0 || extents.size.y == 0) return;
-    ILightWidget* child = m_owner.m_children[i]->Get();
-    if (!child->IsShown()) continue;
-    const Core::C2DPoint at{child->GetPosition().x + offset.x, child->GetPosition().y + offset.y};
+    const ChildBox box = BoxAt(i);
+    if (!box.shown) continue;
+    const Core::C2DPoint at{box.at.x + offset.x, box.at.y + offset.y};
     // Outside the clip it has nothing to cut away.
-    if (OutsideClip(extents, at, child->GetSize())) continue;
-    child->GetGraphics()->ExcludeOpaqueArea(surface, at, clip);
+    if (OutsideClip(extents, at, box.size)) continue;
+    box.child->GetGraphics()->ExcludeOpaqueArea(surface, at, clip);
     ++excluded;
     extents = surface.GetClipping().GetClipExtents();
   }

@@ -1,6 +1,7 @@
 // Drawing a light widget with its subtree, checked by pixel on a 32-bit canvas.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -179,6 +180,77 @@ TEST(LightDrawing, OpaqueChildrenMakeTheirParentOpaqueWhereTheyLie) {
   parent.SetOffscreenBuffering(true);
   EXPECT_TRUE(graphics->SetOpacity(0.5));
   EXPECT_EQ(parent.GetOpacity(), 0.5f);
+}
+
+// The parent keeps where its children lie between drawings; a change after one drawing
+// must show in the next, in the children drawn and in what the parent paints under them.
+TEST(LightDrawing, AChangeToAChildAfterADrawingShowsInTheNext) {
+  constexpr std::uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu;
+  struct Tree {
+    CTestWidget parent{{20, 20}}, child{{6, 6}}, grandchild{{2, 2}}, other{{4, 4}};
+    Tree() {
+      child.content.color = {0, 255, 0};
+      grandchild.content.color = {0, 0, 255};
+      other.content.color = {0, 255, 0};
+      parent.AddChild(&child, 0, nullptr);
+      child.SetPosition({2, 2});
+      child.AddChild(&grandchild, 0, nullptr);
+      grandchild.SetPosition({0, 0});
+      other.SetPosition({14, 14});
+    }
+  };
+  struct Probe {
+    int x, y;
+    std::uint32_t pixel;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Tree&)> change;
+    std::vector<Probe> probes;
+  };
+  const Case cases[] = {
+      {"moved",
+       [](Tree& t) {
+         t.child.SetPosition({12, 12});
+       },
+       {{6, 6, kRed}, {14, 15, kGreen}}},
+      {"resized",
+       [](Tree& t) {
+         t.child.content.SetSize({12, 12});
+       },
+       {{10, 10, kGreen}}},
+      {"hidden", [](Tree& t) { t.child.Show(false); }, {{6, 6, kRed}}},
+      {"shown again",
+       [](Tree& t) {
+         t.child.Show(false);
+         Canvas hidden(20, 20);
+         t.parent.GetGraphics()->Draw(*hidden.surface);
+         t.child.Show(true);
+       },
+       {{6, 6, kGreen}}},
+      {"added", [](Tree& t) { t.parent.AddChild(&t.other, 0, nullptr); }, {{15, 15, kGreen}}},
+      {"removed", [](Tree& t) { t.parent.RemoveChild(&t.child); }, {{6, 6, kRed}}},
+      {"grandchild moved",
+       [](Tree& t) {
+         t.child.content.fill = false;
+         t.child.content.transparent = true;
+         Canvas first(20, 20);
+         t.parent.GetGraphics()->Draw(*first.surface);
+         t.grandchild.SetPosition({3, 3});
+       },
+       {{2, 2, kRed}, {5, 5, kBlue}}},
+  };
+  for (const Case& c : cases) {
+    Tree tree;
+    Canvas before(20, 20);
+    tree.parent.GetGraphics()->Draw(*before.surface);
+    ASSERT_EQ(before.Pixel(6, 6), kGreen) << c.what;
+    c.change(tree);
+    Canvas after(20, 20);
+    tree.parent.GetGraphics()->Draw(*after.surface);
+    for (const Probe& p : c.probes)
+      EXPECT_EQ(after.Pixel(p.x, p.y), p.pixel) << c.what << " at " << p.x << "," << p.y;
+  }
 }
 
 }  // namespace
