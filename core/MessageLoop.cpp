@@ -37,8 +37,8 @@ class CMessageLoop::CCore : public virtual IThreadInvoker,
 
  private:
   struct TimerRecord {
-    explicit TimerRecord(IMonotonicClock* clock) : watch(clock) {}
-    CPreciseCPUWatch watch;  // user value 0: period in ticks
+    std::int64_t periodTicks = 0;
+    std::int64_t dueTicks = 0;
     Core::ICommand* command = nullptr;
     bool removed = false;         // removed while its command ran on the loop
     bool destroyCommand = false;  // ... with destroy set
@@ -51,6 +51,8 @@ class CMessageLoop::CCore : public virtual IThreadInvoker,
   bool RunDueTimer();
   // Marks due timers; returns how long to wait in ns (-1: without limit).
   std::int64_t Schedule();
+  // When a timer added now first falls due; under m_timersLock.
+  std::int64_t FirstDue(const Core::ICommand* command, std::int64_t periodTicks, std::int64_t now) const;
 
   IMonotonicClock* m_clock;
   std::shared_ptr<CThreadMessageQueue> m_queue;
@@ -99,20 +101,21 @@ bool CMessageLoop::CCore::IsCurrentThread() {
 
 void CMessageLoop::CCore::AddTimer(int periodMs, Core::ICommand* command) {
   if (command == nullptr) return;
-  auto record = std::make_unique<TimerRecord>(m_clock);
-  const std::int64_t periodTicks = static_cast<std::int64_t>(periodMs) * record->watch.GetFrequency() / 1000;
+  const std::int64_t periodTicks = static_cast<std::int64_t>(periodMs) * m_clock->GetFrequency() / 1000;
   {
     CLockScope lock(m_timersLock);
+    const std::int64_t due = FirstDue(command, periodTicks, m_clock->GetTicks());
     auto it = m_timers.find(command);
     if (it != m_timers.end()) {
       TimerRecord& existing = *it->second;
-      existing.watch.SetUserValue(0, periodTicks);
-      existing.watch.Start();
+      existing.periodTicks = periodTicks;
+      existing.dueTicks = due;
       m_ready.erase(std::remove(m_ready.begin(), m_ready.end(), &existing), m_ready.end());
     } else {
+      auto record = std::make_unique<TimerRecord>();
       record->command = command;
-      record->watch.SetUserValue(0, periodTicks);
-      record->watch.Start();
+      record->periodTicks = periodTicks;
+      record->dueTicks = due;
       m_timers.emplace(command, std::move(record));
     }
   }
@@ -212,10 +215,6 @@ bool CMessageLoop::CCore::RunDueTimer() {
     if (m_ready.empty()) return false;
     record = m_ready.front();
     m_ready.pop_front();
-    {
-      CLockScope recordLock(record->watch.GetLock());
-      record->watch.Start();
-    }
     std::lock_guard<std::mutex> tick(m_tickMutex);
     m_runningTimer = record;
   }
@@ -242,13 +241,13 @@ std::int64_t CMessageLoop::CCore::Schedule() {
   {
     CLockScope lock(m_timersLock);
     for (auto& [command, record] : m_timers) {
-      CLockScope recordLock(record->watch.GetLock());
-      const std::int64_t period = record->watch.GetUserValue(0);
-      std::int64_t remaining = period - record->watch.GetElapsedTicks();
+      std::int64_t remaining = record->dueTicks - scanStart;
       if (remaining < 1) {
-        record->watch.RestartStopped();
         if (std::find(m_ready.begin(), m_ready.end(), record.get()) == m_ready.end())
           m_ready.push_back(record.get());
+        // The next round keeps the timer's phase; periods missed meanwhile are skipped.
+        record->dueTicks += record->periodTicks;
+        if (record->dueTicks <= scanStart) record->dueTicks = scanStart + record->periodTicks;
         remaining = 0;
       }
       smallest = std::min(smallest, remaining);
@@ -260,10 +259,24 @@ std::int64_t CMessageLoop::CCore::Schedule() {
   const std::int64_t scanTime = m_clock->GetTicks() - scanStart;
   const std::int64_t waitTicks = (readyWaiting ? 0 : smallest) - scanTime;
   if (waitTicks <= 0) return 0;
-  // Whole milliseconds, rounded to nearest, as the loop has always slept.
-  const std::int64_t waitMs = static_cast<std::int64_t>(
-      static_cast<double>(waitTicks) * 1000.0 / static_cast<double>(frequency) + 0.5);
+  // Whole milliseconds, rounded up: a wake before the time would only sleep again.
+  const std::int64_t waitMs = (waitTicks * 1000 + frequency - 1) / frequency;
   return waitMs * 1'000'000;
+}
+
+std::int64_t CMessageLoop::CCore::FirstDue(const Core::ICommand* command, std::int64_t periodTicks,
+                                           std::int64_t now) const {
+  for (const auto& [other, record] : m_timers) {
+    if (other == command || periodTicks <= 0 || record->periodTicks <= 0) continue;
+    const std::int64_t step = std::min(record->periodTicks, periodTicks);
+    if (std::max(record->periodTicks, periodTicks) % step != 0) continue;
+    // The other timer's last round at or before a period from now: from then on one wake
+    // serves both, and the first run never comes later than its period.
+    const std::int64_t offset = now + periodTicks - record->dueTicks;
+    const std::int64_t rounds = offset >= 0 ? offset / step : -((-offset + step - 1) / step);
+    return record->dueTicks + rounds * step;
+  }
+  return now + periodTicks;
 }
 
 CMessageLoop::CMessageLoop(IMonotonicClock* clock) : m_core(std::make_shared<CCore>(clock)) {}

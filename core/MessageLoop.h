@@ -18,11 +18,13 @@ namespace Wexel::System {
 
 // Calls and timers run on the loop's thread. Each round serves one queued call and
 // then one due timer, so the two alternate; timers become due only when the loop
-// schedules, and the loop sleeps until the next one falls due. Calls made on the
-// loop's own thread run inline. A thread that waits in InvokeSync keeps serving
-// calls sent to its own queue. InvokeSync on a loop whose thread does not run
-// returns false instead of waiting for ever; asynchronous calls wait for the
-// thread to start.
+// schedules, and the loop sleeps until the next one falls due. A timer keeps its phase
+// (a late run does not delay the later ones), and one added beside a timer whose
+// period divides its own, or the reverse, runs in that one's rounds, so that one wake
+// serves both. Calls made on the loop's own thread run inline. A thread that waits
+// in InvokeSync keeps serving calls sent to its own queue. InvokeSync on a loop whose
+// thread does not run returns false instead of waiting for ever; asynchronous calls
+// wait for the thread to start.
 class CMessageLoop : public virtual IThreadInvoker, public virtual ITimerProvider {
  public:
   // Null clock: the system's monotonic clock. The clock must outlive the loop.

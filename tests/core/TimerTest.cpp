@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <latch>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -255,6 +257,52 @@ TEST(MessageLoop, AddingACommandAgainChangesItsPeriod) {
   loop.RemoveTimer(&command, false);
   AdvanceAndSettle(loop, clock, 100);
   EXPECT_EQ(command.Runs(), 1);  // one removal leaves nothing behind
+}
+
+// A timer added beside one whose period divides its own, or the reverse, first runs on
+// that one's last round within a period from now; after that both run in the same rounds.
+TEST(MessageLoop, TimersOfRelatedPeriodsShareRounds) {
+  struct Case {
+    int addedAtMs, periodMs, firstRunMs;
+  } cases[] = {
+      {10, 50, 50},
+      {30, 50, 50},
+      {10, 100, 100},
+      {30, 100, 100},
+      {20, 10, 30},
+      // Unrelated periods keep their own phase.
+      {20, 30, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "added at " << c.addedAtMs << " ms, every " << c.periodMs << " ms");
+    FakeClock clock;
+    const std::int64_t start = clock.GetTicks();
+    CMessageLoopThread loop(&clock);
+    std::mutex mutex;
+    std::vector<std::int64_t> first, second;
+    auto at = [&](std::vector<std::int64_t>& runs) {
+      std::lock_guard<std::mutex> lock(mutex);
+      runs.push_back((clock.GetTicks() - start) / 1'000'000);
+    };
+    FnCommand a([&] { at(first); }), b([&] { at(second); });
+    loop.AddTimer(50, &a);
+    for (int ms = 0; ms < c.addedAtMs; ms += 10) AdvanceAndSettle(loop, clock, 10);
+    loop.AddTimer(c.periodMs, &b);
+    for (int ms = c.addedAtMs; ms < 400; ms += 10) AdvanceAndSettle(loop, clock, 10);
+    loop.RemoveTimer(&a, false);
+    loop.RemoveTimer(&b, false);
+    std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(second.front(), c.firstRunMs);
+    if (c.periodMs % 50 != 0 && 50 % c.periodMs != 0) continue;
+    const auto& sparse = c.periodMs >= 50 ? second : first;
+    const auto& dense = c.periodMs >= 50 ? first : second;
+    for (std::int64_t run : sparse) {
+      if (run >= second.front()) {
+        EXPECT_NE(std::find(dense.begin(), dense.end(), run), dense.end()) << "at " << run << " ms";
+      }
+    }
+  }
 }
 
 TEST(MessageLoop, RemovingARunningTimerWaitsForItsTick) {
