@@ -8,12 +8,6 @@ namespace Wexel::System {
 
 namespace {
 
-Core::CCharString SystemPath(const char* folder) {
-  Core::CCharString path(folder != nullptr ? folder : "");
-  Core::Path::ToForwardSlashes(path);
-  return path;
-}
-
 int LastDot(const char* name) noexcept {
   const char* dot = std::strrchr(name, '.');
   return dot != nullptr ? static_cast<int>(dot - name) : -1;
@@ -21,7 +15,7 @@ int LastDot(const char* name) noexcept {
 
 }  // namespace
 
-CDirectoryWalker::CDirectoryWalker(const char* folder) : m_folder(SystemPath(folder)) {}
+CDirectoryWalker::CDirectoryWalker(const char* folder) : m_folder(Core::Path::WithForwardSlashes(folder)) {}
 
 void CDirectoryWalker::First() {
   m_listing.Close();
@@ -29,7 +23,7 @@ void CDirectoryWalker::First() {
 }
 
 CSortedDirectoryWalker::CSortedDirectoryWalker(const char* folder, int sortOrder)
-    : m_position(m_entries.end()), m_folder(SystemPath(folder)), m_sortOrder(sortOrder) {}
+    : m_position(m_entries.end()), m_folder(Core::Path::WithForwardSlashes(folder)), m_sortOrder(sortOrder) {}
 
 bool CSortedDirectoryWalker::ComesBefore(const char* a, const char* b, int sortOrder) noexcept {
   if (sortOrder != kBaseNameOrder) return std::strcmp(a, b) < 0;  // strcmp compares unsigned bytes

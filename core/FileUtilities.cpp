@@ -12,19 +12,13 @@
 
 namespace Wexel::System {
 
-namespace {
-
-Core::CCharString SystemPath(const char* path) {
-  Core::CCharString text(path != nullptr ? path : "");
-  Core::Path::ToForwardSlashes(text);
-  return text;
+bool FileExists(const char* path) {
+  return path != nullptr && Platform::PathExists(Core::Path::WithForwardSlashes(path).CStr());
 }
 
-}  // namespace
-
-bool FileExists(const char* path) { return path != nullptr && Platform::PathExists(SystemPath(path).CStr()); }
-
-bool IsFolder(const char* path) { return path != nullptr && Platform::IsDirectory(SystemPath(path).CStr()); }
+bool IsFolder(const char* path) {
+  return path != nullptr && Platform::IsDirectory(Core::Path::WithForwardSlashes(path).CStr());
+}
 
 }  // namespace Wexel::System
 
@@ -80,7 +74,7 @@ bool FindIn(const CCharString& folder, const char* name, char** out, IFilePredic
 
 bool CreateFolder(const char* path) {
   if (path == nullptr) return false;
-  const CCharString system = System::SystemPath(path);
+  const CCharString system = Path::WithForwardSlashes(path);
   return Platform::CreateFolder(system.CStr()) != Platform::CreateFolderResult::kFailed;
 }
 

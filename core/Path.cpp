@@ -150,6 +150,12 @@ int ToForwardSlashes(CPathString& path) {
   return count;
 }
 
+CPathString WithForwardSlashes(const char* path) {
+  CPathString text(path != nullptr ? path : "");
+  ToForwardSlashes(text);
+  return text;
+}
+
 void InsertBeforeExtension(CPathString& path, const char* text) {
   const int dot = path.ReverseFindChar('.', -1);
   if (dot >= 0) path.Insert(text, dot);

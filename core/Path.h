@@ -31,6 +31,8 @@ void AddTrailingSeparator(CPathString& path);
 void RemoveTrailingSeparators(CPathString& path);
 // Returns the number of "\" replaced.
 int ToForwardSlashes(CPathString& path);
+// A copy of the path with every "\" turned into "/", as the platform layer takes it; null gives "".
+CPathString WithForwardSlashes(const char* path);
 // Inserts text before the path's last "."; a path without one stays unchanged.
 void InsertBeforeExtension(CPathString& path, const char* text);
 

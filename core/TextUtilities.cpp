@@ -145,7 +145,7 @@ std::int64_t CheckedSize(const char* text, std::int64_t length) noexcept {
   return size;
 }
 
-std::int64_t TextLength(const char* text) noexcept { return text ? std::int64_t(std::strlen(text)) : 0; }
+std::int64_t TextLength64(const char* text) noexcept { return text ? std::int64_t(std::strlen(text)) : 0; }
 
 void DecodeChecked(unsigned char* out, const char* text, std::int64_t length) noexcept {
   for (std::int64_t g = 0; g < length; g += 4) {
@@ -171,7 +171,7 @@ std::int64_t Base64DecodedSize(const char* text, std::int64_t length) {
 }
 
 unsigned char* Base64Decode(const char* text, std::int64_t& count) {
-  const std::int64_t length = TextLength(text);
+  const std::int64_t length = TextLength64(text);
   const std::int64_t size = CheckedSize(text, length);
   if (size < 0) return nullptr;
   auto* out = new unsigned char[std::size_t(size)];
@@ -182,7 +182,7 @@ unsigned char* Base64Decode(const char* text, std::int64_t& count) {
 
 unsigned char* Base64DecodeInt(const char* text, int& count) {
   count = 0;
-  const std::int64_t length = TextLength(text);
+  const std::int64_t length = TextLength64(text);
   const std::int64_t size = CheckedSize(text, length);
   if (size < 0 || size > INT_MAX) return nullptr;
   auto* out = new unsigned char[std::size_t(size)];
@@ -192,7 +192,7 @@ unsigned char* Base64DecodeInt(const char* text, int& count) {
 }
 
 std::int64_t Base64DecodeInto(unsigned char* buffer, const char* text) {
-  const std::int64_t length = TextLength(text);
+  const std::int64_t length = TextLength64(text);
   const std::int64_t size = CheckedSize(text, length);
   if (size <= 0 || !buffer) return 0;
   DecodeChecked(buffer, text, length);

@@ -34,7 +34,7 @@ struct TargetEntry {
   std::vector<std::shared_ptr<CServedWait>> waiters;
 };
 
-struct Registry {
+struct TargetRegistry {
   std::mutex mutex;
   std::unordered_map<MessageTarget, std::shared_ptr<TargetEntry>> targets;
   MessageTarget next = 1;
@@ -43,10 +43,10 @@ struct Registry {
 };
 
 // Not a static object: targets may be used by threads that outlive static destruction.
-Registry& GetRegistry() { return TProcessWide<Registry>::Get(); }
+TargetRegistry& GetTargetRegistry() { return TProcessWide<TargetRegistry>::Get(); }
 
 std::shared_ptr<TargetEntry> FindTarget(MessageTarget target) {
-  Registry& registry = GetRegistry();
+  TargetRegistry& registry = GetTargetRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);
   auto it = registry.targets.find(target);
   return it == registry.targets.end() ? nullptr : it->second;
@@ -131,7 +131,7 @@ MessageTarget CThreadMessageQueue::CreateTarget(IMessageHandler* handler) {
   auto entry = std::make_shared<TargetEntry>();
   entry->handler = handler;
   entry->queue = weak_from_this();
-  Registry& registry = GetRegistry();
+  TargetRegistry& registry = GetTargetRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);
   const MessageTarget target = registry.next++;
   registry.targets.emplace(target, std::move(entry));
@@ -141,7 +141,7 @@ MessageTarget CThreadMessageQueue::CreateTarget(IMessageHandler* handler) {
 void CThreadMessageQueue::DestroyTarget(MessageTarget target) {
   std::shared_ptr<TargetEntry> entry;
   {
-    Registry& registry = GetRegistry();
+    TargetRegistry& registry = GetTargetRegistry();
     std::lock_guard<std::mutex> lock(registry.mutex);
     auto it = registry.targets.find(target);
     if (it == registry.targets.end()) return;
