@@ -40,13 +40,6 @@ int AlignedOffset(int align, int box, int extent, int margin) {
   }
 }
 
-int InternalOffset(int align, int own, int content) {
-  if (own == content) return 0;
-  if (align == 1) return (own - content) / 2;
-  if (align == 2) return own - content;
-  return 0;
-}
-
 class CChildIterator : public Containers::IIterator<ILayoutCell> {
  public:
   explicit CChildIterator(std::vector<ILayoutCell*> cells) : m_cells(std::move(cells)) {}

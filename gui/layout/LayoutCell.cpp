@@ -22,6 +22,13 @@ int ClampExtent(long long value) noexcept {
   return static_cast<int>(value);
 }
 
+int InternalOffset(int align, int own, int content) noexcept {
+  if (own == content) return 0;
+  if (align == 1) return (own - content) / 2;
+  if (align == 2) return own - content;
+  return 0;
+}
+
 namespace {
 
 // Maximum first, then the minimum, so that a minimum above the maximum wins; a

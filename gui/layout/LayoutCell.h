@@ -18,6 +18,8 @@ int RoundToInt(double value) noexcept;
 // Toward zero, with the same guards.
 int TruncToInt(double value) noexcept;
 int ClampExtent(long long value) noexcept;
+// Where content of one extent starts inside a box of another: start (0), centre (1) or end (2).
+int InternalOffset(int align, int own, int content) noexcept;
 
 class CLayoutCell : public virtual ILayoutCell {
  public:

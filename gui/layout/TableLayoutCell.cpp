@@ -23,13 +23,6 @@ int AlignInBox(int align, int start, int box, int extent) {
   }
 }
 
-int InternalOffset(int align, int own, int content) {
-  if (own == content) return 0;
-  if (align == 1) return (own - content) / 2;
-  if (align == 2) return own - content;
-  return 0;
-}
-
 }  // namespace
 
 CTableLayoutCell::CRow::CRow(CTableLayoutCell* table, const CRowOptions& options)
