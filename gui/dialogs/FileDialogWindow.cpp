@@ -17,7 +17,7 @@ namespace Wexel::GUI::Dialogs {
 
 namespace {
 
-constexpr int kMargin = 10, kLabelWidth = 90, kRowHeight = 23, kSpacing = 8, kListHeight = 220;
+constexpr int kMargin = 10, kLabelWidth = 90, kRowHeight = 23, kRowSpacing = 8, kListHeight = 220;
 constexpr Core::C2DSize kButtonSize{75, 23};
 constexpr int kClientWidth = 520;
 constexpr Graphics::CRGBColor kFolderColour{232, 192, 80};
@@ -211,9 +211,9 @@ IDirectoryLister& CFileDialogWindow::Lister() {
 
 bool CFileDialogWindow::Create(NativeHandle owner) {
   const bool types = !m_options.chooseFolder;
-  const int height = S(kMargin) + S(kRowHeight) + S(kSpacing) + S(kListHeight) + S(kSpacing) + S(kRowHeight) +
-                     S(kSpacing) + (types ? S(kRowHeight) + S(kSpacing) : 0) + S(kSpacing) +
-                     S(kButtonSize.height) + S(kMargin);
+  const int height = S(kMargin) + S(kRowHeight) + S(kRowSpacing) + S(kListHeight) + S(kRowSpacing) +
+                     S(kRowHeight) + S(kRowSpacing) + (types ? S(kRowHeight) + S(kRowSpacing) : 0) +
+                     S(kRowSpacing) + S(kButtonSize.height) + S(kMargin);
   SetSize({S(kClientWidth), height});
   SetTitle(m_options.title.c_str());
   if (!CreateGenericWindow(owner, kCloseBox | kTitleBar | kSysMenu)) return false;
@@ -227,7 +227,7 @@ bool CFileDialogWindow::Create(NativeHandle owner) {
 
 void CFileDialogWindow::Build() {
   const bool types = !m_options.chooseFolder;
-  const int margin = S(kMargin), spacing = S(kSpacing), row = S(kRowHeight), width = S(kClientWidth);
+  const int margin = S(kMargin), spacing = S(kRowSpacing), row = S(kRowHeight), width = S(kClientWidth);
   const int fieldX = margin + S(kLabelWidth), fieldWidth = width - fieldX - margin;
   const int listY = margin + row + spacing;
   const int nameY = listY + S(kListHeight) + spacing;
