@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "core/LittleEndian.h"
 #include "gui/graphics/images/Bitmap.h"
 #include "gui/graphics/surface/NativeBridge.h"
 
@@ -12,10 +13,6 @@ namespace Wexel::Graphics {
 
 namespace {
 
-std::uint32_t U32(const unsigned char* p) {
-  return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24;
-}
-std::uint16_t U16(const unsigned char* p) { return std::uint16_t(p[0] | p[1] << 8); }
 void Put32(unsigned char* p, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
@@ -28,18 +25,18 @@ struct Entry {
 
 // The directory: reserved 0, type 2 (cursor), count, then 16 bytes per entry.
 bool PickEntry(const unsigned char* d, std::size_t size, int preferred, Entry& best) {
-  if (size < 6 || U16(d) != 0 || U16(d + 2) != 2) return false;
-  const int count = U16(d + 4);
+  if (size < 6 || Core::ReadLE16(d) != 0 || Core::ReadLE16(d + 2) != 2) return false;
+  const int count = Core::ReadLE16(d + 4);
   if (count == 0 || 6 + std::size_t(count) * 16 > size) return false;
   bool found = false;
   for (int i = 0; i < count; ++i) {
     const unsigned char* e = d + 6 + 16 * i;
     Entry entry;
     entry.size = e[0] ? e[0] : 256;
-    entry.hotX = U16(e + 4);
-    entry.hotY = U16(e + 6);
-    entry.length = U32(e + 8);
-    entry.offset = U32(e + 12);
+    entry.hotX = Core::ReadLE16(e + 4);
+    entry.hotY = Core::ReadLE16(e + 6);
+    entry.length = Core::ReadLE32(e + 8);
+    entry.offset = Core::ReadLE32(e + 12);
     if (entry.offset > size || entry.length > size - entry.offset) continue;
     if (!found || std::abs(entry.size - preferred) < std::abs(best.size - preferred)) best = entry;
     found = true;
@@ -50,16 +47,16 @@ bool PickEntry(const unsigned char* d, std::size_t size, int preferred, Entry& b
 // The colour picture of a cursor entry as a bitmap file: the entry's header says twice
 // the height (colour rows, then the transparency mask rows).
 bool DecodeEntry(const unsigned char* dib, std::size_t length, const Entry& entry, CursorImage& image) {
-  if (length < 40 || U32(dib) < 40 || U32(dib) > length) return false;
-  const std::uint32_t infoSize = U32(dib);
-  const auto width = std::int32_t(U32(dib + 4));
-  const auto doubled = std::int32_t(U32(dib + 8));
-  const int depth = U16(dib + 14);
+  if (length < 40 || Core::ReadLE32(dib) < 40 || Core::ReadLE32(dib) > length) return false;
+  const std::uint32_t infoSize = Core::ReadLE32(dib);
+  const auto width = std::int32_t(Core::ReadLE32(dib + 4));
+  const auto doubled = std::int32_t(Core::ReadLE32(dib + 8));
+  const int depth = Core::ReadLE16(dib + 14);
   if (width <= 0 || width > 256 || doubled <= 0 || doubled % 2 || doubled / 2 > 256) return false;
   const int height = doubled / 2;
   std::size_t paletteEntries = 0;
   if (depth <= 8) {
-    const std::uint32_t used = U32(dib + 32);
+    const std::uint32_t used = Core::ReadLE32(dib + 32);
     paletteEntries = used ? used : std::size_t(1) << depth;
     if (paletteEntries > 256) return false;
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/LittleEndian.h"
 #include "gui/graphics/images/ImageFile.h"
 #include "gui/graphics/images/PixelAccess.h"
 #include "gui/graphics/surface/NativeBridge.h"
@@ -19,11 +20,6 @@ namespace {
 constexpr int kMaxSide = 32768;
 // The largest picture the image readers take, as 32-bit rows, and a header.
 constexpr std::size_t kMaxBitmapFileBytes = std::size_t(kMaxImagePixels) * 4 + (64u << 10);
-
-std::uint32_t U32(const unsigned char* p) {
-  return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24;
-}
-std::uint16_t U16(const unsigned char* p) { return std::uint16_t(p[0] | p[1] << 8); }
 
 // A channel under a bit mask, scaled to 8 bits.
 std::uint8_t Channel(std::uint32_t pixel, std::uint32_t mask) {
@@ -48,18 +44,18 @@ struct Header {
 
 bool ReadHeader(const unsigned char* d, std::size_t size, Header& h) {
   if (size < 14 + 40 || d[0] != 'B' || d[1] != 'M') return false;
-  const std::uint32_t infoSize = U32(d + 14);
+  const std::uint32_t infoSize = Core::ReadLE32(d + 14);
   if (infoSize < 40 || 14 + std::size_t(infoSize) > size) return false;
-  const auto width = std::int32_t(U32(d + 18));
-  const auto height = std::int32_t(U32(d + 22));
-  h.depth = U16(d + 28);
-  h.compression = U32(d + 30);
-  const std::uint32_t used = U32(d + 46);
+  const auto width = std::int32_t(Core::ReadLE32(d + 18));
+  const auto height = std::int32_t(Core::ReadLE32(d + 22));
+  h.depth = Core::ReadLE16(d + 28);
+  h.compression = Core::ReadLE32(d + 30);
+  const std::uint32_t used = Core::ReadLE32(d + 46);
   if (width <= 0 || width > kMaxSide || height == 0 || height < -kMaxSide || height > kMaxSide) return false;
   h.width = width;
   h.height = height < 0 ? -height : height;
   h.topDown = height < 0;
-  h.pixels = U32(d + 10);
+  h.pixels = Core::ReadLE32(d + 10);
   std::size_t after = 14 + infoSize;
   if (h.compression == 3 || h.compression == 6) {  // bit fields
     if (h.depth != 16 && h.depth != 32) return false;
@@ -68,8 +64,8 @@ bool ReadHeader(const unsigned char* d, std::size_t size, Header& h) {
     if (infoSize < 52) after += 4 * count;
     // A 52-55 byte header holds three masks: the alpha one of compression 6 follows it.
     if (after > size || std::size_t(m - d) + 4 * std::size_t(count) > size) return false;
-    for (int i = 0; i < count; ++i) h.masks[i] = U32(m + 4 * i);
-    if (infoSize >= 56) h.masks[3] = U32(d + 66);
+    for (int i = 0; i < count; ++i) h.masks[i] = Core::ReadLE32(m + 4 * i);
+    if (infoSize >= 56) h.masks[3] = Core::ReadLE32(d + 66);
   } else if (h.compression != 0) {
     return false;
   } else if (h.depth == 16) {
@@ -80,7 +76,8 @@ bool ReadHeader(const unsigned char* d, std::size_t size, Header& h) {
   if (h.depth == 1 || h.depth == 4 || h.depth == 8) {
     const std::size_t entries = used ? used : std::size_t(1) << h.depth;
     if (entries > (std::size_t(1) << h.depth) || after + 4 * entries > size) return false;
-    for (std::size_t i = 0; i < entries; ++i) h.palette.push_back(U32(d + after + 4 * i) & 0xFFFFFF);
+    for (std::size_t i = 0; i < entries; ++i)
+      h.palette.push_back(Core::ReadLE32(d + after + 4 * i) & 0xFFFFFF);
   } else if (h.depth != 16 && h.depth != 24 && h.depth != 32) {
     return false;
   }
@@ -101,13 +98,14 @@ NativeBitmap* Decode32(const unsigned char* d, const Header& h, bool& hasAlpha) 
   if (!b) return nullptr;
   bool anyAlpha = false;
   for (int y = 0; y < h.height && h.masks[3]; ++y)
-    for (int x = 0; x < h.width; ++x) anyAlpha |= (U32(FileRow(d, h, y) + 4 * x) & h.masks[3]) != 0;
+    for (int x = 0; x < h.width; ++x)
+      anyAlpha |= (Core::ReadLE32(FileRow(d, h, y) + 4 * x) & h.masks[3]) != 0;
   hasAlpha = anyAlpha;
   for (int y = 0; y < h.height; ++y) {
     auto* out = reinterpret_cast<std::uint32_t*>(b->Row(y));
     const unsigned char* row = FileRow(d, h, y);
     for (int x = 0; x < h.width; ++x) {
-      const std::uint32_t p = U32(row + 4 * x);
+      const std::uint32_t p = Core::ReadLE32(row + 4 * x);
       const std::uint32_t a = anyAlpha ? Channel(p, h.masks[3]) : 255;
       const std::uint32_t r = Channel(p, h.masks[0]) * a / 255;
       const std::uint32_t g = Channel(p, h.masks[1]) * a / 255;
@@ -135,7 +133,7 @@ NativeBitmap* Decode16(const unsigned char* d, const Header& h) {
     const unsigned char* row = FileRow(d, h, y);
     unsigned char* out = b->Row(y);
     for (int x = 0; x < h.width; ++x) {
-      std::uint16_t p = U16(row + 2 * x);
+      std::uint16_t p = Core::ReadLE16(row + 2 * x);
       if (!plain)
         p = std::uint16_t((Channel(p, h.masks[0]) >> 3) << 10 | (Channel(p, h.masks[1]) >> 3) << 5 |
                           Channel(p, h.masks[2]) >> 3);

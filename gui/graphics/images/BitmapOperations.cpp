@@ -7,12 +7,11 @@
 #include "gui/graphics/images/Bitmap.h"
 #include "gui/graphics/surface/DrawSurface.h"
 #include "gui/graphics/surface/DrawingRoutines.h"
+#include "gui/graphics/surface/GraphicsMath.h"
 
 namespace Wexel::Graphics {
 
 namespace {
-
-int RoundHalfAway(double v) { return int(v + (v < 0 ? -0.5 : 0.5)); }
 
 // The bitmap itself when it is 32-bit with memory, else a 32-bit copy (kept in holder).
 IBitmap& As32Bit(IBitmap& b, const Core::C2DSize& size, std::unique_ptr<IBitmap>& holder) {

@@ -10,6 +10,7 @@
 #include "gui/graphics/images/ImageFile.h"
 #include "gui/graphics/surface/DrawSurface.h"
 #include "gui/graphics/surface/DrawingRoutines.h"
+#include "gui/graphics/surface/GraphicsMath.h"
 #include "gui/graphics/svg/SvgGraphics.h"
 
 namespace Wexel::Graphics {
@@ -313,9 +314,7 @@ double AbsoluteDeviceScale(IDrawSurface& surface) {
   return std::sqrt((d.x * d.x + d.y * d.y) / 2);
 }
 
-namespace {
-int RoundToInt(double v) { return static_cast<int>(v >= 0 ? v + 0.5 : v - 0.5); }
-}  // namespace
+namespace {}  // namespace
 
 CSharedResourceGraphics::CSharedResourceGraphics(Kind kind, const char* path, const char* maskPath,
                                                  double scale, double deviceScale, ISharedBitmap* bitmap,
@@ -330,7 +329,7 @@ CSharedResourceGraphics::CSharedResourceGraphics(Kind kind, const char* path, co
       m_manager(manager) {
   if (m_bitmap && deviceScale > 0) {
     const Core::C2DSize size = m_bitmap->GetSize();
-    SetSize({RoundToInt(size.width / deviceScale), RoundToInt(size.height / deviceScale)});
+    SetSize({RoundHalfAway(size.width / deviceScale), RoundHalfAway(size.height / deviceScale)});
   }
 }
 

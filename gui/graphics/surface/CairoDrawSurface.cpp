@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gui/graphics/images/Bitmap.h"
+#include "gui/graphics/surface/GraphicsMath.h"
 #include "gui/graphics/surface/NativeBridge.h"
 #include "gui/graphics/text/Font.h"
 #include "gui/graphics/text/Utf8.h"
@@ -11,8 +12,6 @@
 namespace Wexel::Graphics {
 
 namespace {
-
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 // The pattern itself, or null (and dropped) when cairo refused it.
 cairo_pattern_t* Checked(cairo_pattern_t* pattern) {

@@ -5,12 +5,11 @@
 #include <cstdint>
 
 #include "gui/graphics/images/Bitmap.h"
+#include "gui/graphics/surface/GraphicsMath.h"
 
 namespace Wexel::Graphics {
 
 namespace {
-
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 void PaintBitmapPart(IDrawSurface& s, IBitmap& bitmap, const Core::C2DPoint& source,
                      const Core::C2DPoint& destination, const Core::C2DSize& size) {

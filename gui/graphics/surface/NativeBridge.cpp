@@ -7,6 +7,7 @@
 
 #include "gui/graphics/images/Bitmap.h"
 #include "gui/graphics/images/PixelAccess.h"
+#include "gui/graphics/surface/GraphicsMath.h"
 
 namespace Wexel::Graphics {
 
@@ -16,8 +17,6 @@ namespace {
 const cairo_user_data_key_t kSurfaceDCKey{};
 // A memory device context made for a bitmap surface, released with the surface.
 const cairo_user_data_key_t kMemoryDCKey{};
-
-int RoundHalfAway(double v) { return int(v + (v < 0 ? -0.5 : 0.5)); }
 
 // An image surface over the bitmap's own memory, or null when cairo cannot address it.
 cairo_surface_t* ImageSurfaceOver(const NativeBitmap* b) {

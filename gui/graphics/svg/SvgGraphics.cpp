@@ -12,15 +12,13 @@
 #include "gui/graphics/images/BitmapOperations.h"
 #include "gui/graphics/images/ImageFile.h"
 #include "gui/graphics/surface/DrawSurface.h"
+#include "gui/graphics/surface/GraphicsMath.h"
 #include "gui/graphics/surface/NativeBridge.h"
 #include "gui/graphics/svg/SvgGeometry.h"
 
 namespace Wexel::Graphics {
 
 namespace {
-
-// Halves away from zero.
-int RoundToInt(double v) { return static_cast<int>(v >= 0 ? v + 0.5 : v - 0.5); }
 
 bool IsWhole(double v) { return v == std::floor(v); }
 
@@ -171,7 +169,7 @@ NativeBitmap* LoadSVGFileAsBitmap(const char* path, double scale, bool* hasAlpha
     System::OutputDebugLine((std::string("svg: ") + path + " is larger than the image limits").c_str());
     return nullptr;
   }
-  const int width = RoundToInt(w), height = RoundToInt(h);
+  const int width = RoundHalfAway(w), height = RoundHalfAway(h);
   if (width < 1 || height < 1) return nullptr;
   if (static_cast<long long>(width) * height > kMaxImagePixels) return nullptr;
   CBitmapAdapter bitmap(CreateDIB({width, height}, 32));
@@ -342,7 +340,7 @@ void CSVGGraphics::UpdateSizeFromImage() {
     SetSize({0, 0});
     return;
   }
-  SetSize({RoundToInt(m_image->GetWidth()), RoundToInt(m_image->GetHeight())});
+  SetSize({RoundHalfAway(m_image->GetWidth()), RoundHalfAway(m_image->GetHeight())});
 }
 
 // ---------------------------------------------------------------- CSVGSourceGraphics
@@ -391,15 +389,15 @@ void CSVGSourceGraphics::UpdateNaturalSize() {
   Rebuild(false);
   m_picture.UpdateSizeFromImage();
   const Core::C2DSize picture = m_picture.GetSize();
-  SetSize({RoundToInt(picture.width * m_scale) + RoundToInt(2 * m_hMargin),
-           RoundToInt(picture.height * m_scale) + RoundToInt(2 * m_vMargin)});
+  SetSize({RoundHalfAway(picture.width * m_scale) + RoundHalfAway(2 * m_hMargin),
+           RoundHalfAway(picture.height * m_scale) + RoundHalfAway(2 * m_vMargin)});
 }
 
 void CSVGSourceGraphics::SetSize(const Core::C2DSize& size) {
   if (size == GetSize()) return;
   m_dirty = true;
-  m_picture.SetSize({std::max(0, size.width - RoundToInt(2 * m_hMargin)),
-                     std::max(0, size.height - RoundToInt(2 * m_vMargin))});
+  m_picture.SetSize({std::max(0, size.width - RoundHalfAway(2 * m_hMargin)),
+                     std::max(0, size.height - RoundHalfAway(2 * m_vMargin))});
   C2DGraphicsBase::SetSize({std::max(0, size.width), std::max(0, size.height)});
   InvalidateAll();
 }
@@ -462,7 +460,7 @@ void CSVGSourceGraphics::Draw(IDrawSurface& surface) {
 bool CSVGSourceGraphics::IsOpaque(const Core::C2DPoint& point) {
   Rebuild(true);
   // The picture is drawn inside the margins.
-  return m_picture.IsOpaque({point.x - RoundToInt(m_hMargin), point.y - RoundToInt(m_vMargin)});
+  return m_picture.IsOpaque({point.x - RoundHalfAway(m_hMargin), point.y - RoundHalfAway(m_vMargin)});
 }
 
 bool CSVGSourceGraphics::SetOpacity(double opacity) {

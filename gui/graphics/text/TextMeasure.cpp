@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gui/graphics/images/Bitmap.h"
+#include "gui/graphics/surface/GraphicsMath.h"
 #include "gui/graphics/text/Utf8.h"
 
 namespace Wexel::Graphics {
@@ -35,8 +36,6 @@ MeasuringSurface& Measuring() {
   static MeasuringSurface m;
   return m;
 }
-
-int RoundHalfAway(double v) { return int(v + (v < 0 ? -0.5 : 0.5)); }
 
 // A private UTF-8 character-type locale: case mapping beyond ASCII without touching the
 // process's own locale. Null when the system has none (then ASCII only).
