@@ -14,17 +14,15 @@
 #include "gui/windowing/NativeWindowRegistry.h"
 #include "gui/windowing/x11/X11Clipboard.h"
 #include "gui/windowing/x11/X11Display.h"
+#include "gui/windowing/x11/X11WindowAccess.h"
 #include "gui/windowing/x11/XdndTarget.h"
 
 namespace Wexel::GUI {
 
 namespace {
 
-constexpr long kXdndVersion = 5;
 // Older peers speak another protocol.
 constexpr long kOldestVersion = 3;
-
-Atom A(const char* name) { return CX11Display::Get().GetAtom(name); }
 
 // The first 32-bit item of a window's property of that type; false when it has none.
 bool ReadItem(Display* d, Window window, const char* property, Atom wanted, long& value) {
@@ -33,8 +31,8 @@ bool ReadItem(Display* d, Window window, const char* property, Atom wanted, long
   int format = 0;
   unsigned long items = 0, after = 0;
   unsigned char* data = nullptr;
-  const bool read = XGetWindowProperty(d, window, A(property), 0, 1, False, wanted, &type, &format, &items,
-                                       &after, &data) == Success &&
+  const bool read = XGetWindowProperty(d, window, X11Window::AtomOf(property), 0, 1, False, wanted, &type,
+                                       &format, &items, &after, &data) == Success &&
                     type == wanted && format == 32 && items == 1 && data != nullptr;
   if (read) value = *reinterpret_cast<const long*>(data);
   if (data != nullptr) XFree(data);
@@ -145,7 +143,7 @@ void CXdndDrag::Send(const char* type, long l1, long l2, long l3, long l4) {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = m_site.window;
-  event.xclient.message_type = A(type);
+  event.xclient.message_type = X11Window::AtomOf(type);
   event.xclient.format = 32;
   event.xclient.data.l[0] = static_cast<long>(m_backend.GetWindow());
   event.xclient.data.l[1] = l1;
@@ -162,8 +160,9 @@ void CXdndDrag::SendEnter() {
   std::vector<long> items(targets.begin(), targets.end());
   {
     CX11ErrorTrap trap(m_display);
-    XChangeProperty(m_display, m_backend.GetWindow(), A("XdndTypeList"), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(items.data()), static_cast<int>(items.size()));
+    XChangeProperty(m_display, m_backend.GetWindow(), X11Window::AtomOf("XdndTypeList"), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(items.data()),
+                    static_cast<int>(items.size()));
   }
   items.resize(std::max<std::size_t>(items.size(), 3), 0);
   // Bit 0: more than three types, read them from the list.
@@ -302,9 +301,9 @@ void CXdndDrag::Finish(DragDropOperation done) {
 bool CXdndDrag::HandleEvent(XEvent& event) {
   if (event.type == ClientMessage && event.xclient.window == m_backend.GetWindow()) {
     if (event.xclient.format != 32) return true;
-    if (event.xclient.message_type == A("XdndStatus"))
+    if (event.xclient.message_type == X11Window::AtomOf("XdndStatus"))
       OnStatus(event.xclient);
-    else if (event.xclient.message_type == A("XdndFinished"))
+    else if (event.xclient.message_type == X11Window::AtomOf("XdndFinished"))
       OnFinished(event.xclient);
     return true;
   }

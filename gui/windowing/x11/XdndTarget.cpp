@@ -13,12 +13,12 @@
 #include "gui/windowing/VirtualChildren.h"
 #include "gui/windowing/x11/X11Clipboard.h"
 #include "gui/windowing/x11/X11Display.h"
+#include "gui/windowing/x11/X11WindowAccess.h"
 
 namespace Wexel::GUI {
 
 namespace {
 
-constexpr long kXdndVersion = 5;
 // A source announcing more types than this is cut short.
 constexpr unsigned long kMaxTypes = 512;
 
@@ -56,8 +56,6 @@ std::vector<CProxy> g_proxies;
 std::uint64_t g_maxDropBytes = 64ull << 20;
 int g_dropTimeoutMs = 2000;
 
-Atom A(const char* name) { return CX11Display::Get().GetAtom(name); }
-
 // Our outermost window over the handle: a top-level, or an editor root inside a host.
 NativeHandle OurRoot(NativeHandle window) {
   for (;;) {
@@ -69,7 +67,7 @@ NativeHandle OurRoot(NativeHandle window) {
 }
 
 void SetWindowItem(Display* d, Window window, const char* property, Atom type, long value) {
-  XChangeProperty(d, window, A(property), type, 32, PropModeReplace,
+  XChangeProperty(d, window, X11Window::AtomOf(property), type, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&value), 1);
 }
 
@@ -78,8 +76,8 @@ bool HasWindowProperty(Display* d, Window window, const char* property, long* va
   int format = 0;
   unsigned long items = 0, after = 0;
   unsigned char* data = nullptr;
-  const bool read = XGetWindowProperty(d, window, A(property), 0, 1, False, AnyPropertyType, &type, &format,
-                                       &items, &after, &data) == Success &&
+  const bool read = XGetWindowProperty(d, window, X11Window::AtomOf(property), 0, 1, False, AnyPropertyType,
+                                       &type, &format, &items, &after, &data) == Success &&
                     type != None;
   if (read && value != nullptr && data != nullptr && format == 32 && items == 1)
     *value = *reinterpret_cast<const long*>(data);
@@ -126,10 +124,10 @@ void RemoveProxy(Display* d, NativeHandle root) {
     // Only while the host's window still names ours.
     long named = 0;
     if (HasWindowProperty(d, host, "XdndProxy", &named) && named == static_cast<long>(root)) {
-      XDeleteProperty(d, host, A("XdndProxy"));
-      XDeleteProperty(d, host, A("XdndAware"));
+      XDeleteProperty(d, host, X11Window::AtomOf("XdndProxy"));
+      XDeleteProperty(d, host, X11Window::AtomOf("XdndAware"));
     }
-    XDeleteProperty(d, root, A("XdndProxy"));
+    XDeleteProperty(d, root, X11Window::AtomOf("XdndProxy"));
   }
 }
 
@@ -142,7 +140,7 @@ void SetAware(NativeHandle root, bool aware) {
     SetWindowItem(d, root, "XdndAware", XA_ATOM, kXdndVersion);
     SetProxy(d, root);
   } else {
-    XDeleteProperty(d, root, A("XdndAware"));
+    XDeleteProperty(d, root, X11Window::AtomOf("XdndAware"));
   }
   XFlush(d);
 }
@@ -152,7 +150,7 @@ void Send(Window to, const char* type, long l1, long l2, long l3, long l4) {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = to;
-  event.xclient.message_type = A(type);
+  event.xclient.message_type = X11Window::AtomOf(type);
   event.xclient.format = 32;
   event.xclient.data.l[0] = static_cast<long>(g_session.addressed);
   event.xclient.data.l[1] = l1;
@@ -192,8 +190,8 @@ CSite* SiteAt(Window topLevel, Core::C2DPoint screen) {
 }  // namespace
 
 int OperationOfXdndAction(Atom action) {
-  if (action == A("XdndActionMove")) return kDragDropMove;
-  if (action == A("XdndActionLink")) return kDragDropLink;
+  if (action == X11Window::AtomOf("XdndActionMove")) return kDragDropMove;
+  if (action == X11Window::AtomOf("XdndActionLink")) return kDragDropLink;
   // Copy, and what we do not take apart (ask, private): copying loses nothing.
   return kDragDropCopy;
 }
@@ -201,11 +199,11 @@ int OperationOfXdndAction(Atom action) {
 Atom XdndActionOfOperation(DragDropOperation operation) {
   switch (operation) {
     case kDragDropCopy:
-      return A("XdndActionCopy");
+      return X11Window::AtomOf("XdndActionCopy");
     case kDragDropMove:
-      return A("XdndActionMove");
+      return X11Window::AtomOf("XdndActionMove");
     case kDragDropLink:
-      return A("XdndActionLink");
+      return X11Window::AtomOf("XdndActionLink");
     default:
       return None;
   }
@@ -248,8 +246,8 @@ std::vector<Atom> AnnouncedTypes(const XClientMessageEvent& message) {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, static_cast<Window>(message.data.l[0]), A("XdndTypeList"), 0, kMaxTypes, False,
-                           XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(d, static_cast<Window>(message.data.l[0]), X11Window::AtomOf("XdndTypeList"), 0,
+                           kMaxTypes, False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
         type == XA_ATOM && format == 32 && data != nullptr) {
       const auto* atoms = reinterpret_cast<const long*>(data);
       for (unsigned long i = 0; i < count; ++i) types.push_back(static_cast<Atom>(atoms[i]));
@@ -362,7 +360,7 @@ void RefreshXdndAwareness(NativeHandle moved) {
   if (std::find(roots.begin(), roots.end(), moved) == roots.end() && FindNativeWindow(moved) != nullptr) {
     CX11ErrorTrap trap(d);
     RemoveProxy(d, moved);
-    XDeleteProperty(d, moved, A("XdndAware"));
+    XDeleteProperty(d, moved, X11Window::AtomOf("XdndAware"));
   }
   for (const NativeHandle root : roots) SetAware(root, true);
 }
@@ -400,8 +398,10 @@ CDragDropHelper* FindNativeDropSiteAt(Core::C2DPoint screen, Core::C2DPoint& cli
 bool HandleXdndMessage(const XClientMessageEvent& message) {
   if (message.format != 32 || CX11Display::Get().GetDisplay() == nullptr) return false;
   const Atom type = message.message_type;
-  const bool enter = type == A("XdndEnter");
-  if (!enter && type != A("XdndPosition") && type != A("XdndLeave") && type != A("XdndDrop")) return false;
+  const bool enter = type == X11Window::AtomOf("XdndEnter");
+  if (!enter && type != X11Window::AtomOf("XdndPosition") && type != X11Window::AtomOf("XdndLeave") &&
+      type != X11Window::AtomOf("XdndDrop"))
+    return false;
   // Steps of another drag than the one entered, or for a window that is neither ours
   // nor a host's that names ours as its proxy, are ignored.
   NativeHandle root = 0;
@@ -417,9 +417,9 @@ bool HandleXdndMessage(const XClientMessageEvent& message) {
   if (g_session.source == 0 || static_cast<Window>(message.data.l[0]) != g_session.source ||
       message.window != g_session.addressed)
     return true;
-  if (type == A("XdndPosition")) {
+  if (type == X11Window::AtomOf("XdndPosition")) {
     OnPosition(message);
-  } else if (type == A("XdndLeave")) {
+  } else if (type == X11Window::AtomOf("XdndLeave")) {
     EndSession();
   } else {
     OnDrop(message);

@@ -14,6 +14,9 @@
 
 namespace Wexel::GUI {
 
+// The protocol version we speak, as source and as target.
+inline constexpr long kXdndVersion = 5;
+
 // Our operations and the XDND actions, both ways (actions we do not take apart copy).
 int OperationOfXdndAction(Atom action);
 Atom XdndActionOfOperation(DragDropOperation operation);
