@@ -1,12 +1,8 @@
 #include "datamodel/CaptureParamTimeLink.h"
 
+#include "datamodel/ParamInfo.h"
+
 namespace Wexel::DataModel::Objects {
-
-namespace {
-
-bool Differs(double a, double b) { return a < b || a > b; }
-
-}  // namespace
 
 CCaptureParamTimeLink::CCaptureParamTimeLink(System::ITimerProvider* timers, IConstCaptureParam* source,
                                              ICaptureParam* target, System::IMonotonicClock* clock)
@@ -18,14 +14,14 @@ bool CCaptureParamTimeLink::ReadEndpoints() {
   if (!m_source || !m_target) return false;
   m_start = m_target->GetValue();
   m_destination = m_source->GetValue();
-  return Differs(m_start, m_destination);
+  return ValuesDiffer(m_start, m_destination);
 }
 
 bool CCaptureParamTimeLink::ApplyProgress(double fraction) {
   if (!m_target) return true;
-  if (!Differs(m_target->GetValue(), m_destination)) return false;
+  if (!ValuesDiffer(m_target->GetValue(), m_destination)) return false;
   m_target->SetValue(m_start + (m_destination - m_start) * fraction);
-  return Differs(m_target->GetValue(), m_destination);
+  return ValuesDiffer(m_target->GetValue(), m_destination);
 }
 
 CCaptureParamAnimation::CCaptureParamAnimation(System::ITimerProvider* timers, ICaptureParam* target,
@@ -39,7 +35,7 @@ CCaptureParamAnimation::~CCaptureParamAnimation() { Disconnect(); }
 
 void CCaptureParamAnimation::SetValue(double value) {
   m_settingOwnValue = true;
-  if (Differs(value, m_value)) {
+  if (ValuesDiffer(value, m_value)) {
     m_value = value;
     m_valueChanged.Notify();
   }

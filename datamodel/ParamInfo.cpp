@@ -6,12 +6,6 @@
 
 namespace Wexel::DataModel::Objects {
 
-namespace {
-
-bool Differs(double a, double b) noexcept { return a < b || a > b; }
-
-}  // namespace
-
 IParamValueToText* CParamInfo::CreateDefaultValueToText(int type) {
   const bool whole = type == kBoolean || type == kInteger || type == kTwoState;
   return new CParamValueToText(whole ? "%.0f" : "%.2f", false, "{value}");
@@ -119,20 +113,20 @@ void CParamInfo::SetUnit(const char* unit) {
 }
 
 void CParamInfo::SetMin(double min) {
-  if (!Differs(min, m_min)) return;
+  if (!ValuesDiffer(min, m_min)) return;
   m_min = min;
   m_linearMapper.SetMin(min);
   NotifyChange();
 }
 
 void CParamInfo::SetDefaultValue(double value) {
-  if (!Differs(value, m_default)) return;
+  if (!ValuesDiffer(value, m_default)) return;
   m_default = value;
   NotifyChange();
 }
 
 void CParamInfo::SetMax(double max) {
-  if (!Differs(max, m_max)) return;
+  if (!ValuesDiffer(max, m_max)) return;
   m_max = max;
   m_linearMapper.SetMax(max);
   NotifyChange();

@@ -55,6 +55,9 @@ class IParamInfo : public virtual IConstParamInfo, public virtual IObjectInfo {
 
 namespace Wexel::DataModel::Objects {
 
+// Ordered apart; NaN differs from nothing, so it never counts as a change.
+inline bool ValuesDiffer(double a, double b) noexcept { return a < b || a > b; }
+
 // A parameter description. Without a converter it formats with "%.0f" for the types
 // 0, 1 and 3 and "%.2f" otherwise; without a mapper it maps linearly from min to max
 // through an embedded mapper that follows SetType, SetMin and SetMax. After any copy
