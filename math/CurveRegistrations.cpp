@@ -3,6 +3,6 @@
 
 namespace {
 
-[[maybe_unused]] const bool registered = Wexel::Math::Registry::CurveRegistrations::Register();
+[[maybe_unused]] const bool curvesRegistered = Wexel::Math::Registry::CurveRegistrations::Register();
 
 }  // namespace

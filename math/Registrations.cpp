@@ -4,6 +4,6 @@
 
 namespace {
 
-[[maybe_unused]] const bool registered = Wexel::Math::Registry::FunctionRegistrations::Register();
+[[maybe_unused]] const bool functionsRegistered = Wexel::Math::Registry::FunctionRegistrations::Register();
 
 }  // namespace
