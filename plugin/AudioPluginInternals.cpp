@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kReleasePeriodMs = 100;
 constexpr int kTickPeriodMs = 50;
-constexpr std::size_t kMaxFormatName = 255;
 constexpr char kDisplayNameInterface[] = "{1D41C51D-D802-4836-BFC9-14D33EDE6974}";
 constexpr char kParamInterface[] = "{99671D9A-E4F3-4fd8-BCCD-6F28E23A6B3F}";
 

@@ -5,10 +5,6 @@
 
 namespace Wexel::Audio::Plugin {
 
-namespace {
-constexpr std::size_t kMaxFormatName = 255;
-}
-
 void CGUIConnections::SetFormatName(const char* name) {
   m_formatName.assign(name ? name : "", name ? std::min(std::strlen(name), kMaxFormatName) : 0);
 }

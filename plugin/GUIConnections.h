@@ -152,6 +152,9 @@ struct GUIConnectionEntries {
   DataModel::ICustomPropertyFactory* modelStateTarget = nullptr;
 };
 
+// Format names are cut to this length.
+inline constexpr std::size_t kMaxFormatName = 255;
+
 class CGUIConnections : public virtual IPluginGUIConnections {
  public:
   CGUIConnections() = default;

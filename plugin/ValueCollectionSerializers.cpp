@@ -5,16 +5,9 @@
 
 #include "core/DebugOutput.h"
 #include "datamodel/CaptureParam.h"
+#include "datamodel/DataModelPersistencyPolicy.h"
 
 namespace Wexel::Audio::Plugin {
-
-namespace {
-
-const DataModel::IDataModelPersistencyPolicy* Policy() {
-  return &DataModel::CDataModelPersistencyPolicy::Default();
-}
-
-}  // namespace
 
 namespace Detail {
 
@@ -46,7 +39,9 @@ bool CInputParamsSerializer::SerializeTo(Serialization::IWriteDataStream& stream
   for (int i = 0; i < n; ++i) {
     const DataModel::ICaptureParam& param = m_params.GetAt(i);
     const std::string key = ElementKey("p", i);
-    if (!DataModel::WriteObjectMetadata(stream, key.c_str(), &param.GetInfo(), Policy())) continue;
+    if (!DataModel::WriteObjectMetadata(stream, key.c_str(), &param.GetInfo(),
+                                        &DataModel::CDataModelPersistencyPolicy::Default()))
+      continue;
     ok = stream.WriteDouble(key.c_str(), param.GetValue()) && ok;
   }
   return ok;
@@ -66,7 +61,9 @@ bool CInputParamsSerializer::DeSerializeFrom(const Serialization::IReadDataStrea
     const std::string key = ElementKey("p", i);
     double& value = values[std::size_t(i)];
     value = param.GetValue();
-    if (!DataModel::ReadObjectMetadata(stream, key.c_str(), &info, Policy())) continue;
+    if (!DataModel::ReadObjectMetadata(stream, key.c_str(), &info,
+                                       &DataModel::CDataModelPersistencyPolicy::Default()))
+      continue;
     double read = 0.0;
     if (stream.ReadDouble(key.c_str(), read)) {
       if (!std::isfinite(read)) return false;
@@ -89,7 +86,9 @@ bool CInputStringsSerializer::SerializeTo(Serialization::IWriteDataStream& strea
   for (int i = 0; i < n; ++i) {
     const auto& element = m_strings.GetAt(i);
     const std::string key = ElementKey("s", i);
-    if (!DataModel::WriteObjectMetadata(stream, key.c_str(), &element.GetInfo(), Policy())) continue;
+    if (!DataModel::WriteObjectMetadata(stream, key.c_str(), &element.GetInfo(),
+                                        &DataModel::CDataModelPersistencyPolicy::Default()))
+      continue;
     char* text = element.CreateValue();
     ok = stream.WriteString(key.c_str(), text ? text : "") && ok;
     delete[] text;
@@ -105,7 +104,9 @@ bool CInputStringsSerializer::DeSerializeFrom(const Serialization::IReadDataStre
   for (int i = 0; i < n; ++i) {
     auto& element = m_strings.GetAt(i);
     const std::string key = ElementKey("s", i);
-    if (!DataModel::ReadObjectMetadata(stream, key.c_str(), &element.GetInfo(), Policy())) continue;
+    if (!DataModel::ReadObjectMetadata(stream, key.c_str(), &element.GetInfo(),
+                                       &DataModel::CDataModelPersistencyPolicy::Default()))
+      continue;
     char* text = nullptr;
     if (stream.ReadString(key.c_str(), text)) {
       element.SetValue(text);
@@ -119,13 +120,15 @@ bool CInputStringsSerializer::DeSerializeFrom(const Serialization::IReadDataStre
 
 bool COutputParamsMetadataSerializer::SerializeTo(Serialization::IWriteDataStream& stream) const {
   for (int i = 0; i < m_infos.GetCount(); ++i)
-    DataModel::WriteObjectMetadata(stream, ElementKey("p", i).c_str(), &m_infos.GetAt(i), Policy());
+    DataModel::WriteObjectMetadata(stream, ElementKey("p", i).c_str(), &m_infos.GetAt(i),
+                                   &DataModel::CDataModelPersistencyPolicy::Default());
   return true;
 }
 
 bool COutputParamsMetadataSerializer::DeSerializeFrom(const Serialization::IReadDataStream& stream) {
   for (int i = 0; i < m_infos.GetCount(); ++i)
-    DataModel::ReadObjectMetadata(stream, ElementKey("p", i).c_str(), &m_infos.GetAt(i), Policy());
+    DataModel::ReadObjectMetadata(stream, ElementKey("p", i).c_str(), &m_infos.GetAt(i),
+                                  &DataModel::CDataModelPersistencyPolicy::Default());
   return true;
 }
 
