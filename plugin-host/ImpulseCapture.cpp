@@ -149,10 +149,6 @@ void MarkUsed(std::int32_t number) {
   }
 }
 
-std::int32_t Truncated(const DataModel::IConstCaptureParam* param, std::int32_t fallback) {
-  return param ? static_cast<std::int32_t>(param->GetValue()) : fallback;
-}
-
 }  // namespace
 
 ImpulseCapturePlan PlanImpulseCapture(double sampleRate, std::int32_t maxBlockSize, std::int32_t latency) {
@@ -262,11 +258,11 @@ std::string CCapturePluginAsImpulseAction::Capture() {
 
   AudioInitSettings settings;
   settings.sampleRate = m_sampleRate->GetValue();
-  settings.maxBlockSize = Truncated(m_maxBlockSize, 0);
-  settings.connectedInputs = Truncated(m_connectedInputs, -1);
-  settings.connectedOutputs = Truncated(m_connectedOutputs, -1);
-  settings.inputBuses = Truncated(m_inputBuses, 0);
-  settings.outputBuses = Truncated(m_outputBuses, 0);
+  settings.maxBlockSize = TruncatedParamValue(m_maxBlockSize, 0);
+  settings.connectedInputs = TruncatedParamValue(m_connectedInputs, -1);
+  settings.connectedOutputs = TruncatedParamValue(m_connectedOutputs, -1);
+  settings.inputBuses = TruncatedParamValue(m_inputBuses, 0);
+  settings.outputBuses = TruncatedParamValue(m_outputBuses, 0);
   plugin->ConnectMetadata(m_property->GetInfo().GetMetadataFactory());
   plugin->Init(settings);
   plugin->DeSerializeFrom(state);

@@ -6,6 +6,7 @@
 #include "appengine/model/ModelActions.h"
 #include "datamodel/CustomPropertyDeSerializer.h"
 #include "gui/windowing/WidgetInterfaceId.h"
+#include "plugin-host/PluginActionSupport.h"
 #include "plugin-host/SlotSystemDialogs.h"
 
 namespace Wexel::Audio::PluginHost {
@@ -42,10 +43,6 @@ class CGuardedCall : public Core::ICommand {
   std::weak_ptr<int> m_token;
   Core::ICommand& m_command;
 };
-
-std::int32_t Truncated(const IConstCaptureParam* param, std::int32_t fallback) {
-  return param ? static_cast<std::int32_t>(param->GetValue()) : fallback;
-}
 
 }  // namespace
 
@@ -349,11 +346,11 @@ void CLoadAudioPluginAction::UpdateDisplayedName() {
 AudioInitSettings CLoadAudioPluginAction::MakeAudioInitSettings() const {
   AudioInitSettings settings;
   settings.sampleRate = m_sampleRate ? m_sampleRate->GetValue() : 0.0;
-  settings.maxBlockSize = Truncated(m_maxBlockSize, 0);
-  settings.connectedInputs = Truncated(m_connectedInputs, -1);
-  settings.connectedOutputs = Truncated(m_connectedOutputs, -1);
-  settings.inputBuses = Truncated(m_inputBuses, 0);
-  settings.outputBuses = Truncated(m_outputBuses, 0);
+  settings.maxBlockSize = TruncatedParamValue(m_maxBlockSize, 0);
+  settings.connectedInputs = TruncatedParamValue(m_connectedInputs, -1);
+  settings.connectedOutputs = TruncatedParamValue(m_connectedOutputs, -1);
+  settings.inputBuses = TruncatedParamValue(m_inputBuses, 0);
+  settings.outputBuses = TruncatedParamValue(m_outputBuses, 0);
   return settings;
 }
 

@@ -28,6 +28,13 @@
 
 namespace Wexel::Audio::PluginHost {
 
+// The class ids of the two formats' slot values (their libraries register the classes).
+inline constexpr char kVST2ValueClass[] = "{37B3E375-2258-4189-8507-350088B68F4C}";
+inline constexpr char kVST3ValueClass[] = "{F3E2022D-A285-4F68-9D9A-9BD01C3C1479}";
+// The kinds of the two ends of a MIDI routing connection: the host's port and the slot's plug-in.
+inline constexpr std::int32_t kRoutingPortKind = 0;
+inline constexpr std::int32_t kRoutingPluginKind = 1;
+
 // The file dialogs and message boxes of the slot's commands; each runs its own modal loop.
 class ISlotDialogs {
  public:

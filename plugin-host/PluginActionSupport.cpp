@@ -59,6 +59,10 @@ std::int32_t SlotNumberFromPropertyId(const std::string& propertyId) {
 
 std::int64_t RoundIndex(double value) { return static_cast<std::int64_t>(std::round(value)); }
 
+std::int32_t TruncatedParamValue(const DataModel::IConstCaptureParam* param, std::int32_t fallback) {
+  return param ? static_cast<std::int32_t>(param->GetValue()) : fallback;
+}
+
 void* LookUpObject(AppEngine::IAppModelConnect& connect, const std::string& id, Core::IMessageLog* log,
                    const char* interfaceId) {
   Runtime::IDynamicObject* object = connect.GetObject(id.c_str());

@@ -29,6 +29,8 @@ std::int32_t LenientIntAttribute(const Containers::IConstNamedAttributes& attrib
 std::int32_t SlotNumberFromPropertyId(const std::string& propertyId);
 // Halves away from zero.
 std::int64_t RoundIndex(double value);
+// The parameter's value toward zero; fallback without a parameter.
+std::int32_t TruncatedParamValue(const DataModel::IConstCaptureParam* param, std::int32_t fallback);
 
 // The object under id answering interfaceId; a missing one or one of another kind is reported
 // to log (may be null) as the skin engine's lookups do.

@@ -12,8 +12,6 @@ namespace Wexel::Audio::PluginHost {
 namespace {
 
 using Connection = MIDI::CMIDIRoutingTable::MIDIConnection;
-constexpr std::int32_t kPortKind = 0;
-constexpr std::int32_t kPluginKind = 1;
 
 }  // namespace
 
@@ -35,14 +33,16 @@ void CLoadAudioPluginAction::ConnectMidiInput(std::int32_t port, std::int32_t ch
     bool changed = false;
     for (std::int32_t p = port < 0 ? 0 : port; p < (port < 0 ? ports : port + 1); ++p)
       changed =
-          table.AddConnection(Connection(kPortKind, p, kPluginKind, m_mappingIndex, channel)) || changed;
+          table.AddConnection(Connection(kRoutingPortKind, p, kRoutingPluginKind, m_mappingIndex, channel)) ||
+          changed;
     return changed;
   });
 }
 
 void CLoadAudioPluginAction::DisconnectMidiInput(std::int32_t port, std::int32_t channel) {
   EditRouting([&](MIDI::CMIDIRoutingTable& table) {
-    return table.RemoveConnections(Connection(kPortKind, port, kPluginKind, m_mappingIndex, channel));
+    return table.RemoveConnections(
+        Connection(kRoutingPortKind, port, kRoutingPluginKind, m_mappingIndex, channel));
   });
 }
 
@@ -51,14 +51,15 @@ void CLoadAudioPluginAction::ConnectMidiOutput(std::int32_t port) {
   EditRouting([&](MIDI::CMIDIRoutingTable& table) {
     bool changed = false;
     for (std::int32_t p = port < 0 ? 0 : port; p < (port < 0 ? ports : port + 1); ++p)
-      changed = table.AddConnection(Connection(kPluginKind, m_mappingIndex, kPortKind, p, 0)) || changed;
+      changed = table.AddConnection(Connection(kRoutingPluginKind, m_mappingIndex, kRoutingPortKind, p, 0)) ||
+                changed;
     return changed;
   });
 }
 
 void CLoadAudioPluginAction::DisconnectMidiOutput(std::int32_t port) {
   EditRouting([&](MIDI::CMIDIRoutingTable& table) {
-    return table.RemoveConnections(Connection(kPluginKind, m_mappingIndex, kPortKind, port, 0));
+    return table.RemoveConnections(Connection(kRoutingPluginKind, m_mappingIndex, kRoutingPortKind, port, 0));
   });
 }
 

@@ -10,8 +10,6 @@ namespace Wexel::Audio::PluginHost {
 
 namespace {
 
-constexpr char kVST2ValueClass[] = "{37B3E375-2258-4189-8507-350088B68F4C}";
-constexpr char kVST3ValueClass[] = "{F3E2022D-A285-4F68-9D9A-9BD01C3C1479}";
 // VST2 modules are shared objects here.
 constexpr char kVST2Pattern[] = "*.so";
 

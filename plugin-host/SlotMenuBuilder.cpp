@@ -12,9 +12,6 @@ namespace Wexel::Audio::PluginHost {
 namespace {
 
 using Item = CSlotMenuItem;
-constexpr char kVST2ValueClass[] = "{37B3E375-2258-4189-8507-350088B68F4C}";
-constexpr char kVST3ValueClass[] = "{F3E2022D-A285-4F68-9D9A-9BD01C3C1479}";
-constexpr std::int32_t kPluginKind = 1;
 
 Item Command(const std::string& label, std::function<void()> command = {}, bool enabled = true,
              bool checked = false) {
@@ -194,7 +191,7 @@ void CLoadAudioPluginAction::AddMidiInput(CSlotMenuItem& menu) const {
   bool any = false;
   if (table) {
     for (const auto& c : table->GetConnections()) {
-      if (c.m_destinationType != kPluginKind || c.m_destinationIndex != m_mappingIndex ||
+      if (c.m_destinationType != kRoutingPluginKind || c.m_destinationIndex != m_mappingIndex ||
           c.m_sourceIndex < 0 || std::size_t(c.m_sourceIndex) >= ports || c.m_channel < 0 || c.m_channel > 16)
         continue;
       connected[std::size_t(c.m_sourceIndex)] = true;
@@ -247,8 +244,8 @@ void CLoadAudioPluginAction::AddMidiOutput(CSlotMenuItem& menu) const {
   bool any = false;
   if (table) {
     for (const auto& c : table->GetConnections()) {
-      if (c.m_sourceType != kPluginKind || c.m_sourceIndex != m_mappingIndex || c.m_destinationIndex < 0 ||
-          std::size_t(c.m_destinationIndex) >= ports)
+      if (c.m_sourceType != kRoutingPluginKind || c.m_sourceIndex != m_mappingIndex ||
+          c.m_destinationIndex < 0 || std::size_t(c.m_destinationIndex) >= ports)
         continue;
       connected[std::size_t(c.m_destinationIndex)] = true;
       any = true;
