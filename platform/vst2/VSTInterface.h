@@ -180,6 +180,8 @@ constexpr int kVstMaxParamStrLen = 8;
 constexpr int kVstMaxVendorStrLen = 64;
 constexpr int kVstMaxProductStrLen = 64;
 constexpr int kVstMaxEffectNameLen = 32;
+// What a host hands for any text: plug-ins write past the limits above.
+constexpr int kVstHostTextSize = 256;
 
 // --- Events ---
 enum : VstInt32 { kVstMidiType = 1, kVstSysExType = 6 };

@@ -15,7 +15,6 @@ using DataModel::Objects::ParseParamValue;
 
 namespace {
 
-constexpr std::size_t kTextSize = 256;
 // Integer, for the percent texts.
 constexpr int kIntegerType = 1;
 constexpr int kRealType = 2;
@@ -31,13 +30,13 @@ char* CopyText(const char* text) {
 
 void CVSTParamInfoAdapter::ReadTexts() {
   if (!m_item.GetEffect()) return;
-  char text[kTextSize] = {};
+  char text[kVstHostTextSize] = {};
   m_item.Dispatch(effGetParamName, m_item.GetIndex(), 0, text, 0.0f);
-  text[kTextSize - 1] = 0;
+  text[kVstHostTextSize - 1] = 0;
   m_name = text;
   std::memset(text, 0, sizeof text);
   m_item.Dispatch(effGetParamLabel, m_item.GetIndex(), 0, text, 0.0f);
-  text[kTextSize - 1] = 0;
+  text[kVstHostTextSize - 1] = 0;
   m_unit = text;
   if (m_extensions) {
     std::memset(text, 0, sizeof text);
@@ -56,10 +55,10 @@ void CVSTParamInfoAdapter::ValueToText(double value, char** text) const {
   *text = nullptr;
   if (!m_item.GetEffect()) return;
   if (m_extensions) {
-    char buffer[kTextSize] = {};
+    char buffer[kVstHostTextSize] = {};
     const VstIntPtr answer =
         m_item.Dispatch(effVendorSpecific, effGetParamDisplay, m_item.GetIndex(), buffer, float(value));
-    buffer[kTextSize - 1] = 0;
+    buffer[kVstHostTextSize - 1] = 0;
     if (answer >= kCockosRequestAnswer && buffer[0]) {
       *text = CopyText(buffer);
       return;
@@ -70,8 +69,8 @@ void CVSTParamInfoAdapter::ValueToText(double value, char** text) const {
 
 bool CVSTParamInfoAdapter::TextToValue(const char* text, double* value) const {
   if (m_item.GetEffect() && text && m_extensions) {
-    char buffer[kTextSize] = {};
-    std::strncpy(buffer, text, kTextSize - 1);
+    char buffer[kVstHostTextSize] = {};
+    std::strncpy(buffer, text, kVstHostTextSize - 1);
     const VstIntPtr answer =
         m_item.Dispatch(effVendorSpecific, effString2Parameter, m_item.GetIndex(), buffer, 0.0f);
     if (answer >= kCockosRequestAnswer && buffer[0]) {
@@ -92,9 +91,9 @@ bool CVSTParamInfoAdapter::TextToValue(const char* text, double* value) const {
 CVSTHostParamAdapter::CVSTHostParamAdapter(AEffect* effect, audioMasterCallback host, int index)
     : m_index(index), m_effect(effect), m_host(host), m_info(*this) {
   m_info.ReadTexts();
-  char label[kTextSize] = {};
+  char label[kVstHostTextSize] = {};
   Dispatch(effGetParamLabel, index, 0, label, 0.0f);
-  label[kTextSize - 1] = 0;
+  label[kVstHostTextSize - 1] = 0;
   m_label = label;
 }
 
@@ -152,9 +151,9 @@ void CVSTHostParamAdapter::NotifyEndEdit() {
 }
 
 char* CVSTHostParamAdapter::GetValueAsText() const {
-  char text[kTextSize + 1] = {};
+  char text[kVstHostTextSize + 1] = {};
   Dispatch(effGetParamDisplay, m_index, 0, text, 0.0f);
-  text[kTextSize] = 0;
+  text[kVstHostTextSize] = 0;
   if (text[0]) {
     std::string shown = text;
     if (!m_label.empty()) shown += " " + m_label;

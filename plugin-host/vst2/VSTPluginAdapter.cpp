@@ -12,7 +12,6 @@ using PluginHost::ModuleHandle;
 
 namespace {
 
-constexpr std::size_t kTextSize = 256;
 constexpr const char* kVendor = "Pellowin Audio";
 constexpr const char* kProduct = "Pellowin's VST Host";
 
@@ -239,9 +238,9 @@ VstIntPtr CVSTPluginAdapter::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr
 }
 
 std::string CVSTPluginAdapter::Text(VstInt32 opcode) {
-  char text[kTextSize] = {};
+  char text[kVstHostTextSize] = {};
   Dispatch(opcode, 0, 0, text);
-  text[kTextSize - 1] = 0;
+  text[kVstHostTextSize - 1] = 0;
   return text;
 }
 
@@ -267,9 +266,9 @@ void CVSTPluginAdapter::CVSTShellIterator::First() {
     return;
   }
   m_effect->dispatcher(m_effect, effOpen, 0, 0, nullptr, 0.0f);
-  char name[kTextSize] = {};
+  char name[kVstHostTextSize] = {};
   m_effect->dispatcher(m_effect, effGetEffectName, 0, 0, name, 0.0f);
-  name[kTextSize - 1] = 0;
+  name[kVstHostTextSize - 1] = 0;
   m_name = name[0] ? name : FileNameWithoutExtension(m_path.c_str());
   m_id = 0;
   m_effect->dispatcher(m_effect, effClose, 0, 0, nullptr, 0.0f);
