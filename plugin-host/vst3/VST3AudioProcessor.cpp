@@ -17,13 +17,6 @@ constexpr UnitID kNoUnit = -0x7FFFFFFF;
 // Points a parameter may get in one chunk.
 constexpr int kPointsPerParam = 64;
 
-template <class I>
-I* Query(FUnknown* unknown) {
-  void* obj = nullptr;
-  if (!unknown || unknown->queryInterface(I::iid, &obj) != kResultOk) return nullptr;
-  return static_cast<I*>(obj);
-}
-
 }  // namespace
 
 CVST3AudioProcessor::CVST3AudioProcessor(Vst::IAudioProcessor* processor, IComponent* component,
@@ -82,14 +75,14 @@ void CVST3AudioProcessor::ReadMidiMapping() {
     if ((info.flags & ParameterInfo::kIsProgramChange) && info.stepCount > 0)
       m_programParams.push_back({info.id, info.unitId, info.stepCount});
   }
-  if (auto* units = Query<IUnitInfo>(m_controller)) {
+  if (auto* units = QueryInterface<IUnitInfo>(m_controller)) {
     for (int16 channel = 0; channel < 16; ++channel) {
       UnitID unit = kNoUnit;
       if (units->getUnitByBus(kEvent, kInput, 0, channel, unit) == kResultOk) m_programUnits[channel] = unit;
     }
     units->release();
   }
-  auto* mapping = Query<IMidiMapping>(m_controller);
+  auto* mapping = QueryInterface<IMidiMapping>(m_controller);
   if (!mapping) return;
   const int32 buses = m_component ? std::max(m_component->getBusCount(kEvent, kInput), 0) : 0;
   m_midiMapping.assign(std::size_t(buses) * 16 * kMappable, kNoParamId);

@@ -26,6 +26,14 @@
 
 namespace Wexel::Audio::VST3Host {
 
+// The object's interface I with a reference taken, or null when it has none.
+template <class I>
+I* QueryInterface(Steinberg::FUnknown* unknown) {
+  void* obj = nullptr;
+  if (!unknown || unknown->queryInterface(I::iid, &obj) != Steinberg::kResultOk) return nullptr;
+  return static_cast<I*>(obj);
+}
+
 class CVST3AudioProcessor : public Plugin::IAudioProcessor {
  public:
   static constexpr int kMaxEvents = 2048;

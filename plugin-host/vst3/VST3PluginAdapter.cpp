@@ -14,18 +14,11 @@ using namespace Steinberg::Vst;
 
 namespace {
 
-template <class I>
-I* Query(FUnknown* unknown) {
-  void* obj = nullptr;
-  if (!unknown || unknown->queryInterface(I::iid, &obj) != kResultOk) return nullptr;
-  return static_cast<I*>(obj);
-}
-
 // The class record's texts and the factory's vendor as the product information.
 DSP::CFilterProductInfo DescribeClass(IPluginFactory* factory, const FUID& classId) {
   DSP::CFilterProductInfo info;
   bool found = false;
-  if (auto* factory2 = Query<IPluginFactory2>(factory)) {
+  if (auto* factory2 = QueryInterface<IPluginFactory2>(factory)) {
     for (int32 i = 0, n = factory2->countClasses(); i < n && !found; ++i) {
       PClassInfo2 record{};
       if (factory2->getClassInfo2(i, &record) != kResultOk || !(FUID::fromTUID(record.cid) == classId))
@@ -56,7 +49,7 @@ DSP::CFilterProductInfo DescribeClass(IPluginFactory* factory, const FUID& class
 // The component's own controller, the class it names, or else the last controller class of
 // the factory that can be made.
 IEditController* FindController(IPluginFactory* factory, IComponent* component) {
-  if (auto* controller = Query<IEditController>(component)) return controller;
+  if (auto* controller = QueryInterface<IEditController>(component)) return controller;
   TUID controllerId{};
   void* obj = nullptr;
   if (component->getControllerClassId(controllerId) == kResultOk &&
@@ -100,7 +93,7 @@ std::unique_ptr<CVST3PluginAdapter> CVST3PluginAdapter::Create(const char* path,
     return nullptr;
   }
   auto* component = static_cast<IComponent*>(obj);
-  auto* processor = Query<IAudioProcessor>(component);
+  auto* processor = QueryInterface<IAudioProcessor>(component);
   if (!processor) {
     component->release();
     factory->release();
@@ -155,7 +148,7 @@ CVST3PluginAdapter::CVST3PluginAdapter(std::unique_ptr<CVST3Module> module, cons
   if (!m_controller) return;
   m_handler = new CVST3ComponentHandler(&m_audio->Params());
   m_controller->setComponentHandler(m_handler);
-  if (auto* controller2 = Query<IEditController2>(m_controller)) {
+  if (auto* controller2 = QueryInterface<IEditController2>(m_controller)) {
     controller2->setKnobMode(kLinearMode);
     controller2->release();
   }
@@ -193,8 +186,8 @@ CVST3PluginAdapter::~CVST3PluginAdapter() {
 }
 
 void CVST3PluginAdapter::Connect(bool connect) {
-  auto* ours = Query<IConnectionPoint>(m_controller);
-  auto* theirs = Query<IConnectionPoint>(m_component);
+  auto* ours = QueryInterface<IConnectionPoint>(m_controller);
+  auto* theirs = QueryInterface<IConnectionPoint>(m_component);
   if (ours && theirs) {
     if (connect) {
       ours->connect(theirs);
