@@ -4,23 +4,21 @@
 
 namespace WexelExt::AAXPlugin {
 
-namespace {
+namespace {}  // namespace
 
-std::string Shortened(const std::string& text, int maxLength) {
+std::string ShortenedName(const std::string& text, int maxLength) {
   Wexel::Core::TDynamicVector<char> out;
   Wexel::Core::ShortenString(out, text.c_str(), maxLength, nullptr, true);
   return out.CStr();
 }
 
-}  // namespace
-
 CAAXParameterNames BuildAAXParameterNames(const char* name, const char* prefix) {
   const std::string own(name ? name : "");
   CAAXParameterNames names;
   names.full = std::string(prefix ? prefix : "") + own;
-  names.short16 = Shortened(names.full, 16);
-  names.short8 = Shortened(own, 8);
-  names.short4 = Shortened(own, 4);
+  names.short16 = ShortenedName(names.full, 16);
+  names.short8 = ShortenedName(own, 8);
+  names.short4 = ShortenedName(own, 4);
   return names;
 }
 

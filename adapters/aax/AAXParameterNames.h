@@ -12,5 +12,7 @@ struct CAAXParameterNames {
 };
 
 CAAXParameterNames BuildAAXParameterNames(const char* name, const char* prefix);
+// The text as a host's display of maxLength characters shows it: abbreviated, then cut.
+std::string ShortenedName(const std::string& text, int maxLength);
 
 }  // namespace WexelExt::AAXPlugin

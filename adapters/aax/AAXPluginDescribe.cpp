@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "adapters/aax/AAXParameterNames.h"
 #include "adapters/aax/AAXProcedures.h"
 #include "core/CharString.h"
 #include "core/FileUtilities.h"
@@ -54,12 +55,6 @@ void ReplaceAll(std::string& text, const char* from, const char* to) {
   const std::string what(from);
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + std::strlen(to)))
     text.replace(at, what.size(), to);
-}
-
-std::string Shortened(const std::string& text, int maxLength) {
-  Wexel::Core::TDynamicVector<char> out;
-  Wexel::Core::ShortenString(out, text.c_str(), maxLength, nullptr, true);
-  return out.CStr();
 }
 
 std::uint32_t ProductFlagsTypeNumbers(std::int32_t configIndex, std::int32_t variant,
@@ -210,9 +205,9 @@ std::string BuildAAXNameList(const DSP::IConstFilterProductInfo& productInfo) {
   ReplaceAll(name, "(Stereo)", "");
   ReplaceAll(name, "(Mono)", " M");
   ReplaceAll(name, "(Dual)", " Dual");
-  std::string list = Shortened(name, 31);
+  std::string list = ShortenedName(name, 31);
   const std::string display = StripStemSuffixes(productInfo.GetDisplayName());
-  for (int length : {16, 12, 8, 4}) list += "\n" + Shortened(display, length);
+  for (int length : {16, 12, 8, 4}) list += "\n" + ShortenedName(display, length);
   return list;
 }
 
