@@ -1,6 +1,7 @@
 #include "core/Path.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -148,6 +149,17 @@ int ToForwardSlashes(CPathString& path) {
       ++count;
     }
   return count;
+}
+
+std::string TakeText(char* text) {
+  std::unique_ptr<char[]> owned(text);
+  return owned ? std::string(owned.get()) : std::string();
+}
+
+std::string NormalizedPath(const std::string& path) {
+  CPathString normalized(path.c_str());
+  Normalize(normalized);
+  return normalized.CStr();
 }
 
 CPathString WithForwardSlashes(const char* path) {

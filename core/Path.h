@@ -4,6 +4,8 @@
 // as "C:\x" stays absolute for stored data. Comparisons are case-sensitive.
 #pragma once
 
+#include <string>
+
 #include "core/CharString.h"
 
 namespace Wexel::Core::Path {
@@ -35,6 +37,11 @@ int ToForwardSlashes(CPathString& path);
 CPathString WithForwardSlashes(const char* path);
 // Inserts text before the path's last "."; a path without one stays unchanged.
 void InsertBeforeExtension(CPathString& path, const char* text);
+
+// The text of a new[] array such as those below, which it frees; "" for null.
+std::string TakeText(char* text);
+// The path normalised, as a string.
+std::string NormalizedPath(const std::string& path);
 
 // New[] arrays the caller frees:
 // the text from the path's last "." on (dot included); "" without a dot.

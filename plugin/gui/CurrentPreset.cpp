@@ -20,20 +20,9 @@ constexpr char kSaveError[] = "Save Preset Error";
 constexpr char kSaveFailed[] = "Could not save preset file.";
 constexpr int kMaxNumberedPresets = 128;
 
-std::string Take(char* text) {
-  std::unique_ptr<char[]> owned(text);
-  return owned ? std::string(owned.get()) : std::string();
-}
-
 std::string Join(const char* folder, const std::string& name) {
   Core::Path::CPathString path(folder);
   Core::Path::Append(path, name.c_str());
-  return path.CStr();
-}
-
-std::string Normalised(const std::string& text) {
-  Core::Path::CPathString path(text.c_str());
-  Core::Path::Normalize(path);
   return path.CStr();
 }
 
@@ -103,7 +92,7 @@ AppEngine::CRootPathsList CCurrentPreset::GetPresetRoots() const {
 bool CCurrentPreset::SetPresetFilePath(const std::string& text) {
   IPresetsManager* presets = Presets();
   if (!presets) return false;
-  const std::string path = Normalised(text);
+  const std::string path = Core::Path::NormalizedPath(text);
   if (!AppEngine::IsInsideFolders(GetPresetRoots(), path)) return false;
   presets->SetCurrentPresetPath(path.c_str());
   m_modified.Set(true);
@@ -113,7 +102,7 @@ bool CCurrentPreset::SetPresetFilePath(const std::string& text) {
 
 bool CCurrentPreset::SetPresetRelativePath(const std::string& text) {
   if (!m_connections || !m_connections->GetDataPaths()) return false;
-  std::string path = Normalised(text);
+  std::string path = Core::Path::NormalizedPath(text);
   GetPresetRoots().ResolveRelativePath(path, true, 0);
   return SetPresetFilePath(path);
 }
@@ -123,7 +112,7 @@ void CCurrentPreset::RefreshPresetInfo() {
   if (!presets) return;
   m_saveablePath.clear();
   m_relativePath.clear();
-  m_filePath = Take(presets->GetCurrentPresetPath());
+  m_filePath = Core::Path::TakeText(presets->GetCurrentPresetPath());
   if (!m_filePath.empty()) {
     const IAudioPluginDataPath* paths = m_connections->GetDataPaths();
     AppEngine::CRootPathsList factory, user;
@@ -139,7 +128,7 @@ void CCurrentPreset::RefreshPresetInfo() {
     if (!inFactory) m_saveablePath = m_filePath;
   }
   UpdateEnables();
-  const std::string name = Take(presets->GetCurrentPresetName());
+  const std::string name = Core::Path::TakeText(presets->GetCurrentPresetName());
   if (name != m_name) {
     m_name = name;
     m_nameEvents.Notify();
@@ -422,7 +411,7 @@ CLoadPresetAction::CLoadPresetAction(CCurrentPreset& presets,
   const char* context = attributes.GetAttribute("load_context");
   m_context = context ? context : "Preset";
   if (const char* roots = attributes.GetAttribute("root_path")) m_roots.Split(roots);
-  if (const char* path = attributes.GetAttribute("file_path")) m_filePath = Normalised(path);
+  if (const char* path = attributes.GetAttribute("file_path")) m_filePath = Core::Path::NormalizedPath(path);
 }
 
 bool CLoadPresetAction::OnLink(AppEngine::IAppModelConnect& connect) {
@@ -448,7 +437,7 @@ std::string CLoadPresetAction::ResolvePath() const {
     const char* value = m_string->GetValue();
     path = value ? value : "";
   }
-  path = Normalised(path);
+  path = Core::Path::NormalizedPath(path);
   if (!m_roots.IsEmpty()) m_roots.ResolveRelativePath(path, true, 0);
   if (!AppEngine::IsInsideFolders(m_presets.GetPresetRoots(), path)) return {};
   return path;

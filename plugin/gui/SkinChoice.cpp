@@ -19,17 +19,6 @@ constexpr char kFactoryToken[] = "%FACTORY_SKINS_PATH%/";
 constexpr char kUserToken[] = "%USER_SKINS_PATH%/";
 constexpr char kError[] = "Error";
 
-std::string Take(char* text) {
-  std::unique_ptr<char[]> owned(text);
-  return owned ? std::string(owned.get()) : std::string();
-}
-
-std::string Normalised(const std::string& text) {
-  Core::Path::CPathString path(text.c_str());
-  Core::Path::Normalize(path);
-  return path.CStr();
-}
-
 int ReplaceAll(std::string& text, const std::string& pattern, const std::string& replacement) {
   if (pattern.empty()) return 0;
   int count = 0;
@@ -47,7 +36,7 @@ bool IsPresetContext(const Serialization::IConstNamedAttributes* attributes) {
 }
 
 bool IsLexicallyInside(const std::string& path, const std::string& folder) {
-  std::string prefix = Normalised(folder);
+  std::string prefix = Core::Path::NormalizedPath(folder);
   if (prefix.empty()) return false;
   if (prefix.back() != '/') prefix += '/';
   return path.compare(0, prefix.size(), prefix) == 0;
@@ -56,7 +45,7 @@ bool IsLexicallyInside(const std::string& path, const std::string& folder) {
 }  // namespace
 
 std::string SkinDisplayName(const char* path) {
-  std::string name = Take(Core::Path::GetFileNameWithoutExtension(path));
+  std::string name = Core::Path::TakeText(Core::Path::GetFileNameWithoutExtension(path));
   if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
   return name;
 }
@@ -83,7 +72,7 @@ int ScanSkinFolder(const std::string& path, CSkinFolder& folder, bool withSubfol
       continue;
     }
     // Regular files only: a folder named "x.xml" is no skin.
-    if (walker.IsFolder() || Take(Core::Path::GetExtension(name.c_str())) != ".xml") continue;
+    if (walker.IsFolder() || Core::Path::TakeText(Core::Path::GetExtension(name.c_str())) != ".xml") continue;
     folder.files.push_back({SkinDisplayName(name.c_str()), full});
     ++found;
   }
@@ -107,7 +96,7 @@ void CSkinChoice::GetDefaultSkinPath(std::string& path) const {
   if (!settings) return;
   char* global = nullptr;
   settings->GetSkinFile(global);
-  path = Take(global);
+  path = Core::Path::TakeText(global);
   if (!System::FileExists(path.c_str())) GetFactoryDefaultSkinPath(path);
 }
 
@@ -116,7 +105,7 @@ void CSkinChoice::GetFactoryDefaultSkinPath(std::string& path) const {
   if (!settings) return;
   char* factory = nullptr;
   settings->GetDefaultSkinFile(factory);
-  path = Take(factory);
+  path = Core::Path::TakeText(factory);
 }
 
 bool CSkinChoice::LoadSkin() {
@@ -195,7 +184,7 @@ void CSkinChoice::StoreGlobalSkin(const std::string& path) {
 }
 
 std::string CSkinChoice::ToStoredPath(const std::string& path) const {
-  std::string stored = Normalised(path);
+  std::string stored = Core::Path::NormalizedPath(path);
   const IAudioPluginDataPath* paths = m_connections ? m_connections->GetDataPaths() : nullptr;
   if (paths) {
     if (ReplaceAll(stored, paths->GetFactorySkinsFolder(), kFactoryToken) == 0) {
@@ -270,7 +259,7 @@ bool CSkinChoice::ReadSkinSettings(const Serialization::IReadDataStream& stream)
   const bool read = stream.ReadBool("useDefault", m_useDefault);
   char* text = nullptr;
   if ((read || flag) && !m_useDefault && stream.ReadString("skinFile", text)) {
-    const std::string path = FromStoredPath(Take(text));
+    const std::string path = FromStoredPath(Core::Path::TakeText(text));
     if (IsAllowedStoredSkin(path)) {
       m_skinFile = path;
     } else {
@@ -392,14 +381,14 @@ void CSkinChoice::SaveAsGlobalSkin() {
   m_useDefault = true;
   char* global = nullptr;
   settings->GetSkinFile(global);
-  if (Take(global) != m_skinFile) {
+  if (Core::Path::TakeText(global) != m_skinFile) {
     settings->SetSkinFile(m_skinFile.c_str());
     settings->Save();
   }
 }
 
 void CSkinChoice::SetSkinFilePath(const std::string& path) {
-  const std::string normal = Normalised(path);
+  const std::string normal = Core::Path::NormalizedPath(path);
   if (normal == m_skinFile) return;
   m_skinFile = normal;
   m_useDefault = false;
