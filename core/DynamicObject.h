@@ -6,6 +6,7 @@
 
 #include "core/Enable.h"
 #include "core/HashCString.h"
+#include "core/ObjectFactory.h"
 #include "core/Ownership.h"
 
 namespace Wexel::Runtime {
@@ -19,6 +20,12 @@ class IDynamicObject {
   virtual void* GetInterface(const char* interfaceId) = 0;
   virtual ~IDynamicObject() = default;
 };
+
+// The object's part of interface I, or null.
+template <class I>
+I* InterfaceOf(IDynamicObject& object) {
+  return static_cast<I*>(object.GetInterface(TInterfaceIdentifier<I>::Get()));
+}
 
 // A dynamic object made of parts added one by one, each through a holder that says
 // whether the dynamic object owns the part. Not thread-safe; parts are added while the

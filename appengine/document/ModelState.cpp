@@ -22,19 +22,14 @@ using Runtime::IDynamicObject;
 using Serialization::IReadDataStream;
 using Serialization::IWriteDataStream;
 
+const IConstObjectInfo* ObjectInfoOf(IDynamicObject& object) {
+  return static_cast<const IConstObjectInfo*>(object.GetConstInterface(IConstObjectInfo::InterfaceId));
+}
+
 namespace {
 
 const DataModel::IDataModelPersistencyPolicy& Policy() {
   return DataModel::CDataModelPersistencyPolicy::Default();
-}
-
-template <class T>
-T* Find(IDynamicObject& object) {
-  return static_cast<T*>(object.GetInterface(Runtime::TInterfaceIdentifier<T>::Get()));
-}
-
-const IConstObjectInfo* InfoOf(IDynamicObject& object) {
-  return static_cast<const IConstObjectInfo*>(object.GetConstInterface(IConstObjectInfo::InterfaceId));
 }
 
 // Stands for one metadata item of one object: asks the metadata factory for the
@@ -85,7 +80,7 @@ void FillMetadataProxies(Runtime::CDynamicObjectsDictionary& proxies,
     const bool usable = loading
                             ? proxy->GetInterface(Serialization::IValueDeSerialize::InterfaceId) != nullptr
                             : proxy->GetInterface(Serialization::IValueSerializable::InterfaceId) != nullptr;
-    const bool accepted = loading || Policy().ShouldSaveObject(context, InfoOf(*proxy));
+    const bool accepted = loading || Policy().ShouldSaveObject(context, ObjectInfoOf(*proxy));
     if (!usable || !accepted) {
       delete proxy;
       continue;
@@ -217,7 +212,7 @@ bool CModelState::CaptureFrom(const IConstDynamicObjectsDictionary* dictionary,
   m_incremental = incremental;
   if (!dictionary) return true;
   ForEachObject(*dictionary, [&](const char* name, IDynamicObject& object) {
-    if (auto* collection = Find<DataModel::ICollection>(object)) {
+    if (auto* collection = Runtime::InterfaceOf<DataModel::ICollection>(object)) {
       m_counts.push_back({std::string(name) + ".count", collection->GetCount()});
     }
   });
@@ -228,7 +223,7 @@ bool CModelState::CaptureFrom(const IConstDynamicObjectsDictionary* dictionary,
 }
 
 void CModelState::CaptureMetadata(const std::string& name, IDynamicObject& object) {
-  const IConstObjectInfo* info = InfoOf(object);
+  const IConstObjectInfo* info = ObjectInfoOf(object);
   const Runtime::IClonableNamedObjectsFactory* factory = info ? info->GetMetadataFactory() : nullptr;
   if (!factory) return;
   Runtime::CDynamicObjectsDictionary proxies;
@@ -241,30 +236,30 @@ void CModelState::CaptureMetadata(const std::string& name, IDynamicObject& objec
 
 void CModelState::CaptureObject(const std::string& name, IDynamicObject& object) {
   CaptureMetadata(name, object);
-  const IConstObjectInfo* info = InfoOf(object);
+  const IConstObjectInfo* info = ObjectInfoOf(object);
   const bool persistent = Policy().ShouldSaveObject(&m_context, info);
   if (!persistent) return;
-  if (auto* param = Find<DataModel::IConstCaptureParam>(object))
+  if (auto* param = Runtime::InterfaceOf<DataModel::IConstCaptureParam>(object))
     m_params.push_back({name, param->GetValue()});
-  if (auto* curve = Find<DataModel::IConstCaptureCurve>(object)) {
+  if (auto* curve = Runtime::InterfaceOf<DataModel::IConstCaptureCurve>(object)) {
     m_curves.push_back({name, std::shared_ptr<const Math::IFunction>(curve->GetValue().Clone()), nullptr});
   }
-  if (auto* surface = Find<DataModel::IConstCaptureSurface>(object)) {
+  if (auto* surface = Runtime::InterfaceOf<DataModel::IConstCaptureSurface>(object)) {
     m_surfaces.push_back(
         {name, std::shared_ptr<const Math::IBinaryFunction>(surface->GetValue().Clone()), nullptr});
   }
-  if (auto* string = Find<DataModel::IConstCaptureString>(object)) {
+  if (auto* string = Runtime::InterfaceOf<DataModel::IConstCaptureString>(object)) {
     const char* text = string->GetValue();
     m_strings.push_back({name, text ? text : ""});
   }
-  if (auto* property = Find<DataModel::IConstCaptureCustomProperty>(object)) {
+  if (auto* property = Runtime::InterfaceOf<DataModel::IConstCaptureCustomProperty>(object)) {
     TNamedPointer<DataModel::Objects::IDynamicPropertyValue> entry{
         name, std::shared_ptr<const DataModel::Objects::IDynamicPropertyValue>(property->GetValue().Clone()),
         NewInit()};
     if (entry.init) entry.init->PrepareInfo(property->GetInfo());
     m_properties.push_back(std::move(entry));
   }
-  if (auto* group = Find<DataModel::IObjectsGroup>(object)) {
+  if (auto* group = Runtime::InterfaceOf<DataModel::IObjectsGroup>(object)) {
     auto nested = std::make_unique<CModelState>(m_target);
     nested->CaptureFrom(&group->GetObjects(), &m_context, m_incremental);
     m_groups.push_back({name, std::move(nested)});
@@ -290,7 +285,7 @@ void CModelState::ApplyCounts(const IConstDynamicObjectsDictionary& dictionary) 
   for (std::size_t i = 0; i < m_counts.size(); ++i) {
     const std::string id = WithoutSuffix(m_counts[i].name, 6);
     IDynamicObject* object = dictionary.GetObject(id.c_str());
-    auto* collection = object ? Find<DataModel::ICollection>(*object) : nullptr;
+    auto* collection = object ? Runtime::InterfaceOf<DataModel::ICollection>(*object) : nullptr;
     if (!collection) continue;
     const std::int32_t before = collection->GetCount();
     if (before == m_counts[i].value) continue;
@@ -303,7 +298,7 @@ void CModelState::ApplyMetadata(const IConstDynamicObjectsDictionary& dictionary
   for (CNamedState& entry : m_meta) {
     const std::string id = WithoutSuffix(entry.name, 5);
     IDynamicObject* object = dictionary.GetObject(id.c_str());
-    const IConstObjectInfo* info = object ? InfoOf(*object) : nullptr;
+    const IConstObjectInfo* info = object ? ObjectInfoOf(*object) : nullptr;
     const Runtime::IClonableNamedObjectsFactory* factory = info ? info->GetMetadataFactory() : nullptr;
     if (!factory || !entry.value) continue;
     Runtime::CDynamicObjectsDictionary proxies;
@@ -315,7 +310,7 @@ void CModelState::ApplyMetadata(const IConstDynamicObjectsDictionary& dictionary
 void CModelState::ApplyGroups(const IConstDynamicObjectsDictionary& dictionary) {
   for (CNamedState& entry : m_groups) {
     IDynamicObject* object = dictionary.GetObject(entry.name.c_str());
-    auto* group = object ? Find<DataModel::IObjectsGroup>(*object) : nullptr;
+    auto* group = object ? Runtime::InterfaceOf<DataModel::IObjectsGroup>(*object) : nullptr;
     if (!group || !entry.value || !Policy().ShouldLoadObject(&m_context, &group->GetInfo())) continue;
     entry.value->ApplyTo(group->GetObjects());
   }
@@ -331,13 +326,17 @@ void CModelState::ResetUnnamed(const IConstDynamicObjectsDictionary& dictionary)
   for (const auto& e : m_counts) named.insert(e.name);
   ForEachObject(dictionary, [&](const char* name, IDynamicObject& object) {
     if (named.count(name)) return;
-    const IConstObjectInfo* info = InfoOf(object);
+    const IConstObjectInfo* info = ObjectInfoOf(object);
     if (!info || !Policy().ShouldLoadObject(&m_context, info)) return;
-    if (auto* p = Find<DataModel::ICaptureParam>(object)) p->SetValue(p->GetInfo().GetDefaultValue());
-    if (auto* c = Find<DataModel::ICaptureCurve>(object)) c->SetValue(c->GetInfo().GetDefaultValue());
-    if (auto* s = Find<DataModel::ICaptureSurface>(object)) s->SetValue(s->GetInfo().GetDefaultValue());
-    if (auto* t = Find<DataModel::ICaptureString>(object)) t->SetValue(t->GetInfo().GetDefaultValue());
-    if (auto* q = Find<DataModel::ICaptureCustomProperty>(object))
+    if (auto* p = Runtime::InterfaceOf<DataModel::ICaptureParam>(object))
+      p->SetValue(p->GetInfo().GetDefaultValue());
+    if (auto* c = Runtime::InterfaceOf<DataModel::ICaptureCurve>(object))
+      c->SetValue(c->GetInfo().GetDefaultValue());
+    if (auto* s = Runtime::InterfaceOf<DataModel::ICaptureSurface>(object))
+      s->SetValue(s->GetInfo().GetDefaultValue());
+    if (auto* t = Runtime::InterfaceOf<DataModel::ICaptureString>(object))
+      t->SetValue(t->GetInfo().GetDefaultValue());
+    if (auto* q = Runtime::InterfaceOf<DataModel::ICaptureCustomProperty>(object))
       q->SetValue(q->GetInfo().GetDefaultValue());
   });
 }
@@ -347,8 +346,8 @@ void CModelState::ApplyValues(const IConstDynamicObjectsDictionary& dictionary) 
     using T = std::remove_pointer_t<decltype(typed)>;
     IDynamicObject* object = dictionary.GetObject(name.c_str());
     if (!object) return nullptr;
-    T* found = Find<T>(*object);
-    if (!found || !Policy().ShouldLoadObject(&m_context, InfoOf(*object))) return nullptr;
+    T* found = Runtime::InterfaceOf<T>(*object);
+    if (!found || !Policy().ShouldLoadObject(&m_context, ObjectInfoOf(*object))) return nullptr;
     return found;
   };
   for (const auto& e : m_params) {
@@ -368,7 +367,7 @@ void CModelState::ApplyValues(const IConstDynamicObjectsDictionary& dictionary) 
   }
   for (auto& e : m_properties) {
     IDynamicObject* object = dictionary.GetObject(e.name.c_str());
-    auto* property = object ? Find<DataModel::ICaptureCustomProperty>(*object) : nullptr;
+    auto* property = object ? Runtime::InterfaceOf<DataModel::ICaptureCustomProperty>(*object) : nullptr;
     if (!property) continue;
     if (!m_bound && m_target) {
       e.init = NewInit();
@@ -382,7 +381,7 @@ void CModelState::ApplyValues(const IConstDynamicObjectsDictionary& dictionary) 
         }
       }
     }
-    if (e.value && Policy().ShouldLoadObject(&m_context, InfoOf(*object))) property->SetValue(*e.value);
+    if (e.value && Policy().ShouldLoadObject(&m_context, ObjectInfoOf(*object))) property->SetValue(*e.value);
   }
 }
 

@@ -15,6 +15,9 @@
 
 namespace Wexel::AppEngine {
 
+// The object's description, or null.
+const DataModel::IConstObjectInfo* ObjectInfoOf(Runtime::IDynamicObject& object);
+
 class CModelState : public virtual Serialization::ISerializable {
  public:
   template <class T>

@@ -207,16 +207,6 @@ bool CSkinModel::RemoveObject(const char* id) {
 
 namespace {
 
-template <class T>
-T* Find(IDynamicObject& object) {
-  return static_cast<T*>(object.GetInterface(Runtime::TInterfaceIdentifier<T>::Get()));
-}
-
-const DataModel::IConstObjectInfo* InfoOf(IDynamicObject& object) {
-  return static_cast<const DataModel::IConstObjectInfo*>(
-      object.GetConstInterface(DataModel::IConstObjectInfo::InterfaceId));
-}
-
 // The count events of a collection, as a plain provider for the model's commands.
 Core::IEventProvider* ChangedEventsOf(IDynamicObject& object) {
   auto* collection =
@@ -238,7 +228,7 @@ void CSkinModel::ListenToStateObject(IDynamicObject& object, bool notify) {
     events->AddListener(&m_persistentChangeCommand);
     if (notify) events->AddListener(&m_stateModifiedCommand);
   }
-  const DataModel::IConstObjectInfo* info = InfoOf(object);
+  const DataModel::IConstObjectInfo* info = ObjectInfoOf(object);
   if (info && m_listenerChains.find(&object) == m_listenerChains.end()) {
     if (ListenerChain chain = BuildMetadataListeners(*info, notify))
       m_listenerChains[&object] = std::move(chain);

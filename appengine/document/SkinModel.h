@@ -15,6 +15,7 @@
 #include "appengine/document/SkinModelExposure.h"
 #include "core/CharString.h"
 #include "core/Enable.h"
+#include "core/Ownership.h"
 #include "core/ThreadInvoker.h"
 #include "core/TimerProvider.h"
 #include "datamodel/ActionMTProxy.h"
@@ -208,6 +209,13 @@ class ISkinModel : public virtual Serialization::ISerializable, public virtual C
   // script engine and empties the exposures.
   virtual void Reset() = 0;
 };
+
+// Hands the object to the model, which destroys it with itself; returns it.
+template <class T>
+T* OwnedByModel(ISkinModel& model, T* object) {
+  model.AddOwnedObject(new CoreUtilities::TDestroyAdapter<T>(object));
+  return object;
+}
 
 // Used on the thread of its thread invoker; takes no lock. Objects of other threads
 // reach it only through the proxies registered with the proxy variants.

@@ -21,6 +21,11 @@ class ISkinModelExposure {
   virtual ~ISkinModelExposure() = default;
 };
 
+// Whether a skin refers to the object; without an exposure every object counts.
+inline bool IsCovered(const ISkinModelExposure* exposure, const char* id) {
+  return !exposure || exposure->IsExposed(id);
+}
+
 // Patterns are matched case-sensitively; '*' matches any run (dots and brackets
 // included), '?' one character.
 class CSkinModelExposure : public virtual ISkinModelExposure {

@@ -16,10 +16,6 @@ using Runtime::CDynamicObject;
 
 namespace {
 
-bool Covers(const ISkinModelExposure* exposure, const char* id) {
-  return !exposure || exposure->IsExposed(id);
-}
-
 // Destroyed through the pointer type the caller handed over.
 template <class T>
 void SetOwner(std::function<Core::IDestroy*()>& adapter, std::function<void()>& destroy, T* object) {
@@ -88,7 +84,7 @@ bool CSkinModel::Register(const char* id, ISkinModelExposure* exposure, int owne
                           const CRegistration& how, bool* accepted) {
   bool ok = true;
   bool added = false;
-  if (Covers(exposure, id)) {
+  if (IsCovered(exposure, id)) {
     CDynamicObject* object = how.build();
     if (how.refresh) CDynamicObject::AddRefreshTime(*object, how.refresh, 0);
     if (!m_objects.AddObject(id, object, 1)) {
@@ -220,7 +216,7 @@ bool CSkinModel::AddEventProvider(const char* id, Core::IEventProvider* provider
 bool CSkinModel::AddParamInfoObject(const char* id, const DataModel::IConstParamInfo& info,
                                     ISkinModelExposure* exposure) {
   const std::string name = std::string(id) + ".info";
-  if (!Covers(exposure, name.c_str())) return true;
+  if (!IsCovered(exposure, name.c_str())) return true;
   return m_objects.AddObject(name.c_str(), DescriptionObject(info, DataModel::IConstParamInfo::InterfaceId),
                              1);
 }
@@ -230,7 +226,7 @@ bool CSkinModel::AddCurveInfoObjects(const char* id, const DataModel::IConstCurv
   const std::string base(id);
   auto add = [&](const char* suffix, const DataModel::IConstParamInfo& axis) {
     const std::string name = base + suffix;
-    if (!Covers(exposure, name.c_str())) return true;
+    if (!IsCovered(exposure, name.c_str())) return true;
     return m_objects.AddObject(name.c_str(), DescriptionObject(axis, DataModel::IConstParamInfo::InterfaceId),
                                1);
   };
@@ -242,7 +238,7 @@ bool CSkinModel::AddSurfaceInfoObjects(const char* id, const DataModel::IConstSu
   const std::string base(id);
   auto add = [&](const char* suffix, const DataModel::IConstParamInfo& axis) {
     const std::string name = base + suffix;
-    if (!Covers(exposure, name.c_str())) return true;
+    if (!IsCovered(exposure, name.c_str())) return true;
     return m_objects.AddObject(name.c_str(), DescriptionObject(axis, DataModel::IConstParamInfo::InterfaceId),
                                1);
   };

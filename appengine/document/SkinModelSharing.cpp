@@ -19,10 +19,6 @@ std::string PrefixedIdentifier(const char* sourceName, const char* id) {
 
 namespace {
 
-bool Covers(const ISkinModelExposure* exposure, const std::string& id) {
-  return !exposure || exposure->IsExposed(id.c_str());
-}
-
 template <class T>
 T* Probe(IDynamicObject& object) {
   return static_cast<T*>(object.GetInterface(Runtime::TInterfaceIdentifier<std::remove_const_t<T>>::Get()));
@@ -99,7 +95,7 @@ bool ShareEntries(ISkinModel& target, const char* sourceName,
   bool ok = true;
   for (const auto& [name, object] : EntriesOf(source)) {
     const std::string id = PrefixedIdentifier(sourceName, name.c_str());
-    if (!Covers(exposure, id)) continue;
+    if (!IsCovered(exposure, id.c_str())) continue;
     if (exclusions && exclusions->IsExposed(id.c_str())) continue;
     ok = target.GetObjectsDictionary().AddObject(id.c_str(), object, 0) && ok;
   }
@@ -129,7 +125,7 @@ bool ExposeModelObjects(ISkinModel& target, const char* sourceName, System::IThr
   bool ok = true;
   for (const auto& [name, object] : EntriesOf(source)) {
     const std::string id = PrefixedIdentifier(sourceName, name.c_str());
-    if (!object || !Covers(exposure, id)) continue;
+    if (!object || !IsCovered(exposure, id.c_str())) continue;
     // The proxies need the source's thread; without one nothing can cross.
     if (!sourceInvoker) {
       ok = false;

@@ -24,10 +24,6 @@ using Runtime::CDynamicObject;
 
 namespace {
 
-bool Covers(const ISkinModelExposure* exposure, const std::string& id) {
-  return !exposure || exposure->IsExposed(id.c_str());
-}
-
 template <class TTarget, class TGetter>
 using PropOf = std::decay_t<std::invoke_result_t<TGetter, TTarget&>>;
 
@@ -100,11 +96,6 @@ void ResetValue(DataModel::IObjectsGroup& group) {
   }
 }
 
-template <class T>
-T* Find(Runtime::IDynamicObject& object) {
-  return static_cast<T*>(object.GetInterface(Runtime::TInterfaceIdentifier<T>::Get()));
-}
-
 }  // namespace
 
 // Resets one object of the kind T when executed.
@@ -119,12 +110,12 @@ class TResetCommand : public virtual Core::ICommand {
 };
 
 void CSkinModel::ResetObject(Runtime::IDynamicObject& object) {
-  if (auto* group = Find<DataModel::IObjectsGroup>(object)) return ResetValue(*group);
-  if (auto* param = Find<ICaptureParam>(object)) return ResetValue(*param);
-  if (auto* string = Find<ICaptureString>(object)) return ResetValue(*string);
-  if (auto* property = Find<ICaptureCustomProperty>(object)) return ResetValue(*property);
-  if (auto* curve = Find<ICaptureCurve>(object)) return ResetValue(*curve);
-  if (auto* surface = Find<ICaptureSurface>(object)) return ResetValue(*surface);
+  if (auto* group = Runtime::InterfaceOf<DataModel::IObjectsGroup>(object)) return ResetValue(*group);
+  if (auto* param = Runtime::InterfaceOf<ICaptureParam>(object)) return ResetValue(*param);
+  if (auto* string = Runtime::InterfaceOf<ICaptureString>(object)) return ResetValue(*string);
+  if (auto* property = Runtime::InterfaceOf<ICaptureCustomProperty>(object)) return ResetValue(*property);
+  if (auto* curve = Runtime::InterfaceOf<ICaptureCurve>(object)) return ResetValue(*curve);
+  if (auto* surface = Runtime::InterfaceOf<ICaptureSurface>(object)) return ResetValue(*surface);
 }
 
 bool CSkinModel::AddDerived(const std::string& id, CDynamicObject* object, Core::IDestroy* owned,
@@ -143,13 +134,13 @@ bool CSkinModel::AddDerived(const std::string& id, CDynamicObject* object, Core:
 bool CSkinModel::AddValueChanged(const char* id, Core::IEventProvider& provider,
                                  ISkinModelExposure* exposure) {
   const std::string name = std::string(id) + ".value_changed";
-  if (!Covers(exposure, name)) return true;
+  if (!IsCovered(exposure, name.c_str())) return true;
   return AddEventProvider(name.c_str(), &provider, exposure, 0);
 }
 
 bool CSkinModel::AddResetValue(const char* id, Core::ICommand* reset, ISkinModelExposure* exposure) {
   const std::string name = std::string(id) + ".ResetValue";
-  if (!Covers(exposure, name)) {
+  if (!IsCovered(exposure, name.c_str())) {
     delete reset;
     return true;
   }
@@ -168,7 +159,7 @@ bool CSkinModel::AddResetValue(const char* id, Core::ICommand* reset, ISkinModel
 #define WEXEL_ADD_NUMBER(suffix, make)                                                                     \
   [&] {                                                                                                    \
     const std::string name = base + suffix;                                                                \
-    if (!Covers(exposure, name)) return true;                                                              \
+    if (!IsCovered(exposure, name.c_str())) return true;                                                   \
     auto* number = make;                                                                                   \
     return AddDerived(name, m_builder.BuildConstParamSerializer(number, 0),                                \
                       new CoreUtilities::TDestroyAdapter<std::remove_pointer_t<decltype(number)>>(number), \
@@ -177,7 +168,7 @@ bool CSkinModel::AddResetValue(const char* id, Core::ICommand* reset, ISkinModel
 #define WEXEL_ADD_WRITABLE_NUMBER(suffix, make)                                                            \
   [&] {                                                                                                    \
     const std::string name = base + suffix;                                                                \
-    if (!Covers(exposure, name)) return true;                                                              \
+    if (!IsCovered(exposure, name.c_str())) return true;                                                   \
     auto* number = make;                                                                                   \
     return AddDerived(name, m_builder.BuildParamSerializer(number, 0),                                     \
                       new CoreUtilities::TDestroyAdapter<std::remove_pointer_t<decltype(number)>>(number), \
@@ -186,7 +177,7 @@ bool CSkinModel::AddResetValue(const char* id, Core::ICommand* reset, ISkinModel
 #define WEXEL_ADD_TEXT(suffix, make)                                                                   \
   [&] {                                                                                                \
     const std::string name = base + suffix;                                                            \
-    if (!Covers(exposure, name)) return true;                                                          \
+    if (!IsCovered(exposure, name.c_str())) return true;                                               \
     auto* text = make;                                                                                 \
     return AddDerived(name, m_builder.BuildConstStringSerializer(text, 0),                             \
                       new CoreUtilities::TDestroyAdapter<std::remove_pointer_t<decltype(text)>>(text), \
@@ -195,7 +186,7 @@ bool CSkinModel::AddResetValue(const char* id, Core::ICommand* reset, ISkinModel
 #define WEXEL_ADD_WRITABLE_TEXT(suffix, make)                                                          \
   [&] {                                                                                                \
     const std::string name = base + suffix;                                                            \
-    if (!Covers(exposure, name)) return true;                                                          \
+    if (!IsCovered(exposure, name.c_str())) return true;                                               \
     auto* text = make;                                                                                 \
     return AddDerived(name, m_builder.BuildStringSerializer(text, 0),                                  \
                       new CoreUtilities::TDestroyAdapter<std::remove_pointer_t<decltype(text)>>(text), \
@@ -281,7 +272,7 @@ bool CSkinModel::AddTextValue(const char* id, const IConstCaptureParam& param, I
 bool CSkinModel::AddCapturingObject(const char* id, const Core::IConstCapture& capture,
                                     ISkinModelExposure* exposure) {
   const std::string name = std::string(id) + ".capturing";
-  if (!Covers(exposure, name)) return true;
+  if (!IsCovered(exposure, name.c_str())) return true;
   auto* mux = new CoreUtilities::CEventProviderMux();
   mux->AddSource(capture.GetBeginCaptureEvents());
   mux->AddSource(capture.GetEndCaptureEvents());
@@ -295,7 +286,7 @@ bool CSkinModel::AddCapturingObject(const char* id, const Core::IConstCapture& c
 bool CSkinModel::AddCaptureCommands(const char* id, Core::ICapture& capture, ISkinModelExposure* exposure) {
   auto add = [&](const char* suffix, const char* displayName, void (Core::ICapture::*member)()) {
     const std::string name = std::string(id) + suffix;
-    if (!Covers(exposure, name)) return true;
+    if (!IsCovered(exposure, name.c_str())) return true;
     auto* action = new CAction(new Core::TCommand<Core::ICapture>(&capture, member), 1);
     action->GetActionInfo().SetName(displayName);
     return AddDerived(name, m_builder.BuildActionObject(action, 0),
@@ -436,7 +427,7 @@ bool CSkinModel::AddMetadataObjects(const char* id, const Runtime::IClonableName
   for (names->First(); !names->IsDone(); names->Next()) {
     const char* entry = names->Current();
     const std::string name = std::string(id) + ".meta." + TextOf(entry);
-    if (!Covers(exposure, name)) continue;
+    if (!IsCovered(exposure, name.c_str())) continue;
     // The first interface the factory yields decides the kind.
     auto create = [&](auto* typed) -> decltype(typed) {
       using T = std::remove_pointer_t<decltype(typed)>;
