@@ -162,6 +162,12 @@ std::string NormalizedPath(const std::string& path) {
   return normalized.CStr();
 }
 
+std::string JoinedPath(const std::string& folder, const std::string& name) {
+  CPathString path(folder.c_str());
+  Append(path, name.c_str());
+  return path.CStr();
+}
+
 CPathString WithForwardSlashes(const char* path) {
   CPathString text(path != nullptr ? path : "");
   ToForwardSlashes(text);

@@ -42,6 +42,8 @@ void InsertBeforeExtension(CPathString& path, const char* text);
 std::string TakeText(char* text);
 // The path normalised, as a string.
 std::string NormalizedPath(const std::string& path);
+// folder and name joined as Append joins them, as a string.
+std::string JoinedPath(const std::string& folder, const std::string& name);
 
 // New[] arrays the caller frees:
 // the text from the path's last "." on (dot included); "" without a dot.

@@ -15,6 +15,7 @@ inline bool IsNegated(const char* text) {
   return text && (std::strcmp(text, "false") == 0 || std::strcmp(text, "0") == 0);
 }
 inline bool IsEmptyText(const char* text) { return !text || !*text; }
+inline bool TextEquals(const char* text, const char* word) { return text && std::strcmp(text, word) == 0; }
 
 // A base-10 integer when the whole text parses; "true" 1, "false" 0, else the default.
 inline int IntOr(const char* text, int fallback) {

@@ -46,12 +46,6 @@ bool FlagAttribute(const IConstNamedAttributes& attributes, const char* name, bo
 
 namespace {
 
-std::string Joined(const std::string& folder, const std::string& name) {
-  CPathString path(folder.c_str());
-  Core::Path::Append(path, name.c_str());
-  return path.CStr();
-}
-
 std::string Normalized(const std::string& text) {
   CPathString path(text.c_str());
   Core::Path::Normalize(path);
@@ -164,20 +158,20 @@ class CScanDirectoryAction::CScanJob : public Core::ICommand {
   }
 
   void ScanFolder(const std::string& root, const std::string& relative, int depth) {
-    const std::string folder = Joined(root, relative);
+    const std::string folder = Core::Path::JoinedPath(root, relative);
     if (depth > kMaxDepth || !Enter(folder.empty() ? "." : folder)) return;
     System::CSortedDirectoryWalker walker(folder.c_str(), System::CSortedDirectoryWalker::kBaseNameOrder);
     for (walker.First(); !walker.IsDone() && m_shared->running.load(); walker.Next()) {
       const std::string name = walker.Current();
       if (walker.IsFolder() || !FilesList()) {
         if (name == "." || name == "..") continue;
-        const std::string path = Joined(relative, name);
+        const std::string path = Core::Path::JoinedPath(relative, name);
         if (std::vector<CEntry>* list = FoldersList(); list && PassesWildcards(path, m_patterns))
           list->push_back({root, relative, name});
         if (m_settings.recursive) ScanFolder(root, path, depth + 1);
         continue;
       }
-      const std::string path = Normalized(Joined(relative, name));
+      const std::string path = Normalized(Core::Path::JoinedPath(relative, name));
       if (!PassesWildcards(path, m_patterns)) continue;
       if (!m_settings.fileTypes.empty()) {
         const std::string type = "*" + Adopt(Core::Path::GetExtension(name.c_str()));
@@ -302,8 +296,9 @@ void CScanDirectoryAction::PublishEntry(DataModel::ICollection& collection, int 
   write("name", m_settings.keepExtensions
                     ? entry.name
                     : Adopt(Core::Path::GetFileNameWithoutExtension(entry.name.c_str())));
-  write("relative_path", Joined(entry.relative, entry.name));
-  const std::string absolute = Normalized(Joined(Joined(entry.root, entry.relative), entry.name));
+  write("relative_path", Core::Path::JoinedPath(entry.relative, entry.name));
+  const std::string absolute =
+      Normalized(Core::Path::JoinedPath(Core::Path::JoinedPath(entry.root, entry.relative), entry.name));
   write("absolute_path", absolute);
   std::string path = absolute;
   m_settings.roots.FindContaining(path);

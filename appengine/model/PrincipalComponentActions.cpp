@@ -21,12 +21,6 @@ using DataModel::IConstCaptureParam;
 
 namespace {
 
-std::string Joined(const std::string& folder, const std::string& name) {
-  CPathString path(folder.c_str());
-  Core::Path::Append(path, name.c_str());
-  return path.CStr();
-}
-
 std::string Normalized(const char* text) {
   CPathString path(text ? text : "");
   Core::Path::Normalize(path);
@@ -260,7 +254,7 @@ void CPCAnalyzeAction::PublishResults() {
 
 void CPCAnalyzeAction::Scan(const std::string& root, const std::string& relative, int depth,
                             CFolderIds& entered) {
-  const std::string folder = Joined(root, relative);
+  const std::string folder = Core::Path::JoinedPath(root, relative);
   struct stat info {};
   if (depth > kMaxDepth || ::stat(folder.c_str(), &info) != 0 ||
       !entered.insert({std::uint64_t(info.st_dev), std::uint64_t(info.st_ino)}).second)
@@ -269,10 +263,10 @@ void CPCAnalyzeAction::Scan(const std::string& root, const std::string& relative
   for (walker.First(); !walker.IsDone(); walker.Next()) {
     const std::string name = walker.Current();
     if (walker.IsFolder()) {
-      if (name != "." && name != "..") Scan(root, Joined(relative, name), depth + 1, entered);
+      if (name != "." && name != "..") Scan(root, Core::Path::JoinedPath(relative, name), depth + 1, entered);
       continue;
     }
-    ReadFile(root, Normalized(Joined(relative, name).c_str()));
+    ReadFile(root, Normalized(Core::Path::JoinedPath(relative, name).c_str()));
   }
 }
 
@@ -287,7 +281,7 @@ void CPCAnalyzeAction::ReadFile(const std::string& root, std::string path) {
   if (m_settings.paramPaths.empty()) return;
   std::string full = path;
   if (!root.empty()) {
-    full = Joined(root, path);
+    full = Core::Path::JoinedPath(root, path);
   } else {
     m_settings.roots.ResolveRelativePath(full, true, -1);
   }

@@ -17,8 +17,6 @@ namespace {
 
 const char kNoScriptEngine[] = "no script engine available, cannot use script actions.";
 
-bool Equals(const char* text, const char* word) { return text && std::strcmp(text, word) == 0; }
-
 // A command of the model's script engine over code (none in a prototype build).
 Core::ICommand* CompileScript(CSkinModelFactory& f, IAppScriptEngine& engine, const char* code,
                               const char* name) {
@@ -63,7 +61,7 @@ bool StartScriptAction(CSkinModelFactory& f, const IConstNamedAttributes& a) {
 
 bool StartAction(CSkinModelFactory& f, const IConstNamedAttributes& a) {
   const char* type = a.GetAttribute("type");
-  if (Equals(type, "Script")) return StartScriptAction(f, a);
+  if (TextEquals(type, "Script")) return StartScriptAction(f, a);
   const char* id = a.GetAttribute("id");
   CCustomActionType* entry = f.FindActionType(type);
   if (!entry) {
@@ -91,7 +89,7 @@ bool StartFunctionInvokeAction(CSkinModelFactory& f, const IConstNamedAttributes
     f.ReportError("Cannot create action, 'function' field is empty.");
     return false;
   }
-  if (!Equals(function, "OpenUrl")) {
+  if (!TextEquals(function, "OpenUrl")) {
     f.ReportError(std::string(function) + ": unkown function");
     return false;
   }

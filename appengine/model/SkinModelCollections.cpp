@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "appengine/model/AttributeNumbers.h"
+#include "appengine/model/ModelActions.h"
 #include "appengine/model/ObjectLookup.h"
 #include "appengine/model/SkinModelCollectionItemFactory.h"
 #include "appengine/model/SkinModelFactory.h"
@@ -20,26 +21,7 @@ using DataModel::Objects::CParamInfo;
 
 namespace {
 
-bool Affirmed(const char* text) {
-  return text && (std::strcmp(text, "true") == 0 || std::strcmp(text, "1") == 0);
-}
-bool IsEmpty(const char* text) { return !text || !*text; }
 std::string TextOf(const char* text) { return text ? text : ""; }
-
-std::vector<std::string> SplitList(const char* text) {
-  std::vector<std::string> parts;
-  std::string part;
-  for (const char* p = text ? text : "";; ++p) {
-    if (*p == ';' || *p == '\0') {
-      if (!part.empty()) parts.push_back(part);
-      part.clear();
-      if (*p == '\0') break;
-      continue;
-    }
-    part.push_back(*p);
-  }
-  return parts;
-}
 
 // A COLLECTION's initial count, applied once the model is built.
 class CSetCountCommand : public Core::ICommand {
@@ -95,8 +77,8 @@ int CSkinModelFactory::ReadImportFlags(const IConstNamedAttributes& attributes) 
   const char* variables = attributes.GetAttribute("import_variables");
   if (!variables || (std::strcmp(variables, "false") != 0 && std::strcmp(variables, "0") != 0))
     flags |= CSkinParserContext::kCopyVariables;
-  if (Affirmed(attributes.GetAttribute("import_templates"))) flags |= CSkinParserContext::kCopyTemplates;
-  if (Affirmed(attributes.GetAttribute("import_defines"))) flags |= CSkinParserContext::kCopyDefinitions;
+  if (IsAffirmed(attributes.GetAttribute("import_templates"))) flags |= CSkinParserContext::kCopyTemplates;
+  if (IsAffirmed(attributes.GetAttribute("import_defines"))) flags |= CSkinParserContext::kCopyDefinitions;
   return flags;
 }
 
@@ -120,10 +102,10 @@ void CSkinModelFactory::RegisterCollectionHandlers(bool preParse) {
 bool CSkinModelFactory::PreParseStartCollection(const IConstNamedAttributes& attributes) {
   m_parser->BeginRecording(new CNamedAttributes(attributes));
   const char* id = attributes.GetAttribute("id");
-  if (IsEmpty(id)) return true;
+  if (IsEmptyText(id)) return true;
   const std::string countId = std::string(id) + ".count";
-  const bool exposed = Affirmed(attributes.GetAttribute("exposed"));
-  if (exposed || Affirmed(attributes.GetAttribute("persistent"))) m_required->Expose(countId.c_str());
+  const bool exposed = IsAffirmed(attributes.GetAttribute("exposed"));
+  if (exposed || IsAffirmed(attributes.GetAttribute("persistent"))) m_required->Expose(countId.c_str());
   if (exposed && m_exposed) m_exposed->Expose(countId.c_str());
   return true;
 }
@@ -169,7 +151,8 @@ bool CSkinModelFactory::PreParseEndForEach() {
   CNamedAttributes variables;
   variables.SetAttribute(names.id.c_str(), (id + "[]").c_str());
   variables.SetAttribute(names.index.c_str(), "0");
-  for (const std::string& source : SplitList(copy ? copy->GetAttribute("collection_id") : nullptr)) {
+  for (const std::string& source :
+       ModelActions::SplitList(copy ? copy->GetAttribute("collection_id") : nullptr, false)) {
     variables.SetAttribute((source + "_" + names.id).c_str(), (source + "[]").c_str());
   }
   copy.reset();
@@ -182,7 +165,7 @@ bool CSkinModelFactory::PreParseEndForEach() {
 bool CSkinModelFactory::StartCollection(const IConstNamedAttributes& attributes) {
   m_parser->BeginRecording(nullptr);
   const char* id = attributes.GetAttribute("id");
-  if (IsEmpty(id)) {
+  if (IsEmptyText(id)) {
     Error("Cannot create collection, id field is empty.");
     return false;
   }
@@ -196,7 +179,7 @@ bool CSkinModelFactory::StartCollection(const IConstNamedAttributes& attributes)
   m_currentCollection = collection;
   ApplyPersistenceFlags(id, attributes);
   const std::string countId = std::string(id) + ".count";
-  if (!m_preParsed && Affirmed(attributes.GetAttribute("exposed")) && m_exposed)
+  if (!m_preParsed && IsAffirmed(attributes.GetAttribute("exposed")) && m_exposed)
     m_exposed->Expose(countId.c_str());
   const int count = IntOr(attributes.GetAttribute("count"), 0);
   const int minCount = IntOr(attributes.GetAttribute("min_count"), 0);
@@ -255,10 +238,10 @@ bool CSkinModelFactory::StartForEach(const IConstNamedAttributes& attributes) {
   }
   m_currentForEach = collection;
   const std::string countId = id + ".count";
-  if (Affirmed(attributes.GetAttribute("exposed")) && m_exposed) m_exposed->Expose(countId.c_str());
+  if (IsAffirmed(attributes.GetAttribute("exposed")) && m_exposed) m_exposed->Expose(countId.c_str());
   bool ok = true;
   if (IsRequired(countId.c_str())) ok = BuildForEachCount(*collection);
-  for (const std::string& source : SplitList(sources)) {
+  for (const std::string& source : ModelActions::SplitList(sources, false)) {
     m_preLinkCommands.emplace_back(new CAddSourceCommand(*m_lookup, collection, source));
   }
   m_collectionsToCompile.push_back(collection);

@@ -21,11 +21,6 @@ using Containers::IConstNamedAttributes;
 
 namespace {
 
-bool Affirmed(const char* text) {
-  return text && (std::strcmp(text, "true") == 0 || std::strcmp(text, "1") == 0);
-}
-bool IsEmpty(const char* text) { return !text || !*text; }
-
 std::string Prefixed(const char* prefix, const char* name) {
   return std::string(prefix ? prefix : "") + name;
 }
@@ -85,7 +80,7 @@ bool CSkinModelFactory::ReadObjectInfoAttributes(DataModel::IObjectInfo& info,
     if (std::strcmp(locked, "always") == 0) {
       metadata.AddLockedParam();
     } else {
-      metadata.AddLockedParamWithDefault(Affirmed(locked));
+      metadata.AddLockedParamWithDefault(IsAffirmed(locked));
     }
     used = true;
   }
@@ -93,7 +88,7 @@ bool CSkinModelFactory::ReadObjectInfoAttributes(DataModel::IObjectInfo& info,
     metadata.AddLockContext(context);
     used = true;
   }
-  if (const char* context = text("persistence_context"); !IsEmpty(context)) {
+  if (const char* context = text("persistence_context"); !IsEmptyText(context)) {
     metadata.AddPersistenceContext(context);
     used = true;
   }
@@ -108,7 +103,7 @@ bool CSkinModelFactory::ReadObjectInfoAttributes(DataModel::IObjectInfo& info,
     const std::string type = item == "*.*" ? "ANY" : (item.rfind("*.", 0) == 0 ? item.substr(2) : item);
     const std::string attribute = Prefixed(prefix, (type + "_file_loader").c_str());
     const char* classId = attributes.GetAttribute(attribute.c_str());
-    if (IsEmpty(classId)) {
+    if (IsEmptyText(classId)) {
       Error("missing " + attribute + " attribute");
       ok = false;
       continue;
@@ -137,10 +132,10 @@ bool CSkinModelFactory::ReadValueFormat(DataModel::Objects::CParamValueToText& f
               "' : Invalid value format. Using default.");
     }
   }
-  format.SetValueSuffix(Affirmed(text("value_suffix")));
-  format.SetDropTrailingZeros(Affirmed(text("drop_trailing_zeros")));
+  format.SetValueSuffix(IsAffirmed(text("value_suffix")));
+  format.SetDropTrailingZeros(IsAffirmed(text("drop_trailing_zeros")));
   format.SetSignificantDigits(IntOr(text("significant_digits"), -1));
-  format.SetAddSpaceAfterValue(Affirmed(text("add_space_after_value")));
+  format.SetAddSpaceAfterValue(IsAffirmed(text("add_space_after_value")));
   return true;
 }
 
@@ -185,7 +180,7 @@ bool CSkinModelFactory::ReadParamDescription(DataModel::Objects::CParamInfo& inf
   // Value texts that can change at run time, when the skin refers to them.
   const char* id = attributes.GetAttribute("id");
   auto required = [&](const char* name) {
-    const std::string sub = IsEmpty(id) ? std::string() : std::string(id) + "." + Prefixed(prefix, name);
+    const std::string sub = IsEmptyText(id) ? std::string() : std::string(id) + "." + Prefixed(prefix, name);
     return !sub.empty() && IsRequired(sub.c_str()) ? sub : std::string();
   };
   const std::string enumId = required("enum_values");
@@ -195,7 +190,7 @@ bool CSkinModelFactory::ReadParamDescription(DataModel::Objects::CParamInfo& inf
     auto* format = new DataModel::Objects::CParamValueToText("%.1f", false, "{value}");
     ReadValueFormat(*format, attributes, prefix);
     auto* names = new DataModel::Objects::CParamTextEnumValueBuilderString(&info, format);
-    names->SetCaseSensitive(Affirmed(text("case_sensitive")));
+    names->SetCaseSensitive(IsAffirmed(text("case_sensitive")));
     if (const char* outside = attributes.GetAttribute("out_of_bounds_value"))
       names->SetOutOfBoundsValue(outside);
     if (enumeration && values) {
@@ -226,7 +221,7 @@ bool CSkinModelFactory::ReadParamDescription(DataModel::Objects::CParamInfo& inf
     }
   } else if (enumeration) {
     auto* names = new DataModel::Objects::CEnumToText(values ? values : "", static_cast<int>(info.GetMin()));
-    names->SetCaseSensitive(Affirmed(text("case_sensitive")));
+    names->SetCaseSensitive(IsAffirmed(text("case_sensitive")));
     if (const char* outside = attributes.GetAttribute("out_of_bounds_value"))
       names->SetOutOfBoundsText(outside);
     info.SetValueToText(names, 1);
@@ -252,10 +247,10 @@ bool CSkinModelFactory::PreParseModel(const IConstNamedAttributes& attributes) {
 }
 
 bool CSkinModelFactory::PreParseObjectFlags(const IConstNamedAttributes& attributes) {
-  const bool exposed = Affirmed(attributes.GetAttribute("exposed"));
+  const bool exposed = IsAffirmed(attributes.GetAttribute("exposed"));
   const char* id = attributes.GetAttribute("id");
   if (!id) return true;
-  if (exposed || Affirmed(attributes.GetAttribute("persistent"))) m_required->Expose(id);
+  if (exposed || IsAffirmed(attributes.GetAttribute("persistent"))) m_required->Expose(id);
   if (exposed && m_exposed) m_exposed->Expose(id);
   return true;
 }
@@ -276,8 +271,8 @@ void CSkinModelFactory::RegisterLinkPreParse(const char* element, bool multiple,
       element, [this, multiple, from, to, what](const IConstNamedAttributes& a) {
         const char* source = a.GetAttribute(from);
         const char* target = a.GetAttribute(to);
-        if (IsEmpty(source) || IsEmpty(target)) {
-          const char* missing = IsEmpty(target) ? to : from;
+        if (IsEmptyText(source) || IsEmptyText(target)) {
+          const char* missing = IsEmptyText(target) ? to : from;
           Error(std::string(m_parser->GetCurrentElementName()) + ": invalid " + what + ", missing " +
                 missing + " attribute.");
           return true;
@@ -296,7 +291,7 @@ void CSkinModelFactory::RegisterLinkPreParse(const char* element, bool multiple,
 bool CSkinModelFactory::PreParseFormulaParam(const IConstNamedAttributes& attributes) {
   const char* id = attributes.GetAttribute("id");
   bool ok = true;
-  if (!IsEmpty(id)) {
+  if (!IsEmptyText(id)) {
     std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> formula(
         Math::CreateParametrizedConstant(attributes.GetAttribute("formula")));
     ok = CollectFormulaIdentifiers(id, formula.get());
@@ -340,22 +335,22 @@ void CSkinModelFactory::RegisterPreParseHandlers() {
   // The formulas are read with the variables the build uses.
   p.RegisterBeginElementHandler("FORMULA_CURVE", [this](A a) {
     bool ok = true;
-    if (const char* id = a.GetAttribute("id"); !IsEmpty(id)) {
+    if (const char* id = a.GetAttribute("id"); !IsEmptyText(id)) {
       const char* variable = a.GetAttribute("variable");
-      std::unique_ptr<Math::TIParametrizedFunction<Math::IFunction>> formula(
-          Math::CreateParametrizedFunction(a.GetAttribute("formula"), IsEmpty(variable) ? "x" : variable));
+      std::unique_ptr<Math::TIParametrizedFunction<Math::IFunction>> formula(Math::CreateParametrizedFunction(
+          a.GetAttribute("formula"), IsEmptyText(variable) ? "x" : variable));
       ok = CollectFormulaIdentifiers(id, formula.get());
     }
     return PreParseObjectFlags(a) && ok;
   });
   p.RegisterBeginElementHandler("FORMULA_SURFACE", [this](A a) {
     bool ok = true;
-    if (const char* id = a.GetAttribute("id"); !IsEmpty(id)) {
+    if (const char* id = a.GetAttribute("id"); !IsEmptyText(id)) {
       const char* x = a.GetAttribute("x_variable");
       const char* y = a.GetAttribute("y_variable");
       std::unique_ptr<Math::TIParametrizedFunction<Math::IBinaryFunction>> formula(
-          Math::CreateParametrizedBinaryFunction(a.GetAttribute("formula"), IsEmpty(x) ? "x" : x,
-                                                 IsEmpty(y) ? "y" : y));
+          Math::CreateParametrizedBinaryFunction(a.GetAttribute("formula"), IsEmptyText(x) ? "x" : x,
+                                                 IsEmptyText(y) ? "y" : y));
       ok = CollectFormulaIdentifiers(id, formula.get());
     }
     return PreParseObjectFlags(a) && ok;
@@ -466,7 +461,7 @@ bool CSkinModelFactory::StartModel(const IConstNamedAttributes& attributes) {
 
 bool CSkinModelFactory::StartParam(const IConstNamedAttributes& attributes) {
   const char* id = attributes.GetAttribute("id");
-  if (IsEmpty(id)) {
+  if (IsEmptyText(id)) {
     Error("Cannot create parameter, id field is empty.");
     return false;
   }
@@ -488,7 +483,7 @@ bool CSkinModelFactory::StartParam(const IConstNamedAttributes& attributes) {
 
 bool CSkinModelFactory::StartFormulaParam(const IConstNamedAttributes& attributes) {
   const char* id = attributes.GetAttribute("id");
-  if (IsEmpty(id)) {
+  if (IsEmptyText(id)) {
     Error("Cannot create param, id field is empty.");
     return false;
   }

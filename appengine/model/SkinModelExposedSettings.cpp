@@ -19,13 +19,9 @@ using DataModel::Objects::CParamInfo;
 
 namespace {
 
-bool Affirmed(const char* text) {
-  return text && (std::strcmp(text, "true") == 0 || std::strcmp(text, "1") == 0);
-}
 bool Negated(const char* text) {
   return text && (std::strcmp(text, "false") == 0 || std::strcmp(text, "0") == 0);
 }
-bool IsEmpty(const char* text) { return !text || !*text; }
 
 }  // namespace
 
@@ -79,7 +75,7 @@ bool CSkinModelFactory::ExposeEnabledParam(Core::IEnable& object, const IConstNa
                                            const char* prefix, const char* id) {
   const std::string name = std::string(prefix ? prefix : "") + "enabled";
   object.Enable(!Negated(attributes.GetAttribute(name.c_str())));
-  if (IsEmpty(id)) return true;
+  if (IsEmptyText(id)) return true;
   const std::string subId = std::string(id) + "." + name;
   if (!IsRequired(subId.c_str())) return true;
   CParamInfo info = BooleanInfo(subId, object.IsEnabled() ? 1 : 0, "disabled;enabled");
@@ -95,8 +91,8 @@ bool CSkinModelFactory::ExposeReverseParam(DataModel::IReverse& object,
                                            const IConstNamedAttributes& attributes, const char* prefix,
                                            const char* id) {
   const std::string name = std::string(prefix ? prefix : "") + "reverse";
-  object.SetReverse(Affirmed(attributes.GetAttribute(name.c_str())));
-  if (IsEmpty(id)) return true;
+  object.SetReverse(IsAffirmed(attributes.GetAttribute(name.c_str())));
+  if (IsEmptyText(id)) return true;
   const std::string subId = std::string(id) + "." + name;
   if (!IsRequired(subId.c_str())) return true;
   CParamInfo info = BooleanInfo(subId, object.IsReverse() ? 1 : 0, "normal;reverse");
@@ -114,7 +110,7 @@ bool CSkinModelFactory::ExposeRefreshTimeParam(Core::IRefreshTime& object,
   const std::string name = attributeName ? attributeName : "refresh_time_ms";
   const int before = object.GetRefreshTime();
   object.SetRefreshTime(IntOr(attributes.GetAttribute(name.c_str()), before));
-  if (IsEmpty(id)) return true;
+  if (IsEmptyText(id)) return true;
   const std::string subId = std::string(id) + "." + name;
   if (!IsRequired(subId.c_str())) return true;
   CParamInfo info(DataModel::kInteger, 0, 1000000, before, subId.c_str(), "ms");
@@ -129,14 +125,14 @@ bool CSkinModelFactory::ExposeRefreshTimeParam(Core::IRefreshTime& object,
 bool CSkinModelFactory::StartParamAnimator(const IConstNamedAttributes& attributes) {
   const char* id = attributes.GetAttribute("id");
   const char* paramId = attributes.GetAttribute("param_id");
-  if (IsEmpty(id) || IsEmpty(paramId)) {
+  if (IsEmptyText(id) || IsEmptyText(paramId)) {
     Error("Cannot create parameter animator, id or param_id field is empty.");
     return false;
   }
   if (!IsRequired(id)) return true;
   auto* animation = new DataModel::Objects::CCaptureParamAnimation(m_model->GetTimerProvider());
   ReadObjectInfoAttributes(animation->GetInfoObject(), attributes, nullptr);
-  if (const char* type = attributes.GetAttribute("type"); !IsEmpty(type)) {
+  if (const char* type = attributes.GetAttribute("type"); !IsEmptyText(type)) {
     const bool integer = std::strcmp(type, "integer") == 0 || std::strcmp(type, "enumeration") == 0;
     animation->SetTypeOverride(std::strcmp(type, "boolean") == 0
                                    ? DataModel::kBoolean

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "appengine/model/AttributeNumbers.h"
 #include "appengine/model/ElementBuilders.h"
 #include "math/FormulaBuilder.h"
 
@@ -278,17 +279,11 @@ void CSkinModelFactory::RequireAttribute(const IConstNamedAttributes& attributes
   if (const char* text = attributes.GetAttribute(name)) m_required->Expose(text);
 }
 
-namespace {
-
-bool Affirmed(const char* text) {
-  return text && (std::strcmp(text, "true") == 0 || std::strcmp(text, "1") == 0);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void CSkinModelFactory::ApplyPersistenceFlags(const char* id, const IConstNamedAttributes& attributes) {
-  if (Affirmed(attributes.GetAttribute("persistent"))) MarkPersistent(id);
-  if (Affirmed(attributes.GetAttribute("exposed")) && !m_preParsed && m_exposed) m_exposed->Expose(id);
+  if (IsAffirmed(attributes.GetAttribute("persistent"))) MarkPersistent(id);
+  if (IsAffirmed(attributes.GetAttribute("exposed")) && !m_preParsed && m_exposed) m_exposed->Expose(id);
 }
 
 bool CSkinModelFactory::ReadCommonActionAttributes(const IConstNamedAttributes& attributes,

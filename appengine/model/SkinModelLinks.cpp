@@ -21,8 +21,6 @@ using namespace DataModel::Objects;
 
 namespace {
 
-bool Equals(const char* text, const char* word) { return text && std::strcmp(text, word) == 0; }
-
 // Both ends present and not empty; otherwise the element's message naming the second
 // end unless only the first is missing.
 bool CheckEnds(CSkinModelFactory& f, const IConstNamedAttributes& a, const char* first, const char* second,
@@ -37,7 +35,7 @@ bool CheckEnds(CSkinModelFactory& f, const IConstNamedAttributes& a, const char*
 
 template <class TLink>
 void ReadTriggerSettings(TLink& link, const IConstNamedAttributes& a) {
-  link.m_triggerOnModify = Equals(a.GetAttribute("trigger_condition"), "modify");
+  link.m_triggerOnModify = TextEquals(a.GetAttribute("trigger_condition"), "modify");
   link.m_captureEnabled = !IsNegated(a.GetAttribute("capture_enabled"));
 }
 
@@ -90,7 +88,7 @@ bool StartParamLink(CSkinModelFactory& f, const IConstNamedAttributes& a) {
   auto* link = NewConnection<CCaptureParamLink>(f, nullptr, nullptr);
   QueueEnds(f, link, a);
   const char* id = a.GetAttribute("id");
-  link->SetDiffMode(Equals(a.GetAttribute("mode"), "diff"));
+  link->SetDiffMode(TextEquals(a.GetAttribute("mode"), "diff"));
   const bool mapped = ReadMapping(f, *link, a);
   const bool reverse = f.ExposeReverseParam(*link, a, nullptr, id);
   const bool enabled = f.ExposeEnabledParam(*link, a, nullptr, id);
@@ -108,7 +106,7 @@ bool StartParamConnection(CSkinModelFactory& f, const IConstNamedAttributes& a) 
   f.AddLinkCommand(
       new TConnectCommand<C, ICaptureParam>(f.GetLookup(), connection, &C::SetSecond, a.GetAttribute("id2")));
   connection->SetResponseCurve(GetResponseCurveAttribute(&a, "response_curve"));
-  connection->SetDiffMode(Equals(a.GetAttribute("mode"), "diff"));
+  connection->SetDiffMode(TextEquals(a.GetAttribute("mode"), "diff"));
   connection->SetConstraint(!IsNegated(a.GetAttribute("constraint")));
   const char* id = a.GetAttribute("id");
   const bool reverse = f.ExposeReverseParam(*connection, a, nullptr, id);
@@ -202,10 +200,10 @@ bool StartStringMultiLink(CSkinModelFactory& f, const IConstNamedAttributes& a) 
 
 Math::TNFunctionsAggregate<Math::IFunction>* ReadCurveMuxFunction(const IConstNamedAttributes& attributes) {
   const char* word = attributes.GetAttribute("mux_function");
-  if (Equals(word, "+")) return new Math::CFunctionsSum();
-  if (Equals(word, "-")) return new Math::CFunctionsDifference();
-  if (Equals(word, "*")) return new Math::CFunctionsProduct();
-  if (Equals(word, "/")) return new Math::CFunctionsDivision();
+  if (TextEquals(word, "+")) return new Math::CFunctionsSum();
+  if (TextEquals(word, "-")) return new Math::CFunctionsDifference();
+  if (TextEquals(word, "*")) return new Math::CFunctionsProduct();
+  if (TextEquals(word, "/")) return new Math::CFunctionsDivision();
   return nullptr;
 }
 

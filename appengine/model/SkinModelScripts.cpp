@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "appengine/model/AttributeNumbers.h"
 #include "appengine/model/ElementBuilders.h"
 #include "appengine/model/ModelRuntime.h"
 
@@ -13,11 +14,6 @@ namespace Wexel::AppEngine {
 using Containers::IConstNamedAttributes;
 
 namespace {
-
-bool IsEmpty(const char* text) { return !text || !*text; }
-bool Affirmed(const char* text) {
-  return text && (std::strcmp(text, "true") == 0 || std::strcmp(text, "1") == 0);
-}
 
 // The text of a file run through the skin variables as if the parser stood in it.
 bool ReadPreprocessed(CSkinModelFactory& f, const std::string& path, std::string& text) {
@@ -66,15 +62,15 @@ bool StartScript(CSkinModelFactory& f, const IConstNamedAttributes& attributes) 
   if (!f.IsPreParsed() && f.GetExposedObjects())
     f.AddIdentifierList(attributes.GetAttribute("requires"), f.GetExposedObjects());
   CSkinParser& parser = f.GetParser();
-  if (!IsEmpty(code)) {
+  if (!IsEmptyText(code)) {
     const std::string file = parser.GetCurrentFile();
     const std::string name = file + "#" + std::to_string(f.NextScriptSection(file));
     return engine->AddScriptSection(name.c_str(), code, f.GetMessageLog(), parser.GetCurrentLine() - 1);
   }
-  if (IsEmpty(src)) return true;
+  if (IsEmptyText(src)) return true;
   std::unique_ptr<char[]> resolved(parser.GetPathAttribute(attributes, "src"));
   const std::string path = resolved ? resolved.get() : src;
-  if (!Affirmed(attributes.GetAttribute("preprocess")))
+  if (!IsAffirmed(attributes.GetAttribute("preprocess")))
     return engine->AddScriptFile(path.c_str(), f.GetMessageLog());
   std::string text;
   if (!ReadPreprocessed(f, path, text)) return true;
