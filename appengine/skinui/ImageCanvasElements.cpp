@@ -17,12 +17,6 @@ using Containers::IConstNamedAttributes;
 
 namespace {
 
-double NumberOr(const char* text, double fallback) {
-  double value = fallback;
-  SkinUI::ReadNumber(text, value);
-  return value;
-}
-
 bool BeginImage(CSkinUIElementsHandler& h, const IConstNamedAttributes& a) {
   h.OpenElementScope(a, false);
   auto* widget = new GUI::LightWidgets::CBitmapLightWidget();
@@ -48,8 +42,8 @@ bool BeginImage(CSkinUIElementsHandler& h, const IConstNamedAttributes& a) {
   }
   Core::C2DSize picture;
   image.GetImageSize(picture);
-  const double width = NumberOr(a.GetAttribute("width"), -1);
-  const double height = NumberOr(a.GetAttribute("height"), -1);
+  const double width = SkinUI::NumberOr(a.GetAttribute("width"), -1);
+  const double height = SkinUI::NumberOr(a.GetAttribute("height"), -1);
   const double skinWidth = width != -1 ? width : CSkinUIElementsHandler::ToSkinPixels(picture.width, scale);
   const double skinHeight =
       height != -1 ? height : CSkinUIElementsHandler::ToSkinPixels(picture.height, scale);
@@ -136,8 +130,8 @@ bool BeginCanvas(CSkinUIElementsHandler& h, const IConstNamedAttributes& a) {
   // The function goes with the model, which may go first.
   if (function) f.GetSkinModel()->AddDisconnectable(canvas, 0);
 
-  const double width = NumberOr(a.GetAttribute("width"), -1);
-  const double height = NumberOr(a.GetAttribute("height"), -1);
+  const double width = SkinUI::NumberOr(a.GetAttribute("width"), -1);
+  const double height = SkinUI::NumberOr(a.GetAttribute("height"), -1);
   bool ok = h.PlaceLightWidget(widget, a,
                                {CSkinUIElementsHandler::ToDevicePixels(width, scale),
                                 CSkinUIElementsHandler::ToDevicePixels(height, scale)},

@@ -19,12 +19,6 @@ namespace {
 using TSvgBody = DataModel::TCaptureValueWrapper<Graphics::CSVGSourceGraphics, DataModel::IConstStringInfo,
                                                  DataModel::Objects::CStringInfo, const char*, const char*>;
 
-double NumberOr(const char* text, double fallback) {
-  double value = fallback;
-  SkinUI::ReadNumber(text, value);
-  return value;
-}
-
 // The recorded content as markup; empty when there is none or it does not play.
 std::string RecordedMarkup(CSkinParser& parser, void* expectedOwner, Core::IMessageLog* log) {
   void* owner = nullptr;
@@ -54,13 +48,13 @@ bool EndSvg(CSkinUIElementsHandler& h, const IConstNamedAttributes& a, void* own
   const std::uint32_t color = h.GetCurrentTextColor();
   drawing->SetColor({static_cast<std::uint8_t>(color >> 16), static_cast<std::uint8_t>(color >> 8),
                      static_cast<std::uint8_t>(color)});
-  const double margin = NumberOr(a.GetAttribute("margin"), 0);
-  drawing->SetHMargin(NumberOr(a.GetAttribute("h_margin"), margin) * scale);
-  drawing->SetVMargin(NumberOr(a.GetAttribute("v_margin"), margin) * scale);
+  const double margin = SkinUI::NumberOr(a.GetAttribute("margin"), 0);
+  drawing->SetHMargin(SkinUI::NumberOr(a.GetAttribute("h_margin"), margin) * scale);
+  drawing->SetVMargin(SkinUI::NumberOr(a.GetAttribute("v_margin"), margin) * scale);
   drawing->UpdateNaturalSize();
   const Core::C2DSize natural = drawing->GetSize();
-  const double width = NumberOr(a.GetAttribute("width"), -1);
-  const double height = NumberOr(a.GetAttribute("height"), -1);
+  const double width = SkinUI::NumberOr(a.GetAttribute("width"), -1);
+  const double height = SkinUI::NumberOr(a.GetAttribute("height"), -1);
   const int skinWidth =
       width >= 0 ? static_cast<int>(width) : CSkinUIElementsHandler::ToSkinPixels(natural.width, scale);
   const int skinHeight =

@@ -41,12 +41,6 @@ std::string At(const std::vector<std::string>& items, std::size_t index) {
   return index < items.size() ? items[index] : std::string();
 }
 
-template <class T>
-T* OwnedByModel(ISkinModel& model, T* object) {
-  model.AddOwnedObject(new CoreUtilities::TDestroyAdapter<T>(object));
-  return object;
-}
-
 void LogError(CSkinModelFactory& factory, const std::string& text) {
   if (Core::IMessageLog* log = factory.GetMessageLog()) log->Log(Core::kMessageError, text.c_str(), 0);
 }

@@ -21,12 +21,6 @@ std::string Text(const IConstNamedAttributes& a, const char* name) {
   return text ? text : "";
 }
 
-template <class T>
-T* OwnedByModel(ISkinModel& model, T* object) {
-  model.AddOwnedObject(new CoreUtilities::TDestroyAdapter<T>(object));
-  return object;
-}
-
 // A link step that runs a function.
 class CLinkStep : public Core::TIReturnCommand<bool> {
  public:

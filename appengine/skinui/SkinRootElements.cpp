@@ -28,11 +28,6 @@ using DataModel::Objects::CParamInfo;
 
 namespace {
 
-std::string Text(const IConstNamedAttributes& a, const char* name) {
-  const char* text = a.GetAttribute(name);
-  return text ? text : "";
-}
-
 // Does nothing: a skin's empty right-click action.
 class CNoAction : public Core::ICommand {
  public:
@@ -100,11 +95,11 @@ bool ReadRootAttributes(CSkinUIElementsHandler& h, ISkinWidget& widget, const IC
   info.showInfo = IsTrue(a.GetAttribute("show_info"));
   info.showWarnings = !IsFalse(a.GetAttribute("show_warnings"));
   info.showMessages = !IsFalse(a.GetAttribute("show_messages"));
-  info.logFilePath = Text(a, "log_file_path");
-  info.name = Text(a, "name");
-  info.author = Text(a, "author");
-  info.comment = Text(a, "comment");
-  info.languageVersion = Text(a, "language_version");
+  info.logFilePath = AttributeText(a, "log_file_path");
+  info.name = AttributeText(a, "name");
+  info.author = AttributeText(a, "author");
+  info.comment = AttributeText(a, "comment");
+  info.languageVersion = AttributeText(a, "language_version");
   info.version = "2.7.2";
   widget.SetSkinInformation(info);
   if (const char* priority = a.GetAttribute("refresh_priority")) {

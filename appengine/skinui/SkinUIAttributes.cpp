@@ -31,6 +31,17 @@ bool ReadNumber(const char* text, double& value) noexcept {
   return true;
 }
 
+double NumberOr(const char* text, double fallback) noexcept {
+  double value = fallback;
+  ReadNumber(text, value);
+  return value;
+}
+
+std::string AttributeText(const Containers::IConstNamedAttributes& attributes, const char* name) {
+  const char* text = attributes.GetAttribute(name);
+  return text ? text : "";
+}
+
 std::uint32_t ReadColor(const char* text, std::uint32_t color) noexcept {
   if (!text || !std::strchr(text, '#')) return color;
   int value = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "gui/layout/LayoutOptions.h"
 #include "serialization/NamedAttributes.h"
@@ -14,6 +15,10 @@ bool IsTrue(const char* text) noexcept;
 bool IsFalse(const char* text) noexcept;
 // A whole decimal number (leading and trailing text refused); "true" 1, "false" 0.
 bool ReadNumber(const char* text, double& value) noexcept;
+// The number ReadNumber reads, or fallback.
+double NumberOr(const char* text, double fallback) noexcept;
+// The attribute's text; "" when absent.
+std::string AttributeText(const Containers::IConstNamedAttributes& attributes, const char* name);
 // '#' and hexadecimal digits: bits 16-23 red, 8-15 green, 0-7 blue. Without a '#' the
 // colour stays as given.
 std::uint32_t ReadColor(const char* text, std::uint32_t color) noexcept;

@@ -19,11 +19,6 @@ using W = CGUISubSkinLightWidget;
 
 namespace {
 
-std::string Text(const IConstNamedAttributes& a, const char* name) {
-  const char* text = a.GetAttribute(name);
-  return text ? text : "";
-}
-
 std::string DeclaringFolder(CSkinUIElementsHandler& h) {
   const char* file = h.GetParser().GetCurrentFile();
   if (file && *file) return std::filesystem::path(file).parent_path().string();
@@ -53,8 +48,8 @@ W* MakeWidget(CSkinUIElementsHandler& h, const IConstNamedAttributes& a, const C
 }
 
 bool PreParseWexml(CSkinUIElementsHandler& h, const IConstNamedAttributes& a) {
-  const std::string src = Text(a, "src");
-  const std::string markup = Text(a, "innerWEXML");
+  const std::string src = AttributeText(a, "src");
+  const std::string markup = AttributeText(a, "innerWEXML");
   bool ok = h.PreParseDragDrop(a);
   if (src.empty() && markup.empty()) return ok;
   std::unique_ptr<W> probe(MakeWidget(h, a, CHandlerState()));
@@ -96,7 +91,7 @@ bool Expose(CSkinModelFactory& f, W& widget, const IConstNamedAttributes& a) {
   const char* id = a.GetAttribute("id");
   if (!id || !*id) return true;
   const std::string base = id;
-  const std::string src = Text(a, "src");
+  const std::string src = AttributeText(a, "src");
   bool ok = true;
   if (f.IsRequired((base + ".src").c_str())) ok = ExposeSource(f, widget, base + ".src", W::kFile, src) && ok;
   if (f.IsRequired((base + ".innerWEXML").c_str()))
@@ -142,8 +137,8 @@ bool BeginWexmlWidget(CSkinUIElementsHandler& h, const IConstNamedAttributes& a)
   // The container owns it; the nested skin's root cell goes into the container's cell.
   container->AddChild(widget, 1, nullptr);
   h.GetHost().AddLightWidget(widget);
-  const std::string src = Text(a, "src");
-  const std::string markup = Text(a, "innerWEXML");
+  const std::string src = AttributeText(a, "src");
+  const std::string markup = AttributeText(a, "innerWEXML");
   widget->Declare(src, markup);
   if (!src.empty() || !markup.empty()) {
     widget->Select(src.empty() ? W::kInline : W::kFile, src.empty() ? markup : src);

@@ -38,7 +38,7 @@ std::uint32_t ReadWindowFlags(const Containers::IConstNamedAttributes& a) {
 namespace {
 
 using C = CWindowController;
-constexpr double kIntMax = 2147483647.0;
+constexpr double kMaxWindowPosition = 2147483647.0;
 
 bool AsBool(double v) { return DataModel::ConvertNumberTo<bool>(v); }
 
@@ -102,11 +102,13 @@ const std::vector<TPropertyRow<CWindowController>>& WindowPropertyRows() {
        [](C& c) -> Core::IEventProvider* { return &c.GetVisibleEvents(); }},
       {"modal", RW, nullptr, DataModel::kBoolean, 0, 1, EValueText::kNone, nullptr, false,
        [](C& c) { return c.IsModal() ? 1.0 : 0.0; }, [](C& c, double v) { c.SetModal(AsBool(v)); }},
-      {"h_position", RW, "H Position", DataModel::kInteger, 0, kIntMax, EValueText::kNumber, nullptr, true,
-       [](C& c) { return c.GetHPosition(); }, [](C& c, double v) { c.SetHPosition(AsPosition(v)); },
+      {"h_position", RW, "H Position", DataModel::kInteger, 0, kMaxWindowPosition, EValueText::kNumber,
+       nullptr, true, [](C& c) { return c.GetHPosition(); },
+       [](C& c, double v) { c.SetHPosition(AsPosition(v)); },
        [](C& c) -> Core::IEventProvider* { return &c.GetHPositionEvents(); }},
-      {"v_position", RW, "V Position", DataModel::kInteger, 0, kIntMax, EValueText::kNumber, nullptr, true,
-       [](C& c) { return c.GetVPosition(); }, [](C& c, double v) { c.SetVPosition(AsPosition(v)); },
+      {"v_position", RW, "V Position", DataModel::kInteger, 0, kMaxWindowPosition, EValueText::kNumber,
+       nullptr, true, [](C& c) { return c.GetVPosition(); },
+       [](C& c, double v) { c.SetVPosition(AsPosition(v)); },
        [](C& c) -> Core::IEventProvider* { return &c.GetVPositionEvents(); }},
   };
   return rows;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "gui/graphics/surface/GraphicsMath.h"
 #include "gui/windowing/GuiSystemFunctions.h"
 
 namespace Wexel::AppEngine {
@@ -11,8 +12,6 @@ namespace {
 bool IsSet(double position) {
   return std::isfinite(position) && std::fabs(position) < CWindowController::kUnset;
 }
-
-int RoundAway(double value) { return static_cast<int>(value >= 0.0 ? value + 0.5 : value - 0.5); }
 
 }  // namespace
 
@@ -96,8 +95,8 @@ void CWindowController::ApplyPosition() {
   const bool v = IsSet(m_v);
   if (!h || !v) GUI::CenterWindowOnOwner(*m_window);
   Core::C2DPoint position = m_window->GetPosition();
-  if (h) position.x = RoundAway(m_h);
-  if (v) position.y = RoundAway(m_v);
+  if (h) position.x = Graphics::RoundHalfAway(m_h);
+  if (v) position.y = Graphics::RoundHalfAway(m_v);
   m_window->SetPosition(position);
 }
 
