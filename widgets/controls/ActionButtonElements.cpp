@@ -48,17 +48,17 @@ bool CreateInvisibleActionButton(H& h, const A& a) {
   return PlaceInvisibleControl(h, button, a) && ok;
 }
 
-const std::vector<const char*> kActionIds{"action_id", "action", "right_click_action_id"};
+const std::vector<const char*> kActionButtonIds{"action_id", "action", "right_click_action_id"};
 
-CElementRow g_elements[] = {
-    {"IMAGE_ACTION_BUTTON", {&CreateImageActionButton, kActionIds}},
-    {"INVISIBLE_ACTION_BUTTON", {&CreateInvisibleActionButton, kActionIds}},
+CElementRow g_actionButtonElements[] = {
+    {"IMAGE_ACTION_BUTTON", {&CreateImageActionButton, kActionButtonIds}},
+    {"INVISIBLE_ACTION_BUTTON", {&CreateInvisibleActionButton, kActionButtonIds}},
 };
 
 }  // namespace
 
 void AddActionButtonElements(AppEngine::CSkinUIElementsHandler& handler) {
-  for (CElementRow& row : g_elements) handler.AddCustomElement(row.name, &row.element);
+  for (CElementRow& row : g_actionButtonElements) handler.AddCustomElement(row.name, &row.element);
 }
 
 }  // namespace Wexel::DataModel::GUIWidgets

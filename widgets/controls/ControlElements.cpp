@@ -278,29 +278,27 @@ bool CreateImageGroupBox(H& h, const A& a) {
   return ok;
 }
 
-const std::vector<const char*> kParamId{"param_id"};
-
 // Stateless, so one set serves every handler of the process.
-CElementRow g_elements[] = {
-    {"IMAGE_PARAM_KNOB", {&CreateImageKnob, kParamId}},
-    {"INVISIBLE_PARAM_KNOB", {&CreateInvisibleKnob, kParamId}},
-    {"IMAGE_PARAM_SLIDER", {&CreateImageSlider, kParamId}},
-    {"INVISIBLE_PARAM_SLIDER", {&CreateInvisibleSlider, kParamId}},
-    {"IMAGE_PARAM_BUTTON", {&CreateImageButton, kParamId}},
-    {"INVISIBLE_PARAM_BUTTON", {&CreateInvisibleButton, kParamId}},
-    {"IMAGE_PARAM_TOGGLE_SWITCH", {&CreateImageToggleSwitch, kParamId}},
-    {"INVISIBLE_PARAM_TOGGLE_SWITCH", {&CreateInvisibleToggleSwitch, kParamId}},
-    {"IMAGE_PARAM_MENU_BUTTON", {&CreateImageMenuButton, kParamId}},
-    {"INVISIBLE_PARAM_MENU_BUTTON", {&CreateInvisibleMenuButton, kParamId}},
-    {"IMAGE_PARAM_METER", {&CreateImageMeter, kParamId}},
-    {"IMAGE_PARAM_LINEAR_METER", {&CreateImageLinearMeter, kParamId}},
+CElementRow g_controlElements[] = {
+    {"IMAGE_PARAM_KNOB", {&CreateImageKnob, kParamIdAttribute}},
+    {"INVISIBLE_PARAM_KNOB", {&CreateInvisibleKnob, kParamIdAttribute}},
+    {"IMAGE_PARAM_SLIDER", {&CreateImageSlider, kParamIdAttribute}},
+    {"INVISIBLE_PARAM_SLIDER", {&CreateInvisibleSlider, kParamIdAttribute}},
+    {"IMAGE_PARAM_BUTTON", {&CreateImageButton, kParamIdAttribute}},
+    {"INVISIBLE_PARAM_BUTTON", {&CreateInvisibleButton, kParamIdAttribute}},
+    {"IMAGE_PARAM_TOGGLE_SWITCH", {&CreateImageToggleSwitch, kParamIdAttribute}},
+    {"INVISIBLE_PARAM_TOGGLE_SWITCH", {&CreateInvisibleToggleSwitch, kParamIdAttribute}},
+    {"IMAGE_PARAM_MENU_BUTTON", {&CreateImageMenuButton, kParamIdAttribute}},
+    {"INVISIBLE_PARAM_MENU_BUTTON", {&CreateInvisibleMenuButton, kParamIdAttribute}},
+    {"IMAGE_PARAM_METER", {&CreateImageMeter, kParamIdAttribute}},
+    {"IMAGE_PARAM_LINEAR_METER", {&CreateImageLinearMeter, kParamIdAttribute}},
     {"IMAGE_GROUP_BOX", {&CreateImageGroupBox, {}}},
 };
 
 }  // namespace
 
 void AddControlElements(CSkinUIElementsHandler& handler) {
-  for (CElementRow& row : g_elements) handler.AddCustomElement(row.name, &row.element);
+  for (CElementRow& row : g_controlElements) handler.AddCustomElement(row.name, &row.element);
   AddTextElements(handler);
   AddTooltipElements(handler);
   AddPadElements(handler);

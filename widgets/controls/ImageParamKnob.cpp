@@ -4,14 +4,10 @@
 
 namespace Wexel::DataModel::GUIWidgets {
 
-namespace {
-constexpr int kStateCount = 5;
-}
-
 CParamKnobGraphics::CParamKnobGraphics(Controls::IParamViewer* viewer,
                                        Core::TIConstValue<PushableWidget::EStateValue>* state)
     : m_viewer(viewer), m_state(state) {
-  m_strip.m_catalog.SetCount(kStateCount);
+  m_strip.m_catalog.SetCount(PushableWidget::kStateCount);
   m_strip.m_frameCount = m_frameCount;
   m_viewer->GetControlPositionChangedEvents().AddListener(&m_update);
   m_state->GetValueChangedEvents().AddListener(&m_update);

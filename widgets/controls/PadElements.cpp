@@ -138,7 +138,7 @@ bool CreateScratchPad(H& h, const A& a) {
 
 const std::vector<const char*> kPadIds{"x_param_id", "y_param_id", "z_param_id"};
 
-CElementRow g_elements[] = {
+CElementRow g_padElements[] = {
     {"XYZ_PARAM_CLICK_PAD", {&CreateClickPad, kPadIds}},
     {"XYZ_IMAGE_PARAM_JOYSTICK", {&CreateJoystick, kPadIds}},
     {"XYZ_PARAM_SCRATCH_PAD", {&CreateScratchPad, kPadIds}},
@@ -147,7 +147,7 @@ CElementRow g_elements[] = {
 }  // namespace
 
 void AddPadElements(AppEngine::CSkinUIElementsHandler& handler) {
-  for (CElementRow& row : g_elements) handler.AddCustomElement(row.name, &row.element);
+  for (CElementRow& row : g_padElements) handler.AddCustomElement(row.name, &row.element);
 }
 
 }  // namespace Wexel::DataModel::GUIWidgets

@@ -2,14 +2,10 @@
 
 namespace Wexel::DataModel::GUIWidgets {
 
-namespace {
-constexpr int kStateCount = 5;
-}
-
 CPushableImageWidgetGraphics::CPushableImageWidgetGraphics(
     Core::TIConstValue<PushableWidget::EStateValue>* state)
     : m_state(state) {
-  m_drawer.GetCatalog().SetCount(kStateCount);
+  m_drawer.GetCatalog().SetCount(PushableWidget::kStateCount);
   m_state->GetValueChangedEvents().AddListener(&m_stateCommand);
   m_drawer.GetInvalidateEvents().AddListener(&m_relay);
   OnStateChanged();

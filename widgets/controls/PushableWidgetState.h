@@ -10,7 +10,9 @@ namespace Wexel::DataModel::GUIWidgets {
 
 namespace PushableWidget {
 enum EStateValue : int { kDisabled = 0, kNormal = 1, kFocused = 2, kHover = 3, kPushed = 4 };
-}
+// A pushable widget's picture holds one frame per state.
+inline constexpr int kStateCount = 5;
+}  // namespace PushableWidget
 
 // Modifier codes of the mouse, wheel and key events; Shift selects fine mode.
 enum EModifierKey : int { kModifierAlt = 0, kModifierShift = 1, kModifierCmd = 2, kModifierCtrl = 3 };

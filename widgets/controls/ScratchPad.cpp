@@ -4,8 +4,6 @@ namespace Wexel::DataModel::GUIWidgets {
 
 namespace {
 
-bool IsShift(const GUI::IMouseEvent& e) { return e.IsModifierDown(kModifierShift); }
-
 void Move(Controls::IParamControl* axis, double by) {
   axis->SetControlPosition(axis->GetControlPosition() + by);
 }
@@ -54,7 +52,7 @@ void CScratchPadMouseControl::PressOrReset(const GUI::IMouseEvent& e) {
   m_xOrigin = m_axes.x->GetControlPosition();
   m_yOrigin = m_axes.y->GetControlPosition();
   m_origin = m_last = PadPoint(e);
-  SetFine(IsShift(e));
+  SetFine(e.IsModifierDown(kModifierShift));
   m_lastFine = m_axes.x->IsFineMode() || m_axes.y->IsFineMode();
   m_axes.x->BeginCapture();
   m_axes.y->BeginCapture();
@@ -64,7 +62,7 @@ void CScratchPadMouseControl::PressOrReset(const GUI::IMouseEvent& e) {
 bool CScratchPadMouseControl::OnMouseDrag(const GUI::IMouseEvent& e) {
   CMouseTarget::OnMouseDrag(e);
   if (!m_dragging) return true;
-  SetFine(IsShift(e));
+  SetFine(e.IsModifierDown(kModifierShift));
   const bool fine = m_axes.x->IsFineMode() || m_axes.y->IsFineMode();
   if (fine != m_lastFine) {
     // Continue from where the values are, at the new rate, without a jump.
@@ -91,7 +89,7 @@ void CScratchPadMouseControl::OnLeftButtonUp(const GUI::IMouseEvent& e) {
     m_axes.x->EndCapture();
     m_axes.y->EndCapture();
   }
-  SetFine(IsShift(e));
+  SetFine(e.IsModifierDown(kModifierShift));
 }
 
 void CScratchPadMouseControl::OnLeftDoubleClick(const GUI::IMouseEvent& e) {

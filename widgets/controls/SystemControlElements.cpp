@@ -98,19 +98,18 @@ bool CreateSystemActionButton(H& h, const A& a) {
   return ok;
 }
 
-const std::vector<const char*> kParamId{"param_id"};
-const std::vector<const char*> kActionIds{"action_id", "action"};
+const std::vector<const char*> kSystemActionIds{"action_id", "action"};
 
-CElementRow g_elements[] = {
-    {"SYSTEM_PARAM_CHECKBOX", {&CreateSystemCheckBox, kParamId}},
-    {"SYSTEM_PARAM_DROPDOWN_LIST", {&CreateSystemDropDownList, kParamId}},
-    {"SYSTEM_ACTION_BUTTON", {&CreateSystemActionButton, kActionIds}},
+CElementRow g_systemControlElements[] = {
+    {"SYSTEM_PARAM_CHECKBOX", {&CreateSystemCheckBox, kParamIdAttribute}},
+    {"SYSTEM_PARAM_DROPDOWN_LIST", {&CreateSystemDropDownList, kParamIdAttribute}},
+    {"SYSTEM_ACTION_BUTTON", {&CreateSystemActionButton, kSystemActionIds}},
 };
 
 }  // namespace
 
 void AddSystemControlElements(CSkinUIElementsHandler& handler) {
-  for (CElementRow& row : g_elements) handler.AddCustomElement(row.name, &row.element);
+  for (CElementRow& row : g_systemControlElements) handler.AddCustomElement(row.name, &row.element);
 }
 
 }  // namespace Wexel::DataModel::GUIWidgets

@@ -143,22 +143,21 @@ bool CreateParamTextControl(H& h, const A& a) {
   return PlaceText(h, control, a, size) && ok;
 }
 
-const std::vector<const char*> kParamId{"param_id"};
 const std::vector<const char*> kStringId{"string_id"};
 
-CElementRow g_elements[] = {
+CElementRow g_textElements[] = {
     {"TEXT", {&CreateText, kStringId}},
     {"TEXT_FIELD", {&CreateTextField, kStringId}},
     {"TEXT_EDIT_BOX", {&CreateTextEditBox, kStringId}},
-    {"PARAM_TEXT_EDIT_BOX", {&CreateParamTextEditBox, kParamId}},
-    {"PARAM_TEXT", {&CreateParamText, kParamId}},
-    {"PARAM_TEXT_CONTROL", {&CreateParamTextControl, kParamId}},
+    {"PARAM_TEXT_EDIT_BOX", {&CreateParamTextEditBox, kParamIdAttribute}},
+    {"PARAM_TEXT", {&CreateParamText, kParamIdAttribute}},
+    {"PARAM_TEXT_CONTROL", {&CreateParamTextControl, kParamIdAttribute}},
 };
 
 }  // namespace
 
 void AddTextElements(AppEngine::CSkinUIElementsHandler& handler) {
-  for (CElementRow& row : g_elements) handler.AddCustomElement(row.name, &row.element);
+  for (CElementRow& row : g_textElements) handler.AddCustomElement(row.name, &row.element);
 }
 
 }  // namespace Wexel::DataModel::GUIWidgets

@@ -25,8 +25,6 @@ const char* PrefixedAttribute(const ElementAttributes& a, const std::string& pre
 
 namespace {
 
-bool Equals(const char* text, const char* word) { return text && std::strcmp(text, word) == 0; }
-
 // id.<name> over one setting of the mapping, when the skin refers to it; the mapping's
 // configuration events tell the model of its changes.
 template <class TProp>
@@ -80,7 +78,7 @@ bool ReadValueMapping(CSkinModelFactory& f, CParamViewerConfig& m, const Element
   m.SetPositionsZoomEnabled(AppEngine::IsAffirmed(PrefixedAttribute(a, p, "enable_positions_zoom")));
   m.SetPositionsZoomBaseFactor(IntOr(PrefixedAttribute(a, p, "positions_zoom_base_factor"), 1));
   m.SetMaxPositionsZoom(IntOr(PrefixedAttribute(a, p, "max_positions_zoom"), -1));
-  m.SetLogScale(Equals(PrefixedAttribute(a, p, "scale"), "log"));
+  m.SetLogScale(AppEngine::TextEquals(PrefixedAttribute(a, p, "scale"), "log"));
   m.SetUseParameterCurve(!AppEngine::IsNegated(PrefixedAttribute(a, p, "use_parameter_curve")));
   return ExposeMapping(f, m, a, p) && reverse;
 }

@@ -89,4 +89,7 @@ struct CElementRow {
   CCreatorElement element;
 };
 
+// The attribute most elements name their parameter by.
+inline const std::vector<const char*> kParamIdAttribute{"param_id"};
+
 }  // namespace Wexel::DataModel::GUIWidgets
