@@ -3,7 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "product/dsp/simd/Simd.h"
+
 namespace Qor {
+
+namespace {
+
+#define QOR_SIMD_KERNEL "product/dsp/GainKernel.inc"
+#include "product/dsp/simd/SimdKernels.h"
+
+}  // namespace
 
 Gain::Gain() : Processor(1, {{"Min Gain", ""}, {"Max Gain", ""}}, {0.0, 1.0}) {}
 
@@ -19,16 +28,12 @@ Core::Block* Gain::Process(Core::Block* block) noexcept {
   if (m_parameterValues.empty()) return block;
   const std::vector<float>& g = m_parameterValues[0];
   if (g.empty()) return block;
+  const auto multiply = QOR_SIMD_CHOOSE(MultiplyRun);
   for (Core::Channel& channel : *block) {
-    float* x = channel.data();
-    const std::size_t n = channel.size();
-    if (g.size() == 1) {
-      const float v = g[0];
-      for (std::size_t i = 0; i < n; ++i) x[i] *= v;
-    } else {
-      const std::size_t m = std::min(n, g.size());
-      for (std::size_t i = 0; i < m; ++i) x[i] *= g[i];
-    }
+    if (g.size() == 1)
+      multiply(channel.data(), nullptr, g[0], channel.size());
+    else
+      multiply(channel.data(), g.data(), 0.0f, std::min(channel.size(), g.size()));
   }
   return block;
 }

@@ -234,6 +234,25 @@ TEST(Gain, AppliesTheBlockValueOrTheSampleValues) {
   EXPECT_EQ(b[1], (std::vector<float>{1.0f, 2.0f, 0.0f, -2.0f}));
 }
 
+// Blocks of whole vectors and with a tail, a gain per sample or one for the block, give each
+// sample times its gain.
+TEST(Gain, EverySampleOfALongBlockTakesItsGain) {
+  for (std::size_t n : {8u, 21u}) {
+    for (bool perSample : {true, false}) {
+      Qor::Gain g;
+      g.Prepare({48000.0, 2, n}, {});
+      std::vector<float> gains(perSample ? n : 1), x(n);
+      for (std::size_t i = 0; i < n; ++i) x[i] = 0.37f * float(i) - 2.0f;
+      for (std::size_t i = 0; i < gains.size(); ++i) gains[i] = 0.9f - 0.11f * float(i);
+      Block b = {x, x};
+      g.SetParameterValues({gains});
+      g.Process(&b);
+      for (std::size_t i = 0; i < n; ++i)
+        ASSERT_EQ(b[1][i], x[i] * gains[perSample ? i : 0]) << n << " " << perSample << " " << i;
+    }
+  }
+}
+
 TEST(SmoothedGain, DecibelGainFadesInAndPassesNinetyPercentAt677Samples) {
   Qor::SmoothedGainDB g;
   g.Prepare({48000.0, 2, 512}, {});
