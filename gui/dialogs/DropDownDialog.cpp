@@ -15,7 +15,7 @@ namespace {
 constexpr int kHorizontalMargin = 20, kVerticalMargin = 10, kSpacing = 5, kButtonSpacing = 10;
 constexpr int kControlWidth = 75, kControlHeight = 23;
 
-int Px(int units) { return Widgets::ScaledPixels(units); }
+int DialogPixels(int units) { return Widgets::ScaledPixels(units); }
 
 const Graphics::IFont* PromptFont() { return &Widgets::GetScaledDefaultFont(); }
 
@@ -58,9 +58,10 @@ class CDropDownDialog::CFace : public CWidget {
       const Core::C2DSize size = GetCurrentSize();
       Widgets::FillRect(cr, {0, 0, size.width, size.height}, Widgets::Palette::Track);
       Widgets::SelectControlFont(cr, PromptFont());
-      Widgets::ShowText(cr, m_prompt, Px(kHorizontalMargin),
-                        Widgets::CenteredBaseline(PromptFont(), Px(kVerticalMargin), PromptHeight()),
-                        Widgets::Palette::WindowText);
+      Widgets::ShowText(
+          cr, m_prompt, DialogPixels(kHorizontalMargin),
+          Widgets::CenteredBaseline(PromptFont(), DialogPixels(kVerticalMargin), PromptHeight()),
+          Widgets::Palette::WindowText);
     }
     bool IsOpaque(const Core::C2DPoint&) override { return true; }
     bool IsTransparent() override { return false; }
@@ -96,11 +97,12 @@ void CDropDownDialog::SetPrompt(const char* text) { m_prompt = text != nullptr ?
 bool CDropDownDialog::Create(NativeHandle owner) {
   // The content decides the size: prompt, full-width list, an empty row, the buttons.
   const int promptWidth = static_cast<int>(std::ceil(Widgets::MeasureText(PromptFont(), m_prompt)));
-  const int buttonsWidth = 2 * Px(kControlWidth) + Px(kButtonSpacing);
-  const int inner = std::max({promptWidth, Px(kControlWidth), buttonsWidth});
-  const int height = 2 * Px(kVerticalMargin) + PromptHeight() + Px(kSpacing) + Px(kControlHeight) +
-                     Px(kSpacing) + 0 + Px(kSpacing) + Px(kControlHeight);
-  SetSize({inner + 2 * Px(kHorizontalMargin), height});
+  const int buttonsWidth = 2 * DialogPixels(kControlWidth) + DialogPixels(kButtonSpacing);
+  const int inner = std::max({promptWidth, DialogPixels(kControlWidth), buttonsWidth});
+  const int height = 2 * DialogPixels(kVerticalMargin) + PromptHeight() + DialogPixels(kSpacing) +
+                     DialogPixels(kControlHeight) + DialogPixels(kSpacing) + 0 + DialogPixels(kSpacing) +
+                     DialogPixels(kControlHeight);
+  SetSize({inner + 2 * DialogPixels(kHorizontalMargin), height});
   if (!CreateGenericWindow(owner, kCloseBox | kTitleBar | kSysMenu)) return false;
   SetNativeModalState(GetHandle(), true);
   Build();
@@ -112,23 +114,23 @@ void CDropDownDialog::Build() {
   m_face = std::make_unique<CFace>(m_prompt);
   m_face->SetSize(size);
   m_face->CreateInWindow(this);
-  const int margin = Px(kHorizontalMargin), controlWidth = Px(kControlWidth),
-            controlHeight = Px(kControlHeight);
+  const int margin = DialogPixels(kHorizontalMargin), controlWidth = DialogPixels(kControlWidth),
+            controlHeight = DialogPixels(kControlHeight);
   const int inner = size.width - 2 * margin;
-  int y = Px(kVerticalMargin) + PromptHeight() + Px(kSpacing);
+  int y = DialogPixels(kVerticalMargin) + PromptHeight() + DialogPixels(kSpacing);
   m_list->SetPosition({margin, y});
   m_list->SetSize({inner, controlHeight});
   m_list->CreateOwnedByWidget(m_face.get());
   m_list->InitStorage(static_cast<int>(m_entries.size()), m_longest);
   for (const std::string& entry : m_entries) m_list->AddItem(entry.c_str());
   m_list->SetSelection(0);
-  y += controlHeight + 2 * Px(kSpacing);
+  y += controlHeight + 2 * DialogPixels(kSpacing);
   m_ok.SetText("Ok");
   m_cancel.SetText("Cancel");
   m_ok.SetSize({controlWidth, controlHeight});
   m_cancel.SetSize({controlWidth, controlHeight});
   m_cancel.SetPosition({size.width - margin - controlWidth, y});
-  m_ok.SetPosition({size.width - margin - 2 * controlWidth - Px(kButtonSpacing), y});
+  m_ok.SetPosition({size.width - margin - 2 * controlWidth - DialogPixels(kButtonSpacing), y});
   m_ok.CreateOwnedByWidget(m_face.get());
   m_cancel.CreateOwnedByWidget(m_face.get());
   GetDefaultButtonManager()->SetDefaultButton(&m_ok);

@@ -9,6 +9,7 @@
 #include "core/Command.h"
 #include "gui/controls/Button.h"
 #include "gui/controls/ControlDrawing.h"
+#include "gui/graphics/surface/DisplayScale.h"
 #include "gui/graphics/surface/DrawSurface.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/GuiLoop.h"
@@ -22,14 +23,23 @@ namespace {
 using namespace Widgets;
 
 constexpr std::size_t kMaxButtonText = 259;
+// At scale one; the box is laid out at the display scale, as its buttons draw.
 constexpr int kMargin = 12, kIconSize = 32, kGap = 8, kMaxTextWidth = 420;
-constexpr Core::C2DSize kButtonSize{75, 23};
+constexpr int kButtonWidth = 75, kButtonHeight = 23, kMinimumBoxWidth = 200;
+
+int BoxPixels(int units) { return ScaledPixels(units); }
+
+const Graphics::IFont* BoxFont() { return &GetScaledDefaultFont(); }
 
 NativeHandle g_openBox = 0;
 
-void DrawIcon(cairo_t* cr, int style, double x, double y) {
-  const double r = kIconSize / 2.0, cx = x + r, cy = y + r;
+// Drawn in units of scale one, scaled about its corner.
+void DrawIcon(cairo_t* cr, int style, double x, double y, double scale) {
   cairo_save(cr);
+  cairo_translate(cr, x, y);
+  cairo_scale(cr, scale, scale);
+  x = y = 0;  // from here on, the corner
+  const double r = kIconSize / 2.0, cx = x + r, cy = y + r;
   cairo_set_line_width(cr, 3);
   switch (style) {
     case MessageBoxStyle::Information:
@@ -76,15 +86,14 @@ class CBoxFace : public Graphics::C2DGraphicsBase {
     auto* cr = static_cast<cairo_t*>(surface.GetInterface(Graphics::CairoContextInterfaceId));
     const Core::C2DSize size = GetCurrentSize();
     FillRect(cr, {0, 0, size.width, size.height}, Palette::Window);
-    FillRect(
-        cr,
-        {0, size.height - (kButtonSize.height + 2 * kMargin), size.width, kButtonSize.height + 2 * kMargin},
-        Palette::Track);
-    if (m_style != MessageBoxStyle::NoIcon) DrawIcon(cr, m_style, kMargin, kMargin);
-    const Graphics::IFont* font = &Graphics::GetDefaultGUIFont();
+    const int band = BoxPixels(kButtonHeight) + 2 * BoxPixels(kMargin);
+    FillRect(cr, {0, size.height - band, size.width, band}, Palette::Track);
+    if (m_style != MessageBoxStyle::NoIcon)
+      DrawIcon(cr, m_style, BoxPixels(kMargin), BoxPixels(kMargin), Graphics::GetDisplayScale());
+    const Graphics::IFont* font = BoxFont();
     SelectControlFont(cr, font);
     const TextMetrics m = GetTextMetrics(font);
-    double y = kMargin + m.ascent;
+    double y = BoxPixels(kMargin) + m.ascent;
     for (std::size_t start = 0; start <= m_lines.size();) {
       std::size_t end = m_lines.find('\n', start);
       if (end == std::string::npos) end = m_lines.size();
@@ -96,10 +105,13 @@ class CBoxFace : public Graphics::C2DGraphicsBase {
   bool IsOpaque(const Core::C2DPoint&) override { return true; }
   bool IsTransparent() override { return false; }
 
-  int TextLeft() const { return kMargin + (m_style != MessageBoxStyle::NoIcon ? kIconSize + kMargin : 0); }
+  int TextLeft() const {
+    return BoxPixels(kMargin) +
+           (m_style != MessageBoxStyle::NoIcon ? BoxPixels(kIconSize) + BoxPixels(kMargin) : 0);
+  }
   static int LineHeight() {
-    const TextMetrics m = GetTextMetrics(&Graphics::GetDefaultGUIFont());
-    return static_cast<int>(std::ceil(m.ascent + m.descent)) + 2;
+    const TextMetrics m = GetTextMetrics(BoxFont());
+    return static_cast<int>(std::ceil(m.ascent + m.descent)) + BoxPixels(2);
   }
   Core::C2DSize TextSize() const {
     int lines = 0;
@@ -107,8 +119,7 @@ class CBoxFace : public Graphics::C2DGraphicsBase {
     for (std::size_t start = 0; start <= m_lines.size(); ++lines) {
       std::size_t end = m_lines.find('\n', start);
       if (end == std::string::npos) end = m_lines.size();
-      width =
-          std::max(width, MeasureText(&Graphics::GetDefaultGUIFont(), m_lines.c_str() + start, end - start));
+      width = std::max(width, MeasureText(BoxFont(), m_lines.c_str() + start, end - start));
       start = end + 1;
     }
     return {static_cast<int>(std::ceil(width)), lines * LineHeight()};
@@ -157,8 +168,8 @@ class CMessageBox {
  public:
   explicit CMessageBox(const MessageBoxRequest& request)
       : m_request(request),
-        m_content(request.style, WrapText(&Graphics::GetDefaultGUIFont(),
-                                          request.text != nullptr ? request.text : "", kMaxTextWidth)) {
+        m_content(request.style, WrapText(BoxFont(), request.text != nullptr ? request.text : "",
+                                          BoxPixels(kMaxTextWidth))) {
     const std::string joined = JoinMessageBoxButtons(request);
     for (std::size_t start = 0; start <= joined.size() && !joined.empty();) {
       std::size_t end = joined.find('\n', start);
@@ -171,12 +182,13 @@ class CMessageBox {
   int Run() {
     const int count = static_cast<int>(m_labels.size());
     const Core::C2DSize text = m_content.Face().TextSize();
-    const int iconHeight = m_request.style != MessageBoxStyle::NoIcon ? kIconSize : 0;
-    const int buttonsWidth = count * kButtonSize.width + std::max(0, count - 1) * kGap;
-    const int width =
-        std::max({m_content.Face().TextLeft() + text.width + kMargin, buttonsWidth + 2 * kMargin, 200});
-    const int height =
-        kMargin + std::max(text.height, iconHeight) + kMargin + kButtonSize.height + 2 * kMargin;
+    const int margin = BoxPixels(kMargin), buttonWidth = BoxPixels(kButtonWidth),
+              buttonHeight = BoxPixels(kButtonHeight);
+    const int iconHeight = m_request.style != MessageBoxStyle::NoIcon ? BoxPixels(kIconSize) : 0;
+    const int buttonsWidth = count * buttonWidth + std::max(0, count - 1) * BoxPixels(kGap);
+    const int width = std::max({m_content.Face().TextLeft() + text.width + margin, buttonsWidth + 2 * margin,
+                                BoxPixels(kMinimumBoxWidth)});
+    const int height = margin + std::max(text.height, iconHeight) + margin + buttonHeight + 2 * margin;
     m_window.SetSize({width, height});
     m_window.SetTitle(m_request.title != nullptr ? m_request.title : "");
     m_window.SetEscapeCloses(true);
@@ -187,8 +199,8 @@ class CMessageBox {
 
     m_content.CreateInWindow(&m_window);
     for (int i = 0; i < count; ++i)
-      AddButton(i, width - kMargin - buttonsWidth + i * (kButtonSize.width + kGap),
-                height - kMargin - kButtonSize.height);
+      AddButton(i, width - margin - buttonsWidth + i * (buttonWidth + BoxPixels(kGap)),
+                height - margin - buttonHeight);
     CGuiLoop* loop = CGuiLoop::Current();
     // The keyboard comes to the box once it is on screen.
     const NativeHandle handle = m_window.GetHandle();
@@ -221,6 +233,7 @@ class CMessageBox {
     });
     button->SetText(m_labels[static_cast<std::size_t>(index)].c_str());
     button->SetPosition({x, y});
+    button->SetSize({BoxPixels(kButtonWidth), BoxPixels(kButtonHeight)});
     button->CreateOwnedByWidget(&m_content);
     m_window.GetDefaultButtonManager()->AddButton(button.get());
     auto command = std::make_unique<CFunctionCommand>([this, index] {

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "gui/dialogs/MessageBox.h"
+#include "gui/graphics/surface/DisplayScale.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/GuiLoop.h"
 #include "gui/windowing/NativeWindowFunctions.h"
@@ -126,6 +127,39 @@ TEST_F(MessageBoxX11, EachStyleDrawsItsIcon) {
       PressKey(XK_Return);
     });
   }
+}
+
+// At twice the display scale the box, its margins, icon and buttons take twice the pixels, so
+// that the buttons' text, drawn at that scale, fits them; a click on the second button where it
+// shows at that scale answers it.
+TEST_F(MessageBoxX11, AtScaleTwoTheBoxItsIconAndItsButtonsTakeTwiceThePixels) {
+  Core::C2DSize sizes[2];
+  // One line at either scale: the wrapping width may break a longer text elsewhere.
+  MessageBoxRequest request = Request(2, MessageBoxStyle::Information);
+  request.text = "Save the changes to the preset?";
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    Graphics::SetHostContentScale(scale == 1 ? 0 : scale);
+    EXPECT_EQ(Show(request,
+                   [&](NativeHandle box) {
+                     sizes[scale - 1] = GetNativeClientSize(box);
+                     const Core::C2DSize size = sizes[scale - 1];
+                     // The icon's blue below its dot, the margin and the icon's middle scaled.
+                     EXPECT_TRUE(Pump([&] {
+                       return PixelAt(box, (12 + 16) * scale, (12 + 28) * scale) == 0x005CBF;
+                     })) << std::hex
+                         << PixelAt(box, (12 + 16) * scale, (12 + 28) * scale);
+                     ScreenShot(scale == 1 ? "messagebox-1x" : "messagebox-2x");
+                     const Core::C2DPoint origin = GetNativeClientOrigin(box);
+                     const int x = size.width - (12 + 37) * scale, y = size.height - (12 + 10) * scale;
+                     ClickAt(origin.x + x, origin.y + y);
+                   }),
+              1);
+  }
+  Graphics::SetHostContentScale(0);
+  // Hinted text is a few pixels off an exact double.
+  EXPECT_NEAR(sizes[1].width, 2 * sizes[0].width, 0.06 * 2 * sizes[0].width);
+  EXPECT_NEAR(sizes[1].height, 2 * sizes[0].height, 0.06 * 2 * sizes[0].height);
 }
 
 }  // namespace
