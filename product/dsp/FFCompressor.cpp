@@ -42,6 +42,17 @@ float FFCompressorComputer::GainDb(float x, float ratio, float threshold, float 
   return 0.0f;
 }
 
+double FFCompressorComputer::QuietLevel() const noexcept {
+  const std::vector<float>& threshold = m_parameterValues[1];
+  const std::vector<float>& knee = m_parameterValues[2];
+  if (threshold.size() != 1 || knee.size() != 1 || !(knee[0] >= 0.0f)) return 0.0;
+  // GainDb's lower knee edge, as it computes it. A margin of 1e-4 (8.7e-4 dB) lies far beyond
+  // the rounding of 20 log10 in single precision, so every level under it is under the edge.
+  const float edge = threshold[0] - knee[0] / 2.0f;
+  const double level = std::pow(10.0, static_cast<double>(edge) / 20.0) * (1.0 - 1e-4);
+  return std::isfinite(level) ? level : 0.0;
+}
+
 Core::Block* FFCompressorComputer::Process(Core::Block* block) noexcept {
   if (m_inputIndex == 0) {
     m_stored.resize(block->size());
@@ -50,11 +61,14 @@ Core::Block* FFCompressorComputer::Process(Core::Block* block) noexcept {
     return block;
   }
   const std::size_t channels = std::min(block->size(), m_stored.size());
+  const double quiet = QuietLevel();
   for (std::size_t c = 0; c < channels; ++c) {
     const float* env = (*block)[c].data();
     float* s = m_stored[c].data();
     const std::size_t n = std::min((*block)[c].size(), m_stored[c].size());
     for (std::size_t k = 0; k < n; ++k) {
+      // Below the knee the gain is 0 dB: no logarithm needed.
+      if (env[k] < quiet) continue;
       // No level (0, or nothing sensible) leaves the gain alone, as -infinity dB does.
       if (!(env[k] > 0.0f) || !std::isfinite(env[k])) continue;
       const float x = 20.0f * std::log10(env[k]);

@@ -28,6 +28,10 @@ class FFCompressorComputer : public Core::Processor {
   static float GainDb(float levelDb, float ratio, float threshold, float knee) noexcept;
 
  private:
+  // A level under which every sample is below the knee while the threshold and knee hold for
+  // the block; 0 otherwise.
+  double QuietLevel() const noexcept;
+
   Core::Block m_stored;
 };
 

@@ -213,6 +213,30 @@ TEST(FFCompressorComputer, InputZeroAloneLeavesTheSignal) {
   EXPECT_NEAR((*out)[0][3], 1.0f * std::pow(10.0f, -15.0f / 20.0f), 1e-6f);
 }
 
+// Levels packed around the knee's lower edge, where the computer skips the logarithm below a
+// margin: every sample gets the gain the law gives for its level, bit for bit.
+TEST(FFCompressorComputer, LevelsAroundTheKneeEdgeTakeTheLawsGain) {
+  for (const float knee : {6.0f, 0.0f}) {
+    Qor::FFCompressorComputer c;
+    c.Prepare({kRate, 1, 2001}, {});
+    c.SetParameterValues({{4.0f}, {-20.0f}, {knee}});
+    const double edge = -20.0 - knee / 2.0;
+    Block signal = {std::vector<float>(2001, 0.5f)};
+    Block env = {std::vector<float>(2001)};
+    for (int i = 0; i < 2001; ++i)
+      env[0][i] = static_cast<float>(std::pow(10.0, (edge + (i - 1000) * 2e-5) / 20.0));
+    c.SetInputIndex(0);
+    c.Process(&signal);
+    c.SetInputIndex(1);
+    const Block* out = c.Process(&env);
+    for (int i = 0; i < 2001; ++i) {
+      const float g = Qor::FFCompressorComputer::GainDb(20.0f * std::log10(env[0][i]), 4.0f, -20.0f, knee);
+      const float expected = g != 0.0f ? 0.5f * std::pow(10.0f, g / 20.0f) : 0.5f;
+      ASSERT_EQ((*out)[0][i], expected) << "knee " << knee << " level " << i;
+    }
+  }
+}
+
 TEST(FFCompressor, StaticCurveMeasuredWithADcSweep) {
   Qor::FFCompressor comp;
   comp.Prepare({kRate, 1, 480}, {});
