@@ -183,6 +183,14 @@ struct Running {
 
 bool Runs(const RoomDelayLine& line) noexcept { return line.active && line.buffer; }
 
+// The targets of a stretch of up to kStretch fractions, computed ahead of the glide: they do not
+// depend on it, and out of its loop they leave it only its chain of dependent steps.
+constexpr int kStretch = 64;
+
+void GlideTargets(const RoomDelayLine& line, const float* fractions, int count, float* targets) noexcept {
+  for (int n = 0; n < count; ++n) targets[n] = GlideTarget(line, fractions[n]);
+}
+
 }  // namespace
 
 // Both lines in one loop, so that the two glides, each a chain of dependent steps, overlap.
@@ -194,15 +202,19 @@ void RoomDelayLineProcessGlidingPair(RoomDelayLine* const lines[2], const float*
     return;
   }
   Running a(*lines[0]), b(*lines[1]);
-  const float* fa = fractions[0];
-  const float* fb = fractions[1];
-  float* sa = samples[0];
-  float* sb = samples[1];
-  for (int n = 0; n < count; ++n) {
-    a.target = GlideTarget(a.line, fa[n]);
-    b.target = GlideTarget(b.line, fb[n]);
-    sa[n] = StepLine(a.ring, a.size, a.w, a.current, a.target, sa[n]);
-    sb[n] = StepLine(b.ring, b.size, b.w, b.current, b.target, sb[n]);
+  for (int j = 0; j < count; j += kStretch) {
+    const int m = std::min(kStretch, count - j);
+    float ta[kStretch], tb[kStretch];
+    GlideTargets(a.line, fractions[0] + j, m, ta);
+    GlideTargets(b.line, fractions[1] + j, m, tb);
+    float* sa = samples[0] + j;
+    float* sb = samples[1] + j;
+    for (int n = 0; n < m; ++n) {
+      sa[n] = StepLine(a.ring, a.size, a.w, a.current, ta[n], sa[n]);
+      sb[n] = StepLine(b.ring, b.size, b.w, b.current, tb[n], sb[n]);
+    }
+    a.target = ta[m - 1];
+    b.target = tb[m - 1];
   }
   a.Leave();
   b.Leave();
@@ -216,17 +228,21 @@ void RoomDelayLineGlideSilentPair(RoomDelayLine* const lines[2], const float* co
     return;
   }
   Running a(*lines[0]), b(*lines[1]);
-  const float* fa = fractions[0];
-  const float* fb = fractions[1];
-  for (int n = 0; n < count; ++n) {
-    a.target = GlideTarget(a.line, fa[n]);
-    b.target = GlideTarget(b.line, fb[n]);
-    Glide(a.current, a.target);
-    Glide(b.current, b.target);
-    a.ring[a.w] = -0.0f;
-    b.ring[b.w] = -0.0f;
-    a.w = a.w == 0 ? a.size - 1 : a.w - 1;
-    b.w = b.w == 0 ? b.size - 1 : b.w - 1;
+  for (int j = 0; j < count; j += kStretch) {
+    const int m = std::min(kStretch, count - j);
+    float ta[kStretch], tb[kStretch];
+    GlideTargets(a.line, fractions[0] + j, m, ta);
+    GlideTargets(b.line, fractions[1] + j, m, tb);
+    for (int n = 0; n < m; ++n) {
+      Glide(a.current, ta[n]);
+      Glide(b.current, tb[n]);
+      a.ring[a.w] = -0.0f;
+      b.ring[b.w] = -0.0f;
+      a.w = a.w == 0 ? a.size - 1 : a.w - 1;
+      b.w = b.w == 0 ? b.size - 1 : b.w - 1;
+    }
+    a.target = ta[m - 1];
+    b.target = tb[m - 1];
   }
   a.Leave();
   b.Leave();
