@@ -1,5 +1,6 @@
 #include "adapters/HostedEditor.h"
 
+#include "gui/graphics/surface/DisplayScale.h"
 #include "gui/windowing/GuiLoop.h"
 #include "gui/windowing/Window.h"
 
@@ -17,7 +18,19 @@ bool CHostedEditor::OpenHidden() {
   // This window is never mapped.
   if (!m_hidden) m_hidden = std::make_unique<Wexel::GUI::CNullWindow>();
   if (!m_hidden->IsCreated()) m_hidden->Create(0);
-  return m_hidden->IsCreated() && m_gui->Open(m_hidden->GetHandle());
+  if (!m_hidden->IsCreated()) return false;
+  // Read once the window's connection holds the system's scale.
+  FollowDisplayScale();
+  return m_gui->Open(m_hidden->GetHandle());
+}
+
+void CHostedEditor::FollowDisplayScale() {
+  if (m_hostScale <= 0) m_gui->SetScaleFactor(Wexel::Graphics::GetDisplayScale());
+}
+
+void CHostedEditor::SetHostScale(double scale) {
+  m_hostScale = scale;
+  if (m_gui) m_gui->SetScaleFactor(scale);
 }
 
 Wexel::Core::C2DSize CHostedEditor::GetSize() {
@@ -30,7 +43,9 @@ Wexel::Core::C2DSize CHostedEditor::GetSize() {
 }
 
 bool CHostedEditor::Open(Wexel::Audio::Plugin::PluginWindowHandle parent) {
-  if (!m_gui || !parent || !m_gui->Open(parent)) return false;
+  if (!m_gui || !parent) return false;
+  FollowDisplayScale();
+  if (!m_gui->Open(parent)) return false;
   m_gui->Show(true);
   m_inHost = true;
   return true;

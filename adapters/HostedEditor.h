@@ -2,7 +2,8 @@
 // window (a host asking for the size first) it opens in a hidden window of the module's own,
 // from which opening in the host's window re-parents it, and where it waits while the host has
 // closed it; it follows the editor's size changes through one listener at a time; and it runs
-// the thread's GUI loop for hosts that give no run loop of their own.
+// the thread's GUI loop for hosts that give no run loop of their own. It opens the editor at the
+// display scale its host gave, else at the module's display scale (the system's).
 #pragma once
 
 #include <memory>
@@ -36,6 +37,9 @@ class CHostedEditor {
   // it opens again or this object goes.
   void Close();
   bool IsOpenInHost() const noexcept { return m_inHost; }
+  // The scale the host gives this editor, handed on to it; the module's display scale no longer
+  // applies to it.
+  void SetHostScale(double scale);
   // The one listener of the editor's size changes; null withdraws it.
   void SetSizeListener(Wexel::Core::ICommand* listener);
   // One round of this thread's GUI loop without waiting: X events, queued calls, due timers.
@@ -43,11 +47,14 @@ class CHostedEditor {
 
  private:
   bool OpenHidden();
+  // Before each open: a host that gave no scale leaves the editor at the system's.
+  void FollowDisplayScale();
 
   Wexel::Audio::Plugin::IPluginGUI* m_gui;
   std::unique_ptr<Wexel::GUI::CNullWindow> m_hidden;
   Wexel::Core::ICommand* m_sizeListener = nullptr;
   bool m_inHost = false;
+  double m_hostScale = 0;
 };
 
 }  // namespace WexelExt

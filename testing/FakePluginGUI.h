@@ -16,6 +16,7 @@ class CFakePluginGUI : public Wexel::Audio::Plugin::IPluginGUI {
   bool Open(Handle parent) override {
     if (!parent) return false;
     opened.push_back(parent);
+    openScales.push_back(scale);
     handle = parent;
     return true;
   }
@@ -23,7 +24,10 @@ class CFakePluginGUI : public Wexel::Audio::Plugin::IPluginGUI {
     ++closes;
     handle = 0;
   }
-  bool SetScaleFactor(double) override { return true; }
+  bool SetScaleFactor(double factor) override {
+    scale = factor;
+    return true;
+  }
   void Show(bool shown) override { shows += shown ? 1 : 0; }
   void SetBounds(const Wexel::Audio::Plugin::CPluginGUIBounds&) override {}
   bool IsReservedFlagSet() override { return false; }
@@ -51,6 +55,9 @@ class CFakePluginGUI : public Wexel::Audio::Plugin::IPluginGUI {
   Wexel::Core::C2DSize size{640, 400};
   Handle handle = 0;
   std::vector<Handle> opened;
+  // The scale given last, and the one each open came at.
+  double scale = 1.0;
+  std::vector<double> openScales;
   int closes = 0;
   int shows = 0;
   Wexel::Core::CEventProvider sizeEvents, valueEvents, hostEvents;

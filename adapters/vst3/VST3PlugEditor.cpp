@@ -138,7 +138,7 @@ tresult PLUGIN_API CVST3PlugEditor::setContentScaleFactor(ScaleFactor factor) {
     return kResultFalse;
   // Pop-ups and dialogs take the module's display scale; the skin reloads at the editor's.
   Wexel::Graphics::SetHostContentScale(factor);
-  gui->SetScaleFactor(factor);
+  m_editor.SetHostScale(factor);
   // The reload is queued on the editor's loop. Unattached, nothing runs that loop before the
   // host's next getSize, and no input can reach the hidden window: run it now.
   if (!m_attached && gui->GetHandle()) CHostedEditor::PumpGuiLoop();

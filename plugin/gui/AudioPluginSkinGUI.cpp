@@ -419,6 +419,9 @@ void CAudioPluginSkinGUI::RequestReload() {
   m_reloadPosted = PostToEditor([this] {
     System::CLockScope lock(m_lock);
     m_reloadPosted = false;
+    // A host may give its scale before the editor has a window: the first open loads at it,
+    // and no window comes into being without a parent.
+    if (!m_host->IsCreated()) return;
     m_choice.LoadSkin();
     UpdateSnapshot();
   });

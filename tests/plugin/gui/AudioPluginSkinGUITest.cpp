@@ -145,6 +145,18 @@ TEST_F(AudioPluginSkinGUITest, ScaleFactorPostsOneReload) {
   EXPECT_EQ(window->queue.queued.size(), 1u) << "posted again once the first ran";
 }
 
+TEST_F(AudioPluginSkinGUITest, AScaleGivenBeforeTheEditorOpensMakesNoWindowAndTheOpenLoadsAtIt) {
+  Connect();
+  EXPECT_TRUE(gui->SetScaleFactor(2.0));
+  window->queue.Run();
+  EXPECT_FALSE(window->IsCreated()) << "no window without a parent";
+  EXPECT_TRUE(window->parsed.empty());
+  ASSERT_TRUE(gui->Open(11));
+  EXPECT_EQ(window->parent, 11u);
+  EXPECT_EQ(window->openZoom, 2.0);
+  EXPECT_EQ(window->parsed.size(), 1u);
+}
+
 TEST_F(AudioPluginSkinGUITest, StateFromAHostThreadIsAppliedOnTheEditorThreadWithItsSkin) {
   Connect();
   ASSERT_TRUE(gui->Open(11));

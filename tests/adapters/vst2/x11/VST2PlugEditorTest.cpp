@@ -1,6 +1,6 @@
 // The effect's editor over an editor object that records what it is asked: the size before
 // the host opens it, opening and closing in the host's window, and size changes sent to the
-// host only while open.
+// host only while open; and the display scale each open comes at.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -12,6 +12,7 @@
 #include "adapters/vst2/VSTEntry.h"
 #include "adapters/vst2/VSTPlug.h"
 #include "adapters/vst2/VSTPlugEditor.h"
+#include "gui/graphics/surface/DisplayScale.h"
 #include "gui/windowing/x11/X11Display.h"
 #include "testing/FakePluginGUI.h"
 
@@ -117,6 +118,17 @@ TEST_F(VST2PlugEditorTest, SizeChangesGoToTheHostOnlyWhileOpenAndTheListenerLeav
   m_plug->setEditor(nullptr);
   EXPECT_EQ(m_gui.sizeEvents.GetListenerCount(), 0);
   EXPECT_FALSE(m_plug->getAeffect()->flags & effFlagsHasEditor);
+}
+
+// A VST2 host gives no display scale: each open takes the system's as it then stands.
+TEST_F(VST2PlugEditorTest, EachOpenComesAtTheSystemsDisplayScale) {
+  Wexel::Graphics::SetSystemDisplayScale(2.0);
+  ERect* rect = nullptr;
+  ASSERT_EQ(Dispatch(effEditGetRect, 0, &rect), 1);
+  Wexel::Graphics::SetSystemDisplayScale(0);
+  ASSERT_EQ(Dispatch(effEditOpen, 0, reinterpret_cast<void*>(std::uintptr_t(0x4200001))), 1);
+  EXPECT_EQ(m_gui.openScales, (std::vector<double>{2.0, 1.0}))
+      << "hidden at 2, then in the host's window at 1";
 }
 
 TEST_F(VST2PlugEditorTest, AParentlessOpenIsRefused) {
