@@ -69,4 +69,6 @@ void CHostedEditor::SetSizeListener(Wexel::Core::ICommand* listener) {
 
 void CHostedEditor::PumpGuiLoop() { Wexel::GUI::CGuiLoop::ForCurrentThread().RunOnce(0); }
 
+void CHostedEditor::RunQueuedCalls() { Wexel::GUI::CGuiLoop::ForCurrentThread().GetQueue().Pump(); }
+
 }  // namespace WexelExt

@@ -44,6 +44,8 @@ class CHostedEditor {
   void SetSizeListener(Wexel::Core::ICommand* listener);
   // One round of this thread's GUI loop without waiting: X events, queued calls, due timers.
   static void PumpGuiLoop();
+  // The calls queued on this thread's loop now, without its X events or timers.
+  static void RunQueuedCalls();
 
  private:
   bool OpenHidden();

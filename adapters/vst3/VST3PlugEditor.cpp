@@ -140,8 +140,8 @@ tresult PLUGIN_API CVST3PlugEditor::setContentScaleFactor(ScaleFactor factor) {
   Wexel::Graphics::SetHostContentScale(factor);
   m_editor.SetHostScale(factor);
   // The reload is queued on the editor's loop. Unattached, nothing runs that loop before the
-  // host's next getSize, and no input can reach the hidden window: run it now.
-  if (!m_attached && gui->GetHandle()) CHostedEditor::PumpGuiLoop();
+  // host's next getSize: run the queued calls now (no input, which could open a menu here).
+  if (!m_attached && gui->GetHandle()) CHostedEditor::RunQueuedCalls();
   return kResultTrue;
 }
 

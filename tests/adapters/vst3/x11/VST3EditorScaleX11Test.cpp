@@ -1,11 +1,12 @@
 // The host's display scale through the bundle's editor view, in a host-style X window: a scale
 // given before the view is attached opens the editor at it, one given after rescales it and asks
-// the frame for the new size, the finer artwork is drawn pixel for pixel, and factors no display
-// has are refused without any change.
+// the frame for the new size, the finer artwork is drawn pixel for pixel, the skin's own zoom
+// multiplies the scale, and factors no display has are refused without any change.
 #include <cairo.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -182,6 +183,30 @@ TEST_F(VST3EditorScaleX11Test, AScaleGivenAfterwardsRescalesTheEditorAndAsksTheF
   ASSERT_TRUE(PumpUntil([&] { return frame->Resizes().size() > resizes; }));
   EXPECT_EQ(frame->Resizes().back().getWidth(), w) << "back to the unscaled size";
   EXPECT_EQ(frame->Resizes().back().getHeight(), h);
+}
+
+// The skin's own zoom, restored from a host's state, multiplies the host's scale.
+TEST_F(VST3EditorScaleX11Test, TheSkinsZoomMultipliesTheHostsScale) {
+  const ViewRect unscaled = Size();
+  std::vector<char> chunk;
+  ASSERT_EQ(plugin->GetState(chunk), kResultOk);
+  ASSERT_GT(chunk.size(), 4u);
+  std::string text(chunk.data() + 4);
+  const std::string key = "skinZoom=\"";
+  const std::size_t at = text.find(key);
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::size_t value = at + key.size();
+  text.replace(value, text.find('"', value) - value, "1.5");
+  std::vector<char> zoomed(4);
+  const auto length = std::uint32_t(text.size() + 1);
+  std::memcpy(zoomed.data(), &length, 4);
+  zoomed.insert(zoomed.end(), text.begin(), text.end());
+  zoomed.push_back(0);
+  ASSERT_EQ(plugin->SetState(zoomed), kResultOk);
+  ASSERT_EQ(scaling->setContentScaleFactor(2.0f), kResultTrue);
+  const ViewRect scaled = Size();
+  EXPECT_NEAR(scaled.getWidth(), 3 * unscaled.getWidth(), 1);
+  EXPECT_NEAR(scaled.getHeight(), 3 * unscaled.getHeight(), 1);
 }
 
 TEST_F(VST3EditorScaleX11Test, FactorsNoDisplayHasAreRefusedAndChangeNothing) {
