@@ -185,6 +185,21 @@ TEST_F(VST3EditorScaleX11Test, AScaleGivenAfterwardsRescalesTheEditorAndAsksTheF
   EXPECT_EQ(frame->Resizes().back().getHeight(), h);
 }
 
+// Most hosts give the scale first: the editor's first load is at it, and what the scale queued
+// leaves it there.
+TEST_F(VST3EditorScaleX11Test, AScaleGivenBeforeTheFirstSizeIsTheFirstLoads) {
+  ASSERT_EQ(scaling->setContentScaleFactor(1.5f), kResultTrue);
+  const ViewRect size = Size();
+  EXPECT_EQ(size.getWidth(), 1080);
+  EXPECT_EQ(size.getHeight(), 720);
+  ASSERT_EQ(view->setFrame(frame), kResultOk);
+  host = std::make_unique<CHostWindow>(size.getWidth(), size.getHeight());
+  ASSERT_EQ(view->attached(reinterpret_cast<void*>(host->Id()), kPlatformTypeX11EmbedWindowID), kResultOk);
+  PumpUntil([] { return false; }, 20);
+  EXPECT_TRUE(frame->Resizes().empty()) << "no second size";
+  EXPECT_EQ(Size().getWidth(), 1080);
+}
+
 // The skin's own zoom, restored from a host's state, multiplies the host's scale.
 TEST_F(VST3EditorScaleX11Test, TheSkinsZoomMultipliesTheHostsScale) {
   const ViewRect unscaled = Size();
