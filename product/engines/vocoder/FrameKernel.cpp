@@ -298,8 +298,10 @@ void KernelProcess(int channel, float* modulator, float* carrier, float* out1, f
       std::copy_n(carrier + l, chunk, car);
     else
       std::fill_n(car, chunk, 0.0f);
-    for (int i = 0; i < chunk; ++i)
-      state.noiseHistory[k + i] = 2.0f * static_cast<float>(state.noise.Next()) / 32767.0f - 1.0f;
+    // The generator's values first, in four interleaved chains, then scaled.
+    float* noise = state.noiseHistory.data() + k;
+    state.noise.Fill(noise, chunk);
+    for (int i = 0; i < chunk; ++i) noise[i] = 2.0f * noise[i] / 32767.0f - 1.0f;
     const int read = k - (N - kKernelHop);
     if (first)
       for (int i = 0; i < chunk; ++i) first[l + i] = 0.25f * state.overlapFirst[read + i];
