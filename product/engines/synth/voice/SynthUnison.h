@@ -51,6 +51,6 @@ using UnisonRenderer = void (*)(const UnisonRun&, int m, float* left, float* rig
 bool UnisonRendererSets(bool tables);
 UnisonRenderer PickUnisonRenderer(int mix, bool sync, bool tables);
 // The renderer that adds: for runs of at most eight samples.
-UnisonRenderer PickPartialRenderer(int mix);
+UnisonRenderer PickPartialRenderer(int mix, bool sync);
 
 }  // namespace Qor::Synth

@@ -663,7 +663,7 @@ void SynthVoice::FinishRetrigger(const CallSettings& s, const RetriggerBatch& b,
 // the phases: the oscillators take a batch as one partial block, the rest goes sample by sample.
 int SynthVoice::RenderRetrigger(float* const* outputs, int n, const CallSettings& s) noexcept {
   UnisonRun unison = s.unison;  // with the batch's rows
-  const UnisonRenderer renderBatch = PickPartialRenderer(s.mix);
+  const UnisonRenderer renderBatch = PickPartialRenderer(s.mix, unison.sync);
   RetriggerBatch b;
   ModulationOutputs mod;
   unison.f1 = b.f1;

@@ -1,0 +1,4 @@
+// The unison renderers of mix mode 2 at the x86 levels, with and without sync.
+#define QOR_UNISON_MIX 2
+#define QOR_UNISON_X86 1
+#include "product/engines/synth/voice/SynthUnisonMix.inc"
