@@ -39,10 +39,13 @@ endfunction()
 # sanitized tree compiles each file on its own, so that a file leaning on an include or a helper of
 # another file in its group fails there. Two files of a folder that define local helpers under one
 # name cannot share a group: a library lists one of them with SKIP_UNITY_BUILD_INCLUSION, a test
-# file keeps its helpers in a namespace of its own. The product's libraries (the signal
-# processing kernels) compile file by file.
+# file keeps its helpers in a namespace of its own. In the product's libraries a file that builds
+# a kernel at every level of the vector layer (it includes SimdKernels.h) compiles alone: grouped,
+# the other files' functions could be inlined into its wide levels. Grouping follows the files'
+# text at configure time: a file that starts or stops building a kernel counts from the next
+# configure.
 option(WEXEL_TEST_UNITY "Compile the test files in groups" ON)
-option(WEXEL_LIBRARY_UNITY "Compile the files of the libraries outside product/ in groups" ON)
+option(WEXEL_LIBRARY_UNITY "Compile the files of the libraries in groups" ON)
 set(WEXEL_UNITY_BATCH 6 CACHE STRING "Source files per group")
 
 # wexel_library(<target> [REGISTERS] [DEPS <libs>...] [SOURCES <extra>...])
@@ -71,10 +74,18 @@ function(wexel_library target)
   target_include_directories(${_archive} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${_archive} PUBLIC ${A_DEPS} Threads::Threads)
   file(RELATIVE_PATH _folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  if(WEXEL_LIBRARY_UNITY AND NOT _folder MATCHES "^product(/|$)")
+  if(WEXEL_LIBRARY_UNITY)
     # (GCC sees a grouped file as an included one and warns of every class it derives from a local one.)
     set_target_properties(${_archive} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${WEXEL_UNITY_BATCH})
     target_compile_options(${_archive} PRIVATE $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
+    if(_folder MATCHES "^product(/|$)")
+      foreach(_src IN LISTS _srcs)
+        file(STRINGS ${_src} _kernel REGEX "#include \"product/dsp/simd/SimdKernels\\.h\"" LIMIT_COUNT 1)
+        if(_kernel)
+          set_source_files_properties(${_src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+      endforeach()
+    endif()
   endif()
   if(TARGET wexel_library_pch AND NOT _folder MATCHES "^product(/|$)")
     # (CMake adds -Winvalid-pch: a header the compiler cannot use is parsed as text, with a warning.)
