@@ -317,7 +317,8 @@ bool CThreadMessageQueue::WaitForMessages(std::int64_t timeoutNs) {
   auto ready = [this] { return !m_messages.empty() || m_wakeRequested; };
   if (timeoutNs < 0)
     m_changed.wait(lock, ready);
-  else
+  else if (timeoutNs > 0)
+    // No time at all is only a look: a wait would still cost a call into the kernel.
     m_changed.wait_for(lock, std::chrono::nanoseconds(timeoutNs), ready);
   m_wakeRequested = false;
   return !m_messages.empty();
