@@ -100,6 +100,11 @@ function(wexel_library target)
 endfunction()
 
 
+# ctest lists each test executable's tests when it starts, and again whenever the executable is
+# newer than its list; listing after the link held a build job while each binary ran, the X11 ones
+# under an X server of their own. This reaches every GoogleTest executable of the tree.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+
 # wexel_test(<target> [SIMD_LEVELS] [NO_LEAK_CHECK] [LABEL <label>] [DEPS <libs>...] [WHOLE <libs>...])
 # One GoogleTest executable made of the folder's test files. WHOLE libraries are
 # linked whole so that their load-time registrations survive (only for a library
