@@ -37,16 +37,18 @@ endfunction()
 # code, the standard and test libraries' templates) is then generated once per group instead of once
 # per file, which saves a third of a test folder's compile and two thirds of a library's. The
 # sanitized tree compiles each file on its own, so that a file leaning on an include or a helper of
-# another file in its group fails there. Two files of a folder that define local helpers under one
-# name cannot share a group: a library lists one of them with SKIP_UNITY_BUILD_INCLUSION, a test
-# file keeps its helpers in a namespace of its own. In the product's libraries a file that builds
-# a kernel at every level of the vector layer (it includes SimdKernels.h) compiles alone: grouped,
-# the other files' functions could be inlined into its wide levels. Grouping follows the files'
-# text at configure time: a file that starts or stops building a kernel counts from the next
-# configure.
+# another file in its group fails there. Two files of a folder cannot define local helpers under
+# one name: a library's files outside product/ share such a helper through a header or name theirs
+# apart (any two may share a group), a test file keeps its helpers in a namespace of its own. In
+# the product's libraries a file that builds a kernel at every level of the vector layer (it
+# includes SimdKernels.h) compiles alone: grouped, the other files' functions could be inlined into
+# its wide levels. Grouping follows the files' text at configure time: a file that starts or stops
+# building a kernel counts from the next configure. The libraries outside product/ group twelve
+# files, which saved about 40 s of compile against six; an edit then recompiles twelve.
 option(WEXEL_TEST_UNITY "Compile the test files in groups" ON)
 option(WEXEL_LIBRARY_UNITY "Compile the files of the libraries in groups" ON)
 set(WEXEL_UNITY_BATCH 6 CACHE STRING "Source files per group")
+set(WEXEL_LIBRARY_UNITY_BATCH 12 CACHE STRING "Source files per group of the libraries outside product/")
 
 # wexel_library(<target> [REGISTERS] [DEPS <libs>...] [SOURCES <extra>...])
 # One static library per folder, made of the folder's own .cpp files (not its
@@ -76,7 +78,11 @@ function(wexel_library target)
   file(RELATIVE_PATH _folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   if(WEXEL_LIBRARY_UNITY)
     # (GCC sees a grouped file as an included one and warns of every class it derives from a local one.)
-    set_target_properties(${_archive} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${WEXEL_UNITY_BATCH})
+    set(_batch ${WEXEL_LIBRARY_UNITY_BATCH})
+    if(_folder MATCHES "^product(/|$)")
+      set(_batch ${WEXEL_UNITY_BATCH})
+    endif()
+    set_target_properties(${_archive} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${_batch})
     target_compile_options(${_archive} PRIVATE $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
     if(_folder MATCHES "^product(/|$)")
       foreach(_src IN LISTS _srcs)
