@@ -3,6 +3,7 @@
 // and the parse result.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct CFixtureCase {
   const char* stream;
   std::vector<std::string> messages;  // "$DATA$" stands for the fixture folder
 };
+
+// Named by its file: printed as raw bytes, the case's pointers would give its test a new name at
+// every listing.
+void PrintTo(const CFixtureCase& c, std::ostream* os) { *os << c.file; }
 
 std::string WithData(std::string text) {
   const std::string data = SkinDataFolder();
