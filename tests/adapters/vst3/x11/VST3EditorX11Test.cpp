@@ -16,29 +16,11 @@
 #include "testing/vst3/VST3TestFrame.h"
 #include "testing/vst3/VST3TestWindow.h"
 #include "tests/adapters/vst3/VST3BundleFixture.h"
+#include "tests/adapters/vst3/x11/SkinPictures.h"
 
 using namespace VST3BundleTesting;
 
 namespace {
-
-std::string SkinPicture(const std::string& name) {
-  return std::string(VST3_TEST_BUNDLE) + "/Contents/x86_64-linux/SOLVARA VOCODER LITO data/Skins/" + name;
-}
-
-// The default skin's background picture at a pixel (0 when it does not read).
-std::uint32_t BackgroundAt(int x, int y) {
-  cairo_surface_t* picture =
-      cairo_image_surface_create_from_png(SkinPicture("images/background_1x.png").c_str());
-  std::uint32_t colour = 0;
-  if (cairo_surface_status(picture) == CAIRO_STATUS_SUCCESS && x < cairo_image_surface_get_width(picture) &&
-      y < cairo_image_surface_get_height(picture)) {
-    const unsigned char* row =
-        cairo_image_surface_get_data(picture) + y * cairo_image_surface_get_stride(picture);
-    colour = reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
-  }
-  cairo_surface_destroy(picture);
-  return colour;
-}
 
 struct Point {
   int x = -1, y = -1;
@@ -121,7 +103,7 @@ class VST3EditorX11Test : public VST3BundleTest {
     host = std::make_unique<CHostWindow>(width, height);
     ASSERT_EQ(view->attached(reinterpret_cast<void*>(host->Id()), kPlatformTypeX11EmbedWindowID), kResultOk);
     // The window is blank before the skin's first paint, whose background shows in its corner.
-    const std::uint32_t panel = BackgroundAt(2, height - 2);
+    const std::uint32_t panel = BackgroundAt(1, 2, height - 2);
     ASSERT_TRUE(PumpUntil(*frame, [&] {
       const std::vector<std::uint32_t> pixels = host->Pixels(width, height);
       return !pixels.empty() && pixels[std::size_t(width * (height - 2) + 2)] == panel;
@@ -191,7 +173,7 @@ TEST_F(VST3EditorX11Test, EditorEmbedsInTheHostWindowFollowsAutomationAndLeavesN
       << "the editor is the host window's child";
 
   const int w = size.getWidth(), h = size.getHeight();
-  const std::uint32_t kPanel = BackgroundAt(2, h - 2);
+  const std::uint32_t kPanel = BackgroundAt(1, 2, h - 2);
   ASSERT_NE(kPanel, 0u);
   std::vector<std::uint32_t> before;
   PumpUntil(*frame, [&] {
