@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
 
 #include "datamodel/CustomPropertyFileLoader.h"
 #include "gui/dialogs/Menu.h"
@@ -81,6 +83,26 @@ class CSlotFile : public DataModel::IFileLoader {
   HostSkin::CCaptureCustomProperty& m_slot;
 };
 
+// A skin over the given widget with one plug-in slot whose shared "Select" submenu lists the
+// folder's "*.slot" files.
+struct CSelectSlot {
+  CSelectSlot(IWidget* parent, const std::string& folder) {
+    skin.Param("alive", 0, 1, 1);
+    skin.Param("dsp.sample_rate", 0, 192000, 44100);
+    skin.Object("slotfile").AddPart<DataModel::IFileLoader>(&file, 0, DataModel::IFileLoader::InterfaceId);
+    skin.SkinWidget<IWidget>(parent);
+    Containers::CNamedAttributes attributes;
+    attributes.SetAttribute("plugin_property_id", "dsp.input_property1");
+    attributes.SetAttribute("load_save_object_id", "slotfile");
+    attributes.SetAttribute("load_save_directories", folder.c_str());
+    attributes.SetAttribute("load_save_file_types", "*.slot");
+    action = std::make_unique<CLoadAudioPluginAction>(nullptr, nullptr, attributes);
+  }
+  HostSkin::CSkinObjects skin;
+  CSlotFile file{skin.Property("dsp.input_property1")};
+  std::unique_ptr<CLoadAudioPluginAction> action;
+};
+
 // The shared "Select" menu opens from the pop-up as its submenu, and the file clicked in it is
 // loaded into the slot.
 TEST_F(SlotMenuX11, AFileClickedInTheSelectSubmenuLoadsIntoTheSlot) {
@@ -88,20 +110,9 @@ TEST_F(SlotMenuX11, AFileClickedInTheSelectSubmenuLoadsIntoTheSlot) {
   const fs::path root = fs::path(testing::TempDir()) / ("slotselect_" + std::to_string(::getpid()));
   fs::create_directories(root);
   for (const char* name : {"Dark Room.slot", "Hall.slot"}) std::ofstream(root / name) << "x";
-  HostSkin::CSkinObjects skin;
-  skin.Param("alive", 0, 1, 1);
-  skin.Param("dsp.sample_rate", 0, 192000, 44100);
-  auto& property = skin.Property("dsp.input_property1");
-  CSlotFile file(property);
-  skin.Object("slotfile").AddPart<DataModel::IFileLoader>(&file, 0, DataModel::IFileLoader::InterfaceId);
-  skin.SkinWidget<IWidget>(Host());
-  Containers::CNamedAttributes attributes;
-  attributes.SetAttribute("plugin_property_id", "dsp.input_property1");
-  attributes.SetAttribute("load_save_object_id", "slotfile");
-  attributes.SetAttribute("load_save_directories", root.c_str());
-  attributes.SetAttribute("load_save_file_types", "*.slot");
-  CLoadAudioPluginAction action(nullptr, nullptr, attributes);
-  ASSERT_TRUE(action.Link(skin));
+  CSelectSlot slot(Host(), root.string());
+  CLoadAudioPluginAction& action = *slot.action;
+  ASSERT_TRUE(action.Link(slot.skin));
 
   MoveTo(120, 80);
   Settle();
@@ -127,7 +138,7 @@ TEST_F(SlotMenuX11, AFileClickedInTheSelectSubmenuLoadsIntoTheSlot) {
   loop.RemoveTimer(&driver);
   EXPECT_EQ(step, 2);
   EXPECT_TRUE(GetOpenMenuWindows().empty());
-  EXPECT_EQ(file.loads, std::vector<std::string>{(root / "Hall.slot").string()});
+  EXPECT_EQ(slot.file.loads, std::vector<std::string>{(root / "Hall.slot").string()});
   EXPECT_NE(action.GetBoundPlugin(), nullptr);
   action.Unlink();
   fs::remove_all(root);
@@ -157,20 +168,9 @@ TEST_F(SlotMenuX11, TheSelectSubmenuOpensOverAHostsWindowAtEachScale) {
     ASSERT_TRUE(editor.CreateChildWindow(host, true, true, 0));
     ASSERT_TRUE(Pump([&] { return IsNativeWindowVisible(editor.GetHandle()); }));
 
-    HostSkin::CSkinObjects skin;
-    skin.Param("alive", 0, 1, 1);
-    skin.Param("dsp.sample_rate", 0, 192000, 44100);
-    auto& property = skin.Property("dsp.input_property1");
-    CSlotFile file(property);
-    skin.Object("slotfile").AddPart<DataModel::IFileLoader>(&file, 0, DataModel::IFileLoader::InterfaceId);
-    skin.SkinWidget<IWidget>(&editor);
-    Containers::CNamedAttributes slot;
-    slot.SetAttribute("plugin_property_id", "dsp.input_property1");
-    slot.SetAttribute("load_save_object_id", "slotfile");
-    slot.SetAttribute("load_save_directories", root.c_str());
-    slot.SetAttribute("load_save_file_types", "*.slot");
-    CLoadAudioPluginAction action(nullptr, nullptr, slot);
-    ASSERT_TRUE(action.Link(skin));
+    CSelectSlot slot(&editor, root.string());
+    CLoadAudioPluginAction& action = *slot.action;
+    ASSERT_TRUE(action.Link(slot.skin));
 
     const Core::C2DPoint at = GetNativeClientOrigin(editor.GetHandle());
     XTestFakeMotionEvent(user, -1, at.x + 100 * scale, at.y + 60 * scale, CurrentTime);
@@ -203,7 +203,7 @@ TEST_F(SlotMenuX11, TheSelectSubmenuOpensOverAHostsWindowAtEachScale) {
     action.Execute();
     loop.RemoveTimer(&driver);
     EXPECT_EQ(step, 13);
-    EXPECT_EQ(file.loads, std::vector<std::string>{(root / "Hall.slot").string()});
+    EXPECT_EQ(slot.file.loads, std::vector<std::string>{(root / "Hall.slot").string()});
     action.Unlink();
     owned.reset();
     XDestroyWindow(user, host);
