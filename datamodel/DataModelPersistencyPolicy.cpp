@@ -211,15 +211,6 @@ class CMetaDataValueDeserializer : public virtual Serialization::IDeSerialize {
   bool m_called = false;
 };
 
-template <class I>
-I* PartOf(Runtime::IDynamicObject& object) {
-  return static_cast<I*>(object.GetInterface(Runtime::TInterfaceIdentifier<I>::Get()));
-}
-
-const IConstObjectInfo* InfoOf(const Runtime::IDynamicObject& object) {
-  return static_cast<const IConstObjectInfo*>(object.GetConstInterface(IConstObjectInfo::InterfaceId));
-}
-
 template <class F>
 void ForEachMember(const IConstObjectsGroup& group, F&& f) {
   const Runtime::IConstDynamicObjectsDictionary& objects = group.GetObjects();
@@ -327,7 +318,7 @@ bool WriteObjectValue(IWriteDataStream& stream, const char* name, const Runtime:
   const auto* serializer =
       static_cast<const IValueSerialize*>(object.GetConstInterface(IValueSerialize::InterfaceId));
   if (!serializer) return false;
-  if (!WriteObjectMetadata(stream, name, InfoOf(object), policy)) return true;
+  if (!WriteObjectMetadata(stream, name, ObjectInfoOf(object), policy)) return true;
   return Serialization::WriteValue(stream, name, *serializer);
 }
 
@@ -335,7 +326,7 @@ bool ReadObjectValue(const IReadDataStream& stream, const char* name, Runtime::I
                      const IDataModelPersistencyPolicy* policy) {
   auto* deserializer = static_cast<IValueDeSerialize*>(object.GetInterface(IValueDeSerialize::InterfaceId));
   if (!deserializer) return false;
-  if (!ReadObjectMetadata(stream, name, InfoOf(object), policy)) return true;
+  if (!ReadObjectMetadata(stream, name, ObjectInfoOf(object), policy)) return true;
   return Serialization::ReadValue(stream, name, *deserializer);
 }
 
@@ -454,15 +445,15 @@ bool LoadGroupContent(const char* text, std::size_t length, IObjectsGroup& group
 
 bool ResetToDefault(Runtime::IDynamicObject& object) {
   bool applied = false;
-  if (ICaptureParam* param = PartOf<ICaptureParam>(object)) {
+  if (ICaptureParam* param = Runtime::InterfaceOf<ICaptureParam>(object)) {
     param->SetValue(param->GetInfo().GetDefaultValue());
     applied = true;
   }
-  if (ICaptureString* text = PartOf<ICaptureString>(object)) {
+  if (ICaptureString* text = Runtime::InterfaceOf<ICaptureString>(object)) {
     text->SetValue("");
     applied = true;
   }
-  if (ICaptureCustomProperty* property = PartOf<ICaptureCustomProperty>(object)) {
+  if (ICaptureCustomProperty* property = Runtime::InterfaceOf<ICaptureCustomProperty>(object)) {
     property->SetValue(Objects::CEmptyDynamicPropertyValue());
     applied = true;
   }
@@ -491,7 +482,7 @@ const char* GetDataTypeId(const Runtime::IDynamicObject& object) {
 bool IsReadOnly(const IConstObjectInfo* info) { return IsPositiveMetadata(info, kMetaReadOnly); }
 
 bool HasPersistencePriority(const Runtime::IDynamicObject& object) {
-  return IsPositiveMetadata(InfoOf(object), kMetaPersistencePriority);
+  return IsPositiveMetadata(ObjectInfoOf(object), kMetaPersistencePriority);
 }
 
 bool IsReference(const IConstObjectInfo* info) { return IsPositiveMetadata(info, kMetaIsReference); }

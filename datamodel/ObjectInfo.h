@@ -2,6 +2,7 @@
 // change events that live values, proxies and widgets follow.
 #pragma once
 
+#include "core/DynamicObject.h"
 #include "core/EventProvider.h"
 #include "core/Ownership.h"
 #include "core/TypeInfo.h"
@@ -82,6 +83,11 @@ class CObjectInfo : public virtual IObjectInfo, public virtual IConstObjectInfo 
   char* m_comment = nullptr;
   Core::TOwnership<const Runtime::IClonableNamedObjectsFactory> m_metadata;
 };
+
+// The object's description, or null when it has none.
+inline const IConstObjectInfo* ObjectInfoOf(const Runtime::IDynamicObject& object) {
+  return static_cast<const IConstObjectInfo*>(object.GetConstInterface(IConstObjectInfo::InterfaceId));
+}
 
 }  // namespace Wexel::DataModel
 

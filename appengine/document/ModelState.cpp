@@ -8,6 +8,7 @@
 #include "datamodel/CaptureObject.h"
 #include "datamodel/Collection.h"
 #include "datamodel/DataModelPersistencyPolicy.h"
+#include "datamodel/ObjectInfo.h"
 #include "datamodel/ObjectsGroup.h"
 #include "math/TypeSerializer.h"
 #include "serialization/StreamSupport.h"
@@ -17,14 +18,11 @@ namespace Wexel::AppEngine {
 
 using Containers::IConstNamedAttributes;
 using DataModel::IConstObjectInfo;
+using DataModel::ObjectInfoOf;
 using Runtime::IConstDynamicObjectsDictionary;
 using Runtime::IDynamicObject;
 using Serialization::IReadDataStream;
 using Serialization::IWriteDataStream;
-
-const IConstObjectInfo* ObjectInfoOf(IDynamicObject& object) {
-  return static_cast<const IConstObjectInfo*>(object.GetConstInterface(IConstObjectInfo::InterfaceId));
-}
 
 namespace {
 

@@ -15,9 +15,6 @@
 
 namespace Wexel::AppEngine {
 
-// The object's description, or null.
-const DataModel::IConstObjectInfo* ObjectInfoOf(Runtime::IDynamicObject& object);
-
 class CModelState : public virtual Serialization::ISerializable {
  public:
   template <class T>

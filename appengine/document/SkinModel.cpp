@@ -4,10 +4,12 @@
 
 #include "appengine/document/ModelState.h"
 #include "core/CallbackHelper.h"
+#include "datamodel/ObjectInfo.h"
 #include "serialization/ValueSerialize.h"
 
 namespace Wexel::AppEngine {
 
+using DataModel::ObjectInfoOf;
 using Runtime::IDynamicObject;
 
 // One metadata entry listened to: its change provider (made by the metadata factory)
