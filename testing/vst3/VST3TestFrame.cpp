@@ -87,6 +87,14 @@ void CPlugFrame::Poll(int timeoutMs) {
   for (Linux::ITimerHandler* timer : timers) timer->onTimer();
 }
 
+bool CPlugFrame::PollUntil(const std::function<bool()>& done, int rounds) {
+  for (int i = 0; i < rounds; ++i) {
+    if (done()) return true;
+    Poll(10);
+  }
+  return done();
+}
+
 void CPlugFrame::RunFor(std::chrono::milliseconds duration) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point end = Clock::now() + duration;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,8 @@ class CPlugFrame final : public Steinberg::IPlugFrame, public Steinberg::Linux::
 
   // Waits at most timeoutMs for a registered descriptor, tells its handlers, then fires every timer.
   void Poll(int timeoutMs);
+  // Polls in rounds of 10 ms until done holds, at most rounds times; whether it held.
+  bool PollUntil(const std::function<bool()>& done, int rounds = 300);
   // Serves the view for that long as a host's run loop does: descriptors when they are ready,
   // each timer at its own interval.
   void RunFor(std::chrono::milliseconds duration);

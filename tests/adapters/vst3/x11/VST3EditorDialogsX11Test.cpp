@@ -214,11 +214,7 @@ class VST3EditorDialogsX11Test : public VST3BundleTest {
     host.reset();
   }
   bool PumpUntil(const std::function<bool()>& done, int rounds = 300) {
-    for (int i = 0; i < rounds; ++i) {
-      if (done()) return true;
-      frame->Poll(10);
-    }
-    return done();
+    return frame->PollUntil(done, rounds);
   }
   static void Shot(const char* name) {
     if (const char* dir = std::getenv("WEXEL_SCREENSHOT_DIR"))

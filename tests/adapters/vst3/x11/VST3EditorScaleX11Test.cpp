@@ -51,11 +51,7 @@ class VST3EditorScaleX11Test : public VST3BundleTest {
     host.reset();
   }
   bool PumpUntil(const std::function<bool()>& done, int rounds = 300) {
-    for (int i = 0; i < rounds; ++i) {
-      if (done()) return true;
-      frame->Poll(10);
-    }
-    return done();
+    return frame->PollUntil(done, rounds);
   }
   ViewRect Size() {
     ViewRect size;

@@ -77,11 +77,7 @@ Point FindPicture(const std::vector<std::uint32_t>& window, int width, int heigh
 class VST3EditorX11Test : public VST3BundleTest {
  protected:
   bool PumpUntil(VST3TestHost::CPlugFrame& frame, const std::function<bool()>& done, int rounds = 300) {
-    for (int i = 0; i < rounds; ++i) {
-      if (done()) return true;
-      frame.Poll(10);
-    }
-    return done();
+    return frame.PollUntil(done, rounds);
   }
   // The pointer moved or pressed by xdotool, then the editor served a few rounds.
   void Pointer(VST3TestHost::CPlugFrame& frame, const std::string& action) {
