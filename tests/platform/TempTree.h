@@ -1,5 +1,5 @@
-// A temporary folder for one test, removed with everything in it afterwards, and
-// environment variables set for one test and restored afterwards.
+// A temporary folder for one test, removed with everything in it afterwards; environment
+// variables set for one test and restored afterwards; and temporary homes built of the two.
 #pragma once
 
 #include <cstdlib>
@@ -62,5 +62,28 @@ class ScopedEnv {
  private:
   std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
+
+// A home for one test: HOME, the XDG data, config and cache folders and TMPDIR point into it while it
+// lives; then the variables are restored and the folder is removed.
+class TempHome {
+ public:
+  TempHome() {
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "TMPDIR"})
+      m_env.Set(name, m_tree.Root().c_str());
+  }
+  const std::string& Root() const { return m_tree.Root(); }
+
+ private:
+  TempTree m_tree;
+  ScopedEnv m_env;
+};
+
+// One home for the whole process, for fixtures whose modules stay loaded and keep files for the
+// life of the process; removed at exit. ctest runs every test in a process of its own, so a
+// home per process that nobody removed was left behind by every test of every run.
+inline const std::string& ProcessHome() {
+  static TempHome home;
+  return home.Root();
+}
 
 }  // namespace WexelTest

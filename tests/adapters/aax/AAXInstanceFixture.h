@@ -19,6 +19,7 @@
 #include "product/filter/ProductHooks.h"
 #include "testing/ThreadFakes.h"
 #include "testing/aax/AAXTestHost.h"
+#include "tests/platform/TempTree.h"
 
 namespace AAXTest {
 
@@ -115,13 +116,7 @@ class CFixtureFilter : public DSP::CBaseCoreDSPFilter {
 
 class AAXInstanceTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    char pattern[] = "/tmp/aax-instance-XXXXXX";
-    static std::string home = mkdtemp(pattern);
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR"})
-      setenv(name, home.c_str(), 1);
-    s_home = home;
-  }
+  static void SetUpTestSuite() { s_home = WexelTest::ProcessHome(); }
   void SetUp() override {
     const std::string plugins = s_home + "/plugins";
     std::filesystem::create_directories(plugins);

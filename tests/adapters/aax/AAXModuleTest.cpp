@@ -11,6 +11,7 @@
 #include "platform/aax/module/AAXModule.h"
 #include "testing/aax/AAXDescriptionCollector.h"
 #include "testing/aax/AAXTestHost.h"
+#include "tests/platform/TempTree.h"
 
 namespace {
 
@@ -54,10 +55,7 @@ void RunAnInstance(const CAAXDescriptionCollector& host) {
 
 TEST(AAXModule, EntryPointsLeadToTheDescriptionAndUnloadCleanly) {
   // The instance's settings and caches stay out of the user's folders.
-  char pattern[] = "/tmp/aax-module-XXXXXX";
-  const std::string home = mkdtemp(pattern);
-  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR"})
-    setenv(name, home.c_str(), 1);
+  const WexelTest::TempHome home;
   const std::size_t threadsBefore = ThreadCount();
   void* module = dlopen(AAX_MODULE, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(module, nullptr) << dlerror();

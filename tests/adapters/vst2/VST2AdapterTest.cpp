@@ -15,6 +15,7 @@
 #include "adapters/vst2/VSTPlug.h"
 #include "adapters/vst2/VSTTransport.h"
 #include "audio/dsp/MIDIEvent.h"
+#include "tests/platform/TempTree.h"
 
 namespace {
 
@@ -69,12 +70,7 @@ struct Recorder {
 
 class VST2AdapterTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    char pattern[] = "/tmp/vst2-adapter-XXXXXX";
-    static std::string home = mkdtemp(pattern);
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR"})
-      setenv(name, home.c_str(), 1);
-  }
+  static void SetUpTestSuite() { WexelTest::ProcessHome(); }
   void SetUp() override {
     Recorder::Get().Clear();
     m_plug = WexelExt::VSTPlugin::DescribeVSTPlugin(&Recorder::Callback);

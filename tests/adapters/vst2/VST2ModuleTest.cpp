@@ -19,6 +19,7 @@
 #include "testing/EnvelopeTracking.h"
 #include "testing/FilterBlock.h"
 #include "testing/vst2/VST2TestHost.h"
+#include "tests/platform/TempTree.h"
 
 namespace {
 
@@ -45,10 +46,7 @@ class VST2ModuleTest : public ::testing::Test {
   // Keeps the core's settings and the engines' caches out of the user's folders; the modules
   // stay mapped so that what they keep for the process stays reachable.
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/vst2-module-XXXXXX";
-    s_home = mkdtemp(pattern);
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR"})
-      setenv(name, s_home.c_str(), 1);
+    s_home = WexelTest::ProcessHome();
     for (int b = 0; b < 2; ++b) {
       std::string error;
       s_modules[b] = CModule::Load(kBuilds[b].path, error).release();

@@ -23,6 +23,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 #include "testing/vst3/VST3TestHost.h"
+#include "tests/platform/TempTree.h"
 
 using namespace VST3TestHost;
 using namespace Steinberg;
@@ -48,10 +49,7 @@ class VST3BundleTest : public ::testing::Test {
  protected:
   // Keeps the core's settings and the engines' caches out of the user's folders.
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/vst3-bundle-XXXXXX";
-    s_home = mkdtemp(pattern);
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR"})
-      setenv(name, s_home.c_str(), 1);
+    s_home = WexelTest::ProcessHome();
     std::string error;
     // Kept mapped: what the module keeps for the life of the process stays reachable, so the
     // leak check sees only what an instance loses.
@@ -64,7 +62,6 @@ class VST3BundleTest : public ::testing::Test {
     delete s_module;
     s_factory = nullptr;
     s_module = nullptr;
-    std::filesystem::remove_all(s_home);
   }
 
   static std::unique_ptr<CPlugin> NewPlugin(bool runLoop = false) {

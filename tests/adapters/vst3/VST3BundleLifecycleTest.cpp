@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "testing/vst3/VST3TestHost.h"
+#include "tests/platform/TempTree.h"
 
 using namespace VST3TestHost;
 using namespace Steinberg;
@@ -57,10 +58,8 @@ class OutputCapture {
 
 // Two instances side by side, each round.
 TEST(VST3BundleLifecycleTest, LoadProcessAndUnloadThreeTimes) {
-  char pattern[] = "/tmp/vst3-cycle-XXXXXX";
-  const std::string home = mkdtemp(pattern);
-  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR"})
-    setenv(name, home.c_str(), 1);
+  const WexelTest::TempHome temp;
+  const std::string& home = temp.Root();
   const std::string library =
       std::string(VST3_TEST_BUNDLE) + "/Contents/x86_64-linux/SOLVARA VOCODER LITO.so";
   // Another test of this process may have left the library mapped; then whether it unloads
@@ -113,5 +112,4 @@ TEST(VST3BundleLifecycleTest, LoadProcessAndUnloadThreeTimes) {
   }
   EXPECT_EQ(std::filesystem::file_size(printed), 0u) << "the plug-in printed to standard output";
   EXPECT_EQ(std::filesystem::file_size(complained), 0u) << "the plug-in printed to standard error";
-  std::filesystem::remove_all(home);
 }

@@ -16,6 +16,7 @@
 #include "plugin-host/ModuleLoading.h"
 #include "plugin-host/vst2/VSTPluginAdapter.h"
 #include "testing/AllocCounter.h"
+#include "tests/platform/TempTree.h"
 #include "tests/plugin-host/HostBlock.h"
 
 namespace {
@@ -30,12 +31,7 @@ const std::string kNoMagic = std::string(FIXTURE_DIR) + "/fixture-nomagic.so";
 
 class VST2HostTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    char pattern[] = "/tmp/vst2-host-XXXXXX";
-    static std::string home = mkdtemp(pattern);
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR"})
-      setenv(name, home.c_str(), 1);
-  }
+  static void SetUpTestSuite() { WexelTest::ProcessHome(); }
 };
 
 using HostTest::Block;

@@ -17,6 +17,7 @@
 #include "plugin-host/vst2/VSTPluginAdapter.h"
 #include "plugin-host/vst2/VSTStateData.h"
 #include "serialization/MemDataObject.h"
+#include "tests/platform/TempTree.h"
 
 // Its own namespace: this executable's test files are compiled in groups, and their local helpers
 // share names.
@@ -110,12 +111,13 @@ Bytes FourProgramBank(std::int32_t id = kProgramsId) {
 class VST2StateTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/vst2-state-XXXXXX";
-    folder = mkdtemp(pattern);
+    s_tree.emplace();
+    folder = s_tree->Root();
   }
-  static std::string folder;
+  static void TearDownTestSuite() { s_tree.reset(); }
+  static inline std::optional<WexelTest::TempTree> s_tree;
+  static inline std::string folder;
 };
-std::string VST2StateTest::folder;
 
 std::vector<std::string> Keys(const CMemDataObject& state) {
   std::vector<std::string> keys;

@@ -12,6 +12,7 @@
 #include "plugin-host/vst2/VSTPluginAdapter.h"
 #include "testing/PackageFiles.h"
 #include "tests/gui/controls/x11/ControlsFixture.h"
+#include "tests/platform/TempTree.h"
 
 namespace Wexel::GUI::Testing {
 namespace {
@@ -23,8 +24,7 @@ TEST_F(DPFEditorWindowX11, TheEditorFillsTheWindowAtItsSize) {
   if (path.empty()) GTEST_SKIP() << "dpf-plugins-vst is not installed";
   // Kept mapped: what the plug-in keeps for the process stays reachable for the leak check.
   ASSERT_NE(Audio::PluginHost::LoadModule(path.c_str()), nullptr);
-  char pattern[] = "/tmp/dpf-window-XXXXXX";
-  setenv("HOME", mkdtemp(pattern), 1);
+  const WexelTest::TempHome home;
   std::string error;
   auto plugin = Audio::VSTHost::CVSTPluginAdapter::Create(path.c_str(), 0, &error);
   ASSERT_TRUE(plugin) << error;

@@ -9,6 +9,7 @@
 #include "plugin-host/PluginEditorWindow.h"
 #include "plugin-host/vst2/VSTPluginAdapter.h"
 #include "tests/gui/controls/x11/ControlsFixture.h"
+#include "tests/platform/TempTree.h"
 
 namespace Wexel::GUI::Testing {
 namespace {
@@ -16,9 +17,7 @@ namespace {
 class OwnEditorWindowX11 : public ControlsX11 {};
 
 TEST_F(OwnEditorWindowX11, TheProductsEditorFillsTheWindowAtItsSize) {
-  char pattern[] = "/tmp/own-editor-window-XXXXXX";
-  const std::string home = mkdtemp(pattern);
-  setenv("HOME", home.c_str(), 1);
+  const WexelTest::TempHome home;
   std::string error;
   auto plugin = Audio::VSTHost::CVSTPluginAdapter::Create(VST2_STEREO_MODULE, 0, &error);
   ASSERT_TRUE(plugin) << error;
@@ -40,7 +39,6 @@ TEST_F(OwnEditorWindowX11, TheProductsEditorFillsTheWindowAtItsSize) {
   editorWindow.ShowEditor(nullptr, nullptr, nullptr);
   EXPECT_FALSE(editorWindow.IsCreated());
   plugin.reset();
-  std::filesystem::remove_all(home);
 }
 
 }  // namespace

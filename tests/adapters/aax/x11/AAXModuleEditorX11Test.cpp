@@ -17,6 +17,7 @@
 #include "testing/aax/AAXTestHost.h"
 #include "testing/aax/AAXTestViewContainer.h"
 #include "tests/gui/windowing/x11/X11Fixture.h"
+#include "tests/platform/TempTree.h"
 
 namespace {
 
@@ -35,10 +36,7 @@ class AAXModuleEditorX11Test : public X11Test {
     const std::string path = AAX_MODULE;
     const std::string skin = path.substr(0, path.size() - 3) + " data/Skins/default.xml";
     if (!std::filesystem::exists(skin)) GTEST_SKIP() << "no default skin beside the module: " << skin;
-    char pattern[] = "/tmp/aax-editor-XXXXXX";
-    const std::string home = mkdtemp(pattern);
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR"})
-      setenv(name, home.c_str(), 1);
+    m_home.emplace();
     m_module = dlopen(AAX_MODULE, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(m_module, nullptr) << dlerror();
     auto startup = Symbol<AAX_Result (*)(AAX_IHostServices*)>(m_module, "ACFStartup");
@@ -70,6 +68,7 @@ class AAXModuleEditorX11Test : public X11Test {
         5'000'000'000);
   }
 
+  std::optional<WexelTest::TempHome> m_home;  // the instance's settings and caches
   void* m_module = nullptr;
   Wexel::Testing::CAAXAssertRecorder m_services;
   Wexel::Testing::CAAXDescriptionCollector m_description;

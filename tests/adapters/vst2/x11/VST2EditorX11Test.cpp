@@ -19,6 +19,7 @@
 #include "gui/windowing/FrameWindow.h"
 #include "testing/vst2/VST2TestHost.h"
 #include "tests/gui/windowing/x11/X11Fixture.h"
+#include "tests/platform/TempTree.h"
 
 namespace {
 
@@ -34,10 +35,7 @@ const Build kBuilds[] = {{VST2_STEREO_MODULE, "stereo"}, {VST2_MONO_MODULE, "mon
 class VST2EditorX11Test : public X11Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/vst2-editor-XXXXXX";
-    s_home = mkdtemp(pattern);
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR"})
-      setenv(name, s_home.c_str(), 1);
+    s_home = WexelTest::ProcessHome();
     for (int b = 0; b < 2; ++b) {
       std::string error;
       s_modules[b] = CModule::Load(kBuilds[b].path, error).release();

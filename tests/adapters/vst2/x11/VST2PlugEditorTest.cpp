@@ -15,6 +15,7 @@
 #include "gui/graphics/surface/DisplayScale.h"
 #include "gui/windowing/x11/X11Display.h"
 #include "testing/FakePluginGUI.h"
+#include "tests/platform/TempTree.h"
 
 namespace {
 
@@ -42,12 +43,7 @@ VstIntPtr HostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr valu
 
 class VST2PlugEditorTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    char pattern[] = "/tmp/vst2-plug-editor-XXXXXX";
-    static std::string home = mkdtemp(pattern);
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR"})
-      setenv(name, home.c_str(), 1);
-  }
+  static void SetUpTestSuite() { WexelTest::ProcessHome(); }
   void SetUp() override {
     if (!Wexel::GUI::CX11Display::Get().GetDisplay()) GTEST_SKIP() << "no X server (run under xvfb-run)";
     g_sizeRequests.clear();

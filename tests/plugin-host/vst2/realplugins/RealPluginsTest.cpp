@@ -22,6 +22,7 @@
 #include "serialization/MemDataObject.h"
 #include "testing/PackageFiles.h"
 #include "tests/datamodel/PersistencySupport.h"
+#include "tests/platform/TempTree.h"
 #include "tests/plugin-host/SkinObjectsFixture.h"
 
 namespace {
@@ -55,12 +56,7 @@ std::string ModuleOf(const std::string& package, const std::string& file) {
 
 class RealPluginsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    char pattern[] = "/tmp/vst2-real-XXXXXX";
-    static std::string home = mkdtemp(pattern);
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "TMPDIR"})
-      setenv(name, home.c_str(), 1);
-  }
+  static void SetUpTestSuite() { WexelTest::ProcessHome(); }
 
   static std::unique_ptr<CVSTPluginAdapter> Open(const std::string& path, int block = 256, int inputs = -1) {
     std::string error;
@@ -260,8 +256,8 @@ TEST_F(RealPluginsTest, BypassOfAPluginWithoutTheCapabilityGivesTheDrySignalDela
 // parameters, and its program and bank files load back what was saved.
 TEST_F(RealPluginsTest, DebianPluginStateAndFilesRoundTrip) {
   REQUIRE_MODULE(original, "dpf-plugins-vst", "3BandEQ-vst.so");
-  char pattern[] = "/tmp/vst2-folder-XXXXXX";
-  const std::string folder = mkdtemp(pattern);
+  const WexelTest::TempTree tree;
+  const std::string& folder = tree.Root();
   std::filesystem::create_directories(folder + "/eq");
   const std::string module = folder + "/eq/3BandEQ-vst.so";
   std::filesystem::copy_file(original, module);

@@ -13,6 +13,7 @@
 #include "plugin-host/ModuleLoading.h"
 #include "plugin-host/vst2/VSTPluginAdapter.h"
 #include "testing/PackageFiles.h"
+#include "tests/platform/TempTree.h"
 
 // After the test framework: X's macros clash with its names.
 #include <X11/Xlib.h>
@@ -57,8 +58,7 @@ TEST(VST2EditorX11Test, ADPFEditorOpensInOurWindowAtItsSizeClosesAndOpensAgain) 
   if (path.empty()) GTEST_SKIP() << "dpf-plugins-vst is not installed";
   // Kept mapped: what the plug-in keeps for the process stays reachable for the leak check.
   ASSERT_NE(Wexel::Audio::PluginHost::LoadModule(path.c_str()), nullptr);
-  char pattern[] = "/tmp/vst2-x11-XXXXXX";
-  setenv("HOME", mkdtemp(pattern), 1);
+  const WexelTest::TempHome home;
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr) << "no X display";
   const Window window =
