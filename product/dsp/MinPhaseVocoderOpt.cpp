@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 namespace Qor {
 
@@ -33,16 +34,26 @@ double EnvelopeCoefficient(double ms, double rate) {
   return std::isfinite(k) ? k : 1.0;
 }
 
-bool StateIsFinite(const MinPhaseVocoderOpt::Bank& b) {
+using Lanes = std::array<std::array<std::uint8_t, kBands>, 2>;
+constexpr Lanes kLaneOf = [] {
+  Lanes lanes{};
+  for (std::size_t c = 0; c < 2; ++c)
+    for (std::size_t m = 0; m < kBands; ++m)
+      lanes[c][m] = static_cast<std::uint8_t>(MinPhaseVocoderOpt::Lane(c, m));
+  return lanes;
+}();
+
+bool StateIsFinite(const MinPhaseVocoderOpt::Bank& b, std::size_t channel) {
   double sum = 0.0;
-  for (std::size_t k = 0; k < K; ++k)
+  for (const std::size_t k : kLaneOf[channel])
     sum += double(b.i1a[k]) + b.i2a[k] + b.i1b[k] + b.i2b[k] + b.p1[k] + b.z1[k] + b.p2[k] + b.z2[k];
   return std::isfinite(sum);
 }
 
-void ResetState(MinPhaseVocoderOpt::Bank& b) {
+// One channel of a pair starts again from silence; the other keeps its state.
+void ResetState(MinPhaseVocoderOpt::Bank& b, std::size_t channel) {
   for (float* a : {b.i1a, b.i2a, b.i1b, b.i2b, b.p1, b.o1, b.z1, b.p2, b.o2, b.z2, b.band, b.env})
-    std::fill(a, a + K, 0.0f);
+    for (const std::size_t k : kLaneOf[channel]) a[k] = 0.0f;
 }
 
 }  // namespace
@@ -84,9 +95,10 @@ Core::ProcessingSpec MinPhaseVocoderOpt::Prepare(Core::ProcessingSpec spec,
                                                  const std::vector<double>& settings) {
   PrepareBase(1, spec, settings);
   const double rate = spec.sampleRate;
-  const std::size_t channels = spec.numChannels;
+  m_channels = spec.numChannels;
+  const std::size_t pairs = (m_channels + 1) / 2;
 
-  m_carrier.assign(channels, std::vector<float>(spec.maxBlockSize * K, 0.0f));
+  m_carrier.assign(pairs, std::vector<float>(spec.maxBlockSize * K, 0.0f));
 
   // Band design: constant 0 dB peak band-passes whose Q grows towards the top band, each the
   // bilinear transform of s / Q / (s^2 + s / Q + 1) prewarped at its centre. A band at or above
@@ -96,19 +108,30 @@ Core::ProcessingSpec MinPhaseVocoderOpt::Prepare(Core::ProcessingSpec spec,
   const double factor = m_settings[2];
   for (std::size_t k = 0; k < kBands; ++k) {
     const double m = std::pow(factor, static_cast<double>(k));
-    proto.attack[k] = static_cast<float>(EnvelopeCoefficient(m_settings[0] * m, rate));
-    proto.release[k] = static_cast<float>(EnvelopeCoefficient(m_settings[1] * m, rate));
-    if (!(kCentres[k] < 0.5 * rate)) continue;
-    const double q = m_settings[3] + m_settings[4] * std::pow(static_cast<double>(k) / 25.0, m_settings[5]);
-    const double g = std::tan(std::numbers::pi * kCentres[k] / rate);
-    const double damping = g * (g + 1.0 / q);
-    const double c1 = 1.0 / (1.0 + damping);
-    proto.d[k] = static_cast<float>(damping * c1);
-    proto.c2[k] = static_cast<float>(g * c1);
-    proto.c3[k] = static_cast<float>(g * g * c1);
-    proto.gain[k] = static_cast<float>((k % 2 == 1 ? -1.0 : 1.0) / (q * q));
+    const auto attack = static_cast<float>(EnvelopeCoefficient(m_settings[0] * m, rate));
+    const auto release = static_cast<float>(EnvelopeCoefficient(m_settings[1] * m, rate));
+    float d = 0.0f, c2 = 0.0f, c3 = 0.0f, gain = 0.0f;
+    if (kCentres[k] < 0.5 * rate) {
+      const double q = m_settings[3] + m_settings[4] * std::pow(static_cast<double>(k) / 25.0, m_settings[5]);
+      const double g = std::tan(std::numbers::pi * kCentres[k] / rate);
+      const double damping = g * (g + 1.0 / q);
+      const double c1 = 1.0 / (1.0 + damping);
+      d = static_cast<float>(damping * c1);
+      c2 = static_cast<float>(g * c1);
+      c3 = static_cast<float>(g * g * c1);
+      gain = static_cast<float>((k % 2 == 1 ? -1.0 : 1.0) / (q * q));
+    }
+    for (const auto& lanes : kLaneOf) {
+      const std::size_t l = lanes[k];
+      proto.attack[l] = attack;
+      proto.release[l] = release;
+      proto.d[l] = d;
+      proto.c2[l] = c2;
+      proto.c3[l] = c3;
+      proto.gain[l] = gain;
+    }
   }
-  m_banks.assign(channels * 2, proto);
+  m_banks.assign(pairs * 2, proto);
 
   m_formantSmoother.Prepare({rate, 1, spec.maxBlockSize}, {60.0});
   Core::SizeBlock(m_formant, 1, spec.maxBlockSize);
@@ -176,21 +199,23 @@ void MinPhaseVocoderOpt::FormantFactors(std::size_t n) noexcept {
 }
 
 // Sums in band order; two channels' sums side by side.
-inline void MinPhaseVocoderOpt::SumBands(const float* r0, const float* e0, const float* r1, const float* e1,
-                                         float low, float& sum0, float& sum1) const noexcept {
+inline void MinPhaseVocoderOpt::SumBands(const float* row, const float* env, float low, float& sum0,
+                                         float& sum1) const noexcept {
   if (m_tapsIdentity) {
     // No formant shift: each band's own envelope, as the interpolation gives it.
-    m_sumOwnBands(r0, e0, r1, e1, low, sum0, sum1);
+    m_sumOwnBands(row, env, low, sum0, sum1);
     return;
   }
+  const auto& lane0 = kLaneOf[0];
+  const auto& lane1 = kLaneOf[1];
   float s0 = 0.0f, s1 = 0.0f;
   for (std::size_t m = 0; m < kBands; ++m) {
     const float wu = m_upperWeight[m];
     const float wl = m_lowerWeight[m];
     const std::size_t u = m_upper[m];
     const std::size_t l = m_lower[m];
-    float p0 = r0[m] * (wu * e0[u] + wl * e0[l]);
-    float p1 = r1[m] * (wu * e1[u] + wl * e1[l]);
+    float p0 = row[lane0[m]] * (wu * env[lane0[u]] + wl * env[lane0[l]]);
+    float p1 = row[lane1[m]] * (wu * env[lane1[u]] + wl * env[lane1[l]]);
     if (m < 2) {
       p0 *= low;
       p1 *= low;
@@ -207,16 +232,14 @@ inline void MinPhaseVocoderOpt::SumBands(const float* r0, const float* e0, const
 void MinPhaseVocoderOpt::ProcessStereo(Core::Block& block, std::size_t input, std::size_t length) noexcept {
   float* in0 = block[0].data();
   float* in1 = block[1].data();
-  Bank* banks[2] = {&m_banks[input], &m_banks[2 + input]};
-  float* base0 = m_carrier[0].data();
-  float* base1 = m_carrier[1].data();
+  Bank& bank = m_banks[input];
+  float* rows = m_carrier[0].data();
   const Kernel run = m_runPair;
   const float floor = m_antiThump;
   if (input == 0) {
     for (std::size_t i = 0; i < length; ++i) {
       const float x[2] = {std::isfinite(in0[i]) ? in0[i] : 0.0f, std::isfinite(in1[i]) ? in1[i] : 0.0f};
-      float* rows[2] = {base0 + i * K, base1 + i * K};
-      run(banks, x, rows, floor);
+      run(bank, x, rows + i * K, floor);
     }
     return;
   }
@@ -227,9 +250,9 @@ void MinPhaseVocoderOpt::ProcessStereo(Core::Block& block, std::size_t input, st
     const float q = factor[i];
     if (!m_tapsValid || q != m_tapFactor) UpdateFormantTaps(q);
     const float x[2] = {std::isfinite(in0[i]) ? in0[i] : 0.0f, std::isfinite(in1[i]) ? in1[i] : 0.0f};
-    run(banks, x, nullptr, floor);
+    run(bank, x, nullptr, floor);
     float sum0, sum1;
-    SumBands(base0 + i * K, banks[0]->env, base1 + i * K, banks[1]->env, low, sum0, sum1);
+    SumBands(rows + i * K, bank.env, low, sum0, sum1);
     const float v0 = std::isfinite(sum0) ? sum0 : 0.0f;
     const float v1 = std::isfinite(sum1) ? sum1 : 0.0f;
     in0[i] = v0 * gain;
@@ -237,7 +260,8 @@ void MinPhaseVocoderOpt::ProcessStereo(Core::Block& block, std::size_t input, st
   }
 }
 
-// Any other channel count: channels go through the kernel in pairs, the gain applied after.
+// Any other channel count: channels go through the kernel in pairs (an odd last one alone), the
+// gain applied after.
 void MinPhaseVocoderOpt::ProcessChannels(Core::Block& block, std::size_t channels, std::size_t input,
                                          std::size_t length) noexcept {
   const std::vector<float>& factor = m_formant[0];
@@ -249,20 +273,18 @@ void MinPhaseVocoderOpt::ProcessChannels(Core::Block& block, std::size_t channel
     }
     for (std::size_t c = 0; c < channels; c += 2) {
       const std::size_t count = std::min<std::size_t>(2, channels - c);
-      Bank* banks[2];
-      float x[2];
-      float* rows[2];
+      float x[2] = {0.0f, 0.0f};
       for (std::size_t j = 0; j < count; ++j) {
         const float sample = block[c + j][i];
         x[j] = std::isfinite(sample) ? sample : 0.0f;
-        banks[j] = &m_banks[(c + j) * 2 + input];
-        rows[j] = m_carrier[c + j].data() + i * K;
       }
+      Bank& bank = m_banks[c + input];
+      float* row = m_carrier[c / 2].data() + i * K;
       // The carrier call stores the flattened band values; the buffer stays as it is.
-      (count == 2 ? m_runPair : m_runSingle)(banks, x, input == 0 ? rows : nullptr, m_antiThump);
+      (count == 2 ? m_runPair : m_runSingle)(bank, x, input == 0 ? row : nullptr, m_antiThump);
       if (input == 0) continue;
       float sum0, sum1;
-      SumBands(rows[0], banks[0]->env, rows[count - 1], banks[count - 1]->env, low, sum0, sum1);
+      SumBands(row, bank.env, low, sum0, sum1);
       block[c][i] = std::isfinite(sum0) ? sum0 : 0.0f;
       if (count == 2) block[c + 1][i] = std::isfinite(sum1) ? sum1 : 0.0f;
     }
@@ -276,14 +298,17 @@ void MinPhaseVocoderOpt::ProcessChannels(Core::Block& block, std::size_t channel
 Core::Block* MinPhaseVocoderOpt::Process(Core::Block* block) noexcept {
   const std::int64_t input = m_inputIndex;
   if ((input != 0 && input != 1) || block->empty() || m_formant.empty()) return block;
-  const std::size_t channels = std::min(block->size(), m_carrier.size());
+  const std::size_t channels = std::min(block->size(), m_channels);
   const std::size_t n = std::min<std::size_t>((*block)[0].size(), m_spec.maxBlockSize);
 
   if (input == 0) {
     FormantFactors(n);
     // Channels the carrier does not bring stay silent.
-    for (std::size_t c = channels; c < m_carrier.size(); ++c)
-      std::fill(m_carrier[c].begin(), m_carrier[c].end(), 0.0f);
+    for (std::size_t c = channels; c < m_channels; ++c) {
+      std::vector<float>& rows = m_carrier[c / 2];
+      for (std::size_t i = 0; i < rows.size(); i += K)
+        for (const std::size_t k : kLaneOf[c % 2]) rows[i + k] = 0.0f;
+    }
   }
 
   const std::size_t length = std::min(n, m_formant[0].size());
@@ -292,8 +317,10 @@ Core::Block* MinPhaseVocoderOpt::Process(Core::Block* block) noexcept {
   else
     ProcessChannels(*block, channels, static_cast<std::size_t>(input), length);
 
-  for (Bank& bank : m_banks)
-    if (!StateIsFinite(bank)) ResetState(bank);
+  for (std::size_t c = 0; c < m_channels; ++c) {
+    Bank& bank = m_banks[(c / 2) * 2 + static_cast<std::size_t>(input)];
+    if (!StateIsFinite(bank, c % 2)) ResetState(bank, c % 2);
+  }
 
   return block;
 }

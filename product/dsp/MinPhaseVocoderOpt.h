@@ -41,10 +41,15 @@ class MinPhaseVocoderOpt : public Core::Processor {
   // scalar level when disabled; both give the same results.
   void SetWideKernel(bool enabled) noexcept;
 
-  // Vector lanes: the 25 bands padded with silent ones so that band loops have a fixed length.
-  static constexpr std::size_t kLanes = 32;
+  // Vector lanes of a channel pair, so that 50 bands fill seven vectors: each channel's bands
+  // 0..23 take three vectors of their own (its lowest eight the first), and the top band of
+  // both shares the seventh (lanes 48 and 52; the others silent).
+  static constexpr std::size_t kLanes = 56;
+  static constexpr std::size_t Lane(std::size_t channel, std::size_t band) noexcept {
+    return band + 1 < kNumBands ? channel * (kNumBands - 1) + band : 2 * (kNumBands - 1) + channel * 4;
+  }
 
-  // Band filters and envelope stages of one channel and one input, structure of arrays.
+  // Band filters and envelope stages of a channel pair and one input, structure of arrays.
   struct alignas(64) Bank {
     float d[kLanes], c2[kLanes], c3[kLanes];  // section coefficients (both sections alike)
     float gain[kLanes];  // (1 / Q)^2 for the two sections, negative on every other band from the second
@@ -58,25 +63,25 @@ class MinPhaseVocoderOpt : public Core::Processor {
   };
 
  private:
-  using Kernel = void (*)(Bank* const* banks, const float* x, float* const* carrierRows,
-                          float floor) noexcept;
+  // One sample of a pair's x[0] and x[1] (or its first channel's x[0]); a carrier row given
+  // receives the flattened band values.
+  using Kernel = void (*)(Bank& bank, const float* x, float* carrierRow, float floor) noexcept;
 
   void UpdateFormantTaps(float q) noexcept;
   void FormantFactors(std::size_t n) noexcept;
-  void SumBands(const float* r0, const float* e0, const float* r1, const float* e1, float low, float& sum0,
-                float& sum1) const noexcept;
+  void SumBands(const float* row, const float* env, float low, float& sum0, float& sum1) const noexcept;
   void ProcessStereo(Core::Block& block, std::size_t input, std::size_t length) noexcept;
   void ProcessChannels(Core::Block& block, std::size_t channels, std::size_t input,
                        std::size_t length) noexcept;
 
   Kernel m_runSingle = nullptr;
   Kernel m_runPair = nullptr;
-  using BandSums = void (*)(const float* r0, const float* e0, const float* r1, const float* e1, float low,
-                            float& sum0, float& sum1);
+  using BandSums = void (*)(const float* row, const float* env, float low, float& sum0, float& sum1);
   BandSums m_sumOwnBands = nullptr;
 
-  std::vector<Bank> m_banks;                  // channel * 2 + input
-  std::vector<std::vector<float>> m_carrier;  // per channel: kLanes values per sample
+  std::size_t m_channels = 0;
+  std::vector<Bank> m_banks;                  // channel pair * 2 + input
+  std::vector<std::vector<float>> m_carrier;  // per channel pair: kLanes values per sample
   Static2PoleLowPass m_formantSmoother;
   Core::Block m_formant;  // one channel: frequency factor per sample
 

@@ -264,26 +264,38 @@ TEST(MinPhaseVocoderOpt, CarrierCallLeavesItsBufferAndBlockSizeDoesNotMatter) {
   EXPECT_EQ(Vocode(a, carrier, modulator, 1000), Vocode(b, carrier, modulator, 37));
 }
 
+// Channels share vectors in pairs (an odd last one alone): each must still come out as its own
+// mono run, with and without a formant shift, and the plain kernel must agree with the wide one.
 TEST(MinPhaseVocoderOpt, StereoChannelsAreIndependentAndBothKernelsAgree) {
   const std::size_t n = 4000;
   const Block carrier = {TestKit::Sawtooth(110, kRate, n, 0.4), TestKit::WhiteNoise(n, 3, 0.3),
                          TestKit::Sawtooth(220, kRate, n, 0.2)};
   const Block modulator = {TestKit::Sine(700, kRate, n, 0.5), TestKit::Sine(3000, kRate, n, 0.2),
                            TestKit::WhiteNoise(n, 9, 0.1)};
-  Block outputs[2];
-  for (int wide = 0; wide < 2; ++wide) {
-    MinPhaseVocoderOpt v;
-    v.SetWideKernel(wide == 1);
-    v.Prepare({kRate, 3, 256}, {});
-    v.SetParameterValues({{-5.0f}});
-    outputs[wide] = Vocode(v, carrier, modulator, 256);
-  }
-  EXPECT_EQ(outputs[0], outputs[1]);
-  for (std::size_t ch = 0; ch < 3; ++ch) {
-    MinPhaseVocoderOpt mono;
-    mono.Prepare({kRate, 1, 256}, {});
-    mono.SetParameterValues({{-5.0f}});
-    EXPECT_EQ(Vocode(mono, {carrier[ch]}, {modulator[ch]}, 256)[0], outputs[0][ch]) << ch;
+  for (const float shift : {-5.0f, 0.0f}) {
+    Block mono[3];
+    for (std::size_t ch = 0; ch < 3; ++ch) {
+      MinPhaseVocoderOpt v;
+      v.Prepare({kRate, 1, 256}, {});
+      v.SetParameterValues({{shift}});
+      mono[ch] = Vocode(v, {carrier[ch]}, {modulator[ch]}, 256);
+    }
+    for (const std::size_t channels : {2u, 3u}) {
+      const Block c(carrier.begin(), carrier.begin() + channels);
+      const Block m(modulator.begin(), modulator.begin() + channels);
+      Block outputs[2];
+      for (int wide = 0; wide < 2; ++wide) {
+        MinPhaseVocoderOpt v;
+        v.SetWideKernel(wide == 1);
+        v.Prepare({kRate, channels, 256}, {});
+        v.SetParameterValues({{shift}});
+        outputs[wide] = Vocode(v, c, m, 256);
+      }
+      EXPECT_EQ(outputs[0], outputs[1]) << channels << " channels, shift " << shift;
+      for (std::size_t ch = 0; ch < channels; ++ch)
+        EXPECT_EQ(mono[ch][0], outputs[0][ch])
+            << channels << " channels, shift " << shift << ", channel " << ch;
+    }
   }
 }
 
