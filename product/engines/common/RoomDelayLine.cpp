@@ -3,13 +3,28 @@
 #include <algorithm>
 #include <new>
 
+#include "product/dsp/simd/Simd.h"
+
 namespace Qor::Engines {
 namespace {
 
-float ClampDelay(const RoomDelayLine& line, float samples) noexcept {
-  if (!(samples >= 1.0f)) return 1.0f;
-  if (samples >= static_cast<float>(line.capacity)) return static_cast<float>(line.capacity - 1);
-  return samples;
+// What turns a line's fractions into delays.
+struct LineScale {
+  float longest, rate, speed, capacity, last;
+};
+
+#define QOR_SIMD_KERNEL "product/engines/common/RoomDelayLineKernel.inc"
+#include "product/dsp/simd/SimdKernels.h"
+
+LineScale ScaleOf(const RoomDelayLine& line) noexcept {
+  return {line.maxDistance, line.lineRate, line.speedOfSound, static_cast<float>(line.capacity),
+          static_cast<float>(line.capacity - 1)};
+}
+
+float GlideTarget(const RoomDelayLine& line, float fraction) noexcept {
+  float target;
+  simd_scalar::GlideTargetOf(::Qor::simd::scalar::F32x1::Splat(fraction), ScaleOf(line)).Store(&target);
+  return target;
 }
 
 }  // namespace
@@ -40,17 +55,13 @@ void RoomDelayLinePrepare(RoomDelayLine& line) {
   line.writePosition = 0;
   line.cleared = true;  // as a clear leaves it: a clear before the first sample has nothing to do
   line.active = true;
-  const float initial =
-      ClampDelay(line, std::min(line.maxDistance, 0.0f) * line.lineRate / line.speedOfSound);
+  const float initial = GlideTarget(line, 0.0f);
   line.targetDelay = initial;
   line.currentDelay = initial;
 }
 
 void RoomDelayLineSetDelay(RoomDelayLine& line, float fraction, bool immediate) noexcept {
-  float distance = fraction * line.maxDistance;
-  if (!(distance > 0.0f)) distance = 0.0f;
-  if (distance > line.maxDistance) distance = line.maxDistance;
-  const float samples = ClampDelay(line, distance * line.lineRate / line.speedOfSound);
+  const float samples = GlideTarget(line, fraction);
   line.targetDelay = samples;
   if (immediate) line.currentDelay = samples;
 }
@@ -99,17 +110,6 @@ void RoomDelayLineProcess(RoomDelayLine& line, const float* input, float* output
   line.currentDelay = current;
   line.cleared = false;
 }
-
-namespace {
-
-float GlideTarget(const RoomDelayLine& line, float fraction) noexcept {
-  float distance = fraction * line.maxDistance;
-  if (!(distance > 0.0f)) distance = 0.0f;
-  if (distance > line.maxDistance) distance = line.maxDistance;
-  return ClampDelay(line, distance * line.lineRate / line.speedOfSound);
-}
-
-}  // namespace
 
 void RoomDelayLineGlideSilent(RoomDelayLine& line, const float* fractions, int count) noexcept {
   if (count <= 0) return;
@@ -188,7 +188,7 @@ bool Runs(const RoomDelayLine& line) noexcept { return line.active && line.buffe
 constexpr int kStretch = 64;
 
 void GlideTargets(const RoomDelayLine& line, const float* fractions, int count, float* targets) noexcept {
-  for (int n = 0; n < count; ++n) targets[n] = GlideTarget(line, fractions[n]);
+  QOR_SIMD_CHOOSE(GlideTargetsRun)(fractions, count, ScaleOf(line), targets);
 }
 
 }  // namespace

@@ -277,13 +277,14 @@ TEST(RoomDelayLine, SilentGlideLeavesTheStateOfGlidingOverNegativeZero) {
 }
 
 // Two lines in one loop: the bits, delays and positions of each line alone, gliding over sound
-// and over silence, also where one of the two lines never got its buffer.
+// and over silence with targets past both clamps, also where one of the two lines never got its
+// buffer.
 TEST(RoomDelayLine, PairsMatchEachLineAlone) {
   const auto noise = TestKit::WhiteNoise(900, 5);
   std::vector<float> fractions[2] = {std::vector<float>(900), std::vector<float>(900)};
   for (std::size_t i = 0; i < 900; ++i) {
-    fractions[0][i] = 0.5f + 0.4f * std::sin(static_cast<float>(i) * 0.011f);
-    fractions[1][i] = 0.3f + 0.6f * std::cos(static_cast<float>(i) * 0.007f);
+    fractions[0][i] = 0.5f + 0.7f * std::sin(static_cast<float>(i) * 0.011f);
+    fractions[1][i] = 0.3f + 0.9f * std::cos(static_cast<float>(i) * 0.007f);
   }
   fractions[1][100] = std::numeric_limits<float>::quiet_NaN();
   for (bool bothActive : {true, false}) {
