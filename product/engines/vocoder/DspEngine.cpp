@@ -50,11 +50,7 @@ void DspEngine::Build(float givenRate, int maxBlock) {
   m_factor = AnalysisFactor(m_sampleRate);
   const double graphRate = std::isfinite(givenRate) && givenRate > 0.0f ? givenRate : m_sampleRate;
 
-  for (EqSection& s : m_equaliser) {
-    s = EqSection{};
-    s.outputGain = 1.0;
-    s.coefficientsSet = false;
-  }
+  for (EqSection& s : m_equaliser) s = EqSection{};
 
   const std::size_t hostSize = static_cast<std::size_t>(maxBlock) + 128;
   for (auto& b : m_hostBank) b.assign(hostSize, 0.0f);

@@ -9,7 +9,6 @@ namespace Qor::Engines {
 struct EqSection {
   double x1 = 0.0, x2 = 0.0;  // previous inputs
   double y1 = 0.0, y2 = 0.0;  // previous outputs
-  double outputGain = 1.0;
   BiquadCoefficients k{};
   bool coefficientsSet = false;
 };
