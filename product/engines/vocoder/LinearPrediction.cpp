@@ -36,6 +36,7 @@ bool LpcScratchPrepare(LpcScratch& scratch, int maxFrameLength) {
   scratch.padded.assign(static_cast<std::size_t>(size), 0.0f);
   // With room after a frame for the zeros the direct lag sums read past its end.
   scratch.widened.assign(static_cast<std::size_t>(maxFrameLength + kLpcMaxOrder + 12), 0.0);
+  scratch.rawLags.assign(static_cast<std::size_t>(kLpcMaxOrder + 12), 0.0);
   scratch.autocorr.assign(static_cast<std::size_t>(size), 0.0f);
   scratch.lags.assign(static_cast<std::size_t>(maxFrameLength), 0.0f);
   scratch.matrix.assign(static_cast<std::size_t>(kLpcMatrixStride * kLpcMatrixStride), 0.0f);
@@ -220,11 +221,11 @@ void AutocorrelationHead(int n, const float* frame, float* lags, int count, LpcS
   std::copy(frame, frame + n, widened);
   std::fill(widened + n, widened + n + groups * kGroup, 0.0);
   const auto twelve = QOR_SIMD_CHOOSE(TwelveLags);
-  double sums[kGroup];
+  double* sums = scratch.rawLags.data();
   for (int g = 0; g < groups; ++g) {
-    twelve(widened, n, g * kGroup, sums);
+    twelve(widened, n, g * kGroup, sums + g * kGroup);
     for (int j = 0; j < kGroup && g * kGroup + j < count; ++j)
-      lags[g * kGroup + j] = static_cast<float>(sums[j]);
+      lags[g * kGroup + j] = static_cast<float>(sums[g * kGroup + j]);
   }
   Taper(n, lags, count);
 }
@@ -255,6 +256,37 @@ void LpcPredictor(int order, int n, const float* frame, float* coefficients, Lpc
   float* r = scratch.lags.data();
   AutocorrelationHead(n, frame, r, order + 1, scratch);
   SolvePredictor(order, r, coefficients, scratch);
+}
+
+namespace {
+
+// sum over i < n of e_i^2 for e_i = sum_k c_k x_(i-k), c = (1, -a_1..-a_p), x zero before the
+// frame: sum over k, l of c_k c_l phi(k, l), where phi(k, k + d) is the untapered lag r_d less
+// the products x_j x_(j-d) of the last k samples, which output n - 1 no longer reaches.
+double ResidualEnergy(int order, int n, const float* x, const float* a, const double* r) noexcept {
+  double energy = 0.0;
+  for (int d = 0; d <= order; ++d) {
+    double tail = 0.0;
+    double sum = r[d];  // k = 0: c_0 = 1
+    if (d > 0) sum = -static_cast<double>(a[d - 1]) * r[d];
+    for (int k = 1; k + d <= order; ++k) {
+      tail += static_cast<double>(x[n - k]) * x[n - k - d];
+      sum += static_cast<double>(a[k - 1]) * a[k + d - 1] * (r[d] - tail);
+    }
+    energy += d == 0 ? sum : 2.0 * sum;
+  }
+  return energy;
+}
+
+}  // namespace
+
+float LpcPredictorAndLevel(int order, int n, const float* frame, float* coefficients,
+                           LpcScratch& scratch) noexcept {
+  LpcPredictor(order, n, frame, coefficients, scratch);
+  if (order < 1 || order > kLpcMaxOrder || n <= order || n > scratch.frameCapacity) return 0.0f;
+  const double energy = ResidualEnergy(order, n, frame, coefficients, scratch.rawLags.data());
+  // Rounding can take a sum of squares near zero below it.
+  return std::sqrt(static_cast<float>(std::max(energy, 0.0))) * (1.0f / static_cast<float>(n));
 }
 
 float LpcCoefficients(int order, int n, const float* frame, float* coefficients,

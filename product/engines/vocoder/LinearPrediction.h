@@ -22,6 +22,7 @@ struct LpcScratch {
   std::vector<float> cosTable;   // for transformSize points
   std::vector<float> padded;     // transformSize values
   std::vector<double> widened;   // a frame in double and room for kLpcMaxOrder + 12 more values
+  std::vector<double> rawLags;   // the untapered lags 0..order of the last direct sums
   std::vector<float> autocorr;   // transformSize values
   std::vector<float> lags;       // frameCapacity values
   std::vector<float> matrix;     // kLpcMatrixStride^2
@@ -45,6 +46,13 @@ float LpcCoefficients(int order, int n, const float* frame, float* coefficients,
 // autocorrelation are computed, by direct sums in double (so they differ from LpcCoefficients'
 // by its transform's rounding).
 void LpcPredictor(int order, int n, const float* frame, float* coefficients, LpcScratch& scratch) noexcept;
+
+// LpcPredictor, then LpcResidual's level sqrt(sum e^2) / n of the frame with those coefficients
+// without the error signal: the sum of squares as a quadratic form of the coefficients over the
+// frame's lags, corrected for the samples the last order outputs leave out. Within a relative
+// 1e-5 of a double-precision residual's level. 0 where LpcPredictor gives zero coefficients.
+float LpcPredictorAndLevel(int order, int n, const float* frame, float* coefficients,
+                           LpcScratch& scratch) noexcept;
 
 // e[i] = x[i] - sum a_k x[i-k]; returns sqrt(sum e^2) / n.
 float LpcResidual(int order, int n, const float* frame, const float* coefficients, float* error) noexcept;

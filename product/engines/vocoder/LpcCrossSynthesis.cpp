@@ -11,7 +11,6 @@ bool LpcCrossScratchPrepare(LpcCrossScratch& scratch, int maxFrameLength) {
   if (!LpcScratchPrepare(scratch.lpc, maxFrameLength)) return false;
   const auto n = static_cast<std::size_t>(maxFrameLength);
   scratch.draws.assign(2 * n, 0.0f);
-  scratch.voiceError.assign(n, 0.0f);
   scratch.carrierError.assign(n, 0.0f);
   scratch.voiceCoefficients.assign(kLpcMaxOrder, 0.0f);
   scratch.carrierCoefficients.assign(kLpcMaxOrder, 0.0f);
@@ -74,10 +73,10 @@ bool LpcCrossSynthesis(int orderPlusOne, float* voice, float* carrier, int n, bo
   // 3.-4. Predictors and prediction errors.
   float* av = scratch.voiceCoefficients.data();
   float* ac = scratch.carrierCoefficients.data();
-  // The coefficients only: the period estimate is not used here.
-  LpcPredictor(order, n, voice, av, scratch.lpc);
+  // The coefficients only: the period estimate is not used here. Of the voice's prediction
+  // error only the level is used.
+  const float voiceLevel = LpcPredictorAndLevel(order, n, voice, av, scratch.lpc);
   LpcPredictor(order, n, carrier, ac, scratch.lpc);
-  const float voiceLevel = LpcResidual(order, n, voice, av, scratch.voiceError.data());
   float carrierLevel = LpcResidual(order, n, carrier, ac, scratch.carrierError.data());
 
   // 5. Floor of the carrier level keeps the output finite for silent or constant carriers.

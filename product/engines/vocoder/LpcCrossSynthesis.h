@@ -15,7 +15,6 @@ struct LpcCrossScratch {
   int frameCapacity = 0;
   LpcScratch lpc;
   std::vector<float> draws;                // 2 * frameCapacity values
-  std::vector<float> voiceError;           // frameCapacity values
   std::vector<float> carrierError;         // frameCapacity values
   std::vector<float> voiceCoefficients;    // kLpcMaxOrder values
   std::vector<float> carrierCoefficients;  // kLpcMaxOrder values

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -260,6 +261,48 @@ TEST(LinearPrediction, PredictorAloneGivesTheCoefficientsOfTheFullAnalysis) {
       EXPECT_LT(worst, 1e-4) << "n " << n << " order " << order;
     }
   }
+}
+
+// The level without the error signal against the prediction error of the same coefficients in
+// double precision, on frames whose prediction gains run from none (noise) to about 70 dB (a
+// sinusoid over faint noise, where the quadratic form cancels most), at orders 1 to 96.
+TEST(LinearPrediction, LevelWithoutTheErrorMatchesADoublePrecisionResidual) {
+  constexpr int kMax = 1024;
+  std::vector<std::vector<float>> frames;
+  frames.push_back(TestKit::WhiteNoise(kMax, 7, 0.3));
+  frames.push_back(ArFrame(kMax));
+  frames.push_back(TestKit::Sawtooth(110.0, 44100.0, kMax, 0.3));
+  std::vector<float> tone = TestKit::WhiteNoise(kMax, 11, 1e-4);
+  for (int i = 0; i < kMax; ++i) tone[i] += static_cast<float>(0.5 * std::sin(0.05 * i));
+  frames.push_back(tone);
+  auto scratch = Prepared(kMax);
+  double worst = 0.0;
+  for (std::size_t f = 0; f < frames.size(); ++f) {
+    for (int n : {100, kMax}) {
+      for (int order : {1, 4, 34, 96}) {
+        if (order >= n) continue;
+        const float* x = frames[f].data();
+        std::vector<float> a(static_cast<std::size_t>(order)), b(a.size());
+        const float level = LpcPredictorAndLevel(order, n, x, a.data(), scratch);
+        LpcPredictor(order, n, x, b.data(), scratch);
+        ASSERT_EQ(a, b) << "frame " << f << " order " << order;
+        double energy = 0.0;
+        for (int i = 0; i < n; ++i) {
+          double e = x[i];
+          for (int k = 1; k <= std::min(order, i); ++k) e -= static_cast<double>(a[k - 1]) * x[i - k];
+          energy += e * e;
+        }
+        const double reference = std::sqrt(energy) / n;
+        const double error = std::fabs(level - reference) / reference;
+        worst = std::max(worst, error);
+        EXPECT_LT(error, 1e-5) << "frame " << f << " n " << n << " order " << order;
+      }
+    }
+  }
+  std::printf("worst relative error of the level %.3g\n", worst);
+  std::vector<float> silence(kMax, 0.0f), a(34, 1.0f);
+  EXPECT_EQ(LpcPredictorAndLevel(34, kMax, silence.data(), a.data(), scratch), 0.0f);
+  EXPECT_EQ(LpcPredictorAndLevel(34, 34, silence.data(), a.data(), scratch), 0.0f);  // frame too short
 }
 
 }  // namespace
