@@ -345,12 +345,58 @@ float LpcResidual(int order, int n, const float* frame, const float* coefficient
   return std::sqrt(static_cast<float>(energy)) * (1.0f / static_cast<float>(n));
 }
 
+namespace {
+
+constexpr int kStep = 8;
+// Outputs between two moves of the history: long enough that the move is rare, short enough
+// for the stack.
+constexpr int kStretch = 256;
+
+// The weights of eight steps of y[i] = x[i] + sum a_k y[i-k] in terms of the step's inputs and
+// the p outputs before it (SynthesiseSteps' rows), in double from the float coefficients.
+void BuildStepRows(int p, const float* a, double* rows) noexcept {
+  double h[kStep];  // impulse response
+  for (int t = 0; t < kStep; ++t) {
+    double sum = t == 0 ? 1.0 : 0.0;
+    for (int k = 1; k <= std::min(t, p); ++k) sum += static_cast<double>(a[k - 1]) * h[t - k];
+    h[t] = sum;
+  }
+  for (int l = 0; l < kStep; ++l)
+    for (int j = 0; j < kStep; ++j) rows[kStep * l + j] = j >= l ? h[j - l] : 0.0;
+  double* g = rows + kStep * kStep;  // g[8 * (m - 1) + j]: weight of y[i-m] in y[i+j]
+  for (int m = 1; m <= p; ++m) {
+    double* row = g + kStep * (m - 1);
+    for (int j = 0; j < kStep; ++j) {
+      double sum = j + m <= p ? static_cast<double>(a[j + m - 1]) : 0.0;
+      for (int k = 1; k <= std::min(j, p); ++k) sum += static_cast<double>(a[k - 1]) * row[j - k];
+      row[j] = sum;
+    }
+  }
+}
+
+}  // namespace
+
 void LpcSynthesise(int order, int n, float* frame, const float* coefficients) noexcept {
-  // Coefficients oldest term first, so that both operands of the products are contiguous.
-  alignas(16) float reversed[kLpcMaxOrder];
   const int p = std::clamp(order, 0, kLpcMaxOrder);
-  for (int j = 0; j < p; ++j) reversed[j] = coefficients[p - 1 - j];
-  QOR_SIMD_CHOOSE(Synthesise)(p, n, frame, reversed);
+  alignas(32) double rows[kStep * (kStep + kLpcMaxOrder)];
+  alignas(32) double history[kLpcMaxOrder + kStretch];
+  BuildStepRows(p, coefficients, rows);
+  std::fill(history, history + p, 0.0);
+  const auto steps = QOR_SIMD_CHOOSE(SynthesiseSteps);
+  int i = 0;
+  while (n - i >= kStep) {
+    const int count = std::min(kStretch, (n - i) / kStep * kStep);
+    steps(p, count, frame + i, history, rows);
+    i += count;
+    std::copy(history + count, history + count + p, history);
+  }
+  // The last outputs one at a time, from the same history.
+  for (int t = 0; i < n; ++i, ++t) {
+    double sum = frame[i];
+    for (int k = 1; k <= p; ++k) sum += static_cast<double>(coefficients[k - 1]) * history[p + t - k];
+    history[p + t] = sum;
+    frame[i] = static_cast<float>(sum);
+  }
 }
 
 }  // namespace Qor::Engines

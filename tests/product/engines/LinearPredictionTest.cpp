@@ -305,5 +305,53 @@ TEST(LinearPrediction, LevelWithoutTheErrorMatchesADoublePrecisionResidual) {
   EXPECT_EQ(LpcPredictorAndLevel(34, 34, silence.data(), a.data(), scratch), 0.0f);  // frame too short
 }
 
+// The synthesis against the direct form y[i] = x[i] + sum a_k y[i-k] in double precision, through
+// the predictors of noise, an AR process, a sawtooth, a voice-like pulse train and a sinusoid over
+// faint noise (poles close to the unit circle), at orders up to 96 and lengths that are not whole
+// steps. Limit: the difference 100 dB below the output.
+TEST(LinearPrediction, SynthesisMatchesADoublePrecisionDirectForm) {
+  constexpr int kMax = 1024;
+  std::vector<std::vector<float>> frames;
+  frames.push_back(TestKit::WhiteNoise(kMax, 7, 0.3));
+  frames.push_back(ArFrame(kMax));
+  frames.push_back(TestKit::Sawtooth(110.0, 44100.0, kMax, 0.3));
+  std::vector<float> pulses(kMax), tone = TestKit::WhiteNoise(kMax, 11, 1e-4);
+  for (int i = 0; i < kMax; ++i) {
+    const double t = (i % 343) / 343.0;
+    pulses[i] = static_cast<float>(0.4 * std::exp(-12.0 * t) * std::sin(2.0 * 3.141592653589793 * 7.0 * t) +
+                                   0.01 * std::sin(0.37 * i));
+    tone[i] += static_cast<float>(0.5 * std::sin(0.05 * i));
+  }
+  frames.push_back(pulses);
+  frames.push_back(tone);
+  const auto input = TestKit::WhiteNoise(kMax, 3, 0.01);
+  auto scratch = Prepared(kMax);
+  double worst = -1e9;
+  for (std::size_t f = 0; f < frames.size(); ++f) {
+    for (int order : {1, 4, 7, 34, 79, 96}) {
+      std::vector<float> a(static_cast<std::size_t>(order));
+      LpcCoefficients(order, kMax, frames[f].data(), a.data(), scratch);
+      for (int n : {5, 100, 1021, kMax}) {
+        std::vector<float> y(input.begin(), input.begin() + n);
+        LpcSynthesise(order, n, y.data(), a.data());
+        std::vector<double> reference(static_cast<std::size_t>(n));
+        double signal = 0.0, noise = 0.0;
+        for (int i = 0; i < n; ++i) {
+          double sum = input[i];
+          for (int k = 1; k <= std::min(order, i); ++k)
+            sum += static_cast<double>(a[k - 1]) * reference[i - k];
+          reference[i] = sum;
+          signal += sum * sum;
+          noise += (y[i] - sum) * (y[i] - sum);
+        }
+        const double db = 10.0 * std::log10(std::max(noise, 1e-300) / signal);
+        worst = std::max(worst, db);
+        EXPECT_LT(db, -100.0) << "frame " << f << " order " << order << " n " << n;
+      }
+    }
+  }
+  std::printf("worst difference %.1f dB below the output\n", -worst);
+}
+
 }  // namespace
 }  // namespace Qor::Engines
