@@ -84,10 +84,14 @@ void MinPhaseVocoderOpt::SetWideKernel(bool enabled) noexcept {
     m_runSingle = QOR_SIMD_CHOOSE(Run1);
     m_runPair = QOR_SIMD_CHOOSE(Run2);
     m_sumOwnBands = QOR_SIMD_CHOOSE(SumOwnBands);
+    m_carrierBlock = QOR_SIMD_CHOOSE(CarrierBlock);
+    m_voiceBlock = QOR_SIMD_CHOOSE(VoiceBlock);
   } else {
     m_runSingle = simd_scalar::Run1;
     m_runPair = simd_scalar::Run2;
     m_sumOwnBands = simd_scalar::SumOwnBands;
+    m_carrierBlock = simd_scalar::CarrierBlock;
+    m_voiceBlock = simd_scalar::VoiceBlock;
   }
 }
 
@@ -237,15 +241,21 @@ void MinPhaseVocoderOpt::ProcessStereo(Core::Block& block, std::size_t input, st
   const Kernel run = m_runPair;
   const float floor = m_antiThump;
   if (input == 0) {
-    for (std::size_t i = 0; i < length; ++i) {
-      const float x[2] = {std::isfinite(in0[i]) ? in0[i] : 0.0f, std::isfinite(in1[i]) ? in1[i] : 0.0f};
-      run(bank, x, rows + i * K, floor);
-    }
+    m_carrierBlock(bank, in0, in1, rows, length, floor);
     return;
   }
   const std::vector<float>& factor = m_formant[0];
   const float low = m_highPass ? 0.5f : 1.0f;
   const float gain = m_outGain;
+  if (length > 0) {
+    if (!m_tapsValid || factor[0] != m_tapFactor) UpdateFormantTaps(factor[0]);
+    const bool held = std::all_of(factor.begin(), factor.begin() + static_cast<std::ptrdiff_t>(length),
+                                  [q = m_tapFactor](float f) { return f == q; });
+    if (held && m_tapsIdentity) {
+      m_voiceBlock(bank, in0, in1, rows, length, floor, low, gain);
+      return;
+    }
+  }
   for (std::size_t i = 0; i < length; ++i) {
     const float q = factor[i];
     if (!m_tapsValid || q != m_tapFactor) UpdateFormantTaps(q);

@@ -78,6 +78,14 @@ class MinPhaseVocoderOpt : public Core::Processor {
   Kernel m_runPair = nullptr;
   using BandSums = void (*)(const float* row, const float* env, float low, float& sum0, float& sum1);
   BandSums m_sumOwnBands = nullptr;
+  // Whole blocks of a stereo pair: the carrier's rows, and the voice while no band reads
+  // another's envelope.
+  using CarrierBlock = void (*)(Bank& bank, const float* in0, const float* in1, float* rows, std::size_t n,
+                                float floor) noexcept;
+  using VoiceBlock = void (*)(Bank& bank, float* io0, float* io1, const float* rows, std::size_t n,
+                              float floor, float low, float gain) noexcept;
+  CarrierBlock m_carrierBlock = nullptr;
+  VoiceBlock m_voiceBlock = nullptr;
 
   std::size_t m_channels = 0;
   std::vector<Bank> m_banks;                  // channel pair * 2 + input
