@@ -35,8 +35,8 @@ bool LpcScratchPrepare(LpcScratch& scratch, int maxFrameLength) {
   scratch.transformSize = size;
   scratch.padded.assign(static_cast<std::size_t>(size), 0.0f);
   // With room after a frame for the zeros the direct lag sums read past its end.
-  scratch.widened.assign(static_cast<std::size_t>(maxFrameLength + kLpcMaxOrder + 12), 0.0);
-  scratch.rawLags.assign(static_cast<std::size_t>(kLpcMaxOrder + 12), 0.0);
+  scratch.widened.assign(static_cast<std::size_t>(maxFrameLength + kLpcLagRoom), 0.0);
+  scratch.rawLags.assign(static_cast<std::size_t>(kLpcLagRoom), 0.0);
   scratch.autocorr.assign(static_cast<std::size_t>(size), 0.0f);
   scratch.lags.assign(static_cast<std::size_t>(maxFrameLength), 0.0f);
   scratch.matrix.assign(static_cast<std::size_t>(kLpcMatrixStride * kLpcMatrixStride), 0.0f);
@@ -188,7 +188,6 @@ void InvertMatrix(int n, float* matrix, float* work) noexcept {
 bool LevinsonDurbin(int order, const float* r, float* coefficients, double* work) noexcept {
   if (order < 1 || order > kLpcMaxOrder) return false;
   double* a = work;
-  double* previous = work + kLpcMaxOrder;
   double error = r[0];
   if (r[0] == 0.0f) {
     // Silence: nothing to predict.
@@ -196,12 +195,18 @@ bool LevinsonDurbin(int order, const float* r, float* coefficients, double* work
     return true;
   }
   if (!(error > 0.0)) return false;
+  double lags[kLpcMaxOrder + 1];  // widened once, not in every product
+  for (int j = 0; j <= order; ++j) lags[j] = r[j];
   for (int i = 0; i < order; ++i) {
-    double acc = r[i + 1];
-    for (int j = 0; j < i; ++j) acc -= a[j] * r[i - j];
+    double acc = lags[i + 1];
+    for (int j = 0; j < i; ++j) acc -= a[j] * lags[i - j];
     const double k = acc / error;
-    for (int j = 0; j < i; ++j) previous[j] = a[j];
-    for (int j = 0; j < i; ++j) a[j] = previous[j] - k * previous[i - 1 - j];
+    // a_j and a_(i-1-j) change together, each from the other's old value.
+    for (int j = 0; 2 * j <= i - 1; ++j) {
+      const double low = a[j], high = a[i - 1 - j];
+      a[j] = low - k * high;
+      a[i - 1 - j] = high - k * low;
+    }
     a[i] = k;
     error *= 1.0 - k * k;
     if (!(error > 0.0)) return false;
@@ -215,15 +220,15 @@ namespace {
 // The tapered lags 0..count-1 of the frame's linear autocorrelation by direct sums in double
 // (AutocorrelateFrame's values to within its transform's rounding), without the period search.
 void AutocorrelationHead(int n, const float* frame, float* lags, int count, LpcScratch& scratch) noexcept {
-  constexpr int kGroup = 12;
+  constexpr int kGroup = 36;
   const int groups = (count + kGroup - 1) / kGroup;
   double* widened = scratch.widened.data();
   std::copy(frame, frame + n, widened);
   std::fill(widened + n, widened + n + groups * kGroup, 0.0);
-  const auto twelve = QOR_SIMD_CHOOSE(TwelveLags);
+  const auto group = QOR_SIMD_CHOOSE(ThirtySixLags);
   double* sums = scratch.rawLags.data();
   for (int g = 0; g < groups; ++g) {
-    twelve(widened, n, g * kGroup, sums + g * kGroup);
+    group(widened, n, g * kGroup, sums + g * kGroup);
     for (int j = 0; j < kGroup && g * kGroup + j < count; ++j)
       lags[g * kGroup + j] = static_cast<float>(sums[g * kGroup + j]);
   }

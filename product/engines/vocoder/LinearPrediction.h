@@ -14,6 +14,8 @@ namespace Qor::Engines {
 constexpr int kLpcMaxOrder = 96;
 // Row stride of the matrices InvertMatrix works on.
 constexpr int kLpcMatrixStride = 96;
+// Lags 0..kLpcMaxOrder rounded up to the 36 the direct sums compute in one pass.
+constexpr int kLpcLagRoom = 108;
 
 struct LpcScratch {
   int frameCapacity = 0;  // longest frame the scratch serves
@@ -21,7 +23,7 @@ struct LpcScratch {
   FftExponent exponent;
   std::vector<float> cosTable;   // for transformSize points
   std::vector<float> padded;     // transformSize values
-  std::vector<double> widened;   // a frame in double and room for kLpcMaxOrder + 12 more values
+  std::vector<double> widened;   // a frame in double and room for kLpcLagRoom more values
   std::vector<double> rawLags;   // the untapered lags 0..order of the last direct sums
   std::vector<float> autocorr;   // transformSize values
   std::vector<float> lags;       // frameCapacity values
