@@ -266,21 +266,18 @@ void LpcPredictor(int order, int n, const float* frame, float* coefficients, Lpc
 namespace {
 
 // sum over i < n of e_i^2 for e_i = sum_k c_k x_(i-k), c = (1, -a_1..-a_p), x zero before the
-// frame: sum over k, l of c_k c_l phi(k, l), where phi(k, k + d) is the untapered lag r_d less
-// the products x_j x_(j-d) of the last k samples, which output n - 1 no longer reaches.
+// frame, from the frame's untapered lags r and its last p samples.
 double ResidualEnergy(int order, int n, const float* x, const float* a, const double* r) noexcept {
-  double energy = 0.0;
-  for (int d = 0; d <= order; ++d) {
-    double tail = 0.0;
-    double sum = r[d];  // k = 0: c_0 = 1
-    if (d > 0) sum = -static_cast<double>(a[d - 1]) * r[d];
-    for (int k = 1; k + d <= order; ++k) {
-      tail += static_cast<double>(x[n - k]) * x[n - k - d];
-      sum += static_cast<double>(a[k - 1]) * a[k + d - 1] * (r[d] - tail);
-    }
-    energy += d == 0 ? sum : 2.0 * sum;
+  double c[kLpcMaxOrder + 1 + 4], z[kLpcMaxOrder + 1 + 4];
+  c[0] = 1.0;
+  z[0] = 0.0;
+  for (int k = 1; k <= order; ++k) {
+    c[k] = -static_cast<double>(a[k - 1]);
+    z[k] = x[n - k];
   }
-  return energy;
+  std::fill(c + order + 1, c + order + 5, 0.0);
+  std::fill(z + order + 1, z + order + 5, 0.0);
+  return QOR_SIMD_CHOOSE(PredictionErrorEnergy)(order, c, z, r);
 }
 
 }  // namespace
@@ -368,15 +365,7 @@ void BuildStepRows(int p, const float* a, double* rows) noexcept {
   }
   for (int l = 0; l < kStep; ++l)
     for (int j = 0; j < kStep; ++j) rows[kStep * l + j] = j >= l ? h[j - l] : 0.0;
-  double* g = rows + kStep * kStep;  // g[8 * (m - 1) + j]: weight of y[i-m] in y[i+j]
-  for (int m = 1; m <= p; ++m) {
-    double* row = g + kStep * (m - 1);
-    for (int j = 0; j < kStep; ++j) {
-      double sum = j + m <= p ? static_cast<double>(a[j + m - 1]) : 0.0;
-      for (int k = 1; k <= std::min(j, p); ++k) sum += static_cast<double>(a[k - 1]) * row[j - k];
-      row[j] = sum;
-    }
-  }
+  QOR_SIMD_CHOOSE(StateRows)(p, a, rows);
 }
 
 }  // namespace
