@@ -11,6 +11,7 @@
 #include "appengine/model/SkinModelFactory.h"
 #include "core/StateObjects.h"
 #include "serialization/MessageLog.h"
+#include "tests/platform/TempTree.h"
 
 namespace {
 
@@ -29,9 +30,8 @@ class CFakeTimers : public System::ITimerProvider {
 };
 
 std::string WriteModel(const std::string& name, const std::string& text) {
-  const fs::path folder = fs::path(testing::TempDir()) / ("settings_" + std::to_string(::getpid()));
-  fs::create_directories(folder);
-  const std::string path = (folder / name).string();
+  static const WexelTest::TempTree folder;  // removed at exit
+  const std::string path = folder.Path(name);
   std::ofstream(path) << text;
   return path;
 }

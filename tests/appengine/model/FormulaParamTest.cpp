@@ -14,6 +14,7 @@
 #include "datamodel/ParametrizedCaptureObject.h"
 #include "math/FormulaBuilder.h"
 #include "serialization/MessageLog.h"
+#include "tests/platform/TempTree.h"
 
 // Its own namespace: this executable's test files are compiled in groups, and their local helpers
 // share names.
@@ -34,9 +35,8 @@ struct CCounter : Core::ICommand {
 };
 
 std::string WriteModel(const std::string& name, const std::string& text) {
-  const fs::path folder = fs::path(testing::TempDir()) / ("formula_" + std::to_string(::getpid()));
-  fs::create_directories(folder);
-  const std::string path = (folder / name).string();
+  static const WexelTest::TempTree folder;  // removed at exit
+  const std::string path = folder.Path(name);
   std::ofstream(path) << text;
   return path;
 }

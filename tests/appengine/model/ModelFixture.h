@@ -15,6 +15,7 @@
 #include "appengine/model/ObjectLookup.h"
 #include "appengine/model/SkinModelFactory.h"
 #include "tests/datamodel/LinkSupport.h"
+#include "tests/platform/TempTree.h"
 
 namespace ModelTest {
 
@@ -76,13 +77,6 @@ class CManualInvoker : public System::IThreadInvoker {
 class CModelFixture : public testing::Test {
  protected:
   CModelFixture() { log.parser = &parser; }
-  void SetUp() override {
-    folder = std::filesystem::path(testing::TempDir()) /
-             ("model_" + std::to_string(::getpid()) + "_" +
-              testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
 
   std::string Write(const std::string& name, const std::string& text) {
     const std::string path = (folder / name).string();
@@ -104,7 +98,9 @@ class CModelFixture : public testing::Test {
   // The errors and warnings logged so far; the list is emptied.
   std::vector<std::string> Messages() { return std::exchange(log.lines, {}); }
 
-  std::filesystem::path folder;
+  // The files a test writes, removed after it (a parameterised test's name holds a slash).
+  WexelTest::TempTree tree;
+  std::filesystem::path folder = tree.Root();
   CLineLog log;
   DataModelTest::CManualTimers timers;
   CManualInvoker invoker;
