@@ -80,19 +80,32 @@ MinPhaseVocoderOpt::MinPhaseVocoderOpt()
 MinPhaseVocoderOpt::~MinPhaseVocoderOpt() = default;
 
 void MinPhaseVocoderOpt::SetWideKernel(bool enabled) noexcept {
-  if (enabled) {
-    m_runSingle = QOR_SIMD_CHOOSE(Run1);
-    m_runPair = QOR_SIMD_CHOOSE(Run2);
+  m_wide = enabled;
+  ChooseKernels();
+}
+
+template <bool kUpToHalf>
+void MinPhaseVocoderOpt::ChooseKernelsFor() noexcept {
+  if (m_wide) {
+    m_runSingle = QOR_SIMD_CHOOSE(Run1<kUpToHalf>);
+    m_runPair = QOR_SIMD_CHOOSE(Run2<kUpToHalf>);
     m_sumOwnBands = QOR_SIMD_CHOOSE(SumOwnBands);
-    m_carrierBlock = QOR_SIMD_CHOOSE(CarrierBlock);
-    m_voiceBlock = QOR_SIMD_CHOOSE(VoiceBlock);
+    m_carrierBlock = QOR_SIMD_CHOOSE(CarrierBlock<kUpToHalf>);
+    m_voiceBlock = QOR_SIMD_CHOOSE(VoiceBlock<kUpToHalf>);
   } else {
-    m_runSingle = simd_scalar::Run1;
-    m_runPair = simd_scalar::Run2;
+    m_runSingle = simd_scalar::Run1<kUpToHalf>;
+    m_runPair = simd_scalar::Run2<kUpToHalf>;
     m_sumOwnBands = simd_scalar::SumOwnBands;
-    m_carrierBlock = simd_scalar::CarrierBlock;
-    m_voiceBlock = simd_scalar::VoiceBlock;
+    m_carrierBlock = simd_scalar::CarrierBlock<kUpToHalf>;
+    m_voiceBlock = simd_scalar::VoiceBlock<kUpToHalf>;
   }
+}
+
+void MinPhaseVocoderOpt::ChooseKernels() noexcept {
+  if (m_coefficientsUpToHalf)
+    ChooseKernelsFor<true>();
+  else
+    ChooseKernelsFor<false>();
 }
 
 Core::ProcessingSpec MinPhaseVocoderOpt::Prepare(Core::ProcessingSpec spec,
@@ -136,6 +149,10 @@ Core::ProcessingSpec MinPhaseVocoderOpt::Prepare(Core::ProcessingSpec spec,
     }
   }
   m_banks.assign(pairs * 2, proto);
+  m_coefficientsUpToHalf = true;
+  for (std::size_t l = 0; l < K; ++l)
+    m_coefficientsUpToHalf = m_coefficientsUpToHalf && proto.attack[l] <= 0.5f && proto.release[l] <= 0.5f;
+  ChooseKernels();
 
   m_formantSmoother.Prepare({rate, 1, spec.maxBlockSize}, {60.0});
   Core::SizeBlock(m_formant, 1, spec.maxBlockSize);

@@ -67,6 +67,9 @@ class MinPhaseVocoderOpt : public Core::Processor {
   // receives the flattened band values.
   using Kernel = void (*)(Bank& bank, const float* x, float* carrierRow, float floor) noexcept;
 
+  template <bool kUpToHalf>
+  void ChooseKernelsFor() noexcept;
+  void ChooseKernels() noexcept;
   void UpdateFormantTaps(float q) noexcept;
   void FormantFactors(std::size_t n) noexcept;
   void SumBands(const float* row, const float* env, float low, float& sum0, float& sum1) const noexcept;
@@ -74,6 +77,8 @@ class MinPhaseVocoderOpt : public Core::Processor {
   void ProcessChannels(Core::Block& block, std::size_t channels, std::size_t input,
                        std::size_t length) noexcept;
 
+  bool m_wide = true;
+  bool m_coefficientsUpToHalf = false;  // every envelope coefficient at most 1/2
   Kernel m_runSingle = nullptr;
   Kernel m_runPair = nullptr;
   using BandSums = void (*)(const float* row, const float* env, float low, float& sum0, float& sum1);

@@ -73,11 +73,11 @@ Block NoiseCarrier(std::size_t n) { return {TestKit::WhiteNoise(n, 7, 0.5)}; }
 // centre), the rectifier's difference quotient as written, the envelopes' one-poles.
 class ReferenceBank {
  public:
-  ReferenceBank(double rate, double attackMs, double releaseMs) {
+  ReferenceBank(double rate, double attackMs, double releaseMs, double perBand) {
     const auto& f = MinPhaseVocoderOpt::CentreFrequencies();
     for (std::size_t k = 0; k < kBands; ++k) {
       Band& b = m_bands[k];
-      const double m = std::pow(0.95, double(k));
+      const double m = std::pow(perBand, double(k));
       b.attack = OnePole(attackMs * m, rate);
       b.release = OnePole(releaseMs * m, rate);
       if (!(f[k] < 0.5 * rate)) continue;
@@ -127,8 +127,9 @@ class ReferenceBank {
 };
 
 std::vector<double> ReferenceVocode(const std::vector<float>& carrier, const std::vector<float>& modulator,
-                                    double rate, double low) {
-  ReferenceBank c(rate, 50.0, 70.0), m(rate, 50.0, 70.0);
+                                    double rate, double low, double attackMs = 50.0, double releaseMs = 70.0,
+                                    double perBand = 0.95) {
+  ReferenceBank c(rate, attackMs, releaseMs, perBand), m(rate, attackMs, releaseMs, perBand);
   std::vector<double> out(carrier.size());
   double band[kBands], env[kBands], modBand[kBands], modEnv[kBands];
   for (std::size_t i = 0; i < carrier.size(); ++i) {
@@ -159,7 +160,9 @@ std::vector<float> MovingVoice(double rate, std::size_t n) {
 }  // namespace
 
 // Single precision against the double model: at every rate the product runs, on bright and dark
-// carriers, the difference stays 100 dB below the output (108-118 dB today).
+// carriers, the difference stays 100 dB below the output (102-118 dB today). Envelope times
+// short enough for one-pole coefficients above 1/2 let the first envelope stage go below 0, so
+// the second's input crosses zero.
 TEST(MinPhaseVocoderOpt, OutputMatchesADoublePrecisionReference) {
   for (double rate : {44100.0, 48000.0, 96000.0, 192000.0}) {
     const auto n = static_cast<std::size_t>(rate * 0.6);
@@ -167,20 +170,26 @@ TEST(MinPhaseVocoderOpt, OutputMatchesADoublePrecisionReference) {
       const char* name;
       std::vector<float> carrier, modulator;
       bool highPass;
+      double attackMs = 50.0, releaseMs = 70.0, perBand = 0.95;
     } cases[] = {
         {"saw", TestKit::Sawtooth(110, rate, n, 0.3), MovingVoice(rate, n), false},
         {"noise", TestKit::WhiteNoise(n, 5, 0.5), MovingVoice(rate, n), true},
         {"low saw", TestKit::Sawtooth(55, rate, n, 0.8), TestKit::WhiteNoise(n, 6, 0.3), false},
+        {"fast envelopes", TestKit::Sawtooth(110, rate, n, 0.3), MovingVoice(rate, n), false, 0.05, 0.05,
+         1.0},
     };
     for (const auto& c : cases) {
       MinPhaseVocoderOpt v;
       std::vector<double> s = v.GetSettings();
+      s[0] = c.attackMs;
+      s[1] = c.releaseMs;
+      s[2] = c.perBand;
       s[8] = c.highPass ? 1.0 : 0.0;
       v.Prepare({rate, 1, 256}, s);
       v.SetParameterValues({{0.0f}});
       const Block out = Vocode(v, {c.carrier}, {c.modulator}, 256);
-      const std::vector<double> expected =
-          ReferenceVocode(c.carrier, c.modulator, rate, c.highPass ? 0.5 : 1.0);
+      const std::vector<double> expected = ReferenceVocode(
+          c.carrier, c.modulator, rate, c.highPass ? 0.5 : 1.0, c.attackMs, c.releaseMs, c.perBand);
       double error = 0.0, level = 0.0;
       for (std::size_t i = 0; i < n; ++i) {
         error += (out[0][i] - expected[i]) * (out[0][i] - expected[i]);
