@@ -19,6 +19,9 @@ int NextPowerOfTwoAtLeast(int n) noexcept {
 }
 
 constexpr int kMaxTransformSize = 1 << kFftMaxExponent;
+// Samples between two moves of a filter's history: long enough that the move is rare, short
+// enough for the stack.
+constexpr int kStretch = 256;
 
 }  // namespace
 
@@ -304,44 +307,31 @@ float LpcCoefficients(int order, int n, const float* frame, float* coefficients,
 }
 
 float LpcResidual(int order, int n, const float* frame, const float* coefficients, float* error) noexcept {
-  double energy = 0.0;
-  auto finish = [&](int i, double sum) {
-    const float e = static_cast<float>(frame[i] - sum);
+  constexpr int kSteps = 16;
+  const int p = std::clamp(order, 0, kLpcMaxOrder);
+  double a[kLpcMaxOrder];
+  for (int k = 0; k < p; ++k) a[k] = coefficients[k];
+  // The frame in double, a stretch at a time behind the p samples before it.
+  alignas(32) double x[kLpcMaxOrder + kStretch];
+  alignas(32) double lanes[4] = {0.0, 0.0, 0.0, 0.0};
+  std::fill(x, x + p, 0.0);
+  const auto steps = QOR_SIMD_CHOOSE(ResidualSteps);
+  int i = 0;
+  while (n - i >= kSteps) {
+    const int count = std::min(kStretch, (n - i) / kSteps * kSteps);
+    std::copy(frame + i, frame + i + count, x + p);
+    steps(p, count, x + p, a, error + i, lanes);
+    std::copy(x + count, x + count + p, x);
+    i += count;
+  }
+  double energy = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+  for (int t = 0; i < n; ++i, ++t) {
+    x[p + t] = frame[i];
+    double sum = x[p + t];
+    for (int k = 1; k <= p; ++k) sum -= a[k - 1] * x[p + t - k];
+    const float e = static_cast<float>(sum);
     error[i] = e;
     energy += static_cast<double>(e) * e;
-  };
-  int i = 0;
-  // Several outputs at a time once the full order is available: independent sums, each
-  // added in the same order as one at a time.
-  for (; i < n; ++i) {
-    if (i >= order && i + 4 <= n) break;
-    double sum = 0.0;
-    const int kmax = std::min(order, i);
-    for (int k = 1; k <= kmax; ++k) sum += coefficients[k - 1] * frame[i - k];
-    finish(i, sum);
-  }
-  // The products are single precision, as one at a time, each widened exactly and added in
-  // double.
-  const auto sums16 = QOR_SIMD_CHOOSE(ResidualSums16);
-  const auto sums8 = QOR_SIMD_CHOOSE(ResidualSums8);
-  const auto sums4 = QOR_SIMD_CHOOSE(ResidualSums4);
-  double sums[16];
-  for (; i + 16 <= n; i += 16) {
-    sums16(order, frame, coefficients, i, sums);
-    for (int j = 0; j < 16; ++j) finish(i + j, sums[j]);
-  }
-  for (; i + 8 <= n; i += 8) {
-    sums8(order, frame, coefficients, i, sums);
-    for (int j = 0; j < 8; ++j) finish(i + j, sums[j]);
-  }
-  for (; i + 4 <= n; i += 4) {
-    sums4(order, frame, coefficients, i, sums);
-    for (int j = 0; j < 4; ++j) finish(i + j, sums[j]);
-  }
-  for (; i < n; ++i) {
-    double sum = 0.0;
-    for (int k = 1; k <= order; ++k) sum += coefficients[k - 1] * frame[i - k];
-    finish(i, sum);
   }
   if (n < 1) return 0.0f;
   return std::sqrt(static_cast<float>(energy)) * (1.0f / static_cast<float>(n));
@@ -350,9 +340,6 @@ float LpcResidual(int order, int n, const float* frame, const float* coefficient
 namespace {
 
 constexpr int kStep = 8;
-// Outputs between two moves of the history: long enough that the move is rare, short enough
-// for the stack.
-constexpr int kStretch = 256;
 
 // The weights of eight steps of y[i] = x[i] + sum a_k y[i-k] in terms of the step's inputs and
 // the p outputs before it (SynthesiseSteps' rows), in double from the float coefficients.

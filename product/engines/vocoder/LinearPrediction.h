@@ -56,7 +56,8 @@ void LpcPredictor(int order, int n, const float* frame, float* coefficients, Lpc
 float LpcPredictorAndLevel(int order, int n, const float* frame, float* coefficients,
                            LpcScratch& scratch) noexcept;
 
-// e[i] = x[i] - sum a_k x[i-k]; returns sqrt(sum e^2) / n.
+// e[i] = x[i] - sum a_k x[i-k], summed in double in the order k = 1..order and rounded once;
+// returns sqrt(sum e^2) / n.
 float LpcResidual(int order, int n, const float* frame, const float* coefficients, float* error) noexcept;
 
 // In place: y[i] = x[i] + sum a_k y[i-k]. Eight outputs a step, each from the step's inputs and

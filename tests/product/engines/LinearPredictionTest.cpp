@@ -353,5 +353,29 @@ TEST(LinearPrediction, SynthesisMatchesADoublePrecisionDirectForm) {
   std::printf("worst difference %.1f dB below the output\n", -worst);
 }
 
+// Each prediction error is its one-at-a-time value in double (terms k = 1..order in turn) rounded
+// once, across stretches of the frame and the outputs that are not whole steps.
+TEST(LinearPrediction, ResidualIsTheDoublePrecisionErrorRoundedOnce) {
+  constexpr int kMax = 1500;
+  const auto input = TestKit::WhiteNoise(kMax, 5, 0.4);
+  auto scratch = Prepared(1024);
+  for (int order : {1, 4, 34, 96}) {
+    std::vector<float> a(static_cast<std::size_t>(order));
+    LpcCoefficients(order, 1024, ArFrame(1024).data(), a.data(), scratch);
+    for (int n : {5, 100, 1021, kMax}) {
+      std::vector<float> e(static_cast<std::size_t>(n));
+      const float level = LpcResidual(order, n, input.data(), a.data(), e.data());
+      double energy = 0.0;
+      for (int i = 0; i < n; ++i) {
+        double sum = input[i];
+        for (int k = 1; k <= std::min(order, i); ++k) sum -= static_cast<double>(a[k - 1]) * input[i - k];
+        ASSERT_EQ(e[i], static_cast<float>(sum)) << "order " << order << " n " << n << " i " << i;
+        energy += sum * sum;
+      }
+      EXPECT_NEAR(level, std::sqrt(energy) / n, 1e-6 * level) << "order " << order << " n " << n;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace Qor::Engines
