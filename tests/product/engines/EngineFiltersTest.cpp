@@ -276,6 +276,69 @@ TEST(RoomDelayLine, SilentGlideLeavesTheStateOfGlidingOverNegativeZero) {
   }
 }
 
+// Flat bands pass their input instead of running: the chain stays within rounding of a
+// long-double cascade that runs every band, also where a band stops being flat (its filter
+// starts from the history it passed) or turns flat (it runs on until the transient of its old
+// gain has died away, then passes).
+TEST(EqSection, ChainWithFlatBandsFollowsALongDoubleReference) {
+  constexpr int kBands = 10;
+  const float frequencies[kBands] = {32, 64, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
+  const float before[kBands] = {3, 2, 1, 0, 0, 0, 1.25f, 1.5f, 2, 2.5f};
+  const float after[kBands] = {0, 2, 1, 6, 0, -4, 1.25f, 0, 2, 2.5f};
+  struct Reference {
+    long double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  };
+  constexpr int kLength = 65536;
+  for (float rate : {44100.0f, 48000.0f, 192000.0f}) {
+    EqSection sections[2][kBands];
+    Reference reference[2][kBands];
+    auto set = [&](const float* gains) {
+      for (auto& side : sections)
+        for (int b = 0; b < kBands; ++b) EqSectionSetPeaking(side[b], rate, frequencies[b], gains[b], 1.0f);
+    };
+    set(before);
+    const auto input = TestKit::WhiteNoise(kLength, 11, 0.5);
+    std::vector<float> out[2] = {input, input};
+    double error = 0, power = 0, worst = 0;
+    EqSection* left[kBands];
+    EqSection* right[kBands];
+    for (int b = 0; b < kBands; ++b) {
+      left[b] = &sections[0][b];
+      right[b] = &sections[1][b];
+    }
+    for (int at = 0; at < kLength; at += 256) {
+      if (at == 8192) set(after);
+      EqSectionProcessChain(left, right, kBands, out[0].data() + at, out[1].data() + at, 256);
+      for (int side = 0; side < 2; ++side) {
+        for (int i = at; i < at + 256; ++i) {
+          long double v = input[std::size_t(i)];
+          for (int b = 0; b < kBands; ++b) {
+            const BiquadCoefficients& k = sections[side][b].k;
+            Reference& r = reference[side][b];
+            const long double y = k.b0 * v + k.b1 * r.x1 + k.b2 * r.x2 - k.a1 * r.y1 - k.a2 * r.y2;
+            r.x2 = r.x1, r.x1 = v, r.y2 = r.y1, r.y1 = y;
+            v = y;
+          }
+          const double e = double(out[side][std::size_t(i)] - v);
+          error += e * e;
+          power += double(v * v);
+          worst = std::max(worst, std::abs(e));
+        }
+      }
+    }
+    const double belowDb = 10.0 * std::log10(power / error);
+    EXPECT_GT(belowDb, 100.0) << rate;
+    EXPECT_LT(worst, 1e-5) << rate;
+    // Band 4, flat throughout, and band 0, settled flat by the end, pass their input's history.
+    for (int side = 0; side < 2; ++side) {
+      for (int b : {0, 4}) {
+        EXPECT_EQ(sections[side][b].x1, sections[side][b].y1) << b;
+        EXPECT_NEAR(sections[side][b].x1, double(reference[side][b].x1), 1e-5) << b;
+      }
+    }
+  }
+}
+
 // Two lines in one loop: the bits, delays and positions of each line alone, gliding over sound
 // and over silence with targets past both clamps, also where one of the two lines never got its
 // buffer.
