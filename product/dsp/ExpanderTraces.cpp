@@ -1,5 +1,7 @@
 #include "product/dsp/ExpanderTraces.h"
 
+#include "product/dsp/Gain.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -42,7 +44,7 @@ void MultiplyInto(Block& target, const Block& gains) noexcept {
   const std::size_t channels = std::min(target.size(), gains.size());
   for (std::size_t c = 0; c < channels; ++c) {
     const std::size_t n = std::min(target[c].size(), gains[c].size());
-    for (std::size_t i = 0; i < n; ++i) target[c][i] *= gains[c][i];
+    MultiplyValues(target[c].data(), target[c].data(), gains[c].data(), n);
   }
 }
 

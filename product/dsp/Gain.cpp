@@ -31,11 +31,19 @@ Core::Block* Gain::Process(Core::Block* block) noexcept {
   const auto multiply = QOR_SIMD_CHOOSE(MultiplyRun);
   for (Core::Channel& channel : *block) {
     if (g.size() == 1)
-      multiply(channel.data(), nullptr, g[0], channel.size());
+      multiply(channel.data(), channel.data(), nullptr, g[0], channel.size());
     else
-      multiply(channel.data(), g.data(), 0.0f, std::min(channel.size(), g.size()));
+      multiply(channel.data(), channel.data(), g.data(), 0.0f, std::min(channel.size(), g.size()));
   }
   return block;
+}
+
+void MultiplyValues(float* out, const float* x, const float* g, std::size_t n) noexcept {
+  QOR_SIMD_CHOOSE(MultiplyRun)(out, x, g, 0.0f, n);
+}
+
+void ScaleValues(float* x, float v, std::size_t n) noexcept {
+  QOR_SIMD_CHOOSE(MultiplyRun)(x, x, nullptr, v, n);
 }
 
 SmoothedGain::SmoothedGain()

@@ -9,6 +9,11 @@
 
 namespace Qor {
 
+// out_i = x_i * g_i for i < n (out may be x), and x_i *= v: over the vector layer, the same
+// products as one multiply each.
+void MultiplyValues(float* out, const float* x, const float* g, std::size_t n) noexcept;
+void ScaleValues(float* x, float v, std::size_t n) noexcept;
+
 // Multiplies every channel by parameter 0 "Gain" (linear, "Min Gain" to "Max Gain").
 class Gain : public Core::Processor {
  public:

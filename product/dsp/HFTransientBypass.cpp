@@ -1,5 +1,7 @@
 #include "product/dsp/HFTransientBypass.h"
 
+#include "product/dsp/Gain.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -54,8 +56,7 @@ Core::Block* HFTransientBypass::Process(Core::Block* block) noexcept {
   m_detectorLowPass.Process(&m_detector);
   for (Core::Channel& c : m_detector)
     for (float& d : c) d = d > 0.0f ? 512.0f * d : 0.0f;
-  for (Core::Channel& c : m_noiseBuffer)
-    for (float& v : c) v *= 0.03125f;
+  for (Core::Channel& c : m_noiseBuffer) ScaleValues(c.data(), 0.03125f, c.size());
 
   m_mixer.SetInputIndex(0);
   m_mixer.Process(block);
@@ -68,7 +69,7 @@ Core::Block* HFTransientBypass::Process(Core::Block* block) noexcept {
     const float* v = m_noiseBuffer[c].data();
     const float* d = m_detector[c].data();
     const std::size_t len = std::min({(*block)[c].size(), m_noiseBuffer[c].size(), m_detector[c].size()});
-    for (std::size_t i = 0; i < len; ++i) out[i] = v[i] * d[i];
+    MultiplyValues(out, v, d, len);
   }
   return block;
 }
