@@ -359,23 +359,17 @@ void BuildStepRows(int p, const float* a, double* rows) noexcept {
 
 void LpcSynthesise(int order, int n, float* frame, const float* coefficients) noexcept {
   const int p = std::clamp(order, 0, kLpcMaxOrder);
-  alignas(32) double rows[kStep * (kStep + kLpcMaxOrder)];
-  alignas(32) double history[kLpcMaxOrder + kStretch];
+  constexpr int kRows = kStep * (kStep + kLpcMaxOrder);
+  alignas(32) double rows[kRows];
+  alignas(32) float weights[kRows];
   BuildStepRows(p, coefficients, rows);
-  std::fill(history, history + p, 0.0);
-  const auto steps = QOR_SIMD_CHOOSE(SynthesiseSteps);
-  int i = 0;
-  while (n - i >= kStep) {
-    const int count = std::min(kStretch, (n - i) / kStep * kStep);
-    steps(p, count, frame + i, history, rows);
-    i += count;
-    std::copy(history + count, history + count + p, history);
-  }
-  // The last outputs one at a time, from the same history.
-  for (int t = 0; i < n; ++i, ++t) {
+  std::copy(rows, rows + kStep * (kStep + p), weights);
+  const int whole = n / kStep * kStep;
+  QOR_SIMD_CHOOSE(SynthesiseSteps)(p, whole, frame, weights);
+  // The last outputs one at a time.
+  for (int i = std::max(whole, 0); i < n; ++i) {
     double sum = frame[i];
-    for (int k = 1; k <= p; ++k) sum += static_cast<double>(coefficients[k - 1]) * history[p + t - k];
-    history[p + t] = sum;
+    for (int k = 1; k <= std::min(p, i); ++k) sum += static_cast<double>(coefficients[k - 1]) * frame[i - k];
     frame[i] = static_cast<float>(sum);
   }
 }

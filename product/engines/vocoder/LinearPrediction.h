@@ -61,8 +61,9 @@ float LpcPredictorAndLevel(int order, int n, const float* frame, float* coeffici
 float LpcResidual(int order, int n, const float* frame, const float* coefficients, float* error) noexcept;
 
 // In place: y[i] = x[i] + sum a_k y[i-k]. Eight outputs a step, each from the step's inputs and
-// the outputs before it with weights worked out in double, so that the steps do not wait on
-// one another output by output: within 100 dB below the output of the direct form in double.
+// the outputs before it with weights worked out in double and applied in single precision, so
+// that the steps do not wait on one another output by output: within 100 dB below the output
+// of the direct form in double.
 void LpcSynthesise(int order, int n, float* frame, const float* coefficients) noexcept;
 
 // Tapered linear autocorrelation of the frame into autocorr (n values); returns the dominant
