@@ -551,6 +551,46 @@ TEST(SynthModulators, TracedLfoEqualsSteppedLfo) {
         }
 }
 
+TEST(SynthModulators, LfoTracedWithRatesEqualsRateSetAtEachStep) {
+  // Runs at the LFO's own rate, held at a new one, changing within the run and not a number,
+  // fading in and faded in, so that both the held and the changing paths are taken.
+  struct Case {
+    const char* name;
+    double first, later;
+    int changeAt;
+  };
+  const Case cases[] = {{"own rate", 5.0, 5.0, -1},
+                        {"new rate held", 311.0, 311.0, -1},
+                        {"changes", 311.0, 4100.0, 20},
+                        {"changes at the last", 0.7, 13.0, 40},
+                        {"not a number", std::nan(""), std::nan(""), -1}};
+  for (const Case& c : cases)
+    for (float fadeIn : {0.0f, 5.0f})
+      for (int n : {1, 7, 41, 64}) {
+        VoiceLfo traced(kRate), stepped(kRate);
+        for (VoiceLfo* lfo : {&traced, &stepped}) {
+          lfo->Reset(fadeIn);
+          lfo->SetRate(5.0);
+          lfo->SetPhase(1.3);
+          if (fadeIn == 0.0f) lfo->Step();
+        }
+        double hz[ModulationRun::kMaxSamples];
+        for (int j = 0; j < n; ++j) hz[j] = c.changeAt >= 0 && j >= c.changeAt ? c.later : c.first;
+        float phase[ModulationRun::kMaxSamples], fade[ModulationRun::kMaxSamples];
+        traced.TraceWithRates(hz, phase, fade, n);
+        for (int j = 0; j < n; ++j) {
+          stepped.SetRate(hz[j]);
+          const float p = float(stepped.Phase());
+          ASSERT_EQ(std::memcmp(&phase[j], &p, sizeof p), 0) << c.name << " " << n << " at " << j;
+          ASSERT_EQ(fade[j], stepped.Fade()) << c.name << " " << n << " at " << j;
+          stepped.Step();
+        }
+        const double a = traced.Phase(), b = stepped.Phase();
+        ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << c.name << " " << n;
+        ASSERT_EQ(traced.Fade(), stepped.Fade()) << c.name << " " << n;
+      }
+}
+
 TEST(SynthModulators, FollowersSteppedTogetherEqualFollowersSteppedAlone) {
   // Groups of one to eleven followers at different values and times, one not yet started,
   // over runs with ragged tails, on varying and constant inputs; some outputs not taken.

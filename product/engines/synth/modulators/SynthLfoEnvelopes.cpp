@@ -96,6 +96,14 @@ void VoiceLfo::Trace(float* phase, float* fade, int n) noexcept {
 }
 
 void VoiceLfo::TraceWithRates(const double* hz, float* phase, float* fade, int n) noexcept {
+  // A rate held through the run, the usual case, is set once and the run traced as one.
+  int held = 0;
+  while (held < n && hz[held] == hz[0]) ++held;
+  if (n > 0 && held == n) {
+    SetRate(hz[0]);
+    Trace(phase, fade, n);
+    return;
+  }
   for (int j = 0; j < n; ++j) {
     SetRate(hz[j]);
     phase[j] = float(m_phase);
