@@ -18,6 +18,18 @@ void StaticBiquadState::Reset(std::size_t channels) {
   m_z2.assign(channels, 0.0);
 }
 
+namespace {
+
+#define QOR_SIMD_KERNEL "product/dsp/Static2PoleFiltersKernel.inc"
+#include "product/dsp/simd/SimdKernels.h"
+
+// Whether a block of more than one sample holds one value throughout (bit for bit).
+bool IsConstant(const float* samples, std::size_t n) noexcept {
+  return n > 1 && QOR_SIMD_CHOOSE(SameBits)(samples, n);
+}
+
+}  // namespace
+
 void StaticBiquadState::Run(const BiquadCoefficients& k, std::size_t channel, float* samples,
                             std::size_t n) noexcept {
   if (channel >= m_z1.size()) return;
@@ -26,10 +38,7 @@ void StaticBiquadState::Run(const BiquadCoefficients& k, std::size_t channel, fl
   std::size_t i = 0;
   // A constant input (a parameter being smoothed) usually brings the state to a point it no
   // longer leaves; from there every step repeats the last output, which is copied instead.
-  const auto first = std::bit_cast<std::uint32_t>(n > 0 ? samples[0] : 0.0f);
-  while (i < n && std::bit_cast<std::uint32_t>(samples[i]) == first) ++i;
-  const bool constant = i == n && n > 1;
-  i = 0;
+  const bool constant = IsConstant(samples, n);
   for (; i < n; ++i) {
     double x = samples[i];
     if (!std::isfinite(x)) x = 0.0;
@@ -39,7 +48,7 @@ void StaticBiquadState::Run(const BiquadCoefficients& k, std::size_t channel, fl
     const bool settled = constant && std::bit_cast<std::uint64_t>(z1) == std::bit_cast<std::uint64_t>(o1) &&
                          std::bit_cast<std::uint64_t>(z2) == std::bit_cast<std::uint64_t>(o2);
     if (settled) {
-      std::fill(samples + i + 1, samples + n, samples[i]);
+      QOR_SIMD_CHOOSE(FillRun)(samples + i + 1, samples[i], n - i - 1);
       break;
     }
   }
@@ -48,22 +57,6 @@ void StaticBiquadState::Run(const BiquadCoefficients& k, std::size_t channel, fl
   m_z1[channel] = z1;
   m_z2[channel] = z2;
 }
-
-namespace {
-
-bool IsConstant(const float* samples, std::size_t n) noexcept {
-  if (n < 2) return false;
-  const auto first = std::bit_cast<std::uint32_t>(samples[0]);
-  for (std::size_t i = 1; i < n; ++i) {
-    if (std::bit_cast<std::uint32_t>(samples[i]) != first) return false;
-  }
-  return true;
-}
-
-#define QOR_SIMD_KERNEL "product/dsp/Static2PoleFiltersKernel.inc"
-#include "product/dsp/simd/SimdKernels.h"
-
-}  // namespace
 
 void StaticBiquadState::RunPair(const BiquadCoefficients& k, float* left, float* right,
                                 std::size_t n) noexcept {
