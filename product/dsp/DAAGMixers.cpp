@@ -40,10 +40,8 @@ Core::Block* DAAGLinMixer::Process(Core::Block* block) noexcept {
   m_stages[static_cast<std::size_t>(m_inputIndex)].Process(block);
   const std::size_t channels = std::min(block->size(), m_accumulator.size());
   for (std::size_t c = 0; c < channels; ++c) {
-    const float* x = (*block)[c].data();
-    float* acc = m_accumulator[c].data();
-    const std::size_t n = std::min((*block)[c].size(), m_accumulator[c].size());
-    for (std::size_t i = 0; i < n; ++i) acc[i] += x[i];
+    AddValues(m_accumulator[c].data(), (*block)[c].data(),
+              std::min((*block)[c].size(), m_accumulator[c].size()));
   }
   return &m_accumulator;
 }

@@ -46,6 +46,8 @@ void ScaleValues(float* x, float v, std::size_t n) noexcept {
   QOR_SIMD_CHOOSE(MultiplyRun)(x, x, nullptr, v, n);
 }
 
+void AddValues(float* acc, const float* x, std::size_t n) noexcept { QOR_SIMD_CHOOSE(AddRun)(acc, x, n); }
+
 SmoothedGain::SmoothedGain()
     : SmoothedGain({{"Min Gain", ""}, {"Max Gain", ""}, {"Smoothing Cutoff Frequency", "Hz"}},
                    {0.0, 1.0, 120.0}, false) {}

@@ -9,10 +9,11 @@
 
 namespace Qor {
 
-// out_i = x_i * g_i for i < n (out may be x), and x_i *= v: over the vector layer, the same
-// products as one multiply each.
+// out_i = x_i * g_i for i < n (out may be x), x_i *= v, and acc_i += x_i: over the vector
+// layer, the same values as one operation each.
 void MultiplyValues(float* out, const float* x, const float* g, std::size_t n) noexcept;
 void ScaleValues(float* x, float v, std::size_t n) noexcept;
+void AddValues(float* acc, const float* x, std::size_t n) noexcept;
 
 // Multiplies every channel by parameter 0 "Gain" (linear, "Min Gain" to "Max Gain").
 class Gain : public Core::Processor {

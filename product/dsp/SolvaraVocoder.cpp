@@ -236,9 +236,7 @@ void SolvaraVocoder::ParametersChanged() {
 }
 
 Block* SolvaraVocoder::Process(Block* block) noexcept {
-  for (Core::Channel& c : *block) {
-    for (float& s : c) s *= 0.5f;
-  }
+  for (Core::Channel& c : *block) ScaleValues(c.data(), 0.5f, c.size());
   m_graph.container.SetInputIndex(m_inputIndex);
   return m_graph.container.Process(block);
 }

@@ -1,5 +1,7 @@
 #include "product/dsp/StereoSum.h"
 
+#include "product/dsp/Gain.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,13 +18,10 @@ std::size_t ChannelIndex(double value) noexcept {
   return static_cast<std::size_t>(value);
 }
 
-void Scale(Core::Channel& c, float g) noexcept {
-  for (float& s : c) s *= g;
-}
+void Scale(Core::Channel& c, float g) noexcept { ScaleValues(c.data(), g, c.size()); }
 
 void Add(Core::Channel& to, const Core::Channel& from) noexcept {
-  const std::size_t n = std::min(to.size(), from.size());
-  for (std::size_t i = 0; i < n; ++i) to[i] += from[i];
+  AddValues(to.data(), from.data(), std::min(to.size(), from.size()));
 }
 
 void Assign(Core::Channel& to, const Core::Channel& from) noexcept {
