@@ -173,6 +173,17 @@ struct Running {
         w(l.writePosition),
         current(l.currentDelay),
         target(l.targetDelay) {}
+  // What m samples of silence write: -0 at the write position and the m - 1 below it, round
+  // the ring, the write position moving past them.
+  void WriteSilence(int m) noexcept {
+    while (m > 0) {
+      const int run = std::min(m, w + 1);
+      std::fill_n(ring + (w - run + 1), run, -0.0f);
+      m -= run;
+      w -= run;
+      if (w < 0) w = size - 1;
+    }
+  }
   void Leave() noexcept {
     line.writePosition = w;
     line.currentDelay = current;
@@ -236,11 +247,9 @@ void RoomDelayLineGlideSilentPair(RoomDelayLine* const lines[2], const float* co
     for (int n = 0; n < m; ++n) {
       Glide(a.current, ta[n]);
       Glide(b.current, tb[n]);
-      a.ring[a.w] = -0.0f;
-      b.ring[b.w] = -0.0f;
-      a.w = a.w == 0 ? a.size - 1 : a.w - 1;
-      b.w = b.w == 0 ? b.size - 1 : b.w - 1;
     }
+    a.WriteSilence(m);
+    b.WriteSilence(m);
     a.target = ta[m - 1];
     b.target = tb[m - 1];
   }

@@ -340,12 +340,12 @@ TEST(EqSection, ChainWithFlatBandsFollowsALongDoubleReference) {
 }
 
 // Two lines in one loop: the bits, delays and positions of each line alone, gliding over sound
-// and over silence with targets past both clamps, also where one of the two lines never got its
-// buffer.
+// and over silence (long enough for the write position to go round the shorter ring) with targets
+// past both clamps, also where one of the two lines never got its buffer.
 TEST(RoomDelayLine, PairsMatchEachLineAlone) {
-  const auto noise = TestKit::WhiteNoise(900, 5);
-  std::vector<float> fractions[2] = {std::vector<float>(900), std::vector<float>(900)};
-  for (std::size_t i = 0; i < 900; ++i) {
+  const auto noise = TestKit::WhiteNoise(1500, 5);
+  std::vector<float> fractions[2] = {std::vector<float>(1500), std::vector<float>(1500)};
+  for (std::size_t i = 0; i < 1500; ++i) {
     fractions[0][i] = 0.5f + 0.7f * std::sin(static_cast<float>(i) * 0.011f);
     fractions[1][i] = 0.3f + 0.9f * std::cos(static_cast<float>(i) * 0.007f);
   }
@@ -360,7 +360,7 @@ TEST(RoomDelayLine, PairsMatchEachLineAlone) {
     }
     std::vector<float> a[2] = {noise, noise}, b[2] = {noise, noise};
     RoomDelayLine* const lines[2] = {&paired[0], &paired[1]};
-    for (int at = 0; at < 900; at += 150) {
+    for (int at = 0; at < 1500; at += 150) {
       const float* const f[2] = {fractions[0].data() + at, fractions[1].data() + at};
       float* const samples[2] = {a[0].data() + at, a[1].data() + at};
       const bool silent = at >= 600;
