@@ -46,6 +46,15 @@ struct Row {
 #define LIST_ROW(type, name, rule, initial, lowest, highest) \
   Row{#name, #rule, NumberOf(initial), double(lowest), double(highest), ROW_FIELDS_##rule(name)},
 const std::vector<Row> kRows = {QOR_DSP_BLOCK_ARGUMENTS(LIST_ROW)};
+// Gone before the next test file of this executable's group.
+#undef LIST_ROW
+#undef ROW_FIELDS_Plain
+#undef ROW_FIELDS_Code
+#undef ROW_FIELDS_Switch
+#undef ROW_FIELDS_Index
+#undef ROW_FIELDS_Limit
+#undef ROW_FIELDS_Block
+#undef ROW_FIELDS_Unread
 
 // What the row's rule makes of x.
 double Expected(const Row& row, double x) {
