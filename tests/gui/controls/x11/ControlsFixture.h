@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/controls/CheckBox.h"
 #include "gui/windowing/FrameWindow.h"
 #include "gui/windowing/VirtualChildren.h"
 #include "tests/gui/windowing/WidgetTestSupport.h"
@@ -45,6 +46,13 @@ class ControlsX11 : public X11Test {
   CFrameWindow window;
   std::unique_ptr<CTestWidget> background;
   static constexpr std::uint32_t kBackground = 0x808080;
+};
+
+// A check box that answers its own clicks with nothing.
+class CPlainCheckBox : public Widgets::CCheckBoxBase, public IButtonEventsHandler {
+ public:
+  IButtonEventsHandler* GetButtonEventsHandler() override { return this; }
+  void OnClicked() override {}
 };
 
 }  // namespace Wexel::GUI::Testing

@@ -21,12 +21,6 @@
 namespace Wexel::GUI::Testing {
 namespace {
 
-class CPlainCheckBox : public Widgets::CCheckBoxBase, public IButtonEventsHandler {
- public:
-  IButtonEventsHandler* GetButtonEventsHandler() override { return this; }
-  void OnClicked() override {}
-};
-
 // One of each control, laid out in units of the display scale.
 struct CControlSet {
   explicit CControlSet(double scale) : s(scale), edit(&text) {}

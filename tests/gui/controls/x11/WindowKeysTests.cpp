@@ -9,6 +9,7 @@
 #include "gui/controls/DropDownList.h"
 #include "gui/controls/TabWidget.h"
 #include "gui/controls/TextEditBox.h"
+#include "tests/gui/controls/x11/ControlsFixture.h"
 #include "tests/gui/windowing/WidgetTestSupport.h"
 #include "tests/gui/windowing/x11/X11Fixture.h"
 
@@ -17,12 +18,6 @@
 
 namespace Wexel::GUI::Testing {
 namespace {
-
-class CPlainCheckBox : public Widgets::CCheckBoxBase, public IButtonEventsHandler {
- public:
-  IButtonEventsHandler* GetButtonEventsHandler() override { return this; }
-  void OnClicked() override {}
-};
 
 using WindowKeysX11 = X11Test;
 
