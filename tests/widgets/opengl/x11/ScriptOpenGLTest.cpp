@@ -139,10 +139,10 @@ class CScripted3DObject : public C3DObjectBase {
   CLineLog& m_log;
 };
 
-class CReadBackViewer : public CGUI3DObjectViewer {
+class CPaintReadBackViewer : public CGUI3DObjectViewer {
  public:
   using CGUI3DObjectViewer::CGUI3DObjectViewer;
-  ~CReadBackViewer() override { Destroy(); }
+  ~CPaintReadBackViewer() override { Destroy(); }
   CGLPixels pixels;
   int paints = 0;
   std::function<void()> after;
@@ -173,7 +173,7 @@ class ScriptOpenGLWindow : public GLTest {
   void Show(C3DObjectBase* object) {
     auto* root = new C3DCompositeObject;
     root->AddChild(object);
-    viewer = std::make_unique<CReadBackViewer>(root);
+    viewer = std::make_unique<CPaintReadBackViewer>(root);
     viewer->SetDefaultTranslateZ(-3);
     viewer->ResetView();
     viewer->SetSize({200, 150});
@@ -184,7 +184,7 @@ class ScriptOpenGLWindow : public GLTest {
   CLineLog log;
   CASEngine engine;
   CFrameWindow window;
-  std::unique_ptr<CReadBackViewer> viewer;
+  std::unique_ptr<CPaintReadBackViewer> viewer;
 };
 
 TEST_F(ScriptOpenGLWindow, ARenderScriptDrawsATriangleThroughTheInterface) {

@@ -39,9 +39,9 @@ class WithoutGlx : public GUI::Testing::X11Test {
   void* m_previousContext = nullptr;
 };
 
-class CEmptyView : public COpenGLWidget {
+class CSceneCountingView : public COpenGLWidget {
  public:
-  ~CEmptyView() override { Destroy(); }
+  ~CSceneCountingView() override { Destroy(); }
   int scenes = 0;
 
  protected:
@@ -51,7 +51,7 @@ class CEmptyView : public COpenGLWidget {
 TEST_F(WithoutGlx, TheViewShowsNothingLogsOnceAndTheWindowWorks) {
   CFrameWindow window;
   ASSERT_TRUE(Open(window, {200, 150}));
-  CEmptyView first, second;
+  CSceneCountingView first, second;
   first.SetSize({60, 40});
   second.SetSize({60, 40});
   second.SetPosition({100, 0});
