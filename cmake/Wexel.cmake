@@ -44,11 +44,15 @@ endfunction()
 # includes SimdKernels.h) compiles alone: grouped, the other files' functions could be inlined into
 # its wide levels. Grouping follows the files' text at configure time: a file that starts or stops
 # building a kernel counts from the next configure. The libraries outside product/ group twelve
-# files, which saved about 40 s of compile against six; an edit then recompiles twelve.
+# files, which saved about 40 s of compile against six; an edit then recompiles twelve. A test
+# executable groups up to 24 files in groups of even size: against six, its compile takes about a
+# third less, since each group parses and generates the shared code once; a whole folder in one
+# group saved only 3 % more and made the slowest steps twice as long.
 option(WEXEL_TEST_UNITY "Compile the test files in groups" ON)
 option(WEXEL_LIBRARY_UNITY "Compile the files of the libraries in groups" ON)
 set(WEXEL_UNITY_BATCH 6 CACHE STRING "Source files per group")
 set(WEXEL_LIBRARY_UNITY_BATCH 12 CACHE STRING "Source files per group of the libraries outside product/")
+set(WEXEL_TEST_UNITY_BATCH 24 CACHE STRING "Most source files per group of the tests")
 
 # wexel_library(<target> [REGISTERS] [DEPS <libs>...] [SOURCES <extra>...])
 # One static library per folder, made of the folder's own .cpp files (not its
@@ -111,6 +115,33 @@ endfunction()
 # under an X server of their own. This reaches every GoogleTest executable of the tree.
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 
+# wexel_group_tests(<targets>...)
+# Test executables compile their files in groups and reuse the folder's precompiled header; an
+# executable made by hand (the X11 ones) calls this itself.
+function(wexel_group_tests)
+  foreach(_target IN LISTS ARGN)
+    if(WEXEL_TEST_UNITY)
+      # Groups of even size: thirteen files make two groups of seven and six, not twelve and one.
+      set(_batch ${WEXEL_TEST_UNITY_BATCH})
+      get_target_property(_sources ${_target} SOURCES)
+      list(FILTER _sources INCLUDE REGEX "\\.cpp$")
+      list(LENGTH _sources _count)
+      if(_batch GREATER 0 AND _count GREATER _batch)
+        math(EXPR _groups "(${_count} + ${_batch} - 1) / ${_batch}")
+        math(EXPR _batch "(${_count} + ${_groups} - 1) / ${_groups}")
+      endif()
+      # Xlib's event name, seen by the files after one that includes it, hides the skin exposure's
+      # method; no test reads that event.
+      set_target_properties(${_target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${_batch}
+                            UNITY_BUILD_CODE_AFTER_INCLUDE "#undef Expose")
+      target_compile_options(${_target} PRIVATE $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
+    endif()
+    if(WEXEL_TEST_PCH)
+      target_precompile_headers(${_target} REUSE_FROM ${WEXEL_TEST_PCH})
+    endif()
+  endforeach()
+endfunction()
+
 # wexel_test(<target> [SIMD_LEVELS] [NO_LEAK_CHECK] [LABEL <label>] [DEPS <libs>...] [WHOLE <libs>...])
 # One GoogleTest executable made of the folder's test files. WHOLE libraries are
 # linked whole so that their load-time registrations survive (only for a library
@@ -128,18 +159,12 @@ function(wexel_test target)
     return()
   endif()
   add_executable(${target} ${_srcs} ${A_SOURCES})
-  if(WEXEL_TEST_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${WEXEL_UNITY_BATCH})
-    target_compile_options(${target} PRIVATE $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
-  endif()
+  wexel_group_tests(${target})
   set(_whole)
   foreach(_lib IN LISTS A_WHOLE)
     list(APPEND _whole "$<LINK_LIBRARY:WHOLE_ARCHIVE,${_lib}>")
   endforeach()
   target_link_libraries(${target} PRIVATE ${_whole} ${A_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
-  if(WEXEL_TEST_PCH)
-    target_precompile_headers(${target} REUSE_FROM ${WEXEL_TEST_PCH})
-  endif()
   include(GoogleTest)
   set(_labels)
   if(A_LABEL)
