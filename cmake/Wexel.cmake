@@ -1,8 +1,11 @@
 # Helpers shared by every subsystem folder.
 
 # wexel_library_pch()
-# The precompiled headers that the libraries outside product/ and the benchmarks reuse (product/
-# builds on its own includes and flags): the standard headers most of their files parse, about a
+# The precompiled headers that the libraries and the benchmarks reuse, all but the product's signal
+# path (product/dsp, product/engines, product/filter), which builds on its own includes: with the
+# header the compiler inlines and orders some of its functions differently, and its output must keep
+# its bits. (The product's other folders make the same machine code either way; they save about a
+# second a file.) The header holds the standard headers most of their files parse, about a
 # second of each file's compile, and Boost's hash containers, which our core headers use and which
 # alone cost about a second more. One for the libraries and one for the benchmarks' executables,
 # whose objects are not position-independent alike. No header of our own, so that a missing
@@ -10,7 +13,7 @@
 # a reused header must share. WEXEL_LIBRARY_PCH off (the sanitized tree) compiles every file on
 # its own includes, so that a missing standard include fails there. GCC only: clang holds a
 # reused header to the file's macro definitions, which differ between our libraries.
-option(WEXEL_LIBRARY_PCH "The libraries outside product/ and the benchmarks reuse precompiled headers" ON)
+option(WEXEL_LIBRARY_PCH "The libraries outside the product's signal path and the benchmarks reuse precompiled headers" ON)
 function(wexel_library_pch)
   if(NOT WEXEL_LIBRARY_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     return()
@@ -97,7 +100,7 @@ function(wexel_library target)
       endforeach()
     endif()
   endif()
-  if(TARGET wexel_library_pch AND NOT _folder MATCHES "^product(/|$)")
+  if(TARGET wexel_library_pch AND NOT _folder MATCHES "^product/(dsp|engines|filter)(/|$)")
     # (CMake adds -Winvalid-pch: a header the compiler cannot use is parsed as text, with a warning.)
     target_precompile_headers(${_archive} REUSE_FROM wexel_library_pch)
   endif()
