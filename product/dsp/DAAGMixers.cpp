@@ -67,6 +67,7 @@ Core::ProcessingSpec DAAGTwoInputMixer::Prepare(Core::ProcessingSpec spec,
   m_parameterDescriptors[0] =
       Core::MakeDescriptor("Mix", "%", Core::PercentFromNormalised, Core::PercentToNormalised, 0.0f, 100.0f);
   Core::SizeBlock(m_stored, spec.numChannels, spec.maxBlockSize);
+  Core::SizeBlock(m_weights, 2, spec.maxBlockSize);
   m_smoother.Prepare({spec.sampleRate, 1, spec.maxBlockSize}, {m_settings[0]});
   return spec;
 }
@@ -81,21 +82,30 @@ Core::Block* DAAGTwoInputMixer::Process(Core::Block* block) noexcept {
     for (std::size_t i = 0; i < n; ++i)
       m[i] = p.size() == 1 || p.size() < n ? (p.empty() ? 0.0f : p[0]) : p[i];
     m_smoother.Process(&m_mix);
+    // The weights once for every channel.
+    std::vector<float>& w = m_weights[0];
+    std::vector<float>& rest = m_weights[1];
+    w.resize(n);
+    rest.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      w[i] = m[i] / 100.0f;
+      rest[i] = 1.0f - w[i];
+    }
     m_stored.resize(block->size());
     for (std::size_t c = 0; c < block->size(); ++c) {
       Core::Channel& s = m_stored[c];
       s.assign((*block)[c].begin(), (*block)[c].end());
-      const std::size_t k = std::min(s.size(), n);
-      for (std::size_t i = 0; i < k; ++i) s[i] *= (1.0f - m[i] / 100.0f);
+      MultiplyValues(s.data(), s.data(), rest.data(), std::min(s.size(), n));
     }
     return block;
   }
+  const std::vector<float>& w = m_weights[0];
   const std::size_t channels = std::min(block->size(), m_stored.size());
   for (std::size_t c = 0; c < channels; ++c) {
     float* x = (*block)[c].data();
-    const float* s = m_stored[c].data();
-    const std::size_t n = std::min({m_stored[c].size(), (*block)[c].size(), m.size()});
-    for (std::size_t i = 0; i < n; ++i) x[i] = m[i] / 100.0f * x[i] + s[i];
+    const std::size_t n = std::min({m_stored[c].size(), (*block)[c].size(), m.size(), w.size()});
+    MultiplyValues(x, x, w.data(), n);
+    AddValues(x, m_stored[c].data(), n);
   }
   return block;
 }

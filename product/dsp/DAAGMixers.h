@@ -40,8 +40,9 @@ class DAAGTwoInputMixer : public Core::Processor {
 
  private:
   Static2PoleLowPass m_smoother;
-  Core::Block m_mix;     // one channel: the smoothed mix per sample
-  Core::Block m_stored;  // the first input, already scaled by (1 - m)
+  Core::Block m_mix;      // one channel: the smoothed mix per sample
+  Core::Block m_stored;   // the first input, already scaled by (1 - m)
+  Core::Block m_weights;  // m / 100 and 1 - m / 100 per sample, for the block
 };
 
 }  // namespace Qor
