@@ -48,9 +48,9 @@ endfunction()
 # its wide levels. Grouping follows the files' text at configure time: a file that starts or stops
 # building a kernel counts from the next configure. The libraries outside product/ group twelve
 # files, which saved about 40 s of compile against six; an edit then recompiles twelve. A test
-# executable groups up to 24 files in groups of even size: against six, its compile takes about a
-# third less, since each group parses and generates the shared code once; a whole folder in one
-# group saved only 3 % more and made the slowest steps twice as long.
+# executable groups up to 24 files in groups of even size, which took the tests' compile from about
+# 1,020 to 570 step-seconds against six (the X11 ones grouped too); twelve cost 7 % more, a whole
+# folder in one group 3 % less but made the slowest steps twice as long.
 option(WEXEL_TEST_UNITY "Compile the test files in groups" ON)
 option(WEXEL_LIBRARY_UNITY "Compile the files of the libraries in groups" ON)
 set(WEXEL_UNITY_BATCH 6 CACHE STRING "Source files per group")
