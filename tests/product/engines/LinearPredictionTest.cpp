@@ -34,6 +34,30 @@ std::vector<float> ArFrame(int n) {
   return out;
 }
 
+// Noise, an AR process and a sawtooth at the rate given: the frames the predictor tests start from.
+std::vector<std::vector<float>> FirstFrames(int n, double sampleRate) {
+  return {TestKit::WhiteNoise(static_cast<std::size_t>(n), 7, 0.3), ArFrame(n),
+          TestKit::Sawtooth(110.0, sampleRate, static_cast<std::size_t>(n), 0.3)};
+}
+
+// A voice-like pulse train: a decaying resonance every 343 samples over a faint sinusoid.
+std::vector<float> PulseTrain(int n) {
+  std::vector<float> pulses(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const double t = (i % 343) / 343.0;
+    pulses[i] = static_cast<float>(0.4 * std::exp(-12.0 * t) * std::sin(2.0 * 3.141592653589793 * 7.0 * t) +
+                                   0.01 * std::sin(0.37 * i));
+  }
+  return pulses;
+}
+
+// A sinusoid over faint noise: poles close to the unit circle, a prediction gain near 70 dB.
+std::vector<float> ToneOverFaintNoise(int n) {
+  std::vector<float> tone = TestKit::WhiteNoise(static_cast<std::size_t>(n), 11, 1e-4);
+  for (int i = 0; i < n; ++i) tone[i] += static_cast<float>(0.5 * std::sin(0.05 * i));
+  return tone;
+}
+
 LpcScratch Prepared(int n) {
   LpcScratch scratch;
   EXPECT_TRUE(LpcScratchPrepare(scratch, n));
@@ -67,17 +91,8 @@ TEST(LinearPrediction, CoefficientsMatchAnIndependentToeplitzSolve) {
 // engine's orders. Both prediction-error filters leave the same residual energy.
 TEST(LinearPrediction, LevinsonAgreesWithTheMatrixInversion) {
   constexpr int n = 1024;
-  std::vector<std::vector<float>> frames;
-  frames.push_back(TestKit::WhiteNoise(n, 7, 0.3));
-  frames.push_back(ArFrame(n));
-  frames.push_back(TestKit::Sawtooth(110.0, 48000.0, n, 0.3));
-  std::vector<float> pulses(n);
-  for (int i = 0; i < n; ++i) {
-    const double t = (i % 343) / 343.0;
-    pulses[i] = static_cast<float>(0.4 * std::exp(-12.0 * t) * std::sin(2.0 * 3.141592653589793 * 7.0 * t) +
-                                   0.01 * std::sin(0.37 * i));
-  }
-  frames.push_back(pulses);
+  auto frames = FirstFrames(n, 48000.0);
+  frames.push_back(PulseTrain(n));
   auto scratch = Prepared(n);
   std::vector<float> r(n), m(kLpcMatrixStride * kLpcMatrixStride), work(kLpcMatrixStride * kLpcMatrixStride);
   std::vector<float> e(n);
@@ -268,13 +283,8 @@ TEST(LinearPrediction, PredictorAloneGivesTheCoefficientsOfTheFullAnalysis) {
 // sinusoid over faint noise, where the quadratic form cancels most), at orders 1 to 96.
 TEST(LinearPrediction, LevelWithoutTheErrorMatchesADoublePrecisionResidual) {
   constexpr int kMax = 1024;
-  std::vector<std::vector<float>> frames;
-  frames.push_back(TestKit::WhiteNoise(kMax, 7, 0.3));
-  frames.push_back(ArFrame(kMax));
-  frames.push_back(TestKit::Sawtooth(110.0, 44100.0, kMax, 0.3));
-  std::vector<float> tone = TestKit::WhiteNoise(kMax, 11, 1e-4);
-  for (int i = 0; i < kMax; ++i) tone[i] += static_cast<float>(0.5 * std::sin(0.05 * i));
-  frames.push_back(tone);
+  auto frames = FirstFrames(kMax, 44100.0);
+  frames.push_back(ToneOverFaintNoise(kMax));
   auto scratch = Prepared(kMax);
   double worst = 0.0;
   for (std::size_t f = 0; f < frames.size(); ++f) {
@@ -311,19 +321,9 @@ TEST(LinearPrediction, LevelWithoutTheErrorMatchesADoublePrecisionResidual) {
 // steps. Limit: the difference 100 dB below the output.
 TEST(LinearPrediction, SynthesisMatchesADoublePrecisionDirectForm) {
   constexpr int kMax = 1024;
-  std::vector<std::vector<float>> frames;
-  frames.push_back(TestKit::WhiteNoise(kMax, 7, 0.3));
-  frames.push_back(ArFrame(kMax));
-  frames.push_back(TestKit::Sawtooth(110.0, 44100.0, kMax, 0.3));
-  std::vector<float> pulses(kMax), tone = TestKit::WhiteNoise(kMax, 11, 1e-4);
-  for (int i = 0; i < kMax; ++i) {
-    const double t = (i % 343) / 343.0;
-    pulses[i] = static_cast<float>(0.4 * std::exp(-12.0 * t) * std::sin(2.0 * 3.141592653589793 * 7.0 * t) +
-                                   0.01 * std::sin(0.37 * i));
-    tone[i] += static_cast<float>(0.5 * std::sin(0.05 * i));
-  }
-  frames.push_back(pulses);
-  frames.push_back(tone);
+  auto frames = FirstFrames(kMax, 44100.0);
+  frames.push_back(PulseTrain(kMax));
+  frames.push_back(ToneOverFaintNoise(kMax));
   const auto input = TestKit::WhiteNoise(kMax, 3, 0.01);
   auto scratch = Prepared(kMax);
   double worst = -1e9;
