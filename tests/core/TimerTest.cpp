@@ -225,7 +225,11 @@ static void AdvanceAndSettle(CMessageLoop& loop, FakeClock& clock, int ms) {
   loop.Wake();
   sentinel.latch.wait();
   loop.RemoveTimer(&sentinel.command, false);
-  for (int i = 0; i < 2; ++i) {
+  // Each turn of the loop dispatches one call, then runs one due timer, so a fence returns
+  // once the timers of the turns before it have run; the sentinel may have run first of its
+  // round, so these cover up to three timers of the test due beside it. Two fences covered one,
+  // and a second timer read the clock after the next advance.
+  for (int i = 0; i < 4; ++i) {
     FnCommand fence;
     loop.InvokeSync(&fence, false);
   }
