@@ -8,11 +8,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "plugin-host/ImpulseCapture.h"
+#include "tests/platform/TempTree.h"
 #include "tests/plugin-host/FirFixturePlugin.h"
 #include "tests/plugin-host/SkinObjectsFixture.h"
 
@@ -77,13 +77,6 @@ std::string Shell(const std::string& command) {
   return out;
 }
 
-fs::path TempFolder(const char* name) {
-  fs::path folder = fs::path(testing::TempDir()) / (std::string(name) + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder;
-}
-
 TEST(ImpulseCapture, PlanOfTheRender) {
   const struct {
     double rate;
@@ -101,7 +94,8 @@ TEST(ImpulseCapture, PlanOfTheRender) {
 }
 
 TEST(ImpulseCapture, FileHoldsTheTapsTrimmedAndFolded) {
-  const fs::path folder = TempFolder("ircapture-direct");
+  const WexelTest::TempTree temp;
+  const fs::path folder = temp.Root();
   const struct {
     int kind;
     double rate;
@@ -135,7 +129,8 @@ TEST(ImpulseCapture, FileHoldsTheTapsTrimmedAndFolded) {
 }
 
 TEST(ImpulseCapture, SilentPluginLeavesAHeaderOnlyFile) {
-  const fs::path folder = TempFolder("ircapture-silent");
+  const WexelTest::TempTree temp;
+  const fs::path folder = temp.Root();
   HostFir::CFirProcessor processor;
   processor.SetKind(HostFir::kSilent);
   const std::string path = (folder / "silent.wav").string();
@@ -144,34 +139,14 @@ TEST(ImpulseCapture, SilentPluginLeavesAHeaderOnlyFile) {
   EXPECT_EQ(ReadWav(path).channels, 1);
 }
 
-// The documents folder of a home of the test's own; the previous environment comes back.
-class CDocumentsHome {
- public:
-  explicit CDocumentsHome(const fs::path& home) {
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
-      const char* value = std::getenv(name);
-      m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-    }
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-  }
-  ~CDocumentsHome() {
-    for (const auto& [name, value] : m_saved) {
-      if (value)
-        setenv(name.c_str(), value->c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
-};
-
 TEST(ImpulseCapture, ActionNumbersItsFilesAndReplacesNone) {
   ASSERT_TRUE(HostFir::firRegistered);
-  const fs::path home = TempFolder("ircapture-home");
-  CDocumentsHome documents(home);
+  // The documents folder of a home of the test's own; the previous environment comes back.
+  const WexelTest::TempTree temp;
+  const fs::path home = temp.Root();
+  WexelTest::ScopedEnv documents;
+  documents.Set("HOME", home.c_str());
+  documents.Set("XDG_CONFIG_HOME", (home / "config").c_str());
   const fs::path folder = home / "Documents";
 
   HostSkin::CSkinObjects skin;
