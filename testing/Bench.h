@@ -7,6 +7,7 @@
 // in their name (_us, _ms, _db, ...).
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -134,6 +135,26 @@ class BlockTimer {
   double m_blockSeconds;
   std::vector<double> m_times;
 };
+
+// The dearest block that recurs: pass(times) runs the same stream afresh and appends each
+// block's time; a block's figure is the least of its times over the passes, and the result
+// the largest figure, in the times' unit. A preemption or a neighbour's burst lands in one pass
+// at one block; the stream's own dearest block is dear in every pass. Passes of unequal
+// length are compared over the shortest.
+template <typename Pass>
+double RecurringWorst(int passes, Pass&& pass) {
+  std::vector<double> least, times;
+  for (int p = 0; p < passes; ++p) {
+    times.clear();
+    pass(times);
+    if (p == 0) least = times;
+    least.resize(std::min(least.size(), times.size()));
+    for (std::size_t i = 0; i < least.size(); ++i) least[i] = std::min(least[i], times[i]);
+  }
+  double worst = 0.0;
+  for (double t : least) worst = std::max(worst, t);
+  return worst;
+}
 
 // One output line; printed when it goes out of scope.
 class Line {

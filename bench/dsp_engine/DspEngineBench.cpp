@@ -6,7 +6,9 @@
 // LV2 vocoders of this machine on the same inputs in blocks of 256 at 48 kHz, run by our LV2
 // host on the same timer ("anchor_..."); and the first blocks after creation at 192 kHz in
 // blocks of 32 ("..._first"): the worst of the first 64 blocks, the very first included, as a
-// fraction of the block's duration.
+// fraction of the block's duration. At 192 kHz in blocks of 32 the default cases add the
+// dearest block that recurs over fresh engines ("max_recurring", see Bench::RecurringWorst), and
+// a fixed computation timed the same way shows how far the machine alone moves one block.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -55,23 +57,65 @@ void Case(const Algorithm& algorithm, const Setting& setting, const char* suffix
   const auto voice = TestKit::WhiteNoise(n, 1, 0.3);
   const auto carrier = TestKit::Sawtooth(110.0, rate, n, 0.3);
   std::vector<float> left(static_cast<std::size_t>(block)), right(static_cast<std::size_t>(block));
-  DspEngine* e = DspEngineCreate(static_cast<float>(rate), block);
   float* out[2] = {left.data(), right.data()};
-  auto blockAt = [&](std::size_t pos) {
+  const std::size_t blocks = n / static_cast<std::size_t>(block);
+  auto blockAt = [&](DspEngine* e, std::size_t b) {
+    const std::size_t pos = b * static_cast<std::size_t>(block);
     const float* in[5] = {voice.data() + pos, voice.data() + pos, carrier.data() + pos, carrier.data() + pos,
                           voice.data() + pos};
     Run(e, algorithm.code, setting, block, in, out);
   };
-  const std::size_t blocks = n / static_cast<std::size_t>(block);
   // Warm-up: a quarter of the stream, not measured.
-  for (std::size_t b = 0; b < blocks / 4; ++b) blockAt(b * static_cast<std::size_t>(block));
-
+  auto warmEngine = [&] {
+    DspEngine* e = DspEngineCreate(static_cast<float>(rate), block);
+    for (std::size_t b = 0; b < blocks / 4; ++b) blockAt(e, b);
+    return e;
+  };
+  DspEngine* e = warmEngine();
   Bench::BlockTimer timer(block / rate);
-  const Bench::BlockFigures figures =
-      timer.Run(blocks, [&](std::size_t b) { blockAt(b * static_cast<std::size_t>(block)); });
+  const Bench::BlockFigures figures = timer.Run(blocks, [&](std::size_t b) { blockAt(e, b); });
   Bench::Keep(left[0]);
   DspEngineDestroy(e);
-  Bench::Line(name).Add(figures);
+  Bench::Line line(name);
+  line.Add(figures);
+  if (block != 32 || rate != 192000.0 || suffix[0] != '\0') return;
+  // The budget case: also the dearest block that recurs over fresh engines on the same stream,
+  // since on a shared machine one pass's single dearest block is mostly the machine's.
+  const double recurring = Bench::RecurringWorst(5, [&](std::vector<double>& times) {
+    DspEngine* fresh = warmEngine();
+    for (std::size_t b = 0; b < blocks; ++b) {
+      const double t0 = Bench::ThreadSeconds();
+      blockAt(fresh, b);
+      times.push_back(Bench::ThreadSeconds() - t0);
+    }
+    DspEngineDestroy(fresh);
+  });
+  line.Add("max_recurring", recurring / (block / rate));
+}
+
+// What the machine does to a block's time: a fixed computation about as long as an engine's
+// block at 192 kHz in blocks of 32, timed block by block like the cases. Its p99 and max over
+// its rtf show how far one block swings with no change in its work.
+void MachineNoise() {
+  const std::string name = "machine_fixed_work_192000_b32";
+  if (!Bench::Selected(name)) return;
+  constexpr double kBlockSeconds = 32 / 192000.0;
+  float acc[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  auto work = [&](std::size_t) {
+    for (int i = 0; i < 6000; ++i)
+      for (float& a : acc) a = a * 0.999f + 0.001f;
+    Bench::Keep(acc[0]);
+  };
+  Bench::BlockTimer timer(kBlockSeconds);
+  const Bench::BlockFigures figures = timer.Run(12000, work);
+  const double recurring = Bench::RecurringWorst(5, [&](std::vector<double>& times) {
+    for (std::size_t b = 0; b < 12000; ++b) {
+      const double t0 = Bench::ThreadSeconds();
+      work(b);
+      times.push_back(Bench::ThreadSeconds() - t0);
+    }
+  });
+  Bench::Line(name).Add(figures).Add("max_recurring", recurring / kBlockSeconds);
 }
 
 // The first blocks of a fresh engine, each timed: nothing set-up could do may wait for them.
@@ -140,6 +184,7 @@ int main(int argc, char** argv) {
     for (int block : {32, 256}) Case(algorithm, kFull, "_full", 48000.0, block, 2.0);
     FirstBlocks(algorithm, 192000.0, 32);
   }
+  MachineNoise();
   Anchors();
   return 0;
 }

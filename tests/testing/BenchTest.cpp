@@ -69,6 +69,21 @@ TEST(BenchBlockTimer, RunsPastTheGivenBlocksUntilTheMinimumTime) {
   EXPECT_GE(f.rtf * static_cast<double>(f.blocks) * 1e-6, 0.01);
 }
 
+TEST(BenchRecurringWorst, KeepsTheBlockDearInEveryPassNotTheOneBurst) {
+  // Block 2 costs 3 in every pass; each pass has one burst of 9 at a block of its own.
+  const std::vector<std::vector<double>> passes = {{1, 9, 3, 1, 1}, {1, 1, 3, 9, 1}, {9, 1, 3, 1, 1, 7}};
+  std::size_t next = 0;
+  const double worst = Bench::RecurringWorst(3, [&](std::vector<double>& times) {
+    times.insert(times.end(), passes[next].begin(), passes[next].end());
+    ++next;
+  });
+  EXPECT_EQ(next, 3u);
+  EXPECT_DOUBLE_EQ(worst, 3.0);  // the longer last pass's sixth block has no partner
+  // A burst that lands at the same block in every pass is the stream's own.
+  EXPECT_DOUBLE_EQ(Bench::RecurringWorst(2, [](std::vector<double>& t) { t = {1, 8, 2}; }), 8.0);
+  EXPECT_DOUBLE_EQ(Bench::RecurringWorst(2, [](std::vector<double>&) {}), 0.0);
+}
+
 TEST(BenchLine, BlockFiguresInOneOrder) {
   Bench::BlockFigures f;
   f.rtf = 0.25;
