@@ -5,7 +5,7 @@
 // Beside them, the LV2 vocoders of this machine at 48 kHz in blocks of 256, run by our LV2 host
 // on the same block timer with the same voice (and a sawtooth chord as their carrier), and the
 // bundle's CPU as a share of Calf's at its default; and the filter's first blocks after set-up
-// at 192 kHz in blocks of 32, each against its budget.
+// at 192 kHz in blocks of 32, each against its budget, and its steady blocks there.
 
 #include <unistd.h>
 
@@ -182,6 +182,51 @@ void FirstBlocks(double rate, int block) {
   Bench::Line(name).Add("first", first).Add("max", worst).Add("blocks", double(kBlocks));
 }
 
+// The filter at 192 kHz in blocks of 32, the chord held, over the voice (a second of it at this
+// rate): rtf, p99 and max against the block's budget, and the dearest block that recurs over
+// fresh filters on the same stream (see Bench::RecurringWorst), since on a shared machine one
+// pass's single dearest block is mostly the machine's.
+void SteadyBlocks(double rate, int block) {
+  const std::string name =
+      "vst3_filter_alone_" + std::to_string(static_cast<int>(rate)) + "_block" + std::to_string(block);
+  if (!Bench::Selected(name)) return;
+  const std::vector<float> voice = Voice();
+  const std::size_t blocks = voice.size() / std::size_t(block);
+  std::vector<float> in(static_cast<std::size_t>(block)), outL(in), outR(in);
+  FilterBench::EventList chord = FilterBench::Chord(), none;
+  TestKit::FilterBlock host(in.data(), in.data(), outL.data(), outR.data(), block);
+  auto blockAt = [&](SOLVARAVOCODER::CSOLVARAVOCODERFilter& filter, std::size_t b) {
+    std::copy_n(voice.begin() + long((b % blocks) * std::size_t(block)), block, in.begin());
+    filter.Process(host.data);
+  };
+  // Set up, the chord in the first block, then a quarter of the stream unmeasured.
+  auto fresh = [&] {
+    auto filter = std::make_unique<SOLVARAVOCODER::CSOLVARAVOCODERFilter>();
+    filter->Setup(rate, FilterSetup{true, block});
+    FilterBench::SetPlayingDefaults(*filter);
+    host.data.inputEvents = &chord;
+    for (std::size_t b = 0; b < blocks / 4; ++b) {
+      blockAt(*filter, b);
+      host.data.inputEvents = &none;
+    }
+    return filter;
+  };
+  const double blockSeconds = block / rate;
+  auto filter = fresh();
+  Bench::BlockTimer timer(blockSeconds);
+  const Bench::BlockFigures figures = timer.Run(blocks, [&](std::size_t b) { blockAt(*filter, b); });
+  const double recurring = Bench::RecurringWorst(3, [&](std::vector<double>& times) {
+    auto one = fresh();
+    for (std::size_t b = 0; b < blocks; ++b) {
+      const double t0 = Bench::ThreadSeconds();
+      blockAt(*one, b);
+      times.push_back(Bench::ThreadSeconds() - t0);
+    }
+  });
+  Bench::Keep(outL[0]);
+  Bench::Line(name).Add("block", double(block)).Add(figures).Add("max_recurring", recurring / blockSeconds);
+}
+
 // The LV2 vocoders on the bundle's voice in blocks of 256; the bundle's rtf as a share of each.
 void Anchors(double bundleRtf) {
   constexpr int kBlock = 256;
@@ -226,5 +271,6 @@ int main(int argc, char** argv) {
   }
   Anchors(bundleRtf);
   FirstBlocks(192000.0, 32);
+  SteadyBlocks(192000.0, 32);
   return 0;
 }
