@@ -308,7 +308,7 @@ void Transform(float* data, int m, int sign, const float* cosTable, int tableSiz
   const auto twoStages = QOR_SIMD_CHOOSE(TwoStages);
   const auto pairStage = QOR_SIMD_CHOOSE(PairStage);
   const auto pairAndQuad = QOR_SIMD_CHOOSE(PairAndQuadStages);
-  const auto reversedPairAndQuad = QOR_SIMD_CHOOSE(ReversedPairAndQuadStages);
+  const auto reversedThreeStages = QOR_SIMD_CHOOSE(ReversedThreeStages);
   // The largest stage's twiddles hold every smaller stage's at a stride (the same table
   // indices): built once, the others are copied from them, unless a plan holds them all.
   const StagePlan* plan = PlanFor(m, cosTable, tableSize);
@@ -366,15 +366,22 @@ void Transform(float* data, int m, int sign, const float* cosTable, int tableSiz
         const float* quadRe;
         const float* quadIm;
         twiddles(2, 1, quadRe, quadIm);
-        if (m <= kFusedReversalBits) {
+        if (m <= kFusedReversalBits && n >= 32) {
+          // The two stages' twiddles are read before the third's may take their slot.
+          const float pair[2] = {stageRe[0], stageIm[0]};
+          const float quad[4] = {quadRe[0], quadIm[0], quadRe[2], quadIm[2]};
+          const float* eightRe;
+          const float* eightIm;
+          twiddles(4, 0, eightRe, eightIm);
           alignas(32) float source[2 << kFusedReversalBits];
           std::memcpy(source, data, sizeof(float) * static_cast<std::size_t>(2 * n));
-          reversedPairAndQuad(source, data, n, kReversal.data(), kReversalBits - m, stageRe[0], stageIm[0],
-                              quadRe, quadIm);
-        } else {
-          Reverse(data, m);
-          pairAndQuad(data, n, stageRe[0], stageIm[0], quadRe, quadIm);
+          reversedThreeStages(source, data, n, kReversal.data(), kReversalBits - m, pair, quad, eightRe,
+                              eightIm);
+          span *= 4;
+          continue;
         }
+        Reverse(data, m);
+        pairAndQuad(data, n, stageRe[0], stageIm[0], quadRe, quadIm);
         span *= 2;
         continue;
       }
