@@ -222,9 +222,7 @@ void InverseSplit(float* data, int half, int stride, double s, const float* cosT
   const double xm = data[1];
   data[0] = static_cast<float>(0.5 * (x0 + xm));
   data[1] = static_cast<float>(0.5 * (x0 - xm));
-  int k = 1;
-  const auto splitFour = QOR_SIMD_CHOOSE(SplitInverseFour);
-  for (; 2 * k + 6 < half; k += 4) splitFour(data, half, k, cosTable, tableSize, stride, -s);
+  int k = QOR_SIMD_CHOOSE(SplitInverseFours)(data, half, cosTable, tableSize, stride, -s);
   for (; k <= half / 2; ++k) {
     const int mk = half - k;
     const double ar = data[2 * k], ai = data[2 * k + 1];
@@ -439,10 +437,7 @@ void ToolkitRealFft(float* data, int n, int direction, const float* cosTable, in
     const double z0i = data[1];
     data[0] = static_cast<float>(z0r + z0i);
     data[1] = static_cast<float>(z0r - z0i);
-    int k = 1;
-    const auto splitFour = QOR_SIMD_CHOOSE(SplitForwardFour);
-    // The four bins and their four mirrors all distinct.
-    for (; 2 * k + 6 < half; k += 4) splitFour(data, half, k, cosTable, tableSize, stride, s);
+    int k = QOR_SIMD_CHOOSE(SplitForwardFours)(data, half, cosTable, tableSize, stride, s);
     for (; k <= half / 2; ++k) {
       const int mk = half - k;
       const double ar = data[2 * k], ai = data[2 * k + 1];
