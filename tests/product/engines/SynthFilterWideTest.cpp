@@ -127,18 +127,19 @@ TEST(SynthFilterWide, ChainRunsEqualSampleBySample) {
 }
 
 // A cutoff held long enough for the glide and the compensation gain to settle, then moved and
-// held again: runs of 1 to 64 samples still give exactly what stepping sample by sample gives,
-// the coefficients renewed on the same samples, at every stage count.
+// held again, also above the chain's top and as NaN (both limited to the top): runs of 1 to 64
+// samples still give exactly what stepping sample by sample gives, the coefficients renewed on
+// the same samples, at every stage count.
 TEST(SynthFilterWide, ChainRunsEqualSampleBySampleThroughHeldCutoffs) {
   for (int stages = 1; stages <= 4; ++stages) {
     FilterChain runs(48000.0), samples(48000.0);
     Lcg random;
     std::vector<float> left(64), right(64), cutoff(64);
     int n = 0;
-    for (int length = 1; n < 24000; length = length % 64 + 1) {
+    const float held[] = {800.0f, 3000.0f, 450.0f, 30000.0f, 1200.0f, std::nanf("")};
+    for (int length = 1; n < 8000 * int(std::size(held)); length = length % 64 + 1) {
       for (int i = 0; i < length; ++i, ++n) {
-        // Held at 800 Hz, a glide to 3 kHz held there, and a step back down.
-        cutoff[std::size_t(i)] = n < 8000 ? 800.0f : (n < 16000 ? 3000.0f : 450.0f);
+        cutoff[std::size_t(i)] = held[std::size_t(n / 8000)];
         left[std::size_t(i)] = float(random.Next());
         right[std::size_t(i)] = float(random.Next());
       }

@@ -191,6 +191,9 @@ __attribute__((flatten)) void FilterChain::ProcessStereoSynced(float* left, floa
     int rowCount = 1;
     rows[0] = c.m_coefficients;
     bool anyDamped = false;
+    // Each sample's compensation gain, or one for all when gains is null.
+    const float* gains = gain;
+    float heldGain = 0.0f;
     if (onlyCutoff) {
       // SetTargets and the first stage's Advance per sample, on locals. A raw cutoff equal to
       // the last one has the same limited value, so comparing limited values is enough.
@@ -202,16 +205,16 @@ __attribute__((flatten)) void FilterChain::ProcessStereoSynced(float* left, floa
         EndGlide(glide, rows[rowCount - 1], cutoff[i0 + len - 1]);
         continue;
       }
-      float limitedRun[kMax];
-      for (int i = 0; i < len; ++i) limitedRun[i] = glide.Limit(cutoff[i0 + i]);
-      if (glide.Rests(limitedRun, len)) {
+      if (glide.Rests() && QOR_SIMD_CHOOSE(LimitsTo)(cutoff + i0, len, glide.top, glide.target)) {
         // A held cutoff: no new rows, nothing damped, one gain.
         std::fill_n(rowOf, len, static_cast<unsigned char>(0));
         std::fill_n(damped, len, false);
-        glide.StepResting(len, gain);
+        glide.StepResting(len);
+        gains = nullptr;
+        heldGain = glide.compensation;
       } else {
         for (int i = 0; i < len; ++i) {
-          const float limited = limitedRun[i];
+          const float limited = glide.Limit(cutoff[i0 + i]);
           if (limited != glide.target)
             for (int s = kStages; s < 4; ++s) m_stage[s].SetTargets(limited, glide.targetQ);
           damped[i] = glide.Step(limited, rows, rowCount, gain[i]);
@@ -231,10 +234,7 @@ __attribute__((flatten)) void FilterChain::ProcessStereoSynced(float* left, floa
         gain[i] = m_compensation;
       }
     }
-    for (int i = 0; i < len; ++i) {
-      signal[i][0] = double(left[i0 + i]);
-      signal[i][1] = double(right[i0 + i]);
-    }
+    QOR_SIMD_CHOOSE(ToPairs)(left + i0, right + i0, signal, len);
     if (!anyDamped && kStages == 4 && len >= 3) {
       FilterFourStagesWide(signal, len, m_stereo, rows, rowOf);
     } else if (!anyDamped && kStages == 2 && len >= 2) {
@@ -242,10 +242,7 @@ __attribute__((flatten)) void FilterChain::ProcessStereoSynced(float* left, floa
     } else {
       ProcessStagesPaired<kStages>(signal, len, rows, rowOf, damped, anyDamped);
     }
-    for (int i = 0; i < len; ++i) {
-      left[i0 + i] = float(signal[i][0]) * gain[i];
-      right[i0 + i] = float(signal[i][1]) * gain[i];
-    }
+    QOR_SIMD_CHOOSE(FromPairs)(signal, gains, heldGain, left + i0, right + i0, len);
   }
 }
 

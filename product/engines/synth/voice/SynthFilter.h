@@ -80,22 +80,22 @@ struct FilterGlide {
     gain = compensation;
     return damp;
   }
-  // Whether Step would leave everything but the counter as it is for these limited cutoffs:
-  // settled on them, the coefficients computed for the current cutoff, and the compensation gain
-  // at the fixed point of its recursion (a constant target brings it there).
-  __attribute__((always_inline)) bool Rests(const float* limited, int len) const noexcept {
+  // Whether Step would leave everything but the counter as it is for cutoffs limited to the
+  // target: settled on it, the coefficients computed for the current cutoff, and the compensation
+  // gain at the fixed point of its recursion (a constant target brings it there).
+  __attribute__((always_inline)) bool Rests() const noexcept {
     if (!settled || current != coefficientCutoff || currentQ != coefficientQ) return false;
-    if ((compensation * chainK + compensationTarget) * chainFactor != compensation) return false;
-    for (int i = 0; i < len; ++i)
-      if (limited[i] != target) return false;
-    return true;
+    return (compensation * chainK + compensationTarget) * chainFactor == compensation;
   }
-  // len steps of a resting glide (see Rests): only the counter moves.
-  __attribute__((always_inline)) void StepResting(int len, float* gain) noexcept {
-    for (int i = 0; i < len; ++i) {
-      counter = counter > limit ? 0 : counter + 1;
-      gain[i] = compensation;
+  // len steps of a resting glide (see Rests): only the counter moves. It runs through
+  // 0..limit + 1 and back to 0, so after the first step it is a count modulo limit + 2.
+  __attribute__((always_inline)) void StepResting(int len) noexcept {
+    if (len <= 0) return;
+    if (counter > limit) {
+      counter = 0;
+      --len;
     }
+    counter = int((long long)counter + len) % (limit + 2);
   }
 };
 
