@@ -320,8 +320,8 @@ TEST(SynthModulators, EvaluationDoesNotAllocate) {
 
 TEST(SynthModulators, RunsEqualSampleBySampleEvaluation) {
   // Every source in every slot, with fades, LFOs turning, envelopes crossing their stages,
-  // followers reading past the tracks and FM under a gliding frequency, over run lengths that
-  // leave ragged tails.
+  // followers reading past the tracks and FM under a gliding frequency, then a held one (a note
+  // at rest), over run lengths that leave ragged tails.
   Fixture f;
   std::vector<float> input(512);
   SynthRandom random(7);
@@ -346,12 +346,13 @@ TEST(SynthModulators, RunsEqualSampleBySampleEvaluation) {
     run.Reset(f.parSet);
     int u0 = arrangement % 2 == 0 ? 0 : 440;  // odd arrangements run past the tracks' end
     double frequency = 220.0;
-    for (int length : lengths) {
+    for (std::size_t r = 0; r < std::size(lengths); ++r) {
+      const int length = lengths[r];
       const bool advanceU = length != 13;
       float frequencies[ModulationRun::kMaxSamples];
       ModulationRun expected;
       for (int j = 0; j < length; ++j) {
-        frequency = frequency * 0.999 + 0.4;  // gliding towards 400 Hz
+        if (r < 10) frequency = frequency * 0.999 + 0.4;  // gliding towards 400 Hz, then held
         frequencies[j] = float(frequency);
         f.mods.Evaluate(f.parSet, f.content, f.velocity, advanceU ? u0 + j : u0, frequencies[j], 1.01, f.out);
         f.mods.Step();

@@ -327,9 +327,18 @@ void VoiceModulators::EvaluateSlotRun(int s, const ParSet& p, SynthContent& cont
       constexpr float q = 10.0f;
       const float total = 8.0f * velocity.fmTerm[s] + slot.value0;
       const float amplitude = total >= 0.0f ? std::fmin(8.0f / q, total / q) : 0.0f;
-      alignas(32) double hz[kMax] = {};
-      for (int j = 0; j < m; ++j) hz[j] = double(frequency[j]) * bendRatio * double(slot.value1);
-      lfo.TraceWithRates(hz, x, aux, m);
+      // A frequency held through the run (a held note) gives one rate: TraceWithRates would find
+      // it held and trace the run at it.
+      int held = 1;
+      while (held < m && frequency[held] == frequency[0]) ++held;
+      if (m > 0 && held == m && frequency[0] == frequency[0]) {
+        lfo.SetRate(double(frequency[0]) * bendRatio * double(slot.value1));
+        lfo.Trace(x, aux, m);
+      } else {
+        alignas(32) double hz[kMax];
+        for (int j = 0; j < m; ++j) hz[j] = double(frequency[j]) * bendRatio * double(slot.value1);
+        lfo.TraceWithRates(hz, x, aux, m);
+      }
       LfoFm(x, aux, amplitude, out.fm[s], m);
       FillRow(ratio, 1.0f, m);
       lfoRead = true;
