@@ -72,7 +72,8 @@ void KernelChannelDestroy(std::unique_ptr<KernelChannel>& channel) {
 void KernelPrepare(const KernelSettings& s, KernelState& k) noexcept {
   KernelFinishHop(k);  // with the settings it was due under
   const int algorithm = KernelNearestAlgorithm(s.algorithm);
-  if (algorithm != k.algorithm) {
+  // A state not yet initialised is as created: its frames are still zero.
+  if (algorithm != k.algorithm && k.initialised != 0) {
     k.tracesFrame.fill(0.0f);
     k.packedSpectrum.fill(0.0f);
     k.transientAverage = 0.0f;
