@@ -38,12 +38,12 @@ void Settle(EqSection& s, int count) noexcept {
   if (s.settling > 0) s.settling = std::max(s.settling - std::max(count, 0), 0);
 }
 
-// The pipeline takes the bands two by two; an odd last band follows on its own.
+// One pipeline for two bands or more; a single band runs alone.
 void RunBands(EqSection* const* left, EqSection* const* right, int bands, float* l, float* r,
               int count) noexcept {
-  switch (bands / 2) {
+  switch (bands) {
     case 1:
-      QOR_SIMD_CHOOSE(RunChain<1>)(left, right, l, r, count);
+      QOR_SIMD_CHOOSE(RunPair)(*left[0], *right[0], l, r, count);
       break;
     case 2:
       QOR_SIMD_CHOOSE(RunChain<2>)(left, right, l, r, count);
@@ -57,10 +57,24 @@ void RunBands(EqSection* const* left, EqSection* const* right, int bands, float*
     case 5:
       QOR_SIMD_CHOOSE(RunChain<5>)(left, right, l, r, count);
       break;
+    case 6:
+      QOR_SIMD_CHOOSE(RunChain<6>)(left, right, l, r, count);
+      break;
+    case 7:
+      QOR_SIMD_CHOOSE(RunChain<7>)(left, right, l, r, count);
+      break;
+    case 8:
+      QOR_SIMD_CHOOSE(RunChain<8>)(left, right, l, r, count);
+      break;
+    case 9:
+      QOR_SIMD_CHOOSE(RunChain<9>)(left, right, l, r, count);
+      break;
+    case 10:
+      QOR_SIMD_CHOOSE(RunChain<10>)(left, right, l, r, count);
+      break;
     default:
       break;
   }
-  if (bands % 2 != 0) QOR_SIMD_CHOOSE(RunPair)(*left[bands - 1], *right[bands - 1], l, r, count);
 }
 
 }  // namespace

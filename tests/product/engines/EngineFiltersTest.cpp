@@ -102,8 +102,9 @@ TEST(EqSection, PairMatchesTwoSectionsOneAfterTheOther) {
 }
 
 // The bands of a chain in one pass: the bits of one pair after the other, for every band count
-// and for calls shorter and longer than the pipeline (a band runs one sample behind the one
-// before it), with non-finite inputs, unset bands and the state carried from call to call.
+// and for calls shorter and longer than the pipeline (a band runs two samples behind the one
+// before it; seven bands fill it from the thirteenth sample on), with non-finite inputs, unset bands and the
+// state carried from call to call.
 TEST(EqSection, ChainMatchesOnePairAfterTheOther) {
   constexpr int kMax = 10;
   for (int bands = 0; bands <= kMax; ++bands) {
@@ -127,7 +128,7 @@ TEST(EqSection, ChainMatchesOnePairAfterTheOther) {
       right[b] = &fused[1][b];
     }
     int at = 0;
-    for (int count : {0, 1, 18, 19, 20, 21, 38, 39, 191, 253}) {
+    for (int count : {0, 1, 12, 13, 18, 19, 20, 21, 38, 39, 166, 253}) {
       EqSectionProcessChain(left, right, bands, l.data() + at, r.data() + at, count);
       for (int b = 0; b < bands; ++b)
         EqSectionProcessPair(plain[0][b], plain[1][b], l2.data() + at, r2.data() + at, count);
