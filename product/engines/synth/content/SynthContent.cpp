@@ -211,12 +211,12 @@ int SynthContent::ReadOrCreateWavCache(const char* folder, CacheMode mode) {
   std::vector<unsigned char> rawSamples(2 * static_cast<std::size_t>(m_length));
   const float step = 1.0f / 32767.0f;
 
+  // Each table is written whole below (read or generated) over NewWaves' zeros.
   const std::shared_ptr<Waves> waves = NewWaves(m_waveSets, m_length);
   for (std::size_t set = 0; set < waves->tables.size(); ++set) {
     waves->scales[set] = 1.0;
     for (int j = 0; j < kTablesPerSet; ++j) {
       float* table = waves->tables[set].data() + std::size_t(j) * std::size_t(m_length);
-      std::fill(table, table + m_length, 0.0f);
       unsigned char* record = out.data() + (set * kTablesPerSet + std::size_t(j)) * recordBytes;
       if (found) {
         unsigned char word[4] = {0x20, 0x20, 0x20, 0x20};
