@@ -144,6 +144,7 @@ VoiceManager::~VoiceManager() { m_parSet->Release(); }
 
 void VoiceManager::AllocateVoiceArray() {
   m_slots.assign(std::size_t(m_slotCount), nullptr);
+  m_slotsUsed = 0;
   m_ready = true;
 }
 
@@ -301,6 +302,7 @@ void VoiceManager::SetMaxVoices(int voices) {
   const int count = SlotCountFor(voices);
   GrowPools(count);
   m_slots.assign(std::size_t(count), nullptr);
+  m_slotsUsed = 0;
   m_slotCount = count;
 }
 
@@ -357,8 +359,8 @@ int VoiceManager::Render(const float* const* inputs, float* const* outputs, int 
   for (int c = 0; c < channels; ++c) std::fill(outputs[c], outputs[c] + n, 0.0f);
 
   if (!m_eventCallback) {
-    for (std::size_t i = 0; i < m_slots.size(); ++i) {
-      VoiceSlot* s = m_slots[i];
+    for (int i = 0; i < m_slotsUsed; ++i) {
+      VoiceSlot* s = m_slots[std::size_t(i)];
       if (!s || !s->active) continue;
       PrepareRender(s, n, 0);
       s->Render(outputs, n);
@@ -445,6 +447,7 @@ int SynthVoiceManager::CreateVoice(int index, int note, int velocity) noexcept {
   slot.noteCounter = &m_noteCounter;
   slot.poolIndex = p;
   m_slots[std::size_t(index)] = &slot;
+  m_slotsUsed = std::max(m_slotsUsed, index + 1);
 
   slot.Reset();
   slot.onEnd = &DecreaseActiveVoiceCount;
@@ -477,7 +480,7 @@ void SynthVoiceManager::RenderChunk(float* const* chunk, int blockLength, int ch
   {
     VoiceSlot* const* slots = m_slots.data();
     ChunkSlot* found = m_chunkSlots.data();
-    const std::size_t count = std::min(m_slots.size(), m_chunkSlots.size());
+    const std::size_t count = std::min(std::size_t(m_slotsUsed), m_chunkSlots.size());
     const bool oneRun = length <= ModulationRun::kMaxSamples;
     for (std::size_t i = 0; i < count; ++i) {
       VoiceSlot* s = slots[i];
@@ -554,13 +557,14 @@ void SynthVoiceManager::NoteOff(int note) noexcept {
 }
 
 int SynthVoiceManager::CollectVoiceFrequencies(const float** list, int* held) noexcept {
+  const VoiceSlot* const* slots = m_slots.data();
   int active = 0;
-  for (const VoiceSlot* s : m_slots)
-    if (s && s->active) ++active;
+  for (int i = 0; i < m_slotsUsed; ++i)
+    if (slots[i] && slots[i]->active) ++active;
   int written = 0;
   if (active != 0) {
-    for (const VoiceSlot* s : m_slots)
-      if (s && s->active && s->gate && s->voice)
+    for (int i = 0; i < m_slotsUsed; ++i)
+      if (const VoiceSlot* s = slots[i]; s && s->active && s->gate && s->voice)
         m_frequencies[std::size_t(written++)] = s->voice->GetFrequency();
     // Released voices are no targets: their places hold no frequency.
     for (int i = written; i < active; ++i) m_frequencies[std::size_t(i)] = 0.0f;

@@ -198,6 +198,9 @@ class VoiceManager {
   int m_bend = 64;
   int m_activeCount = 0;
   std::vector<VoiceSlot*> m_slots;
+  // Entries from here on have held no slot since the array was made: the passes that run per
+  // chunk stop here.
+  int m_slotsUsed = 0;
   ParSet* m_parSet;
   MessageQueue* m_messages;
   EventCallback m_eventCallback = nullptr;
