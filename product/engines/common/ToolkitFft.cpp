@@ -157,6 +157,9 @@ inline int PlanOffset(int half) noexcept {
 
 struct StagePlan {
   std::atomic<int> state{0};  // 0 none, 1 being made, 2 ready
+  // Its table is the next plan's read at a stride of two (both ready): a transform over a
+  // larger table then compares that table whole, not value by value at a stride.
+  std::atomic<bool> halvesNext{false};
   alignas(32) float cosTable[FftTableSize(1 << kPlanMaxExponent)];
   alignas(32) float re[2][kPlanStageFloats];  // [sign > 0]
   alignas(32) float im[2][kPlanStageFloats];
@@ -192,6 +195,30 @@ void MakePlan(int m, const float* cosTable, int stride) noexcept {
   plan.state.store(2, std::memory_order_release);
 }
 
+bool Ready(const StagePlan& plan) noexcept { return plan.state.load(std::memory_order_acquire) == 2; }
+
+void LinkPlans(int m) noexcept {
+  if (m < 1 || m >= kPlanMaxExponent) return;
+  StagePlan& plan = g_plans[m];
+  const StagePlan& next = g_plans[m + 1];
+  if (!Ready(plan) || !Ready(next)) return;
+  for (int i = 0; i < FftTableSize(1 << m); ++i) {
+    if (std::bit_cast<std::uint32_t>(plan.cosTable[i]) != std::bit_cast<std::uint32_t>(next.cosTable[2 * i]))
+      return;
+  }
+  plan.halvesNext.store(true, std::memory_order_release);
+}
+
+// Whether the table of plan `large` holds plan m's at a stride and equals cosTable.
+bool LargerPlanHolds(int m, int large, const float* cosTable) noexcept {
+  if (large > kPlanMaxExponent || !Ready(g_plans[large])) return false;
+  for (int k = m; k < large; ++k) {
+    if (!g_plans[k].halvesNext.load(std::memory_order_acquire)) return false;
+  }
+  const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(FftTableSize(1 << large));
+  return std::memcmp(g_plans[large].cosTable, cosTable, bytes) == 0;
+}
+
 // The plan for a 2^m-point transform over `cosTable` (built for tableSize points, read at a
 // stride when larger), when one was made from equal values.
 const StagePlan* PlanFor(int m, const float* cosTable, int tableSize) noexcept {
@@ -204,6 +231,7 @@ const StagePlan* PlanFor(int m, const float* cosTable, int tableSize) noexcept {
     const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(count);
     return std::memcmp(plan.cosTable, cosTable, bytes) == 0 ? &plan : nullptr;
   }
+  if (LargerPlanHolds(m, m + std::countr_zero(static_cast<unsigned>(stride)), cosTable)) return &plan;
   for (int i = 0; i < count; ++i) {
     if (std::bit_cast<std::uint32_t>(plan.cosTable[i]) != std::bit_cast<std::uint32_t>(cosTable[i * stride]))
       return nullptr;
@@ -259,6 +287,7 @@ int FftInitTable(FftExponent& exponent, int n, float* cosTable) noexcept {
   MakePlan(m, cosTable, 1);
   // The real transforms of n points run a complex one of n / 2 over this table.
   MakePlan(m - 1, cosTable, 2);
+  for (int k = m - 2; k <= m; ++k) LinkPlans(k);
   return 0;
 }
 

@@ -197,6 +197,16 @@ TEST(ToolkitFft, PlannedTwiddlesGiveTheBitsOfBuiltOnes) {
     FftTransform(a.data(), m, -1, own.data(), n);
     FftTransform(b.data(), m, -1, changed.data(), n);
     EXPECT_NE(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float))) << "n=" << n;
+    // Over a larger table only the values its stride reads count: one the stride skips changes
+    // nothing, one it reads changes the twiddles.
+    for (int index : {1, 2}) {
+      auto larger = twice;
+      larger[std::size_t(index)] = std::nextafter(larger[std::size_t(index)], 0.0f);
+      auto c = ComplexNoise(n, 7);
+      FftTransform(c.data(), m, -1, larger.data(), 2 * n);
+      EXPECT_EQ(index == 1, 0 == std::memcmp(a.data(), c.data(), a.size() * sizeof(float)))
+          << "n=" << n << " changed " << index;
+    }
   }
 }
 
