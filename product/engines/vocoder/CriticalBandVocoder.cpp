@@ -59,9 +59,12 @@ void SynthesiseFromMagnitudePhase(float* output, int n, const float* magnitude, 
 // whose chain of dependent additions cost more than the rest of a frame's analysis.
 bool Quiet(const float* x, int n) noexcept {
   constexpr double kLimit = 0.00001;
-  for (int i = 0; i < n; ++i) {
-    if (std::fabs(static_cast<double>(x[i])) >= kLimit) return false;
-  }
+  // The least float at or above the limit: a float reaches it exactly when it reaches the limit.
+  static const float kFloatLimit = [] {
+    const float f = static_cast<float>(kLimit);
+    return static_cast<double>(f) >= kLimit ? f : std::nextafter(f, 1.0f);
+  }();
+  if (QOR_SIMD_CHOOSE(AnyReaches)(x, n, kFloatLimit)) return false;
   double sum = 0.0;
   for (int i = 0; i < n; ++i) sum += std::fabs(x[i]);
   return sum < kLimit;

@@ -216,6 +216,10 @@ TEST(CriticalBandVocoder, SilentInputGivesSilence) {
 TEST(CriticalBandVocoder, SilenceIsTheSumOfMagnitudesUnderTheLimit) {
   auto v = Prepared();
   const auto noise = TestKit::WhiteNoise(kN, 24);
+  // The floats either side of the limit, which lies between two of them.
+  const float nearest = static_cast<float>(1e-5);
+  const float below = static_cast<double>(nearest) < 1e-5 ? nearest : std::nextafter(nearest, 0.0f);
+  const float reaching = std::nextafter(below, 1.0f);
   const struct {
     int samples;
     float each;
@@ -224,7 +228,8 @@ TEST(CriticalBandVocoder, SilenceIsTheSumOfMagnitudesUnderTheLimit) {
       {100, 0.99e-7f, true},   // sum 0.99e-5
       {100, 1.01e-7f, false},  // sum 1.01e-5, every sample far below the limit
       {1, 0.0000101f, false},  // one sample over the limit
-      {kN, -0.99e-5f / kN, true},
+      {kN, -0.99e-5f / kN, true}, {1, below, true},      {1, -below, true},
+      {1, reaching, false},       {1, -reaching, false},
   };
   for (const auto& c : cases) {
     std::vector<float> quiet(kN, 0.0f);
