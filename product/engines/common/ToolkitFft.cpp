@@ -242,15 +242,15 @@ const StagePlan* PlanFor(int m, const float* cosTable, int tableSize) noexcept {
 #define QOR_SIMD_KERNEL "product/engines/common/ToolkitFftKernel.inc"
 #include "product/dsp/simd/SimdKernels.h"
 
-// The inverse real transform's first step: undo the split with the forward twiddles (the
-// opposite complex transform follows).
-void InverseSplit(float* data, int half, int stride, double s, const float* cosTable,
+// The inverse real transform's first step, from data to out (data or a buffer apart from it):
+// undo the split with the forward twiddles (the opposite complex transform follows).
+void InverseSplit(const float* data, float* out, int half, int stride, double s, const float* cosTable,
                   int tableSize) noexcept {
   const double x0 = data[0];
   const double xm = data[1];
-  data[0] = static_cast<float>(0.5 * (x0 + xm));
-  data[1] = static_cast<float>(0.5 * (x0 - xm));
-  int k = QOR_SIMD_CHOOSE(SplitInverseFours)(data, half, cosTable, tableSize, stride, -s);
+  out[0] = static_cast<float>(0.5 * (x0 + xm));
+  out[1] = static_cast<float>(0.5 * (x0 - xm));
+  int k = QOR_SIMD_CHOOSE(SplitInverseFours)(data, out, half, cosTable, tableSize, stride, -s);
   for (; k <= half / 2; ++k) {
     const int mk = half - k;
     const double ar = data[2 * k], ai = data[2 * k + 1];
@@ -264,10 +264,10 @@ void InverseSplit(float* data, int half, int stride, double s, const float* cosT
     const double wr = c, wi = -s * sn;
     const double or_ = dr * wr + di * wi, oi = di * wr - dr * wi;
     // Z[k] = E + i*O, Z[M-k] = conj(E) + i*conj(O).
-    data[2 * k] = static_cast<float>(er - oi);
-    data[2 * k + 1] = static_cast<float>(ei + or_);
-    data[2 * mk] = static_cast<float>(er + oi);
-    data[2 * mk + 1] = static_cast<float>(-ei + or_);
+    out[2 * k] = static_cast<float>(er - oi);
+    out[2 * k + 1] = static_cast<float>(ei + or_);
+    out[2 * mk] = static_cast<float>(er + oi);
+    out[2 * mk + 1] = static_cast<float>(-ei + or_);
   }
 }
 
@@ -319,15 +319,19 @@ void Reverse(float* data, int m) noexcept {
   }
 }
 
-// Transforms up to this size read their input in bit-reversed order from a copy during the
-// first pass, instead of reordering it by swaps first (a copy on the stack of 8 KB).
 constexpr int kFusedReversalBits = 10;
 
-void Transform(float* data, int m, int sign, const float* cosTable, int tableSize) noexcept {
+// The transform of source into data, which is source or does not overlap it. From 32 points up
+// to this size the first pass reads source in bit-reversed order (from a copy on the stack of 8
+// KB when it is data), instead of reordering it by swaps first; the others run in data.
+void Transform(const float* source, float* data, int m, int sign, const float* cosTable,
+               int tableSize) noexcept {
   if (m < 0 || m > 30 || !IsPowerOfTwo(tableSize) || tableSize < 4) return;
   const int n = 1 << m;
   if (n > tableSize && n > 1) return;
   if (n < 2) return;
+  const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(2 * n);
+  if ((m > kFusedReversalBits || n < 32) && source != data) std::memcpy(data, source, bytes);
 
   const float fsign = sign < 0 ? -1.0f : 1.0f;
   // The butterflies give the same values at every vector width (ComplexButterflies.inc).
@@ -400,8 +404,8 @@ void Transform(float* data, int m, int sign, const float* cosTable, int tableSiz
           const float* eightRe;
           const float* eightIm;
           twiddles(4, 0, eightRe, eightIm);
-          alignas(32) float source[2 << kFusedReversalBits];
-          std::memcpy(source, data, sizeof(float) * static_cast<std::size_t>(2 * n));
+          alignas(32) float copy[2 << kFusedReversalBits];
+          if (source == data) source = static_cast<const float*>(std::memcpy(copy, data, bytes));
           reversedThreeStages(source, data, n, kReversal.data(), kReversalBits - m, pair, quad, eightRe,
                               eightIm);
           span *= 4;
@@ -433,7 +437,7 @@ void Transform(float* data, int m, int sign, const float* cosTable, int tableSiz
 }  // namespace
 
 void FftTransform(float* data, int m, int sign, const float* cosTable, int tableSize) noexcept {
-  Transform(data, m, sign, cosTable, tableSize);
+  Transform(data, data, m, sign, cosTable, tableSize);
 }
 
 void FftForward(float* data, int m, const float* cosTable) noexcept {
@@ -486,13 +490,26 @@ void ToolkitRealFft(float* data, int n, int direction, const float* cosTable, in
     return;
   }
 
-  InverseSplit(data, half, stride, s, cosTable, tableSize);
-  ToolkitComplexFft(data, half, -1, cosTable, tableSize);
+  // Where the complex transform's first pass can read from a buffer apart, the split writes
+  // one, which saves that pass its copy.
+  if (half < 32 || half > (1 << kFusedReversalBits)) {
+    InverseSplit(data, data, half, stride, s, cosTable, tableSize);
+    ToolkitComplexFft(data, half, -1, cosTable, tableSize);
+    return;
+  }
+  alignas(32) float split[2 << kFusedReversalBits];
+  InverseSplit(data, split, half, stride, s, cosTable, tableSize);
+  Transform(split, data, Log2(half), -1, cosTable, tableSize);
 }
 
 void BandVocoderFft(float* data, int n, int sign, const float* cosTable, int tableSize) noexcept {
+  BandVocoderFft(data, data, n, sign, cosTable, tableSize);
+}
+
+void BandVocoderFft(const float* input, float* data, int n, int sign, const float* cosTable,
+                    int tableSize) noexcept {
   if (!IsPowerOfTwo(n)) return;
-  FftTransform(data, Log2(n), sign < 0 ? -1 : 1, cosTable, tableSize);
+  Transform(input, data, Log2(n), sign < 0 ? -1 : 1, cosTable, tableSize);
 }
 
 }  // namespace Qor::Engines

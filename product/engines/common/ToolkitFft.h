@@ -48,7 +48,11 @@ void ToolkitComplexFft(float* data, int n, int direction, const float* cosTable,
 // becomes n/2 times the samples. cosTable built for tableSize >= n points.
 void ToolkitRealFft(float* data, int n, int direction, const float* cosTable, int tableSize) noexcept;
 
-// The band vocoder's transform: sign -1 forward, +1 inverse, no scaling.
+// The band vocoder's transform: sign -1 forward, +1 inverse, no scaling. The second form
+// transforms input into data (input left as it was unless it is data; the two do not overlap
+// otherwise), which saves a copy.
 void BandVocoderFft(float* data, int n, int sign, const float* cosTable, int tableSize) noexcept;
+void BandVocoderFft(const float* input, float* data, int n, int sign, const float* cosTable,
+                    int tableSize) noexcept;
 
 }  // namespace Qor::Engines

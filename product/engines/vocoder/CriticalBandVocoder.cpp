@@ -34,8 +34,8 @@ constexpr int kSpanVector = 8;
 // phasors X/|X| (1 for an empty bin, whose phase counts as 0), from one transform of both.
 void AnalyseFrames(const float* voice, const float* carrier, int n, CriticalBandVocoder& v) noexcept {
   float* spectrum = v.spectrum.data();
-  QOR_SIMD_CHOOSE(WindowedPair)(voice, carrier, v.window.data(), n, spectrum);
-  BandVocoderFft(spectrum, n, -1, v.cosTable.data(), n);
+  QOR_SIMD_CHOOSE(WindowedPair)(voice, carrier, v.window.data(), n, v.windowed.data());
+  BandVocoderFft(v.windowed.data(), spectrum, n, -1, v.cosTable.data(), n);
   QOR_SIMD_CHOOSE(SplitMagnitudes)
   (spectrum, n, 2.0f / static_cast<float>(n), v.voiceMagnitude.data(), v.carrierMagnitude.data(),
    v.carrierCos.data(), v.carrierSin.data());
@@ -106,6 +106,7 @@ bool CriticalBandVocoderPrepare(CriticalBandVocoder& v, int n) {
   v.window.resize(U(n));
   for (int i = 0; i < n; ++i) v.window[U(i)] = 0.5 - 0.5 * std::cos(kTwoPi * i / n);
   v.spectrum.assign(U(2 * n), 0.0f);
+  v.windowed.assign(U(2 * n), 0.0f);
   v.voiceMagnitude.assign(U(n / 2 + kSpanVector), 0.0f);
   v.carrierMagnitude.assign(U(n / 2 + kSpanVector), 0.0f);
   v.carrierCos.assign(U(n / 2), 1.0f);

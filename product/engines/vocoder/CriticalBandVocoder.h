@@ -37,6 +37,7 @@ struct CriticalBandVocoder {
   FftExponent exponent;
   std::vector<float> cosTable;
   std::vector<double> window;   // periodic Hann
+  std::vector<float> windowed;  // both windowed frames as one complex frame, interleaved
   std::vector<float> spectrum;  // interleaved complex, frameLength values
   // The magnitudes hold frameLength / 2 bins and a vector of zeros past them, which the bands'
   // padded spans read.

@@ -249,7 +249,8 @@ std::vector<float> OneStageAtATime(std::vector<float> x, int m, int sign, const 
 }
 
 // However the transform groups its stages and whatever the vector width, its values are the
-// bits of the plain one, over a table of its own size and over a larger one.
+// bits of the plain one, over a table of its own size and over a larger one, in place and into a
+// buffer apart.
 TEST(ToolkitFft, EveryTransformGivesTheBitsOfOneStageAtATime) {
   for (int m = 1; m <= 11; ++m) {
     const int n = 1 << m;
@@ -262,6 +263,13 @@ TEST(ToolkitFft, EveryTransformGivesTheBitsOfOneStageAtATime) {
         const auto expected = OneStageAtATime(input, m, sign, table, tableSize);
         ASSERT_EQ(0, std::memcmp(data.data(), expected.data(), data.size() * sizeof(float)))
             << "n=" << n << " table " << tableSize << " sign " << sign;
+        // Into a buffer apart, the input kept.
+        auto kept = input;
+        std::vector<float> apart(input.size());
+        BandVocoderFft(kept.data(), apart.data(), n, sign, table.data(), tableSize);
+        ASSERT_EQ(0, std::memcmp(apart.data(), expected.data(), apart.size() * sizeof(float)))
+            << "apart n=" << n << " table " << tableSize << " sign " << sign;
+        ASSERT_EQ(kept, input) << "n=" << n;
       }
     }
   }
