@@ -72,93 +72,6 @@ inline void Glide(float& current, float target) noexcept {
   current = (3000.0f * current + target) * 0.00033322226954624057f;
 }
 
-// One sample of the line: the delay glides toward the target, the two neighbours are read before
-// the input is written, and the write position moves down.
-inline float StepLine(float* ring, int size, int& w, float& current, float target, float input) noexcept {
-  Glide(current, target);
-  const int i = static_cast<int>(current);
-  const float f = current - static_cast<float>(i);
-  // The delay is clamped below capacity, so one wrap suffices; the remainder stays as a guard.
-  int ia, ib;
-  if (i >= 0 && i < size) {
-    ia = w + i;
-    if (ia >= size) ia -= size;
-    ib = ia + 1;
-    if (ib >= size) ib -= size;
-  } else {
-    ia = (w + i % size + size) % size;
-    ib = (w + (i + 1) % size + size) % size;
-  }
-  const float a = ring[ia];
-  const float b = ring[ib];
-  ring[w] = input;
-  w = w == 0 ? size - 1 : w - 1;
-  return a + (b - a) * f;
-}
-
-}  // namespace
-
-void RoomDelayLineProcess(RoomDelayLine& line, const float* input, float* output, int count) noexcept {
-  if (!line.active || !line.buffer) return;
-  float* ring = line.buffer.get();
-  const int size = line.capacity + 1;
-  int w = line.writePosition;
-  float current = line.currentDelay;
-  const float target = line.targetDelay;
-  for (int n = 0; n < count; ++n) output[n] = StepLine(ring, size, w, current, target, input[n]);
-  line.writePosition = w;
-  line.currentDelay = current;
-  line.cleared = false;
-}
-
-void RoomDelayLineGlideSilent(RoomDelayLine& line, const float* fractions, int count) noexcept {
-  if (count <= 0) return;
-  if (!line.active || !line.buffer) {
-    line.targetDelay = GlideTarget(line, fractions[count - 1]);
-    return;
-  }
-  float* ring = line.buffer.get();
-  const int size = line.capacity + 1;
-  int w = line.writePosition;
-  float current = line.currentDelay;
-  float target = line.targetDelay;
-  for (int n = 0; n < count; ++n) {
-    target = GlideTarget(line, fractions[n]);
-    Glide(current, target);
-    ring[w] = -0.0f;
-    w = w == 0 ? size - 1 : w - 1;
-  }
-  line.writePosition = w;
-  line.currentDelay = current;
-  line.targetDelay = target;
-  line.cleared = false;
-}
-
-void RoomDelayLineProcessGliding(RoomDelayLine& line, const float* fractions, float* samples,
-                                 int count) noexcept {
-  if (count <= 0) return;
-  auto targetFor = [&line](float fraction) noexcept { return GlideTarget(line, fraction); };
-  if (!line.active || !line.buffer) {
-    line.targetDelay = targetFor(fractions[count - 1]);
-    return;
-  }
-  float* ring = line.buffer.get();
-  const int size = line.capacity + 1;
-  int w = line.writePosition;
-  float current = line.currentDelay;
-  float target = line.targetDelay;
-  for (int n = 0; n < count; ++n) {
-    target = targetFor(fractions[n]);
-    samples[n] = StepLine(ring, size, w, current, target, samples[n]);
-  }
-  line.writePosition = w;
-  line.currentDelay = current;
-  line.targetDelay = target;
-  line.cleared = false;
-}
-
-namespace {
-
 // The state of an active line while it runs a stretch.
 struct Running {
   RoomDelayLine& line;
@@ -173,6 +86,11 @@ struct Running {
         w(l.writePosition),
         current(l.currentDelay),
         target(l.targetDelay) {}
+  // m samples through the line in place, sample k after its delay glided to currents[k]: the
+  // two neighbours read before the input is written, the write position moving down.
+  void Run(const float* currents, float* samples, int m) noexcept {
+    w = QOR_SIMD_CHOOSE(LineRun)(ring, size, w, currents, samples, m);
+  }
   // What m samples of silence write: -0 at the write position and the m - 1 below it, round
   // the ring, the write position moving past them.
   void WriteSilence(int m) noexcept {
@@ -204,6 +122,69 @@ void GlideTargets(const RoomDelayLine& line, const float* fractions, int count, 
 
 }  // namespace
 
+void RoomDelayLineProcess(RoomDelayLine& line, const float* input, float* output, int count) noexcept {
+  if (!Runs(line)) return;
+  Running a(line);
+  for (int j = 0; j < count; j += kStretch) {
+    const int m = std::min(kStretch, count - j);
+    float currents[kStretch];
+    for (int n = 0; n < m; ++n) {
+      Glide(a.current, a.target);
+      currents[n] = a.current;
+    }
+    if (output != input) std::copy_n(input + j, m, output + j);
+    a.Run(currents, output + j, m);
+  }
+  line.writePosition = a.w;
+  line.currentDelay = a.current;
+  line.cleared = false;
+}
+
+void RoomDelayLineGlideSilent(RoomDelayLine& line, const float* fractions, int count) noexcept {
+  if (count <= 0) return;
+  if (!line.active || !line.buffer) {
+    line.targetDelay = GlideTarget(line, fractions[count - 1]);
+    return;
+  }
+  float* ring = line.buffer.get();
+  const int size = line.capacity + 1;
+  int w = line.writePosition;
+  float current = line.currentDelay;
+  float target = line.targetDelay;
+  for (int n = 0; n < count; ++n) {
+    target = GlideTarget(line, fractions[n]);
+    Glide(current, target);
+    ring[w] = -0.0f;
+    w = w == 0 ? size - 1 : w - 1;
+  }
+  line.writePosition = w;
+  line.currentDelay = current;
+  line.targetDelay = target;
+  line.cleared = false;
+}
+
+void RoomDelayLineProcessGliding(RoomDelayLine& line, const float* fractions, float* samples,
+                                 int count) noexcept {
+  if (count <= 0) return;
+  if (!Runs(line)) {
+    line.targetDelay = GlideTarget(line, fractions[count - 1]);
+    return;
+  }
+  Running a(line);
+  for (int j = 0; j < count; j += kStretch) {
+    const int m = std::min(kStretch, count - j);
+    float targets[kStretch], currents[kStretch];
+    GlideTargets(line, fractions + j, m, targets);
+    for (int n = 0; n < m; ++n) {
+      Glide(a.current, targets[n]);
+      currents[n] = a.current;
+    }
+    a.Run(currents, samples + j, m);
+    a.target = targets[m - 1];
+  }
+  a.Leave();
+}
+
 // Both lines in one loop, so that the two glides, each a chain of dependent steps, overlap.
 void RoomDelayLineProcessGlidingPair(RoomDelayLine* const lines[2], const float* const fractions[2],
                                      float* const samples[2], int count) noexcept {
@@ -215,15 +196,17 @@ void RoomDelayLineProcessGlidingPair(RoomDelayLine* const lines[2], const float*
   Running a(*lines[0]), b(*lines[1]);
   for (int j = 0; j < count; j += kStretch) {
     const int m = std::min(kStretch, count - j);
-    float ta[kStretch], tb[kStretch];
+    float ta[kStretch], tb[kStretch], ca[kStretch], cb[kStretch];
     GlideTargets(a.line, fractions[0] + j, m, ta);
     GlideTargets(b.line, fractions[1] + j, m, tb);
-    float* sa = samples[0] + j;
-    float* sb = samples[1] + j;
     for (int n = 0; n < m; ++n) {
-      sa[n] = StepLine(a.ring, a.size, a.w, a.current, ta[n], sa[n]);
-      sb[n] = StepLine(b.ring, b.size, b.w, b.current, tb[n], sb[n]);
+      Glide(a.current, ta[n]);
+      ca[n] = a.current;
+      Glide(b.current, tb[n]);
+      cb[n] = b.current;
     }
+    a.Run(ca, samples[0] + j, m);
+    b.Run(cb, samples[1] + j, m);
     a.target = ta[m - 1];
     b.target = tb[m - 1];
   }

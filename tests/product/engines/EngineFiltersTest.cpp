@@ -239,6 +239,42 @@ TEST(RoomDelayLine, GlidingStretchEqualsSetDelayAndProcessPerSample) {
   }
 }
 
+// Delays shorter than a stretch of eight read what the samples just before wrote: the output is
+// the input delayed and interpolated, in calls of every length, for each line of a pair.
+TEST(RoomDelayLine, ShortDelaysReadTheSamplesJustWritten) {
+  const auto noise = TestKit::WhiteNoise(300, 9);
+  const float delays[] = {1.0f, 1.5f, 2.0f, 3.25f, 4.0f, 5.0f, 6.0f, 6.75f, 7.0f, 7.5f, 8.0f, 9.0f, 17.5f};
+  for (float delay : delays) {
+    RoomDelayLine lines[2];
+    for (RoomDelayLine& line : lines) RoomDelayLineInitChorus(line);
+    const float fraction[2] = {delay * 343.0f / (44100.0f * 25.0f),
+                               (delay + 0.5f) * 343.0f / (44100.0f * 25.0f)};
+    std::vector<float> fractions[2], out[2] = {noise, noise};
+    for (int k = 0; k < 2; ++k) {
+      RoomDelayLineSetDelay(lines[k], fraction[k], true);
+      fractions[k].assign(noise.size(), fraction[k]);
+    }
+    RoomDelayLine* const pair[2] = {&lines[0], &lines[1]};
+    int at = 0;
+    for (int count : {1, 8, 13, 7, 64, 100, 107}) {
+      const float* const f[2] = {fractions[0].data() + at, fractions[1].data() + at};
+      float* const samples[2] = {out[0].data() + at, out[1].data() + at};
+      RoomDelayLineProcessGlidingPair(pair, f, samples, count);
+      at += count;
+    }
+    ASSERT_EQ(at, 300);
+    for (int k = 0; k < 2; ++k) {
+      const double d = delay + 0.5 * k;
+      const int whole = static_cast<int>(d);
+      const double part = d - whole;
+      auto x = [&](int n) { return n >= 0 ? double(noise[std::size_t(n)]) : 0.0; };
+      for (int n = 0; n < 300; ++n)
+        ASSERT_NEAR(out[k][std::size_t(n)], (1.0 - part) * x(n - whole) + part * x(n - whole - 1), 1e-5)
+            << delay << " line " << k << " sample " << n;
+    }
+  }
+}
+
 TEST(RoomDelayLine, SilentGlideLeavesTheStateOfGlidingOverNegativeZero) {
   // After a stretch of sound, so that the ring holds more than zeros; then silence, whose
   // glide must leave every delay, the position and each ring bit as the full line would.
