@@ -98,6 +98,22 @@ CAudioStreams& NoStreams() noexcept {
   return none;
 }
 
+// Writes the block's n input samples to d; silence past a short or missing input.
+void CopyInput(float* d, const IAudioStream* input, std::int32_t n) noexcept {
+  const float* s = input && !input->IsSilent() ? input->GetReadSamples() : nullptr;
+  if (!s) {
+    std::fill(d, d + n, 0.0f);
+    return;
+  }
+  const std::int32_t stride = input->GetStride();
+  const std::int32_t available = std::max(std::min(n, input->GetLength()), 0);
+  if (stride == 1)
+    std::copy_n(s, available, d);
+  else
+    for (std::int32_t i = 0; i < available; ++i) d[i] = s[std::int64_t(i) * stride];
+  std::fill(d + available, d + n, 0.0f);
+}
+
 }  // namespace
 
 bool CrossfadeAudioStreams(const IConstAudioStreams& first, const IConstAudioStreams& second,
@@ -139,6 +155,7 @@ void CFilterBypassManagerBase::Prepare(IFilter* filter, double sampleRate, std::
     m_delayLines.GetStorage()[i].SetSilent(true);
   }
   SetFadeTime(m_fadeTime);
+  m_windowed = false;
   m_steady = 1;
   m_audioSeen = false;
   m_hasOutput = false;
@@ -216,7 +233,47 @@ void CFilterBypassManagerBase::SetBypass(bool bypassed) noexcept {
   }
 }
 
+void CFilterBypassManagerBase::EndWindow() noexcept {
+  m_windowed = false;
+  for (std::int32_t c = 0; c < m_delayLines.GetCount(); ++c) {
+    CDynamicAudioStream& line = m_delayLines.GetStorage()[c];
+    float* d = line.GetWriteSamples();
+    std::memmove(d, d + (m_windowEnd - m_windowLength), sizeof(float) * std::size_t(m_windowLength));
+    line.SetLength(m_windowLength);
+  }
+}
+
+void CFilterBypassManagerBase::KeepHistory(const IConstAudioStreams* source, std::int32_t n) noexcept {
+  const std::int32_t latency = m_latency;
+  const std::int32_t lines = m_delayLines.GetCount();
+  if (lines == 0) return;
+  if (!m_windowed) {
+    m_windowEnd = m_windowLength = m_delayLines.GetStorage()[0].GetLength();
+    m_windowed = true;
+  }
+  const std::int32_t capacity = m_delayLines.GetStorage()[0].GetCapacity();
+  // A latency longer than the history held, or one without room beside the block, takes
+  // the lines' usual way.
+  if (latency > m_windowLength || latency + n > capacity) {
+    BuildDry(source, n);
+    return;
+  }
+  const bool moveBack = m_windowEnd + n > capacity;
+  const IConstAudioStreams* dry = source ? source : &NoStreams();
+  for (std::int32_t c = 0; c < lines; ++c) {
+    CDynamicAudioStream& line = m_delayLines.GetStorage()[c];
+    float* d = line.GetWriteSamples();
+    if (moveBack) std::memmove(d, d + (m_windowEnd - latency), sizeof(float) * std::size_t(latency));
+    const std::int32_t end = moveBack ? latency : m_windowEnd;
+    line.SetLength(end + n);
+    CopyInput(line.GetWriteSamples() + end, c < dry->GetCount() ? &dry->GetAt(c) : nullptr, n);
+  }
+  m_windowEnd = (moveBack ? latency : m_windowEnd) + n;
+  m_windowLength = latency + n;
+}
+
 void CFilterBypassManagerBase::BuildDry(const IConstAudioStreams* source, std::int32_t n) noexcept {
+  if (m_windowed) EndWindow();
   const IConstAudioStreams* dry = source ? source : &NoStreams();
   // Copied also without latency: a host may hand the same buffers as input and
   // output, and the outputs are written before every dry channel has been read.
@@ -235,16 +292,7 @@ void CFilterBypassManagerBase::BuildDry(const IConstAudioStreams* source, std::i
         std::memmove(d + (latency - length), d, sizeof(float) * std::size_t(length));
         std::fill(d, d + (latency - length), 0.0f);
       }
-      const IAudioStream* input = c < dry->GetCount() ? &dry->GetAt(c) : nullptr;
-      const float* s = input && !input->IsSilent() ? input->GetReadSamples() : nullptr;
-      if (s) {
-        const std::int32_t stride = input->GetStride();
-        const std::int32_t available = std::min(n, input->GetLength());
-        for (std::int32_t i = 0; i < available; ++i) d[latency + i] = s[std::int64_t(i) * stride];
-        std::fill(d + latency + available, d + latency + n, 0.0f);
-      } else {
-        std::fill(d + latency, d + latency + n, 0.0f);
-      }
+      CopyInput(d + latency, c < dry->GetCount() ? &dry->GetAt(c) : nullptr, n);
     }
     dry = &m_delayLines;
   }
@@ -330,7 +378,11 @@ void CFilterBypassManagerBase::Run(const FilterProcessData& data, bool silentInp
   const std::int32_t n = data.sampleCount;
   m_silentInputs.SetCount(inputs);
   m_silentInputs.SetLength(n);
-  BuildDry(silentInput ? &m_silentInputs : data.inputs, n);
+  const IConstAudioStreams* source = silentInput ? &m_silentInputs : data.inputs;
+  if (m_steady == 1 && m_active)
+    KeepHistory(source, n);
+  else
+    BuildDry(source, n);
   IAudioStreams& blockOutputs = data.outputs ? *data.outputs : NoStreams();
   const IConstAudioStreams& blockInputs = data.inputs ? *data.inputs : NoStreams();
 

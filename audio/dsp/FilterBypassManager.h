@@ -67,6 +67,10 @@ class CFilterBypassManagerBase {
 
  private:
   void BuildDry(const IConstAudioStreams* source, std::int32_t n) noexcept;
+  // Steady and active, no dry signal is read: the lines only keep the history a fade needs.
+  void KeepHistory(const IConstAudioStreams* source, std::int32_t n) noexcept;
+  // Moves the window's samples back to the start of every line.
+  void EndWindow() noexcept;
   void SizeScratch(std::int32_t count, std::int32_t n, bool silence) noexcept;
   void Run(const FilterProcessData& data, bool silentInput) noexcept;
   void RunFade(const FilterProcessData& copy, const IConstAudioStreams& blockInputs,
@@ -89,6 +93,12 @@ class CFilterBypassManagerBase {
   IFilter* m_filter = nullptr;
   CEmptyStreams m_silentInputs{1, 1};
   CDynamicAudioStreams m_delayLines;
+  // While windowed, every line holds its samples (what BuildDry leaves at its start) in
+  // [m_windowEnd - m_windowLength, m_windowEnd); each block appends there, and the history
+  // moves back to the start only when the capacity runs out.
+  bool m_windowed = false;
+  std::int32_t m_windowEnd = 0;
+  std::int32_t m_windowLength = 0;
   TVectorMapper<IAudioStream> m_dryView;
   std::int32_t m_latency = 0;
   bool m_hasOutput = false;

@@ -159,6 +159,38 @@ TEST(FilterBypassManager, DryAndWetNullAfterTheFade) {
   }
 }
 
+// Steady and active, the dry history stays in a window of each delay line that moves back to
+// the line's start only when the line is full (a second of room: at 1 kHz every few blocks).
+// Switched to bypass at once (no fade time) at every point of that cycle, after the latency
+// shrank or grew, the output is the input delayed by the latency, its first samples from that
+// history; a latency grown past the history reads silence where the line held nothing.
+TEST(FilterBypassManager, InstantBypassAfterLongSteadyRunsReadsTheHistory) {
+  struct Case {
+    int latency, changed;
+  };
+  const int block = 128;
+  for (auto [latency, changed] : {Case{0, 0}, Case{37, 37}, Case{700, 700}, Case{700, 300}, Case{37, 600}}) {
+    for (int switchAt = 12; switchAt < 24; ++switchAt) {
+      CGainDelayFilter filter(1, 1, latency, 0.5f);
+      Harness h(filter, block, 1, 1, 1000);
+      h.manager.SetFadeTime(0);
+      for (int b = 0; b < switchAt - 2; ++b) h.Run(Noise);
+      const long kept = long(h.input.size()) - (latency + block);  // the oldest input the line keeps
+      filter.SetDelay(changed);
+      for (int b = 0; b < 2; ++b) h.Run(Noise);
+      const long from = long(h.output.size());
+      h.manager.SetBypass(true);
+      EXPECT_FALSE(h.manager.IsFading());
+      for (int b = 0; b < 8; ++b) h.Run(Noise);
+      for (long t = from; t < long(h.output.size()); ++t) {
+        const long source = t - changed;
+        const float dry = source >= kept ? h.input[std::size_t(source)] : 0.0f;
+        ASSERT_EQ(h.output[std::size_t(t)], dry) << latency << " " << changed << " " << switchAt << " " << t;
+      }
+    }
+  }
+}
+
 // The fade lasts 480 samples at 48 kHz and 10 ms, or the latency when that is longer.
 // The output crossfade starts when the ramped input leaves the filter, the latency
 // after the switch.
