@@ -329,9 +329,7 @@ void VoiceModulators::EvaluateSlotRun(int s, const ParSet& p, SynthContent& cont
       const float amplitude = total >= 0.0f ? std::fmin(8.0f / q, total / q) : 0.0f;
       // A frequency held through the run (a held note) gives one rate: TraceWithRates would find
       // it held and trace the run at it.
-      int held = 1;
-      while (held < m && frequency[held] == frequency[0]) ++held;
-      if (m > 0 && held == m && frequency[0] == frequency[0]) {
+      if (m > 0 && QOR_SIMD_CHOOSE(RowHolds)(frequency, m)) {
         lfo.SetRate(double(frequency[0]) * bendRatio * double(slot.value1));
         lfo.Trace(x, aux, m);
       } else {
