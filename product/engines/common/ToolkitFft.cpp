@@ -319,6 +319,32 @@ void Reverse(float* data, int m) noexcept {
   }
 }
 
+// A stage larger than the stage twiddles hold: each butterfly's twiddle from the table.
+void TableStage(float* data, int n, int half, int step, float fsign, const float* cosTable,
+                int tableSize) noexcept {
+  const int span = 2 * half;
+  const int count = half;
+  for (int k = 0; k < count; ++k) {
+    float wr;
+    float wi;
+    Twiddle(cosTable, tableSize, k * step, wr, wi);
+    wi *= fsign;
+    for (int a = k; a < n; a += span) {
+      const int b = a + half;
+      const float br = data[2 * b];
+      const float bi = data[2 * b + 1];
+      const float tr = wr * br - wi * bi;
+      const float ti = wr * bi + wi * br;
+      const float ar = data[2 * a];
+      const float ai = data[2 * a + 1];
+      data[2 * b] = ar - tr;
+      data[2 * b + 1] = ai - ti;
+      data[2 * a] = ar + tr;
+      data[2 * a + 1] = ai + ti;
+    }
+  }
+}
+
 constexpr int kFusedReversalBits = 10;
 
 // The transform of source into data, which is source or does not overlap it. From 32 points up
@@ -337,6 +363,7 @@ void Transform(const float* source, float* data, int m, int sign, const float* c
   // The butterflies give the same values at every vector width (ComplexButterflies.inc).
   const auto stage = QOR_SIMD_CHOOSE(Stage);
   const auto twoStages = QOR_SIMD_CHOOSE(TwoStages);
+  const auto threeStages = QOR_SIMD_CHOOSE(ThreeStages);
   const auto pairStage = QOR_SIMD_CHOOSE(PairStage);
   const auto pairAndQuad = QOR_SIMD_CHOOSE(PairAndQuadStages);
   const auto reversedThreeStages = QOR_SIMD_CHOOSE(ReversedThreeStages);
@@ -368,25 +395,7 @@ void Transform(const float* source, float* data, int m, int sign, const float* c
     const int step = tableSize / span;
     const int count = half;
     if (half > kStageTwiddles) {
-      for (int k = 0; k < count; ++k) {
-        float wr;
-        float wi;
-        Twiddle(cosTable, tableSize, k * step, wr, wi);
-        wi *= fsign;
-        for (int a = k; a < n; a += span) {
-          const int b = a + half;
-          const float br = data[2 * b];
-          const float bi = data[2 * b + 1];
-          const float tr = wr * br - wi * bi;
-          const float ti = wr * bi + wi * br;
-          const float ar = data[2 * a];
-          const float ai = data[2 * a + 1];
-          data[2 * b] = ar - tr;
-          data[2 * b + 1] = ai - ti;
-          data[2 * a] = ar + tr;
-          data[2 * a + 1] = ai + ti;
-        }
-      }
+      TableStage(data, n, half, step, fsign, cosTable, tableSize);
       continue;
     }
     const float* stageRe;
@@ -418,6 +427,17 @@ void Transform(const float* source, float* data, int m, int sign, const float* c
       }
       Reverse(data, m);
       pairStage(data, n, stageRe[0], stageIm[0]);
+      continue;
+    }
+    // Three stages in one pass where the plan holds their twiddles, unless that would leave one
+    // stage alone at the end: two passes of two cost less than one of three and one of one.
+    const int left = m - std::countr_zero(static_cast<unsigned>(half));
+    if (plan && half >= 4 && (left == 3 || left >= 5) && 4 * half <= kStageTwiddles) {
+      const float *w2re, *w2im, *w3re, *w3im;
+      twiddles(2 * half, 1, w2re, w2im);
+      twiddles(4 * half, 1, w3re, w3im);
+      threeStages(data, n, half, stageRe, stageIm, w2re, w2im, w3re, w3im);
+      span *= 4;
       continue;
     }
     // This stage and the next in one pass when both are whole: half the loads and stores.
