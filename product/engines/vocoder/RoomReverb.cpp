@@ -72,12 +72,12 @@ bool StateIsZero(const RoomReverb& r) noexcept {
 #define QOR_SIMD_KERNEL "product/engines/vocoder/RoomReverbKernel.inc"
 #include "product/dsp/simd/SimdKernels.h"
 
-// Half the angle of the slow oscillator for the next sample.
-inline float NextHalfAngle(RoomReverb& reverb) noexcept {
-  const float theta = static_cast<float>(reverb.lfoPhase * (0.4 * kPi / reverb.rate));
-  reverb.lfoPhase += 1.0;
-  if (reverb.lfoPhase >= ModulationPeriod(reverb)) reverb.lfoPhase -= ModulationPeriod(reverb);
-  return theta * 0.5f;
+// Half the angle of the slow oscillator for the next count samples; the phase moves on past them.
+void NextHalfAngles(RoomReverb& reverb, int count, float* angles) noexcept {
+  const double period = ModulationPeriod(reverb);
+  QOR_SIMD_CHOOSE(HalfAnglesRun)(reverb.lfoPhase, period, 0.4 * kPi / reverb.rate, count, angles);
+  reverb.lfoPhase += count;
+  if (reverb.lfoPhase >= period) reverb.lfoPhase -= period;
 }
 
 inline float LeftScale(const RoomReverb& reverb) noexcept { return 0.75f * reverb.size + 0.25f; }
@@ -85,7 +85,8 @@ inline float RightScale(const RoomReverb& reverb) noexcept { return 0.3375f * re
 
 // The delay targets of the modulation for the next sample, from the slow oscillator.
 inline void ModulationTargets(RoomReverb& reverb, float& leftTarget, float& rightTarget) noexcept {
-  const float angle = NextHalfAngle(reverb);
+  float angle;
+  NextHalfAngles(reverb, 1, &angle);
   simd_scalar::F32x1 sHalf, cHalf;
   SinCosRun(&angle, 1, sHalf.v, cHalf.v);
   simd_scalar::F32x1 left, right;
@@ -94,12 +95,11 @@ inline void ModulationTargets(RoomReverb& reverb, float& leftTarget, float& righ
   rightTarget = right.v[0];
 }
 
-// The targets of count samples (at most kStretch): the oscillator's angles one by one, the rest
-// over the vector layer.
+// The targets of count samples (at most kStretch), over the vector layer.
 constexpr int kStretch = 64;
 void StretchTargets(RoomReverb& reverb, int count, float* leftTargets, float* rightTargets) noexcept {
   alignas(32) float angles[kStretch], sHalf[kStretch], cHalf[kStretch];
-  for (int k = 0; k < count; ++k) angles[k] = NextHalfAngle(reverb);
+  NextHalfAngles(reverb, count, angles);
   SinCosRun(angles, count, sHalf, cHalf);
   QOR_SIMD_CHOOSE(ModulationTargetsRun)
   (sHalf, cHalf, count, LeftScale(reverb), RightScale(reverb), reverb.modDepth, leftTargets, rightTargets);

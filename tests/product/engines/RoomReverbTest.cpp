@@ -248,8 +248,10 @@ TEST(RoomReverb, BlockProcessingMatchesTickByTickThroughSilentStretches) {
   const float rate = 48000;
   auto blockwise = MakeReverb(rate, 0, 0.1f, 0.5f, 1, 0);
   auto reference = MakeReverb(rate, 0, 0.1f, 0.5f, 1, 0);
-  reference->lfoPhase = blockwise->lfoPhase;  // the start is drawn from the clock
-  EXPECT_TRUE(blockwise->silent);             // mix 0 from the start: nothing inside
+  // The start is drawn from the clock: both start where the oscillator's period ends within the
+  // first silent stretch, between the lanes of a step.
+  blockwise->lfoPhase = reference->lfoPhase = 10.0 * rate - 5001.0;
+  EXPECT_TRUE(blockwise->silent);  // mix 0 from the start: nothing inside
 
   const auto noise = TestKit::WhiteNoise(static_cast<std::size_t>(rate), 21);
   std::vector<float> outL(64), outR(64);
