@@ -80,35 +80,37 @@ CParamInfo SwitchInfo(const char* name) {
                     new Wexel::DataModel::Objects::CEnumToText("off;on", 0));
 }
 
-// Peak follower over a channel pair: jumps to a new peak, decays slowly; a missing channel
-// stops it for the block.
-inline float FollowStep(float f, float a, float b) noexcept {
-  const float p = std::max(std::fabs(a), std::fabs(b));
-  return p > f ? p : f * 0.999f + p * 0.001f;
+// Peak follower: jumps to a new peak, decays slowly.
+inline float FollowPeak(float f, float p) noexcept { return p > f ? p : f * 0.999f + p * 0.001f; }
+
+// False for a missing channel, which stops that follower for the block.
+bool MeterPeaks(const float* a, const float* b, int count, float* peaks) noexcept {
+  if (!a || !b) return false;
+  Qor::Engines::PairPeaks(a, b, peaks, count);
+  return true;
 }
 
-void FollowLevel(float& level, const float* a, const float* b, int count) noexcept {
-  if (!a || !b) return;
-  float f = level;
-  for (int i = 0; i < count; ++i) f = FollowStep(f, a[i], b[i]);
-  level = f;
-}
-
-// Two followers in one loop, so that their chains of dependent steps overlap.
-void FollowLevels(float& first, const float* const a[2], float& second, const float* const b[2],
-                  int count) noexcept {
-  if (!a[0] || !a[1] || !b[0] || !b[1]) {
-    FollowLevel(first, a[0], a[1], count);
-    FollowLevel(second, b[0], b[1], count);
+// The three meters' followers in one loop, so that their chains of dependent steps overlap.
+void FollowPeaks(float* const levels[3], const float* const peaks[3], const bool present[3],
+                 int count) noexcept {
+  if (!present[0] || !present[1] || !present[2]) {
+    for (int k = 0; k < 3; ++k) {
+      if (!present[k]) continue;
+      float f = *levels[k];
+      for (int i = 0; i < count; ++i) f = FollowPeak(f, peaks[k][i]);
+      *levels[k] = f;
+    }
     return;
   }
-  float f = first, g = second;
+  float f = *levels[0], g = *levels[1], h = *levels[2];
   for (int i = 0; i < count; ++i) {
-    f = FollowStep(f, a[0][i], a[1][i]);
-    g = FollowStep(g, b[0][i], b[1][i]);
+    f = FollowPeak(f, peaks[0][i]);
+    g = FollowPeak(g, peaks[1][i]);
+    h = FollowPeak(h, peaks[2][i]);
   }
-  first = f;
-  second = g;
+  *levels[0] = f;
+  *levels[1] = g;
+  *levels[2] = h;
 }
 
 int EventOffset(const IConstMIDIEvent& event) noexcept {
@@ -284,7 +286,7 @@ void CSOLVARAVOCODERFilter::PrepareEngines(const FilterSetup& setup) {
   const double rate = GetSampleRate();
   if (!IsSupportedSampleRate(rate) || !setup.forProcessing) return;
   if (m_workBuffers.empty() || m_workBuffers[0].size() != std::size_t(blockSize))
-    m_workBuffers.assign(5, std::vector<float>(std::size_t(blockSize), 0.0f));
+    m_workBuffers.assign(8, std::vector<float>(std::size_t(blockSize), 0.0f));  // 5 engine, 3 meter
   if (!g_engineTablesRegistered.exchange(true)) Wexel::System::AtProcessWideRelease(&ReleaseEngineTables);
   m_vocoderEngine = Qor::Engines::DspEngineCreate(float(rate), blockSize);
   m_synthEngine =
@@ -700,8 +702,10 @@ void CSOLVARAVOCODERFilter::ProcessPiece(const FilterProcessData& data, int offs
   }
   RunGain(m_inputGain, m_inputGainBlock, inputs[0], inputs[1], count);
   RunGain(m_auxInputGain, m_auxGainBlock, inputs[2], inputs[3], count);
-  FollowLevels(m_engineValues[kEntryInputLevel], inputs, m_engineValues[kEntrySidechainLevel], inputs + 2,
-               count);
+  // The synthesizer cleans the voice in place: the input meters take the peaks before it.
+  float* peaks[3] = {m_workBuffers[5].data(), m_workBuffers[6].data(), m_workBuffers[7].data()};
+  bool metered[3] = {MeterPeaks(inputs[0], inputs[1], count, peaks[0]),
+                     MeterPeaks(inputs[2], inputs[3], count, peaks[1]), false};
 
   m_synthParamsResult = CallSynthSetParameters(RealEngineTable(), m_engineValues, m_synthEngine);
   SynthEngineProcess(inputs, work, count, 0, m_synthEngine);
@@ -733,7 +737,10 @@ void CSOLVARAVOCODERFilter::ProcessPiece(const FilterProcessData& data, int offs
     RestartHeldNotes();
     m_resendHeldNotes = false;
   }
-  FollowLevel(m_engineValues[kEntryOutputLevel], outputs[0], outputs[1], count);
+  metered[2] = MeterPeaks(outputs[0], outputs[1], count, peaks[2]);
+  float* const levels[3] = {&m_engineValues[kEntryInputLevel], &m_engineValues[kEntrySidechainLevel],
+                            &m_engineValues[kEntryOutputLevel]};
+  FollowPeaks(levels, peaks, metered, count);
 }
 
 // The gain processors work on their own blocks, sized at preparation.

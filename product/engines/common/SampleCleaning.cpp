@@ -31,4 +31,8 @@ bool HoldsOutside(const float* samples, int n, float limit) noexcept {
   return n > 0 && QOR_SIMD_CHOOSE(HoldsOutside)(samples, n, limit);
 }
 
+void PairPeaks(const float* a, const float* b, float* peaks, int n) noexcept {
+  if (n > 0) QOR_SIMD_CHOOSE(PairPeaks)(a, b, peaks, n);
+}
+
 }  // namespace Qor::Engines

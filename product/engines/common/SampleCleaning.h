@@ -17,4 +17,7 @@ void GuardOutput(float* samples, int n, float limit) noexcept;
 // Whether any of n samples is NaN or of a magnitude above limit (infinities above FLT_MAX).
 bool HoldsOutside(const float* samples, int n, float limit) noexcept;
 
+// peaks[i] = std::max(|a[i]|, |b[i]|) for n samples: a level meter's input from a channel pair.
+void PairPeaks(const float* a, const float* b, float* peaks, int n) noexcept;
+
 }  // namespace Qor::Engines

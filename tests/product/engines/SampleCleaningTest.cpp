@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +14,7 @@
 using Qor::Engines::CopyClean;
 using Qor::Engines::GuardOutput;
 using Qor::Engines::HoldsOutside;
+using Qor::Engines::PairPeaks;
 
 namespace {
 
@@ -123,4 +125,19 @@ TEST(SampleCleaning, HoldsOutsideFindsOneSampleAnywhere) {
   }
   const float one = 1.0f;
   EXPECT_FALSE(HoldsOutside(&one, 0, kLimit));
+}
+
+// A meter's peaks: every lane, NaN, infinities and zeros of either sign included, holds the
+// bits std::max(|a|, |b|) gives, over lengths around the vector widths.
+TEST(SampleCleaning, PairPeaksAreTheLargerMagnitudeBitForBit) {
+  for (int n = 0; n <= 37; ++n) {
+    const std::vector<float> a = Mixed(n), b = Mixed(n + 3);
+    std::vector<float> peaks(std::size_t(n) + 1, 9.0f);
+    PairPeaks(a.data(), b.data(), peaks.data(), n);
+    for (int i = 0; i < n; ++i) {
+      const float want = std::max(std::fabs(a[std::size_t(i)]), std::fabs(b[std::size_t(i)]));
+      EXPECT_EQ(Bits(peaks[std::size_t(i)]), Bits(want)) << "n=" << n << " i=" << i;
+    }
+    EXPECT_EQ(peaks[std::size_t(n)], 9.0f) << "wrote past n=" << n;
+  }
 }

@@ -500,6 +500,26 @@ TEST_F(VocoderFilterTest, InputLevelFollowsTheInputGain) {
   }
 }
 
+// The input and output meters follow the peaks of the signals the filter read and wrote: a
+// jump to a new peak, else a slow decay (0.999 of the level and 0.001 of the peak a sample),
+// here through a tone that stops near the end, in blocks of 100, so that every sample counts.
+TEST_F(VocoderFilterTest, MetersFollowThePeaksOfInputAndOutput) {
+  std::vector<float> voice(24000, 0.0f);
+  for (std::size_t i = 0; i < 21000; ++i)
+    voice[i] = 0.4f * float(std::sin(2 * M_PI * 220.0 * double(i) / 48000));
+  Rig rig(256);
+  const std::vector<float> out = rig.Render(voice, 100, {Midi(0, 0x90, 48, 100)});
+  auto follow = [](float f, float p) { return p > f ? p : f * 0.999f + p * 0.001f; };
+  float input = -60.0f, output = -60.0f;
+  for (std::size_t i = 0; i < voice.size(); ++i) {
+    input = follow(input, std::fabs(voice[i]));
+    output = follow(output, std::max(std::fabs(out[2 * i]), std::fabs(out[2 * i + 1])));
+  }
+  ASSERT_GT(output, 0.01f) << "the note sounds through the vocoder";
+  EXPECT_EQ(rig.filter.GetEngineValues()[251], output);
+  EXPECT_EQ(rig.filter.GetEngineValues()[252], input);
+}
+
 TEST_F(VocoderFilterTest, OutputsShowLabelsLatencyAndStatus) {
   CSOLVARAVOCODERFilter fresh;
   fresh.RefreshOutputs();  // without engines nothing changes
