@@ -85,7 +85,7 @@ Core::Block* SmoothedGain::Process(Core::Block* block) noexcept {
     // One value for the block: convert it once.
     const float v = g.empty() ? 0.0f : g[0];
     const float value = m_decibel ? std::pow(10.0f, v / 20.0f) : v;
-    std::fill(curve.begin(), curve.end(), value);
+    FillValues(curve.data(), value, n);
   } else if (m_decibel) {
     for (std::size_t i = 0; i < n; ++i) curve[i] = std::pow(10.0f, g[i] / 20.0f);
   } else {

@@ -30,6 +30,8 @@ bool IsConstant(const float* samples, std::size_t n) noexcept {
 
 }  // namespace
 
+void FillValues(float* x, float v, std::size_t n) noexcept { QOR_SIMD_CHOOSE(FillRun)(x, v, n); }
+
 void StaticBiquadState::Run(const BiquadCoefficients& k, std::size_t channel, float* samples,
                             std::size_t n) noexcept {
   if (channel >= m_z1.size()) return;

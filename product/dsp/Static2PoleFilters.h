@@ -9,6 +9,9 @@
 
 namespace Qor {
 
+// x[0..n) = v, over the vector layer.
+void FillValues(float* x, float v, std::size_t n) noexcept;
+
 // Transposed direct form II section with one state pair per channel. A non-finite input
 // sample is taken as 0, so it never poisons the state.
 class StaticBiquadState {
