@@ -311,6 +311,40 @@ TEST(SynthInputAnalyser, RunsMatchThePerSampleModelBitForBit) {
   }
 }
 
+TEST(SynthInputAnalyser, SkippedBlocksCatchUpBitForBit) {
+  // Frames whose hop divides them and frames it does not; skips shorter than a hop, of about the
+  // frames one value reaches and far longer, from the start and after a reset; every processed
+  // block must give what an analyser that processed every block gives.
+  const int pattern[] = {1, 0, 0, 1, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+  for (int frame : {3, 64, 96, 128, 256}) {
+    for (bool skipFirst : {false, true}) {
+      InputAnalyser skipping(frame), always(frame);
+      const auto x = MixedSignal(40000, 3u + unsigned(frame));
+      std::vector<float> zs(x.size()), es(x.size()), za(x.size()), ea(x.size());
+      std::size_t at = 0;
+      for (int k = 0; at < x.size(); ++k) {
+        if (k == 40) {
+          skipping.Reset();
+          always.Reset();
+        }
+        const int n = std::min(kRuns[k % std::size(kRuns)], int(x.size() - at));
+        const bool read = (k == 0 && skipFirst) ? false : pattern[k % std::size(pattern)] != 0;
+        always.Process(n, x.data() + at, za.data() + at, ea.data() + at);
+        if (read) {
+          skipping.Process(n, x.data() + at, zs.data() + at, es.data() + at);
+        } else {
+          skipping.Skip(n, x.data() + at);
+          std::copy_n(za.data() + at, n, zs.data() + at);
+          std::copy_n(ea.data() + at, n, es.data() + at);
+        }
+        at += std::size_t(n);
+      }
+      EXPECT_TRUE(SameBits(zs, za)) << "frame " << frame << " skip first " << skipFirst;
+      EXPECT_TRUE(SameBits(es, ea)) << "frame " << frame << " skip first " << skipFirst;
+    }
+  }
+}
+
 TEST(SynthSpectralFreeze, RunsMatchThePerSamplePathBitForBit) {
   // Through capture, the fade in, the frozen resynthesis, bypass and the fade out, with blocks
   // of many lengths, in place and apart, and with no input or no output.

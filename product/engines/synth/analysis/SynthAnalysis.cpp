@@ -60,15 +60,57 @@ InputAnalyser::InputAnalyser(int frameSize)
       m_envFrame(2 * std::size_t(m_frame)),
       m_zcAcc(2 * std::size_t(m_frame)),
       m_envAcc(2 * std::size_t(m_frame)),
-      m_window(HannWindow(m_frame)) {}
+      m_window(HannWindow(m_frame)) {
+  m_reach = (m_frame + m_hop - 1) / m_hop;
+  m_left.assign(std::size_t(m_reach * m_hop + m_frame), 0.0f);
+}
 
 void InputAnalyser::Reset() noexcept {
-  for (auto* v : {&m_queue, &m_zcFrame, &m_envFrame, &m_zcAcc, &m_envAcc})
+  for (auto* v : {&m_queue, &m_zcFrame, &m_envFrame, &m_zcAcc, &m_envAcc, &m_left})
     std::fill(v->begin(), v->end(), 0.0f);
   m_pos = m_offset;
+  m_behind = false;
+}
+
+void InputAnalyser::Skip(int n, const float* input) noexcept {
+  const auto moveOnly = QOR_SIMD_CHOOSE(MoveOnly);
+  int i = 0;
+  while (i < n) {
+    const int m = std::min(n - i, m_frame - m_pos);
+    moveOnly(input + i, m_queue.data() + m_pos, m);
+    i += m;
+    m_pos += m;
+    if (m_pos == m_frame) {
+      m_pos = m_offset;
+      MoveOn();
+      m_behind = true;
+    }
+  }
+}
+
+void InputAnalyser::MoveOn() noexcept {
+  const std::size_t hop = std::size_t(m_hop);
+  ShiftDown(m_left.data(), int(std::size_t(m_reach - 1) * hop), m_hop);
+  std::memcpy(m_left.data() + std::size_t(m_reach - 1) * hop, m_queue.data(), sizeof(float) * hop);
+  ShiftDown(m_queue.data(), m_frame - m_hop, m_hop);
+}
+
+// An accumulator entry comes in at 0 and takes the values of m_reach frames in turn before it
+// leaves as output, so from zero accumulators the last m_reach frames leave them, and the output
+// frames, as every frame did. Frames before a reset are zeros here, whose values add nothing.
+void InputAnalyser::CatchUp() noexcept {
+  m_behind = false;
+  const std::size_t kept = std::size_t(m_reach * m_hop);
+  std::memcpy(m_left.data() + kept, m_queue.data(), sizeof(float) * std::size_t(m_frame - m_hop));
+  std::fill(m_zcAcc.begin(), m_zcAcc.end(), 0.0f);
+  std::fill(m_envAcc.begin(), m_envAcc.end(), 0.0f);
+  // The last frame is the last hop kept and the queue; each one before it starts a hop earlier.
+  for (int k = m_reach - 1; k >= 0; --k)
+    AnalyseFrame(m_left.data() + kept - std::size_t(k + 1) * std::size_t(m_hop));
 }
 
 void InputAnalyser::Process(int n, const float* input, float* zeroCrossing, float* envelope) noexcept {
+  if (m_behind) CatchUp();
   const auto moveRun = QOR_SIMD_CHOOSE(MoveRun);
   // Up to the next frame end the samples only move: runs of plain copies.
   int i = 0;
@@ -87,16 +129,20 @@ void InputAnalyser::Process(int n, const float* input, float* zeroCrossing, floa
 }
 
 void InputAnalyser::Analyse() noexcept {
+  AnalyseFrame(m_queue.data());
+  MoveOn();
+}
+
+void InputAnalyser::AnalyseFrame(const float* q) noexcept {
   const int a = m_frame;
   float sum = 0.0f;
-  int crossings = QOR_SIMD_CHOOSE(CrossingsAndSum)(m_queue.data(), a, &sum);
-  if (crossings < 0) crossings = CrossingsWithZeros(m_queue.data(), a);
+  int crossings = QOR_SIMD_CHOOSE(CrossingsAndSum)(q, a, &sum);
+  if (crossings < 0) crossings = CrossingsWithZeros(q, a);
   const float zc = float(crossings) * (4.0f / float(a)) / 3.0f;
   const float env = sum * (8.0f / float(a)) / 3.0f;
   const auto spread = QOR_SIMD_CHOOSE(Spread);
   spread(m_zcAcc.data(), m_zcFrame.data(), m_window.data(), a, m_hop, zc);
   spread(m_envAcc.data(), m_envFrame.data(), m_window.data(), a, m_hop, env);
-  ShiftDown(m_queue.data(), a - m_hop, m_hop);
 }
 
 // ---- SpectralFreeze ----

@@ -16,6 +16,10 @@ class InputAnalyser {
   explicit InputAnalyser(int frameSize);
   void Reset() noexcept;
   void Process(int n, const float* input, float* zeroCrossing, float* envelope) noexcept;
+  // Process for a block whose tracks nobody reads: the samples only move through the queue. The
+  // next Process first analyses the frames that a frame's values still reach again, from the
+  // hops that left the queue, and goes on from where analysing every frame would have left it.
+  void Skip(int n, const float* input) noexcept;
   int FrameSize() const noexcept { return m_frame; }
   int Hop() const noexcept { return m_hop; }
 
@@ -23,12 +27,22 @@ class InputAnalyser {
   // Counts the frame's crossings and magnitudes, adds them to the accumulators spread over the
   // window, and moves on a hop.
   void Analyse() noexcept;
+  void AnalyseFrame(const float* frame) noexcept;
+  // The queue's first hop into the hops kept, then the queue moved on a hop.
+  void MoveOn() noexcept;
+  void CatchUp() noexcept;
 
   int m_frame;
   int m_hop;
   int m_offset;
   int m_pos;
+  // Frames whose values one accumulator entry takes: the frame over the hop, rounded up.
+  int m_reach;
+  bool m_behind = false;
   std::vector<float> m_queue, m_zcFrame, m_envFrame, m_zcAcc, m_envAcc, m_window;
+  // The last m_reach hops that left the queue, oldest first, then room for the queue behind
+  // them (the frames CatchUp analyses again).
+  std::vector<float> m_left;
 };
 
 // Frame 2048, overlap 4 (hop 512), 1024 bins of rate/2048 Hz.

@@ -289,10 +289,15 @@ void SynthContent::Reserve(int maxBlock) {
   }
 }
 
-void SynthContent::AnalyseBlock(const float* const* inputs, int n, unsigned lfoFillMask) noexcept {
+void SynthContent::AnalyseBlock(const float* const* inputs, int n, unsigned lfoFillMask,
+                                bool tracksRead) noexcept {
   if (n <= 0) return;
   for (int s = 0; s < 4; ++s) m_lfos[s].Render(n, (lfoFillMask >> s) & 1u);
   if (!inputs || !inputs[0]) return;
+  if (!tracksRead) {
+    m_analyser.Skip(n, inputs[0]);
+    return;
+  }
   if (n > m_trackLength) {
     if (std::size_t(n) > m_inputCopy.size()) {
       // Only a block longer than anything reserved allocates here.

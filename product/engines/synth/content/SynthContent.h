@@ -75,7 +75,10 @@ class SynthContent {
   // they are when the input is missing).
   // Only the MonoLfo whose bit is set in lfoFillMask fill their buffers at once; the others
   // fill them when a voice first reads them.
-  void AnalyseBlock(const float* const* inputs, int n, unsigned lfoFillMask = 0xFu) noexcept;
+  // Without tracksRead the input analysis only keeps the input (see InputAnalyser::Skip) and
+  // the tracks keep their values.
+  void AnalyseBlock(const float* const* inputs, int n, unsigned lfoFillMask = 0xFu,
+                    bool tracksRead = true) noexcept;
   MonoLfo& Lfo(int slot) noexcept { return m_lfos[slot]; }
   const MonoLfo& Lfo(int slot) const noexcept { return m_lfos[slot]; }
   const float* ZeroCrossingTrack() const noexcept { return m_zeroCrossing.data(); }

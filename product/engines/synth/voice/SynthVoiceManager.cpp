@@ -536,10 +536,15 @@ void SynthVoiceManager::PrepareChunk(int blockLength, int chunkOffset, int lengt
 
 void SynthVoiceManager::AnalyseBlock(const float* const* inputs, int n) noexcept {
   // MonoLfo buffers that no modulator slot reads now are filled only if one is read later.
+  // The input analysis only while a slot follows one of its tracks.
   unsigned fill = 0;
-  for (int s = 0; s < 4; ++s)
-    if (m_parSet->slots[s].source == kSourceLfoMono) fill |= 1u << s;
-  m_content->AnalyseBlock(inputs, n, fill);
+  bool tracksRead = false;
+  for (int s = 0; s < 4; ++s) {
+    const int source = m_parSet->slots[s].source;
+    if (source == kSourceLfoMono) fill |= 1u << s;
+    tracksRead = tracksRead || source == kSourceZeroCrossing || source == kSourceEnvelopeFollower;
+  }
+  m_content->AnalyseBlock(inputs, n, fill, tracksRead);
 }
 
 void SynthVoiceManager::NotesChanged(bool flag) noexcept {
