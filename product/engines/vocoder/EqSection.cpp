@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
+#include <utility>
 
 #include "product/dsp/BiquadSection.h"
 #include "product/dsp/simd/Simd.h"
