@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -139,7 +140,8 @@ TEST(SynthFilterWide, ChainRunsEqualSampleBySampleThroughHeldCutoffs) {
     const float held[] = {800.0f, 3000.0f, 450.0f, 30000.0f, 1200.0f, std::nanf("")};
     for (int length = 1; n < 8000 * int(std::size(held)); length = length % 64 + 1) {
       for (int i = 0; i < length; ++i, ++n) {
-        cutoff[std::size_t(i)] = held[std::size_t(n / 8000)];
+        cutoff[std::size_t(i)] =
+            held[std::min(std::size_t(n / 8000), std::size(held) - 1)];  // the last run may overrun
         left[std::size_t(i)] = float(random.Next());
         right[std::size_t(i)] = float(random.Next());
       }
