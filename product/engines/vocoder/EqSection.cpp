@@ -40,43 +40,20 @@ void Settle(EqSection& s, int count) noexcept {
   if (s.settling > 0) s.settling = std::max(s.settling - std::max(count, 0), 0);
 }
 
-// One pipeline for two bands or more; a single band runs alone.
+// RunChain<bands> for one of the counts 2 + N.
+template <int... N>
+void RunChainOf(int bands, std::integer_sequence<int, N...>, EqSection* const* left, EqSection* const* right,
+                float* l, float* r, int count) noexcept {
+  (void)((bands == N + 2 && (QOR_SIMD_CHOOSE(RunChain<N + 2>)(left, right, l, r, count), true)) || ...);
+}
+
+// One pipeline for two bands or more (up to ten); a single band runs alone.
 void RunBands(EqSection* const* left, EqSection* const* right, int bands, float* l, float* r,
               int count) noexcept {
-  switch (bands) {
-    case 1:
-      QOR_SIMD_CHOOSE(RunPair)(*left[0], *right[0], l, r, count);
-      break;
-    case 2:
-      QOR_SIMD_CHOOSE(RunChain<2>)(left, right, l, r, count);
-      break;
-    case 3:
-      QOR_SIMD_CHOOSE(RunChain<3>)(left, right, l, r, count);
-      break;
-    case 4:
-      QOR_SIMD_CHOOSE(RunChain<4>)(left, right, l, r, count);
-      break;
-    case 5:
-      QOR_SIMD_CHOOSE(RunChain<5>)(left, right, l, r, count);
-      break;
-    case 6:
-      QOR_SIMD_CHOOSE(RunChain<6>)(left, right, l, r, count);
-      break;
-    case 7:
-      QOR_SIMD_CHOOSE(RunChain<7>)(left, right, l, r, count);
-      break;
-    case 8:
-      QOR_SIMD_CHOOSE(RunChain<8>)(left, right, l, r, count);
-      break;
-    case 9:
-      QOR_SIMD_CHOOSE(RunChain<9>)(left, right, l, r, count);
-      break;
-    case 10:
-      QOR_SIMD_CHOOSE(RunChain<10>)(left, right, l, r, count);
-      break;
-    default:
-      break;
-  }
+  if (bands == 1)
+    QOR_SIMD_CHOOSE(RunPair)(*left[0], *right[0], l, r, count);
+  else
+    RunChainOf(bands, std::make_integer_sequence<int, 9>{}, left, right, l, r, count);
 }
 
 }  // namespace
