@@ -14,4 +14,8 @@ class CSkinMessageBoxes : public CoreUtilities::IMessageBoxes {
   void ShowInfoMessageBox(void* parent, const char* text, const char* title) override;
 };
 
+// Where every skin's report goes instead of its boxes, for programs that run unattended
+// (no one would answer a box); null (the default) gives the boxes again. Not owned.
+void SetSkinReportSink(CoreUtilities::IMessageBoxes* sink) noexcept;
+
 }  // namespace Wexel::AppEngine

@@ -1,6 +1,7 @@
 // skin-view <skin file> [--scale <factor>] [--screenshot <picture.png>]
 // Shows the skin in a window of its size until the window is closed; with a picture
-// path, draws the open skin into that PNG file once it is on screen and exits.
+// path, draws the open skin into that PNG file once it is on screen and exits, and
+// the skin's load reports go to standard error instead of boxes waiting for a click.
 #include <cairo.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "appengine/skinui/SkinMessageBoxes.h"
 #include "appengine/skinui/SkinWidget.h"
 #include "gui/graphics/surface/CairoDrawSurface.h"
 #include "gui/windowing/FrameWindow.h"
@@ -61,6 +63,19 @@ void PaintChildWindows(cairo_t* context, ::Window parent) {
   if (children) XFree(children);
 }
 
+// A picture is taken unattended: a report box would wait for ever.
+class CReportToStandardError : public CoreUtilities::IMessageBoxes {
+ public:
+  void ShowErrorMessageBox(void*, const char* text, const char* title) override { Write(text, title); }
+  void ShowWarningMessageBox(void*, const char* text, const char* title) override { Write(text, title); }
+  void ShowInfoMessageBox(void*, const char* text, const char* title) override { Write(text, title); }
+
+ private:
+  static void Write(const char* text, const char* title) {
+    std::fprintf(stderr, "skin-view: %s: %s\n", title ? title : "", text ? text : "");
+  }
+};
+
 bool WritePicture(AppEngine::CGUISkinWidget& skin, GUI::NativeHandle window, const char* path) {
   const Core::C2DSize size = skin.GetSize();
   if (size.width <= 0 || size.height <= 0) return false;
@@ -96,12 +111,12 @@ int main(int argc, char** argv) {
   if (!(scale > 0.0)) return Usage();
   const char* path = argv[1];
   GUI::CGuiLoop loop;
+  CReportToStandardError report;
+  if (picture) AppEngine::SetSkinReportSink(&report);
   AppEngine::CGUISkinWidget skin;
   DataModel::GUIWidgets::AddControlElements(skin.GetFactory().GetHandler());
   DataModel::GUIWidgets::AddDisplayElements(skin.GetFactory().GetHandler());
   DataModel::GUIWidgets::AddOpenGLElements(skin.GetFactory().GetHandler());
-  // A picture is taken unattended: no box waits for a click.
-  if (picture) skin.SetShowMessages(false);
   if (!skin.LoadSkin(path) || !skin.OpenSkin(path, scale, true)) {
     std::fprintf(stderr, "skin-view: %s: the skin did not load\n", path);
     return 1;
