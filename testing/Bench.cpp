@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -203,6 +204,89 @@ BlockFigures Figures(double blockSeconds, double total, std::vector<double>& tim
   f.p99 = times[std::max<std::size_t>(rank, 1) - 1] / blockSeconds;
   f.max = times.back() / blockSeconds;
   return f;
+}
+
+double MonotonicSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+void SleepUntil(double deadline) {
+  timespec t{};
+  t.tv_sec = static_cast<time_t>(deadline);
+  t.tv_nsec = static_cast<long>((deadline - static_cast<double>(t.tv_sec)) * 1e9);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+  }
+}
+
+int PacedRounds::Add(std::string name, std::function<void(std::size_t)> block) {
+  m_subjects.push_back(Subject{std::move(name), std::move(block), 0, {}, {}});
+  return int(m_subjects.size()) - 1;
+}
+
+void PacedRounds::Run(int rounds, std::size_t blocks, double blockSeconds) {
+  for (int r = 0; r < rounds; ++r) {
+    for (Subject& s : m_subjects) {
+      // Which pacing runs first alternates too: neither always follows the other subject.
+      for (int k = 0; k < 2; ++k) {
+        const bool paced = (k + r) % 2 == 1;
+        const double rtf = StreamRtf(s.next, blocks, blockSeconds, paced, s.block);
+        s.next += blocks;
+        Record(int(&s - m_subjects.data()), paced, rtf);
+      }
+    }
+  }
+}
+
+void PacedRounds::Record(int s, bool paced, double rtf) {
+  Subject& subject = m_subjects[std::size_t(s)];
+  (paced ? subject.paced : subject.backToBack).push_back(rtf);
+}
+
+template <typename Of>
+double PacedRounds::MedianOver(Of&& of) const {
+  const std::size_t rounds = m_subjects.empty() ? 0 : m_subjects.front().paced.size();
+  std::vector<double> values;
+  for (std::size_t r = 0; r < rounds; ++r) values.push_back(of(r));
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  const std::size_t mid = values.size() / 2;
+  return values.size() % 2 == 1 ? values[mid] : 0.5 * (values[mid - 1] + values[mid]);
+}
+
+double PacedRounds::BackToBack(int s) const {
+  return MedianOver([&](std::size_t r) { return m_subjects[std::size_t(s)].backToBack[r]; });
+}
+
+double PacedRounds::Paced(int s) const {
+  return MedianOver([&](std::size_t r) { return m_subjects[std::size_t(s)].paced[r]; });
+}
+
+namespace {
+double Ratio(double a, double b) { return b > 0.0 ? a / b : 0.0; }
+}  // namespace
+
+double PacedRounds::Factor(int s) const {
+  const Subject& x = m_subjects[std::size_t(s)];
+  return MedianOver([&](std::size_t r) { return Ratio(x.paced[r], x.backToBack[r]); });
+}
+
+double PacedRounds::ShareBackToBack(int s, int of) const {
+  const Subject &x = m_subjects[std::size_t(s)], &y = m_subjects[std::size_t(of)];
+  return MedianOver([&](std::size_t r) { return Ratio(x.backToBack[r], y.backToBack[r]); });
+}
+
+double PacedRounds::SharePaced(int s, int of) const {
+  const Subject &x = m_subjects[std::size_t(s)], &y = m_subjects[std::size_t(of)];
+  return MedianOver([&](std::size_t r) { return Ratio(x.paced[r], y.paced[r]); });
+}
+
+double PacedRounds::FactorOver(int s, int of) const {
+  const Subject &x = m_subjects[std::size_t(s)], &y = m_subjects[std::size_t(of)];
+  return MedianOver([&](std::size_t r) {
+    return Ratio(Ratio(x.paced[r], x.backToBack[r]), Ratio(y.paced[r], y.backToBack[r]));
+  });
 }
 
 Line::Line(const std::string& name) : m_text("BENCH name=" + name) {}

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,62 @@ double RecurringWorst(int passes, Pass&& pass) {
   for (double t : least) worst = std::max(worst, t);
   return worst;
 }
+
+// Sleeps until `deadline` on the monotonic clock (seconds, as MonotonicSeconds gives).
+double MonotonicSeconds();
+void SleepUntil(double deadline);
+
+// The thread's CPU time inside block(i), i from first, summed over `blocks` blocks, as a
+// fraction of their audio time. Paced, each block is released at its real time (one block's
+// duration after the last's release, on an absolute deadline) and the thread sleeps between,
+// as a host's audio thread does; otherwise the blocks run back to back. Both read the clock
+// around each block alike, so that the two figures compare.
+template <typename F>
+double StreamRtf(std::size_t first, std::size_t blocks, double blockSeconds, bool paced, F&& block) {
+  double inside = 0.0;
+  const double start = MonotonicSeconds();
+  for (std::size_t i = 0; i < blocks; ++i) {
+    if (paced) SleepUntil(start + double(i) * blockSeconds);
+    const double t0 = ThreadSeconds();
+    block(first + i);
+    inside += ThreadSeconds() - t0;
+  }
+  return blocks == 0 ? 0.0 : inside / (double(blocks) * blockSeconds);
+}
+
+// Subjects timed in alternated rounds, each both back to back and paced (see StreamRtf): a round
+// runs every subject in turn, so that a swing of the shared machine's speed lands on all of
+// them alike. A figure is the median over the rounds; a ratio between two subjects is the
+// median of their ratios within the same round.
+class PacedRounds {
+ public:
+  // block(i) processes block i of the subject's stream; i keeps counting across rounds.
+  int Add(std::string name, std::function<void(std::size_t)> block);
+  void Run(int rounds, std::size_t blocks, double blockSeconds);
+  // One round's figure of a subject, as Run records it.
+  void Record(int s, bool paced, double rtf);
+
+  const std::string& Name(int s) const { return m_subjects[std::size_t(s)].name; }
+  int Count() const { return int(m_subjects.size()); }
+  double BackToBack(int s) const;
+  double Paced(int s) const;
+  // Paced over back to back: what the host's pacing costs the subject.
+  double Factor(int s) const;
+  double ShareBackToBack(int s, int of) const;
+  double SharePaced(int s, int of) const;
+  double FactorOver(int s, int of) const;
+
+ private:
+  struct Subject {
+    std::string name;
+    std::function<void(std::size_t)> block;
+    std::size_t next = 0;
+    std::vector<double> backToBack, paced;
+  };
+  template <typename Of>
+  double MedianOver(Of&& of) const;
+  std::vector<Subject> m_subjects;
+};
 
 // One output line; printed when it goes out of scope.
 class Line {

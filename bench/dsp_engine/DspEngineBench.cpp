@@ -8,7 +8,8 @@
 // blocks of 32 ("..._first"): the worst of the first 64 blocks, the very first included, as a
 // fraction of the block's duration. At 192 kHz in blocks of 32 the default cases add the
 // dearest block that recurs over fresh engines ("max_recurring", see Bench::RecurringWorst), and
-// a fixed computation timed the same way shows how far the machine alone moves one block.
+// a fixed computation timed the same way shows how far the machine alone moves one block. Last,
+// every algorithm and the LV2 vocoders paced as a host runs them, beside their back-to-back figures.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -172,6 +173,39 @@ void Anchors() {
   }
 }
 
+// Every algorithm at its defaults beside the LV2 vocoders, back to back and paced as a host's
+// audio thread runs them (see Bench::Lv2::PacedComparison), on the anchors' stream: five
+// alternated rounds of a second of audio each way.
+void Paced() {
+  constexpr double kRate = 48000.0;
+  constexpr int kBlock = 256;
+  const auto n = static_cast<std::size_t>(2 * kRate);
+  const auto voice = TestKit::WhiteNoise(n, 1, 0.3);
+  const auto carrier = TestKit::Sawtooth(110.0, kRate, n, 0.3);
+  const std::size_t streamBlocks = n / kBlock;
+  std::vector<float> left(kBlock), right(kBlock);
+  float* out[2] = {left.data(), right.data()};
+  Bench::PacedRounds rounds;
+  std::vector<int> ours;
+  std::vector<DspEngine*> engines;
+  for (const Algorithm& algorithm : kAlgorithms) {
+    DspEngine* e = DspEngineCreate(static_cast<float>(kRate), kBlock);
+    engines.push_back(e);
+    auto block = [&, e, code = algorithm.code](std::size_t b) {
+      const std::size_t pos = (b % streamBlocks) * kBlock;
+      const float* in[5] = {voice.data() + pos, voice.data() + pos, carrier.data() + pos,
+                            carrier.data() + pos, voice.data() + pos};
+      Run(e, code, kDefaults, kBlock, in, out);
+      Bench::Keep(left[0]);
+    };
+    for (std::size_t b = 0; b < streamBlocks / 4; ++b) block(b);
+    ours.push_back(rounds.Add(algorithm.name, block));
+  }
+  Bench::Lv2::PacedComparison(rounds, ours, "", "_48000_b256", voice, carrier, kRate, kBlock, 5,
+                              std::size_t(kRate / kBlock));
+  for (DspEngine* e : engines) DspEngineDestroy(e);
+}
+
 }  // namespace
 
 // An optional argument selects cases by name (see Bench::Selected).
@@ -186,5 +220,6 @@ int main(int argc, char** argv) {
   }
   MachineNoise();
   Anchors();
+  Paced();
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <memory>
 
 #include "testing/DspTestKit.h"
@@ -125,18 +126,25 @@ const std::vector<Anchor>& Anchors() {
         {"sidechain", Role::Voice},
         {"sidechain2", Role::Voice}},
        {}},
-      {"calf_vocoder_32_bands_hiq",
+      {"calf_vocoder_24_bands_hiq",
        "http://calf.sourceforge.net/plugins/Vocoder",
        {{"in_l", Role::Carrier},
         {"in_r", Role::Carrier},
         {"sidechain", Role::Voice},
         {"sidechain2", Role::Voice}},
        {{"bands", 3.0f}, {"hiq", 1.0f}}},
-      // "Mod In" at its default, Left: the left input is the modulator.
-      {"mda_vocoder",
+      {"calf_vocoder_32_bands_hiq",
+       "http://calf.sourceforge.net/plugins/Vocoder",
+       {{"in_l", Role::Carrier},
+        {"in_r", Role::Carrier},
+        {"sidechain", Role::Voice},
+        {"sidechain2", Role::Voice}},
+       {{"bands", 4.0f}, {"hiq", 1.0f}}},
+      // "Mod In" at its default, Left: the left input is the modulator; "Quality" on: 16 bands.
+      {"mda_vocoder_16_bands",
        "http://drobilla.net/plugins/mda/Vocoder",
        {{"left_in", Role::Voice}, {"right_in", Role::Carrier}},
-       {}},
+       {{"quality", 1.0f}}},
       {"lv2vocoder_16_bands",
        "http://home.gna.org/lv2vocoder/1",
        {{"formant", Role::Voice}, {"carrier", Role::Carrier}},
@@ -176,6 +184,24 @@ Run Process(const Anchor& anchor, const std::vector<float>& voice, const std::ve
   return run;
 }
 
+Player Open(const Anchor& anchor, const std::vector<float>& voice, const std::vector<float>& carrier,
+            double rate, int block) {
+  Player player;
+  const LilvPlugin* plugin = TheWorld().Find(anchor.uri);
+  if (plugin == nullptr) {
+    player.reason = "not_installed";
+    return player;
+  }
+  if (std::min(voice.size(), carrier.size()) < std::size_t(block)) {
+    player.reason = "no_block";
+    return player;
+  }
+  auto instance = std::make_shared<Instance>(plugin, anchor, rate, block);
+  if (!instance->Ready(player.reason)) return player;
+  player.block = [instance, &voice, &carrier](std::size_t b) { instance->Block(voice, carrier, b, nullptr); };
+  return player;
+}
+
 double HarmonicShare(const Anchor& anchor, double rate) {
   const auto n = std::size_t(2 * rate);
   // The voice: noise on for 0.3 s, off for 0.2 s; the carrier: a sawtooth on bin 16 of 4096.
@@ -210,6 +236,69 @@ double VoiceLeakDb(const Anchor& anchor, double rate) {
   const Run run = Process(anchor, voice, silence, rate, 256);
   if (!run.ok) return 0.0;
   return TestKit::ToDb(TestKit::Rms(run.output.data(), n) / TestKit::Rms(voice.data(), n));
+}
+
+double CarrierAloneDb(const Anchor& anchor, double rate) {
+  const auto n = std::size_t(2 * rate);
+  const std::vector<float> voice = TestKit::WhiteNoise(n, 5, 0.3), silence(n, 0.0f);
+  // The least of three fresh instances (a level that is not a number counts as none): MDA's
+  // first instance in a process sometimes puts out NaN whatever its inputs, from state its
+  // activation leaves as it found it.
+  double least = 1e300;
+  for (int k = 0; k < 3; ++k) {
+    const Run run = Process(anchor, silence, voice, rate, 256);
+    if (!run.ok) return 0.0;
+    const double level = TestKit::Rms(run.output.data(), n) / TestKit::Rms(voice.data(), n);
+    if (!std::isnan(level)) least = std::min(least, level);
+  }
+  return least > 0.0 ? TestKit::ToDb(least) : -300.0;
+}
+
+void PacedComparison(PacedRounds& rounds, const std::vector<int>& ours, const std::string& prefix,
+                     const std::string& suffix, const std::vector<float>& voice,
+                     const std::vector<float>& carrier, double rate, int block, int roundCount,
+                     std::size_t blocks) {
+  auto lineName = [&](const std::string& name) { return prefix + "paced_" + name + suffix; };
+  bool any = false;
+  for (int s : ours) any = any || Selected(lineName(rounds.Name(s)));
+  for (const Anchor& anchor : Anchors()) any = any || Selected(lineName("anchor_" + anchor.name));
+  if (!any) return;
+  std::vector<Player> players;  // kept alive through the rounds
+  std::vector<std::pair<int, const Anchor*>> anchors;
+  for (const Anchor& anchor : Anchors()) {
+    Player player = Open(anchor, voice, carrier, rate, block);
+    if (!player.block) {
+      std::printf("BENCH name=%s skipped=1 reason=%s\n", lineName("anchor_" + anchor.name).c_str(),
+                  player.reason.c_str());
+      continue;
+    }
+    anchors.emplace_back(rounds.Add(anchor.name, player.block), &anchor);
+    players.push_back(std::move(player));
+  }
+  rounds.Run(roundCount, blocks, block / rate);
+  auto figures = [&](Line& line, int s) {
+    line.Add("block", double(block))
+        .Add("rounds", double(roundCount))
+        .Add("rtf_b2b", rounds.BackToBack(s))
+        .Add("rtf_paced", rounds.Paced(s))
+        .Add("paced_factor", rounds.Factor(s));
+  };
+  for (int s : ours) {
+    Line line(lineName(rounds.Name(s)));
+    figures(line, s);
+    for (const auto& [a, anchor] : anchors) {
+      const std::string key = "_" + anchor->name;
+      line.Add(("share_b2b" + key).c_str(), rounds.ShareBackToBack(s, a))
+          .Add(("share_paced" + key).c_str(), rounds.SharePaced(s, a))
+          .Add(("factor_over" + key).c_str(), rounds.FactorOver(s, a));
+    }
+  }
+  for (const auto& [a, anchor] : anchors) {
+    Line line(lineName("anchor_" + anchor->name));
+    figures(line, a);
+    const double probe = CarrierAloneDb(*anchor, rate);
+    line.Add("carrier_alone_db", probe).Add("wired", probe <= kSilentDb ? 1.0 : 0.0);
+  }
 }
 
 }  // namespace Bench::Lv2

@@ -4,7 +4,8 @@
 // first blocks after activation allocate; and what one instance costs to create and to keep.
 // Beside them, the LV2 vocoders of this machine at 48 kHz in blocks of 256, run by our LV2 host
 // on the same block timer with the same voice (and a sawtooth chord as their carrier), and the
-// bundle's CPU as a share of Calf's at its default; and the filter's first blocks after set-up
+// bundle's CPU as a share of each; the bundle and the LV2 vocoders paced as a host's audio thread
+// runs them, beside their back-to-back figures; and the filter's first blocks after set-up
 // at 192 kHz in blocks of 32, each against its budget, and its steady blocks there.
 
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -227,16 +229,22 @@ void SteadyBlocks(double rate, int block) {
   Bench::Line(name).Add("block", double(block)).Add(figures).Add("max_recurring", recurring / blockSeconds);
 }
 
-// The LV2 vocoders on the bundle's voice in blocks of 256; the bundle's rtf as a share of each.
-void Anchors(double bundleRtf) {
-  constexpr int kBlock = 256;
-  const std::vector<float> voice = Voice();
-  std::vector<float> carrier(voice.size(), 0.0f);
+// The anchors' carrier: a sawtooth chord as long as the voice.
+std::vector<float> AnchorCarrier(std::size_t length) {
+  std::vector<float> carrier(length, 0.0f);
   for (int note : {48, 55, 60, 64}) {
     const double f = 440.0 * std::pow(2.0, (note - 69) / 12.0);
     for (std::size_t i = 0; i < carrier.size(); ++i)
       carrier[i] += 0.1f * float(2.0 * std::fmod(double(i) * f / kRate, 1.0) - 1.0);
   }
+  return carrier;
+}
+
+// The LV2 vocoders on the bundle's voice in blocks of 256; the bundle's rtf as a share of each.
+void Anchors(double bundleRtf) {
+  constexpr int kBlock = 256;
+  const std::vector<float> voice = Voice();
+  const std::vector<float> carrier = AnchorCarrier(voice.size());
   for (const Bench::Lv2::Anchor& anchor : Bench::Lv2::Anchors()) {
     const std::string name = "vst3_anchor_" + anchor.name + "_block256";
     if (!Bench::Selected(name)) continue;
@@ -251,13 +259,53 @@ void Anchors(double bundleRtf) {
   }
 }
 
+// The bundle in blocks of 256 with the chord playing, beside the LV2 vocoders, back to back and
+// paced as a host's audio thread runs it (see Bench::Lv2::PacedComparison): five alternated
+// rounds of a second of audio each way.
+void Paced(VST3TestHost::CModule& module) {
+  constexpr int kBlock = 256;
+  Steinberg::IPluginFactory* factory = module.GetFactory();
+  std::string error;
+  auto plugin = VST3TestHost::CPlugin::Create(factory, error);
+  if (!plugin || !plugin->Start(kRate, kBlock)) {
+    std::fprintf(stderr, "bench_vst3: %s\n", plugin ? "the plug-in does not start" : error.c_str());
+    factory->release();
+    return;
+  }
+  const std::vector<float> voice = Voice();
+  const std::vector<float> carrier = AnchorCarrier(voice.size());
+  const std::size_t voiceBlocks = voice.size() / kBlock;
+  std::vector<float> left(kBlock), outL(left), outR(left);
+  const float* ins[2] = {left.data(), left.data()};
+  float* outs[2] = {outL.data(), outR.data()};
+  VST3TestHost::CEventList chord;
+  for (int note : kChord) chord.NoteOn(0, 0, note, 0.8f);
+  VST3TestHost::CParameterChanges keyboard;
+  keyboard.Add(Steinberg::Vst::ParamID(plugin->FindParameter("KEYBOARD MODE")), 0, 1.0);
+  plugin->Process(ins, 2, outs, 2, kBlock, &keyboard, &chord);
+  for (int b = 0; b < 16; ++b) plugin->Process(ins, 2, outs, 2, kBlock);
+  Bench::PacedRounds rounds;
+  const int ours = rounds.Add("bundle", [&](std::size_t b) {
+    std::copy_n(voice.begin() + long((b % voiceBlocks) * kBlock), kBlock, left.begin());
+    plugin->Process(ins, 2, outs, 2, kBlock);
+    Bench::Keep(outL[0]);
+  });
+  Bench::Lv2::PacedComparison(rounds, {ours}, "vst3_", "_block256", voice, carrier, kRate, kBlock, 5,
+                              std::size_t(kRate / kBlock));
+  plugin.reset();
+  factory->release();
+}
+
 }  // namespace
 
-// An optional argument selects cases by name (see Bench::Selected).
+// An optional argument selects cases by name (see Bench::Selected). VST3_BENCH_BUNDLE in the
+// environment names another bundle (a copy of an earlier build, to alternate against).
 int main(int argc, char** argv) {
   Bench::Start(argc, argv);
   std::string error;
-  auto module = VST3TestHost::CModule::Load(VST3_BENCH_BUNDLE, error);
+  const char* bundle = std::getenv("VST3_BENCH_BUNDLE");
+  auto module =
+      VST3TestHost::CModule::Load(bundle != nullptr && *bundle != '\0' ? bundle : VST3_BENCH_BUNDLE, error);
   if (!module) {
     std::fprintf(stderr, "bench_vst3: %s\n", error.c_str());
     return 1;
@@ -270,6 +318,7 @@ int main(int argc, char** argv) {
     FilterBench::FilterAlone("vst3_filter_alone_block" + std::to_string(block), block);
   }
   Anchors(bundleRtf);
+  Paced(*module);
   FirstBlocks(192000.0, 32);
   SteadyBlocks(192000.0, 32);
   return 0;

@@ -84,6 +84,42 @@ TEST(BenchRecurringWorst, KeepsTheBlockDearInEveryPassNotTheOneBurst) {
   EXPECT_DOUBLE_EQ(Bench::RecurringWorst(2, [](std::vector<double>&) {}), 0.0);
 }
 
+// Each subject's stream goes on across rounds and pacings, every block once.
+TEST(BenchPacedRounds, RunsEveryStreamOnAcrossRounds) {
+  std::vector<std::size_t> a, b;
+  Bench::PacedRounds rounds;
+  rounds.Add("a", [&](std::size_t i) { a.push_back(i); });
+  rounds.Add("b", [&](std::size_t i) { b.push_back(i); });
+  rounds.Run(3, 4, 1e-5);
+  std::vector<std::size_t> want(24);
+  for (std::size_t i = 0; i < want.size(); ++i) want[i] = i;
+  EXPECT_EQ(a, want);
+  EXPECT_EQ(b, want);
+}
+
+// A ratio between subjects is the median of the ratios within each round, not the ratio of the
+// medians: a slow round slows both subjects and leaves their ratio.
+TEST(BenchPacedRounds, RatiosPairedWithinRounds) {
+  Bench::PacedRounds rounds;
+  const int ours = rounds.Add("ours", [](std::size_t) {});
+  const int anchor = rounds.Add("anchor", [](std::size_t) {});
+  // Per round: ours back to back, ours paced, anchor back to back, anchor paced.
+  const double rows[3][4] = {{1, 3, 10, 15}, {2, 8, 40, 60}, {4, 8, 5, 10}};
+  for (const auto& row : rows) {
+    rounds.Record(ours, false, row[0]);
+    rounds.Record(ours, true, row[1]);
+    rounds.Record(anchor, false, row[2]);
+    rounds.Record(anchor, true, row[3]);
+  }
+  EXPECT_DOUBLE_EQ(rounds.BackToBack(ours), 2.0);
+  EXPECT_DOUBLE_EQ(rounds.Paced(anchor), 15.0);
+  EXPECT_DOUBLE_EQ(rounds.Factor(ours), 3.0);                   // of 3, 4, 2
+  EXPECT_DOUBLE_EQ(rounds.Factor(anchor), 1.5);                 // of 1.5, 1.5, 2
+  EXPECT_DOUBLE_EQ(rounds.ShareBackToBack(ours, anchor), 0.1);  // of 0.1, 0.05, 0.8
+  EXPECT_DOUBLE_EQ(rounds.SharePaced(ours, anchor), 0.2);       // of 0.2, 0.1333, 0.8
+  EXPECT_DOUBLE_EQ(rounds.FactorOver(ours, anchor), 2.0);       // of 2, 2.667, 1
+}
+
 TEST(BenchLine, BlockFiguresInOneOrder) {
   Bench::BlockFigures f;
   f.rtf = 0.25;
