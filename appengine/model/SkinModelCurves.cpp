@@ -25,6 +25,12 @@ namespace {
 const char kCurveIdEmpty[] = "Cannot create curve, id field is empty.";
 const char kSurfaceIdEmpty[] = "Cannot create surface, id field is empty.";
 
+// A taken identifier is refused before the axes register value texts that would point at
+// the refused object.
+bool Taken(CSkinModelFactory& f, const char* id) {
+  return f.GetSkinModel()->GetObjectsDictionary().GetObject(id) != nullptr;
+}
+
 bool ReadCurveAxes(CSkinModelFactory& f, CCurveInfo& info, const IConstNamedAttributes& a) {
   const bool x = f.ReadParamDescription(info.GetXInfoObject(), a, "x_");
   return f.ReadParamDescription(info.GetYInfoObject(), a, "y_") && x;
@@ -44,6 +50,7 @@ bool StartCurve(CSkinModelFactory& f, const IConstNamedAttributes& a) {
   }
   if (!f.IsRequired(id)) return true;
   auto* curve = new CCaptureCurve();
+  if (Taken(f, id)) return f.GetSkinModel()->AddCurve(id, curve, &f.GetRequiredObjects(), 1);
   const bool info = f.ReadObjectInfoAttributes(curve->GetInfoObject(), a, nullptr);
   const bool axes = ReadCurveAxes(f, curve->GetInfoObject(), a);
   curve->SetOwnedValue(new Math::CConstantFunction(curve->GetInfo().GetYInfo().GetDefaultValue()), 1);
@@ -60,6 +67,7 @@ bool StartSurface(CSkinModelFactory& f, const IConstNamedAttributes& a) {
   }
   if (!f.IsRequired(id)) return true;
   auto* surface = new CCaptureSurface();
+  if (Taken(f, id)) return f.GetSkinModel()->AddSurface(id, surface, &f.GetRequiredObjects(), 1);
   const bool info = f.ReadObjectInfoAttributes(surface->GetInfoObject(), a, nullptr);
   const bool axes = ReadSurfaceAxes(f, surface->GetInfoObject(), a);
   surface->SetOwnedValue(new Math::CConstantBinaryFunction(surface->GetInfo().GetZInfo().GetDefaultValue()),
@@ -88,6 +96,7 @@ bool StartFormulaCurve(CSkinModelFactory& f, const IConstNamedAttributes& a) {
   }
   if (!f.IsRequired(id)) return true;
   auto* curve = new CFormulaCurve(formula.release());
+  if (Taken(f, id)) return f.GetSkinModel()->AddConnectedConstCurve(id, curve, &f.GetRequiredObjects(), 1);
   const bool axes = ReadCurveAxes(f, curve->GetInfoObject(), a);
   if (!f.GetSkinModel()->AddConnectedConstCurve(id, curve, &f.GetRequiredObjects(), 1)) return false;
   f.ApplyPersistenceFlags(id, a);
@@ -110,6 +119,8 @@ bool StartFormulaSurface(CSkinModelFactory& f, const IConstNamedAttributes& a) {
   }
   if (!f.IsRequired(id)) return true;
   auto* surface = new CFormulaSurface(formula.release());
+  if (Taken(f, id))
+    return f.GetSkinModel()->AddConnectedConstSurface(id, surface, &f.GetRequiredObjects(), 1);
   const bool axes = ReadSurfaceAxes(f, surface->GetInfoObject(), a);
   if (!f.GetSkinModel()->AddConnectedConstSurface(id, surface, &f.GetRequiredObjects(), 1)) return false;
   f.ApplyPersistenceFlags(id, a);

@@ -199,11 +199,18 @@ bool CSkinModelFactory::ReadParamDescription(DataModel::Objects::CParamInfo& inf
     }
     names->GetInfoObject().SetName("Enum Values");
     // On the disconnect list: it stops following the description before anything goes.
-    if (!enumId.empty()) {
+    // A taken identifier would refuse the names and destroy the format with them, which
+    // the format's own text still needs: the names are then kept unregistered.
+    const bool enumTaken = !enumId.empty() && m_model->GetObjectsDictionary().GetObject(enumId.c_str());
+    if (!enumId.empty() && !enumTaken) {
       ok = ReadSubObjectInfoAttributes(names->GetInfoObject(), attributes, Prefixed(prefix, "enum_values")) &&
            ok;
       ok = m_model->AddConnectedString(enumId.c_str(), names, m_required, 1) && ok;
     } else {
+      if (enumTaken) {
+        Error("'" + enumId + "' : this object identifier already exists, use another identifier.");
+        ok = false;
+      }
       m_model->AddDisconnectable(names, 1);
     }
     if (!formatId.empty()) {
@@ -495,6 +502,9 @@ bool CSkinModelFactory::StartFormulaParam(const IConstNamedAttributes& attribute
   }
   if (!IsRequired(id)) return true;
   auto* param = new CFormulaParam(formula.release());
+  // As for an editable parameter: refused before its value texts point at it.
+  if (m_model->GetObjectsDictionary().GetObject(id))
+    return m_model->AddConnectedConstParam(id, param, m_required, 1);
   const bool described = ReadParamDescription(param->GetInfoObject(), attributes, nullptr);
   // On the disconnect list, so that its bindings go before any source is destroyed.
   if (!m_model->AddConnectedConstParam(id, param, m_required, 1)) return false;

@@ -225,6 +225,10 @@ class CSkinModelFactory : public virtual ICustomAppModel, public virtual ISkinMo
   ActionTypes m_applicationActions;
   ActionTypes m_builtInActions;
   bool m_enableAtEnd = true;
+  // The files of the worker models that enclose this one, outermost first: a worker that
+  // names one of them, or nests deeper than kMaxWorkerDepth, is refused.
+  std::vector<std::string> m_workerFiles;
+  static constexpr std::size_t kMaxWorkerDepth = 16;
   bool m_prototypeBuild = false;
   std::map<std::string, int> m_scriptSections;
   Core::ICapture* m_guiCapture = nullptr;

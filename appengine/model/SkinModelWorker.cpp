@@ -1,5 +1,7 @@
 // The WORKER_MODEL element: a second model file loaded into a model that runs on a
 // thread of its own, whose exposed objects the main model reaches through proxies.
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,12 +62,33 @@ std::vector<std::string> SplitNames(const char* text) {
   return names;
 }
 
+std::string SameFile(const char* path) {
+  std::error_code ignored;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(path ? path : "", ignored);
+  return canonical.empty() ? std::string(path ? path : "") : canonical.string();
+}
+
 }  // namespace
 
 bool CSkinModelFactory::LoadWorkerModel(CWorkerSkinModel& worker, const char* path,
                                         const Containers::IConstNamedAttributes& attributes) {
+  // A worker that loads itself, directly or through others, would start a thread and a
+  // parse for every level until the process ends.
+  std::vector<std::string> enclosing = m_workerFiles;
+  enclosing.push_back(SameFile(m_parser->GetCurrentFile()));
+  const std::string file = SameFile(path);
+  if (std::find(enclosing.begin(), enclosing.end(), file) != enclosing.end()) {
+    Error("cannot create worker model, " + std::string(path) + " loads itself");
+    return false;
+  }
+  if (enclosing.size() > kMaxWorkerDepth) {
+    Error("cannot create worker model, " + std::string(path) + " nests more than " +
+          std::to_string(kMaxWorkerDepth) + " worker models");
+    return false;
+  }
   CSkinParser parser(m_log);
   CSkinModelFactory factory(m_log, &parser, &worker.GetModel(), nullptr);
+  factory.m_workerFiles = std::move(enclosing);
   factory.SetEnableAtEnd(false);
   bool ok = factory.PreParse(path);
   if (ok) {

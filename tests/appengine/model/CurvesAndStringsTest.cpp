@@ -141,6 +141,45 @@ TEST_F(CCurves, BrokenElementsReportAndTheParseGoesOn) {
   }
 }
 
+// The second element of a taken identifier is refused before its descriptions register
+// value texts and formats that would point at it (checked under the address sanitizer):
+// the first stays, the parse goes on, the model tears down cleanly.
+TEST_F(CCurves, ASecondElementOfOneIdentifierIsRefusedWithNothingLeftPointingAtIt) {
+  const std::vector<std::pair<const char*, const char*>> rows = {
+      {"formula curves", R"(<FORMULA_CURVE id="c" formula="x" x_value_format="0.2"/>
+<FORMULA_CURVE id="c" formula="x" x_value_format="0.3"/>)"},
+      {"formula curve after a parameter", R"(<PARAM id="c"/>
+<FORMULA_CURVE id="c" formula="x" x_value_format="0.3"/>)"},
+      {"curves", R"(<CURVE id="c" y_value_format="0.2"/>
+<CURVE id="c" y_value_format="0.3"/>)"},
+      {"surfaces", R"(<SURFACE id="c" z_value_format="0.2"/>
+<SURFACE id="c" z_value_format="0.3"/>)"},
+      {"formula surfaces", R"(<FORMULA_SURFACE id="c" formula="x*y" x_value_format="0.2"/>
+<FORMULA_SURFACE id="c" formula="x*y" x_value_format="0.3"/>)"},
+      {"formula parameter after a parameter", R"(<PARAM id="c"/>
+<FORMULA_PARAM id="c" formula="1" value_format="0.3"/>)"},
+  };
+  for (const auto& [what, body] : rows) {
+    SCOPED_TRACE(what);
+    CLineLog rowLog;
+    CSkinParser rowParser(&rowLog);
+    rowLog.parser = &rowParser;
+    {
+      CSkinModel rowModel(&timers, &invoker, nullptr, &rowLog);
+      CSkinModelFactory rowFactory(&rowLog, &rowParser, &rowModel, nullptr);
+      const std::string path =
+          Write("test.model", std::string("<MODEL>\n") + body + "\n<PARAM id=\"after\"/>\n</MODEL>\n");
+      EXPECT_FALSE(rowFactory.Parse(path.c_str(), false));
+      ASSERT_FALSE(rowLog.lines.empty());
+      EXPECT_EQ(rowLog.lines.front(),
+                "error test.model:3: 'c' : this object identifier already exists, use another identifier.");
+      EXPECT_NE(rowModel.GetObjectsDictionary().GetObject("c"), nullptr);
+      EXPECT_NE(rowModel.GetObjectsDictionary().GetObject("after"), nullptr);
+      rowModel.Reset();
+    }
+  }
+}
+
 class CStrings : public CModelFixture {};
 
 TEST_F(CStrings, StringsStartAtTheirDefaultText) {

@@ -178,6 +178,43 @@ TEST_F(WorkerFixture, FailuresAreLoggedAndLeaveNoWorkerOrThread) {
   EXPECT_EQ(ThreadCountAfterJoins(threadsBefore), threadsBefore);
 }
 
+// A worker file that names itself, directly, through a second file or as the main file,
+// is refused with a message naming it; a chain of distinct files stops at the cap. The
+// workers above the refused one and the rest of the skin load.
+TEST_F(WorkerFixture, AWorkerThatLoadsItselfOrNestsTooDeepIsRefusedAndLoadingGoesOn) {
+  Write("self.model", R"(<MODEL><WORKER_MODEL src="self.model"/><PARAM id="x" exposed="1"/></MODEL>)");
+  Write("a.model", R"(<MODEL><WORKER_MODEL src="b.model"/></MODEL>)");
+  Write("b.model", R"(<MODEL><WORKER_MODEL src="a.model"/></MODEL>)");
+  ASSERT_TRUE(Build(R"(<WORKER_MODEL src="self.model" id="one"/>
+                       <WORKER_MODEL src="a.model" id="two"/>
+                       <WORKER_MODEL src="main.model" id="three"/>
+                       <PARAM id="after"/><REQUIRED_OBJECTS object_ids="after;one;one.x;two;three"/>)"));
+  const auto refused = [&](const char* name) {
+    return "cannot create worker model, " + (folder / name).string() + " loads itself";
+  };
+  EXPECT_EQ(log.errors,
+            (std::vector<std::string>{refused("self.model"), refused("a.model"), refused("main.model")}));
+  EXPECT_NE(Worker("one"), nullptr);
+  EXPECT_NE(Find<ICaptureParam>(model.GetObjectsDictionary(), "one.x"), nullptr);
+  EXPECT_NE(Worker("two"), nullptr);
+  EXPECT_EQ(Worker("three"), nullptr);
+  EXPECT_NE(model.GetObjectsDictionary().GetObject("after"), nullptr);
+  EXPECT_EQ(ThreadCount(), threadsBefore + 3);  // one, two and the b that two loads
+  model.Reset();
+  EXPECT_EQ(ThreadCountAfterJoins(threadsBefore), threadsBefore);
+
+  log.errors.clear();
+  for (int level = 0; level < 20; ++level) {
+    Write("level" + std::to_string(level) + ".model",
+          "<MODEL><WORKER_MODEL src=\"level" + std::to_string(level + 1) + ".model\"/></MODEL>");
+  }
+  ASSERT_TRUE(Build(R"(<WORKER_MODEL src="level0.model"/>)"));
+  EXPECT_EQ(log.errors,
+            (std::vector<std::string>{"cannot create worker model, " + (folder / "level16.model").string() +
+                                      " nests more than 16 worker models"}));
+  EXPECT_EQ(ThreadCount(), threadsBefore + 16);
+}
+
 TEST_F(WorkerFixture, ThreadExistsOnlyWhileAWorkerIsLoaded) {
   ASSERT_TRUE(Build(R"(<PARAM id="plain"/>)"));
   EXPECT_EQ(ThreadCountAfterJoins(threadsBefore), threadsBefore);
