@@ -1,5 +1,7 @@
 #include "scripting/ScriptSandbox.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -46,6 +48,10 @@ std::string CScriptSandbox::Resolve(const std::string& path, bool mayBeNew) cons
   const std::string absolute = MakeAbsolute(path);
   std::string resolved = RealPath(absolute);
   if (!resolved.empty() || !mayBeNew) return resolved;
+  // A name that is there but does not resolve is a dangling link (or a loop of links):
+  // opening it would create the link's target wherever it points.
+  struct stat entry {};
+  if (::lstat(absolute.c_str(), &entry) == 0) return {};
   const std::filesystem::path p(absolute);
   if (!p.has_filename()) return {};
   const std::string folder = RealPath(p.parent_path().string());

@@ -32,7 +32,8 @@ class CScriptSandbox {
 
   // The resolved path (symbolic links followed) when it may be read or written,
   // else "" after logging one message that names the call and the path. A path
-  // to be written may not exist yet; its folder must.
+  // to be written may not exist yet; its folder must. A last name that is a link to
+  // nothing is refused: writing through it would create the link's target.
   std::string CheckRead(const std::string& path, const char* call, Core::IMessageLog* log) const;
   std::string CheckWrite(const std::string& path, const char* call, Core::IMessageLog* log) const;
   // True when shell commands may run; otherwise logs that call was refused.

@@ -22,6 +22,8 @@ TEST(ScriptSandbox, ConfinesFilesAndCommandsToTheSkinsFolders) {
   tree.Write("user/skins/User/data.txt", "inside\n");
   tree.Write("outside/x.as", "int fromLib() { return 9; }\n");
   std::filesystem::create_directory_symlink("/etc", tree.Path("user/skins/User/etc"));
+  // A link to a file that does not exist yet, outside: no write may create it.
+  std::filesystem::create_symlink(tree.Path("outside/created"), tree.Path("user/skins/User/dangling"));
   const std::string touched = tree.Path("outside/touched");
   const std::string presets = tree.Path("user/presets");
   const struct {
@@ -64,6 +66,17 @@ TEST(ScriptSandbox, ConfinesFilesAndCommandsToTheSkinsFolders) {
        "XmlNode@ n = XmlNode(); n.name = \"a\"; XmlWriteFile(n, \"" + presets +
            "/a.xml\"); return XmlParseFile(\"" + presets + "/a.xml\") is null ? 0 : 1;",
        true, true, nullptr},
+      {"write through a dangling link", "file f; return f.open(\"dangling\", \"w\") >= 0 ? 1 : 0;", false,
+       false, "file.open: access to 'dangling' refused"},
+      {"copy through a dangling link",
+       "filesystem fs; return fs.copyFile(\"data.txt\", \"dangling\") == 0 ? 1 : 0;", false, false,
+       "filesystem.copyFile: access to"},
+      {"xml through a dangling link",
+       "XmlNode@ n = XmlNode(); n.name = \"a\"; return XmlWriteFile(n, \"dangling\") ? 1 : 0;", false, false,
+       "XmlWriteFile: access to 'dangling' refused"},
+      {"image through a dangling link",
+       "return Wz::Graphics::SaveImageFile(Wz::Graphics::CreateBitmap(2, 2), \"dangling\") ? 1 : 0;", false,
+       false, "SaveImageFile: access to 'dangling' refused"},
       {"delete outside",
        "filesystem fs; return fs.deleteFile(\"" + tree.Path("outside/x.as") + "\") == 0 ? 1 : 0;", false,
        false, "filesystem.deleteFile: access to"},
@@ -89,6 +102,7 @@ TEST(ScriptSandbox, ConfinesFilesAndCommandsToTheSkinsFolders) {
       }
     }
     EXPECT_EQ(std::filesystem::exists(touched), factory);
+    EXPECT_FALSE(std::filesystem::exists(tree.Path("outside/created")));
   }
 }
 
