@@ -244,8 +244,10 @@ bool CSVGGraphics::BuildLayers() {
     for (const bool stroke : {false, true}) {
       const Svg::Paint& paint = stroke ? shape.stroke : shape.fill;
       if (paint.type != Svg::kPaintColor) continue;
-      auto mask = std::make_unique<CCairoBitmap>(
-          cairo_image_surface_create(CAIRO_FORMAT_A8, size.width, size.height));
+      // The bitmap takes a reference of its own: ours goes once it holds the surface.
+      cairo_surface_t* created = cairo_image_surface_create(CAIRO_FORMAT_A8, size.width, size.height);
+      auto mask = std::make_unique<CCairoBitmap>(created);
+      cairo_surface_destroy(created);
       std::unique_ptr<IDrawSurface> surface(mask->CreateDrawSurface());
       if (!surface) return false;
       surface->GetTransform().Scale(size.width / m_image->GetWidth(), size.height / m_image->GetHeight());

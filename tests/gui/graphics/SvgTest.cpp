@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <locale.h>
+#include <malloc.h>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -687,6 +688,34 @@ TEST(SvgGraphicsLayers, TheCoverageIsMadeAgainOnlyForANewPictureOrSize) {
   RecordingSurface recording;
   g.Draw(recording);
   EXPECT_FALSE(recording.calls.empty());
+}
+
+// The coverage masks go with the graphics that made them: building them over and over, at a
+// new size each time as skin reloads do, leaves the heap where it was (each mask of this size
+// is 120 kB, two a build).
+TEST(SvgGraphicsLayers, TheKeptCoverageGoesWithTheGraphics) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the leak check sees the masks here";
+#else
+  Canvas canvas(420, 320);
+  const auto build = [&](int width) {
+    CSVGGraphics g;
+    g.SetImage(CreateSVGImageFromText(kLayeredPicture, {}));
+    g.SetSize({width, 300});
+    g.Draw(*canvas.surface);
+    return g.GetLayerBuilds();
+  };
+  ASSERT_EQ(build(400), 1) << "the picture is drawn through its masks";
+  // Small blocks and mapped ones alike.
+  const auto held = [] {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+  };
+  const std::size_t before = held();
+  for (int round = 0; round < 20; ++round) build(400 - round % 2);
+  const std::size_t after = held();
+  EXPECT_LT(after, before + 512 * 1024) << "grew by " << (after - before) << " bytes";
+#endif
 }
 
 struct InvalidateCounter {
