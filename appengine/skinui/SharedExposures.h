@@ -86,7 +86,8 @@ void ConnectControl(CSkinModelFactory& f, ISkinUI& host, const char* name, TCont
     f.AddLinkCommand(
         new TConnectByRefCommand<TControl, I, TArg>(f.GetLookup(), &control, connect, identifier));
   }
-  host.AddCloseCommand(new Core::TCommand<Core::IDisconnect>(&control, &Core::IDisconnect::Disconnect));
+  // Only when the skin goes: a skin kept while its window comes and goes stays linked.
+  host.AddDisconnectCommand(new Core::TCommand<Core::IDisconnect>(&control, &Core::IDisconnect::Disconnect));
 }
 
 }  // namespace Wexel::AppEngine::SkinUI

@@ -61,7 +61,9 @@ void BindActionControl(CSkinUIElementsHandler& h, Controls::CActionControl& cont
 void BindParamInfo(CSkinUIElementsHandler& h, Controls::CParamViewerConfig& config,
                    const ElementAttributes& a, const char* prefix) {
   AppEngine::SkinUI::LinkParamInfo(h.GetModelFactory(), config, a, prefix);
-  h.GetHost().AddCloseCommand(new Core::TCommand<Core::IDisconnect>(&config, &Core::IDisconnect::Disconnect));
+  // As the control's own binding: kept while the window comes and goes.
+  h.GetHost().AddDisconnectCommand(
+      new Core::TCommand<Core::IDisconnect>(&config, &Core::IDisconnect::Disconnect));
 }
 
 }  // namespace Wexel::DataModel::GUIWidgets

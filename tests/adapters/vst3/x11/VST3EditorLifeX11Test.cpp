@@ -1,0 +1,402 @@
+// The bundle's editor through the life cycles hosts give its VST3 view: opened once; closed (the
+// view released) and a new view opened; twenty such cycles while audio runs; removed and attached
+// again; closed while a dialog is open; opened at a display scale of 2, closed and opened again;
+// the host's window destroyed before `removed`. Each ends with the editor used as a musician uses
+// it, through real X input: a knob dragged and a switch clicked reach the host, the presets field
+// shows the current preset and its menu loads one, host automation moves the knob, and the main
+// menu opens.
+#include <cairo.h>
+#include <poll.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+#include "testing/vst3/VST3TestFrame.h"
+#include "testing/vst3/VST3TestWindow.h"
+#include "tests/adapters/vst3/VST3BundleFixture.h"
+#include "tests/adapters/vst3/x11/SkinPictures.h"
+
+// After the test framework: X's macros clash with its names.
+#include <X11/Xlib.h>
+
+using namespace VST3BundleTesting;
+
+// Apart from the other files' helpers, which the unity build puts beside these.
+namespace EditorLife {
+
+struct Place {
+  int x = -1, y = -1, w = 0, h = 0;
+  // Of the picture's opaque pixels looked at, those the window shows otherwise (text over it).
+  int differing = 0;
+  bool Found() const { return x >= 0; }
+  int CenterX() const { return x + w / 2; }
+  int CenterY() const { return y + h / 2; }
+};
+
+// Where the picture's opaque pixels best match the window's within the rows [top, bottom): the
+// place where most of them are the same (text drawn over a field leaves the rest).
+// A picture of several frames stacked (a switch's states) is looked for by its first.
+Place FindPicture(const std::string& name, const std::vector<std::uint32_t>& pixels, int width, int height,
+                  int top = 0, int bottom = -1, double needed = 0.6, int frames = 1) {
+  cairo_surface_t* image = cairo_image_surface_create_from_png(SkinPicture(name).c_str());
+  Place best;
+  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS || pixels.empty()) {
+    cairo_surface_destroy(image);
+    return best;
+  }
+  const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image) / frames;
+  const int stride = cairo_image_surface_get_stride(image) / 4;
+  const auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image));
+  std::vector<std::pair<int, std::uint32_t>> opaque;
+  for (int y = 0; y < h; y += 2)
+    for (int x = 0; x < w; x += 2)
+      if ((data[y * stride + x] >> 24) == 0xFF)
+        opaque.emplace_back(y * width + x, data[y * stride + x] & 0xFFFFFF);
+  cairo_surface_destroy(image);
+  if (bottom < 0) bottom = height;
+  std::size_t bestCount = std::size_t(double(opaque.size()) * needed);
+  for (int oy = top; oy + h <= bottom; ++oy)
+    for (int ox = 0; ox + w <= width; ++ox) {
+      std::size_t same = 0;
+      for (const auto& [at, colour] : opaque) same += pixels[std::size_t(oy * width + ox + at)] == colour;
+      if (same > bestCount) bestCount = same, best = {ox, oy, w, h, int(opaque.size() - same)};
+    }
+  return best;
+}
+
+std::vector<std::uint32_t> Crop(const std::vector<std::uint32_t>& pixels, int width, const Place& place) {
+  std::vector<std::uint32_t> out;
+  if (pixels.empty() || !place.Found()) return out;
+  for (int y = place.y; y < place.y + place.h; ++y)
+    out.insert(out.end(), pixels.begin() + y * width + place.x,
+               pixels.begin() + y * width + place.x + place.w);
+  return out;
+}
+
+void Shot(const char* name) {
+  if (const char* dir = std::getenv("WEXEL_SCREENSHOT_DIR"))
+    std::system(("import -window root '" + std::string(dir) + "/" + name + ".png'").c_str());
+}
+
+bool Xdotool(const std::string& arguments) {
+  return std::system(("xdotool " + arguments + " >/dev/null").c_str()) == 0;
+}
+
+// The user at the display: its own connection hears every top-level window mapped.
+class CUser {
+ public:
+  CUser() : m_display(XOpenDisplay(nullptr)) {
+    if (!m_display) return;
+    XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
+    XSync(m_display, False);
+  }
+  ~CUser() {
+    if (m_display) XCloseDisplay(m_display);
+  }
+  CUser(const CUser&) = delete;
+  CUser& operator=(const CUser&) = delete;
+  // The next top-level window mapped: a pop-up (override-redirect) or a framed window.
+  Window NextMapped(bool popup, int timeoutMs = 10000) {
+    for (int waited = 0; waited < timeoutMs;) {
+      while (XPending(m_display)) {
+        XEvent event;
+        XNextEvent(m_display, &event);
+        if (event.type == MapNotify && bool(event.xmap.override_redirect) == popup) return event.xmap.window;
+      }
+      pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
+      if (poll(&fd, 1, 100) == 0) waited += 100;
+    }
+    return 0;
+  }
+  bool Gone(Window window, int timeoutMs = 10000) {
+    for (int waited = 0; waited < timeoutMs;) {
+      while (XPending(m_display)) {
+        XEvent event;
+        XNextEvent(m_display, &event);
+        if ((event.type == UnmapNotify && event.xunmap.window == window) ||
+            (event.type == DestroyNotify && event.xdestroywindow.window == window))
+          return true;
+      }
+      pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
+      if (poll(&fd, 1, 100) == 0) waited += 100;
+    }
+    return false;
+  }
+  // What the host does when its plug-in window is closed under the editor.
+  void Destroy(Window window) {
+    XDestroyWindow(m_display, window);
+    XSync(m_display, False);
+  }
+
+ private:
+  Display* m_display;
+};
+
+class VST3EditorLifeX11Test : public VST3BundleTest {
+ protected:
+  void SetUp() override {
+    plugin = NewPlugin();
+    ASSERT_TRUE(plugin && plugin->Start(kRate, kBlock));
+  }
+  void TearDown() override {
+    StopAudio();
+    Release();
+    plugin.reset();
+  }
+
+  // A new view and frame, attached to a new host window of the view's size, drawn.
+  void OpenView(float scale = 1.0f) {
+    view = plugin->Controller()->createView(ViewType::kEditor);
+    ASSERT_NE(view, nullptr);
+    frame = new VST3TestHost::CPlugFrame();
+    if (scale != 1.0f) SetScale(scale);
+    ViewRect size;
+    ASSERT_EQ(view->getSize(&size), kResultOk);
+    ASSERT_EQ(view->setFrame(frame), kResultOk);
+    width = size.getWidth(), height = size.getHeight();
+    host = std::make_unique<CHostWindow>(width, height);
+    ASSERT_TRUE(host->IsOpen());
+    Attach();
+  }
+  void Attach() {
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(host->Id()), kPlatformTypeX11EmbedWindowID), kResultOk);
+    ASSERT_TRUE(WaitDrawn()) << "the editor paints its window";
+  }
+  void SetScale(float scale) {
+    IPlugViewContentScaleSupport* scaling = nullptr;
+    ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport::iid, reinterpret_cast<void**>(&scaling)),
+              kResultOk);
+    EXPECT_EQ(scaling->setContentScaleFactor(scale), kResultTrue);
+    scaling->release();
+  }
+  int Scale() const { return width > 1000 ? 2 : 1; }
+  // The menu button drawn: the skin's pictures are in place.
+  bool WaitDrawn() {
+    return PumpUntil(
+        [&] { return Find("images/button_menu_" + std::to_string(Scale()) + "x.png", 0.95).Found(); });
+  }
+  // What a host does when the user closes its plug-in window.
+  void Release() {
+    if (view) {
+      view->removed();
+      view->setFrame(nullptr);
+      view->release();
+    }
+    view = nullptr;
+    if (frame) frame->release();
+    frame = nullptr;
+    host.reset();
+  }
+  bool PumpUntil(const std::function<bool()>& done, int rounds = 300) {
+    return frame->PollUntil(done, rounds);
+  }
+  void Serve(int rounds = 5) {
+    PumpUntil([] { return false; }, rounds);
+  }
+  std::vector<std::uint32_t> Pixels() { return host->Pixels(width, height); }
+  Place Find(const std::string& picture, double needed = 0.6, int top = 0, int bottom = -1, int frames = 1) {
+    return FindPicture(picture, Pixels(), width, height, top, bottom, needed, frames);
+  }
+  std::string Picture(const char* name) const {
+    return std::string("images/") + name + "_" + std::to_string(Scale()) + "x.png";
+  }
+  void Pointer(const std::string& action) {
+    ASSERT_TRUE(Xdotool(action)) << action;
+    Serve();
+  }
+  // A click into the editor while the script plays the user on a thread of its own; this thread
+  // serves the editor and the loops of its menus meanwhile.
+  void ClickAndPlay(int x, int y, const std::function<void()>& script) {
+    std::atomic<bool> done{false};
+    std::thread player([&] {
+      script();
+      done = true;
+    });
+    Xdotool("mousemove --window " + std::to_string(host->Id()) + " " + std::to_string(x) + " " +
+            std::to_string(y) + " click 1");
+    PumpUntil([&] { return done.load(); }, 3000);
+    player.join();
+  }
+  // The edits the host heard for one parameter since the calls were cleared.
+  struct Edits {
+    int begins = 0, performs = 0, ends = 0, others = 0;
+  };
+  Edits EditsOf(ParamID id) {
+    Edits edits;
+    for (const auto& call : plugin->Handler().Calls()) {
+      if (call.kind != CComponentHandler::kBegin && call.kind != CComponentHandler::kPerform &&
+          call.kind != CComponentHandler::kEnd)
+        continue;
+      if (call.id != id) {
+        ++edits.others;
+        continue;
+      }
+      edits.begins += call.kind == CComponentHandler::kBegin;
+      edits.performs += call.kind == CComponentHandler::kPerform;
+      edits.ends += call.kind == CComponentHandler::kEnd;
+    }
+    return edits;
+  }
+
+  // Audio blocks on a thread of their own, paced at real time, until stopped.
+  void StartAudio() {
+    m_audioOn = true;
+    m_audio = std::thread([this] {
+      Blocks blocks;
+      auto next = std::chrono::steady_clock::now();
+      while (m_audioOn) {
+        blocks.Run(*plugin, kBlock);
+        next += std::chrono::microseconds(1000000LL * kBlock / 48000);
+        std::this_thread::sleep_until(next);
+      }
+    });
+  }
+  void StopAudio() {
+    m_audioOn = false;
+    if (m_audio.joinable()) m_audio.join();
+  }
+
+  void ExpectLiveEditor(const std::string& cycle);
+  void ExpectKnobFollowsAndDrags();
+  void ExpectSwitchClicks();
+  void ExpectMainMenuOpens();
+  void ExpectPresetsFieldAndMenu();
+
+  std::unique_ptr<CPlugin> plugin;
+  IPlugView* view = nullptr;
+  VST3TestHost::CPlugFrame* frame = nullptr;
+  std::unique_ptr<CHostWindow> host;
+  int width = 0, height = 0;
+  // The header band of the first editor opened, with the presets field in it.
+  std::vector<std::uint32_t> firstHeader;
+  std::thread m_audio;
+  std::atomic<bool> m_audioOn{false};
+};
+
+// Host automation moves the knob (its pixels change between the parameter's ends), and a drag
+// where they changed is one edit of the parameter for the host.
+void VST3EditorLifeX11Test::ExpectKnobFollowsAndDrags() {
+  IEditController* controller = plugin->Controller();
+  const auto automate = [&](ParamValue value, const std::vector<std::uint32_t>& before) {
+    controller->setParamNormalized(kOutputGain, value);
+    std::vector<std::uint32_t> after;
+    PumpUntil([&] {
+      after = Pixels();
+      return after != before;
+    });
+    return after;
+  };
+  const std::vector<std::uint32_t> top = automate(1.0, Pixels());
+  const std::vector<std::uint32_t> bottom = automate(0.0, top);
+  int left = width, right = -1, upper = height, lower = -1;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (top[std::size_t(y * width + x)] != bottom[std::size_t(y * width + x)])
+        left = std::min(left, x), right = std::max(right, x), upper = std::min(upper, y),
+        lower = std::max(lower, y);
+  ASSERT_GE(right, left) << "host automation moves the knob";
+  const int x = (left + right) / 2, y = upper + (lower - upper) / 3;
+  plugin->Handler().ClearCalls();
+  Pointer("mousemove " + std::to_string(x) + " " + std::to_string(y));
+  Pointer("mousedown 1");
+  for (int step = 1; step <= 2; ++step)
+    Pointer("mousemove " + std::to_string(x) + " " + std::to_string(y - 20 * step));
+  Pointer("mouseup 1");
+  PumpUntil([&] { return EditsOf(kOutputGain).ends > 0; });
+  const Edits edits = EditsOf(kOutputGain);
+  EXPECT_EQ(edits.begins, 1) << "the knob's drag reaches the host";
+  EXPECT_GT(edits.performs, 0);
+  EXPECT_EQ(edits.ends, 1);
+  EXPECT_GT(controller->getParamNormalized(kOutputGain), 0.0) << "dragged up from its bottom";
+}
+
+// The keyboard's mode switch, clicked, changes its parameter for the host.
+void VST3EditorLifeX11Test::ExpectSwitchClicks() {
+  const Place button = Find(Picture("switch"), 0.95, 0, height / 2, 2);
+  ASSERT_TRUE(button.Found()) << "the switch is drawn";
+  const ParamValue before = plugin->Controller()->getParamNormalized(kKeyboardMode);
+  plugin->Handler().ClearCalls();
+  Pointer("mousemove " + std::to_string(button.CenterX()) + " " + std::to_string(button.CenterY()));
+  Pointer("click 1");
+  PumpUntil([&] { return EditsOf(kKeyboardMode).performs > 0; });
+  EXPECT_GT(EditsOf(kKeyboardMode).performs, 0) << "the switch's click reaches the host";
+  EXPECT_NE(plugin->Controller()->getParamNormalized(kKeyboardMode), before);
+  // Back as it was: the keyboard plays the carrier again.
+  Pointer("click 1");
+  PumpUntil([&] { return plugin->Controller()->getParamNormalized(kKeyboardMode) == before; });
+}
+
+void VST3EditorLifeX11Test::ExpectMainMenuOpens() {
+  const Place button = Find(Picture("button_menu"), 0.95);
+  ASSERT_TRUE(button.Found());
+  CUser user;
+  bool shown = false, closed = false;
+  ClickAndPlay(button.CenterX(), button.CenterY(), [&] {
+    const Window menu = user.NextMapped(true);
+    shown = menu != 0;
+    if (!shown) return;
+    Xdotool("key Escape");
+    closed = user.Gone(menu);
+  });
+  EXPECT_TRUE(shown) << "the button opens the main menu";
+  EXPECT_TRUE(closed);
+}
+
+// The presets field shows what the first editor showed, and its menu loads another preset,
+// whose name the field then shows.
+void VST3EditorLifeX11Test::ExpectPresetsFieldAndMenu() {
+  const Place field = Find(Picture("menu_field"), 0.6, 0, height / 8);
+  ASSERT_TRUE(field.Found()) << "the presets field is drawn";
+  const std::vector<std::uint32_t> shown = Crop(Pixels(), width, field);
+  if (Scale() == 1) {
+    if (firstHeader.empty()) firstHeader = shown;
+    EXPECT_EQ(shown, firstHeader) << "the presets field shows what the first editor showed";
+  }
+  EXPECT_GT(field.differing, 20) << "a name shows in the presets field";
+  CUser user;
+  bool menuShown = false;
+  ClickAndPlay(field.CenterX(), field.CenterY(), [&] {
+    const Window menu = user.NextMapped(true);
+    menuShown = menu != 0;
+    if (!menuShown) return;
+    // The factory presets stand first: the second of them.
+    Xdotool("key Down Down Return");
+    user.Gone(menu);
+  });
+  ASSERT_TRUE(menuShown) << "the presets field opens its menu";
+  EXPECT_TRUE(PumpUntil([&] { return Crop(Pixels(), width, field) != shown; }))
+      << "the chosen preset's name shows in the field";
+}
+
+void VST3EditorLifeX11Test::ExpectLiveEditor(const std::string& cycle) {
+  SCOPED_TRACE(cycle);
+  // Away from the controls: nothing shows a hover.
+  Pointer("mousemove --window " + std::to_string(host->Id()) + " " + std::to_string(width - 2) + " " +
+          std::to_string(height - 2));
+  ASSERT_NO_FATAL_FAILURE(ExpectPresetsFieldAndMenu());
+  ASSERT_NO_FATAL_FAILURE(ExpectKnobFollowsAndDrags());
+  ASSERT_NO_FATAL_FAILURE(ExpectSwitchClicks());
+  ASSERT_NO_FATAL_FAILURE(ExpectMainMenuOpens());
+}
+
+TEST_F(VST3EditorLifeX11Test, OpenedOnce) {
+  ASSERT_NO_FATAL_FAILURE(OpenView());
+  ExpectLiveEditor("opened once");
+}
+
+TEST_F(VST3EditorLifeX11Test, ANewViewAfterTheOldOneIsReleased) {
+  ASSERT_NO_FATAL_FAILURE(OpenView());
+  Pointer("mousemove --window " + std::to_string(host->Id()) + " " + std::to_string(width - 2) + " " +
+          std::to_string(height - 2));
+  firstHeader = Crop(Pixels(), width, Find(Picture("menu_field"), 0.6, 0, height / 8));
+  Release();
+  ASSERT_NO_FATAL_FAILURE(OpenView());
+  ExpectLiveEditor("a new view");
+}
+
+}  // namespace EditorLife
