@@ -14,6 +14,10 @@ namespace {
 
 const char kMappingFailed[] = "Mapping failed: no control available.";
 const char kNotEnoughControls[] = "Not enough controls for all parameters.";
+const char kAssignFailedTitle[] = "Parameter Mapping Failed";
+const char kAssignFailedText[] = "Could not map parameter: all controls are already assigned.";
+const char kMapAllFailedTitle[] = "Not Enough Controls for All Parameters";
+const char kMapAllFailedText[] = "All parameters could not be mapped: not enough controls available.";
 
 double Position(const ICaptureParam& param) {
   const DataModel::Objects::IParamPositionMapper* mapper = param.GetInfo().GetPositionMapper();
@@ -150,6 +154,13 @@ bool CLoadAudioPluginAction::ApplyParameterAssignment(std::int32_t p) {
   return done;
 }
 
+void CLoadAudioPluginAction::AssignParameterCommand(std::int32_t p) {
+  if (!m_mapping) return;
+  // Clearing the slot always succeeds.
+  if (!ApplyParameterAssignment(p) && p >= 0 && m_dialogs)
+    m_dialogs->ShowMessage(ISlotDialogs::kError, kAssignFailedTitle, kAssignFailedText);
+}
+
 void CLoadAudioPluginAction::MapAllParams() {
   if (!m_mapping) return;
   const CParamsMappingTable* current = CurrentTable();
@@ -157,16 +168,17 @@ void CLoadAudioPluginAction::MapAllParams() {
   CParamsMappingTable copy = current ? *current : CParamsMappingTable();
   AssignParameter(copy, -1);
   Plugin::IAudioPlugin* plugin = LoadedPluginOf(m_constProperty);
+  bool notEnough = false;
   if (plugin && m_mappingIndex != -1) {
     const std::int32_t count = plugin->GetAudioProcessor().GetConstParams().GetCount();
-    for (std::int32_t p = 0; p < count; ++p) {
-      if (AssignParameter(copy, p)) continue;
-      if (m_message) SetInGesture(*m_message, kNotEnoughControls);
-      break;
-    }
+    for (std::int32_t p = 0; p < count && !notEnough; ++p) notEnough = !AssignParameter(copy, p);
   }
+  if (notEnough && m_message) SetInGesture(*m_message, kNotEnoughControls);
   m_mapping->SetValue(copy);
   m_mapping->EndCapture();
+  // The box runs its own loop, so it comes after the gesture has ended.
+  if (notEnough && !m_message && m_dialogs)
+    m_dialogs->ShowMessage(ISlotDialogs::kWarning, kMapAllFailedTitle, kMapAllFailedText);
 }
 
 void CLoadAudioPluginAction::SetLearnMode(bool on) {

@@ -98,7 +98,11 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   // Assigns or unassigns hosted parameter p of this slot (-1: clears the slot); false only when
   // no control was free.
   bool ApplyParameterAssignment(std::int32_t p);
-  // Drops this slot's assignments, then maps every parameter in order until no control is free.
+  // The menu's entry of parameter p (-1: "Reset All Assignments"): a box tells when no control
+  // was free.
+  void AssignParameterCommand(std::int32_t p);
+  // Drops this slot's assignments, then maps every parameter in order until no control is free;
+  // a shortage is told in the message string, or without one in a box.
   void MapAllParams();
   void SetLearnMode(bool on);
   // The slot's menu from the state now; nothing is shown or run.

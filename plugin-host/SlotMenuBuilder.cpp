@@ -161,7 +161,7 @@ void CLoadAudioPluginAction::AddParamsMap(CSlotMenuItem& menu, Plugin::IAudioPlu
   map.items.push_back(Command(
       m_learnMode ? "Learn Mode (On)" : "Learn Mode (Off)",
       [self] { self->SetLearnMode(!self->IsLearnMode()); }, true, m_learnMode));
-  map.items.push_back(Command("Reset All Assignments", [self] { self->ApplyParameterAssignment(-1); }));
+  map.items.push_back(Command("Reset All Assignments", [self] { self->AssignParameterCommand(-1); }));
   map.items.push_back(Item::Separator());
   CGroupedList entries(map, std::size_t(params.GetCount()));
   for (std::int32_t p = 0; p < params.GetCount(); ++p) {
@@ -175,7 +175,7 @@ void CLoadAudioPluginAction::AddParamsMap(CSlotMenuItem& menu, Plugin::IAudioPlu
                        : " (Assign # " + std::to_string(c) + ")";
     }
     entries.Append(Command(
-        label, [self, p] { self->ApplyParameterAssignment(p); }, true, c >= 0));
+        label, [self, p] { self->AssignParameterCommand(p); }, true, c >= 0));
   }
   map.enabled = params.GetCount() > 0;
   map.checked = anyMapped;

@@ -93,8 +93,9 @@ RULES = {
     # The product's definitions of the core's hooks (and of the editor's, beside them): above both
     # the product filter and the plug-in core with its GUI, linked by each deliverable.
     "product/hooks": "plugin/gui+ product/filter+",
-    # The product's editor hook, with the upgrade link it shows and the hosting actions it offers.
-    "product/hooks/gui": "product/hooks+ product/upgrade+ plugin-host+",
+    # The product's editor hook, with the upgrade link it shows, the hosting actions it offers and
+    # the two hosts whose slot values those actions load.
+    "product/hooks/gui": "product/hooks+ product/upgrade+ plugin-host+ plugin-host/vst2+ plugin-host/vst3+",
     # The format adapters reach the product only through the plug-in core.
     "adapters": "plugin plugin/gui audio/dsp+ gui/windowing+",
     "adapters/vst3": "adapters+ platform/vst3",

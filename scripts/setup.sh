@@ -29,7 +29,7 @@ packages=(
   # A real host for the tests: its VST3 scanner runs on the built bundle (about 30 s to install).
   ardour
   # VST2 plug-ins that the hosting tests load.
-  lsp-plugins-vst dragonfly-reverb-vst dpf-plugins-vst zynaddsubfx-vst
+  lsp-plugins-vst dragonfly-reverb-vst dpf-plugins-vst zynaddsubfx-vst amsynth
 )
 
 # --lv2-vocoders adds Debian's LV2 vocoders, which the benchmarks then run beside ours; nothing

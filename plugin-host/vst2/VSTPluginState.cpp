@@ -55,6 +55,12 @@ bool CVSTPluginAdapter::DeSerializeFrom(const Serialization::IReadDataStream& st
   const bool hasBypass = stream.ReadBool("bypassed", bypassed);
   if (hasBypass) m_processor->SetBypass(bypassed);
 
+  // The program is selected before the chunk and the values are applied: a plug-in whose
+  // program switch loads that program's stored values would otherwise overwrite the state's.
+  std::int32_t program = 0;
+  if (version >= 2 && stream.ReadInt("programNumber", program) && program >= 0 &&
+      program < m_effect->numPrograms)
+    Dispatch(effSetProgram, 0, program);
   bool hasChunk = true;
   if (m_effect->flags & effFlagsProgramChunks) {
     std::uint8_t* data = nullptr;
@@ -66,9 +72,6 @@ bool CVSTPluginAdapter::DeSerializeFrom(const Serialization::IReadDataStream& st
       Dispatch(effSetChunk, version < 2 ? 1 : 0, VstIntPtr(size), data);
   }
   if (version >= 2) {
-    std::int32_t program = 0;
-    if (stream.ReadInt("programNumber", program) && program >= 0 && program < m_effect->numPrograms)
-      Dispatch(effSetProgram, 0, program);
     char* name = nullptr;
     if (stream.ReadString("programName", name)) {
       std::unique_ptr<char[]> owned(name);

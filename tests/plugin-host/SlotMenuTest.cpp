@@ -275,3 +275,79 @@ TEST(SlotMenu, NoWidgetNoMenu) {
                       "wexelUI.widget: Unknown identifier (object does not exist)."),
             log.lines.end());
 }
+
+namespace {
+
+class CRecordedBoxes : public ISlotDialogs {
+ public:
+  struct Box {
+    Icon icon;
+    std::string title, text;
+  };
+  bool ChooseFile(const std::string&, const std::string&, const std::string&, const std::string&,
+                  std::string&) override {
+    return false;
+  }
+  void ShowMessage(Icon icon, const std::string& title, const std::string& text) override {
+    boxes.push_back({icon, title, text});
+  }
+  std::vector<Box> boxes;
+};
+
+// The hosted parameters the mapping table assigns to controls.
+std::size_t MappedCount(MenuSkin& s) {
+  auto* property =
+      static_cast<Wexel::DataModel::ICaptureCustomProperty*>(s.skin.GetObject("mapping")->GetInterface(
+          Wexel::Runtime::TInterfaceIdentifier<Wexel::DataModel::ICaptureCustomProperty>::Get()));
+  const auto* table = dynamic_cast<const CParamsMappingTable*>(&property->GetValue());
+  std::size_t count = 0;
+  for (std::int32_t c = 0; table && c < table->GetCount(); ++c) count += table->GetAt(c).pairs.size();
+  return count;
+}
+
+// A shortage of controls is told: a box for a single entry, and for "Map All Params" the
+// message string, or a box when the skin has none; clearing the slot never fails.
+TEST(SlotMenu, MappingEntriesTellWhenNoControlIsFree) {
+  for (const bool withMessage : {false, true}) {
+    SCOPED_TRACE(withMessage ? "with a message string" : "without a message string");
+    MenuSkin s;
+    auto& message = s.skin.String("message");
+    CAttributes attributes = Full();
+    if (withMessage) attributes.Set("message_string_id", "message");
+    auto action = s.Link(attributes);
+    CRecordedBoxes boxes;
+    action->SetDialogs(&boxes);
+    auto plugin = std::make_unique<CParamsPlugin>();
+    plugin->Add(MakeParam("Gain")).Add(MakeParam("Tone")).Add(MakeParam("Drive"));
+    CSkinObjects::Load(s.property, std::move(plugin));
+
+    action->BuildMenu().Find("Params Map")->Find("Map All Params")->command();
+    EXPECT_EQ(MappedCount(s), 2u);
+    if (withMessage) {
+      EXPECT_STREQ(message.GetValue(), "Not enough controls for all parameters.");
+      EXPECT_TRUE(boxes.boxes.empty());
+    } else {
+      ASSERT_EQ(boxes.boxes.size(), 1u);
+      EXPECT_EQ(boxes.boxes[0].icon, ISlotDialogs::kWarning);
+      EXPECT_EQ(boxes.boxes[0].title, "Not Enough Controls for All Parameters");
+      EXPECT_EQ(boxes.boxes[0].text, "All parameters could not be mapped: not enough controls available.");
+    }
+    boxes.boxes.clear();
+
+    action->BuildMenu().Find("Params Map")->Find("Drive")->command();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].icon, ISlotDialogs::kError);
+    EXPECT_EQ(boxes.boxes[0].title, "Parameter Mapping Failed");
+    EXPECT_EQ(boxes.boxes[0].text, "Could not map parameter: all controls are already assigned.");
+    EXPECT_EQ(MappedCount(s), 2u) << "the table is unchanged";
+
+    action->BuildMenu().Find("Params Map")->Find("Reset All Assignments")->command();
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(MappedCount(s), 0u);
+    action->BuildMenu().Find("Params Map")->Find("Drive")->command();
+    EXPECT_EQ(boxes.boxes.size(), 1u) << "a free control took it";
+    EXPECT_EQ(MappedCount(s), 1u);
+  }
+}
+
+}  // namespace

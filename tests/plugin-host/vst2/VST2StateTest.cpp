@@ -201,8 +201,9 @@ TEST_F(VST2StateTest, ChunkStatesOfBothFormatVersions) {
     std::int32_t version;  // 0: no "version" item (the first format)
     const char* expected;
   };
+  // The program is selected before the chunk is set, so that the chunk's values stay.
   for (const Case& c :
-       {Case{2, "set0:hello name:Renamed "}, Case{1, "set1:hello "}, Case{0, "set1:hello "}}) {
+       {Case{2, "s1 set0:hello name:Renamed "}, Case{1, "set1:hello "}, Case{0, "set1:hello "}}) {
     CMemDataObject state;
     if (c.version) state.WriteInt("version", c.version);
     state.WriteBool("bypassed", false);
@@ -213,7 +214,11 @@ TEST_F(VST2StateTest, ChunkStatesOfBothFormatVersions) {
     EXPECT_TRUE(plugin->DeSerializeFrom(state)) << c.version;
     EXPECT_EQ(Log(*plugin), c.expected) << c.version;
     EXPECT_EQ(Dispatch(*plugin, effGetProgram), c.version == 2 ? 1 : 0);
+    void* chunk = nullptr;
+    const auto size = Dispatch(*plugin, effGetChunk, 0, &chunk);
+    EXPECT_EQ(std::string(static_cast<const char*>(chunk), std::size_t(size)), "bank:hello") << c.version;
     Dispatch(*plugin, effSetProgram, 0);
+    Log(*plugin);
   }
   // A chunk plug-in's state needs its chunk.
   CMemDataObject noChunk;

@@ -384,3 +384,59 @@ TEST_F(RealPluginsTest, DebianPluginInASkinSlot) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace Wexel::Vst2;
+
+std::vector<float> ParameterValues(AEffect* effect) {
+  std::vector<float> values;
+  for (int i = 0; i < effect->numParams; ++i) values.push_back(effect->getParameter(effect, i));
+  return values;
+}
+
+// A synthesizer whose program switch loads its own preset: a state restored through the slot
+// keeps the values of the state's chunk, as the chunk handed to the plug-in alone does.
+TEST_F(RealPluginsTest, AChunkPluginRestoredThroughTheSlotKeepsTheChunksValues) {
+  REQUIRE_MODULE(module, "amsynth", "amsynth_vst.so");
+  DataModelTest::CTestMetadata preferences;
+  const std::string folder = std::filesystem::path(module).parent_path().string();
+  preferences.AddText("vst_plugins_paths", folder.c_str());
+
+  VSTHost::CVSTPluginPropertyValue value;
+  value.ConnectObjects(&preferences);
+  ASSERT_TRUE(value.LoadPlugin(module.c_str(), 0));
+  AEffect* effect = value.GetAdapter()->GetEffect();
+  ASSERT_TRUE(effect->flags & effFlagsProgramChunks);
+  ASSERT_GT(effect->numPrograms, 3);
+  effect->dispatcher(effect, effSetProgram, 0, 3, nullptr, 0.0f);
+  for (int i = 0; i < effect->numParams; ++i) effect->setParameter(effect, i, float(i % 7) / 7.0f + 0.05f);
+  Wexel::Serialization::CMemDataObject state;
+  ASSERT_TRUE(value.SerializeTo(state));
+
+  // The same chunk handed to a fresh instance alone.
+  void* chunk = nullptr;
+  const VstIntPtr size = effect->dispatcher(effect, effGetChunk, 0, 0, &chunk, 0.0f);
+  ASSERT_TRUE(chunk && size > 0);
+  const std::vector<std::uint8_t> bytes(static_cast<std::uint8_t*>(chunk),
+                                        static_cast<std::uint8_t*>(chunk) + size);
+  auto raw = Open(module);
+  ASSERT_TRUE(raw);
+  AEffect* rawEffect = raw->GetEffect();
+  rawEffect->dispatcher(rawEffect, effSetChunk, 0, size, const_cast<std::uint8_t*>(bytes.data()), 0.0f);
+
+  VSTHost::CVSTPluginPropertyValue restored;
+  restored.ConnectObjects(&preferences);
+  ASSERT_TRUE(restored.DeSerializeFrom(state));
+  ASSERT_NE(restored.GetAdapter(), nullptr);
+  const auto wanted = ParameterValues(rawEffect);
+  const auto got = ParameterValues(restored.GetAdapter()->GetEffect());
+  ASSERT_EQ(got.size(), wanted.size());
+  int differing = 0;
+  for (std::size_t i = 0; i < got.size(); ++i) differing += std::fabs(got[i] - wanted[i]) > 1e-6f;
+  EXPECT_EQ(differing, 0) << "of " << got.size() << " parameters";
+  value.ConnectObjects(nullptr);
+  restored.ConnectObjects(nullptr);
+}
+
+}  // namespace
