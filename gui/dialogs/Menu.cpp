@@ -16,6 +16,9 @@ constexpr std::uint32_t kItemMagic = 0x49746D44;
 // Sizes at scale one; a menu shows them at the scale of the window it opens over.
 constexpr int kCheckColumn = 22, kArrowColumn = 18, kShortcutGap = 24, kSeparatorHeight = 7;
 constexpr int kMenuMargin = 2, kMenuRowPadding = 8, kMenuMinimumWidth = 80;
+// A menu taller than the work area scrolls between an arrow strip at each end: the wheel,
+// the pointer resting on a strip, and the keyboard's highlight move it.
+constexpr int kScrollStripHeight = 16, kWheelRows = 3, kAutoScrollMilliseconds = 40;
 std::uintptr_t g_nextMenuHandle = 1;
 
 std::string DoubleAmpersands(const char* text) {
@@ -173,12 +176,19 @@ class CMenuSession {
   ~CMenuSession();
   int Run(CMenuBase& menu, Core::C2DPoint at);
 
-  void Hover(std::size_t level, int item);
-  void Click(std::size_t level, int item);
+  void Hover(std::size_t level, int y);
+  void Click(std::size_t level, int y);
+  void Wheel(std::size_t level, int notches);
   void Key(std::size_t level, std::uintptr_t keysym);
   void Dismissed(std::size_t level);
   int ItemHeight(const CMenuBase::Item& item) const;
+  // The height of an item with text.
+  int RowHeight() const;
   int ItemAt(const CMenuBase& menu, int y) const;
+  // The item at a height of the level's window (none on the scroll strips).
+  int ItemAtWindowY(const Level& level, int y) const;
+  // The strips' height in the level's window: 0 when the whole menu fits.
+  int StripHeight(const Level& level) const;
   // The top of the item in its menu's window.
   int ItemTop(const CMenuBase& menu, int position) const;
   int Pixels(int units) const { return Widgets::ScaledPixels(units, m_scale); }
@@ -193,8 +203,16 @@ class CMenuSession {
   bool Open(CMenuBase& menu, Core::C2DPoint at);
   void CloseFrom(std::size_t level);
   void OpenSubMenu(std::size_t level);
+  void ChooseItem(std::size_t level, int item);
   void Highlight(std::size_t level, int item);
   Core::C2DSize MeasureMenu(CMenuBase& menu) const;
+  // The window's size: the menu's, no taller than the work area.
+  Core::C2DSize FitToWorkArea(Level& level, Core::C2DSize full) const;
+  void ScrollTo(std::size_t level, int offset);
+  void ScrollIntoView(std::size_t level, int item);
+  // The pointer on a strip scrolls that way while it rests there (0: stop).
+  void AutoScroll(std::size_t level, int direction);
+  void OnAutoScroll();
 
   NativeHandle m_owner;
   // The whole session, sub-menus too, keeps the scale it opened with.
@@ -204,6 +222,9 @@ class CMenuSession {
   bool m_done = false;
   bool m_closing = false;
   std::vector<std::unique_ptr<Level>> m_graveyard;
+  std::size_t m_autoLevel = 0;
+  int m_autoDirection = 0;
+  Core::TCommand<CMenuSession> m_autoScroll{this, &CMenuSession::OnAutoScroll};
 };
 
 CMenuSession* g_session = nullptr;
@@ -220,6 +241,7 @@ class CMenuSession::CView : public Widgets::CControlWidget {
   void Paint(cairo_t* cr, Core::C2DSize size) override;
 
  private:
+  void PaintItem(cairo_t* cr, int width, int position, int top);
   CMenuSession& m_session;
   std::size_t m_level;
 };
@@ -253,14 +275,22 @@ class CMenuSession::CWindow : public CPopupWindow, private IKeyboardTarget {
 struct CMenuSession::Level {
   CMenuBase* menu = nullptr;
   int highlight = -1;
+  // The whole menu's height, and how far down it the window shows it.
+  int fullHeight = 0, scroll = 0;
+  // The height the window shows of it, between the strips when it scrolls.
+  int shownHeight = 0;
+  bool Scrolls() const { return shownHeight < fullHeight; }
   std::unique_ptr<CView> view;
   std::unique_ptr<CWindow> window;
 };
 
-int CMenuSession::ItemHeight(const CMenuBase::Item& item) const {
-  if (item.kind == CMenuBase::Item::Separator) return Pixels(kSeparatorHeight);
+int CMenuSession::RowHeight() const {
   const Widgets::TextMetrics m = Widgets::GetTextMetrics(&Font());
   return static_cast<int>(m.ascent + m.descent + 0.5) + Pixels(kMenuRowPadding);
+}
+
+int CMenuSession::ItemHeight(const CMenuBase::Item& item) const {
+  return item.kind == CMenuBase::Item::Separator ? Pixels(kSeparatorHeight) : RowHeight();
 }
 
 int CMenuSession::ItemTop(const CMenuBase& menu, int position) const {
@@ -277,6 +307,24 @@ int CMenuSession::ItemAt(const CMenuBase& menu, int y) const {
     top += h;
   }
   return -1;
+}
+
+int CMenuSession::StripHeight(const Level& level) const {
+  return level.Scrolls() ? Pixels(kScrollStripHeight) : 0;
+}
+
+int CMenuSession::ItemAtWindowY(const Level& level, int y) const {
+  const int strip = StripHeight(level);
+  if (y < strip || y >= strip + level.shownHeight) return -1;
+  return ItemAt(*level.menu, y - strip + level.scroll);
+}
+
+Core::C2DSize CMenuSession::FitToWorkArea(Level& level, Core::C2DSize full) const {
+  level.fullHeight = full.height;
+  const int room = GetWorkArea().height;
+  level.shownHeight = full.height <= room ? full.height : std::max(0, room - 2 * Pixels(kScrollStripHeight));
+  level.scroll = std::clamp(level.scroll, 0, level.fullHeight - level.shownHeight);
+  return {full.width, level.shownHeight + 2 * StripHeight(level)};
 }
 
 Core::C2DSize CMenuSession::MeasureMenu(CMenuBase& menu) const {
@@ -301,8 +349,8 @@ bool CMenuSession::Open(CMenuBase& menu, Core::C2DPoint at) {
   level->menu = &menu;
   level->window = std::make_unique<CWindow>(*this, index);
   level->view = std::make_unique<CView>(*this, index);
-  const Core::C2DSize size = MeasureMenu(menu);
-  const Core::C2DPoint place = ClampToVirtualScreen({at, size});
+  const Core::C2DSize size = FitToWorkArea(*level, MeasureMenu(menu));
+  const Core::C2DPoint place = ClampToScreen({at, size}, GetWorkArea());
   if (!level->window->Open(m_owner, {place, size}, true)) return false;
   level->view->SetSize(size);
   levels.push_back(std::move(level));
@@ -311,6 +359,7 @@ bool CMenuSession::Open(CMenuBase& menu, Core::C2DPoint at) {
 }
 
 void CMenuSession::CloseFrom(std::size_t level) {
+  if (m_autoDirection != 0 && m_autoLevel >= level) AutoScroll(m_autoLevel, 0);
   m_closing = true;
   while (levels.size() > level) {
     levels.back()->window->Close();
@@ -348,6 +397,51 @@ void CMenuSession::Highlight(std::size_t level, int item) {
   levels[level]->view->Repaint();
 }
 
+void CMenuSession::ScrollTo(std::size_t level, int offset) {
+  if (level >= levels.size()) return;
+  Level& l = *levels[level];
+  offset = std::clamp(offset, 0, l.fullHeight - l.shownHeight);
+  if (offset == l.scroll) return;
+  l.scroll = offset;
+  // A sub-menu stays with the item it opened from only while that item stays put.
+  CloseFrom(level + 1);
+  l.view->Repaint();
+}
+
+void CMenuSession::ScrollIntoView(std::size_t level, int item) {
+  if (level >= levels.size() || item < 0) return;
+  Level& l = *levels[level];
+  if (!l.Scrolls()) return;
+  const int top = ItemTop(*l.menu, item);
+  const int bottom = top + ItemHeight(*l.menu->m_items[static_cast<std::size_t>(item)]);
+  // The first and the last item take the menu's margin along.
+  if (top < l.scroll)
+    ScrollTo(level, top == Pixels(kMenuMargin) ? 0 : top);
+  else if (bottom > l.scroll + l.shownHeight)
+    ScrollTo(level, bottom == l.fullHeight - Pixels(kMenuMargin) ? l.fullHeight : bottom - l.shownHeight);
+}
+
+void CMenuSession::Wheel(std::size_t level, int notches) {
+  if (level >= levels.size() || !levels[level]->Scrolls()) return;
+  ScrollTo(level, levels[level]->scroll - notches * kWheelRows * RowHeight());
+}
+
+void CMenuSession::AutoScroll(std::size_t level, int direction) {
+  if (direction == m_autoDirection && level == m_autoLevel) return;
+  CGuiLoop& loop = CGuiLoop::ForCurrentThread();
+  if (m_autoDirection != 0) loop.RemoveTimer(&m_autoScroll);
+  m_autoDirection = direction;
+  m_autoLevel = level;
+  if (direction != 0) loop.AddTimer(&m_autoScroll, kAutoScrollMilliseconds);
+}
+
+void CMenuSession::OnAutoScroll() {
+  if (m_autoLevel >= levels.size()) return AutoScroll(m_autoLevel, 0);
+  Level& l = *levels[m_autoLevel];
+  ScrollTo(m_autoLevel, l.scroll + m_autoDirection * RowHeight());
+  if (l.scroll == 0 || l.scroll == l.fullHeight - l.shownHeight) AutoScroll(m_autoLevel, 0);
+}
+
 void CMenuSession::OpenSubMenu(std::size_t level) {
   Level& l = *levels[level];
   if (l.highlight < 0) return;
@@ -356,14 +450,19 @@ void CMenuSession::OpenSubMenu(std::size_t level) {
   if (sub == nullptr || !item.enabled) return;
   if (levels.size() > level + 1 && levels[level + 1]->menu == sub) return;
   CloseFrom(level + 1);
-  const int top = ItemTop(*l.menu, l.highlight);
+  const int top = ItemTop(*l.menu, l.highlight) - l.scroll + StripHeight(l);
   const Core::C2DPoint origin = GetNativeClientOrigin(l.window->GetHandle());
   Open(*sub,
        {origin.x + l.view->GetSize().width - Pixels(kMenuMargin), origin.y + top - Pixels(kMenuMargin)});
 }
 
-void CMenuSession::Hover(std::size_t level, int item) {
+void CMenuSession::Hover(std::size_t level, int y) {
   if (level >= levels.size()) return;
+  const Level& l = *levels[level];
+  const int strip = StripHeight(l);
+  const bool off = y == INT32_MIN;
+  AutoScroll(level, !l.Scrolls() || off ? 0 : (y < strip ? -1 : (y >= strip + l.shownHeight ? 1 : 0)));
+  const int item = off ? -1 : ItemAtWindowY(l, y);
   Highlight(level, item);
   if (item < 0) return;
   if (levels[level]->menu->m_items[static_cast<std::size_t>(item)]->kind == CMenuBase::Item::SubMenu)
@@ -372,7 +471,12 @@ void CMenuSession::Hover(std::size_t level, int item) {
     CloseFrom(level + 1);
 }
 
-void CMenuSession::Click(std::size_t level, int item) {
+void CMenuSession::Click(std::size_t level, int y) {
+  if (level >= levels.size()) return;
+  ChooseItem(level, ItemAtWindowY(*levels[level], y));
+}
+
+void CMenuSession::ChooseItem(std::size_t level, int item) {
   if (level >= levels.size() || item < 0) return;
   const CMenuBase::Item& it = *levels[level]->menu->m_items[static_cast<std::size_t>(item)];
   if (it.kind == CMenuBase::Item::SubMenu) return OpenSubMenu(level);
@@ -393,6 +497,7 @@ void CMenuSession::Key(std::size_t level, std::uintptr_t keysym) {
       if (l.menu->m_items[static_cast<std::size_t>(i)]->kind != CMenuBase::Item::Separator) break;
     }
     Highlight(level, i);
+    ScrollIntoView(level, i);
   };
   switch (TranslateKeySym(keysym)) {
     case GUI::Key::ArrowDown:
@@ -410,7 +515,7 @@ void CMenuSession::Key(std::size_t level, std::uintptr_t keysym) {
       break;
     case GUI::Key::Enter:
     case GUI::Key::Space:
-      Click(level, l.highlight);
+      ChooseItem(level, l.highlight);
       if (levels.size() > level + 1) Highlight(level + 1, 0);
       break;
     default:
@@ -432,17 +537,56 @@ void CMenuSession::Dismissed(std::size_t level) {
 
 bool CMenuSession::CView::ControlProc(INativeEvent& event) {
   if (m_level >= m_session.levels.size()) return false;
-  const CMenuBase& menu = *m_session.levels[m_level]->menu;
   switch (event.GetMessage()) {
     case Message::MouseMove:
-      m_session.Hover(m_level, Contains(PointOf(event)) ? m_session.ItemAt(menu, PointOf(event).y) : -1);
+      m_session.Hover(m_level, Contains(PointOf(event)) ? PointOf(event).y : INT32_MIN);
       return true;
     case Message::LButtonUp:
-      if (Contains(PointOf(event))) m_session.Click(m_level, m_session.ItemAt(menu, PointOf(event).y));
+      if (Contains(PointOf(event))) m_session.Click(m_level, PointOf(event).y);
+      return true;
+    case Message::MouseWheel:
+      m_session.Wheel(m_level, CMouseWheelEvent(event).GetWheelDelta());
       return true;
     default:
       return false;
   }
+}
+
+void CMenuSession::CView::PaintItem(cairo_t* cr, int width, int position, int top) {
+  using namespace Widgets;
+  const Level& level = *m_session.levels[m_level];
+  const CMenuSession& s = m_session;
+  const CMenuBase::Item& item = *level.menu->m_items[static_cast<std::size_t>(position)];
+  const int h = s.ItemHeight(item);
+  if (item.kind == CMenuBase::Item::Separator) {
+    const int inset = s.Pixels(4);
+    FillRect(cr, {inset, top + h / 2, width - 2 * inset, s.Pixels(1)}, Palette::Border);
+    return;
+  }
+  const Graphics::IFont* font = &s.Font();
+  const int margin = s.Pixels(kMenuMargin), check = s.Pixels(kCheckColumn), arrow = s.Pixels(kArrowColumn);
+  const bool lit = position == level.highlight;
+  if (lit)
+    FillRect(cr, {margin, top, width - 2 * margin, h},
+             item.enabled ? Palette::Selection : Palette::DisabledFace);
+  const Graphics::CRGBColor ink = !item.enabled ? Palette::DisabledText
+                                  : lit         ? Palette::SelectionText
+                                                : Palette::WindowText;
+  std::string text, shortcut;
+  SplitLabel(item.label, text, shortcut);
+  const double baseline = CenteredBaseline(font, top, h);
+  ShowText(cr, text, check, baseline, ink);
+  if (!shortcut.empty()) ShowText(cr, shortcut, width - arrow - MeasureText(font, shortcut), baseline, ink);
+  if (item.checked) {
+    const double scale = s.Scale();
+    SetColor(cr, ink);
+    cairo_set_line_width(cr, 2 * scale);
+    cairo_move_to(cr, 6 * scale, top + h * 0.5);
+    cairo_line_to(cr, 9 * scale, top + h * 0.72);
+    cairo_line_to(cr, 15 * scale, top + h * 0.28);
+    cairo_stroke(cr);
+  }
+  if (item.kind == CMenuBase::Item::SubMenu) DrawArrow(cr, {width - arrow, top, arrow, h}, 3, ink);
 }
 
 void CMenuSession::CView::Paint(cairo_t* cr, Core::C2DSize size) {
@@ -451,45 +595,28 @@ void CMenuSession::CView::Paint(cairo_t* cr, Core::C2DSize size) {
   const Level& level = *m_session.levels[m_level];
   const CMenuSession& s = m_session;
   FillRect(cr, {0, 0, size.width, size.height}, Palette::Track);
-  FrameRect(cr, {0, 0, size.width, size.height}, Palette::Border, s.Pixels(1));
-  const Graphics::IFont* font = &s.Font();
-  SelectControlFont(cr, font);
-  const int margin = s.Pixels(kMenuMargin), check = s.Pixels(kCheckColumn), arrow = s.Pixels(kArrowColumn);
-  int top = margin;
-  for (int i = 0; i < static_cast<int>(level.menu->m_items.size()); ++i) {
-    const CMenuBase::Item& item = *level.menu->m_items[static_cast<std::size_t>(i)];
-    const int h = s.ItemHeight(item);
-    if (item.kind == CMenuBase::Item::Separator) {
-      const int inset = s.Pixels(4);
-      FillRect(cr, {inset, top + h / 2, size.width - 2 * inset, s.Pixels(1)}, Palette::Border);
-      top += h;
-      continue;
-    }
-    const bool lit = i == level.highlight;
-    if (lit)
-      FillRect(cr, {margin, top, size.width - 2 * margin, h},
-               item.enabled ? Palette::Selection : Palette::DisabledFace);
-    const Graphics::CRGBColor ink = !item.enabled ? Palette::DisabledText
-                                    : lit         ? Palette::SelectionText
-                                                  : Palette::WindowText;
-    std::string text, shortcut;
-    SplitLabel(item.label, text, shortcut);
-    const double baseline = CenteredBaseline(font, top, h);
-    ShowText(cr, text, check, baseline, ink);
-    if (!shortcut.empty())
-      ShowText(cr, shortcut, size.width - arrow - MeasureText(font, shortcut), baseline, ink);
-    if (item.checked) {
-      const double scale = s.Scale();
-      SetColor(cr, ink);
-      cairo_set_line_width(cr, 2 * scale);
-      cairo_move_to(cr, 6 * scale, top + h * 0.5);
-      cairo_line_to(cr, 9 * scale, top + h * 0.72);
-      cairo_line_to(cr, 15 * scale, top + h * 0.28);
-      cairo_stroke(cr);
-    }
-    if (item.kind == CMenuBase::Item::SubMenu) DrawArrow(cr, {size.width - arrow, top, arrow, h}, 3, ink);
+  SelectControlFont(cr, &s.Font());
+  const int strip = s.StripHeight(level);
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, strip, size.width, level.shownHeight);
+  cairo_clip(cr);
+  // Only the items the window shows are drawn: a long menu has thousands of pixels of them.
+  int top = s.Pixels(kMenuMargin) + strip - level.scroll;
+  for (int i = 0; i < static_cast<int>(level.menu->m_items.size()) && top < strip + level.shownHeight; ++i) {
+    const int h = s.ItemHeight(*level.menu->m_items[static_cast<std::size_t>(i)]);
+    if (top + h > strip) PaintItem(cr, size.width, i, top);
     top += h;
   }
+  cairo_restore(cr);
+  if (level.Scrolls()) {
+    const bool up = level.scroll > 0, down = level.scroll < level.fullHeight - level.shownHeight;
+    DrawArrow(cr, {0, 0, size.width, strip}, 1, up ? Palette::WindowText : Palette::DisabledText);
+    DrawArrow(cr, {0, size.height - strip, size.width, strip}, 0,
+              down ? Palette::WindowText : Palette::DisabledText);
+    FillRect(cr, {0, strip - s.Pixels(1), size.width, s.Pixels(1)}, Palette::Border);
+    FillRect(cr, {0, size.height - strip, size.width, s.Pixels(1)}, Palette::Border);
+  }
+  FrameRect(cr, {0, 0, size.width, size.height}, Palette::Border, s.Pixels(1));
 }
 
 CPopupMenu::CPopupMenu() : CMenuBase(nullptr) {}
@@ -517,7 +644,7 @@ int GetMenuHighlight() {
 void CMenuSession::Refresh(const CMenuBase* menu) {
   for (auto& level : levels) {
     if (level->menu != menu || !level->view) continue;
-    const Core::C2DSize size = MeasureMenu(*level->menu);
+    const Core::C2DSize size = FitToWorkArea(*level, MeasureMenu(*level->menu));
     if (!(size == level->view->GetClientSize())) {
       level->window->SetSize(size);
       level->view->SetSize(size);

@@ -155,6 +155,9 @@ void SetNativeClientSize(NativeHandle handle, Core::C2DSize size);
 Core::C2DPoint NativeClientToScreen(NativeHandle handle, Core::C2DPoint point);
 // The virtual screen: the root window's extent.
 Core::C2DRectangle GetVirtualScreen();
+// The part of the screen that windows may take: the current desktop's work area a
+// window manager publishes (without its panels), else the whole screen.
+Core::C2DRectangle GetWorkArea();
 Core::C2DPoint ClampToVirtualScreen(const Core::C2DRectangle& rect);
 Core::C2DPoint ClampToScreen(const Core::C2DRectangle& rect, const Core::C2DRectangle& screen);
 Core::C2DPoint GetNativeCursorPosition();

@@ -184,6 +184,27 @@ Core::C2DRectangle GetVirtualScreen() {
   return {0, 0, DisplayWidth(d, screen), DisplayHeight(d, screen)};
 }
 
+Core::C2DRectangle GetWorkArea() {
+  const Core::C2DRectangle screen = GetVirtualScreen();
+  Display* d = Dpy();
+  if (d == nullptr) return screen;
+  long desktop = 0;
+  if (!ReadCardinals(Root(d), "_NET_CURRENT_DESKTOP", &desktop, 1) || desktop < 0) desktop = 0;
+  // Four values per desktop: x, y, width, height.
+  std::vector<long> areas(static_cast<std::size_t>(4 * (desktop + 1)));
+  if (!ReadCardinals(Root(d), "_NET_WORKAREA", areas.data(), areas.size())) {
+    areas.resize(4);
+    if (!ReadCardinals(Root(d), "_NET_WORKAREA", areas.data(), 4)) return screen;
+    desktop = 0;
+  }
+  const long* a = &areas[static_cast<std::size_t>(4 * desktop)];
+  const long x1 = std::max<long>(a[0], screen.x), y1 = std::max<long>(a[1], screen.y);
+  const long x2 = std::min<long>(a[0] + a[2], screen.x + screen.width);
+  const long y2 = std::min<long>(a[1] + a[3], screen.y + screen.height);
+  if (x2 <= x1 || y2 <= y1) return screen;
+  return {static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2 - x1), static_cast<int>(y2 - y1)};
+}
+
 Core::C2DPoint ClampToScreen(const Core::C2DRectangle& rect, const Core::C2DRectangle& screen) {
   int x = std::min(rect.x, screen.x + screen.width - std::min(screen.width, rect.width));
   int y = std::min(rect.y, screen.y + screen.height - std::min(screen.height, rect.height));

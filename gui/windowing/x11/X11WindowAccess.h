@@ -17,6 +17,8 @@ Display* Dpy();
 Display* DpyFor(NativeHandle handle);
 Window Root(Display* d);
 Atom AtomOf(const char* name);
+// The first count 32-bit values of a CARDINAL property; false unless it has that many.
+bool ReadCardinals(NativeHandle handle, const char* property, long* out, unsigned long count);
 
 struct FrameExtents {
   int left = 0, right = 0, top = 0, bottom = 0;
