@@ -124,6 +124,10 @@ bool CASAppScriptEngine::AddScriptFile(const char* path, Core::IMessageLog* log)
   return m_engine.AddScriptFile(path, log);
 }
 
+bool CASAppScriptEngine::ReadScriptFile(const char* path, std::string& text, Core::IMessageLog* log) {
+  return m_engine.ReadScriptFile(path, text, log);
+}
+
 bool CASAppScriptEngine::AddScriptSection(const char* name, const char* code, Core::IMessageLog* log,
                                           int firstLine) {
   return m_engine.AddScriptSection(name, code, log, firstLine);

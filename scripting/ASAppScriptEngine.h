@@ -38,6 +38,7 @@ class CASAppScriptEngine : public virtual AppEngine::IAppScriptEngine {
   // Every script object becomes dead; pending object scripts are dropped.
   void Disconnect() override;
   bool AddScriptFile(const char* path, Core::IMessageLog* log) override;
+  bool ReadScriptFile(const char* path, std::string& text, Core::IMessageLog* log) override;
   bool AddScriptSection(const char* name, const char* code, Core::IMessageLog* log, int firstLine) override;
   bool RequireNamespace(const char* name, Core::IMessageLog* log) override;
   // An object script: compiled by the next Build; runs nothing until then, nor when it

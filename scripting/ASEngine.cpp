@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 
+#include "appengine/document/AppScriptEngine.h"
 #include "scripting/ASFile.h"
 #include "scripting/ASGraphics.h"
 #include "scripting/ASKeyboardMouse.h"
@@ -213,12 +214,25 @@ bool CASEngine::EnsureModule() {
   return m_module != nullptr;
 }
 
+std::string CASEngine::ReadScript(const std::string& path, const char* call, std::string& text) {
+  const std::string allowed = m_sandbox.CheckRead(path, call, m_log);
+  if (allowed.empty() || !AppEngine::ReadBoundedScriptFile(allowed.c_str(), text, m_log)) return {};
+  return allowed;
+}
+
+bool CASEngine::ReadScriptFile(const char* path, std::string& text, Core::IMessageLog* log) {
+  CScopedLog scoped(*this, log);
+  return path && !ReadScript(path, "SCRIPT", text).empty();
+}
+
+// Read by us, never by the builder, which would open a FIFO or a device and wait on it.
 bool CASEngine::AddScriptFile(const char* path, Core::IMessageLog* log) {
   CScopedLog scoped(*this, log);
   if (!path || !EnsureModule()) return false;
-  const std::string allowed = m_sandbox.CheckRead(path, "script include", m_log);
+  std::string text;
+  const std::string allowed = ReadScript(path, "script include", text);
   if (allowed.empty()) return false;
-  return m_builder->AddSectionFromFile(allowed.c_str()) >= 0;
+  return m_builder->AddSectionFromMemory(allowed.c_str(), text.c_str(), unsigned(text.size())) >= 0;
 }
 
 bool CASEngine::AddScriptSection(const char* sectionName, const char* code, Core::IMessageLog* log,
@@ -238,9 +252,10 @@ int CASEngine::OnInclude(const char* include, const char* from, CScriptBuilder* 
   CASEngine& engine = *static_cast<CASEngine*>(self);
   std::filesystem::path target(include);
   if (target.is_relative()) target = std::filesystem::path(from).parent_path() / target;
-  const std::string allowed = engine.m_sandbox.CheckRead(target.string(), "#include", engine.m_log);
+  std::string text;
+  const std::string allowed = engine.ReadScript(target.string(), "#include", text);
   if (allowed.empty()) return -1;
-  return builder->AddSectionFromFile(allowed.c_str());
+  return builder->AddSectionFromMemory(allowed.c_str(), text.c_str(), unsigned(text.size()));
 }
 
 asIScriptFunction* CASEngine::CompileLocalFunction(const char* code, int returnTypeId,

@@ -65,6 +65,8 @@ class CASEngine {
   // Registers "OpenGL", "Wz::Graphics" or "Wz::GUI" once per world.
   bool RequireNamespace(const char* name);
   bool AddScriptFile(const char* path, Core::IMessageLog* log);
+  // A script file the sandbox lets the skin read, when it is a bounded regular file.
+  bool ReadScriptFile(const char* path, std::string& text, Core::IMessageLog* log);
   bool AddScriptSection(const char* sectionName, const char* code, Core::IMessageLog* log, int lineOffset);
   bool Build(Core::IMessageLog* log);
   // Snippets: the caller owns the result; null when the compile fails.
@@ -124,6 +126,8 @@ class CASEngine {
   static void OnException(asIScriptContext* context, void* self);
   static int OnInclude(const char* include, const char* from, CScriptBuilder* builder, void* self);
   int RunCommand(const std::string& command, std::string* output);
+  // The resolved path after reading it into text; "" after logging why it was not read.
+  std::string ReadScript(const std::string& path, const char* call, std::string& text);
 
   asIScriptEngine* m_engine = nullptr;
   asIScriptContext* m_context = nullptr;

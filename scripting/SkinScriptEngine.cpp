@@ -50,6 +50,10 @@ bool CSkinScriptEngine::AddScriptFile(const char* path, Core::IMessageLog* log) 
   return m_engine.AddScriptFile(path, log);
 }
 
+bool CSkinScriptEngine::ReadScriptFile(const char* path, std::string& text, Core::IMessageLog* log) {
+  return m_engine.ReadScriptFile(path, text, log);
+}
+
 bool CSkinScriptEngine::AddScriptSection(const char* name, const char* code, Core::IMessageLog* log,
                                          int firstLine) {
   return m_engine.AddScriptSection(name, code ? code : "", log, firstLine);

@@ -16,6 +16,7 @@ class CSkinScriptEngine : public AppEngine::IAppScriptEngine {
   ~CSkinScriptEngine() override;
   void Disconnect() override;
   bool AddScriptFile(const char* path, Core::IMessageLog* log) override;
+  bool ReadScriptFile(const char* path, std::string& text, Core::IMessageLog* log) override;
   bool AddScriptSection(const char* name, const char* code, Core::IMessageLog* log, int firstLine) override;
   // The command compiles when the module builds (it may call the module's
   // functions); until then, and when the code does not compile, it runs nothing.

@@ -3,17 +3,42 @@
 // scripts at build time are refused with an error.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 #include "core/Command.h"
 #include "core/Disconnect.h"
 #include "datamodel/DynamicObjectsDictionary.h"
+#include "platform/FileSystem.h"
 #include "serialization/MessageLog.h"
 
 namespace Wexel::AppEngine {
+
+inline constexpr std::size_t kMaxScriptFileBytes = std::size_t(16) << 20;
+
+// A script file read whole when it is a regular file of at most kMaxScriptFileBytes;
+// false after logging why.
+inline bool ReadBoundedScriptFile(const char* path, std::string& text, Core::IMessageLog* log) {
+  const Platform::FileReadResult read = Platform::ReadRegularFile(path, kMaxScriptFileBytes, text);
+  if (read == Platform::FileReadResult::kRead) return true;
+  const std::string message =
+      read == Platform::FileReadResult::kCannotOpen
+          ? "Failed to open file '" + std::string(path) + "'"
+          : "Failed to load file '" + std::string(path) + "': " + Platform::FileReadResultText(read);
+  if (log) log->Log(Core::kMessageError, message.c_str(), 0);
+  return false;
+}
 
 class IScriptLoader {
  public:
   // Adds a script file as a section of the engine's module.
   virtual bool AddScriptFile(const char* path, Core::IMessageLog* log) = 0;
+  // The text of a script file that the engine lets a skin read: only a regular file of
+  // at most kMaxScriptFileBytes, so that a FIFO or a device never holds or floods the
+  // load. False after logging why. Engines with a sandbox check the path first.
+  virtual bool ReadScriptFile(const char* path, std::string& text, Core::IMessageLog* log) {
+    return ReadBoundedScriptFile(path, text, log);
+  }
   // Adds inline code as a named section whose first line is firstLine.
   virtual bool AddScriptSection(const char* /*name*/, const char* /*code*/, Core::IMessageLog* /*log*/,
                                 int /*firstLine*/) {

@@ -2,8 +2,7 @@
 // SCRIPT_OBJECT_CLASS, and the value-change script of a PARAM. All of it goes through
 // the model's script engine; without one the elements say so and build nothing.
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <string>
 
 #include "appengine/model/AttributeNumbers.h"
 #include "appengine/model/ElementBuilders.h"
@@ -15,19 +14,12 @@ using Containers::IConstNamedAttributes;
 
 namespace {
 
-// The text of a file run through the skin variables as if the parser stood in it.
-bool ReadPreprocessed(CSkinModelFactory& f, const std::string& path, std::string& text) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    f.ReportError("Failed to open file '" + path + "'");
-    return false;
-  }
-  std::ostringstream content;
-  content << file.rdbuf();
-  if (file.bad()) {
-    f.ReportError("Failed to load file '" + path + "'");
-    return false;
-  }
+// The text of a file run through the skin variables as if the parser stood in it. The
+// engine reads it: the skin may read only what the engine's sandbox allows.
+bool ReadPreprocessed(CSkinModelFactory& f, IAppScriptEngine& engine, const std::string& path,
+                      std::string& text) {
+  std::string raw;
+  if (!engine.ReadScriptFile(path.c_str(), raw, f.GetMessageLog())) return false;
   CSkinParser& parser = f.GetParser();
   const std::string oldFile = parser.GetVariable("_FILE_") ? parser.GetVariable("_FILE_") : "";
   const std::string oldDir = parser.GetVariable("_DIR_") ? parser.GetVariable("_DIR_") : "";
@@ -35,9 +27,9 @@ bool ReadPreprocessed(CSkinModelFactory& f, const std::string& path, std::string
   parser.SetVariable("_FILE_", path.c_str());
   parser.SetVariable("_DIR_", slash == std::string::npos ? "" : path.substr(0, slash).c_str());
   char* replaced = nullptr;
-  parser.ReplaceVariables(content.str().c_str(), &replaced);
+  parser.ReplaceVariables(raw.c_str(), &replaced);
   std::unique_ptr<char[]> owned(replaced);
-  text = owned ? owned.get() : content.str();
+  text = owned ? owned.get() : raw;
   parser.SetVariable("_FILE_", oldFile.c_str());
   parser.SetVariable("_DIR_", oldDir.c_str());
   return true;
@@ -73,7 +65,7 @@ bool StartScript(CSkinModelFactory& f, const IConstNamedAttributes& attributes) 
   if (!IsAffirmed(attributes.GetAttribute("preprocess")))
     return engine->AddScriptFile(path.c_str(), f.GetMessageLog());
   std::string text;
-  if (!ReadPreprocessed(f, path, text)) return true;
+  if (!ReadPreprocessed(f, *engine, path, text)) return true;
   const std::string name = path + "#" + std::to_string(f.NextScriptSection(path));
   return engine->AddScriptSection(name.c_str(), text.c_str(), f.GetMessageLog(), 0);
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 
 #include "scripting/ASEngine.h"
 #include "tests/scripting/ScriptTestSupport.h"
@@ -134,6 +137,44 @@ TEST(ScriptSandbox, IncludesStayInsideTheRoots) {
   log.Clear();
   EXPECT_FALSE(escaping.AddScriptFile(tree.Path("outside/none.as").c_str(), &log));
   EXPECT_EQ(log.lines.size(), 1u);
+}
+
+// Script files are read by the engine, whole, only inside the roots and only when they
+// are regular files: a FIFO planted in the skin (by path, by #include, or preprocessed)
+// is refused at once instead of holding the load, and a path outside is refused.
+TEST(ScriptSandbox, ScriptFilesAreReadOnlyInsideTheRootsAndOnlyWhenRegular) {
+  CTempTree tree;
+  tree.Write("user/skins/User/lib.as", "int fromLib() { return 7; }\n");
+  tree.Write("user/skins/User/via.as", "#include \"pipe.as\"\n");
+  ASSERT_EQ(::mkfifo(tree.Path("user/skins/User/pipe.as").c_str(), 0600), 0);
+  const std::string pipe = tree.Path("user/skins/User/pipe.as");
+  CLineLog log;
+  CASEngine engine;
+  engine.SetSandbox(tree.Sandbox(false));
+  ASSERT_TRUE(engine.Initialize(&log));
+  std::string text;
+  EXPECT_TRUE(engine.ReadScriptFile(tree.Path("user/skins/User/lib.as").c_str(), text, &log));
+  EXPECT_EQ(text, "int fromLib() { return 7; }\n");
+  EXPECT_TRUE(log.lines.empty()) << log.Joined();
+  const std::string notRegular = "Failed to load file '" + pipe + "': not a regular file";
+  const struct {
+    const char* what;
+    std::function<bool()> read;
+    std::string message;
+  } cases[] = {
+      {"outside", [&] { return engine.ReadScriptFile("/etc/passwd", text, &log); },
+       "SCRIPT: access to '/etc/passwd' refused: outside the skin's folders"},
+      {"FIFO read", [&] { return engine.ReadScriptFile(pipe.c_str(), text, &log); }, notRegular},
+      {"FIFO added", [&] { return engine.AddScriptFile(pipe.c_str(), &log); }, notRegular},
+      {"FIFO included",
+       [&] { return engine.AddScriptFile(tree.Path("user/skins/User/via.as").c_str(), &log); }, notRegular},
+  };
+  for (const auto& c : cases) {
+    log.Clear();
+    EXPECT_FALSE(c.read()) << c.what;
+    ASSERT_FALSE(log.lines.empty()) << c.what;
+    EXPECT_EQ(log.lines[0], c.message) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Script elements through a recording engine, and ACTION elements of scripts and of
 // registered action types.
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "appengine/document/CustomActionWrapper.h"
@@ -37,6 +39,15 @@ class CRecordingEngine : public IAppScriptEngine {
   bool AddScriptFile(const char* path, Core::IMessageLog*) override {
     files.emplace_back(path);
     return true;
+  }
+  // A sandbox that refuses one path, as the real engines' do.
+  bool ReadScriptFile(const char* path, std::string& text, Core::IMessageLog* log) override {
+    reads.emplace_back(path);
+    if (refused == path) {
+      log->Log(Core::kMessageError, "SCRIPT: access refused", 0);
+      return false;
+    }
+    return IAppScriptEngine::ReadScriptFile(path, text, log);
   }
   bool AddScriptSection(const char* name, const char* code, Core::IMessageLog*, int firstLine) override {
     sections.push_back({name, code, firstLine});
@@ -76,6 +87,8 @@ class CRecordingEngine : public IAppScriptEngine {
     return true;
   }
   std::vector<std::string> files;
+  std::vector<std::string> reads;
+  std::string refused;
   std::vector<CSection> sections;
   std::vector<CCompiled> compiled;
   std::vector<std::string> classes;
@@ -85,8 +98,13 @@ class CRecordingEngine : public IAppScriptEngine {
 
 class CRecordingEngineFactory : public IAppScriptEngineFactory {
  public:
-  IAppScriptEngine* CreateScriptEngine() override { return last = new CRecordingEngine(); }
+  IAppScriptEngine* CreateScriptEngine() override {
+    last = new CRecordingEngine();
+    last->refused = refused;
+    return last;
+  }
   CRecordingEngine* last = nullptr;
+  std::string refused;
 };
 
 class CScripts : public CModelFixture {
@@ -204,6 +222,22 @@ TEST_F(CScripts, ScriptFilesThatCannotBeReadAndScriptsInsideACollection) {
                 "error item.model:2: cannot use SCRIPT tag inside of a collection - tag is ignored.",
                 "error Fatal error: model parsing failed"}));
   log.parser = &parser;
+}
+
+// A preprocessed script is read by the engine (whose sandbox may refuse it), whole, and
+// only when it is a regular file: a FIFO is refused at once instead of holding the load.
+TEST_F(CScripts, PreprocessedScriptsAreReadThroughTheEngineAndOnlyFromRegularFiles) {
+  engines.refused = "/etc/passwd";
+  UseEngine();
+  const std::string pipe = (folder / "pipe.as").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_TRUE(Build(R"(<SCRIPT src="/etc/passwd" preprocess="true"/>
+<SCRIPT src="pipe.as" preprocess="true"/>)"));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{
+                            "error test.model:2: SCRIPT: access refused",
+                            "error test.model:3: Failed to load file '" + pipe + "': not a regular file"}));
+  EXPECT_EQ(engines.last->reads, (std::vector<std::string>{"/etc/passwd", pipe}));
+  EXPECT_TRUE(engines.last->sections.empty());
 }
 
 // Actions of a registered type record the type's name when they run.
