@@ -76,8 +76,7 @@ FrameExtents GetFrameExtents(NativeHandle handle) {
 bool GetAttributes(NativeHandle handle, XWindowAttributes& attributes) {
   Display* d = DpyFor(handle);
   if (d == nullptr) return false;
-  if (NativeWindowRecord* r = FindNativeWindow(handle); r != nullptr && r->ours)
-    return XGetWindowAttributes(d, handle, &attributes) != 0;
+  if (!MayBeGone(handle)) return XGetWindowAttributes(d, handle, &attributes) != 0;
   CX11ErrorTrap trap(d);
   const Status status = XGetWindowAttributes(d, handle, &attributes);
   return !trap.HadError() && status != 0;
@@ -87,6 +86,8 @@ bool IsOurs(NativeHandle handle) {
   NativeWindowRecord* r = FindNativeWindow(handle);
   return r != nullptr && r->ours && !r->destroying;
 }
+
+bool MayBeGone(NativeHandle handle) { return !IsOurs(handle) || IsInForeignWindow(handle); }
 
 void SetNetWmState(NativeHandle handle, const char* state, bool on) {
   Display* d = DpyFor(handle);
@@ -556,6 +557,7 @@ void ShowNativeWindow(NativeHandle handle, bool show) {
     r->style = show ? r->style | Style::Visible : r->style & ~Style::Visible;
     return FollowVirtualParent(handle);
   }
+  CForeignTrap trap(d, handle);
   if (show) {
     r->style |= Style::Visible;
     XMapWindow(d, handle);

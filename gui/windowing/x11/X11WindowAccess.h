@@ -32,12 +32,14 @@ bool QueryPointer(int& x, int& y, unsigned& mask);
 
 // Calls on windows of other clients (a host's) may find them gone: their errors
 // are trapped there instead of reaching the default handler, which ends the
-// process. Our own windows need no round trip.
+// process. So may calls on ours inside a host's window, which die with it before we
+// hear. Our other windows need no round trip.
+bool MayBeGone(NativeHandle handle);
 class CForeignTrap {
  public:
   // a == 0: nothing foreign to guard.
   CForeignTrap(Display* d, NativeHandle a, NativeHandle b = 0) {
-    if ((a != 0 && !IsOurs(a)) || (b != 0 && !IsOurs(b))) m_trap.emplace(d);
+    if ((a != 0 && MayBeGone(a)) || (b != 0 && MayBeGone(b))) m_trap.emplace(d);
   }
   bool HadError() { return m_trap && m_trap->HadError(); }
 

@@ -149,6 +149,35 @@ TEST_F(EmbedX11, ErrorsOnOurConnectionAreContainedAndOthersGoToTheHostsHandler) 
   EXPECT_EQ(CX11Display::Get().GetUntrappedErrorCount(), before + 1);
 }
 
+// A host that closes its window takes ours inside with it, and may then ask the editor for its
+// size, focus or place before the editor hears of it; a host without an X error handler of its
+// own has Xlib's default one, which ends the process at the first error that reaches it.
+TEST_F(EmbedX11, CallsOnTheEditorAfterTheHostDestroyedItsWindowEndNoHost) {
+  const Window host = MakeHostWindow(24, 300, 200);
+  std::unique_ptr<CTestWidget> child;
+  auto root = MakeEditor(host, child);
+  const NativeHandle h = root->GetHandle();
+  ASSERT_TRUE(Pump([&] { return PixelAt(h, 20, 20) == 0xFF0000; }));
+  const unsigned long before = CX11Display::Get().GetUntrappedErrorCount();
+  XDestroyWindow(user, host);
+  XSync(user, False);
+  auto* previous = XSetErrorHandler(nullptr);
+  // No round of the loop between: the editor still takes its window for alive.
+  SetNativeClientSize(h, {120, 80});
+  MoveNativeWindowTo(h, {3, 4});
+  ShowNativeWindow(h, true);
+  RaiseNativeWindow(h);
+  SetNativeFocus(h);
+  (void)GetNativeClientSize(h);
+  (void)GetNativePositionInParent(h);
+  (void)GetNativeClientOrigin(h);
+  EXPECT_FALSE(IsNativeWindowVisible(h));
+  (void)GetNativeFocus();
+  XSetErrorHandler(previous);
+  EXPECT_EQ(CX11Display::Get().GetUntrappedErrorCount(), before);
+  ASSERT_TRUE(Pump([&] { return !root->IsCreated(); }));
+}
+
 TEST_F(EmbedX11, AHostWindowDestroyedDuringAPaintEndsTheEditorQuietly) {
   const Window host = MakeHostWindow(24, 300, 200);
   std::unique_ptr<CTestWidget> child;
