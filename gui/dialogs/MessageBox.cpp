@@ -9,10 +9,13 @@
 #include "core/Command.h"
 #include "gui/controls/Button.h"
 #include "gui/controls/ControlDrawing.h"
+#include "gui/controls/ScrollablePane.h"
 #include "gui/graphics/surface/DisplayScale.h"
 #include "gui/graphics/surface/DrawSurface.h"
+#include "gui/lightwidgets/InputTargets.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/GuiLoop.h"
+#include "gui/windowing/GuiSystemFunctions.h"
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "gui/windowing/Window.h"
 
@@ -26,6 +29,8 @@ constexpr std::size_t kMaxButtonText = 259;
 // At scale one; the box is laid out at the display scale, as its buttons draw.
 constexpr int kMargin = 12, kIconSize = 32, kGap = 8, kMaxTextWidth = 420;
 constexpr int kButtonWidth = 75, kButtonHeight = 23, kMinimumBoxWidth = 200;
+// Lines a wheel notch scrolls a text too long for the screen.
+constexpr int kWheelLines = 3;
 
 int BoxPixels(int units) { return ScaledPixels(units); }
 
@@ -90,18 +95,25 @@ class CBoxFace : public Graphics::C2DGraphicsBase {
     FillRect(cr, {0, size.height - band, size.width, band}, Palette::Track);
     if (m_style != MessageBoxStyle::NoIcon)
       DrawIcon(cr, m_style, BoxPixels(kMargin), BoxPixels(kMargin), Graphics::GetDisplayScale());
+    if (m_showLines) DrawLines(cr, m_lines, TextLeft(), BoxPixels(kMargin));
+  }
+  // The lines from a top-left corner, one line height apart.
+  static void DrawLines(cairo_t* cr, const std::string& lines, int left, int top) {
     const Graphics::IFont* font = BoxFont();
     SelectControlFont(cr, font);
     const TextMetrics m = GetTextMetrics(font);
-    double y = BoxPixels(kMargin) + m.ascent;
-    for (std::size_t start = 0; start <= m_lines.size();) {
-      std::size_t end = m_lines.find('\n', start);
-      if (end == std::string::npos) end = m_lines.size();
-      ShowText(cr, m_lines.substr(start, end - start), TextLeft(), y, Palette::WindowText);
+    double y = top + m.ascent;
+    for (std::size_t start = 0; start <= lines.size();) {
+      std::size_t end = lines.find('\n', start);
+      if (end == std::string::npos) end = lines.size();
+      ShowText(cr, lines.substr(start, end - start), left, y, Palette::WindowText);
       y += LineHeight();
       start = end + 1;
     }
   }
+  // A text that scrolls is drawn by its own widget instead.
+  void ShowLines(bool on) { m_showLines = on; }
+  const std::string& Lines() const { return m_lines; }
   bool IsOpaque(const Core::C2DPoint&) override { return true; }
   bool IsTransparent() override { return false; }
 
@@ -128,6 +140,48 @@ class CBoxFace : public Graphics::C2DGraphicsBase {
  private:
   int m_style;
   std::string m_lines;
+  bool m_showLines = true;
+};
+
+// A text too long for the screen: its lines in a widget of their own, scrolled by a pane.
+class CBoxText : public CWidget {
+ public:
+  CBoxText(const std::string& lines, Widgets::CScrollablePane& pane) : m_lines(lines), m_wheel(pane, this) {}
+  Graphics::I2DGraphics* GetGraphics() override { return &m_face; }
+  IMouseTarget* GetMouseTarget() override { return &m_wheel; }
+
+ private:
+  class CLines : public Graphics::C2DGraphicsBase {
+   public:
+    explicit CLines(const std::string& lines) : m_lines(lines) {}
+    void Draw(Graphics::IDrawSurface& surface) override {
+      auto* cr = static_cast<cairo_t*>(surface.GetInterface(Graphics::CairoContextInterfaceId));
+      const Core::C2DSize size = GetCurrentSize();
+      FillRect(cr, {0, 0, size.width, size.height}, Palette::Window);
+      CBoxFace::DrawLines(cr, m_lines, 0, 0);
+    }
+    bool IsOpaque(const Core::C2DPoint&) override { return true; }
+    bool IsTransparent() override { return false; }
+
+   private:
+    const std::string& m_lines;
+  };
+  // The wheel over the text scrolls the pane it is in.
+  class CWheel : public CMouseTarget {
+   public:
+    CWheel(Widgets::CScrollablePane& pane, CWidget* text)
+        : CMouseTarget(text->CWidget::GetMouseTarget()), m_pane(pane) {}
+    void OnMouseWheel(const IMouseWheelEvent& e) override {
+      m_pane.ScrollVertically(-e.GetWheelDelta() * kWheelLines);
+    }
+
+   private:
+    Widgets::CScrollablePane& m_pane;
+  };
+
+  const std::string& m_lines;
+  CLines m_face{m_lines};
+  CWheel m_wheel;
 };
 
 class CBoxContent : public CWidget {
@@ -140,20 +194,27 @@ class CBoxContent : public CWidget {
   CBoxFace m_face;
 };
 
-// A button of the box: Escape on it ends the box unanswered.
+// A button of the box: Escape on it ends the box unanswered; the arrows and the page keys
+// scroll a text too long for the screen (the buttons keep the focus).
 class CBoxButton : public CButton {
  public:
-  explicit CBoxButton(std::function<void()> onEscape) : m_onEscape(std::move(onEscape)) {}
+  CBoxButton(std::function<void()> onEscape, std::function<bool(int)> onScrollKey)
+      : m_onEscape(std::move(onEscape)), m_onScrollKey(std::move(onScrollKey)) {}
   void HandleNativeEvent(INativeEvent& event) override {
-    if (event.GetMessage() == Message::KeyDown && TranslateKeySym(event.GetWParam()) == Key::Esc) {
-      m_onEscape();
-      return;
+    if (event.GetMessage() == Message::KeyDown) {
+      const int key = TranslateKeySym(event.GetWParam());
+      if (key == Key::Esc) {
+        m_onEscape();
+        return;
+      }
+      if (m_onScrollKey(key)) return;
     }
     CButton::HandleNativeEvent(event);
   }
 
  private:
   std::function<void()> m_onEscape;
+  std::function<bool(int)> m_onScrollKey;
 };
 
 class CBoxWindow : public CWindow {
@@ -181,11 +242,16 @@ class CMessageBox {
 
   int Run() {
     const int count = static_cast<int>(m_labels.size());
-    const Core::C2DSize text = m_content.Face().TextSize();
+    Core::C2DSize text = m_content.Face().TextSize();
     const int margin = BoxPixels(kMargin), buttonWidth = BoxPixels(kButtonWidth),
               buttonHeight = BoxPixels(kButtonHeight);
     const int iconHeight = m_request.style != MessageBoxStyle::NoIcon ? BoxPixels(kIconSize) : 0;
     const int buttonsWidth = count * buttonWidth + std::max(0, count - 1) * BoxPixels(kGap);
+    // A text taller than the work area leaves for the box scrolls in a pane of that height.
+    const int room = GetWorkArea().height - (4 * margin + buttonHeight);
+    const bool scrolls = text.height > room && room > 0;
+    const Core::C2DSize pane{text.width + Widgets::CScrollBar::Thickness(), room};
+    if (scrolls) text = pane;
     const int width = std::max({m_content.Face().TextLeft() + text.width + margin, buttonsWidth + 2 * margin,
                                 BoxPixels(kMinimumBoxWidth)});
     const int height = margin + std::max(text.height, iconHeight) + margin + buttonHeight + 2 * margin;
@@ -193,11 +259,14 @@ class CMessageBox {
     m_window.SetTitle(m_request.title != nullptr ? m_request.title : "");
     m_window.SetEscapeCloses(true);
     NativeHandle owner = m_request.owner != 0 ? m_request.owner : GetActivePopup();
+    // Over its owner from the start, also where no window manager places it.
+    m_window.SetPosition(PlaceOverOwner(owner, {width, height}));
     if (!m_window.Create(owner)) return -1;
     SetNativeModalState(m_window.GetHandle(), true);
     m_content.SetSize({width, height});
 
     m_content.CreateInWindow(&m_window);
+    if (scrolls) AddScrollingText(pane);
     for (int i = 0; i < count; ++i)
       AddButton(i, width - margin - buttonsWidth + i * (buttonWidth + BoxPixels(kGap)),
                 height - margin - buttonHeight);
@@ -226,11 +295,46 @@ class CMessageBox {
   }
 
  private:
+  void AddScrollingText(Core::C2DSize size) {
+    m_content.Face().ShowLines(false);
+    m_pane.SetPosition({m_content.Face().TextLeft(), BoxPixels(kMargin)});
+    m_pane.SetSize(size);
+    m_pane.SetVerticalStep(CBoxFace::LineHeight());
+    m_pane.ShowVerticalScrollBar(true);
+    m_pane.CreateOwnedByWidget(&m_content);
+    m_text.SetSize(m_content.Face().TextSize());
+    m_pane.SetContent(&m_text, 0);
+  }
+
+  // Up, Down, Page Up and Page Down scroll the text when it scrolls.
+  bool ScrollKey(int key) {
+    if (!m_pane.IsCreated()) return false;
+    const int page = std::max(1, m_pane.GetClientSize().height / CBoxFace::LineHeight() - 1);
+    switch (key) {
+      case Key::ArrowUp:
+        m_pane.ScrollVertically(-1);
+        return true;
+      case Key::ArrowDown:
+        m_pane.ScrollVertically(1);
+        return true;
+      case Key::PgUp:
+        m_pane.ScrollVertically(-page);
+        return true;
+      case Key::PgDn:
+        m_pane.ScrollVertically(page);
+        return true;
+      default:
+        return false;
+    }
+  }
+
   void AddButton(int index, int x, int y) {
-    auto button = std::make_unique<CBoxButton>([this] {
-      m_result = -1;
-      m_window.EndModalLoop();
-    });
+    auto button = std::make_unique<CBoxButton>(
+        [this] {
+          m_result = -1;
+          m_window.EndModalLoop();
+        },
+        [this](int key) { return ScrollKey(key); });
     button->SetText(m_labels[static_cast<std::size_t>(index)].c_str());
     button->SetPosition({x, y});
     button->SetSize({BoxPixels(kButtonWidth), BoxPixels(kButtonHeight)});
@@ -255,6 +359,9 @@ class CMessageBox {
   int m_result = -1;
   CBoxWindow m_window;
   CBoxContent m_content;
+  // The pane lets go of the text when it goes: the text goes after it.
+  CBoxText m_text{m_content.Face().Lines(), m_pane};
+  Widgets::CScrollablePane m_pane;
   std::vector<std::unique_ptr<CFunctionCommand>> m_commands;
   std::vector<std::unique_ptr<CBoxButton>> m_buttons;
   Core::TCommand<CMessageBox> m_timeout{this, &CMessageBox::TimedOut};

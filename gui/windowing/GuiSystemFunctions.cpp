@@ -16,9 +16,7 @@ NativeHandle HandleOf(IObject& object) {
 }
 }  // namespace
 
-void CenterWindowOnOwner(IWindow& window) {
-  const NativeHandle owner = window.GetHandle() != 0 ? GetNativeOwner(window.GetHandle()) : 0;
-  const Core::C2DSize size = window.GetSize();
+Core::C2DPoint PlaceOverOwner(NativeHandle owner, Core::C2DSize size) {
   Core::C2DRectangle around;
   if (owner != 0)
     around = {GetNativeWindowPosition(owner), GetNativeOuterSize(owner)};
@@ -26,7 +24,12 @@ void CenterWindowOnOwner(IWindow& window) {
     around = GetVirtualScreen();
   const Core::C2DRectangle placed{around.x + (around.width - size.width) / 2,
                                   around.y + (around.height - size.height) / 2, size.width, size.height};
-  window.SetPosition(ClampToVirtualScreen(placed));
+  return ClampToVirtualScreen(placed);
+}
+
+void CenterWindowOnOwner(IWindow& window) {
+  const NativeHandle owner = window.GetHandle() != 0 ? GetNativeOwner(window.GetHandle()) : 0;
+  window.SetPosition(PlaceOverOwner(owner, window.GetSize()));
 }
 
 Core::C2DPoint ConvertClientToScreen(IObject& object, Core::C2DPoint point) {

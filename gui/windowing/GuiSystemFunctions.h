@@ -12,6 +12,9 @@ namespace Wexel::GUI {
 // Centred on the owner's outer rectangle (without one: on the screen), kept inside
 // the virtual screen, moved with the window's SetPosition.
 void CenterWindowOnOwner(IWindow& window);
+// Where a window of the size goes by that rule before it is created, over the owner
+// window (0: the screen), so that it opens there even without a window manager.
+Core::C2DPoint PlaceOverOwner(NativeHandle owner, Core::C2DSize size);
 Core::C2DPoint ConvertClientToScreen(IObject& object, Core::C2DPoint point);
 Core::C2DPoint ConvertScreenToClient(IObject& object, Core::C2DPoint point);
 // The object's window followed up through its parents while they are children.

@@ -2,6 +2,8 @@
 // properties and each style's icon.
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "gui/dialogs/MessageBox.h"
 #include "gui/graphics/surface/DisplayScale.h"
@@ -12,6 +14,8 @@
 
 // After the test framework: X's macros clash with its names.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 namespace Wexel::GUI::Testing {
@@ -36,6 +40,17 @@ class MessageBoxX11 : public ControlsX11 {
     driverLoop.RemoveTimer(&driver);
     EXPECT_TRUE(done);
     return answer;
+  }
+  // The box's pixels in the rectangle, read back from the server.
+  std::vector<std::uint32_t> Grab(NativeHandle box, Core::C2DRectangle r) {
+    Settle();
+    std::vector<std::uint32_t> out;
+    XImage* image = XGetImage(user, box, r.x, r.y, r.width, r.height, AllPlanes, ZPixmap);
+    if (image == nullptr) return out;
+    for (int y = 0; y < r.height; ++y)
+      for (int x = 0; x < r.width; ++x) out.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+    XDestroyImage(image);
+    return out;
   }
   static MessageBoxRequest Request(int buttons, int style = MessageBoxStyle::NoIcon) {
     MessageBoxRequest r;
@@ -160,6 +175,72 @@ TEST_F(MessageBoxX11, AtScaleTwoTheBoxItsIconAndItsButtonsTakeTwiceThePixels) {
   // Hinted text is a few pixels off an exact double.
   EXPECT_NEAR(sizes[1].width, 2 * sizes[0].width, 0.06 * 2 * sizes[0].width);
   EXPECT_NEAR(sizes[1].height, 2 * sizes[0].height, 0.06 * 2 * sizes[0].height);
+}
+
+// The skin loader's report of 100 errors: a box of the work area's height at most, its text
+// scrolling by the wheel and the keys, its OK button on screen, at one and two times the scale.
+TEST_F(MessageBoxX11, AReportTooLongForTheScreenScrollsInsideABoxThatFits) {
+  std::string report = "There were errors while loading the skin:";
+  for (int i = 1; i <= 100; ++i)
+    report += "\nerror: element TABLE_ROW " + std::to_string(i) + ": no table to place the row in";
+  report += "\nToo many messages emitted, stopping now.";
+  MessageBoxRequest request = Request(1, MessageBoxStyle::Error);
+  request.buttons[0] = "OK";
+  request.text = report.c_str();
+  request.title = "WEXML Loading Error";
+  const Core::C2DRectangle screen = GetVirtualScreen();
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    Graphics::SetHostContentScale(scale == 1 ? 0 : scale);
+    EXPECT_EQ(
+        Show(request,
+             [&](NativeHandle box) {
+               const Core::C2DPoint origin = GetNativeClientOrigin(box);
+               const Core::C2DSize size = GetNativeClientSize(box);
+               EXPECT_GE(origin.y, screen.y);
+               EXPECT_LE(origin.y + size.height, screen.y + screen.height);
+               EXPECT_LE(origin.x + size.width, screen.x + screen.width);
+               // The text's first lines, then lower ones after a wheel notch, a key and a page.
+               const Core::C2DRectangle lines{(12 + 32 + 12) * scale, 12 * scale, 200 * scale, 60 * scale};
+               auto picture = [&] { return Grab(box, lines); };
+               const std::vector<std::uint32_t> first = picture();
+               ScreenShot(scale == 1 ? "messagebox-report-1x" : "messagebox-report-2x");
+               XTestFakeMotionEvent(user, -1, origin.x + lines.x + 20, origin.y + size.height / 2,
+                                    CurrentTime);
+               XTestFakeButtonEvent(user, Button5, True, CurrentTime);
+               XTestFakeButtonEvent(user, Button5, False, CurrentTime);
+               XSync(user, False);
+               EXPECT_TRUE(Pump([&] { return picture() != first; })) << "the wheel scrolls the text";
+               const std::vector<std::uint32_t> wheeled = picture();
+               PressKey(XK_Next);
+               EXPECT_TRUE(Pump([&] { return picture() != wheeled; })) << "Page Down scrolls it";
+               PressKey(XK_Prior);
+               PressKey(XK_Up);
+               PressKey(XK_Up);
+               PressKey(XK_Up);
+               EXPECT_TRUE(Pump([&] { return picture() == first; })) << "back at the top";
+               // OK, right-aligned at the bottom, is on screen: a click there answers it.
+               const int x = size.width - (12 + 37) * scale, y = size.height - (12 + 11) * scale;
+               ClickAt(origin.x + x, origin.y + y);
+             }),
+        0);
+  }
+  Graphics::SetHostContentScale(0);
+}
+
+// Without a window manager to place it, the box opens centred over its owner window.
+TEST_F(MessageBoxX11, TheBoxOpensCentredOverItsOwner) {
+  window.SetPosition({300, 250});
+  ASSERT_TRUE(Pump([&] { return GetNativeClientOrigin(WindowHandle()).x == 300; }));
+  EXPECT_EQ(Show(Request(2),
+                 [&](NativeHandle box) {
+                   const Core::C2DPoint o = GetNativeClientOrigin(box);
+                   const Core::C2DSize s = GetNativeClientSize(box);
+                   EXPECT_NEAR(o.x + s.width / 2, 300 + 200, 1);
+                   EXPECT_NEAR(o.y + s.height / 2, 250 + 150, 1);
+                   PressKey(XK_Escape);
+                 }),
+            -1);
 }
 
 }  // namespace
