@@ -6,6 +6,7 @@
 #include "gui/controls/ControlDrawing.h"
 #include "gui/graphics/surface/DrawSurface.h"
 #include "gui/windowing/GuiLoop.h"
+#include "gui/windowing/GuiSystemFunctions.h"
 #include "gui/windowing/NativeWindowFunctions.h"
 
 namespace Wexel::GUI::Dialogs {
@@ -102,10 +103,14 @@ bool CDropDownDialog::Create(NativeHandle owner) {
   const int height = 2 * DialogPixels(kVerticalMargin) + PromptHeight() + DialogPixels(kSpacing) +
                      DialogPixels(kControlHeight) + DialogPixels(kSpacing) + 0 + DialogPixels(kSpacing) +
                      DialogPixels(kControlHeight);
-  SetSize({inner + 2 * DialogPixels(kHorizontalMargin), height});
+  const Core::C2DSize size{inner + 2 * DialogPixels(kHorizontalMargin), height};
+  SetSize(size);
+  // Mapped over its owner already, where no window manager would place it.
+  SetPosition(PlaceOverOwner(owner, size));
   if (!CreateGenericWindow(owner, kCloseBox | kTitleBar | kSysMenu)) return false;
   SetNativeModalState(GetHandle(), true);
   Build();
+  CenterWindowOnOwner(*this);
   return true;
 }
 

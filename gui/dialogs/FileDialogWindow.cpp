@@ -10,6 +10,7 @@
 #include "gui/dialogs/MessageBox.h"
 #include "gui/graphics/surface/DrawSurface.h"
 #include "gui/windowing/GuiLoop.h"
+#include "gui/windowing/GuiSystemFunctions.h"
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "gui/windowing/VirtualChildren.h"
 
@@ -215,6 +216,8 @@ bool CFileDialogWindow::Create(NativeHandle owner) {
                      S(kRowHeight) + S(kRowSpacing) + (types ? S(kRowHeight) + S(kRowSpacing) : 0) +
                      S(kRowSpacing) + S(kButtonSize.height) + S(kMargin);
   SetSize({S(kClientWidth), height});
+  // Over its owner from the start, also where no window manager places it.
+  SetPosition(PlaceOverOwner(owner, {S(kClientWidth), height}));
   SetTitle(m_options.title.c_str());
   if (!CreateGenericWindow(owner, kCloseBox | kTitleBar | kSysMenu)) return false;
   SetNativeModalState(GetHandle(), true);

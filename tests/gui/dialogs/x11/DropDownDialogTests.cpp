@@ -73,6 +73,20 @@ TEST_F(DropDownDialogX11, OkCancelEscapeAndTheCloseBox) {
   EXPECT_EQ(index, 2);
 }
 
+// Without a window manager to place it, the dialog opens centred over its owner window.
+TEST_F(DropDownDialogX11, TheDialogOpensCentredOverItsOwner) {
+  window.SetPosition({300, 250});
+  ASSERT_TRUE(Pump([&] { return GetNativeClientOrigin(WindowHandle()).x == 300; }));
+  int index = 0;
+  EXPECT_FALSE(RunDialog(index, [&](CDropDownDialog& d) {
+    const Core::C2DPoint o = GetNativeClientOrigin(d.GetHandle());
+    const Core::C2DSize s = GetNativeClientSize(d.GetHandle());
+    EXPECT_NEAR(o.x + s.width / 2, 300 + 200, 1);
+    EXPECT_NEAR(o.y + s.height / 2, 250 + 150, 1);
+    PressKey(XK_Escape);
+  }));
+}
+
 // At twice the display scale the dialog lays its prompt, list and buttons out at twice the
 // size, so that the controls' own text, drawn at that scale, fits them.
 TEST_F(DropDownDialogX11, AtScaleTwoThePromptListAndButtonsTakeTwiceThePixels) {

@@ -2,6 +2,7 @@
 // double click, the type filter, saving with the default extension and the overwrite
 // question, choosing a folder, Cancel and Escape, a long path, and a folder that
 // cannot be read.
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -288,6 +289,26 @@ TEST_F(FileDialogX11, AtTwiceTheScaleAndOverAnEditorInAHostsWindow) {
   XDestroyWindow(user, host);
   XSync(user, False);
   Settle();
+}
+
+// Without a window manager to place it, "Save Preset As" opens centred over its owner window,
+// and Escape closes it.
+TEST_F(FileDialogX11, TheDialogOpensCentredOverItsOwner) {
+  window.SetPosition({300, 250});
+  ASSERT_TRUE(Pump([&] { return GetNativeClientOrigin(WindowHandle()).x == 300; }));
+  std::string path;
+  EXPECT_FALSE(Save({[&](CFileDialogWindow& d) {
+                      if (!Ready(d)) return false;
+                      const Core::C2DPoint o = GetNativeClientOrigin(d.GetHandle());
+                      const Core::C2DSize s = GetNativeClientSize(d.GetHandle());
+                      const Core::C2DRectangle screen = GetVirtualScreen();
+                      // Centred, or kept on the screen where the centre would take it off.
+                      EXPECT_EQ(o.x, std::clamp(300 + 200 - s.width / 2, 0, screen.width - s.width));
+                      EXPECT_EQ(o.y, std::clamp(250 + 150 - s.height / 2, 0, screen.height - s.height));
+                      Key(XK_Escape);
+                      return true;
+                    }},
+                    path));
 }
 
 TEST_F(FileDialogX11, FolderDialogChoosesAFolder) {
