@@ -267,7 +267,9 @@ bool CSkinChoice::ReadSkinSettings(const Serialization::IReadDataStream& stream)
       m_useDefault = true;
     }
   }
-  if (!IsPresetContext(stream.GetAttributes())) stream.ReadDouble("skinZoom", m_skinZoom);
+  // A state from a host or the clipboard is outside input: its zoom is brought into range.
+  double zoom = m_skinZoom;
+  if (!IsPresetContext(stream.GetAttributes()) && stream.ReadDouble("skinZoom", zoom)) SetSkinZoom(zoom);
   if (m_useDefault) GetDefaultSkinPath(m_skinFile);
   if (version >= 1 || flag) {
     bool changed = m_modified.IsSet();

@@ -3,6 +3,8 @@
 // and the skin menu with its commands.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -100,7 +102,13 @@ class CSkinChoice {
   bool UsesDefaultSkin() const noexcept { return m_useDefault; }
   const std::string& GetSkinFilePath() const noexcept { return m_skinFile; }
   double GetSkinZoom() const noexcept { return m_skinZoom; }
-  void SetSkinZoom(double zoom) noexcept { m_skinZoom = zoom; }
+  // Within the zoom list's range (0.7..2); a value that is not finite is the default 1.
+  void SetSkinZoom(double zoom) noexcept {
+    m_skinZoom =
+        !std::isfinite(zoom) ? 1.0 : (zoom < kMinSkinZoom ? kMinSkinZoom : std::min(zoom, kMaxSkinZoom));
+  }
+  static constexpr double kMinSkinZoom = 0.7;
+  static constexpr double kMaxSkinZoom = 2.0;
   double GetHostScale() const noexcept { return m_hostScale; }
   void SetHostScale(double scale) noexcept { m_hostScale = scale; }
   bool IsSkinLoadFinished() const noexcept { return m_loadFinished; }

@@ -237,6 +237,25 @@ TEST_F(SkinSettingsRecordTest, UserSkinTravelsAsTokenAndComesBackInAnotherUserFo
   EXPECT_EQ(back.GetSkinZoom(), 1.5);
 }
 
+// A host state or a pasted one is outside input: its zoom comes into the zoom list's
+// range, anything not finite the default, and what is saved back is that.
+TEST_F(SkinSettingsRecordTest, AStoredZoomIsBroughtIntoTheZoomListsRange) {
+  const std::vector<std::pair<const char*, double>> rows = {
+      {"1.25", 1.25}, {"1000", 2.0}, {"1e308", 2.0}, {"46", 2.0},   {"20", 2.0},  {"0", 0.7},
+      {"-3", 0.7},    {"nan", 1.0},  {"inf", 1.0},   {"-inf", 1.0}, {"0.7", 0.7}, {"2", 2.0},
+  };
+  for (const auto& [stored, expected] : rows) {
+    SCOPED_TRACE(stored);
+    choice->SetSkinZoom(1.5);
+    Read(*choice, std::string("<GUI version=\"1\" useDefault=\"1\" skinZoom=\"") + stored + "\"/>", nullptr);
+    EXPECT_EQ(choice->GetSkinZoom(), expected);
+    CSkinChoice again(fixture->host, fixture->dialogs, fixture->modified, tree.root + "/factory");
+    again.SetConnections(&fixture->connections);
+    Read(again, Write(nullptr), nullptr);
+    EXPECT_EQ(again.GetSkinZoom(), expected);
+  }
+}
+
 TEST_F(SkinSettingsRecordTest, FactorySkinAndDefaultSkinRecords) {
   choice->SetSkinFilePath(Factory("dark.xml"));
   const std::string factory = Write(nullptr);
