@@ -220,6 +220,33 @@ void SleepUntil(double deadline) {
   }
 }
 
+double TouchedKb(const std::function<void()>& f) {
+  auto referenced = [] {
+    std::ifstream rollup("/proc/self/smaps_rollup");
+    std::string key;
+    double kb = 0.0, total = 0.0;
+    while (rollup >> key) {
+      if (key == "Referenced:" && rollup >> kb) total += kb;
+    }
+    return total;
+  };
+  auto around = [&](const std::function<void()>& g) {
+    std::ofstream clear("/proc/self/clear_refs");
+    if (!(clear << "1" << std::flush)) return -1.0;
+    g();
+    return referenced();
+  };
+  const double own = around([] {});
+  const double total = around(f);
+  return own < 0.0 || total < 0.0 ? 0.0 : std::max(0.0, total - own);
+}
+
+void EvictCaches() {
+  static std::vector<char> buffer(std::size_t(64) << 20);
+  for (std::size_t i = 0; i < buffer.size(); i += 64) buffer[i] = char(buffer[i] + 1);
+  Keep(buffer[0]);
+}
+
 int PacedRounds::Add(std::string name, std::function<void(std::size_t)> block) {
   m_subjects.push_back(Subject{std::move(name), std::move(block), 0, {}, {}});
   return int(m_subjects.size()) - 1;
@@ -229,19 +256,32 @@ void PacedRounds::Run(int rounds, std::size_t blocks, double blockSeconds) {
   for (int r = 0; r < rounds; ++r) {
     for (Subject& s : m_subjects) {
       // Which pacing runs first alternates too: neither always follows the other subject.
-      for (int k = 0; k < 2; ++k) {
-        const bool paced = (k + r) % 2 == 1;
-        const double rtf = StreamRtf(s.next, blocks, blockSeconds, paced, s.block);
-        s.next += blocks;
-        Record(int(&s - m_subjects.data()), paced, rtf);
+      const Pacing order[2][3] = {{Pacing::BackToBack, Pacing::Paced, Pacing::Cold},
+                                  {Pacing::Paced, Pacing::BackToBack, Pacing::Cold}};
+      for (Pacing pacing : order[r % 2]) {
+        const std::size_t count = pacing == Pacing::Cold ? std::max<std::size_t>(blocks / 4, 1) : blocks;
+        const double rtf = StreamRtf(s.next, count, blockSeconds, pacing, s.block);
+        s.next += count;
+        Record(int(&s - m_subjects.data()), pacing, rtf);
       }
     }
   }
 }
 
-void PacedRounds::Record(int s, bool paced, double rtf) {
+void PacedRounds::Record(int s, Pacing pacing, double rtf) {
   Subject& subject = m_subjects[std::size_t(s)];
-  (paced ? subject.paced : subject.backToBack).push_back(rtf);
+  (pacing == Pacing::Paced  ? subject.paced
+   : pacing == Pacing::Cold ? subject.cold
+                            : subject.backToBack)
+      .push_back(rtf);
+}
+
+double PacedRounds::TouchedKbPerBlock(int s) {
+  Subject& subject = m_subjects[std::size_t(s)];
+  std::vector<double> kb;
+  for (int k = 0; k < 9; ++k) kb.push_back(TouchedKb([&] { subject.block(subject.next++); }));
+  std::sort(kb.begin(), kb.end());
+  return kb[kb.size() / 2];
 }
 
 template <typename Of>
@@ -263,6 +303,11 @@ double PacedRounds::Paced(int s) const {
   return MedianOver([&](std::size_t r) { return m_subjects[std::size_t(s)].paced[r]; });
 }
 
+double PacedRounds::Cold(int s) const {
+  const Subject& x = m_subjects[std::size_t(s)];
+  return MedianOver([&](std::size_t r) { return r < x.cold.size() ? x.cold[r] : 0.0; });
+}
+
 namespace {
 double Ratio(double a, double b) { return b > 0.0 ? a / b : 0.0; }
 }  // namespace
@@ -270,6 +315,12 @@ double Ratio(double a, double b) { return b > 0.0 ? a / b : 0.0; }
 double PacedRounds::Factor(int s) const {
   const Subject& x = m_subjects[std::size_t(s)];
   return MedianOver([&](std::size_t r) { return Ratio(x.paced[r], x.backToBack[r]); });
+}
+
+double PacedRounds::ColdFactor(int s) const {
+  const Subject& x = m_subjects[std::size_t(s)];
+  return MedianOver(
+      [&](std::size_t r) { return r < x.cold.size() ? Ratio(x.cold[r], x.backToBack[r]) : 0.0; });
 }
 
 double PacedRounds::ShareBackToBack(int s, int of) const {

@@ -161,17 +161,26 @@ double RecurringWorst(int passes, Pass&& pass) {
 double MonotonicSeconds();
 void SleepUntil(double deadline);
 
+// How the blocks of a stream follow each other: back to back; paced, each block released at its
+// real time (one block's duration after the last's release, on an absolute deadline) and the
+// thread sleeping between, as a host's audio thread does; or cold, back to back with the caches
+// evicted before each block (a write over more memory than the caches hold, not timed), which
+// shows how much of a paced block's cost is what the caches lost meanwhile.
+enum class Pacing { BackToBack, Paced, Cold };
+
+// Evicts the processor's caches: writes a buffer larger than they are.
+void EvictCaches();
+
 // The thread's CPU time inside block(i), i from first, summed over `blocks` blocks, as a
-// fraction of their audio time. Paced, each block is released at its real time (one block's
-// duration after the last's release, on an absolute deadline) and the thread sleeps between,
-// as a host's audio thread does; otherwise the blocks run back to back. Both read the clock
-// around each block alike, so that the two figures compare.
+// fraction of their audio time. Every pacing reads the clock around each block alike, so that
+// their figures compare.
 template <typename F>
-double StreamRtf(std::size_t first, std::size_t blocks, double blockSeconds, bool paced, F&& block) {
+double StreamRtf(std::size_t first, std::size_t blocks, double blockSeconds, Pacing pacing, F&& block) {
   double inside = 0.0;
   const double start = MonotonicSeconds();
   for (std::size_t i = 0; i < blocks; ++i) {
-    if (paced) SleepUntil(start + double(i) * blockSeconds);
+    if (pacing == Pacing::Paced) SleepUntil(start + double(i) * blockSeconds);
+    if (pacing == Pacing::Cold) EvictCaches();
     const double t0 = ThreadSeconds();
     block(first + i);
     inside += ThreadSeconds() - t0;
@@ -179,7 +188,13 @@ double StreamRtf(std::size_t first, std::size_t blocks, double blockSeconds, boo
   return blocks == 0 ? 0.0 : inside / (double(blocks) * blockSeconds);
 }
 
-// Subjects timed in alternated rounds, each both back to back and paced (see StreamRtf): a round
+// The memory the process touched while f ran, in kB, at the page's grain: the pages' accessed
+// bits are cleared first (/proc/self/clear_refs, which needs the right to write there) and the
+// referenced pages counted after, less what the count itself touches (the same measure around
+// nothing). 0 when the kernel does not let the bits be cleared.
+double TouchedKb(const std::function<void()>& f);
+
+// Subjects timed in alternated rounds, each back to back, paced and cold (see Pacing): a round
 // runs every subject in turn, so that a swing of the shared machine's speed lands on all of
 // them alike. A figure is the median over the rounds; a ratio between two subjects is the
 // median of their ratios within the same round.
@@ -187,26 +202,32 @@ class PacedRounds {
  public:
   // block(i) processes block i of the subject's stream; i keeps counting across rounds.
   int Add(std::string name, std::function<void(std::size_t)> block);
+  // Each round runs `blocks` blocks of every subject back to back and paced, and a quarter of
+  // them cold.
   void Run(int rounds, std::size_t blocks, double blockSeconds);
   // One round's figure of a subject, as Run records it.
-  void Record(int s, bool paced, double rtf);
+  void Record(int s, Pacing pacing, double rtf);
 
   const std::string& Name(int s) const { return m_subjects[std::size_t(s)].name; }
   int Count() const { return int(m_subjects.size()); }
   double BackToBack(int s) const;
   double Paced(int s) const;
+  double Cold(int s) const;
   // Paced over back to back: what the host's pacing costs the subject.
   double Factor(int s) const;
+  double ColdFactor(int s) const;
   double ShareBackToBack(int s, int of) const;
   double SharePaced(int s, int of) const;
   double FactorOver(int s, int of) const;
+  // The median of TouchedKb over a few of the subject's next blocks: its working set per block.
+  double TouchedKbPerBlock(int s);
 
  private:
   struct Subject {
     std::string name;
     std::function<void(std::size_t)> block;
     std::size_t next = 0;
-    std::vector<double> backToBack, paced;
+    std::vector<double> backToBack, paced, cold;
   };
   template <typename Of>
   double MedianOver(Of&& of) const;

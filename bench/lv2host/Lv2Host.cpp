@@ -281,7 +281,10 @@ void PacedComparison(PacedRounds& rounds, const std::vector<int>& ours, const st
         .Add("rounds", double(roundCount))
         .Add("rtf_b2b", rounds.BackToBack(s))
         .Add("rtf_paced", rounds.Paced(s))
-        .Add("paced_factor", rounds.Factor(s));
+        .Add("paced_factor", rounds.Factor(s))
+        .Add("rtf_cold", rounds.Cold(s))
+        .Add("cold_factor", rounds.ColdFactor(s))
+        .Add("touched_kb_per_block", rounds.TouchedKbPerBlock(s));
   };
   for (int s : ours) {
     Line line(lineName(rounds.Name(s)));

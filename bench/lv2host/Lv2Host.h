@@ -70,10 +70,10 @@ constexpr double kSilentDb = -60.0;
 
 // The paced comparison of the plug-in benchmarks: every installed anchor is added to `rounds`
 // beside ours (already added, their indices in `ours`), all run in alternated rounds of `blocks`
-// blocks, and one line printed per subject, "<prefix>paced_<name><suffix>": back-to-back and paced
-// rtf and the paced factor, ours' lines with their shares of each anchor's and their factor over
-// each anchor's in the same round, the anchors' lines with their carrier-alone probe. Runs when
-// any of the lines is selected.
+// blocks, and one line printed per subject, "<prefix>paced_<name><suffix>": back-to-back, paced
+// and cold rtf (see Bench::Pacing), the paced and cold factors, the memory a block touches, ours' lines with
+// their shares of each anchor's and their factor over each anchor's in the same round, the anchors' lines
+// with their carrier-alone probe. Runs when any of the lines is selected.
 void PacedComparison(PacedRounds& rounds, const std::vector<int>& ours, const std::string& prefix,
                      const std::string& suffix, const std::vector<float>& voice,
                      const std::vector<float>& carrier, double rate, int block, int roundCount,

@@ -84,14 +84,15 @@ TEST(BenchRecurringWorst, KeepsTheBlockDearInEveryPassNotTheOneBurst) {
   EXPECT_DOUBLE_EQ(Bench::RecurringWorst(2, [](std::vector<double>&) {}), 0.0);
 }
 
-// Each subject's stream goes on across rounds and pacings, every block once.
+// Each subject's stream goes on across rounds and pacings, every block once: per round four
+// back to back, four paced and one cold.
 TEST(BenchPacedRounds, RunsEveryStreamOnAcrossRounds) {
   std::vector<std::size_t> a, b;
   Bench::PacedRounds rounds;
   rounds.Add("a", [&](std::size_t i) { a.push_back(i); });
   rounds.Add("b", [&](std::size_t i) { b.push_back(i); });
   rounds.Run(3, 4, 1e-5);
-  std::vector<std::size_t> want(24);
+  std::vector<std::size_t> want(27);
   for (std::size_t i = 0; i < want.size(); ++i) want[i] = i;
   EXPECT_EQ(a, want);
   EXPECT_EQ(b, want);
@@ -106,10 +107,10 @@ TEST(BenchPacedRounds, RatiosPairedWithinRounds) {
   // Per round: ours back to back, ours paced, anchor back to back, anchor paced.
   const double rows[3][4] = {{1, 3, 10, 15}, {2, 8, 40, 60}, {4, 8, 5, 10}};
   for (const auto& row : rows) {
-    rounds.Record(ours, false, row[0]);
-    rounds.Record(ours, true, row[1]);
-    rounds.Record(anchor, false, row[2]);
-    rounds.Record(anchor, true, row[3]);
+    rounds.Record(ours, Bench::Pacing::BackToBack, row[0]);
+    rounds.Record(ours, Bench::Pacing::Paced, row[1]);
+    rounds.Record(anchor, Bench::Pacing::BackToBack, row[2]);
+    rounds.Record(anchor, Bench::Pacing::Paced, row[3]);
   }
   EXPECT_DOUBLE_EQ(rounds.BackToBack(ours), 2.0);
   EXPECT_DOUBLE_EQ(rounds.Paced(anchor), 15.0);
