@@ -110,8 +110,13 @@ TEST_F(FactoryPresets, TogetherTheyShowTheProductsRange) {
     SCOPED_TRACE(entry.path().filename().string());
     ASSERT_EQ(v.size(), 1u + SOLVARAVOCODER::kNumInputParams);
     EXPECT_EQ(v.at(kBypass), 0) << "no preset arrives bypassed";
-    EXPECT_EQ(v.at(Input(SOLVARAVOCODER::kKeyboardMode)), 0)
-        << "the keyboard stays where the editor shows it";
+    EXPECT_EQ(v.at(Input(SOLVARAVOCODER::kKeyboardMode)), 1) << "a preset plays from the host's MIDI notes";
+    bool differs = false;  // from what "Default Settings" loads
+    for (int p = 0; p < SOLVARAVOCODER::kNumInputParams; ++p)
+      differs =
+          differs || (p != SOLVARAVOCODER::kKeyboardMode &&
+                      v.at(Input(SOLVARAVOCODER::EParams(p))) != SOLVARAVOCODER::GetParamRow(p).defaultValue);
+    EXPECT_TRUE(differs) << "the defaults under another name";
     algorithms.insert(int(v.at(Input(SOLVARAVOCODER::kAlgorithm))));
     formantUp = formantUp || v.at(Input(SOLVARAVOCODER::kFormantShift)) > 0;
     formantDown = formantDown || v.at(Input(SOLVARAVOCODER::kFormantShift)) < 0;
