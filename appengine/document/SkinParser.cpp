@@ -173,6 +173,31 @@ void CSkinParser::SetBaseDirectory(const char* folder) {
   }
 }
 
+namespace {
+
+std::string Resolved(const char* path) {
+  char buffer[PATH_MAX];
+  return path && ::realpath(path, buffer) ? std::string(buffer) : std::string();
+}
+
+bool InsideAny(const std::string& path, const std::vector<std::string>& roots) {
+  for (const std::string& root : roots) {
+    const std::string prefix = root == "/" ? root : root + "/";
+    if (path.compare(0, prefix.size(), prefix) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void CSkinParser::SetIncludeFolders(const std::vector<std::string>& folders) {
+  m_includeFolders.clear();
+  for (const std::string& folder : folders) {
+    const std::string resolved = Resolved(folder.c_str());
+    if (!resolved.empty()) m_includeFolders.push_back(resolved);
+  }
+}
+
 bool CSkinParser::ParseFile(const char* path) {
   BeginParse();
   Core::Path::CPathString full(path);
@@ -183,6 +208,8 @@ bool CSkinParser::ParseFile(const char* path) {
   Core::Path::MakeAbsolute(full, m_context.m_baseFolder.CStr());
   std::unique_ptr<char[]> folder(Core::Path::GetFolder(full.CStr()));
   m_context.m_baseFolder = folder.get();
+  m_includeRoots = m_includeFolders;
+  if (const std::string own = Resolved(folder.get()); !own.empty()) m_includeRoots.push_back(own);
   const bool result = ParseFileContent(full.CStr());
   EndParse();
   return result;
@@ -190,6 +217,9 @@ bool CSkinParser::ParseFile(const char* path) {
 
 bool CSkinParser::ParseString(const char* markup) {
   BeginParse();
+  m_rootRead = true;
+  m_includeRoots = m_includeFolders;
+  if (const std::string own = Resolved(GetBaseDirectory()); !own.empty()) m_includeRoots.push_back(own);
   const bool result = ParseStringContent(markup);
   EndParse();
   return result;
@@ -226,6 +256,8 @@ void CSkinParser::DiscardParseState() {
   m_repeatRecorder.Clear();
   m_repeat = CRepeatState();
   m_includedOnce.clear();
+  m_includeRoots.clear();
+  m_rootRead = false;
   m_rootSeen = m_inDefine = m_inUndefine = m_inTemplate = false;
   m_depth = 0;
   m_readDepth = 0;
@@ -262,7 +294,11 @@ bool CSkinParser::ParseFileContent(const char* path) {
   } else if (m_readDepth >= kMaxIncludeDepth) {
     text.Append(": includes are nested too deeply; the file is not read");
     LogMessage(Core::kMessageError, text);
+  } else if (m_rootRead && !m_includeRoots.empty() && !InsideAny(Resolved(found.CStr()), m_includeRoots)) {
+    text.Append(": outside the skin's folders; the file is not read");
+    LogMessage(Core::kMessageError, text);
   } else {
+    m_rootRead = true;
     m_openFiles.push_back(found);
     if (found.NotEqualsString(file)) SetCurrentFile(found.CStr());
     result = ReadSkinFile(found.CStr());

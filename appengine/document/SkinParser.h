@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -87,6 +88,9 @@ class CSkinParser : public xercesc::DefaultHandler, public virtual IParserElemen
 
   void SetRootElementName(const char* name) { m_rootName = name; }
   void SetBaseDirectory(const char* folder);
+  // Folders besides the skin's own from which INCLUDE may read (the product's skin
+  // folders). An included file elsewhere, also through a link, is refused.
+  void SetIncludeFolders(const std::vector<std::string>& folders);
   const char* GetBaseDirectory() const noexcept { return m_context.m_baseFolder.CStr(); }
   void SetVariable(const char* name, const char* value) { m_context.m_variables.SetAttribute(name, value); }
   const char* GetVariable(const char* name) const { return m_context.m_variables.GetAttribute(name); }
@@ -269,6 +273,11 @@ class CSkinParser : public xercesc::DefaultHandler, public virtual IParserElemen
   std::vector<Core::CCharString> m_expanding;
   std::vector<Core::CCharString> m_openFiles;
   int m_readDepth = 0;
+  // Resolved: the folders given to SetIncludeFolders, and for one parse those and the
+  // skin's own folder (its file's, or the base folder of a skin given as text); none: no check.
+  std::vector<std::string> m_includeFolders;
+  std::vector<std::string> m_includeRoots;
+  bool m_rootRead = false;
   int m_maxRepeatCount = kDefaultMaxRepeatCount;
   long m_maxElementCount = kDefaultMaxElementCount;
   long m_elementCount = 0;

@@ -109,6 +109,10 @@ class CSkinWidgetHost : public ISkinHostWindow {
     ModelFactory().SetScriptEngineFactory(&m_runTime);
     m_buildTime = std::make_unique<AngelScriptEngine::CSkinScriptEngineFactory>(sandbox);
     m_skin.GetParser().SetScriptEngineFactory(m_buildTime.get());
+    // Includes, like scripts, read only the skin's folder and the product's folders.
+    std::vector<std::string> includes = m_scriptFolders.user;
+    includes.push_back(m_scriptFolders.factoryData);
+    m_skin.GetParser().SetIncludeFolders(includes);
   }
 
   CSkinScriptFolders m_scriptFolders;

@@ -658,6 +658,7 @@ TEST(SkinParser, IncludesTakeOnlyRegularFiles) {
     EXPECT_TRUE(special.ReturnsByItself([&] {
       CLocatingLog log;
       CStreamRecorder parser(&log);
+      parser.SetIncludeFolders({special.Folder(), "/dev"});
       EXPECT_FALSE(parser.ParseFile(main.c_str()));
       EXPECT_EQ(parser.stream, "SKIN\n  AFTER\n  /AFTER\n/SKIN\n");
       ASSERT_EQ(log.lines.size(), 1u);
@@ -670,6 +671,41 @@ TEST(SkinParser, IncludesTakeOnlyRegularFiles) {
       EXPECT_FALSE(direct.ParseFile(path.c_str()));
     })) << path;
   }
+}
+
+// An INCLUDE may read the skin's own folder and the folders the host gives, nothing else:
+// a file above the skin, an absolute path elsewhere and a link inside pointing out are
+// refused with a line naming them, and the skin around them goes on.
+TEST(SkinParser, IncludesOutsideTheSkinsFoldersAreRefused) {
+  CTempFolder root;
+  std::filesystem::create_directories(root.path + "/skin/parts");
+  std::filesystem::create_directories(root.path + "/shared");
+  root.Write("outside.xml", "<OUT/>");
+  root.Write("shared/common.xml", "<COMMON/>");
+  root.Write("skin/parts/in.xml", "<IN/>");
+  std::filesystem::create_symlink(root.path + "/outside.xml", root.path + "/skin/link.xml");
+  const std::vector<std::string> refused = {"../outside.xml", root.path + "/outside.xml", "link.xml",
+                                            "parts/../../outside.xml"};
+  std::string body;
+  for (const std::string& file : refused) body += "<INCLUDE file=\"" + file + "\"/>";
+  const std::string main =
+      root.Write("skin/main.xml", "<SKIN><INCLUDE file=\"parts/in.xml\"/>" + body + "<INCLUDE file=\"" +
+                                      root.path + "/shared/common.xml\"/><AFTER/></SKIN>");
+  CLocatingLog log;
+  CStreamRecorder parser(&log);
+  parser.SetIncludeFolders({root.path + "/shared"});
+  EXPECT_FALSE(parser.ParseFile(main.c_str()));
+  EXPECT_EQ(parser.stream, "SKIN\n  IN\n  /IN\n  COMMON\n  /COMMON\n  AFTER\n  /AFTER\n/SKIN\n");
+  ASSERT_EQ(log.lines.size(), refused.size());
+  for (std::size_t i = 0; i < refused.size(); ++i)
+    EXPECT_NE(log.lines[i].find(": outside the skin's folders; the file is not read"), std::string::npos)
+        << log.lines[i];
+  // Without the host's folder, the shared file is outside too.
+  CLocatingLog alone;
+  CStreamRecorder own(&alone);
+  EXPECT_FALSE(own.ParseFile(main.c_str()));
+  EXPECT_EQ(own.stream, "SKIN\n  IN\n  /IN\n  AFTER\n  /AFTER\n/SKIN\n");
+  EXPECT_EQ(alone.lines.size(), refused.size() + 1);
 }
 
 }  // namespace
