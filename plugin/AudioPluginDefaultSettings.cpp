@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -105,9 +106,10 @@ class CSettingsCheck {
   std::string m_failure;
 };
 
-// One MIDI assignment record.
+// One MIDI assignment record; its range lies within its parameter's.
 class CSettingRecordCheck : public virtual Serialization::IDeSerialize {
  public:
+  CSettingRecordCheck(double low, double high) : m_low(low), m_high(high) {}
   bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override {
     CSettingsCheck check(stream);
     check.Integer("version", 0, 3);
@@ -116,42 +118,75 @@ class CSettingRecordCheck : public virtual Serialization::IDeSerialize {
     for (const char* key : {"midiEnabled", "automationEnabled", "enabled"}) check.Boolean(key);
     check.Name("curve", MIDICurveName, kMIDICurveCount);
     check.Name("type", MIDITypeName, kMIDITypeCount);
-    const double huge = std::numeric_limits<double>::max();
-    check.Real("min", -huge, huge);
-    check.Real("max", -huge, huge);
+    check.Real("min", m_low, m_high);
+    check.Real("max", m_low, m_high);
     failure = check.Failure();
     return true;
   }
   std::string failure;
+
+ private:
+  double m_low, m_high;
 };
 
 // The first key of the document that is damaged, "" when none.
-std::string FindDamagedSetting(const Serialization::IReadDataStream& stream, int inputs, int outputs) {
+struct CRecords {
+  int count;
+  const CParamInfoList* infos;
+};
+
+std::string FindDamagedSetting(const Serialization::IReadDataStream& stream, CRecords inputs,
+                               CRecords outputs) {
   CSettingsCheck check(stream);
   check.Integer("version", 0, 4);
   check.Real("outputRefreshRate", 0.1, 1000.0);
   check.Integer("programChangeChannel", -1, 16);
   check.Boolean("midiOutForInputParamsEnabled");
-  for (const auto& [list, count] :
+  for (const auto& [list, records] :
        {std::pair{"inputCCSettings", inputs}, std::pair{"outputCCSettings", outputs}}) {
     struct CList : Serialization::IDeSerialize {
       bool DeSerializeFrom(const Serialization::IReadDataStream& items) override {
-        for (int i = 0; i < count && failure.empty(); ++i) {
-          CSettingRecordCheck record;
+        const int described = records.infos ? records.infos->GetCount() : 0;
+        for (int i = 0; i < records.count && failure.empty(); ++i) {
+          const double huge = std::numeric_limits<double>::max();
+          double low = -huge, high = huge;
+          if (i < described) {
+            const DataModel::IConstParamInfo& info = records.infos->GetAt(i);
+            low = std::min(info.GetMin(), info.GetMax());
+            high = std::max(info.GetMin(), info.GetMax());
+          }
+          CSettingRecordCheck record(low, high);
           const std::string key = ElementKey("item", i);
           if (items.ReadObject(key.c_str(), record) && !record.failure.empty())
             failure = key + "." + record.failure;
         }
         return true;
       }
-      int count = 0;
+      CRecords records{};
       std::string failure;
     } items;
-    items.count = count;
+    items.records = records;
     stream.ReadObject(list, items);
     if (!items.failure.empty()) check.Fail(std::string(list) + "." + items.failure);
   }
   return check.Failure();
+}
+
+// The settings' skin is loaded with its scripts: it must lie in the product's folders
+// (links followed as far as the path exists).
+bool IsInsideSkinFolders(const IAudioPluginDataPath& paths, const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path file = std::filesystem::weakly_canonical(path, error);
+  if (error) return false;
+  for (const char* folder :
+       {paths.GetFactoryDataFolder(), paths.GetFactorySkinsFolder(), paths.GetUserSkinsFolder()}) {
+    if (!folder || !*folder) continue;
+    const std::filesystem::path root = std::filesystem::weakly_canonical(folder, error);
+    if (error || root.empty()) continue;
+    const std::string prefix = root.string() == "/" ? "/" : root.string() + "/";
+    if (file.string().compare(0, prefix.size(), prefix) == 0) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -265,7 +300,8 @@ bool CAudioPluginDefaultSettings::Load() {
     return false;
   }
   // A damaged file is not applied in part: the settings in force stay whole.
-  const std::string damaged = FindDamagedSetting(document, m_inputs.GetCount(), m_outputs.GetCount());
+  const std::string damaged = FindDamagedSetting(document, {m_inputs.GetCount(), m_inputInfos},
+                                                 {m_outputs.GetCount(), m_outputInfos});
   if (!damaged.empty()) {
     const std::string line = std::string("Global settings: \"") + path + "\" is damaged (\"" + damaged +
                              "\" does not read or is out of range); kept the current settings";
@@ -380,7 +416,13 @@ bool CAudioPluginDefaultSettings::DeSerializeFrom(const Serialization::IReadData
     delete[] skin;
     Core::Path::MakeAbsolute(path, m_factoryDataFolder.CStr());
     System::CLockScope scope(m_skinLock);
-    m_skinFile = path.CStr();
+    if (IsInsideSkinFolders(m_paths, path.CStr())) {
+      m_skinFile = path.CStr();
+    } else {
+      System::OutputDebugLine(
+          (std::string("Global settings: skin outside the skins folders refused: ") + path.CStr()).c_str());
+      m_skinFile = m_paths.GetFactoryDefaultSkinFile();
+    }
   } else {
     ok = false;
   }

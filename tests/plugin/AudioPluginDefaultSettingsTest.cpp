@@ -232,6 +232,9 @@ TEST_F(AudioPluginDefaultSettingsTest, OutOfRangeValuesRefuseTheWholeFile) {
       {"inputCCSettings.item1.number", "2147483647"},
       {"inputCCSettings.item0.channel", "9999"},
       {"outputCCSettings.item1.min", "inf"},
+      // Outside their parameter's range (item 1 runs -1..11).
+      {"outputCCSettings.item1.min", "-1e308"},
+      {"inputCCSettings.item1.max", "12"},
       {"inputCCSettings.item2.curve", "Wobbly"},
   };
   for (const auto& c : cases) {
@@ -265,6 +268,32 @@ TEST_F(AudioPluginDefaultSettingsTest, OutOfRangeValuesRefuseTheWholeFile) {
     settings.GetInputCCSettings(back.GetInputCCSettings());
     EXPECT_EQ(1, back.GetInputCCSettings().GetAt(1).GetNumber()) << c.key << "=" << c.text;
     EXPECT_NE(std::string::npos, lines.find("\"" + key + "\" does not read or is out of range")) << lines;
+  }
+}
+
+// The skin the settings name is loaded with its scripts: a path that leaves the product's
+// folders is refused with a line, and the factory skin stays; the rest of the file applies.
+TEST_F(AudioPluginDefaultSettingsTest, ASkinOutsideTheProductsFoldersIsRefused) {
+  CFakePaths paths(m_root);
+  fs::create_directories(m_root + "/settings");
+  fs::create_directories(m_root + "/factory data/Skins");
+  fs::create_symlink("/etc/passwd", m_root + "/factory data/Skins/link.xml");
+  for (const std::string stored :
+       {"../../../../etc/passwd", "/etc/passwd", "Skins/../../outside.xml", "Skins/link.xml"}) {
+    SCOPED_TRACE(stored);
+    std::ofstream(paths.GetGlobalSettingsFile())
+        << "<GlobalSettings version=\"4\" skinFile=\"" << stored << "\" outputRefreshRate=\"25\"/>";
+    CAudioPluginDefaultSettings settings(paths);
+    std::string lines;
+    Wexel::System::SetDebugSink(&CaptureLine, &lines);
+    settings.InitParameterDescriptions(m_inputs, m_outputs);
+    Wexel::System::SetDebugSink(nullptr, nullptr);
+    char* skin = nullptr;
+    settings.GetSkinFile(skin);
+    EXPECT_STREQ(skin, paths.GetFactoryDefaultSkinFile());
+    delete[] skin;
+    EXPECT_NE(lines.find("skin outside the skins folders refused"), std::string::npos) << lines;
+    EXPECT_EQ(settings.GetOutputRefreshRate(), 25.0);
   }
 }
 
