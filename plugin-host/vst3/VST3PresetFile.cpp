@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/FileSystem.h"
 #include "platform/SpecialFolders.h"
 #include "public.sdk/source/common/memorystream.h"
 #include "public.sdk/source/vst/vstpresetfile.h"
@@ -18,10 +19,13 @@ std::string CVST3PresetFile::GetFilePath() {
   return std::filesystem::is_directory(presets, error) ? presets.string() : documents;
 }
 
+// Read whole by us, as the fxp/fxb loader does: a FIFO or a device at the path is
+// refused at once instead of holding the load.
 bool CVST3PresetFile::LoadFile(const char* path) {
   if (!path || !m_component) return false;
-  IBStream* stream = Vst::FileStream::open(path, "rb");
-  if (!stream) return false;
+  std::string data;
+  if (Platform::ReadRegularFile(path, kMaxFileSize, data) != Platform::FileReadResult::kRead) return false;
+  auto* stream = new MemoryStream(data.data(), TSize(data.size()));
   const bool loaded = Vst::PresetFile::loadPreset(stream, m_classId, m_component, m_controller);
   stream->release();
   return loaded;

@@ -2,6 +2,7 @@
 // commands: the SDK's preset format, checked against the plug-in's class identifier.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "plugin/AudioPlugin.h"
@@ -19,6 +20,8 @@ class CVST3PresetFile : public virtual Plugin::IPresetFileLoader, public virtual
       : m_classId(classId), m_component(component), m_controller(controller) {}
 
   static const char* GetFilePatterns() noexcept { return "*.vstpreset"; }
+  // The largest preset file read.
+  static constexpr std::size_t kMaxFileSize = 64u << 20;
   // "VST3 Presets" in the user's documents folder, or the documents folder without it.
   static std::string GetFilePath();
   std::string GetPresetFilePatterns() const override { return GetFilePatterns(); }

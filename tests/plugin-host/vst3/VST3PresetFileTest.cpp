@@ -10,6 +10,7 @@
 #include "plugin-host/vst3/VST3PresetFile.h"
 #include "public.sdk/source/common/memorystream.h"
 #include "public.sdk/source/vst/vstpresetfile.h"
+#include "testing/SpecialFiles.h"
 
 using namespace Wexel::Audio::VST3Host;
 using namespace Steinberg;
@@ -82,6 +83,15 @@ TEST_F(VST3PresetFileTest, FilesOfAnotherClassOrDamagedOnesAreRefused) {
   file.Forget();
   EXPECT_FALSE(file.SaveFile((folder / "forgotten.vstpreset").string().c_str()));
   EXPECT_FALSE(fs::exists(folder / "forgotten.vstpreset"));
+}
+
+// A path naming a FIFO without a writer, /dev/zero or a folder is refused at once.
+TEST_F(VST3PresetFileTest, SpecialFilesAreRefusedWithoutWaiting) {
+  WexelTest::CSpecialFiles special;
+  CVST3PresetFile file(kProductClass, first->Component(), first->Controller());
+  for (const std::string& path : special.Make(".vstpreset")) {
+    EXPECT_TRUE(special.ReturnsByItself([&] { EXPECT_FALSE(file.LoadFile(path.c_str())); })) << path;
+  }
 }
 
 TEST_F(VST3PresetFileTest, TheFolderIsThePresetFolderWhenThereIsOne) {
