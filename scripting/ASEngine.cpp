@@ -8,7 +8,6 @@
 #include <angelscript/scripthandle.h>
 #include <angelscript/scripthelper.h>
 #include <angelscript/scriptmath.h>
-#include <angelscript/scriptstdstring.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +20,8 @@
 #include "scripting/ASGraphics.h"
 #include "scripting/ASKeyboardMouse.h"
 #include "scripting/ASOpenGL.h"
+#include "scripting/ASScriptBudget.h"
+#include "scripting/ASScriptString.h"
 #include "scripting/ASStopWatch.h"
 #include "scripting/ASUtf8.h"
 #include "scripting/ASXml.h"
@@ -78,11 +79,16 @@ class CASEngine::CASScript : public IASScript {
   bool Run(void* result, int typeId, Core::IMessageLog* log, bool typed) {
     CScopedLog scoped(*m_engine, log);
     asIScriptContext* context = m_engine->GetContext();
-    if (!m_function || !context) return false;
+    // A script stopped past its budget would only be stopped again: it stays off.
+    if (!m_function || !context || m_stopped) return false;
     const bool nested = asGetActiveContext() == context;
     if (nested && context->PushState() < 0) return false;
     bool finished = false;
-    if (context->Prepare(m_function) >= 0) finished = context->Execute() == asEXECUTION_FINISHED;
+    if (context->Prepare(m_function) >= 0) {
+      const int outcome = m_engine->ExecuteWithBudget(context, nested);
+      finished = outcome == asEXECUTION_FINISHED;
+      m_stopped = outcome == asEXECUTION_ABORTED;
+    }
     if (finished && typed) {
       finished = m_function->GetReturnTypeId() == typeId;
       if (finished && result && typeId) m_engine->CopyReturnValue(context, result, typeId);
@@ -93,6 +99,7 @@ class CASEngine::CASScript : public IASScript {
 
   asIScriptFunction* m_function;
   CASEngine* m_engine;
+  bool m_stopped = false;
 };
 
 CASEngine::CASEngine() = default;
@@ -130,10 +137,13 @@ bool CASEngine::Initialize(Core::IMessageLog* log) {
   });
   // The library refuses any version but its own; scripts are written for 2.34 and later.
   m_engine = asCreateScriptEngine(ANGELSCRIPT_VERSION);
+  m_stops = 0;
   if (!m_engine) return false;
   m_engine->SetUserData(this, kEngineUserData);
   if (m_engine->SetMessageCallback(asFUNCTION(OnMessage), this, asCALL_CDECL) < 0) return false;
   if (!Configure()) return false;
+  // Contexts the library makes for itself (global variables, script objects) are budgeted too.
+  m_engine->SetContextCallbacks(OnRequestContext, OnReturnContext, this);
   RegisterAddOns();
   m_anyHandleTypeId = m_engine->GetTypeIdByDecl("any@");
   m_stringTypeId = m_engine->GetTypeIdByDecl("string");
@@ -141,6 +151,7 @@ bool CASEngine::Initialize(Core::IMessageLog* log) {
   m_context = m_engine->CreateContext();
   if (!m_context) return false;
   m_context->SetExceptionCallback(asFUNCTION(OnException), this, asCALL_CDECL);
+  m_context->SetLineCallback(asFUNCTION(OnLine), this, asCALL_CDECL);
   m_builder = new CScriptBuilder();
   m_builder->SetIncludeCallback(OnInclude, this);
   return true;
@@ -149,7 +160,10 @@ bool CASEngine::Initialize(Core::IMessageLog* log) {
 bool CASEngine::Configure() {
   m_engine->SetEngineProperty(asEP_AUTO_GARBAGE_COLLECT, false);
   m_engine->SetEngineProperty(asEP_ALLOW_UNSAFE_REFERENCES, true);
-  m_engine->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, true);
+  // Line cues let the line callback count statements, which bounds every run.
+  m_engine->SetEngineProperty(asEP_BUILD_WITHOUT_LINE_CUES, false);
+  m_engine->SetEngineProperty(asEP_MAX_STACK_SIZE, kScriptStackLimit);
+  m_engine->SetEngineProperty(asEP_MAX_CALL_STACK_SIZE, kScriptCallDepthLimit);
   m_engine->SetEngineProperty(asEP_OPTIMIZE_BYTECODE, true);
   m_engine->SetEngineProperty(asEP_USE_CHARACTER_LITERALS, true);
   // No JIT kit is available, so no JIT instructions are put in the bytecode.
@@ -157,9 +171,10 @@ bool CASEngine::Configure() {
 }
 
 void CASEngine::RegisterAddOns() {
-  RegisterStdString(m_engine);
+  InstallScriptArrayAccounting();
+  RegisterScriptString(m_engine);
   RegisterScriptArray(m_engine, true);
-  RegisterStdStringUtils(m_engine);
+  RegisterScriptStringUtils(m_engine);
   RegisterScriptMath(m_engine);
   RegisterScriptDateTime(m_engine);
   RegisterScriptFileConfined(m_engine);
@@ -312,7 +327,7 @@ int CASEngine::ExecuteString(const char* code, void* result, int typeId) {
   }
   int outcome = context->Prepare(function);
   if (outcome >= 0) {
-    outcome = context->Execute();
+    outcome = ExecuteWithBudget(context, nested);
     if (outcome == asEXECUTION_FINISHED && result && typeId) CopyReturnValue(context, result, typeId);
   }
   if (nested) context->PopState();
@@ -351,6 +366,50 @@ void CASEngine::OnMessage(const asSMessageInfo* message, void* self) {
     text += std::string(" in ") + message->section + "(" + std::to_string(message->row) + ":" +
             std::to_string(message->col) + ")";
   log->Log(type, text.c_str(), 0);
+}
+
+int CASEngine::ExecuteWithBudget(asIScriptContext* context, bool nested) {
+  // Runs started by a running script share its budget.
+  if (!nested) {
+    m_statements = 0;
+    // A skin whose scripts keep running out would cost a full budget for each one.
+    if (m_stops >= kScriptStopsPerWorld) {
+      if (m_stops++ == kScriptStopsPerWorld && m_log)
+        m_log->Log(Core::kMessageError, "Scripts not run: this skin's scripts were stopped too often", 0);
+      return asEXECUTION_ABORTED;
+    }
+  }
+  CScriptRunMemoryScope memory;
+  return context->Execute();
+}
+
+asIScriptContext* CASEngine::OnRequestContext(asIScriptEngine* scriptEngine, void* self) {
+  CASEngine& engine = *static_cast<CASEngine*>(self);
+  asIScriptContext* context = scriptEngine->CreateContext();
+  if (!context) return nullptr;
+  context->SetLineCallback(asFUNCTION(OnLine), &engine, asCALL_CDECL);
+  const asIScriptContext* active = asGetActiveContext();
+  if (!active || active->GetEngine() != scriptEngine) engine.m_statements = 0;
+  return context;
+}
+
+void CASEngine::OnReturnContext(asIScriptEngine*, asIScriptContext* context, void*) { context->Release(); }
+
+void CASEngine::OnLine(asIScriptContext* context, void* self) {
+  CASEngine& engine = *static_cast<CASEngine*>(self);
+  if (++engine.m_statements <= kScriptStatementBudget) return;
+  // The first stop is logged; the runs it returns to stop at their next statement.
+  if (engine.m_statements == kScriptStatementBudget + 1 && engine.m_log) {
+    int column = 0;
+    const char* section = nullptr;
+    const int line = context->GetLineNumber(0, &column, &section);
+    std::string text = "Script stopped: more than " + std::to_string(kScriptStatementBudget) + " statements";
+    if (section && *section)
+      text += std::string(" in ") + section + "(" + std::to_string(line) + ":" + std::to_string(column) + ")";
+    engine.m_log->Log(Core::kMessageError, text.c_str(), 0);
+  }
+  if (engine.m_statements == kScriptStatementBudget + 1) ++engine.m_stops;
+  context->Abort();
 }
 
 void CASEngine::OnException(asIScriptContext* context, void* self) {

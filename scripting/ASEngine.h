@@ -84,6 +84,8 @@ class CASEngine {
   CASRandomGenerator& GetRandomGenerator() noexcept { return m_random; }
   int GetAnyHandleTypeId() const noexcept { return m_anyHandleTypeId; }
   int GetStringTypeId() const noexcept { return m_stringTypeId; }
+  // Statements of the last top-level run (past the budget when it was stopped).
+  std::uint64_t GetStatementCount() const noexcept { return m_statements; }
 
   // The engine that owns a script engine, or that runs the active script.
   static CASEngine* FromScriptEngine(asIScriptEngine* engine);
@@ -124,6 +126,11 @@ class CASEngine {
   void RegisterAddOns();
   static void OnMessage(const AngelScript::asSMessageInfo* message, void* self);
   static void OnException(asIScriptContext* context, void* self);
+  static void OnLine(asIScriptContext* context, void* self);
+  static asIScriptContext* OnRequestContext(asIScriptEngine* engine, void* self);
+  static void OnReturnContext(asIScriptEngine* engine, asIScriptContext* context, void* self);
+  // Executes a prepared context within the statement and memory budgets.
+  int ExecuteWithBudget(asIScriptContext* context, bool nested);
   static int OnInclude(const char* include, const char* from, CScriptBuilder* builder, void* self);
   int RunCommand(const std::string& command, std::string* output);
   // The resolved path after reading it into text; "" after logging why it was not read.
@@ -142,6 +149,10 @@ class CASEngine {
   CASRandomGenerator m_random;
   CScriptSandbox m_sandbox;
   std::uintptr_t m_cursorWindow = 0;
+  // Statements of the top-level run in progress, with the runs it started.
+  std::uint64_t m_statements = 0;
+  // Runs of this world stopped by the statement budget.
+  unsigned m_stops = 0;
 };
 
 // Assigns text to a script string handed to a native function as an output

@@ -1,0 +1,141 @@
+// Hostile scripts: each one is stopped by the budget it exhausts, which the test
+// reads back as a count, and leaves a line in the log naming the script.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "scripting/ASEngine.h"
+#include "scripting/ASScriptBudget.h"
+#include "tests/scripting/ScriptTestSupport.h"
+
+using namespace Wexel::AngelScriptEngine;
+using Wexel::ScriptTest::CLineLog;
+using Wexel::ScriptTest::Evaluate;
+
+namespace {
+
+struct SHostileScript {
+  const char* name;
+  const char* module;   // globals and functions, built first
+  const char* run;      // the snippet that is run
+  const char* message;  // the log line's start
+  const char* count;    // a snippet reading what the run reached, as an int64
+  long long atLeast;
+  long long atMost;
+};
+
+constexpr long long kStatements = static_cast<long long>(kScriptStatementBudget);
+constexpr long long kRunBytes = kScriptRunMemoryBudget;
+
+const SHostileScript kHostileScripts[] = {
+    {"endless loop", "int passes = 0;", "while (true) { ++passes; }",
+     "Script stopped: more than 1000000 statements in hostile.as(1:", "return passes;", kStatements / 3,
+     kStatements},
+    {"loop that catches", "int passes = 0;", "while (true) { try { while (true) { ++passes; } } catch {} }",
+     "Script stopped: more than 1000000 statements in hostile.as(1:", "return passes;", kStatements / 3,
+     kStatements},
+    {"endless loop in exec", "int passes = 0;", "while (true) { ++passes; exec(\"while (true) {}\"); }",
+     "Script stopped: more than 1000000 statements in _LocalScript_(", "return passes;", 1, 1},
+    {"deep recursion", "int depth = 0;\nint dive() { ++depth; return dive() + 1; }", "dive();",
+     "Exception: Stack overflow in hostile.as(", "return depth;", 100, kScriptCallDepthLimit},
+    {"string doubling", "string s = \"x\";", "while (true) s += s;",
+     "Exception: Out of script memory in hostile.as(", "return s.length();", kRunBytes / 4, kRunBytes},
+    {"string doubling by addition", "string s = \"x\";", "while (true) s = s + s;",
+     "Exception: Out of script memory in hostile.as(", "return s.length();", kRunBytes / 8, kRunBytes},
+    {"copies of a large string", "string s; array<string> copies;",
+     "s.resize(1 << 20); while (true) copies.insertLast(s);",
+     "Exception: Out of script memory in hostile.as(", "return copies.length();", 64, 256},
+    {"huge array", "array<double> a;", "a.resize(100000000);", "Exception: Out of memory in hostile.as(",
+     "return a.length();", 0, 0},
+    {"wide format", "string s;", "s = formatInt(1, \"\", 2000000000);",
+     "Exception: Out of script memory in hostile.as(", "return s.length();", 0, 0},
+    {"joined delimiters", "array<string> parts(1000000); string s;",
+     "string d; d.resize(1 << 10); s = join(parts, d);", "Exception: Out of script memory in hostile.as(",
+     "return s.length();", 0, 0},
+};
+
+void PrintTo(const SHostileScript& hostile, std::ostream* out) { *out << hostile.name; }
+
+class HostileScript : public ::testing::TestWithParam<SHostileScript> {
+ protected:
+  void SetUp() override { ASSERT_TRUE(engine.Initialize(&log)); }
+  CLineLog log;
+  CASEngine engine;
+};
+
+TEST_P(HostileScript, StopsAtItsBudgetWithAMessage) {
+  const SHostileScript& hostile = GetParam();
+  ASSERT_TRUE(engine.AddScriptSection("hostile.as", hostile.module, &log, 0));
+  ASSERT_TRUE(engine.Build(&log)) << log.Joined();
+  std::unique_ptr<IASScript> script(engine.CompileScript(hostile.run, &log, "hostile.as", 0));
+  ASSERT_NE(script, nullptr) << log.Joined();
+  const std::int64_t before = ScriptMemoryInUse();
+  EXPECT_FALSE(script->Execute(&log));
+  // A stopped run may pass a few more statements on its way out.
+  EXPECT_LE(engine.GetStatementCount(), kScriptStatementBudget + 16);
+  ASSERT_FALSE(log.lines.empty());
+  EXPECT_EQ(log.lines.front().rfind(hostile.message, 0), 0u) << log.Joined();
+  EXPECT_EQ(log.types.front(), 0);
+  EXPECT_LE(ScriptMemoryInUse() - before, kRunBytes);
+
+  long long reached = -1;
+  ASSERT_TRUE(Evaluate(engine, hostile.count, "int64", reached)) << log.Joined();
+  EXPECT_GE(reached, hostile.atLeast);
+  EXPECT_LE(reached, hostile.atMost);
+}
+
+TEST_F(HostileScript, AStoppedScriptStaysStoppedAndOthersStillRun) {
+  std::unique_ptr<IASScript> endless(engine.CompileScript("while (true) {}", &log, "endless.as", 0));
+  ASSERT_NE(endless, nullptr);
+  EXPECT_FALSE(endless->Execute(&log));
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_FALSE(endless->Execute(&log));
+  EXPECT_EQ(log.lines.size(), 1u) << log.Joined();
+  // Work well inside the budget, and a string of a few megabytes, still finish.
+  long long sum = 0;
+  EXPECT_TRUE(
+      Evaluate(engine, "int64 n = 0; for (int i = 0; i < 200000; ++i) n += i; return n;", "int64", sum));
+  EXPECT_EQ(sum, 199999LL * 200000 / 2);
+  long long length = 0;
+  EXPECT_TRUE(Evaluate(engine, "string s = \"ab\"; while (s.length() < 8000000) s += s; return s.length();",
+                       "int64", length));
+  EXPECT_EQ(length, 8388608);
+  EXPECT_EQ(log.lines.size(), 1u) << log.Joined();
+}
+
+TEST_F(HostileScript, AWorldStopsRunningAfterRepeatedStops) {
+  engine.SetMessageLog(&log);
+  int finished = 0;
+  for (unsigned i = 0; i < 3 * kScriptStopsPerWorld; ++i) {
+    std::string text;
+    finished += Evaluate(engine, "while (true) {} return \"\";", "string", text);
+  }
+  EXPECT_EQ(finished, 0);
+  ASSERT_EQ(log.lines.size(), kScriptStopsPerWorld + 1) << log.Joined();
+  EXPECT_EQ(log.lines.back(), "Scripts not run: this skin's scripts were stopped too often");
+  // A new world starts afresh.
+  ASSERT_TRUE(engine.Initialize(&log));
+  int value = 0;
+  EXPECT_TRUE(Evaluate(engine, "return 7;", "int", value));
+  EXPECT_EQ(value, 7);
+}
+
+TEST_F(HostileScript, GlobalInitialisersAreBudgetedToo) {
+  ASSERT_TRUE(engine.AddScriptSection(
+      "globals.as", "int forever() { while (true) {} return 1; }\nint x = forever();", &log, 0));
+  EXPECT_FALSE(engine.Build(&log));
+  EXPECT_EQ(log.lines.front().rfind("Script stopped: more than 1000000 statements in globals.as(1:", 0), 0u)
+      << log.Joined();
+}
+
+INSTANTIATE_TEST_SUITE_P(Budgets, HostileScript, ::testing::ValuesIn(kHostileScripts), [](const auto& info) {
+  std::string name;
+  for (const char* c = info.param.name; *c; ++c)
+    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+  return name;
+});
+
+}  // namespace
