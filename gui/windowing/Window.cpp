@@ -5,6 +5,7 @@
 
 #include "gui/windowing/GuiLoop.h"
 #include "gui/windowing/NativeWindowFunctions.h"
+#include "gui/windowing/NativeWindowRegistry.h"
 #include "gui/windowing/WidgetAdapter.h"
 
 namespace Wexel::GUI {
@@ -328,9 +329,15 @@ void CWindowBase::SetModal(bool modal) {
 void CWindowBase::RunModalLoop(bool disableOwner) {
   const NativeHandle owner = m_handle != 0 ? GetNativeOwner(m_handle) : 0;
   bool ownerWasEnabled = true;
+  std::uint64_t ownerWatch = 0;
   if (disableOwner && owner != 0) {
     ownerWasEnabled = IsNativeWindowEnabled(owner);
     EnableNativeWindow(owner, false);
+    // An owner that goes meanwhile (a host closing the editor's window) hears that it is enabled
+    // again first: its widget keeps that state for its next window.
+    if (ownerWasEnabled)
+      ownerWatch =
+          WatchNativeWindowDestruction(owner, [owner] { SendToNativeWindow(owner, Message::Enable, 1, 0); });
   }
   m_modalLoopRunning = true;
   const std::shared_ptr<bool> alive = m_alive;
@@ -339,6 +346,7 @@ void CWindowBase::RunModalLoop(bool disableOwner) {
     // Other windows of the thread stay served; the disabled owner gets no input.
     while (*alive && m_modalLoopRunning && m_handle != 0) loop.RunOnce(-1);
   }
+  if (ownerWatch != 0 && IsNativeWindow(owner)) UnwatchNativeWindowDestruction(owner, ownerWatch);
   if (!*alive) return;
   m_modalLoopRunning = false;
   if (disableOwner && owner != 0 && IsNativeWindow(owner)) {
