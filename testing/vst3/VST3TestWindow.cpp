@@ -16,8 +16,15 @@ CHostWindow::CHostWindow(int width, int height) : m_display(XOpenDisplay(nullptr
 
 CHostWindow::~CHostWindow() {
   if (!m_display) return;
-  XDestroyWindow(m_display, m_window);
+  Destroy();
   XCloseDisplay(m_display);
+}
+
+void CHostWindow::Destroy() {
+  if (!m_display || !m_window) return;
+  XDestroyWindow(m_display, m_window);
+  XSync(m_display, False);
+  m_window = 0;
 }
 
 void CHostWindow::Resize(int width, int height) {
@@ -37,6 +44,7 @@ std::vector<unsigned long> CHostWindow::Children() {
 }
 
 std::vector<std::uint32_t> CHostWindow::Pixels(int width, int height) {
+  if (!m_window) return {};
   XSync(m_display, False);
   XImage* image = XGetImage(m_display, m_window, 0, 0, width, height, AllPlanes, ZPixmap);
   std::vector<std::uint32_t> pixels;

@@ -19,6 +19,9 @@ class CHostWindow {
   bool IsOpen() const { return m_display != nullptr; }
   // As a host answers a view's resize request.
   void Resize(int width, int height);
+  // What a host does when its plug-in window is closed: the window goes (and the editor's in it),
+  // the connection stays; no pixels are read afterwards.
+  void Destroy();
   std::vector<unsigned long> Children();
   // The window's pixels as 0xRRGGBB, row by row.
   std::vector<std::uint32_t> Pixels(int width, int height);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -42,7 +43,7 @@ struct Place {
 // place where most of them are the same (text drawn over a field leaves the rest).
 // A picture of several frames stacked (a switch's states) is looked for by its first.
 Place FindPicture(const std::string& name, const std::vector<std::uint32_t>& pixels, int width, int height,
-                  int top = 0, int bottom = -1, double needed = 0.6, int frames = 1) {
+                  int top = 0, int bottom = -1, double needed = 0.6, int frames = 1, int frame = 0) {
   cairo_surface_t* image = cairo_image_surface_create_from_png(SkinPicture(name).c_str());
   Place best;
   if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS || pixels.empty()) {
@@ -51,7 +52,8 @@ Place FindPicture(const std::string& name, const std::vector<std::uint32_t>& pix
   }
   const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image) / frames;
   const int stride = cairo_image_surface_get_stride(image) / 4;
-  const auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image));
+  const auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image)) +
+                     std::ptrdiff_t(frame) * h * stride;
   std::vector<std::pair<int, std::uint32_t>> opaque;
   for (int y = 0; y < h; y += 2)
     for (int x = 0; x < w; x += 2)
@@ -62,8 +64,16 @@ Place FindPicture(const std::string& name, const std::vector<std::uint32_t>& pix
   std::size_t bestCount = std::size_t(double(opaque.size()) * needed);
   for (int oy = top; oy + h <= bottom; ++oy)
     for (int ox = 0; ox + w <= width; ++ox) {
-      std::size_t same = 0;
-      for (const auto& [at, colour] : opaque) same += pixels[std::size_t(oy * width + ox + at)] == colour;
+      std::size_t same = 0, missed = 0;
+      // A place that cannot beat the best so far is left at once.
+      const std::size_t allowed = opaque.size() - bestCount;
+      for (const auto& [at, colour] : opaque) {
+        if (pixels[std::size_t(oy * width + ox + at)] == colour) {
+          ++same;
+        } else if (++missed >= allowed) {
+          break;
+        }
+      }
       if (same > bestCount) bestCount = same, best = {ox, oy, w, h, int(opaque.size() - same)};
     }
   return best;
@@ -127,11 +137,6 @@ class CUser {
     }
     return false;
   }
-  // What the host does when its plug-in window is closed under the editor.
-  void Destroy(Window window) {
-    XDestroyWindow(m_display, window);
-    XSync(m_display, False);
-  }
 
  private:
   Display* m_display;
@@ -177,11 +182,15 @@ class VST3EditorLifeX11Test : public VST3BundleTest {
   int Scale() const { return width > 1000 ? 2 : 1; }
   // The menu button drawn: the skin's pictures are in place.
   bool WaitDrawn() {
-    return PumpUntil(
-        [&] { return Find("images/button_menu_" + std::to_string(Scale()) + "x.png", 0.95).Found(); });
+    return PumpUntil([&] { return Find(Picture("button_menu"), 0.95, 0, height / 8).Found(); });
   }
   // What a host does when the user closes its plug-in window.
   void Release() {
+    if (host && view) {
+      const std::vector<std::uint32_t> pixels = Pixels();
+      const Place field = FindPicture(Picture("menu_field"), pixels, width, height, 0, height / 8);
+      if (field.Found()) fieldBefore[Scale()] = Crop(pixels, width, field);
+    }
     if (view) {
       view->removed();
       view->setFrame(nullptr);
@@ -199,8 +208,9 @@ class VST3EditorLifeX11Test : public VST3BundleTest {
     PumpUntil([] { return false; }, rounds);
   }
   std::vector<std::uint32_t> Pixels() { return host->Pixels(width, height); }
-  Place Find(const std::string& picture, double needed = 0.6, int top = 0, int bottom = -1, int frames = 1) {
-    return FindPicture(picture, Pixels(), width, height, top, bottom, needed, frames);
+  Place Find(const std::string& picture, double needed = 0.6, int top = 0, int bottom = -1, int frames = 1,
+             int frame = 0) {
+    return FindPicture(picture, Pixels(), width, height, top, bottom, needed, frames, frame);
   }
   std::string Picture(const char* name) const {
     return std::string("images/") + name + "_" + std::to_string(Scale()) + "x.png";
@@ -262,6 +272,8 @@ class VST3EditorLifeX11Test : public VST3BundleTest {
   }
 
   void ExpectLiveEditor(const std::string& cycle);
+  void CyclesWhileAudioRuns(float scale, const char* picture);
+  Place LocateKnob();
   void ExpectKnobFollowsAndDrags();
   void ExpectSwitchClicks();
   void ExpectMainMenuOpens();
@@ -272,15 +284,18 @@ class VST3EditorLifeX11Test : public VST3BundleTest {
   VST3TestHost::CPlugFrame* frame = nullptr;
   std::unique_ptr<CHostWindow> host;
   int width = 0, height = 0;
-  // The header band of the first editor opened, with the presets field in it.
-  std::vector<std::uint32_t> firstHeader;
+  // What the presets field showed when the last window closed, for each scale.
+  std::map<int, std::vector<std::uint32_t>> fieldBefore;
+  int presetLoads = 0;
+  std::map<int, Place> knobs;
   std::thread m_audio;
   std::atomic<bool> m_audioOn{false};
 };
 
-// Host automation moves the knob (its pixels change between the parameter's ends), and a drag
-// where they changed is one edit of the parameter for the host.
-void VST3EditorLifeX11Test::ExpectKnobFollowsAndDrags() {
+// Where the output gain's knob is drawn: what changes between the ends of its parameter, found
+// once for each scale before any audio runs (the meters move with it).
+Place VST3EditorLifeX11Test::LocateKnob() {
+  if (knobs.count(Scale())) return knobs[Scale()];
   IEditController* controller = plugin->Controller();
   const auto automate = [&](ParamValue value, const std::vector<std::uint32_t>& before) {
     controller->setParamNormalized(kOutputGain, value);
@@ -299,8 +314,26 @@ void VST3EditorLifeX11Test::ExpectKnobFollowsAndDrags() {
       if (top[std::size_t(y * width + x)] != bottom[std::size_t(y * width + x)])
         left = std::min(left, x), right = std::max(right, x), upper = std::min(upper, y),
         lower = std::max(lower, y);
-  ASSERT_GE(right, left) << "host automation moves the knob";
-  const int x = (left + right) / 2, y = upper + (lower - upper) / 3;
+  Place knob;
+  if (right >= left) knob = {left, upper, right - left + 1, lower - upper + 1};
+  return knobs[Scale()] = knob;
+}
+
+// Host automation moves the knob, and a drag on it is one edit of the parameter for the host.
+void VST3EditorLifeX11Test::ExpectKnobFollowsAndDrags() {
+  const Place knob = LocateKnob();
+  ASSERT_TRUE(knob.Found()) << "the knob shows its parameter";
+  IEditController* controller = plugin->Controller();
+  const auto automate = [&](ParamValue value) {
+    const std::vector<std::uint32_t> before = Crop(Pixels(), width, knob);
+    controller->setParamNormalized(kOutputGain, value);
+    return PumpUntil([&] { return Crop(Pixels(), width, knob) != before; });
+  };
+  EXPECT_TRUE(automate(controller->getParamNormalized(kOutputGain) > 0.5 ? 0.0 : 1.0))
+      << "host automation moves the knob";
+  ASSERT_TRUE(automate(0.0) || controller->getParamNormalized(kOutputGain) == 0.0);
+  // The value text lies under the knob: the upper third of what changed is the knob.
+  const int x = knob.CenterX(), y = knob.y + knob.h / 3;
   plugin->Handler().ClearCalls();
   Pointer("mousemove " + std::to_string(x) + " " + std::to_string(y));
   Pointer("mousedown 1");
@@ -317,7 +350,9 @@ void VST3EditorLifeX11Test::ExpectKnobFollowsAndDrags() {
 
 // The keyboard's mode switch, clicked, changes its parameter for the host.
 void VST3EditorLifeX11Test::ExpectSwitchClicks() {
-  const Place button = Find(Picture("switch"), 0.95, 0, height / 2, 2);
+  // Off or on, whichever the preset has.
+  Place button = Find(Picture("switch"), 0.95, 0, height / 2, 2, 0);
+  if (!button.Found()) button = Find(Picture("switch"), 0.95, 0, height / 2, 2, 1);
   ASSERT_TRUE(button.Found()) << "the switch is drawn";
   const ParamValue before = plugin->Controller()->getParamNormalized(kKeyboardMode);
   plugin->Handler().ClearCalls();
@@ -332,7 +367,7 @@ void VST3EditorLifeX11Test::ExpectSwitchClicks() {
 }
 
 void VST3EditorLifeX11Test::ExpectMainMenuOpens() {
-  const Place button = Find(Picture("button_menu"), 0.95);
+  const Place button = Find(Picture("button_menu"), 0.95, 0, height / 8);
   ASSERT_TRUE(button.Found());
   CUser user;
   bool shown = false, closed = false;
@@ -353,10 +388,9 @@ void VST3EditorLifeX11Test::ExpectPresetsFieldAndMenu() {
   const Place field = Find(Picture("menu_field"), 0.6, 0, height / 8);
   ASSERT_TRUE(field.Found()) << "the presets field is drawn";
   const std::vector<std::uint32_t> shown = Crop(Pixels(), width, field);
-  if (Scale() == 1) {
-    if (firstHeader.empty()) firstHeader = shown;
-    EXPECT_EQ(shown, firstHeader) << "the presets field shows what the first editor showed";
-  }
+  if (fieldBefore.count(Scale()))
+    EXPECT_EQ(shown, fieldBefore[Scale()])
+        << "the presets field shows what it showed before the window closed";
   EXPECT_GT(field.differing, 20) << "a name shows in the presets field";
   CUser user;
   bool menuShown = false;
@@ -364,11 +398,13 @@ void VST3EditorLifeX11Test::ExpectPresetsFieldAndMenu() {
     const Window menu = user.NextMapped(true);
     menuShown = menu != 0;
     if (!menuShown) return;
-    // The factory presets stand first: the second of them.
-    Xdotool("key Down Down Return");
+    // The factory presets stand first: the second of them, then the first, and so on, so that
+    // each choice is another preset.
+    Xdotool(++presetLoads % 2 ? "key Down Down Return" : "key Down Return");
     user.Gone(menu);
   });
   ASSERT_TRUE(menuShown) << "the presets field opens its menu";
+
   EXPECT_TRUE(PumpUntil([&] { return Crop(Pixels(), width, field) != shown; }))
       << "the chosen preset's name shows in the field";
 }
@@ -391,12 +427,86 @@ TEST_F(VST3EditorLifeX11Test, OpenedOnce) {
 
 TEST_F(VST3EditorLifeX11Test, ANewViewAfterTheOldOneIsReleased) {
   ASSERT_NO_FATAL_FAILURE(OpenView());
-  Pointer("mousemove --window " + std::to_string(host->Id()) + " " + std::to_string(width - 2) + " " +
-          std::to_string(height - 2));
-  firstHeader = Crop(Pixels(), width, Find(Picture("menu_field"), 0.6, 0, height / 8));
   Release();
   ASSERT_NO_FATAL_FAILURE(OpenView());
   ExpectLiveEditor("a new view");
+}
+
+// Twenty windows opened and closed by the host while the audio runs, each a new view; the
+// last one is pictured for looking at.
+void VST3EditorLifeX11Test::CyclesWhileAudioRuns(float scale, const char* picture) {
+  ASSERT_NO_FATAL_FAILURE(OpenView(scale));
+  LocateKnob();
+  Release();
+  StartAudio();
+  for (int cycle = 0; cycle < 20; ++cycle) {
+    SCOPED_TRACE(cycle);
+    ASSERT_NO_FATAL_FAILURE(OpenView(scale));
+    if (cycle < 19) Release();
+  }
+  Pointer("mousemove --window " + std::to_string(host->Id()) + " " + std::to_string(width - 2) + " " +
+          std::to_string(height - 2));
+  WritePng(Pixels(), width, height, picture);
+  ExpectLiveEditor("the twentieth view");
+  StopAudio();
+}
+
+TEST_F(VST3EditorLifeX11Test, TwentyNewViewsWhileTheAudioRuns) {
+  CyclesWhileAudioRuns(1.0f, "editor-20th-1x.png");
+}
+
+TEST_F(VST3EditorLifeX11Test, TwentyNewViewsAtScaleTwoWhileTheAudioRuns) {
+  CyclesWhileAudioRuns(2.0f, "editor-20th-2x.png");
+}
+
+TEST_F(VST3EditorLifeX11Test, RemovedAndAttachedAgainInTheSameView) {
+  ASSERT_NO_FATAL_FAILURE(OpenView());
+  ASSERT_EQ(view->removed(), kResultOk);
+  Attach();
+  ExpectLiveEditor("attached again");
+}
+
+TEST_F(VST3EditorLifeX11Test, OpenedAtScaleTwoClosedAndOpenedAgain) {
+  ASSERT_NO_FATAL_FAILURE(OpenView(2.0f));
+  ASSERT_EQ(Scale(), 2);
+  ExpectLiveEditor("at scale two");
+  Release();
+  ASSERT_NO_FATAL_FAILURE(OpenView(2.0f));
+  ASSERT_EQ(Scale(), 2);
+  ExpectLiveEditor("again at scale two");
+}
+
+// The host destroys its window (the editor's goes with it) before it tells the view; then the
+// user opens the plug-in's window again.
+TEST_F(VST3EditorLifeX11Test, TheHostsWindowDestroyedBeforeRemoved) {
+  ASSERT_NO_FATAL_FAILURE(OpenView());
+  host->Destroy();
+  Serve(20);
+  Release();
+  ASSERT_NO_FATAL_FAILURE(OpenView());
+  ExpectLiveEditor("after the host's window went");
+}
+
+// The About box is open, modal, when the host closes its window: the box goes with the editor
+// and the host's thread is given back; the next window opens as the first did.
+TEST_F(VST3EditorLifeX11Test, ClosedWhileADialogIsOpen) {
+  ASSERT_NO_FATAL_FAILURE(OpenView());
+  const Place about = Find(Picture("button_about"), 0.95, 0, height / 8);
+  ASSERT_TRUE(about.Found());
+  CUser user;
+  bool opened = false, closed = false;
+  ClickAndPlay(about.CenterX(), about.CenterY(), [&] {
+    const Window box = user.NextMapped(false);
+    opened = box != 0;
+    if (!opened) return;
+    host->Destroy();
+    closed = user.Gone(box);
+  });
+  EXPECT_TRUE(opened) << "the About box opened";
+  EXPECT_TRUE(closed) << "it goes with the editor";
+  Release();
+  ASSERT_NO_FATAL_FAILURE(OpenView());
+  ExpectLiveEditor("after the dialog went with the window");
 }
 
 }  // namespace EditorLife
