@@ -75,17 +75,15 @@ RULES = {
     "appengine/document": "datamodel+",
     "appengine/model": "appengine/document+",
     "appengine/skinui": "appengine/model+ gui/dialogs+",
-    "appengine/bindings": "appengine/skinui+",
-    "widgets/controls": "appengine/bindings+",
+    "widgets/controls": "appengine/skinui+",
     "widgets/display": "widgets/controls+",
     "widgets/opengl": "widgets/display+",
-    # The product's views show the filter's own value types (notes, freeze buffers).
-    "widgets/product": "widgets/opengl+ product/filter",
     "scripting": "appengine/skinui+",
-    # The plug-in's live values in skin models, over the number proxies of the parameter controls.
-    "plugin/model": "appengine/model+ widgets/controls+ plugin+",
+    # The plug-in's live values in skin models; model actions run as the window loop's function
+    # commands.
+    "plugin/model": "appengine/model+ plugin+ gui/windowing",
     # Editor skins run scripts confined to the folders the editor gives.
-    "plugin/gui": "widgets/product+ plugin+ plugin/model+ scripting",
+    "plugin/gui": "widgets/opengl+ plugin+ plugin/model+ scripting",
     # The slot renames its plug-in in the string fine-edit dialog of the parameter controls.
     "plugin-host": "widgets/controls+ plugin+",
     "plugin-host/vst2": "plugin-host+ platform/vst2",
@@ -93,9 +91,12 @@ RULES = {
     # The product's definitions of the core's hooks (and of the editor's, beside them): above both
     # the product filter and the plug-in core with its GUI, linked by each deliverable.
     "product/hooks": "plugin/gui+ product/filter+",
-    # The product's editor hook, with the upgrade link it shows, the hosting actions it offers and
-    # the two hosts whose slot values those actions load.
-    "product/hooks/gui": "product/hooks+ product/upgrade+ plugin-host+ plugin-host/vst2+ plugin-host/vst3+",
+    # The product's own views, native custom widgets that show the filter's own value types (notes,
+    # freeze buffers).
+    "product/views": "appengine/skinui+ product/filter+",
+    # The product's editor hook, with the upgrade link it shows, the views it registers, the hosting
+    # actions it offers and the two hosts whose slot values those actions load.
+    "product/hooks/gui": "product/hooks+ product/upgrade+ product/views+ plugin-host+ plugin-host/vst2+ plugin-host/vst3+",
     # The format adapters reach the product only through the plug-in core.
     "adapters": "plugin plugin/gui audio/dsp+ gui/windowing+",
     "adapters/vst3": "adapters+ platform/vst3",

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "datamodel/CaptureParam.h"
+#include "datamodel/ParamTimerProxy.h"
 #include "testing/Bench.h"
 #include "testing/ThreadFakes.h"
-#include "widgets/controls/ParamTimerProxy.h"
 #include "widgets/controls/ParamViewerConfig.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "datamodel/CaptureParam.h"
+#include "datamodel/ParamTimerProxy.h"
 #include "gui/graphics/images/Bitmap.h"
 #include "gui/graphics/images/ImageGraphics.h"
 #include "gui/graphics/surface/DrawSurface.h"
@@ -20,7 +21,6 @@
 #include "widgets/controls/ImageGroupBox.h"
 #include "widgets/controls/ImageMeters.h"
 #include "widgets/controls/ImageParamKnob.h"
-#include "widgets/controls/ParamTimerProxy.h"
 
 namespace {
 

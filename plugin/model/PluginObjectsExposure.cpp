@@ -10,11 +10,11 @@
 #include "core/Ownership.h"
 #include "datamodel/CaptureObjectTimerProxy.h"
 #include "datamodel/CaptureValueWrapper.h"
+#include "datamodel/ParamTimerProxy.h"
 #include "datamodel/ParamValueToText.h"
 #include "plugin/DSPStateProperty.h"
 #include "plugin/MIDICCMessageTimerProxy.h"
 #include "serialization/ValueSerialize.h"
-#include "widgets/controls/ParamTimerProxy.h"
 
 namespace Wexel::Audio::Plugin {
 

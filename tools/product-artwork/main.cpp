@@ -7,8 +7,8 @@
 #include <string>
 #include <system_error>
 
+#include "product/views/KeyboardImages.h"
 #include "tools/product-artwork/Artwork.h"
-#include "widgets/product/KeyboardImages.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "product/engines/include/SynthEngineInterface.h"
 #include "product/filter/PersistentState.h"
 #include "product/upgrade/UpgradeNotice.h"
+#include "product/views/BottomKeyboardView.h"
+#include "product/views/ToggleSwitchCustomView.h"
 #include "widgets/opengl/GLLightWidgetAdapter.h"
-#include "widgets/product/BottomKeyboardView.h"
-#include "widgets/product/ToggleSwitchCustomView.h"
 
 namespace SOLVARAVOCODER {
 

@@ -10,9 +10,9 @@
 #include "appengine/skinui/SkinWidget.h"
 #include "datamodel/Action.h"
 #include "product/filter/ParamTable.h"
+#include "product/views/BottomKeyboardView.h"
+#include "product/views/ToggleSwitchCustomView.h"
 #include "widgets/controls/ControlElements.h"
-#include "widgets/product/BottomKeyboardView.h"
-#include "widgets/product/ToggleSwitchCustomView.h"
 
 namespace DefaultSkinTesting {
 

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "product/views/BottomKeyboardView.h"
+#include "product/views/KeyboardImages.h"
 #include "tools/product-artwork/Artwork.h"
-#include "widgets/product/BottomKeyboardView.h"
-#include "widgets/product/KeyboardImages.h"
 
 namespace {
 

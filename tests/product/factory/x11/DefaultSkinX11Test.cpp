@@ -21,12 +21,12 @@
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "product/filter/Notes.h"
 #include "product/filter/ParamTable.h"
+#include "product/views/BottomKeyboardView.h"
+#include "product/views/ToggleSwitchCustomView.h"
 #include "tests/gui/windowing/x11/X11Fixture.h"
 #include "tests/product/factory/DefaultSkinModel.h"
 #include "widgets/controls/ControlElements.h"
 #include "widgets/controls/TextWidgets.h"
-#include "widgets/product/BottomKeyboardView.h"
-#include "widgets/product/ToggleSwitchCustomView.h"
 
 // After the test framework: X's macros clash with its names.
 #include <X11/extensions/XTest.h>

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "datamodel/CaptureParam.h"
+#include "datamodel/ParamTimerProxy.h"
 #include "testing/ThreadFakes.h"
-#include "widgets/controls/ParamTimerProxy.h"
 
 namespace Wexel::DataModel::Objects {
 namespace {

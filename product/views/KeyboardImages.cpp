@@ -1,6 +1,6 @@
-#include "widgets/product/KeyboardImages.h"
+#include "product/views/KeyboardImages.h"
 
-#include "widgets/product/BottomKeyboardView.h"
+#include "product/views/BottomKeyboardView.h"
 
 namespace SOLVARAVOCODER {
 

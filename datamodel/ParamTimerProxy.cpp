@@ -1,4 +1,4 @@
-#include "widgets/controls/ParamTimerProxy.h"
+#include "datamodel/ParamTimerProxy.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "widgets/product/BottomKeyboardView.h"
+#include "product/views/BottomKeyboardView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,13 +6,13 @@
 
 #include "gui/graphics/surface/NativeBridge.h"
 #include "product/filter/FreezeBuffer.h"
-#include "widgets/product/ObjectLinks.h"
+#include "product/views/ObjectLinks.h"
 
 namespace SOLVARAVOCODER {
 
 namespace {
 
-using Wexel::ProductViews::FindLinkedObject;
+using SOLVARAVOCODER::FindLinkedObject;
 
 constexpr double kDefaultMidiModeOpacity = 0.75;
 constexpr double kUnplayableOpacity = 0.5;

@@ -21,11 +21,11 @@
 #include "gui/graphics/surface/NativeBridge.h"
 #include "gui/lightwidgets/InputTargets.h"
 #include "product/filter/FreezeBuffer.h"
+#include "product/views/BottomKeyboardView.h"
+#include "product/views/KeyboardImages.h"
+#include "product/views/ToggleSwitchCustomView.h"
 #include "serialization/NamedAttributes.h"
 #include "tests/gui/lightwidgets/LightTestSupport.h"
-#include "widgets/product/BottomKeyboardView.h"
-#include "widgets/product/KeyboardImages.h"
-#include "widgets/product/ToggleSwitchCustomView.h"
 
 using namespace Wexel;
 using namespace SOLVARAVOCODER;

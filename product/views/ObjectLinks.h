@@ -10,26 +10,27 @@
 #include "core/ObjectFactory.h"
 #include "serialization/MessageLog.h"
 
-namespace Wexel::ProductViews {
+namespace SOLVARAVOCODER {
 
-inline void LogLinkError(Core::IMessageLog* log, const char* what, const std::string& id) {
+inline void LogLinkError(Wexel::Core::IMessageLog* log, const char* what, const std::string& id) {
   if (!log) return;
-  log->Log(Core::kMessageError, what, 0);
-  log->Log(Core::kMessageError, id.c_str(), 0);
+  log->Log(Wexel::Core::kMessageError, what, 0);
+  log->Log(Wexel::Core::kMessageError, id.c_str(), 0);
 }
 
 // The object under id as I, or null; log may be null (nothing is written then).
 template <class I>
-I* FindLinkedObject(AppEngine::IAppModelConnect& connect, const std::string& id, Core::IMessageLog* log) {
-  Runtime::IDynamicObject* object = id.empty() ? nullptr : connect.GetObject(id.c_str());
+I* FindLinkedObject(Wexel::AppEngine::IAppModelConnect& connect, const std::string& id,
+                    Wexel::Core::IMessageLog* log) {
+  Wexel::Runtime::IDynamicObject* object = id.empty() ? nullptr : connect.GetObject(id.c_str());
   if (!object) {
     LogLinkError(log, "Could not find object:", id);
     return nullptr;
   }
-  auto* found =
-      static_cast<I*>(object->GetInterface(Runtime::TInterfaceIdentifier<std::remove_const_t<I>>::Get()));
+  auto* found = static_cast<I*>(
+      object->GetInterface(Wexel::Runtime::TInterfaceIdentifier<std::remove_const_t<I>>::Get()));
   if (!found) LogLinkError(log, "wrong type for object:", id);
   return found;
 }
 
-}  // namespace Wexel::ProductViews
+}  // namespace SOLVARAVOCODER

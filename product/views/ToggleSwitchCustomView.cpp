@@ -1,6 +1,6 @@
-#include "widgets/product/ToggleSwitchCustomView.h"
+#include "product/views/ToggleSwitchCustomView.h"
 
-#include "widgets/product/ObjectLinks.h"
+#include "product/views/ObjectLinks.h"
 
 namespace Mirel {
 
@@ -22,8 +22,8 @@ Wexel::Core::IMessageLog* ToggleSwitchCustomView::SetContext(Wexel::Core::IMessa
 }
 
 bool ToggleSwitchCustomView::Link(WA::IAppGuiConnect& connect) {
-  m_pCommandParam = Wexel::ProductViews::FindLinkedObject<WD::ICaptureParam>(connect, m_paramId, m_log);
-  m_pCommandParam2 = Wexel::ProductViews::FindLinkedObject<WD::ICaptureParam>(connect, m_param2Id, m_log);
+  m_pCommandParam = SOLVARAVOCODER::FindLinkedObject<WD::ICaptureParam>(connect, m_paramId, m_log);
+  m_pCommandParam2 = SOLVARAVOCODER::FindLinkedObject<WD::ICaptureParam>(connect, m_param2Id, m_log);
   return Linked();
 }
 
