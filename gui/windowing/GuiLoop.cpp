@@ -161,12 +161,13 @@ bool CGuiLoop::RunReadyDescriptors(const std::vector<int>& readable) {
     if (std::find(readable.begin(), readable.end(), w.fd) != readable.end())
       ready.emplace_back(w.command, w.serial);
   bool ran = false;
-  for (auto& [command, serial] : ready) {
-    const bool present = std::any_of(m_watches.begin(), m_watches.end(), [&](const WatchEntry& w) {
-      return w.command == command && w.serial == serial;
+  for (const auto& entry : ready) {
+    // Not a structured binding: C++20 lets a lambda capture those, clang 14 does not yet.
+    const bool present = std::any_of(m_watches.begin(), m_watches.end(), [&entry](const WatchEntry& w) {
+      return w.command == entry.first && w.serial == entry.second;
     });
     if (!present) continue;
-    command->Execute();
+    entry.first->Execute();
     ran = true;
   }
   return ran;
