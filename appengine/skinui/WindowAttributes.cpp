@@ -42,8 +42,12 @@ constexpr double kMaxWindowPosition = 2147483647.0;
 
 bool AsBool(double v) { return DataModel::ConvertNumberTo<bool>(v); }
 
-// A position the controller can store: whole range of the row, never a NaN.
-double AsPosition(double v) { return std::isnan(v) ? CWindowController::kUnset : v; }
+// A position the controller can store: whole range of the row, never a NaN, and never
+// beyond what the window's integer coordinates hold.
+double AsPosition(double v) {
+  return std::isnan(v) ? CWindowController::kUnset
+                       : std::clamp(v, -kMaxWindowPosition - 1, kMaxWindowPosition);
+}
 
 class COpenCommand : public Core::TIReturnCommand<bool> {
  public:
@@ -55,9 +59,9 @@ class COpenCommand : public Core::TIReturnCommand<bool> {
 };
 
 double ReadPosition(const char* text) {
-  double value = CWindowController::kUnset;
-  if (text && !ReadNumber(text, value)) value = CWindowController::kUnset;
-  return std::isfinite(value) ? value : CWindowController::kUnset;
+  double value = 0;
+  if (!text || !ReadNumber(text, value) || !std::isfinite(value)) return CWindowController::kUnset;
+  return AsPosition(value);
 }
 
 bool ExposeTitle(CSkinModelFactory& f, CWindowController& controller, const IConstNamedAttributes& a,

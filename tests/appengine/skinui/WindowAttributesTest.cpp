@@ -96,6 +96,22 @@ TEST_F(WindowAttributesTest, AttributesReachTheWindowAndItsController) {
   EXPECT_EQ(widget.skin.openList.GetEntryCount(), 3u) << "each controller opens with the skin";
 }
 
+// A position beyond what a window's integer coordinates hold is kept at their end, from
+// the attribute and from the model alike, so that placing the window converts no
+// out-of-range value.
+TEST_F(WindowAttributesTest, HugePositionsStopAtTheCoordinatesRange) {
+  ASSERT_TRUE(Load(R"(<COLOR_WIDGET refers="w.h_position"/>
+                      <READ_WINDOW id="w" h_position="1e12" v_position="-1e12"/>)"));
+  CWindowController& controller = *element.controllers.back();
+  EXPECT_EQ(controller.GetHPosition(), 2147483647.0);
+  EXPECT_EQ(controller.GetVPosition(), -2147483648.0);
+  auto* h = As<DataModel::ICaptureParam>("w.h_position");
+  ASSERT_NE(h, nullptr);
+  h->SetValue(0);
+  h->SetValue(1e300);
+  EXPECT_LE(controller.GetHPosition(), 2147483647.0);
+}
+
 TEST_F(WindowAttributesTest, EveryRowIsBuiltOnlyWhenReferredAndDrivesTheWindow) {
   const std::vector<std::string> names = {"focus", "opacity", "visible", "modal", "h_position", "v_position"};
   for (const std::string& row : names) {
