@@ -248,7 +248,7 @@ void EvictCaches() {
 }
 
 int PacedRounds::Add(std::string name, std::function<void(std::size_t)> block) {
-  m_subjects.push_back(Subject{std::move(name), std::move(block), 0, {}, {}});
+  m_subjects.push_back(Subject{std::move(name), std::move(block), 0, {}, {}, {}});
   return int(m_subjects.size()) - 1;
 }
 

@@ -123,11 +123,9 @@ void AddTraces(KernelState& k, float expanderGain) noexcept {
   // With no traces the reverb's output is multiplied by 0: it idles (a later size change clears
   // its lines anyway), which saves 1024 reverb steps per hop.
   if (k.tracesTime == 0.0f) return;
+  // The right output alone, a stretch of the modulation at a time: what its single ticks give.
   float* r = k.tracesFrame.data();
-  for (int i = 0; i < N; ++i) {
-    float left = 0.0f;
-    RoomReverbTick(k.reverb, v[i], v[i], left, r[i]);
-  }
+  RoomReverbProcess(k.reverb, v, v, nullptr, r, N);
   const float tracesGain = k.expanderPost != 0 ? k.tracesTime : k.tracesTime * expanderGain;
   for (int i = 0; i < N; ++i) v[i] += tracesGain * FiniteOrZero(r[i]);
 }

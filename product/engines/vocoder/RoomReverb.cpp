@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #include "product/dsp/simd/Simd.h"
 #include "product/engines/common/MathConstants.h"
@@ -40,6 +41,26 @@ constexpr std::array<LatticeStep, 16> kLattice = {{{3, 0, true},
                                                    {27, 26, false},
                                                    {29, 28, false},
                                                    {31, 30, false}}};
+
+// Lattice step S, its lines chosen when compiled.
+template <std::size_t S>
+inline void LatticeRotation(float* L, float* R, const std::array<std::int32_t, kRoomReverbTaps>& t,
+                            float K) noexcept {
+  constexpr LatticeStep step = kLattice[S];
+  float* X = step.xLeft ? L : R;
+  float* Y = step.xLeft ? R : L;
+  float& xv = X[t[static_cast<std::size_t>(step.x)]];
+  float& yv = Y[t[static_cast<std::size_t>(step.y)]];
+  xv = xv - K * yv;
+  yv = yv + K * xv;
+}
+
+// The lattice's steps in their order.
+template <std::size_t... S>
+inline void Lattice(float* L, float* R, const std::array<std::int32_t, kRoomReverbTaps>& t, float K,
+                    std::index_sequence<S...>) noexcept {
+  (LatticeRotation<S>(L, R, t, K), ...);
+}
 
 float Clamp01(float v) noexcept {
   if (!(v > 0.0f)) return 0.0f;  // also NaN
@@ -105,9 +126,19 @@ void StretchTargets(RoomReverb& reverb, int count, float* leftTargets, float* ri
   (sHalf, cHalf, count, LeftScale(reverb), RightScale(reverb), reverb.modDepth, leftTargets, rightTargets);
 }
 
-// The modulation step of one sample: the delay targets, then one sample (a) through each
-// modulated line.
-inline void Modulate(RoomReverb& reverb, float* a) noexcept {
+// The modulation of one sample planned ahead: each line's target and glided delay.
+struct PlannedModulation {
+  float target[2], current[2];
+};
+
+// The modulation step of one sample: the delay targets (planned, or the oscillator's next),
+// then one sample (a) through each modulated line.
+inline void Modulate(RoomReverb& reverb, float* a, const PlannedModulation* planned) noexcept {
+  if (planned != nullptr) {
+    RoomDelayLineStep(*reverb.leftModulation, planned->target[0], planned->current[0], a[0]);
+    RoomDelayLineStep(*reverb.rightModulation, planned->target[1], planned->current[1], a[1]);
+    return;
+  }
   float leftTarget, rightTarget;
   ModulationTargets(reverb, leftTarget, rightTarget);
   RoomDelayLineSetDelay(*reverb.leftModulation, leftTarget, false);
@@ -241,8 +272,12 @@ void RoomReverbSetParameters(RoomReverb& reverb, const float* values) noexcept {
   }
 }
 
-void RoomReverbTick(RoomReverb& reverb, float inLeft, float inRight, float& outLeft,
-                    float& outRight) noexcept {
+namespace {
+
+// One stereo sample; planned, when given, is the modulation of this sample, which a modulated
+// active reverb would otherwise take from its oscillator.
+void Tick(RoomReverb& reverb, float inLeft, float inRight, float& outLeft, float& outRight,
+          const PlannedModulation* planned) noexcept {
   reverb.mix = 0.001996008f * reverb.mixTarget + 0.998004f * reverb.mix;
   reverb.linesClear = 0;
   const float wet = reverb.mix > 0.5f ? 1.0f : 2.0f * reverb.mix;
@@ -280,7 +315,7 @@ void RoomReverbTick(RoomReverb& reverb, float inLeft, float inRight, float& outL
   float a[2] = {-(reverb.combFeedback * L[w] + reverb.lowPass[0]),
                 -(reverb.combFeedback * R[w] + reverb.lowPass[1])};
 
-  if (Modulated(reverb)) Modulate(reverb, a);
+  if (Modulated(reverb)) Modulate(reverb, a, planned);
 
   const float keep = 1.0f - reverb.dcCoefficient;
   float y[2];
@@ -292,19 +327,12 @@ void RoomReverbTick(RoomReverb& reverb, float inLeft, float inRight, float& outL
   L[w] = y[0];
   R[w] = y[1];
 
-  const float K = reverb.latticeCoefficient;
-  for (const LatticeStep& step : kLattice) {
-    float* X = step.xLeft ? L : R;
-    float* Y = step.xLeft ? R : L;
-    float& xv = X[t[static_cast<std::size_t>(step.x)]];
-    float& yv = Y[t[static_cast<std::size_t>(step.y)]];
-    xv = xv - K * yv;
-    yv = yv + K * xv;
-  }
+  Lattice(L, R, t, reverb.latticeCoefficient, std::make_index_sequence<kLattice.size()>());
 
   const int last = reverb.length - 1;
   reverb.writeIndex = w >= last ? 0 : w + 1;
-  for (auto& tap : reverb.taps) tap = tap >= last ? 0 : tap + 1;
+  static_assert(kRoomReverbTaps % 8 == 0);
+  QOR_SIMD_CHOOSE(AdvancePositionsRun)(reverb.taps.data(), kRoomReverbTaps, last);
 
   // Once the mix is 0 and nothing non-zero was written for a whole line length, look whether
   // the tail has died away completely.
@@ -318,19 +346,62 @@ void RoomReverbTick(RoomReverb& reverb, float inLeft, float inRight, float& outL
   }
 }
 
+// Ticks samples from..count-1 until the reverb may run silent, the modulation planned a stretch
+// at a time: its targets over the vector layer, lane for lane the values its single steps take,
+// and the lines' glides ahead of the samples, which they do not depend on. A stretch left early
+// gives back the oscillator's phase of the samples it did not run. Returns the sample it
+// stopped before.
+int SoundingRun(RoomReverb& reverb, const float* inLeft, const float* inRight, float* outLeft,
+                float* outRight, int from, int count) noexcept {
+  const bool modulated = reverb.active != 0 && Modulated(reverb);
+  alignas(32) float fractions[2][kStretch], targets[2][kStretch], currents[2][kStretch];
+  int i = from;
+  while (i < count) {
+    const int m = std::min(kStretch, count - i);
+    const double phase = reverb.lfoPhase;
+    if (modulated) {
+      StretchTargets(reverb, m, fractions[0], fractions[1]);
+      RoomDelayLinePlanGlide(*reverb.leftModulation, fractions[0], m, targets[0], currents[0]);
+      RoomDelayLinePlanGlide(*reverb.rightModulation, fractions[1], m, targets[1], currents[1]);
+    }
+    int k = 0;
+    while (k < m) {
+      const float xl = inLeft ? inLeft[i] : 0.0f;
+      const float xr = inRight ? inRight[i] : 0.0f;
+      float yl = outLeft ? outLeft[i] : 0.0f;
+      float yr = outRight ? outRight[i] : 0.0f;
+      PlannedModulation planned{};
+      if (modulated) planned = {{targets[0][k], targets[1][k]}, {currents[0][k], currents[1][k]}};
+      Tick(reverb, xl, xr, yl, yr, modulated ? &planned : nullptr);
+      if (outLeft) outLeft[i] = yl;
+      if (outRight) outRight[i] = yr;
+      ++i;
+      ++k;
+      if (CanRunSilent(reverb)) break;
+    }
+    if (modulated && k < m) {
+      const double period = ModulationPeriod(reverb);
+      reverb.lfoPhase = phase + k;
+      if (reverb.lfoPhase >= period) reverb.lfoPhase -= period;
+    }
+    if (CanRunSilent(reverb)) break;
+  }
+  return i;
+}
+
+}  // namespace
+
+void RoomReverbTick(RoomReverb& reverb, float inLeft, float inRight, float& outLeft,
+                    float& outRight) noexcept {
+  Tick(reverb, inLeft, inRight, outLeft, outRight, nullptr);
+}
+
 void RoomReverbProcess(RoomReverb& reverb, const float* inLeft, const float* inRight, float* outLeft,
                        float* outRight, int count) noexcept {
   int i = 0;
   while (i < count) {
     if (!CanRunSilent(reverb)) {
-      const float xl = inLeft ? inLeft[i] : 0.0f;
-      const float xr = inRight ? inRight[i] : 0.0f;
-      float yl = outLeft ? outLeft[i] : 0.0f;
-      float yr = outRight ? outRight[i] : 0.0f;
-      RoomReverbTick(reverb, xl, xr, yl, yr);
-      if (outLeft) outLeft[i] = yl;
-      if (outRight) outRight[i] = yr;
-      ++i;
+      i = SoundingRun(reverb, inLeft, inRight, outLeft, outRight, i, count);
       continue;
     }
     // Silent: the mix stays 0 (dry 1, wet 0), every tap reads 0 and every write is 0, so the

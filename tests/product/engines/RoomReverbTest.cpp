@@ -243,18 +243,23 @@ TEST(RoomReverb, TenMinutesOfNoiseAtMaximumSettingsStayFinite) {
 
 // Block processing skips the lines while the reverb is off and its tail has died away; the
 // output and the state must stay those of one tick per sample, through every transition.
-TEST(RoomReverb, BlockProcessingMatchesTickByTickThroughSilentStretches) {
+// The sounding reverb takes its modulation a stretch at a time, the silent one skips its lines:
+// either way block processing gives what the single ticks give, bit for bit.
+class RoomReverbBlocks : public ::testing::TestWithParam<double> {};
+
+TEST_P(RoomReverbBlocks, BlockProcessingMatchesTickByTickThroughSilentStretches) {
   TestKit::FlushToZeroGuard ftz;
   const float rate = 48000;
   auto blockwise = MakeReverb(rate, 0, 0.1f, 0.5f, 1, 0);
   auto reference = MakeReverb(rate, 0, 0.1f, 0.5f, 1, 0);
-  // The start is drawn from the clock: both start where the oscillator's period ends within the
-  // first silent stretch, between the lanes of a step.
-  blockwise->lfoPhase = reference->lfoPhase = 10.0 * rate - 5001.0;
+  // The start is drawn from the clock: both start where the oscillator's period ends GetParam()
+  // samples on, between the lanes of a step and of a stretch.
+  blockwise->lfoPhase = reference->lfoPhase = 10.0 * rate - GetParam();
   EXPECT_TRUE(blockwise->silent);  // mix 0 from the start: nothing inside
 
   const auto noise = TestKit::WhiteNoise(static_cast<std::size_t>(rate), 21);
-  std::vector<float> outL(64), outR(64);
+  constexpr int kBlock = 100;  // stretches of the modulation cross the blocks' ends
+  std::vector<float> outL(kBlock), outR(kBlock);
   int silentBlocks = 0;
   long position = 0;
   auto run = [&](float mix, int blocks) {
@@ -262,15 +267,15 @@ TEST(RoomReverb, BlockProcessingMatchesTickByTickThroughSilentStretches) {
     RoomReverbSetParameters(*blockwise, p);
     RoomReverbSetParameters(*reference, p);
     for (int b = 0; b < blocks; ++b) {
-      float inL[64], inR[64];
-      for (int i = 0; i < 64; ++i) {
+      float inL[kBlock], inR[kBlock];
+      for (int i = 0; i < kBlock; ++i) {
         inL[i] = noise[static_cast<std::size_t>(position++ % static_cast<long>(noise.size()))];
         inR[i] = -0.5f * inL[i];
       }
       if (b % 7 == 3) inL[5] = std::numeric_limits<float>::quiet_NaN();
-      RoomReverbProcess(*blockwise, inL, inR, outL.data(), outR.data(), 64);
+      RoomReverbProcess(*blockwise, inL, inR, outL.data(), outR.data(), kBlock);
       if (blockwise->silent) ++silentBlocks;
-      for (int i = 0; i < 64; ++i) {
+      for (int i = 0; i < kBlock; ++i) {
         float l = 0, r = 0;
         RoomReverbTick(*reference, inL[i], inR[i], l, r);
         ASSERT_EQ(l, outL[static_cast<std::size_t>(i)]) << "block " << b << " sample " << i;
@@ -290,6 +295,9 @@ TEST(RoomReverb, BlockProcessingMatchesTickByTickThroughSilentStretches) {
   EXPECT_EQ(blockwise->leftModulation->currentDelay, reference->leftModulation->currentDelay);
   EXPECT_EQ(blockwise->rightModulation->writePosition, reference->rightModulation->writePosition);
 }
+
+// The period ends within the first silent stretch, and within the sounding one (block 200 on).
+INSTANTIATE_TEST_SUITE_P(PeriodEnds, RoomReverbBlocks, ::testing::Values(5001.0, 200 * 100 + 2001.0));
 
 TEST(RoomReverb, ReleaseWithFlagDeletesTheReverb) {
   auto* r = new RoomReverb;
