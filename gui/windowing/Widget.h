@@ -55,25 +55,6 @@ class CNativeMouseTarget : public IMouseTarget {
   IWindowProc& m_proc;
 };
 
-// Hands keys back to the window procedure; which keys it handles follows the
-// window's GetDlgCode answer.
-class CNativeKeyboardTarget : public IKeyboardTarget {
- public:
-  explicit CNativeKeyboardTarget(IWindowProc& proc) : m_proc(proc) {}
-  void OnKeyDown(const IKeyEvent& e) override { m_proc.WindowProc(e.GetNativeEvent()); }
-  void OnKeyUp(const IKeyEvent& e) override { m_proc.WindowProc(e.GetNativeEvent()); }
-  void OnHotKey(const IHotKeyEvent& e) override { m_proc.WindowProc(e.GetNativeEvent()); }
-  bool HandlesKey(const IKeyEvent& event) override;
-  void OnFocusGained(const IEvent& e) override { m_proc.WindowProc(e.GetNativeEvent()); }
-  void OnFocusLost(const IEvent& e) override { m_proc.WindowProc(e.GetNativeEvent()); }
-
- private:
-  IWindowProc& m_proc;
-};
-
-// What a GetDlgCode answer says about a key.
-bool DialogCodeWantsKey(std::intptr_t code, int key);
-
 class CWidget : public CWidgetBase, public virtual IChildCreate {
  public:
   CWidget();

@@ -14,6 +14,7 @@
 #include "gui/windowing/DragDropHelper.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/HandleTimers.h"
+#include "gui/windowing/NativeTargets.h"
 #include "gui/windowing/NativeWindowRegistry.h"
 #include "gui/windowing/WidgetDrawer.h"
 #include "gui/windowing/WidgetRoot.h"
@@ -83,22 +84,6 @@ class CWidgetBase : public CWidgetRoot, public INativeWindowSink {
  protected:
   CDragDropHelper& GetDragDropHelper() noexcept { return m_dragDrop; }
 
-  class CEventsHandler : public IWidgetEventsTarget {
-   public:
-    explicit CEventsHandler(IWindowProc& proc) : m_proc(proc) {}
-    void OnSize(const ISizeEvent& e) override { Pass(e); }
-    void OnMove(const IPositionEvent& e) override { Pass(e); }
-    void OnEnable(const IEnableEvent& e) override { Pass(e); }
-    void OnOtherEvent(const IEvent& e) override { Pass(e); }
-    bool OnCreate(const IWindowCreateEvent&) override { return true; }
-    void OnDestroy(const IEvent& e) override { Pass(e); }
-    void OnWidgetEvent(const IEvent& e) override { Pass(e); }
-
-   private:
-    void Pass(const IEvent& e) { m_proc.WindowProc(e.GetNativeEvent()); }
-    IWindowProc& m_proc;
-  };
-
   // False stops the handling stage; enable is set when the enable events are due.
   bool PreProcess(INativeEvent& event, bool& enable);
   void PostProcess(INativeEvent& event, bool enable);
@@ -117,7 +102,7 @@ class CWidgetBase : public CWidgetRoot, public INativeWindowSink {
   CWindowThreadInvoker m_invoker;
   CWidgetDrawer m_drawer{*this};
   CRecursiveWidgetDrawer m_recursiveDrawer{*this};
-  CEventsHandler m_eventsHandler{*this};
+  CNativeWidgetEventsHandler m_eventsHandler{*this};
   CDragDropHelper m_dragDrop;
 };
 

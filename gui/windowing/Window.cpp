@@ -138,10 +138,15 @@ void CWindowBase::Attach(NativeHandle handle) {
   SetWindowObjectProperty(handle, static_cast<CWindowRoot*>(this));
   m_handle = handle;
   m_invoker.SetWindow(handle);
+  // Until a content is given, the window's own widget is its content (not owned).
+  if (m_content.Get() == nullptr) m_content.SetObject(GetWidgetForWindow(handle), 0);
 }
 
 void CWindowBase::Detach() {
   DisconnectContent();
+  // The window's own widget goes with the window.
+  if (m_handle != 0 && m_content.Get() != nullptr && m_content->GetHandle() == m_handle)
+    m_content.SetObject(nullptr, 0);
   if (m_handle != 0) {
     // From here the window's messages reach nobody.
     if (NativeWindowRecord* record = FindNativeWindow(m_handle); record != nullptr && record->sink == this)
@@ -583,7 +588,7 @@ void CWindow::FocusNextTabStop(bool backwards) {
 
 // ================================================================ CNullWindow
 
-CNullWindow::CNullWindow() : CWidgetEventsTarget(&m_handler) { Show(false); }
+CNullWindow::CNullWindow() : CWidgetEventsTarget(CWindow::GetEventsTarget()) { Show(false); }
 
 bool CNullWindow::Create(NativeHandle parent) { return CreateFrameWindow(parent, 0, 0); }
 

@@ -18,6 +18,7 @@
 #include "gui/windowing/DefaultButtonManager.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/HandleTimers.h"
+#include "gui/windowing/NativeTargets.h"
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "gui/windowing/NativeWindowRegistry.h"
 #include "gui/windowing/WidgetInterfaces.h"
@@ -254,8 +255,9 @@ class CWindow : public CWindowBase, public virtual ICreatableWindow {
   // Hands a key the window does not want to its owner window.
   void ForwardToOwner(INativeEvent& event);
 
-  CDefaultEventsTarget m_eventsHandler;
-  CDefaultKeyboardTarget m_keyboardTarget;
+  // Both hand what they get to the window procedure.
+  CNativeWidgetEventsHandler m_eventsHandler{*this};
+  CNativeKeyboardTarget m_keyboardTarget{*this};
 };
 
 // A hidden frame window that marks its native window as a null window: an
@@ -268,7 +270,7 @@ class CNullWindow : public CWindow, public CWidgetEventsTarget {
   bool OnCreate(const IWindowCreateEvent& event) override;
 
  private:
-  CDefaultEventsTarget m_handler;
+  // The window's own native events handler takes what the null-window part passes on.
 };
 
 // The window object attached to a native window, or null.

@@ -1,6 +1,7 @@
 // Frame and generic windows on a real X server.
 #include "tests/gui/windowing/x11/X11Fixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "gui/windowing/FrameWindow.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/NativeWindowFunctions.h"
+#include "gui/windowing/WidgetAdapter.h"
 #include "gui/windowing/x11/X11Display.h"
 #include "tests/gui/windowing/StubWidget.h"
 
@@ -412,6 +414,62 @@ TEST_F(WindowX11, ContentSizesTheWindowAndFollowsIt) {
   window.SetSize({300, 150});
   ASSERT_TRUE(Pump([&] { return content.GetSize() == Core::C2DSize{300, 150}; }));
   window.SetContent(nullptr, false);
+}
+
+// A window without content takes its own native widget as content until one is given, and
+// gives it up with the native window; a content given before creation stays.
+TEST_F(WindowX11, AWindowAdoptsItsOwnWidgetAsContentWhenItHasNone) {
+  CFrameWindow window;
+  ASSERT_TRUE(window.Create(0));
+  ASSERT_NE(window.GetContent(), nullptr);
+  EXPECT_EQ(window.GetContent()->GetHandle(), window.GetHandle());
+  EXPECT_EQ(window.GetContent(), GetWidgetForWindow(window.GetHandle()));
+  CStubWidget content;
+  content.SetSize({120, 80});
+  window.SetContent(&content, false);
+  EXPECT_EQ(window.GetContent(), &content);
+  window.SetContent(nullptr, false);
+  window.Destroy();
+  Settle();
+  // A new native window adopts its own new widget; destroyed, the window holds none.
+  ASSERT_TRUE(window.Create(0));
+  EXPECT_EQ(window.GetContent()->GetHandle(), window.GetHandle());
+  window.Destroy();
+  Settle();
+  EXPECT_EQ(window.GetContent(), nullptr);
+  CFrameWindow given;
+  given.SetContent(&content, false);
+  ASSERT_TRUE(given.Create(0));
+  EXPECT_EQ(given.GetContent(), &content);
+  given.SetContent(nullptr, false);
+}
+
+// The window's own events and keyboard targets hand what they get to its window procedure.
+TEST_F(WindowX11, TheWindowsOwnTargetsPassTheirMessagesToItsWindowProcedure) {
+  class CRecordingWindow : public CFrameWindow {
+   public:
+    void WindowProc(INativeEvent& event) override {
+      seen.push_back(event.GetMessage());
+      CFrameWindow::WindowProc(event);
+    }
+    std::vector<std::uint32_t> seen;
+  } window;
+  window.SetSize({200, 100});
+  ASSERT_TRUE(window.Create(0));
+  ASSERT_TRUE(Pump([&] { return window.IsVisible(); }));
+  Focus(window.GetHandle());
+  ASSERT_TRUE(Pump([&] { return window.HasFocus(); }));
+  const auto saw = [&](std::uint32_t message) {
+    return std::find(window.seen.begin(), window.seen.end(), message) != window.seen.end();
+  };
+  EXPECT_TRUE(Pump([&] { return saw(Message::SetFocus); })) << "the keyboard target's focus notification";
+  // The keyboard target asks the procedure which keys the window wants.
+  PressKey(XK_a);
+  ASSERT_TRUE(Pump([&] { return saw(Message::GetDlgCode); }));
+  window.SetSize({220, 110});
+  ASSERT_TRUE(Pump([&] { return saw(Message::Size); })) << "the events target's size notification";
+  window.Destroy();
+  EXPECT_TRUE(saw(Message::Destroy)) << "the events target's destroy notification";
 }
 
 TEST_F(WindowX11, KeysTheWindowRefusesGoToItsOwner) {
