@@ -2,8 +2,8 @@
 // graphics (owned or not), a text kept in the widget's own text value, or an image.
 #pragma once
 
+#include "core/CaptureText.h"
 #include "core/Ownership.h"
-#include "core/Value.h"
 #include "gui/graphics/images/ImageGraphics.h"
 #include "gui/graphics/text/TextDrawer.h"
 #include "gui/lightwidgets/LightWidget.h"
@@ -22,8 +22,6 @@ class CGraphicsLightWidget : public CLightWidget {
   Core::TOwnership<Graphics::I2DGraphics> m_content;
 };
 
-using CTextValue = Core::TValue<const char*, Core::CEventProvider>;
-
 // Shows the text of its own text value; with auto-size the widget takes the text's size.
 class CTextLightWidget : public CLightWidget {
  public:
@@ -31,11 +29,12 @@ class CTextLightWidget : public CLightWidget {
   ~CTextLightWidget() override;
   Graphics::I2DGraphics* GetContentGraphics() override { return &m_drawer; }
 
-  CTextValue& GetText() noexcept { return m_text; }
+  // The widget's own copy of its text, with a capture: setting it shows the new text.
+  DataModel::CCaptureText& GetText() noexcept { return m_text; }
   Graphics::CTextDrawer& GetDrawer() noexcept { return m_drawer; }
 
  private:
-  CTextValue m_text;
+  DataModel::CCaptureText m_text;
   Graphics::CTextDrawer m_drawer;
 };
 

@@ -1,4 +1,5 @@
 // The light widgets that show one drawing object: any graphics, a text, an image.
+#include <string>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -66,6 +67,25 @@ TEST(TextLightWidget, AnAutoSizedTextResizesTheWidgetOncePerRealChange) {
   EXPECT_GT(w.GetSize().width, hello.width);
   EXPECT_EQ(sizes, 2);
   w.GetSizeEvents().RemoveListener(&onSize);
+}
+
+// The widget keeps a copy of its text: the text it was given may go at once (a skin
+// attribute, a label built from a temporary string).
+TEST(TextLightWidget, KeepsItsOwnCopyOfTheText) {
+  CTextLightWidget w(true, true);
+  {
+    std::string label = "Output refresh rate";
+    w.GetText().SetValue(label.c_str());
+    label.assign(label.size(), 'x');
+  }
+  EXPECT_STREQ(w.GetText().GetValue(), "Output refresh rate");
+  w.GetText().SetValue(nullptr);
+  EXPECT_STREQ(w.GetText().GetValue(), "");
+  // Edits of it are bracketed like a model value's.
+  w.GetText().BeginCapture();
+  EXPECT_TRUE(w.GetText().IsCapturing());
+  w.GetText().EndCapture();
+  EXPECT_FALSE(w.GetText().IsCapturing());
 }
 
 TEST(TextLightWidget, OpaqueTextFillsTheWindowBackgroundAndTransparentTextShowsWhatIsBehind) {
