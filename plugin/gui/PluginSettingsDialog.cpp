@@ -46,6 +46,8 @@ bool CPluginSettingsDialog::Create(GUI::NativeHandle parent) {
   const int height =
       kMargin + kTabsSize.height + kMargin + kButtonMargin + kButtonSize.height + kButtonMargin + kMargin;
   SetSize(Scaled({width, height}));
+  // Its loop holds the host's thread: the keyboard has a way out, which counts as Cancel.
+  SetEscapeCloses(true);
   if (!CreateGenericWindow(parent, kCloseBox | kTitleBar | kSysMenu)) return false;
   GUI::SetNativeModalState(GetHandle(), true);
   OnCreate();

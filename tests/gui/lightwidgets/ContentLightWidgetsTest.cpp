@@ -1,8 +1,8 @@
 // The light widgets that show one drawing object: any graphics, a text, an image.
-#include <string>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "gui/graphics/surface/NativeBridge.h"
 #include "gui/lightwidgets/ContentLightWidgets.h"

@@ -17,6 +17,9 @@
 #include "serialization/XmlDataObject.h"
 #include "tests/gui/windowing/x11/X11Fixture.h"
 
+// After the test framework: X's macros clash with its names.
+#include <X11/keysym.h>
+
 namespace Wexel::Audio::Plugin {
 namespace {
 
@@ -141,6 +144,26 @@ TEST_F(SettingsDialogX11, DoModalIsTrueOnlyForOk) {
   Make(true);
   SendDeleteWindow(dialog->GetHandle());
   EXPECT_FALSE(dialog->DoModal()) << "the close box counts as Cancel";
+}
+
+// Escape counts as Cancel, with the keyboard on the dialog or in one of its fields.
+TEST_F(SettingsDialogX11, EscapeCountsAsCancelWhereverTheFocusIs) {
+  GlobalForm();
+  Make(true);
+  Focus(dialog->GetHandle());
+  PressKey(XK_Escape);
+  EXPECT_FALSE(dialog->DoModal());
+  EXPECT_FALSE(dialog->IsCreated()) << "Escape closes the dialog";
+
+  Make(true);
+  GUI::IWidget* field = dialog->GetGeneralPane().GetSkinFileBox();
+  ASSERT_NE(field, nullptr);
+  const Core::C2DPoint origin = GUI::GetNativeClientOrigin(field->GetHandle());
+  ClickAt(origin.x + 10, origin.y + 5);
+  ASSERT_TRUE(Pump([&] { return field->HasFocus(); }));
+  PressKey(XK_Escape);
+  EXPECT_FALSE(dialog->DoModal());
+  EXPECT_FALSE(dialog->IsCreated()) << "Escape in the skin file's field closes the dialog";
 }
 
 TEST_F(SettingsDialogX11, UseGlobalSkinDisablesTheSkinFileControlsFromTheStart) {
