@@ -127,6 +127,31 @@ class VST3EditorX11Test : public VST3BundleTest {
     return after;
   }
 
+  // Where the knob of a parameter is, found where the host's automation from its top to its
+  // bottom changed the picture (its value text lies under it: the upper third of what changed
+  // is the knob); the parameter is left at its bottom.
+  Point KnobAtItsBottom(ParamID id) {
+    const std::vector<std::uint32_t> top = Automate(id, 1.0, host->Pixels(width, height));
+    const std::vector<std::uint32_t> bottom = Automate(id, 0.0, top);
+    int left = width, right = -1, upper = height, lower = -1;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (top[std::size_t(y * width + x)] != bottom[std::size_t(y * width + x)]) {
+          left = std::min(left, x), right = std::max(right, x), upper = std::min(upper, y),
+          lower = std::max(lower, y);
+        }
+    EXPECT_GE(right, left) << "the knob shows its parameter";
+    if (right < left) return {};
+    return {(left + right) / 2, upper + (lower - upper) / 3};
+  }
+  // The values of the host's perform calls for one parameter since the calls were cleared.
+  std::vector<ParamValue> Performed(ParamID id) {
+    std::vector<ParamValue> values;
+    for (const auto& call : plugin->Handler().Calls())
+      if (call.kind == CComponentHandler::kPerform && call.id == id) values.push_back(call.value);
+    return values;
+  }
+
   std::unique_ptr<CPlugin> plugin;
   IPlugView* view = nullptr;
   VST3TestHost::CPlugFrame* frame = nullptr;
@@ -251,19 +276,9 @@ TEST_F(VST3EditorX11Test, EveryKnobDraggedIsOneEditOfItsParameter) {
     if (info.stepCount != 0 || (info.flags & ParameterInfo::kIsReadOnly)) continue;
     SCOPED_TRACE(Text(info.title));
     ++knobs;
-    // The knob is where the host's automation from its top to its bottom changed the picture.
-    const std::vector<std::uint32_t> top = Automate(info.id, 1.0, host->Pixels(width, height));
-    const std::vector<std::uint32_t> bottom = Automate(info.id, 0.0, top);
-    int left = width, right = -1, upper = height, lower = -1;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x)
-        if (top[std::size_t(y * width + x)] != bottom[std::size_t(y * width + x)]) {
-          left = std::min(left, x), right = std::max(right, x), upper = std::min(upper, y),
-          lower = std::max(lower, y);
-        }
-    ASSERT_GE(right, left) << "the knob shows its parameter";
-    // Its value text lies under it: the upper third of what changed is the knob.
-    const int x = (left + right) / 2, y = upper + (lower - upper) / 3;
+    Point knob;
+    ASSERT_NO_FATAL_FAILURE(knob = KnobAtItsBottom(info.id));
+    const int x = knob.x, y = knob.y;
     plugin->Handler().ClearCalls();
     Pointer(*frame, "mousemove " + std::to_string(x) + " " + std::to_string(y));
     Pointer(*frame, "mousedown 1");
@@ -298,6 +313,56 @@ TEST_F(VST3EditorX11Test, EveryKnobDraggedIsOneEditOfItsParameter) {
     EXPECT_GT(last, 0.0) << "dragged up from its bottom";
   }
   EXPECT_GE(knobs, 8);
+}
+
+// A musician's resolution: dragged down one pixel at a time, a knob goes from its top to its
+// bottom within 240 pixels in steps no larger than a fine adjustment of its unit, whatever its
+// picture's frame count; Ctrl+click puts it back to its default.
+TEST_F(VST3EditorX11Test, AKnobsTravelIsFineGrainedAndCtrlClickResetsIt) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  const struct {
+    ParamID id;
+    double min, max, largestStep;  // in the parameter's unit
+  } knobs[] = {{kOutputGain, -18, 18, 0.2}, {11, -24, 24, 0.2}, {2, 0, 2000, 10}};
+  for (const auto& k : knobs) {
+    SCOPED_TRACE(k.id);
+    Point knob;
+    ASSERT_NO_FATAL_FAILURE(knob = KnobAtItsBottom(k.id));
+    Automate(k.id, 1.0, host->Pixels(width, height));
+    plugin->Handler().ClearCalls();
+    Pointer(*frame, "mousemove " + std::to_string(knob.x) + " " + std::to_string(knob.y));
+    Pointer(*frame, "mousedown 1");
+    int pixels = 0;
+    while (pixels < 260 && (Performed(k.id).empty() || Performed(k.id).back() > 0.0))
+      Pointer(*frame, "mousemove " + std::to_string(knob.x) + " " + std::to_string(knob.y + ++pixels));
+    Pointer(*frame, "mouseup 1");
+    const std::vector<ParamValue> values = Performed(k.id);
+    ASSERT_FALSE(values.empty());
+    EXPECT_DOUBLE_EQ(values.back(), 0.0) << "the whole travel";
+    EXPECT_LE(pixels, 241);
+    EXPECT_GE(pixels, 200) << "no coarser than about 200 pixels for the travel";
+    double largest = (1.0 - values.front()) * (k.max - k.min);
+    for (std::size_t i = 1; i < values.size(); ++i)
+      largest = std::max(largest, (values[i - 1] - values[i]) * (k.max - k.min));
+    EXPECT_LE(largest, k.largestStep + 1e-9);
+    std::printf("knob %u: %d pixels, %zu steps, largest %.3f\n", unsigned(k.id), pixels, values.size(),
+                largest);
+
+    // From its top, so that the reset is a change whatever the default.
+    Pointer(*frame, "mousemove " + std::to_string(knob.x) + " " + std::to_string(knob.y));
+    Automate(k.id, 1.0, host->Pixels(width, height));
+    plugin->Handler().ClearCalls();
+    Pointer(*frame, "keydown ctrl");
+    Pointer(*frame, "click 1");
+    Pointer(*frame, "keyup ctrl");
+    PumpUntil(*frame, [&] { return !Performed(k.id).empty(); });
+    const std::vector<ParamValue> reset = Performed(k.id);
+    ASSERT_FALSE(reset.empty()) << "Ctrl+click reaches the control";
+    ParameterInfo info{};
+    for (int32 i = 0; i < kInputs; ++i)
+      if (plugin->Controller()->getParameterInfo(i, info) == kResultOk && info.id == k.id) break;
+    EXPECT_NEAR(reset.back(), info.defaultNormalizedValue, 1e-9) << "back to its default";
+  }
 }
 
 TEST_F(VST3EditorX11Test, TheAboutBoxOpensFromItsButtonAndAClickClosesIt) {
