@@ -262,6 +262,12 @@ void PathBuilder::ArcTo(double rx, double ry, double rotation, bool largeArc, bo
   double sweepAngle = VectorAngle(ux, uy, vx, vy);
   if (!sweep && sweepAngle > 0) sweepAngle -= 2 * kPi;
   if (sweep && sweepAngle < 0) sweepAngle += 2 * kPi;
+  // Coordinates so large that the centre form overflows draw the chord instead.
+  if (!std::isfinite(sweepAngle) || !std::isfinite(start) || !std::isfinite(cx) || !std::isfinite(cy) ||
+      !std::isfinite(rx * ry)) {
+    LineTo(x2, y2);
+    return;
+  }
 
   // Pieces of at most a quarter turn.
   const int pieces = std::max(1, int(std::ceil(std::fabs(sweepAngle) / (kPi / 2) - 1e-9)));

@@ -18,6 +18,7 @@
 #include "gui/graphics/images/Bitmap.h"
 #include "gui/graphics/images/ImageFile.h"
 #include "gui/graphics/surface/NativeBridge.h"
+#include "gui/graphics/svg/SvgGeometry.h"
 #include "gui/graphics/svg/SvgGraphics.h"
 #include "testing/AllocCounter.h"
 #include "tests/gui/graphics/GraphicsTestSupport.h"
@@ -84,6 +85,26 @@ TEST(SvgParser, ArcsEndExactlyAndStayOnTheirEllipse) {
   auto small = ParseText(Doc("<path d='M0 10 A1 1 0 0 0 20 10'/>"));
   ASSERT_TRUE(small);
   EXPECT_NEAR(small->shapes[0].paths[0].points[7], 20, 1e-4);
+}
+
+// Radii or points so large that the centre form overflows draw the chord: no NaN reaches
+// the path (nor a NaN piece count).
+TEST(SvgParser, ArcsTooLargeForTheirCentreFormAreChords) {
+  for (const double huge : {1e300, 1e160}) {
+    SCOPED_TRACE(huge);
+    std::size_t budget = 1000;
+    Svg::Detail::PathBuilder builder(budget);
+    builder.MoveTo(0, 0);
+    builder.ArcTo(huge, 1, 0, false, true, 10, 10);
+    builder.ArcTo(1, huge, 30, true, false, huge, 3);
+    builder.ArcTo(5, 5, 0, false, true, huge, -huge);
+    builder.Finish();
+    ASSERT_EQ(builder.Paths().size(), 1u);
+    const auto& p = builder.Paths()[0].points;
+    EXPECT_GE(p.size(), 2u + 3 * 6) << "each arc reaches its end";
+    EXPECT_EQ(p[p.size() - 2], float(huge));
+    for (float value : p) EXPECT_FALSE(std::isnan(value));
+  }
 }
 
 TEST(SvgParser, BasicShapesTransformsAndStrokeWidthScale) {
