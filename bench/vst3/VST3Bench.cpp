@@ -6,8 +6,10 @@
 // on the same block timer with the same voice (and a sawtooth chord as their carrier), and the
 // bundle's CPU as a share of each; the bundle and the LV2 vocoders paced as a host's audio thread
 // runs them, beside their back-to-back figures; and the filter's first blocks after set-up
-// at 192 kHz in blocks of 32, each against its budget, and its steady blocks there.
+// at 192 kHz in blocks of 32, each against its budget, and its steady blocks there; and the first
+// block of the bundle in fresh processes there.
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -259,6 +261,90 @@ void Anchors(double bundleRtf) {
   }
 }
 
+// One fresh process's first block through the bundle at 192 kHz in blocks of 32, the chord
+// arriving with it: loads the bundle, starts an instance, and prints the block's thread CPU time
+// in microseconds (what the children of FreshFirstBlocks run).
+int FreshFirstBlockChild(const char* bundle) {
+  constexpr double kFreshRate = 192000.0;
+  constexpr int kBlock = 32;
+  std::string error;
+  auto module = VST3TestHost::CModule::Load(bundle, error);
+  if (!module) return 1;
+  Steinberg::IPluginFactory* factory = module->GetFactory();
+  auto plugin = VST3TestHost::CPlugin::Create(factory, error);
+  if (!plugin || !plugin->Start(kFreshRate, kBlock)) return 1;
+  std::vector<float> in(kBlock), outL(in), outR(in);
+  for (int i = 0; i < kBlock; ++i) in[std::size_t(i)] = 0.3f * float(std::sin(i * 0.0078));
+  const float* ins[2] = {in.data(), in.data()};
+  float* outs[2] = {outL.data(), outR.data()};
+  VST3TestHost::CEventList chord;
+  for (int note : kChord) chord.NoteOn(0, 0, note, 0.8f);
+  VST3TestHost::CParameterChanges keyboard;
+  keyboard.Add(Steinberg::Vst::ParamID(plugin->FindParameter("KEYBOARD MODE")), 0, 1.0);
+  const double t0 = Bench::ThreadSeconds();
+  plugin->Process(ins, 2, outs, 2, kBlock, &keyboard, &chord);
+  const double first = Bench::ThreadSeconds() - t0;
+  std::printf("%.3f\n", first * 1e6);
+  plugin.reset();
+  factory->release();
+  return 0;
+}
+
+// Runs this program afresh as FreshFirstBlockChild, without a shell; its figure, 0 when it failed.
+double RunFreshChild(const char* bundle) {
+  int fds[2];
+  if (pipe(fds) != 0) return 0.0;
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return 0.0;
+  }
+  if (pid == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    close(fds[0]);
+    close(fds[1]);
+    const char* args[] = {"bench_vst3", "--fresh-first-block", bundle, nullptr};
+    execv("/proc/self/exe", const_cast<char* const*>(args));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string out;
+  char buffer[64];
+  ssize_t n;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, std::size_t(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0.0;
+  return std::atof(out.c_str());
+}
+
+// The first block a host sees after loading the bundle, in fresh processes (each a new run of
+// this program): the median and the dearest over the runs against the block's budget, and in
+// how many runs it went over.
+void FreshFirstBlocks(const char* bundle) {
+  const std::string name = "vst3_bundle_first_block_fresh_192000_block32";
+  if (!Bench::Selected(name)) return;
+  constexpr int kRuns = 9;
+  constexpr double kBudgetUs = 32 / 192000.0 * 1e6;
+  std::vector<double> firsts;
+  for (int r = 0; r < kRuns; ++r) {
+    const double us = RunFreshChild(bundle);
+    if (us > 0.0) firsts.push_back(us);
+  }
+  if (firsts.empty()) return;
+  std::sort(firsts.begin(), firsts.end());
+  const auto over = std::count_if(firsts.begin(), firsts.end(), [&](double us) { return us > kBudgetUs; });
+  Bench::Line(name)
+      .Add("runs", double(firsts.size()))
+      .Add("median", firsts[firsts.size() / 2] / kBudgetUs)
+      .Add("max", firsts.back() / kBudgetUs)
+      .Add("median_us", firsts[firsts.size() / 2])
+      .Add("budget_us", kBudgetUs)
+      .Add("over_budget", double(over));
+}
+
 // The bundle in blocks of 256 with the chord playing, beside the LV2 vocoders, back to back and
 // paced as a host's audio thread runs it (see Bench::Lv2::PacedComparison): five alternated
 // rounds of a second of audio each way.
@@ -301,11 +387,14 @@ void Paced(VST3TestHost::CModule& module) {
 // An optional argument selects cases by name (see Bench::Selected). VST3_BENCH_BUNDLE in the
 // environment names another bundle (a copy of an earlier build, to alternate against).
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--fresh-first-block") return FreshFirstBlockChild(argv[2]);
   Bench::Start(argc, argv);
   std::string error;
-  const char* bundle = std::getenv("VST3_BENCH_BUNDLE");
-  auto module =
-      VST3TestHost::CModule::Load(bundle != nullptr && *bundle != '\0' ? bundle : VST3_BENCH_BUNDLE, error);
+  const char* given = std::getenv("VST3_BENCH_BUNDLE");
+  const char* bundle = given != nullptr && *given != '\0' ? given : VST3_BENCH_BUNDLE;
+  // Before this process loads the bundle: the children's loads are their own.
+  FreshFirstBlocks(bundle);
+  auto module = VST3TestHost::CModule::Load(bundle, error);
   if (!module) {
     std::fprintf(stderr, "bench_vst3: %s\n", error.c_str());
     return 1;
