@@ -247,6 +247,19 @@ function(wexel_plugin_module target)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_script})
 endfunction()
 
+# wexel_strip_module(<target> <module file> <debug file>)
+# Plain builds ship a plug-in module stripped, its debug information in <debug file> (found
+# through the module's debug link); sanitized builds keep it inside for their reports.
+function(wexel_strip_module target module debug)
+  if(WEXEL_SANITIZE OR CMAKE_CXX_FLAGS MATCHES "sanitize")
+    return()
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug "${module}" "${debug}"
+    COMMAND ${CMAKE_OBJCOPY} --strip-unneeded "--add-gnu-debuglink=${debug}" "${module}"
+    VERBATIM)
+endfunction()
+
 # wexel_module_data_folder(<target> <folder>)
 # Fills a plug-in module's data folder from the factory content the build made
 # (${CMAKE_BINARY_DIR}/factory-data, target product_factory_data) whenever <target> is
