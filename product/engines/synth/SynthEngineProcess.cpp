@@ -61,6 +61,13 @@ void NoiseShaper::ProcessPair(NoiseShaper& left, NoiseShaper& right, float* x0, 
   right.m_lowPass = lowPass[1];
 }
 
+namespace {
+
+// What a sample may reach at an output, as for the plug-in's outputs.
+constexpr float kOutputLimit = 1000.0f;
+
+}  // namespace
+
 void SynthEngine::Process(float* const* inputs, float* const* outputs, int n) noexcept {
   if (n <= 0 || !outputs || !outputs[2] || (m_channels >= 2 && !outputs[3])) return;
   // Longer blocks than the buffers hold are processed in parts; the parts keep the 32-sample
@@ -164,6 +171,10 @@ void SynthEngine::ProcessPart(float* const* inputs, float* const* outputs, int b
   OutputGainRun(nullptr, out2, n, gains, g);
   if (out3) OutputGainRun(nullptr, out3, n, gains, g);
   if (out4) OutputGainRun(scratch, out4, n, gains, g);
+  // Huge voice samples (finite, so kept at the entry) times the gain may overflow: no output
+  // leaves the engine non-finite or beyond the limit, whoever hosts it.
+  for (float* out : {out0, out1, out2, out3, out4})
+    if (out) Engines::GuardOutput(out, n, kOutputLimit);
 }
 
 }  // namespace Qor::Synth

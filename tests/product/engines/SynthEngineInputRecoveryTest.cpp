@@ -78,4 +78,35 @@ TEST(SynthEngineInputRecovery, CleanVoiceSoundsNormalWithinOneSecondOfHugeSample
 }
 
 }  // namespace
+// The engine alone, not only the plug-in around it, gives finite samples on every output
+// whatever the voice holds: FLT_MAX through the voice's passthrough at +18 dB would be
+// infinite without the output's guard.
+TEST(SynthEngineInputRecovery, EveryOutputStaysFiniteForHugeVoiceSamplesAtFullGain) {
+  for (float gainDb : {0.0f, 18.0f}) {
+    for (float value : {FLT_MAX, -FLT_MAX, 1e30f}) {
+      SCOPED_TRACE("gain " + Text(gainDb) + " dB, voice " + Text(value));
+      Qor::Synth::SynthEngine synth(48000.0f, 8, 2, SynthTest::CacheFolder().c_str());
+      Qor::Synth::SynthParameters p;
+      p.outputGainDb = gainDb;
+      p.pitchQMode = 1;
+      synth.SetParameters(p);
+      synth.NoteOn(57, 100);
+      std::vector<float> in0(kBlock, value), in1(kBlock, value), out[5];
+      for (auto& o : out) o.assign(kBlock, 0.0f);
+      float* ins[2] = {in0.data(), in1.data()};
+      float* outs[5] = {out[0].data(), out[1].data(), out[2].data(), out[3].data(), out[4].data()};
+      for (int block = 0; block < 8; ++block) {
+        std::fill(in0.begin(), in0.end(), value);
+        std::fill(in1.begin(), in1.end(), value);
+        synth.Process(ins, outs, kBlock);
+        for (int c = 0; c < 5; ++c) {
+          int outside = 0;
+          for (float y : out[c]) outside += std::isfinite(y) ? 0 : 1;
+          EXPECT_EQ(outside, 0) << "output " << c << " block " << block;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace synthEngineInputRecoveryTest
