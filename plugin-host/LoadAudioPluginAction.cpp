@@ -119,8 +119,10 @@ void CLoadAudioPluginAction::LinkObjects(AppEngine::IAppModelConnect& c) {
   m_outputBuses = LookUp<const IConstCaptureParam>(c, "dsp.output_busses_count", m_log);
   m_alive = LookUp<const IConstCaptureParam>(c, "alive", m_log);
   m_widget = static_cast<GUI::IWidget*>(LookUpObject(c, "wexelUI.widget", m_log, GUI::kWidgetInterfaceId));
+  // A product without a global model has no global objects, and its skins' slots still load: the
+  // values then take their default plug-in folders.
   m_global = static_cast<const Runtime::INamedObjectsFactory*>(
-      LookUpObject(c, "global", m_log, AppEngine::kNamedObjectsFactoryInterfaceId));
+      LookUpObject(c, "global", nullptr, AppEngine::kNamedObjectsFactoryInterfaceId));
   declared(m_nameId, m_name);
   declared(m_customNameId, m_customName);
   declared(m_messageId, m_message);

@@ -155,6 +155,16 @@ TEST(LoadAudioPluginAction, LinkNeedsAlive) {
   EXPECT_TRUE(linked->Link(alive.skin));
 }
 
+// A product without a global model offers no global objects: its skins' slots link without an
+// error, which would make the skin fail to load.
+TEST(LoadAudioPluginAction, LinksWithoutGlobalObjectsAndLogsNothingOfThem) {
+  SlotSkin s;
+  HostSkin::CErrors log;
+  auto action = s.Make(&log);
+  EXPECT_TRUE(action->Link(s.skin));
+  for (const std::string& line : log.lines) EXPECT_EQ(line.rfind("global:", 0), std::string::npos) << line;
+}
+
 TEST(LoadAudioPluginAction, NameErrorAndLoadedFollowTheSlot) {
   SlotSkin s;
   auto action = s.Make();

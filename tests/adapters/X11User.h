@@ -1,0 +1,126 @@
+// A user at an X display in the editor tests: its own connection hears every top-level window
+// mapped, waits for focus and for the screen to change, and reads the screen back. Included after
+// the test framework: X's macros clash with its names.
+#pragma once
+
+#include <poll.h>
+
+#include <chrono>
+#include <string>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace X11Testing {
+
+// The user at the display: its own connection hears every top-level window mapped.
+class CUser {
+ public:
+  CUser() : m_display(XOpenDisplay(nullptr)) {
+    if (!m_display) return;
+    XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
+    XSync(m_display, False);
+  }
+  ~CUser() {
+    if (m_display) XCloseDisplay(m_display);
+  }
+  // The next top-level window mapped: a pop-up menu (override-redirect) or a framed window;
+  // 0 when none comes within the time.
+  Window NextMapped(bool popup, int timeoutMs = 10000) {
+    for (int waited = 0; waited < timeoutMs;) {
+      while (XPending(m_display)) {
+        XEvent event;
+        XNextEvent(m_display, &event);
+        if (event.type == MapNotify && bool(event.xmap.override_redirect) == popup) return event.xmap.window;
+      }
+      pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
+      if (poll(&fd, 1, 100) == 0) waited += 100;
+    }
+    return 0;
+  }
+  // The screen's bytes in a rectangle, to compare what two controls show.
+  std::string Grab(int x, int y, int w, int h) {
+    XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), x, y, unsigned(w), unsigned(h),
+                              AllPlanes, ZPixmap);
+    std::string out;
+    if (!image) return out;
+    out.assign(image->data, std::size_t(image->bytes_per_line) * std::size_t(h));
+    XDestroyImage(image);
+    return out;
+  }
+  // At most this long for the server to say something (the loop's next look at the screen).
+  void Wait(int ms) {
+    pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
+    poll(&fd, 1, ms);
+  }
+  // Waits for the window to go; false when it stays.
+  bool Unmapped(Window window, int timeoutMs = 10000) {
+    for (int waited = 0; waited < timeoutMs;) {
+      while (XPending(m_display)) {
+        XEvent event;
+        XNextEvent(m_display, &event);
+        if ((event.type == UnmapNotify && event.xunmap.window == window) ||
+            (event.type == DestroyNotify && event.xdestroywindow.window == window))
+          return true;
+      }
+      pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
+      if (poll(&fd, 1, 100) == 0) waited += 100;
+    }
+    return false;
+  }
+  // Waits for the keyboard's focus to be in the window or a window inside it: keys sent
+  // before then go to the window that had it.
+  bool Focused(Window window, int timeoutMs = 10000) {
+    XSelectInput(m_display, window, FocusChangeMask);
+    for (int waited = 0; waited < timeoutMs;) {
+      if (FocusIsIn(window)) return true;
+      while (XPending(m_display)) {
+        XEvent event;
+        XNextEvent(m_display, &event);
+      }
+      pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
+      if (poll(&fd, 1, 100) == 0) waited += 100;
+    }
+    return FocusIsIn(window);
+  }
+  // Waits for the screen's rectangle to show something other than it did.
+  bool Changed(int x, int y, int w, int h, const std::string& before, int timeoutMs = 10000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Grab(x, y, w, h) == before) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      Wait(5);
+    }
+    return true;
+  }
+  std::pair<int, int> Size(Window window) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(m_display, window, &attributes)) return {0, 0};
+    return {attributes.width, attributes.height};
+  }
+  // The window's origin on the screen.
+  std::pair<int, int> Origin(Window window) {
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+    return {x, y};
+  }
+
+ private:
+  bool FocusIsIn(Window window) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_display, &focus, &revert);
+    while (focus != None && focus != PointerRoot && focus != window) {
+      Window root = 0, parent = 0, *children = nullptr;
+      unsigned count = 0;
+      if (!XQueryTree(m_display, focus, &root, &parent, &children, &count)) return false;
+      if (children) XFree(children);
+      focus = parent == root ? None : parent;
+    }
+    return focus == window;
+  }
+
+  Display* m_display;
+};
+
+}  // namespace X11Testing

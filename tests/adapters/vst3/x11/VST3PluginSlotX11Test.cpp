@@ -1,0 +1,184 @@
+// A user's skin with a plug-in slot in the bundle's editor, used as a musician uses it: the slot's
+// menu loads a Debian VST2 plug-in through the file dialog, its editor opens and is hidden again,
+// its parameters are mapped onto the skin's control, and the product's state carries the hosted
+// plug-in with its own state into a second instance. While a menu or a dialog runs its loop on
+// the host's thread, a second thread plays the user through xdotool.
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "testing/PackageFiles.h"
+#include "testing/vst3/VST3TestFrame.h"
+#include "testing/vst3/VST3TestWindow.h"
+#include "tests/adapters/vst3/VST3BundleFixture.h"
+
+// After the test framework: X's macros clash with its names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "tests/adapters/PluginSlotSkin.h"
+#include "tests/adapters/X11User.h"
+
+using namespace VST3BundleTesting;
+using X11Testing::CUser;
+
+namespace {
+
+// An instance's editor in a host-style window, drawn.
+struct CEditor {
+  CEditor(CPlugin& plugin) {
+    view = plugin.Controller()->createView(ViewType::kEditor);
+    if (!view) return;
+    frame = new VST3TestHost::CPlugFrame();
+    ViewRect size;
+    view->getSize(&size);
+    view->setFrame(frame);
+    w = size.getWidth();
+    h = size.getHeight();
+    host = std::make_unique<CHostWindow>(w, h);
+    attached = host->IsOpen() && view->attached(reinterpret_cast<void*>(host->Id()),
+                                                kPlatformTypeX11EmbedWindowID) == kResultOk;
+  }
+  ~CEditor() {
+    if (view) {
+      if (attached) view->removed();
+      view->setFrame(nullptr);
+      view->release();
+    }
+    if (frame) frame->release();
+  }
+  // Whether the skin's backdrop shows in the window.
+  bool Drawn() {
+    const std::vector<std::uint32_t> pixels = host->Pixels(w, h);
+    return !pixels.empty() && pixels[std::size_t(w * (h - 4) + 4)] == PluginSlotTesting::kBackdrop;
+  }
+  // A click into the editor; the script runs on a thread of its own meanwhile, while this thread
+  // serves the editor (and the loops of its menus and dialogs) until it ends.
+  void ClickAndPlay(const std::function<void()>& script) {
+    std::atomic<bool> done{false};
+    std::thread player([&] {
+      script();
+      done = true;
+    });
+    // Each click a little further on, so that two in a row are no double click.
+    clicks += 1;
+    PluginSlotTesting::Xdotool("mousemove --window " + std::to_string(host->Id()) + " " +
+                               std::to_string(20 + 20 * clicks) + " 40 click 1");
+    frame->PollUntil([&] { return done.load(); }, 3000);
+    player.join();
+  }
+
+  IPlugView* view = nullptr;
+  VST3TestHost::CPlugFrame* frame = nullptr;
+  std::unique_ptr<CHostWindow> host;
+  int w = 0, h = 0;
+  int clicks = 0;
+  bool attached = false;
+};
+
+class VST3PluginSlotX11Test : public VST3BundleTest {
+ protected:
+  static void SetUpTestSuite() {
+    VST3BundleTest::SetUpTestSuite();
+    PluginSlotTesting::WriteUserSkin(s_home + "/Documents/Qoravel/SOLVARA VOCODER LITO 4/Skins");
+  }
+  static std::string State(CPlugin& plugin) {
+    std::vector<char> chunk;
+    EXPECT_EQ(plugin.GetState(chunk), kResultOk);
+    return chunk.size() > 4 ? std::string(chunk.data() + 4) : std::string();
+  }
+  static void SetState(CPlugin& plugin, const std::string& text) {
+    // The text's length with its NUL, little-endian, then the text.
+    const std::uint32_t size = std::uint32_t(text.size() + 1);
+    std::vector<char> chunk = {char(size), char(size >> 8), char(size >> 16), char(size >> 24)};
+    chunk.insert(chunk.end(), text.begin(), text.end());
+    chunk.push_back(0);
+    ASSERT_EQ(plugin.SetState(chunk), kResultOk);
+  }
+};
+
+// The value of the guest's parameter 0 in a state's hosted plug-in, or empty.
+std::string GuestParam0(const std::string& state) {
+  const std::size_t plugin = state.find(" uniqueID=\"");
+  const std::size_t at = plugin == std::string::npos ? plugin : state.find(" p0=\"", plugin);
+  if (at == std::string::npos) return "";
+  return state.substr(at + 5, state.find('"', at + 5) - at - 5);
+}
+
+bool Mapped(const std::string& module) {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find(module) != std::string::npos) return true;
+  return false;
+}
+
+TEST_F(VST3PluginSlotX11Test, AUserSkinsSlotHostsADebianPluginWhoseStateTheProductsStateCarries) {
+  const std::string guest = TestKit::InstalledPackageFile("dpf-plugins-vst", "3BandEQ-vst.so");
+  if (guest.empty()) GTEST_SKIP() << "dpf-plugins-vst is not installed";
+  auto plugin = NewPlugin();
+  ASSERT_TRUE(plugin && plugin->Start(kRate, kBlock));
+  SetState(*plugin, PluginSlotTesting::WithUserSkin(State(*plugin)));
+  Blocks blocks;
+  std::string saved;
+  {
+    CEditor editor(*plugin);
+    ASSERT_TRUE(editor.attached);
+    ASSERT_TRUE(editor.frame->PollUntil([&] { return editor.Drawn(); })) << "the user skin is drawn";
+    PluginSlotTesting::Shot("slot-skin");
+    CUser user;
+    PluginSlotTesting::CPlay play;
+    editor.ClickAndPlay([&] { play.LoadThroughTheMenu(user, guest); });
+    ASSERT_TRUE(play.menuShown) << "the slot's button opens its menu";
+    ASSERT_TRUE(play.dialogFocused) << "\"Load VST...\" opens the file dialog";
+    EXPECT_NE(play.editorName.find("3 Band EQ"), std::string::npos)
+        << "the guest's editor: " << play.editorName;
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(blocks.Run(*plugin, kBlock), kResultOk);
+    editor.ClickAndPlay([&] { play.HideEditor(user); });
+    EXPECT_TRUE(play.editorClosed) << "\"Hide Editor\" closes the guest's editor";
+    editor.ClickAndPlay([&] { play.MapAll(user); });
+    EXPECT_TRUE(play.mapMenuShown);
+    PluginSlotTesting::Shot("slot-mapped");
+    saved = State(*plugin);
+  }
+  // The product's state holds the slot's plug-in with its own state and the mapping of its first
+  // parameter onto the skin's one control.
+  EXPECT_NE(saved.find(PluginSlotTesting::kVST2ValueType), std::string::npos) << saved;
+  EXPECT_NE(saved.find("path=\"3BandEQ-vst\""), std::string::npos) << saved;
+  EXPECT_NE(saved.find("<map mCount=\"1\""), std::string::npos) << saved;
+  ASSERT_EQ(GuestParam0(saved), "0.5") << saved;
+
+  // A second instance restores that state with the guest's parameter changed in it: the guest
+  // loads with it, while the first instance keeps its own.
+  std::string changed = saved;
+  changed.replace(changed.find(" p0=\"0.5\"", changed.find(" uniqueID=\"")), 9, " p0=\"0.25\"");
+  auto second = NewPlugin();
+  ASSERT_TRUE(second && second->Start(kRate, kBlock));
+  SetState(*second, changed);
+  {
+    CEditor editor(*second);
+    ASSERT_TRUE(editor.attached);
+    ASSERT_TRUE(editor.frame->PollUntil([&] { return editor.Drawn(); }));
+    CUser user;
+    PluginSlotTesting::CPlay play;
+    editor.ClickAndPlay([&] { play.ShowEditor(user); });
+    EXPECT_NE(play.editor, 0u) << "the restored slot shows its guest's editor";
+    PluginSlotTesting::Shot("slot-restored");
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(blocks.Run(*second, kBlock), kResultOk);
+    const std::string restored = State(*second);
+    EXPECT_EQ(GuestParam0(restored), "0.25") << restored;
+    EXPECT_NE(restored.find("<map mCount=\"1\""), std::string::npos) << restored;
+    editor.ClickAndPlay([&] { play.HideEditor(user); });
+    EXPECT_TRUE(play.editorClosed);
+  }
+  EXPECT_EQ(GuestParam0(State(*plugin)), "0.5");
+  second.reset();
+  plugin.reset();
+  EXPECT_FALSE(Mapped("3BandEQ-vst.so")) << "the guest's module is unloaded with the last instance";
+}
+
+}  // namespace
