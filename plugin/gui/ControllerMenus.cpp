@@ -3,6 +3,8 @@
 #include "core/FileUtilities.h"
 #include "gui/dialogs/MessageBox.h"
 #include "gui/windowing/FunctionCommand.h"
+#include "gui/windowing/GuiLoop.h"
+#include "gui/windowing/GuiSystemFunctions.h"
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "plugin/gui/ControlSetupDialog.h"
 #include "plugin/gui/ControllerExposure.h"
@@ -80,8 +82,20 @@ void CAudioPluginSkinGUI::DisplayAbout() {
     about.AddVariable("SKIN_NAME", skinName.empty() ? "No Name" : skinName.c_str());
     about.AddVariable("SKIN_AUTHOR", skin.author.empty() ? "Unknown" : skin.author.c_str());
     about.AddVariable("SKIN_ENGINE_VERSION", skin.version.c_str());
+    // Its loop holds the host's thread: Escape is a way out for the keyboard too.
+    about.SetEscapeCloses(true);
+    // Mapped only once centred over the editor, also where no window manager places it.
+    about.Show(false);
     if (about.Create(owner)) {
-      m_dialogs.RunLoop([&] { about.RunModal(); });
+      GUI::CenterWindowOnOwner(about);
+      about.Show(true);
+      m_dialogs.RunLoop([&] {
+        // The keyboard goes to the box once it is on screen.
+        if (GUI::CGuiLoop* loop = GUI::CGuiLoop::Current())
+          loop->RunUntil([&] { return !about.IsCreated() || about.IsVisible(); }, 1'000'000'000);
+        if (about.IsCreated()) about.SetFocus(true);
+        about.RunModal();
+      });
       return;
     }
   }

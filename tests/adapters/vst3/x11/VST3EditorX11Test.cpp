@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -393,6 +394,49 @@ TEST_F(VST3EditorX11Test, TheAboutBoxOpensFromItsButtonAndAClickClosesIt) {
   const std::vector<std::uint32_t> before = host->Pixels(width, height);
   const ParamValue gain = plugin->Controller()->getParamNormalized(kOutputGain);
   EXPECT_NE(Automate(kOutputGain, gain > 0.5 ? 0.0 : 1.0, before), before) << "the editor is served again";
+}
+
+// Without a window manager the About box opens centred over the editor, takes the keyboard,
+// and Escape closes it.
+TEST_F(VST3EditorX11Test, TheAboutBoxOpensCentredOverTheEditorAndEscapeClosesIt) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  const Point about = FindPicture(host->Pixels(width, height), width, height, "images/button_about_1x.png");
+  ASSERT_GE(about.x, 0);
+  std::string geometry;
+  int closer = -1;
+  std::atomic<bool> closerDone{false};
+  std::thread closing([&] {
+    // Where the box is, then Escape once the box has the keyboard (asked until it has).
+    if (std::FILE* out = popen("timeout 20 xdotool search --sync --onlyvisible --name '^About SOLVARA' "
+                               "getwindowgeometry --shell %1",
+                               "r")) {
+      char line[256];
+      while (std::fgets(line, sizeof line, out)) geometry += line;
+      pclose(out);
+    }
+    // A box that does not go is closed by a click, so that the editor's loop comes back.
+    closer = std::system(
+        "id=$(xdotool search --onlyvisible --name '^About SOLVARA' | head -1); n=0; "
+        "while [ \"$(xdotool getwindowfocus)\" != \"$id\" ] && [ $n -lt 2000 ]; do n=$((n+1)); done; "
+        "[ $n -lt 2000 ] && xdotool key Escape; m=0; "
+        "while xdotool search --onlyvisible --name '^About SOLVARA' >/dev/null && [ $m -lt 500 ]; do "
+        "m=$((m+1)); done; "
+        "[ $n -lt 2000 ] && [ $m -lt 500 ] || { xdotool mousemove --window $id 40 40 click 1; false; }");
+    closerDone = true;
+  });
+  Pointer(*frame, "mousemove " + std::to_string(about.x) + " " + std::to_string(about.y));
+  Pointer(*frame, "click 1");
+  PumpUntil(
+      *frame, [&] { return closerDone.load(); }, 3000);
+  closing.join();
+  const auto value = [&](const char* key) {
+    const std::size_t at = geometry.find(std::string(key) + "=");
+    return at == std::string::npos ? -100000 : std::atoi(geometry.c_str() + at + std::strlen(key) + 1);
+  };
+  ASSERT_GT(value("WIDTH"), 0) << "the About box opened: " << geometry;
+  EXPECT_NEAR(value("X") + value("WIDTH") / 2, width / 2, 1) << geometry;
+  EXPECT_NEAR(value("Y") + value("HEIGHT") / 2, height / 2, 1) << geometry;
+  EXPECT_EQ(closer, 0) << "the box took the keyboard and Escape closed it";
 }
 
 // A state that zooms the skin resizes the editor in the host's window: the view asks the frame
