@@ -1,6 +1,6 @@
 // A user's skin with one plug-in slot, for the editor tests of the deliverables, and the user's
 // steps through the slot's menu and the file dialog, played through xdotool. Included after the
-// test framework and X11User.h.
+// test framework: X's macros clash with its names.
 #pragma once
 
 #include <cstdio>
@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "tests/adapters/X11User.h"
 
 namespace PluginSlotTesting {
 

@@ -21,7 +21,6 @@
 #include <X11/Xutil.h>
 
 #include "tests/adapters/PluginSlotSkin.h"
-#include "tests/adapters/X11User.h"
 
 using namespace VST3BundleTesting;
 using X11Testing::CUser;
