@@ -231,5 +231,34 @@ TEST_F(ControlSetupDialogX11, TheTriggerDialogHasFourColumnsAndLearns) {
   EXPECT_EQ(triggerSetting.GetChannel(), 9);
 }
 
+// Escape closes the dialog wherever its focus is, each of its controls in turn, and keeps what
+// was set: there is no OK or Cancel.
+TEST_F(ControlSetupDialogX11, EscapeClosesTheDialogFromEachControlKeepingTheChanges) {
+  Make(false);
+  std::size_t count = 0;
+  {
+    std::unique_ptr<GUI::IWidgetIterator> children(dialog->GetHost()->GetChildren(false));
+    while (children->Next()) ++count;
+  }
+  ASSERT_GE(count, 3u);
+  for (std::size_t i = 0; i < count; ++i) {
+    SCOPED_TRACE(i);
+    if (!dialog->IsCreated()) dialog->Open(owner.GetHandle(), {40, 40});
+    ASSERT_TRUE(dialog->IsCreated());
+    Settle();
+    std::unique_ptr<GUI::IWidgetIterator> children(dialog->GetHost()->GetChildren(false));
+    GUI::IWidget* control = nullptr;
+    for (std::size_t k = 0; k <= i; ++k) control = children->Next();
+    ASSERT_NE(control, nullptr);
+    Focus(dialog->GetHandle());
+    control->SetFocus(true);
+    if (!Pump([&] { return control->HasFocus(); })) continue;  // a control that takes no focus
+    dialog->FindValue("channel")->SetValue(static_cast<double>(3 + i));
+    PressKey(XK_Escape);
+    ASSERT_TRUE(Pump([&] { return !dialog->IsCreated(); })) << "Escape closes the dialog";
+    EXPECT_EQ(setting.GetChannel(), static_cast<int>(3 + i)) << "the change made stays";
+  }
+}
+
 }  // namespace
 }  // namespace Wexel::Audio::Plugin
