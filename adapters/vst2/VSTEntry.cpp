@@ -6,6 +6,10 @@
 #include "adapters/vst2/VSTPlug.h"
 #include "adapters/vst2/VSTPlugEditor.h"
 #include "core/DebugOutput.h"
+#include "core/MessageLoop.h"
+#include "core/ProcessWide.h"
+#include "core/SingletonInstance.h"
+#include "plugin/AudioPluginInternals.h"
 #include "plugin/ProductHooks.h"
 
 namespace WexelExt::VSTPlugin {
@@ -62,6 +66,13 @@ CVSTPlug* CreateVSTEffect(audioMasterCallback host, VstInt32 uniqueId,
   description.filter = nullptr;
   description.gui = nullptr;
   return nullptr;
+}
+
+void ReleaseModuleResources() {
+  // Every effect holds the cores' message loop: while one lives, its objects stay.
+  using Loop = Wexel::System::TSingletonInstance<Wexel::System::CMessageLoopThread,
+                                                 Wexel::Audio::Plugin::CAudioPluginInternalsBase>;
+  if (Loop::GetUseCount() == 0) Wexel::System::ReleaseProcessWideObjects();
 }
 
 }  // namespace WexelExt::VSTPlugin

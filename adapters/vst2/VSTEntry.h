@@ -17,4 +17,9 @@ CVSTPlug* DescribeVSTPlugin(Wexel::Vst2::audioMasterCallback host);
 CVSTPlug* CreateVSTEffect(Wexel::Vst2::audioMasterCallback host, Wexel::Vst2::VstInt32 uniqueId,
                           Wexel::Audio::Plugin::PluginDescription& description);
 
+// Frees what the module keeps for the process (the synthesizer's shared tables, the process-wide
+// resources) unless an effect still lives. A VST2 host gives no exit call: the module calls it
+// when it is unloaded.
+void ReleaseModuleResources();
+
 }  // namespace WexelExt::VSTPlugin

@@ -3,6 +3,7 @@
 // allocations per block.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -410,6 +411,32 @@ TEST(VST2ModuleLifecycleTest, BothBuildsSideBySideTwiceInOneProcess) {
     }
     a.reset();
     b.reset();
+  }
+}
+
+// A host that loads and unloads a module again and again (a scan, a project reopened) keeps
+// nothing of it: the synthesizer's shared tables and the process-wide objects go with the
+// module. Only a module that this process has not loaded yet is unmapped by the last unload,
+// so the test runs alone (as CTest runs it) or skips.
+TEST(VST2ModuleUnloadTest, UnloadingTheModuleKeepsNoHeap) {
+  for (const Build& build : kBuilds) {
+    if (dlopen(build.path, RTLD_NOW | RTLD_NOLOAD) != nullptr) GTEST_SKIP() << "the module stays loaded here";
+  }
+  auto cycle = [](const Build& build) {
+    std::string error;
+    auto module = CModule::Load(build.path, error);
+    ASSERT_TRUE(module) << error;
+    auto plugin = CPlugin::Create(*module);
+    ASSERT_TRUE(plugin);
+    plugin->Start(kRate, kBlock);
+    auto in = Buffers(build.inputs, kBlock, 0.1f), out = Buffers(2, kBlock);
+    for (int i = 0; i < 4; ++i) plugin->Process(in, out, kBlock);
+  };
+  for (const Build& build : kBuilds) {
+    cycle(build);  // the libraries' own start-up
+    const long long before = TestKit::LiveHeapBytes();
+    for (int k = 0; k < 3; ++k) cycle(build);
+    EXPECT_LT(TestKit::LiveHeapBytes() - before, 3 * 4096) << build.path;
   }
 }
 
