@@ -7,6 +7,7 @@
 
 #include "appengine/skinui/SkinMessageBoxes.h"
 #include "gui/dialogs/MessageBox.h"
+#include "gui/graphics/surface/DisplayScale.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/GuiLoop.h"
 #include "gui/windowing/NativeWindowFunctions.h"
@@ -75,6 +76,41 @@ TEST_F(SkinReportBoxesX11, EachReportOpensTheBoxItsMessagesCallFor) {
         << c.error << c.warning << c.information << c.showWarnings << c.showInformation;
     EXPECT_EQ(GetOpenMessageBox(), 0u) << "the box is gone when the report returns";
   }
+}
+
+// A skin that logs more errors than the report lists: the box of its 100 messages fits the
+// screen, its OK button on screen and answered by a click there, at one and two times the scale.
+TEST_F(SkinReportBoxesX11, AReportOfAHundredMessagesFitsTheScreenWithItsButton) {
+  CoreUtilities::CMemMessageLog log;
+  for (int i = 1; i <= 150; ++i)
+    log.Log(Core::kMessageError, ("line " + std::to_string(i) + ": TABLE_ROW outside a TABLE").c_str(), 0);
+  const Core::C2DRectangle screen = GetVirtualScreen();
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    Graphics::SetHostContentScale(scale == 1 ? 0 : scale);
+    bool clicked = false;
+    CFunctionCommand driver([&] {
+      const NativeHandle box = GetOpenMessageBox();
+      if (clicked || box == 0 || !IsNativeWindowVisible(box)) return;
+      clicked = true;
+      const Core::C2DPoint origin = GetNativeClientOrigin(box);
+      const Core::C2DSize size = GetNativeClientSize(box);
+      EXPECT_GE(origin.y, screen.y);
+      EXPECT_LE(origin.y + size.height, screen.y + screen.height);
+      EXPECT_LE(origin.x + size.width, screen.x + screen.width);
+      Settle();
+      ScreenShot(scale == 1 ? "skin-error-report-1x" : "skin-error-report-2x");
+      // OK, right-aligned at the bottom.
+      ClickAt(origin.x + size.width - (12 + 37) * scale, origin.y + size.height - (12 + 11) * scale);
+    });
+    loop.AddTimer(&driver, 5);
+    AppEngine::CSkinMessageBoxes boxes;
+    log.ShowReport(boxes, reinterpret_cast<void*>(WindowHandle()), true, false, "/skins/panel.wexml");
+    loop.RemoveTimer(&driver);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(GetOpenMessageBox(), 0u) << "the click on OK closed the box";
+  }
+  Graphics::SetHostContentScale(0);
 }
 
 }  // namespace
