@@ -20,6 +20,19 @@ namespace {
 
 constexpr float kSilenceThreshold = 1e-10f;
 
+// A channel of a piece is silent when the filter marked it so or wrote only zeros into it, so
+// that a host may skip what follows.
+bool WroteSilence(const CAudioStream& stream) noexcept {
+  if (stream.IsSilent()) return true;
+  const float* samples = stream.GetReadSamples();
+  if (samples == nullptr) return true;
+  const std::int32_t step = stream.GetStride();
+  for (std::int32_t i = 0; i < stream.GetLength(); ++i) {
+    if (samples[std::ptrdiff_t(i) * step] != 0.0f) return false;
+  }
+  return true;
+}
+
 // The block's events as the filter reads them.
 class CEventView : public Wexel::Audio::MIDI::IConstMIDIEvents {
  public:
@@ -147,7 +160,7 @@ void CVST3Plug::ProcessPiece(ProcessData& data, std::int32_t offset, std::int32_
             : 0;
     for (int c = 0; c < channels && stream < int32(m_outputStreams.size()); ++c, ++stream) {
       const uint64 bit = uint64(1) << c;
-      const bool silentNow = m_outputStreams[std::size_t(stream)].IsSilent();
+      const bool silentNow = WroteSilence(m_outputStreams[std::size_t(stream)]);
       if (offset == 0)
         bus.silenceFlags = silentNow ? (bus.silenceFlags | bit) : (bus.silenceFlags & ~bit);
       else if (!silentNow)

@@ -160,6 +160,11 @@ class CPlugin {
                   Steinberg::Vst::IEventList* events = nullptr,
                   Steinberg::Vst::IParameterChanges* outputChanges = nullptr);
 
+  // The silence flags the last Process left on an output bus.
+  Steinberg::uint64 OutputSilenceFlags(int bus = 0) const {
+    return m_outputBuffers[std::size_t(bus)].silenceFlags;
+  }
+
   // getState into a new stream (the stream's bytes), setState from bytes.
   tresult GetState(std::vector<char>& bytes);
   tresult SetState(const std::vector<char>& bytes);

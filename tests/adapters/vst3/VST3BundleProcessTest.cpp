@@ -126,6 +126,35 @@ TEST_F(VST3BundleTest, ProcessBeforeSetupIsSilent) {
   for (float v : left) EXPECT_EQ(v, 0.0f);
 }
 
+// A host may skip what follows a silent output: each output channel's flag says whether the
+// block wrote only zeros there, while a note sounds and after its tail has died away.
+TEST_F(VST3BundleTest, OutputSilenceFlagsFollowWhatTheBlockWrote) {
+  auto plugin = NewPlugin();
+  ASSERT_TRUE(plugin->Start(kRate, kBlock));
+  Blocks blocks;
+  CParameterChanges changes;
+  changes.Add(kKeyboardMode, 0, 1.0);
+  CEventList chord;
+  chord.NoteOn(0, 0, 60, 0.8f);
+  int silentBlocks = 0, soundingBlocks = 0;
+  for (int b = 0; b < 1500; ++b) {
+    if (b == 40) std::fill(blocks.in.begin(), blocks.in.end(), 0.0f);
+    if (b == 40) chord.NoteOff(0, 0, 60);
+    blocks.Run(*plugin, kBlock, b == 0 ? &changes : nullptr, b == 0 || b == 40 ? &chord : nullptr);
+    if (b == 0 || b == 40) chord.Clear();
+    const std::vector<float>* channels[2] = {&blocks.left, &blocks.right};
+    for (int c = 0; c < 2; ++c) {
+      const bool zeros =
+          std::all_of(channels[c]->begin(), channels[c]->end(), [](float v) { return v == 0.0f; });
+      ASSERT_EQ((plugin->OutputSilenceFlags() >> c) & 1, zeros ? 1u : 0u)
+          << "block " << b << " channel " << c;
+      (zeros ? silentBlocks : soundingBlocks)++;
+    }
+  }
+  EXPECT_GT(soundingBlocks, 0);
+  EXPECT_GT(silentBlocks, 0) << "the tail never died away";
+}
+
 TEST_F(VST3BundleTest, LongHostBlocksRunInPiecesOfThePreparedMaximum) {
   // One block of 1024 against 256 prepared: the same as the host giving four blocks of 256.
   auto whole = NewPlugin();
