@@ -1,0 +1,8 @@
+int total = 0;
+void main() {
+  for (int i = 0; i < 100; ++i) total += i;
+  string s = "a";
+  for (int i = 0; i < 10; ++i) s += s;
+  array<int> a(4);
+  a[1] = total;
+}
