@@ -99,8 +99,15 @@ void CSkinModelFactory::RegisterCollectionHandlers(bool preParse) {
 
 // ---- Pre-parse
 
+std::unique_ptr<CNamedAttributes> CSkinModelFactory::TakeRecordedCollection(void* owner) {
+  if (!owner || owner != m_recordedCollection.get()) return nullptr;
+  return std::move(m_recordedCollection);
+}
+
 bool CSkinModelFactory::PreParseStartCollection(const IConstNamedAttributes& attributes) {
-  m_parser->BeginRecording(new CNamedAttributes(attributes));
+  // Kept here, not only by the recording: a file cut inside the element never ends it.
+  m_recordedCollection = std::make_unique<CNamedAttributes>(attributes);
+  m_parser->BeginRecording(m_recordedCollection.get());
   const char* id = attributes.GetAttribute("id");
   if (IsEmptyText(id)) return true;
   const std::string countId = std::string(id) + ".count";
@@ -113,7 +120,7 @@ bool CSkinModelFactory::PreParseStartCollection(const IConstNamedAttributes& att
 bool CSkinModelFactory::PreParseEndCollection() {
   void* owner = nullptr;
   std::unique_ptr<IParsedTemplate> content(m_parser->EndRecording(&owner));
-  std::unique_ptr<CNamedAttributes> copy(static_cast<CNamedAttributes*>(owner));
+  std::unique_ptr<CNamedAttributes> copy = TakeRecordedCollection(owner);
   if (!content) return true;
   const CItemVariables names(copy.get());
   const std::string id = copy ? TextOf(copy->GetAttribute("id")) : "";
@@ -144,7 +151,7 @@ bool CSkinModelFactory::PreParseEndCollection() {
 bool CSkinModelFactory::PreParseEndForEach() {
   void* owner = nullptr;
   std::unique_ptr<IParsedTemplate> content(m_parser->EndRecording(&owner));
-  std::unique_ptr<CNamedAttributes> copy(static_cast<CNamedAttributes*>(owner));
+  std::unique_ptr<CNamedAttributes> copy = TakeRecordedCollection(owner);
   if (!content) return true;
   const CItemVariables names(copy.get());
   const std::string id = copy ? TextOf(copy->GetAttribute("id")) : "";

@@ -195,6 +195,8 @@ class CSkinModelFactory : public virtual ICustomAppModel, public virtual ISkinMo
   bool PreParseStartCollection(const Containers::IConstNamedAttributes& attributes);
   bool PreParseEndCollection();
   bool PreParseEndForEach();
+  // The recorded element's attributes, when owner is the recording's.
+  std::unique_ptr<Containers::CNamedAttributes> TakeRecordedCollection(void* owner);
   bool StartCollection(const Containers::IConstNamedAttributes& attributes);
   bool StartForEach(const Containers::IConstNamedAttributes& attributes);
   bool EndCollection();
@@ -225,6 +227,8 @@ class CSkinModelFactory : public virtual ICustomAppModel, public virtual ISkinMo
   ActionTypes m_applicationActions;
   ActionTypes m_builtInActions;
   bool m_enableAtEnd = true;
+  // The attributes of the COLLECTION or FOREACH the pre-parse is recording.
+  std::unique_ptr<Containers::CNamedAttributes> m_recordedCollection;
   // The files of the worker models that enclose this one, outermost first: a worker that
   // names one of them, or nests deeper than kMaxWorkerDepth, is refused.
   std::vector<std::string> m_workerFiles;
