@@ -39,8 +39,10 @@ inline std::string Read(const std::string& path) {
 inline std::string WithModel(std::string skin, const std::string& skinsFolder, double scale) {
   std::string model;
   for (int i = 0; i < kInputs; ++i) model += "<PARAM id=\"dsp.input" + std::to_string(i) + "\" max=\"1\"/>";
-  for (int i = 0; i < kLevels; ++i)
+  // The levels, then the keyboard-mode flash; the source labels and the latency text.
+  for (int i = 0; i <= kLevels; ++i)
     model += "<PARAM id=\"dsp.private_output" + std::to_string(i) + "\" max=\"1\"/>";
+  for (int i = 0; i < 7; ++i) model += "<STRING id=\"dsp.output_string" + std::to_string(i) + "\"/>";
   model += "<STRING id=\"current_preset.name\"/>";
   model +=
       "<PARAM id=\"gui.zoom\" min=\"70\" max=\"200\" default=\"" + std::to_string(int(100 * scale)) + "\"/>";

@@ -132,18 +132,27 @@ class VST3EditorX11Test : public VST3BundleTest {
   // bottom changed the picture (its value text lies under it: the upper third of what changed
   // is the knob); the parameter is left at its bottom.
   Point KnobAtItsBottom(ParamID id) {
+    const Rect changed = ChangedByAutomation(id);
+    if (changed.right < changed.left) return {};
+    return {(changed.left + changed.right) / 2, changed.upper + (changed.lower - changed.upper) / 3};
+  }
+  struct Rect {
+    int left, right, upper, lower;
+  };
+  // What changed in the window when the host's automation took the parameter from its top
+  // to its bottom, where it is left.
+  Rect ChangedByAutomation(ParamID id) {
     const std::vector<std::uint32_t> top = Automate(id, 1.0, host->Pixels(width, height));
     const std::vector<std::uint32_t> bottom = Automate(id, 0.0, top);
-    int left = width, right = -1, upper = height, lower = -1;
+    Rect r{width, -1, height, -1};
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x)
         if (top[std::size_t(y * width + x)] != bottom[std::size_t(y * width + x)]) {
-          left = std::min(left, x), right = std::max(right, x), upper = std::min(upper, y),
-          lower = std::max(lower, y);
+          r.left = std::min(r.left, x), r.right = std::max(r.right, x), r.upper = std::min(r.upper, y),
+          r.lower = std::max(r.lower, y);
         }
-    EXPECT_GE(right, left) << "the knob shows its parameter";
-    if (right < left) return {};
-    return {(left + right) / 2, upper + (lower - upper) / 3};
+    EXPECT_GE(r.right, r.left) << "the control shows its parameter";
+    return r;
   }
   // The values of the host's perform calls for one parameter since the calls were cleared.
   std::vector<ParamValue> Performed(ParamID id) {
