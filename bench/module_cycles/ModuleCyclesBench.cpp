@@ -2,8 +2,14 @@
 // made, started and run for a few blocks, closed, and the module unloaded, again and again. After
 // a few cycles of warm-up (the C library's and the X and font libraries' own start-up), each
 // line gives the resident memory and the live heap the process gained per cycle.
-// CYCLES_VST3_BUNDLE, CYCLES_VST2_STEREO and CYCLES_VST2_MONO in the environment name other
-// copies of the modules.
+// Beside them, a fresh process's dlopen of the VST3 and the stereo VST2 module, as a host's scan
+// meets it: its time and the libraries it maps besides the module. CYCLES_VST3_BUNDLE,
+// CYCLES_VST2_STEREO and CYCLES_VST2_MONO in the environment name other copies of the modules.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -82,12 +88,67 @@ void Cycles(const std::string& name, Cycle&& cycle) {
 
 }  // namespace
 
+// Runs the load child (LoadChild.cpp) on one module, without a shell.
+bool RunLoadChild(const char* path, double& ms, double& libraries) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return false;
+  }
+  if (pid == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    close(fds[0]);
+    close(fds[1]);
+    const char* args[] = {CYCLES_LOAD_CHILD, path, nullptr};
+    execv(CYCLES_LOAD_CHILD, const_cast<char* const*>(args));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string out;
+  char buffer[64];
+  ssize_t n;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, std::size_t(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+         std::sscanf(out.c_str(), "%lf %lf", &ms, &libraries) == 2;
+}
+
+// The median dlopen time and the libraries it maps, over fresh processes.
+void FreshLoads(const std::string& name, const char* path) {
+  if (!Bench::Selected(name)) return;
+  std::vector<double> times, libraries;
+  for (int k = 0; k < 7; ++k) {
+    double ms = 0, count = 0;
+    if (!RunLoadChild(path, ms, count)) continue;
+    times.push_back(ms);
+    libraries.push_back(count);
+  }
+  if (times.empty()) {
+    std::printf("BENCH name=%s skipped=1 reason=does_not_load\n", name.c_str());
+    return;
+  }
+  std::sort(times.begin(), times.end());
+  std::sort(libraries.begin(), libraries.end());
+  Bench::Line(name)
+      .Add("runs", double(times.size()))
+      .Add("dlopen_ms", times[times.size() / 2])
+      .Add("libraries", libraries[libraries.size() / 2]);
+}
+
 // An optional argument selects cases by name (see Bench::Selected).
 int main(int argc, char** argv) {
   Bench::Start(argc, argv);
   const char* vst3 = PathOf("CYCLES_VST3_BUNDLE", CYCLES_VST3_BUNDLE);
   const char* stereo = PathOf("CYCLES_VST2_STEREO", CYCLES_VST2_STEREO);
   const char* mono = PathOf("CYCLES_VST2_MONO", CYCLES_VST2_MONO);
+  const std::string vst3Module = std::string(vst3) + "/Contents/x86_64-linux/SOLVARA VOCODER LITO.so";
+  FreshLoads("module_load_fresh_vst3", vst3Module.c_str());
+  FreshLoads("module_load_fresh_vst2_stereo", stereo);
   Cycles("module_cycles_vst3", [&] { return Vst3Cycle(vst3); });
   Cycles("module_cycles_vst2_stereo", [&] { return Vst2Cycle(stereo); });
   Cycles("module_cycles_vst2_mono", [&] { return Vst2Cycle(mono); });

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The libraries the bundle's module names (readelf -d) are exactly those README lists as
+"""The libraries a plug-in module names (readelf -d) are exactly those README lists as
 what the plug-in needs on a user's machine.
 
 bundle_needed_test.py <module.so> <README.md>
