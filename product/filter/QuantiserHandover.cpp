@@ -5,17 +5,71 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <semaphore>
+#include <thread>
+#include <vector>
 
 #include "product/dsp/EventMessages.h"
 
 namespace SOLVARAVOCODER {
 
-QuantiserHandover::~QuantiserHandover() {
-  if (m_worker.joinable()) {
-    m_stop.store(true);
-    m_wake.release();
-    m_worker.join();
+// The one worker of the process. It runs while at least one handover has joined; each wake it
+// serves every handover in turn. A thread told to stop passes its last wake on, so that a wake
+// meant for a worker started meanwhile is not lost.
+class QuantiserWorker {
+ public:
+  static QuantiserWorker& Shared() {
+    // Never destroyed: a handover may leave during the process's exit, after static objects.
+    static QuantiserWorker* worker = new QuantiserWorker;
+    return *worker;
   }
+
+  void Join(QuantiserHandover* handover) {
+    std::lock_guard lock(m_mutex);
+    m_clients.push_back(handover);
+    if (m_thread.joinable()) return;
+    m_thread = std::thread(&QuantiserWorker::Run, this, m_generation);
+    pthread_setname_np(m_thread.native_handle(), "vocoder-prepare");
+  }
+
+  void Leave(QuantiserHandover* handover) {
+    std::thread finished;
+    {
+      std::lock_guard lock(m_mutex);
+      m_clients.erase(std::remove(m_clients.begin(), m_clients.end(), handover), m_clients.end());
+      if (!m_clients.empty() || !m_thread.joinable()) return;
+      ++m_generation;
+      finished = std::move(m_thread);
+    }
+    m_wake.release();
+    finished.join();
+  }
+
+  // Audio thread too: never blocks.
+  void Wake() noexcept { m_wake.release(); }
+
+ private:
+  void Run(std::uint64_t generation) {
+    for (bool first = true;; first = false) {
+      if (!first) m_wake.acquire();
+      std::lock_guard lock(m_mutex);
+      if (m_generation != generation) {
+        m_wake.release();
+        return;
+      }
+      for (QuantiserHandover* handover : m_clients) handover->Serve();
+    }
+  }
+
+  std::mutex m_mutex;  // the clients and the thread; held while serving
+  std::vector<QuantiserHandover*> m_clients;
+  std::thread m_thread;
+  std::uint64_t m_generation = 0;
+  std::counting_semaphore<> m_wake{0};
+};
+
+QuantiserHandover::~QuantiserHandover() {
+  if (m_joined) QuantiserWorker::Shared().Leave(this);
   delete m_ready.exchange(nullptr);
   FreeRetired();
 }
@@ -28,9 +82,9 @@ void QuantiserHandover::SetProcessing(const Qor::Core::ProcessingSpec& processin
     delete m_ready.exchange(nullptr);
     FreeRetired();
   }
-  if (!m_worker.joinable()) {
-    m_worker = std::thread(&QuantiserHandover::Run, this);
-    pthread_setname_np(m_worker.native_handle(), "vocoder-prepare");
+  if (!m_joined) {
+    m_joined = true;
+    QuantiserWorker::Shared().Join(this);
   }
 }
 
@@ -48,13 +102,13 @@ std::unique_ptr<QuantiserHandover::Quantiser> QuantiserHandover::PrepareLocked()
 bool QuantiserHandover::Exchange(std::unique_ptr<Quantiser>& current) noexcept {
   Quantiser* ready = m_ready.exchange(nullptr, std::memory_order_acq_rel);
   if (!ready) {
-    if (!m_wanted.exchange(true)) m_wake.release();
+    if (!m_wanted.exchange(true)) QuantiserWorker::Shared().Wake();
     return false;
   }
   // The filter takes one quantiser per set-up, so the slot is empty; the worker frees it.
   m_retired.store(current.release(), std::memory_order_release);
   current.reset(ready);
-  m_wake.release();
+  QuantiserWorker::Shared().Wake();
   return true;
 }
 
@@ -67,18 +121,14 @@ bool QuantiserHandover::WaitUntilReady(int milliseconds) const {
   return true;
 }
 
-void QuantiserHandover::Run() {
-  for (;;) {
-    m_wake.acquire();
-    if (m_stop.load()) return;
-    FreeRetired();
-    // Under the lock: a set-up either clears the request first or drops what this prepared.
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_wanted.load() || m_ready.load()) continue;
-    std::unique_ptr<Quantiser> prepared = PrepareLocked();
-    m_wanted.store(false);
-    m_ready.store(prepared.release(), std::memory_order_release);
-  }
+void QuantiserHandover::Serve() {
+  FreeRetired();
+  // Under the lock: a set-up either clears the request first or drops what this prepared.
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (!m_wanted.load() || m_ready.load()) return;
+  std::unique_ptr<Quantiser> prepared = PrepareLocked();
+  m_wanted.store(false);
+  m_ready.store(prepared.release(), std::memory_order_release);
 }
 
 void QuantiserHandover::FreeRetired() { delete m_retired.exchange(nullptr); }

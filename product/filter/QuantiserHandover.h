@@ -1,5 +1,7 @@
 // Prepares the filter's pitch quantiser away from the audio thread: its voices and rings
-// take about 17 MB, which an instance whose quantiser never runs should not hold.
+// take about 17 MB, which an instance whose quantiser never runs should not hold. One worker
+// thread serves every instance of the process, from the first instance's set-up until the last
+// instance goes.
 #pragma once
 
 #include <array>
@@ -7,8 +9,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <semaphore>
-#include <thread>
 
 #include "product/dsp/BrutalPitchQuantizerSynth.h"
 
@@ -24,7 +24,7 @@ class QuantiserHandover {
   QuantiserHandover& operator=(const QuantiserHandover&) = delete;
 
   // Not while the audio thread runs: the rate and block size later preparations use. Drops a
-  // quantiser prepared for an earlier set-up and starts the worker the first time.
+  // quantiser prepared for an earlier set-up and joins the shared worker the first time.
   void SetProcessing(const Qor::Core::ProcessingSpec& processing);
   // Not the audio thread: a quantiser prepared for the current set-up.
   std::unique_ptr<Quantiser> PrepareNow() const;
@@ -38,15 +38,15 @@ class QuantiserHandover {
   bool WaitUntilReady(int milliseconds) const;
 
  private:
-  void Run();
+  friend class QuantiserWorker;
+  // The worker's turn: frees what came back and prepares one when asked.
+  void Serve();
   std::unique_ptr<Quantiser> PrepareLocked() const;
   void FreeRetired();
 
   mutable std::mutex m_mutex;  // the set-up and the worker's preparation; never the audio thread
   Qor::Core::ProcessingSpec m_processing{};
-  std::thread m_worker;
-  std::counting_semaphore<> m_wake{0};
-  std::atomic<bool> m_stop{false};
+  bool m_joined = false;  // set-up only
   std::atomic<bool> m_wanted{false};
   std::atomic<Quantiser*> m_ready{nullptr};
   std::atomic<Quantiser*> m_retired{nullptr};

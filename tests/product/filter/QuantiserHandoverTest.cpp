@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,6 +62,40 @@ TEST(QuantiserHandover, ASetupDropsOnePreparedForTheEarlierSpec) {
 
   // Off the audio thread one comes at once, for the current set-up.
   EXPECT_EQ(handover.PrepareNow()->GetSpec().sampleRate, 96000);
+}
+
+// The threads of this process with the worker's name.
+int PreparingThreads() {
+  int count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    count += name == "vocoder-prepare" ? 1 : 0;
+  }
+  return count;
+}
+
+// Every instance's handover is served by one worker thread, which ends with the last of them
+// and starts again with the next.
+TEST(QuantiserHandover, OneWorkerServesEveryInstance) {
+  ASSERT_EQ(PreparingThreads(), 0);
+  for (int round = 0; round < 2; ++round) {
+    std::vector<std::unique_ptr<QuantiserHandover>> handovers;
+    for (int k = 0; k < 3; ++k) {
+      handovers.push_back(std::make_unique<QuantiserHandover>());
+      handovers.back()->SetProcessing({48000, 1, 64});
+    }
+    EXPECT_EQ(PreparingThreads(), 1);
+    for (auto& handover : handovers) {
+      auto current = std::make_unique<QuantiserHandover::Quantiser>();
+      EXPECT_FALSE(handover->Exchange(current));
+      ASSERT_TRUE(handover->WaitUntilReady(kWaitMs));
+      EXPECT_TRUE(handover->Exchange(current));
+    }
+    handovers.clear();
+    EXPECT_EQ(PreparingThreads(), 0);
+  }
 }
 
 // Writes down the events it receives as text.
