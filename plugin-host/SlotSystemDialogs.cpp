@@ -32,6 +32,8 @@ bool CSystemSlotDialogs::ChooseFile(const std::string& title, const std::string&
                                     std::string& path) {
   GUI::Dialogs::CFileOpenDialog dialog;
   dialog.SetFileMustExist(true);
+  // A VST3 plug-in is a bundle folder here.
+  dialog.SetChoosesBundles(true);
   return RunFileDialog(dialog, m_owner ? m_owner() : 0, title, filterName, pattern, initial, path);
 }
 

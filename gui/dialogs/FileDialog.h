@@ -35,8 +35,12 @@ bool MatchesPatterns(const std::string& name, const std::string& patterns);
 // then the files that match, each group sorted by name; no files when only folders
 // are wanted. Hidden entries (a leading ".") are left out. False when the folder
 // cannot be read.
+// With bundles, a folder whose name one of the patterns' own extensions matches ("*.vst3", not "*"
+// or "*.*") is listed among the files: a plug-in bundle is chosen as one file.
 bool BuildFolderView(IDirectoryLister& lister, const std::string& folder, const std::string& patterns,
-                     bool foldersOnly, std::vector<CFolderEntry>& view);
+                     bool foldersOnly, std::vector<CFolderEntry>& view, bool bundles = false);
+// Whether the folder name is a bundle of one of the patterns' own extensions.
+bool IsBundleName(const std::string& name, const std::string& patterns);
 
 enum class NameVerdict { kChosen, kOpenFolder, kRefused, kAskOverwrite };
 
@@ -51,6 +55,8 @@ struct CNameRules {
   bool fileMustExist = true;
   // Without the dot; added to a name that has no extension.
   std::string defaultExtension;
+  // A folder whose name these patterns give as a bundle is chosen, not opened; empty: none is.
+  std::string bundlePatterns;
 };
 
 // What choosing the typed name (relative to the folder, or absolute) comes to.
@@ -69,6 +75,8 @@ class CFileDialogSettings {
   void SetInitialFile(const char* path);
   void SetDefaultExtension(const char* extension);
   void SetFileMustExist(bool mustExist) noexcept { m_fileMustExist = mustExist; }
+  // Folders named like the file type ("*.vst3" bundles) are listed and chosen as files.
+  void SetChoosesBundles(bool bundles) noexcept { m_bundles = bundles; }
 
   const std::string& GetTitle() const noexcept { return m_title; }
   bool HasTitle() const noexcept { return m_hasTitle; }
@@ -76,6 +84,7 @@ class CFileDialogSettings {
   const std::string& GetInitialFile() const noexcept { return m_initialFile; }
   const std::string& GetDefaultExtension() const noexcept { return m_defaultExtension; }
   bool GetFileMustExist() const noexcept { return m_fileMustExist; }
+  bool GetChoosesBundles() const noexcept { return m_bundles; }
   int GetFileTypeIndex() const noexcept { return m_fileTypeIndex; }
   const std::vector<std::pair<std::string, std::string>>& GetFileTypes() const noexcept {
     return m_fileTypes;
@@ -92,6 +101,7 @@ class CFileDialogSettings {
   std::string m_initialFile;
   std::string m_defaultExtension;
   bool m_fileMustExist = true;
+  bool m_bundles = false;
   int m_fileTypeIndex = 0;
   std::vector<std::pair<std::string, std::string>> m_fileTypes;
 };

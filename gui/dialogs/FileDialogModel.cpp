@@ -66,13 +66,30 @@ bool MatchesPatterns(const std::string& name, const std::string& patterns) {
   return false;
 }
 
+bool IsBundleName(const std::string& name, const std::string& patterns) {
+  std::string own;
+  std::size_t start = 0;
+  while (start <= patterns.size()) {
+    std::size_t end = patterns.find(';', start);
+    if (end == std::string::npos) end = patterns.size();
+    std::string pattern = patterns.substr(start, end - start);
+    pattern.erase(0, pattern.find_first_not_of(' '));
+    pattern.erase(pattern.find_last_not_of(' ') + 1);
+    if (!pattern.empty() && pattern != "*" && pattern != "*.*") own += (own.empty() ? "" : ";") + pattern;
+    start = end + 1;
+  }
+  return !own.empty() && MatchesPatterns(name, own);
+}
+
 bool BuildFolderView(IDirectoryLister& lister, const std::string& folder, const std::string& patterns,
-                     bool foldersOnly, std::vector<CFolderEntry>& view) {
+                     bool foldersOnly, std::vector<CFolderEntry>& view, bool bundles) {
   view.clear();
   std::vector<CFolderEntry> entries;
   if (!lister.List(folder, entries)) return false;
   const auto hidden = [](const CFolderEntry& e) { return e.name.empty() || e.name.front() == '.'; };
   entries.erase(std::remove_if(entries.begin(), entries.end(), hidden), entries.end());
+  if (bundles && !foldersOnly)
+    for (CFolderEntry& e : entries) e.folder = e.folder && !IsBundleName(e.name, patterns);
   auto files =
       std::stable_partition(entries.begin(), entries.end(), [](const CFolderEntry& e) { return e.folder; });
   const auto byName = [](const CFolderEntry& a, const CFolderEntry& b) { return a.name < b.name; };
@@ -100,7 +117,9 @@ CNameResolution ResolveTypedName(const std::string& folder, const std::string& t
   if (typed.empty()) return result;
   result.path = Join(folder, typed);
   if (Platform::IsDirectory(result.path.c_str())) {
-    result.verdict = NameVerdict::kOpenFolder;
+    const std::string name = result.path.substr(result.path.find_last_of('/') + 1);
+    const bool bundle = !rules.bundlePatterns.empty() && IsBundleName(name, rules.bundlePatterns);
+    result.verdict = bundle && !rules.saving ? NameVerdict::kChosen : NameVerdict::kOpenFolder;
     return result;
   }
   if (typed.back() == '/') return result;

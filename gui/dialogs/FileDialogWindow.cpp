@@ -286,7 +286,7 @@ std::string CFileDialogWindow::Patterns() {
 bool CFileDialogWindow::OpenFolder(const std::string& folder) {
   const std::string path = Normalized(folder);
   std::vector<CFolderEntry> view;
-  if (!BuildFolderView(Lister(), path, Patterns(), m_options.chooseFolder, view)) {
+  if (!BuildFolderView(Lister(), path, Patterns(), m_options.chooseFolder, view, m_options.bundles)) {
     const std::string text = "The folder cannot be read:\n" + path;
     ShowErrorMessageBox(GetHandle(), text.c_str(),
                         m_options.title.empty() ? "Folder" : m_options.title.c_str());
@@ -338,7 +338,9 @@ void CFileDialogWindow::Accept() {
     ShowErrorMessageBox(GetHandle(), ("The folder does not exist:\n" + r.path).c_str(), title);
     return;
   }
-  const CNameResolution r = ResolveTypedName(m_folder, typed, m_options.rules);
+  CNameRules rules = m_options.rules;
+  if (m_options.bundles) rules.bundlePatterns = Patterns();
+  const CNameResolution r = ResolveTypedName(m_folder, typed, rules);
   switch (r.verdict) {
     case NameVerdict::kChosen:
       return Choose(r.path);
@@ -398,6 +400,7 @@ bool CFileDialog::Run(NativeHandle owner, char*& result) {
   options.typeIndex = GetFileTypeIndex();
   options.rules.fileMustExist = GetFileMustExist();
   options.rules.defaultExtension = GetDefaultExtension();
+  options.bundles = GetChoosesBundles();
   options.lister = m_lister;
   std::string path;
   if (!ShowSystemDialog(options, owner, path)) return false;

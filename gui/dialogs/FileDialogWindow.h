@@ -58,6 +58,8 @@ struct CFileDialogOptions {
   int typeIndex = 0;
   CNameRules rules;
   bool chooseFolder = false;
+  // Folders named like the file type are files here (plug-in bundles).
+  bool bundles = false;
   // Null: the file system.
   IDirectoryLister* lister = nullptr;
 };

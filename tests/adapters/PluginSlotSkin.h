@@ -15,8 +15,9 @@ namespace PluginSlotTesting {
 
 // The skin's backdrop as the window's pixels show it.
 inline constexpr std::uint32_t kBackdrop = 0x203040;
-// The class of the slot's value holding a hosted VST2 plug-in, as states name it.
+// The classes of the slot's values holding a hosted VST2 and VST3 plug-in, as states name them.
 inline constexpr char kVST2ValueType[] = "{37B3E375-2258-4189-8507-350088B68F4C}";
+inline constexpr char kVST3ValueType[] = "{F3E2022D-A285-4F68-9D9A-9BD01C3C1479}";
 
 // The slot: its property loads ".so" files as VST2 plug-ins and ".vst3" bundles as VST3 ones
 // (the hosts' loaders), and is kept with the skin's state like the mapping of its parameters onto
@@ -85,7 +86,7 @@ inline void Shot(const char* name) {
 
 // What the user saw on the way, step by step.
 struct CPlay {
-  static constexpr int kFirstRow = 13;
+  static constexpr int kFirstRow = 13, kSecondRow = 35;
   // A click on the menu's row whose middle is dy below the menu's top (from its bottom when dy is
   // negative), where the menu's font puts it.
   static void ClickRow(X11Testing::CUser& user, Window menu, int dy) {
@@ -112,6 +113,23 @@ struct CPlay {
     // Out of the way of the skin, as the user drags it (no window manager places it here).
     Xdotool("windowmove " + std::to_string(editor) + " 500 300");
     Shot("slot-guest-editor");
+  }
+  // The empty slot's menu, "Load VST3..." (its second row), the bundle's path typed into the file
+  // dialog, and the guest's editor window that opens.
+  void LoadBundleThroughTheMenu(X11Testing::CUser& user, const std::string& bundle) {
+    const Window menu = user.NextMapped(true);
+    if (!(menuShown = menu != 0)) return;
+    ClickRow(user, menu, kSecondRow);
+    const Window dialog = user.NextMapped(false);
+    if (!(dialogFocused = dialog && user.Focused(dialog))) return;
+    Xdotool("type --delay 5 '" + bundle + "'");
+    Xdotool("key Return");
+    user.Unmapped(dialog);
+    editor = user.NextMapped(false);
+    if (!editor) return;
+    editorName = Output("xprop -id " + std::to_string(editor) + " WM_NAME");
+    Xdotool("windowmove " + std::to_string(editor) + " 500 300");
+    Shot("slot-vst3-guest-editor");
   }
   // "Hide Editor", the loaded slot's first row.
   void HideEditor(X11Testing::CUser& user) {

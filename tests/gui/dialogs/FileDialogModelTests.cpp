@@ -108,6 +108,39 @@ TEST_F(FileDialogModel, TypedNamesResolve) {
   EXPECT_GT(r.path.size(), 520u);
 }
 
+// A plug-in bundle is a folder named like the file type: a dialog that chooses bundles lists it
+// among the files and chooses it when its name is typed; other folders still open.
+TEST_F(FileDialogModel, BundleFoldersAreChosenAsFiles) {
+  ASSERT_TRUE(Platform::CreateFolderChain(root + "/Delay.vst3/Contents"));
+  std::vector<CFolderEntry> view;
+  ASSERT_TRUE(BuildFolderView(GetSystemDirectoryLister(), root, "*.vst3", false, view, true));
+  std::vector<std::string> names;
+  for (const CFolderEntry& e : view) names.push_back(e.folder ? e.name + "/" : e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"../", "A-folder/", "b-folder/", "Delay.vst3"}));
+  EXPECT_EQ(View("*.vst3"), (std::vector<std::string>{"../", "A-folder/", "Delay.vst3/", "b-folder/"}))
+      << "only a dialog that chooses bundles";
+
+  CNameRules bundles{false, true, ""};
+  bundles.bundlePatterns = "*.vst3";
+  const CNameRules plain{false, true, ""};
+  struct Case {
+    const char* typed;
+    const CNameRules& rules;
+    NameVerdict verdict;
+  };
+  for (const Case& c : {Case{"Delay.vst3", bundles, NameVerdict::kChosen},
+                        Case{"Delay.vst3", plain, NameVerdict::kOpenFolder},
+                        Case{"A-folder", bundles, NameVerdict::kOpenFolder},
+                        Case{"Delay.vst3/Contents", bundles, NameVerdict::kOpenFolder}}) {
+    const CNameResolution r = ResolveTypedName(root, c.typed, c.rules);
+    EXPECT_EQ(r.verdict, c.verdict) << c.typed;
+  }
+  EXPECT_EQ(ResolveTypedName(root, root + "/Delay.vst3", bundles).path, root + "/Delay.vst3");
+  EXPECT_FALSE(IsBundleName("Delay.vst3", "*"));
+  EXPECT_FALSE(IsBundleName("Delay.vst3", "*.*"));
+  EXPECT_TRUE(IsBundleName("Delay.VST3", "*.txt; *.vst3"));
+}
+
 TEST(FileDialogSettings, PathsAreNormalisedAndTheStartFollowsTheInitialFile) {
   CFileDialogSettings settings;
   settings.SetInitialDirectory("/presets//mine/./");

@@ -84,7 +84,13 @@ class VST3PluginSlotX11Test : public VST3BundleTest {
   static void SetUpTestSuite() {
     VST3BundleTest::SetUpTestSuite();
     PluginSlotTesting::WriteUserSkin(s_home + "/Documents/Qoravel/SOLVARA VOCODER LITO 4/Skins");
+    // Saved states load plug-ins only from the plug-in folders: the user's own holds the bundle.
+    s_bundle = s_home + "/.vst3/Fixture Delay.vst3";
+    std::filesystem::create_directories(s_home + "/.vst3");
+    std::filesystem::copy(VST3_FIXTURE_BUNDLE, s_bundle, std::filesystem::copy_options::recursive);
   }
+  static inline std::string s_bundle;
+
   static std::string State(CPlugin& plugin) {
     std::vector<char> chunk;
     EXPECT_EQ(plugin.GetState(chunk), kResultOk);
@@ -178,6 +184,54 @@ TEST_F(VST3PluginSlotX11Test, AUserSkinsSlotHostsADebianPluginWhoseStateTheProdu
   second.reset();
   plugin.reset();
   EXPECT_FALSE(Mapped("3BandEQ-vst.so")) << "the guest's module is unloaded with the last instance";
+}
+
+// The slot's value element of a state: the hosted plug-in with its own state.
+std::string SlotValue(const std::string& state) {
+  const std::size_t at = state.find("<p0 name=\"slot\">");
+  return at == std::string::npos ? std::string() : state.substr(at, state.find("</p0>", at) - at);
+}
+
+// A VST3 bundle in the slot: "Load VST3..." chooses the bundle folder in the file dialog, its
+// editor opens, and a second instance restored from the state holds the same plug-in and state.
+TEST_F(VST3PluginSlotX11Test, AUserSkinsSlotHostsAVST3BundleWhoseStateTheProductsStateCarries) {
+  auto plugin = NewPlugin();
+  ASSERT_TRUE(plugin && plugin->Start(kRate, kBlock));
+  SetState(*plugin, PluginSlotTesting::WithUserSkin(State(*plugin)));
+  Blocks blocks;
+  std::string saved;
+  {
+    CEditor editor(*plugin);
+    ASSERT_TRUE(editor.attached);
+    ASSERT_TRUE(editor.frame->PollUntil([&] { return editor.Drawn(); }));
+    CUser user;
+    PluginSlotTesting::CPlay play;
+    editor.ClickAndPlay([&] { play.LoadBundleThroughTheMenu(user, s_bundle); });
+    ASSERT_TRUE(play.dialogFocused) << "\"Load VST3...\" opens the file dialog";
+    EXPECT_NE(play.editor, 0u) << "the bundle is chosen, not opened as a folder, and its editor shows";
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(blocks.Run(*plugin, kBlock), kResultOk);
+    editor.ClickAndPlay([&] { play.HideEditor(user); });
+    EXPECT_TRUE(play.editorClosed);
+    saved = State(*plugin);
+  }
+  EXPECT_NE(saved.find(PluginSlotTesting::kVST3ValueType), std::string::npos) << saved;
+  ASSERT_FALSE(SlotValue(saved).empty()) << saved;
+  auto second = NewPlugin();
+  ASSERT_TRUE(second && second->Start(kRate, kBlock));
+  SetState(*second, saved);
+  {
+    CEditor editor(*second);
+    ASSERT_TRUE(editor.attached);
+    ASSERT_TRUE(editor.frame->PollUntil([&] { return editor.Drawn(); }));
+    CUser user;
+    PluginSlotTesting::CPlay play;
+    editor.ClickAndPlay([&] { play.ShowEditor(user); });
+    EXPECT_NE(play.editor, 0u) << "the restored slot shows its guest's editor";
+    EXPECT_EQ(SlotValue(State(*second)), SlotValue(saved));
+    editor.ClickAndPlay([&] { play.HideEditor(user); });
+  }
+  second.reset();
+  plugin.reset();
 }
 
 }  // namespace
