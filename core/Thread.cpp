@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/ProcessWide.h"
 #include "core/ThreadMessageQueue.h"
 
 namespace Wexel::System {
@@ -68,16 +69,19 @@ struct CThread::State {
 
 namespace {
 
-// The running threads started by CThread, by identifier, for WaitForThread.
+// The running threads started by CThread, by identifier, for WaitForThread. Process-wide,
+// not a static object: a thread may end after the static destructors ran (a host that
+// releases an instance from its own), and it still takes itself off the list.
 struct Registry {
   std::mutex mutex;
   std::map<std::uint32_t, std::shared_ptr<void>> threads;
+  bool InUse() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return !threads.empty();
+  }
 };
 
-Registry& GetRegistry() {
-  static Registry registry;
-  return registry;
-}
+Registry& GetRegistry() { return TProcessWide<Registry>::Get(); }
 
 void ApplyPriority(float priority) noexcept {
   const int level = ThreadPriorityLevel(priority);

@@ -6,6 +6,7 @@
 
 #include "core/DebugOutput.h"
 #include "core/FileUtilities.h"
+#include "core/ProcessWide.h"
 #include "datamodel/NamedObjectsMTProxyFactory.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "plugin/AudioPluginDefaultSettings.h"
@@ -54,10 +55,13 @@ struct CachedModel {
   std::unique_ptr<CGlobalStateFile> state;
   int references = 0;
 };
-std::map<std::string, CachedModel>& Cache() {
-  static std::map<std::string, CachedModel> cache;
-  return cache;
-}
+// Process-wide, not a static object: a host may release its last instance from its own
+// static destructors, after this library's have run. Kept while a model is shared.
+struct CModelCache {
+  std::map<std::string, CachedModel> models;
+  bool InUse() const noexcept { return !models.empty(); }
+};
+std::map<std::string, CachedModel>& Cache() { return System::TProcessWide<CModelCache>::Get().models; }
 
 bool FileExists(const std::string& path) { return !path.empty() && System::FileExists(path.c_str()); }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -126,6 +127,34 @@ TEST_F(PluginModelTest, TwoInstancesShareOneSharedAndOneGlobalModel) {
   EXPECT_EQ(g_sharedBuilds.load(), 2);
   first.reset();
   second.Connect(nullptr);
+}
+
+// A host may release its last instance from its own static destructors, after the
+// library's have run: the instance still finds the shared models it lets go (checked
+// under the address sanitizer, in a fresh process).
+TEST_F(PluginModelTest, AnInstanceReleasedAfterTheStaticDestructorsLetsItsModelsGo) {
+  WriteAll();
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child ends with the loop's thread still running, whose system libraries' thread
+  // state is then never freed: only the use after free is looked for there.
+  const char* options = std::getenv("ASAN_OPTIONS");
+  const std::string saved = options ? options : "";
+  ::setenv("ASAN_OPTIONS", (saved + (saved.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+  EXPECT_EXIT(
+      {
+        // Made before the models are shared, so destroyed after anything the sharing made.
+        static std::unique_ptr<CAudioPluginModel> late;
+        late = std::make_unique<CAudioPluginModel>(&CountBuild);
+        late->Connect(&core.connections);
+        if (!late->GetSharedModel()) std::_Exit(3);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  if (options) {
+    ::setenv("ASAN_OPTIONS", saved.c_str(), 1);
+  } else {
+    ::unsetenv("ASAN_OPTIONS");
+  }
 }
 
 TEST_F(PluginModelTest, GlobalModelChangeRewritesItsStateFileAtOnce) {
