@@ -184,7 +184,7 @@ VstInt32 CVSTPlug::processEvents(VstEvents* events) {
   Wexel::Audio::Plugin::MIDICCMessageData report;
   bool taken = false;
   for (VstInt32 i = 0; i < events->numEvents; ++i) {
-    const VstEvent* event = events->events[i];
+    const VstEvent* event = EventPointers(*events)[i];
     if (!event || event->type != kVstMidiType) continue;
     const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
     std::uint8_t* data = m_inputScratch.GetData();

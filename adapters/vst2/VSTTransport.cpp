@@ -86,8 +86,9 @@ double CVSTTransportInfo::GetSMPTEOffset() const {
 
 bool CVSTMIDITarget::SendEvent(const Wexel::Audio::MIDI::IConstMIDIEvent& event) {
   const int at = m_events.numEvents;
-  if (at >= kMaxBlockEvents || !m_events.events[at]) return false;
-  auto* record = reinterpret_cast<VstMidiEvent*>(m_events.events[at]);
+  VstEvent* const* pointers = EventPointers(m_events);
+  if (at >= kMaxBlockEvents || !pointers[at]) return false;
+  auto* record = reinterpret_cast<VstMidiEvent*>(pointers[at]);
   std::memset(record, 0, sizeof *record);
   const std::uint8_t* data = event.GetData();
   const int size = data ? std::min(event.GetSize(), 4) : 0;

@@ -5,9 +5,8 @@ namespace Wexel::Vst2 {
 CVstEventBuffer::CVstEventBuffer(int capacity)
     // The header's two fields, then one pointer per record (at least the two it declares).
     : m_storage(2 + std::size_t(std::max(capacity, 2)), 0), m_records(std::size_t(std::max(capacity, 0))) {
-  VstEvents* events = Events();
-  for (std::size_t i = 0; i < m_records.size(); ++i)
-    events->events[i] = reinterpret_cast<VstEvent*>(&m_records[i]);
+  VstEvent** pointers = EventPointers(*Events());
+  for (std::size_t i = 0; i < m_records.size(); ++i) pointers[i] = reinterpret_cast<VstEvent*>(&m_records[i]);
 }
 
 }  // namespace Wexel::Vst2

@@ -215,6 +215,11 @@ struct VstEvents {
   VstEvent* events[2];
 };
 
+// The numEvents pointers of a list, reached through a pointer: an index of the declared
+// two-element array past 1 is out of its bounds, though the list holds more.
+inline VstEvent** EventPointers(VstEvents& events) noexcept { return &events.events[0]; }
+inline VstEvent* const* EventPointers(const VstEvents& events) noexcept { return &events.events[0]; }
+
 // --- Time information ---
 enum : VstInt32 {
   kVstTransportChanged = 1,

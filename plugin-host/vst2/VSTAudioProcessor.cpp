@@ -185,7 +185,7 @@ VstIntPtr CVSTAudioProcessor::ProcessEventsFromPlugin(const VstEvents* events) {
   bool all = true;
   MIDI::CMIDIEvent event;
   for (VstInt32 i = 0; i < events->numEvents; ++i) {
-    const VstEvent* record = events->events[i];
+    const VstEvent* record = Vst2::EventPointers(*events)[i];
     if (!record || record->type != kVstMidiType) continue;
     const auto* midi = reinterpret_cast<const VstMidiEvent*>(record);
     for (int b = 0; b < 3; ++b) event.GetData()[b] = std::uint8_t(midi->midiData[b]);
