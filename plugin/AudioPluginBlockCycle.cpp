@@ -248,19 +248,26 @@ bool CAudioPluginInternalsBase::SendOutputParamMIDI(std::int32_t index, IMIDIEve
 }
 
 bool CAudioPluginInternalsBase::UpdateOutputValues(bool force) {
+  // The editor copies the filter's output items under the outputs lock, so the filter refreshes
+  // them only under it; the audio thread only tries the lock, and a block that misses it leaves
+  // the refresh to a later one.
+  const bool items = m_outputStrings->GetCount() + m_outputCurves->GetCount() + m_outputSurfaces->GetCount() +
+                         m_outputCustomProperties->GetCount() >
+                     0;
+  bool locked = false;
+  if (items && force) {
+    m_outputsLock.Lock();
+    locked = true;
+  } else if (items) {
+    locked = m_outputsLock.TryLock();
+  }
+  if (locked || !items) m_filter->RefreshOutputs();
   const IConstParamsValues& values = m_filter->GetOutputParamValues();
   const int count = std::min(values.GetCount(), m_outputParams.GetCount());
   for (int i = 0; i < count; ++i) m_outputValues[std::size_t(i)].store(values.GetAt(i));
   if (count > 0) m_outputValuesPending.store(true);
-  if (m_outputStrings->GetCount() + m_outputCurves->GetCount() + m_outputSurfaces->GetCount() +
-          m_outputCustomProperties->GetCount() ==
-      0)
-    return true;
-  if (force)
-    m_outputsLock.Lock();
-  else if (!m_outputsLock.TryLock())
-    return false;
-  m_filter->RefreshOutputs();
+  if (!items) return true;
+  if (!locked) return false;
   bool any = false;
   auto mark = [&](auto& factories, const IConstDirtyFlags& flags) {
     for (int i = 0; i < factories.GetCount() && i < flags.GetCount(); ++i) {

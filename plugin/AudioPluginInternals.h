@@ -183,7 +183,8 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   void IdleAfterProcess();
   bool SendInputParamMIDI(std::int32_t index, MIDI::IMIDIEvent& event);
   bool SendOutputParamMIDI(std::int32_t index, MIDI::IMIDIEvent& event);
-  // False when the outputs lock was busy (only without force).
+  // Refreshes the filter's outputs under the outputs lock and publishes them: the one way the
+  // adapters refresh outputs. False when the lock was busy (only without force): nothing refreshed.
   bool UpdateOutputValues(bool force);
   DSP::IOutputDataSync& GetOutputDataSync();
   void EndProcess(std::int32_t sampleCount);

@@ -207,9 +207,8 @@ void CAAXPluginAlgo::SendMIDIAndOutputs(AAX_IMIDINode* node) {
 }
 
 void CAAXPluginAlgo::PublishOutputValues(AAX_IMIDINode* node, bool automate) {
-  auto* filter = m_core.GetFilter();
-  filter->RefreshOutputs();
-  const auto& values = filter->GetSecondaryOutputParamValues();
+  m_core.SetOutputRetryPending(!m_core.UpdateOutputValues(false));
+  const auto& values = m_core.GetFilter()->GetSecondaryOutputParamValues();
   const auto& settings = m_core.GetMIDIController().GetOutputCCSettings();
   const std::int32_t count = std::min(values.GetCount(), m_outputs.GetCount());
   for (std::int32_t i = 0; i < count; ++i) {
@@ -226,7 +225,6 @@ void CAAXPluginAlgo::PublishOutputValues(AAX_IMIDINode* node, bool automate) {
       node->PostMIDIPacket(&packet);
     }
   }
-  m_core.SetOutputRetryPending(!m_core.UpdateOutputValues(false));
 }
 
 void CAAXPluginAlgo::PushOutputValues() {

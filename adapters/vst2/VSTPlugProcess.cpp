@@ -159,9 +159,8 @@ void CVSTPlug::SendOutputs() {
   auto& sync = core.GetOutputDataSync();
   if (sync.IsDue()) {
     sync.Reset();
-    auto* filter = core.GetFilter();
-    filter->RefreshOutputs();
-    const auto& values = filter->GetSecondaryOutputParamValues();
+    core.SetOutputRetryPending(!core.UpdateOutputValues(false));
+    const auto& values = core.GetFilter()->GetSecondaryOutputParamValues();
     for (int j = 0; j < m_outputCount; ++j) {
       CVSTParamAdapter& adapter = m_outputParams->Adapter(j);
       const auto* setting = adapter.GetSetting();
@@ -174,7 +173,6 @@ void CVSTPlug::SendOutputs() {
       if (core.SendOutputParamMIDI(j, m_paramScratch)) AddParamEvent(m_paramScratch);
     }
     SendCollectedEvents();
-    core.SetOutputRetryPending(!core.UpdateOutputValues(false));
   } else if (core.IsOutputRetryPending()) {
     core.SetOutputRetryPending(!core.UpdateOutputValues(false));
   }

@@ -298,15 +298,13 @@ void CVST3Plug::PublishOutputs(ProcessData& data, Wexel::Audio::MIDI::IMIDITarge
   auto& sync = core.GetOutputDataSync();
   if (sync.IsDue() || empty) {
     sync.Reset();
-    auto* filter = core.GetFilter();
-    filter->RefreshOutputs();
-    const auto& values = filter->GetSecondaryOutputParamValues();
+    if (!core.UpdateOutputValues(false)) m_outputRetry = true;
+    const auto& values = core.GetFilter()->GetSecondaryOutputParamValues();
     const int outputs = m_controller->GetLayout().outputs;
     for (int i = 0; i < outputs; ++i) {
       m_controller->GetOutputAdapter(i).SetSilently(values.GetAt(i), false);
       if (target && core.SendOutputParamMIDI(i, event)) target->SendEvent(event);
     }
-    if (!core.UpdateOutputValues(false)) m_outputRetry = true;
   } else if (m_outputRetry) {
     m_outputRetry = !core.UpdateOutputValues(false);
   }
