@@ -109,24 +109,15 @@ class CSettingsCheck {
 // One MIDI assignment record; its range lies within its parameter's.
 class CSettingRecordCheck : public virtual Serialization::IDeSerialize {
  public:
-  CSettingRecordCheck(double low, double high) : m_low(low), m_high(high) {}
+  explicit CSettingRecordCheck(const DataModel::IConstParamInfo* parameter) : m_parameter(parameter) {}
   bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override {
-    CSettingsCheck check(stream);
-    check.Integer("version", 0, 3);
-    check.Integer("channel", 0, 16);
-    check.Integer("number", 0, 127);
-    for (const char* key : {"midiEnabled", "automationEnabled", "enabled"}) check.Boolean(key);
-    check.Name("curve", MIDICurveName, kMIDICurveCount);
-    check.Name("type", MIDITypeName, kMIDITypeCount);
-    check.Real("min", m_low, m_high);
-    check.Real("max", m_low, m_high);
-    failure = check.Failure();
+    failure = FindDamagedMIDISetting(stream, m_parameter);
     return true;
   }
   std::string failure;
 
  private:
-  double m_low, m_high;
+  const DataModel::IConstParamInfo* m_parameter;
 };
 
 // The first key of the document that is damaged, "" when none.
@@ -148,14 +139,7 @@ std::string FindDamagedSetting(const Serialization::IReadDataStream& stream, CRe
       bool DeSerializeFrom(const Serialization::IReadDataStream& items) override {
         const int described = records.infos ? records.infos->GetCount() : 0;
         for (int i = 0; i < records.count && failure.empty(); ++i) {
-          const double huge = std::numeric_limits<double>::max();
-          double low = -huge, high = huge;
-          if (i < described) {
-            const DataModel::IConstParamInfo& info = records.infos->GetAt(i);
-            low = std::min(info.GetMin(), info.GetMax());
-            high = std::max(info.GetMin(), info.GetMax());
-          }
-          CSettingRecordCheck record(low, high);
+          CSettingRecordCheck record(i < described ? &records.infos->GetAt(i) : nullptr);
           const std::string key = ElementKey("item", i);
           if (items.ReadObject(key.c_str(), record) && !record.failure.empty())
             failure = key + "." + record.failure;
@@ -190,6 +174,34 @@ bool IsInsideSkinFolders(const IAudioPluginDataPath& paths, const std::string& p
 }
 
 }  // namespace
+
+std::string FindDamagedMIDITrigger(const Serialization::IReadDataStream& record) {
+  CSettingsCheck check(record);
+  check.Integer("channel", 0, 16);
+  check.Integer("number", 0, 127);
+  check.Boolean("midiEnabled");
+  return check.Failure();
+}
+
+std::string FindDamagedMIDISetting(const Serialization::IReadDataStream& record,
+                                   const DataModel::IConstParamInfo* parameter) {
+  const double huge = std::numeric_limits<double>::max();
+  double low = -huge, high = huge;
+  if (parameter) {
+    low = std::min(parameter->GetMin(), parameter->GetMax());
+    high = std::max(parameter->GetMin(), parameter->GetMax());
+  }
+  CSettingsCheck check(record);
+  check.Integer("version", 0, 3);
+  check.Integer("channel", 0, 16);
+  check.Integer("number", 0, 127);
+  for (const char* key : {"midiEnabled", "automationEnabled", "enabled"}) check.Boolean(key);
+  check.Name("curve", MIDICurveName, kMIDICurveCount);
+  check.Name("type", MIDITypeName, kMIDITypeCount);
+  check.Real("min", low, high);
+  check.Real("max", low, high);
+  return check.Failure();
+}
 
 bool SaveReplacing(const Serialization::CXmlDataObject& document, const std::string& path) {
   std::string temporary = path + ".XXXXXX";

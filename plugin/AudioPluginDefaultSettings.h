@@ -127,4 +127,11 @@ class CAudioPluginDefaultSettings : public virtual IAudioPluginDefaultSettings,
 // failed or interrupted write never leaves a truncated file: the previous one stays.
 bool SaveReplacing(const Serialization::CXmlDataObject& document, const std::string& path);
 
+// The first damaged key of one stored MIDI assignment, "" when none: the one set of checks of the
+// settings file and of a state. Its range lies within its parameter's (any range without one).
+std::string FindDamagedMIDISetting(const Serialization::IReadDataStream& record,
+                                   const DataModel::IConstParamInfo* parameter);
+// The same for a preset trigger, which has no curve, range or type of an assignment.
+std::string FindDamagedMIDITrigger(const Serialization::IReadDataStream& record);
+
 }  // namespace Wexel::Audio::Plugin

@@ -380,6 +380,7 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   void WriteMIDISettings(Serialization::IWriteDataStream& stream, bool& ok) const;
   void ReadMIDISettings(const Serialization::IReadDataStream& stream);
   bool IsAcceptableState(const Serialization::IReadDataStream& stream) const;
+  bool AreSettingsAcceptable(const Serialization::IReadDataStream& stream) const;
   // The load itself, between the GUI object's begin and end of a state load.
   bool ReadAcceptedState(const Serialization::IReadDataStream& stream);
   void StartTimers();

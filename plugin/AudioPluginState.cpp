@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/DebugOutput.h"
@@ -14,6 +15,7 @@
 #include "datamodel/DataModelPersistencyPolicy.h"
 #include "math/Function.h"
 #include "platform/FileSystem.h"
+#include "plugin/AudioPluginDefaultSettings.h"
 #include "plugin/AudioPluginInternals.h"
 #include "plugin/ValueCollectionSerializers.h"
 #include "serialization/XmlDataObject.h"
@@ -110,6 +112,55 @@ class CParamsValidator : public virtual IDeSerialize {
  private:
   int m_count;
 };
+
+// One stored MIDI assignment (or trigger, without a parameter) through the settings file's checks.
+class CMIDIRecordCheck : public virtual IDeSerialize {
+ public:
+  CMIDIRecordCheck(bool trigger, const DataModel::IConstParamInfo* parameter)
+      : m_trigger(trigger), m_parameter(parameter) {}
+  bool DeSerializeFrom(const IReadDataStream& stream) override {
+    failure = m_trigger ? FindDamagedMIDITrigger(stream) : FindDamagedMIDISetting(stream, m_parameter);
+    return true;
+  }
+  std::string failure;
+
+ private:
+  bool m_trigger;
+  const DataModel::IConstParamInfo* m_parameter;
+};
+
+// A list of assignments under "setting" + index, one per parameter: the first damaged key, ""
+// when none.
+class CMIDIListCheck : public virtual IDeSerialize {
+ public:
+  CMIDIListCheck(int count, const Containers::IConstVector<DataModel::IConstParamInfo>* parameters)
+      : m_count(count), m_parameters(parameters) {}
+  bool DeSerializeFrom(const IReadDataStream& stream) override {
+    const int described = m_parameters ? m_parameters->GetCount() : 0;
+    for (int i = 0; i < m_count && failure.empty(); ++i) {
+      CMIDIRecordCheck record(false, i < described ? &m_parameters->GetAt(i) : nullptr);
+      const std::string key = ElementKey("setting", i);
+      if (stream.ReadObject(key.c_str(), record) && !record.failure.empty())
+        failure = key + "." + record.failure;
+    }
+    return true;
+  }
+  std::string failure;
+
+ private:
+  int m_count;
+  const Containers::IConstVector<DataModel::IConstParamInfo>* m_parameters;
+};
+
+// A stored preset path relative to its presets folder that climbs out of it.
+bool LeavesItsRoot(const char* stored) {
+  std::string text = stored ? stored : "";
+  for (char& c : text)
+    if (c == '\\') c = '/';
+  if (text.empty() || Core::Path::IsAbsolute(text.c_str())) return false;
+  const std::string normal = Core::Path::NormalizedPath(text);
+  return normal == ".." || normal.rfind("../", 0) == 0;
+}
 
 class CWriteOnly : public virtual ISerialize {
  public:
@@ -360,13 +411,51 @@ bool CAudioPluginInternalsBase::IsAcceptableState(const IReadDataStream& stream)
     System::OutputDebugLine("State: the version is not one this plug-in reads; the current state is kept");
     return false;
   }
+  // A state without its parameters would silently return every value to its default.
+  if (!stream.GetStreamFlag() && m_inputValues && m_inputValues->GetCount() > 0 &&
+      !IsPresent(stream, "inputParams")) {
+    System::OutputDebugLine("State: the parameters are missing; the current state is kept");
+    return false;
+  }
   CParamsValidator validator(m_inputValues ? m_inputValues->GetCount() : 0);
   stream.ReadObject("inputParams", validator);
   if (!validator.m_ok) {
     System::OutputDebugLine("State: a parameter value does not read; the current state is kept");
     return false;
   }
-  return true;
+  return AreSettingsAcceptable(stream);
+}
+
+// The settings a state carries pass the checks the settings file passes.
+bool CAudioPluginInternalsBase::AreSettingsAcceptable(const IReadDataStream& stream) const {
+  std::string damaged;
+  std::int32_t channel = 0;
+  if (stream.ReadInt("MIDIProgramChangeChannel", channel) && (channel < -1 || channel > 16))
+    damaged = "MIDIProgramChangeChannel";
+  const struct {
+    const char* key;
+    int count;
+    const Containers::IConstVector<DataModel::IConstParamInfo>* parameters;
+  } lists[] = {{"MIDIInputSettings", m_midi.GetInputCCSettings().GetCount(), &GetInputParamInfos()},
+               {"MIDIOutputSettings", m_midi.GetOutputCCSettings().GetCount(), m_secondaryOutputInfos}};
+  for (const auto& [key, count, parameters] : lists) {
+    CMIDIListCheck check(count, parameters);
+    if (damaged.empty() && stream.ReadObject(key, check) && !check.failure.empty())
+      damaged = std::string(key) + "." + check.failure;
+  }
+  for (const char* key : {"MIDINextPresetSetting", "MIDIPrevPresetSetting"}) {
+    CMIDIRecordCheck check(true, nullptr);
+    if (damaged.empty() && stream.ReadObject(key, check) && !check.failure.empty())
+      damaged = std::string(key) + "." + check.failure;
+  }
+  char* path = nullptr;
+  if (damaged.empty() && stream.ReadString("currentPresetFilePath", path) && LeavesItsRoot(path))
+    damaged = "currentPresetFilePath";
+  delete[] path;
+  if (damaged.empty()) return true;
+  System::OutputDebugLine(
+      ("State: \"" + damaged + "\" is out of its range; the current state is kept").c_str());
+  return false;
 }
 
 bool CAudioPluginInternalsBase::DeSerializeFrom(const IReadDataStream& stream) {

@@ -24,7 +24,7 @@ void CAAXPluginParamAdapter::Set(double value, bool automate, bool notifyNow) {
   CAAXPluginParameter* parameter = m_parameter.load();
   if (!parameter || value == GetValue()) return;
   m_value.store(value, std::memory_order_release);
-  if (automate)
+  if (automate && !IsRestoring())
     parameter->SetValue(value);
   else
     parameter->UpdateNormalizedValueQuietly(parameter->GetTaperDelegate().RealToNormalized(value));
@@ -59,13 +59,13 @@ void CAAXPluginParamAdapter::SetValueFromText(const char* text) {
 void CAAXPluginParamAdapter::BeginCapture() {
   if (m_capturing.exchange(true)) return;
   // A gesture before the AAX parameter exists touches nothing on the host.
-  if (CAAXPluginParameter* parameter = m_parameter.load()) parameter->Touch();
+  if (CAAXPluginParameter* parameter = m_parameter.load(); parameter && !IsRestoring()) parameter->Touch();
   m_beginCapture.Notify();
 }
 
 void CAAXPluginParamAdapter::EndCapture() {
   if (!m_capturing.exchange(false)) return;
-  if (CAAXPluginParameter* parameter = m_parameter.load()) parameter->Release();
+  if (CAAXPluginParameter* parameter = m_parameter.load(); parameter && !IsRestoring()) parameter->Release();
   m_endCapture.Notify();
 }
 
@@ -85,6 +85,10 @@ void CAAXPluginParamsAdapter::FillFromCore(
 
 void CAAXPluginParamsAdapter::FlushNotifications() {
   for (auto& adapter : m_adapters) adapter->FlushNotifications();
+}
+
+void CAAXPluginParamsAdapter::SetRestoringThread(std::thread::id thread) noexcept {
+  for (auto& adapter : m_adapters) adapter->SetRestoringThread(thread);
 }
 
 }  // namespace WexelExt::AAXPlugin

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Collections.h"
@@ -58,8 +59,12 @@ class CAAXPluginParamAdapter final : public virtual Wexel::DataModel::ICapturePa
 
   void SetParameter(CAAXPluginParameter* parameter) noexcept { m_parameter.store(parameter); }
   CAAXPluginParameter* GetParameter() const noexcept { return m_parameter.load(); }
+  // While a state loads on that thread, its changes reach the host as values only: no touch,
+  // no recorded value, no release (hosts in touch or latch mode would write automation).
+  void SetRestoringThread(std::thread::id thread) noexcept { m_restoringThread.store(thread); }
 
  private:
+  bool IsRestoring() const noexcept { return m_restoringThread.load() == std::this_thread::get_id(); }
   void Set(double value, bool automate, bool notifyNow);
 
   std::atomic<CAAXPluginParameter*> m_parameter{nullptr};
@@ -68,6 +73,7 @@ class CAAXPluginParamAdapter final : public virtual Wexel::DataModel::ICapturePa
   mutable Wexel::System::CMTEventProvider m_beginCapture;
   mutable Wexel::System::CMTEventProvider m_endCapture;
   std::atomic<bool> m_capturing{false};
+  std::atomic<std::thread::id> m_restoringThread{};
   std::atomic<double> m_value{0.0};
   std::atomic<bool> m_notifyPending{false};
   std::string m_identifier;
@@ -87,6 +93,7 @@ class CAAXPluginParamsAdapter : public Wexel::Containers::IVector<Wexel::DataMod
   CAAXPluginParamAdapter& Adapter(int index) noexcept { return *m_adapters[std::size_t(index)]; }
   const CAAXPluginParamAdapter& Adapter(int index) const noexcept { return *m_adapters[std::size_t(index)]; }
   void FlushNotifications();
+  void SetRestoringThread(std::thread::id thread) noexcept;
 
  private:
   std::vector<std::unique_ptr<CAAXPluginParamAdapter>> m_adapters;

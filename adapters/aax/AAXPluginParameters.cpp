@@ -17,6 +17,9 @@ namespace Plugin = Wexel::Audio::Plugin;
 namespace {
 
 constexpr char kStateRootName[] = "Preset";
+// The answer to a chunk of ours that is refused: the layer's one error for a chunk (the same
+// GetChunk gives for a state that outgrew its buffer).
+constexpr AAX_Result kChunkRefused = AAX_ERROR_NULL_OBJECT;
 
 std::uint32_t FourCharCodeOf(const char* id) {
   if (!id || std::strlen(id) < 4) return 0;
@@ -179,15 +182,31 @@ AAX_Result CAAXPluginParameters::SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk
     m_invokerRebound = true;
     m_core->GetMainThreadTick().Execute();
   }
+  // Our own chunk refused answers an error, as the other formats do; the old state stays.
   std::string text;
-  if (!ReadStateChunkText(chunk, text)) return AAX_SUCCESS;
+  if (!ReadStateChunkText(chunk, text)) return kChunkRefused;
   Wexel::Serialization::CXmlDataObject document(kStateRootName, Wexel::Serialization::kXmlAttributeMode);
-  if (!document.Parse(text.c_str(), text.size())) return AAX_SUCCESS;
+  if (!document.Parse(text.c_str(), text.size())) return kChunkRefused;
   const auto* root = document.GetRootElement();
   // Only what GetChunk writes is a state: any other document is refused whole.
-  if (!root || std::strcmp(root->Name(), kStateRootName) != 0) return AAX_SUCCESS;
-  if (m_core->ReadPluginState(document)) RefreshParameterNames();
+  if (!root || std::strcmp(root->Name(), kStateRootName) != 0) return kChunkRefused;
+  if (!ApplyState(document)) return kChunkRefused;
+  RefreshParameterNames();
   return AAX_SUCCESS;
+}
+
+bool CAAXPluginParameters::ApplyState(const Wexel::Serialization::IReadDataStream& document) {
+  const std::thread::id self = std::this_thread::get_id();
+  m_restoringThread.store(self);
+  m_inputs.SetRestoringThread(self);
+  m_outputs.SetRestoringThread(self);
+  const bool applied = m_core->ReadPluginState(document);
+  m_inputs.SetRestoringThread({});
+  m_outputs.SetRestoringThread({});
+  m_restoringThread.store({});
+  // The host reads the new values back from the parameters: one change, no gesture.
+  if (applied) ++mNumPlugInChanges;
+  return applied;
 }
 
 AAX_Result CAAXPluginParameters::CompareActiveChunk(const AAX_SPlugInChunk* chunk, bool* isEqual) const {

@@ -4,8 +4,10 @@
 // parameters when the core's parameter names change.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "adapters/aax/AAXParamAdapter.h"
 #include "adapters/aax/AAXPluginAlgo.h"
@@ -61,7 +63,11 @@ class CAAXPluginParameters final : public AAX_CEffectParameters,
 
  private:
   void NotifyOutputsUpdated() override { m_algo.PushOutputValues(); }
-  void OnCoreChanged() { ++mNumPlugInChanges; }
+  // A state load counts as one change, told when it is applied.
+  void OnCoreChanged() {
+    if (m_restoringThread.load() != std::this_thread::get_id()) ++mNumPlugInChanges;
+  }
+  bool ApplyState(const Wexel::Serialization::IReadDataStream& document);
   // The state as text; false when it cannot be written.
   bool SerializeState(std::string& text) const;
   void AddAAXParameters(CAAXPluginParamsAdapter& adapters,
@@ -90,6 +96,7 @@ class CAAXPluginParameters final : public AAX_CEffectParameters,
   bool m_initialized = false;
   bool m_listening = false;
   bool m_invokerRebound = false;
+  std::atomic<std::thread::id> m_restoringThread{};
 };
 
 }  // namespace WexelExt::AAXPlugin

@@ -27,6 +27,21 @@ class CVSTHostCalls {
   void BindToCurrentThread() noexcept { m_uiThread.store(std::this_thread::get_id()); }
   bool IsUIThread() const noexcept { return m_uiThread.load() == std::this_thread::get_id(); }
 
+  // While it lives, the edits its thread makes reach no host: a state load announces a change
+  // of values, never a gesture (hosts in touch or latch mode would write automation).
+  class CRestoreScope {
+   public:
+    explicit CRestoreScope(CVSTHostCalls& calls) noexcept
+        : m_calls(calls), m_saved(calls.m_restoringThread.exchange(std::this_thread::get_id())) {}
+    ~CRestoreScope() { m_calls.m_restoringThread.store(m_saved); }
+    CRestoreScope(const CRestoreScope&) = delete;
+    CRestoreScope& operator=(const CRestoreScope&) = delete;
+
+   private:
+    CVSTHostCalls& m_calls;
+    std::thread::id m_saved;
+  };
+
   void BeginEdit(int index);
   // On the user-interface thread the effect's setParameterAutomated; elsewhere the automation
   // call alone, later (the value is set already).
@@ -49,13 +64,16 @@ class CVSTHostCalls {
     std::atomic<float> value{0.0f};
   };
 
-  bool Valid(int index) const noexcept { return index >= 0 && index < m_count; }
+  bool Valid(int index) const noexcept {
+    return index >= 0 && index < m_count && m_restoringThread.load() != std::this_thread::get_id();
+  }
   void Mark(int index, std::uint32_t flag) noexcept;
 
   Wexel::Vst2::CVstEffectBase& m_effect;
   int m_count;
   std::unique_ptr<Slot[]> m_slots;
   std::atomic<std::thread::id> m_uiThread{std::this_thread::get_id()};
+  std::atomic<std::thread::id> m_restoringThread{};
   std::atomic<bool> m_pending{false};
   std::atomic<bool> m_ioChanged{false};
   std::atomic<int> m_ioChangedAge{0};

@@ -225,9 +225,15 @@ VstInt32 CVSTPlug::setChunk(void* data, VstInt32 size, bool) {
   }
   m_inputParams->SetHostNotify(false);
   m_outputParams->SetHostNotify(false);
-  const bool applied = m_core->ReadPluginState(document);
+  bool applied = false;
+  {
+    CVSTHostCalls::CRestoreScope restoring(m_hostCalls);
+    applied = m_core->ReadPluginState(document);
+  }
   m_inputParams->SetHostNotify(true);
   m_outputParams->SetHostNotify(true);
+  // The host reads the new values back once, as after any change of values.
+  if (applied) m_hostCalls.UpdateDisplay();
   return applied ? 1 : 0;
 }
 

@@ -113,36 +113,15 @@ bool CSkinModel::SerializeTo(Serialization::IWriteDataStream& stream) const {
   return stream.WriteObject("state", state);
 }
 
-namespace {
-
-// Tells a missing "state" from one that is present and damaged.
-class CStateReader : public virtual Serialization::IDeSerialize {
- public:
-  explicit CStateReader(CModelState& state) noexcept : m_state(state) {}
-  bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override {
-    m_called = true;
-    return m_state.DeSerializeFrom(stream);
-  }
-  bool WasCalled() const noexcept { return m_called; }
-
- private:
-  CModelState& m_state;
-  bool m_called = false;
-};
-
-}  // namespace
-
 bool CSkinModel::DeSerializeFrom(const Serialization::IReadDataStream& stream) {
   CModelState state(m_fileLoaderFactory);
   const bool incremental = stream.GetStreamFlag();
   if (incremental) SaveState(state, stream.GetAttributes(), true);
-  CStateReader reader(state);
-  const bool read = stream.ReadObject("state", reader);
-  // A damaged state changes nothing; a missing one applies the empty state.
-  if (!read && reader.WasCalled() && !incremental) return false;
-  if (!read && !incremental) state.Clear();
+  const bool read = stream.ReadObject("state", state);
+  // A missing or damaged state changes nothing: the caller is told it failed.
+  if (!read) return false;
   LoadState(state);
-  return read;
+  return true;
 }
 
 void CSkinModel::AddConnection(DataModel::IDisconnectAndPause* connection, int ownership) {

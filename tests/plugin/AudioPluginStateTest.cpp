@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "CoreTestAdapter.h"
@@ -174,6 +175,60 @@ TEST_F(StateTest, ForeignAndDamagedDocumentsAreRefusedWhole) {
   // A text that does not parse never reaches the core.
   CStateDocument truncated(nullptr);
   EXPECT_FALSE(truncated.Parse(text.substr(0, text.size() / 2)));
+}
+
+// A state without its parameters, and settings the settings file refuses, are refused whole
+// from a state too: nothing of them is applied.
+TEST_F(StateTest, EmptyStatesAndSettingsOutOfRangeAreRefusedWhole) {
+  auto a = Make();
+  Customise(*a);
+  a->core->SetCurrentPresetPath((UserFolder() + "Sub/Warm Pad.preset").c_str());
+  CStateDocument good(nullptr);
+  ASSERT_TRUE(a->core->SerializeTo(good.document));
+  const std::string text = good.Text();
+  const auto replaced = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? std::string() : std::string(text).replace(at, from.size(), to);
+  };
+  const struct {
+    const char* what;
+    std::string document;
+  } cases[] = {
+      {"empty preset", "<Preset version=\"4\"/>"},
+      {"no parameters", replaced("<inputParams", "<otherParams")},
+      {"program change channel 9999",
+       replaced("MIDIProgramChangeChannel=\"5\"", "MIDIProgramChangeChannel=\"9999\"")},
+      {"controller -7", replaced("number=\"33\"", "number=\"-7\"")},
+      {"trigger channel 17",
+       std::regex_replace(text, std::regex("(<MIDINextPresetSetting[^>]* channel=\")[^\"]*"), "$0117")},
+      {"preset path out of its folder", replaced("Sub/Warm Pad.preset", "../../../../etc/passwd")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto b = Make();
+    b->adapter.inputs.GetAt(1).SetValue(6.0);
+    b->core->GetProgramChangeChannelValue().SetValue(4);
+    b->core->SetCurrentPresetPath((UserFolder() + "Kept.preset").c_str());
+    const int number = b->core->GetMIDIController().GetInputCCSettings().GetAt(2).GetNumber();
+    CStateDocument bad(nullptr);
+    ASSERT_TRUE(bad.Parse(c.document));
+    EXPECT_FALSE(b->core->DeSerializeFrom(bad.document));
+    EXPECT_EQ(6.0, b->adapter.inputs.GetAt(1).GetValue());
+    EXPECT_EQ(4, b->core->GetProgramChangeChannelValue().GetValue());
+    EXPECT_EQ(number, b->core->GetMIDIController().GetInputCCSettings().GetAt(2).GetNumber());
+    char* path = b->core->GetCurrentPresetPath();
+    EXPECT_EQ(UserFolder() + "Kept.preset", path);
+    delete[] path;
+  }
+  // The good state itself, and one that only lacks keys other than the parameters, apply.
+  auto b = Make();
+  EXPECT_TRUE(b->core->DeSerializeFrom(good.document));
+  EXPECT_EQ(33, b->core->GetMIDIController().GetInputCCSettings().GetAt(2).GetNumber());
+  CStateDocument lean(nullptr);
+  ASSERT_TRUE(lean.Parse("<Preset version=\"4\"><inputParams count=\"4\" p1=\"2\"/></Preset>"));
+  EXPECT_TRUE(b->core->DeSerializeFrom(lean.document));
+  EXPECT_EQ(2.0, b->adapter.inputs.GetAt(1).GetValue());
 }
 
 TEST_F(StateTest, MissingKeysFallBackOrStayInSnapshots) {

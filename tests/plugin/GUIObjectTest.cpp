@@ -144,7 +144,7 @@ TEST_F(GUIObjectTest, StateCarriesTheGUIAfterTheModelAndEveryLoadIsBracketed) {
   // An older state without the key: the GUI object returns to its defaults.
   log.clear();
   CXmlDataObject old("Preset");
-  ASSERT_TRUE(old.Parse("<Preset version=\"4\"><model/></Preset>"));
+  ASSERT_TRUE(old.Parse("<Preset version=\"4\"><inputParams/><model/></Preset>"));
   EXPECT_TRUE(read->DeSerializeFrom(old));
   EXPECT_EQ(fresh->zoom, 100);
 }

@@ -5,6 +5,7 @@
 
 #include "adapters/aax/AAXPluginParameter.h"
 #include "adapters/aax/AAXStateChunk.h"
+#include "testing/StateCases.h"
 #include "tests/adapters/aax/AAXInstanceFixture.h"
 
 namespace AAXTest {
@@ -123,7 +124,9 @@ TEST_F(AAXInstanceTest, DamagedOrForeignChunksKeepTheState) {
     ASSERT_EQ(WriteStateChunk(c.text, chunk, bytes.size()), AAX_SUCCESS);
     chunk->fChunkID = c.id;
     instance->SetParameterNormalizedValue("Gain", 0.1);
-    EXPECT_EQ(instance->SetChunk(c.id, chunk), AAX_SUCCESS) << c.what;
+    // Our own chunk refused is an error; a foreign one is none of ours and answers success.
+    EXPECT_EQ(instance->SetChunk(c.id, chunk), c.id == kChunkId ? AAX_ERROR_NULL_OBJECT : AAX_SUCCESS)
+        << c.what;
     EXPECT_NE(instance->GetInputAdapters().Adapter(2).GetValue(), kept) << c.what << ": nothing loaded";
     if (c.text.empty()) {
       EXPECT_EQ(chunk->fSize, 61);
@@ -136,6 +139,37 @@ TEST_F(AAXInstanceTest, DamagedOrForeignChunksKeepTheState) {
   }
   EXPECT_EQ(good.Restore(*instance), AAX_SUCCESS);
   EXPECT_NEAR(instance->GetInputAdapters().Adapter(2).GetValue(), kept, 1e-9);
+}
+
+// A state is refused (an error, the old state kept, no change counted) or applied whole (one
+// change counted, the values the host reads back, and no touch, set or release request: hosts
+// in touch or latch mode would write automation on a project load).
+TEST_F(AAXInstanceTest, ChunksAreRefusedOrAppliedWholeAndNeverReportedAsEdits) {
+  auto instance = NewFixture(new CFixtureFilter);
+  Init(*instance);
+  instance->SetParameterNormalizedValue("Gain", 0.75);
+  const double saved = instance->GetInputAdapters().Adapter(2).GetValue();
+  CAAXChunkStore good;
+  ASSERT_TRUE(good.Save(*instance, kChunkId));
+  for (const auto& c : Wexel::Testing::StateCases(good.Text())) {
+    SCOPED_TRACE(c.what);
+    instance->SetParameterNormalizedValue("Gain", 0.1);
+    const double kept = instance->GetInputAdapters().Adapter(2).GetValue();
+    std::vector<char> bytes(std::size_t(StateChunkSize(c.text.size())), 0);
+    auto* chunk = reinterpret_cast<AAX_SPlugInChunk*>(bytes.data());
+    ASSERT_EQ(WriteStateChunk(c.text, chunk, bytes.size()), AAX_SUCCESS);
+    chunk->fChunkID = kChunkId;
+    m_automation.requests.clear();
+    std::int32_t before = 0, after = 0;
+    ASSERT_EQ(instance->GetNumberOfChanges(&before), AAX_SUCCESS);
+    EXPECT_EQ(instance->SetChunk(kChunkId, chunk), c.applies ? AAX_SUCCESS : AAX_ERROR_NULL_OBJECT);
+    ASSERT_EQ(instance->GetNumberOfChanges(&after), AAX_SUCCESS);
+    EXPECT_EQ(after - before, c.applies ? 1 : 0);
+    EXPECT_TRUE(m_automation.requests.empty()) << m_automation.requests.front();
+    EXPECT_NEAR(instance->GetInputAdapters().Adapter(2).GetValue(), c.applies ? saved : kept, 1e-9);
+    auto* gain = static_cast<CAAXPluginParameter*>(instance->GetParameter("Gain"));
+    EXPECT_NEAR(gain->GetValue(), c.applies ? saved : kept, 1e-6) << "what the host reads";
+  }
 }
 
 TEST_F(AAXInstanceTest, OutputsStayOutOfTheSavedParameterState) {

@@ -15,6 +15,7 @@
 #include "adapters/vst2/VSTPlug.h"
 #include "adapters/vst2/VSTTransport.h"
 #include "audio/dsp/MIDIEvent.h"
+#include "testing/StateCases.h"
 #include "tests/platform/TempTree.h"
 
 namespace {
@@ -253,6 +254,37 @@ TEST_F(VST2AdapterTest, LatencyChangeReachesTheHostOnceAfterTheBlock) {
   });
   ticks.join();
   EXPECT_EQ(Recorder::Get().Take(audioMasterIOChanged).size(), 1u);
+}
+
+// Bank and program chunks alike: a state is refused (0, the old state kept, the host told
+// nothing) or applied whole (1, the host asked once to read the values back, no gesture: hosts
+// in touch or latch mode would write automation).
+TEST_F(VST2AdapterTest, ChunksAreRefusedOrAppliedWholeAndNeverReportedAsEdits) {
+  Start();
+  m_plug->setParameter(3, 0.25f);
+  const float saved = m_plug->getParameter(3);
+  void* data = nullptr;
+  const VstInt32 size = VstInt32(Dispatch(effGetChunk, 0, 0, &data));
+  ASSERT_GT(size, 1);
+  const std::string good(static_cast<const char*>(data), std::size_t(size - 1));
+  for (VstInt32 program : {0, 1}) {
+    for (const auto& c : Wexel::Testing::StateCases(good)) {
+      SCOPED_TRACE(std::string(c.what) + (program ? " (program)" : " (bank)"));
+      m_plug->setParameter(3, 0.75f);
+      const float kept = m_plug->getParameter(3);
+      ASSERT_NE(kept, saved);
+      Dispatch(effEditIdle);
+      Recorder::Get().Clear();
+      std::vector<char> chunk(c.text.begin(), c.text.end());
+      chunk.push_back(0);
+      EXPECT_EQ(Dispatch(effSetChunk, program, VstIntPtr(chunk.size()), chunk.data()), c.applies ? 1 : 0);
+      Dispatch(effEditIdle);
+      EXPECT_NEAR(m_plug->getParameter(3), c.applies ? saved : kept, 1e-6);
+      for (VstInt32 gesture : {audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit})
+        EXPECT_TRUE(Recorder::Get().Take(gesture).empty()) << gesture;
+      EXPECT_EQ(Recorder::Get().Take(audioMasterUpdateDisplay).size(), c.applies ? 1u : 0u);
+    }
+  }
 }
 
 TEST_F(VST2AdapterTest, ConfigurationFollowsTheActiveInputs) {

@@ -1,5 +1,6 @@
 // The bundle's state documents as hosts hand them back (restored without an edit, foreign or
 // damaged ones refused, ranges held), and instances under large blocks and hostile automation.
+#include "testing/StateCases.h"
 #include "tests/adapters/vst3/VST3BundleFixture.h"
 
 using namespace VST3BundleTesting;
@@ -63,6 +64,43 @@ TEST_F(VST3BundleTest, StateRestoreIsNoEditAndTellsTheHostOnce) {
   target->Handler().ClearCalls();
   EXPECT_EQ(target->SetState(TextChunk("<Foo version=\"1\"/>")), kInvalidArgument);
   EXPECT_TRUE(target->Handler().Calls().empty());
+}
+
+// The states every format is given: refused (an error, the old state kept, the host told
+// nothing) or applied whole (one restart, no gesture); the controller takes its state from the
+// component and changes nothing on its own.
+TEST_F(VST3BundleTest, StatesAreRefusedOrAppliedWholeAndNeverReportedAsEdits) {
+  auto plugin = NewPlugin();
+  ASSERT_TRUE(plugin->Start(kRate, kBlock));
+  Blocks blocks;
+  CParameterChanges changes;
+  changes.Add(kMixVoiceLevel, 0, 0.6);
+  blocks.Run(*plugin, kBlock, &changes);
+  std::vector<char> good;
+  ASSERT_EQ(plugin->GetState(good), kResultOk);
+  for (const auto& c : Wexel::Testing::StateCases(ChunkText(good))) {
+    SCOPED_TRACE(c.what);
+    changes.Clear();
+    changes.Add(kMixVoiceLevel, 0, 0.2);
+    blocks.Run(*plugin, kBlock, &changes);
+    std::vector<char> before;
+    ASSERT_EQ(plugin->GetState(before), kResultOk);
+    plugin->Handler().ClearCalls();
+    EXPECT_EQ(plugin->SetState(TextChunk(c.text)), c.applies ? kResultOk : kInvalidArgument);
+    const auto calls = plugin->Handler().Calls();
+    ASSERT_EQ(calls.size(), c.applies ? 1u : 0u);
+    if (c.applies) {
+      EXPECT_EQ(calls[0].kind, CComponentHandler::kRestart);
+      EXPECT_EQ(calls[0].flags, kParamValuesChanged);
+    }
+    EXPECT_NEAR(plugin->Controller()->getParamNormalized(kMixVoiceLevel), c.applies ? 0.6 : 0.2, 1e-9);
+    std::vector<char> after;
+    ASSERT_EQ(plugin->GetState(after), kResultOk);
+    EXPECT_EQ(after, c.applies ? good : before);
+    CMemoryStream stream(TextChunk(c.text));
+    EXPECT_EQ(plugin->Controller()->setComponentState(&stream), kNotImplemented);
+    EXPECT_TRUE(plugin->Handler().Calls().size() == calls.size());
+  }
 }
 
 // Only a document of ours whose version this reader knows is a state, and its integer

@@ -229,11 +229,11 @@ TEST(SkinModelLifecycle, StreamFormKeepsOrResetsTheValues) {
   ASSERT_TRUE(model.DeSerializeFrom(saved));
   EXPECT_EQ(gain->GetValue(), 0.25);
 
-  // No "state", complete stream: an empty state is applied (defaults), false.
+  // No "state", complete stream: a failed read applies nothing, not even the defaults.
   Serialization::CXmlDataObject empty;
   gain->SetValue(0.75);
   EXPECT_FALSE(model.DeSerializeFrom(empty));
-  EXPECT_EQ(gain->GetValue(), 0.5);
+  EXPECT_EQ(gain->GetValue(), 0.75);
   // No "state", incremental stream: the values captured just before stay.
   Serialization::CEmptyDataObject incremental(nullptr, true);
   gain->SetValue(0.75);

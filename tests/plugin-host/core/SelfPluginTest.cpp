@@ -58,7 +58,7 @@ TEST_F(CoreTest, SelfPluginSlotsHoldTheRunningPlugin) {
 
   // An older state without the current-format flag resets the inputs, not this slot.
   Wexel::Serialization::CXmlDataObject older("Preset");
-  ASSERT_TRUE(older.Parse("<?xml version=\"1.0\"?><Preset version=\"2\"/>"));
+  ASSERT_TRUE(older.Parse("<?xml version=\"1.0\"?><Preset version=\"2\"><inputParams/></Preset>"));
   core->DeSerializeFrom(older);
   value = slot();
   self = builtIn(value.get());
