@@ -2,6 +2,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "plugin-host/vst2/VSTPluginAdapter.h"
 
@@ -67,9 +68,13 @@ bool CVSTPluginAdapter::DeSerializeFrom(const Serialization::IReadDataStream& st
     std::uint64_t size = 0;
     hasChunk = stream.ReadData("chunk", data, size);
     std::unique_ptr<std::uint8_t[]> owned(data);
-    // A program chunk in the first format, a bank chunk since.
-    if (hasChunk && size > 0 && size <= std::uint64_t(INT32_MAX))
-      Dispatch(effSetChunk, version < 2 ? 1 : 0, VstIntPtr(size), data);
+    // A program chunk in the first format, a bank chunk since. A NUL follows a copy of it: some
+    // plug-ins read their chunk as text up to one it does not hold.
+    if (hasChunk && size > 0 && size <= std::uint64_t(INT32_MAX)) {
+      std::vector<std::uint8_t> chunk(data, data + size);
+      chunk.push_back(0);
+      Dispatch(effSetChunk, version < 2 ? 1 : 0, VstIntPtr(size), chunk.data());
+    }
   }
   if (version >= 2) {
     char* name = nullptr;

@@ -177,8 +177,10 @@ bool CVSTPresetFile::ReadData(const std::uint8_t* data, std::size_t size) {
     const std::int32_t chunkSize = ReadI32(data + header - 4);
     if (chunkSize < 0 || std::uint64_t(header) + std::uint64_t(chunkSize) > size)
       return Fail("The file is truncated.");
-    // The plug-in takes a mutable pointer; it gets a copy of its chunk, never the file buffer.
+    // The plug-in takes a mutable pointer; it gets a copy of its chunk, never the file buffer. A
+    // NUL follows the copy: some plug-ins read their chunk as text up to one it does not hold.
     std::vector<std::uint8_t> chunk(data + header, data + header + chunkSize);
+    chunk.push_back(0);
     Dispatch(effSetChunk, bankChunk ? 0 : 1, chunkSize, chunk.data());
     if (!bankChunk) {
       char name[kNameSize + 1] = {};

@@ -418,12 +418,14 @@ TEST_F(RealPluginsTest, AChunkPluginRestoredThroughTheSlotKeepsTheChunksValues) 
   void* chunk = nullptr;
   const VstIntPtr size = effect->dispatcher(effect, effGetChunk, 0, 0, &chunk, 0.0f);
   ASSERT_TRUE(chunk && size > 0);
-  const std::vector<std::uint8_t> bytes(static_cast<std::uint8_t*>(chunk),
-                                        static_cast<std::uint8_t*>(chunk) + size);
+  // As the host hands it over: a NUL after it, since the plug-in reads it as text.
+  std::vector<std::uint8_t> bytes(static_cast<std::uint8_t*>(chunk),
+                                  static_cast<std::uint8_t*>(chunk) + size);
+  bytes.push_back(0);
   auto raw = Open(module);
   ASSERT_TRUE(raw);
   AEffect* rawEffect = raw->GetEffect();
-  rawEffect->dispatcher(rawEffect, effSetChunk, 0, size, const_cast<std::uint8_t*>(bytes.data()), 0.0f);
+  rawEffect->dispatcher(rawEffect, effSetChunk, 0, size, bytes.data(), 0.0f);
 
   VSTHost::CVSTPluginPropertyValue restored;
   restored.ConnectObjects(&preferences);
