@@ -3,10 +3,13 @@
 // removing and attaching it again (the loaded skin is kept), and the block cost through the
 // bundle with the editor open (its window served on this thread while the blocks run on another)
 // and closed; the memory one more instance with its editor open takes; and the CPU an open
-// editor takes beside the audio while the voice plays in real time and its meters move. Needs
-// an X server; without one nothing is measured.
+// editor takes beside the audio while the voice plays in real time and its meters move; what
+// the process keeps over twenty windows opened and closed in new views, and over twelve round
+// trips of the display scale to 2 and back (each a skin reload). Needs an X server; without one
+// nothing is measured.
 
 #include <X11/Xlib.h>
+#include <malloc.h>
 #include <time.h>
 
 #include <algorithm>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "bench/support/FilterBench.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "testing/AllocCounter.h"
 #include "testing/Bench.h"
 #include "testing/vst3/VST3TestFrame.h"
@@ -234,6 +238,93 @@ void Editor(Steinberg::IPluginFactory* factory) {
   frame->release();
 }
 
+// Bytes the process's allocator holds, malloc's too (cairo's surfaces): what a leak grows.
+double HeldHeapKb() {
+  const struct mallinfo2 info = mallinfo2();
+  return double(info.uordblks + info.hblkhd) / 1024.0;
+}
+
+// The scale a view's editor is drawn at, as a host gives it.
+void SetViewScale(Steinberg::IPlugView* view, float scale) {
+  Steinberg::IPlugViewContentScaleSupport* scaling = nullptr;
+  if (view->queryInterface(Steinberg::IPlugViewContentScaleSupport::iid,
+                           reinterpret_cast<void**>(&scaling)) != Steinberg::kResultOk)
+    return;
+  scaling->setContentScaleFactor(scale);
+  scaling->release();
+}
+
+// One window of the editor as most hosts open it: a new view and frame, the size asked, a new
+// window of that size, attached and painted; then removed and released.
+bool OpenAndCloseOnce(VST3TestHost::CPlugin& plugin) {
+  Steinberg::IPlugView* view = plugin.Controller()->createView(Steinberg::Vst::ViewType::kEditor);
+  if (!view) return false;
+  auto* frame = new VST3TestHost::CPlugFrame();
+  view->setFrame(frame);
+  Steinberg::ViewRect size;
+  view->getSize(&size);
+  bool painted = false;
+  {
+    VST3TestHost::CHostWindow host(size.getWidth(), size.getHeight());
+    painted = view->attached(reinterpret_cast<void*>(host.Id()), Steinberg::kPlatformTypeX11EmbedWindowID) ==
+                  Steinberg::kResultOk &&
+              PumpUntilPainted(*frame, host, size.getWidth(), size.getHeight());
+    view->removed();
+  }
+  view->setFrame(nullptr);
+  view->release();
+  frame->release();
+  return painted;
+}
+
+// What twenty windows in new views and twelve scale round trips leave behind: resident memory
+// and held heap per cycle, from the first cycle done (caches filled) to the last.
+void Cycles(Steinberg::IPluginFactory* factory) {
+  if (!Bench::Selected("editor_cycles")) return;
+  std::string error;
+  auto plugin = VST3TestHost::CPlugin::Create(factory, error);
+  if (!plugin || !plugin->Start(FilterBench::kRate, kBlock) || !OpenAndCloseOnce(*plugin)) return;
+  constexpr int kCycles = 20, kTrips = 12;
+  double rss = Bench::ResidentMb(), heap = HeldHeapKb();
+  for (int cycle = 1; cycle < kCycles; ++cycle)
+    if (!OpenAndCloseOnce(*plugin)) return;
+  Bench::Line("editor_cycles")
+      .Add("cycles", double(kCycles - 1))
+      .Add("rss_kb_per_cycle", (Bench::ResidentMb() - rss) * 1024.0 / (kCycles - 1))
+      .Add("heap_kb_per_cycle", (HeldHeapKb() - heap) / (kCycles - 1));
+
+  Steinberg::IPlugView* view = plugin->Controller()->createView(Steinberg::Vst::ViewType::kEditor);
+  if (!view) return;
+  auto* frame = new VST3TestHost::CPlugFrame();
+  view->setFrame(frame);
+  Steinberg::ViewRect size;
+  view->getSize(&size);
+  {
+    VST3TestHost::CHostWindow host(2 * size.getWidth(), 2 * size.getHeight());
+    view->attached(reinterpret_cast<void*>(host.Id()), Steinberg::kPlatformTypeX11EmbedWindowID);
+    const auto trip = [&] {
+      for (const float scale : {2.0f, 1.0f}) {
+        const std::size_t asked = frame->Resizes().size();
+        SetViewScale(view, scale);
+        for (int round = 0; round < 3000 && frame->Resizes().size() == asked; ++round) frame->Poll(1);
+        const Steinberg::ViewRect now = frame->Resizes().empty() ? size : frame->Resizes().back();
+        PumpUntilPainted(*frame, host, now.getWidth(), now.getHeight());
+      }
+    };
+    trip();
+    rss = Bench::ResidentMb(), heap = HeldHeapKb();
+    for (int t = 1; t < kTrips; ++t) trip();
+    Bench::Line("editor_scale_trips")
+        .Add("trips", double(kTrips - 1))
+        .Add("rss_kb_per_trip", (Bench::ResidentMb() - rss) * 1024.0 / (kTrips - 1))
+        .Add("heap_kb_per_trip", (HeldHeapKb() - heap) / (kTrips - 1));
+    view->removed();
+  }
+  view->setFrame(nullptr);
+  view->release();
+  frame->release();
+}
+
 int Run(const char* bundle) {
   std::string error;
   auto module = VST3TestHost::CModule::Load(bundle, error);
@@ -244,6 +335,7 @@ int Run(const char* bundle) {
   Steinberg::IPluginFactory* factory = module->GetFactory();
   InstancesWithEditor(factory);
   Editor(factory);
+  Cycles(factory);
   if (factory) factory->release();
   return 0;
 }
