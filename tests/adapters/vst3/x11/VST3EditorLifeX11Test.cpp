@@ -509,4 +509,25 @@ TEST_F(VST3EditorLifeX11Test, ClosedWhileADialogIsOpen) {
   ExpectLiveEditor("after the dialog went with the window");
 }
 
+// Twelve round trips of the host's display scale to 2 and back, each a reload of the skin, and
+// the editor still works as the first did.
+TEST_F(VST3EditorLifeX11Test, TwelveScaleRoundTrips) {
+  ASSERT_NO_FATAL_FAILURE(OpenView());
+  const int oneWidth = width, oneHeight = height;
+  for (int trip = 0; trip < 12; ++trip) {
+    SCOPED_TRACE(trip);
+    for (const float scale : {2.0f, 1.0f}) {
+      const std::size_t asked = frame->Resizes().size();
+      SetScale(scale);
+      ASSERT_TRUE(PumpUntil([&] { return frame->Resizes().size() > asked; })) << "the frame is asked";
+      width = frame->Resizes().back().getWidth(), height = frame->Resizes().back().getHeight();
+      host->Resize(width, height);
+      ASSERT_TRUE(WaitDrawn());
+    }
+  }
+  EXPECT_EQ(width, oneWidth);
+  EXPECT_EQ(height, oneHeight);
+  ExpectLiveEditor("after twelve scale round trips");
+}
+
 }  // namespace EditorLife
