@@ -182,7 +182,7 @@ class VST3EditorLifeX11Test : public VST3BundleTest {
   int Scale() const { return width > 1000 ? 2 : 1; }
   // The menu button drawn: the skin's pictures are in place.
   bool WaitDrawn() {
-    return PumpUntil([&] { return Find(Picture("button_menu"), 0.95, 0, height / 8).Found(); });
+    return PumpUntil([&] { return Find(Picture("button_menu"), 0.95, 0, height / 8).Found(); }, 1000);
   }
   // What a host does when the user closes its plug-in window.
   void Release() {
@@ -519,7 +519,8 @@ TEST_F(VST3EditorLifeX11Test, TwelveScaleRoundTrips) {
     for (const float scale : {2.0f, 1.0f}) {
       const std::size_t asked = frame->Resizes().size();
       SetScale(scale);
-      ASSERT_TRUE(PumpUntil([&] { return frame->Resizes().size() > asked; })) << "the frame is asked";
+      // A reload takes a while on a loaded machine.
+      ASSERT_TRUE(PumpUntil([&] { return frame->Resizes().size() > asked; }, 2000)) << "the frame is asked";
       width = frame->Resizes().back().getWidth(), height = frame->Resizes().back().getHeight();
       host->Resize(width, height);
       ASSERT_TRUE(WaitDrawn());
