@@ -159,7 +159,8 @@ class VST3EditorLifeX11Test : public VST3BundleTest {
     view = plugin->Controller()->createView(ViewType::kEditor);
     ASSERT_NE(view, nullptr);
     frame = new VST3TestHost::CPlugFrame();
-    if (scale != 1.0f) SetScale(scale);
+    // As hosts do for each view: the module keeps the last scale a host gave.
+    SetScale(scale);
     ViewRect size;
     ASSERT_EQ(view->getSize(&size), kResultOk);
     ASSERT_EQ(view->setFrame(frame), kResultOk);
@@ -306,12 +307,16 @@ Place VST3EditorLifeX11Test::LocateKnob() {
     });
     return after;
   };
+  // Twice over: what changes once on its own meanwhile (the latency text) is left out.
   const std::vector<std::uint32_t> top = automate(1.0, Pixels());
   const std::vector<std::uint32_t> bottom = automate(0.0, top);
+  const std::vector<std::uint32_t> top2 = automate(1.0, bottom);
+  const std::vector<std::uint32_t> bottom2 = automate(0.0, top2);
   int left = width, right = -1, upper = height, lower = -1;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      if (top[std::size_t(y * width + x)] != bottom[std::size_t(y * width + x)])
+      if (const std::size_t at = std::size_t(y * width + x);
+          top[at] != bottom[at] && top[at] == top2[at] && bottom[at] == bottom2[at])
         left = std::min(left, x), right = std::max(right, x), upper = std::min(upper, y),
         lower = std::max(lower, y);
   Place knob;
@@ -340,7 +345,7 @@ void VST3EditorLifeX11Test::ExpectKnobFollowsAndDrags() {
   for (int step = 1; step <= 2; ++step)
     Pointer("mousemove " + std::to_string(x) + " " + std::to_string(y - 20 * step));
   Pointer("mouseup 1");
-  PumpUntil([&] { return EditsOf(kOutputGain).ends > 0; });
+  PumpUntil([&] { return EditsOf(kOutputGain).ends > 0; }, 1000);
   const Edits edits = EditsOf(kOutputGain);
   EXPECT_EQ(edits.begins, 1) << "the knob's drag reaches the host";
   EXPECT_GT(edits.performs, 0);
