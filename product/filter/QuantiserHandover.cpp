@@ -13,63 +13,68 @@
 
 namespace SOLVARAVOCODER {
 
-// The one worker of the process. It runs while at least one handover has joined; each wake it
-// serves every handover in turn. A thread told to stop passes its last wake on, so that a wake
-// meant for a worker started meanwhile is not lost.
+// The one worker of the process: made when the first handover joins and ended (its thread
+// joined) when the last one leaves, so that nothing of it outlives the instances. Each wake it
+// serves every handover in turn.
 class QuantiserWorker {
  public:
-  static QuantiserWorker& Shared() {
-    // Never destroyed: a handover may leave during the process's exit, after static objects.
-    static QuantiserWorker* worker = new QuantiserWorker;
-    return *worker;
+  static QuantiserWorker* Join(QuantiserHandover* handover) {
+    std::lock_guard lock(s_mutex);
+    if (s_worker == nullptr) s_worker = new QuantiserWorker;
+    std::lock_guard clients(s_worker->m_mutex);
+    s_worker->m_clients.push_back(handover);
+    return s_worker;
   }
 
-  void Join(QuantiserHandover* handover) {
-    std::lock_guard lock(m_mutex);
-    m_clients.push_back(handover);
-    if (m_thread.joinable()) return;
-    m_thread = std::thread(&QuantiserWorker::Run, this, m_generation);
-    pthread_setname_np(m_thread.native_handle(), "vocoder-prepare");
-  }
-
-  void Leave(QuantiserHandover* handover) {
-    std::thread finished;
+  static void Leave(QuantiserHandover* handover) {
+    std::lock_guard lock(s_mutex);
     {
-      std::lock_guard lock(m_mutex);
-      m_clients.erase(std::remove(m_clients.begin(), m_clients.end(), handover), m_clients.end());
-      if (!m_clients.empty() || !m_thread.joinable()) return;
-      ++m_generation;
-      finished = std::move(m_thread);
+      std::lock_guard clients(s_worker->m_mutex);
+      auto& list = s_worker->m_clients;
+      list.erase(std::remove(list.begin(), list.end(), handover), list.end());
+      if (!list.empty()) return;
     }
-    m_wake.release();
-    finished.join();
+    delete s_worker;
+    s_worker = nullptr;
   }
 
   // Audio thread too: never blocks.
   void Wake() noexcept { m_wake.release(); }
 
  private:
-  void Run(std::uint64_t generation) {
-    for (bool first = true;; first = false) {
-      if (!first) m_wake.acquire();
+  QuantiserWorker() {
+    m_thread = std::thread(&QuantiserWorker::Run, this);
+    pthread_setname_np(m_thread.native_handle(), "vocoder-prepare");
+  }
+  ~QuantiserWorker() {
+    m_stop.store(true);
+    m_wake.release();
+    m_thread.join();
+  }
+
+  void Run() {
+    for (;;) {
+      m_wake.acquire();
+      if (m_stop.load()) return;
       std::lock_guard lock(m_mutex);
-      if (m_generation != generation) {
-        m_wake.release();
-        return;
-      }
       for (QuantiserHandover* handover : m_clients) handover->Serve();
     }
   }
 
-  std::mutex m_mutex;  // the clients and the thread; held while serving
+  static std::mutex s_mutex;  // the worker's making and ending
+  static QuantiserWorker* s_worker;
+  std::mutex m_mutex;  // the clients; held while serving them
   std::vector<QuantiserHandover*> m_clients;
-  std::thread m_thread;
-  std::uint64_t m_generation = 0;
   std::counting_semaphore<> m_wake{0};
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
 };
 
+std::mutex QuantiserWorker::s_mutex;
+QuantiserWorker* QuantiserWorker::s_worker = nullptr;
+
 QuantiserHandover::~QuantiserHandover() {
-  if (m_joined) QuantiserWorker::Shared().Leave(this);
+  if (m_worker != nullptr) QuantiserWorker::Leave(this);
   delete m_ready.exchange(nullptr);
   FreeRetired();
 }
@@ -82,10 +87,7 @@ void QuantiserHandover::SetProcessing(const Qor::Core::ProcessingSpec& processin
     delete m_ready.exchange(nullptr);
     FreeRetired();
   }
-  if (!m_joined) {
-    m_joined = true;
-    QuantiserWorker::Shared().Join(this);
-  }
+  if (m_worker == nullptr) m_worker = QuantiserWorker::Join(this);
 }
 
 std::unique_ptr<QuantiserHandover::Quantiser> QuantiserHandover::PrepareNow() const {
@@ -102,13 +104,13 @@ std::unique_ptr<QuantiserHandover::Quantiser> QuantiserHandover::PrepareLocked()
 bool QuantiserHandover::Exchange(std::unique_ptr<Quantiser>& current) noexcept {
   Quantiser* ready = m_ready.exchange(nullptr, std::memory_order_acq_rel);
   if (!ready) {
-    if (!m_wanted.exchange(true)) QuantiserWorker::Shared().Wake();
+    if (!m_wanted.exchange(true) && m_worker != nullptr) m_worker->Wake();
     return false;
   }
   // The filter takes one quantiser per set-up, so the slot is empty; the worker frees it.
   m_retired.store(current.release(), std::memory_order_release);
   current.reset(ready);
-  QuantiserWorker::Shared().Wake();
+  m_worker->Wake();
   return true;
 }
 

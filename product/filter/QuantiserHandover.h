@@ -14,6 +14,8 @@
 
 namespace SOLVARAVOCODER {
 
+class QuantiserWorker;
+
 class QuantiserHandover {
  public:
   using Quantiser = Qor::BrutalPitchQuantizerSynth;
@@ -46,7 +48,7 @@ class QuantiserHandover {
 
   mutable std::mutex m_mutex;  // the set-up and the worker's preparation; never the audio thread
   Qor::Core::ProcessingSpec m_processing{};
-  bool m_joined = false;  // set-up only
+  QuantiserWorker* m_worker = nullptr;  // the shared worker, once joined; set-up only
   std::atomic<bool> m_wanted{false};
   std::atomic<Quantiser*> m_ready{nullptr};
   std::atomic<Quantiser*> m_retired{nullptr};
