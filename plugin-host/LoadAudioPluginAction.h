@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "appengine/skinui/DirectoryMenu.h"
-#include "appengine/skinui/ObjectActions.h"
+#include "appengine/skinui/actions/ObjectActions.h"
+#include "appengine/skinui/dialogs/DirectoryMenu.h"
 #include "audio/dsp/MIDIRoutingTable.h"
 #include "core/CriticalSection.h"
 #include "core/SharedItems.h"
@@ -24,7 +24,7 @@
 #include "plugin-host/SlotMenu.h"
 #include "plugin/PluginEditor.h"
 #include "serialization/ObjectClipboard.h"
-#include "widgets/controls/FineEditDialogs.h"
+#include "widgets/controls/native/FineEditDialogs.h"
 
 namespace Wexel::Audio::PluginHost {
 

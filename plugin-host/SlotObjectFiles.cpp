@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "appengine/skinui/GuiActionFactories.h"
+#include "appengine/skinui/actions/GuiActionFactories.h"
 #include "plugin-host/LoadAudioPluginAction.h"
 
 namespace Wexel::Audio::PluginHost {

@@ -9,7 +9,7 @@
 #include "datamodel/ParamTimerProxy.h"
 #include "testing/Bench.h"
 #include "testing/ThreadFakes.h"
-#include "widgets/controls/ParamViewerConfig.h"
+#include "widgets/controls/bindings/ParamViewerConfig.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "gui/lightwidgets/LightWidgetAdapter.h"
 #include "testing/Bench.h"
 #include "testing/ThreadFakes.h"
-#include "widgets/controls/ImageGroupBox.h"
-#include "widgets/controls/ImageMeters.h"
-#include "widgets/controls/ImageParamKnob.h"
+#include "widgets/controls/images/ImageGroupBox.h"
+#include "widgets/controls/images/ImageMeters.h"
+#include "widgets/controls/images/ImageParamKnob.h"
 
 namespace {
 

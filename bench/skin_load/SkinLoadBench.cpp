@@ -17,12 +17,12 @@
 #include <string>
 
 #include "appengine/model/ObjectLookup.h"
-#include "appengine/skinui/SkinMenus.h"
-#include "appengine/skinui/SkinWidget.h"
+#include "appengine/skinui/dialogs/SkinMenus.h"
+#include "appengine/skinui/load/SkinWidget.h"
 #include "gui/graphics/surface/CairoDrawSurface.h"
 #include "tests/appengine/skinui/SkinUIHostDoubles.h"
 #include "tests/datamodel/LinkSupport.h"
-#include "widgets/controls/ControlElements.h"
+#include "widgets/controls/elements/ControlElements.h"
 
 namespace {
 

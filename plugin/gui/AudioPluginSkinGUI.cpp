@@ -4,7 +4,7 @@
 #include "plugin/gui/ControllerSettingsHost.h"
 #include "plugin/gui/MainMenu.h"
 
-#include "appengine/skinui/GuiActionServices.h"
+#include "appengine/skinui/actions/GuiActionServices.h"
 #include "core/FileUtilities.h"
 #include "core/Ownership.h"
 #include "core/SpecialFolders.h"

@@ -11,9 +11,9 @@
 #include "gui/windowing/SystemCursor.h"
 #include "plugin/gui/MIDICCSettingsPane.h"
 #include "plugin/gui/SettingsPageLayout.h"
-#include "widgets/controls/ModelChoiceControls.h"
-#include "widgets/controls/ModelEditBoxes.h"
-#include "widgets/controls/TextWidgets.h"
+#include "widgets/controls/native/ModelChoiceControls.h"
+#include "widgets/controls/native/ModelEditBoxes.h"
+#include "widgets/controls/text/TextWidgets.h"
 
 namespace Wexel::Audio::Plugin {
 

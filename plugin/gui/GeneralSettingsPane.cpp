@@ -9,8 +9,8 @@
 #include "gui/layout/LightWidgetLayoutCell.h"
 #include "gui/lightwidgets/ContentLightWidgets.h"
 #include "plugin/gui/SettingsPageLayout.h"
-#include "widgets/controls/ModelChoiceControls.h"
-#include "widgets/controls/ModelEditBoxes.h"
+#include "widgets/controls/native/ModelChoiceControls.h"
+#include "widgets/controls/native/ModelEditBoxes.h"
 
 namespace Wexel::Audio::Plugin {
 

@@ -12,9 +12,9 @@
 #include "gui/layout/WidgetLayoutCell.h"
 #include "gui/lightwidgets/ContentLightWidgets.h"
 #include "gui/windowing/SystemCursor.h"
-#include "widgets/controls/ModelChoiceControls.h"
-#include "widgets/controls/ModelEditBoxes.h"
-#include "widgets/controls/TextWidgets.h"
+#include "widgets/controls/native/ModelChoiceControls.h"
+#include "widgets/controls/native/ModelEditBoxes.h"
+#include "widgets/controls/text/TextWidgets.h"
 
 namespace Wexel::Audio::Plugin {
 

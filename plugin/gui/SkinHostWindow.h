@@ -9,9 +9,9 @@
 
 #include "appengine/document/SkinModel.h"
 #include "appengine/document/SkinModelExposure.h"
-#include "appengine/skinui/CustomWidget.h"
-#include "appengine/skinui/SkinUIElementsHandler.h"
-#include "appengine/skinui/SkinUIHost.h"
+#include "appengine/skinui/elements/CustomWidget.h"
+#include "appengine/skinui/load/SkinUIElementsHandler.h"
+#include "appengine/skinui/load/SkinUIHost.h"
 #include "core/CaptureObject.h"
 #include "core/EventProvider.h"
 #include "core/Geometry2D.h"

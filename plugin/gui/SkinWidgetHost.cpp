@@ -1,10 +1,10 @@
-#include "appengine/skinui/SkinWidget.h"
+#include "appengine/skinui/load/SkinWidget.h"
 #include "gui/graphics/surface/DisplayScale.h"
 #include "gui/windowing/GuiSystemFunctions.h"
 #include "plugin/gui/SkinHostWindow.h"
 #include "scripting/ASAppScriptEngine.h"
 #include "scripting/SkinScriptEngine.h"
-#include "widgets/controls/ControlElements.h"
+#include "widgets/controls/elements/ControlElements.h"
 #include "widgets/display/GraphElements.h"
 #include "widgets/opengl/View3DElements.h"
 

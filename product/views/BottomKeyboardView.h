@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "appengine/skinui/CustomWidget.h"
+#include "appengine/skinui/elements/CustomWidget.h"
 #include "core/Command.h"
 #include "datamodel/Action.h"
 #include "datamodel/CaptureObject.h"

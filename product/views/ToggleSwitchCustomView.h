@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "appengine/skinui/CustomWidget.h"
+#include "appengine/skinui/elements/CustomWidget.h"
 #include "datamodel/CaptureObject.h"
 
 namespace Mirel {

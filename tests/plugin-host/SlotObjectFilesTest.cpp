@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "appengine/skinui/GuiActionServices.h"
+#include "appengine/skinui/actions/GuiActionServices.h"
 #include "datamodel/CustomPropertyFileLoader.h"
 #include "plugin-host/LoadAudioPluginAction.h"
 #include "tests/plugin-host/SkinObjectsFixture.h"

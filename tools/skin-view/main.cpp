@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "appengine/skinui/SkinMessageBoxes.h"
-#include "appengine/skinui/SkinWidget.h"
+#include "appengine/skinui/dialogs/SkinMessageBoxes.h"
+#include "appengine/skinui/load/SkinWidget.h"
 #include "gui/graphics/surface/CairoDrawSurface.h"
 #include "gui/windowing/FrameWindow.h"
 #include "gui/windowing/GuiLoop.h"
@@ -20,7 +20,7 @@
 
 // After our headers: its macros would clash with their names.
 #include <X11/Xutil.h>
-#include "widgets/controls/ControlElements.h"
+#include "widgets/controls/elements/ControlElements.h"
 #include "widgets/display/GraphElements.h"
 #include "widgets/opengl/View3DElements.h"
 

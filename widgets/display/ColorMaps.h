@@ -3,8 +3,8 @@
 // small premultiplied image and stretch it over the widget, bilinear with padded edges.
 #pragma once
 
-#include "widgets/controls/FunctionViewers.h"
-#include "widgets/controls/ParamViewerConfig.h"
+#include "widgets/controls/bindings/FunctionViewers.h"
+#include "widgets/controls/bindings/ParamViewerConfig.h"
 #include "widgets/display/HSVColorScale.h"
 #include "widgets/display/PlotSupport.h"
 

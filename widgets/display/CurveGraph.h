@@ -3,7 +3,7 @@
 #pragma once
 
 #include "gui/graphics/images/PixelAccess.h"
-#include "widgets/controls/FunctionViewers.h"
+#include "widgets/controls/bindings/FunctionViewers.h"
 #include "widgets/display/PlotSupport.h"
 
 namespace Wexel::DataModel::GUIWidgets {

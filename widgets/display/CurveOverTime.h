@@ -9,7 +9,7 @@
 
 #include "core/PreciseCPUWatch.h"
 #include "core/TimerProvider.h"
-#include "widgets/controls/FunctionViewers.h"
+#include "widgets/controls/bindings/FunctionViewers.h"
 #include "widgets/display/HSVColorScale.h"
 #include "widgets/display/PlotSupport.h"
 

@@ -7,11 +7,11 @@
 
 #include <climits>
 
-#include "appengine/skinui/SharedExposures.h"
-#include "appengine/skinui/SkinAttributeTables.h"
-#include "appengine/skinui/SkinUIAttributes.h"
-#include "appengine/skinui/TextAttributes.h"
-#include "widgets/controls/ControlElementReaders.h"
+#include "appengine/skinui/attributes/SkinAttributeTables.h"
+#include "appengine/skinui/attributes/SkinUIAttributes.h"
+#include "appengine/skinui/attributes/TextAttributes.h"
+#include "appengine/skinui/load/SharedExposures.h"
+#include "widgets/controls/elements/ControlElementReaders.h"
 #include "widgets/display/ColorMaps.h"
 #include "widgets/display/CurveGraph.h"
 #include "widgets/display/CurveOverTime.h"

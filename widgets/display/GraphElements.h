@@ -1,7 +1,7 @@
 // The skin elements that make the data-display widgets.
 #pragma once
 
-#include "appengine/skinui/SkinUIElementsHandler.h"
+#include "appengine/skinui/load/SkinUIElementsHandler.h"
 
 namespace Wexel::DataModel::GUIWidgets {
 

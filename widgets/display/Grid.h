@@ -4,8 +4,8 @@
 #pragma once
 
 #include "gui/graphics/images/PixelAccess.h"
-#include "widgets/controls/FunctionViewers.h"
-#include "widgets/controls/ParamViewerConfig.h"
+#include "widgets/controls/bindings/FunctionViewers.h"
+#include "widgets/controls/bindings/ParamViewerConfig.h"
 #include "widgets/display/PlotSupport.h"
 
 namespace Wexel::DataModel::GUIWidgets {

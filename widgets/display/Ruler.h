@@ -5,8 +5,8 @@
 
 #include "datamodel/CaptureParam.h"
 #include "gui/graphics/text/TextDrawer.h"
-#include "widgets/controls/FunctionViewers.h"
-#include "widgets/controls/TextBindings.h"
+#include "widgets/controls/bindings/FunctionViewers.h"
+#include "widgets/controls/bindings/TextBindings.h"
 #include "widgets/display/PlotSupport.h"
 
 namespace Wexel::DataModel::GUIWidgets {

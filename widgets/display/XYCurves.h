@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gui/graphics/images/PixelAccess.h"
-#include "widgets/controls/FunctionViewers.h"
+#include "widgets/controls/bindings/FunctionViewers.h"
 #include "widgets/display/PlotSupport.h"
 
 namespace Wexel::DataModel::GUIWidgets {

@@ -7,7 +7,7 @@
 #include "gui/graphics/surface/EmptyGraphics.h"
 #include "gui/lightwidgets/InputTargets.h"
 #include "gui/lightwidgets/LightWidget.h"
-#include "widgets/controls/ParamBindings.h"
+#include "widgets/controls/bindings/ParamBindings.h"
 
 namespace Wexel::Graphics {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "widgets/controls/FunctionViewers.h"
+#include "widgets/controls/bindings/FunctionViewers.h"
 #include "widgets/display/HSVColorScale.h"
 #include "widgets/opengl/Objects3D.h"
 

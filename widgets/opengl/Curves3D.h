@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "widgets/controls/FunctionViewers.h"
-#include "widgets/controls/ParamViewerConfig.h"
+#include "widgets/controls/bindings/FunctionViewers.h"
+#include "widgets/controls/bindings/ParamViewerConfig.h"
 #include "widgets/display/HSVColorScale.h"
 #include "widgets/opengl/Objects3D.h"
 

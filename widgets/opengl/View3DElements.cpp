@@ -4,13 +4,13 @@
 #include <cmath>
 #include <memory>
 
-#include "appengine/skinui/SkinUIAttributes.h"
-#include "appengine/skinui/TextAttributes.h"
-#include "appengine/skinui/WidgetPropertyExposure.h"
+#include "appengine/skinui/attributes/SkinUIAttributes.h"
+#include "appengine/skinui/attributes/TextAttributes.h"
+#include "appengine/skinui/attributes/WidgetPropertyExposure.h"
 #include "core/Ownership.h"
 #include "datamodel/Action.h"
 #include "datamodel/StringInfo.h"
-#include "widgets/controls/ControlElementReaders.h"
+#include "widgets/controls/elements/ControlElementReaders.h"
 #include "widgets/opengl/ColorSurface3D.h"
 #include "widgets/opengl/Curves3D.h"
 #include "widgets/opengl/ScriptObject3D.h"

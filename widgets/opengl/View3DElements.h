@@ -2,8 +2,8 @@
 // inside it fill (GRID_3D, COLOR_SURFACE_3D, XY_CURVES_3D and the scripted GL_OBJECT_3D).
 #pragma once
 
-#include "appengine/skinui/SkinUIElementsHandler.h"
-#include "appengine/skinui/WidgetProperties.h"
+#include "appengine/skinui/attributes/WidgetProperties.h"
+#include "appengine/skinui/load/SkinUIElementsHandler.h"
 #include "widgets/opengl/ColorSurface3D.h"
 #include "widgets/opengl/Curves3D.h"
 #include "widgets/opengl/Objects3D.h"

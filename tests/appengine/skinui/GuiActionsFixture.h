@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "appengine/skinui/GuiActionFactories.h"
-#include "appengine/skinui/GuiActionServices.h"
+#include "appengine/skinui/actions/GuiActionFactories.h"
+#include "appengine/skinui/actions/GuiActionServices.h"
 #include "datamodel/Action.h"
 #include "datamodel/CaptureString.h"
 #include "tests/appengine/model/ModelFixture.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "appengine/skinui/WidgetProperties.h"
+#include "appengine/skinui/attributes/WidgetProperties.h"
 #include "datamodel/CaptureParam.h"
 
 namespace SkinUITest {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "appengine/skinui/SkinUIAttributes.h"
-#include "appengine/skinui/SkinUIFactory.h"
-#include "appengine/skinui/WidgetOpenList.h"
+#include "appengine/skinui/attributes/SkinUIAttributes.h"
+#include "appengine/skinui/load/SkinUIFactory.h"
+#include "appengine/skinui/load/WidgetOpenList.h"
 #include "core/NumberText.h"
 #include "gui/graphics/surface/EmptyGraphics.h"
 #include "gui/graphics/text/PrivateFonts.h"

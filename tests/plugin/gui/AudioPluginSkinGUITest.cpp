@@ -16,7 +16,7 @@
 #include "GUITestSupport.h"
 #include "PresetFakes.h"
 #include "appengine/document/SkinModel.h"
-#include "appengine/skinui/GuiActionServices.h"
+#include "appengine/skinui/actions/GuiActionServices.h"
 #include "audio/dsp/FilterProductInfo.h"
 #include "core/Clipboard.h"
 #include "core/ThreadMessageQueue.h"

@@ -7,12 +7,12 @@
 #include <sstream>
 #include <string>
 
-#include "appengine/skinui/SkinWidget.h"
+#include "appengine/skinui/load/SkinWidget.h"
 #include "datamodel/Action.h"
 #include "product/filter/ParamTable.h"
 #include "product/views/BottomKeyboardView.h"
 #include "product/views/ToggleSwitchCustomView.h"
-#include "widgets/controls/ControlElements.h"
+#include "widgets/controls/elements/ControlElements.h"
 
 namespace DefaultSkinTesting {
 

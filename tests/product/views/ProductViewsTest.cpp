@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "appengine/skinui/CustomWidgetWrapper.h"
+#include "appengine/skinui/elements/CustomWidgetWrapper.h"
 #include "core/DynamicObject.h"
 #include "datamodel/Action.h"
 #include "datamodel/CaptureCustomProperty.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "appengine/model/ObjectLookup.h"
-#include "appengine/skinui/SkinWidget.h"
+#include "appengine/skinui/load/SkinWidget.h"
 #include "datamodel/CaptureParam.h"
 #include "scripting/SkinScriptEngine.h"
 #include "tests/appengine/skinui/x11/SkinInHostFixture.h"

@@ -11,7 +11,7 @@
 #include "datamodel/CaptureParam.h"
 #include "gui/lightwidgets/InputTargets.h"
 #include "testing/ThreadFakes.h"
-#include "widgets/controls/PushableWidgetState.h"
+#include "widgets/controls/input/PushableWidgetState.h"
 
 namespace Wexel::DataModel::GUIWidgets::ControlTest {
 

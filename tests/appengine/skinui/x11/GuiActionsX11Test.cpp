@@ -14,7 +14,7 @@
 #include <map>
 #include <memory>
 
-#include "appengine/skinui/GuiActionFactories.h"
+#include "appengine/skinui/actions/GuiActionFactories.h"
 #include "datamodel/CaptureParam.h"
 #include "datamodel/CaptureString.h"
 #include "gui/dialogs/FileDialogWindow.h"

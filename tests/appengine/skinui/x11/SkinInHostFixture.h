@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "appengine/skinui/SkinWidget.h"
+#include "appengine/skinui/load/SkinWidget.h"
 #include "tests/gui/windowing/x11/X11Fixture.h"
 
 namespace SkinUITest {

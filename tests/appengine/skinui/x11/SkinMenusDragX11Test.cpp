@@ -10,8 +10,8 @@
 #include <fstream>
 
 #include "appengine/model/ObjectLookup.h"
-#include "appengine/skinui/ObjectActions.h"
-#include "appengine/skinui/SkinWidget.h"
+#include "appengine/skinui/actions/ObjectActions.h"
+#include "appengine/skinui/load/SkinWidget.h"
 #include "datamodel/Action.h"
 #include "gui/dialogs/Menu.h"
 #include "gui/windowing/FunctionCommand.h"

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "appengine/skinui/CustomWidgetElements.h"
-#include "appengine/skinui/SkinWidget.h"
+#include "appengine/skinui/elements/CustomWidgetElements.h"
+#include "appengine/skinui/load/SkinWidget.h"
 #include "gui/graphics/surface/NativeBridge.h"
 #include "tests/appengine/skinui/SkinPictureDoubles.h"
 #include "tests/appengine/skinui/x11/SkinInHostFixture.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "appengine/skinui/SkinMessageBoxes.h"
+#include "appengine/skinui/dialogs/SkinMessageBoxes.h"
 #include "gui/dialogs/MessageBox.h"
 #include "gui/graphics/surface/DisplayScale.h"
 #include "gui/windowing/FunctionCommand.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "appengine/model/ObjectLookup.h"
-#include "appengine/skinui/SkinWidget.h"
+#include "appengine/skinui/load/SkinWidget.h"
 #include "datamodel/Action.h"
 #include "datamodel/CaptureParam.h"
 #include "gui/graphics/surface/CairoDrawSurface.h"

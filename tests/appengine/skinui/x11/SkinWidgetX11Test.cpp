@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "appengine/model/ObjectLookup.h"
-#include "appengine/skinui/SkinWidget.h"
+#include "appengine/skinui/load/SkinWidget.h"
 #include "core/StateObjects.h"
 #include "datamodel/Action.h"
 #include "datamodel/CaptureParam.h"

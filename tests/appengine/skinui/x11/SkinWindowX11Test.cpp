@@ -3,8 +3,8 @@
 // cursor word loaded from the cursor theme or the cursor font.
 #include <gtest/gtest.h>
 
-#include "appengine/skinui/SkinAttributeTables.h"
-#include "appengine/skinui/WindowController.h"
+#include "appengine/skinui/attributes/SkinAttributeTables.h"
+#include "appengine/skinui/load/WindowController.h"
 #include "gui/windowing/FrameWindow.h"
 #include "gui/windowing/GuiLoop.h"
 #include "gui/windowing/GuiSystemFunctions.h"

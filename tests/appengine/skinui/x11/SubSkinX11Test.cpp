@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "appengine/model/ObjectLookup.h"
-#include "appengine/skinui/SkinWidget.h"
-#include "appengine/skinui/SubSkinWidget.h"
+#include "appengine/skinui/load/SkinWidget.h"
+#include "appengine/skinui/subskins/SubSkinWidget.h"
 #include "datamodel/CaptureParam.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/NativeWindowFunctions.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "appengine/model/ObjectLookup.h"
-#include "appengine/skinui/SkinWidget.h"
+#include "appengine/skinui/load/SkinWidget.h"
 #include "datamodel/CaptureParam.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "tests/appengine/skinui/SkinUIHostDoubles.h"

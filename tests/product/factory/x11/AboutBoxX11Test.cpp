@@ -5,10 +5,10 @@
 #include <string>
 
 #include "appengine/model/ObjectLookup.h"
-#include "appengine/skinui/SkinAboutDialog.h"
+#include "appengine/skinui/dialogs/SkinAboutDialog.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "tests/gui/windowing/x11/X11Fixture.h"
-#include "widgets/controls/ControlElements.h"
+#include "widgets/controls/elements/ControlElements.h"
 // Last: its macros clash with the names above.
 #include <X11/Xlib.h>
 

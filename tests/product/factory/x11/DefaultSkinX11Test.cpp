@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "appengine/model/ObjectLookup.h"
-#include "appengine/skinui/SkinWidget.h"
+#include "appengine/skinui/load/SkinWidget.h"
 #include "datamodel/Action.h"
 #include "datamodel/CaptureParam.h"
 #include "gui/lightwidgets/LightWidget.h"
@@ -25,8 +25,8 @@
 #include "product/views/ToggleSwitchCustomView.h"
 #include "tests/gui/windowing/x11/X11Fixture.h"
 #include "tests/product/factory/DefaultSkinModel.h"
-#include "widgets/controls/ControlElements.h"
-#include "widgets/controls/TextWidgets.h"
+#include "widgets/controls/elements/ControlElements.h"
+#include "widgets/controls/text/TextWidgets.h"
 
 // After the test framework: X's macros clash with its names.
 #include <X11/extensions/XTest.h>

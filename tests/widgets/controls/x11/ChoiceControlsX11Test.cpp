@@ -4,8 +4,8 @@
 #include "datamodel/CaptureParam.h"
 #include "tests/gui/controls/x11/ControlsFixture.h"
 #include "tests/widgets/controls/ControlTestSupport.h"
-#include "widgets/controls/ModelChoiceControls.h"
-#include "widgets/controls/SysActionButton.h"
+#include "widgets/controls/native/ModelChoiceControls.h"
+#include "widgets/controls/native/SysActionButton.h"
 
 // After the test framework: X's macros clash with its names.
 #include <X11/keysym.h>

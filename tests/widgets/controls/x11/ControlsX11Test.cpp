@@ -19,13 +19,13 @@
 #include "tests/gui/controls/x11/ControlsFixture.h"
 #include "tests/gui/graphics/GraphicsTestSupport.h"
 #include "tests/widgets/controls/ControlTestSupport.h"
-#include "widgets/controls/ImageJoystick.h"
-#include "widgets/controls/ImageMeters.h"
-#include "widgets/controls/ImageParamMenuButton.h"
-#include "widgets/controls/ImageSlider.h"
-#include "widgets/controls/InvisibleControls.h"
-#include "widgets/controls/ScratchPad.h"
-#include "widgets/controls/TextWidgets.h"
+#include "widgets/controls/images/ImageJoystick.h"
+#include "widgets/controls/images/ImageMeters.h"
+#include "widgets/controls/images/ImageParamMenuButton.h"
+#include "widgets/controls/images/ImageSlider.h"
+#include "widgets/controls/images/InvisibleControls.h"
+#include "widgets/controls/images/ScratchPad.h"
+#include "widgets/controls/text/TextWidgets.h"
 
 namespace Wexel::DataModel::GUIWidgets {
 namespace {

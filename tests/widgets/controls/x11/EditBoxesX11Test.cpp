@@ -4,7 +4,7 @@
 #include "gui/controls/Button.h"
 #include "tests/gui/controls/x11/ControlsFixture.h"
 #include "tests/widgets/controls/ControlTestSupport.h"
-#include "widgets/controls/ModelEditBoxes.h"
+#include "widgets/controls/native/ModelEditBoxes.h"
 
 // After the test framework: X's macros clash with its names.
 #include <X11/keysym.h>

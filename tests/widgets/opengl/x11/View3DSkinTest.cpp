@@ -9,7 +9,7 @@
 #include <string>
 
 #include "appengine/model/ObjectLookup.h"
-#include "appengine/skinui/SkinWidget.h"
+#include "appengine/skinui/load/SkinWidget.h"
 #include "tests/appengine/skinui/x11/SkinInHostFixture.h"
 #include "tests/widgets/opengl/x11/GLTestSupport.h"
 #include "widgets/opengl/View3DElements.h"

@@ -11,13 +11,13 @@
 #include <string>
 
 #include "appengine/model/ObjectLookup.h"
-#include "appengine/skinui/SkinWidget.h"
+#include "appengine/skinui/load/SkinWidget.h"
 #include "gui/dialogs/Menu.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "tests/appengine/skinui/SkinUIHostDoubles.h"
 #include "tests/appengine/skinui/x11/SkinInHostFixture.h"
-#include "widgets/controls/ControlElements.h"
+#include "widgets/controls/elements/ControlElements.h"
 
 // After the test framework: X's macros clash with its names.
 #include <X11/Xutil.h>

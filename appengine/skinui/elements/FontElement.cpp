@@ -1,0 +1,39 @@
+// LOAD_FONT: a font file the skin's texts may use, among the process's own fonts while
+// the skin is loaded.
+#include <memory>
+#include <string>
+
+#include "appengine/skinui/load/SkinUIElementsHandler.h"
+#include "gui/graphics/text/PrivateFonts.h"
+
+namespace Wexel::AppEngine {
+
+namespace {
+
+bool StartLoadFont(CSkinUIElementsHandler& h, const Containers::IConstNamedAttributes& a) {
+  std::unique_ptr<char[]> path(h.GetParser().GetPathAttribute(a, "file"));
+  if (!path || !*path.get()) {
+    h.Error("Cannot load font. \"file\" attribute missing.");
+    return false;
+  }
+  // Counted per file: a reload adds one use after the clear took its own away, and
+  // another skin's use of the same file stays.
+  if (Graphics::AddPrivateFont(path.get())) {
+    h.GetHost().AddFontFile(path.get());
+    return true;
+  }
+  const char* ignore = a.GetAttribute("ignore_missing");
+  if (ignore && std::string(ignore) == "true") return true;
+  h.Error(std::string("Could not load font ") + path.get());
+  return false;
+}
+
+}  // namespace
+
+void CSkinUIElementsHandler::RegisterFontElement() {
+  m_parser->RegisterBeginElementHandler(
+      "LOAD_FONT", [this](const Containers::IConstNamedAttributes& a) { return StartLoadFont(*this, a); });
+  m_parser->RegisterEndElementHandler("LOAD_FONT", [] { return true; });
+}
+
+}  // namespace Wexel::AppEngine
