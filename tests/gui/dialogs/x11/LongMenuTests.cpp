@@ -2,6 +2,7 @@
 // work area and scrolls between its arrow strips, the wheel and the pointer resting on a
 // strip move it, and the keyboard keeps the highlighted item on screen, at one and two
 // times the scale. Input is real X input through the test extension.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -153,6 +154,33 @@ TEST_P(LongMenuX11, TheKeyboardKeepsTheHighlightedItemOnScreen) {
     PressKey(XK_Return);
   });
   EXPECT_EQ(answer, 150);
+}
+
+// A sub-menu at the end of a scrolled menu opens level with its row where that row shows now.
+TEST_P(LongMenuX11, ASubMenuOpensBesideItsRowInTheScrolledMenu) {
+  auto* sub = new CMenu("More presets");
+  sub->AddItem("Preset file 301", nullptr);
+  menu.AddSubMenu(sub, 1);
+  const int answer = PopUp({100, 100}, [&](NativeHandle top) {
+    const Core::C2DSize size = GetNativeClientSize(top);
+    // The wheel over the menu: a press outside every pop-up ends it.
+    PointAt(top, size.height / 2);
+    Wheel(Button5, kItems + 10);
+    PointAt(top, LastRow(size) - 1);
+    PointAt(top, LastRow(size));
+    ASSERT_TRUE(Pump([&] { return GetOpenMenuWindows().size() == 2; }));
+    const NativeHandle second = GetOpenMenuWindows()[1];
+    ASSERT_TRUE(Pump([&] { return IsNativeWindowVisible(second); }));
+    const int rowTop = GetNativeClientOrigin(top).y + LastRow(size) - Px(11);
+    // Level with the row, a margin above, unless the work area's bottom moves it up.
+    const int wanted =
+        std::min(rowTop - Px(2), GetWorkArea().y + GetWorkArea().height - GetNativeClientSize(second).height);
+    EXPECT_NEAR(GetNativeClientOrigin(second).y, wanted, 1);
+    ScreenShot(Name("long-menu-sub").c_str());
+    const Core::C2DPoint at = GetNativeClientOrigin(second);
+    ClickAt(at.x + Px(40), at.y + Px(2) + Px(11));
+  });
+  EXPECT_EQ(answer, 0) << "the sub-menu's first item";
 }
 
 TEST_P(LongMenuX11, MenusStayInsideTheWorkAreaAWindowManagerPublishes) {
