@@ -27,14 +27,19 @@ bool ExposeWidgetValue(CSkinModelFactory& f, TWidget& widget, const Containers::
   if (!id || !*id) return true;
   const std::string name = std::string(id) + "." + (prefix ? prefix : "") + "value";
   if (!f.IsRequired(name.c_str())) return true;
-  DataModel::Objects::CParamInfo info(DataModel::kReal, 0, 1, 0, name.c_str());
+  const double current = get(widget);
+  auto* wrapper = new TSetting<TWidget, double>(&widget, std::move(get), std::move(set), changed);
+  // The description is read into the parameter's own: value texts that follow it keep
+  // pointing at it. A taken identifier is refused before they are made.
+  if (f.GetSkinModel()->GetObjectsDictionary().GetObject(name.c_str()))
+    return f.GetSkinModel()->AddParam(name.c_str(), wrapper, &f.GetRequiredObjects(), 1);
+  DataModel::Objects::CParamInfo& info = wrapper->GetInfoObject();
+  info.CopyFrom(DataModel::Objects::CParamInfo(DataModel::kReal, 0, 1, 0, name.c_str()));
   const bool described = f.ReadParamDescription(info, a, "value.");
   info.SetType(DataModel::kReal);
   info.SetMin(0);
   info.SetMax(1);
-  info.SetDefaultValue(get(widget));
-  auto* wrapper = new TSetting<TWidget, double>(&widget, std::move(get), std::move(set), changed);
-  wrapper->GetInfoObject().CopyFrom(info);
+  info.SetDefaultValue(current);
   return f.GetSkinModel()->AddParam(name.c_str(), wrapper, &f.GetRequiredObjects(), 1) && described;
 }
 

@@ -72,6 +72,24 @@ TEST_F(SharedExposuresTest, ValueIsAWritableRealFromZeroToOneStartingAtTheWidget
   EXPECT_FALSE(Has("v.pushed")) << "not referred to";
 }
 
+// Value texts that the skin can change follow the value's own description, not a copy
+// that is gone once the element is built (checked under the address sanitizer too).
+TEST_F(SharedExposuresTest, TheValuesTextsFollowTheirStringOnTheValueItself) {
+  ASSERT_TRUE(Load(R"(<VALUE_WIDGET id="v" refers="v.value;v.value.enum_values" value.type="enumeration"
+                                    value.enum_values="off;on"/>)"));
+  const auto& dictionary = widget.skin.Model().GetObjectsDictionary();
+  auto* value = GetParamObjectById(dictionary, "v.value", false);
+  auto* texts = GetStringObjectById(dictionary, "v.value.enum_values", false);
+  ASSERT_TRUE(value && texts);
+  texts->SetValue("low;high");
+  ASSERT_NE(value->GetInfo().GetValueToText(), nullptr);
+  char* text = nullptr;
+  value->GetInfo().GetValueToText()->ValueToText(1, &text);
+  EXPECT_STREQ(text, "high");
+  delete[] text;
+  widget.CloseSkin();
+}
+
 TEST_F(SharedExposuresTest, PushedIsReadOnlyAndFollowsTheWidgetsEvents) {
   element.target.pushed = true;
   ASSERT_TRUE(Load(R"(<VALUE_WIDGET id="b" refers="b.pushed"/>)"));
