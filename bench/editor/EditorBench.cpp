@@ -84,9 +84,10 @@ double ProcessSeconds() {
 // The editor served as a host serves it while the voice plays through the plug-in in real time
 // on a thread of its own: what the process spends beside that thread, per cent of one core, and
 // whether the window's pixels moved (the meters) meanwhile; apart, the share of the thread that
-// serves the editor.
+// serves the editor. With chord, MIDI notes play the synthesizer ("KEYBOARD MODE" "MIDI") and
+// the chord sounds throughout, so that the output meter and the on-screen keyboard move too.
 void Idle(VST3TestHost::CPlugin& plugin, VST3TestHost::CPlugFrame& frame, VST3TestHost::CHostWindow& host,
-          int width, int height, const std::string& name) {
+          int width, int height, const std::string& name, bool chord = false) {
   constexpr auto kDuration = std::chrono::seconds(3);
   const std::vector<float> voice = FilterBench::Voice();
   std::vector<float> left(kBlock), outL(kBlock), outR(kBlock);
@@ -98,12 +99,21 @@ void Idle(VST3TestHost::CPlugin& plugin, VST3TestHost::CPlugFrame& frame, VST3Te
   double audioSeconds = 0;
   const double processStart = ProcessSeconds();
   const auto wallStart = Bench::Clock::now();
+  VST3TestHost::CEventList notes;
+  VST3TestHost::CParameterChanges keyboard;
+  if (chord) {
+    for (int note : FilterBench::kChord) notes.NoteOn(0, 0, note, 0.8f);
+    keyboard.Add(Steinberg::Vst::ParamID(plugin.FindParameter("KEYBOARD MODE")), 0, 1.0);
+  }
   std::thread audio([&] {
     const double threadStart = Bench::ThreadSeconds();
     auto next = std::chrono::steady_clock::now();
     for (std::size_t b = 0; std::chrono::steady_clock::now() - wallStart < kDuration; ++b) {
       std::copy_n(voice.begin() + long((b % blocks) * kBlock), kBlock, left.begin());
-      plugin.Process(ins, 2, outs, 2, kBlock);
+      if (chord && b == 0)
+        plugin.Process(ins, 2, outs, 2, kBlock, &keyboard, &notes);
+      else
+        plugin.Process(ins, 2, outs, 2, kBlock);
       next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
       std::this_thread::sleep_until(next);
     }
@@ -224,6 +234,8 @@ void Editor(Steinberg::IPluginFactory* factory) {
           .Add("open_ms", openMs)
           .Add("reopen_ms", reopened ? MillisecondsSince(start) : -1.0);
       if (Bench::Selected("editor_idle")) Idle(*plugin, *frame, host, width, height, "editor_idle");
+      if (Bench::Selected("editor_idle_chord"))
+        Idle(*plugin, *frame, host, width, height, "editor_idle_chord", true);
       if (Bench::Selected("editor_open_block256")) {
         const Bench::BlockFigures open = Blocks(*plugin, [&] { frame->Poll(5); });
         Bench::Line("editor_open_block256").Add("block", double(kBlock)).Add(open);
