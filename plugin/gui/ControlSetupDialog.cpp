@@ -81,10 +81,10 @@ struct CMIDISetupDialogBase::CRow {
     list->SetItems(ResponseCurveNames(output));
     Widget(std::move(list), value, {72, 22});
   }
-  void RangeText(const char* identifier, const std::string& unit) {
+  void RangeText(const char* identifier) {
     ICaptureParam* value = Find(identifier);
     if (!value) return;
-    auto* text = NewRangeText(value, unit.c_str(), *regular);
+    auto* text = NewRangeText(value, *regular);
     root->AddChild(text, 1, nullptr);
     Add(new GUI::CLightWidgetLayoutCell(text, 0, 0, 0, Layout::kLayoutHorizontal));
     dialog.WatchControlCapture(*value);
@@ -195,7 +195,6 @@ CGUIControlSetupDialog::CGUIControlSetupDialog(IMIDICCSetting* setting, IConstMI
     : CMIDISetupDialogBase(lastMessage, capture),
       m_setting(setting),
       m_name(control.GetName() ? control.GetName() : ""),
-      m_unit(control.GetUnit() ? control.GetUnit() : ""),
       m_output(output),
       m_learn(lastMessage, setting, false) {
   m_learner = &m_learn;
@@ -219,8 +218,7 @@ CGUIControlSetupDialog::CGUIControlSetupDialog(IMIDICCSetting* setting, IConstMI
   intValue("number", &IMIDICCSetting::GetNumber, &IMIDICCSetting::SetNumber, IntegerInfo(0, 127, 65));
   intValue("curve", &IMIDICCSetting::GetCurve, &IMIDICCSetting::SetCurve, IntegerInfo(0, 12, 6));
   for (bool isMin : {true, false}) {
-    CParamInfo info(control);
-    info.SetDefaultValue(isMin ? info.GetMin() : info.GetMax());
+    const CParamInfo info = RangeEndInfo(control, isMin);
     AddValue(isMin ? "min" : "max",
              Store().Keep(MakeValueWrapper<IMIDICCSetting, double>(
                  setting, isMin ? &IMIDICCSetting::GetMin : &IMIDICCSetting::GetMax,
@@ -260,9 +258,9 @@ void CGUIControlSetupDialog::BuildColumns(CRow& header, CRow& controls) {
   header.Header("Control", "Response", true);
   controls.CurveList("curve", m_output);
   header.Header("Control", "Min", true);
-  controls.RangeText("min", m_unit);
+  controls.RangeText("min");
   header.Header("Control", "Max", true);
-  controls.RangeText("max", m_unit);
+  controls.RangeText("max");
 }
 
 CGUIActionTriggerSetupDialog::CGUIActionTriggerSetupDialog(IMIDIActionTriggerSetting* setting,

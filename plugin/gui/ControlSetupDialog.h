@@ -110,7 +110,6 @@ class CGUIControlSetupDialog : public CMIDISetupDialogBase {
 
   IMIDICCSetting* m_setting;
   std::string m_name;
-  std::string m_unit;
   bool m_output;
   CMIDILearner m_learn;
 };

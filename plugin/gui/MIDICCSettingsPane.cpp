@@ -1,5 +1,11 @@
 #include "plugin/gui/MIDICCSettingsPane.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
 #include "plugin/gui/SettingsPageLayout.h"
 
 #include "gui/controls/ControlDrawing.h"
@@ -67,15 +73,66 @@ constexpr int kVerticalResizeCursor = 7;
 
 }  // namespace
 
-CGUIParamTextControl* NewRangeText(ICaptureParam* value, const char* unit, const Graphics::IFont& font) {
+namespace {
+
+// A control's own texts, with its unit after those that start as a number; texts typed with
+// or without the unit read back.
+class CUnitAfterNumbers : public DataModel::Objects::IParamValueToText {
+ public:
+  CUnitAfterNumbers(const DataModel::Objects::IParamValueToText* own, int type, std::string unit)
+      : m_own(own ? own->Clone() : nullptr), m_type(type), m_unit(std::move(unit)) {}
+  void ValueToText(double value, char** text) const override {
+    char* own = nullptr;
+    if (m_own)
+      m_own->ValueToText(value, &own);
+    else
+      DataModel::Objects::FormatParamValue(value, &own, m_type);
+    std::string result = own ? own : "";
+    delete[] own;
+    if (!m_unit.empty() && !result.empty() && std::strchr("0123456789+-.", result[0])) result += " " + m_unit;
+    *text = Core::DuplicateString(result.c_str());
+  }
+  bool TextToValue(const char* text, double* value) const override {
+    std::string typed = text ? text : "";
+    const std::string suffix = " " + m_unit;
+    if (!m_unit.empty() && typed.size() > suffix.size() && typed.ends_with(suffix))
+      typed.resize(typed.size() - suffix.size());
+    if (m_own) return m_own->TextToValue(typed.c_str(), value);
+    char* end = nullptr;
+    *value = std::strtod(typed.c_str(), &end);
+    return end != typed.c_str();
+  }
+  IParamValueToText* Clone() const override { return new CUnitAfterNumbers(m_own.get(), m_type, m_unit); }
+
+ private:
+  std::unique_ptr<IParamValueToText> m_own;
+  int m_type;
+  std::string m_unit;
+};
+
+}  // namespace
+
+DataModel::Objects::CParamInfo RangeEndInfo(const DataModel::IConstParamInfo& control, bool isMin) {
+  DataModel::Objects::CParamInfo info(control);
+  info.SetDefaultValue(isMin ? info.GetMin() : info.GetMax());
+  info.SetValueToText(new CUnitAfterNumbers(control.GetValueToText(), control.GetType(),
+                                            control.GetUnit() ? control.GetUnit() : ""),
+                      1);
+  info.SetUnit("");
+  return info;
+}
+
+CGUIParamTextControl* NewRangeText(ICaptureParam* value, const Graphics::IFont& font) {
   auto* text = new CGUIParamTextControl(value, nullptr, true, false);
-  text->GetViewer().GetConverter().SetTextFormat(unit && *unit ? "{text_value} {unit}" : "{text_value}");
+  text->GetViewer().GetConverter().SetTextFormat("{text_value}");
   text->GetViewer().Update();
   text->GetTextGraphics().GetTextDrawer().SetFont(font);
   text->SetPixelRange(100);
   GUI::CSystemCursor resize(kVerticalResizeCursor);
   text->SetCursor(&resize);
-  text->GetContentGraphics()->SetSize({70, 20});
+  // Its cell places it as it is: sized at the display scale, as its font is.
+  const double scale = Graphics::GetDisplayScale();
+  text->GetContentGraphics()->SetSize({int(std::lround(96 * scale)), int(std::lround(20 * scale))});
   return text;
 }
 
@@ -145,7 +202,7 @@ struct CMIDICCSettingsPane::CCells {
     Widget(std::move(list), {72, 22});
   }
   void RangeText(ICaptureParam* value, const IConstCaptureParam& parameter) {
-    auto* text = NewRangeText(value, parameter.GetInfo().GetUnit(), *regular);
+    auto* text = NewRangeText(value, *regular);
     root->AddChild(text, 1, nullptr);
     Add(new GUI::CLightWidgetLayoutCell(text, 0, 0, 0, Layout::kLayoutHorizontal));
     pane.LinkToUseGlobal(text);
@@ -335,9 +392,8 @@ void CMIDICCSettingsPane::BuildRow(CCells& cells, std::size_t index) {
 
   auto range = [&](double (IMIDICCSetting::*get)() const, void (IMIDICCSetting::*set)(double),
                    const char* prefix, bool isMin) {
-    CParamInfo info(parameter.GetInfo());
+    CParamInfo info = RangeEndInfo(parameter.GetInfo(), isMin);
     info.SetName((std::string(prefix) + parameter.GetInfo().GetName()).c_str());
-    info.SetDefaultValue(isMin ? info.GetMin() : info.GetMax());
     cells.RangeText(m_values.Keep(MakeValueWrapper<IMIDICCSetting, double>(setting, get, set, changed, info)),
                     parameter);
   };

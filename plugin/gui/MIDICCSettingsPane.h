@@ -33,10 +33,13 @@ namespace Wexel::Audio::Plugin {
 // The 13 response names, index = curve code, in the page's order.
 const std::vector<std::string>& ResponseCurveNames(bool output);
 
-// A range field of the setup pages: the value's text (with its unit when there is one), dragged
-// up and down to change it, in the given font.
-DataModel::GUIWidgets::CGUIParamTextControl* NewRangeText(ICaptureParam* value, const char* unit,
-                                                          const Graphics::IFont& font);
+// The description of a control's range end on the setup pages: the control's own, its default
+// the end's, and its texts carrying the unit after a number only ("OFF", not "OFF Hz").
+DataModel::Objects::CParamInfo RangeEndInfo(const DataModel::IConstParamInfo& control, bool isMin);
+
+// A range field of the setup pages: the value's text, dragged up and down to change it, in the
+// given font, wide enough for the longest item names.
+DataModel::GUIWidgets::CGUIParamTextControl* NewRangeText(ICaptureParam* value, const Graphics::IFont& font);
 
 class CMIDICCSettingsPane : public GUI::Widgets::CScrollablePane {
  public:
