@@ -127,6 +127,7 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(std::unique_ptr<ISkinHostWindow> host, 
       m_choice(*this, m_dialogs, m_modified, m_moduleDataFolder),
       m_presets(*this, m_dialogs, m_modified, m_clipboard, &m_host->GetTimers(), m_lock) {
   m_host->GetStateModifiedEvents().AddListener(&m_stateModified);
+  m_host->GetCapture().GetEndCaptureEvents().AddListener(&m_editEnded);
   m_host->GetCreatedEvents().AddListener(&m_windowCreated);
   m_host->GetDestroyedEvents().AddListener(&m_windowDestroyed);
   AddSettingsActions();
@@ -151,6 +152,7 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(std::unique_ptr<ISkinHostWindow> host, 
 CAudioPluginSkinGUI::~CAudioPluginSkinGUI() {
   *m_alive = false;
   m_host->GetStateModifiedEvents().RemoveListener(&m_stateModified);
+  m_host->GetCapture().GetEndCaptureEvents().RemoveListener(&m_editEnded);
   m_connectPending = false;
   ApplyConnections(nullptr);
   CloseNow();
@@ -508,6 +510,11 @@ void CAudioPluginSkinGUI::OnStateModified() {
   m_presets.RecordHistoryStep();
   UpdateSnapshot();
 }
+
+// The skin's outermost edit ended (a gesture on a control, a preset load): one step of the
+// plug-in's history, unless an undo or redo is putting values back. A gesture that changed
+// nothing records nothing: the history keeps no step identical to the one before.
+void CAudioPluginSkinGUI::OnEditEnded() { m_presets.RecordHistoryStep(); }
 
 // ---- State
 

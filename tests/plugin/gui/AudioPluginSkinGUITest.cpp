@@ -262,6 +262,33 @@ TEST_F(AudioPluginSkinGUITest, TheSkinsOwnStateChangesAreHistoryStepsExceptWhile
   EXPECT_EQ(history.records, before + 1) << "an undo putting the skin's values back records nothing";
 }
 
+// Each gesture on the skin and each preset load ends the skin's outermost edit: one history
+// step each (the history keeps none identical to the one before), none while an undo or redo
+// puts values back.
+TEST_F(AudioPluginSkinGUITest, EachEndedEditAndPresetLoadIsOneHistoryStepExceptWhileRestoring) {
+  fixture->connections.Entries().history = &history;
+  fixture->connections.Entries().presetsManager = &presets;
+  Connect();
+  ASSERT_TRUE(gui->Open(11));
+  window->queue.Run();
+  int records = history.records;
+  window->capture.BeginCapture();
+  window->capture.BeginCapture();  // a gesture inside another is one step
+  window->capture.EndCapture();
+  EXPECT_EQ(history.records, records);
+  window->capture.EndCapture();
+  EXPECT_EQ(history.records, records + 1);
+  records = history.records;
+  EXPECT_TRUE(gui->GetCurrentPreset().LoadPresetFile(tree.root + "/Dark Whisper.preset", nullptr));
+  EXPECT_EQ(history.records, records + 1) << "after the preset load";
+  history.restoring = true;
+  window->capture.BeginCapture();
+  window->capture.EndCapture();
+  EXPECT_EQ(history.records, records + 1) << "an undo's own values record nothing";
+  history.restoring = false;
+  gui->SetConnections(nullptr);
+}
+
 // A factory the hosting maker hands out; it makes no actions.
 class CNoActionFactory : public AppEngine::ICustomActionFactory {
  public:

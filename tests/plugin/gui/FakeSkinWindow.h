@@ -54,15 +54,20 @@ class CEditorQueue : public System::IThreadInvoker {
   bool onEditorThread = true;
 };
 
+// Counts brackets as the skin's data does: the outermost begin and end are told.
 class CFakeCapture : public Core::ICapture {
  public:
-  void BeginCapture() override { ++depth; }
-  void EndCapture() override { --depth; }
+  void BeginCapture() override {
+    if (++depth == 1) events.Notify();
+  }
+  void EndCapture() override {
+    if (depth > 0 && --depth == 0) endEvents.Notify();
+  }
   bool IsCapturing() const override { return depth > 0; }
   Core::IEventProvider& GetBeginCaptureEvents() const override { return events; }
-  Core::IEventProvider& GetEndCaptureEvents() const override { return events; }
+  Core::IEventProvider& GetEndCaptureEvents() const override { return endEvents; }
   int depth = 0;
-  mutable Core::CEventProvider events;
+  mutable Core::CEventProvider events, endEvents;
 };
 
 // The skin's values as one number.

@@ -23,6 +23,7 @@
 #include "product/filter/ParamTable.h"
 #include "product/views/BottomKeyboardView.h"
 #include "product/views/ToggleSwitchCustomView.h"
+#include "serialization/XmlDataObject.h"
 #include "tests/gui/windowing/x11/X11Fixture.h"
 #include "tests/product/factory/DefaultSkinModel.h"
 #include "widgets/controls/elements/ControlElements.h"
@@ -262,6 +263,36 @@ TEST_F(DefaultSkinX11, TheCutoffShowsItsUnitExceptWhenTheFilterIsOff) {
     EXPECT_EQ(texts, std::vector<std::string>{c.shown});
   }
   Hide(skin);
+}
+
+// The KEYS range a musician chose is part of the skin's state: a new editor given the state
+// shows the same range.
+TEST_F(DefaultSkinX11, TheKeyboardsRangeIsKeptInTheSkinsState) {
+  if (user == nullptr) GTEST_SKIP() << "no X display";
+  Serialization::CXmlDataObject state("GUI");
+  {
+    AppEngine::CGUISkinWidget skin;
+    ASSERT_TRUE(Open(skin, 1.0));
+    ASSERT_TRUE(Show(skin));
+    auto* keys = Find<DataModel::ICaptureParam>(skin, "oskScrollOffset");
+    ASSERT_NE(keys, nullptr);
+    keys->BeginCapture();
+    keys->SetValue(0);  // "C1 to B3"
+    keys->EndCapture();
+    ASSERT_TRUE(skin.SerializeTo(state));
+    Hide(skin);
+  }
+  AppEngine::CGUISkinWidget again;
+  ASSERT_TRUE(Open(again, 1.0));
+  ASSERT_TRUE(again.DeSerializeFrom(state));
+  ASSERT_TRUE(Show(again));
+  auto* keys = Find<DataModel::ICaptureParam>(again, "oskScrollOffset");
+  ASSERT_NE(keys, nullptr);
+  EXPECT_EQ(keys->GetValue(), 0);
+  std::vector<std::string> texts;
+  ShownTextsOf(*again.GetLightRoot(), keys->GetInfo().GetName(), texts);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "C1 to B3"), texts.end()) << "the KEYS field shows it";
+  Hide(again);
 }
 
 // The keyboard shows C3 to B5 at first (middle C in its middle octave); a click on a key latches it as one
