@@ -36,14 +36,18 @@ int CSkinCollectionBase::Clamp(int count) const noexcept {
 }
 
 bool CSkinCollectionBase::AcceptCount(int count) const {
-  if (count <= m_itemCap) return true;
-  if (m_log) {
-    const std::string text = "Collection '" + m_name + "': " + std::to_string(count) +
-                             " items asked for, at most " + std::to_string(m_itemCap) +
-                             " are built; the count stays " + std::to_string(m_count);
-    m_log->Log(Core::kMessageError, text.c_str(), 0);
-  }
+  const int most = m_budget ? std::min(m_itemCap, m_count + m_budget->Left()) : m_itemCap;
+  if (count <= m_count || count <= most) return true;
+  ReportRefused(count, most);
   return false;
+}
+
+void CSkinCollectionBase::ReportRefused(int count, int most) const {
+  if (!m_log) return;
+  const std::string text = "Collection '" + m_name + "': " + std::to_string(count) +
+                           " items asked for, at most " + std::to_string(most) +
+                           " are built; the count stays " + std::to_string(m_count);
+  m_log->Log(Core::kMessageError, text.c_str(), 0);
 }
 
 void CSkinCollectionBase::SetCountAndUpdate(int count) {
@@ -77,6 +81,14 @@ void CSkinCollectionBase::UpdateItems() {
   BeginFactoryUpdate();
   m_factory->Grow(m_count - had);
   for (int i = had; i < m_count; ++i) {
+    // Items built inside the earlier ones may have spent what the skin had left.
+    if (m_budget && !m_budget->Take()) {
+      const int asked = m_count;
+      m_count = i;
+      m_factory->Shrink(m_count - asked);
+      ReportRefused(asked, m_count);
+      break;
+    }
     const std::string id = m_name + "[" + std::to_string(i) + "]";
     CNamedAttributes attributes = ItemAttributes(id, std::to_string(i).c_str());
     FillItemAttributes(attributes, i);
@@ -86,7 +98,10 @@ void CSkinCollectionBase::UpdateItems() {
   for (int i = m_count; i < had; ++i) {
     if (DataModel::ICollectionItem* item = m_factory->GetItem(i)) item->Disconnect();
   }
-  for (int i = m_count; i < had; ++i) delete m_factory->TakeItem(i);
+  for (int i = m_count; i < had; ++i) {
+    delete m_factory->TakeItem(i);
+    if (m_budget) m_budget->Give();
+  }
   m_factory->Shrink(m_count - had);
   EndFactoryUpdate(true);
   m_changedEvents.Notify();
@@ -101,11 +116,16 @@ bool CSkinCollectionBase::BuildPrototype() {
   const std::string id = m_name + "[]";
   CNamedAttributes attributes = ItemAttributes(id, "0");
   FillItemAttributes(attributes, -1);
+  if (m_budget && !m_budget->Take()) {
+    ReportRefused(1, 0);
+    return false;
+  }
   m_factory->BeginUpdate();
   m_factory->Grow(1);
   const bool created = m_factory->CreatePrototypeItem(0, id.c_str(), attributes);
   m_factory->Shrink(1);
   m_factory->EndUpdate(false);
+  if (m_budget && m_factory->GetCount() == 0) m_budget->Give();
   return prepared && created;
 }
 
@@ -118,6 +138,7 @@ void CSkinCollectionBase::RemovePrototype() {
   if (!m_prototype || !m_factory || m_factory->GetCount() == 0) return;
   m_factory->BeginUpdate();
   delete m_factory->TakeItem(0);
+  if (m_budget) m_budget->Give();
   m_factory->Shrink(-1);
   m_factory->EndUpdate(true);
   m_prototype = false;

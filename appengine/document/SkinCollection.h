@@ -15,6 +15,29 @@
 
 namespace Wexel::AppEngine {
 
+// The items one skin may hold at once, shared by every collection of the skin and of
+// its items however deep they nest: each collection alone stays under its cap, but
+// nested ones multiply.
+class CSkinItemBudget {
+ public:
+  static constexpr int kDefaultItems = 10000;
+  void SetLimit(int items) noexcept { m_limit = items; }
+  int GetLimit() const noexcept { return m_limit; }
+  int Left() const noexcept { return m_limit > m_used ? m_limit - m_used : 0; }
+  bool Take() noexcept {
+    if (m_used >= m_limit) return false;
+    ++m_used;
+    return true;
+  }
+  void Give() noexcept {
+    if (m_used > 0) --m_used;
+  }
+
+ private:
+  int m_limit = kDefaultItems;
+  int m_used = 0;
+};
+
 // Builds and keeps the items of one collection for one pass of a skin load. GetCount
 // is the number of item slots.
 class ISkinCollectionItemFactory : public virtual Containers::IConstCount {
@@ -41,7 +64,7 @@ class CSkinCollectionBase : public virtual DataModel::IConstCollection {
  public:
   // The most items a collection builds unless told otherwise: counts come from skins
   // and saved states, so each item costs a model (or a sub-skin) of outside making.
-  static constexpr int kDefaultMaxItemCount = 10000;
+  static constexpr int kDefaultMaxItemCount = CSkinItemBudget::kDefaultItems;
 
   explicit CSkinCollectionBase(const char* name);
   CSkinCollectionBase(const CSkinCollectionBase&) = delete;
@@ -64,6 +87,8 @@ class CSkinCollectionBase : public virtual DataModel::IConstCollection {
     m_itemCap = cap;
     m_log = log;
   }
+  // The skin's shared budget (may be null: only the cap holds); it must outlive the items.
+  void SetItemBudget(CSkinItemBudget* budget) noexcept { m_budget = budget; }
   // Takes the factory over and builds items up to the count.
   void SetItemFactory(ISkinCollectionItemFactory* factory);
   ISkinCollectionItemFactory* GetItemFactory() const noexcept { return m_factory.get(); }
@@ -83,8 +108,9 @@ class CSkinCollectionBase : public virtual DataModel::IConstCollection {
   virtual bool PrepareSources() { return true; }
   // The count that will be applied, clamped into the limits (negative ones ignored).
   int Clamp(int count) const noexcept;
-  // False (with the error) when the count is over the cap.
+  // False (with the error) when the count is over the cap or what the skin has left.
   bool AcceptCount(int count) const;
+  void ReportRefused(int count, int most) const;
   void SetCountAndUpdate(int count);
   void UpdateItems();
   void BeginFactoryUpdate();
@@ -106,6 +132,7 @@ class CSkinCollectionBase : public virtual DataModel::IConstCollection {
   int m_maxCount = -1;
   int m_itemCap = kDefaultMaxItemCount;
   Core::IMessageLog* m_log = nullptr;
+  CSkinItemBudget* m_budget = nullptr;
 };
 
 // COLLECTION: its count is set from outside, clamped to its limits.

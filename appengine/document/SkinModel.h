@@ -12,6 +12,7 @@
 
 #include "appengine/document/AppObjectsDictionary.h"
 #include "appengine/document/AppScriptEngine.h"
+#include "appengine/document/SkinCollection.h"
 #include "appengine/document/SkinModelExposure.h"
 #include "core/CharString.h"
 #include "core/Enable.h"
@@ -75,6 +76,8 @@ class ISkinModel : public virtual Serialization::ISerializable, public virtual C
   virtual IAppScriptEngineFactory* SetScriptEngineFactory(IAppScriptEngineFactory* factory) = 0;
   virtual IAppScriptEngine* GetOrCreateScriptEngine() = 0;
   virtual IAppScriptEngine* GetScriptEngine() const = 0;
+  // The items the skin's collections share, however deep they nest (null: none kept).
+  virtual CSkinItemBudget* GetItemBudget() { return nullptr; }
   virtual bool SaveState(CModelState& state, const Containers::IConstNamedAttributes* context, bool mode) = 0;
   virtual void LoadState(CModelState& state) = 0;
 
@@ -238,6 +241,7 @@ class CSkinModel : public virtual ISkinModel {
   IAppScriptEngineFactory* SetScriptEngineFactory(IAppScriptEngineFactory* factory) override;
   IAppScriptEngine* GetOrCreateScriptEngine() override;
   IAppScriptEngine* GetScriptEngine() const override;
+  CSkinItemBudget* GetItemBudget() override { return &m_itemBudget; }
   bool SaveState(CModelState& state, const Containers::IConstNamedAttributes* context, bool mode) override;
   void LoadState(CModelState& state) override;
   bool AddEditableParam(const char* id, DataModel::Objects::CCaptureParam* object,
@@ -472,6 +476,7 @@ class CSkinModel : public virtual ISkinModel {
   CSkinModelExposure m_exposedIdentifiers;
   IAppScriptEngineFactory* m_scriptEngineFactory = nullptr;
   std::unique_ptr<IAppScriptEngine> m_scriptEngine;
+  CSkinItemBudget m_itemBudget;
   DataModel::ICustomPropertyFactory* m_fileLoaderFactory;
   DataModel::CCaptureSerializerBuilder m_builder;
 };

@@ -140,12 +140,36 @@ bool CSkinModelFactory::PreParseEndCollection() {
   CNamedAttributes variables;
   variables.SetAttribute(names.id.c_str(), (id + "[]").c_str());
   variables.SetAttribute(names.index.c_str(), "0");
+  if (!TakePreParsePass(id, 1)) return true;
   m_parser->PlayContent(*content, &variables);
   for (int i = 0; everyIndex && i < maxCount; ++i) {
+    if (!TakePreParsePass(id, maxCount)) break;
     variables.SetAttribute(names.index.c_str(), std::to_string(i).c_str());
     m_parser->PlayContent(*content, &variables);
   }
   return true;
+}
+
+bool CSkinModelFactory::TakePreParsePass(const std::string& id, int asked) {
+  if (m_preParsePasses < m_maxCollectionCount) {
+    ++m_preParsePasses;
+    return true;
+  }
+  // Nested collections multiply their passes: the skin's are spent once, and said once.
+  if (m_preParsePasses++ == m_maxCollectionCount)
+    Error("Collection '" + id + "': " + std::to_string(asked) + " items asked for, at most " +
+          std::to_string(m_maxCollectionCount) + " are read for the whole skin; the pre-parse reads no more");
+  return false;
+}
+
+CSkinItemBudget* CSkinModelFactory::ItemBudget() const {
+  ISkinModel* root = m_parent ? m_parent : m_model;
+  return root ? root->GetItemBudget() : nullptr;
+}
+
+void CSkinModelFactory::SetMaxCollectionCount(int count) noexcept {
+  m_maxCollectionCount = count;
+  if (CSkinItemBudget* budget = m_parent ? nullptr : ItemBudget()) budget->SetLimit(count);
 }
 
 bool CSkinModelFactory::PreParseEndForEach() {
@@ -163,7 +187,7 @@ bool CSkinModelFactory::PreParseEndForEach() {
     variables.SetAttribute((source + "_" + names.id).c_str(), (source + "[]").c_str());
   }
   copy.reset();
-  m_parser->PlayContent(*content, &variables);
+  if (TakePreParsePass(id, 1)) m_parser->PlayContent(*content, &variables);
   return true;
 }
 
@@ -179,6 +203,7 @@ bool CSkinModelFactory::StartCollection(const IConstNamedAttributes& attributes)
   m_importFlags = ReadImportFlags(attributes);
   auto* collection = new CSkinCollection(id);
   collection->SetItemCap(m_maxCollectionCount, m_log);
+  collection->SetItemBudget(ItemBudget());
   if (const char* itemName = attributes.GetAttribute("item_name")) collection->SetItemName(itemName);
   m_currentForEach = nullptr;
   m_currentCollection = nullptr;
@@ -234,6 +259,7 @@ bool CSkinModelFactory::StartForEach(const IConstNamedAttributes& attributes) {
   m_importFlags = ReadImportFlags(attributes);
   auto* collection = new CForEachSkinCollection(id.c_str());
   collection->SetItemCap(m_maxCollectionCount, m_log);
+  collection->SetItemBudget(ItemBudget());
   if (const char* itemName = attributes.GetAttribute("item_name")) collection->SetItemName(itemName);
   m_currentCollection = nullptr;
   m_currentForEach = nullptr;

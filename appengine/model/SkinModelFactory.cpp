@@ -132,6 +132,7 @@ bool CSkinModelFactory::PreParse(const char* path) {
   m_parser->ResetElementHandlers();
   m_parser->SetRootElementName("MODEL");
   Info("Pre-Parsing the model...");
+  m_preParsePasses = 0;
   RegisterPreParseHandlers();
   PassVariablesToParser();
   m_preParsed = m_parser->ParseFile(path);

@@ -121,7 +121,8 @@ class CSkinModelFactory : public virtual ICustomAppModel, public virtual ISkinMo
   // Begins an item's model as a MODEL element without attributes would.
   bool BeginItemModel(bool prototype);
   // The most items one collection builds, and the most pre-parse passes of its content.
-  void SetMaxCollectionCount(int count) noexcept { m_maxCollectionCount = count; }
+  // Each collection's cap, and for a skin's own factory the items of the whole skin.
+  void SetMaxCollectionCount(int count) noexcept;
 
   // The GUI's user-capture object for the MODEL element's "gui." objects (not owned).
   void SetGuiCaptureContext(Core::ICapture* capture) noexcept { m_guiCapture = capture; }
@@ -206,6 +207,9 @@ class CSkinModelFactory : public virtual ICustomAppModel, public virtual ISkinMo
   bool BuildForEachCount(CForEachSkinCollection& collection);
   ISkinCollectionItemFactory* MakeItemFactory();
   bool PreCompileCollections();
+  CSkinItemBudget* ItemBudget() const;
+  // Charges one pre-parse pass over a collection's content; false once the skin's are spent.
+  bool TakePreParsePass(const std::string& id, int asked);
   // The script engine's pre-compile step over the objects scripts may see.
   bool PreCompileScriptModel();
 
@@ -241,6 +245,8 @@ class CSkinModelFactory : public virtual ICustomAppModel, public virtual ISkinMo
   int m_importFlags = CSkinParserContext::kCopyLocation;
   std::vector<CSkinCollectionBase*> m_collectionsToCompile;
   int m_maxCollectionCount = CSkinCollectionBase::kDefaultMaxItemCount;
+  // Passes the pre-parse made over collection contents, however deep they nest.
+  int m_preParsePasses = 0;
 };
 
 template <class I>

@@ -301,6 +301,50 @@ TEST_F(CollectionsFixture, SavedStateAskingForMoreThanTheCapBuildsNoMore) {
                 "error Collection 'list': 50 items asked for, at most 3 are built; the count stays 2"}));
 }
 
+// Each collection is under the cap; nested, they share what the skin may build.
+TEST_F(CollectionsFixture, NestedCollectionsShareOneBudgetForTheSkin) {
+  ASSERT_TRUE(Build(R"(<COLLECTION id="o" item_name="outer" count="10" max_count="10" preprocess_all="false">
+                         <COLLECTION id="$outer_id$.in" item_name="inner" count="10" max_count="10"
+                                     preprocess_all="false">
+                           <PARAM id="$inner_id$.p"/>
+                         </COLLECTION>
+                       </COLLECTION>
+                       <REQUIRED_OBJECTS object_ids="o[*].in[*].p"/>)",
+                    50));
+  int built = 0;
+  for (int outer = 0; outer < 10; ++outer)
+    built += int(Matching("o[" + std::to_string(outer) + "].in[").size());
+  const int outers = int(Matching("o[").size());
+  EXPECT_EQ(built + outers, 50) << "every item of every level is charged";
+  EXPECT_EQ(model.GetItemBudget()->Left(), 0);
+  ASSERT_FALSE(log.lines.empty());
+  EXPECT_EQ(log.lines[0].rfind("error Collection 'o[", 0), 0u) << log.lines[0];
+  EXPECT_NE(log.lines[0].find(".in': 10 items asked for, at most "), std::string::npos) << log.lines[0];
+  // Fewer outer items give their inner ones back, and a state may spend them again.
+  As<DataModel::ICollection>("o")->SetCount(1);
+  EXPECT_EQ(model.GetItemBudget()->Left(), 50 - 11);
+  log.lines.clear();
+  As<DataModel::ICollection>("o")->SetCount(10);
+  EXPECT_EQ(model.GetItemBudget()->Left(), 0);
+  model.Reset();
+  EXPECT_EQ(model.GetItemBudget()->Left(), 50);
+}
+
+TEST_F(CollectionsFixture, ThePreParseOfNestedCollectionsStopsAtTheSkinsBudget) {
+  ASSERT_TRUE(Build(R"(<COLLECTION id="o" item_name="outer" max_count="40">
+                         <COLLECTION id="$outer_id$.in" item_name="inner" max_count="40">
+                           <ACTION type="Counter" id="$inner_id$.act"/>
+                         </COLLECTION>
+                       </COLLECTION>)",
+                    40));
+  // Without the shared budget the pre-parse reads the inner content 41 x 41 times.
+  EXPECT_LE(actions.size(), 45u);
+  ASSERT_FALSE(log.lines.empty());
+  EXPECT_EQ(log.lines[0],
+            "error Collection 'o[].in': 40 items asked for, at most 40 are read for the whole skin; the "
+            "pre-parse reads no more");
+}
+
 TEST_F(CollectionsFixture, ElementsWithoutTheirIdentifiersAreRefused) {
   EXPECT_FALSE(Build(R"(<COLLECTION count="2"><PARAM id="$item_id$.v"/></COLLECTION>)"));
   EXPECT_FALSE(Build(R"(<FOREACH id="f"><PARAM id="$item_id$.v"/></FOREACH>)"));
