@@ -1,7 +1,7 @@
 #include "math/FormulaParse.h"
 
-#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "FormulaLexer.h"
 #include "FormulaParser.h"
@@ -25,24 +25,25 @@ static_assert(FormulaTokens::kParam == PARAM && FormulaTokens::kNegate == NEGATE
 namespace {
 
 // The first characters of the formula, made printable, for error reports.
-void PrintFormulaExcerpt(const char* text, std::FILE* out) {
-  std::fputc('"', out);
+void AppendFormulaExcerpt(const char* text, std::string& out) {
+  out += '"';
   int i = 0;
   for (; text && text[i] && i < 80; ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    std::fputc(c >= 32 && c < 127 ? c : '?', out);
+    out += c >= 32 && c < 127 ? static_cast<char>(c) : '?';
   }
-  std::fputs(text && text[i] ? "...\"" : "\"", out);
+  out += text && text[i] ? "...\"" : "\"";
 }
 
 }  // namespace
 
-// What a recognizer reports lands here (through its state's user pointer) as well as
-// on the error output, so that a lexical error fails the parse and the first error's
-// position is known.
+// What a recognizer reports lands here (through its state's user pointer), so that a
+// lexical error fails the parse, the first error's position is known and the caller
+// can show the reports where its user reads them: never on the host's error output.
 struct CFormulaParse::CErrors {
   std::uint32_t lexical = 0;
   int firstColumn = -1;
+  std::string text;
 };
 
 namespace {
@@ -51,24 +52,26 @@ namespace {
 void DisplayFormulaError(pANTLR3_BASE_RECOGNIZER recognizer, pANTLR3_UINT8*) {
   const pANTLR3_EXCEPTION ex = recognizer->state->exception;
   const bool lexer = recognizer->type == ANTLR3_TYPE_LEXER;
-  if (auto* errors = static_cast<CFormulaParse::CErrors*>(recognizer->state->userp)) {
+  auto* errors = static_cast<CFormulaParse::CErrors*>(recognizer->state->userp);
+  if (errors) {
     if (lexer) ++errors->lexical;
     // The lexer reports the column before the character it could not take.
     if (errors->firstColumn < 0 && ex)
       errors->firstColumn = static_cast<int>(ex->charPositionInLine) + (lexer ? 1 : 0);
   }
-  std::fputs(lexer ? "Formula.g: lexical error" : "Formula.g: syntax error", stderr);
+  if (!errors) return;
+  std::string& text = errors->text;
+  if (!text.empty()) text += '\n';
+  text += lexer ? "Formula.g: lexical error" : "Formula.g: syntax error";
   if (ex) {
-    std::fprintf(stderr, " %u at column %d", static_cast<unsigned>(ex->type),
-                 static_cast<int>(ex->charPositionInLine));
-    if (ex->message && static_cast<const char*>(ex->message)[0]) {
-      std::fprintf(stderr, " (%.60s)", static_cast<const char*>(ex->message));
-    }
+    text += " " + std::to_string(static_cast<unsigned>(ex->type)) + " at column " +
+            std::to_string(static_cast<int>(ex->charPositionInLine));
+    if (ex->message && static_cast<const char*>(ex->message)[0])
+      text += " (" + std::string(static_cast<const char*>(ex->message)).substr(0, 60) + ")";
   }
-  std::fputs(" in ", stderr);
+  text += " in ";
   const char* name = ex && ex->streamName ? reinterpret_cast<const char*>(ex->streamName->chars) : nullptr;
-  PrintFormulaExcerpt(name, stderr);
-  std::fputc('\n', stderr);
+  AppendFormulaExcerpt(name, text);
 }
 
 // The deepest run of open parentheses, counted over the whole text.
@@ -115,10 +118,10 @@ CFormulaNode CFormulaNode::GetChild(int index) const noexcept {
 CFormulaParse::CFormulaParse(const char* text) {
   if (!text) text = "";
   const std::size_t length = std::strlen(text);
+  m_errors = new CErrors;
   if (length > 0x7FFFFFFFu || NestingDepth(text) > kMaxNesting) {
-    std::fputs("Formula.g: formula refused (too long or nested too deeply): ", stderr);
-    PrintFormulaExcerpt(text, stderr);
-    std::fputc('\n', stderr);
+    m_errors->text = "Formula.g: formula refused (too long or nested too deeply): ";
+    AppendFormulaExcerpt(text, m_errors->text);
     m_errorCount = 1;
     m_errorColumn = 0;
     return;
@@ -139,7 +142,6 @@ CFormulaParse::CFormulaParse(const char* text) {
     m_errorCount = 1;
     return;
   }
-  m_errors = new CErrors;
   lexer->pLexer->rec->displayRecognitionError = &DisplayFormulaError;
   lexer->pLexer->rec->state->userp = m_errors;
   const pANTLR3_COMMON_TOKEN_STREAM tokens =
@@ -165,6 +167,8 @@ CFormulaParse::CFormulaParse(const char* text) {
   m_errorColumn = m_errors->firstColumn;
   m_root = CFormulaNode(result.tree);
 }
+
+const char* CFormulaParse::GetErrorText() const noexcept { return m_errors ? m_errors->text.c_str() : ""; }
 
 CFormulaParse::~CFormulaParse() {
   // The tree's nodes belong to the parser and go with it.

@@ -78,6 +78,8 @@ class CFormulaParse {
   std::uint32_t GetErrorCount() const noexcept { return m_errorCount; }
   // The column (from 0) of the first error reported, or -1 when none was.
   int GetErrorColumn() const noexcept { return m_errorColumn; }
+  // The recognizers' reports, one a line (empty when there was none).
+  const char* GetErrorText() const noexcept;
   // True when there was no error and the parse left a tree.
   bool IsValid() const noexcept { return m_errorCount == 0 && !m_root.IsNull(); }
 

@@ -265,6 +265,7 @@ void CSkinParser::DiscardParseState() {
   m_budgetReported = false;
   m_expansionBudget.Reset();
   m_workSpentReported = false;
+  m_failedFormulas.clear();
 }
 
 void CSkinParser::SetCurrentFile(const char* path) {
@@ -544,6 +545,29 @@ void CSkinParser::LogLineError(const char* formulaText) {
   LogMessage(Core::kMessageError, text);
 }
 
+// A formula costs far more than the bytes it is made of: every evaluation is charged
+// as a long text would be, so a REPEAT that plays one again and again spends the load.
+std::unique_ptr<Math::IConstant> CSkinParser::ParseFormula(const char* text, bool& quiet) {
+  constexpr std::size_t kFormulaUnits = 4096;
+  const std::size_t length = std::strlen(text);
+  quiet = true;
+  // Each place is told about its own formula.
+  const std::string place = std::to_string(GetCurrentLine()) + ":" + MessageFileName().CStr() + ":" + text;
+  if (m_failedFormulas.count(place)) {
+    m_expansionBudget.Charge(length + CExpansionBudget::kLookupUnits);
+    return nullptr;
+  }
+  if (!m_expansionBudget.Charge(kFormulaUnits + length)) {
+    m_expansionBudget.refused = true;
+    ReportRefusedExpansion("formula");
+    return nullptr;
+  }
+  std::unique_ptr<Math::IConstant> formula(Math::CreateConstantFromFormula(text));
+  quiet = formula != nullptr;
+  if (!formula) m_failedFormulas.insert(place);
+  return formula;
+}
+
 bool CSkinParser::GetFormulaDoubleAttribute(const IConstNamedAttributes& attributes, const char* name,
                                             double* value) {
   const char* text = attributes.GetAttribute(name);
@@ -553,9 +577,10 @@ bool CSkinParser::GetFormulaDoubleAttribute(const IConstNamedAttributes& attribu
     *value = number;
     return true;
   }
-  std::unique_ptr<Math::IConstant> formula(Math::CreateConstantFromFormula(text));
+  bool quiet = false;
+  std::unique_ptr<Math::IConstant> formula = ParseFormula(text, quiet);
   if (!formula) {
-    LogLineError(text);
+    if (!quiet) LogLineError(text);
     return false;
   }
   *value = formula->GetValue();
@@ -569,9 +594,10 @@ bool CSkinParser::GetFormulaIntAttribute(const IConstNamedAttributes& attributes
   const int used = text ? Core::ParseInt(text, number, 10) : 0;
   *value = used > 0 ? number : 0;
   if (!text || used == static_cast<int>(std::strlen(text))) return true;
-  std::unique_ptr<Math::IConstant> formula(Math::CreateConstantFromFormula(text));
+  bool quiet = false;
+  std::unique_ptr<Math::IConstant> formula = ParseFormula(text, quiet);
   if (!formula) {
-    LogLineError(text);
+    if (!quiet) LogLineError(text);
     return false;
   }
   const double x = std::trunc(formula->GetValue());

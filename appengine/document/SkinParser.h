@@ -26,6 +26,10 @@
 #include "core/Command.h"
 #include "core/NumberText.h"
 
+namespace Wexel::Math {
+class IConstant;
+}  // namespace Wexel::Math
+
 namespace Wexel::AppEngine {
 
 class CParsedTemplateRootNodeInstance;
@@ -195,6 +199,11 @@ class CSkinParser : public xercesc::DefaultHandler, public virtual IParserElemen
   Core::CCharString MessageFileName() const;
   void LogReaderMessage(int type, const char* prefix, const xercesc::SAXParseException& exception);
   void LogLineError(const char* text);
+  // Parses a formula against the load's work budget; null when it fails. quiet is set
+  // when the failure was already told (the same text failed before, or the work is spent).
+  std::unique_ptr<Math::IConstant> ParseFormula(const char* text, bool& quiet);
+  // False (told once) when the load's work or elements are spent.
+  bool ChargeRepeatPass();
 
   // Pipelines, each step in its own function (SkinPreprocessor.cpp).
   bool BeginPipeline(const char* name, const Containers::IConstNamedAttributes& attributes);
@@ -284,6 +293,9 @@ class CSkinParser : public xercesc::DefaultHandler, public virtual IParserElemen
   bool m_budgetReported = false;
   CExpansionBudget m_expansionBudget;
   bool m_workSpentReported = false;
+  // The formula texts that failed in this load, with their places: each fails again at
+  // once, told once.
+  std::set<std::string, std::less<>> m_failedFormulas;
   // Handlers of a parse read numbers with the C library too: this thread uses the
   // classic locale while a parse runs; the process locale is the host's and stays so.
   std::unique_ptr<Core::CClassicLocaleScope> m_classicLocale;

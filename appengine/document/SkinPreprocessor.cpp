@@ -448,9 +448,10 @@ bool CSkinParser::OnVariable(const IConstNamedAttributes& attributes) {
     SetVariable(id, attributes.GetAttribute(Keyword::kValue));
     return true;
   }
-  std::unique_ptr<Math::IConstant> constant(Math::CreateConstantFromFormula(formula));
+  bool quiet = false;
+  std::unique_ptr<Math::IConstant> constant = ParseFormula(formula, quiet);
   if (!constant) {
-    LogMessage(Core::kMessageError, Message({id, ":'", formula, "' is an invalid formula."}));
+    if (!quiet) LogMessage(Core::kMessageError, Message({id, ":'", formula, "' is an invalid formula."}));
     return false;
   }
   const double x = constant->GetValue();
@@ -524,16 +525,27 @@ bool CSkinParser::OnRepeatEnd() {
   if (!state.indexList.IsEmpty()) {
     Core::CStringTokenizer tokens(state.indexList, ';');
     for (tokens.First(); !tokens.IsAtEnd(); tokens.Next()) {
-      if (IsOverElementBudget()) return false;
+      if (!ChargeRepeatPass()) return false;
       PlayRepeatPass(*body, state.indexName.CStr(), tokens.GetTokenText());
     }
   } else {
     for (int i = 0; i < state.count; ++i) {
-      if (IsOverElementBudget()) return false;
+      if (!ChargeRepeatPass()) return false;
       PlayRepeatPass(*body, state.indexName.CStr(), IntText(std::int64_t(state.start) + i).CStr());
     }
   }
   return true;
+}
+
+// A pass costs far more than the bytes it plays (an instance of the body, its scopes and
+// variables): each is charged to the load's work, so nested REPEATs stop in about a second.
+bool CSkinParser::ChargeRepeatPass() {
+  constexpr std::size_t kRepeatPassUnits = 512;
+  if (IsOverElementBudget()) return false;
+  if (m_expansionBudget.Charge(kRepeatPassUnits)) return true;
+  m_expansionBudget.refused = true;
+  ReportRefusedExpansion(Keyword::kRepeat);
+  return false;
 }
 
 void CSkinParser::PlayRepeatPass(IParsedTemplate& body, const char* indexName, const char* value) {

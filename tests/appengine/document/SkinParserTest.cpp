@@ -254,7 +254,8 @@ TEST(SkinParser, FormulaNumberAttributes) {
     EXPECT_EQ(integer, c.integer) << c.text;
     if (!c.result) {
       const std::string message = std::string("error :2: Line 2:'") + c.text + "' is an invalid formula.";
-      EXPECT_EQ(log.lines, (std::vector<std::string>{message, message})) << c.text;
+      // Read twice at one place: told once.
+      EXPECT_EQ(log.lines, (std::vector<std::string>{message})) << c.text;
     }
   }
 }
@@ -706,6 +707,51 @@ TEST(SkinParser, IncludesOutsideTheSkinsFoldersAreRefused) {
   EXPECT_FALSE(own.ParseFile(main.c_str()));
   EXPECT_EQ(own.stream, "SKIN\n  IN\n  /IN\n  AFTER\n  /AFTER\n/SKIN\n");
   EXPECT_EQ(alone.lines.size(), refused.size() + 1);
+}
+
+// A count that fails inside two REPEATs is told once, fails again at once, and every
+// play counts against the load; the formula parser writes nothing on standard error.
+TEST(SkinParser, AFailedRepeatCountIsToldOnceAndPlaysAreCounted) {
+  CLocatingLog log;
+  CStreamRecorder parser(&log);
+  log.Attach(&parser);
+  parser.SetMaxElementCount(5000);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(parser.ParseString(
+      "<SKIN><REPEAT count=\"9000\"><REPEAT count=\"9000\"><REPEAT count=\"900n0\"><A/></REPEAT></REPEAT>"
+      "</REPEAT></SKIN>"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(log.lines, (std::vector<std::string>{
+                           "error :1: Line 1:'900n0' is an invalid formula.",
+                           "error :1: The skin expands to more than 5000 elements; templates, repeats and "
+                           "includes are no longer expanded"}));
+  // Formulas that differ each pass spend the load's work instead.
+  log.lines.clear();
+  parser.SetMaxElementCount(CSkinParser::kDefaultMaxElementCount);
+  parser.SetExpansionLimits(CExpansionBudget::kDefaultMaxTextBytes, 4096 * 100);
+  EXPECT_FALSE(parser.ParseString(
+      "<SKIN><REPEAT count=\"9000\"><REPEAT count=\"$index$+(1\"><A/></REPEAT></REPEAT></SKIN>"));
+  ASSERT_FALSE(log.lines.empty());
+  EXPECT_LE(log.lines.size(), 101u);
+  EXPECT_NE(log.lines.back().find("takes more work than a skin may take"), std::string::npos)
+      << log.lines.back();
+  // Passes are charged too: three nested REPEATs of 10,000 stop at the load's work.
+  log.lines.clear();
+  parser.stream.clear();
+  parser.SetExpansionLimits(CExpansionBudget::kDefaultMaxTextBytes, 512 * 1000);
+  EXPECT_FALSE(parser.ParseString(
+      "<SKIN><REPEAT count=\"10000\"><REPEAT count=\"10000\"><REPEAT count=\"10000\"><A/></REPEAT></REPEAT>"
+      "</REPEAT></SKIN>"));
+  std::size_t played = 0;
+  for (std::size_t at = parser.stream.find("A\n"); at != std::string::npos;
+       at = parser.stream.find("A\n", at + 1))
+    played += parser.stream[at - 1] == ' ';
+  EXPECT_GT(played, 500u);
+  EXPECT_LT(played, 1000u);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("REPEAT: expanding variables takes more work than a skin may take"),
+            std::string::npos)
+      << log.lines[0];
 }
 
 }  // namespace
