@@ -16,9 +16,9 @@
 #include "serialization/XmlDataObject.h"
 #include "testing/AllocCounter.h"
 #include "testing/Bench.h"
+#include "testing/CoreTestAdapter.h"
 #include "testing/FilterBlock.h"
 #include "testing/ThreadFakes.h"
-#include "tests/plugin/CoreTestAdapter.h"
 
 using namespace Wexel;
 using namespace Wexel::Audio::Plugin;

@@ -6,9 +6,9 @@
 #include <memory>
 #include <thread>
 
-#include "CoreTestAdapter.h"
 #include "CoreTestSupport.h"
 #include "serialization/XmlDataObject.h"
+#include "testing/CoreTestAdapter.h"
 
 using namespace PluginTest;
 using namespace Wexel;

@@ -5,12 +5,12 @@
 #include <memory>
 #include <vector>
 
-#include "CoreTestAdapter.h"
 #include "CoreTestSupport.h"
 #include "StreamSupport.h"
 #include "datamodel/CaptureObject.h"
 #include "plugin/AudioPluginCoreWrapper.h"
 #include "serialization/MemDataObject.h"
+#include "testing/CoreTestAdapter.h"
 
 namespace PluginTest {
 

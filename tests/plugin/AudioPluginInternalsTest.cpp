@@ -8,12 +8,12 @@
 #include <string>
 #include <thread>
 
-#include "CoreTestAdapter.h"
 #include "CoreTestSupport.h"
 #include "datamodel/PositionMapper.h"
 #include "product/filter/VocoderFilter.h"
 #include "serialization/XmlDataObject.h"
 #include "testing/AllocCounter.h"
+#include "testing/CoreTestAdapter.h"
 
 using namespace PluginTest;
 using namespace Wexel;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "CoreTestAdapter.h"
 #include "CoreTestSupport.h"
 #include "serialization/XmlDataObject.h"
+#include "testing/CoreTestAdapter.h"
 
 using namespace PluginTest;
 using namespace Wexel;

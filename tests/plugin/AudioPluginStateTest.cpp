@@ -6,13 +6,13 @@
 #include <regex>
 #include <string>
 
-#include "CoreTestAdapter.h"
 #include "CoreTestSupport.h"
 #include "StreamSupport.h"
 #include "core/DebugOutput.h"
 #include "product/filter/FreezeBuffer.h"
 #include "serialization/NamedAttributes.h"
 #include "serialization/XmlDataObject.h"
+#include "testing/CoreTestAdapter.h"
 
 using namespace PluginTest;
 using namespace Wexel;

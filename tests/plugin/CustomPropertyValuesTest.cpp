@@ -16,13 +16,13 @@
 #include <thread>
 #include <vector>
 
-#include "CoreTestAdapter.h"
 #include "CoreTestSupport.h"
 #include "core/ObjectFactory.h"
 #include "core/ValueVector.h"
 #include "datamodel/CustomPropertyValueInit.h"
 #include "datamodel/SharedMetadata.h"
 #include "testing/AllocCounter.h"
+#include "testing/CoreTestAdapter.h"
 
 using namespace PluginTest;
 using namespace Wexel;

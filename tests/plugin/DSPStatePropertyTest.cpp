@@ -5,11 +5,11 @@
 #include <atomic>
 #include <thread>
 
-#include "CoreTestAdapter.h"
 #include "CoreTestSupport.h"
 #include "plugin/DSPStateProperty.h"
 #include "serialization/MemDataObject.h"
 #include "testing/AllocCounter.h"
+#include "testing/CoreTestAdapter.h"
 
 using namespace Wexel;
 using Audio::Plugin::CDSPStatePropertyValue;

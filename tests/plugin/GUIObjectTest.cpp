@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "CoreTestAdapter.h"
 #include "CoreTestSupport.h"
 #include "StreamSupport.h"
 #include "plugin/PluginGUI.h"
 #include "serialization/NamedAttributes.h"
 #include "serialization/XmlDataObject.h"
+#include "testing/CoreTestAdapter.h"
 
 using namespace PluginTest;
 using namespace Wexel;

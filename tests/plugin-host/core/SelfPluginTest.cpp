@@ -10,7 +10,7 @@
 #include "plugin-host/BuiltInPluginPropertyValue.h"
 #include "plugin/AudioPluginCoreWrapper.h"
 #include "serialization/XmlDataObject.h"
-#include "tests/plugin/CoreTestAdapter.h"
+#include "testing/CoreTestAdapter.h"
 #include "tests/plugin/CoreTestSupport.h"
 
 namespace PluginTest {

@@ -16,7 +16,7 @@
 #include "plugin/model/PluginObjectsExposure.h"
 #include "serialization/XmlDataObject.h"
 #include "testing/AllocCounter.h"
-#include "tests/plugin/CoreTestAdapter.h"
+#include "testing/CoreTestAdapter.h"
 #include "tests/plugin/CoreTestSupport.h"
 
 using namespace Wexel;

@@ -16,9 +16,9 @@
 #include "plugin/ProductHooks.h"
 #include "product/filter/ParamTable.h"
 #include "product/filter/ProductHooks.h"
+#include "testing/CoreTestAdapter.h"
 #include "testing/ThreadFakes.h"
 #include "tests/platform/TempTree.h"
-#include "tests/plugin/CoreTestAdapter.h"
 
 namespace {
 
