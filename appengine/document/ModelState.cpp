@@ -279,16 +279,24 @@ bool CModelState::ApplyTo(const IConstDynamicObjectsDictionary& dictionary) {
 void CModelState::ApplyCounts(const IConstDynamicObjectsDictionary& dictionary) {
   // The pass starts over only when a count really changed, so that the collections a new
   // count creates are reached and a collection that clamps the count ends it.
+  // A name listed more than once takes its last count: two counts of one collection would
+  // undo each other on every pass, up to the last pass.
+  std::vector<std::size_t> order;
+  std::set<std::string> seen;
+  for (std::size_t i = m_counts.size(); i-- > 0;)
+    if (seen.insert(m_counts[i].name).second) order.push_back(i);
+  std::reverse(order.begin(), order.end());
   int restarts = 0;
-  for (std::size_t i = 0; i < m_counts.size(); ++i) {
-    const std::string id = WithoutSuffix(m_counts[i].name, 6);
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const TNamedValue<int>& count = m_counts[order[k]];
+    const std::string id = WithoutSuffix(count.name, 6);
     IDynamicObject* object = dictionary.GetObject(id.c_str());
     auto* collection = object ? Runtime::InterfaceOf<DataModel::ICollection>(*object) : nullptr;
     if (!collection) continue;
     const std::int32_t before = collection->GetCount();
-    if (before == m_counts[i].value) continue;
-    collection->SetCount(m_counts[i].value);
-    if (collection->GetCount() != before && ++restarts < kMaxCountPasses) i = static_cast<std::size_t>(-1);
+    if (before == count.value) continue;
+    collection->SetCount(count.value);
+    if (collection->GetCount() != before && ++restarts < kMaxCountPasses) k = static_cast<std::size_t>(-1);
   }
 }
 

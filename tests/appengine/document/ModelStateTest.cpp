@@ -413,5 +413,19 @@ TEST(ModelState, DamagedAndHostileStatesFailCleanlyAndChangeNothing) {
   }
 }
 
+// A state naming one collection's count twice takes the last: the two counts do not undo
+// each other pass after pass.
+TEST(ModelStateHostile, ACollectionCountedTwiceTakesItsLastCountOnce) {
+  CFilledModel filled;
+  filled.Set(3, 1, 1, "kept", 1, 2, 0.25, 0);
+  filled.list->setCalls = 0;
+  Serialization::CXmlDataObject stream;
+  ASSERT_TRUE(stream.Parse(
+      R"(<Root><state version="5"><collectionCounts cCount="2"><c0 name="list.count" value="0"/><c1 name="list.count" value="7"/></collectionCounts></state></Root>)"));
+  EXPECT_TRUE(filled.model.DeSerializeFrom(stream));
+  EXPECT_EQ(filled.list->GetCount(), 7);
+  EXPECT_EQ(filled.list->setCalls, 1);
+}
+
 }  // namespace
 }  // namespace WexelTest
