@@ -44,6 +44,9 @@ Wexel::Core::C2DSize CHostedEditor::GetSize() {
 
 bool CHostedEditor::Open(Wexel::Audio::Plugin::PluginWindowHandle parent) {
   if (!m_gui || !parent) return false;
+  // The host may have destroyed its last window, and the editor's in it, since it last let the
+  // editor's loop run: heard now, the editor is made again instead of moved while it is gone.
+  if (m_gui->GetHandle()) PumpGuiLoop();
   FollowDisplayScale();
   if (!m_gui->Open(parent)) return false;
   m_gui->Show(true);
