@@ -21,6 +21,9 @@
 #include "tests/gui/windowing/x11/X11Fixture.h"
 #include "tests/platform/TempTree.h"
 
+// After the test framework: X's macros clash with its names.
+#include <X11/Xutil.h>
+
 namespace {
 
 using namespace VST2TestHost;
@@ -187,6 +190,64 @@ TEST_F(VST2EditorX11Test, DraggingAKnobIsOneEditGestureOnTheUserInterfaceThread)
   plugin.reset();
   host.Destroy();
   Settle();
+}
+
+// The editor closed and opened again in a new window of the host, after the host closed the old
+// one with effEditClose or destroyed it first, works as the first did: a knob dragged through X
+// input is one edit for the host, and the host's automation moves it.
+TEST_F(VST2EditorX11Test, AnEditorOpenedAgainInANewWindowWorksAsTheFirst) {
+  const std::string path = kBuilds[0].path;
+  const std::string skin = path.substr(0, path.size() - 3) + " data/Skins/default.xml";
+  if (!std::filesystem::exists(skin)) GTEST_SKIP() << "no default skin beside the module: " << skin;
+  auto plugin = CPlugin::Create(*s_modules[0]);
+  ASSERT_TRUE(plugin);
+  plugin->Start(48000.0f, 256);
+  ERect rect{};
+  ASSERT_TRUE(plugin->EditGetRect(rect));
+  for (const bool destroyedFirst : {false, true, false}) {
+    SCOPED_TRACE(destroyedFirst ? "the host's window destroyed before effEditClose" : "effEditClose");
+    Wexel::GUI::CFrameWindow host;
+    ASSERT_TRUE(Open(host, {rect.right, rect.bottom}));
+    ASSERT_TRUE(plugin->EditOpen(host.GetHandle()));
+    const bool shown = IdleUntil(*plugin, [&] {
+      const auto children = Children(host.GetHandle());
+      return children.size() == 1 && IsMapped(children[0]);
+    });
+    ASSERT_TRUE(shown);
+    // The host's automation moves the output gain's knob: the knob's square reads otherwise.
+    const auto knob = [&] {
+      XSync(user, False);
+      XImage* image = XGetImage(user, Window(host.GetHandle()), 414, 236, 60, 60, AllPlanes, ZPixmap);
+      std::string bytes;
+      if (image) bytes.assign(image->data, std::size_t(image->bytes_per_line) * 60);
+      if (image) XDestroyImage(image);
+      return bytes;
+    };
+    plugin->SetParameter(1, 0.0f);
+    int rounds = 0;
+    IdleUntil(*plugin, [&] { return ++rounds > 200; });
+    const std::string low = knob();
+    plugin->SetParameter(1, 1.0f);
+    EXPECT_TRUE(IdleUntil(*plugin, [&] { return knob() != low; })) << "host automation moves the knob";
+    plugin->SetParameter(1, 0.0f);
+    IdleUntil(*plugin, [&] { return knob() == low; });
+    plugin->Host().ClearCalls();
+    ASSERT_EQ(std::system("xdotool mousemove 444 272 mousedown 1 mousemove 444 266 mousemove 444 258 "
+                          "mousemove 444 248 mouseup 1"),
+              0);
+    EXPECT_TRUE(IdleUntil(*plugin, [&] { return plugin->Host().Count(audioMasterEndEdit) == 1; }));
+    EXPECT_EQ(plugin->Host().Count(audioMasterBeginEdit), 1) << "the knob's drag reaches the host";
+    EXPECT_GE(plugin->Host().Count(audioMasterAutomate), 1);
+    EXPECT_GT(plugin->GetParameter(1), 0.0f);
+    if (destroyedFirst) {
+      host.Destroy();
+      Settle();
+    }
+    plugin->EditClose();
+    if (!destroyedFirst) host.Destroy();
+    Settle();
+  }
+  plugin.reset();
 }
 
 }  // namespace
