@@ -111,4 +111,52 @@ TEST_F(AAXModuleEditorX11Test, TheEditorIsSizedFirstThenDrawnInTheHostsViewConta
   Settle();
 }
 
+// The host releases the GUI with its view container and makes a new one, in a new window, as it
+// does each time its plug-in window opens: the new editor works as the first did, a knob dragged
+// through X input reaching the host as touch, values and release.
+TEST_F(AAXModuleEditorX11Test, ANewGUIAfterTheOldOneIsReleasedWorksAsTheFirst) {
+  const auto& procs = m_description.descriptors.front().procs;
+  auto* instance = static_cast<AAX_CEffectParameters*>(procs.at(0)());
+  ASSERT_NE(instance, nullptr);
+  Wexel::Testing::CAAXTestController controller;
+  Wexel::Testing::CAAXTestAutomation automation;
+  ASSERT_EQ(instance->Initialize(&controller, nullptr, &automation), AAX_SUCCESS);
+  for (int opening = 0; opening < 3; ++opening) {
+    SCOPED_TRACE(opening);
+    auto* gui = static_cast<AAX_CEffectGUI*>(procs.at(1)());
+    ASSERT_NE(gui, nullptr);
+    ASSERT_EQ(gui->Initialize(instance), AAX_SUCCESS);
+    AAX_Point size;
+    ASSERT_EQ(gui->GetViewSize(&size), AAX_SUCCESS);
+    const int width = int(size.horz), height = int(size.vert);
+    Wexel::GUI::CFrameWindow host;
+    ASSERT_TRUE(Open(host, {width, height}));
+    const unsigned long empty = PixelAt(host.GetHandle(), 2, height - 2);
+    Wexel::Testing::CAAXTestViewContainer container(host.GetHandle());
+    gui->SetViewContainer(&container);
+    ASSERT_TRUE(WakeUntil(*gui, [&] { return PixelAt(host.GetHandle(), 2, height - 2) != empty; }));
+    int rounds = 0;
+    WakeUntil(*gui, [&] { return ++rounds > 200; });
+    automation.requests.clear();
+    // The output gain's knob, dragged upwards; the host window sits at the screen's corner.
+    ASSERT_EQ(std::system("xdotool mousemove 444 272 mousedown 1 mousemove 444 266 mousemove 444 258 "
+                          "mousemove 444 248 mouseup 1"),
+              0);
+    const auto has = [&](const std::string& start) {
+      for (const std::string& request : automation.requests)
+        if (request.rfind(start, 0) == 0) return true;
+      return false;
+    };
+    EXPECT_TRUE(WakeUntil(*gui, [&] { return has("release "); })) << "the drag reaches the host";
+    EXPECT_TRUE(has("touch "));
+    EXPECT_TRUE(has("set "));
+    gui->SetViewContainer(nullptr);
+    delete gui;
+    host.Destroy();
+    Settle();
+  }
+  EXPECT_EQ(instance->Uninitialize(), AAX_SUCCESS);
+  delete instance;
+}
+
 }  // namespace
