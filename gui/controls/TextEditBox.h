@@ -55,9 +55,10 @@ class CTextEditBoxBase : public CControlWidget {
  protected:
   void Paint(cairo_t* cr, Core::C2DSize size) override;
   bool ControlProc(INativeEvent& event) override;
+  // Hands the typed text to the value when it was modified.
+  void Commit();
 
  private:
-  void Commit();
   bool HandleKey(std::uintptr_t keysym, bool shift);
   bool HandleCharacter(std::uint32_t c);
   void ReplaceSelection(const std::string& with);

@@ -26,11 +26,18 @@ inline int ResetModifier(const A& a) {
 
 inline bool Horizontal(const A& a, const char* name) { return Equals(a.GetAttribute(name), "horizontal"); }
 
-// Reset modifier, wheel direction and the wheel's end-of-edit delay.
+// A flag that only its exact word sets, or that holds when the attribute is absent.
+inline bool WordOr(const A& a, const char* name, const char* word, bool absent) {
+  const char* text = a.GetAttribute(name);
+  return text ? Equals(text, word) : absent;
+}
+
+// Reset modifier, wheel direction and the wheel's end-of-edit delay. The invisible controls and
+// the menu buttons reverse the wheel unless the skin says otherwise.
 template <class TMouse>
-void ReadWheelAndReset(const A& a, TMouse& mouse) {
+void ReadWheelAndReset(const A& a, TMouse& mouse, bool reverseByDefault = false) {
   mouse.SetResetModifierKey(ResetModifier(a));
-  mouse.SetReverseMouseWheel(Equals(a.GetAttribute("reverse_mouse_wheel"), "true"));
+  mouse.SetReverseMouseWheel(WordOr(a, "reverse_mouse_wheel", "true", reverseByDefault));
   mouse.SetEndCaptureDelay(IntOr(a.GetAttribute("mouse_wheel_end_capture_delay_ms"), 200));
 }
 

@@ -56,8 +56,9 @@ bool CreateInvisibleKnob(H& h, const A& a) {
   bool ok = ReadParamControlAttributes(h, knob->GetBinding(), a, "");
   ok = ExposeDefaultKeys(h, *knob, a) && ok;
   ReadPixelRange(h, a, *knob);
-  ReadWheelAndReset(a, knob->GetMouseControl());
-  knob->SetOrientation(Horizontal(a, "orientation"));
+  ReadWheelAndReset(a, knob->GetMouseControl(), true);
+  // Invisible controls drag along x unless the skin gives another orientation.
+  knob->SetOrientation(WordOr(a, "orientation", "horizontal", true));
   ok = ExposePushed(h, knob->GetState(), a) && ok;
   return PlaceInvisibleControl(h, knob, a) && ok;
 }
@@ -68,8 +69,8 @@ bool CreateInvisibleSlider(H& h, const A& a) {
       new CGUIInvisibleParamLinearSlider(nullptr, h.GetModelFactory().GetSkinModel()->GetTimerProvider());
   ReadFineEditDialog(a, slider->GetMouseControl(), slider->GetKeyboardControl());
   BindParamControl(h, slider->GetBinding(), a, "param_id", "");
-  slider->SetOrientation(Horizontal(a, "orientation"));
-  ReadWheelAndReset(a, slider->GetMouseControl());
+  slider->SetOrientation(WordOr(a, "orientation", "horizontal", true));
+  ReadWheelAndReset(a, slider->GetMouseControl(), true);
   bool ok = ReadParamControlAttributes(h, slider->GetBinding(), a, "");
   ok = ExposeDefaultKeys(h, *slider, a) && ok;
   ReadPixelRange(h, a, *slider);
@@ -155,8 +156,11 @@ int ScaledOrUnset(H& h, const A& a, const char* name) {
 void ReadTrackAndThumb(H& h, const A& a, CLinearMeterGraphicsBase& g,
                        const std::vector<std::pair<int, const char*>>& states) {
   const double scale = h.GetPixelScale();
-  g.GetTrack().SetMarginBefore(H::ToDevicePixels(IntOr(a.GetAttribute("margin_before"), 0), scale));
-  g.GetTrack().SetMarginAfter(H::ToDevicePixels(IntOr(a.GetAttribute("margin_after"), 0), scale));
+  // A negative margin would widen the slider past its track: none is kept.
+  g.GetTrack().SetMarginBefore(
+      H::ToDevicePixels(std::max(0, IntOr(a.GetAttribute("margin_before"), 0)), scale));
+  g.GetTrack().SetMarginAfter(
+      H::ToDevicePixels(std::max(0, IntOr(a.GetAttribute("margin_after"), 0)), scale));
   for (const auto& [slot, suffix] : states) {
     ReadStateImage(h, a, "image", suffix, slot, SinkInto(g.GetTrack().GetUnselectedCatalog()));
     ReadStateImage(h, a, "image_selected", suffix, slot, SinkInto(g.GetTrack().GetSelectedCatalog()));
@@ -219,7 +223,7 @@ bool ReadMenuButton(H& h, TList& list, const A& a) {
   ok = h.GetModelFactory().ReadTextFormat(list.GetDropDownAction().GetTextViewer().GetConverter(), a, "") &&
        ok;
   CSkinParamDropDownUserControl& user = list.GetDropDownUserControl();
-  user.SetReverseMouseWheel(Equals(a.GetAttribute("reverse_mouse_wheel"), "true"));
+  user.SetReverseMouseWheel(WordOr(a, "reverse_mouse_wheel", "true", true));
   user.SetEndCaptureDelay(IntOr(a.GetAttribute("mouse_wheel_end_capture_delay_ms"), 200));
   BindParamControl(h, list.GetBinding(), a, "param_id", "");
   return ok;

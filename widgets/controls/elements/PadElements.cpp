@@ -51,8 +51,8 @@ void WarnUnconnected(H& h, const A& a) {
 
 // The mouse settings, default keys, the warning and the three axes' configuration.
 template <class TPad>
-bool ReadPadControls(H& h, TPad& pad, const A& a) {
-  ReadWheelAndReset(a, pad.GetMouseControl());
+bool ReadPadControls(H& h, TPad& pad, const A& a, bool reverseByDefault = false) {
+  ReadWheelAndReset(a, pad.GetMouseControl(), reverseByDefault);
   bool ok = ExposeDefaultKeys(h, pad, a);
   WarnUnconnected(h, a);
   for (int axis = 0; axis < 3; ++axis)
@@ -76,7 +76,7 @@ bool CreateClickPad(H& h, const A& a) {
   auto* pad = new CGUIInvisibleParamPad(nullptr, nullptr, nullptr,
                                         h.GetModelFactory().GetSkinModel()->GetTimerProvider());
   bool ok = BindAxes(h, *pad, a);
-  ok = ReadPadControls(h, *pad, a) && ok;
+  ok = ReadPadControls(h, *pad, a, true) && ok;
   ok = ExposePushed(h, pad->GetState(), a) && ok;
   return PlacePad(h, pad, a) && ok;
 }

@@ -65,8 +65,11 @@ bool CParamKnobMouseControl::OnMouseDrag(const GUI::IMouseEvent& e) {
 void CParamKnobMouseControl::OnLeftButtonUp(const GUI::IMouseEvent& e) {
   CMouseTarget::OnLeftButtonUp(e);
   m_binding->SetFineMode(IsShift(e));
-  m_dragging = false;
   m_state->SetPressed(false);
+  // Only the release of a drag ends its edit: the release of a double click leaves the edit
+  // the fine-edit dialog it opened has begun.
+  if (!m_dragging) return;
+  m_dragging = false;
   m_binding->EndCapture();
 }
 
@@ -110,6 +113,9 @@ void CParamKnobMouseControl::EndGesture() {
   m_dragging = false;
   m_state->SetPressed(false);
   m_wheel.Stop();
+  // The fine-edit dialog the double click opened took the focus: the edit is the dialog's
+  // until it closes.
+  if (m_dialog && m_dialog->GetHandle() != 0) return;
   m_binding->EndCapture();
 }
 
@@ -124,6 +130,7 @@ double CParamKnobKeyboardControl::StepUnit() const {
 }
 
 void CParamKnobKeyboardControl::Step(double steps) {
+  m_stepping = true;
   m_binding->BeginCapture();
   m_binding->SetControlPosition(m_binding->GetControlPosition() + StepUnit() * steps);
 }
@@ -181,7 +188,10 @@ void CParamKnobKeyboardControl::OnKeyDown(const GUI::IKeyEvent& e) {
 void CParamKnobKeyboardControl::OnKeyUp(const GUI::IKeyEvent& e) {
   if (IsEnabled()) {
     m_binding->SetFineMode(e.IsModifierDown(kModifierShift));
-    if (IsOwnKey(e)) m_binding->EndCapture();
+    if (IsOwnKey(e)) {
+      m_stepping = false;
+      m_binding->EndCapture();
+    }
   }
   CKeyboardTarget::OnKeyUp(e);
 }
@@ -197,7 +207,12 @@ bool CParamKnobKeyboardControl::HandlesKey(const GUI::IKeyEvent& e) {
 }
 
 void CParamKnobKeyboardControl::OnFocusLost(const GUI::IEvent& e) {
-  m_binding->EndCapture();
+  // A key step ends with the focus; an edit begun elsewhere (the fine-edit dialog that took the
+  // focus) is not this control's to end.
+  if (m_stepping) {
+    m_stepping = false;
+    m_binding->EndCapture();
+  }
   if (m_focusLost) m_focusLost->Execute();
   CKeyboardTarget::OnFocusLost(e);
 }

@@ -109,6 +109,7 @@ class CParamKnobKeyboardControl : public GUI::CKeyboardTarget, public Core::CEna
   double m_pixelRange = 60.0;
   GUI::ILightWidget* m_widget;
   Core::ICommand* m_focusLost = nullptr;
+  bool m_stepping = false;
   std::unique_ptr<CGUISysParamFineEditDialog> m_dialog;
 };
 

@@ -16,7 +16,11 @@ constexpr int kMargin = 3;
 constexpr int kEditWidth = 110;
 constexpr int kEditHeight = 23;
 
-// Escape in the box closes the dialog (the window never sees the key the box had).
+// The character a native edit box receives for Enter.
+constexpr std::uintptr_t kEnterChar = 13;
+
+// Escape in the box closes the dialog (the window never sees the key the box had). Enter commits
+// and closes it inside the dialog's one edit: the box would end its edit and begin another.
 template <class TBox>
 class TDialogBox : public TBox {
  public:
@@ -26,6 +30,11 @@ class TDialogBox : public TBox {
     if (event.GetMessage() == GUI::Message::KeyDown &&
         GUI::TranslateKeySym(event.GetWParam()) == GUI::Key::Esc)
       return m_dialog.Cancel();
+    if (event.GetMessage() == GUI::Message::Char && event.GetWParam() == kEnterChar) {
+      event.SetResult(0);
+      TBox::Commit();
+      return m_dialog.Destroy();
+    }
     TBox::HandleNativeEvent(event);
   }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "testing/vst3/VST3TestFrame.h"
 #include "testing/vst3/VST3TestWindow.h"
@@ -559,6 +560,191 @@ TEST_F(VST3EditorX11Test, AKeyHeldOnTheOnScreenKeyboardSoundsThroughTheBundle) {
   Pointer(*frame, "mouseup 1");
   EXPECT_LT(silent, 1e-4f);
   EXPECT_GT(held, 1e-2f) << "the key's note is the carrier: " << silent << " without, " << held << " with it";
+}
+
+// Every gesture a musician makes in the editor, through the real window: each change of a value
+// lies between a begin and its end, and each gesture is one begin, its changes and one end.
+class VST3EditorGesturesX11Test : public VST3EditorX11Test {
+ protected:
+  struct Gestures {
+    int brackets = 0;  // begin ... end pairs of the parameter
+    int changing = 0;  // of them, those with a change
+    int performs = 0;  // changes of the parameter
+    int outside = 0;   // changes of it outside any bracket
+    int others = 0;    // edits of other parameters
+    ParamValue last = -1;
+  };
+  Gestures Of(ParamID id) {
+    Gestures g;
+    bool open = false, changed = false;
+    for (const auto& call : plugin->Handler().Calls()) {
+      if (call.kind != CComponentHandler::kBegin && call.kind != CComponentHandler::kPerform &&
+          call.kind != CComponentHandler::kEnd)
+        continue;
+      if (call.id != id) {
+        ++g.others;
+        continue;
+      }
+      if (call.kind == CComponentHandler::kBegin) open = true, changed = false;
+      if (call.kind == CComponentHandler::kPerform) {
+        ++g.performs, g.last = call.value;
+        if (open)
+          changed = true;
+        else
+          ++g.outside;
+      }
+      if (call.kind == CComponentHandler::kEnd && open) {
+        open = false;
+        ++g.brackets;
+        g.changing += changed;
+      }
+    }
+    return g;
+  }
+  // The parameter's calls as the host saw them ("b p e"), for the failure messages.
+  std::string Sequence(ParamID id) {
+    std::string text;
+    for (const auto& call : plugin->Handler().Calls())
+      if (call.id == id && call.kind <= CComponentHandler::kEnd)
+        text += call.kind == CComponentHandler::kBegin     ? "b "
+                : call.kind == CComponentHandler::kPerform ? "p "
+                                                           : "e ";
+    return text;
+  }
+  bool Ended(ParamID id, int brackets = 1) {
+    return PumpUntil(*frame, [&] { return Of(id).brackets >= brackets; });
+  }
+  // The knob of a parameter: the upper third of where host automation changes the picture.
+  Point KnobOf(ParamID id) {
+    const std::vector<std::uint32_t> top = Automate(id, 1.0, host->Pixels(width, height));
+    const std::vector<std::uint32_t> bottom = Automate(id, 0.0, top);
+    int left = width, right = -1, upper = height, lower = -1;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (top[std::size_t(y * width + x)] != bottom[std::size_t(y * width + x)])
+          left = std::min(left, x), right = std::max(right, x), upper = std::min(upper, y),
+          lower = std::max(lower, y);
+    if (right < left) return {};
+    return {(left + right) / 2, upper + (lower - upper) / 3};
+  }
+  void MoveTo(Point p) { Pointer(*frame, "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y)); }
+  void Drag(Point from, int up) {
+    MoveTo(from);
+    Pointer(*frame, "mousedown 1");
+    Pointer(*frame, "mousemove " + std::to_string(from.x) + " " + std::to_string(from.y - up / 2));
+    Pointer(*frame, "mousemove " + std::to_string(from.x) + " " + std::to_string(from.y - up));
+    Pointer(*frame, "mouseup 1");
+  }
+  // A double click as a user makes it: two clicks in quick succession, the pointer still.
+  void DoubleClick() { Pointer(*frame, "click --repeat 2 --delay 60 1"); }
+  // Whether the fine-edit dialog of the parameter (titled by its name) is on the screen.
+  bool DialogShown(ParamID id) {
+    ParameterInfo info{};
+    plugin->Controller()->getParameterInfo(int32(id), info);
+    return std::system(
+               ("xdotool search --onlyvisible --name '^" + Text(info.title) + "' >/dev/null 2>&1").c_str()) ==
+           0;
+  }
+};
+
+TEST_F(VST3EditorGesturesX11Test, EveryGestureIsOneEditOfItsParameter) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  IEditController* controller = plugin->Controller();
+  const Point knob = KnobOf(kMixVoiceLevel);
+  ASSERT_GE(knob.x, 0) << "the knob shows its parameter";
+  const auto oneGesture = [&](const char* what) {
+    SCOPED_TRACE(what);
+    const Gestures g = Of(kMixVoiceLevel);
+    EXPECT_EQ(g.outside, 0) << "every change between a begin and its end: " << Sequence(kMixVoiceLevel);
+    EXPECT_EQ(g.changing, 1) << "one gesture with changes: " << Sequence(kMixVoiceLevel);
+    EXPECT_GT(g.performs, 0);
+    EXPECT_EQ(g.others, 0) << "no other parameter moved";
+  };
+
+  plugin->Handler().ClearCalls();
+  Drag(knob, 30);
+  ASSERT_TRUE(Ended(kMixVoiceLevel));
+  oneGesture("drag");
+  EXPECT_GT(controller->getParamNormalized(kMixVoiceLevel), 0.0);
+
+  // Three notches in a burst, then quiet: one edit, ended by the quiet.
+  plugin->Handler().ClearCalls();
+  MoveTo(knob);
+  Pointer(*frame, "click --repeat 3 --delay 30 4");
+  ASSERT_TRUE(Ended(kMixVoiceLevel));
+  oneGesture("wheel burst");
+  EXPECT_EQ(Of(kMixVoiceLevel).performs, 3);
+
+  // The knob took the keyboard with the click: a key step is one edit too.
+  plugin->Handler().ClearCalls();
+  Pointer(*frame, "key Up");
+  ASSERT_TRUE(Ended(kMixVoiceLevel));
+  oneGesture("key");
+
+  // A right click resets: back to the default, one edit.
+  plugin->Handler().ClearCalls();
+  MoveTo({knob.x, knob.y + 8});
+  Pointer(*frame, "click 3");
+  ASSERT_TRUE(Ended(kMixVoiceLevel));
+  oneGesture("reset");
+  EXPECT_DOUBLE_EQ(controller->getParamNormalized(kMixVoiceLevel), 0.0) << "MIX VOICE's default is 0";
+
+  // A typed value, committed by Enter and by a click elsewhere: the value is one edit.
+  const struct {
+    const char* what;
+    const char* typed;
+    const char* commit;
+    ParamValue expected;
+  } typed[] = {{"typed, Enter", "0.5", "key Return", 0.5},
+               {"typed, click away", "0.25", "mousemove 4 4 click 1", 0.25}};
+  for (const auto& t : typed) {
+    SCOPED_TRACE(t.what);
+    MoveTo({knob.x, knob.y - 8});
+    plugin->Handler().ClearCalls();
+    DoubleClick();
+    ASSERT_TRUE(PumpUntil(*frame, [&] { return DialogShown(kMixVoiceLevel); })) << "the dialog opens";
+    Pointer(*frame, "key ctrl+a");
+    Pointer(*frame, std::string("type ") + t.typed);
+    Pointer(*frame, t.commit);
+    ASSERT_TRUE(PumpUntil(*frame, [&] { return !DialogShown(kMixVoiceLevel); })) << "and closes";
+    PumpUntil(*frame, [&] { return Of(kMixVoiceLevel).changing > 0; });
+    const Gestures g = Of(kMixVoiceLevel);
+    EXPECT_EQ(g.outside, 0) << "every change between a begin and its end: " << Sequence(kMixVoiceLevel);
+    EXPECT_EQ(g.changing, 1) << "the value is one gesture: " << Sequence(kMixVoiceLevel);
+    EXPECT_EQ(g.performs, 1);
+    EXPECT_NEAR(controller->getParamNormalized(kMixVoiceLevel), t.expected, 1e-6);
+  }
+}
+
+// Undo after two edits puts back the value before the second, Redo the second, each as one edit
+// the host sees.
+TEST_F(VST3EditorGesturesX11Test, UndoAndRedoRestoreTheValueBeforeAndAfterTheLastEdit) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  IEditController* controller = plugin->Controller();
+  const Point knob = KnobOf(kMixVoiceLevel);
+  ASSERT_GE(knob.x, 0);
+  const Point undo = FindPicture(host->Pixels(width, height), width, height, "images/button_undo_1x.png");
+  const Point redo = FindPicture(host->Pixels(width, height), width, height, "images/button_redo_1x.png");
+  ASSERT_GE(undo.x, 0);
+  ASSERT_GE(redo.x, 0);
+  plugin->Handler().ClearCalls();
+  Drag(knob, 20);
+  ASSERT_TRUE(Ended(kMixVoiceLevel, 1));
+  const ParamValue first = controller->getParamNormalized(kMixVoiceLevel);
+  Drag({knob.x, knob.y + 8}, 20);  // away from the first press: no double click
+  ASSERT_TRUE(Ended(kMixVoiceLevel, 2));
+  const ParamValue second = controller->getParamNormalized(kMixVoiceLevel);
+  ASSERT_GT(second, first);
+  for (const auto& [button, expected, what] :
+       {std::tuple{undo, first, "undo"}, std::tuple{redo, second, "redo"}}) {
+    SCOPED_TRACE(what);
+    plugin->Handler().ClearCalls();
+    MoveTo(button);
+    Pointer(*frame, "click 1");
+    EXPECT_TRUE(PumpUntil(*frame, [&] { return Of(kMixVoiceLevel).changing == 1; }));
+    EXPECT_NEAR(controller->getParamNormalized(kMixVoiceLevel), expected, 1e-9);
+    EXPECT_EQ(Of(kMixVoiceLevel).outside, 0) << "the host sees the restored value as an edit";
+  }
 }
 
 }  // namespace

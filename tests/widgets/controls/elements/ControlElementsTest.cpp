@@ -282,8 +282,15 @@ TEST_F(ControlElementsTest, WheelAndDragSettingsReachEveryControlThatReadsThem) 
     CSettings expected;
   };
   const std::vector<CCase> cases = {
-      {R"(<INVISIBLE_PARAM_KNOB param_id="gain"/>)", knob, {false, 200, 60}},
+      // The invisible controls and the menu buttons reverse the wheel unless told otherwise.
+      {R"(<INVISIBLE_PARAM_KNOB param_id="gain"/>)", knob, {true, 200, 60}},
       {R"(<INVISIBLE_PARAM_KNOB param_id="gain" reverse_mouse_wheel="1"/>)", knob, {false, 200, 60}},
+      {R"(<INVISIBLE_PARAM_KNOB param_id="gain" reverse_mouse_wheel="false"/>)", knob, {false, 200, 60}},
+      {R"(<INVISIBLE_PARAM_SLIDER param_id="gain"/>)", slider, {true, 200, 60}},
+      {R"(<INVISIBLE_PARAM_MENU_BUTTON param_id="steps"/>)", menu, {true, 200, -1}},
+      {R"(<INVISIBLE_PARAM_MENU_BUTTON param_id="steps" reverse_mouse_wheel="false"/>)",
+       menu,
+       {false, 200, -1}},
       {R"(<INVISIBLE_PARAM_KNOB param_id="gain" reverse_mouse_wheel="true"
            mouse_wheel_end_capture_delay_ms="0" pixel_range="100" scaling="1.5"/>)",
        knob,
@@ -304,6 +311,40 @@ TEST_F(ControlElementsTest, WheelAndDragSettingsReachEveryControlThatReadsThem) 
     EXPECT_EQ(got.delay, c.expected.delay);
     EXPECT_EQ(got.pixelRange, c.expected.pixelRange);
   }
+}
+
+// Invisible knobs and sliders drag along x unless the skin gives another orientation; a negative
+// track margin is none, so a slider never grows past its track.
+TEST_F(ControlElementsTest, InvisibleControlsDragAlongXAndSliderMarginsAreNeverNegative) {
+  const struct {
+    const char* element;
+    bool horizontal;
+  } drags[] = {{R"(<INVISIBLE_PARAM_KNOB param_id="gain"/>)", true},
+               {R"(<INVISIBLE_PARAM_KNOB param_id="gain" orientation="horizontal"/>)", true},
+               {R"(<INVISIBLE_PARAM_KNOB param_id="gain" orientation="vertical"/>)", false},
+               {R"(<INVISIBLE_PARAM_KNOB param_id="gain" orientation="Horizontal"/>)", false},
+               {R"(<INVISIBLE_PARAM_SLIDER param_id="gain"/>)", true},
+               {R"(<INVISIBLE_PARAM_SLIDER param_id="gain" orientation="vertical"/>)", false}};
+  for (const auto& c : drags) {
+    SCOPED_TRACE(c.element);
+    ASSERT_TRUE(Loads(c.element));
+    if (auto* knob = First<CGUIInvisibleParamKnob>())
+      EXPECT_EQ(knob->GetMouseControl().IsHorizontal(), c.horizontal);
+    else
+      EXPECT_EQ(First<CGUIInvisibleParamLinearSlider>()->GetMouseControl().IsHorizontal(), c.horizontal);
+  }
+  WritePng(Write("track.png", ""), 40, 6, std::vector<std::uint32_t>(240, 0xFF808080u));
+  WritePng(Write("thumb.png", ""), 8, 10, std::vector<std::uint32_t>(80, 0xFFFFFFFFu));
+  ASSERT_TRUE(Loads(R"(<IMAGE_PARAM_SLIDER param_id="gain" orientation="horizontal" image="track.png"
+     thumb_image="thumb.png"/>)"));
+  const int plain = First<CSkinLinearParamSlider>()->GetSize().width;
+  ASSERT_TRUE(Loads(R"(<IMAGE_PARAM_SLIDER param_id="gain" orientation="horizontal" image="track.png"
+     thumb_image="thumb.png" margin_before="-5" margin_after="-1000"/>)"));
+  auto* slider = First<CSkinLinearParamSlider>();
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(slider->GetSliderGraphics().GetTrack().GetMarginBefore(), 0);
+  EXPECT_EQ(slider->GetSliderGraphics().GetTrack().GetMarginAfter(), 0);
+  EXPECT_EQ(slider->GetSize().width, plain) << "no wider than without margins";
 }
 
 TEST_F(ControlElementsTest, SlidersAndLinearMetersSizeTheirTrackAndThumb) {

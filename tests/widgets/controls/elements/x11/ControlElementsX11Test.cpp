@@ -35,8 +35,8 @@ const char kSkin[] = R"(<SKIN width="100" height="100">
     <PARAM id="push" type="boolean" max="1"/></MODEL>
   <COLUMN>
     <COLOR_WIDGET color="#ff0000" width="100" height="10"/>
-    <INVISIBLE_PARAM_KNOB param_id="gain" width="100" height="50" pixel_range="100"
-      mouse_wheel_end_capture_delay_ms="0" positions_count="11"/>
+    <INVISIBLE_PARAM_KNOB param_id="gain" width="100" height="50" pixel_range="100" orientation="vertical"
+      reverse_mouse_wheel="false" mouse_wheel_end_capture_delay_ms="0" positions_count="11"/>
     <INVISIBLE_PARAM_TOGGLE_SWITCH param_id="switch" width="100" height="20"/>
     <INVISIBLE_PARAM_BUTTON param_id="push" width="100" height="20"/>
   </COLUMN>
