@@ -275,13 +275,14 @@ const char* DecodeText(const char* text, std::string& buffer) {
   if (!marker) return text;
   buffer.assign(text, marker);
   const char* p = marker;
+  // strncmp, not memcmp: the text may end less than three bytes after a marker.
   while (*p) {
-    if (std::memcmp(p, kTextMarker, 3) != 0) {
+    if (std::strncmp(p, kTextMarker, 3) != 0) {
       buffer += *p++;
       continue;
     }
     const auto* next = reinterpret_cast<const unsigned char*>(p + 3);
-    if (std::memcmp(next, kTextMarker, 3) == 0) {
+    if (std::strncmp(p + 3, kTextMarker, 3) == 0) {
       buffer += kTextMarker;
       p += 6;
     } else if (next[0] == 0xEE && next[1] >= 0x84 && next[1] <= 0x87 && (next[2] & 0xC0) == 0x80) {

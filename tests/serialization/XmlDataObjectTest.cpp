@@ -344,6 +344,19 @@ TEST(XmlDataObject, ForbiddenCharactersInTextsRoundTrip) {
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Root s=\"caf\xC3\xA9 &lt;&amp;&gt;\"/>");
 }
 
+// A stored text from outside that ends just after the escape character, or inside a
+// second one, is read to its end and no further (checked under the address sanitizer).
+TEST(XmlDataObject, AStoredTextEndingAtAnEscapeIsReadWithinItself) {
+  for (const char* stored :
+       {"x\xEE\x80\x80", "x\xEE\x80\x80\xEE", "x\xEE\x80\x80\xEE\x80", "\xEE\x80\x80\xEE\x84"}) {
+    CXmlDataObject xml;
+    ASSERT_TRUE(xml.Parse((std::string("<Root s=\"") + stored + "\"/>").c_str()));
+    char* read = nullptr;
+    ASSERT_TRUE(xml.ReadString("s", read));
+    EXPECT_EQ(TakeText(read), stored);
+  }
+}
+
 TEST(XmlDataObject, ElementModes) {
   CXmlDataObject element("Root", kXmlElementMode);
   element.WriteInt("n", 3);
