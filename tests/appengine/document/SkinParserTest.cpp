@@ -617,8 +617,9 @@ TEST(SkinParser, VariableExpansionIsBoundedInSizeAndWork) {
        "written"},
       {params,
        "hostile.xml line 42: T22: a variable expands to more than 1048576 bytes; it is left as written"},
+      // The passes are charged with the expansions they play: the REPEAT is the first to go over.
       {repeats,
-       "hostile.xml line 4: X: expanding variables takes more work than a skin may take; variables, "
+       "hostile.xml line 4: REPEAT: expanding variables takes more work than a skin may take; variables, "
        "templates, repeats and includes are no longer expanded"},
   };
   for (const auto& c : cases) {
