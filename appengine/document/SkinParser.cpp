@@ -323,6 +323,14 @@ bool CSkinParser::ReadSkinFile(const char* path) {
     LogMessage(Core::kMessageError, message);
     return false;
   }
+  // Each read costs its bytes and a reader's set-up: files that include the next one twice
+  // spend the load's work instead of reading it over and over.
+  constexpr std::size_t kFileUnits = 4096;
+  if (!m_expansionBudget.Charge(kFileUnits + text.size())) {
+    m_expansionBudget.refused = true;
+    ReportRefusedExpansion("INCLUDE");
+    return false;
+  }
   const std::u16string systemId = Platform::Utf8ToUtf16(path);
   return ReadDocument([&](xercesc::SAX2XMLReader& reader) {
     xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(text.data()), text.size(),

@@ -755,5 +755,34 @@ TEST(SkinParser, AFailedRepeatCountIsToldOnceAndPlaysAreCounted) {
       << log.lines[0];
 }
 
+// Files that each include the next one twice are charged by their bytes: the load stops at its
+// work budget after a bounded count of reads instead of reading 2^n files.
+TEST(SkinParser, FannedOutIncludesSpendTheLoadsWork) {
+  const std::string folder = TempFolder();
+  ASSERT_FALSE(folder.empty());
+  constexpr int kFiles = 31;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string next = "f" + std::to_string(i + 1) + ".xml";
+    std::ofstream(folder + "/f" + std::to_string(i) + ".xml")
+        << (i + 1 < kFiles ? "<S><INCLUDE file=\"" + next + "\"/><INCLUDE file=\"" + next + "\"/></S>"
+                           : std::string("<S><LEAF/></S>"));
+  }
+  CLocatingLog log;
+  CStreamRecorder parser(&log);
+  log.Attach(&parser);
+  parser.SetExpansionLimits(CExpansionBudget::kDefaultMaxTextBytes, 5000 * 1000);
+  EXPECT_FALSE(parser.ParseFile((folder + "/f0.xml").c_str()));
+  std::size_t leaves = 0;
+  for (std::size_t at = parser.stream.find("LEAF\n"); at != std::string::npos;
+       at = parser.stream.find("LEAF\n", at + 1))
+    leaves += parser.stream[at - 1] == ' ';
+  EXPECT_LT(leaves, 1000u);
+  ASSERT_FALSE(log.lines.empty());
+  EXPECT_NE(log.lines.back().find("INCLUDE: expanding variables takes more work than a skin may take"),
+            std::string::npos)
+      << log.lines.back();
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace skinParserTest
