@@ -33,6 +33,8 @@ Wexel::Audio::Plugin::CAudioPluginOptions& GetPluginOptions(
   options = Wexel::Audio::Plugin::CAudioPluginOptions();
   // The AAX build also offers an offline component.
   options.aaxOfflineComponent = true;
+  // The factory presets keep to a submenu of their own, so that the user's stand apart.
+  options.factoryPresetsInline = 0;
   // The held notes and the freeze buffer travel in states and presets as these classes.
   static const char* const classes[] = {CSOLVARAVOCODERPersistentNotes::ClassId,
                                         CSOLVARAVOCODERFreezeBuffer::ClassId, nullptr};

@@ -51,6 +51,7 @@ TEST(PluginDescription, ProductValues) {
   EXPECT_EQ(options.undoLevels, 128);
   EXPECT_TRUE(options.stateSavingEnabled && options.editorFlag);
   EXPECT_EQ(options.defaultPresetMode, 2);
+  EXPECT_EQ(options.factoryPresetsInline, 0) << "the factory presets in a submenu of their own";
   EXPECT_EQ(SOLVARAVOCODER::GetDefaultOutputRefreshRate(), 50.0);
 
   const auto* info = SOLVARAVOCODER::GetPluginProductInfo();

@@ -3,8 +3,9 @@
 // again; closed while a dialog is open; opened at a display scale of 2, closed and opened again;
 // the host's window destroyed before `removed`. Each ends with the editor used as a musician uses
 // it, through real X input: a knob dragged and a switch clicked reach the host, the presets field
-// shows the current preset and its menu loads one, host automation moves the knob, and the main
-// menu opens.
+// shows the current preset and its menu loads one from the factory presets' submenu, host
+// automation moves the knob, and the main menu opens; the field marks the preset from a drag until
+// the next preset loads.
 #include <cairo.h>
 #include <poll.h>
 
@@ -279,6 +280,12 @@ class VST3EditorLifeX11Test : public VST3BundleTest {
   void ExpectSwitchClicks();
   void ExpectMainMenuOpens();
   void ExpectPresetsFieldAndMenu();
+  struct Shown {
+    bool menu = false, submenu = false;
+  };
+  Shown ChooseFactoryPreset(const Place& field, bool second, const char* shot = nullptr);
+  int MarkPixels(const Place& field);
+  void ExpectModifiedMarkFollowsEdits(const std::string& name);
 
   std::unique_ptr<CPlugin> plugin;
   IPlugView* view = nullptr;
@@ -387,31 +394,77 @@ void VST3EditorLifeX11Test::ExpectMainMenuOpens() {
   EXPECT_TRUE(closed);
 }
 
+// The presets field clicked, its first row (the factory presets' own submenu) opened by keys and
+// the first or the second of its presets chosen; what showed of the menus.
+VST3EditorLifeX11Test::Shown VST3EditorLifeX11Test::ChooseFactoryPreset(const Place& field, bool second,
+                                                                        const char* shot) {
+  CUser user;
+  Shown shown;
+  ClickAndPlay(field.CenterX(), field.CenterY(), [&] {
+    const Window menu = user.NextMapped(true);
+    shown.menu = menu != 0;
+    if (!shown.menu) return;
+    Xdotool("key Down Right");
+    // Keys go to the newest pop-up once it is there.
+    shown.submenu = user.NextMapped(true) != 0;
+    if (shown.submenu && shot) Shot(shot);
+    Xdotool(!shown.submenu ? "key Escape" : second ? "key Down Return" : "key Return");
+    user.Gone(menu);
+  });
+  return shown;
+}
+
+// The accent's pixels where the presets field marks a modified preset: left of its arrow.
+int VST3EditorLifeX11Test::MarkPixels(const Place& field) {
+  const std::vector<std::uint32_t> pixels = Pixels();
+  const int scale = Scale();
+  int count = 0;
+  for (int y = field.y; y < field.y + field.h; ++y)
+    for (int x = field.x + 118 * scale; x < field.x + 143 * scale; ++x) {
+      const std::uint32_t c = pixels[std::size_t(y * width + x)];
+      const int r = int(c >> 16) & 0xFF, g = int(c >> 8) & 0xFF, b = int(c) & 0xFF;
+      count += r > 120 && r > b + 60 && g > b + 20;
+    }
+  return count;
+}
+
 // The presets field shows what the first editor showed, and its menu loads another preset,
 // whose name the field then shows.
 void VST3EditorLifeX11Test::ExpectPresetsFieldAndMenu() {
   const Place field = Find(Picture("menu_field"), 0.6, 0, height / 8);
   ASSERT_TRUE(field.Found()) << "the presets field is drawn";
   const std::vector<std::uint32_t> shown = Crop(Pixels(), width, field);
-  if (fieldBefore.count(Scale()))
+  if (fieldBefore.count(Scale())) {
     EXPECT_EQ(shown, fieldBefore[Scale()])
         << "the presets field shows what it showed before the window closed";
+  }
   EXPECT_GT(field.differing, 20) << "a name shows in the presets field";
-  CUser user;
-  bool menuShown = false;
-  ClickAndPlay(field.CenterX(), field.CenterY(), [&] {
-    const Window menu = user.NextMapped(true);
-    menuShown = menu != 0;
-    if (!menuShown) return;
-    // The factory presets stand first: the second of them, then the first, and so on, so that
-    // each choice is another preset.
-    Xdotool(++presetLoads % 2 ? "key Down Down Return" : "key Down Return");
-    user.Gone(menu);
-  });
-  ASSERT_TRUE(menuShown) << "the presets field opens its menu";
-
+  const Shown menus = ChooseFactoryPreset(field, ++presetLoads % 2 == 1);
+  ASSERT_TRUE(menus.menu) << "the presets field opens its menu";
+  ASSERT_TRUE(menus.submenu) << "the factory presets keep to a submenu";
   EXPECT_TRUE(PumpUntil([&] { return Crop(Pixels(), width, field) != shown; }))
       << "the chosen preset's name shows in the field";
+}
+
+// A preset chosen, the host's automation, a knob dragged, another preset chosen: the field marks
+// the preset from the drag (the musician's edit, not the host's) until the next preset loads.
+void VST3EditorLifeX11Test::ExpectModifiedMarkFollowsEdits(const std::string& name) {
+  const Place field = Find(Picture("menu_field"), 0.6, 0, height / 8);
+  ASSERT_TRUE(field.Found()) << "the presets field is drawn";
+  const std::vector<std::uint32_t> before = Crop(Pixels(), width, field);
+  ASSERT_TRUE(ChooseFactoryPreset(field, true, (name + "-presets-menu").c_str()).submenu)
+      << "the factory presets keep to a submenu";
+  ASSERT_TRUE(PumpUntil([&] { return Crop(Pixels(), width, field) != before; })) << "the preset loads";
+  EXPECT_EQ(MarkPixels(field), 0) << "just loaded";
+  WritePng(Pixels(), width, height, name + "-loaded.png");
+  LocateKnob();
+  Serve(20);
+  EXPECT_EQ(MarkPixels(field), 0) << "the host's automation is no edit of the preset";
+  ASSERT_NO_FATAL_FAILURE(ExpectKnobFollowsAndDrags());
+  EXPECT_TRUE(PumpUntil([&] { return MarkPixels(field) > 4; })) << "the drag marks the preset";
+  WritePng(Pixels(), width, height, name + "-modified.png");
+  ASSERT_TRUE(ChooseFactoryPreset(field, false).submenu);
+  EXPECT_TRUE(PumpUntil([&] { return MarkPixels(field) == 0; })) << "a preset chosen clears the mark";
 }
 
 void VST3EditorLifeX11Test::ExpectLiveEditor(const std::string& cycle) {
@@ -435,6 +488,17 @@ TEST_F(VST3EditorLifeX11Test, ANewViewAfterTheOldOneIsReleased) {
   Release();
   ASSERT_NO_FATAL_FAILURE(OpenView());
   ExpectLiveEditor("a new view");
+}
+
+TEST_F(VST3EditorLifeX11Test, ThePresetsFieldMarksAnEditUntilAPresetLoads) {
+  ASSERT_NO_FATAL_FAILURE(OpenView());
+  ExpectModifiedMarkFollowsEdits("editor-preset-1x");
+}
+
+TEST_F(VST3EditorLifeX11Test, AtScaleTwoThePresetsFieldMarksAnEditUntilAPresetLoads) {
+  ASSERT_NO_FATAL_FAILURE(OpenView(2.0f));
+  ASSERT_EQ(Scale(), 2);
+  ExpectModifiedMarkFollowsEdits("editor-preset-2x");
 }
 
 // Twenty windows opened and closed by the host while the audio runs, each a new view; the
