@@ -279,12 +279,12 @@ bool CModelState::ApplyTo(const IConstDynamicObjectsDictionary& dictionary) {
 void CModelState::ApplyCounts(const IConstDynamicObjectsDictionary& dictionary) {
   // The pass starts over only when a count really changed, so that the collections a new
   // count creates are reached and a collection that clamps the count ends it.
-  // A name listed more than once takes its last count: two counts of one collection would
-  // undo each other on every pass, up to the last pass.
+  // A collection counted more than once (its name read with any suffix) takes its last
+  // count: two counts of one collection would undo each other on every pass, up to the last.
   std::vector<std::size_t> order;
   std::set<std::string> seen;
   for (std::size_t i = m_counts.size(); i-- > 0;)
-    if (seen.insert(m_counts[i].name).second) order.push_back(i);
+    if (seen.insert(WithoutSuffix(m_counts[i].name, 6)).second) order.push_back(i);
   std::reverse(order.begin(), order.end());
   int restarts = 0;
   for (std::size_t k = 0; k < order.size(); ++k) {
