@@ -5,8 +5,12 @@
 
 #include <poll.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -24,6 +28,8 @@ class CUser {
   ~CUser() {
     if (m_display) XCloseDisplay(m_display);
   }
+  CUser(const CUser&) = delete;
+  CUser& operator=(const CUser&) = delete;
   // The next top-level window mapped: a pop-up menu (override-redirect) or a framed window;
   // 0 when none comes within the time.
   Window NextMapped(bool popup, int timeoutMs = 10000) {
@@ -122,5 +128,22 @@ class CUser {
 
   Display* m_display;
 };
+
+// A click at (x, y) in the window while the script plays the user on a thread of its own; the
+// calling thread serves the editor (and the loops of its menus and dialogs) through pumpUntil
+// until the script ends.
+inline void ClickAndPlay(unsigned long window, int x, int y, const std::function<void()>& script,
+                         const std::function<bool(const std::function<bool()>&)>& pumpUntil) {
+  std::atomic<bool> done{false};
+  std::thread player([&] {
+    script();
+    done = true;
+  });
+  const std::string click = "xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(x) +
+                            " " + std::to_string(y) + " click 1";
+  (void)std::system(click.c_str());
+  pumpUntil([&] { return done.load(); });
+  player.join();
+}
 
 }  // namespace X11Testing

@@ -116,15 +116,8 @@ class VST3EditorDialogsX11Test : public VST3BundleTest {
   // A click into the editor; the script runs on a thread of its own meanwhile, while this
   // thread serves the editor (and the loops of its menus and dialogs) until it ends.
   void ClickAndPlay(int x, int y, const std::function<void()>& script) {
-    std::atomic<bool> done{false};
-    std::thread player([&] {
-      script();
-      done = true;
-    });
-    Xdotool("mousemove --window " + std::to_string(host->Id()) + " " + std::to_string(x) + " " +
-            std::to_string(y) + " click 1");
-    PumpUntil([&] { return done.load(); }, 3000);
-    player.join();
+    X11Testing::ClickAndPlay(host->Id(), x, y, script,
+                             [&](const std::function<bool()>& done) { return PumpUntil(done, 3000); });
   }
   std::string State() {
     std::vector<char> chunk;

@@ -26,6 +26,8 @@
 // After the test framework: X's macros clash with its names.
 #include <X11/Xlib.h>
 
+#include "tests/adapters/X11User.h"
+
 using namespace VST3BundleTesting;
 
 // Apart from the other files' helpers, which the unity build puts beside these.
@@ -98,50 +100,7 @@ bool Xdotool(const std::string& arguments) {
   return std::system(("xdotool " + arguments + " >/dev/null").c_str()) == 0;
 }
 
-// The user at the display: its own connection hears every top-level window mapped.
-class CUser {
- public:
-  CUser() : m_display(XOpenDisplay(nullptr)) {
-    if (!m_display) return;
-    XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
-    XSync(m_display, False);
-  }
-  ~CUser() {
-    if (m_display) XCloseDisplay(m_display);
-  }
-  CUser(const CUser&) = delete;
-  CUser& operator=(const CUser&) = delete;
-  // The next top-level window mapped: a pop-up (override-redirect) or a framed window.
-  Window NextMapped(bool popup, int timeoutMs = 10000) {
-    for (int waited = 0; waited < timeoutMs;) {
-      while (XPending(m_display)) {
-        XEvent event;
-        XNextEvent(m_display, &event);
-        if (event.type == MapNotify && bool(event.xmap.override_redirect) == popup) return event.xmap.window;
-      }
-      pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
-      if (poll(&fd, 1, 100) == 0) waited += 100;
-    }
-    return 0;
-  }
-  bool Gone(Window window, int timeoutMs = 10000) {
-    for (int waited = 0; waited < timeoutMs;) {
-      while (XPending(m_display)) {
-        XEvent event;
-        XNextEvent(m_display, &event);
-        if ((event.type == UnmapNotify && event.xunmap.window == window) ||
-            (event.type == DestroyNotify && event.xdestroywindow.window == window))
-          return true;
-      }
-      pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
-      if (poll(&fd, 1, 100) == 0) waited += 100;
-    }
-    return false;
-  }
-
- private:
-  Display* m_display;
-};
+using X11Testing::CUser;
 
 class VST3EditorLifeX11Test : public VST3BundleTest {
  protected:
@@ -224,15 +183,8 @@ class VST3EditorLifeX11Test : public VST3BundleTest {
   // A click into the editor while the script plays the user on a thread of its own; this thread
   // serves the editor and the loops of its menus meanwhile.
   void ClickAndPlay(int x, int y, const std::function<void()>& script) {
-    std::atomic<bool> done{false};
-    std::thread player([&] {
-      script();
-      done = true;
-    });
-    Xdotool("mousemove --window " + std::to_string(host->Id()) + " " + std::to_string(x) + " " +
-            std::to_string(y) + " click 1");
-    PumpUntil([&] { return done.load(); }, 3000);
-    player.join();
+    X11Testing::ClickAndPlay(host->Id(), x, y, script,
+                             [&](const std::function<bool()>& done) { return PumpUntil(done, 3000); });
   }
   // The edits the host heard for one parameter since the calls were cleared.
   struct Edits {
@@ -388,7 +340,7 @@ void VST3EditorLifeX11Test::ExpectMainMenuOpens() {
     shown = menu != 0;
     if (!shown) return;
     Xdotool("key Escape");
-    closed = user.Gone(menu);
+    closed = user.Unmapped(menu);
   });
   EXPECT_TRUE(shown) << "the button opens the main menu";
   EXPECT_TRUE(closed);
@@ -409,7 +361,7 @@ VST3EditorLifeX11Test::Shown VST3EditorLifeX11Test::ChooseFactoryPreset(const Pl
     shown.submenu = user.NextMapped(true) != 0;
     if (shown.submenu && shot) Shot(shot);
     Xdotool(!shown.submenu ? "key Escape" : second ? "key Down Return" : "key Return");
-    user.Gone(menu);
+    user.Unmapped(menu);
   });
   return shown;
 }
@@ -569,7 +521,7 @@ TEST_F(VST3EditorLifeX11Test, ClosedWhileADialogIsOpen) {
     opened = box != 0;
     if (!opened) return;
     host->Destroy();
-    closed = user.Gone(box);
+    closed = user.Unmapped(box);
   });
   EXPECT_TRUE(opened) << "the About box opened";
   EXPECT_TRUE(closed) << "it goes with the editor";
