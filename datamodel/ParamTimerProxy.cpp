@@ -32,6 +32,15 @@ CConstCaptureParamTimerProxy::~CConstCaptureParamTimerProxy() {
   m_timerCommand = nullptr;
 }
 
+// Called on the source's writer thread, right after its write, so the read is that write's.
+void CConstCaptureParamTimerProxy::OnSourceValue() {
+  if (!m_seenPending.load(std::memory_order_acquire)) {
+    m_seen.store(m_source->GetValue(), std::memory_order_relaxed);
+    m_seenPending.store(true, std::memory_order_release);
+  }
+  m_changePending.store(true, std::memory_order_release);
+}
+
 void CConstCaptureParamTimerProxy::Tick() {
   if (m_running) UpdateValue();
 }
@@ -45,8 +54,17 @@ void CConstCaptureParamTimerProxy::UpdateValue() {
   if (captureChanged && m_capturing) NotifyBeginCapture();
   // Cleared before the source is read: a change signalled after the read is taken next tick.
   const bool pending = m_changePending.exchange(false, std::memory_order_acq_rel);
+  const bool seenPending = m_seenPending.load(std::memory_order_acquire);
+  const double seen = m_seen.load(std::memory_order_relaxed);
+  if (seenPending) m_seenPending.store(false, std::memory_order_release);
   if (pending || m_polling) {
     const double value = m_source->GetValue();
+    // A value that changed and came back between two ticks (a one-refresh trigger) is shown
+    // once, then the value it came back to.
+    if (pending && seenPending && !Differs(value, m_cached) && Differs(seen, m_cached)) {
+      m_cached = seen;
+      NotifyValueChanged();
+    }
     const bool differs = Differs(value, m_cached);
     m_cached = value;
     // A signalled change is always announced, also when the value came back meanwhile.
@@ -82,6 +100,7 @@ void CCaptureParamTimerProxy::Write(double value, bool locked) {
   // Swallows the source's signal of this very write; the read below comes after the clear,
   // so another thread's later change is signalled again and taken on the next tick.
   m_changePending.store(false, std::memory_order_release);
+  m_seenPending.store(false, std::memory_order_release);
   m_cached = m_writable->GetValue();
   if (Differs(m_cached, before) || wasPending) NotifyValueChanged();
 }

@@ -64,10 +64,14 @@ class CConstCaptureParamTimerProxy : public virtual TIConstCaptureObjectTimerPro
   bool m_capturing = false;
   std::atomic<bool> m_sourceCapturing{false};
   std::atomic<bool> m_changePending{false};
+  // The first value signalled since the last tick: a pulse that came back before the tick
+  // is still announced as its two values.
+  std::atomic<bool> m_seenPending{false};
+  std::atomic<double> m_seen{0.0};
   double m_cached = 0.0;
 
  private:
-  void OnSourceValue() { m_changePending.store(true, std::memory_order_release); }
+  void OnSourceValue();
   void OnSourceBegin() { m_sourceCapturing.store(true, std::memory_order_release); }
   void OnSourceEnd() { m_sourceCapturing.store(false, std::memory_order_release); }
 

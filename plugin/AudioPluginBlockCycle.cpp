@@ -264,7 +264,15 @@ bool CAudioPluginInternalsBase::UpdateOutputValues(bool force) {
   if (locked || !items) m_filter->RefreshOutputs();
   const IConstParamsValues& values = m_filter->GetOutputParamValues();
   const int count = std::min(values.GetCount(), m_outputParams.GetCount());
-  for (int i = 0; i < count; ++i) m_outputValues[std::size_t(i)].store(values.GetAt(i));
+  for (int i = 0; i < count; ++i) {
+    OutputHandOver& out = m_outputValues[std::size_t(i)];
+    const double value = values.GetAt(i);
+    if (!out.firstPending.load() && value != out.published.load()) {
+      out.first.store(value);
+      out.firstPending.store(true);
+    }
+    out.value.store(value);
+  }
   if (count > 0) m_outputValuesPending.store(true);
   if (!items) return true;
   if (!locked) return false;

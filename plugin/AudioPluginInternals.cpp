@@ -200,7 +200,12 @@ void CAudioPluginInternalsBase::CreateItemFactories() {
       m_filter->GetOutputSurfaceInfos(), m_filter->GetOutputSurfaceValues(), &m_outputsLock);
   m_outputCustomProperties = std::make_unique<COutputCustomPropertyFactories>(
       m_filter->GetOutputCustomPropertyInfos(), m_filter->GetOutputCustomPropertyValues(), &m_outputsLock);
-  m_outputValues.reset(new std::atomic<double>[std::size_t(std::max(1, m_outputParams.GetCount()))]);
+  m_outputValues.reset(new OutputHandOver[std::size_t(std::max(1, m_outputParams.GetCount()))]);
+  for (int i = 0; i < m_outputParams.GetCount(); ++i) {
+    const double value = m_outputParams.GetAt(i).GetValue();
+    m_outputValues[std::size_t(i)].value.store(value);
+    m_outputValues[std::size_t(i)].published.store(value);
+  }
   PrepareCustomPropertyValues();
 }
 

@@ -501,8 +501,17 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   std::vector<CAudioPluginCustomPropertyInit*> m_customPropertyInits;
   CDelayLoadHandlers m_delayLoadHandlers;
   std::vector<int> m_selfPlugins;
-  // Output values copied by the audio thread, published by the timer.
-  std::unique_ptr<std::atomic<double>[]> m_outputValues;
+  // Output values copied by the audio thread, published by the timer. The first value that
+  // differs from the one last published is kept too: a trigger that is up for one refresh and
+  // back before the timer runs still reaches the editor, as its two values.
+  struct OutputHandOver {
+    std::atomic<double> value{0.0};
+    std::atomic<double> first{0.0};
+    std::atomic<bool> firstPending{false};
+    std::atomic<double> published{0.0};
+  };
+  void PublishOutputValues();
+  std::unique_ptr<OutputHandOver[]> m_outputValues;
   std::atomic<bool> m_outputValuesPending{false};
   std::atomic<bool> m_outputItemsPending{false};
   Core::TCommand<CAudioPluginInternalsBase> m_inputCCListener{

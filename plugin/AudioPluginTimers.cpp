@@ -82,6 +82,21 @@ void CAudioPluginInternalsBase::RunPostedFlush() {
   FlushCustomProperties();
 }
 
+void CAudioPluginInternalsBase::PublishOutputValues() {
+  for (int i = 0; i < m_outputParams.GetCount(); ++i) {
+    OutputHandOver& out = m_outputValues[std::size_t(i)];
+    // The first value is taken before the current one: a later first is left for the next run.
+    const bool firstPending = out.firstPending.load();
+    const double first = out.first.load();
+    if (firstPending) out.firstPending.store(false);
+    const double value = out.value.load();
+    auto& param = m_outputParams.GetAt(i);
+    if (firstPending && value == out.published.load() && first != value) param.SetValue(first);
+    param.SetValue(value);
+    out.published.store(value);
+  }
+}
+
 void CAudioPluginInternalsBase::PublishAudioThreadChanges() {
   if (m_inputValues) {
     const int count = std::min<int>(m_inputValues->GetCount(), int(m_editCountdowns.size()));
@@ -106,10 +121,7 @@ void CAudioPluginInternalsBase::PublishAudioThreadChanges() {
     data.value = (word >> 16) & 0xFF;
     dynamic_cast<CMIDICCMessage&>(m_midi.GetLastMessage()).Set(data, true);
   }
-  if (m_outputValuesPending.exchange(false)) {
-    for (int i = 0; i < m_outputParams.GetCount(); ++i)
-      m_outputParams.GetAt(i).SetValue(m_outputValues[std::size_t(i)].load());
-  }
+  if (m_outputValuesPending.exchange(false)) PublishOutputValues();
   if (m_outputItemsPending.exchange(false)) {
     auto notify = [](auto& factories) {
       for (int i = 0; i < factories.GetCount(); ++i) {

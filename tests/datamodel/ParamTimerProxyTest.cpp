@@ -1,6 +1,6 @@
 // The timer proxies of parameters over a hand-ticked timer provider: one notification per
-// burst, begin before value before end in one tick, no second announcement of the proxy's
-// own write, polling, pause, refresh time, and a writer thread on the source.
+// burst (two for a pulse that came back), begin before value before end in one tick, no second announcement
+// of the proxy's own write, polling, pause, refresh time, and a writer thread on the source.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -47,18 +47,26 @@ class TimerProxy : public ::testing::Test {
 TEST_F(TimerProxy, OneNotificationPerBurstOnTheNextTick) {
   ASSERT_EQ(timers.timers.size(), 1u);
   EXPECT_EQ(timers.timers[0].periodMs, 50);
+  std::vector<double> seen;
+  FnCommand record{[&] { seen.push_back(proxy->GetValue()); }};
+  proxy->GetValueChangedEvents().AddListener(&record);
   source.SetValue(5);
   source.SetValue(2);
   EXPECT_EQ(values.Runs(), 0) << "nothing before the tick";
   EXPECT_DOUBLE_EQ(proxy->GetValue(), 2);
   timers.TickAll();
-  EXPECT_EQ(values.Runs(), 1) << "a signalled change is announced though the value came back";
+  EXPECT_EQ(seen, (std::vector<double>{5, 2})) << "a change that came back is shown, then the value again";
   timers.TickAll();
-  EXPECT_EQ(values.Runs(), 1);
+  EXPECT_EQ(values.Runs(), 2);
+  source.SetValue(4);
+  source.SetValue(6);
+  timers.TickAll();
+  EXPECT_EQ(seen, (std::vector<double>{5, 2, 6})) << "a burst that did not come back is its last value";
+  proxy->GetValueChangedEvents().RemoveListener(&record);
   source.SetValue(7);
   std::unique_ptr<char[]> text(proxy->GetValueAsText());
   EXPECT_STREQ(text.get(), "7.00") << "the source's text of its current value";
-  EXPECT_DOUBLE_EQ(proxy->GetValue(), 2) << "the cache is older";
+  EXPECT_DOUBLE_EQ(proxy->GetValue(), 6) << "the cache is older";
   timers.TickAll();
   EXPECT_DOUBLE_EQ(proxy->GetValue(), 7);
   EXPECT_EQ(&proxy->GetInfo(), &source.GetInfo());

@@ -12,6 +12,8 @@
 #include "product/filter/ParamTable.h"
 #include "product/views/BottomKeyboardView.h"
 #include "product/views/ToggleSwitchCustomView.h"
+#include "scripting/ASAppScriptEngine.h"
+#include "scripting/SkinScriptEngine.h"
 #include "widgets/controls/elements/ControlElements.h"
 
 namespace DefaultSkinTesting {
@@ -65,10 +67,16 @@ inline std::string WithModel(std::string skin, const std::string& skinsFolder, d
   return skin;
 }
 
-// What the plug-in's editor gives its skin widget beyond the model: the controls, the
-// product's widgets and the editor's actions.
+// What the plug-in's editor gives its skin widget beyond the model: the script engines the
+// skin's triggers run on, the controls, the product's widgets and the editor's actions.
 inline void Prepare(Wexel::AppEngine::CGUISkinWidget& skin) {
   skin.SetShowMessages(false);
+  // Process-wide, so they outlive every skin; the skin's scripts touch no files.
+  static Wexel::AngelScriptEngine::CSkinScriptEngineFactory buildTime{
+      Wexel::AngelScriptEngine::CScriptSandbox()};
+  skin.GetFactory().GetHandler().GetModelFactory().SetScriptEngineFactory(
+      &Wexel::AppEngineAngelScript::CASAppScriptEngineFactory::Instance());
+  skin.GetParser().SetScriptEngineFactory(&buildTime);
   Wexel::DataModel::GUIWidgets::AddControlElements(skin.GetFactory().GetHandler());
   skin.GetFactory().GetHandler().AddCustomWidgetFactory(
       "SOLVARAVOCODER_BOTTOMKEYBOARD_VIEW", new SOLVARAVOCODER::CSOLVARAVOCODERBottomKeyboardViewFactory(),

@@ -747,4 +747,49 @@ TEST_F(VST3EditorGesturesX11Test, UndoAndRedoRestoreTheValueBeforeAndAfterTheLas
   }
 }
 
+// A host's note in GUI mode is dropped; the KEYBOARD MODE switch lights for a moment to say why,
+// though the filter raises its trigger for one refresh only, the blocks run back to back
+// before the editor is served at all.
+TEST_F(VST3EditorX11Test, AHostsNoteInGUIModeFlashesTheKeyboardModeSwitchForAMoment) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(plugin->Controller()->getParamNormalized(kKeyboardMode), 0.0) << "GUI mode";
+  const Rect mode = ChangedByAutomation(kKeyboardMode);
+  ASSERT_GE(mode.right, mode.left);
+  // Silent blocks, so that no meter moves, and the editor settled after them.
+  Blocks blocks;
+  std::fill(blocks.in.begin(), blocks.in.end(), 0.0f);
+  for (int b = 0; b < 20; ++b) ASSERT_EQ(blocks.Run(*plugin, kBlock), kResultOk);
+  frame->RunFor(std::chrono::milliseconds(300));
+  const std::vector<std::uint32_t> before = host->Pixels(width, height);
+  CEventList note;
+  note.NoteOn(0, 0, 60, 0.9f);
+  for (int b = 0; b < 20; ++b)
+    ASSERT_EQ(blocks.Run(*plugin, kBlock, nullptr, b == 0 ? &note : nullptr), kResultOk);
+  std::vector<std::uint32_t> lit;
+  ASSERT_TRUE(PumpUntil(*frame, [&] {
+    lit = host->Pixels(width, height);
+    return lit != before;
+  })) << "the switch lights";
+  int changed = 0, outside = 0;
+  Rect seen{width, -1, height, -1};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      if (lit[std::size_t(y * width + x)] == before[std::size_t(y * width + x)]) continue;
+      ++changed;
+      seen = {std::min(seen.left, x), std::max(seen.right, x), std::min(seen.upper, y),
+              std::max(seen.lower, y)};
+      // The light's rim reaches a little beyond the switch's thumb and track.
+      if (x < mode.left - 3 || x > mode.right + 3 || y < mode.upper - 3 || y > mode.lower + 3) ++outside;
+    }
+  SCOPED_TRACE("changed " + std::to_string(seen.left) + "-" + std::to_string(seen.right) + " x " +
+               std::to_string(seen.upper) + "-" + std::to_string(seen.lower) + ", the switch " +
+               std::to_string(mode.left) + "-" + std::to_string(mode.right) + " x " +
+               std::to_string(mode.upper) + "-" + std::to_string(mode.lower));
+  EXPECT_GT(changed, 200) << "a flash a musician sees";
+  EXPECT_EQ(outside, 0) << "only the switch lights";
+  EXPECT_EQ(plugin->Controller()->getParamNormalized(kKeyboardMode), 0.0) << "the mode stays";
+  EXPECT_TRUE(PumpUntil(*frame, [&] { return host->Pixels(width, height) == before; }))
+      << "the switch is drawn as before once the hold is over";
+}
+
 }  // namespace
