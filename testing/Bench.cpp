@@ -36,36 +36,47 @@ std::string OneWord(const std::string& text) {
   return word.empty() ? "unknown" : word;
 }
 
-// First line of `git describe` in the source tree, run without a shell; empty when git or
-// the tree is missing (a build copied to another machine).
-std::string GitDescribe() {
-#ifdef WEXEL_SOURCE_DIR
+}  // namespace
+
+bool ChildOutput(const char* program, const char* const* args, std::string& out, bool quiet) {
+  out.clear();
   int fds[2];
-  if (pipe(fds) != 0) return {};
+  if (pipe(fds) != 0) return false;
   const pid_t pid = fork();
   if (pid < 0) {
     close(fds[0]);
     close(fds[1]);
-    return {};
+    return false;
   }
   if (pid == 0) {
     dup2(fds[1], STDOUT_FILENO);
-    if (std::FILE* null = std::freopen("/dev/null", "w", stderr)) (void)null;
+    if (quiet)
+      if (std::FILE* null = std::freopen("/dev/null", "w", stderr)) (void)null;
     close(fds[0]);
     close(fds[1]);
-    execlp("git", "git", "-C", WEXEL_SOURCE_DIR, "describe", "--always", "--dirty", "--abbrev=12",
-           static_cast<char*>(nullptr));
+    execvp(program, const_cast<char* const*>(args));
     _exit(127);
   }
   close(fds[1]);
-  std::string out;
   char buf[256];
   ssize_t n;
   while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
   close(fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+namespace {
+
+// First line of `git describe` in the source tree, run without a shell; empty when git or
+// the tree is missing (a build copied to another machine).
+std::string GitDescribe() {
+#ifdef WEXEL_SOURCE_DIR
+  const char* args[] = {"git",      "-C",      WEXEL_SOURCE_DIR, "describe",
+                        "--always", "--dirty", "--abbrev=12",    nullptr};
+  std::string out;
+  if (!ChildOutput("git", args, out, true)) return {};
   return out.substr(0, out.find('\n'));
 #else
   return {};

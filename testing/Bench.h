@@ -39,6 +39,10 @@ struct RunInfo {
 RunInfo CurrentRun();
 std::string FormatRunLine(const RunInfo& run);
 
+// Runs a program without a shell (args as execvp takes them, args[0] its name) and gives what
+// it wrote on standard output; false when it could not run or did not exit with 0.
+bool ChildOutput(const char* program, const char* const* args, std::string& out, bool quiet = false);
+
 // The SIMD level the kernels run at on this machine, as the vector layer chose it.
 std::string SimdLevelName();
 

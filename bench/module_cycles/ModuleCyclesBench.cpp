@@ -90,31 +90,9 @@ void Cycles(const std::string& name, Cycle&& cycle) {
 
 // Runs the load child (LoadChild.cpp) on one module, without a shell.
 bool RunLoadChild(const char* path, double& ms, double& libraries) {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  const pid_t pid = fork();
-  if (pid < 0) {
-    close(fds[0]);
-    close(fds[1]);
-    return false;
-  }
-  if (pid == 0) {
-    dup2(fds[1], STDOUT_FILENO);
-    close(fds[0]);
-    close(fds[1]);
-    const char* args[] = {CYCLES_LOAD_CHILD, path, nullptr};
-    execv(CYCLES_LOAD_CHILD, const_cast<char* const*>(args));
-    _exit(127);
-  }
-  close(fds[1]);
+  const char* args[] = {CYCLES_LOAD_CHILD, path, nullptr};
   std::string out;
-  char buffer[64];
-  ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, std::size_t(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+  return Bench::ChildOutput(CYCLES_LOAD_CHILD, args, out) &&
          std::sscanf(out.c_str(), "%lf %lf", &ms, &libraries) == 2;
 }
 

@@ -292,32 +292,9 @@ int FreshFirstBlockChild(const char* bundle) {
 
 // Runs this program afresh as FreshFirstBlockChild, without a shell; its figure, 0 when it failed.
 double RunFreshChild(const char* bundle) {
-  int fds[2];
-  if (pipe(fds) != 0) return 0.0;
-  const pid_t pid = fork();
-  if (pid < 0) {
-    close(fds[0]);
-    close(fds[1]);
-    return 0.0;
-  }
-  if (pid == 0) {
-    dup2(fds[1], STDOUT_FILENO);
-    close(fds[0]);
-    close(fds[1]);
-    const char* args[] = {"bench_vst3", "--fresh-first-block", bundle, nullptr};
-    execv("/proc/self/exe", const_cast<char* const*>(args));
-    _exit(127);
-  }
-  close(fds[1]);
+  const char* args[] = {"bench_vst3", "--fresh-first-block", bundle, nullptr};
   std::string out;
-  char buffer[64];
-  ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, std::size_t(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0.0;
-  return std::atof(out.c_str());
+  return Bench::ChildOutput("/proc/self/exe", args, out) ? std::atof(out.c_str()) : 0.0;
 }
 
 // The first block a host sees after loading the bundle, in fresh processes (each a new run of

@@ -7,24 +7,14 @@ bundle_files_test.py <bundle.vst3> <debug file or "-" when the build keeps it in
 """
 import json
 import os
-import subprocess
 import sys
 
+# The ELF readers the stripped-module check of the other modules uses.
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from stripped_module_test import debug_link, sections  # noqa: E402
+
 NAME = "SOLVARA VOCODER LITO"
-
-
-def sections(path):
-    out = subprocess.run(["readelf", "-S", "-W", path], capture_output=True, text=True, check=True).stdout
-    return {word for line in out.splitlines() for word in line.split() if word.startswith(".")}
-
-
-def debug_link(path):
-    # The name, then padding and a checksum (not text).
-    out = subprocess.run(["readelf", "-p", ".gnu_debuglink", path], capture_output=True).stdout
-    for line in out.decode("utf-8", "replace").splitlines():
-        if "[     0]" in line:
-            return line.split("]", 1)[1].strip()
-    return None
 
 
 def main():
