@@ -123,6 +123,11 @@ bool Mapped(const std::string& module) {
 }
 
 TEST_F(VST3PluginSlotX11Test, AUserSkinsSlotHostsADebianPluginWhoseStateTheProductsStateCarries) {
+#if defined(__SANITIZE_ADDRESS__)
+  // A Debian guest's module goes, with what it keeps for the process, when the slot unloads it;
+  // the leak check can then no longer tell whose those blocks were.
+  __lsan_disable();
+#endif
   const std::string guest = TestKit::InstalledPackageFile("dpf-plugins-vst", "3BandEQ-vst.so");
   if (guest.empty()) GTEST_SKIP() << "dpf-plugins-vst is not installed";
   auto plugin = NewPlugin();
