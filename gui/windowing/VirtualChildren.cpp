@@ -390,9 +390,11 @@ bool RouteMouse(NativeHandle real, std::uint32_t message, std::uintptr_t wParam,
     point = {point.x - origin.x, point.y - origin.y};
   }
   NativeHandle target = IsAlive(host->capture) ? host->capture : HitTestVirtual(real, point);
+  // The real window holding its own capture is no child to hover: X tells it when the pointer
+  // leaves, and the next press over it would otherwise send it a leave.
   if (IsRelease(message) || message == Message::MouseMove || message == Message::MouseWheel ||
       IsPress(message))
-    SetHover(real, target);
+    SetHover(real, target == real ? 0 : target);
   if (target == 0) {
     // The host itself under the pointer (an editor's top inside a host's window): its
     // own second press is a double click too, when its class wants them.

@@ -747,6 +747,30 @@ TEST_F(VST3EditorGesturesX11Test, UndoAndRedoRestoreTheValueBeforeAndAfterTheLas
   }
 }
 
+// A double click on a switch is two clicks: it steps twice, each step one edit, and the pointer
+// that never moved is still over the switch for the second.
+TEST_F(VST3EditorGesturesX11Test, ADoubleClickOnASwitchStepsItTwice) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  IEditController* controller = plugin->Controller();
+  for (const auto& [id, what] : {std::pair{kKeyboardMode, "KEYBOARD MODE"}, std::pair{kBypass, "ACTIVE"}}) {
+    SCOPED_TRACE(what);
+    const Point at = KnobOf(id);
+    ASSERT_GE(at.x, 0) << "the switch shows its parameter";
+    const ParamValue before = controller->getParamNormalized(id);
+    MoveTo(at);
+    plugin->Handler().ClearCalls();
+    DoubleClick();
+    ASSERT_TRUE(Ended(id, 2)) << "two steps: " << Sequence(id);
+    PumpUntil(
+        *frame, [] { return false; }, 10);
+    const Gestures g = Of(id);
+    EXPECT_EQ(g.changing, 2) << Sequence(id);
+    EXPECT_EQ(g.outside, 0) << Sequence(id);
+    EXPECT_EQ(g.others, 0);
+    EXPECT_DOUBLE_EQ(controller->getParamNormalized(id), before) << "a two-state switch is back";
+  }
+}
+
 // A host's note in GUI mode is dropped; the KEYBOARD MODE switch lights for a moment to say why,
 // though the filter raises its trigger for one refresh only, the blocks run back to back
 // before the editor is served at all.
