@@ -9,6 +9,7 @@
 #include "datamodel/Action.h"
 #include "datamodel/CaptureValueWrapper.h"
 #include "datamodel/ParamValueToText.h"
+#include "gui/layout/HostedWidgetLayoutCell.h"
 #include "gui/windowing/WidgetInterfaces.h"
 
 namespace Wexel::AppEngine::SkinUI {
@@ -36,6 +37,9 @@ int ToInt(double value) { return DataModel::ConvertNumberTo<int>(value); }
 
 // The group form of a cell; every cell the margin rows are built for is one.
 IGroupLayoutCell* Group(ILayoutCell& cell) { return dynamic_cast<IGroupLayoutCell*>(&cell); }
+GUI::CHostedWidgetLayoutCell* Hosted(ILayoutCell& cell) {
+  return dynamic_cast<GUI::CHostedWidgetLayoutCell*>(&cell);
+}
 
 void MarginBounds(const IConstNamedAttributes& a, const char* minName, const char* maxName, double& min,
                   double& max) {
@@ -204,9 +208,13 @@ const std::vector<TPropertyRow<ILayoutOptions>>& LayoutOptionRows() {
 const std::vector<TPropertyRow<ILayoutCell>>& WidgetCellRows() {
   using R = TPropertyRow<ILayoutCell>;
   static const std::vector<R> rows = {
+      // The widget's own wish to be shown, as its "visible" attribute set it; the cell
+      // keeps its place in the layout either way ("display" is the cell's).
       {"visible", RW, nullptr, kBoolean, 0, 1, kList, "Hide;Show", false,
-       [](ILayoutCell& c) { return c.IsDisplayed() ? 1.0 : 0.0; },
-       [](ILayoutCell& c, double v) { c.SetDisplay(DataModel::ConvertNumberTo<bool>(v)); }},
+       [](ILayoutCell& c) { return Hosted(c) && Hosted(c)->IsWidgetShown() ? 1.0 : 0.0; },
+       [](ILayoutCell& c, double v) {
+         if (Hosted(c)) Hosted(c)->SetWidgetShown(DataModel::ConvertNumberTo<bool>(v));
+       }},
   };
   return rows;
 }

@@ -104,6 +104,29 @@ TEST_F(WidgetPropertiesTest, DisplayAndVisibleFollowTheCell) {
   EXPECT_EQ(display->GetValue(), 0.0);
 }
 
+// "visible" is the widget's own wish to be shown, which its attribute sets and the
+// cell keeps: a widget laid out hidden appears where the layout put it once shown.
+TEST_F(WidgetPropertiesTest, VisibleShowsAWidgetItsAttributeHidAndKeepsItsPlace) {
+  ASSERT_TRUE(Load(R"(<COLOR_WIDGET refers="w.visible;panel.display"/>
+      <ROW id="panel" width="100" h_align="left" internal_h_align="left" h_margin="3">
+        <COLOR_WIDGET id="w" visible="false" width="10" height="10"/></ROW>)"));
+  LayOut(100, 100);
+  DataModel::ICaptureParam* visible = Param("w.visible");
+  ASSERT_NE(visible, nullptr);
+  GUI::ILightWidget& w = Light(1);
+  EXPECT_EQ(visible->GetValue(), 0.0);
+  EXPECT_EQ(visible->GetInfo().GetDefaultValue(), 0.0);
+  EXPECT_FALSE(w.IsShown());
+  visible->SetValue(1);
+  EXPECT_TRUE(w.IsShown());
+  EXPECT_EQ(visible->GetValue(), 1.0);
+  EXPECT_EQ(w.GetPosition().x, 3) << "placed by the layout while hidden";
+  EXPECT_EQ(w.GetSize(), Core::C2DSize(10, 10));
+  visible->SetValue(0);
+  EXPECT_FALSE(w.IsShown());
+  EXPECT_EQ(Param("panel.display")->GetValue(), 1.0) << "the cell stays displayed";
+}
+
 TEST_F(WidgetPropertiesTest, ASecondElementWithTheSameIdIsRefused) {
   EXPECT_FALSE(Load(R"(<COLOR_WIDGET refers="panel.h_margin"/>
       <ROW id="panel" h_margin="3"/><ROW id="panel" h_margin="9"/>)"));
