@@ -42,6 +42,12 @@ std::map<std::string, CASEngine::FRegisterInterface>& Registrars() {
   return registrars;
 }
 
+// The exceptions by which the library and our string and array registrations end a run
+// past its call depth or its memory.
+bool IsBudgetException(const std::string& text) {
+  return text == "Stack overflow" || text == "Out of script memory" || text == "Out of memory";
+}
+
 char* CopyText(const std::string& text) {
   char* copy = new char[text.size() + 1];
   std::memcpy(copy, text.c_str(), text.size() + 1);
@@ -138,6 +144,8 @@ bool CASEngine::Initialize(Core::IMessageLog* log) {
   // The library refuses any version but its own; scripts are written for 2.34 and later.
   m_engine = asCreateScriptEngine(ANGELSCRIPT_VERSION);
   m_stops = 0;
+  m_runStopped = false;
+  m_worldOff = false;
   if (!m_engine) return false;
   m_engine->SetUserData(this, kEngineUserData);
   if (m_engine->SetMessageCallback(asFUNCTION(OnMessage), this, asCALL_CDECL) < 0) return false;
@@ -260,7 +268,15 @@ bool CASEngine::AddScriptSection(const char* sectionName, const char* code, Core
 bool CASEngine::Build(Core::IMessageLog* log) {
   CScopedLog scoped(*this, log);
   if (!EnsureModule()) return false;
-  return m_builder->BuildModule() >= 0;
+  m_runStopped = false;
+  CScriptRunMemoryScope memory;
+  const int built = m_builder->BuildModule();
+  if (built != asINIT_GLOBAL_VARS_FAILED || !m_runStopped) return built >= 0;
+  // The skin goes on without this world's scripts rather than failing for them.
+  m_worldOff = true;
+  if (m_log)
+    m_log->Log(Core::kMessageWarning, "Scripts not run: this skin's scripts were stopped as they started", 0);
+  return true;
 }
 
 int CASEngine::OnInclude(const char* include, const char* from, CScriptBuilder* builder, void* self) {
@@ -340,13 +356,16 @@ bool CASEngine::EvaluateToString(const char* code, char** result, Core::IMessage
   CScopedLog scoped(*this, log);
   if (!result || !EnsureModule()) return false;
   std::string text;
-  if (ExecuteString(code, &text, m_stringTypeId) != asEXECUTION_FINISHED) return false;
+  m_runStopped = false;
+  // A run stopped by its budget gives no text, and what asked for it goes on without.
+  if (ExecuteString(code, &text, m_stringTypeId) != asEXECUTION_FINISHED) return m_runStopped;
   *result = CopyText(text);
   return true;
 }
 
 void CASEngine::OnMessage(const asSMessageInfo* message, void* self) {
-  Core::IMessageLog* log = static_cast<CASEngine*>(self)->m_log;
+  const CASEngine& engine = *static_cast<CASEngine*>(self);
+  Core::IMessageLog* log = engine.m_log;
   if (!log) return;
   if (!message) {
     log->Log(Core::kMessageInformation, "Unknown Error", 0);
@@ -358,7 +377,7 @@ void CASEngine::OnMessage(const asSMessageInfo* message, void* self) {
     type = Core::kMessageWarning;
     text = "Warning: ";
   } else if (message->type == asMSGTYPE_ERROR) {
-    type = Core::kMessageError;
+    type = engine.m_runStopped ? Core::kMessageWarning : Core::kMessageError;
     text = "Error: ";
   }
   text += message->message ? message->message : "";
@@ -372,10 +391,16 @@ int CASEngine::ExecuteWithBudget(asIScriptContext* context, bool nested) {
   // Runs started by a running script share its budget.
   if (!nested) {
     m_statements = 0;
+    m_runStopped = false;
+    if (m_worldOff) {
+      m_runStopped = true;
+      return asEXECUTION_ABORTED;
+    }
     // A skin whose scripts keep running out would cost a full budget for each one.
     if (m_stops >= kScriptStopsPerWorld) {
+      m_runStopped = true;
       if (m_stops++ == kScriptStopsPerWorld && m_log)
-        m_log->Log(Core::kMessageError, "Scripts not run: this skin's scripts were stopped too often", 0);
+        m_log->Log(Core::kMessageWarning, "Scripts not run: this skin's scripts were stopped too often", 0);
       return asEXECUTION_ABORTED;
     }
   }
@@ -388,6 +413,7 @@ asIScriptContext* CASEngine::OnRequestContext(asIScriptEngine* scriptEngine, voi
   asIScriptContext* context = scriptEngine->CreateContext();
   if (!context) return nullptr;
   context->SetLineCallback(asFUNCTION(OnLine), &engine, asCALL_CDECL);
+  context->SetExceptionCallback(asFUNCTION(OnException), &engine, asCALL_CDECL);
   const asIScriptContext* active = asGetActiveContext();
   if (!active || active->GetEngine() != scriptEngine) engine.m_statements = 0;
   return context;
@@ -397,7 +423,12 @@ void CASEngine::OnReturnContext(asIScriptEngine*, asIScriptContext* context, voi
 
 void CASEngine::OnLine(asIScriptContext* context, void* self) {
   CASEngine& engine = *static_cast<CASEngine*>(self);
+  if (engine.m_worldOff) {
+    context->Abort();
+    return;
+  }
   if (++engine.m_statements <= kScriptStatementBudget) return;
+  engine.m_runStopped = true;
   // The first stop is logged; the runs it returns to stop at their next statement.
   if (engine.m_statements == kScriptStatementBudget + 1 && engine.m_log) {
     int column = 0;
@@ -406,23 +437,27 @@ void CASEngine::OnLine(asIScriptContext* context, void* self) {
     std::string text = "Script stopped: more than " + std::to_string(kScriptStatementBudget) + " statements";
     if (section && *section)
       text += std::string(" in ") + section + "(" + std::to_string(line) + ":" + std::to_string(column) + ")";
-    engine.m_log->Log(Core::kMessageError, text.c_str(), 0);
+    engine.m_log->Log(Core::kMessageWarning, text.c_str(), 0);
   }
   if (engine.m_statements == kScriptStatementBudget + 1) ++engine.m_stops;
   context->Abort();
 }
 
 void CASEngine::OnException(asIScriptContext* context, void* self) {
-  Core::IMessageLog* log = static_cast<CASEngine*>(self)->m_log;
-  if (!log || !context) return;
-  std::string text =
-      std::string("Exception: ") + (context->GetExceptionString() ? context->GetExceptionString() : "");
+  CASEngine& engine = *static_cast<CASEngine*>(self);
+  if (!context) return;
+  const std::string exception = context->GetExceptionString() ? context->GetExceptionString() : "";
+  // The memory and depth budgets end a run by exception.
+  if (IsBudgetException(exception)) engine.m_runStopped = true;
+  Core::IMessageLog* log = engine.m_log;
+  if (!log) return;
+  std::string text = "Exception: " + exception;
   int column = 0;
   const char* section = nullptr;
   const int line = context->GetExceptionLineNumber(&column, &section);
   if (section && *section)
     text += std::string(" in ") + section + "(" + std::to_string(line) + ":" + std::to_string(column) + ")";
-  log->Log(Core::kMessageError, text.c_str(), 0);
+  log->Log(engine.m_runStopped ? Core::kMessageWarning : Core::kMessageError, text.c_str(), 0);
 }
 
 }  // namespace Wexel::AngelScriptEngine

@@ -86,6 +86,8 @@ class CASEngine {
   int GetStringTypeId() const noexcept { return m_stringTypeId; }
   // Statements of the last top-level run (past the budget when it was stopped).
   std::uint64_t GetStatementCount() const noexcept { return m_statements; }
+  // Whether the last top-level run ran out of a budget rather than failing.
+  bool WasStopped() const noexcept { return m_runStopped; }
 
   // The engine that owns a script engine, or that runs the active script.
   static CASEngine* FromScriptEngine(asIScriptEngine* engine);
@@ -153,6 +155,12 @@ class CASEngine {
   std::uint64_t m_statements = 0;
   // Runs of this world stopped by the statement budget.
   unsigned m_stops = 0;
+  // The top-level run in progress ran out of a budget: its messages are warnings, since
+  // what loads it goes on without its result.
+  bool m_runStopped = false;
+  // Its global initialisers were stopped: the module's globals are not all made, so
+  // no statement of this world runs again.
+  bool m_worldOff = false;
 };
 
 // Assigns text to a script string handed to a native function as an output

@@ -103,6 +103,18 @@ class CUser {
     if (!XGetWindowAttributes(m_display, window, &attributes)) return {0, 0};
     return {attributes.width, attributes.height};
   }
+  // The window's title ("" when it has none or is gone).
+  std::string Title(Window window) {
+    XSync(m_display, False);
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    char* name = nullptr;
+    XFetchName(m_display, window, &name);
+    XSync(m_display, False);
+    XSetErrorHandler(previous);
+    std::string title = name ? name : "";
+    if (name) XFree(name);
+    return title;
+  }
   // The window's origin on the screen.
   std::pair<int, int> Origin(Window window) {
     int x = 0, y = 0;

@@ -78,7 +78,9 @@ TEST_P(HostileScript, StopsAtItsBudgetWithAMessage) {
   EXPECT_LE(engine.GetStatementCount(), kScriptStatementBudget + 16);
   ASSERT_FALSE(log.lines.empty());
   EXPECT_EQ(log.lines.front().rfind(hostile.message, 0), 0u) << log.Joined();
-  EXPECT_EQ(log.types.front(), 0);
+  // A warning: what ran it goes on without its result.
+  EXPECT_EQ(log.types.front(), 1);
+  EXPECT_TRUE(engine.WasStopped());
   EXPECT_LE(ScriptMemoryInUse() - before, kRunBytes);
 
   long long reached = -1;
@@ -123,12 +125,42 @@ TEST_F(HostileScript, AWorldStopsRunningAfterRepeatedStops) {
   EXPECT_EQ(value, 7);
 }
 
+// A world whose globals were not all made runs nothing more, and the load that built it goes on.
 TEST_F(HostileScript, GlobalInitialisersAreBudgetedToo) {
-  ASSERT_TRUE(engine.AddScriptSection(
-      "globals.as", "int forever() { while (true) {} return 1; }\nint x = forever();", &log, 0));
-  EXPECT_FALSE(engine.Build(&log));
-  EXPECT_EQ(log.lines.front().rfind("Script stopped: more than 1000000 statements in globals.as(1:", 0), 0u)
-      << log.Joined();
+  for (const char* endless : {"int forever() { while (true) {} return 1; }\nint x = forever();",
+                              "string grow() { string s = \"x\"; while (true) s += s; return s; }\n"
+                              "string x = grow();"}) {
+    SCOPED_TRACE(endless);
+    ASSERT_TRUE(engine.Initialize(&log));
+    log.lines.clear();
+    log.types.clear();
+    ASSERT_TRUE(engine.AddScriptSection("globals.as", endless, &log, 0));
+    EXPECT_TRUE(engine.Build(&log)) << log.Joined();
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_TRUE(log.lines.front().rfind("Script stopped: more than 1000000 statements in globals.as(1:", 0) ==
+                    0 ||
+                log.lines.front().rfind("Exception: Out of script memory in globals.as(1:", 0) == 0)
+        << log.Joined();
+    EXPECT_EQ(log.lines.back(), "Scripts not run: this skin's scripts were stopped as they started");
+    for (int type : log.types) EXPECT_NE(type, 0) << "no error: " << log.Joined();
+    std::string text = "untouched";
+    EXPECT_FALSE(Evaluate(engine, "return \"ran\";", "string", text));
+    EXPECT_EQ(text, "untouched");
+  }
+}
+
+// A build-time evaluation that ran out gives no text, and is no failure of its caller.
+TEST_F(HostileScript, AStoppedEvaluationGivesNoTextAndNoFailure) {
+  char* text = nullptr;
+  EXPECT_TRUE(engine.EvaluateToString("while (true) {} return \"x\";", &text, &log));
+  EXPECT_EQ(text, nullptr);
+  EXPECT_TRUE(engine.WasStopped());
+  EXPECT_FALSE(engine.EvaluateToString("return undefinedName;", &text, &log));
+  EXPECT_FALSE(engine.WasStopped());
+  EXPECT_TRUE(engine.EvaluateToString("return \"y\";", &text, &log));
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text, "y");
+  delete[] text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Budgets, HostileScript, ::testing::ValuesIn(kHostileScripts), [](const auto& info) {
