@@ -58,8 +58,8 @@ RULES = {
     "product/dsp",
     # The product's data folders, on the platform layer only: the cache creator tool uses them.
     "product/folders": "platform",
-    # The upgrade check, with the HTTPS client only it uses.
-    "product/upgrade": "",
+    # The upgrade check, which loads its transport (the HTTPS client only it uses) as a module.
+    "product/upgrade": "platform",
     # Skin actions of the product over its filter's engines.
     "product/actions": "appengine/document+ product/filter+",
     # The plug-in core knows no product: it declares the hooks that product/hooks defines.

@@ -1,9 +1,11 @@
 #include "product/upgrade/UpgradeNotice.h"
 
-#include <httplib.h>
-
 #include <memory>
 #include <regex>
+
+#include "platform/FileSystem.h"
+#include "platform/Module.h"
+#include "product/upgrade/UpgradeTransport.h"
 
 namespace SOLVARAVOCODER {
 
@@ -20,18 +22,33 @@ bool IsUpgradeLink(const std::string& body) {
   return std::regex_match(body, link);
 }
 
+namespace {
+
+std::string TransportBesideThisModule() {
+  const std::string module = Wexel::Platform::GetModulePath(Wexel::Platform::GetOwnModuleAddress());
+  const std::size_t slash = module.rfind('/');
+  if (slash == std::string::npos) return {};
+  return module.substr(0, slash + 1) + kUpgradeTransportFile;
+}
+
+}  // namespace
+
 std::string FetchUpgradeURL(const UpgradeCheckSettings& settings) {
-  httplib::Client client(settings.server);
-  if (!client.is_valid()) return {};
-  client.enable_server_certificate_verification(true);
-  if (!settings.caFile.empty()) client.set_ca_cert_path(settings.caFile.c_str());
-  client.set_connection_timeout(0, 500000);
-  client.set_read_timeout(5, 0);
-  client.set_write_timeout(5, 0);
-  client.set_follow_location(false);
-  const auto result = client.Get(kNoticePath);
-  if (!result || result->status != 200) return {};
-  return IsUpgradeLink(result->body) ? result->body : std::string();
+  const std::string file = settings.transport.empty() ? TransportBesideThisModule() : settings.transport;
+  void* transport = Wexel::Platform::LoadModule(file.c_str());
+  if (transport == nullptr) return {};
+  const auto get = reinterpret_cast<UpgradeGetFunction>(
+      Wexel::Platform::GetModuleSymbol(transport, kUpgradeTransportEntry));
+  // One byte more than a link may have: a longer body is refused whole.
+  std::string body(kMaxBodyBytes + 1, '\0');
+  std::size_t size = 0;
+  const int status = get != nullptr ? get(settings.server.c_str(), settings.caFile.c_str(), kNoticePath,
+                                          body.data(), body.size(), &size)
+                                    : 0;
+  Wexel::Platform::UnloadModule(transport);
+  if (status != 200 || size > kMaxBodyBytes) return {};
+  body.resize(size);
+  return IsUpgradeLink(body) ? body : std::string();
 }
 
 CUpgradeCheck::CUpgradeCheck(UpgradeCheckSettings settings) {

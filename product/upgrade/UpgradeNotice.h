@@ -17,13 +17,16 @@ struct UpgradeCheckSettings {
   // Certificate authorities to trust; empty: the system's.
   std::string caFile;
   std::chrono::milliseconds deadline{6000};
+  // The transport library; empty: the one in the folder of the module holding this code.
+  std::string transport;
 };
 
 // The body is a link only when it is one line of at most 512 bytes that is wholly a link to
 // a page of the maker's web site (an optional line end may follow).
 bool IsUpgradeLink(const std::string& body);
 
-// One request, synchronously, with the connection and read time-outs; the link or "".
+// One request, synchronously, with the connection and read time-outs, through the transport
+// loaded for it and unloaded after it; the link or "".
 std::string FetchUpgradeURL(const UpgradeCheckSettings& settings);
 
 // Runs one check on its own thread; the link is "" until an answer arrives in time.

@@ -60,6 +60,7 @@ class NoticeServer {
     settings.server = "https://localhost:" + std::to_string(m_port);
     settings.caFile = TheCertificate().cert;
     settings.deadline = deadline;
+    settings.transport = UPGRADE_TRANSPORT;
     return settings;
   }
 
@@ -139,6 +140,17 @@ TEST(UpgradeNoticeTest, ConstructionNeverWaitsForTheServer) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
   check.WaitUntilDone();
   EXPECT_EQ(check.GetLink(), "https://www.qoravel.com/upgrade");
+}
+
+TEST(UpgradeNoticeTest, NoTransportGivesNoLink) {
+  ASSERT_TRUE(TheCertificate().ok);
+  NoticeServer server(200, "https://www.qoravel.com/upgrade");
+  UpgradeCheckSettings settings = server.Settings();
+  settings.transport = "/nonexistent/libsolvaravocoder-upgrade.so.4";
+  EXPECT_EQ(Check(settings), "");
+  // A library that is no transport.
+  settings.transport = "libc.so.6";
+  EXPECT_EQ(Check(settings), "");
 }
 
 TEST(UpgradeNoticeTest, ProcessWideCheckIsOffUntilTurnedOn) { EXPECT_EQ(GetUpgradeURL(), ""); }

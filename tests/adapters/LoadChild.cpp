@@ -1,10 +1,13 @@
 // A process of its own that loads one module as a host's scan does, so that what the module
 // brings in is not hidden by libraries a larger program has already mapped: prints the
-// milliseconds dlopen took and how many shared libraries it mapped besides the module.
+// milliseconds dlopen took and how many shared libraries it mapped besides the module, and with
+// --list after the module's path, those libraries, one a line.
 #include <dlfcn.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
@@ -26,14 +29,20 @@ std::set<std::string> MappedLibraries() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) return 2;
+  const bool list = argc == 3 && std::string(argv[2]) == "--list";
+  if (argc != 2 && !list) return 2;
   const std::set<std::string> before = MappedLibraries();
   const auto t0 = std::chrono::steady_clock::now();
   void* handle = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   if (handle == nullptr) return 1;
-  std::size_t added = 0;
-  for (const std::string& library : MappedLibraries()) added += before.count(library) == 0 ? 1 : 0;
-  std::printf("%.3f %zu\n", ms, added - 1);
+  char module[PATH_MAX];
+  if (realpath(argv[1], module) == nullptr) return 1;
+  std::set<std::string> added;
+  for (const std::string& library : MappedLibraries())
+    if (before.count(library) == 0 && library != module) added.insert(library);
+  std::printf("%.3f %zu\n", ms, added.size());
+  if (list)
+    for (const std::string& library : added) std::printf("%s\n", library.c_str());
   return 0;
 }
