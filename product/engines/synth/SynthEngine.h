@@ -161,6 +161,10 @@ class SynthEngine {
   bool m_gainStarted = false;
   double m_gainK = 0.0;
 
+  // The values of the last SetParameters call; a call with the same values changes nothing.
+  SynthParameters m_given;
+  bool m_givenSet = false;
+
   bool m_freezeCapture = false;
   bool m_freezeBypass = true;
   int m_pitchQMode = -1;

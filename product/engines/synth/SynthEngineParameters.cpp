@@ -3,6 +3,7 @@
 // quantiser that they drive.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "product/dsp/FiniteValues.h"
 #include "product/engines/synth/SynthEngine.h"
@@ -37,6 +38,11 @@ void StoreModulator(ParSet& p, int slot, const ModulatorValues& v) noexcept {
 }
 
 }  // namespace
+
+// The values are compared bytewise: no padding between them.
+#define QOR_SYNTH_SIZE(number, type, name, initial, lowest, highest) +sizeof(type)
+static_assert(sizeof(SynthParameters) == 0 QOR_SYNTH_PARAMETERS(QOR_SYNTH_SIZE));
+#undef QOR_SYNTH_SIZE
 
 SynthParameters ClampedParameters(SynthParameters v) noexcept {
 #define QOR_SYNTH_CLAMP(number, type, name, initial, lowest, highest) \
@@ -129,6 +135,12 @@ void SynthEngine::StoreParameters(const SynthParameters& v) noexcept {
 }
 
 int* SynthEngine::SetParameters(const SynthParameters& given) noexcept {
+  // Hosts send the same values block after block. Everything below depends on the values alone
+  // (and on state only this call changes), so that the same values again would set what is set:
+  // skipped, the block brings less code and state into the caches.
+  if (m_givenSet && std::memcmp(&given, &m_given, sizeof given) == 0) return &m_latency;
+  m_given = given;
+  m_givenSet = true;
   const SynthParameters v = ClampedParameters(given);
   StoreParameters(v);
   const ParSet& p = *m_parSet;

@@ -80,7 +80,8 @@ void DspEngine::Build(float givenRate, int maxBlock) {
   m_eqGainsSet = true;  // the coefficients above are those of flat user gains
 
   m_channels[0] = KernelChannelCreate();
-  m_channels[1] = KernelChannelCreate();
+  // The two run one after the other on the audio thread: one work memory serves both.
+  m_channels[1] = m_channels[0] ? KernelChannelCreate(m_channels[0].get()) : nullptr;
   m_channelCount = m_channels[0] && m_channels[1] ? 2 : 0;
 
   for (GainSmoother& s : m_gainSmoothers) GainSmootherInit(s, graphRate, 30.0);

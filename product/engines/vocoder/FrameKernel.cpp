@@ -29,7 +29,7 @@ void FormantShift(KernelState& k, float* v) noexcept {
     std::fill(v, v + N, 0.0f);
     return;
   }
-  float* t = k.resampled.data();
+  float* t = k.work->resampled.data();
   const int used = std::min(n, N);
   const float step = static_cast<float>(N) / static_cast<float>(n);
   for (int m = 0; m < used; ++m) {
@@ -70,13 +70,13 @@ struct Transients {
   float expanderGain;
 };
 
-// The second difference of the windowed, normalised voice (left in k.transient), its level
+// The second difference of the windowed, normalised voice (left in the work's transient row), its level
 // against the running average, and the expander's gain from the voice's own level.
 Transients DetectTransients(KernelState& k, float p1) noexcept {
   const float* mod = k.modulatorHistory.data();
-  const float* w = k.synthesis.data();
-  float* d = k.transient.data();
-  float* bv = k.resampled.data();  // free until the formant shift
+  const float* w = k.work->synthesis.data();
+  float* d = k.work->transient.data();
+  float* bv = k.work->resampled.data();  // free until the formant shift
   QOR_SIMD_CHOOSE(WindowedOver)(mod, w, p1, bv);
   d[0] = 2.0f * bv[0] - 3.0f * 0.0f + 0.0f;
   d[1] = 2.0f * bv[1] - 3.0f * bv[0] + 0.0f;
@@ -99,11 +99,11 @@ void BuildFrames(KernelState& k, Transients t, float p1, float p2) noexcept {
   const float* mod = k.modulatorHistory.data();
   const float* car = k.carrierHistory.data();
   const float* noise = k.noiseHistory.data();
-  const float* w = k.synthesis.data();
-  float* d = k.transient.data();
+  const float* w = k.work->synthesis.data();
+  float* d = k.work->transient.data();
   const float burst = t.level * k.unvoicedLevel * (k.algorithm == kKernelSpectral ? 0.2f : 1.0f);
-  float* v = k.voiceFrame.data();
-  float* q = k.carrierFrame.data();
+  float* v = k.work->voiceFrame.data();
+  float* q = k.work->carrierFrame.data();
   const float inv1 = 1.0f / p1, inv2 = 1.0f / p2;
   const float dScale = 5.0f * t.level;
   // The noise's second difference with n_{-1} = n_{-2} = 0, kept in q until the frames are
@@ -117,14 +117,14 @@ void BuildFrames(KernelState& k, Transients t, float p1, float p2) noexcept {
 
 // Traces: the windowed voice frame through the reverb, right output, added to the voice frame.
 void AddTraces(KernelState& k, float expanderGain) noexcept {
-  float* v = k.voiceFrame.data();
+  float* v = k.work->voiceFrame.data();
   const float traces[5] = {1.0f, k.tracesTime, k.tracesTone, 0.1f, 0.7f};
   RoomReverbSetParameters(k.reverb, traces);
   // With no traces the reverb's output is multiplied by 0: it idles (a later size change clears
   // its lines anyway), which saves 1024 reverb steps per hop.
   if (k.tracesTime == 0.0f) return;
   // The right output alone, a stretch of the modulation at a time: what its single ticks give.
-  float* r = k.tracesFrame.data();
+  float* r = k.work->tracesFrame.data();
   RoomReverbProcess(k.reverb, v, v, nullptr, r, N);
   const float tracesGain = k.expanderPost != 0 ? k.tracesTime : k.tracesTime * expanderGain;
   for (int i = 0; i < N; ++i) v[i] += tracesGain * FiniteOrZero(r[i]);
@@ -133,21 +133,22 @@ void AddTraces(KernelState& k, float expanderGain) noexcept {
 // The voice frame crossed with the carrier frame by the chosen algorithm, in place; returns the
 // algorithm's output scale.
 float CrossSynthesis(KernelState& k) noexcept {
-  float* v = k.voiceFrame.data();
-  float* q = k.carrierFrame.data();
+  float* v = k.work->voiceFrame.data();
+  float* q = k.work->carrierFrame.data();
   float b = 0.1917f;
   switch (k.algorithm) {
     case kKernelBandsSloped:
     case kKernelBandsFlat:
-      CriticalBandVocode(v, q, N, 44100.0f, k.algorithm == kKernelBandsSloped, k.bands);
+      CriticalBandVocode(v, q, N, 44100.0f, k.algorithm == kKernelBandsSloped, k.work->bands);
       b = 0.1917f;
       break;
     case kKernelLpc:
-      LpcCrossSynthesis(35, v, q, N, true, k.lpc, k.dither);
+      LpcCrossSynthesis(35, v, q, N, true, k.work->lpc, k.dither);
       b = 3.0f;
       break;
     default:
-      SpectralCrossSynthesis(v, q, k.hann.data(), N, k.packedSpectrum.data(), k.cosTable.data());
+      SpectralCrossSynthesis(v, q, k.work->hann.data(), N, k.work->packedSpectrum.data(),
+                             k.work->cosTable.data());
       b = 2.0f;
       break;
   }
@@ -157,9 +158,9 @@ float CrossSynthesis(KernelState& k) noexcept {
 
 // The drive limiter's gain for the windowed output frame at scale b.
 float DriveGain(KernelState& k, float b) noexcept {
-  const float* v = k.voiceFrame.data();
-  const float* w = k.synthesis.data();
-  float* limited = k.resampled.data();  // free again after the formant shift
+  const float* v = k.work->voiceFrame.data();
+  const float* w = k.work->synthesis.data();
+  float* limited = k.work->resampled.data();  // free again after the formant shift
   QOR_SIMD_CHOOSE(WindowedFrame)(v, w, b, nullptr, 0.0f, limited);
   const float peak = PeakMagnitude(limited);
   const float limit = std::max(1.0f, 0.24375f * k.drive * peak);
@@ -169,8 +170,8 @@ float DriveGain(KernelState& k, float b) noexcept {
 // The level control: the output frame's level at gain g pulled towards the inputs' mean level
 // (r1, r2) above the threshold, through the smoothed gain.
 void ControlLevel(KernelState& k, float g, float r1, float r2) noexcept {
-  float* v = k.voiceFrame.data();
-  const float* w = k.synthesis.data();
+  float* v = k.work->voiceFrame.data();
+  const float* w = k.work->synthesis.data();
   double partial[4] = {0.0, 0.0, 0.0, 0.0};
   for (int i = 0; i < N; i += 4) {
     for (int j = 0; j < 4; ++j) {
@@ -201,11 +202,11 @@ void ControlLevel(KernelState& k, float g, float r1, float r2) noexcept {
 // The windowed output frame at gain g with the transients passed through, added to the overlap
 // of the channel (both for a negative channel).
 void OverlapAdd(int channel, KernelState& k, float g) noexcept {
-  const float* v = k.voiceFrame.data();
-  const float* w = k.synthesis.data();
-  const float* d = k.transient.data();
+  const float* v = k.work->voiceFrame.data();
+  const float* w = k.work->synthesis.data();
+  const float* d = k.work->transient.data();
   const float hf = k.hfPassThrough * 0.5f;
-  float* o = k.resampled.data();
+  float* o = k.work->resampled.data();
   QOR_SIMD_CHOOSE(WindowedFrame)(v, w, g, d, hf, o);
   CleanFrame(o);
   if (channel != 1) QOR_SIMD_CHOOSE(AddFrame)(k.overlapFirst.data(), o);
@@ -230,7 +231,7 @@ void Hop(int channel, KernelState& k) noexcept {
   const Transients transients = DetectTransients(k, p1);
   BuildFrames(k, transients, p1, p2);
   AddTraces(k, transients.expanderGain);
-  FormantShift(k, k.voiceFrame.data());
+  FormantShift(k, k.work->voiceFrame.data());
 
   // Input levels, needed by the level control only.
   float r1 = 0.0f, r2 = 0.0f;

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "product/engines/common/Random15.h"
 #include "product/engines/common/ToolkitFft.h"
@@ -33,9 +34,28 @@ int KernelNearestAlgorithm(int code) noexcept;
 
 using KernelArray = std::array<float, kKernelArray>;
 
+// Work memory of a hop: the fixed tables and what a hop writes before it reads it, so that
+// nothing in it outlives the hop. Channels that run one after another on one thread share one:
+// the caches then hold one copy for all of them, not one a channel.
+struct KernelWork {
+  std::array<float, kKernelFrame / 4 + 1> cosTable{};
+  std::array<float, kKernelFrame> hann{};       // h_i
+  std::array<float, kKernelFrame> synthesis{};  // w_i = 1.5 h_i
+  KernelArray packedSpectrum{};                 // 1024 interleaved complex values
+  KernelArray tracesFrame{};
+  KernelArray voiceFrame{};
+  KernelArray carrierFrame{};
+  std::array<float, kKernelFrame> transient{};  // d_i of the current hop
+  std::array<float, kKernelFrame> resampled{};  // formant-shift work frame
+  // The frame algorithms' own, prepared at creation so that a hop allocates nothing.
+  CriticalBandVocoder bands;
+  LpcCrossScratch lpc;
+  FftExponent exponent;
+};
+
 // State of one kernel channel. Create it zeroed through KernelChannelCreate (which also makes
-// the reverb, the transform and window tables and the per-hop work memory); KernelPrepare
-// initialises it on first use.
+// the reverb and the work memory, or shares another channel's); KernelPrepare initialises it on
+// first use.
 struct KernelState {
   std::int32_t initialised = 0;
   bool clean = true;  // nothing processed since creation or the last clear
@@ -60,15 +80,6 @@ struct KernelState {
   KernelArray noiseHistory{};
   KernelArray overlapFirst{};
   KernelArray overlapSecond{};
-  std::array<float, kKernelFrame / 4 + 1> cosTable{};
-  KernelArray packedSpectrum{};  // 1024 interleaved complex values
-  KernelArray tracesFrame{};
-  KernelArray voiceFrame{};
-  KernelArray carrierFrame{};
-  std::array<float, kKernelFrame> hann{};       // h_i
-  std::array<float, kKernelFrame> synthesis{};  // w_i = 1.5 h_i
-  std::array<float, kKernelFrame> transient{};  // d_i of the current hop
-  std::array<float, kKernelFrame> resampled{};  // formant-shift work frame
 
   float transientAverage = 0.0f;
   std::int32_t writePosition = 0;
@@ -81,10 +92,7 @@ struct KernelState {
   bool hopPending = false;
   std::int32_t pendingChannel = 0;
 
-  // Work memory of the frame algorithms, prepared at creation so that a hop allocates nothing.
-  CriticalBandVocoder bands;
-  LpcCrossScratch lpc;
-  FftExponent exponent;
+  std::shared_ptr<KernelWork> work;
   Random15 noise{1};   // noise history
   Random15 dither{2};  // linear-prediction dither
 };

@@ -2,29 +2,41 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 
 #include "product/dsp/FiniteValues.h"
 
 namespace Qor::Engines {
 
-std::unique_ptr<KernelChannel> KernelChannelCreate() {
+namespace {
+
+// The tables are fixed: made here, so that the first block has no more to do than the next.
+std::shared_ptr<KernelWork> MakeWork() {
+  std::shared_ptr<KernelWork> work(new (std::nothrow) KernelWork);
+  if (!work) return nullptr;
+  KernelWork& w = *work;
+  FftInitTable(w.exponent, kKernelFrame, w.cosTable.data());
+  for (int i = 0; i < kKernelFrame; ++i) {
+    w.hann[i] = static_cast<float>(0.5 - 0.5 * std::cos(i * 0.006135923151542565));
+    w.synthesis[i] = 1.5f * w.hann[i];
+  }
+  if (!CriticalBandVocoderPrepare(w.bands, kKernelFrame) || !LpcCrossScratchPrepare(w.lpc, kKernelFrame))
+    return nullptr;
+  return work;
+}
+
+}  // namespace
+
+std::unique_ptr<KernelChannel> KernelChannelCreate(const KernelChannel* sharing) {
   std::unique_ptr<KernelChannel> channel(new (std::nothrow) KernelChannel);
   if (!channel) return nullptr;
   channel->state.reset(new (std::nothrow) KernelState);
   if (!channel->state) return nullptr;
   KernelState& k = *channel->state;
+  k.work = sharing != nullptr && sharing->state ? sharing->state->work : MakeWork();
+  if (!k.work) return nullptr;
   RoomReverbInit(k.reverb, 44100.0f);
-  // The tables are fixed: made here, so that the first block has no more to do than the next.
-  FftInitTable(k.exponent, kKernelFrame, k.cosTable.data());
-  for (int i = 0; i < kKernelFrame; ++i) {
-    k.hann[i] = static_cast<float>(0.5 - 0.5 * std::cos(i * 0.006135923151542565));
-    k.synthesis[i] = 1.5f * k.hann[i];
-  }
-  if (!CriticalBandVocoderPrepare(k.bands, kKernelFrame) || !LpcCrossScratchPrepare(k.lpc, kKernelFrame)) {
-    RoomReverbRelease(&k.reverb, 0);
-    return nullptr;
-  }
   return channel;
 }
 
@@ -38,9 +50,6 @@ void KernelChannelClear(KernelChannel& channel) noexcept {
   k.carrierHistory.fill(0.0f);
   k.overlapFirst.fill(0.0f);
   k.overlapSecond.fill(0.0f);
-  k.tracesFrame.fill(0.0f);
-  k.voiceFrame.fill(0.0f);
-  k.carrierFrame.fill(0.0f);
 }
 
 void KernelChannelReset(KernelChannel& channel) noexcept {
@@ -49,7 +58,6 @@ void KernelChannelReset(KernelChannel& channel) noexcept {
   channel.channelGain = 0.0f;
   if (!channel.state) return;
   KernelState& k = *channel.state;
-  k.packedSpectrum.fill(0.0f);
   k.transientAverage = 0.0f;
   k.gainState = 0.0f;
   k.lastGain = 0.0f;
@@ -73,11 +81,7 @@ void KernelPrepare(const KernelSettings& s, KernelState& k) noexcept {
   KernelFinishHop(k);  // with the settings it was due under
   const int algorithm = KernelNearestAlgorithm(s.algorithm);
   // A state not yet initialised is as created: its frames are still zero.
-  if (algorithm != k.algorithm && k.initialised != 0) {
-    k.tracesFrame.fill(0.0f);
-    k.packedSpectrum.fill(0.0f);
-    k.transientAverage = 0.0f;
-  }
+  if (algorithm != k.algorithm && k.initialised != 0) k.transientAverage = 0.0f;
   k.algorithm = algorithm;
   k.drive = FiniteOrZero(s.drive);
   k.expansion = FiniteOrZero(s.expansion);

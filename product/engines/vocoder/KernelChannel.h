@@ -33,16 +33,17 @@ struct KernelChannel {
   float channelGain = 0.0f;  // last level-control gain
 };
 
-// A channel with a zeroed state, its reverb created for 44100 Hz and the frame algorithms'
-// work memory sized. Allocates; returns null when memory runs out.
-std::unique_ptr<KernelChannel> KernelChannelCreate();
+// A channel with a zeroed state and its reverb created for 44100 Hz, with work memory of its
+// own, or the work memory of `sharing` (the two must then run on one thread, one call at a
+// time). Allocates; returns null when memory runs out.
+std::unique_ptr<KernelChannel> KernelChannelCreate(const KernelChannel* sharing = nullptr);
 
-// Zeroes the modulator and carrier histories, both overlap-add buffers and the working frames;
-// the noise, the scalars, the tables and the reverb stay. A pending hop runs first.
+// Zeroes the modulator and carrier histories and both overlap-add buffers; the noise, the
+// scalars and the reverb stay. A pending hop runs first.
 void KernelChannelClear(KernelChannel& channel) noexcept;
 
-// Everything KernelChannelClear empties, and also the spectra, the level control and the
-// traces reverb: the channel then holds nothing of what it heard.
+// Everything KernelChannelClear empties, and also the transient average, the level control and
+// the traces reverb: the channel then holds nothing of what it heard.
 void KernelChannelReset(KernelChannel& channel) noexcept;
 
 // Runs the hop the channel's last kernel call left pending, then keeps its level-control state
@@ -52,9 +53,8 @@ void KernelChannelFinishHop(KernelChannel& channel, bool stereo) noexcept;
 // Releases the channel's reverb and state.
 void KernelChannelDestroy(std::unique_ptr<KernelChannel>& channel);
 
-// Applies the settings; a change of algorithm resets the traces frame, the spectra and the
-// transient average; the first call also lays out the windows, the FFT table and the write
-// position. An algorithm code outside the kernel's set is taken as the nearest one it has.
+// Applies the settings; a change of algorithm resets the transient average; the first call also
+// places the write position. An algorithm code outside the kernel's set is taken as the nearest one it has.
 void KernelPrepare(const KernelSettings& settings, KernelState& state) noexcept;
 
 }  // namespace Qor::Engines

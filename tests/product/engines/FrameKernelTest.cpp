@@ -36,9 +36,9 @@ TEST(KernelPrepare, InitialisesOnceAndResetsOnAlgorithmChange) {
   EXPECT_EQ(k.formantRatio, 1.0f);
   // a = tan(200 pi / 44100) = 0.0142485; a / (1 + a).
   EXPECT_NEAR(k.gainCoefficient, 0.0142485 / 1.0142485, 1e-7);
-  EXPECT_NEAR(k.hann[256], 0.5f, 1e-7f);
-  EXPECT_NEAR(k.synthesis[512], 1.5f, 1e-7f);
-  EXPECT_FLOAT_EQ(k.cosTable[128], static_cast<float>(std::cos(2.0 * std::numbers::pi * 128 / 1024)));
+  EXPECT_NEAR(k.work->hann[256], 0.5f, 1e-7f);
+  EXPECT_NEAR(k.work->synthesis[512], 1.5f, 1e-7f);
+  EXPECT_FLOAT_EQ(k.work->cosTable[128], static_cast<float>(std::cos(2.0 * std::numbers::pi * 128 / 1024)));
 
   k.transientAverage = 0.7f;
   k.writePosition = 900;
@@ -147,6 +147,55 @@ TEST(KernelProcess, DeferredFinalHopGivesTheSameOutput) {
   EXPECT_TRUE(KernelFinishHop(*deferred->state));
   EXPECT_FALSE(KernelFinishHop(*deferred->state));
   EXPECT_EQ(deferred->state->overlapFirst, direct->state->overlapFirst);
+}
+
+// Two channels sharing one work memory, run one after the other with the second's final hop
+// deferred as the engine runs them, give what two channels with work memories of their own give.
+TEST(KernelProcess, ChannelsSharingWorkMemoryGiveWhatSeparateOnesGive) {
+  auto first = KernelChannelCreate();
+  auto second = KernelChannelCreate(first.get());
+  auto alone = KernelChannelCreate(), other = KernelChannelCreate();
+  ASSERT_TRUE(first && second && alone && other);
+  EXPECT_EQ(first->state->work, second->state->work);
+  EXPECT_NE(alone->state->work, other->state->work);
+  KernelChannel* shared[2] = {first.get(), second.get()};
+  KernelChannel* separate[2] = {alone.get(), other.get()};
+  for (int c = 0; c < 2; ++c) {
+    separate[c]->state->reverb.lfoPhase = shared[c]->state->reverb.lfoPhase;
+    shared[c]->state->deferFinalHop = separate[c]->state->deferFinalHop = c == 1;
+  }
+  const int n = 64 * 256;
+  const std::vector<float> mods[2] = {TestKit::WhiteNoise(n, 7, 0.6),
+                                      TestKit::Sawtooth(220.0, 44100.0, n, 0.4)};
+  const std::vector<float> cars[2] = {TestKit::Sawtooth(150.0, 44100.0, n, 0.5),
+                                      TestKit::WhiteNoise(n, 8, 0.5)};
+  std::vector<float> out[2][2];
+  for (auto& o : out) o[0] = o[1] = std::vector<float>(n, 0.0f);
+  for (int call = 0; call * 256 < n; ++call) {
+    const int algorithms[] = {kKernelBandsSloped, kKernelLpc, kKernelSpectral, kKernelBandsFlat};
+    KernelSettings s = Settings(algorithms[(call / 16) % 4]);
+    s.tracesTime = call % 3 == 0 ? 0.0f : 0.4f;
+    s.formantShift = call % 5 == 0 ? 3.0f : 0.0f;
+    s.compressorOn = call % 2;
+    s.compressorThreshold = -60.0f;
+    s.compressorRange = 30.0f;
+    s.unvoicedLevel = 1.0f;
+    for (int v = 0; v < 2; ++v) {
+      KernelChannel* const* pair = v == 0 ? shared : separate;
+      for (int c = 0; c < 2; ++c) KernelFinishHop(*pair[c]->state);
+      for (int c = 0; c < 2; ++c) {
+        KernelPrepare(s, *pair[c]->state);
+        std::vector<float> m(mods[c].begin() + call * 256, mods[c].begin() + call * 256 + 256);
+        std::vector<float> q(cars[c].begin() + call * 256, cars[c].begin() + call * 256 + 256);
+        KernelProcess(c, m.data(), q.data(), out[v][0].data() + call * 256, out[v][1].data() + call * 256,
+                      256, *pair[c]->state);
+      }
+    }
+  }
+  EXPECT_GT(TestKit::Rms(out[0][0].data() + n / 2, n / 2), 1e-3);
+  EXPECT_GT(TestKit::Rms(out[0][1].data() + n / 2, n / 2), 1e-3);
+  EXPECT_EQ(out[0][0], out[1][0]);
+  EXPECT_EQ(out[0][1], out[1][1]);
 }
 
 // Silence gives exact zeros (band and spectral algorithms) or a dither-sized residue (LPC),

@@ -169,6 +169,33 @@ TEST(SynthEngineParameters, ModeChangeTurnsNotesOff) {
   EXPECT_EQ(rig.engine->Manager().MonoMode(), 2);
 }
 
+// A call with the values of the last one sets nothing anew, so what happened between the two
+// (a bend, notes) stays; any changed value after a repeat applies, and so does the way back.
+TEST(SynthEngineParameters, RepeatedValuesKeepWhatIsSetAndChangesApply) {
+  EngineRig rig;
+  SynthParameters p = Plain();
+  p.pitchBendRange = 12.0f;
+  p.outputGainDb = -6.0f;
+  rig.engine->SetParameters(p);
+  rig.engine->PitchBend(127);
+  rig.engine->NoteOn(60, 100);
+  rig.engine->SetParameters(p);
+  EXPECT_NEAR(rig.engine->Tracker().PitchFactor(), 2.0, 1e-5);
+  EXPECT_EQ(rig.engine->Manager().CountKeys(kKeyDown), 1);
+  p.tuning = 432.0f;
+  rig.engine->SetParameters(p);
+  EXPECT_NEAR(rig.engine->Tracker().PitchFactor(), 2.0 * 432.0 / 440.0, 1e-5);
+  EXPECT_EQ(rig.engine->Parameters().tuning, 432.0f);
+  p.outputGainDb = 0.0f;
+  rig.engine->SetParameters(p);
+  EXPECT_FLOAT_EQ(rig.engine->OutputGainTarget(), 1.0f);
+  p.outputGainDb = -6.0f;
+  p.tuning = 440.0f;
+  rig.engine->SetParameters(p);
+  EXPECT_NEAR(rig.engine->OutputGainTarget(), std::pow(10.0, -6.0 / 20.0), 1e-6);
+  EXPECT_EQ(rig.engine->Parameters().tuning, 440.0f);
+}
+
 TEST(SynthEngineProcess, SilenceNoiseShapingAndGain) {
   EngineRig rig;
   rig.engine->SetParameters(Plain());
