@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,45 @@ TEST_F(VST3PresetFileTest, FilesOfAnotherClassOrDamagedOnesAreRefused) {
   file.Forget();
   EXPECT_FALSE(file.SaveFile((folder / "forgotten.vstpreset").string().c_str()));
   EXPECT_FALSE(fs::exists(folder / "forgotten.vstpreset"));
+}
+
+// A file whose chunk list or chunks lie outside it (or in its header) is refused before any of
+// it is read, and the state stays as it was; the same file with its list intact loads.
+TEST_F(VST3PresetFileTest, ChunksOutsideTheFileAreRefused) {
+  const std::string saved = (folder / "saved.vstpreset").string();
+  CVST3PresetFile file(kProductClass, first->Component(), first->Controller());
+  ASSERT_TRUE(file.SaveFile(saved.c_str()));
+  std::ifstream in(saved, std::ios::binary);
+  const std::string good{std::istreambuf_iterator<char>(in), {}};
+  std::int64_t list = 0;
+  ASSERT_GE(good.size(), 48u);
+  std::memcpy(&list, good.data() + 40, 8);
+  ASSERT_EQ(good.compare(std::size_t(list), 4, "List"), 0);
+  const std::size_t entry = std::size_t(list) + 8;  // the first chunk's id, offset, size
+  const std::int64_t size = std::int64_t(good.size());
+  struct Case {
+    const char* name;
+    std::size_t at;
+    std::int64_t value;
+  } cases[] = {{"a chunk before the file", entry + 4, -56},
+               {"a chunk in the header", entry + 4, 8},
+               {"a chunk past the end", entry + 4, size + 1},
+               {"a chunk running past the end", entry + 12, size},
+               {"a negative chunk size", entry + 12, -1},
+               {"the list before the file", 40, -8},
+               {"the list past the end", 40, size}};
+  const std::vector<char> before = ComponentState(second->Component());
+  CVST3PresetFile loader(kProductClass, second->Component(), second->Controller());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = good;
+    std::memcpy(bytes.data() + c.at, &c.value, 8);
+    const std::string path = (folder / "damaged.vstpreset").string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    EXPECT_FALSE(loader.LoadFile(path.c_str()));
+    EXPECT_EQ(ComponentState(second->Component()), before);
+  }
+  EXPECT_TRUE(loader.LoadFile(saved.c_str()));
 }
 
 // A path naming a FIFO without a writer, /dev/zero or a folder is refused at once.
