@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <type_traits>
 
 namespace Wexel::System {
 namespace {
@@ -24,11 +25,13 @@ struct SinkState {
   void* context = nullptr;
 };
 
-SinkState& State() {
-  // Never destroyed: lines may come from destructors of other statics.
-  static SinkState* state = new SinkState;
-  return *state;
-}
+// Constant-initialised and with nothing to destroy, so lines from destructors of other statics
+// still find it; held in the library's own data, not on the heap, so that a module which is
+// unloaded takes it along instead of leaving it behind for every load.
+static_assert(std::is_trivially_destructible_v<SinkState>);
+constinit SinkState g_state;
+
+SinkState& State() { return g_state; }
 
 }  // namespace
 
