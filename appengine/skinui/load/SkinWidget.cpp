@@ -50,6 +50,14 @@ CGUISkinWidget::CGUISkinWidget(DataModel::ICustomPropertyFactory* context)
       m_parser(&m_log),
       m_factory(&m_log, &m_parser, this, &m_resources, nullptr) {
   m_data.SetRefreshPriorityListener([this](int priority) { OnRefreshPriority(priority); });
+  // The skin goes on without the pictures past its budget.
+  m_resources.GetGraphicsProxy().SetRefusalListener([this](const std::string& path) {
+    m_log.Log(Core::kMessageWarning,
+              (path + ": not loaded, the skin's pictures would take more than " +
+               std::to_string(Graphics::kSkinPictureBytesBudget >> 20) + " MB decoded")
+                  .c_str(),
+              0);
+  });
   m_data.GetBeginCaptureEvents().AddListener(&m_resetCountCommand);
   GetCreatedEvents().AddListener(&m_createdCommand);
   // Until the skin gives one: draws nothing, takes the skin's size.

@@ -177,6 +177,7 @@ NativeBitmap* DecodeBitmapFile(const unsigned char* data, std::size_t size, bool
   Header h;
   try {
     if (!data || !ReadHeader(data, size, h)) return nullptr;
+    if (!ChargeDecodedPixels((long long)h.width * h.height)) return nullptr;
     switch (h.depth) {
       case 32:
         return Decode32(data, h, hasAlpha);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "core/CriticalSection.h"
@@ -65,6 +66,12 @@ CGraphicResourcesManagerBase::CGraphicResourcesManagerBase() : m_derived(16), m_
 
 CGraphicResourcesManagerBase::~CGraphicResourcesManagerBase() { PurgeOwn(true); }
 
+bool CGraphicResourcesManagerBase::IsNoResultToKeep(const ISharedBitmap* bitmap) {
+  if (bitmap) return false;
+  const bool refused = !std::exchange(m_keepNoResult, true);
+  return refused || DecodeRefused();
+}
+
 ISharedBitmap* CGraphicResourcesManagerBase::Enter(const GraphicResourceKey& key, ISharedBitmap* bitmap,
                                                    bool hasAlpha) {
   ImageEntry& entry = m_images[key];
@@ -80,6 +87,7 @@ ISharedBitmap* CGraphicResourcesManagerBase::GetDerived(const GraphicResourceKey
   auto found = m_derived.find(key);
   if (found != m_derived.end()) return found->second ? found->second->Clone() : nullptr;
   ISharedBitmap* bitmap = alpha ? LoadAlphaBitmap(loadKey) : LoadMonochromeBitmap(loadKey);
+  if (IsNoResultToKeep(bitmap)) return nullptr;
   m_derived[key].reset(bitmap ? bitmap->Clone() : nullptr);
   m_derivedBytes += BytesOf(bitmap);
   return bitmap;
@@ -105,6 +113,7 @@ ISharedBitmap* CGraphicResourcesManagerBase::GetImage(const char* path, double s
     return found->second.bitmap ? found->second.bitmap->Clone() : nullptr;
   }
   ISharedBitmap* bitmap = LoadImage(key, hasAlpha);
+  if (IsNoResultToKeep(bitmap)) return nullptr;
   return Enter(key, bitmap, hasAlpha);
 }
 
@@ -121,6 +130,7 @@ ISharedBitmap* CGraphicResourcesManagerBase::GetImageWithMask(const char* path, 
   }
   bool skipCache = false;
   ISharedBitmap* bitmap = LoadImageWithMask(path, maskPath, skipCache, scale, hasAlpha);
+  if (IsNoResultToKeep(bitmap)) return nullptr;
   return skipCache ? bitmap : Enter(key, bitmap, hasAlpha);
 }
 
@@ -230,7 +240,11 @@ ISharedBitmap* CGraphicResourcesManager::LoadAlphaBitmap(const GraphicResourceKe
 ISharedBitmap* CGraphicResourcesManager::LoadImage(const GraphicResourceKey& key, bool& hasAlpha) {
   if (key.scale != 1.0 && !IsSvgPath(key.path)) {
     std::unique_ptr<ISharedBitmap> base(GetImage(key.path.c_str(), 1.0, hasAlpha));
-    return base ? AsShared(CreateScaledCopy(*base, key.scale)) : nullptr;
+    if (!base) return nullptr;
+    const Core::C2DSize size = base->GetSize();
+    const double w = std::ceil(size.width * key.scale), h = std::ceil(size.height * key.scale);
+    if (!(w * h < 1e15) || !ChargeDecodedPixels(static_cast<long long>(w * h))) return nullptr;
+    return AsShared(CreateScaledCopy(*base, key.scale));
   }
   NativeBitmap* native = key.scale != 1.0 ? LoadSVGFileAsBitmap(key.path.c_str(), key.scale, &hasAlpha)
                                           : LoadImageFromFile(key.path.c_str(), hasAlpha);
@@ -260,7 +274,44 @@ CGraphicResourcesManagerProxy::~CGraphicResourcesManagerProxy() { Purge(true); }
 void CGraphicResourcesManagerProxy::Purge(bool all) {
   System::CLockScope lock(*this);
   PurgeOwn(all);
+  m_refusalTold = false;
   m_target.Purge(false);
+}
+
+void CGraphicResourcesManagerProxy::SetPictureBudget(std::int64_t bytes) {
+  System::CLockScope lock(*this);
+  m_budget = bytes;
+}
+
+void CGraphicResourcesManagerProxy::SetRefusalListener(std::function<void(const std::string&)> listener) {
+  System::CLockScope lock(*this);
+  m_refusalListener = std::move(listener);
+}
+
+int CGraphicResourcesManagerProxy::GetRefusedCount() {
+  System::CLockScope lock(*this);
+  return m_refused;
+}
+
+template <class FLoad>
+ISharedBitmap* CGraphicResourcesManagerProxy::WithinBudget(const std::string& path, FLoad&& load) {
+  const std::int64_t left = m_budget - HeldBytes();
+  CDecodeAllowance allowance(left > 0 ? left : 0);
+  ISharedBitmap* bitmap = left > 0 ? load() : nullptr;
+  // One decoded for another skin costs this one what it holds all the same.
+  bool refused = left <= 0 || allowance.Refused();
+  if (bitmap && BytesOf(bitmap) > left) {
+    delete bitmap;
+    bitmap = nullptr;
+    refused = true;
+  }
+  if (!refused) return bitmap;
+  ++m_refused;
+  // Asked again later, when the skin may hold less.
+  m_keepNoResult = false;
+  if (!m_refusalTold && m_refusalListener) m_refusalListener(path);
+  m_refusalTold = true;
+  return nullptr;
 }
 
 void CGraphicResourcesManagerProxy::PurgeOverLimit() {
@@ -274,22 +325,25 @@ ISharedBitmap* Wrap(ISharedBitmap* bitmap) { return bitmap ? new CSharedBitmapPr
 }  // namespace
 
 ISharedBitmap* CGraphicResourcesManagerProxy::LoadMonochromeBitmap(const GraphicResourceKey& key) {
-  return Wrap(m_target.GetMonochromeBitmap(key.path.c_str(), key.scale));
+  return WithinBudget(key.path,
+                      [&] { return Wrap(m_target.GetMonochromeBitmap(key.path.c_str(), key.scale)); });
 }
 
 ISharedBitmap* CGraphicResourcesManagerProxy::LoadAlphaBitmap(const GraphicResourceKey& key) {
-  return m_target.GetAlphaBitmap(key.path.c_str(), key.scale);
+  return WithinBudget(key.path, [&] { return m_target.GetAlphaBitmap(key.path.c_str(), key.scale); });
 }
 
 ISharedBitmap* CGraphicResourcesManagerProxy::LoadImage(const GraphicResourceKey& key, bool& hasAlpha) {
-  return Wrap(m_target.GetImage(key.path.c_str(), key.scale, hasAlpha));
+  return WithinBudget(key.path,
+                      [&] { return Wrap(m_target.GetImage(key.path.c_str(), key.scale, hasAlpha)); });
 }
 
 ISharedBitmap* CGraphicResourcesManagerProxy::LoadImageWithMask(const char* path, const char* maskPath,
                                                                 bool& skipCache, double scale,
                                                                 bool& hasAlpha) {
   skipCache = false;
-  return Wrap(m_target.GetImageWithMask(path, maskPath, scale, hasAlpha));
+  return WithinBudget(path ? path : "",
+                      [&] { return Wrap(m_target.GetImageWithMask(path, maskPath, scale, hasAlpha)); });
 }
 
 // ---------------------------------------------------------------- bitmap proxies

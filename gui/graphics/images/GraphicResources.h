@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@
 
 #include "core/CriticalSection.h"
 #include "gui/graphics/images/Bitmap.h"
+#include "gui/graphics/images/ImageFile.h"
 #include "gui/graphics/surface/Drawer.h"
 
 namespace Wexel::Graphics {
@@ -94,6 +96,12 @@ class CGraphicResourcesManagerBase : public IGraphicResourcesManager {
                                            double scale, bool& hasAlpha) = 0;
   // Purge of this manager's own caches, under the lock.
   void PurgeOwn(bool all);
+  // What both caches hold, under the lock.
+  std::int64_t HeldBytes() const noexcept { return m_imageBytes + m_derivedBytes; }
+  // Cleared by a loader whose null result must not be kept (asked again next time).
+  bool m_keepNoResult = true;
+  // Whether a load's null result is one to forget: refused for a budget.
+  bool IsNoResultToKeep(const ISharedBitmap* bitmap);
 
  private:
   struct ImageEntry {
@@ -129,8 +137,15 @@ class CGraphicResourcesManager : public CGraphicResourcesManagerBase {
                                    bool& hasAlpha) override;
 };
 
+// The decoded bytes the pictures of one skin may hold, with the sub-skins that share its
+// cache: two pictures of the largest size one picture may have. A few small files can
+// claim sizes that decode to gigabytes.
+inline constexpr std::int64_t kSkinPictureBytesBudget = 2 * kMaxImagePixels * 4;
+
 // A skin's cache in front of the process-wide one. Its bitmaps are proxies whose share
-// count is the skin's own, so a purge drops what no widget of this skin holds.
+// count is the skin's own, so a purge drops what no widget of this skin holds. What it
+// holds stays within its picture budget: a picture past what is left is refused, and
+// one that would be decoded for it is refused before it is.
 class CGraphicResourcesManagerProxy : public CGraphicResourcesManagerBase {
  public:
   explicit CGraphicResourcesManagerProxy(IGraphicResourcesManager& target) : m_target(target) {}
@@ -141,6 +156,12 @@ class CGraphicResourcesManagerProxy : public CGraphicResourcesManagerBase {
   void Purge(bool all) override;
   void PurgeOverLimit() override;
 
+  void SetPictureBudget(std::int64_t bytes);
+  // Told the path of the first picture refused for the budget since the last purge.
+  void SetRefusalListener(std::function<void(const std::string& path)> listener);
+  // Pictures refused for the budget since the proxy was made.
+  int GetRefusedCount();
+
  protected:
   ISharedBitmap* LoadMonochromeBitmap(const GraphicResourceKey& key) override;
   ISharedBitmap* LoadAlphaBitmap(const GraphicResourceKey& key) override;
@@ -149,7 +170,15 @@ class CGraphicResourcesManagerProxy : public CGraphicResourcesManagerBase {
                                    bool& hasAlpha) override;
 
  private:
+  // A load from the target within what is left of the budget, under the lock.
+  template <class FLoad>
+  ISharedBitmap* WithinBudget(const std::string& path, FLoad&& load);
+
   IGraphicResourcesManager& m_target;
+  std::int64_t m_budget = kSkinPictureBytesBudget;
+  std::function<void(const std::string&)> m_refusalListener;
+  bool m_refusalTold = false;
+  int m_refused = 0;
 };
 
 // Holds one reference of a target bitmap for a group of holders that count among

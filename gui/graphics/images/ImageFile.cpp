@@ -18,7 +18,29 @@ std::string LowerExtension(const char* path) {
   return extension;
 }
 
+thread_local CDecodeAllowance* t_allowance = nullptr;
+
 }  // namespace
+
+CDecodeAllowance::CDecodeAllowance(std::int64_t bytes) noexcept : m_left(bytes), m_outer(t_allowance) {
+  t_allowance = this;
+}
+
+CDecodeAllowance::~CDecodeAllowance() { t_allowance = m_outer; }
+
+bool ChargeDecodedPixels(long long pixels, int bytesPerPixel) noexcept {
+  CDecodeAllowance* allowance = t_allowance;
+  if (!allowance) return true;
+  const std::int64_t bytes = std::int64_t(pixels) * bytesPerPixel;
+  if (pixels < 0 || bytes > allowance->m_left) {
+    allowance->m_refused = true;
+    return false;
+  }
+  allowance->m_left -= bytes;
+  return true;
+}
+
+bool DecodeRefused() noexcept { return t_allowance && t_allowance->Refused(); }
 
 NativeBitmap* LoadImageFromFile(const char* path, bool& hasAlpha) {
   if (!path || !*path) return nullptr;

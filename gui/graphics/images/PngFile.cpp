@@ -80,6 +80,11 @@ void Decode(PngRead* read) {
                   unsigned(height));
     png_longjmp(read->png, 1);
   }
+  if (!ChargeDecodedPixels((long long)width * height)) {
+    std::snprintf(read->message, sizeof read->message,
+                  "image past the skin's picture budget (%u x %u pixels)", unsigned(width), unsigned(height));
+    png_longjmp(read->png, 1);
+  }
   AskForRGBA(read->png, read->info);
   if (png_get_rowbytes(read->png, read->info) != std::size_t(width) * 4)
     Fail(read->png, "unexpected pixel layout");

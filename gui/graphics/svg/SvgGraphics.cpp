@@ -172,6 +172,10 @@ NativeBitmap* LoadSVGFileAsBitmap(const char* path, double scale, bool* hasAlpha
   const int width = RoundHalfAway(w), height = RoundHalfAway(h);
   if (width < 1 || height < 1) return nullptr;
   if (static_cast<long long>(width) * height > kMaxImagePixels) return nullptr;
+  if (!ChargeDecodedPixels(static_cast<long long>(width) * height)) {
+    System::OutputDebugLine((std::string("svg: ") + path + " is past the skin's picture budget").c_str());
+    return nullptr;
+  }
   CBitmapAdapter bitmap(CreateDIB({width, height}, 32));
   std::unique_ptr<IDrawSurface> surface(bitmap.GetHandle() ? bitmap.CreateDrawSurface() : nullptr);
   if (!surface) return nullptr;

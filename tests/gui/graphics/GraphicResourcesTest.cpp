@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <latch>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "gui/graphics/images/Bitmap.h"
 #include "gui/graphics/images/BitmapOperations.h"
 #include "gui/graphics/images/GraphicResources.h"
+#include "gui/graphics/images/ImageFile.h"
 #include "gui/graphics/surface/DrawSurface.h"
 #include "gui/graphics/surface/NativeBridge.h"
 #include "tests/gui/graphics/GraphicsTestSupport.h"
@@ -204,6 +206,82 @@ TEST_F(GraphicResources, SkinProxiesCountTheirOwnHoldersAndReleaseThroughThePurg
   // Skin B's proxy went away: its full purge dropped the rest from the process cache.
   EXPECT_EQ(process.GetEntryCount(), 0u);
   EXPECT_EQ(process.GetImageBytes(), 0);
+}
+
+// Small files may claim sizes that decode to gigabytes: what one skin holds stays within its
+// budget, a picture past it is refused without being decoded and told once, one another skin
+// already decoded is refused all the same, and once the skin holds less the picture loads.
+TEST_F(GraphicResources, ASkinsPicturesStayWithinItsBudget) {
+  EXPECT_EQ(kSkinPictureBytesBudget, std::int64_t{512} << 20);
+  CountingManager process;
+  CGraphicResourcesManagerProxy skin(process), other(process);
+  constexpr std::int64_t kPicture = 64 * 64 * 4;
+  skin.SetPictureBudget(100 << 10);
+  std::vector<std::string> told;
+  skin.SetRefusalListener([&](const std::string& path) { told.push_back(path); });
+  std::vector<std::string> paths;
+  for (int i = 0; i < 10; ++i)
+    paths.push_back(
+        WritePng(("p" + std::to_string(i) + ".png").c_str(), 64, 64, [](int, int) { return 0xFF102030u; }));
+  bool alpha = false;
+  Ref elsewhere(other.GetImage(paths[9].c_str(), 1, alpha));
+  ASSERT_NE(elsewhere, nullptr);
+  std::vector<Ref> held;
+  int loaded = 0;
+  for (const std::string& path : paths) {
+    held.emplace_back(skin.GetImage(path.c_str(), 1, alpha));
+    loaded += held.back() != nullptr;
+  }
+  EXPECT_EQ(loaded, 6);
+  EXPECT_EQ(skin.GetRefusedCount(), 4);
+  EXPECT_EQ(told, std::vector<std::string>{paths[6]});
+  EXPECT_LE(skin.GetImageBytes(), 100 << 10);
+  // Only the six and the other skin's picture were ever decoded.
+  EXPECT_EQ(process.GetImageBytes(), 7 * kPicture);
+  // At scale 2 the scaled copy is what counts.
+  held.resize(5);
+  skin.Purge(false);
+  Ref twice(skin.GetImage(paths[0].c_str(), 2, alpha));
+  EXPECT_EQ(twice, nullptr) << "20 kB left, 64 kB asked";
+  held.clear();
+  skin.Purge(false);
+  EXPECT_EQ(skin.GetImageBytes(), 0);
+  twice.reset(skin.GetImage(paths[0].c_str(), 2, alpha));
+  EXPECT_NE(twice, nullptr);
+  Ref last(skin.GetImage(paths[8].c_str(), 1, alpha));
+  EXPECT_NE(last, nullptr) << "a refusal is not kept";
+  EXPECT_EQ(told.size(), 2u) << "told again after the purge";
+}
+
+// The reader refuses a picture by the size its header claims, before any pixel is decoded.
+TEST_F(GraphicResources, APictureIsRefusedByTheSizeItClaims) {
+  const std::string path = WritePng("claims.png", 1, 1, [](int, int) { return 0xFF000000u; });
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  // The header's width and height (bytes 16..23) claim 8192 x 8192; the pixels are 1 x 1's.
+  const unsigned char claim[8] = {0, 0, 0x20, 0, 0, 0, 0x20, 0};
+  bytes.replace(16, 8, reinterpret_cast<const char*>(claim), 8);
+  std::uint32_t crc = 0xFFFFFFFFu;  // the chunk's CRC-32 over its type and data
+  for (std::size_t i = 12; i < 29; ++i) {
+    crc ^= static_cast<unsigned char>(bytes[i]);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  crc ^= 0xFFFFFFFFu;
+  for (int i = 0; i < 4; ++i) bytes[std::size_t(29 + i)] = char(crc >> (24 - 8 * i));
+  std::ofstream(path, std::ios::binary) << bytes;
+  bool alpha = false;
+  {
+    CDecodeAllowance allowance(100 << 20);
+    EXPECT_EQ(LoadImageFromFile(path.c_str(), alpha), nullptr);
+    EXPECT_TRUE(allowance.Refused()) << "8192 x 8192 takes 256 MB";
+    EXPECT_EQ(allowance.Left(), 100 << 20);
+  }
+  CDecodeAllowance allowance(300 << 20);
+  EXPECT_EQ(LoadImageFromFile(path.c_str(), alpha), nullptr) << "its data is too short";
+  EXPECT_FALSE(allowance.Refused());
 }
 
 TEST_F(GraphicResources, ConcurrentRequestsShareOneLoadAndPurgesStayConsistent) {
