@@ -161,6 +161,7 @@ void CScratchPadKeyboardControl::Step(Controls::IParamControl* axis, double rang
     unit = Controls::PositionStepOf(n);
   else if (range != 0)
     unit = FineScale(*axis) / range;
+  m_stepping = true;
   axis->BeginCapture();
   Move(axis, unit * steps);
 }
@@ -221,7 +222,11 @@ void CScratchPadKeyboardControl::OnKeyDown(const GUI::IKeyEvent& e) {
 
 void CScratchPadKeyboardControl::OnKeyUp(const GUI::IKeyEvent& e) {
   if (IsEnabled()) {
-    if (IsParamEditKey(e)) EndCaptures();
+    // Only a key step ends here: the release of "E" leaves the edit its dialog has begun.
+    if (IsParamEditKey(e) && m_stepping) {
+      m_stepping = false;
+      EndCaptures();
+    }
     SetFine(e.IsModifierDown(kModifierShift));
   }
   CKeyboardTarget::OnKeyUp(e);
@@ -233,7 +238,11 @@ bool CScratchPadKeyboardControl::HandlesKey(const GUI::IKeyEvent& e) {
 }
 
 void CScratchPadKeyboardControl::OnFocusLost(const GUI::IEvent& e) {
-  EndCaptures();
+  // A key step ends with the focus; the edit of the fine-edit dialog that took it is the dialog's.
+  if (m_stepping) {
+    m_stepping = false;
+    EndCaptures();
+  }
   if (m_focusLost != nullptr) m_focusLost->Execute();
   CKeyboardTarget::OnFocusLost(e);
 }

@@ -125,6 +125,7 @@ class CScratchPadKeyboardControl : public GUI::CKeyboardTarget, public Core::CEn
   double m_yRange = 40.0;
   double m_zRange = 40.0;
   bool m_fineEditEnabled = true;
+  bool m_stepping = false;  // a key step's edit is open
   Core::ICommand* m_focusLost = nullptr;
   std::unique_ptr<CGUISysParamFineEditDialog> m_dialog;
 };

@@ -80,12 +80,14 @@ void CParamKnobMouseControl::OnLeftDoubleClick(const GUI::IMouseEvent& e) {
 
 void CParamKnobMouseControl::OnRightButtonDown(const GUI::IMouseEvent& e) {
   CMouseTarget::OnRightButtonDown(e);
+  m_rightHeld = true;
   m_binding->BeginCapture();
   m_binding->ResetToDefault();
 }
 
 void CParamKnobMouseControl::OnRightButtonUp(const GUI::IMouseEvent& e) {
   CMouseTarget::OnRightButtonUp(e);
+  m_rightHeld = false;
   m_binding->EndCapture();
 }
 
@@ -110,13 +112,13 @@ void CParamKnobMouseControl::OnMouseWheel(const GUI::IMouseWheelEvent& e) {
 }
 
 void CParamKnobMouseControl::EndGesture() {
-  m_dragging = false;
+  // Only an edit the mouse began ends here: the fine-edit dialog that took the focus (opened
+  // by a double click or by the "E" key) owns its edit until it closes.
+  const bool open = m_dragging || m_rightHeld || m_wheel.IsPending();
+  m_dragging = m_rightHeld = false;
   m_state->SetPressed(false);
   m_wheel.Stop();
-  // The fine-edit dialog the double click opened took the focus: the edit is the dialog's
-  // until it closes.
-  if (m_dialog && m_dialog->GetHandle() != 0) return;
-  m_binding->EndCapture();
+  if (open) m_binding->EndCapture();
 }
 
 CParamKnobKeyboardControl::CParamKnobKeyboardControl(GUI::IKeyboardTarget* next, GUI::ILightWidget* widget,
@@ -188,7 +190,8 @@ void CParamKnobKeyboardControl::OnKeyDown(const GUI::IKeyEvent& e) {
 void CParamKnobKeyboardControl::OnKeyUp(const GUI::IKeyEvent& e) {
   if (IsEnabled()) {
     m_binding->SetFineMode(e.IsModifierDown(kModifierShift));
-    if (IsOwnKey(e)) {
+    // The release of "E" leaves the edit the fine-edit dialog it opened has begun.
+    if (IsOwnKey(e) && m_stepping) {
       m_stepping = false;
       m_binding->EndCapture();
     }

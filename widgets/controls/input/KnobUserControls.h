@@ -68,6 +68,7 @@ class CParamKnobMouseControl : public GUI::CMouseTarget {
   CPushableWidgetState* m_state;
   bool m_fineEditEnabled = true;
   bool m_dragging = false;
+  bool m_rightHeld = false;  // the right button's reset is open
   bool m_fineAtLastEvent = false;
   int m_resetModifier = kModifierAlt;
   bool m_reverseWheel = false;

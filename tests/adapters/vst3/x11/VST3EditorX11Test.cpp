@@ -20,6 +20,9 @@
 #include "tests/adapters/vst3/VST3BundleFixture.h"
 #include "tests/adapters/vst3/x11/SkinPictures.h"
 
+// After the test framework: X's macros clash with its names.
+#include "tests/adapters/X11User.h"
+
 using namespace VST3BundleTesting;
 
 namespace {
@@ -689,19 +692,26 @@ TEST_F(VST3EditorGesturesX11Test, EveryGestureIsOneEditOfItsParameter) {
   oneGesture("reset");
   EXPECT_DOUBLE_EQ(controller->getParamNormalized(kMixVoiceLevel), 0.0) << "MIX VOICE's default is 0";
 
-  // A typed value, committed by Enter and by a click elsewhere: the value is one edit.
+  // A typed value, committed by Enter and by a click elsewhere, in the dialog a double click or
+  // the "E" key opens: the value is one edit.
   const struct {
     const char* what;
+    bool byKey;
     const char* typed;
     const char* commit;
     ParamValue expected;
-  } typed[] = {{"typed, Enter", "0.5", "key Return", 0.5},
-               {"typed, click away", "0.25", "mousemove 4 4 click 1", 0.25}};
+  } typed[] = {{"typed, Enter", false, "0.5", "key Return", 0.5},
+               {"typed, click away", false, "0.25", "mousemove 4 4 click 1", 0.25},
+               {"E key, typed, Enter", true, "0.75", "key Return", 0.75}};
   for (const auto& t : typed) {
     SCOPED_TRACE(t.what);
     MoveTo({knob.x, knob.y - 8});
+    if (t.byKey) Pointer(*frame, "click 1");  // the knob takes the keyboard
     plugin->Handler().ClearCalls();
-    DoubleClick();
+    if (t.byKey)
+      Pointer(*frame, "key e");
+    else
+      DoubleClick();
     ASSERT_TRUE(PumpUntil(*frame, [&] { return DialogShown(kMixVoiceLevel); })) << "the dialog opens";
     Pointer(*frame, "key ctrl+a");
     Pointer(*frame, std::string("type ") + t.typed);
@@ -714,6 +724,31 @@ TEST_F(VST3EditorGesturesX11Test, EveryGestureIsOneEditOfItsParameter) {
     EXPECT_EQ(g.performs, 1);
     EXPECT_NEAR(controller->getParamNormalized(kMixVoiceLevel), t.expected, 1e-6);
   }
+
+  // A choice from a control's menu: ALGORITHM's second entry by the keys (the menu opens with
+  // none highlighted), one edit.
+  const Point algorithm = KnobOf(kAlgorithm);
+  ASSERT_GE(algorithm.x, 0);
+  plugin->Handler().ClearCalls();
+  X11Testing::CUser user;
+  bool shown = false;
+  X11Testing::ClickAndPlay(
+      host->Id(), algorithm.x, algorithm.y,
+      [&] {
+        shown = user.NextMapped(true) != 0;
+        if (shown) (void)std::system("xdotool key Down Down Return");
+      },
+      [&](const std::function<bool()>& done) { return PumpUntil(*frame, done, 3000); });
+  ASSERT_TRUE(shown) << "the menu opens";
+  ASSERT_TRUE(Ended(kAlgorithm)) << Sequence(kAlgorithm);
+  PumpUntil(
+      *frame, [] { return false; }, 10);
+  const Gestures menu = Of(kAlgorithm);
+  EXPECT_EQ(menu.outside, 0) << "menu: " << Sequence(kAlgorithm);
+  EXPECT_EQ(menu.changing, 1) << "menu: " << Sequence(kAlgorithm);
+  EXPECT_EQ(menu.performs, 1) << "menu: " << Sequence(kAlgorithm);
+  EXPECT_EQ(menu.others, 0) << "menu";
+  EXPECT_GT(controller->getParamNormalized(kAlgorithm), 0.0) << "the next algorithm";
 }
 
 // Undo after two edits puts back the value before the second, Redo the second, each as one edit

@@ -291,6 +291,26 @@ TEST_F(ControlsWindowX11, FineEditDialogOpensOnADoubleClickTakesTextAndCloses) {
   Focus(WindowHandle());
   ASSERT_TRUE(Pump([&] { return !GUI::IsNativeWindow(second); }));
   EXPECT_EQ(knobParam.GetValue(), 3);
+
+  // The release of "E" reaching the knob (straight to its handler, as before the dialog has
+  // the keys) leaves the dialog's edit open: the typed value is one edit.
+  knobRec.Take();
+  ControlTest::FnCommand changed{[&] { knobRec.log.push_back("change"); }};
+  knobParam.GetValueChangedEvents().AddListener(&changed);
+  knob->GetKeyboardHandler()->OnKeyDown(ControlTest::Char('E'));
+  knob->GetKeyboardHandler()->OnKeyUp(ControlTest::Char('E'));
+  ASSERT_TRUE(Pump([&] {
+    dialog = knob->GetKeyboardControl().GetFineEditDialog();
+    return dialog != nullptr && dialog->GetHandle() != 0 && dialog->GetEditBox().HasFocus();
+  }));
+  const NativeHandle third = dialog->GetHandle();
+  Focus(third);
+  Xdo("type 5");
+  Xdo("key Return");
+  ASSERT_TRUE(Pump([&] { return !GUI::IsNativeWindow(third); }));
+  knobParam.GetValueChangedEvents().RemoveListener(&changed);
+  EXPECT_EQ(knobParam.GetValue(), 5);
+  EXPECT_EQ(knobRec.Take(), "begin change end");
 }
 
 TEST_F(ControlsWindowX11, AtScaleTwoTheDialogDoublesAndEscapeClosesItUnchanged) {
@@ -529,6 +549,28 @@ class StickAndPadX11 : public ControlsWindowX11 {
     Focus(second);
     Xdo("key Escape");
     ASSERT_TRUE(Pump([&] { return !GUI::IsNativeWindow(second); }));
+
+    // A value typed in the dialog "E" opens is one edit of z: neither the key's release (here
+    // straight to the handler, as when it comes before the dialog has the keys) nor the focus
+    // the dialog takes ends the edit it began.
+    zRec.Take();
+    ControlTest::FnCommand changed{[&] { zRec.log.push_back("change"); }};
+    padZ.GetValueChangedEvents().AddListener(&changed);
+    pad->GetKeyboardHandler()->OnKeyDown(ControlTest::Char('E'));
+    pad->GetKeyboardHandler()->OnKeyUp(ControlTest::Char('E'));
+    ASSERT_TRUE(Pump([&] {
+      dialog = pad->GetKeyboardControl().GetFineEditDialog();
+      return dialog != nullptr && dialog->GetHandle() != 0 && dialog->GetEditBox().HasFocus();
+    }));
+    const NativeHandle typed = dialog->GetHandle();
+    Focus(typed);
+    Xdo("key ctrl+a");
+    Xdo("type 0.9");
+    Xdo("key Return");
+    ASSERT_TRUE(Pump([&] { return !GUI::IsNativeWindow(typed); }));
+    padZ.GetValueChangedEvents().RemoveListener(&changed);
+    EXPECT_NEAR(padZ.GetValue(), 0.9, 1e-9);
+    EXPECT_EQ(zRec.Take(), "begin change end");
   }
 
   int scale = 1;
