@@ -91,9 +91,11 @@ class VST3EditorX11Test : public VST3BundleTest {
         frame, [] { return false; }, 5);
   }
   // The editor attached to a host window of its size and painted there.
-  void Open(bool contextRunLoop = false) {
+  void Open(bool contextRunLoop = false, const std::vector<char>* state = nullptr) {
     plugin = NewPlugin(contextRunLoop);
     ASSERT_TRUE(plugin->Start(kRate, kBlock));
+    // A project's state reaches the instance before its editor opens.
+    if (state) ASSERT_EQ(plugin->SetState(*state), kResultOk);
     view = plugin->Controller()->createView(ViewType::kEditor);
     ASSERT_NE(view, nullptr);
     frame = new VST3TestHost::CPlugFrame();
@@ -110,13 +112,17 @@ class VST3EditorX11Test : public VST3BundleTest {
       return !pixels.empty() && pixels[std::size_t(width * (height - 2) + 2)] == panel;
     })) << "the editor paints its window";
   }
-  void TearDown() override {
+  void TearDown() override { Close(); }
+  // The editor removed and released, then its instance and the host's window.
+  void Close() {
     if (view) {
       view->removed();
       view->setFrame(nullptr);
       view->release();
     }
     if (frame) frame->release();
+    view = nullptr;
+    frame = nullptr;
     plugin.reset();
     host.reset();
   }
@@ -804,6 +810,45 @@ TEST_F(VST3EditorGesturesX11Test, ADoubleClickOnASwitchStepsItTwice) {
     EXPECT_EQ(g.others, 0);
     EXPECT_DOUBLE_EQ(controller->getParamNormalized(id), before) << "a two-state switch is back";
   }
+}
+
+// The KEYS range chosen from its menu is part of the instance's state: a new instance given
+// that state opens its editor on the same range.
+TEST_F(VST3EditorGesturesX11Test, ANewInstanceGivenTheStateShowsTheSameKeysRange) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  // The KEYS field where the default skin's fixed layout puts it, its text beside the arrow.
+  const Point keys{238, 359};
+  const auto field = [&] {
+    const std::vector<std::uint32_t> pixels = host->Pixels(width, height);
+    std::vector<std::uint32_t> part;
+    for (int y = keys.y - 8; y <= keys.y + 8; ++y)
+      for (int x = keys.x - 70; x <= keys.x + 50; ++x) part.push_back(pixels[std::size_t(y * width + x)]);
+    return part;
+  };
+  const std::vector<std::uint32_t> first = field();
+  X11Testing::CUser user;
+  bool shown = false;
+  X11Testing::ClickAndPlay(
+      host->Id(), keys.x, keys.y,
+      [&] {
+        shown = user.NextMapped(true) != 0;
+        if (shown) (void)std::system("xdotool key Down Return");  // the lowest range
+      },
+      [&](const std::function<bool()>& done) { return PumpUntil(*frame, done, 3000); });
+  ASSERT_TRUE(shown) << "the KEYS menu opens";
+  std::vector<std::uint32_t> chosen;
+  ASSERT_TRUE(PumpUntil(*frame, [&] {
+    chosen = field();
+    return chosen != first;
+  })) << "the field shows another range";
+  WritePng(host->Pixels(width, height), width, height, "keys-range-chosen.png");
+  std::vector<char> state;
+  ASSERT_EQ(plugin->GetState(state), kResultOk);
+  Close();
+
+  ASSERT_NO_FATAL_FAILURE(Open(false, &state));
+  WritePng(host->Pixels(width, height), width, height, "keys-range-restored.png");
+  EXPECT_TRUE(PumpUntil(*frame, [&] { return field() == chosen; })) << "the new instance shows the range";
 }
 
 // A host's note in GUI mode is dropped; the KEYBOARD MODE switch lights for a moment to say why,
