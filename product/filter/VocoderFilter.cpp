@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <malloc.h>
+
 #include "audio/dsp/FilterProductInfo.h"
 #include "core/ProcessWide.h"
 #include "datamodel/ParamValueToText.h"
@@ -295,10 +297,42 @@ void CSOLVARAVOCODERFilter::PrepareEngines(const FilterSetup& setup) {
   if (!HasEngines()) return;
   SynthEngineSetNotesCallback(&OnSoundingNotes, this, m_synthEngine);
   SynthEngineSetEventCallback(&OnSynthEvents, this, m_synthEngine);
+  WarmEngineCode(rate, blockSize, configuration->outputChannels);
   if (configuration->id != m_ioConfigurationId) {
     m_ioConfigurationId = configuration->id;
     m_inputsChanged = true;
   }
+}
+
+// The host's first block would meet the engines' code, and what their instances share, cold (in
+// a fresh process not even paged in) and run at a fraction of the speed of the next blocks. A
+// pair of engines of the same set-up and settings plays a chord here, for at least a frame hop
+// at the highest analysis rate, and is dropped; the instance's own engines are not touched, so
+// what they play stays what a fresh pair plays.
+void CSOLVARAVOCODERFilter::WarmEngineCode(double rate, int blockSize, int channels) {
+  Qor::Engines::DspEngine* dsp = Qor::Engines::DspEngineCreate(float(rate), blockSize);
+  SynthEngineHandle synth = SynthEngineCreate(float(rate), kSynthVoices, channels, m_cacheFolder.c_str());
+  if (dsp && synth) {
+    std::vector<std::vector<float>> buffers(7, std::vector<float>(std::size_t(blockSize), 0.0f));
+    float* inputs[2] = {buffers[0].data(), buffers[0].data()};
+    float* work[5] = {buffers[1].data(), buffers[2].data(), buffers[3].data(), buffers[4].data(),
+                      buffers[5].data()};
+    const float* signals[5] = {work[0], work[1], work[2], work[3], work[4]};
+    float* outputs[2] = {buffers[6].data(), buffers[6].data()};
+    for (int i = 0; i < blockSize; ++i) buffers[0][std::size_t(i)] = 0.3f * std::sin(float(i) * 0.0078f);
+    const int* synthLatency = CallSynthSetParameters(RealEngineTable(), m_engineValues, synth);
+    int latency = synthLatency ? *synthLatency : 0;
+    for (int note : {48, 52, 55, 60}) SynthEngineNoteOn(note, 100, synth);
+    for (int done = 0; done < 2 * blockSize || done < 1024; done += blockSize) {
+      for (float* w : work) std::fill_n(w, blockSize, 0.0f);
+      SynthEngineProcess(inputs, work, blockSize, 0, synth);
+      CallDspProcess(RealEngineTable(), m_engineValues, {blockSize, signals, outputs, &latency}, dsp);
+    }
+  }
+  if (dsp) Qor::Engines::DspEngineDestroy(dsp);
+  if (synth) SynthEngineDestroy(synth);
+  // The pair's memory goes back to the system rather than staying with the process.
+  malloc_trim(0);
 }
 
 void CSOLVARAVOCODERFilter::PrepareProcessors(double rate, int blockSize) {

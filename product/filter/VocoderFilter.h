@@ -128,6 +128,7 @@ class CSOLVARAVOCODERFilter : public Wexel::Audio::DSP::CBaseCoreDSPFilter, priv
   void Construct();
   void PrepareEngines(const Wexel::Audio::DSP::FilterSetup& setup);
   void PrepareProcessors(double rate, int blockSize);
+  void WarmEngineCode(double rate, int blockSize, int channels);
   // The pitch voice's delay for the current settings, as the engines report it.
   int VoiceLatency() noexcept;
   // The latency the next block will have; reported from now on.

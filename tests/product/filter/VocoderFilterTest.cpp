@@ -201,6 +201,28 @@ TEST_F(VocoderFilterTest, LongBlocksEqualMaximumBlocksAndNotesSound) {
   EXPECT_GT(energy, 1e-6);
 }
 
+// The set-up plays a chord to bring the engines' code in before the host's first block: on
+// engines of its own, so that the instance starts with no note sounding: the voice alone gives
+// silence.
+TEST_F(VocoderFilterTest, TheSetUpsWarmUpPlaysNoNoteOnTheInstance) {
+  for (int block : {32, 256, 4096}) {
+    CSOLVARAVOCODERFilter filter;
+    filter.Setup(48000, FilterSetup{true, block});
+    ASSERT_TRUE(filter.HasEngines());
+    const std::vector<float> voice = Voice(8192);
+    std::vector<float> in(std::size_t(block), 0.0f), outL(in), outR(in);
+    TestKit::FilterBlock streams(in.data(), in.data(), outL.data(), outR.data(), block);
+    double peak = 0.0;
+    for (int at = 0; at + block <= 8192; at += block) {
+      std::copy_n(voice.begin() + at, block, in.begin());
+      filter.Process(streams.data);
+      for (float v : outL) peak = std::max(peak, double(std::fabs(v)));
+    }
+    EXPECT_TRUE(filter.GetSoundingNotes().empty()) << block;
+    EXPECT_EQ(peak, 0.0) << block;
+  }
+}
+
 TEST_F(VocoderFilterTest, TheQuantiserHoldsNoVoicesWhileItIsOff) {
   // Its voices and rings are most of an instance's memory; at the defaults it never runs.
   Rig rig(1024);
