@@ -39,6 +39,14 @@ void Create(const std::string& folder) {
 
 }  // namespace
 
+bool CreateFolderToWrite(const IAudioPluginDataPath& paths, const char* path) {
+  const std::string user = paths.GetUserDataFolder();
+  const std::string target = Normalised(path ? path : "");
+  // The user's data folder ends with "/": only paths inside it.
+  if (user.empty() || target.compare(0, user.size(), user) != 0) return true;
+  return Platform::CreateFolderChain(target.substr(0, target.rfind('/')));
+}
+
 CAudioPluginDllFilePaths::CAudioPluginDllFilePaths(const IPackageInfo* package) {
   Compute(Platform::GetModulePath(Platform::GetOwnModuleAddress()).c_str(), package);
 }
@@ -74,14 +82,10 @@ void CAudioPluginDllFilePaths::Compute(const char* modulePath, const IPackageInf
 
   const std::string base = Join(Join(Platform::GetDocumentsFolder(), maker.c_str()),
                                 packageName.empty() ? file.c_str() : packageName.c_str());
-  Create(base);
   const std::string user = AsFolder(Join(base, extra.c_str()));
   m_userDataFolder = user.c_str();
-  Create(user);
   m_userSkinsFolder = AsFolder(Join(user, "Skins")).c_str();
-  Create(m_userSkinsFolder.CStr());
   m_userPresetsFolder = AsFolder(Join(user, "Presets")).c_str();
-  Create(m_userPresetsFolder.CStr());
 
   m_packageKey = (maker + "_" + packageName + "_" + extra).c_str();
 

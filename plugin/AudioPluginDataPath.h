@@ -69,12 +69,18 @@ class CAudioPluginFilePathsBase : public virtual IAudioPluginDataPath {
   Core::CCharString m_packageKey;
 };
 
+// Before a file is written at path: when path lies in the user's data folder, the folders
+// on the way to it are created when missing. False when a folder could not be made.
+bool CreateFolderToWrite(const IAudioPluginDataPath& paths, const char* path);
+
 class CAudioPluginDllFilePaths : public CAudioPluginFilePathsBase {
  public:
   // The paths of the shared library that holds this code; package may be null.
   explicit CAudioPluginDllFilePaths(const IPackageInfo* package);
   // The paths of the plug-in file at modulePath (a full path, as the loader resolved
-  // it). The user's folders are created when missing.
+  // it). The settings folder is created when missing; the user's folders among the
+  // documents only when something is first written there (CreateFolderToWrite), so that
+  // a host's scan leaves the documents folder alone.
   CAudioPluginDllFilePaths(const char* modulePath, const IPackageInfo* package);
 
  private:

@@ -301,7 +301,8 @@ bool CAudioPluginInternalsBase::WriteDocument(const char* path, const char* cont
 bool CAudioPluginInternalsBase::SavePreset(const char* path, const char* context) {
   if (!path || !*path) return false;
   bool written = false;
-  const bool ok = WriteDocument(path, context, written);
+  const bool ok =
+      CreateFolderToWrite(m_settings->GetDataPath(), path) && WriteDocument(path, context, written);
   if (ok) {
     // The current preset follows the file only once it exists.
     System::CLockScope lock(m_presetsLock);

@@ -34,7 +34,28 @@ void CScriptSandbox::SetFactoryDataFolder(const std::string& folder) {
 
 void CScriptSandbox::AddUserFolder(const std::string& folder) {
   const std::string resolved = RealPath(folder);
-  if (!resolved.empty()) m_writeRoots.push_back(resolved);
+  if (!resolved.empty()) {
+    m_writeRoots.push_back(resolved);
+    return;
+  }
+  std::string normalised = std::filesystem::path(folder).lexically_normal().string();
+  while (normalised.size() > 1 && normalised.back() == '/') normalised.pop_back();
+  if (std::filesystem::path(normalised).is_absolute()) m_missingUserFolders.push_back(normalised);
+}
+
+std::vector<std::string> CScriptSandbox::WriteRoots(const std::string& written) const {
+  std::vector<std::string> roots = m_writeRoots;
+  const std::string absolute = written.empty() ? std::string() : MakeAbsolute(written);
+  for (const std::string& folder : m_missingUserFolders) {
+    // Only the folder itself is made, for a file written straight into it.
+    if (!absolute.empty() && std::filesystem::path(absolute).parent_path() == folder) {
+      std::error_code ignored;
+      std::filesystem::create_directories(folder, ignored);
+    }
+    const std::string resolved = RealPath(folder);
+    if (!resolved.empty()) roots.push_back(resolved);
+  }
+  return roots;
 }
 
 std::string CScriptSandbox::MakeAbsolute(const std::string& path) const {
@@ -79,15 +100,21 @@ std::string CScriptSandbox::CheckRead(const std::string& path, const char* call,
                                       Core::IMessageLog* log) const {
   // A missing file inside the roots passes: opening it is the caller's ordinary failure.
   const std::string resolved = Resolve(path, true);
-  if (!resolved.empty() && (Inside(resolved, m_readRoots) || Inside(resolved, m_writeRoots))) return resolved;
+  if (!resolved.empty() && (Inside(resolved, m_readRoots) || Inside(resolved, WriteRoots({}))))
+    return resolved;
+  // Inside a user folder not made yet: nothing there to read, an ordinary failure.
+  const std::string absolute = MakeAbsolute(path);
+  for (const std::string& folder : m_missingUserFolders)
+    if (resolved.empty() && Inside(absolute, {folder}) && RealPath(folder).empty()) return absolute;
   Refuse(call, path, log);
   return {};
 }
 
 std::string CScriptSandbox::CheckWrite(const std::string& path, const char* call,
                                        Core::IMessageLog* log) const {
+  const std::vector<std::string> roots = WriteRoots(path);
   const std::string resolved = Resolve(path, true);
-  if (!resolved.empty() && Inside(resolved, m_writeRoots)) return resolved;
+  if (!resolved.empty() && Inside(resolved, roots)) return resolved;
   Refuse(call, path, log);
   return {};
 }

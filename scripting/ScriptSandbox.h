@@ -23,7 +23,8 @@ class CScriptSandbox {
   void SetSkinFolder(const std::string& folder);
   void SetFactoryDataFolder(const std::string& folder);
   // Readable and writable (the user's skins and presets folders, the product's
-  // folder inside the documents folder).
+  // folder inside the documents folder). A folder still missing is created when a
+  // script first writes into it.
   void AddUserFolder(const std::string& folder);
 
   const std::string& GetSkinFolder() const noexcept { return m_skinFolder; }
@@ -41,13 +42,17 @@ class CScriptSandbox {
 
  private:
   std::string Resolve(const std::string& path, bool mayBeNew) const;
+  // The resolved user folders, with those of m_missingUserFolders that exist by now, after
+  // creating the one that the file to be written lies in.
+  std::vector<std::string> WriteRoots(const std::string& written) const;
   static bool Inside(const std::string& path, const std::vector<std::string>& roots);
   void Refuse(const char* call, const std::string& path, Core::IMessageLog* log) const;
 
   std::string m_skinFolder;
   std::string m_factoryDataFolder;
-  std::vector<std::string> m_readRoots;   // resolved
-  std::vector<std::string> m_writeRoots;  // resolved
+  std::vector<std::string> m_readRoots;           // resolved
+  std::vector<std::string> m_writeRoots;          // resolved
+  std::vector<std::string> m_missingUserFolders;  // normalised; missing when given
 };
 
 }  // namespace Wexel::AngelScriptEngine

@@ -63,10 +63,10 @@ TEST_F(AudioPluginDataPathTest, ProductPackage) {
   EXPECT_EQ(settings, paths.GetSettingsFolder());
   EXPECT_EQ(settings + "global.pref", paths.GetGlobalSettingsFile());
 
-  // User folders exist; factory ones are never created.
-  for (const char* folder :
-       {paths.GetUserSkinsFolder(), paths.GetUserPresetsFolder(), paths.GetSettingsFolder()})
-    EXPECT_TRUE(fs::is_directory(folder)) << folder;
+  // The settings folder exists; the user's folders come with the first file written there
+  // (a host's scan computes the paths and writes nothing); factory ones are never created.
+  EXPECT_TRUE(fs::is_directory(paths.GetSettingsFolder()));
+  EXPECT_FALSE(fs::exists(m_home + "/Documents"));
   EXPECT_FALSE(fs::exists(paths.GetFactoryDataFolder()));
   EXPECT_FALSE(fs::exists(paths.GetGlobalSettingsFile()));
 }
@@ -98,4 +98,24 @@ TEST_F(AudioPluginDataPathTest, DataFolderBesideThisTestsOwnBinary) {
   // The library is linked into the test program, so the module is the program itself.
   const std::string self = fs::canonical("/proc/self/exe").string();
   EXPECT_EQ(self + " data", data);
+}
+
+// Writing into the user's folders makes the folders on the way; nothing is made for a path
+// outside them.
+TEST_F(AudioPluginDataPathTest, TheFirstFileWrittenMakesItsUserFolder) {
+  const CPackageInfo package("Qoravel", "SOLVARA VOCODER LITO 4", "");
+  const CAudioPluginDllFilePaths paths("/p/SOLVARA VOCODER LITO VST3.so", &package);
+  const std::string outside = m_home + "/elsewhere/sub/x.preset";
+  EXPECT_TRUE(CreateFolderToWrite(paths, outside.c_str()));
+  EXPECT_FALSE(fs::exists(m_home + "/elsewhere"));
+  const std::string escaping = std::string(paths.GetUserPresetsFolder()) + "../../../escaped/x.preset";
+  EXPECT_TRUE(CreateFolderToWrite(paths, escaping.c_str()));
+  EXPECT_FALSE(fs::exists(m_home + "/Documents/escaped"));
+  EXPECT_FALSE(fs::exists(paths.GetUserDataFolder()));
+
+  const std::string preset = std::string(paths.GetUserPresetsFolder()) + "Bank/x.preset";
+  EXPECT_TRUE(CreateFolderToWrite(paths, preset.c_str()));
+  EXPECT_TRUE(fs::is_directory(std::string(paths.GetUserPresetsFolder()) + "Bank"));
+  EXPECT_FALSE(fs::exists(paths.GetUserSkinsFolder()));
+  EXPECT_FALSE(fs::exists(preset));
 }

@@ -178,3 +178,30 @@ TEST(ScriptSandbox, ScriptFilesAreReadOnlyInsideTheRootsAndOnlyWhenRegular) {
 }
 
 }  // namespace
+
+// The user's folders come into being when something is first saved there: a folder given while
+// missing reads as empty, and the first write into it makes it (only it).
+TEST(ScriptSandbox, AMissingUserFolderIsMadeByTheFirstWriteIntoIt) {
+  CTempTree tree;
+  const std::string missing = tree.Path("user/documents/Presets");
+  CScriptSandbox sandbox = tree.Sandbox(false);
+  sandbox.AddUserFolder(missing);
+  CLineLog log;
+  EXPECT_EQ(sandbox.CheckRead(missing + "/p.txt", "file.open", &log), missing + "/p.txt");
+  EXPECT_EQ(sandbox.CheckWrite(missing + "/deeper/p.txt", "file.open", &log), "");
+  EXPECT_EQ(sandbox.CheckWrite(missing + "/../../../outside/p.txt", "file.open", &log), "");
+  EXPECT_EQ(log.lines.size(), 2u) << log.Joined();
+  EXPECT_FALSE(std::filesystem::exists(missing));
+
+  CASEngine engine;
+  engine.SetSandbox(sandbox);
+  ASSERT_TRUE(engine.Initialize(&log));
+  engine.SetMessageLog(&log);
+  int result = -1;
+  const std::string code = "file f; return f.open(\"" + missing + "/p.txt\", \"w\") >= 0 ? 1 : 0;";
+  ASSERT_TRUE(Evaluate(engine, code, "int", result)) << log.Joined();
+  EXPECT_EQ(result, 1) << log.Joined();
+  EXPECT_TRUE(std::filesystem::is_directory(missing));
+  EXPECT_FALSE(std::filesystem::exists(missing + "/deeper"));
+  EXPECT_EQ(log.lines.size(), 2u) << log.Joined();
+}

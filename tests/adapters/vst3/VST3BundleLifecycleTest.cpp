@@ -113,3 +113,30 @@ TEST(VST3BundleLifecycleTest, LoadProcessAndUnloadThreeTimes) {
   EXPECT_EQ(std::filesystem::file_size(printed), 0u) << "the plug-in printed to standard output";
   EXPECT_EQ(std::filesystem::file_size(complained), 0u) << "the plug-in printed to standard error";
 }
+
+// A host's scan loads the module, makes an instance, asks about it and unloads: nothing of it
+// may appear among the user's documents. The user's folders come when something is saved there.
+TEST(VST3BundleLifecycleTest, AScanLeavesTheDocumentsFolderAlone) {
+  const WexelTest::TempHome temp;
+  const std::filesystem::path documents = std::filesystem::path(temp.Root()) / "Documents";
+  std::filesystem::create_directory(documents);
+  {
+    std::string error;
+    auto module = CModule::Load(VST3_TEST_BUNDLE, error);
+    ASSERT_NE(module, nullptr) << error;
+    IPluginFactory* factory = module->GetFactory();
+    {
+      auto plugin = CPlugin::Create(factory, error);
+      ASSERT_NE(plugin, nullptr) << error;
+      ASSERT_TRUE(plugin->Start(48000.0, 256));
+      EXPECT_EQ(RunBlock(*plugin, 256, nullptr), kResultOk);
+      std::vector<char> state;
+      EXPECT_EQ(plugin->GetState(state), kResultOk);
+    }
+    factory->release();
+  }
+  std::vector<std::string> made;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(documents))
+    made.push_back(entry.path().string());
+  EXPECT_TRUE(made.empty()) << made.front();
+}
