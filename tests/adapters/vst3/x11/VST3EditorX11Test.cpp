@@ -755,6 +755,14 @@ TEST_F(VST3EditorGesturesX11Test, EveryGestureIsOneEditOfItsParameter) {
   EXPECT_EQ(menu.performs, 1) << "menu: " << Sequence(kAlgorithm);
   EXPECT_EQ(menu.others, 0) << "menu";
   EXPECT_GT(controller->getParamNormalized(kAlgorithm), 0.0) << "the next algorithm";
+
+  // Ctrl+click, the default skin's reset: back to the default, one edit.
+  plugin->Handler().ClearCalls();
+  MoveTo({knob.x, knob.y + 4});
+  Pointer(*frame, "keydown ctrl click 1 keyup ctrl");
+  ASSERT_TRUE(Ended(kMixVoiceLevel));
+  oneGesture("Ctrl+click");
+  EXPECT_DOUBLE_EQ(controller->getParamNormalized(kMixVoiceLevel), 0.0);
 }
 
 // Undo after two edits puts back the value before the second, Redo the second, each as one edit
@@ -768,6 +776,7 @@ TEST_F(VST3EditorGesturesX11Test, UndoAndRedoRestoreTheValueBeforeAndAfterTheLas
   const Point redo = FindPicture(host->Pixels(width, height), width, height, "images/button_redo_1x.png");
   ASSERT_GE(undo.x, 0);
   ASSERT_GE(redo.x, 0);
+  const ParamValue start = controller->getParamNormalized(kMixVoiceLevel);
   plugin->Handler().ClearCalls();
   Drag(knob, 20);
   ASSERT_TRUE(Ended(kMixVoiceLevel, 1));
@@ -786,6 +795,14 @@ TEST_F(VST3EditorGesturesX11Test, UndoAndRedoRestoreTheValueBeforeAndAfterTheLas
     EXPECT_NEAR(controller->getParamNormalized(kMixVoiceLevel), expected, 1e-9);
     EXPECT_EQ(Of(kMixVoiceLevel).outside, 0) << "the host sees the restored value as an edit";
   }
+  // A double click on Undo is two clicks of an action button: both edits are undone.
+  plugin->Handler().ClearCalls();
+  MoveTo(undo);
+  DoubleClick();
+  EXPECT_TRUE(PumpUntil(*frame, [&] { return Of(kMixVoiceLevel).changing == 2; }))
+      << Sequence(kMixVoiceLevel);
+  EXPECT_NEAR(controller->getParamNormalized(kMixVoiceLevel), start, 1e-9);
+  EXPECT_EQ(Of(kMixVoiceLevel).outside, 0);
 }
 
 // A double click on a switch is two clicks: it steps twice, each step one edit, and the pointer
