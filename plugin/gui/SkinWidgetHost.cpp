@@ -1,3 +1,4 @@
+#include "appengine/skinui/elements/CustomWidgetElements.h"
 #include "appengine/skinui/load/SkinWidget.h"
 #include "gui/graphics/surface/DisplayScale.h"
 #include "gui/windowing/GuiSystemFunctions.h"
@@ -78,7 +79,7 @@ class CSkinWidgetHost : public ISkinHostWindow {
   }
   void AddCustomWidgetFactory(const char* name, AppEngine::ICustomWidgetFactory* factory,
                               bool owned) override {
-    m_skin.GetFactory().GetHandler().AddCustomWidgetFactory(name, factory, owned ? 1 : 0);
+    AppEngine::AddCustomWidgetFactory(m_skin.GetFactory().GetHandler(), name, factory, owned ? 1 : 0);
   }
   Serialization::ISerializable& GetState() override { return m_skin; }
   std::unique_ptr<Serialization::ISerializable> NewStateRecord() override {

@@ -7,6 +7,7 @@
 #include "appengine/skinui/attributes/SkinUIAttributes.h"
 #include "appengine/skinui/attributes/TextAttributes.h"
 #include "appengine/skinui/attributes/WidgetPropertyExposure.h"
+#include "appengine/skinui/load/SkinUIElementTables.h"
 #include "core/Ownership.h"
 #include "datamodel/Action.h"
 #include "datamodel/StringInfo.h"
@@ -239,8 +240,8 @@ class C3DElement : public AppEngine::ISkinCustomElement {
 
   bool PreParse(H& h, const A& a) override {
     for (const char* id : m_ids) h.GetModelFactory().RequireAttribute(a, id);
-    if (m_kind == kView) return h.PreParseView3D(a);
-    if (m_kind == kScript) return h.PreParseRequires(a, false);
+    if (m_kind == kView) return AppEngine::SkinUI::PreParseView3D(h, a);
+    if (m_kind == kScript) return AppEngine::SkinUI::PreParseRequires(h, a, false);
     return true;
   }
   bool Begin(H& h, const A& a) override {

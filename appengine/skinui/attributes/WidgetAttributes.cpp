@@ -1,6 +1,5 @@
-// What every widget and light widget reads of its element: visibility, focus, mouse
-// sensitivity, enabled state and opacity, and, under the element's id, its state and
-// input as model objects ("pad.mouse_position.x", "box.key_pressed").
+#include "appengine/skinui/attributes/WidgetAttributes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,7 +10,7 @@
 #include "appengine/skinui/attributes/WidgetInputWrappers.h"
 #include "appengine/skinui/attributes/WidgetProperties.h"
 #include "appengine/skinui/elements/DrawingAdapters.h"
-#include "appengine/skinui/load/SkinUIElementsHandler.h"
+#include "appengine/skinui/elements/SkinDragDrop.h"
 #include "core/NumberText.h"
 #include "core/Ownership.h"
 #include "datamodel/CaptureValueWrapper.h"
@@ -199,14 +198,13 @@ bool CInputExposure::Run() {
 
 }  // namespace
 
-bool CSkinUIElementsHandler::ReadLightWidgetAttributes(GUI::ILightWidget& widget,
-                                                       const IConstNamedAttributes& a,
-                                                       bool mouseSensitiveDefault) {
+bool SkinUI::ReadLightWidgetAttributes(CSkinUIElementsHandler& h, GUI::ILightWidget& widget,
+                                       const IConstNamedAttributes& a, bool mouseSensitiveDefault) {
   const char* buffered = a.GetAttribute("buffered");
   if (SkinUI::IsTrue(buffered ? buffered : a.GetAttribute("anti_flicker")))
     widget.SetOffscreenBuffering(true);
   if (const char* mode = a.GetAttribute("blend_mode")) widget.SetDrawMode(SkinUI::ReadBlendMode(mode));
-  return ReadWidgetAttributes(widget, a, mouseSensitiveDefault, widget.GetGraphics());
+  return ReadWidgetAttributes(h, widget, a, mouseSensitiveDefault, widget.GetGraphics());
 }
 
 namespace {
@@ -226,33 +224,37 @@ int ReadOffscreenType(const IConstNamedAttributes& a) {
 
 }  // namespace
 
-void CSkinUIElementsHandler::ReadNativeWidgetOptions(GUI::IWidget& widget, const IConstNamedAttributes& a) {
+void SkinUI::ReadNativeWidgetOptions(CSkinUIElementsHandler& h, GUI::IWidget& widget,
+                                     const IConstNamedAttributes& a) {
   widget.SetDoubleBuffering(ReadOffscreenType(a));
   if (const char* priority = a.GetAttribute("redraw_priority")) {
     widget.SetAutoUpdate(std::strcmp(priority, "high") == 0);
-  } else if (m_host->GetRefreshPriority() > 1) {
+  } else if (h.GetHost().GetRefreshPriority() > 1) {
     // The skin's root asked for a high refresh priority.
     widget.SetAutoUpdate(true);
   }
 }
 
-bool CSkinUIElementsHandler::ReadNativeWidgetAttributes(GUI::IWidget& widget, const IConstNamedAttributes& a,
-                                                        bool mouseSensitiveDefault) {
-  ReadNativeWidgetOptions(widget, a);
+bool SkinUI::ReadNativeWidgetAttributes(CSkinUIElementsHandler& h, GUI::IWidget& widget,
+                                        const IConstNamedAttributes& a, bool mouseSensitiveDefault) {
+  ReadNativeWidgetOptions(h, widget, a);
   Graphics::I2DGraphics* dragImage = nullptr;
   if (a.GetAttribute("drag_source_ids")) {
     auto* image = new CRecursiveWidgetGraphics(&widget);
-    m_modelFactory.GetSkinModel()->AddOwnedObject(
+    h.GetModelFactory().GetSkinModel()->AddOwnedObject(
         new CoreUtilities::TDestroyAdapter<CRecursiveWidgetGraphics>(image));
     dragImage = image;
   }
-  return ReadWidgetAttributes(widget, a, mouseSensitiveDefault, dragImage);
+  return ReadWidgetAttributes(h, widget, a, mouseSensitiveDefault, dragImage);
 }
 
-bool CSkinUIElementsHandler::ReadWidgetAttributes(GUI::IWidgetBase& widget, const IConstNamedAttributes& a,
-                                                  bool mouseSensitiveDefault,
-                                                  Graphics::I2DGraphics* dragImage) {
-  if (std::unique_ptr<Graphics::ICursor> cursor(SkinUI::ReadCursor(*m_parser, m_resources, a, m_log)); cursor)
+bool SkinUI::ReadWidgetAttributes(CSkinUIElementsHandler& h, GUI::IWidgetBase& widget,
+                                  const IConstNamedAttributes& a, bool mouseSensitiveDefault,
+                                  Graphics::I2DGraphics* dragImage) {
+  CSkinModelFactory& f = h.GetModelFactory();
+  if (std::unique_ptr<Graphics::ICursor> cursor(
+          SkinUI::ReadCursor(h.GetParser(), h.GetResources(), a, h.GetMessageLog()));
+      cursor)
     widget.SetCursor(cursor.get());
   widget.Show(!SkinUI::IsFalse(a.GetAttribute("visible")));
   if (const char* text = a.GetAttribute("auto_focus")) widget.SetAutoFocus(!SkinUI::IsFalse(text));
@@ -264,13 +266,13 @@ bool CSkinUIElementsHandler::ReadWidgetAttributes(GUI::IWidgetBase& widget, cons
     widget.SetMouseSensitive(SkinUI::IsTrue(sensitive));
   }
   const char* id = a.GetAttribute("id");
-  bool ok = m_modelFactory.ExposeEnabledParam(widget, a, nullptr, id);
-  ok = ReadDragDropAttributes(widget, a, dragImage) && ok;
+  bool ok = f.ExposeEnabledParam(widget, a, nullptr, id);
+  ok = ReadDragDropAttributes(h, widget, a, dragImage) && ok;
   if (const char* opacity = a.GetAttribute("opacity"); opacity && *opacity)
     widget.SetOpacity(static_cast<float>(SkinUI::ReadOpacity(opacity, widget.GetOpacity())));
   if (!ok || !id || !*id) return ok;
-  if (!CInputExposure(m_modelFactory, widget, a, id, GetPixelScale()).Run()) return false;
-  return SkinUI::ExposeProperties(m_modelFactory, widget, a, WidgetStateRows());
+  if (!CInputExposure(f, widget, a, id, h.GetPixelScale()).Run()) return false;
+  return SkinUI::ExposeProperties(f, widget, a, WidgetStateRows());
 }
 
 }  // namespace Wexel::AppEngine

@@ -7,12 +7,11 @@ namespace Wexel::AppEngine {
 
 using Containers::IConstNamedAttributes;
 
-void CSkinUIElementsHandler::AddCustomWidgetFactory(const char* name, ICustomWidgetFactory* factory,
-                                                    int ownership) {
+void AddCustomWidgetFactory(CSkinUIElementsHandler& handler, const char* name, ICustomWidgetFactory* factory,
+                            int ownership) {
   auto element = std::make_unique<CCustomWidgetElement>(factory, ownership);
-  if (!name || !*name || !factory) return;
-  AddCustomElement(name, element.get());
-  m_ownedCustomElements.push_back(std::move(element));
+  if (!factory) return;
+  handler.AdoptCustomElement(name, std::move(element));
 }
 
 bool CCustomWidgetConnect::Execute() {

@@ -70,4 +70,9 @@ class CCustomWidgetElement : public ISkinCustomElement {
   int m_ownership;
 };
 
+// An element whose widgets the factory makes, owned by the handler; ownership 1: the
+// element owns the factory (and deletes it at once when the name is empty).
+void AddCustomWidgetFactory(CSkinUIElementsHandler& handler, const char* name, ICustomWidgetFactory* factory,
+                            int ownership);
+
 }  // namespace Wexel::AppEngine

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "appengine/skinui/load/SkinUIElementsHandler.h"
+#include "appengine/skinui/elements/SkinElements.h"
 #include "gui/graphics/text/PrivateFonts.h"
 
 namespace Wexel::AppEngine {
@@ -30,10 +30,11 @@ bool StartLoadFont(CSkinUIElementsHandler& h, const Containers::IConstNamedAttri
 
 }  // namespace
 
-void CSkinUIElementsHandler::RegisterFontElement() {
-  m_parser->RegisterBeginElementHandler(
-      "LOAD_FONT", [this](const Containers::IConstNamedAttributes& a) { return StartLoadFont(*this, a); });
-  m_parser->RegisterEndElementHandler("LOAD_FONT", [] { return true; });
+// Outside the element frames: it places nothing.
+void SkinUI::RegisterFontElement(CSkinUIElementsHandler& h) {
+  h.GetParser().RegisterBeginElementHandler(
+      "LOAD_FONT", [&h](const Containers::IConstNamedAttributes& a) { return StartLoadFont(h, a); });
+  h.GetParser().RegisterEndElementHandler("LOAD_FONT", [] { return true; });
 }
 
 }  // namespace Wexel::AppEngine

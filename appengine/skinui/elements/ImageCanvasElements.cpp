@@ -5,7 +5,7 @@
 #include "appengine/skinui/attributes/SkinAttributeTables.h"
 #include "appengine/skinui/attributes/SkinUIAttributes.h"
 #include "appengine/skinui/elements/DrawingAdapters.h"
-#include "appengine/skinui/load/SkinUIElementsHandler.h"
+#include "appengine/skinui/elements/SkinElements.h"
 #include "core/Ownership.h"
 #include "datamodel/Action.h"
 #include "gui/graphics/surface/CurrentDrawSurface.h"
@@ -145,15 +145,15 @@ bool EndPlaced(CSkinUIElementsHandler& h) {
   return true;
 }
 
+constexpr CSkinElementRow kImageAndCanvasElements[] = {
+    {"IMAGE", &BeginImage, &EndPlaced},
+    {"CANVAS", &BeginCanvas, &EndPlaced},
+};
+
 }  // namespace
 
-void CSkinUIElementsHandler::RegisterImageAndCanvasElements() {
-  RegisterFramedElement(
-      "IMAGE", [this](const IConstNamedAttributes& a) { return BeginImage(*this, a); },
-      [this] { return EndPlaced(*this); });
-  RegisterFramedElement(
-      "CANVAS", [this](const IConstNamedAttributes& a) { return BeginCanvas(*this, a); },
-      [this] { return EndPlaced(*this); });
+void SkinUI::RegisterImageAndCanvasElements(CSkinUIElementsHandler& handler) {
+  handler.RegisterFramedElements(kImageAndCanvasElements);
 }
 
 }  // namespace Wexel::AppEngine

@@ -5,7 +5,7 @@
 #include "appengine/document/SkinParserToXmlString.h"
 #include "appengine/document/TemplateNode.h"
 #include "appengine/skinui/attributes/SkinUIAttributes.h"
-#include "appengine/skinui/load/SkinUIElementsHandler.h"
+#include "appengine/skinui/elements/SkinElements.h"
 #include "datamodel/CaptureValueWrapper.h"
 #include "gui/graphics/svg/SvgGraphics.h"
 #include "gui/lightwidgets/ContentLightWidgets.h"
@@ -85,20 +85,20 @@ bool EndSvg(CSkinUIElementsHandler& h, const IConstNamedAttributes& a, void* own
 
 }  // namespace
 
-void CSkinUIElementsHandler::RegisterInlineSvgElement() {
+void SkinUI::RegisterInlineSvgElement(CSkinUIElementsHandler& h) {
   // Only one svg records at a time: its content, nested ones included, is not dispatched.
   auto kept = std::make_shared<Containers::CNamedAttributes>();
-  RegisterFramedElement(
+  h.RegisterFramedElement(
       "svg",
-      [this, kept](const IConstNamedAttributes& a) {
+      [&h, kept](const IConstNamedAttributes& a) {
         kept->Clear();
         std::unique_ptr<Containers::IConstValueIterator<const char*>> names(a.CreateNamesIterator());
         for (names->First(); !names->IsDone(); names->Next())
           kept->SetAttribute(names->Current(), a.GetAttribute(names->Current()));
-        m_parser->BeginRecording(kept.get());
+        h.GetParser().BeginRecording(kept.get());
         return true;
       },
-      [this, kept] { return EndSvg(*this, *kept, kept.get()); });
+      [&h, kept] { return EndSvg(h, *kept, kept.get()); });
 }
 
 }  // namespace Wexel::AppEngine

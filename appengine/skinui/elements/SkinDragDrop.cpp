@@ -256,10 +256,11 @@ bool CObjectFileDataReceiver::LoadData(System::IClipboard& clipboard) {
 
 namespace Wexel::AppEngine {
 
-bool CSkinUIElementsHandler::ReadDragDropAttributes(GUI::IWidgetBase& widget,
-                                                    const Containers::IConstNamedAttributes& a,
-                                                    Graphics::I2DGraphics* dragImage) {
-  ISkinModel& model = *m_modelFactory.GetSkinModel();
+bool SkinUI::ReadDragDropAttributes(CSkinUIElementsHandler& h, GUI::IWidgetBase& widget,
+                                    const Containers::IConstNamedAttributes& a,
+                                    Graphics::I2DGraphics* dragImage) {
+  CSkinModelFactory& f = h.GetModelFactory();
+  ISkinModel& model = *f.GetSkinModel();
   auto text = [&a](const char* name) {
     const char* value = a.GetAttribute(name);
     return std::string(value ? value : "");
@@ -273,19 +274,17 @@ bool CSkinUIElementsHandler::ReadDragDropAttributes(GUI::IWidgetBase& widget,
       source->SetAllowedOperations(ReadDragOperations(operations));
     source->SetDragImage(dragImage);
     // A drag is an edit of the skin, counted by its host like a control's.
-    GetHost().AddCaptureSource(source);
-    m_modelFactory.AddLinkCommand(new CDragSourcesConnect(
-        sources, text("drag_applicative_types"), text("drag_context"), *source, m_modelFactory, widget));
+    h.GetHost().AddCaptureSource(source);
+    f.AddLinkCommand(new CDragSourcesConnect(sources, text("drag_applicative_types"), text("drag_context"),
+                                             *source, f, widget));
     if (named) {
-      ok = m_modelFactory.ExposeEnabledParam(*source, a, "drag_", id) && ok;
-      ok = SkinUI::ExposeProperties<GUI::CDragDropSourceBase>(m_modelFactory, *source, a,
-                                                              SkinUI::DragSourceRows()) &&
-           ok;
+      ok = f.ExposeEnabledParam(*source, a, "drag_", id) && ok;
+      ok = SkinUI::ExposeProperties<GUI::CDragDropSourceBase>(f, *source, a, SkinUI::DragSourceRows()) && ok;
     }
   }
   if (a.GetAttribute("drop_target_ids")) {
     auto* target = OwnedByModel(model, new CModelDropTargetCapture());
-    GetHost().AddCaptureSource(target);
+    h.GetHost().AddCaptureSource(target);
     CDropLists lists{text("drop_target_ids"),
                      text("drop_file_types"),
                      text("drop_applicative_types"),
@@ -293,12 +292,10 @@ bool CSkinUIElementsHandler::ReadDragDropAttributes(GUI::IWidgetBase& widget,
                      text("dropped_file_name_string_ids"),
                      text("dropped_file_path_string_ids"),
                      text("dropped_file_root_paths")};
-    m_modelFactory.AddLinkCommand(new CDropTargetsConnect(std::move(lists), *target, m_modelFactory, widget));
+    f.AddLinkCommand(new CDropTargetsConnect(std::move(lists), *target, f, widget));
     if (named) {
-      ok = m_modelFactory.ExposeEnabledParam(*target, a, "drop_", id) && ok;
-      ok = SkinUI::ExposeProperties<GUI::CDragDropTargetBase>(m_modelFactory, *target, a,
-                                                              SkinUI::DropTargetRows()) &&
-           ok;
+      ok = f.ExposeEnabledParam(*target, a, "drop_", id) && ok;
+      ok = SkinUI::ExposeProperties<GUI::CDragDropTargetBase>(f, *target, a, SkinUI::DropTargetRows()) && ok;
     }
   }
   return ok;

@@ -15,6 +15,16 @@
 
 namespace Wexel::AppEngine {
 
+class CSkinUIElementsHandler;
+
+namespace SkinUI {
+// The widget's drag source and drop target with their link commands; dragImage is what
+// a drag shows (not owned; may be null).
+bool ReadDragDropAttributes(CSkinUIElementsHandler& handler, GUI::IWidgetBase& widget,
+                            const Containers::IConstNamedAttributes& attributes,
+                            Graphics::I2DGraphics* dragImage);
+}  // namespace SkinUI
+
 // The "drag_operations" words (trimmed, any letter case) as operation bits.
 int ReadDragOperations(const char* text);
 

@@ -5,7 +5,7 @@
 #include "appengine/model/ConnectCommands.h"
 #include "appengine/skinui/dialogs/DirectoryMenu.h"
 #include "appengine/skinui/dialogs/SkinMenus.h"
-#include "appengine/skinui/load/SkinUIElementsHandler.h"
+#include "appengine/skinui/elements/SkinElements.h"
 #include "core/Ownership.h"
 #include "datamodel/Action.h"
 #include "gui/windowing/FunctionCommand.h"
@@ -47,72 +47,87 @@ void ExposeItemSelected(CSkinModelFactory& f, const std::string& id, GUI::IMenu&
     f.GetSkinModel()->AddEventProvider(full.c_str(), &menu.GetEvents(), nullptr, 0);
 }
 
-}  // namespace
-
-CPopupMenuWidget* CSkinUIElementsHandler::NewPopupMenu(const IConstNamedAttributes& a) {
-  ISkinModel& model = *m_modelFactory.GetSkinModel();
+CPopupMenuWidget* NewPopupMenu(CSkinUIElementsHandler& h, const IConstNamedAttributes& a) {
+  CSkinModelFactory& f = h.GetModelFactory();
+  ISkinModel& model = *f.GetSkinModel();
   auto* popup = OwnedByModel(model, new CPopupMenuWidget());
   model.AddDisconnectable(popup, 0);
-  AddOpenWindowCommand(popup);
-  m_popups.push_back(popup);
+  h.AddOpenWindowCommand(popup);
+  h.AddPopupMenu(popup);
   const std::string id = Text(a, "id");
-  ExposeAction(m_modelFactory, id, ".Popup", Text(a, "name"), [popup] { popup->Show(); });
-  ExposeItemSelected(m_modelFactory, id, popup->GetMenu());
+  ExposeAction(f, id, ".Popup", Text(a, "name"), [popup] { popup->Show(); });
+  ExposeItemSelected(f, id, popup->GetMenu());
   return popup;
 }
 
-bool CSkinUIElementsHandler::StartMenuEntry(const IConstNamedAttributes& a, bool separator) {
-  if (!m_popupMenu && m_menus.empty()) {
-    Error("Cannot instantiate a menu item outside of a menu");
+bool StartMenuEntry(CSkinUIElementsHandler& h, const IConstNamedAttributes& a, bool separator) {
+  CPopupMenuWidget* menu = h.GetCurrentPopupMenu();
+  CMenuItemRecord* parent = h.GetCurrentMenuEntry();
+  if (!menu && !parent) {
+    h.Error("Cannot instantiate a menu item outside of a menu");
     return false;
   }
-  CMenuItemRecord* parent = m_menus.empty() ? nullptr : m_menus.back();
   if (parent) parent->hasChildren = true;
+  CSkinModelFactory& f = h.GetModelFactory();
   CMenuItemConnect::CItem item{Text(a, "name"), Text(a, "action_id"), Text(a, "checked_param_id"), separator};
-  CMenuItemRecord* own =
-      separator ? nullptr : OwnedByModel(*m_modelFactory.GetSkinModel(), new CMenuItemRecord());
-  GUI::IMenu* popup = parent || !m_popupMenu ? nullptr : &m_popupMenu->GetMenu();
-  m_modelFactory.AddLinkCommand(new CMenuItemConnect(std::move(item), popup, parent, m_modelFactory, own));
-  if (own) m_menus.push_back(own);
+  CMenuItemRecord* own = separator ? nullptr : OwnedByModel(*f.GetSkinModel(), new CMenuItemRecord());
+  GUI::IMenu* popup = parent || !menu ? nullptr : &menu->GetMenu();
+  f.AddLinkCommand(new CMenuItemConnect(std::move(item), popup, parent, f, own));
+  if (own) h.PushMenuEntry(own);
   return true;
 }
 
-bool CSkinUIElementsHandler::StartFileSelectMenu(const IConstNamedAttributes& a) {
-  ISkinModel& model = *m_modelFactory.GetSkinModel();
+bool StartMenuItem(CSkinUIElementsHandler& h, const IConstNamedAttributes& a) {
+  return StartMenuEntry(h, a, false);
+}
+
+bool StartMenuSeparator(CSkinUIElementsHandler& h, const IConstNamedAttributes& a) {
+  return StartMenuEntry(h, a, true);
+}
+
+bool EndMenuEntry(CSkinUIElementsHandler&) { return true; }
+
+// The menu FILE_SELECT_MENU fills: a pop-up menu of its own outside any menu, else a
+// submenu of the open entry.
+GUI::IMenu* FileSelectMenuTarget(CSkinUIElementsHandler& h, const IConstNamedAttributes& a) {
+  CPopupMenuWidget* menu = h.GetCurrentPopupMenu();
+  CMenuItemRecord* parent = h.GetCurrentMenuEntry();
+  if (!menu && !parent) return &NewPopupMenu(h, a)->GetMenu();
+  if (parent) parent->hasChildren = true;
+  CSkinModelFactory& f = h.GetModelFactory();
+  auto* own = OwnedByModel(*f.GetSkinModel(), new CMenuItemRecord());
+  own->subMenu = new GUI::CMenu(Text(a, "name").c_str());
+  own->hasChildren = true;
+  GUI::IMenu* popup = parent || !menu ? nullptr : &menu->GetMenu();
+  f.AddLinkCommand(
+      new CMenuItemConnect({Text(a, "name"), "", Text(a, "checked_param_id"), false}, popup, parent, f, own));
+  return own->subMenu;
+}
+
+bool StartFileSelectMenu(CSkinUIElementsHandler& h, const IConstNamedAttributes& a) {
+  CSkinModelFactory& f = h.GetModelFactory();
+  ISkinModel& model = *f.GetSkinModel();
   const std::string id = Text(a, "id");
-  GUI::IMenu* target = nullptr;
-  if (!m_popupMenu && m_menus.empty()) {
-    target = &NewPopupMenu(a)->GetMenu();
-  } else {
-    CMenuItemRecord* parent = m_menus.empty() ? nullptr : m_menus.back();
-    if (parent) parent->hasChildren = true;
-    auto* own = OwnedByModel(model, new CMenuItemRecord());
-    own->subMenu = new GUI::CMenu(Text(a, "name").c_str());
-    own->hasChildren = true;
-    target = own->subMenu;
-    GUI::IMenu* popup = parent || !m_popupMenu ? nullptr : &m_popupMenu->GetMenu();
-    m_modelFactory.AddLinkCommand(new CMenuItemConnect(
-        {Text(a, "name"), "", Text(a, "checked_param_id"), false}, popup, parent, m_modelFactory, own));
-  }
+  GUI::IMenu* target = FileSelectMenuTarget(h, a);
   auto* builder = OwnedByModel(model, new CDirectoryMenuBuilder(target));
   model.AddDisconnectable(builder, 0);
   builder->ReadAttributes(a);
   builder->SetShowSubitemsBefore(Text(a, "show_subitems_before") == "true");
   using DataModel::ICaptureParam;
   using DataModel::ICaptureString;
-  IAppObjectsDictionary& lookup = m_modelFactory.GetLookup();
+  IAppObjectsDictionary& lookup = f.GetLookup();
   if (const char* path = a.GetAttribute("file_path_string_id"))
-    m_modelFactory.AddLinkCommand(new TConnectCommand<CDirectoryMenuBuilder, ICaptureString>(
+    f.AddLinkCommand(new TConnectCommand<CDirectoryMenuBuilder, ICaptureString>(
         lookup, builder, &CDirectoryMenuBuilder::SetFilePathString, path));
   if (const char* name = a.GetAttribute("file_name_string_id"))
-    m_modelFactory.AddLinkCommand(new TConnectCommand<CDirectoryMenuBuilder, ICaptureString>(
+    f.AddLinkCommand(new TConnectCommand<CDirectoryMenuBuilder, ICaptureString>(
         lookup, builder, &CDirectoryMenuBuilder::SetFileNameString, name));
   if (const char* root = a.GetAttribute("root_path_index_param_id"))
-    m_modelFactory.AddLinkCommand(new TConnectCommand<CDirectoryMenuBuilder, ICaptureParam>(
+    f.AddLinkCommand(new TConnectCommand<CDirectoryMenuBuilder, ICaptureParam>(
         lookup, builder, &CDirectoryMenuBuilder::SetRootPathIndexParam, root));
-  ExposeAction(m_modelFactory, id, ".Refresh", "Refresh", [builder] { builder->Refresh(); });
+  ExposeAction(f, id, ".Refresh", "Refresh", [builder] { builder->Refresh(); });
   const std::string selection = id + ".selected_file_index";
-  if (!id.empty() && m_modelFactory.IsRequired(selection.c_str())) {
+  if (!id.empty() && f.IsRequired(selection.c_str())) {
     auto* param = new DataModel::Objects::CCaptureParam();
     DataModel::Objects::CParamInfo& info = param->GetInfoObject();
     info.SetType(DataModel::kInteger);
@@ -121,62 +136,62 @@ bool CSkinUIElementsHandler::StartFileSelectMenu(const IConstNamedAttributes& a)
     info.SetMax(-1);
     info.SetDefaultValue(-1);
     param->SetValue(-1);
-    if (model.AddParam(selection.c_str(), param, &m_modelFactory.GetRequiredObjects(), 1))
+    if (model.AddParam(selection.c_str(), param, &f.GetRequiredObjects(), 1))
       builder->SetSelectionParam(param);
   }
-  ExposeItemSelected(m_modelFactory, id, *target);
+  ExposeItemSelected(f, id, *target);
   // Items nested in the element are the menu's fixed items.
   auto* fixed = OwnedByModel(model, new CMenuItemRecord());
   fixed->subMenu = &builder->GetFixedItems();
   fixed->hasChildren = true;
   fixed->attached = true;
-  m_menus.push_back(fixed);
+  h.PushMenuEntry(fixed);
   const std::string scan = Text(a, "scan_on_load");
-  m_fileMenuScans.push_back(scan == "false" || scan == "0" ? nullptr : builder);
+  h.PushFileMenuScan(scan == "false" || scan == "0" ? nullptr : builder);
   return true;
 }
 
 // The first scan runs after the links of the nested items, so it shows them.
-bool CSkinUIElementsHandler::EndFileSelectMenu() {
-  if (m_fileMenuScans.empty()) return true;
-  CDirectoryMenuBuilder* builder = m_fileMenuScans.back();
-  m_fileMenuScans.pop_back();
+bool EndFileSelectMenu(CSkinUIElementsHandler& h) {
+  CDirectoryMenuBuilder* builder = nullptr;
+  if (!h.PopFileMenuScan(builder)) return true;
   if (builder)
-    m_modelFactory.AddLinkCommand(new CLinkStep([builder] {
+    h.GetModelFactory().AddLinkCommand(new CLinkStep([builder] {
       builder->Refresh();
       return true;
     }));
   return true;
 }
 
-void CSkinUIElementsHandler::RegisterMenuElements() {
+constexpr CSkinElementRow kMenuEntryElements[] = {
+    {"MENU_ITEM", &StartMenuItem, &EndMenuEntry},
+    {"MENU_SEPARATOR", &StartMenuSeparator, &EndMenuEntry},
+    {"FILE_SELECT_MENU", &StartFileSelectMenu, &EndFileSelectMenu},
+};
+
+}  // namespace
+
+void SkinUI::RegisterMenuElements(CSkinUIElementsHandler& h) {
+  // Whether each open POPUP_MENU opened the menu (a nested one is refused).
   auto popupsOpened = std::make_shared<std::vector<bool>>();
-  RegisterFramedElement(
+  h.RegisterFramedElement(
       "POPUP_MENU",
-      [this, popupsOpened](const IConstNamedAttributes& a) {
-        const bool nested = m_popupMenu != nullptr;
+      [&h, popupsOpened](const IConstNamedAttributes& a) {
+        const bool nested = h.GetCurrentPopupMenu() != nullptr;
         popupsOpened->push_back(!nested);
         if (nested) {
-          Error("Cannot instantiate a popup menu within another");
+          h.Error("Cannot instantiate a popup menu within another");
           return false;
         }
-        m_popupMenu = NewPopupMenu(a);
+        h.SetCurrentPopupMenu(NewPopupMenu(h, a));
         return true;
       },
-      [this, popupsOpened] {
-        if (!popupsOpened->empty() && popupsOpened->back()) m_popupMenu = nullptr;
+      [&h, popupsOpened] {
+        if (!popupsOpened->empty() && popupsOpened->back()) h.SetCurrentPopupMenu(nullptr);
         if (!popupsOpened->empty()) popupsOpened->pop_back();
         return true;
       });
-  RegisterFramedElement(
-      "MENU_ITEM", [this](const IConstNamedAttributes& a) { return StartMenuEntry(a, false); },
-      [] { return true; });
-  RegisterFramedElement(
-      "MENU_SEPARATOR", [this](const IConstNamedAttributes& a) { return StartMenuEntry(a, true); },
-      [] { return true; });
-  RegisterFramedElement(
-      "FILE_SELECT_MENU", [this](const IConstNamedAttributes& a) { return StartFileSelectMenu(a); },
-      [this] { return EndFileSelectMenu(); });
+  h.RegisterFramedElements(kMenuEntryElements);
 }
 
 }  // namespace Wexel::AppEngine

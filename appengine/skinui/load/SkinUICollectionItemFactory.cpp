@@ -1,6 +1,6 @@
 #include "appengine/skinui/load/SkinUICollectionItemFactory.h"
 
-#include "appengine/skinui/load/SkinUIElementsHandler.h"
+#include "appengine/skinui/load/SkinUIElementTables.h"
 #include "serialization/MessageLog.h"
 
 namespace Wexel::AppEngine {
@@ -121,7 +121,7 @@ bool CSkinUICollectionItemFactory::BuildItem(int index, const char* name,
     for (auto& [type, actions] : m_actionFactories)
       handler.GetModelFactory().RegisterActionFactory(type.c_str(), actions.get(), false);
     for (auto& [element, custom] : m_customElements) handler.AddCustomElement(element.c_str(), custom);
-    handler.RegisterUIBuildHandlers();
+    SkinUI::RegisterBuildElements(handler);
     handler.RestoreState(m_states[static_cast<std::size_t>(index)]);
     handler.SetRootLayoutDone(false);
     handler.GetModelFactory().BeginItemModel(prototype);

@@ -1,79 +1,37 @@
-// The element tables of both passes: what each UI element records in pass 1, and the
-// elements this handler builds itself in pass 2.
+#include "appengine/skinui/load/SkinUIElementTables.h"
+
 #include <cstring>
 
 #include "appengine/document/TemplateNode.h"
 #include "appengine/skinui/attributes/SkinUIAttributes.h"
+#include "appengine/skinui/elements/SkinElements.h"
 #include "appengine/skinui/elements/SkinRootElements.h"
 #include "appengine/skinui/load/SkinUICollectionItemFactory.h"
-#include "appengine/skinui/load/SkinUIElementsHandler.h"
 #include "appengine/skinui/subskins/SubSkinElements.h"
 
-namespace Wexel::AppEngine {
+namespace Wexel::AppEngine::SkinUI {
 
 using Containers::IConstNamedAttributes;
+using H = CSkinUIElementsHandler;
 
-void CSkinUIElementsHandler::RegisterUIPreParseHandlers() {
-  m_modelFactory.RegisterPreParseHandlers();
-  RegisterPreParseTable();
-  SkinUI::RegisterSubSkinPreParse(*this);
-  RegisterCustomElements(true);
+namespace {
+
+// Every built-in element family of the widget pass, in the order they register.
+constexpr void (*kBuildFamilies[])(H&) = {
+    &RegisterLayoutCellElements, &RegisterInlineSvgElement, &RegisterImageAndCanvasElements,
+    &RegisterMenuElements,       &RegisterFontElement,      &RegisterContainerElements,
+    &RegisterSubSkinElements,
+};
+
+bool PreParseIds(H& h, const IConstNamedAttributes& attributes, const std::vector<const char*>& names,
+                 bool dragDrop) {
+  for (const char* name : names) h.GetModelFactory().RequireAttribute(attributes, name);
+  return dragDrop ? PreParseDragDrop(h, attributes) : true;
 }
 
-void CSkinUIElementsHandler::RegisterUIBuildHandlers() {
-  m_modelFactory.RegisterBuildHandlers();
-  // The model factory's COLLECTION and FOREACH begin the collections; their content
-  // becomes widgets here.
-  m_parser->RegisterEndElementHandler("COLLECTION", this, &CSkinUIElementsHandler::EndCollection);
-  m_parser->RegisterEndElementHandler("FOREACH", this, &CSkinUIElementsHandler::EndForEach);
-  RegisterLayoutCellElements();
-  RegisterInlineSvgElement();
-  RegisterImageAndCanvasElements();
-  RegisterMenuElements();
-  RegisterFontElement();
-  SkinUI::RegisterContainerElements(*this);
-  SkinUI::RegisterSubSkinElements(*this);
-  RegisterCustomElements(false);
-}
-
-bool CSkinUIElementsHandler::PreParseDragDrop(const IConstNamedAttributes& attributes) {
-  m_modelFactory.AddIdentifierList(attributes.GetAttribute("drag_source_ids"));
-  if (const char* targets = attributes.GetAttribute("drop_target_ids")) {
-    m_modelFactory.AddIdentifierList(targets);
-    m_modelFactory.GetRequiredObjects().Expose("alive");
-    m_modelFactory.AddIdentifierList(attributes.GetAttribute("dropped_file_name_string_ids"));
-    m_modelFactory.AddIdentifierList(attributes.GetAttribute("dropped_file_path_string_ids"));
-  }
-  return true;
-}
-
-bool CSkinUIElementsHandler::PreParseIds(const IConstNamedAttributes& attributes,
-                                         const std::vector<const char*>& names, bool dragDrop) {
-  for (const char* name : names) m_modelFactory.RequireAttribute(attributes, name);
-  return dragDrop ? PreParseDragDrop(attributes) : true;
-}
-
-bool CSkinUIElementsHandler::PreParseRequires(const IConstNamedAttributes& attributes, bool dragDrop) {
-  const char* required = attributes.GetAttribute("requires");
-  m_modelFactory.AddIdentifierList(required);
-  // Scripts see only what the model factory's script table names.
-  m_modelFactory.AddIdentifierList(required, m_modelFactory.GetExposedObjects());
-  return dragDrop ? PreParseDragDrop(attributes) : true;
-}
-
-bool CSkinUIElementsHandler::PreParseView3D(const IConstNamedAttributes& attributes) {
-  const char* id = attributes.GetAttribute("id");
-  if (!id || !*id || !SkinUI::IsTrue(attributes.GetAttribute("persistent_viewpoint"))) return true;
-  for (const char* suffix : {".transform.tx", ".transform.ty", ".transform.tz", ".transform.rx",
-                             ".transform.ry", ".transform.rz"}) {
-    m_modelFactory.GetRequiredObjects().Expose((std::string(id) + suffix).c_str());
-  }
-  return true;
-}
-
-void CSkinUIElementsHandler::RegisterPreParseTable() {
+void RegisterPreParseTable(H& h) {
   using A = const IConstNamedAttributes&;
-  CSkinParser& p = *m_parser;
+  CSkinParser& p = h.GetParser();
   struct CRow {
     std::vector<const char*> elements;
     std::vector<const char*> ids;
@@ -114,44 +72,105 @@ void CSkinUIElementsHandler::RegisterPreParseTable() {
   for (const CRow& row : rows) {
     for (const char* element : row.elements) {
       p.RegisterBeginElementHandler(
-          element, [this, ids = row.ids, dd = row.dragDrop](A a) { return PreParseIds(a, ids, dd); });
+          element, [&h, ids = row.ids, dd = row.dragDrop](A a) { return PreParseIds(h, a, ids, dd); });
     }
   }
-  p.RegisterBeginElementHandler("CANVAS", [this](A a) { return PreParseRequires(a, true); });
-  p.RegisterBeginElementHandler("GL_OBJECT_3D", [this](A a) { return PreParseRequires(a, false); });
-  p.RegisterBeginElementHandler("VIEW_3D", this, &CSkinUIElementsHandler::PreParseView3D);
+  p.RegisterBeginElementHandler("CANVAS", [&h](A a) { return PreParseRequires(h, a, true); });
+  p.RegisterBeginElementHandler("GL_OBJECT_3D", [&h](A a) { return PreParseRequires(h, a, false); });
+  p.RegisterBeginElementHandler("VIEW_3D", [&h](A a) { return PreParseView3D(h, a); });
+}
+
+// The application's elements after the built-in ones, so that theirs stand.
+void RegisterCustomElements(H& h, bool preParse) {
+  for (const auto& [name, element] : h.GetCustomElements()) {
+    ISkinCustomElement* custom = element;
+    if (preParse) {
+      h.GetParser().RegisterBeginElementHandler(name.c_str(), [&h, custom](const IConstNamedAttributes& a) {
+        const bool ids = PreParseDragDrop(h, a);
+        return custom->PreParse(h, a) && ids;
+      });
+      h.GetParser().RegisterEndElementHandler(name.c_str(), [] { return true; });
+      continue;
+    }
+    h.RegisterFramedElement(
+        name.c_str(), [&h, custom](const IConstNamedAttributes& a) { return custom->Begin(h, a); },
+        [&h, custom] { return custom->End(h); });
+  }
 }
 
 // ---- COLLECTION and FOREACH in the widget pass
 
-class CSkinUIElementsHandler::CItemFactoryMaker {
- public:
-  // Null when the element recorded nothing.
-  static CSkinUICollectionItemFactory* Make(CSkinUIElementsHandler& handler) {
-    void* owner = nullptr;
-    std::unique_ptr<IParsedTemplate> content(handler.m_parser->EndRecording(&owner));
-    auto* root = dynamic_cast<CTemplateRootNode*>(content.get());
-    if (!content || (root && root->GetChildCount() == 0)) return nullptr;
-    CHandlerState state;
-    handler.GetState(state);
-    ISkinUI& host = handler.m_parentHost ? *handler.m_parentHost : *handler.m_host;
-    auto* factory = new CSkinUICollectionItemFactory(
-        host, content.release(), handler.m_parser->CopyContext(handler.m_modelFactory.GetImportFlags()),
-        handler.m_log, handler.m_resources, state);
-    handler.m_modelFactory.ForEachApplicationAction([factory](const char* name, ICustomActionFactory& type) {
-      factory->AddActionFactory(name, type.Clone());
-    });
-    for (auto& [name, element] : handler.m_customElements) factory->AddCustomElement(name.c_str(), element);
-    return factory;
+// Null when the element recorded nothing.
+CSkinUICollectionItemFactory* MakeItemFactory(H& h) {
+  void* owner = nullptr;
+  std::unique_ptr<IParsedTemplate> content(h.GetParser().EndRecording(&owner));
+  auto* root = dynamic_cast<CTemplateRootNode*>(content.get());
+  if (!content || (root && root->GetChildCount() == 0)) return nullptr;
+  CHandlerState state;
+  h.GetState(state);
+  ISkinUI& host = h.GetParentHost() ? *h.GetParentHost() : h.GetHost();
+  CSkinModelFactory& f = h.GetModelFactory();
+  auto* factory =
+      new CSkinUICollectionItemFactory(host, content.release(), h.GetParser().CopyContext(f.GetImportFlags()),
+                                       h.GetMessageLog(), h.GetResources(), state);
+  f.ForEachApplicationAction([factory](const char* name, ICustomActionFactory& type) {
+    factory->AddActionFactory(name, type.Clone());
+  });
+  for (const auto& [name, element] : h.GetCustomElements()) factory->AddCustomElement(name.c_str(), element);
+  return factory;
+}
+
+}  // namespace
+
+void RegisterPreParseElements(H& h) {
+  h.GetModelFactory().RegisterPreParseHandlers();
+  RegisterPreParseTable(h);
+  RegisterSubSkinPreParse(h);
+  RegisterCustomElements(h, true);
+}
+
+void RegisterBuildElements(H& h) {
+  CSkinModelFactory& f = h.GetModelFactory();
+  f.RegisterBuildHandlers();
+  // The model factory's COLLECTION and FOREACH begin the collections; their content
+  // becomes widgets here.
+  h.GetParser().RegisterEndElementHandler(
+      "COLLECTION", [&h] { return h.GetModelFactory().AttachCollectionItemFactory(MakeItemFactory(h)); });
+  h.GetParser().RegisterEndElementHandler(
+      "FOREACH", [&h] { return h.GetModelFactory().AttachForEachItemFactory(MakeItemFactory(h)); });
+  for (auto family : kBuildFamilies) family(h);
+  RegisterCustomElements(h, false);
+}
+
+bool PreParseDragDrop(H& h, const IConstNamedAttributes& attributes) {
+  CSkinModelFactory& f = h.GetModelFactory();
+  f.AddIdentifierList(attributes.GetAttribute("drag_source_ids"));
+  if (const char* targets = attributes.GetAttribute("drop_target_ids")) {
+    f.AddIdentifierList(targets);
+    f.GetRequiredObjects().Expose("alive");
+    f.AddIdentifierList(attributes.GetAttribute("dropped_file_name_string_ids"));
+    f.AddIdentifierList(attributes.GetAttribute("dropped_file_path_string_ids"));
   }
-};
-
-bool CSkinUIElementsHandler::EndCollection() {
-  return m_modelFactory.AttachCollectionItemFactory(CItemFactoryMaker::Make(*this));
+  return true;
 }
 
-bool CSkinUIElementsHandler::EndForEach() {
-  return m_modelFactory.AttachForEachItemFactory(CItemFactoryMaker::Make(*this));
+bool PreParseRequires(H& h, const IConstNamedAttributes& attributes, bool dragDrop) {
+  CSkinModelFactory& f = h.GetModelFactory();
+  const char* required = attributes.GetAttribute("requires");
+  f.AddIdentifierList(required);
+  // Scripts see only what the model factory's script table names.
+  f.AddIdentifierList(required, f.GetExposedObjects());
+  return dragDrop ? PreParseDragDrop(h, attributes) : true;
 }
 
-}  // namespace Wexel::AppEngine
+bool PreParseView3D(H& h, const IConstNamedAttributes& attributes) {
+  const char* id = attributes.GetAttribute("id");
+  if (!id || !*id || !IsTrue(attributes.GetAttribute("persistent_viewpoint"))) return true;
+  for (const char* suffix : {".transform.tx", ".transform.ty", ".transform.tz", ".transform.rx",
+                             ".transform.ry", ".transform.rz"}) {
+    h.GetModelFactory().GetRequiredObjects().Expose((std::string(id) + suffix).c_str());
+  }
+  return true;
+}
+
+}  // namespace Wexel::AppEngine::SkinUI

@@ -1,11 +1,13 @@
 // The element handler of a skin's widget pass: the model factory it embeds, the
-// stacks of open parents, layout cells and text styles that the element creators
-// push and the end handlers pop, the placement routines, the element tables of both
-// passes and the end of the root element.
+// stacks of open parents, layout cells, menus and text styles that the element
+// creators push and the end handlers pop, the element scope, the placement routines
+// and the end of the root element. The creators live in the element files and reach
+// the parser through the element tables (SkinUIElementTables.h).
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,6 @@ namespace Wexel::AppEngine {
 
 class CSkinUIElementsHandler;
 class CPopupMenuWidget;
-class ICustomWidgetFactory;
 class CDirectoryMenuBuilder;
 struct CMenuItemRecord;
 
@@ -38,6 +39,14 @@ class ISkinCustomElement {
   // Pops what Begin pushed (PopPlacement, PopStyleAndCell, ...).
   virtual bool End(CSkinUIElementsHandler& handler) = 0;
   virtual ~ISkinCustomElement() = default;
+};
+
+// One built-in element: begin opens the element's scope, makes and places what it
+// builds; end pops what begin pushed. Both run inside the element's frame.
+struct CSkinElementRow {
+  const char* name;
+  bool (*begin)(CSkinUIElementsHandler&, const Containers::IConstNamedAttributes&);
+  bool (*end)(CSkinUIElementsHandler&);
 };
 
 // Used on the loading thread only; takes no lock.
@@ -58,27 +67,20 @@ class CSkinUIElementsHandler {
   CSkinUIElementsHandler& operator=(const CSkinUIElementsHandler&) = delete;
   ~CSkinUIElementsHandler();
 
-  void RegisterUIPreParseHandlers();
-  void RegisterUIBuildHandlers();
   // An element whose end pops only what its begin pushed (the root element).
   void RegisterFramedElement(const char* name,
                              std::function<bool(const Containers::IConstNamedAttributes&)> begin,
                              std::function<bool()> end);
+  // Each row as a framed element.
+  void RegisterFramedElements(std::span<const CSkinElementRow> rows);
   // Not owned; registered by both passes after the built-in elements.
   void AddCustomElement(const char* name, ISkinCustomElement* element);
-  // An element whose widgets the factory makes (CustomWidgetElements.cpp); ownership 1:
-  // the handler owns the factory.
-  void AddCustomWidgetFactory(const char* name, ICustomWidgetFactory* factory, int ownership);
+  // The same, owned by the handler; without a name the element goes at once.
+  void AdoptCustomElement(const char* name, std::unique_ptr<ISkinCustomElement> element);
   // What a nested skin hands on to its own handler.
   const std::vector<std::pair<std::string, ISkinCustomElement*>>& GetCustomElements() const noexcept {
     return m_customElements;
   }
-  // Pass 1 of "drag_source_ids", "drop_target_ids" and the dropped-file ids.
-  bool PreParseDragDrop(const Containers::IConstNamedAttributes& attributes);
-  // Pass 1 of "requires": the ids scripts see.
-  bool PreParseRequires(const Containers::IConstNamedAttributes& attributes, bool dragDrop);
-  // Pass 1 of VIEW_3D: a persistent viewpoint refers to its six transform values.
-  bool PreParseView3D(const Containers::IConstNamedAttributes& attributes);
 
   void GetState(CHandlerState& state) const;
   void RestoreState(const CHandlerState& state);
@@ -121,37 +123,6 @@ class CSkinUIElementsHandler {
   void AddOpenWindowCommand(GUI::IChildCreate* window);
   void AddPostOpenCommand(Core::TIReturnCommand<bool>* command) { m_postOpen.emplace_back(command); }
 
-  // The readers every layout cell and group cell shares (LayoutCellElements.cpp).
-  bool ReadCellAttributes(Layout::ILayoutCell& cell, const Containers::IConstNamedAttributes& attributes);
-  bool ReadGroupAttributes(Layout::CGroupLayoutCell& cell,
-                           const Containers::IConstNamedAttributes& attributes);
-  // What every widget reads: visibility, focus, mouse sensitivity (mouseSensitiveDefault
-  // unless the attribute says otherwise), enabled state, opacity and the state and input
-  // objects under the id (WidgetAttributes.cpp).
-  // dragImage: what a drag of the widget shows (not owned; may be null).
-  bool ReadWidgetAttributes(GUI::IWidgetBase& widget, const Containers::IConstNamedAttributes& attributes,
-                            bool mouseSensitiveDefault, Graphics::I2DGraphics* dragImage = nullptr);
-  // "offscreen_type", "anti_flicker", "buffered" and "redraw_priority", the drag image of a
-  // drag source, then ReadWidgetAttributes.
-  bool ReadNativeWidgetAttributes(GUI::IWidget& widget, const Containers::IConstNamedAttributes& attributes,
-                                  bool mouseSensitiveDefault);
-  // "buffered" or "anti_flicker" and "blend_mode", then ReadWidgetAttributes.
-  bool ReadLightWidgetAttributes(GUI::ILightWidget& widget,
-                                 const Containers::IConstNamedAttributes& attributes,
-                                 bool mouseSensitiveDefault);
-  // A widget's own cell: the group options and id + ".visible".
-  bool ReadWidgetCellAttributes(Layout::CGroupLayoutCell& cell,
-                                const Containers::IConstNamedAttributes& attributes);
-  // COLUMN, ROW, CELL, LAYER_STACK, TABLE and TABLE_ROW.
-  void RegisterLayoutCellElements();
-  // "svg" (InlineSvgElement.cpp).
-  void RegisterInlineSvgElement();
-  // IMAGE and CANVAS (ImageCanvasElements.cpp).
-  void RegisterImageAndCanvasElements();
-  // POPUP_MENU, MENU_ITEM, MENU_SEPARATOR and FILE_SELECT_MENU (SkinMenuElements.cpp).
-  void RegisterMenuElements();
-  // LOAD_FONT (FontElement.cpp).
-  void RegisterFontElement();
   // The innermost open TABLE, else the base state's table; may be null.
   Layout::CTableLayoutCell* GetCurrentTable() const;
   void PushTable(Layout::CTableLayoutCell* table) { m_tables.push_back({table, nullptr}); }
@@ -178,7 +149,7 @@ class CSkinUIElementsHandler {
   }
   const Graphics::CFontDescription& GetCurrentFont() const;
   // What a tooltip shows without a font of its own; made on first use, kept until the
-  // handler goes (SkinUITooltipFont.cpp).
+  // handler goes.
   const Graphics::IFont& GetDefaultTooltipFont();
   int GetCurrentFontSizeMode() const;
   std::uint32_t GetCurrentTextColor() const { return m_colors.empty() ? m_base.textColor : m_colors.back(); }
@@ -196,6 +167,16 @@ class CSkinUIElementsHandler {
     return m_objects3D.empty() ? m_base.parent3D : m_objects3D.back();
   }
   CPopupMenuWidget* GetCurrentPopupMenu() const noexcept { return m_popupMenu; }
+  void SetCurrentPopupMenu(CPopupMenuWidget* menu) noexcept { m_popupMenu = menu; }
+  // A pop-up menu the skin made (owned by its model).
+  void AddPopupMenu(CPopupMenuWidget* menu) { m_popups.push_back(menu); }
+  // The innermost open menu entry that takes items, null outside one (owned by the model).
+  CMenuItemRecord* GetCurrentMenuEntry() const noexcept { return m_menus.empty() ? nullptr : m_menus.back(); }
+  void PushMenuEntry(CMenuItemRecord* entry) { m_menus.push_back(entry); }
+  // The builders of the open FILE_SELECT_MENU elements (null: no scan on load); the pop
+  // answers false when none is open.
+  void PushFileMenuScan(CDirectoryMenuBuilder* builder) { m_fileMenuScans.push_back(builder); }
+  bool PopFileMenuScan(CDirectoryMenuBuilder*& builder);
   // The pop-up menus of the skin loaded since the stacks were last cleared, in the
   // skin's order; owned by its model.
   const std::vector<CPopupMenuWidget*>& GetPopupMenus() const noexcept { return m_popups; }
@@ -242,36 +223,16 @@ class CSkinUIElementsHandler {
     // The element was too deep: neither its begin nor its end runs.
     bool refused;
   };
-  using BeginMember = bool (CSkinUIElementsHandler::*)(const Containers::IConstNamedAttributes&);
-  using EndMember = bool (CSkinUIElementsHandler::*)();
-
-  void RegisterElement(const char* name, BeginMember begin, EndMember end);
-  void RegisterCustomElements(bool preParse);
   bool BeginFramed(const std::function<bool()>& begin);
   bool EndFramed(const std::function<bool()>& end);
   CFrame CurrentSizes() const;
   // How far a pop may go: the open element's frame, or the bottom outside elements.
   const CFrame* OpenFrame() const { return m_frames.empty() ? nullptr : &m_frames.back(); }
   void TrimToFrame(const CFrame& frame);
-  void RegisterPreParseTable();
-  // The widget's drag source and drop target with their link commands (SkinDragDrop.cpp).
-  bool ReadDragDropAttributes(GUI::IWidgetBase& widget, const Containers::IConstNamedAttributes& attributes,
-                              Graphics::I2DGraphics* dragImage);
-  bool PreParseIds(const Containers::IConstNamedAttributes& attributes, const std::vector<const char*>& names,
-                   bool dragDrop);
-  CPopupMenuWidget* NewPopupMenu(const Containers::IConstNamedAttributes& attributes);
-  bool StartMenuEntry(const Containers::IConstNamedAttributes& attributes, bool separator);
-  bool StartFileSelectMenu(const Containers::IConstNamedAttributes& attributes);
-  bool EndFileSelectMenu();
-  bool EndCollection();
-  bool EndForEach();
-  class CItemFactoryMaker;
   void RunPostOpenCommands(bool& ok);
   void LayOutCells();
   double ReadScaling(const Containers::IConstNamedAttributes& attributes);
   void PushLightWidgetParent(GUI::ILightWidget* widget);
-  // The off-screen type and redraw priority of a native widget.
-  void ReadNativeWidgetOptions(GUI::IWidget& widget, const Containers::IConstNamedAttributes& attributes);
 
   bool m_topLevel = false;
   double m_scaling = 1.0;

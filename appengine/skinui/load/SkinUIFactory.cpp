@@ -1,7 +1,9 @@
 #include "appengine/skinui/load/SkinUIFactory.h"
 
 #include "appengine/skinui/attributes/SkinUIAttributes.h"
+#include "appengine/skinui/attributes/WidgetAttributes.h"
 #include "appengine/skinui/elements/SkinRootElements.h"
+#include "appengine/skinui/load/SkinUIElementTables.h"
 #include "core/NumberText.h"
 
 namespace Wexel::AppEngine {
@@ -16,7 +18,7 @@ CSkinUIFactory::CSkinUIFactory(Core::IMessageLog* log, CSkinParser* parser, ISki
       m_handler(log, parser, &skinWidget->GetSkinUI(), resources, parent) {
   ResetState();
   RegisterRoot();
-  m_handler.RegisterUIBuildHandlers();
+  SkinUI::RegisterBuildElements(m_handler);
 }
 
 CSkinUIFactory::~CSkinUIFactory() { ResetState(); }
@@ -56,7 +58,7 @@ bool CSkinUIFactory::PreParse(const std::function<bool()>& parse, const char* me
   m_parser->SetRootElementName("SKIN");
   m_handler.Info(message);
   m_parser->RegisterBeginElementHandler("SKIN", this, &CSkinUIFactory::PreParseRoot);
-  m_handler.RegisterUIPreParseHandlers();
+  SkinUI::RegisterPreParseElements(m_handler);
   m_handler.GetModelFactory().PassVariablesToParser();
   m_modelParsed = parse();
   return m_modelParsed;
@@ -82,7 +84,7 @@ bool CSkinUIFactory::Parse(const std::function<bool()>& parse, const char* messa
     m_parser->ResetElementHandlers();
     m_parser->SetRootElementName("SKIN");
     RegisterRoot();
-    m_handler.RegisterUIBuildHandlers();
+    SkinUI::RegisterBuildElements(m_handler);
     m_handler.GetModelFactory().PassVariablesToParser();
     m_handler.SetLoadData(state);
     ok = parse();
@@ -143,7 +145,8 @@ bool CSkinUIFactory::StartSkin(const IConstNamedAttributes& attributes) {
   if (GUI::ILightWidget* root = m_skinWidget->GetLightRoot()) {
     // The native widget the root lives in takes the root's widget attributes.
     if (GUI::IWidget* native = m_skinWidget->GetNativeWidget())
-      ok = m_handler.ReadNativeWidgetAttributes(*native, attributes, native->IsMouseSensitive()) && ok;
+      ok = SkinUI::ReadNativeWidgetAttributes(m_handler, *native, attributes, native->IsMouseSensitive()) &&
+           ok;
     ok = m_handler.PlaceRootLightWidget(root, attributes, size, width < 0, height < 0) && ok;
     placed = m_handler.GetCurrentCell();
   } else if (GUI::IWidget* native = m_skinWidget->GetNativeWidget()) {

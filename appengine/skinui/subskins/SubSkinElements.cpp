@@ -6,6 +6,7 @@
 #include "appengine/skinui/attributes/SkinUIAttributes.h"
 #include "appengine/skinui/attributes/WidgetProperties.h"
 #include "appengine/skinui/elements/SkinRootElements.h"
+#include "appengine/skinui/load/SkinUIElementTables.h"
 #include "appengine/skinui/subskins/SubSkinWidget.h"
 #include "datamodel/CaptureValueWrapper.h"
 #include "datamodel/ParamValueToText.h"
@@ -50,7 +51,7 @@ W* MakeWidget(CSkinUIElementsHandler& h, const IConstNamedAttributes& a, const C
 bool PreParseWexml(CSkinUIElementsHandler& h, const IConstNamedAttributes& a) {
   const std::string src = AttributeText(a, "src");
   const std::string markup = AttributeText(a, "innerWEXML");
-  bool ok = h.PreParseDragDrop(a);
+  bool ok = PreParseDragDrop(h, a);
   if (src.empty() && markup.empty()) return ok;
   std::unique_ptr<W> probe(MakeWidget(h, a, CHandlerState()));
   probe->PreParse(src.empty() ? markup : src, src.empty() ? W::kInline : W::kFile,

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "appengine/skinui/elements/CustomWidgetElements.h"
 #include "appengine/skinui/load/SkinWidget.h"
 #include "datamodel/Action.h"
 #include "product/filter/ParamTable.h"
@@ -78,11 +79,11 @@ inline void Prepare(Wexel::AppEngine::CGUISkinWidget& skin) {
       &Wexel::AppEngineAngelScript::CASAppScriptEngineFactory::Instance());
   skin.GetParser().SetScriptEngineFactory(&buildTime);
   Wexel::DataModel::GUIWidgets::AddControlElements(skin.GetFactory().GetHandler());
-  skin.GetFactory().GetHandler().AddCustomWidgetFactory(
-      "SOLVARAVOCODER_BOTTOMKEYBOARD_VIEW", new SOLVARAVOCODER::CSOLVARAVOCODERBottomKeyboardViewFactory(),
-      1);
-  skin.GetFactory().GetHandler().AddCustomWidgetFactory("CUSTOM_TOGGLE_SWITCH",
-                                                        new Mirel::ToggleSwitchCustomViewFactory(), 1);
+  Wexel::AppEngine::AddCustomWidgetFactory(skin.GetFactory().GetHandler(),
+                                           "SOLVARAVOCODER_BOTTOMKEYBOARD_VIEW",
+                                           new SOLVARAVOCODER::CSOLVARAVOCODERBottomKeyboardViewFactory(), 1);
+  Wexel::AppEngine::AddCustomWidgetFactory(skin.GetFactory().GetHandler(), "CUSTOM_TOGGLE_SWITCH",
+                                           new Mirel::ToggleSwitchCustomViewFactory(), 1);
   for (const char* action : kActions)
     skin.GetSkinData().GetModel().AddAction(action, new Wexel::DataModel::Objects::CAction(), nullptr, 1);
   for (int i = 0; i < kInputs; ++i)

@@ -210,8 +210,8 @@ TEST_F(CustomWidgetElementsTest, AFailedLinkFailsTheLoadAndAWidgetTheFactoryRefu
 }
 
 TEST_F(CustomWidgetElementsTest, TheApplicationRegistersAFactoryUnderAnElementName) {
-  Handler().AddCustomWidgetFactory("OWNED_VIEW", new CFactory(record), 1);
-  Handler().AddCustomWidgetFactory("", new CFactory(record), 1);  // refused, and not leaked
+  AddCustomWidgetFactory(Handler(), "OWNED_VIEW", new CFactory(record), 1);
+  AddCustomWidgetFactory(Handler(), "", new CFactory(record), 1);  // refused, and not leaked
   ASSERT_TRUE(Load(R"(<OWNED_VIEW name="o" width="7" height="3"/>)"));
   ASSERT_EQ(Wrappers().size(), 1u);
   EXPECT_EQ(Wrappers()[0]->GetSize(), Core::C2DSize(7, 3));

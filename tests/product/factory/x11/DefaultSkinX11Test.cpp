@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "appengine/model/ObjectLookup.h"
+#include "appengine/skinui/elements/CustomWidgetElements.h"
 #include "appengine/skinui/load/SkinWidget.h"
 #include "datamodel/Action.h"
 #include "datamodel/CaptureParam.h"
@@ -103,11 +104,11 @@ class DefaultSkinX11 : public GUI::Testing::X11Test {
     std::ofstream(path) << text;
     skin.SetShowMessages(false);
     DataModel::GUIWidgets::AddControlElements(skin.GetFactory().GetHandler());
-    skin.GetFactory().GetHandler().AddCustomWidgetFactory(
-        "SOLVARAVOCODER_BOTTOMKEYBOARD_VIEW", new SOLVARAVOCODER::CSOLVARAVOCODERBottomKeyboardViewFactory(),
-        1);
-    skin.GetFactory().GetHandler().AddCustomWidgetFactory("CUSTOM_TOGGLE_SWITCH",
-                                                          new Mirel::ToggleSwitchCustomViewFactory(), 1);
+    Wexel::AppEngine::AddCustomWidgetFactory(
+        skin.GetFactory().GetHandler(), "SOLVARAVOCODER_BOTTOMKEYBOARD_VIEW",
+        new SOLVARAVOCODER::CSOLVARAVOCODERBottomKeyboardViewFactory(), 1);
+    Wexel::AppEngine::AddCustomWidgetFactory(skin.GetFactory().GetHandler(), "CUSTOM_TOGGLE_SWITCH",
+                                             new Mirel::ToggleSwitchCustomViewFactory(), 1);
     AppEngine::ISkinModel& model = skin.GetSkinData().GetModel();
     for (const char* action : kActions)
       model.AddAction(action, new DataModel::Objects::CAction(), nullptr, 1);
