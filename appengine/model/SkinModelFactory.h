@@ -185,13 +185,13 @@ class CSkinModelFactory : public virtual ICustomAppModel, public virtual ISkinMo
   void AddModelBuiltIns();
   bool StartPersistentParams(const Containers::IConstNamedAttributes& attributes);
   bool StartExposedObjects(const Containers::IConstNamedAttributes& attributes);
-  // The built-in model actions (ModelActionFactories.cpp).
+  // The built-in model actions.
   void RegisterModelActionFactories();
-  // The WORKER_MODEL element (SkinModelWorker.cpp).
+  // The WORKER_MODEL element.
   bool StartWorkerModel(const Containers::IConstNamedAttributes& attributes);
   bool LoadWorkerModel(CWorkerSkinModel& worker, const char* path,
                        const Containers::IConstNamedAttributes& attributes);
-  // Collections (SkinModelCollections.cpp).
+  // Collections.
   void RegisterCollectionHandlers(bool preParse);
   bool PreParseStartCollection(const Containers::IConstNamedAttributes& attributes);
   bool PreParseEndCollection();
