@@ -12,7 +12,7 @@
 
 #include "gui/graphics/surface/CairoDrawSurface.h"
 #include "testing/Bench.h"
-#include "tests/product/factory/DefaultSkinModel.h"
+#include "testing/DefaultSkinModel.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "appengine/skinui/dialogs/SkinMenus.h"
 #include "appengine/skinui/load/SkinWidget.h"
 #include "gui/graphics/surface/CairoDrawSurface.h"
-#include "tests/appengine/skinui/SkinUIHostDoubles.h"
-#include "tests/datamodel/LinkSupport.h"
+#include "testing/LinkSupport.h"
+#include "testing/SkinUIHostDoubles.h"
 #include "widgets/controls/elements/ControlElements.h"
 
 namespace {

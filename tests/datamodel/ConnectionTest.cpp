@@ -2,10 +2,10 @@
 // pausing, mirrored captures, and no drift with a non-linear curve.
 #include <cmath>
 
-#include "LinkSupport.h"
 #include "TestSupport.h"
 #include "datamodel/CaptureParamConnection.h"
 #include "datamodel/MappingFunctionPair.h"
+#include "testing/LinkSupport.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Values read from curves and surfaces: evaluation, defaults, merged captures,
 // descriptions that follow the function's output axis.
-#include "LinkSupport.h"
 #include "TestSupport.h"
 #include "datamodel/CaptureFunction.h"
 #include "datamodel/CaptureFunctionValueParam.h"
 #include "math/BinaryFunctions.h"
 #include "math/Functions.h"
 #include "math/FunctionsOperation.h"
+#include "testing/LinkSupport.h"
 
 namespace {
 

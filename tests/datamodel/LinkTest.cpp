@@ -2,13 +2,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "LinkSupport.h"
 #include "TestSupport.h"
 #include "datamodel/CaptureFunction.h"
 #include "datamodel/CaptureParamLink.h"
 #include "datamodel/CaptureString.h"
 #include "datamodel/MappingFunctionPair.h"
 #include "math/Functions.h"
+#include "testing/LinkSupport.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <vector>
 
-#include "LinkSupport.h"
 #include "TestSupport.h"
 #include "datamodel/CaptureFunction.h"
 #include "datamodel/CaptureString.h"
 #include "datamodel/MultipleCaptureObjectLink.h"
 #include "math/Functions.h"
 #include "math/FunctionsOperation.h"
+#include "testing/LinkSupport.h"
 
 namespace {
 

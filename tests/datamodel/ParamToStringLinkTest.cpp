@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "LinkSupport.h"
 #include "datamodel/CaptureParamToStringLink.h"
 #include "datamodel/CaptureString.h"
+#include "testing/LinkSupport.h"
 
 namespace {
 

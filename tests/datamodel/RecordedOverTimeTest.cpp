@@ -1,12 +1,12 @@
 // Curves and surfaces recorded over time, driven by a manual timer and clock.
 #include <climits>
 
-#include "LinkSupport.h"
 #include "TestSupport.h"
 #include "datamodel/CaptureFunction.h"
 #include "datamodel/RecordedOverTime.h"
 #include "math/Constant.h"
 #include "math/Functions.h"
+#include "testing/LinkSupport.h"
 
 namespace {
 

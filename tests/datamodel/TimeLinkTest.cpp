@@ -1,9 +1,9 @@
 // Time links and animators driven by a manual timer and a manual clock.
 #include <limits>
 
-#include "LinkSupport.h"
 #include "TestSupport.h"
 #include "datamodel/CaptureParamTimeLink.h"
+#include "testing/LinkSupport.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "appengine/model/ObjectLookup.h"
 #include "appengine/model/SkinModelFactory.h"
-#include "tests/datamodel/LinkSupport.h"
+#include "testing/LinkSupport.h"
 #include "tests/platform/TempTree.h"
 
 namespace ModelTest {

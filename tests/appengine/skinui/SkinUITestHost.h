@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testing/SkinUIHostDoubles.h"
 #include "tests/appengine/model/ModelFixture.h"
-#include "tests/appengine/skinui/SkinUIHostDoubles.h"
 
 namespace SkinUITest {
 

@@ -10,7 +10,7 @@
 #include "appengine/skinui/dialogs/SkinAboutDialog.h"
 #include "datamodel/Action.h"
 #include "gui/windowing/FunctionCommand.h"
-#include "tests/appengine/skinui/SkinUIHostDoubles.h"
+#include "testing/SkinUIHostDoubles.h"
 #include "tests/gui/windowing/x11/X11Fixture.h"
 
 namespace SkinUITest {

@@ -16,8 +16,8 @@
 #include "gui/dialogs/Menu.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/NativeWindowFunctions.h"
+#include "testing/SkinUIHostDoubles.h"
 #include "tests/appengine/skinui/GuiActionsFixture.h"
-#include "tests/appengine/skinui/SkinUIHostDoubles.h"
 #include "tests/gui/windowing/x11/GtkPeer.h"
 #include "tests/gui/windowing/x11/X11Fixture.h"
 

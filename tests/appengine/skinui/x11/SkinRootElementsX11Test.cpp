@@ -17,7 +17,7 @@
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "gui/windowing/SystemCursor.h"
-#include "tests/appengine/skinui/SkinUIHostDoubles.h"
+#include "testing/SkinUIHostDoubles.h"
 #include "tests/gui/windowing/x11/X11Fixture.h"
 
 namespace SkinUITest {

@@ -19,7 +19,7 @@
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/NativeWindowRegistry.h"
 #include "serialization/MemDataObject.h"
-#include "tests/appengine/skinui/SkinUIHostDoubles.h"
+#include "testing/SkinUIHostDoubles.h"
 #include "tests/appengine/skinui/x11/SkinInHostFixture.h"
 
 // After the test framework: X's macros clash with its names.

@@ -13,7 +13,7 @@
 #include "datamodel/CaptureParam.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/NativeWindowFunctions.h"
-#include "tests/appengine/skinui/SkinUIHostDoubles.h"
+#include "testing/SkinUIHostDoubles.h"
 #include "tests/appengine/skinui/x11/SkinInHostFixture.h"
 
 namespace SkinUITest {

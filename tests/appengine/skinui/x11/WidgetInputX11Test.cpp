@@ -12,7 +12,7 @@
 #include "appengine/skinui/load/SkinWidget.h"
 #include "datamodel/CaptureParam.h"
 #include "gui/windowing/FunctionCommand.h"
-#include "tests/appengine/skinui/SkinUIHostDoubles.h"
+#include "testing/SkinUIHostDoubles.h"
 #include "tests/appengine/skinui/x11/SkinInHostFixture.h"
 
 namespace SkinUITest {

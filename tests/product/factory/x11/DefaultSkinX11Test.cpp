@@ -25,8 +25,8 @@
 #include "product/views/BottomKeyboardView.h"
 #include "product/views/ToggleSwitchCustomView.h"
 #include "serialization/XmlDataObject.h"
+#include "testing/DefaultSkinModel.h"
 #include "tests/gui/windowing/x11/X11Fixture.h"
-#include "tests/product/factory/DefaultSkinModel.h"
 #include "widgets/controls/elements/ControlElements.h"
 #include "widgets/controls/text/TextWidgets.h"
 

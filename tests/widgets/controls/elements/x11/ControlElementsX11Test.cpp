@@ -15,7 +15,7 @@
 #include "gui/dialogs/Menu.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/NativeWindowFunctions.h"
-#include "tests/appengine/skinui/SkinUIHostDoubles.h"
+#include "testing/SkinUIHostDoubles.h"
 #include "tests/appengine/skinui/x11/SkinInHostFixture.h"
 #include "widgets/controls/elements/ControlElements.h"
 

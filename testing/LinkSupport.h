@@ -1,4 +1,4 @@
-// Helpers of the link, connection and animation tests.
+// Helpers of the link, connection and animation tests and of the skin load benchmark.
 #pragma once
 
 #include <memory>
