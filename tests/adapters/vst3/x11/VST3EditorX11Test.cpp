@@ -151,8 +151,22 @@ class VST3EditorX11Test : public VST3BundleTest {
   };
   // What changed in the window when the host's automation took the parameter from its top
   // to its bottom, where it is left.
+  // The window once what was pending is drawn (the last gesture's value text, say): two grabs a
+  // few served rounds apart agree, so that only the automation that follows changes it.
+  std::vector<std::uint32_t> Settled() {
+    std::vector<std::uint32_t> last = host->Pixels(width, height);
+    PumpUntil(*frame, [&] {
+      PumpUntil(
+          *frame, [] { return false; }, 3);
+      std::vector<std::uint32_t> now = host->Pixels(width, height);
+      const bool same = now == last;
+      last = std::move(now);
+      return same;
+    });
+    return last;
+  }
   Rect ChangedByAutomation(ParamID id) {
-    const std::vector<std::uint32_t> top = Automate(id, 1.0, host->Pixels(width, height));
+    const std::vector<std::uint32_t> top = Automate(id, 1.0, Settled());
     const std::vector<std::uint32_t> bottom = Automate(id, 0.0, top);
     Rect r{width, -1, height, -1};
     for (int y = 0; y < height; ++y)
@@ -625,7 +639,7 @@ class VST3EditorGesturesX11Test : public VST3EditorX11Test {
   }
   // The knob of a parameter: the upper third of where host automation changes the picture.
   Point KnobOf(ParamID id) {
-    const std::vector<std::uint32_t> top = Automate(id, 1.0, host->Pixels(width, height));
+    const std::vector<std::uint32_t> top = Automate(id, 1.0, Settled());
     const std::vector<std::uint32_t> bottom = Automate(id, 0.0, top);
     int left = width, right = -1, upper = height, lower = -1;
     for (int y = 0; y < height; ++y)
