@@ -1,5 +1,6 @@
 #include "product/upgrade/UpgradeNotice.h"
 
+#include <cstdlib>
 #include <memory>
 #include <regex>
 
@@ -31,30 +32,44 @@ std::string TransportBesideThisModule() {
   return module.substr(0, slash + 1) + kUpgradeTransportFile;
 }
 
-}  // namespace
-
-std::string FetchUpgradeURL(const UpgradeCheckSettings& settings) {
+void* LoadTransport(const UpgradeCheckSettings& settings) {
   const std::string file = settings.transport.empty() ? TransportBesideThisModule() : settings.transport;
-  void* transport = Wexel::Platform::LoadModule(file.c_str());
-  if (transport == nullptr) return {};
-  const auto get = reinterpret_cast<UpgradeGetFunction>(
-      Wexel::Platform::GetModuleSymbol(transport, kUpgradeTransportEntry));
+  return Wexel::Platform::LoadModule(file.c_str());
+}
+
+std::string FetchThrough(void* transport, const UpgradeCheckSettings& settings) {
+  const auto get = transport != nullptr
+                       ? reinterpret_cast<UpgradeGetFunction>(
+                             Wexel::Platform::GetModuleSymbol(transport, kUpgradeTransportEntry))
+                       : nullptr;
+  if (get == nullptr) return {};
   // One byte more than a link may have: a longer body is refused whole.
   std::string body(kMaxBodyBytes + 1, '\0');
   std::size_t size = 0;
-  const int status = get != nullptr ? get(settings.server.c_str(), settings.caFile.c_str(), kNoticePath,
-                                          body.data(), body.size(), &size)
-                                    : 0;
-  Wexel::Platform::UnloadModule(transport);
+  const int status =
+      get(settings.server.c_str(), settings.caFile.c_str(), kNoticePath, body.data(), body.size(), &size);
   if (status != 200 || size > kMaxBodyBytes) return {};
   body.resize(size);
   return IsUpgradeLink(body) ? body : std::string();
 }
 
-CUpgradeCheck::CUpgradeCheck(UpgradeCheckSettings settings) {
+}  // namespace
+
+std::string FetchUpgradeURL(const UpgradeCheckSettings& settings) {
+  void* transport = LoadTransport(settings);
+  std::string link = FetchThrough(transport, settings);
+  if (transport != nullptr) Wexel::Platform::UnloadModule(transport);
+  return link;
+}
+
+// The transport is loaded here, on the caller's thread, and not on the check's: the TLS
+// library's start-up, which registers its exit clean-up, then never runs while the process ends.
+// The link's pattern is built here too, so that it outlives the thread at the process's exit.
+CUpgradeCheck::CUpgradeCheck(UpgradeCheckSettings settings) : m_transport(LoadTransport(settings)) {
+  IsUpgradeLink({});
   m_thread = std::thread([this, settings = std::move(settings)] {
     const auto start = std::chrono::steady_clock::now();
-    std::string link = FetchUpgradeURL(settings);
+    std::string link = FetchThrough(m_transport, settings);
     // An answer after the deadline is dropped, as if none had come.
     if (std::chrono::steady_clock::now() - start > settings.deadline) link.clear();
     std::lock_guard lock(m_mutex);
@@ -65,6 +80,11 @@ CUpgradeCheck::CUpgradeCheck(UpgradeCheckSettings settings) {
 }
 
 CUpgradeCheck::~CUpgradeCheck() {
+  Join();
+  if (m_transport != nullptr) Wexel::Platform::UnloadModule(m_transport);
+}
+
+void CUpgradeCheck::Join() {
   if (m_thread.joinable()) m_thread.join();
 }
 
@@ -97,6 +117,12 @@ ProcessCheck& TheProcessCheck() {
   return state;
 }
 
+void JoinTheProcessCheck() {
+  ProcessCheck& state = TheProcessCheck();
+  std::lock_guard lock(state.mutex);
+  if (state.check) state.check->Join();
+}
+
 }  // namespace
 
 void ConfigureUpgradeCheck(bool enabled, const UpgradeCheckSettings& settings) {
@@ -111,7 +137,12 @@ std::string GetUpgradeURL() {
   ProcessCheck& state = TheProcessCheck();
   std::lock_guard lock(state.mutex);
   if (!state.enabled) return {};
-  if (!state.check) state.check = std::make_unique<CUpgradeCheck>(state.settings);
+  if (!state.check) {
+    state.check = std::make_unique<CUpgradeCheck>(state.settings);
+    // Registered after the TLS library's exit clean-up (the check loaded it), so run before it,
+    // at the process's exit or this module's unload: the request ends before its library does.
+    std::atexit(&JoinTheProcessCheck);
+  }
   return state.check->GetLink();
 }
 

@@ -41,12 +41,15 @@ class CUpgradeCheck {
   bool IsDone() const;
   // Waits until the check is done; for tests and tools only.
   void WaitUntilDone() const;
+  // Waits for the thread (bounded by the time-outs); the destructor does too.
+  void Join();
 
  private:
   mutable std::mutex m_mutex;
   mutable std::condition_variable m_done;
   bool m_finished = false;
   std::string m_link;
+  void* m_transport = nullptr;
   std::thread m_thread;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -154,3 +155,20 @@ TEST(UpgradeNoticeTest, NoTransportGivesNoLink) {
 }
 
 TEST(UpgradeNoticeTest, ProcessWideCheckIsOffUntilTurnedOn) { EXPECT_EQ(GetUpgradeURL(), ""); }
+
+// A host that quits while the check is under way (a scanner creates an editor object and
+// ends): the process ends, whatever the check was doing. About one in five of these crashed at
+// exit before: the TLS library, loaded on the check's thread, ran its start-up while the exit
+// ran its clean-up.
+TEST(UpgradeNoticeTest, AProcessEndsWhileItsCheckIsUnderWay) {
+  int crashed = 0;
+  for (int end = 0; end <= 30; ++end) {
+    SCOPED_TRACE(end);
+    const std::string command = "timeout 20 '" UPGRADE_EXIT_CHILD
+                                "' https://localhost:1 '' '" UPGRADE_TRANSPORT "' " +
+                                std::to_string(end);
+    const int status = std::system(command.c_str());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++crashed;
+  }
+  EXPECT_EQ(crashed, 0) << "of 31 processes ending 0 to 30 ms after their check began";
+}
