@@ -57,6 +57,9 @@ bool CHostedEditor::Open(Wexel::Audio::Plugin::PluginWindowHandle parent) {
 void CHostedEditor::Close() {
   if (!m_gui || !m_inHost) return;
   m_inHost = false;
+  // A host that destroyed its window, and the editor's in it, first: heard now, the editor is
+  // made again in the hidden window, where it has its size for the host's next window.
+  PumpGuiLoop();
   // Parked in the hidden window the editor keeps its widgets, so that opening it again is a
   // re-parenting and not a new parse of its skin.
   m_gui->Show(false);
