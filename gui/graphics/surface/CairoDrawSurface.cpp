@@ -69,6 +69,15 @@ void CairoPattern::SetFilter(PatternFilter filter) {
   cairo_pattern_set_filter(m_pattern, static_cast<cairo_filter_t>(filter));
 }
 
+void CairoPattern::SetMatrix(double xx, double yx, double xy, double yy, double x0, double y0) {
+  cairo_matrix_t matrix;
+  cairo_matrix_init(&matrix, xx, yx, xy, yy, x0, y0);
+  // Cairo refuses a matrix it cannot invert and then draws nothing with the pattern.
+  if (cairo_matrix_invert(&matrix) != CAIRO_STATUS_SUCCESS) return;
+  cairo_matrix_init(&matrix, xx, yx, xy, yy, x0, y0);
+  cairo_pattern_set_matrix(m_pattern, &matrix);
+}
+
 void CairoGradientPattern::AddColorStopRGB(double offset, double r, double g, double b) {
   cairo_pattern_add_color_stop_rgb(m_pattern, offset, r, g, b);
 }

@@ -52,6 +52,7 @@ class CairoPattern : public virtual IDrawPattern {
   void SelectAsMask() override;
   void SetExtend(PatternExtend extend) override;
   void SetFilter(PatternFilter filter) override;
+  void SetMatrix(double xx, double yx, double xy, double yy, double x0, double y0) override;
   cairo_pattern_t* GetPattern() const noexcept { return m_pattern; }
 
  protected:

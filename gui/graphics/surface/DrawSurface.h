@@ -106,6 +106,9 @@ class IDrawPattern {
   virtual void SelectAsMask() = 0;
   virtual void SetExtend(PatternExtend extend) = 0;
   virtual void SetFilter(PatternFilter filter) = 0;
+  // Maps user space, as it stands when the pattern is selected, to the pattern's own
+  // (x' = xx·x + xy·y + x0, y' = yx·x + yy·y + y0); the identity until set.
+  virtual void SetMatrix(double xx, double yx, double xy, double yy, double x0, double y0) = 0;
   virtual ~IDrawPattern() = default;
 };
 

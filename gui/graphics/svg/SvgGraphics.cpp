@@ -5,6 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <unordered_map>
 
 #include "core/CharString.h"
 #include "core/DebugOutput.h"
@@ -24,80 +27,87 @@ bool IsWhole(double v) { return v == std::floor(v); }
 
 double Channel(std::uint32_t color, int shift) { return double((color >> shift) & 0xFF) / 255; }
 
-// The inverse of the gradient's mapping: from its unit space back to the image's.
-Svg::Detail::Matrix GradientToUser(const Svg::Gradient& gradient) {
-  Svg::Detail::Matrix m;
-  for (int i = 0; i < 6; ++i) m.m[i] = gradient.xform[i];
-  Svg::Detail::Matrix inverse;
-  m.Invert(inverse);
-  return inverse;
+// A gradient in its own unit space: linear from (0, 0) to (0, 1), radial over the unit circle,
+// a focal point outside the circle drawn just inside it, on the same side.
+IGradientDrawPattern* NewUnitGradient(IDrawSurface& surface, const Svg::Paint& paint) {
+  if (paint.type == Svg::kPaintLinearGradient) return surface.GetPatterns().NewLinearGradient(0, 0, 0, 1);
+  double fx = paint.gradient->fx, fy = paint.gradient->fy;
+  const double squared = fx * fx + fy * fy;
+  if (squared > 1) {
+    const double shrink = std::sqrt(0.999 / squared);
+    fx *= shrink;
+    fy *= shrink;
+  }
+  return surface.GetPatterns().NewRadialGradient(fx, fy, 0, 0, 0, 1);
 }
 
-IGradientDrawPattern* NewRadial(IDrawSurface& surface, const Svg::Gradient& gradient) {
-  const Svg::Detail::Matrix toUser = GradientToUser(gradient);
-  const double* t = toUser.m;
-  const double a = t[0], b = t[1], c = t[2], d = t[3], e = t[4], f = t[5];
-  const double cx = e, cy = f;
-  const float dx = float(c + e) - float(e);
-  const float dy = float(d + f) - float(f);
-  const double r = std::sqrt(double(dx) * dx + double(dy) * dy);
-  // The focal point lives in the same unit space as the centre.
-  double px = a * gradient.fx + c * gradient.fy + e;
-  double py = b * gradient.fx + d * gradient.fy + f;
-  double ux = px - cx, uy = py - cy;
-  // A focal point outside the circle is drawn just inside it, on the same side.
-  if (r > 0 && ux * ux + uy * uy > r * r) {
-    if (ux * ux >= uy * uy) {
-      const double q = uy / ux;
-      const double nx = std::sqrt(0.999 * r * r / (1 + q * q));
-      ux = px >= cx ? nx : -nx;
-      uy = ux * q;
-    } else {
-      const double q = ux / uy;
-      const double ny = std::sqrt(0.999 * r * r / (1 + q * q));
-      uy = py >= cy ? ny : -ny;
-      ux = uy * q;
+// The gradient patterns of one drawing, one for each gradient and opacity. Adding a stop costs
+// a pattern time in the stops it has, so a gradient that paints many shapes is built once and
+// each shape only places it by the pattern's matrix.
+class CGradientPatterns {
+ public:
+  explicit CGradientPatterns(IDrawSurface& surface) : m_surface(surface) {}
+  // Selects a paint as the surface's source (nothing for no paint).
+  void Select(const Svg::Paint& paint, double opacity);
+
+ private:
+  struct SKey {
+    const void* stops;
+    int type;
+    int spread;
+    float fx, fy;
+    double alpha;
+    bool operator==(const SKey&) const = default;
+  };
+  struct SKeyHash {
+    std::size_t operator()(const SKey& k) const noexcept {
+      std::size_t h = std::hash<const void*>()(k.stops);
+      for (std::size_t v : {std::hash<int>()(k.type * 4 + k.spread), std::hash<float>()(k.fx),
+                            std::hash<float>()(k.fy), std::hash<double>()(k.alpha)})
+        h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+      return h;
     }
-    px = cx + ux;
-    py = cy + uy;
-  }
-  return surface.GetPatterns().NewRadialGradient(px, py, 0, cx, cy, r);
-}
+  };
+  IGradientDrawPattern* Build(const Svg::Paint& paint, double alpha);
 
-}  // namespace
+  IDrawSurface& m_surface;
+  std::unordered_map<SKey, std::unique_ptr<IGradientDrawPattern>, SKeyHash> m_patterns;
+};
 
-// ---------------------------------------------------------------- drawing
-
-IDrawPattern* SelectSVGPaint(IDrawSurface& surface, const Svg::Paint& paint, double opacity) {
-  if (paint.type == Svg::kPaintColor) {
-    surface.GetSource().SetRGBA(Channel(paint.color, 0), Channel(paint.color, 8), Channel(paint.color, 16),
-                                Channel(paint.color, 24) * opacity);
-    return nullptr;
-  }
-  if ((paint.type != Svg::kPaintLinearGradient && paint.type != Svg::kPaintRadialGradient) || !paint.gradient)
-    return nullptr;
+IGradientDrawPattern* CGradientPatterns::Build(const Svg::Paint& paint, double alpha) {
   const Svg::Gradient& gradient = *paint.gradient;
-  IGradientDrawPattern* pattern = nullptr;
-  if (paint.type == Svg::kPaintLinearGradient) {
-    const Svg::Detail::Matrix toUser = GradientToUser(gradient);
-    const double* t = toUser.m;
-    // From the image of (0, 0) to the image of (0, 1).
-    pattern = surface.GetPatterns().NewLinearGradient(t[4], t[5], t[2] + t[4], t[3] + t[5]);
-  } else {
-    pattern = NewRadial(surface, gradient);
-  }
+  IGradientDrawPattern* pattern = NewUnitGradient(m_surface, paint);
   if (!pattern) return nullptr;
   if (gradient.stops)
     for (const Svg::GradientStop& stop : *gradient.stops)
       pattern->AddColorStopRGBA(stop.offset, Channel(stop.color, 0), Channel(stop.color, 8),
-                                Channel(stop.color, 16),
-                                Channel(stop.color, 24) * gradient.opacity * opacity);
+                                Channel(stop.color, 16), Channel(stop.color, 24) * alpha);
   if (gradient.spread == Svg::kSpreadPad) pattern->SetExtend(kExtendPad);
   if (gradient.spread == Svg::kSpreadReflect) pattern->SetExtend(kExtendReflect);
   if (gradient.spread == Svg::kSpreadRepeat) pattern->SetExtend(kExtendRepeat);
-  pattern->SelectAsSource();
   return pattern;
 }
+
+void CGradientPatterns::Select(const Svg::Paint& paint, double opacity) {
+  if (paint.type == Svg::kPaintColor) {
+    m_surface.GetSource().SetRGBA(Channel(paint.color, 0), Channel(paint.color, 8), Channel(paint.color, 16),
+                                  Channel(paint.color, 24) * opacity);
+    return;
+  }
+  if ((paint.type != Svg::kPaintLinearGradient && paint.type != Svg::kPaintRadialGradient) || !paint.gradient)
+    return;
+  const Svg::Gradient& g = *paint.gradient;
+  const bool radial = paint.type == Svg::kPaintRadialGradient;
+  const SKey key{g.stops.get(),     paint.type,        g.spread,
+                 radial ? g.fx : 0, radial ? g.fy : 0, g.opacity * opacity};
+  std::unique_ptr<IGradientDrawPattern>& pattern = m_patterns[key];
+  if (!pattern) pattern.reset(Build(paint, key.alpha));
+  if (!pattern) return;
+  pattern->SetMatrix(g.xform[0], g.xform[1], g.xform[2], g.xform[3], g.xform[4], g.xform[5]);
+  pattern->SelectAsSource();
+}
+
+}  // namespace
 
 namespace {
 
@@ -125,17 +135,18 @@ void SetShapePath(IDrawSurface& surface, const Svg::Shape& shape) {
 }  // namespace
 
 void DrawSVGImage(const Svg::Image& image, IDrawSurface& surface) {
+  CGradientPatterns patterns(surface);
   for (const Svg::Shape& shape : image.shapes) {
     if (!(shape.flags & Svg::kFlagVisible)) continue;
     if (shape.fill.type == Svg::kPaintNone && shape.stroke.type == Svg::kPaintNone) continue;
     SetShapePath(surface, shape);
     if (shape.fill.type != Svg::kPaintNone) {
-      std::unique_ptr<IDrawPattern> pattern(SelectSVGPaint(surface, shape.fill, shape.opacity));
+      patterns.Select(shape.fill, shape.opacity);
       surface.FillPath();
     }
     if (shape.stroke.type != Svg::kPaintNone) {
       surface.GetSettings().SetLineWidth(shape.strokeWidth);
-      std::unique_ptr<IDrawPattern> pattern(SelectSVGPaint(surface, shape.stroke, shape.opacity));
+      patterns.Select(shape.stroke, shape.opacity);
       surface.StrokePath();
     }
     surface.GetPath().Clear();

@@ -51,11 +51,9 @@ IConstSVGImage* CreateSVGImageFromText(const char* text, const CRGBColor& colour
 NativeBitmap* LoadSVGFileAsBitmap(const char* path, double scale, bool* hasAlpha);
 
 // Every visible shape filled and stroked with its paints. Fill rule, line width and
-// source stay as the last shape set them.
+// source stay as the last shape set them. Each gradient's pattern is built once for the
+// drawing, whatever number of shapes it paints.
 void DrawSVGImage(const Svg::Image& image, IDrawSurface& surface);
-// Selects a paint as the surface's source; the returned pattern (null for colours) is
-// destroyed by the caller after use.
-IDrawPattern* SelectSVGPaint(IDrawSurface& surface, const Svg::Paint& paint, double opacity);
 
 // A parsed picture stretched over the object's size. The cached bitmap answers hit tests
 // and the transparency question only. A picture of plain colours keeps the coverage of

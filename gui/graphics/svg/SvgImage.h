@@ -83,6 +83,9 @@ inline constexpr std::size_t kMaxFileBytes = 32u << 20;
 inline constexpr int kMaxNesting = 64;
 inline constexpr std::size_t kMaxPointsPerDocument = 4u << 20;
 inline constexpr std::size_t kMaxShapes = 200000;
+// Stops of one gradient element past these are ignored: building a pattern costs time in
+// the square of its stops.
+inline constexpr std::size_t kMaxGradientStops = 1024;
 // What the parsed document holds besides its points: shapes, their names, dash arrays
 // and paints, and gradients with their stops.
 inline constexpr std::size_t kMaxHeldBytes = 64u << 20;

@@ -521,7 +521,8 @@ void Parser::ReadGradient(const tinyxml2::XMLElement* e, bool radial) {
   }
   float lastOffset = 0;
   auto stops = std::make_shared<std::vector<GradientStop>>();
-  for (const tinyxml2::XMLElement* stop = e->FirstChildElement("stop"); stop && Hold(sizeof(GradientStop));
+  for (const tinyxml2::XMLElement* stop = e->FirstChildElement("stop");
+       stop && stops->size() < kMaxGradientStops && Hold(sizeof(GradientStop));
        stop = stop->NextSiblingElement("stop")) {
     Style st;
     for (const tinyxml2::XMLAttribute* a = stop->FirstAttribute(); a; a = a->Next()) {

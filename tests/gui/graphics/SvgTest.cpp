@@ -2,6 +2,8 @@
 // hostile files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <locale.h>
 #include <malloc.h>
 #include <clocale>
@@ -448,6 +450,9 @@ class PatternLog : public IGradientDrawPattern {
   void SelectAsMask() override {}
   void SetExtend(PatternExtend e) override { m_s.Log("SetExtend", e); }
   void SetFilter(PatternFilter) override {}
+  void SetMatrix(double xx, double yx, double xy, double yy, double x0, double y0) override {
+    m_s.Log("SetMatrix", xx, yx, xy, yy, x0, y0);
+  }
   void AddColorStopRGB(double, double, double, double) override {}
   void AddColorStopRGBA(double o, double r, double g, double b, double a) override {
     m_s.Log("AddColorStopRGBA", o, r, g, b, a);
@@ -526,47 +531,91 @@ Svg::Image GradientImage(int type, float fx, float fy, int spread) {
   return image;
 }
 
-TEST(SvgDrawing, GradientPatternsAreMadeFromTheInverseMatrix) {
-  const auto linear = Draw(GradientImage(Svg::kPaintLinearGradient, 0, 0, Svg::kSpreadReflect));
-  const std::vector<std::string> expectedLinear = {
-      "SetFillRule 0",
-      "Clear",
-      "NewSubPath",
-      "MoveTo 0 0",
-      "NewLinearGradient 10 20 10 24",
-      "AddColorStopRGBA 0 1 0 0 1",
-      "AddColorStopRGBA 1 1 1 1 " + RecordingSurface::Num(128.0 / 255),
-      "SetExtend 2",
-      "SelectAsSource",
-      "FillPath",
-      "DestroyPattern",
-      "Clear"};
-  EXPECT_EQ(linear, expectedLinear);
+// A gradient's pattern is made in its unit space and placed by its matrix; every shape it paints
+// at the same opacity shares one pattern, built once for the drawing.
+TEST(SvgDrawing, GradientPatternsAreBuiltOnceAndPlacedByTheirMatrix) {
+  Svg::Image image = GradientImage(Svg::kPaintLinearGradient, 0, 0, Svg::kSpreadReflect);
+  image.shapes.push_back(image.shapes[0]);
+  auto moved = std::make_shared<Svg::Gradient>(*image.shapes[0].fill.gradient);
+  moved->xform[4] = 1;
+  image.shapes[1].fill.gradient = moved;
+  const std::vector<std::string> expected = {"SetFillRule 0",
+                                             "Clear",
+                                             "NewSubPath",
+                                             "MoveTo 0 0",
+                                             "NewLinearGradient 0 0 0 1",
+                                             "AddColorStopRGBA 0 1 0 0 1",
+                                             "AddColorStopRGBA 1 1 1 1 " + RecordingSurface::Num(128.0 / 255),
+                                             "SetExtend 2",
+                                             "SetMatrix 0.25 0 0 0.25 -2.5 -5",
+                                             "SelectAsSource",
+                                             "FillPath",
+                                             "Clear",
+                                             "SetFillRule 0",
+                                             "Clear",
+                                             "NewSubPath",
+                                             "MoveTo 0 0",
+                                             "SetMatrix 0.25 0 0 0.25 1 -5",
+                                             "SelectAsSource",
+                                             "FillPath",
+                                             "Clear",
+                                             "DestroyPattern"};
+  EXPECT_EQ(Draw(image), expected);
 
+  // The focal point, in unit space, drawn just inside the circle when it lies outside.
   struct Case {
     float fx, fy;
     double px, py;
   } cases[] = {
-      {0.5f, 0, 12, 20},  // inside: as given
-      {2, 0, 10 + 4 * std::sqrt(0.999), 20},
-      {0, -3, 10, 20 - 4 * std::sqrt(0.999)},
-      {-2, 2, 10 - 4 * std::sqrt(0.999 / 2), 20 + 4 * std::sqrt(0.999 / 2)},
+      {0.5f, 0, 0.5, 0},
+      {2, 0, std::sqrt(0.999), 0},
+      {0, -3, 0, -std::sqrt(0.999)},
+      {-2, 2, -std::sqrt(0.999 / 2), std::sqrt(0.999 / 2)},
   };
   for (const Case& c : cases) {
     const auto calls = Draw(GradientImage(Svg::kPaintRadialGradient, c.fx, c.fy, Svg::kSpreadPad));
-    ASSERT_GE(calls.size(), 5u);
+    ASSERT_GE(calls.size(), 9u);
     double px = 0, py = 0, r0 = 0, cx = 0, cy = 0, r = 0;
     ASSERT_EQ(std::sscanf(calls[4].c_str(), "NewRadialGradient %lf %lf %lf %lf %lf %lf", &px, &py, &r0, &cx,
                           &cy, &r),
               6);
-    EXPECT_NEAR(px, c.px, 1e-4) << c.fx << "," << c.fy;
-    EXPECT_NEAR(py, c.py, 1e-4) << c.fx << "," << c.fy;
+    EXPECT_NEAR(px, c.px, 1e-6) << c.fx << "," << c.fy;
+    EXPECT_NEAR(py, c.py, 1e-6) << c.fx << "," << c.fy;
     EXPECT_EQ(r0, 0);
-    EXPECT_NEAR(cx, 10, 1e-5);
-    EXPECT_NEAR(cy, 20, 1e-5);
-    EXPECT_NEAR(r, 4, 1e-5);
+    EXPECT_EQ(cx, 0);
+    EXPECT_EQ(cy, 0);
+    EXPECT_EQ(r, 1);
     EXPECT_EQ(calls[7], "SetExtend 3");
+    EXPECT_EQ(calls[8], "SetMatrix 0.25 0 0 0.25 -2.5 -5");
   }
+}
+
+// One gradient of many stops painting many shapes: its stops are capped, and its pattern is
+// built once, so the drawing adds each stop once instead of once a shape.
+TEST(SvgDrawing, AGradientOfManyStopsOverManyShapesIsBuiltOnceWithItsStopsCapped) {
+  std::string text = "<svg width='100' height='100'><defs><linearGradient id='g'>";
+  for (int i = 0; i < 3000; ++i)
+    text += "<stop offset='" + std::to_string(i / 3000.0) + "' stop-color='#" +
+            (i % 2 ? "ff0000" : "0000ff") + "'/>";
+  text += "</linearGradient></defs>";
+  for (int i = 0; i < 300; ++i)
+    text += "<rect x='" + std::to_string(i % 90) + "' y='" + std::to_string(i / 3) +
+            "' width='5' height='3' fill='url(#g)'/>";
+  text += "</svg>";
+  std::unique_ptr<Svg::Image> image = Svg::Parse(text.c_str(), "px", 96, 0);
+  ASSERT_NE(image, nullptr);
+  ASSERT_EQ(image->shapes.size(), 300u);
+  ASSERT_NE(image->shapes[0].fill.gradient, nullptr);
+  EXPECT_EQ(image->shapes[0].fill.gradient->stops->size(), Svg::kMaxGradientStops);
+  const std::vector<std::string> calls = Draw(*image);
+  const auto count = [&](const char* start) {
+    return std::count_if(calls.begin(), calls.end(),
+                         [&](const std::string& c) { return c.rfind(start, 0) == 0; });
+  };
+  EXPECT_EQ(count("NewLinearGradient"), 1);
+  EXPECT_EQ(count("AddColorStopRGBA"), std::ptrdiff_t(Svg::kMaxGradientStops));
+  EXPECT_EQ(count("SetMatrix"), 300);
+  EXPECT_EQ(count("FillPath"), 300);
 }
 
 // ---------------------------------------------------------------- drawing objects
