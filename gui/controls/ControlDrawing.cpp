@@ -158,8 +158,15 @@ TextMetrics GetTextMetrics(const Graphics::IFont* font) {
   return {e.ascent, e.descent};
 }
 
+namespace {
+thread_local std::uint64_t t_measuredBytes = 0;
+}  // namespace
+
+std::uint64_t MeasuredTextBytes() noexcept { return t_measuredBytes; }
+
 double MeasureText(const Graphics::IFont* font, const char* text, std::size_t length) {
   if (text == nullptr || length == 0) return 0;
+  t_measuredBytes += length;
   std::string part(text, length), buffer;
   cairo_text_extents_t e;
   cairo_text_extents(MeasuringContext(font), Graphics::ValidUtf8(part.c_str(), buffer), &e);

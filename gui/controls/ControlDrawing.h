@@ -107,6 +107,9 @@ TextMetrics GetTextMetrics(const Graphics::IFont* font);
 // Advance width of the first length bytes of the text.
 double MeasureText(const Graphics::IFont* font, const char* text, std::size_t length);
 double MeasureText(const Graphics::IFont* font, const std::string& text);
+// The bytes of text this thread has measured: what placing a caret costs, as tests and
+// benchmarks read it.
+std::uint64_t MeasuredTextBytes() noexcept;
 // The baseline that centres a line of the font in a box of the height.
 double CenteredBaseline(const Graphics::IFont* font, int top, int height);
 // Writes the text with its baseline at (x, y); the font must be selected.

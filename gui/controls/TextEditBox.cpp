@@ -194,17 +194,33 @@ void CTextEditBoxBase::ScrollToCaret() {
   if (m_scroll > 0 && total - m_scroll < width) m_scroll = std::max(0.0, total - width);
 }
 
+std::size_t CTextEditBoxBase::CharacterStart(std::size_t at) const {
+  while (at > 0 && at < m_text.size() && (static_cast<unsigned char>(m_text[at]) & 0xC0) == 0x80) --at;
+  return at;
+}
+
+// The character boundary nearest to x. A prefix is no narrower than a shorter one, so the
+// search halves the text instead of measuring every prefix: a click in a long text costs a
+// few measures of it, not one for each of its characters.
 std::size_t CTextEditBoxBase::OffsetAt(int x) {
   const double target = x - TextArea().x + m_scroll;
-  std::size_t best = 0;
-  double bestDistance = std::abs(target);
-  for (std::size_t at = NextCharacter(0); at <= m_text.size();) {
-    const double d = std::abs(MeasureText(GetControlFont(), m_text.c_str(), at) - target);
-    if (d < bestDistance) best = at, bestDistance = d;
-    if (at == m_text.size()) break;
-    at = NextCharacter(at);
+  const Graphics::IFont* font = GetControlFont();
+  const auto width = [&](std::size_t at) { return MeasureText(font, m_text.c_str(), at); };
+  if (target <= 0 || m_text.empty()) return 0;
+  std::size_t low = 0, high = m_text.size();
+  double lowWidth = 0, highWidth = width(high);
+  if (highWidth <= target) return high;
+  // width(low) < target <= width(high), low and high boundaries.
+  while (NextCharacter(low) < high) {
+    std::size_t mid = CharacterStart(low + (high - low) / 2);
+    if (mid <= low) mid = NextCharacter(low);
+    const double w = width(mid);
+    if (w < target)
+      low = mid, lowWidth = w;
+    else
+      high = mid, highWidth = w;
   }
-  return best;
+  return target - lowWidth <= highWidth - target ? low : high;
 }
 
 void CTextEditBoxBase::MoveCaret(std::size_t to, bool extend) {
@@ -220,11 +236,30 @@ void CTextEditBoxBase::ContentChanged() {
   SendCommandNotification(m_handle, Notification::EditUpdate);
 }
 
+namespace {
+std::size_t CountCharacters(const char* text, std::size_t length) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < length; ++i) count += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+  return count;
+}
+}  // namespace
+
 void CTextEditBoxBase::ReplaceSelection(const std::string& with) {
   const std::size_t start = GetSelectionStart(), end = GetSelectionEnd();
   if (start == end && with.empty()) return;
-  m_text.replace(start, end - start, with);
-  m_caret = m_anchor = start + with.size();
+  // What is typed or pasted is cut to the room the box has left.
+  const std::size_t kept =
+      CountCharacters(m_text.c_str(), m_text.size()) - CountCharacters(m_text.c_str() + start, end - start);
+  std::size_t room = kept < kMaxTypedCharacters ? kMaxTypedCharacters - kept : 0;
+  std::size_t taken = 0;
+  while (taken < with.size() && room > 0) {
+    const std::size_t n = Graphics::Utf8SequenceLength(with.c_str() + taken, with.size() - taken);
+    taken += n == 0 ? 1 : n;
+    --room;
+  }
+  if (taken == 0 && !with.empty()) return;
+  m_text.replace(start, end - start, with, 0, taken);
+  m_caret = m_anchor = start + taken;
   ContentChanged();
 }
 

@@ -18,6 +18,10 @@ namespace Wexel::GUI::Widgets {
 
 class CTextEditBoxBase : public CControlWidget {
  public:
+  // The characters the user may type or paste into a box, the default of the system
+  // controls that skins are also made for; a longer value still shows whole.
+  static constexpr std::size_t kMaxTypedCharacters = 32767;
+
   // The value is not owned and must outlive the box (null: a box of no value).
   explicit CTextEditBoxBase(DataModel::TICaptureValue<const char*>* value);
   ~CTextEditBoxBase() override;
@@ -66,6 +70,8 @@ class CTextEditBoxBase : public CControlWidget {
   std::size_t NextCharacter(std::size_t at) const;
   std::size_t PreviousCharacter(std::size_t at) const;
   std::size_t OffsetAt(int x);
+  // The start of the character that holds the byte at.
+  std::size_t CharacterStart(std::size_t at) const;
   void ScrollToCaret();
   Core::C2DRectangle TextArea();
   void ContentChanged();

@@ -2,6 +2,7 @@
 // the focus, editing keys, the clipboard, UTF-8, and its caret and selection.
 #include "core/CaptureText.h"
 #include "gui/controls/Button.h"
+#include "gui/controls/ControlDrawing.h"
 #include "gui/controls/TextClipboard.h"
 #include "gui/controls/TextEditBox.h"
 #include "gui/windowing/SystemCursor.h"
@@ -209,6 +210,37 @@ TEST_F(TextEditBoxX11, CaretSelectionScrollingAndTheIBeam) {
   EXPECT_FALSE(box->HasFocus());
   EXPECT_GT(CountColour({22, 22, 100, 19}, 0x838383), 5);
   Shot("edit-disabled");
+}
+
+// A long text: typing and pasting stop at the box's maximum, a longer value still shows whole,
+// and a click finds its caret by halving the text, a few measures of it instead of one for each
+// of its characters.
+TEST_F(TextEditBoxX11, ALongTextStopsAtTheMaximumAndAClickFindsItsCaretByHalving) {
+  Make("", true);
+  std::string digits;
+  for (int i = 0; i < 4000; ++i) digits += "0123456789";
+  Widgets::GetTextClipboard().SetText(digits + "\xC3\xA9");
+  Key(XK_v, XK_Control_L);
+  EXPECT_EQ(Text(), digits.substr(0, CTextEditBoxBase::kMaxTypedCharacters));
+  Type("x");
+  EXPECT_EQ(Text().size(), CTextEditBoxBase::kMaxTypedCharacters) << "no room for one more";
+  Key(XK_BackSpace);
+  Key(XK_eacute);
+  EXPECT_EQ(Text().substr(Text().size() - 2), "\xC3\xA9") << "a character of two bytes fills the room";
+  value.CCaptureText::SetValue(digits.c_str());
+  ASSERT_EQ(Text(), digits);
+
+  Key(XK_Home);
+  const std::uint64_t before = Widgets::MeasuredTextBytes();
+  Click(20 + 4 + 57, 30);
+  ASSERT_TRUE(Pump([&] { return box->GetCaret() != 0; }));
+  EXPECT_LT(Widgets::MeasuredTextBytes() - before, 64 * digits.size());
+  // The nearest boundary: within half a digit of the click.
+  EXPECT_NEAR(box->GetCaretX(), 4 + 57, 4);
+  const std::size_t caret = box->GetCaret();
+  Click(20 + 4 + 57 + 16, 30, 1);
+  ASSERT_TRUE(Pump([&] { return box->GetCaret() != caret; }));
+  EXPECT_NEAR(box->GetCaretX(), 4 + 57 + 16, 4);
 }
 
 // The pointer's picture as the server shows it: size, hot spot and pixels.
