@@ -72,6 +72,27 @@ TEST_F(SkinUICollectionsTest, ItemsNestInsideTheLightWidgetAndCellTheyStandIn) {
   EXPECT_EQ(rows[1]->GetPosition().y, rows[0]->GetPosition().y);
 }
 
+// Collections nested in the widget pass's items spend the one budget of the skin, however deep:
+// three levels of 4 stop at the skin's 30, items charged as they are built, depth first.
+TEST_F(SkinUICollectionsTest, NestedCollectionsShareTheSkinsBudget) {
+  Handler().GetModelFactory().SetMaxCollectionCount(30);
+  factory->ParseSkinString(R"(<SKIN>
+      <COLLECTION id="o" item_name="outer" count="4" max_count="4">
+        <COLLECTION id="$outer_id$.m" item_name="middle" count="4" max_count="4">
+          <COLLECTION id="$middle_id$.in" item_name="inner" count="4" max_count="4">
+            <COLOR_WIDGET id="w.$inner_id$"/>
+          </COLLECTION>
+        </COLLECTION>
+      </COLLECTION>
+    </SKIN>)",
+                           nullptr);
+  int inner = 0;
+  for (const std::string& id : ChildIds(widget.root)) inner += id.rfind("w.", 0) == 0;
+  EXPECT_EQ(inner, 20) << "o[0] takes 1 + 4 + 16, o[1] and its first middle item with its 4 the rest";
+  EXPECT_EQ(widget.skin.Model().GetItemBudget()->Left(), 0);
+  EXPECT_TRUE(log.HasErrorContaining(".in': 4 items asked for, at most 0 are built"));
+}
+
 TEST_F(SkinUICollectionsTest, AnEmptyCollectionAttachesNoItemFactory) {
   ASSERT_TRUE(factory->ParseSkinString(R"(<SKIN><COLLECTION id="list" count="3"></COLLECTION>
       <COLOR_WIDGET id="a"/></SKIN>)",
