@@ -71,8 +71,10 @@ std::vector<std::string> AnswerBoxes(X11Testing::CUser& user, const std::atomic<
   while (!back.load() && titles.size() < 4) {
     const Window box = user.NextMapped(false, 200);
     if (!box) continue;
+    // Focused once it is whole, its title set.
+    const bool focused = user.Focused(box);
     titles.push_back(user.Title(box));
-    if (!user.Focused(box)) break;
+    if (!focused) break;
     if (std::system("xdotool key Return") != 0) break;
     user.Unmapped(box);
   }
