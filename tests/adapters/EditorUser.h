@@ -346,19 +346,20 @@ class CEditorUser {
     ASSERT_NO_FATAL_FAILURE(ExpectMainMenuOpens());
   }
 
-  // The About box opened by its button: the script runs while the box is up (its window given),
-  // then the box must have gone. Whether it opened and went.
-  std::pair<bool, bool> WithAboutBoxOpen(const std::function<void()>& whileOpen) {
-    const Place about = Find(Picture("button_about"), 0.95, 0, height / 8);
-    if (!about.Found()) return {false, false};
+  // The dialog a header button opens (its picture's name, as "button_about"): the script runs
+  // while the dialog is up, given its window, then the dialog must have gone. Whether it opened
+  // and went.
+  std::pair<bool, bool> WithDialogOpen(const char* button, const std::function<void(Window)>& whileOpen) {
+    const Place place = Find(Picture(button), 0.95, 0, height / 8);
+    if (!place.Found()) return {false, false};
     X11Testing::CUser user;
     bool opened = false, closed = false;
-    ClickAndPlay(about.CenterX(), about.CenterY(), [&] {
-      const Window box = user.NextMapped(false);
-      opened = box != 0;
+    ClickAndPlay(place.CenterX(), place.CenterY(), [&] {
+      const Window dialog = user.NextMapped(false);
+      opened = dialog != 0;
       if (!opened) return;
-      whileOpen();
-      closed = user.Unmapped(box);
+      whileOpen(dialog);
+      closed = user.Unmapped(dialog);
     });
     return {opened, closed};
   }

@@ -227,7 +227,7 @@ TEST_F(AAXEditorLifeX11Test, TheViewContainerTakenAwayAndGivenAgain) {
 // goes with the editor and the host's timer call returns; the next GUI opens as the first did.
 TEST_F(AAXEditorLifeX11Test, ClosedWhileADialogIsOpen) {
   ASSERT_NO_FATAL_FAILURE(Open());
-  const auto [opened, closed] = WithAboutBoxOpen([&] { host->Destroy(); });
+  const auto [opened, closed] = WithDialogOpen("button_about", [&](Window) { host->Destroy(); });
   EXPECT_TRUE(opened) << "the About box opened";
   EXPECT_TRUE(closed) << "it goes with the editor";
   Close();

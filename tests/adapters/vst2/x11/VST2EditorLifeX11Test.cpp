@@ -176,7 +176,7 @@ TEST_F(VST2EditorLifeX11Test, ClosedAndOpenedAgainInTheSameWindow) {
 // did.
 TEST_F(VST2EditorLifeX11Test, ClosedWhileADialogIsOpen) {
   ASSERT_NO_FATAL_FAILURE(Open());
-  const auto [opened, closed] = WithAboutBoxOpen([&] { host->Destroy(); });
+  const auto [opened, closed] = WithDialogOpen("button_about", [&](Window) { host->Destroy(); });
   EXPECT_TRUE(opened) << "the About box opened";
   EXPECT_TRUE(closed) << "it goes with the editor";
   plugin->EditClose();

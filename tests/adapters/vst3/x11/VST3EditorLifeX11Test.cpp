@@ -108,6 +108,9 @@ class VST3EditorLifeX11Test : public VST3BundleTest, public EditorUse::CEditorUs
   }
   void ClearEdits() override { plugin->Handler().ClearCalls(); }
 
+  Window OpenControlSettings(X11Testing::CUser& user);
+  void ExpectControlSettingsWork();
+  void ExpectSettingsDialogWorks();
   void CyclesWhileAudioRuns(float scale, const char* picture);
   int MarkPixels(const Place& field);
   void ExpectModifiedMarkFollowsEdits(const std::string& name);
@@ -235,7 +238,7 @@ TEST_F(VST3EditorLifeX11Test, TheHostsWindowDestroyedBeforeRemoved) {
 // and the host's thread is given back; the next window opens as the first did.
 TEST_F(VST3EditorLifeX11Test, ClosedWhileADialogIsOpen) {
   ASSERT_NO_FATAL_FAILURE(OpenView());
-  const auto [opened, closed] = WithAboutBoxOpen([&] { host->Destroy(); });
+  const auto [opened, closed] = WithDialogOpen("button_about", [&](Window) { host->Destroy(); });
   EXPECT_TRUE(opened) << "the About box opened";
   EXPECT_TRUE(closed) << "it goes with the editor";
   Release();
@@ -263,6 +266,122 @@ TEST_F(VST3EditorLifeX11Test, TwelveScaleRoundTrips) {
   EXPECT_EQ(width, oneWidth);
   EXPECT_EQ(height, oneHeight);
   ExpectLiveEditor("after twelve scale round trips");
+}
+
+}  // namespace EditorLife
+
+namespace EditorLife {
+
+// OUTPUT GAIN's settings window, opened from the menu its name opens: a window of its own the
+// host's loop serves, open until closed. Its window, 0 when it did not open.
+Window VST3EditorLifeX11Test::OpenControlSettings(X11Testing::CUser& user) {
+  Window window = 0;
+  // "OUTPUT GAIN", where the default skin's fixed layout puts it.
+  ClickAndPlay(444 * Scale(), 233 * Scale(), [&] {
+    if (!user.NextMapped(true)) return;
+    // "MIDI Learn", "MIDI Unlearn", the greyed "Enable Automation", "Control Settings...".
+    EditorUse::Xdotool("key Down Down Down Down Return");
+    window = user.NextMapped(false);
+  });
+  return window;
+}
+
+// The window opens, takes the keyboard once clicked, and Escape closes it.
+void VST3EditorLifeX11Test::ExpectControlSettingsWork() {
+  X11Testing::CUser user;
+  const Window window = OpenControlSettings(user);
+  ASSERT_NE(window, 0u) << "the control's settings window opens";
+  // Into its margin, as a user gives a window the keyboard.
+  const auto [x, y] = user.Origin(window);
+  EditorUse::Xdotool("mousemove " + std::to_string(x + 4) + " " + std::to_string(y + 4) + " click 1");
+  ASSERT_TRUE(PumpUntil([&] { return user.Focused(window, 10); }, 100)) << "it takes the keyboard";
+  EditorUse::Xdotool("key Escape");
+  EXPECT_TRUE(PumpUntil([&] { return user.Unmapped(window, 10); }, 1000)) << "Escape closes it";
+}
+
+// The settings button opens the settings dialog, which takes the keyboard once clicked, and
+// Escape closes it (else it is destroyed, so that the test goes on).
+void VST3EditorLifeX11Test::ExpectSettingsDialogWorks() {
+  X11Testing::CUser user;
+  bool focused = false, escaped = false;
+  const auto [opened, closed] = WithDialogOpen("button_settings", [&](Window dialog) {
+    const auto [x, y] = user.Origin(dialog);
+    // The first tab's header.
+    EditorUse::Xdotool("mousemove " + std::to_string(x + 20 * Scale()) + " " +
+                       std::to_string(y + 12 * Scale()) + " click 1");
+    focused = user.Focused(dialog);
+    EditorUse::Xdotool("key Escape");
+    escaped = user.Unmapped(dialog);
+    if (!escaped) EditorUse::Xdotool("windowclose " + std::to_string(dialog));
+  });
+  EXPECT_TRUE(opened) << "the settings button opens the dialog";
+  EXPECT_TRUE(focused) << "it takes the keyboard";
+  EXPECT_TRUE(escaped) << "Escape closes it";
+  EXPECT_TRUE(closed);
+}
+
+// The settings dialog is open, modal, when the host destroys its window: it goes with the
+// editor, and the next view's settings dialog and editor work as the first did.
+TEST_F(VST3EditorLifeX11Test, TheHostsWindowDestroyedWhileTheSettingsDialogIsOpen) {
+  ASSERT_NO_FATAL_FAILURE(OpenView());
+  const auto [opened, closed] = WithDialogOpen("button_settings", [&](Window) { host->Destroy(); });
+  EXPECT_TRUE(opened) << "the settings dialog opened";
+  EXPECT_TRUE(closed) << "it goes with the editor";
+  Release();
+  ASSERT_NO_FATAL_FAILURE(OpenView());
+  ASSERT_NO_FATAL_FAILURE(ExpectSettingsDialogWorks());
+  ExpectLiveEditor("after the settings dialog went with the window");
+}
+
+// A control's settings window stays open beside the editor: the host releasing the view, or
+// destroying its window first, takes it away; in the next view it opens and works again.
+TEST_F(VST3EditorLifeX11Test, TheViewReleasedWhileAControlsSettingsWindowIsOpen) {
+  for (const bool destroyedFirst : {false, true}) {
+    SCOPED_TRACE(destroyedFirst ? "the host's window destroyed first" : "the view released");
+    ASSERT_NO_FATAL_FAILURE(OpenView());
+    X11Testing::CUser user;
+    const Window window = OpenControlSettings(user);
+    ASSERT_NE(window, 0u) << "the control's settings window opens";
+    if (destroyedFirst) {
+      host->Destroy();
+      Serve(20);
+    }
+    Release();
+    EXPECT_TRUE(user.Unmapped(window)) << "it goes with the editor";
+    ASSERT_NO_FATAL_FAILURE(OpenView());
+    ASSERT_NO_FATAL_FAILURE(ExpectControlSettingsWork());
+    ExpectLiveEditor("after the control's settings window went with the view");
+    Release();
+  }
+}
+
+// What a window manager sends when the user clicks a window's close box.
+void SendDeleteWindow(Window window) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XCloseDisplay(display);
+}
+
+// After a control's settings window closes, by Escape or by its close box, one click on the
+// settings button opens the settings dialog.
+TEST_F(VST3EditorLifeX11Test, AfterAControlsSettingsWindowClosesOneClickOpensTheSettings) {
+  ASSERT_NO_FATAL_FAILURE(OpenView());
+  ASSERT_NO_FATAL_FAILURE(ExpectControlSettingsWork());
+  ASSERT_NO_FATAL_FAILURE(ExpectSettingsDialogWorks());
+  X11Testing::CUser user;
+  const Window window = OpenControlSettings(user);
+  ASSERT_NE(window, 0u) << "the control's settings window opens";
+  SendDeleteWindow(window);
+  ASSERT_TRUE(PumpUntil([&] { return user.Unmapped(window, 10); }, 1000)) << "the close box closes it";
+  ExpectSettingsDialogWorks();
 }
 
 }  // namespace EditorLife
