@@ -74,7 +74,8 @@ RULES = {
     # factory hold no GUI; from the skin UI on, skins become widgets.
     "appengine/document": "datamodel+",
     "appengine/model": "appengine/document+",
-    "appengine/skinui": "appengine/model+ gui/dialogs+",
+    "appengine/skinui/actions": "appengine/model+ gui/dialogs+",
+    "appengine/skinui": "appengine/skinui/actions+",
     # The parameter controls, room by room: the bindings under everything, the elements over all.
     "widgets/controls/bindings": "appengine/skinui+",
     "widgets/controls/native": "widgets/controls/bindings+",
