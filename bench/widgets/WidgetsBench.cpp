@@ -6,8 +6,10 @@
 // controls scrolled one step per frame.
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/CaptureText.h"
@@ -204,6 +206,29 @@ void MeasureControlsPane(NativeHandle root) {
   pane.SetContent(nullptr, 0);
 }
 
+// A click into an edit box holding a text of 30,000 characters: the time the box takes to place
+// its caret, the median over clicks at five places along its width.
+void MeasureLongTextClick(NativeHandle root) {
+  std::string digits;
+  for (int i = 0; i < 3000; ++i) digits += "0123456789";
+  DataModel::CCaptureText text(digits.c_str());
+  Widgets::CTextEditBoxBase box(&text);
+  box.SetPosition({10, 10});
+  box.SetSize({400, 23});
+  box.CreateOwnedByWidget(GetWidgetForWindow(root));
+  std::vector<double> seconds;
+  for (int i = 0; i < 5; ++i) {
+    CNativeEvent down(box.GetHandle(), Message::LButtonDown, MouseKey::Left, PackPoint(40 + 70 * i, 11));
+    CNativeEvent up(box.GetHandle(), Message::LButtonUp, 0, PackPoint(40 + 70 * i, 11));
+    const std::int64_t start = Platform::MonotonicNanoseconds();
+    SendNativeMessage(box.GetHandle(), down);
+    seconds.push_back(static_cast<double>(Platform::MonotonicNanoseconds() - start) * 1e-9);
+    SendNativeMessage(box.GetHandle(), up);
+  }
+  std::sort(seconds.begin(), seconds.end());
+  Bench::Line("text_box_click_30000").Add("caret", double(box.GetCaret())).Add("click_ms", seconds[2] * 1e3);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -220,6 +245,7 @@ int main(int argc, char** argv) {
     widgets.clear();
     MeasureLightWidgets(root);
     MeasureControlsPane(root);
+    if (Bench::Selected("text_box_click_30000")) MeasureLongTextClick(root);
     DestroyNativeWindow(root);
   }
   if (CX11Display::Get().GetDisplay() != nullptr) {
