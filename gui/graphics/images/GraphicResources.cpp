@@ -299,13 +299,10 @@ ISharedBitmap* CGraphicResourcesManagerProxy::WithinBudget(const std::string& pa
   CDecodeAllowance allowance(left > 0 ? left : 0);
   ISharedBitmap* bitmap = left > 0 ? load() : nullptr;
   // One decoded for another skin costs this one what it holds all the same.
-  bool refused = left <= 0 || allowance.Refused();
-  if (bitmap && BytesOf(bitmap) > left) {
-    delete bitmap;
-    bitmap = nullptr;
-    refused = true;
-  }
+  // A picture whose mask was refused is refused whole.
+  const bool refused = left <= 0 || allowance.Refused() || (bitmap && BytesOf(bitmap) > left);
   if (!refused) return bitmap;
+  delete bitmap;
   ++m_refused;
   // Asked again later, when the skin may hold less.
   m_keepNoResult = false;

@@ -251,6 +251,14 @@ TEST_F(GraphicResources, ASkinsPicturesStayWithinItsBudget) {
   Ref last(skin.GetImage(paths[8].c_str(), 1, alpha));
   EXPECT_NE(last, nullptr) << "a refusal is not kept";
   EXPECT_EQ(told.size(), 2u) << "told again after the purge";
+
+  // A picture that fits with a mask that does not is refused whole.
+  CGraphicResourcesManagerProxy masked(process);
+  masked.SetPictureBudget(kPicture * 3 / 2);
+  Ref both(masked.GetImageWithMask(paths[1].c_str(), paths[2].c_str(), 1, alpha));
+  EXPECT_EQ(both, nullptr);
+  EXPECT_EQ(masked.GetRefusedCount(), 1);
+  EXPECT_EQ(masked.GetImageBytes(), 0);
 }
 
 // The reader refuses a picture by the size its header claims, before any pixel is decoded.
