@@ -222,7 +222,8 @@ function(wexel_plugin_module target)
     message(FATAL_ERROR "wexel_plugin_module(${target}): EXPORTS names no entry point")
   endif()
   add_library(${target} MODULE ${A_SOURCES})
-  set_target_properties(${target} PROPERTIES PREFIX "")
+  # No run path: a module finds what it loads itself beside itself.
+  set_target_properties(${target} PROPERTIES PREFIX "" SKIP_BUILD_RPATH ON)
 
   list(JOIN A_EXPORTS ";\n    " _symbols)
   set(_script ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports.map)

@@ -8,21 +8,14 @@
 #include <cstring>
 #include <string>
 
-#include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/sax/Locator.hpp>
-#include <xercesc/sax/SAXParseException.hpp>
-#include <xercesc/sax2/Attributes.hpp>
-#include <xercesc/sax2/XMLReaderFactory.hpp>
-#include <xercesc/util/OutOfMemoryException.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
-#include <xercesc/util/XMLUni.hpp>
-
+#include "appengine/document/SkinXmlReader.h"
 #include "appengine/document/TemplateNode.h"
 #include "core/NumberText.h"
 #include "core/Path.h"
 #include "datamodel/SkinAttributes.h"
 #include "math/FormulaBuilder.h"
 #include "platform/FileSystem.h"
+#include "platform/Module.h"
 #include "platform/TextEncoding.h"
 #include "serialization/XMLNamedAttributes.h"
 
@@ -34,19 +27,25 @@ using Core::CCharString;
 
 namespace {
 
-void InitializeXmlLibrary() {
-  static const bool initialised = [] {
-    try {
-      xercesc::XMLPlatformUtils::Initialize("en_US");
-    } catch (...) {
-    }
-    std::atexit([] { xercesc::XMLPlatformUtils::Terminate(); });
-    return true;
+// The XML reader, loaded at the first document and kept for the process: beside the module that
+// holds this code, or in a program through the program's run path. Null when it cannot be
+// loaded, error telling why.
+SkinXmlReadFunction TheXmlReader(std::string& error) {
+  static const std::pair<SkinXmlReadFunction, std::string> reader = [] {
+    const std::string module = Platform::GetModulePath(Platform::GetOwnModuleAddress());
+    const std::size_t slash = module.rfind('/');
+    void* library = module == Platform::GetProgramPath() || slash == std::string::npos
+                        ? Platform::LoadModuleOnProgramPath(kSkinXmlReaderFile)
+                        : Platform::LoadModule((module.substr(0, slash + 1) + kSkinXmlReaderFile).c_str());
+    void* entry = library ? Platform::GetModuleSymbol(library, kSkinXmlReaderEntry) : nullptr;
+    std::string why = entry ? std::string() : Platform::GetModuleError();
+    return std::make_pair(reinterpret_cast<SkinXmlReadFunction>(entry), why);
   }();
-  (void)initialised;
+  error = reader.second;
+  return reader.first;
 }
 
-std::string ToUtf8(const XMLCh* text) {
+std::string ToUtf8(const char16_t* text) {
   return text ? Platform::Utf16ToUtf8(std::u16string_view(text)) : std::string();
 }
 
@@ -92,7 +91,6 @@ class CSkinParser::CVariableResolver : public IDelimitedNameResolver {
 
 CSkinParser::CSkinParser(Core::IMessageLog* log)
     : m_log(log), m_context(log), m_repeatRecorder(SkinKeywords::kRepeat, "", log) {
-  m_securityManager.setEntityExpansionLimit(kEntityExpansionLimit);
   RegisterBuiltInElements();
 }
 
@@ -279,8 +277,8 @@ void CSkinParser::SetCurrentFile(const char* path) {
 bool CSkinParser::ParseFileContent(const char* path) {
   if (!path) return false;
   const CCharString savedFile(m_context.m_currentFile);
-  const xercesc::Locator* savedLocator = m_locator;
-  m_locator = nullptr;
+  const int savedLine = m_currentLine;
+  m_currentLine = 0;
   SetCurrentFile(path);
   const CCharString file(m_context.m_currentFile);
   bool result = false;
@@ -306,7 +304,7 @@ bool CSkinParser::ParseFileContent(const char* path) {
     m_openFiles.pop_back();
   }
   SetCurrentFile(savedFile.CStr());
-  m_locator = savedLocator;
+  m_currentLine = savedLine;
   return result;
 }
 
@@ -332,96 +330,77 @@ bool CSkinParser::ReadSkinFile(const char* path) {
     return false;
   }
   const std::u16string systemId = Platform::Utf8ToUtf16(path);
-  return ReadDocument([&](xercesc::SAX2XMLReader& reader) {
-    xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(text.data()), text.size(),
-                                      systemId.c_str(), false);
-    reader.parse(source);
-  });
+  return ReadDocument(text.data(), text.size(), systemId.c_str());
 }
 
 bool CSkinParser::ParseStringContent(const char* markup) {
   if (!markup) return false;
-  const xercesc::Locator* savedLocator = m_locator;
-  m_locator = nullptr;
+  const int savedLine = m_currentLine;
+  m_currentLine = 0;
   bool result = false;
   if (m_readDepth >= kMaxIncludeDepth) {
     LogMessage(Core::kMessageError, "Included texts are nested too deeply; the text is not read");
   } else {
-    static const XMLCh kNoId[] = {0};
-    result = ReadDocument([&](xercesc::SAX2XMLReader& reader) {
-      xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(markup), std::strlen(markup), kNoId,
-                                        false);
-      reader.parse(source);
-    });
+    result = ReadDocument(markup, std::strlen(markup), u"");
   }
-  m_locator = savedLocator;
+  m_currentLine = savedLine;
   return result;
 }
 
-// The library starts with the first document read, not with the parser: a plug-in's editor
+// The reader is loaded with the first document read, not with the parser: a plug-in's editor
 // exists from its instance's creation, and hosts create many instances that never show one.
-bool CSkinParser::ReadDocument(const std::function<void(xercesc::SAX2XMLReader&)>& parse) {
-  InitializeXmlLibrary();
-  xercesc::SAX2XMLReader* savedReader = m_reader;
+bool CSkinParser::ReadDocument(const char* bytes, std::size_t size, const char16_t* systemId) {
+  std::string error;
+  const SkinXmlReadFunction read = TheXmlReader(error);
+  if (read == nullptr) {
+    LogMessage(Core::kMessageError, CCharString(("The XML reader could not be loaded: " + error).c_str()));
+    return false;
+  }
+  const CSkinXmlEvents events{this, &OnStartElement, &OnEndElement, &OnReaderMessage, &OnExternalEntity};
   ++m_readDepth;
   bool ok = true;
   try {
-    std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
-    ConfigureReader(*reader);
-    m_reader = reader.get();
-    parse(*reader);
-  } catch (const xercesc::OutOfMemoryException&) {
-    LogMessage(Core::kMessageError, "Out of memory");
-    ok = false;
+    if (read(bytes, size, systemId, kEntityExpansionLimit, &events) == kSkinXmlOutOfMemory) {
+      LogMessage(Core::kMessageError, "Out of memory");
+      ok = false;
+    }
   } catch (...) {
     LogMessage(Core::kMessageError, "Internal error");
     ok = false;
   }
   --m_readDepth;
-  m_reader = savedReader;
   return ok && m_success;
 }
 
-// No DTD or entity outside the document is ever read, and entity expansion is bounded.
-void CSkinParser::ConfigureReader(xercesc::SAX2XMLReader& reader) {
-  reader.setContentHandler(this);
-  reader.setErrorHandler(this);
-  reader.setEntityResolver(this);
-  reader.setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
-  reader.setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
-  reader.setFeature(xercesc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
-  reader.setFeature(xercesc::XMLUni::fgXercesSchema, false);
-  reader.setProperty(xercesc::XMLUni::fgXercesSecurityManager, &m_securityManager);
-}
-
-xercesc::InputSource* CSkinParser::resolveEntity(const XMLCh* const /*publicId*/,
-                                                 const XMLCh* const systemId) {
+void CSkinParser::OnExternalEntity(void* context, const char16_t* systemId, int line) {
+  auto& parser = *static_cast<CSkinParser*>(context);
+  parser.m_currentLine = line;
   CCharString text;
-  text.Format("line %d: external entity '%s' is not read (%s)", GetCurrentLine(), ToUtf8(systemId).c_str(),
-              MessageFileName().CStr());
-  LogMessage(Core::kMessageError, text);
-  m_success = false;
-  static const XMLCh kNoId[] = {0};
-  static const XMLByte kNothing[] = {0};
-  return new xercesc::MemBufInputSource(kNothing, 0, kNoId, false);
+  text.Format("line %d: external entity '%s' is not read (%s)", line, ToUtf8(systemId).c_str(),
+              parser.MessageFileName().CStr());
+  parser.LogMessage(Core::kMessageError, text);
+  parser.m_success = false;
 }
 
 // ---- SAX events
 
-void CSkinParser::startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname,
-                               const xercesc::Attributes& attributes) {
-  m_currentElement = ToUtf8(qname).c_str();
+void CSkinParser::OnStartElement(void* context, const char16_t* name, std::size_t count,
+                                 const char16_t* const* names, const char16_t* const* values, int line) {
+  auto& parser = *static_cast<CSkinParser*>(context);
+  parser.m_currentLine = line;
+  parser.m_currentElement = ToUtf8(name).c_str();
   CXMLNamedAttributes set;
-  for (XMLSize_t i = 0; i < attributes.getLength(); ++i)
-    set.AddXMLAttribute(attributes.getQName(i), attributes.getValue(i));
-  const CCharString name(m_currentElement);
-  BeginElement(name.CStr(), set);
+  for (std::size_t i = 0; i < count; ++i) set.AddXMLAttribute(names[i], values[i]);
+  const CCharString element(parser.m_currentElement);
+  parser.BeginElement(element.CStr(), set);
 }
 
-void CSkinParser::endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname) {
-  m_currentElement = ToUtf8(qname).c_str();
-  const CCharString name(m_currentElement);
-  EndElement(name.CStr());
+void CSkinParser::OnEndElement(void* context, const char16_t* name, int line) {
+  auto& parser = *static_cast<CSkinParser*>(context);
+  parser.m_currentLine = line;
+  parser.m_currentElement = ToUtf8(name).c_str();
+  const CCharString element(parser.m_currentElement);
+  parser.EndElement(element.CStr());
 }
 
 CCharString CSkinParser::MessageFileName() const {
@@ -430,36 +409,23 @@ CCharString CSkinParser::MessageFileName() const {
   return CCharString(file);
 }
 
-void CSkinParser::LogReaderMessage(int type, const char* prefix,
-                                   const xercesc::SAXParseException& exception) {
+void CSkinParser::OnReaderMessage(void* context, int kind, const char16_t* message, int line) {
+  auto& parser = *static_cast<CSkinParser*>(context);
+  parser.m_currentLine = line;
+  static const char* const kPrefixes[] = {"%d: ", "line %d: ", "Fatal error line %d: "};
   CCharString text;
-  text.Format(prefix, static_cast<int>(exception.getLineNumber()));
-  text.Append(ToUtf8(exception.getMessage()).c_str());
+  text.Format(kPrefixes[kind < 0 || kind > 2 ? 1 : kind], line);
+  text.Append(ToUtf8(message).c_str());
   text.Append(" (");
-  text.AppendString(MessageFileName());
+  text.AppendString(parser.MessageFileName());
   text.Append(")");
-  LogMessage(type, text);
-}
-
-void CSkinParser::warning(const xercesc::SAXParseException& exception) {
-  LogReaderMessage(Core::kMessageWarning, "%d: ", exception);
-}
-
-void CSkinParser::error(const xercesc::SAXParseException& exception) {
-  LogReaderMessage(Core::kMessageError, "line %d: ", exception);
-  m_success = false;
-}
-
-void CSkinParser::fatalError(const xercesc::SAXParseException& exception) {
-  LogReaderMessage(Core::kMessageError, "Fatal error line %d: ", exception);
-  m_success = false;
+  parser.LogMessage(kind == 0 ? Core::kMessageWarning : Core::kMessageError, text);
+  if (kind != 0) parser.m_success = false;
 }
 
 // ---- Services for handlers
 
-int CSkinParser::GetCurrentLine() const {
-  return m_locator ? static_cast<int>(m_locator->getLineNumber()) : 0;
-}
+int CSkinParser::GetCurrentLine() const { return m_currentLine; }
 
 bool CSkinParser::FileExists(const char* path) {
   if (!path) return false;

@@ -1,4 +1,4 @@
-// Reads WEXML skin markup (files or texts) with the SAX2 reader, runs the
+// Reads WEXML skin markup (files or texts) with the skins' XML reader, runs the
 // preprocessor over each element and hands the result to the element handlers that
 // the loaders register by element name. Also the services those handlers use while
 // they run: current file, line and element, path and number attributes, variables,
@@ -16,10 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include <xercesc/sax2/DefaultHandler.hpp>
-#include <xercesc/sax2/SAX2XMLReader.hpp>
-#include <xercesc/util/SecurityManager.hpp>
-
 #include "appengine/document/AppScriptEngine.h"
 #include "appengine/document/ParserElementHandler.h"
 #include "appengine/document/SkinParserContext.h"
@@ -34,7 +30,9 @@ namespace Wexel::AppEngine {
 
 class CParsedTemplateRootNodeInstance;
 
-class CSkinParser : public xercesc::DefaultHandler, public virtual IParserElementHandler {
+struct CSkinXmlEvents;
+
+class CSkinParser : public virtual IParserElementHandler {
  public:
   using BeginHandler = Core::TIArgReturnCommand<bool, const Containers::IConstNamedAttributes&>;
   using EndHandler = Core::TIReturnCommand<bool>;
@@ -58,10 +56,6 @@ class CSkinParser : public xercesc::DefaultHandler, public virtual IParserElemen
   CSkinParser(const CSkinParser&) = delete;
   CSkinParser& operator=(const CSkinParser&) = delete;
   ~CSkinParser() override;
-
-  // Refuses every external entity: an empty source and an error.
-  xercesc::InputSource* resolveEntity(const XMLCh* const publicId, const XMLCh* const systemId) override;
-  void resetDocument() override {}
 
   // Runs the registered handler of name; handled tells whether there was one.
   virtual bool HandleBeginElement(const char* name, const Containers::IConstNamedAttributes& attributes,
@@ -162,15 +156,6 @@ class CSkinParser : public xercesc::DefaultHandler, public virtual IParserElemen
   bool BeginElement(const char* name, const Containers::IConstNamedAttributes& attributes) override;
   bool EndElement(const char* name) override;
 
-  // SAX2 events.
-  void startElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname,
-                    const xercesc::Attributes& attributes) override;
-  void endElement(const XMLCh* const uri, const XMLCh* const localname, const XMLCh* const qname) override;
-  void setDocumentLocator(const xercesc::Locator* const locator) override { m_locator = locator; }
-  void warning(const xercesc::SAXParseException& exception) override;
-  void error(const xercesc::SAXParseException& exception) override;
-  void fatalError(const xercesc::SAXParseException& exception) override;
-
  protected:
   void LogMessage(int type, const Core::CCharString& text) const;
 
@@ -194,10 +179,16 @@ class CSkinParser : public xercesc::DefaultHandler, public virtual IParserElemen
   void DiscardParseState();
   void SetCurrentFile(const char* path);
   bool ReadSkinFile(const char* path);
-  bool ReadDocument(const std::function<void(xercesc::SAX2XMLReader&)>& parse);
-  void ConfigureReader(xercesc::SAX2XMLReader& reader);
+  // One document through the XML reader (loaded at the first); systemId names it in messages.
+  bool ReadDocument(const char* bytes, std::size_t size, const char16_t* systemId);
+  // The reader's events (SkinXmlReader.h).
+  static void OnStartElement(void* parser, const char16_t* name, std::size_t count,
+                             const char16_t* const* names, const char16_t* const* values, int line);
+  static void OnEndElement(void* parser, const char16_t* name, int line);
+  static void OnReaderMessage(void* parser, int kind, const char16_t* text, int line);
+  // Refuses every external entity: it reads as empty, with an error.
+  static void OnExternalEntity(void* parser, const char16_t* systemId, int line);
   Core::CCharString MessageFileName() const;
-  void LogReaderMessage(int type, const char* prefix, const xercesc::SAXParseException& exception);
   void LogLineError(const char* text);
   // Parses a formula against the load's work budget; null when it fails. quiet is set
   // when the failure was already told (the same text failed before, or the work is spent).
@@ -263,9 +254,8 @@ class CSkinParser : public xercesc::DefaultHandler, public virtual IParserElemen
   bool m_inDefine = false;
   bool m_inUndefine = false;
   bool m_inTemplate = false;
-  xercesc::SAX2XMLReader* m_reader = nullptr;
-  const xercesc::Locator* m_locator = nullptr;
-  xercesc::SecurityManager m_securityManager;
+  // The line of the reader's event being handled; 0 outside a document.
+  int m_currentLine = 0;
   std::set<Core::CCharString> m_includedOnce;
   struct COpenInstance {
     Core::CCharString name;

@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
-"""Loading a module maps neither the HTTP library nor OpenSSL's TLS library: the upgrade check's
-transport, which alone links them, ships beside each module and is loaded only when the check
-runs. (OpenSSL's libcrypto still comes in behind the skins' XML library, whose URL reader's
-libcurl brings libssh2.)
+"""Loading a module maps neither the HTTP library nor OpenSSL, nor the skins' XML library: the
+upgrade check's transport and the skins' XML reader, which alone link them, ship beside each
+module and are loaded only when the check first runs and when the first skin is read.
 Each module is loaded by a fresh process of its own (module_load_child), which lists the
 libraries dlopen mapped (from /proc/self/maps).
 
@@ -13,16 +12,17 @@ import re
 import subprocess
 import sys
 
-TRANSPORT = "libsolvaravocoder-upgrade.so.4"
-UNWANTED = re.compile(r"^lib(cpp-httplib|ssl)\.so")
+BESIDE = ("libsolvaravocoder-upgrade.so.4", "libwexel-skin-xml.so.1")
+UNWANTED = re.compile(r"^lib(cpp-httplib|ssl|crypto|xerces-c)[.-]")
 
 
 def main():
     child, modules = sys.argv[1], sys.argv[2:]
     failures = []
     for module in modules:
-        if not os.path.isfile(os.path.join(os.path.dirname(module), TRANSPORT)):
-            failures.append("%s: no %s beside it" % (module, TRANSPORT))
+        for name in BESIDE:
+            if not os.path.isfile(os.path.join(os.path.dirname(module), name)):
+                failures.append("%s: no %s beside it" % (module, name))
         run = subprocess.run([child, module, "--list"], capture_output=True, text=True)
         if run.returncode != 0:
             failures.append("%s: does not load (%d)" % (module, run.returncode))

@@ -190,6 +190,13 @@ bool BuildCommaLocale(const std::string& folder) {
 TEST(SkinParser, NumbersIgnoreTheProcessLocaleWhichStaysAsTheHostSetIt) {
   CTempFolder locales;
   if (!BuildCommaLocale(locales.path)) GTEST_SKIP() << "no comma locale can be built here";
+  // The XML reader is loaded first: a library behind it makes a locale as it loads, and the C
+  // library would keep a copy of this test's LOCPATH for the process.
+  {
+    CLocatingLog quiet;
+    CStreamRecorder first(&quiet);
+    ASSERT_TRUE(first.ParseString("<SKIN/>"));
+  }
   ::setenv("LOCPATH", locales.path.c_str(), 1);
   if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "comma locale not loadable";
   ASSERT_EQ(std::strtod("0.5", nullptr), 0.0);  // the host's locale is really in force
@@ -425,26 +432,22 @@ TEST(SkinParser, RepeatCapIsConfigurable) {
                                      "repeated"});
 }
 
-// The text of an external entity never reaches the parser, not even as character data.
-class CCharactersParser : public CSkinParser {
- public:
-  using CSkinParser::CSkinParser;
-  void characters(const XMLCh* const chars, const XMLSize_t length) override {
-    text += std::string(chars, chars + length);  // ASCII is enough to spot the file's text
-  }
-  std::string text;
-};
-
+// The text of an external entity is never read: the document reads on as if it were empty, with
+// one error naming the entity.
 TEST(SkinParser, ExternalEntityYieldsNoContent) {
   std::ifstream hostFile("/etc/hostname");
   std::string host;
   std::getline(hostFile, host);
   if (host.empty()) GTEST_SKIP() << "no /etc/hostname to hide";
   CLocatingLog log;
-  CCharactersParser parser(&log);
+  CStreamRecorder parser(&log);
+  log.Attach(&parser);
   EXPECT_FALSE(parser.ParseFile((WexelTest::SkinDataFolder() + "/entity.xml").c_str()));
-  EXPECT_EQ(parser.text.find(host), std::string::npos);
-  EXPECT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(parser.stream, "SKIN\n  A\n  /A\n/SKIN\n");
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("external entity '/etc/hostname' is not read"), std::string::npos)
+      << log.lines[0];
+  EXPECT_EQ(log.lines[0].find(host), std::string::npos);
 }
 
 }  // namespace

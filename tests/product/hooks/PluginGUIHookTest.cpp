@@ -1,7 +1,7 @@
 // The product's editor hook: each description gets its own editor controller with the product's
 // skin variables, and the upgrade link is only the one at hand.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <xercesc/util/PlatformUtils.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -82,7 +82,8 @@ TEST(PluginGUIHookDeathTest, AnEditorNotYetShownStartsNeitherTheXMLLibraryNorThe
         description.gui->DeSerializeFrom(state);
         delete description.gui;
         delete description.filter;
-        const bool xml = xercesc::XMLPlatformUtils::fgMemoryManager != nullptr;
+        void* reader = dlopen("libwexel-skin-xml.so.1", RTLD_NOW | RTLD_NOLOAD);
+        const bool xml = reader != nullptr || dlopen("libxerces-c-3.2.so", RTLD_NOW | RTLD_NOLOAD) != nullptr;
         const bool fonts = Wexel::Graphics::GetFontManager().GetEntryCount() != 0;
         std::fprintf(stderr, "xml library started: %d, fonts resolved: %d\n", int(xml), int(fonts));
         std::_Exit(xml || fonts ? 1 : 0);
