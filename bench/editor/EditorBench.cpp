@@ -3,12 +3,14 @@
 // removing and attaching it again (the loaded skin is kept), and the block cost through the
 // bundle with the editor open (its window served on this thread while the blocks run on another)
 // and closed; the memory one more instance with its editor open takes; and the CPU an open
-// editor takes beside the audio while the voice plays in real time and its meters move; what
+// editor takes beside the audio while the voice plays in real time and its meters move (also
+// with the chord held in "MIDI" mode, and with a knob dragged at 100 motion events a second); what
 // the process keeps over twenty windows opened and closed in new views, and over twelve round
 // trips of the display scale to 2 and back (each a skin reload). Needs an X server; without one
 // nothing is measured.
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <malloc.h>
 #include <time.h>
 
@@ -86,8 +88,31 @@ double ProcessSeconds() {
 // whether the window's pixels moved (the meters) meanwhile; apart, the share of the thread that
 // serves the editor. With chord, MIDI notes play the synthesizer ("KEYBOARD MODE" "MIDI") and
 // the chord sounds throughout, so that the output meter and the on-screen keyboard move too.
+// A user dragging a knob: from a connection of its own, the pointer pressed on the point (x, y)
+// of the window moves up and down by a few pixels at 100 motion events a second until stop.
+void DragKnob(unsigned long window, int x, int y, const std::atomic<bool>& stop) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return;
+  int rootX = 0, rootY = 0;
+  Window child = 0;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+  XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XFlush(display);
+  auto next = std::chrono::steady_clock::now();
+  for (int k = 0; !stop; ++k) {
+    const int offset = (k / 40) % 2 == 0 ? -(k % 40) : (k % 40) - 40;  // 40 pixels up, then back
+    XTestFakeMotionEvent(display, -1, rootX, rootY + offset, CurrentTime);
+    XFlush(display);
+    next += std::chrono::milliseconds(10);
+    std::this_thread::sleep_until(next);
+  }
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XCloseDisplay(display);
+}
+
 void Idle(VST3TestHost::CPlugin& plugin, VST3TestHost::CPlugFrame& frame, VST3TestHost::CHostWindow& host,
-          int width, int height, const std::string& name, bool chord = false) {
+          int width, int height, const std::string& name, bool chord = false, bool drag = false) {
   constexpr auto kDuration = std::chrono::seconds(3);
   const std::vector<float> voice = FilterBench::Voice();
   std::vector<float> left(kBlock), outL(kBlock), outR(kBlock);
@@ -119,9 +144,15 @@ void Idle(VST3TestHost::CPlugin& plugin, VST3TestHost::CPlugFrame& frame, VST3Te
     }
     audioSeconds = Bench::ThreadSeconds() - threadStart;
   });
+  // The INPUT LEVEL knob of the default skin, at a twelfth of the width and a quarter of the height.
+  std::atomic<bool> stop{false};
+  std::thread user;
+  if (drag) user = std::thread([&] { DragKnob(host.Id(), width * 57 / 720, height * 127 / 480, stop); });
   const double uiStart = Bench::ThreadSeconds();
   frame.RunFor(std::chrono::duration_cast<std::chrono::milliseconds>(kDuration));
   const double uiSeconds = Bench::ThreadSeconds() - uiStart;
+  stop = true;
+  if (user.joinable()) user.join();
   audio.join();
   const double wall = MillisecondsSince(wallStart) / 1000.0;
   const double editorSeconds = ProcessSeconds() - processStart - audioSeconds;
@@ -236,6 +267,8 @@ void Editor(Steinberg::IPluginFactory* factory) {
       if (Bench::Selected("editor_idle")) Idle(*plugin, *frame, host, width, height, "editor_idle");
       if (Bench::Selected("editor_idle_chord"))
         Idle(*plugin, *frame, host, width, height, "editor_idle_chord", true);
+      if (Bench::Selected("editor_knob_drag_chord"))
+        Idle(*plugin, *frame, host, width, height, "editor_knob_drag_chord", true, true);
       if (Bench::Selected("editor_open_block256")) {
         const Bench::BlockFigures open = Blocks(*plugin, [&] { frame->Poll(5); });
         Bench::Line("editor_open_block256").Add("block", double(kBlock)).Add(open);
