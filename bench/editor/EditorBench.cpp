@@ -146,6 +146,7 @@ void Idle(VST3TestHost::CPlugin& plugin, VST3TestHost::CPlugFrame& frame, VST3Te
   });
   // The INPUT LEVEL knob of the default skin, at a twelfth of the width and a quarter of the height.
   std::atomic<bool> stop{false};
+  plugin.Handler().ClearCalls();
   std::thread user;
   if (drag) user = std::thread([&] { DragKnob(host.Id(), width * 57 / 720, height * 127 / 480, stop); });
   const double uiStart = Bench::ThreadSeconds();
@@ -156,6 +157,11 @@ void Idle(VST3TestHost::CPlugin& plugin, VST3TestHost::CPlugFrame& frame, VST3Te
   audio.join();
   const double wall = MillisecondsSince(wallStart) / 1000.0;
   const double editorSeconds = ProcessSeconds() - processStart - audioSeconds;
+  // The values the drag sent the host: it really turned the knob.
+  const auto calls = plugin.Handler().Calls();
+  const auto edits = std::count_if(calls.begin(), calls.end(), [](const auto& call) {
+    return call.kind == VST3TestHost::CComponentHandler::kPerform;
+  });
   // The rest: the plug-in's own threads beside the host's two (its timers, its preparations).
   Bench::Line(name)
       .Add("cpu_pct", 100.0 * editorSeconds / wall)
@@ -163,7 +169,8 @@ void Idle(VST3TestHost::CPlugin& plugin, VST3TestHost::CPlugFrame& frame, VST3Te
       .Add("other_threads_pct", 100.0 * (editorSeconds - uiSeconds) / wall)
       .Add("audio_cpu_pct", 100.0 * audioSeconds / wall)
       .Add("seconds", wall)
-      .Add("moved", host.Pixels(width, height) != before ? 1.0 : 0.0);
+      .Add("moved", host.Pixels(width, height) != before ? 1.0 : 0.0)
+      .Add("host_edits", double(edits));
 }
 
 // One instance as a host makes it and opens its editor in a window of its own.
