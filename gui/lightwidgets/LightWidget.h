@@ -209,6 +209,8 @@ class CLightWidget : public virtual ILightWidget, public CWidgetInputEvents {
     void OnRightButtonUp(const IMouseEvent& e) override { ButtonUp(e, &IMouseTarget::OnRightButtonUp); }
     void OnRightClick(const IMouseEvent& e) override { HandlerThenAll(e, &IMouseTarget::OnRightClick); }
     void OnRightDoubleClick(const IMouseEvent& e) override {
+      m_mouseOver = true;
+      m_owner.UpdateWidgetState();
       HandlerThenAll(e, &IMouseTarget::OnRightDoubleClick);
     }
     void OnMouseWheel(const IMouseWheelEvent& e) override;

@@ -28,8 +28,12 @@ void CLightWidget::CLightMouseTarget::ButtonUp(const IMouseEvent& e, Handler han
   if (HandlerThenAll(e, handler)) m_owner.m_buttonEvents.Notify(e);
 }
 
+// A double click is a press under the pointer: after a pop-up's grab no motion may have told
+// the widget the pointer is back over it.
 void CLightWidget::CLightMouseTarget::OnLeftDoubleClick(const IMouseEvent& e) {
   const std::shared_ptr<bool> alive = m_owner.m_alive;
+  m_mouseOver = true;
+  m_owner.UpdateWidgetState();
   if (!HandlerThenAll(e, &IMouseTarget::OnLeftDoubleClick)) return;
   m_owner.m_buttonEvents.Notify(e);
   if (*alive) m_owner.m_doubleClickEvents.Notify(e);

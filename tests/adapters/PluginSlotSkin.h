@@ -151,6 +151,28 @@ struct CPlay {
     Shot("slot-map-menu");
     ClickRow(user, sub, kFirstRow);
   }
+  // "Params Map" and its "Map All Params" through the keyboard: up from the bottom past "Track
+  // Undo", "Oversampling" and "Audio I/O...", right into the submenu, Enter on its first row; both
+  // menus go. Then a click where the pointer rests, as quick as the keys were: within the time of
+  // a double click with the one that opened the menu, it opens the menu once, and Escape ends it.
+  void MapAllByKeys(X11Testing::CUser& user) {
+    const Window menu = user.NextMapped(true);
+    if (!menu) return;
+    Xdotool("key Up Up Up Up Right");
+    const Window sub = user.NextMapped(true);
+    if (!(mapMenuShown = sub != 0)) return;
+    Xdotool("key Return");
+    if (!(menusGone = user.Unmapped(sub) && user.Unmapped(menu))) return;
+    Xdotool("click 1");
+    const Window again = user.NextMapped(true);
+    if (!(menuAgain = again != 0)) return;
+    menusStacked = user.NextMapped(true, 1000) != 0;
+    // One Escape a menu.
+    Xdotool(menusStacked ? "key Escape sleep 0.2 key Escape" : "key Escape");
+    user.Unmapped(again);
+    menuBack = user.NextMapped(true, 1000) != 0;
+    if (menuBack) Xdotool("key Escape");
+  }
   // "Show Editor", the first row, and the guest's editor that opens.
   void ShowEditor(X11Testing::CUser& user) {
     const Window menu = user.NextMapped(true);
@@ -161,6 +183,7 @@ struct CPlay {
   }
 
   bool menuShown = false, dialogFocused = false, editorClosed = false, mapMenuShown = false;
+  bool menusGone = false, menuAgain = false, menusStacked = false, menuBack = false;
   Window editor = 0;
   std::string editorName;
 };

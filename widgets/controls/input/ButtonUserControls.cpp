@@ -233,7 +233,11 @@ CActionButtonUserControl::CActionButtonUserControl(GUI::IMouseTarget* nextMouse,
 
 void CActionButtonUserControl::Run(int button) {
   Controls::CActionControl* binding = button == 0 ? m_action : m_rightClickAction;
-  if (Objects::IConstAction* action = binding->GetAction()) action->Execute();
+  Objects::IConstAction* action = binding->GetAction();
+  if (action == nullptr || m_running) return;
+  m_running = true;
+  action->Execute();
+  m_running = false;
 }
 
 void CActionButtonUserControl::BeginCaptures() {
@@ -255,6 +259,8 @@ void CActionButtonUserControl::Press(int button) {
 
 // Actions run before the pressed flag clears, so a modal action sees the button pushed.
 void CActionButtonUserControl::Release(int button) {
+  // A double click ran the action at its press; its own release comes inside the action's loop.
+  if (m_running) return;
   const bool over = m_widget->IsMouseOver();
   if (m_state->IsPressed()) {
     if (over && !m_executeOnDown) Run(button);
@@ -333,7 +339,7 @@ void CActionButtonUserControl::OnKeyDown(const GUI::IKeyEvent& e) {
 }
 
 void CActionButtonUserControl::OnKeyUp(const GUI::IKeyEvent& e) {
-  if (IsEnabled() && e.GetKey() == GUI::Key::Enter && m_state->IsPressed()) {
+  if (IsEnabled() && e.GetKey() == GUI::Key::Enter && m_state->IsPressed() && !m_running) {
     if (!m_executeOnDown) Run(0);
     m_state->SetPressed(false);
     EndCaptures();

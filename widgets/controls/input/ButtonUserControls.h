@@ -118,6 +118,8 @@ class CActionButtonUserControl : public GUI::CMouseTarget, public GUI::CKeyboard
   GUI::IWidgetBase* m_widget;
   bool m_pushedWhenLeft = false;
   bool m_executeOnDown = false;
+  // While the action runs (a menu's loop), releases that reach the button belong to that push.
+  bool m_running = false;
   Controls::CActionControl* m_action;
   Controls::CActionControl* m_rightClickAction;
   CPushableWidgetState* m_state;

@@ -150,8 +150,13 @@ TEST_F(VST3PluginSlotX11Test, AUserSkinsSlotHostsADebianPluginWhoseStateTheProdu
     for (int i = 0; i < 50; ++i) ASSERT_EQ(blocks.Run(*plugin, kBlock), kResultOk);
     editor.ClickAndPlay([&] { play.HideEditor(user); });
     EXPECT_TRUE(play.editorClosed) << "\"Hide Editor\" closes the guest's editor";
-    editor.ClickAndPlay([&] { play.MapAll(user); });
+    // Through the keyboard: the VST2 module's test clicks the rows.
+    editor.ClickAndPlay([&] { play.MapAllByKeys(user); });
     EXPECT_TRUE(play.mapMenuShown);
+    EXPECT_TRUE(play.menusGone) << "Enter on a submenu's row ends the whole menu";
+    EXPECT_TRUE(play.menuAgain) << "a double click on the slot's button, after a pop-up took the pointer";
+    EXPECT_FALSE(play.menusStacked) << "the double click's release runs the slot's action inside its menu";
+    EXPECT_FALSE(play.menuBack) << "the menu shows again once it is closed";
     PluginSlotTesting::Shot("slot-mapped");
     saved = State(*plugin);
   }

@@ -4,6 +4,9 @@
 // focus leaves in the middle of one.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "datamodel/Action.h"
 #include "tests/gui/graphics/GraphicsTestSupport.h"
 #include "tests/widgets/controls/HostedControl.h"
@@ -313,6 +316,31 @@ TEST(ImageActionButton, RunsAtTheReleaseOverIt) {
   EXPECT_EQ(a.Take(), "end");
   a.hosted.DoubleClick(15, 15);
   EXPECT_EQ(a.Take(), "begin run end begin run end");
+}
+
+// The action runs a pop-up's loop, as the slot's menu does: the pop-up's grab takes the pointer
+// from the button, and no motion tells it the pointer is back when the pop-up ends. A second
+// press within the time of a double click then comes as a double click, and its own release
+// reaches the button inside the action the double click ran.
+TEST(ImageActionButton, ADoubleClickAfterAPopUpRunsTheActionOnce) {
+  ActionFixture a;
+  std::function<void()> inside;
+  FnCommand popup{[&] {
+    a.log.push_back("run");
+    if (auto step = std::exchange(inside, nullptr)) step();
+  }};
+  Objects::CAction modal{&popup};
+  a.button.GetActionBinding().Connect(&modal);
+  inside = [&] { a.hosted.Mouse().OnMouseLeave(GUI::Testing::CMouse(GUI::Message::MouseLeave, 0, 0).event); };
+  a.hosted.Click(15, 15);
+  EXPECT_EQ(a.Take(), "begin run end");
+  inside = [&] { a.hosted.Up(15, 15); };
+  a.hosted.Mouse().OnLeftDoubleClick(
+      GUI::Testing::CMouse(GUI::kLButtonDoubleClick, 15, 15, GUI::MouseKey::Left).event);
+  EXPECT_EQ(a.Take(), "begin run end") << "the double click runs the action once, its release no more";
+  a.hosted.Click(15, 15);
+  EXPECT_EQ(a.Take(), "begin run end");
+  a.button.GetActionBinding().Disconnect();
 }
 
 TEST(ImageActionButton, RightClicksEnterAndEnablement) {
