@@ -2,7 +2,6 @@
 // of the instance's chunks, the rest is the record the host hands to SetChunk (its size field
 // kept within the bytes there are, as a host's is). A chunk that is taken must be saved back,
 // through size then data, and taken again.
-#include <dlfcn.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -10,7 +9,7 @@
 #include <vector>
 
 #include "platform/aax/module/AAXModule.h"
-#include "testing/aax/AAXDescriptionCollector.h"
+#include "testing/aax/AAXLoadedModule.h"
 #include "testing/aax/AAXTestHost.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -26,17 +25,9 @@ class CHost {
     // The instance's settings and caches stay out of the user's folders.
     for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR"})
       setenv(name, WexelFuzz::Folder().c_str(), 1);
-    m_module = dlopen(WEXEL_FUZZ_AAX_MODULE, RTLD_NOW | RTLD_LOCAL);
-    if (!m_module) std::abort();
-    auto startup = Symbol<AAX_Result (*)(AAX_IHostServices*)>("ACFStartup");
-    auto getFactory =
-        Symbol<AAX_Result (*)(AAX_IHostServices*, const void*, const void*, void**)>("ACFGetClassFactory");
-    void* factory = nullptr;
-    if (startup(&m_services) != AAX_SUCCESS ||
-        getFactory(&m_services, nullptr, nullptr, &factory) != AAX_SUCCESS ||
-        static_cast<AAX_IModuleFactory*>(factory)->DescribeEffects(&m_description) != AAX_SUCCESS)
-      std::abort();
-    m_instance = static_cast<AAX_CEffectParameters*>(m_description.descriptors.front().procs.at(0)());
+    if (!m_module.Load(WEXEL_FUZZ_AAX_MODULE).empty()) std::abort();
+    m_instance =
+        static_cast<AAX_CEffectParameters*>(m_module.Description().descriptors.front().procs.at(0)());
     if (!m_instance || m_instance->Initialize(&m_controller, nullptr, &m_automation) != AAX_SUCCESS)
       std::abort();
     std::int32_t count = 0;
@@ -50,24 +41,14 @@ class CHost {
   ~CHost() {
     m_instance->Uninitialize();
     delete m_instance;
-    Symbol<AAX_Result (*)(AAX_IHostServices*)>("ACFShutdown")(&m_services);
-    dlclose(m_module);
+    m_module.Unload();
   }
 
   AAX_CEffectParameters& Instance() { return *m_instance; }
   const std::vector<AAX_CTypeID>& Ids() const { return m_ids; }
 
  private:
-  template <class F>
-  F Symbol(const char* name) {
-    auto symbol = reinterpret_cast<F>(dlsym(m_module, name));
-    if (!symbol) std::abort();
-    return symbol;
-  }
-
-  void* m_module = nullptr;
-  Wexel::Testing::CAAXAssertRecorder m_services;
-  Wexel::Testing::CAAXDescriptionCollector m_description;
+  Wexel::Testing::CAAXLoadedModule m_module;
   Wexel::Testing::CAAXTestController m_controller;
   Wexel::Testing::CAAXTestAutomation m_automation;
   AAX_CEffectParameters* m_instance = nullptr;

@@ -4,7 +4,6 @@
 // About box is open; opened at a display scale of 2, closed and opened again; the host's window
 // destroyed before the container goes. Each ends with the editor used as a musician uses it,
 // through real X input (the checks every format's host shares).
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,7 +18,7 @@
 #include "platform/aax/AAXEffectGUI.h"
 #include "platform/aax/AAXEffectParameters.h"
 #include "platform/aax/module/AAXModule.h"
-#include "testing/aax/AAXDescriptionCollector.h"
+#include "testing/aax/AAXLoadedModule.h"
 #include "testing/aax/AAXTestHost.h"
 #include "testing/aax/AAXTestViewContainer.h"
 #include "testing/vst3/VST3TestWindow.h"
@@ -34,11 +33,6 @@ using EditorUse::Control;
 using EditorUse::Edits;
 using VST3TestHost::CHostWindow;
 
-template <class F>
-F Symbol(void* module, const char* name) {
-  return reinterpret_cast<F>(dlsym(module, name));
-}
-
 class AAXEditorLifeX11Test : public ::testing::Test, public EditorUse::CEditorUser {
  protected:
   void SetUp() override {
@@ -47,18 +41,8 @@ class AAXEditorLifeX11Test : public ::testing::Test, public EditorUse::CEditorUs
     if (!std::filesystem::exists(m_skins + "default.xml"))
       GTEST_SKIP() << "no default skin beside the module";
     m_home.emplace();
-    m_module = dlopen(AAX_MODULE, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(m_module, nullptr) << dlerror();
-    auto startup = Symbol<AAX_Result (*)(AAX_IHostServices*)>(m_module, "ACFStartup");
-    auto getFactory = Symbol<AAX_Result (*)(AAX_IHostServices*, const void*, const void*, void**)>(
-        m_module, "ACFGetClassFactory");
-    ASSERT_TRUE(startup && getFactory);
-    ASSERT_EQ(startup(&m_services), AAX_SUCCESS);
-    void* factory = nullptr;
-    ASSERT_EQ(getFactory(&m_services, nullptr, nullptr, &factory), AAX_SUCCESS);
-    ASSERT_EQ(static_cast<AAX_IModuleFactory*>(factory)->DescribeEffects(&m_description), AAX_SUCCESS);
-    ASSERT_FALSE(m_description.descriptors.empty());
-    const auto& effect = m_description.descriptors.front();
+    ASSERT_EQ(m_aax.Load(AAX_MODULE), "");
+    const auto& effect = m_aax.Description().descriptors.front();
     instance = static_cast<AAX_CEffectParameters*>(effect.procs.at(0)());
     ASSERT_NE(instance, nullptr);
     ASSERT_EQ(instance->Initialize(&m_controller, nullptr, &m_automation), AAX_SUCCESS);
@@ -72,16 +56,13 @@ class AAXEditorLifeX11Test : public ::testing::Test, public EditorUse::CEditorUs
       EXPECT_EQ(instance->Uninitialize(), AAX_SUCCESS);
       delete instance;
     }
-    if (m_module) {
-      Symbol<AAX_Result (*)(AAX_IHostServices*)>(m_module, "ACFShutdown")(&m_services);
-      dlclose(m_module);
-    }
+    m_aax.Unload();
     EditorUse::SetXftDpi(nullptr);
   }
 
   // The host makes the GUI, asks its size, makes a window of it and gives its view container.
   void Open() {
-    gui = static_cast<AAX_CEffectGUI*>(m_description.descriptors.front().procs.at(1)());
+    gui = static_cast<AAX_CEffectGUI*>(m_aax.Description().descriptors.front().procs.at(1)());
     ASSERT_NE(gui, nullptr);
     ASSERT_EQ(gui->Initialize(instance), AAX_SUCCESS);
     AAX_Point size;
@@ -109,7 +90,7 @@ class AAXEditorLifeX11Test : public ::testing::Test, public EditorUse::CEditorUs
     host.reset();
   }
   void StartAudio() {
-    const AAX_CProcessProc process = m_description.descriptors.front().components.front()->process;
+    const AAX_CProcessProc process = m_aax.Description().descriptors.front().components.front()->process;
     auto block = std::make_shared<Wexel::Testing::CAAXTestBlock>(m_controller, 2, 2, 256);
     for (auto& channel : block->inputs)
       for (std::size_t i = 0; i < channel.size(); ++i) channel[i] = 0.25f * float(std::sin(double(i) * 0.07));
@@ -170,9 +151,7 @@ class AAXEditorLifeX11Test : public ::testing::Test, public EditorUse::CEditorUs
 
   std::string m_skins;
   std::optional<WexelTest::TempHome> m_home;  // the instance's settings and caches
-  void* m_module = nullptr;
-  Wexel::Testing::CAAXAssertRecorder m_services;
-  Wexel::Testing::CAAXDescriptionCollector m_description;
+  Wexel::Testing::CAAXLoadedModule m_aax;
   Wexel::Testing::CAAXTestController m_controller;
   Wexel::Testing::CAAXTestAutomation m_automation;
   std::size_t m_applied = 0;

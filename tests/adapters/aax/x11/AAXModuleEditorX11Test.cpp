@@ -1,7 +1,6 @@
 // The AAX module's editor as a host shows it: the module loaded with dlopen, an instance and
 // its GUI made by the registered procedures, the size asked before a view container, and the
 // editor drawn in a container that is a host-style X window, woken by the host's timer.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -13,7 +12,7 @@
 #include "platform/aax/AAXEffectGUI.h"
 #include "platform/aax/AAXEffectParameters.h"
 #include "platform/aax/module/AAXModule.h"
-#include "testing/aax/AAXDescriptionCollector.h"
+#include "testing/aax/AAXLoadedModule.h"
 #include "testing/aax/AAXTestHost.h"
 #include "testing/aax/AAXTestViewContainer.h"
 #include "tests/gui/windowing/x11/X11Fixture.h"
@@ -22,11 +21,6 @@
 namespace {
 
 using Wexel::GUI::Testing::X11Test;
-
-template <class F>
-F Symbol(void* module, const char* name) {
-  return reinterpret_cast<F>(dlsym(module, name));
-}
 
 class AAXModuleEditorX11Test : public X11Test {
  protected:
@@ -37,23 +31,10 @@ class AAXModuleEditorX11Test : public X11Test {
     const std::string skin = path.substr(0, path.size() - 3) + " data/Skins/default.xml";
     if (!std::filesystem::exists(skin)) GTEST_SKIP() << "no default skin beside the module: " << skin;
     m_home.emplace();
-    m_module = dlopen(AAX_MODULE, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(m_module, nullptr) << dlerror();
-    auto startup = Symbol<AAX_Result (*)(AAX_IHostServices*)>(m_module, "ACFStartup");
-    auto getFactory = Symbol<AAX_Result (*)(AAX_IHostServices*, const void*, const void*, void**)>(
-        m_module, "ACFGetClassFactory");
-    ASSERT_TRUE(startup && getFactory);
-    ASSERT_EQ(startup(&m_services), AAX_SUCCESS);
-    void* factory = nullptr;
-    ASSERT_EQ(getFactory(&m_services, nullptr, nullptr, &factory), AAX_SUCCESS);
-    ASSERT_EQ(static_cast<AAX_IModuleFactory*>(factory)->DescribeEffects(&m_description), AAX_SUCCESS);
-    ASSERT_FALSE(m_description.descriptors.empty());
+    ASSERT_EQ(m_aax.Load(AAX_MODULE), "");
   }
   void TearDown() override {
-    if (m_module) {
-      Symbol<AAX_Result (*)(AAX_IHostServices*)>(m_module, "ACFShutdown")(&m_services);
-      dlclose(m_module);
-    }
+    m_aax.Unload();
     X11Test::TearDown();
   }
 
@@ -69,13 +50,11 @@ class AAXModuleEditorX11Test : public X11Test {
   }
 
   std::optional<WexelTest::TempHome> m_home;  // the instance's settings and caches
-  void* m_module = nullptr;
-  Wexel::Testing::CAAXAssertRecorder m_services;
-  Wexel::Testing::CAAXDescriptionCollector m_description;
+  Wexel::Testing::CAAXLoadedModule m_aax;
 };
 
 TEST_F(AAXModuleEditorX11Test, TheEditorIsSizedFirstThenDrawnInTheHostsViewContainer) {
-  const auto& procs = m_description.descriptors.front().procs;
+  const auto& procs = m_aax.Description().descriptors.front().procs;
   ASSERT_EQ(procs.count(0), 1u);
   ASSERT_EQ(procs.count(1), 1u);
   auto* instance = static_cast<AAX_CEffectParameters*>(procs.at(0)());
@@ -115,7 +94,7 @@ TEST_F(AAXModuleEditorX11Test, TheEditorIsSizedFirstThenDrawnInTheHostsViewConta
 // does each time its plug-in window opens: the new editor works as the first did, a knob dragged
 // through X input reaching the host as touch, values and release.
 TEST_F(AAXModuleEditorX11Test, ANewGUIAfterTheOldOneIsReleasedWorksAsTheFirst) {
-  const auto& procs = m_description.descriptors.front().procs;
+  const auto& procs = m_aax.Description().descriptors.front().procs;
   auto* instance = static_cast<AAX_CEffectParameters*>(procs.at(0)());
   ASSERT_NE(instance, nullptr);
   Wexel::Testing::CAAXTestController controller;
