@@ -75,7 +75,8 @@ RULES = {
     "appengine/document": "datamodel+",
     "appengine/model": "appengine/document+",
     "appengine/skinui/actions": "appengine/model+ gui/dialogs+",
-    "appengine/skinui": "appengine/skinui/actions+",
+    "appengine/skinui/dialogs": "appengine/skinui/actions+",
+    "appengine/skinui": "appengine/skinui/dialogs+",
     # The parameter controls, room by room: the bindings under everything, the elements over all.
     "widgets/controls/bindings": "appengine/skinui+",
     "widgets/controls/native": "widgets/controls/bindings+",

@@ -1,5 +1,5 @@
 // The editor controller's main menu, About box and settings commands.
-#include "appengine/skinui/dialogs/SkinAboutDialog.h"
+#include "appengine/skinui/load/SkinAboutDialog.h"
 #include "core/FileUtilities.h"
 #include "gui/dialogs/MessageBox.h"
 #include "gui/windowing/FunctionCommand.h"

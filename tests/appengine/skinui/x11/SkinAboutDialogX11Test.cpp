@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "appengine/model/ObjectLookup.h"
-#include "appengine/skinui/dialogs/SkinAboutDialog.h"
+#include "appengine/skinui/load/SkinAboutDialog.h"
 #include "datamodel/Action.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "testing/SkinUIHostDoubles.h"

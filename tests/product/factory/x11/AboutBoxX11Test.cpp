@@ -5,7 +5,7 @@
 #include <string>
 
 #include "appengine/model/ObjectLookup.h"
-#include "appengine/skinui/dialogs/SkinAboutDialog.h"
+#include "appengine/skinui/load/SkinAboutDialog.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "tests/gui/windowing/x11/X11Fixture.h"
 #include "widgets/controls/elements/ControlElements.h"

@@ -1,4 +1,4 @@
-#include "appengine/skinui/dialogs/SkinAboutDialog.h"
+#include "appengine/skinui/load/SkinAboutDialog.h"
 
 #include "datamodel/Action.h"
 #include "gui/windowing/FunctionCommand.h"
