@@ -140,25 +140,6 @@ void RoomDelayLineProcess(RoomDelayLine& line, const float* input, float* output
   line.cleared = false;
 }
 
-void RoomDelayLinePlanGlide(const RoomDelayLine& line, const float* fractions, int count, float* targets,
-                            float* currents) noexcept {
-  GlideTargets(line, fractions, count, targets);
-  float current = line.currentDelay;
-  for (int n = 0; n < count; ++n) {
-    Glide(current, targets[n]);
-    currents[n] = current;
-  }
-}
-
-void RoomDelayLineStep(RoomDelayLine& line, float target, float current, float& sample) noexcept {
-  line.targetDelay = target;
-  if (!Runs(line)) return;
-  line.writePosition = QOR_SIMD_CHOOSE(LineRun)(line.buffer.get(), line.capacity + 1, line.writePosition,
-                                                &current, &sample, 1);
-  line.currentDelay = current;
-  line.cleared = false;
-}
-
 void RoomDelayLineGlideSilent(RoomDelayLine& line, const float* fractions, int count) noexcept {
   if (count <= 0) return;
   if (!line.active || !line.buffer) {

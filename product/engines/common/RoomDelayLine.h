@@ -48,15 +48,6 @@ void RoomDelayLineProcessGlidingPair(RoomDelayLine* const lines[2], const float*
 // RoomDelayLineGlideSilent on two lines at once, with the same results.
 void RoomDelayLineGlideSilentPair(RoomDelayLine* const lines[2], const float* const fractions[2],
                                   int count) noexcept;
-// The glide of up to 64 samples planned ahead, for a caller that runs them one at a time with
-// work between (RoomDelayLineStep): per sample n the target RoomDelayLineSetDelay would set for
-// fractions[n] and the delay the line then glides to from the one before, the first from its
-// current delay. Changes nothing.
-void RoomDelayLinePlanGlide(const RoomDelayLine& line, const float* fractions, int count, float* targets,
-                            float* currents) noexcept;
-// One sample through the line in place at a planned target and glided delay: the same as
-// RoomDelayLineSetDelay (not immediate) then RoomDelayLineProcess of that sample.
-void RoomDelayLineStep(RoomDelayLine& line, float target, float current, float& sample) noexcept;
 // Zeroes the ring once (again only after the next Process); the delays stay.
 void RoomDelayLineClear(RoomDelayLine& line) noexcept;
 void RoomDelayLineRelease(RoomDelayLine& line);

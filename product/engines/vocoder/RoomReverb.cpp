@@ -126,19 +126,9 @@ void StretchTargets(RoomReverb& reverb, int count, float* leftTargets, float* ri
   (sHalf, cHalf, count, LeftScale(reverb), RightScale(reverb), reverb.modDepth, leftTargets, rightTargets);
 }
 
-// The modulation of one sample planned ahead: each line's target and glided delay.
-struct PlannedModulation {
-  float target[2], current[2];
-};
-
-// The modulation step of one sample: the delay targets (planned, or the oscillator's next),
-// then one sample (a) through each modulated line.
-inline void Modulate(RoomReverb& reverb, float* a, const PlannedModulation* planned) noexcept {
-  if (planned != nullptr) {
-    RoomDelayLineStep(*reverb.leftModulation, planned->target[0], planned->current[0], a[0]);
-    RoomDelayLineStep(*reverb.rightModulation, planned->target[1], planned->current[1], a[1]);
-    return;
-  }
+// The modulation step of one sample: the delay targets from the oscillator's next, then one
+// sample (a) through each modulated line.
+inline void Modulate(RoomReverb& reverb, float* a) noexcept {
   float leftTarget, rightTarget;
   ModulationTargets(reverb, leftTarget, rightTarget);
   RoomDelayLineSetDelay(*reverb.leftModulation, leftTarget, false);
@@ -274,21 +264,41 @@ void RoomReverbSetParameters(RoomReverb& reverb, const float* values) noexcept {
 
 namespace {
 
-// One stereo sample; planned, when given, is the modulation of this sample, which a modulated
-// active reverb would otherwise take from its oscillator.
-void Tick(RoomReverb& reverb, float inLeft, float inRight, float& outLeft, float& outRight,
-          const PlannedModulation* planned) noexcept {
+inline void GlideMix(RoomReverb& reverb) noexcept {
   reverb.mix = 0.001996008f * reverb.mixTarget + 0.998004f * reverb.mix;
   reverb.linesClear = 0;
+}
+
+// What the first half of an active sample hands to its second: the cleaned input, the dry
+// gain, and the two samples (one per line) on their way through the modulation.
+struct SampleFront {
+  float x[2];
+  float dry;
+  float a[2];
+};
+
+// The first half of an active sample: the mix glides, the input is cleaned and damped, and the
+// feedback is taken from the lines at write position w, which is all it reads of them.
+inline SampleFront Front(RoomReverb& reverb, float inLeft, float inRight, int w) noexcept {
+  GlideMix(reverb);
   const float wet = reverb.mix > 0.5f ? 1.0f : 2.0f * reverb.mix;
-  const float dry = reverb.mix < 0.5f ? 1.0f : 2.0f - 2.0f * reverb.mix;
-  if (reverb.active == 0) return;
+  SampleFront f;
+  f.dry = reverb.mix < 0.5f ? 1.0f : 2.0f - 2.0f * reverb.mix;
   reverb.silent = false;
-
   // A non-finite input would stay in the lines for good.
-  const float xl = std::isfinite(inLeft) ? inLeft : 0.0f;
-  const float xr = std::isfinite(inRight) ? inRight : 0.0f;
+  f.x[0] = std::isfinite(inLeft) ? inLeft : 0.0f;
+  f.x[1] = std::isfinite(inRight) ? inRight : 0.0f;
+  const float g = reverb.damping;
+  reverb.lowPass[0] = (g * reverb.lowPass[0] + wet * f.x[0]) / (g + 1.0f);
+  reverb.lowPass[1] = (g * reverb.lowPass[1] + wet * f.x[1]) / (g + 1.0f);
+  f.a[0] = -(reverb.combFeedback * reverb.left[w] + reverb.lowPass[0]);
+  f.a[1] = -(reverb.combFeedback * reverb.right[w] + reverb.lowPass[1]);
+  return f;
+}
 
+// The second half, once f.a has passed the modulation: the taps give the output, the sample is
+// written at the write position, the lattice diffuses and every position moves on.
+void Back(RoomReverb& reverb, const SampleFront& f, float& outLeft, float& outRight) noexcept {
   float* L = reverb.left.get();
   float* R = reverb.right.get();
   const auto& t = reverb.taps;
@@ -301,27 +311,18 @@ void Tick(RoomReverb& reverb, float inLeft, float inRight, float& outLeft, float
   outLeft = 0.75f * (0.025f * L[t[1]] + 0.1f * L[t[3]] + 0.3f * L[t[7]] + 0.2f * L[t[5]] + 0.325f * L[t[8]] -
                      0.35f * L[t[9]] + 0.375f * L[t[10]] + 0.4f * L[t[11]] + 0.15f * L[t[12]] +
                      0.2f * L[t[13]] + 0.25f * L[t[14]] + 0.3f * L[t[15]] + 0.1f * sumL) +
-            dry * xl;
-  outRight = dry * xr +
+            f.dry * f.x[0];
+  outRight = f.dry * f.x[1] +
              0.75f * (0.05f * R[t[2]] + 0.0125f * R[t[0]] + 0.25f * R[t[6]] + 0.15f * R[t[4]] +
                       0.35f * R[t[9]] - 0.325f * R[t[8]] - 0.375f * R[t[10]] + 0.4f * R[t[11]] +
                       0.15f * R[t[12]] + 0.2f * R[t[13]] + 0.25f * R[t[14]] + 0.3f * R[t[15]] + 0.1f * sumR);
 
-  const float g = reverb.damping;
-  reverb.lowPass[0] = (g * reverb.lowPass[0] + wet * xl) / (g + 1.0f);
-  reverb.lowPass[1] = (g * reverb.lowPass[1] + wet * xr) / (g + 1.0f);
-
   const int w = reverb.writeIndex;
-  float a[2] = {-(reverb.combFeedback * L[w] + reverb.lowPass[0]),
-                -(reverb.combFeedback * R[w] + reverb.lowPass[1])};
-
-  if (Modulated(reverb)) Modulate(reverb, a, planned);
-
   const float keep = 1.0f - reverb.dcCoefficient;
   float y[2];
   for (int c = 0; c < 2; ++c) {
-    y[c] = a[c] - reverb.dcInput[c] + keep * reverb.dcOutput[c];
-    reverb.dcInput[c] = a[c];
+    y[c] = f.a[c] - reverb.dcInput[c] + keep * reverb.dcOutput[c];
+    reverb.dcInput[c] = f.a[c];
     reverb.dcOutput[c] = y[c];
   }
   L[w] = y[0];
@@ -346,45 +347,82 @@ void Tick(RoomReverb& reverb, float inLeft, float inRight, float& outLeft, float
   }
 }
 
-// Ticks samples from..count-1 until the reverb may run silent, the modulation planned a stretch
-// at a time: its targets over the vector layer, lane for lane the values its single steps take,
-// and the lines' glides ahead of the samples, which they do not depend on. A stretch left early
-// gives back the oscillator's phase of the samples it did not run. Returns the sample it
-// stopped before.
+// One stereo sample.
+void Tick(RoomReverb& reverb, float inLeft, float inRight, float& outLeft, float& outRight) noexcept {
+  if (reverb.active == 0) {
+    GlideMix(reverb);
+    return;
+  }
+  SampleFront f = Front(reverb, inLeft, inRight, reverb.writeIndex);
+  if (Modulated(reverb)) Modulate(reverb, f.a);
+  Back(reverb, f, outLeft, outRight);
+}
+
+// How many of the next samples (up to limit) may run as a stretch: their first halves first,
+// then their modulation in one go, then their second halves. That gives what ticks give while
+// no sample's feedback position is one an earlier sample of the stretch writes through the
+// lattice (a tap 1..m-1 positions ahead of the write position), and while the look at a dead
+// tail, which reads the modulation's rings, cannot come. 0: tick the next sample alone.
+int StretchLength(const RoomReverb& reverb, int limit) noexcept {
+  if (reverb.active == 0) return 0;
+  const int length = reverb.length;
+  const int w = reverb.writeIndex;
+  int m = std::min({limit, kStretch, length, length - reverb.quietSamples});
+  for (const std::int32_t tap : reverb.taps) {
+    const int ahead = tap >= w ? tap - w : tap - w + length;
+    if (ahead >= 1) m = std::min(m, ahead);
+  }
+  return std::max(m, 0);
+}
+
+// m samples from i on as one stretch (see StretchLength).
+void Stretch(RoomReverb& reverb, const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+             int i, int m) noexcept {
+  SampleFront f[kStretch];
+  alignas(32) float fractions[2][kStretch], a[2][kStretch];
+  int w = reverb.writeIndex;
+  for (int k = 0; k < m; ++k) {
+    f[k] = Front(reverb, inLeft ? inLeft[i + k] : 0.0f, inRight ? inRight[i + k] : 0.0f, w);
+    a[0][k] = f[k].a[0];
+    a[1][k] = f[k].a[1];
+    w = w >= reverb.length - 1 ? 0 : w + 1;
+  }
+  if (Modulated(reverb)) {
+    StretchTargets(reverb, m, fractions[0], fractions[1]);
+    RoomDelayLine* const lines[2] = {reverb.leftModulation.get(), reverb.rightModulation.get()};
+    const float* const lineFractions[2] = {fractions[0], fractions[1]};
+    float* const samples[2] = {a[0], a[1]};
+    RoomDelayLineProcessGlidingPair(lines, lineFractions, samples, m);
+  }
+  for (int k = 0; k < m; ++k) {
+    f[k].a[0] = a[0][k];
+    f[k].a[1] = a[1][k];
+    float yl = outLeft ? outLeft[i + k] : 0.0f;
+    float yr = outRight ? outRight[i + k] : 0.0f;
+    Back(reverb, f[k], yl, yr);
+    if (outLeft) outLeft[i + k] = yl;
+    if (outRight) outRight[i + k] = yr;
+  }
+}
+
+// Runs samples from..count-1 until the reverb may run silent, in stretches where they can be,
+// one tick at a time where not. Returns the sample it stopped before.
 int SoundingRun(RoomReverb& reverb, const float* inLeft, const float* inRight, float* outLeft,
                 float* outRight, int from, int count) noexcept {
-  const bool modulated = reverb.active != 0 && Modulated(reverb);
-  alignas(32) float fractions[2][kStretch], targets[2][kStretch], currents[2][kStretch];
   int i = from;
-  while (i < count) {
-    const int m = std::min(kStretch, count - i);
-    const double phase = reverb.lfoPhase;
-    if (modulated) {
-      StretchTargets(reverb, m, fractions[0], fractions[1]);
-      RoomDelayLinePlanGlide(*reverb.leftModulation, fractions[0], m, targets[0], currents[0]);
-      RoomDelayLinePlanGlide(*reverb.rightModulation, fractions[1], m, targets[1], currents[1]);
+  while (i < count && !CanRunSilent(reverb)) {
+    const int m = StretchLength(reverb, count - i);
+    if (m > 0) {
+      Stretch(reverb, inLeft, inRight, outLeft, outRight, i, m);
+      i += m;
+      continue;
     }
-    int k = 0;
-    while (k < m) {
-      const float xl = inLeft ? inLeft[i] : 0.0f;
-      const float xr = inRight ? inRight[i] : 0.0f;
-      float yl = outLeft ? outLeft[i] : 0.0f;
-      float yr = outRight ? outRight[i] : 0.0f;
-      PlannedModulation planned{};
-      if (modulated) planned = {{targets[0][k], targets[1][k]}, {currents[0][k], currents[1][k]}};
-      Tick(reverb, xl, xr, yl, yr, modulated ? &planned : nullptr);
-      if (outLeft) outLeft[i] = yl;
-      if (outRight) outRight[i] = yr;
-      ++i;
-      ++k;
-      if (CanRunSilent(reverb)) break;
-    }
-    if (modulated && k < m) {
-      const double period = ModulationPeriod(reverb);
-      reverb.lfoPhase = phase + k;
-      if (reverb.lfoPhase >= period) reverb.lfoPhase -= period;
-    }
-    if (CanRunSilent(reverb)) break;
+    float yl = outLeft ? outLeft[i] : 0.0f;
+    float yr = outRight ? outRight[i] : 0.0f;
+    Tick(reverb, inLeft ? inLeft[i] : 0.0f, inRight ? inRight[i] : 0.0f, yl, yr);
+    if (outLeft) outLeft[i] = yl;
+    if (outRight) outRight[i] = yr;
+    ++i;
   }
   return i;
 }
@@ -393,7 +431,7 @@ int SoundingRun(RoomReverb& reverb, const float* inLeft, const float* inRight, f
 
 void RoomReverbTick(RoomReverb& reverb, float inLeft, float inRight, float& outLeft,
                     float& outRight) noexcept {
-  Tick(reverb, inLeft, inRight, outLeft, outRight, nullptr);
+  Tick(reverb, inLeft, inRight, outLeft, outRight);
 }
 
 void RoomReverbProcess(RoomReverb& reverb, const float* inLeft, const float* inRight, float* outLeft,

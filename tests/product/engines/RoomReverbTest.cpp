@@ -308,3 +308,58 @@ TEST(RoomReverb, ReleaseWithFlagDeletesTheReverb) {
 
 }  // namespace
 }  // namespace Qor::Engines
+
+// With feedback, a sample of a stretch reads its feedback where an earlier one's lattice may
+// have written, and a dead tail is looked at with the modulation's rings: blocks of every
+// length, in rooms whose taps lie close behind the write position, must still give the ticks'
+// output bit for bit, through a tail that dies away while the mix is 0.
+TEST(RoomReverbBlocksWithFeedback, BlockProcessingMatchesTickByTick) {
+  TestKit::FlushToZeroGuard ftz;
+  const float rate = 48000;
+  const auto noise = TestKit::WhiteNoise(static_cast<std::size_t>(rate), 5);
+  constexpr int kBlocks[] = {37, 100, 1, 256, 64, 5, 129};
+  for (const float size : {0.03f, 0.1f, 0.6f}) {
+    SCOPED_TRACE(size);
+    auto blockwise = MakeReverb(rate, 0.7f, size, 0.5f, 1, 0.6f);
+    auto reference = MakeReverb(rate, 0.7f, size, 0.5f, 1, 0.6f);
+    blockwise->lfoPhase = reference->lfoPhase;
+    std::vector<float> inL(256), inR(256), outL(256), outR(256);
+    long position = 0;
+    int silentBlocks = 0;
+    auto run = [&](float mix, long samples, float gain) {
+      const float p[5] = {mix, size, 0.5f, 1, 0.6f};
+      RoomReverbSetParameters(*blockwise, p);
+      RoomReverbSetParameters(*reference, p);
+      for (long done = 0, b = 0; done < samples; ++b) {
+        const int n = kBlocks[b % std::size(kBlocks)];
+        for (int i = 0; i < n; ++i) {
+          inL[static_cast<std::size_t>(i)] =
+              gain * noise[static_cast<std::size_t>(position++ % static_cast<long>(noise.size()))];
+          inR[static_cast<std::size_t>(i)] = 0.25f * inL[static_cast<std::size_t>(i)];
+        }
+        RoomReverbProcess(*blockwise, inL.data(), inR.data(), outL.data(), outR.data(), n);
+        if (blockwise->silent) ++silentBlocks;
+        for (int i = 0; i < n; ++i) {
+          float l = 0, r = 0;
+          RoomReverbTick(*reference, inL[static_cast<std::size_t>(i)], inR[static_cast<std::size_t>(i)], l,
+                         r);
+          ASSERT_EQ(l, outL[static_cast<std::size_t>(i)]) << "at " << done + i;
+          ASSERT_EQ(r, outR[static_cast<std::size_t>(i)]) << "at " << done + i;
+        }
+        done += n;
+      }
+    };
+    run(0.7f, 20000, 1);
+    run(0, size < 0.05f ? 400000 : 20000, 1);
+    if (size < 0.05f) {
+      EXPECT_GT(silentBlocks, 0);  // the small room's tail died away
+    }
+    run(0.4f, 10000, 0.5f);
+    EXPECT_EQ(blockwise->writeIndex, reference->writeIndex);
+    EXPECT_EQ(blockwise->taps, reference->taps);
+    EXPECT_EQ(blockwise->lfoPhase, reference->lfoPhase);
+    EXPECT_EQ(blockwise->quietSamples, reference->quietSamples);
+    EXPECT_EQ(blockwise->leftModulation->currentDelay, reference->leftModulation->currentDelay);
+    EXPECT_EQ(blockwise->rightModulation->writePosition, reference->rightModulation->writePosition);
+  }
+}
