@@ -297,10 +297,11 @@ inline SampleFront Front(RoomReverb& reverb, float inLeft, float inRight, int w)
 }
 
 // The second half, once f.a has passed the modulation: the taps give the output, the sample is
-// written at the write position, the lattice diffuses and every position moves on.
-void Back(RoomReverb& reverb, const SampleFront& f, float& outLeft, float& outRight) noexcept {
-  float* L = reverb.left.get();
-  float* R = reverb.right.get();
+// written at the write position and the lattice diffuses, all at the positions k on from where
+// they are (none of which may pass the line's end); the positions stay.
+void Back(RoomReverb& reverb, const SampleFront& f, int k, float& outLeft, float& outRight) noexcept {
+  float* L = reverb.left.get() + k;
+  float* R = reverb.right.get() + k;
   const auto& t = reverb.taps;
   float sumL = 0.0f;
   float sumR = 0.0f;
@@ -330,11 +331,6 @@ void Back(RoomReverb& reverb, const SampleFront& f, float& outLeft, float& outRi
 
   Lattice(L, R, t, reverb.latticeCoefficient, std::make_index_sequence<kLattice.size()>());
 
-  const int last = reverb.length - 1;
-  reverb.writeIndex = w >= last ? 0 : w + 1;
-  static_assert(kRoomReverbTaps % 8 == 0);
-  QOR_SIMD_CHOOSE(AdvancePositionsRun)(reverb.taps.data(), kRoomReverbTaps, last);
-
   // Once the mix is 0 and nothing non-zero was written for a whole line length, look whether
   // the tail has died away completely.
   if (reverb.mix == 0.0f && reverb.mixTarget == 0.0f && y[0] == 0.0f && y[1] == 0.0f) {
@@ -355,22 +351,40 @@ void Tick(RoomReverb& reverb, float inLeft, float inRight, float& outLeft, float
   }
   SampleFront f = Front(reverb, inLeft, inRight, reverb.writeIndex);
   if (Modulated(reverb)) Modulate(reverb, f.a);
-  Back(reverb, f, outLeft, outRight);
+  Back(reverb, f, 0, outLeft, outRight);
+  const int last = reverb.length - 1;
+  reverb.writeIndex = reverb.writeIndex >= last ? 0 : reverb.writeIndex + 1;
+  static_assert(kRoomReverbTaps % 8 == 0);
+  QOR_SIMD_CHOOSE(AdvancePositionsRun)(reverb.taps.data(), kRoomReverbTaps, last);
+}
+
+// Every position n on round the lines.
+void MovePositions(RoomReverb& reverb, int n) noexcept {
+  const int length = reverb.length;
+  const int step = n % length;
+  auto advance = [&](std::int32_t& position) {
+    position += step;
+    if (position >= length) position -= length;
+  };
+  advance(reverb.writeIndex);
+  for (auto& tap : reverb.taps) advance(tap);
 }
 
 // How many of the next samples (up to limit) may run as a stretch: their first halves first,
 // then their modulation in one go, then their second halves. That gives what ticks give while
 // no sample's feedback position is one an earlier sample of the stretch writes through the
 // lattice (a tap 1..m-1 positions ahead of the write position), and while the look at a dead
-// tail, which reads the modulation's rings, cannot come. 0: tick the next sample alone.
+// tail, which reads the modulation's rings, cannot come. No position passes the lines' end in
+// a stretch. 0: tick the next sample alone.
 int StretchLength(const RoomReverb& reverb, int limit) noexcept {
   if (reverb.active == 0) return 0;
   const int length = reverb.length;
   const int w = reverb.writeIndex;
-  int m = std::min({limit, kStretch, length, length - reverb.quietSamples});
+  int m = std::min({limit, kStretch, length - w, length - reverb.quietSamples});
   for (const std::int32_t tap : reverb.taps) {
     const int ahead = tap >= w ? tap - w : tap - w + length;
     if (ahead >= 1) m = std::min(m, ahead);
+    m = std::min(m, length - tap);
   }
   return std::max(m, 0);
 }
@@ -380,12 +394,11 @@ void Stretch(RoomReverb& reverb, const float* inLeft, const float* inRight, floa
              int i, int m) noexcept {
   SampleFront f[kStretch];
   alignas(32) float fractions[2][kStretch], a[2][kStretch];
-  int w = reverb.writeIndex;
   for (int k = 0; k < m; ++k) {
-    f[k] = Front(reverb, inLeft ? inLeft[i + k] : 0.0f, inRight ? inRight[i + k] : 0.0f, w);
+    f[k] =
+        Front(reverb, inLeft ? inLeft[i + k] : 0.0f, inRight ? inRight[i + k] : 0.0f, reverb.writeIndex + k);
     a[0][k] = f[k].a[0];
     a[1][k] = f[k].a[1];
-    w = w >= reverb.length - 1 ? 0 : w + 1;
   }
   if (Modulated(reverb)) {
     StretchTargets(reverb, m, fractions[0], fractions[1]);
@@ -399,10 +412,11 @@ void Stretch(RoomReverb& reverb, const float* inLeft, const float* inRight, floa
     f[k].a[1] = a[1][k];
     float yl = outLeft ? outLeft[i + k] : 0.0f;
     float yr = outRight ? outRight[i + k] : 0.0f;
-    Back(reverb, f[k], yl, yr);
+    Back(reverb, f[k], k, yl, yr);
     if (outLeft) outLeft[i + k] = yl;
     if (outRight) outRight[i + k] = yr;
   }
+  MovePositions(reverb, m);
 }
 
 // Runs samples from..count-1 until the reverb may run silent, in stretches where they can be,
@@ -469,14 +483,7 @@ void RoomReverbProcess(RoomReverb& reverb, const float* inLeft, const float* inR
         RoomDelayLineGlideSilentPair(lines, fractions, m);
       }
     }
-    const int length = reverb.length;
-    const int step = n % length;
-    auto advance = [&](std::int32_t& position) {
-      position += step;
-      if (position >= length) position -= length;
-    };
-    advance(reverb.writeIndex);
-    for (auto& tap : reverb.taps) advance(tap);
+    MovePositions(reverb, n);
     i = count;
   }
 }
