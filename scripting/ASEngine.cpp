@@ -14,6 +14,9 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "appengine/document/AppScriptEngine.h"
 #include "scripting/ASFile.h"
@@ -52,6 +55,46 @@ char* CopyText(const std::string& text) {
   char* copy = new char[text.size() + 1];
   std::memcpy(copy, text.c_str(), text.size() + 1);
   return copy;
+}
+
+// The library forgets a function's live locals when a run stops inside a "for" loop that has
+// no condition, so whatever they hold leaks at every such stop: such loops get "true" as their
+// condition, which runs the same. The library's own tokens keep strings and comments apart.
+std::string WithLoopConditions(const asIScriptEngine& engine, std::string text) {
+  enum class EState { kCode, kFor, kHeader, kCondition } state = EState::kCode;
+  int depth = 0;  // brackets open in a loop's header
+  int parts = 0;  // parts of the header ended
+  for (std::size_t at = 0; at < text.size();) {
+    asUINT length = 0;
+    const asETokenClass kind = engine.ParseToken(text.c_str() + at, text.size() - at, &length);
+    if (length == 0) break;
+    std::string_view token(text.data() + at, length);
+    if (kind == asTC_WHITESPACE || kind == asTC_COMMENT) {
+      at += length;
+      continue;
+    }
+    if (state == EState::kCondition) {
+      if (token == ";") {
+        text.insert(at, "true");
+        at += 4;
+        token = std::string_view(text.data() + at, length);
+      }
+      state = EState::kHeader;
+    }
+    if (state == EState::kHeader) {
+      if (token == "(" || token == "[" || token == "{") ++depth;
+      if ((token == ")" || token == "]" || token == "}") && --depth == 0) state = EState::kCode;
+      if (token == ";" && depth == 1 && ++parts == 1) state = EState::kCondition;
+    } else if (state == EState::kFor) {
+      state = token == "(" ? EState::kHeader : EState::kCode;
+      depth = 1;
+      parts = 0;
+    } else if (kind == asTC_KEYWORD && token == "for") {
+      state = EState::kFor;
+    }
+    at += length;
+  }
+  return text;
 }
 
 }  // namespace
@@ -255,6 +298,7 @@ bool CASEngine::AddScriptFile(const char* path, Core::IMessageLog* log) {
   std::string text;
   const std::string allowed = ReadScript(path, "script include", text);
   if (allowed.empty()) return false;
+  text = WithLoopConditions(*m_engine, std::move(text));
   return m_builder->AddSectionFromMemory(allowed.c_str(), text.c_str(), unsigned(text.size())) >= 0;
 }
 
@@ -262,7 +306,9 @@ bool CASEngine::AddScriptSection(const char* sectionName, const char* code, Core
                                  int lineOffset) {
   CScopedLog scoped(*this, log);
   if (!code || !EnsureModule()) return false;
-  return m_builder->AddSectionFromMemory(sectionName ? sectionName : "", code, 0, lineOffset) >= 0;
+  const std::string text = WithLoopConditions(*m_engine, code);
+  return m_builder->AddSectionFromMemory(sectionName ? sectionName : "", text.c_str(), unsigned(text.size()),
+                                         lineOffset) >= 0;
 }
 
 bool CASEngine::Build(Core::IMessageLog* log) {
@@ -286,6 +332,7 @@ int CASEngine::OnInclude(const char* include, const char* from, CScriptBuilder* 
   std::string text;
   const std::string allowed = engine.ReadScript(target.string(), "#include", text);
   if (allowed.empty()) return -1;
+  text = WithLoopConditions(*engine.m_engine, std::move(text));
   return builder->AddSectionFromMemory(allowed.c_str(), text.c_str(), unsigned(text.size()));
 }
 
@@ -294,7 +341,8 @@ asIScriptFunction* CASEngine::CompileLocalFunction(const char* code, int returnT
   if (!m_engine || !m_module) return nullptr;
   const std::string returnType =
       returnTypeId == 0 ? "void" : m_engine->GetTypeDeclaration(returnTypeId, true);
-  const std::string text = returnType + " _LocalScript_() {\n" + (code ? code : "") + "\n;}";
+  const std::string text =
+      WithLoopConditions(*m_engine, returnType + " _LocalScript_() {\n" + (code ? code : "") + "\n;}");
   const char* section = sectionName && *sectionName ? sectionName : "_LocalScript_";
   asIScriptFunction* function = nullptr;
   if (m_module->CompileFunction(section, text.c_str(), lineOffset - 1, 0, &function) < 0) return nullptr;

@@ -149,6 +149,34 @@ TEST_F(HostileScript, GlobalInitialisersAreBudgetedToo) {
   }
 }
 
+// A run stopped inside a loop lets its function's locals go, whatever form the loop has; loops
+// without a condition still run as written.
+TEST_F(HostileScript, ARunStoppedInALoopReleasesItsLocals) {
+  for (const char* loop : {"for (;;) {}", "for (int i = 0; ; ++i) {}", "for (int i = 0; /* ; */ ; ) {}",
+                           "while (true) {}", "do {} while (true);"}) {
+    SCOPED_TRACE(loop);
+    const std::int64_t before = ScriptMemoryInUse();
+    const std::string module =
+        std::string("void run() {\n  string held;\n  held.resize(4096);\n  ") + loop + "\n}\n";
+    ASSERT_TRUE(engine.AddScriptSection("locals.as", module.c_str(), &log, 0));
+    ASSERT_TRUE(engine.Build(&log)) << log.Joined();
+    std::unique_ptr<IASScript> script(engine.CompileScript("run();", &log, "locals.as", 0));
+    ASSERT_NE(script, nullptr) << log.Joined();
+    EXPECT_FALSE(script->Execute(&log));
+    EXPECT_TRUE(engine.WasStopped());
+    script.reset();
+    // (The library lets a stopped run's stack go when its context is next used, or ends.)
+    ASSERT_TRUE(engine.Initialize(&log));
+    EXPECT_EQ(ScriptMemoryInUse(), before);
+  }
+  long long passes = 0;
+  EXPECT_TRUE(Evaluate(
+      engine, "int64 n = 0; for (string t = \"for (;;)\"; ; n += 2) { if (++n > 7) break; } return n;",
+      "int64", passes))
+      << log.Joined();
+  EXPECT_EQ(passes, 10);
+}
+
 // A build-time evaluation that ran out gives no text, and is no failure of its caller.
 TEST_F(HostileScript, AStoppedEvaluationGivesNoTextAndNoFailure) {
   char* text = nullptr;
