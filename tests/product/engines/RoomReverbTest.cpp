@@ -306,9 +306,6 @@ TEST(RoomReverb, ReleaseWithFlagDeletesTheReverb) {
   RoomReverbRelease(r, 1);                       // the sanitizer build checks nothing leaks or is freed twice
 }
 
-}  // namespace
-}  // namespace Qor::Engines
-
 // With feedback, a sample of a stretch reads its feedback where an earlier one's lattice may
 // have written, and a dead tail is looked at with the modulation's rings: blocks of every
 // length, in rooms whose taps lie close behind the write position, must still give the ticks'
@@ -363,3 +360,6 @@ TEST(RoomReverbBlocksWithFeedback, BlockProcessingMatchesTickByTick) {
     EXPECT_EQ(blockwise->rightModulation->writePosition, reference->rightModulation->writePosition);
   }
 }
+
+}  // namespace
+}  // namespace Qor::Engines
