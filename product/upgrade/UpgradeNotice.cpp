@@ -1,6 +1,5 @@
 #include "product/upgrade/UpgradeNotice.h"
 
-#include <cstdlib>
 #include <memory>
 #include <regex>
 
@@ -57,9 +56,8 @@ std::string FetchThrough(void* transport, const UpgradeCheckSettings& settings) 
 
 std::string FetchUpgradeURL(const UpgradeCheckSettings& settings) {
   void* transport = LoadTransport(settings);
-  std::string link = FetchThrough(transport, settings);
-  if (transport != nullptr) Wexel::Platform::UnloadModule(transport);
-  return link;
+  // Kept loaded, as the check keeps it (see below).
+  return FetchThrough(transport, settings);
 }
 
 // The transport is loaded here, on the caller's thread, and not on the check's: the TLS
@@ -79,10 +77,9 @@ CUpgradeCheck::CUpgradeCheck(UpgradeCheckSettings settings) : m_transport(LoadTr
   });
 }
 
-CUpgradeCheck::~CUpgradeCheck() {
-  Join();
-  if (m_transport != nullptr) Wexel::Platform::UnloadModule(m_transport);
-}
+// The transport stays loaded: the TLS library it brought in may have left exit handlers with
+// the C library, which must find their code mapped when the process ends.
+CUpgradeCheck::~CUpgradeCheck() { Join(); }
 
 void CUpgradeCheck::Join() {
   if (m_thread.joinable()) m_thread.join();
@@ -117,11 +114,14 @@ ProcessCheck& TheProcessCheck() {
   return state;
 }
 
-void JoinTheProcessCheck() {
-  ProcessCheck& state = TheProcessCheck();
-  std::lock_guard lock(state.mutex);
-  if (state.check) state.check->Join();
-}
+// Waits for the process-wide check's request when it goes.
+struct ExitJoin {
+  ~ExitJoin() {
+    ProcessCheck& state = TheProcessCheck();
+    std::lock_guard lock(state.mutex);
+    if (state.check) state.check->Join();
+  }
+};
 
 }  // namespace
 
@@ -139,9 +139,10 @@ std::string GetUpgradeURL() {
   if (!state.enabled) return {};
   if (!state.check) {
     state.check = std::make_unique<CUpgradeCheck>(state.settings);
-    // Registered after the TLS library's exit clean-up (the check loaded it), so run before it,
-    // at the process's exit or this module's unload: the request ends before its library does.
-    std::atexit(&JoinTheProcessCheck);
+    // Made after the TLS library registered its exit clean-up (the check loaded it), so gone
+    // before it at the process's exit, and with this module when it is unloaded: the request
+    // ends before its library does. (An atexit handler would outlive an unloaded module.)
+    static const ExitJoin join;
   }
   return state.check->GetLink();
 }

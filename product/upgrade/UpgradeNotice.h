@@ -26,7 +26,7 @@ struct UpgradeCheckSettings {
 bool IsUpgradeLink(const std::string& body);
 
 // One request, synchronously, with the connection and read time-outs, through the transport
-// loaded for it and unloaded after it; the link or "".
+// loaded for it (and kept loaded); the link or "".
 std::string FetchUpgradeURL(const UpgradeCheckSettings& settings);
 
 // Runs one check on its own thread; the link is "" until an answer arrives in time.

@@ -172,3 +172,16 @@ TEST(UpgradeNoticeTest, AProcessEndsWhileItsCheckIsUnderWay) {
   }
   EXPECT_EQ(crashed, 0) << "of 31 processes ending 0 to 30 ms after their check began";
 }
+
+// A host unloads a module whose check has run and then ends: the process ends well, the
+// transport's libraries still mapped for the exit handlers they left.
+TEST(UpgradeNoticeTest, AProcessEndsWellAfterAModuleWithACheckWasUnloaded) {
+  ASSERT_TRUE(TheCertificate().ok);
+  NoticeServer server(200, "https://www.qoravel.com/upgrade");
+  const UpgradeCheckSettings settings = server.Settings();
+  const std::string command = "timeout 20 '" UPGRADE_UNLOAD_CHILD "' '" UPGRADE_CHECK_MODULE "' '" +
+                              settings.server + "' '" + settings.caFile + "' '" + settings.transport + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
