@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "product/dsp/EventMessages.h"
@@ -94,6 +95,8 @@ TEST(QuantiserHandover, OneWorkerServesEveryInstance) {
       EXPECT_TRUE(handover->Exchange(current));
     }
     handovers.clear();
+    // The worker is joined; the kernel may show its ending thread a moment longer.
+    for (int look = 0; look < 100000 && PreparingThreads() != 0; ++look) std::this_thread::yield();
     EXPECT_EQ(PreparingThreads(), 0);
   }
 }
