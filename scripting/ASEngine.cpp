@@ -57,6 +57,36 @@ char* CopyText(const std::string& text) {
   return copy;
 }
 
+// The builder reads past the end of a text that ends inside a string opened in metadata, so a
+// text that ends inside a string is refused before it gets there (the compiler would refuse it).
+bool EndsInsideAString(const asIScriptEngine& engine, const std::string& text) {
+  std::string_view last;
+  asETokenClass lastKind = asTC_UNKNOWN;
+  for (std::size_t at = 0; at < text.size();) {
+    asUINT length = 0;
+    const asETokenClass kind = engine.ParseToken(text.c_str() + at, text.size() - at, &length);
+    if (length == 0) break;
+    if (kind != asTC_WHITESPACE && kind != asTC_COMMENT) {
+      last = std::string_view(text.data() + at, length);
+      lastKind = kind;
+    }
+    at += length;
+  }
+  if (lastKind != asTC_VALUE || last.empty() || (last[0] != '"' && last[0] != '\'')) return false;
+  if (last.size() >= 3 && last.substr(0, 3) == "\"\"\"")
+    return last.size() < 6 || last.substr(last.size() - 3) != "\"\"\"";
+  std::size_t escapes = 0;
+  for (std::size_t i = last.size() - 1; i > 0 && last[i - 1] == '\\'; --i) ++escapes;
+  return last.size() < 2 || last.back() != last[0] || escapes % 2 != 0;
+}
+
+bool RefusedAsUnterminated(const asIScriptEngine& engine, const std::string& text, const std::string& section,
+                           Core::IMessageLog* log) {
+  if (!EndsInsideAString(engine, text)) return false;
+  if (log) log->Log(Core::kMessageError, ("Error: Unterminated string in " + section).c_str(), 0);
+  return true;
+}
+
 // The library forgets a function's live locals when a run stops inside a "for" loop that has
 // no condition, so whatever they hold leaks at every such stop: such loops get "true" as their
 // condition, which runs the same. The library's own tokens keep strings and comments apart.
@@ -299,6 +329,7 @@ bool CASEngine::AddScriptFile(const char* path, Core::IMessageLog* log) {
   const std::string allowed = ReadScript(path, "script include", text);
   if (allowed.empty()) return false;
   text = WithLoopConditions(*m_engine, std::move(text));
+  if (RefusedAsUnterminated(*m_engine, text, allowed, m_log)) return false;
   return m_builder->AddSectionFromMemory(allowed.c_str(), text.c_str(), unsigned(text.size())) >= 0;
 }
 
@@ -307,6 +338,7 @@ bool CASEngine::AddScriptSection(const char* sectionName, const char* code, Core
   CScopedLog scoped(*this, log);
   if (!code || !EnsureModule()) return false;
   const std::string text = WithLoopConditions(*m_engine, code);
+  if (RefusedAsUnterminated(*m_engine, text, sectionName ? sectionName : "", m_log)) return false;
   return m_builder->AddSectionFromMemory(sectionName ? sectionName : "", text.c_str(), unsigned(text.size()),
                                          lineOffset) >= 0;
 }
@@ -333,6 +365,7 @@ int CASEngine::OnInclude(const char* include, const char* from, CScriptBuilder* 
   const std::string allowed = engine.ReadScript(target.string(), "#include", text);
   if (allowed.empty()) return -1;
   text = WithLoopConditions(*engine.m_engine, std::move(text));
+  if (RefusedAsUnterminated(*engine.m_engine, text, allowed, engine.m_log)) return -1;
   return builder->AddSectionFromMemory(allowed.c_str(), text.c_str(), unsigned(text.size()));
 }
 

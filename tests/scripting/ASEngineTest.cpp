@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <random>
+#include <string>
 
 #include "scripting/ASEngine.h"
 #include "scripting/ASRandomGenerator.h"
@@ -39,6 +40,29 @@ TEST_F(ScriptEngine, CompilerMessagesNameSectionRowAndColumn) {
   EXPECT_NE(log.Joined().find("Compiling void g() in late.as(11:1)"), std::string::npos) << log.Joined();
   EXPECT_EQ(log.types.front(), 2);
   EXPECT_NE(log.Joined().find("Error: No matching symbol 'q' in late.as(12:3)"), std::string::npos);
+}
+
+// A section that ends inside a string is refused before the builder reads it (it read past the
+// end of one whose string was opened in metadata); closed strings of every form still build.
+TEST_F(ScriptEngine, ASectionEndingInsideAStringIsRefused) {
+  for (const char* open : {"int t;\n[1 = a\"\"\"\"\"\"\"\"\"\";;AS_M;;", "string s = \"\"\"abc",
+                           "string s = \"abc\\\"", "string s = \"\"\"\"\""}) {
+    SCOPED_TRACE(open);
+    log.Clear();
+    EXPECT_FALSE(engine.AddScriptSection("open.as", open, &log, 0));
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_EQ(log.lines.back(), "Error: Unterminated string in open.as");
+  }
+  for (const char* closed : {"string s = \"\"\"x\"\"\"", "string s = \"\"\"\"\"\"", "string s = \"q\\\\\"",
+                             "string s = \"\"", "string s = 'a'"}) {
+    SCOPED_TRACE(closed);
+    ASSERT_TRUE(engine.Initialize(&log));
+    log.Clear();
+    EXPECT_TRUE(engine.AddScriptSection("closed.as", (std::string(closed) + ";").c_str(), &log, 0));
+    EXPECT_TRUE(engine.Build(&log)) << log.Joined();
+    ASSERT_TRUE(engine.Initialize(&log));
+    EXPECT_TRUE(engine.AddScriptSection("closed.as", closed, &log, 0)) << log.Joined();
+  }
 }
 
 TEST_F(ScriptEngine, SnippetsCountTheirOwnLinesFromOne) {
