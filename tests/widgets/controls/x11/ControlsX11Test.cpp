@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "datamodel/CaptureString.h"
 #include "datamodel/ParamValueToText.h"
@@ -133,6 +134,35 @@ class ControlsWindowX11 : public GUI::Testing::ControlsX11 {
       pclose(p);
     }
     return out;
+  }
+
+  // "E" down and up straight to the control's handler (as when they come before its dialog has
+  // the keys), the keys typed into the fine-edit dialog that opens, then Enter; back once the
+  // dialog has closed, each change of the value logged in the recorder as "change".
+  template <class Control>
+  void TypeAfterTheEKey(Control& control, CCaptureParam& param, Recorder& rec,
+                        const std::vector<std::string>& keys) {
+    rec.Take();
+    ControlTest::FnCommand changed{[&] { rec.log.push_back("change"); }};
+    param.GetValueChangedEvents().AddListener(&changed);
+    control.GetKeyboardHandler()->OnKeyDown(ControlTest::Char('E'));
+    control.GetKeyboardHandler()->OnKeyUp(ControlTest::Char('E'));
+    CGUISysParamFineEditDialog* dialog = nullptr;
+    const bool opened = Pump([&] {
+      dialog = control.GetKeyboardControl().GetFineEditDialog();
+      return dialog != nullptr && dialog->GetHandle() != 0 && dialog->GetEditBox().HasFocus();
+    });
+    bool closed = false;
+    if (opened) {
+      const NativeHandle typed = dialog->GetHandle();
+      Focus(typed);
+      for (const std::string& key : keys) Xdo(key);
+      Xdo("key Return");
+      closed = Pump([&] { return !GUI::IsNativeWindow(typed); });
+    }
+    param.GetValueChangedEvents().RemoveListener(&changed);
+    ASSERT_TRUE(opened) << "the dialog opens with the keys";
+    ASSERT_TRUE(closed) << "Enter closes it";
   }
 
   CCaptureParam knobParam, buttonParam, switchParam, menuParam, textParam;
@@ -294,21 +324,7 @@ TEST_F(ControlsWindowX11, FineEditDialogOpensOnADoubleClickTakesTextAndCloses) {
 
   // The release of "E" reaching the knob (straight to its handler, as before the dialog has
   // the keys) leaves the dialog's edit open: the typed value is one edit.
-  knobRec.Take();
-  ControlTest::FnCommand changed{[&] { knobRec.log.push_back("change"); }};
-  knobParam.GetValueChangedEvents().AddListener(&changed);
-  knob->GetKeyboardHandler()->OnKeyDown(ControlTest::Char('E'));
-  knob->GetKeyboardHandler()->OnKeyUp(ControlTest::Char('E'));
-  ASSERT_TRUE(Pump([&] {
-    dialog = knob->GetKeyboardControl().GetFineEditDialog();
-    return dialog != nullptr && dialog->GetHandle() != 0 && dialog->GetEditBox().HasFocus();
-  }));
-  const NativeHandle third = dialog->GetHandle();
-  Focus(third);
-  Xdo("type 5");
-  Xdo("key Return");
-  ASSERT_TRUE(Pump([&] { return !GUI::IsNativeWindow(third); }));
-  knobParam.GetValueChangedEvents().RemoveListener(&changed);
+  ASSERT_NO_FATAL_FAILURE(TypeAfterTheEKey(*knob, knobParam, knobRec, {"type 5"}));
   EXPECT_EQ(knobParam.GetValue(), 5);
   EXPECT_EQ(knobRec.Take(), "begin change end");
 }
@@ -553,22 +569,7 @@ class StickAndPadX11 : public ControlsWindowX11 {
     // A value typed in the dialog "E" opens is one edit of z: neither the key's release (here
     // straight to the handler, as when it comes before the dialog has the keys) nor the focus
     // the dialog takes ends the edit it began.
-    zRec.Take();
-    ControlTest::FnCommand changed{[&] { zRec.log.push_back("change"); }};
-    padZ.GetValueChangedEvents().AddListener(&changed);
-    pad->GetKeyboardHandler()->OnKeyDown(ControlTest::Char('E'));
-    pad->GetKeyboardHandler()->OnKeyUp(ControlTest::Char('E'));
-    ASSERT_TRUE(Pump([&] {
-      dialog = pad->GetKeyboardControl().GetFineEditDialog();
-      return dialog != nullptr && dialog->GetHandle() != 0 && dialog->GetEditBox().HasFocus();
-    }));
-    const NativeHandle typed = dialog->GetHandle();
-    Focus(typed);
-    Xdo("key ctrl+a");
-    Xdo("type 0.9");
-    Xdo("key Return");
-    ASSERT_TRUE(Pump([&] { return !GUI::IsNativeWindow(typed); }));
-    padZ.GetValueChangedEvents().RemoveListener(&changed);
+    ASSERT_NO_FATAL_FAILURE(TypeAfterTheEKey(*pad, padZ, zRec, {"key ctrl+a", "type 0.9"}));
     EXPECT_NEAR(padZ.GetValue(), 0.9, 1e-9);
     EXPECT_EQ(zRec.Take(), "begin change end");
   }
