@@ -36,7 +36,9 @@ void* LoadTransport(const UpgradeCheckSettings& settings) {
   return Wexel::Platform::LoadModule(file.c_str());
 }
 
-std::string FetchThrough(void* transport, const UpgradeCheckSettings& settings) {
+// One request, synchronously, with the connection and read time-outs, through a loaded
+// transport; the link or "".
+std::string FetchUpgradeURL(void* transport, const UpgradeCheckSettings& settings) {
   const auto get = transport != nullptr
                        ? reinterpret_cast<UpgradeGetFunction>(
                              Wexel::Platform::GetModuleSymbol(transport, kUpgradeTransportEntry))
@@ -54,12 +56,6 @@ std::string FetchThrough(void* transport, const UpgradeCheckSettings& settings) 
 
 }  // namespace
 
-std::string FetchUpgradeURL(const UpgradeCheckSettings& settings) {
-  void* transport = LoadTransport(settings);
-  // Kept loaded, as the check keeps it (see below).
-  return FetchThrough(transport, settings);
-}
-
 // The transport is loaded here, on the caller's thread, and not on the check's: the TLS
 // library's start-up, which registers its exit clean-up, then never runs while the process ends.
 // The link's pattern is built here too, so that it outlives the thread at the process's exit.
@@ -67,7 +63,7 @@ CUpgradeCheck::CUpgradeCheck(UpgradeCheckSettings settings) : m_transport(LoadTr
   IsUpgradeLink({});
   m_thread = std::thread([this, settings = std::move(settings)] {
     const auto start = std::chrono::steady_clock::now();
-    std::string link = FetchThrough(m_transport, settings);
+    std::string link = FetchUpgradeURL(m_transport, settings);
     // An answer after the deadline is dropped, as if none had come.
     if (std::chrono::steady_clock::now() - start > settings.deadline) link.clear();
     std::lock_guard lock(m_mutex);

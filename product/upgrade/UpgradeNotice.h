@@ -25,10 +25,6 @@ struct UpgradeCheckSettings {
 // a page of the maker's web site (an optional line end may follow).
 bool IsUpgradeLink(const std::string& body);
 
-// One request, synchronously, with the connection and read time-outs, through the transport
-// loaded for it (and kept loaded); the link or "".
-std::string FetchUpgradeURL(const UpgradeCheckSettings& settings);
-
 // Runs one check on its own thread; the link is "" until an answer arrives in time.
 class CUpgradeCheck {
  public:
