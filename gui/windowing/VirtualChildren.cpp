@@ -187,7 +187,10 @@ void DamageRoot(NativeHandle root, const Core::C2DRectangle& rect) {
   Schedule(root);
 }
 
+// Drawing may leave its path on the context (the *_preserve operations do): each clip starts
+// from a new path, or it would take that path in too.
 void ClipToRegion(cairo_t* cr, const cairo_region_t* region) {
+  cairo_new_path(cr);
   const int n = cairo_region_num_rectangles(region);
   for (int i = 0; i < n; ++i) {
     cairo_rectangle_int_t r;
@@ -207,6 +210,7 @@ void PaintWindow(NativeHandle handle, cairo_t* cr, bool isRoot) {
   cairo_save(cr);
   if (!isRoot) {
     cairo_translate(cr, r->bounds.x, r->bounds.y);
+    cairo_new_path(cr);
     cairo_rectangle(cr, 0, 0, r->bounds.width, r->bounds.height);
     cairo_clip(cr);
   }

@@ -22,12 +22,15 @@ class CColourGraphics : public Graphics::C2DGraphicsBase {
     auto* cr = static_cast<cairo_t*>(surface.GetInterface(Graphics::CairoContextInterfaceId));
     cairo_set_source_rgb(cr, red, green, blue);
     cairo_paint(cr);
+    // What a last fill_preserve leaves: a path, here far beyond the widget.
+    if (leavesPath) cairo_rectangle(cr, -1000, -1000, 3000, 3000);
   }
   bool IsOpaque(const Core::C2DPoint&) override { return true; }
   bool IsTransparent() override { return false; }
 
   double red = 1, green = 1, blue = 1;
   int paints = 0;
+  bool leavesPath = false;
   std::function<void()> onDraw;
 };
 

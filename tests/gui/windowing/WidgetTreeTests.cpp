@@ -511,6 +511,27 @@ TEST_F(WidgetTree, DrawersPaintTheSubtreeAndKeepACacheOnlyWhileTranslucent) {
   cairo_surface_destroy(image);
 }
 
+// Drawing may leave its path on the context (the *_preserve operations do): a window painted
+// after it is still clipped to its own bounds, not to them joined with that path.
+TEST_F(WidgetTree, APathLeftByAWindowsDrawingWidensNoLaterClip) {
+  auto a = Make("a", {0, 0, 50, 50}), b = Make("b", {100, 0, 50, 50});
+  auto inner = Make("inner", {10, 10, 20, 20}, b.get());
+  a->SetColour(1, 0, 0);
+  b->SetColour(0, 0, 1);
+  inner->SetColour(0, 1, 0);
+  a->graphics.leavesPath = b->graphics.leavesPath = true;
+  UpdateVirtualHost(rootHandle);
+  cairo_surface_t* buffer = GetVirtualBackBuffer(rootHandle);
+  ASSERT_NE(buffer, nullptr);
+  EXPECT_EQ(PixelOf(buffer, 10, 10), 0xFF0000u);
+  EXPECT_EQ(PixelOf(buffer, 105, 5), 0x0000FFu);
+  EXPECT_EQ(PixelOf(buffer, 115, 15), 0x00FF00u);
+  EXPECT_EQ(PixelOf(buffer, 135, 15), 0x0000FFu);
+  // Between and below them the window colour stays.
+  EXPECT_EQ(PixelOf(buffer, 75, 10), 0xFFFFFFu);
+  EXPECT_EQ(PixelOf(buffer, 120, 100), 0xFFFFFFu);
+}
+
 TEST_F(WidgetTree, HoverComesOnceAfterThePointerRests) {
   CManualClock clock;
   CGuiLoop timed(&clock);
