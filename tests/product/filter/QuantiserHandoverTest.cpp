@@ -6,8 +6,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "product/dsp/EventMessages.h"
@@ -65,14 +65,27 @@ TEST(QuantiserHandover, ASetupDropsOnePreparedForTheEarlierSpec) {
   EXPECT_EQ(handover.PrepareNow()->GetSpec().sampleRate, 96000);
 }
 
-// The threads of this process with the worker's name.
+// The live threads of this process with the worker's name. A joined thread may still be
+// listed while the kernel finishes its exit, but it is marked exiting (PF_EXITING in the
+// flags of its stat, the seventh field after its name) before its join returns.
 int PreparingThreads() {
+  constexpr unsigned long kExiting = 0x4;
   int count = 0;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
     std::ifstream comm(task.path() / "comm");
     std::string name;
     std::getline(comm, name);
-    count += name == "vocoder-prepare" ? 1 : 0;
+    if (name != "vocoder-prepare") continue;
+    std::ifstream statFile(task.path() / "stat");
+    std::string stat;
+    if (!std::getline(statFile, stat)) continue;  // gone meanwhile
+    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+    std::string skipped;
+    unsigned long flags = 0;
+    for (int field = 0; field < 6; ++field) fields >> skipped;  // state, parent, groups, terminal
+    fields >> flags;
+    EXPECT_TRUE(fields) << stat;
+    count += (flags & kExiting) == 0 ? 1 : 0;
   }
   return count;
 }
@@ -95,8 +108,6 @@ TEST(QuantiserHandover, OneWorkerServesEveryInstance) {
       EXPECT_TRUE(handover->Exchange(current));
     }
     handovers.clear();
-    // The worker is joined; the kernel may show its ending thread a moment longer.
-    for (int look = 0; look < 100000 && PreparingThreads() != 0; ++look) std::this_thread::yield();
     EXPECT_EQ(PreparingThreads(), 0);
   }
 }
