@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "gui/windowing/NativeTypes.h"
-#include "plugin-host/LoadAudioPluginAction.h"
+#include "plugin-host/SlotDialogs.h"
 
 namespace Wexel::Audio::PluginHost {
 
