@@ -13,34 +13,47 @@ namespace {
 
 // Children from the top down, each strictly inside its rectangle (a child's left
 // column and top row go to its parent), then the widget itself; hidden ones are skipped.
+// Only the first widget asks whether it is visible, which asks its window (a round trip to
+// the X server in a host's window): a shown child of a visible widget is visible.
 template <class Qualifies>
-ILightWidget* FindWidget(ILightWidget* widget, const Core::C2DPoint& point, const Qualifies& qualifies) {
-  if (widget == nullptr || !widget->IsVisible()) return nullptr;
+ILightWidget* FindShownWidget(ILightWidget* widget, const Core::C2DPoint& point, const Qualifies& qualifies) {
   std::unique_ptr<ILightWidgetIterator> children(widget->GetChildren());
   for (children->Last(); !children->IsDone(); children->Previous()) {
     ILightWidget* child = children->Current();
-    if (!child->IsVisible()) continue;
+    if (!child->IsShown()) continue;
     const Core::C2DPoint at = child->GetPosition();
     const Core::C2DSize size = child->GetSize();
     if (point.x > at.x && point.x < at.x + size.width && point.y > at.y && point.y < at.y + size.height) {
-      if (ILightWidget* found = FindWidget(child, {point.x - at.x, point.y - at.y}, qualifies)) return found;
+      if (ILightWidget* found = FindShownWidget(child, {point.x - at.x, point.y - at.y}, qualifies))
+        return found;
     }
   }
   return qualifies(widget, point) ? widget : nullptr;
+}
+
+template <class Qualifies>
+ILightWidget* FindWidget(ILightWidget* widget, const Core::C2DPoint& point, const Qualifies& qualifies) {
+  if (widget == nullptr || !widget->IsVisible()) return nullptr;
+  return FindShownWidget(widget, point, qualifies);
 }
 
 bool TakesMouse(ILightWidget* widget, const Core::C2DPoint& point) {
   return widget->IsEnabled() && widget->IsMouseSensitive() && widget->HitTest(point);
 }
 
-// Whether the subtree holds a visible, enabled, mouse-sensitive widget.
-bool HasMouseSensitiveWidget(ILightWidget* widget) {
-  if (!widget->IsVisible()) return false;
+// Whether the subtree holds a shown, enabled, mouse-sensitive widget under shown parents.
+bool HasShownMouseSensitiveWidget(ILightWidget* widget) {
+  if (!widget->IsShown()) return false;
   if (widget->IsEnabled() && widget->IsMouseSensitive()) return true;
   std::unique_ptr<ILightWidgetIterator> children(widget->GetChildren());
   for (children->First(); !children->IsDone(); children->Next())
-    if (HasMouseSensitiveWidget(children->Current())) return true;
+    if (HasShownMouseSensitiveWidget(children->Current())) return true;
   return false;
+}
+
+// Whether the subtree holds a visible, enabled, mouse-sensitive widget.
+bool HasMouseSensitiveWidget(ILightWidget* widget) {
+  return widget->IsVisible() && HasShownMouseSensitiveWidget(widget);
 }
 
 // The first enabled widget that has an object at the point, with that object.

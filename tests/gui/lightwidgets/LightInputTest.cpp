@@ -76,6 +76,29 @@ TEST_F(LightInput, TheLeftAndTopEdgesOfAChildGoToItsParent) {
   EXPECT_TRUE(root.HasMouseCapture());
 }
 
+// A window in a host's window answers whether it is visible through a round trip to the X
+// server: a move over the editor asks it once, not once for each widget it passes.
+TEST_F(LightInput, AMoveAsksTheWindowsVisibilityOnceWhateverTheWidgetsItPasses) {
+  CTestWidget inner{{10, 10}}, hidden{{30, 30}};
+  a.AddChild(&inner, 0, nullptr);
+  inner.SetPosition({5, 5});
+  root.AddChild(&hidden, 0, nullptr);
+  hidden.SetPosition({10, 10});
+  hidden.Show(false);
+  host.visibilityAsked = 0;
+  EXPECT_EQ(FindMouseWidget(&root, {20, 20}), &inner);
+  EXPECT_EQ(host.visibilityAsked, 1);
+  host.visibilityAsked = 0;
+  Send(&IMouseTarget::OnMouseEnter, Message::MouseMove, 20, 20);
+  Send(&IMouseTarget::OnMouseMove, Message::MouseMove, 60, 20);
+  EXPECT_EQ(host.GetHoveredWidget(), &b);
+  EXPECT_LE(host.visibilityAsked, 3) << "once for each search of the tree, not once for each widget";
+  root.Show(false);
+  EXPECT_EQ(FindMouseWidget(&root, {20, 20}), nullptr);
+  a.RemoveChild(&inner);
+  root.RemoveChild(&hidden);
+}
+
 TEST_F(LightInput, MovingBetweenSiblingsLeavesTheFirstBeforeEnteringTheSecond) {
   Send(&IMouseTarget::OnMouseEnter, Message::MouseMove, 20, 20);
   Send(&IMouseTarget::OnMouseMove, Message::MouseMove, 21, 20);

@@ -112,11 +112,16 @@ class CLogHandler : public IMouseTarget, public IKeyboardTarget {
   std::vector<std::string>& m_log;
 };
 
-// A host without a window counts as visible, as its window would be while it gets input.
+// A host without a window counts as visible, as its window would be while it gets input;
+// it counts the times it is asked (a window asks the X server).
 class CTestHost : public CLightWidgetAdapter {
  public:
   using CLightWidgetAdapter::CLightWidgetAdapter;
-  bool IsVisible() override { return IsShown(); }
+  bool IsVisible() override {
+    ++visibilityAsked;
+    return IsShown();
+  }
+  int visibilityAsked = 0;
 };
 
 // A mouse message as the native widget would pass it: buttons held after the event
