@@ -90,7 +90,9 @@ double ProcessSeconds() {
 // the chord sounds throughout, so that the output meter and the on-screen keyboard move too.
 // A user dragging a knob: from a connection of its own, the pointer pressed on the point (x, y)
 // of the window moves up and down by a few pixels at 100 motion events a second until stop.
-void DragKnob(unsigned long window, int x, int y, const std::atomic<bool>& stop) {
+// seconds: the CPU this stand-in for the user and the X server takes, which is not the editor's.
+void DragKnob(unsigned long window, int x, int y, const std::atomic<bool>& stop, double& seconds) {
+  const double start = Bench::ThreadSeconds();
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return;
   int rootX = 0, rootY = 0;
@@ -109,6 +111,7 @@ void DragKnob(unsigned long window, int x, int y, const std::atomic<bool>& stop)
   }
   XTestFakeButtonEvent(display, 1, False, CurrentTime);
   XCloseDisplay(display);
+  seconds = Bench::ThreadSeconds() - start;
 }
 
 void Idle(VST3TestHost::CPlugin& plugin, VST3TestHost::CPlugFrame& frame, VST3TestHost::CHostWindow& host,
@@ -148,7 +151,9 @@ void Idle(VST3TestHost::CPlugin& plugin, VST3TestHost::CPlugFrame& frame, VST3Te
   std::atomic<bool> stop{false};
   plugin.Handler().ClearCalls();
   std::thread user;
-  if (drag) user = std::thread([&] { DragKnob(host.Id(), width * 57 / 720, height * 127 / 480, stop); });
+  double userSeconds = 0;
+  if (drag)
+    user = std::thread([&] { DragKnob(host.Id(), width * 57 / 720, height * 127 / 480, stop, userSeconds); });
   const double uiStart = Bench::ThreadSeconds();
   frame.RunFor(std::chrono::duration_cast<std::chrono::milliseconds>(kDuration));
   const double uiSeconds = Bench::ThreadSeconds() - uiStart;
@@ -156,18 +161,20 @@ void Idle(VST3TestHost::CPlugin& plugin, VST3TestHost::CPlugFrame& frame, VST3Te
   if (user.joinable()) user.join();
   audio.join();
   const double wall = MillisecondsSince(wallStart) / 1000.0;
-  const double editorSeconds = ProcessSeconds() - processStart - audioSeconds;
+  const double editorSeconds = ProcessSeconds() - processStart - audioSeconds - userSeconds;
   // The values the drag sent the host: it really turned the knob.
   const auto calls = plugin.Handler().Calls();
   const auto edits = std::count_if(calls.begin(), calls.end(), [](const auto& call) {
     return call.kind == VST3TestHost::CComponentHandler::kPerform;
   });
-  // The rest: the plug-in's own threads beside the host's two (its timers, its preparations).
+  // The rest: the plug-in's own threads beside the host's two and the user's (its timers, its
+  // preparations).
   Bench::Line(name)
       .Add("cpu_pct", 100.0 * editorSeconds / wall)
       .Add("ui_thread_pct", 100.0 * uiSeconds / wall)
       .Add("other_threads_pct", 100.0 * (editorSeconds - uiSeconds) / wall)
       .Add("audio_cpu_pct", 100.0 * audioSeconds / wall)
+      .Add("user_thread_pct", 100.0 * userSeconds / wall)
       .Add("seconds", wall)
       .Add("moved", host.Pixels(width, height) != before ? 1.0 : 0.0)
       .Add("host_edits", double(edits));
