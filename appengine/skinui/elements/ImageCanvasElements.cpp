@@ -26,10 +26,12 @@ bool BeginImage(CSkinUIElementsHandler& h, const IConstNamedAttributes& a) {
     SkinUI::CLoadedImage loaded;
     if (SkinUI::LoadImageWithMasks(*resources, SkinUI::ResolveImageFiles(h.GetParser(), a, {"image"}), scale,
                                    loaded)) {
+      // A picture with see-through pixels answers transparent, so that what lies under it is
+      // drawn; an opaque one is cut out of the drawings under it.
       if (loaded.hasAlpha) {
-        image.SetImage(*loaded.image, loaded.mouseMask.get());
-      } else {
         image.SetAlphaImage(*loaded.image, loaded.mouseMask.get(), 255);
+      } else {
+        image.SetImage(*loaded.image, loaded.mouseMask.get());
       }
     }
   }

@@ -114,6 +114,24 @@ TEST_F(ImageCanvasElementsTest, AnImageTakesItsPictureSizeOrTheGivenOneAndDrawsB
   }
 }
 
+// An opaque picture covers its area: its parents need not draw under it. One with see-through
+// pixels lets what lies under it show. Both draw their pixels as they are.
+TEST_F(ImageCanvasElementsTest, AnImageIsTransparentOnlyWhenItsPictureHasSeeThroughPixels) {
+  constexpr std::uint32_t kHalfBlue = 0x800000FFu;
+  WritePng(Write("opaque.png", ""), 2, 1, {kBlue, kRed});
+  WritePng(Write("clear.png", ""), 2, 1, {kHalfBlue, kRed});
+  for (const auto& [file, transparent] : {std::pair{"opaque.png", false}, std::pair{"clear.png", true}}) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(Load(std::string(R"(<IMAGE image=")") + file + R"("/>)"));
+    Graphics::CImageGraphics* image = Image();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->IsTransparent(), transparent);
+    CPicture picture(*image);
+    EXPECT_EQ(picture.At(1, 0), kRed);
+    EXPECT_EQ(picture.At(0, 0) >> 24, transparent ? 0x80u : 0xFFu);
+  }
+}
+
 TEST_F(ImageCanvasElementsTest, AnSvgFileLoadsAtTheElementsScale) {
   Write(
       "dot.svg",
