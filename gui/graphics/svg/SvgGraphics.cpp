@@ -226,10 +226,10 @@ bool HasDefaultStrokeAndFill(cairo_t* cr) {
          cairo_get_miter_limit(cr) == 10 && cairo_get_tolerance(cr) == 0.1 && cairo_get_dash_count(cr) == 0;
 }
 
-// A clip of one rectangle on whole pixels (user space is device space moved by whole pixels).
-bool IsOneWholeRectangle(cairo_t* cr) {
+// A clip of rectangles on whole pixels (user space is device space moved by whole pixels).
+bool IsWholeRectangles(cairo_t* cr) {
   cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
-  bool whole = list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1;
+  bool whole = list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles >= 1;
   for (int i = 0; whole && i < list->num_rectangles; ++i) {
     const cairo_rectangle_t& r = list->rectangles[i];
     whole = IsWhole(r.x) && IsWhole(r.y) && IsWhole(r.width) && IsWhole(r.height);
@@ -295,9 +295,11 @@ bool CSVGGraphics::DrawLayers(IDrawSurface& surface) {
   cairo_surface_get_device_scale(target, &dsx, &dsy);
   cairo_surface_get_device_offset(target, &dx, &dy);
   // Only then do the masks' pixels fall one to one on the target's, and compose as a
-  // direct drawing would: other scales and clips round apart in places.
+  // direct drawing would: other scales and clips round apart in places. A clip of several
+  // rectangles (a repaint around opaque children) composes as the whole drawing does, where
+  // drawing the vectors under it rounded a few edge pixels apart.
   if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || dsx != 1 || dsy != 1 || !IsWhole(m.x0 + dx) ||
-      !IsWhole(m.y0 + dy) || !IsOneWholeRectangle(cr))
+      !IsWhole(m.y0 + dy) || !IsWholeRectangles(cr))
     return false;
   if (!(m_layersValid && m_layersSize == GetSize()) && !BuildLayers()) return false;
   cairo_save(cr);

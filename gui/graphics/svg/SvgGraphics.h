@@ -60,7 +60,7 @@ void DrawSVGImage(const Svg::Image& image, IDrawSurface& surface);
 // each fill and stroke at its size and composes those while the size stays, instead of
 // drawing the vectors again: the same pixels but for a level on a few antialiased ones
 // where a fill and a stroke meet. Where more would differ the vectors are drawn (a
-// gradient, a scale, a part-pixel offset, a clip other than one whole rectangle, a
+// gradient, a scale, a part-pixel offset, a clip other than whole rectangles, a
 // surface not left as it starts).
 class CSVGGraphics : public C2DGraphicsBase {
  public:

@@ -652,6 +652,8 @@ void PaintBackground(Canvas& canvas) {
   s.GetPath().Clear();
 }
 
+// The direct drawing is made under the clip's rectangle alone: a repaint around an opaque child
+// (a clip with a hole) gives the pixels of the whole drawing outside the hole.
 TEST(SvgGraphicsLayers, ComposingTheKeptCoverageGivesTheDirectDrawingsPixels) {
   struct Case {
     const char* name;
@@ -663,8 +665,8 @@ TEST(SvgGraphicsLayers, ComposingTheKeptCoverageGivesTheDirectDrawingsPixels) {
   } cases[] = {
       {"whole offset", kLayeredPicture, 1, 3, 2, {0, 0, 200, 200}, false, 1},
       {"damaged part", kLayeredPicture, 1, 7, 5, {9, 4, 23, 11}, false, 1},
+      {"damaged part with a hole", kLayeredPicture, 1, 7, 5, {9, 4, 23, 11}, true, 1},
       // These would round apart in places: the vectors are drawn.
-      {"damaged part with a hole", kLayeredPicture, 1, 7, 5, {9, 4, 23, 11}, true, 0},
       {"scale two", kLayeredPicture, 2, 1, 4, {0, 0, 200, 200}, false, 0},
       {"scale one and a half", kLayeredPicture, 1.5, 2, 3, {2, 1, 30, 17}, false, 0},
       {"half-pixel offset draws vectors", kLayeredPicture, 1, 2.5, 1, {0, 0, 200, 200}, false, 0},
@@ -672,6 +674,9 @@ TEST(SvgGraphicsLayers, ComposingTheKeptCoverageGivesTheDirectDrawingsPixels) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // The hole in device pixels (whole ones in the case that has it).
+    const Core::C2DRectangle hole{int(c.x + (c.clip.x + 4) * c.scale), int(c.y + (c.clip.y + 3) * c.scale),
+                                  int(6 * c.scale), int(5 * c.scale)};
     for (const bool again : {false, true}) {
       CSVGGraphics cached;
       cached.SetImage(CreateSVGImageFromText(c.picture, {}));
@@ -690,7 +695,7 @@ TEST(SvgGraphicsLayers, ComposingTheKeptCoverageGivesTheDirectDrawingsPixels) {
         s.GetTransform().Translate(c.x, c.y);
         s.GetTransform().Scale(c.scale, c.scale);
         s.GetPath().Rectangle(c.clip.x, c.clip.y, c.clip.width, c.clip.height);
-        if (c.hole) s.GetPath().Rectangle(c.clip.x + 4, c.clip.y + 8, 6, -5);
+        if (c.hole && canvas != &direct) s.GetPath().Rectangle(c.clip.x + 4, c.clip.y + 8, 6, -5);
         s.GetSettings().SetFillRule(1);
         s.ClipWithPath();
         s.GetSettings().SetFillRule(0);
@@ -705,7 +710,11 @@ TEST(SvgGraphicsLayers, ComposingTheKeptCoverageGivesTheDirectDrawingsPixels) {
       }
       int differing = 0;
       for (int y = 0; y < 90; ++y)
-        for (int x = 0; x < 100; ++x) differing += through.Pixel(x, y) != direct.Pixel(x, y);
+        for (int x = 0; x < 100; ++x) {
+          const bool inHole =
+              c.hole && x >= hole.x && x < hole.x + hole.width && y >= hole.y && y < hole.y + hole.height;
+          differing += !inHole && through.Pixel(x, y) != direct.Pixel(x, y);
+        }
       EXPECT_EQ(differing, 0) << (again ? "drawn again" : "drawn first");
       EXPECT_EQ(cached.GetLayerBuilds(), c.builds);
     }
