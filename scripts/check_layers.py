@@ -76,7 +76,13 @@ RULES = {
     "appengine/model": "appengine/document+",
     "appengine/skinui/actions": "appengine/model+ gui/dialogs+",
     "appengine/skinui/dialogs": "appengine/skinui/actions+",
-    "appengine/skinui": "appengine/skinui/dialogs+",
+    "appengine/skinui/attributes": "appengine/model+ gui/layout+",
+    # The elements handler and what its placement reads; the element creators over it; the load
+    # (factory, skin widget, nested skins) over all: the skin UI's folder is the whole of it.
+    "appengine/skinui/handler": "appengine/skinui/attributes+ appengine/skinui/actions+",
+    "appengine/skinui/elements": "appengine/skinui/handler+ appengine/skinui/dialogs+",
+    "appengine/skinui/load": "appengine/skinui/elements+",
+    "appengine/skinui": "appengine/skinui/load+",
     # The parameter controls, room by room: the bindings under everything, the elements over all.
     "widgets/controls/bindings": "appengine/skinui+",
     "widgets/controls/native": "widgets/controls/bindings+",

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "appengine/skinui/attributes/SkinUIAttributes.h"
+#include "appengine/skinui/handler/WidgetOpenList.h"
 #include "appengine/skinui/load/SkinUIFactory.h"
-#include "appengine/skinui/load/WidgetOpenList.h"
 #include "core/NumberText.h"
 #include "gui/graphics/surface/EmptyGraphics.h"
 #include "gui/graphics/text/PrivateFonts.h"

@@ -9,8 +9,8 @@
 
 #include "appengine/skinui/attributes/SkinAttributeTables.h"
 #include "appengine/skinui/attributes/SkinUIAttributes.h"
-#include "appengine/skinui/attributes/TextAttributes.h"
-#include "appengine/skinui/load/SharedExposures.h"
+#include "appengine/skinui/elements/SharedExposures.h"
+#include "appengine/skinui/elements/TextAttributes.h"
 #include "widgets/controls/elements/ControlElementReaders.h"
 #include "widgets/display/ColorMaps.h"
 #include "widgets/display/CurveGraph.h"

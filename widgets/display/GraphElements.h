@@ -1,7 +1,7 @@
 // The skin elements that make the data-display widgets.
 #pragma once
 
-#include "appengine/skinui/load/SkinUIElementsHandler.h"
+#include "appengine/skinui/handler/SkinUIElementsHandler.h"
 
 namespace Wexel::DataModel::GUIWidgets {
 

@@ -2,7 +2,7 @@
 
 #include <GL/glew.h>
 
-#include "appengine/skinui/load/GLLightWidgetHost.h"
+#include "appengine/skinui/handler/GLLightWidgetHost.h"
 #include "gui/graphics/surface/CairoDrawSurface.h"
 #include "gui/graphics/surface/NativeBridge.h"
 

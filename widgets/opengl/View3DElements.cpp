@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "appengine/skinui/attributes/SkinUIAttributes.h"
-#include "appengine/skinui/attributes/TextAttributes.h"
 #include "appengine/skinui/attributes/WidgetPropertyExposure.h"
+#include "appengine/skinui/elements/TextAttributes.h"
 #include "appengine/skinui/load/SkinUIElementTables.h"
 #include "core/Ownership.h"
 #include "datamodel/Action.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "appengine/skinui/attributes/WidgetProperties.h"
-#include "appengine/skinui/load/SkinUIElementsHandler.h"
+#include "appengine/skinui/handler/SkinUIElementsHandler.h"
 #include "widgets/opengl/ColorSurface3D.h"
 #include "widgets/opengl/Curves3D.h"
 #include "widgets/opengl/Objects3D.h"

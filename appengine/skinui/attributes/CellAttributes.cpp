@@ -6,7 +6,6 @@
 #include "appengine/model/AttributeNumbers.h"
 #include "appengine/skinui/attributes/SkinUIAttributes.h"
 #include "appengine/skinui/attributes/WidgetProperties.h"
-#include "appengine/skinui/load/SkinUIElementsHandler.h"
 #include "gui/layout/HostedWidgetLayoutCell.h"
 
 namespace Wexel::AppEngine::SkinUI {
@@ -26,7 +25,7 @@ int AlignOf(const char* text, const char* first, const char* last) {
 // Skin sizes, margins and offsets stop far beyond any screen so that the layout's sums
 // stay in range.
 int BoundedPixels(int value) {
-  constexpr int kLimit = CSkinUIElementsHandler::kMaxDevicePixels;
+  constexpr int kLimit = kMaxDevicePixels;
   return std::clamp(value, -kLimit, kLimit);
 }
 

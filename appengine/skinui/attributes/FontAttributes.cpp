@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "appengine/skinui/load/SkinUIElementsHandler.h"
+#include "appengine/skinui/attributes/SkinUIAttributes.h"
 #include "core/NumberText.h"
 
 namespace Wexel::AppEngine::SkinUI {
@@ -18,7 +18,7 @@ bool LeadingInt(const char* text, int& value) { return text && Core::ParseInt(te
 
 // A skin cannot ask for a font beyond any screen, nor overflow the sums below.
 int Bounded(double size) {
-  constexpr double kLimit = CSkinUIElementsHandler::kMaxDevicePixels;
+  constexpr double kLimit = kMaxDevicePixels;
   if (!(size == size)) return 0;
   return static_cast<int>(std::clamp(size, -kLimit, kLimit));
 }

@@ -10,6 +10,9 @@
 
 namespace Wexel::AppEngine::SkinUI {
 
+// The largest size in device pixels a skin can give.
+inline constexpr int kMaxDevicePixels = 1 << 16;
+
 // Exactly "true" or "1" / exactly "false" or "0".
 bool IsTrue(const char* text) noexcept;
 bool IsFalse(const char* text) noexcept;

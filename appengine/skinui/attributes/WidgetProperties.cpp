@@ -5,7 +5,6 @@
 
 #include "appengine/model/AttributeNumbers.h"
 #include "appengine/skinui/attributes/WidgetPropertyExposure.h"
-#include "appengine/skinui/load/WindowController.h"
 #include "datamodel/Action.h"
 #include "datamodel/CaptureValueWrapper.h"
 #include "datamodel/ParamValueToText.h"
@@ -266,7 +265,5 @@ template bool ExposeProperties(CSkinModelFactory&, GUI::CDragDropSourceBase&, co
                                const std::vector<TPropertyRow<GUI::CDragDropSourceBase>>&);
 template bool ExposeProperties(CSkinModelFactory&, GUI::CDragDropTargetBase&, const IConstNamedAttributes&,
                                const std::vector<TPropertyRow<GUI::CDragDropTargetBase>>&);
-template bool ExposeProperties(CSkinModelFactory&, CWindowController&, const IConstNamedAttributes&,
-                               const std::vector<TPropertyRow<CWindowController>>&);
 
 }  // namespace Wexel::AppEngine::SkinUI

@@ -8,7 +8,7 @@
 
 #include "appengine/document/AppModelConnect.h"
 #include "appengine/skinui/elements/CustomWidgetWrapper.h"
-#include "appengine/skinui/load/SkinUIElementsHandler.h"
+#include "appengine/skinui/handler/SkinUIElementsHandler.h"
 
 namespace Wexel::AppEngine {
 

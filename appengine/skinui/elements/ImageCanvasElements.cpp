@@ -4,8 +4,8 @@
 
 #include "appengine/skinui/attributes/SkinAttributeTables.h"
 #include "appengine/skinui/attributes/SkinUIAttributes.h"
-#include "appengine/skinui/elements/DrawingAdapters.h"
 #include "appengine/skinui/elements/SkinElements.h"
+#include "appengine/skinui/handler/DrawingAdapters.h"
 #include "core/Ownership.h"
 #include "datamodel/Action.h"
 #include "gui/graphics/surface/CurrentDrawSurface.h"

@@ -3,7 +3,7 @@
 // (SkinUIElementTables.h) register them in turn.
 #pragma once
 
-#include "appengine/skinui/load/SkinUIElementsHandler.h"
+#include "appengine/skinui/handler/SkinUIElementsHandler.h"
 
 namespace Wexel::AppEngine::SkinUI {
 

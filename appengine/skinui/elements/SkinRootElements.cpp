@@ -9,7 +9,7 @@
 #include "appengine/skinui/attributes/SkinAttributeTables.h"
 #include "appengine/skinui/attributes/SkinUIAttributes.h"
 #include "appengine/skinui/attributes/WidgetProperties.h"
-#include "appengine/skinui/attributes/WindowAttributes.h"
+#include "appengine/skinui/elements/WindowAttributes.h"
 #include "datamodel/Action.h"
 #include "datamodel/CaptureValueWrapper.h"
 #include "datamodel/ParamValueToText.h"

@@ -2,7 +2,7 @@
 // that hold other elements: WIDGET, WINDOW and WEXML_WINDOW's window side.
 #pragma once
 
-#include "appengine/skinui/load/SkinUIElementsHandler.h"
+#include "appengine/skinui/handler/SkinUIElementsHandler.h"
 
 namespace Wexel::AppEngine::SkinUI {
 

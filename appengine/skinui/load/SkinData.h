@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "appengine/skinui/load/SkinUIHost.h"
-#include "appengine/skinui/load/WidgetOpenList.h"
+#include "appengine/skinui/handler/SkinUIHost.h"
+#include "appengine/skinui/handler/WidgetOpenList.h"
 #include "core/CaptureObject.h"
 #include "core/EventProvider.h"
 

@@ -12,8 +12,8 @@
 #include "appengine/document/CustomAction.h"
 #include "appengine/document/SkinCollection.h"
 #include "appengine/document/SkinParser.h"
-#include "appengine/skinui/load/HandlerState.h"
-#include "appengine/skinui/load/SkinUIHost.h"
+#include "appengine/skinui/handler/HandlerState.h"
+#include "appengine/skinui/handler/SkinUIHost.h"
 #include "gui/windowing/ResourcesManager.h"
 
 namespace Wexel::AppEngine {

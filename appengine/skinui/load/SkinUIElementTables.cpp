@@ -7,7 +7,7 @@
 #include "appengine/skinui/elements/SkinElements.h"
 #include "appengine/skinui/elements/SkinRootElements.h"
 #include "appengine/skinui/load/SkinUICollectionItemFactory.h"
-#include "appengine/skinui/subskins/SubSkinElements.h"
+#include "appengine/skinui/load/SubSkinElements.h"
 
 namespace Wexel::AppEngine::SkinUI {
 

@@ -3,7 +3,7 @@
 // then the elements the application added.
 #pragma once
 
-#include "appengine/skinui/load/SkinUIElementsHandler.h"
+#include "appengine/skinui/handler/SkinUIElementsHandler.h"
 
 namespace Wexel::AppEngine::SkinUI {
 

@@ -1,8 +1,8 @@
 #include "appengine/skinui/load/SkinUIFactory.h"
 
 #include "appengine/skinui/attributes/SkinUIAttributes.h"
-#include "appengine/skinui/attributes/WidgetAttributes.h"
 #include "appengine/skinui/elements/SkinRootElements.h"
+#include "appengine/skinui/handler/WidgetAttributes.h"
 #include "appengine/skinui/load/SkinUIElementTables.h"
 #include "core/NumberText.h"
 

@@ -2,7 +2,7 @@
 // refers to, pass 2 builds the model and the widgets; answers the root element "SKIN".
 #pragma once
 
-#include "appengine/skinui/load/SkinUIElementsHandler.h"
+#include "appengine/skinui/handler/SkinUIElementsHandler.h"
 
 namespace Wexel::AppEngine {
 

@@ -1,7 +1,7 @@
 // Skins get their OpenGL light-widget hosts from this library once it is installed.
 #include <gtest/gtest.h>
 
-#include "appengine/skinui/load/GLLightWidgetHost.h"
+#include "appengine/skinui/handler/GLLightWidgetHost.h"
 #include "gui/layout/ColorDrawer.h"
 #include "gui/lightwidgets/ContentLightWidgets.h"
 #include "widgets/opengl/GLLightWidgetAdapter.h"

@@ -1,6 +1,6 @@
 #include "widgets/controls/bindings/ElementBinders.h"
 
-#include "appengine/skinui/load/SharedExposures.h"
+#include "appengine/skinui/elements/SharedExposures.h"
 
 namespace Wexel::DataModel::GUIWidgets {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "appengine/skinui/load/SkinUIElementsHandler.h"
+#include "appengine/skinui/handler/SkinUIElementsHandler.h"
 #include "widgets/controls/bindings/ActionControl.h"
 #include "widgets/controls/bindings/FunctionViewers.h"
 #include "widgets/controls/bindings/ParamBindings.h"

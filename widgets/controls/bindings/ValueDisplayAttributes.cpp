@@ -7,7 +7,7 @@
 #include "appengine/model/AttributeNumbers.h"
 #include "appengine/model/ElementBuilders.h"
 #include "appengine/skinui/attributes/SkinAttributeTables.h"
-#include "appengine/skinui/load/SharedExposures.h"
+#include "appengine/skinui/elements/SharedExposures.h"
 #include "datamodel/SkinAttributes.h"
 
 namespace Wexel::DataModel::GUIWidgets {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "appengine/model/ElementBuilders.h"
-#include "appengine/skinui/load/SkinUIElementsHandler.h"
+#include "appengine/skinui/handler/SkinUIElementsHandler.h"
 #include "gui/graphics/images/Bitmap.h"
 #include "widgets/controls/bindings/ElementBinders.h"
 #include "widgets/controls/bindings/ParamBindings.h"

@@ -7,7 +7,7 @@
 
 #include "appengine/model/AttributeNumbers.h"
 #include "appengine/model/ElementBuilders.h"
-#include "appengine/skinui/load/SharedExposures.h"
+#include "appengine/skinui/elements/SharedExposures.h"
 #include "gui/lightwidgets/LightWidget.h"
 #include "widgets/controls/bindings/ValueDisplayAttributes.h"
 #include "widgets/controls/input/PushableWidgetState.h"

@@ -6,7 +6,7 @@
 
 #include "appengine/model/AttributeNumbers.h"
 #include "appengine/model/ElementBuilders.h"
-#include "appengine/skinui/load/SharedExposures.h"
+#include "appengine/skinui/elements/SharedExposures.h"
 #include "gui/graphics/images/ImageGraphics.h"
 #include "gui/layout/BaseGroupLayoutCell.h"
 #include "widgets/controls/elements/ControlElementReaders.h"

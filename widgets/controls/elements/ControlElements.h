@@ -3,7 +3,7 @@
 // mouse-area twins, pads, texts, edit boxes, tooltips and the action buttons.
 #pragma once
 
-#include "appengine/skinui/load/SkinUIElementsHandler.h"
+#include "appengine/skinui/handler/SkinUIElementsHandler.h"
 
 namespace Wexel::DataModel::GUIWidgets {
 

@@ -2,7 +2,7 @@
 // PARAM_TEXT and PARAM_TEXT_CONTROL (a parameter's text, read-only or dragged, wheeled
 // and keyed like a knob), each sized to its text unless the skin gives a size.
 #include "appengine/skinui/attributes/SkinUIAttributes.h"
-#include "appengine/skinui/attributes/TextAttributes.h"
+#include "appengine/skinui/elements/TextAttributes.h"
 #include "gui/lightwidgets/ContentLightWidgets.h"
 #include "widgets/controls/elements/ControlElementReaders.h"
 #include "widgets/controls/elements/ControlElements.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "appengine/skinui/elements/DrawingAdapters.h"
+#include "appengine/skinui/handler/DrawingAdapters.h"
 #include "datamodel/Action.h"
 #include "gui/graphics/images/Bitmap.h"
 #include "gui/graphics/surface/CurrentDrawSurface.h"

@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 
-#include "appengine/skinui/attributes/WindowAttributes.h"
-#include "appengine/skinui/load/GLLightWidgetHost.h"
-#include "appengine/skinui/load/WindowController.h"
+#include "appengine/skinui/elements/WindowAttributes.h"
+#include "appengine/skinui/handler/GLLightWidgetHost.h"
+#include "appengine/skinui/handler/WindowController.h"
 #include "gui/controls/Tooltip.h"
 #include "gui/graphics/surface/CairoDrawSurface.h"
 #include "gui/layout/WidgetLayoutCell.h"

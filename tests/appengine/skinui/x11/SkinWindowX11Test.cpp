@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "appengine/skinui/attributes/SkinAttributeTables.h"
-#include "appengine/skinui/load/WindowController.h"
+#include "appengine/skinui/handler/WindowController.h"
 #include "gui/windowing/FrameWindow.h"
 #include "gui/windowing/GuiLoop.h"
 #include "gui/windowing/GuiSystemFunctions.h"

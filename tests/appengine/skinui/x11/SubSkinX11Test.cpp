@@ -9,7 +9,7 @@
 
 #include "appengine/model/ObjectLookup.h"
 #include "appengine/skinui/load/SkinWidget.h"
-#include "appengine/skinui/subskins/SubSkinWidget.h"
+#include "appengine/skinui/load/SubSkinWidget.h"
 #include "datamodel/CaptureParam.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/NativeWindowFunctions.h"
