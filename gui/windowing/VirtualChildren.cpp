@@ -200,6 +200,51 @@ void ClipToRegion(cairo_t* cr, const cairo_region_t* region) {
   cairo_clip(cr);
 }
 
+// Damaged rectangles far apart are painted apart: one clip around all of them would bring in
+// every widget between them. Rectangles are joined while their bounds cover little more than
+// they do (bands of one shape, neighbours); a region of many is painted whole.
+constexpr long kJoinSlack = 64 * 64;
+constexpr int kMostPaintedApart = 16;
+
+struct PaintArea {
+  cairo_rectangle_int_t bounds;
+  long covered;
+};
+
+long AreaOf(const cairo_rectangle_int_t& r) { return long(r.width) * r.height; }
+
+cairo_rectangle_int_t BoundsOf(const cairo_rectangle_int_t& a, const cairo_rectangle_int_t& b) {
+  const int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+  return {x, y, std::max(a.x + a.width, b.x + b.width) - x, std::max(a.y + a.height, b.y + b.height) - y};
+}
+
+std::vector<PaintArea> PaintAreas(const cairo_region_t* region) {
+  const int n = cairo_region_num_rectangles(region);
+  if (n > kMostPaintedApart) {
+    cairo_rectangle_int_t extents;
+    cairo_region_get_extents(region, &extents);
+    return {{extents, AreaOf(extents)}};
+  }
+  std::vector<PaintArea> areas;
+  for (int i = 0; i < n; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(region, i, &r);
+    areas.push_back({r, AreaOf(r)});
+  }
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (std::size_t i = 0; i < areas.size() && !joined; ++i)
+      for (std::size_t j = i + 1; j < areas.size() && !joined; ++j) {
+        const cairo_rectangle_int_t both = BoundsOf(areas[i].bounds, areas[j].bounds);
+        if (AreaOf(both) > areas[i].covered + areas[j].covered + kJoinSlack) continue;
+        areas[i] = {both, areas[i].covered + areas[j].covered};
+        areas.erase(areas.begin() + long(j));
+        joined = true;
+      }
+  }
+  return areas;
+}
+
 // The window, then its shown children bottom first, each clipped to its bounds;
 // a translucent window is composed as a group with its opacity.
 void PaintWindow(NativeHandle handle, cairo_t* cr, bool isRoot) {
@@ -259,13 +304,26 @@ cairo_region_t* Render(NativeHandle root) {
   host->painting = true;
   cairo_surface_t* buffer = cairo_surface_reference(host->buffer);
   cairo_t* cr = cairo_create(buffer);
-  ClipToRegion(cr, region);
-  // The system window colour under everything.
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  PaintWindow(root, cr, true);
+  // Each damaged pixel is painted once: an area takes what earlier ones left of its bounds.
+  cairo_region_t* left = cairo_region_copy(region);
+  for (const PaintArea& area : PaintAreas(region)) {
+    cairo_region_t* part = cairo_region_create_rectangle(&area.bounds);
+    cairo_region_intersect(part, left);
+    cairo_region_subtract(left, part);
+    if (!cairo_region_is_empty(part)) {
+      cairo_save(cr);
+      ClipToRegion(cr, part);
+      // The system window colour under everything.
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_paint(cr);
+      cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+      PaintWindow(root, cr, true);
+      cairo_restore(cr);
+    }
+    cairo_region_destroy(part);
+  }
+  cairo_region_destroy(left);
   cairo_destroy(cr);
   cairo_surface_flush(buffer);
   cairo_surface_destroy(buffer);

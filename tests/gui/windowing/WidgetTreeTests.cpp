@@ -532,6 +532,55 @@ TEST_F(WidgetTree, APathLeftByAWindowsDrawingWidensNoLaterClip) {
   EXPECT_EQ(PixelOf(buffer, 120, 100), 0xFFFFFFu);
 }
 
+cairo_surface_t* CopyOf(cairo_surface_t* surface) {
+  cairo_surface_t* copy =
+      cairo_surface_create_similar_image(surface, CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(surface),
+                                         cairo_image_surface_get_height(surface));
+  cairo_t* cr = cairo_create(copy);
+  cairo_set_source_surface(cr, surface, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  return copy;
+}
+
+// Damage in places far apart is painted place by place: each damaged pixel as a whole repaint
+// paints it, every other pixel left as it was.
+TEST_F(WidgetTree, DamageInSeveralPlacesPaintsThemAsAWholeRepaintWould) {
+  auto back = Make("back", {0, 0, 300, 200}), a = Make("a", {10, 10, 40, 40});
+  auto b = Make("b", {200, 120, 60, 60}), across = Make("across", {30, 30, 220, 120});
+  back->SetColour(0.5, 0.5, 0.5);
+  a->SetColour(1, 0, 0);
+  b->SetColour(0, 0, 1);
+  across->SetColour(0, 1, 0);
+  across->SetOpacity(0.5f);
+  UpdateVirtualHost(rootHandle);
+  cairo_surface_t* buffer = GetVirtualBackBuffer(rootHandle);
+  ASSERT_NE(buffer, nullptr);
+  cairo_surface_t* old = CopyOf(buffer);
+  // New colours everywhere; three places damaged, two of them touching in an L.
+  back->graphics.red = a->graphics.green = b->graphics.red = across->graphics.blue = 1;
+  const Core::C2DRectangle damaged[] = {{5, 5, 30, 30}, {35, 12, 10, 30}, {190, 110, 80, 80}};
+  for (const Core::C2DRectangle& rect : damaged) InvalidateVirtualArea(rootHandle, rect);
+  UpdateVirtualHost(rootHandle);
+  cairo_surface_t* partial = CopyOf(buffer);
+  InvalidateVirtualArea(rootHandle, {0, 0, 300, 200});
+  UpdateVirtualHost(rootHandle);
+  int wrong = 0, changed = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x) {
+      const bool inDamage = std::any_of(std::begin(damaged), std::end(damaged), [&](const auto& r) {
+        return x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height;
+      });
+      const std::uint32_t expected = inDamage ? PixelOf(buffer, x, y) : PixelOf(old, x, y);
+      if (PixelOf(partial, x, y) != expected) ++wrong;
+      if (inDamage && PixelOf(old, x, y) != expected) ++changed;
+    }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(changed, 7000);
+  cairo_surface_destroy(partial);
+  cairo_surface_destroy(old);
+}
+
 TEST_F(WidgetTree, HoverComesOnceAfterThePointerRests) {
   CManualClock clock;
   CGuiLoop timed(&clock);
