@@ -16,6 +16,8 @@
 
 namespace Wexel::AppEngine {
 
+void RegisterParamBuilders(CSkinModelFactory& factory);
+void RegisterWorkerBuilders(CSkinModelFactory& factory);
 void RegisterScriptBuilders(CSkinModelFactory& factory);
 void RegisterCurveBuilders(CSkinModelFactory& factory);
 void RegisterStringBuilders(CSkinModelFactory& factory);

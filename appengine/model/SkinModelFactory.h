@@ -1,10 +1,11 @@
 // The element handler of a skin load's model pass: registers one builder per model
 // element in a skin parser, pre-parses a file into the identifiers it refers to, builds
 // the objects that are referred to into a skin model, and links them once the whole
-// file is read.
+// file is read. The element families, the attribute readers, the exposed settings, the
+// collections and the action types live in collaborators of their own; the factory
+// holds the pass's state and offers their services to the element builders.
 #pragma once
 
-#include <boost/unordered_map.hpp>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +17,8 @@
 #include "appengine/document/SkinCollection.h"
 #include "appengine/document/SkinModel.h"
 #include "appengine/document/SkinParser.h"
+#include "appengine/model/ModelActionTypes.h"
+#include "appengine/model/SkinModelCollections.h"
 #include "datamodel/CaptureObjectLink.h"
 #include "datamodel/ParamDataToText.h"
 #include "datamodel/ParamInfo.h"
@@ -74,6 +77,7 @@ class CSkinModelFactory : public virtual ICustomAppModel, public virtual ISkinMo
   void Reset();
 
   // Services of the element builders.
+  void ReportInfo(const char* text) const { Info(text); }
   void AddIdentifierList(const char* text, ISkinModelExposure* table = nullptr);
   void RequireAttribute(const Containers::IConstNamedAttributes& attributes, const char* name);
   void MarkPersistent(const char* id) { m_persistent.Expose(id); }
@@ -83,10 +87,17 @@ class CSkinModelFactory : public virtual ICustomAppModel, public virtual ISkinMo
   template <class I>
   bool CollectFormulaIdentifiers(const char* id, const Math::TIParametrizedFunction<I>* formula);
   void AddLinkCommand(BoolCommand* command);
+  // Run first at the link step (a FOREACH's sources), and once the objects are stored
+  // (the collections' initial counts; not in a prototype build).
+  void AddPreLinkCommand(BoolCommand* command) { m_preLinkCommands.emplace_back(command); }
+  void AddCollectionCountCommand(Core::ICommand* command) { m_collectionCountCommands.emplace_back(command); }
+  // The script engine's pre-compile step over the objects scripts may see (a model
+  // without parent only).
+  bool PreCompileScriptModel();
   bool IsRequired(const char* id) const { return m_required->IsExposed(id); }
   bool IsPreParsed() const noexcept { return m_preParsed; }
 
-  // The readers of the common attributes; prefix may be null.
+  // The readers of the common attributes (ModelAttributes); prefix may be null.
   bool ReadObjectInfoAttributes(DataModel::IObjectInfo& info,
                                 const Containers::IConstNamedAttributes& attributes, const char* prefix);
   bool ReadParamDescription(DataModel::Objects::CParamInfo& info,
@@ -102,27 +113,26 @@ class CSkinModelFactory : public virtual ICustomAppModel, public virtual ISkinMo
                                     const Containers::IConstNamedAttributes& attributes,
                                     const std::string& name);
   // Apply the attribute to the object and, when id + "." + the attribute name is
-  // required, register a parameter over the setting under that name.
+  // required, register a parameter over the setting under that name (ModelSettings).
   bool ExposeEnabledParam(Core::IEnable& object, const Containers::IConstNamedAttributes& attributes,
                           const char* prefix, const char* id);
   bool ExposeReverseParam(DataModel::IReverse& object, const Containers::IConstNamedAttributes& attributes,
                           const char* prefix, const char* id);
   bool ExposeRefreshTimeParam(Core::IRefreshTime& object, const Containers::IConstNamedAttributes& attributes,
                               const char* name, const char* id);
-  // Collections. What the item parsers inherit from the skin's parser, per element:
-  // 1 location always, 2 variables unless "import_variables" is "false" or "0",
-  // 4 templates and 8 defines when "import_templates" / "import_defines" affirm it.
+  // Collections: see CSkinModelCollections.
   static int ReadImportFlags(const Containers::IConstNamedAttributes& attributes);
-  int GetImportFlags() const noexcept { return m_importFlags; }
-  // Hands the item factory to the open COLLECTION (or FOREACH), or destroys it when
-  // none is open; true.
+  int GetImportFlags() const noexcept { return m_collections.GetImportFlags(); }
   bool AttachCollectionItemFactory(ISkinCollectionItemFactory* itemFactory);
   bool AttachForEachItemFactory(ISkinCollectionItemFactory* itemFactory);
   // Begins an item's model as a MODEL element without attributes would.
   bool BeginItemModel(bool prototype);
-  // The most items one collection builds, and the most pre-parse passes of its content.
-  // Each collection's cap, and for a skin's own factory the items of the whole skin.
   void SetMaxCollectionCount(int count) noexcept;
+
+  // The files of the worker models that enclose this one, outermost first: a worker that
+  // names one of them, or nests too deep, is refused.
+  const std::vector<std::string>& GetEnclosingWorkerFiles() const noexcept { return m_workerFiles; }
+  void SetEnclosingWorkerFiles(std::vector<std::string> files) { m_workerFiles = std::move(files); }
 
   // The GUI's user-capture object for the MODEL element's "gui." objects (not owned).
   void SetGuiCaptureContext(Core::ICapture* capture) noexcept { m_guiCapture = capture; }
@@ -162,56 +172,12 @@ class CSkinModelFactory : public virtual ICustomAppModel, public virtual ISkinMo
                              const Containers::IConstNamedAttributes& attributes, const char* prefix);
 
  private:
-  using ActionTypes = boost::unordered_map<std::string, std::unique_ptr<CCustomActionType>>;
-  bool AddActionType(ActionTypes& map, const char* name, ICustomActionFactory* factory, bool owned);
   void Info(const char* text) const;
   void Error(const std::string& text) const;
   void Warning(const std::string& text) const;
   bool RunCommands(std::vector<std::unique_ptr<BoolCommand>>& commands);
-  void RegisterLinkPreParse(const char* element, bool multiple, const char* from, const char* to,
-                            const char* what);
-
-  // Pre-parse handlers.
-  bool PreParseModel(const Containers::IConstNamedAttributes& attributes);
-  bool PreParseObjectFlags(const Containers::IConstNamedAttributes& attributes);
-  bool PreParseLists(const Containers::IConstNamedAttributes& attributes, const char* first,
-                     const char* second, bool exposeToo);
-  bool PreParseFormulaParam(const Containers::IConstNamedAttributes& attributes);
-  // Builders.
+  // The MODEL element of the build.
   bool StartModel(const Containers::IConstNamedAttributes& attributes);
-  bool StartParam(const Containers::IConstNamedAttributes& attributes);
-  bool StartFormulaParam(const Containers::IConstNamedAttributes& attributes);
-  bool StartParamAnimator(const Containers::IConstNamedAttributes& attributes);
-  void AddModelBuiltIns();
-  bool StartPersistentParams(const Containers::IConstNamedAttributes& attributes);
-  bool StartExposedObjects(const Containers::IConstNamedAttributes& attributes);
-  // The built-in model actions.
-  void RegisterModelActionFactories();
-  // The WORKER_MODEL element.
-  bool StartWorkerModel(const Containers::IConstNamedAttributes& attributes);
-  bool LoadWorkerModel(CWorkerSkinModel& worker, const char* path,
-                       const Containers::IConstNamedAttributes& attributes);
-  // Collections.
-  void RegisterCollectionHandlers(bool preParse);
-  bool PreParseStartCollection(const Containers::IConstNamedAttributes& attributes);
-  bool PreParseEndCollection();
-  bool PreParseEndForEach();
-  // The recorded element's attributes, when owner is the recording's.
-  std::unique_ptr<Containers::CNamedAttributes> TakeRecordedCollection(void* owner);
-  bool StartCollection(const Containers::IConstNamedAttributes& attributes);
-  bool StartForEach(const Containers::IConstNamedAttributes& attributes);
-  bool EndCollection();
-  bool EndForEach();
-  bool BuildCollectionCount(CSkinCollection& collection, const Containers::IConstNamedAttributes& attributes,
-                            int initial);
-  bool BuildForEachCount(CForEachSkinCollection& collection);
-  ISkinCollectionItemFactory* MakeItemFactory();
-  bool PreCompileCollections();
-  CSkinItemBudget* ItemBudget() const;
-  // Charges one pre-parse pass over a collection's content; false once the skin's are spent.
-  bool TakePreParsePass(const std::string& id, int asked);
-  // The script engine's pre-compile step over the objects scripts may see.
-  bool PreCompileScriptModel();
 
   Core::IMessageLog* m_log;
   CSkinParser* m_parser;
@@ -228,25 +194,13 @@ class CSkinModelFactory : public virtual ICustomAppModel, public virtual ISkinMo
   ISkinModelExposure* m_exposed = nullptr;
   bool m_preParsed = false;
   Containers::CNamedAttributes m_variables;
-  ActionTypes m_applicationActions;
-  ActionTypes m_builtInActions;
+  CModelActionTypes m_actionTypes;
   bool m_enableAtEnd = true;
-  // The attributes of the COLLECTION or FOREACH the pre-parse is recording.
-  std::unique_ptr<Containers::CNamedAttributes> m_recordedCollection;
-  // The files of the worker models that enclose this one, outermost first: a worker that
-  // names one of them, or nests deeper than kMaxWorkerDepth, is refused.
   std::vector<std::string> m_workerFiles;
-  static constexpr std::size_t kMaxWorkerDepth = 16;
   bool m_prototypeBuild = false;
   std::map<std::string, int> m_scriptSections;
   Core::ICapture* m_guiCapture = nullptr;
-  CSkinCollection* m_currentCollection = nullptr;
-  CForEachSkinCollection* m_currentForEach = nullptr;
-  int m_importFlags = CSkinParserContext::kCopyLocation;
-  std::vector<CSkinCollectionBase*> m_collectionsToCompile;
-  int m_maxCollectionCount = CSkinCollectionBase::kDefaultMaxItemCount;
-  // Passes the pre-parse made over collection contents, however deep they nest.
-  int m_preParsePasses = 0;
+  CSkinModelCollections m_collections;
 };
 
 template <class I>
