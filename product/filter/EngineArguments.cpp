@@ -494,6 +494,16 @@ constexpr bool RowsFollowTheSynthList() {
 }
 static_assert(RowsFollowTheSynthList(), "a synthesizer argument row is out of the engine's order");
 
+constexpr bool SynthRowsReadOnlyTheirEntries() {
+  for (const EngineArgumentRow& row : kSynthArgumentRows) {
+    const bool reads = row.source == ArgumentSource::kEntry || row.source == ArgumentSource::kNegated ||
+                       row.source == ArgumentSource::kOnOff;
+    if (reads && (row.entry < 0 || row.entry >= kSynthReadEntries)) return false;
+  }
+  return true;
+}
+static_assert(SynthRowsReadOnlyTheirEntries(), "a synthesizer argument reads past kSynthReadEntries");
+
 // What a call hands over besides the engine values.
 struct ArgumentSlots {
   void* pointers[kNumArgumentSlots] = {};

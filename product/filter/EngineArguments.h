@@ -94,6 +94,9 @@ extern const EngineArgumentRow kSynthArgumentRows[kNumSynthArguments];
 extern const EngineArgumentRow kDspArgumentRows[kNumDspArguments];
 
 int* CallSynthSetParameters(const EngineTable& table, const EngineValues& values, SynthEngineHandle engine);
+// The synthesizer's arguments read only the engine values before this entry (the followed
+// levels, which change every block, come after).
+inline constexpr int kSynthReadEntries = kEntryOutputLevel;
 
 struct VocoderBlock {
   int frameCount = 0;

@@ -196,6 +196,15 @@ void CSOLVARAVOCODERFilter::DestroyEngines() {
   }
   m_synthEngine = nullptr;
   m_synthParamsResult = nullptr;
+  m_synthTook = false;
+}
+
+void CSOLVARAVOCODERFilter::SetSynthParameters() noexcept {
+  constexpr std::size_t kTaken = sizeof(float) * std::size_t(kSynthReadEntries);
+  if (m_synthTook && std::memcmp(m_engineValues, m_synthTookValues, kTaken) == 0) return;
+  m_synthParamsResult = CallSynthSetParameters(RealEngineTable(), m_engineValues, m_synthEngine);
+  std::memcpy(m_synthTookValues, m_engineValues, kTaken);
+  m_synthTook = m_synthEngine != nullptr;
 }
 
 const IConstFilterProductInfo* CSOLVARAVOCODERFilter::GetProductInfo() const {
@@ -429,7 +438,7 @@ void CSOLVARAVOCODERFilter::UpdateLatency() noexcept {
     m_latency = 0;
     return;
   }
-  m_synthParamsResult = CallSynthSetParameters(RealEngineTable(), m_engineValues, m_synthEngine);
+  SetSynthParameters();
   m_voiceLatency = VoiceLatency();
   m_latency = CallDspLatency(RealEngineTable(), m_engineValues, &m_voiceLatency, m_vocoderEngine) +
               ChorusDelaySamples(m_engineValues);
@@ -741,7 +750,7 @@ void CSOLVARAVOCODERFilter::ProcessPiece(const FilterProcessData& data, int offs
   bool metered[3] = {MeterPeaks(inputs[0], inputs[1], count, peaks[0]),
                      MeterPeaks(inputs[2], inputs[3], count, peaks[1]), false};
 
-  m_synthParamsResult = CallSynthSetParameters(RealEngineTable(), m_engineValues, m_synthEngine);
+  SetSynthParameters();
   SynthEngineProcess(inputs, work, count, 0, m_synthEngine);
   m_synthHasRun = true;
   if (QuantiserRuns()) {

@@ -154,6 +154,8 @@ class CSOLVARAVOCODERFilter : public Wexel::Audio::DSP::CBaseCoreDSPFilter, priv
   // Controller 1 drives "SYNTH MACRO" and remaps every row whose macro offset moved.
   void ApplyModulationWheel(const Wexel::Audio::MIDI::IConstMIDIEvents* events) noexcept;
   void DestroyEngines();
+  // The synthesizer takes the engine values unless they are those it took last.
+  void SetSynthParameters() noexcept;
   bool KeyboardIsGui() const noexcept { return m_engineValues[kKeyboardMode] != 1.0f; }
   // The filter's own pitch quantiser plays the keys in the last two modes.
   bool QuantiserRuns() const noexcept {
@@ -184,6 +186,11 @@ class CSOLVARAVOCODERFilter : public Wexel::Audio::DSP::CBaseCoreDSPFilter, priv
   Qor::Engines::DspEngine* m_vocoderEngine = nullptr;
   SynthEngineHandle m_synthEngine = nullptr;
   int* m_synthParamsResult = nullptr;
+  // The engine values the synthesizer took last (up to the followed levels, which no argument
+  // reads), valid while m_synthTook: a block with the same values skips the call, whose code and
+  // argument rows would come into the caches only to set what is set.
+  EngineValues m_synthTookValues{};
+  bool m_synthTook = false;
   Qor::SmoothedGainDB m_inputGain;
   Qor::SmoothedGainDB m_auxInputGain;
   // Unprepared (no voices, no rings) until it is to run: see QuantiserHandover.

@@ -223,6 +223,28 @@ TEST_F(VocoderFilterTest, TheSetUpsWarmUpPlaysNoNoteOnTheInstance) {
   }
 }
 
+// A set-up makes new engines: the new synthesizer takes the settings even though they are those
+// the last one took. The lowest synthesizer cutoff leaves the vocoder little carrier; with the
+// cutoff lost, the output would be as loud as at the defaults.
+TEST_F(VocoderFilterTest, ANewSynthesizerTakesTheSettingsTheLastOneHad) {
+  const auto voice = Voice(8192);
+  const std::vector<Wexel::Audio::MIDI::CMIDIEvent> chord = {Midi(0, 0x90, 48, 100), Midi(0, 0x90, 60, 100)};
+  auto energy = [](const std::vector<float>& x) {
+    double sum = 0;
+    for (float v : x) sum += double(v) * v;
+    return sum;
+  };
+  Rig again(256), fresh(256), plain(256);
+  for (Rig* rig : {&again, &fresh}) SetInputs(rig->filter, {{kKeyboardMode, 1}, {kFilterCutoffFreq, 20}});
+  again.Render(voice, 256, chord);
+  again.filter.Setup(48000, FilterSetup{false, 256});  // the values stay
+  const double a = energy(again.Render(voice, 256, chord));
+  const double f = energy(fresh.Render(voice, 256, chord));
+  const double p = energy(plain.Render(voice, 256, chord));
+  ASSERT_GT(p, 10 * f);  // the cutoff is heard
+  EXPECT_NEAR(a, f, 0.25 * f) << "defaults " << p;
+}
+
 TEST_F(VocoderFilterTest, TheQuantiserHoldsNoVoicesWhileItIsOff) {
   // Its voices and rings are most of an instance's memory; at the defaults it never runs.
   Rig rig(1024);
