@@ -68,18 +68,12 @@ Core::ProcessingSpec SmoothedGain::Prepare(Core::ProcessingSpec spec, const std:
           ? Core::MakeDescriptor("Gain", "dB", Core::DecibelFromNormalised, Core::DecibelToNormalised, lo, hi)
           : Core::MakeDescriptor("Gain", "", Core::LinearFromNormalised, Core::LinearToNormalised, lo, hi);
   m_smoother.Prepare({spec.sampleRate, 1, spec.maxBlockSize}, {m_settings[2]});
-  m_gain.Prepare(spec, {});
   return spec;
 }
 
-Core::Block* SmoothedGain::Process(Core::Block* block) noexcept {
-  if (block->empty() || m_curve.empty()) return block;
-  const std::size_t n = std::min<std::size_t>((*block)[0].size(), m_spec.maxBlockSize);
-  std::vector<float>& inner = m_gain.GetParameterValues()[0];
-  inner.resize(n);
+const float* SmoothedGain::NextCurve(std::size_t n) noexcept {
   std::vector<float>& curve = m_curve[0];
   curve.resize(n);
-
   const std::vector<float>& g = m_parameterValues[0];
   if (g.size() == 1 || g.size() < n) {
     // One value for the block: convert it once.
@@ -92,9 +86,23 @@ Core::Block* SmoothedGain::Process(Core::Block* block) noexcept {
     std::copy_n(g.begin(), n, curve.begin());
   }
   m_smoother.Process(&m_curve);
-  std::copy(curve.begin(), curve.end(), inner.begin());
-  m_gain.ParametersChanged();
-  return m_gain.Process(block);
+  return curve.data();
+}
+
+Core::Block* SmoothedGain::Process(Core::Block* block) noexcept {
+  if (block->empty() || m_curve.empty()) return block;
+  const std::size_t n = std::min<std::size_t>((*block)[0].size(), m_spec.maxBlockSize);
+  const float* gain = NextCurve(n);
+  for (Core::Channel& channel : *block)
+    MultiplyValues(channel.data(), channel.data(), gain, std::min(channel.size(), n));
+  return block;
+}
+
+void SmoothedGain::ProcessChannels(float* const* channels, int count, std::size_t n) noexcept {
+  if (count < 1 || m_curve.empty()) return;
+  n = std::min<std::size_t>(n, m_spec.maxBlockSize);
+  const float* gain = NextCurve(n);
+  for (int c = 0; c < count; ++c) MultiplyValues(channels[c], channels[c], gain, n);
 }
 
 SmoothedGainDB::SmoothedGainDB()

@@ -32,13 +32,17 @@ class SmoothedGain : public Core::Processor {
   ~SmoothedGain() override;
   Core::ProcessingSpec Prepare(Core::ProcessingSpec spec, const std::vector<double>& settings) override;
   Core::Block* Process(Core::Block* block) noexcept override;
+  // As Process, over the first n samples of each of count channels of the caller's, in place.
+  void ProcessChannels(float* const* channels, int count, std::size_t n) noexcept;
 
  protected:
   SmoothedGain(std::vector<Core::SettingDescriptor> descriptors, std::vector<double> settings, bool decibel);
 
  private:
+  // The smoothed gain of the next n samples (n at most the prepared block).
+  const float* NextCurve(std::size_t n) noexcept;
+
   bool m_decibel = false;
-  Gain m_gain;
   Static2PoleLowPass m_smoother;
   Core::Block m_curve;  // one channel: the gain per sample
 };

@@ -348,8 +348,6 @@ void CSOLVARAVOCODERFilter::PrepareProcessors(double rate, int blockSize) {
   const Qor::Core::ProcessingSpec stereo{rate, 2, std::uint64_t(blockSize)};
   m_inputGain.Prepare(stereo, m_inputGain.GetSettings());
   m_auxInputGain.Prepare(stereo, m_auxInputGain.GetSettings());
-  Qor::Core::SizeBlock(m_inputGainBlock, 2, std::size_t(blockSize));
-  Qor::Core::SizeBlock(m_auxGainBlock, 2, std::size_t(blockSize));
   m_quantiserHandover.SetProcessing({rate, 1, std::uint64_t(blockSize)});
   m_quantiserKeys.Clear();
   m_quantiserPrepared = QuantiserRuns();
@@ -743,8 +741,8 @@ void CSOLVARAVOCODERFilter::ProcessPiece(const FilterProcessData& data, int offs
     work[c] = m_workBuffers[std::size_t(c)].data();
     std::fill_n(work[c], count, 0.0f);
   }
-  RunGain(m_inputGain, m_inputGainBlock, inputs[0], inputs[1], count);
-  RunGain(m_auxInputGain, m_auxGainBlock, inputs[2], inputs[3], count);
+  RunGain(m_inputGain, inputs[0], inputs[1], count);
+  RunGain(m_auxInputGain, inputs[2], inputs[3], count);
   // The synthesizer cleans the voice in place: the input meters take the peaks before it.
   float* peaks[3] = {m_workBuffers[5].data(), m_workBuffers[6].data(), m_workBuffers[7].data()};
   bool metered[3] = {MeterPeaks(inputs[0], inputs[1], count, peaks[0]),
@@ -786,17 +784,12 @@ void CSOLVARAVOCODERFilter::ProcessPiece(const FilterProcessData& data, int offs
   FollowPeaks(levels, peaks, metered, count);
 }
 
-// The gain processors work on their own blocks, sized at preparation.
-void CSOLVARAVOCODERFilter::RunGain(Qor::SmoothedGainDB& gain, Qor::Core::Block& block, float* left,
-                                    float* right, int count) noexcept {
-  if (!left || !right || block.size() < 2) return;
-  Qor::Core::SizeBlock(block, 2, std::size_t(count));
-  std::copy_n(left, count, block[0].begin());
-  std::copy_n(right, count, block[1].begin());
-  const Qor::Core::Block* out = gain.Process(&block);
-  if (!out || out->size() < 2) return;
-  std::copy_n((*out)[0].begin(), count, left);
-  std::copy_n((*out)[1].begin(), count, right);
+// The gains work in place on the input copies; a channel that stands for both sides is one.
+void CSOLVARAVOCODERFilter::RunGain(Qor::SmoothedGainDB& gain, float* left, float* right,
+                                    int count) noexcept {
+  if (!left || !right) return;
+  float* const channels[2] = {left, right};
+  gain.ProcessChannels(channels, left == right ? 1 : 2, std::size_t(count));
 }
 
 void CSOLVARAVOCODERFilter::RunPitchQuantiser(float* channel, int count) noexcept {

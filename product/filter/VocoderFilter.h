@@ -141,8 +141,7 @@ class CSOLVARAVOCODERFilter : public Wexel::Audio::DSP::CBaseCoreDSPFilter, priv
   // Registers the events of [first, end) with the synthesizer engine; returns end.
   int ScheduleEvents(int offset, int count) noexcept;
   void SendQuantiserEvents(int first, int end, int offset, int count) noexcept;
-  void RunGain(Qor::SmoothedGainDB& gain, Qor::Core::Block& block, float* left, float* right,
-               int count) noexcept;
+  static void RunGain(Qor::SmoothedGainDB& gain, float* left, float* right, int count) noexcept;
   void RunPitchQuantiser(float* channel, int count) noexcept;
   void QuantiserEvent(const Qor::Event::Msg& event) noexcept;
   void AdoptQuantiser(std::unique_ptr<Qor::BrutalPitchQuantizerSynth> quantiser);
@@ -229,8 +228,6 @@ class CSOLVARAVOCODERFilter : public Wexel::Audio::DSP::CBaseCoreDSPFilter, priv
   SOLVARAVOCODERPersistentState m_persistentState;
   bool m_freezeChanged = true;
   std::int32_t m_blockTooLong = 0;
-  Qor::Core::Block m_inputGainBlock;
-  Qor::Core::Block m_auxGainBlock;
   Qor::Core::Block m_pitchQuantiserBlock;
   // The pitch voice's delay handed to the vocoder engine, which aligns the other paths by it.
   int m_voiceLatency = 0;
