@@ -53,17 +53,17 @@ class CCriticalSection : public virtual Core::ILock {
   int m_depth = 0;
 };
 
-// A critical section guarding one flag. Read and change the value only between
-// Lock and Unlock.
+// A critical section guarding one flag. Change the value only between Lock and Unlock;
+// outside them a read is a glance that the holder may change at once.
 class CLockableBool : public CCriticalSection {
  public:
   explicit CLockableBool(bool value = false) noexcept : m_value(value) {}
 
-  bool GetValue() const noexcept { return m_value; }
-  void SetValue(bool value) noexcept { m_value = value; }
+  bool GetValue() const noexcept { return m_value.load(std::memory_order_relaxed); }
+  void SetValue(bool value) noexcept { m_value.store(value, std::memory_order_relaxed); }
 
  private:
-  bool m_value;
+  std::atomic<bool> m_value;
 };
 
 // Holds an ILock for the duration of a scope.

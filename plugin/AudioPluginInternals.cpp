@@ -594,8 +594,9 @@ void CAudioPluginInternalsBase::SetupProcessing(double sampleRate, const SetupPr
 }
 
 template <class TFactories, class TItem, class TMake>
-void CAudioPluginInternalsBase::PrepareCopies(TFactories& factories, TFilterCopies<TItem>& copies,
+bool CAudioPluginInternalsBase::PrepareCopies(TFactories& factories, TFilterCopies<TItem>& copies,
                                               TMake make) {
+  bool pending = false;
   const int count = factories.GetCount();
   if (int(copies.ready.size()) != count) {
     copies.ready.assign(std::size_t(count), nullptr);
@@ -619,7 +620,16 @@ void CAudioPluginInternalsBase::PrepareCopies(TFactories& factories, TFilterCopi
         ++it;
       }
     }
+    pending = pending || keep.size() > 1;
   }
+  return pending;
+}
+
+template <class TFactories>
+bool CAudioPluginInternalsBase::AnyChanged(TFactories& factories) noexcept {
+  for (int i = 0; i < factories.GetCount(); ++i)
+    if (factories.GetElement(i).IsChanged()) return true;
+  return false;
 }
 
 template <class TItem>
@@ -632,9 +642,16 @@ void CAudioPluginInternalsBase::ReleaseCopies(TFilterCopies<TItem>& copies) {
 
 void CAudioPluginInternalsBase::PrepareFilterCopies() {
   System::CLockScope lock(m_paramsLock);
-  PrepareCopies(*m_inputCurves, m_curveCopies, &NewCurveItem);
-  PrepareCopies(*m_inputSurfaces, m_surfaceCopies, &NewSurfaceItem);
-  PrepareCopies(*m_inputCustomProperties, m_customCopies, &NewCustomPropertyItem);
+  bool pending = PrepareCopies(*m_inputCurves, m_curveCopies, &NewCurveItem);
+  pending = PrepareCopies(*m_inputSurfaces, m_surfaceCopies, &NewSurfaceItem) || pending;
+  pending = PrepareCopies(*m_inputCustomProperties, m_customCopies, &NewCustomPropertyItem) || pending;
+  m_copiesPending.store(pending);
+}
+
+void CAudioPluginInternalsBase::PrepareChangedFilterCopies() {
+  if (m_copiesPending.load() || AnyChanged(*m_inputCurves) || AnyChanged(*m_inputSurfaces) ||
+      AnyChanged(*m_inputCustomProperties))
+    PrepareFilterCopies();
 }
 
 void CAudioPluginInternalsBase::ReleaseFilterCopies() {
@@ -1083,19 +1100,19 @@ void NotifyEvents(Core::IEventProvider& events) {
 
 void CAudioPluginInternalsBase::IdleWatchdogTick() {
   if (!m_host || !m_setupDone.load() || m_readingState.load() || m_shutDown.load()) return;
+  // While the host processes, the tick leaves the processing lock alone: a block that met
+  // it would be refused and go silent. Only blocks set the flag and only this tick clears it,
+  // so it is read without the lock.
   if (m_activity.exchange(false)) {
     m_idleTicks = 0;
-  } else if (m_processLock.TryLock()) {
-    if (m_processLock.GetValue()) {
-      if (++m_idleTicks * kTickMs >= kIdleAfterMs) {
-        m_idleTicks = 0;
-        m_processLock.SetValue(false);
-      }
-    } else {
-      m_idleTicks = 0;
-    }
+    return;
+  }
+  if (m_processLock.GetValue()) {
+    if (++m_idleTicks * kTickMs < kIdleAfterMs || !m_processLock.TryLock()) return;
+    m_processLock.SetValue(false);
     m_processLock.Unlock();
   }
+  m_idleTicks = 0;
   if (!m_processLock.TryLock()) return;
   if (m_processLock.GetValue() || !m_filter) {
     m_processLock.Unlock();
@@ -1120,7 +1137,7 @@ void CAudioPluginInternalsBase::IdleWatchdogTick() {
 
 void CAudioPluginInternalsBase::DeferredPresetTick() {
   PublishAudioThreadChanges();
-  if (!m_shutDown.load()) PrepareFilterCopies();
+  if (!m_shutDown.load()) PrepareChangedFilterCopies();
   if (m_options.presetRequestsOnMainThread) {
     if (m_invoker && m_invokerRebound && !m_presetRequestPosted.exchange(true))
       if (!m_invoker->InvokeAsync(&m_presetRequestCommand, false)) m_presetRequestPosted.store(false);

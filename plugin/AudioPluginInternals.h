@@ -265,6 +265,9 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   // since the last call, for the next block to take; releases the copies no set holds
   // any more. Never on the audio thread.
   void PrepareFilterCopies();
+  // The tick's share of it: without a published value or a copy waiting, it leaves alone the
+  // lock that each block takes for its values, so that no block's changes wait a block.
+  void PrepareChangedFilterCopies();
   void ReleaseFilterCopies();
 
   // --- The plug-in state ---
@@ -479,8 +482,11 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
     std::vector<std::vector<TItem*>> keep;
     std::vector<TItem*> ready;
   };
+  // True while a replaced copy waits for the value sets to let it go.
   template <class TFactories, class TItem, class TMake>
-  void PrepareCopies(TFactories& factories, TFilterCopies<TItem>& copies, TMake make);
+  bool PrepareCopies(TFactories& factories, TFilterCopies<TItem>& copies, TMake make);
+  template <class TFactories>
+  static bool AnyChanged(TFactories& factories) noexcept;
   template <class TItem>
   static void ReleaseCopies(TFilterCopies<TItem>& copies);
   // Audio thread: hands the ready copies to the pending value set.
@@ -490,6 +496,7 @@ class CAudioPluginInternalsBase : public virtual Serialization::ISerializable,
   TFilterCopies<DSP::CurveItem> m_curveCopies;
   TFilterCopies<DSP::SurfaceItem> m_surfaceCopies;
   TFilterCopies<DSP::CustomPropertyItem> m_customCopies;
+  std::atomic<bool> m_copiesPending{true};
   CInputParamValues m_outputParams;
   std::unique_ptr<COutputCurveFactories> m_outputCurves;
   std::unique_ptr<COutputStringFactories> m_outputStrings;

@@ -3,6 +3,7 @@
 // and the timers ticked by hand.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -306,6 +307,41 @@ TEST_F(CoreTest, BlocksAreSilentWhileSetupHoldsTheProcessLock) {
   setup.join();
   filter->onPrepare = nullptr;
   EXPECT_TRUE(adapter.Process(64));
+}
+
+// The timer ticks beside the blocks, about one a block, as a host's timer thread does beside
+// its audio thread: no block is refused for a tick (it would go silent) and none finds its
+// own parameter change held back to the next block (its notes would meet the old value).
+TEST_F(CoreTest, TicksBesideTheBlocksNeitherSilenceThemNorHoldTheirChangesBack) {
+  CTinyFilter* filter = nullptr;
+  auto core = MakeTinyCore(filter);
+  CTestAdapter adapter(*core);
+  adapter.Setup(48000, 64);
+  FillSine(adapter, 64);
+  constexpr int kBlocks = 20000;
+  std::atomic<int> blocksDone{0};
+  std::thread timer([&] {
+    for (int ticked = 0; ticked < kBlocks;) {
+      const int done = blocksDone.load();
+      if (done == ticked) {
+        std::this_thread::yield();
+        continue;
+      }
+      ticked = done;
+      m_timers.TickAll();
+    }
+  });
+  int refused = 0, heldBack = 0;
+  for (int b = 0; b < kBlocks; ++b) {
+    const double value = double(b % 10);
+    adapter.Change(1, value);
+    refused += adapter.Process(64) ? 0 : 1;
+    heldBack += filter->received[0] == value ? 0 : 1;
+    blocksDone.store(b + 1);
+  }
+  timer.join();
+  EXPECT_EQ(refused, 0);
+  EXPECT_EQ(heldBack, 0);
 }
 
 TEST_F(CoreTest, BypassCrossfadesToTheDelayedInput) {
