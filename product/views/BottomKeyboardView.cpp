@@ -308,8 +308,11 @@ void CSOLVARAVOCODERBottomKeyboardView::UpdateFromNotesOut() {
 }
 
 void CSOLVARAVOCODERBottomKeyboardView::OnNotesOut() {
+  // The keys show the sounding notes and the highlighted one, not the held ones.
+  const std::vector<std::int32_t> sounding = m_sounding;
+  const std::int32_t highlighted = m_highlighted;
   UpdateFromNotesOut();
-  InvalidateAll();
+  if (m_sounding != sounding || m_highlighted != highlighted) InvalidateAll();
 }
 
 void CSOLVARAVOCODERBottomKeyboardView::RetriggerHeldNotes() {

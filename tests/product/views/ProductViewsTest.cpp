@@ -299,6 +299,30 @@ TEST_F(KeyboardViewTest, LatchAndReleaseNotes) {
   EXPECT_EQ(notesIn.notes_.back().notes, (std::vector<std::int32_t>{41, 43, 50}));
 }
 
+// The filter reports its notes again and again while they sound: the keys are drawn again only
+// when what they show changes (a note sounding or stopping, the highlighted note), not when only
+// the held notes do, which the keys do not show.
+TEST_F(KeyboardViewTest, TheKeysAreDrawnAgainOnlyWhenTheNotesTheyShowChange) {
+  Make();
+  ASSERT_TRUE(view->Link(model));
+  struct Step {
+    std::vector<std::int32_t> sounding, held;
+    std::int32_t marker;
+    bool drawn;
+  };
+  const Step steps[] = {
+      {{40, 43}, {40}, -1, true}, {{40, 43}, {40}, -1, false}, {{40, 43}, {}, -1, false},
+      {{40, 43}, {}, 43, true},   {{40, 43}, {}, 43, false},   {{40}, {}, 43, true},
+      {{}, {}, -1, true},         {{}, {}, -1, false},
+  };
+  for (const Step& step : steps) {
+    const int before = model.invalidates;
+    Publish(step.sounding, step.held, step.marker);
+    EXPECT_EQ(model.invalidates > before, step.drawn)
+        << step.sounding.size() << " sounding, marker " << step.marker;
+  }
+}
+
 TEST_F(KeyboardViewTest, MidiModeSendsTheSoundingNotesWithTwoRequests) {
   Make();
   ASSERT_TRUE(view->Link(model));
