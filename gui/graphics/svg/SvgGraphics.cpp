@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -240,6 +241,24 @@ bool IsWholeRectangles(cairo_t* cr) {
 
 }  // namespace
 
+std::vector<CSVGGraphics::UniformRun> CSVGGraphics::UniformRunsOf(CCairoBitmap& bitmap) {
+  cairo_surface_t* mask = bitmap.GetSurface();
+  const int width = cairo_image_surface_get_width(mask), height = cairo_image_surface_get_height(mask);
+  const unsigned char* data = cairo_image_surface_get_data(mask);
+  const int stride = cairo_image_surface_get_stride(mask);
+  std::vector<UniformRun> runs(std::size_t(std::max(height, 0)));
+  for (int y = 0; y < height && data != nullptr; ++y) {
+    const unsigned char* row = data + std::ptrdiff_t(y) * stride;
+    for (int x = 0; x < width;) {
+      int end = x + 1;
+      while (end < width && row[end] == row[x]) ++end;
+      if ((row[x] == 0 || row[x] == 255) && end - x > runs[y].end - runs[y].begin) runs[y] = {x, end, row[x]};
+      x = end;
+    }
+  }
+  return runs;
+}
+
 bool CSVGGraphics::BuildLayers() {
   m_layers.clear();
   m_layersValid = false;
@@ -275,7 +294,8 @@ bool CSVGGraphics::BuildLayers() {
         surface->FillPath();
       }
       surface->Flush();
-      m_layers.push_back({std::move(mask), paint.color, shape.opacity});
+      std::vector<UniformRun> runs = UniformRunsOf(*mask);
+      m_layers.push_back({std::move(mask), paint.color, shape.opacity, std::move(runs)});
     }
   }
   m_layersSize = size;
@@ -304,13 +324,42 @@ bool CSVGGraphics::DrawLayers(IDrawSurface& surface) {
   if (!(m_layersValid && m_layersSize == GetSize()) && !BuildLayers()) return false;
   cairo_save(cr);
   cairo_identity_matrix(cr);
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+  const int left = int(std::floor(x1 - m.x0)), top = int(std::floor(y1 - m.y0));
+  const int right = int(std::ceil(x2 - m.x0)), bottom = int(std::ceil(y2 - m.y0));
   for (const CoverageLayer& layer : m_layers) {
+    // A layer that covers nothing of the clip leaves it as it is, and one that covers all of
+    // it composes as a paint of its colour does: a repaint inside a panel's fill costs no mask.
+    const LayerCover cover = CoverOf(layer, left, top, right, bottom);
+    if (cover == LayerCover::kNone) continue;
     cairo_set_source_rgba(cr, Channel(layer.color, 0), Channel(layer.color, 8), Channel(layer.color, 16),
                           Channel(layer.color, 24) * layer.opacity);
-    cairo_mask_surface(cr, layer.mask->GetSurface(), m.x0, m.y0);
+    if (cover == LayerCover::kFull)
+      cairo_paint(cr);
+    else
+      cairo_mask_surface(cr, layer.mask->GetSurface(), m.x0, m.y0);
   }
   cairo_restore(cr);
   return true;
+}
+
+CSVGGraphics::LayerCover CSVGGraphics::CoverOf(const CoverageLayer& layer, int left, int top, int right,
+                                               int bottom) {
+  const int width = cairo_image_surface_get_width(layer.mask->GetSurface());
+  const int height = int(layer.runs.size());
+  const bool inside = left >= 0 && top >= 0 && right <= width && bottom <= height;
+  left = std::max(left, 0), top = std::max(top, 0);
+  right = std::min(right, width), bottom = std::min(bottom, height);
+  if (left >= right || top >= bottom) return LayerCover::kNone;
+  int value = -1;
+  for (int y = top; y < bottom; ++y) {
+    const UniformRun& run = layer.runs[std::size_t(y)];
+    if (run.begin > left || run.end < right || (value >= 0 && run.value != value)) return LayerCover::kMixed;
+    value = run.value;
+  }
+  if (value == 0) return LayerCover::kNone;
+  return inside ? LayerCover::kFull : LayerCover::kMixed;
 }
 
 void CSVGGraphics::Render() {

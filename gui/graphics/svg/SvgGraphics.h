@@ -80,11 +80,24 @@ class CSVGGraphics : public C2DGraphicsBase {
   int GetLayerBuilds() const noexcept { return m_layerBuilds; }
 
  private:
+  // Pixels [begin, end) of a mask's row that all hold value, 0 or 255.
+  struct UniformRun {
+    int begin = 0, end = 0;
+    unsigned char value = 0;
+  };
   struct CoverageLayer {
     std::unique_ptr<CCairoBitmap> mask;
     std::uint32_t color = 0;
     double opacity = 1;
+    // The longest uniform run of each row: what a repaint's clip meets of the layer.
+    std::vector<UniformRun> runs;
   };
+  enum class LayerCover { kNone, kFull, kMixed };
+  // What the layer covers of the box [left, right) x [top, bottom) of its pixels: nothing
+  // (also outside the mask), all of it, or some.
+  static LayerCover CoverOf(const CoverageLayer& layer, int left, int top, int right, int bottom);
+  // The longest run of each row of an 8-bit mask whose pixels all hold 0 or all 255.
+  static std::vector<UniformRun> UniformRunsOf(CCairoBitmap& mask);
   void Render();
   // False when the picture cannot be composed from coverage.
   bool BuildLayers();

@@ -666,6 +666,8 @@ TEST(SvgGraphicsLayers, ComposingTheKeptCoverageGivesTheDirectDrawingsPixels) {
       {"whole offset", kLayeredPicture, 1, 3, 2, {0, 0, 200, 200}, false, 1},
       {"damaged part", kLayeredPicture, 1, 7, 5, {9, 4, 23, 11}, false, 1},
       {"damaged part with a hole", kLayeredPicture, 1, 7, 5, {9, 4, 23, 11}, true, 1},
+      {"damaged part inside one fill", kLayeredPicture, 1, 7, 5, {3, 10, 4, 14}, false, 1},
+      {"damaged part beside every shape", kLayeredPicture, 1, 7, 5, {60, 40, 10, 10}, false, 1},
       // These would round apart in places: the vectors are drawn.
       {"scale two", kLayeredPicture, 2, 1, 4, {0, 0, 200, 200}, false, 0},
       {"scale one and a half", kLayeredPicture, 1.5, 2, 3, {2, 1, 30, 17}, false, 0},
