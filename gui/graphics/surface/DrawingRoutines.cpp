@@ -16,6 +16,12 @@ void PaintBitmapPart(IDrawSurface& s, IBitmap& bitmap, const Core::C2DPoint& sou
   s.GetTransform().Translate(destination.x, destination.y);
   s.GetSource().SetBitmap(bitmap, source.x, source.y, kExtendNone, kFilterBilinear);
   s.GetPath().Clear();
+  // A clip whose pixels all lie inside the part (a repaint of a small area over a large
+  // picture) is not narrowed: the part's clip would leave it as it is, at a cost.
+  const Rectangle clip = s.GetClipping().GetClipExtents();
+  if (clip.origin.x >= 0 && clip.origin.y >= 0 && clip.origin.x + clip.size.x <= size.width &&
+      clip.origin.y + clip.size.y <= size.height)
+    return;
   s.GetPath().Rectangle(0, 0, size.width, size.height);
   s.ClipWithPath();
 }

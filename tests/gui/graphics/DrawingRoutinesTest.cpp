@@ -52,6 +52,27 @@ TEST(DrawingRoutines, BitmapOpacityOnPixels) {
   EXPECT_EQ(c.Pixel(7, 5), 0u);
 }
 
+// A repaint of a small area over a large picture: a clip that lies inside the part drawn is
+// not narrowed to the part again, and the part's pixels land where they did.
+TEST(DrawingRoutines, AClipInsideTheBitmapsPartIsNotNarrowedAgain) {
+  CDIBBitmap b({4, 4}, 32);
+  auto* bits = static_cast<std::uint32_t*>(b.GetBits());
+  for (int i = 0; i < 16; ++i) bits[i] = 0xFF000000u | std::uint32_t(i * 0x0F0F0F);
+  RecordingSurface r;
+  r.clipExtents = {{1, 1}, {1, 2}};
+  DrawBitmapAt(r, b, {1, 0}, {10, 20}, {3, 4}, 255);
+  EXPECT_EQ(r.calls, (Calls{"SaveState", "Translate 10 20", "SetBitmap 1 0 0 4", "Clear", "PaintWithAlpha 1",
+                            "RestoreState"}));
+  Canvas c(8, 8);
+  ClipToRectangle(*c.surface, {3, 3, 2, 3});
+  DrawBitmapAt(*c.surface, b, {1, 0}, {2, 2}, {3, 4});
+  for (int y = 2; y < 8; ++y)
+    for (int x = 2; x < 8; ++x) {
+      const bool inClip = x >= 3 && x < 5 && y >= 3 && y < 6;
+      EXPECT_EQ(c.Pixel(x, y), inClip ? bits[(y - 2) * 4 + (x - 2) + 1] : 0u) << x << "," << y;
+    }
+}
+
 TEST(DrawingRoutines, LinesAndRectangleOutlinesSitOnPixelCentres) {
   RecordingSurface r;
   DrawPixelLine(r, {0, 5}, {10, 5});
