@@ -187,9 +187,11 @@ void DamageRoot(NativeHandle root, const Core::C2DRectangle& rect) {
   Schedule(root);
 }
 
+// The system window colour under everything, then the clip to the region. Its rectangles are
+// filled as a path, whole pixels of an opaque colour: painting through the clip cost more.
 // Drawing may leave its path on the context (the *_preserve operations do): each clip starts
 // from a new path, or it would take that path in too.
-void ClipToRegion(cairo_t* cr, const cairo_region_t* region) {
+void ClearAndClipToRegion(cairo_t* cr, const cairo_region_t* region) {
   cairo_new_path(cr);
   const int n = cairo_region_num_rectangles(region);
   for (int i = 0; i < n; ++i) {
@@ -197,6 +199,8 @@ void ClipToRegion(cairo_t* cr, const cairo_region_t* region) {
     cairo_region_get_rectangle(region, i, &r);
     cairo_rectangle(cr, r.x, r.y, r.width, r.height);
   }
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_fill_preserve(cr);
   cairo_clip(cr);
 }
 
@@ -312,12 +316,7 @@ cairo_region_t* Render(NativeHandle root) {
     cairo_region_subtract(left, part);
     if (!cairo_region_is_empty(part)) {
       cairo_save(cr);
-      ClipToRegion(cr, part);
-      // The system window colour under everything.
-      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-      cairo_set_source_rgb(cr, 1, 1, 1);
-      cairo_paint(cr);
-      cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+      ClearAndClipToRegion(cr, part);
       PaintWindow(root, cr, true);
       cairo_restore(cr);
     }
