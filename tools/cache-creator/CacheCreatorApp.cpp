@@ -49,8 +49,9 @@ int RunCacheCreator(QApplication& app, const std::string& folder, const CacheCre
 
   QTimer check;
   QObject::connect(&check, &QTimer::timeout, [&] {
-    setProgress(runner.Progress());
-    const Outcome outcome = runner.Check();
+    const int progress = runner.Progress();
+    setProgress(progress);
+    const Outcome outcome = runner.Check(progress);
     if (outcome == Outcome::kRunning) return;
     // The box runs its own loop, in which this timer would fire again.
     check.stop();

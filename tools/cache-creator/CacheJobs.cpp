@@ -50,8 +50,9 @@ void CacheJobRunner::RunJob(int rate) {
   counter_.fetch_add(1);
 }
 
-Outcome CacheJobRunner::Check() const noexcept {
-  if (counter_.load() < Maximum()) return Outcome::kRunning;
+Outcome CacheJobRunner::Check(int progress) const noexcept {
+  // A job sets the error flag before it counts, so the flag is final once the counter is.
+  if (progress < Maximum()) return Outcome::kRunning;
   return error_.load() == 0 ? Outcome::kSucceeded : Outcome::kFailed;
 }
 

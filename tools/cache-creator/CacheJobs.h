@@ -50,8 +50,10 @@ class CacheJobRunner {
   void Join();
 
   int Progress() const noexcept { return counter_.load(); }
-  // kRunning until every job has ended; then whether one failed.
-  Outcome Check() const noexcept;
+  // At a progress read from Progress(): kRunning until every job has ended; then whether one
+  // failed. The caller shows the same value it decides on, so a job that ends between the two
+  // cannot end the run before its step is shown.
+  Outcome Check(int progress) const noexcept;
 
  private:
   void RunJob(int rate);

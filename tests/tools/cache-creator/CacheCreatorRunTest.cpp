@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QMessageBox>
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <thread>
 
 #include "CacheCreatorTestSupport.h"
 #include "product/folders/DataFolders.h"
@@ -98,6 +101,43 @@ TEST_F(CacheCreatorRun, WritesTheThreeFilesMovesProgressToItsMaximumAndLeavesThe
     EXPECT_EQ(fs::last_write_time(path), before[f.name].second) << f.name;
   }
   EXPECT_EQ(m_progress.back(), 4);
+}
+
+// The last job ends while the check shows the step before it: the run goes on to show the
+// maximum before it ends. The job is held until the check shows 3; the check then goes on only
+// once the job's thread has gone, its step counted.
+TEST_F(CacheCreatorRun, TheLastJobEndingWhileACheckShowsTheStepBeforeStillShowsTheMaximum) {
+  std::mutex mutex;
+  std::condition_variable released;
+  bool release = false;
+  std::atomic<pid_t> heldThread{0};
+  const auto create = [&](int rate, const std::string& folder) {
+    if (rate == 192000) {
+      heldThread = gettid();
+      std::unique_lock<std::mutex> lock(mutex);
+      released.wait(lock, [&] { return release; });
+    }
+    return CreateCachesWithEngine(rate, folder);
+  };
+  CacheCreatorHooks hooks;
+  hooks.createCaches = create;
+  hooks.progressSet = [&](int value, int maximum) {
+    m_progress.push_back(value);
+    m_maximum = maximum;
+    if (value != 3 || release) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      release = true;
+    }
+    released.notify_all();
+    while (heldThread == 0) std::this_thread::yield();
+    const std::string task = "/proc/self/task/" + std::to_string(heldThread.load());
+    while (fs::exists(task)) std::this_thread::yield();
+  };
+  EXPECT_EQ(RunCacheCreator(CacheCreatorTest::App(), m_folder, hooks), 0);
+  ASSERT_TRUE(release) << "the check showed the step before the last";
+  EXPECT_EQ(m_progress.back(), 4);
+  ExpectWholeFiles();
 }
 
 TEST_F(CacheCreatorRun, ATruncatedFileFromAnEarlierRunIsReplaced) {

@@ -84,11 +84,11 @@ TEST(CacheJobs, TheRunnerCountsOneStepBeforeTheJobsAndOnePerJobWhateverItsResult
     runner.Begin();
     runner.StartJobs();
     EXPECT_EQ(runner.Progress(), 1) << c.what;
-    EXPECT_EQ(runner.Check(), Outcome::kRunning) << c.what;
+    EXPECT_EQ(runner.Check(runner.Progress()), Outcome::kRunning) << c.what;
     create.Open();
     runner.Join();
     EXPECT_EQ(runner.Progress(), 4) << c.what;
-    EXPECT_EQ(runner.Check(), c.outcome) << c.what;
+    EXPECT_EQ(runner.Check(runner.Progress()), c.outcome) << c.what;
     // A failing job does not keep the others from running.
     const std::set<std::pair<int, std::string>> all{{48000, "/cache"}, {96000, "/cache"}, {192000, "/cache"}};
     EXPECT_EQ(create.Calls(), all) << c.what;
