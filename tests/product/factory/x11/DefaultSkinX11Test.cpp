@@ -31,6 +31,7 @@
 #include "widgets/controls/text/TextWidgets.h"
 
 // After the test framework: X's macros clash with its names.
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 namespace {
@@ -264,6 +265,63 @@ TEST_F(DefaultSkinX11, TheCutoffShowsItsUnitExceptWhenTheFilterIsOff) {
     EXPECT_EQ(texts, std::vector<std::string>{c.shown});
   }
   Hide(skin);
+}
+
+// The window as the server shows it, one word a pixel.
+std::vector<unsigned long> WindowPixels(Display* display, Window window, int width, int height) {
+  XImage* image = XGetImage(display, window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+  std::vector<unsigned long> pixels;
+  if (image == nullptr) return pixels;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) pixels.push_back(XGetPixel(image, x, y));
+  XDestroyImage(image);
+  return pixels;
+}
+
+// Turning knobs and moving meters repaint small parts of the editor over its background and
+// panels: what those repaints leave is what a repaint of the whole window shows, at 1x and 2x.
+TEST_F(DefaultSkinX11, WhatTheKnobsAndMetersRepaintIsWhatAWholeRepaintShows) {
+  if (user == nullptr) GTEST_SKIP() << "no X display";
+  for (const double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    AppEngine::CGUISkinWidget skin;
+    ASSERT_TRUE(Open(skin, scale));
+    ASSERT_TRUE(Show(skin));
+    const Core::C2DSize size = skin.GetSize();
+    int rounds = 0;
+    Pump([&] { return ++rounds > 50; });
+    Settle();
+    const std::vector<unsigned long> first = WindowPixels(user, host, size.width, size.height);
+    for (const double share : {0.3, 0.75, 0.55}) {
+      for (int i = 0; i < 3; ++i)
+        if (auto* meter =
+                Find<DataModel::ICaptureParam>(skin, ("dsp.private_output" + std::to_string(i)).c_str()))
+          meter->SetValue(meter->GetInfo().GetMin() +
+                          share * (meter->GetInfo().GetMax() - meter->GetInfo().GetMin()));
+      for (int i = 1; i <= 11; ++i)
+        if (auto* knob = Find<DataModel::ICaptureParam>(skin, ("dsp.input" + std::to_string(i)).c_str())) {
+          const DataModel::IConstParamInfo& info = knob->GetInfo();
+          knob->SetValue(info.GetMin() + (1 - share) * (info.GetMax() - info.GetMin()));
+        }
+      rounds = 0;
+      Pump([&] { return ++rounds > 20; });
+    }
+    Settle();
+    const std::vector<unsigned long> repainted = WindowPixels(user, host, size.width, size.height);
+    skin.GetLightRoot()->InvalidateAll();
+    rounds = 0;
+    Pump([&] { return ++rounds > 20; });
+    Settle();
+    const std::vector<unsigned long> whole = WindowPixels(user, host, size.width, size.height);
+    ASSERT_EQ(repainted.size(), whole.size());
+    EXPECT_NE(repainted, first) << "the knobs and meters moved";
+    int differing = 0;
+    for (std::size_t i = 0; i < whole.size(); ++i) differing += repainted[i] != whole[i];
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(std::count(whole.begin(), whole.end(), BlackPixel(user, DefaultScreen(user))),
+              long(whole.size()));
+    Hide(skin);
+  }
 }
 
 // The KEYS range a musician chose is part of the skin's state: a new editor given the state
