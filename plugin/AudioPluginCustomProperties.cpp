@@ -1,6 +1,6 @@
 #include "plugin/AudioPluginCustomProperties.h"
 
-#include "plugin/AudioPluginInternals.h"
+#include "plugin/AudioPluginCoreObjects.h"
 
 namespace Wexel::Audio::Plugin {
 

@@ -14,7 +14,7 @@
 
 namespace Wexel::Audio::Plugin {
 
-class CAudioPluginInternalsBase;
+class CAudioPluginCoreObjects;
 
 using CDelayLoadHandlers = std::vector<std::unique_ptr<DataModel::CCustomPropertyDelayLoadHandler>>;
 
@@ -23,7 +23,7 @@ using CDelayLoadHandlers = std::vector<std::unique_ptr<DataModel::CCustomPropert
 // outlive the core.
 class CAudioPluginCustomPropertyInit : public virtual DataModel::ICustomPropertyInit {
  public:
-  explicit CAudioPluginCustomPropertyInit(const CAudioPluginInternalsBase& core) noexcept : m_core(core) {}
+  explicit CAudioPluginCustomPropertyInit(const CAudioPluginCoreObjects& core) noexcept : m_core(core) {}
   void Connect(const DataModel::IConstCustomPropertyInfo& info) override { m_info = &info; }
   // A null value is ignored.
   void Execute(DataModel::Objects::IDynamicPropertyValue* value) override { Init(value); }
@@ -31,19 +31,19 @@ class CAudioPluginCustomPropertyInit : public virtual DataModel::ICustomProperty
   bool Init(DataModel::Objects::IDynamicPropertyValue* value);
 
  private:
-  const CAudioPluginInternalsBase& m_core;
+  const CAudioPluginCoreObjects& m_core;
   const DataModel::IConstCustomPropertyInfo* m_info = nullptr;
 };
 
 // The core's maker of initialisers, which the editor reaches through the GUI connections.
 class CAudioCustomPropInitFactory : public virtual DataModel::ICustomPropertyInitFactory {
  public:
-  explicit CAudioCustomPropInitFactory(const CAudioPluginInternalsBase& core) noexcept : m_core(core) {}
+  explicit CAudioCustomPropInitFactory(const CAudioPluginCoreObjects& core) noexcept : m_core(core) {}
   DataModel::ICustomPropertyInit* CreateInit() override { return Create(); }
   CAudioPluginCustomPropertyInit* Create() const { return new CAudioPluginCustomPropertyInit(m_core); }
 
  private:
-  const CAudioPluginInternalsBase& m_core;
+  const CAudioPluginCoreObjects& m_core;
 };
 
 // Made by the state reader for one read: prepares every value it creates and lets

@@ -49,7 +49,7 @@ class IPresetsManager {
   virtual ~IPresetsManager() = default;
 };
 
-class CAudioPluginInternalsBase;
+class CAudioPluginPresets;
 
 // One ".preset" file of a preset list; loads itself into its owner.
 class CXMLPresetFile : public virtual IPreset {
@@ -63,7 +63,7 @@ class CXMLPresetFile : public virtual IPreset {
   // context null: "Preset".
   virtual bool LoadWithContext(const char* context);
 
-  void SetOwner(CAudioPluginInternalsBase* owner) noexcept { m_owner = owner; }
+  void SetOwner(CAudioPluginPresets* owner) noexcept { m_owner = owner; }
   const char* GetPath() const noexcept { return m_path.CStr(); }
   std::int32_t GetIndex() const noexcept { return m_index; }
   // The name becomes the path's file name without its extension.
@@ -73,7 +73,7 @@ class CXMLPresetFile : public virtual IPreset {
   Core::CCharString m_path;
   Core::CCharString m_name;
   std::int32_t m_index = -1;
-  CAudioPluginInternalsBase* m_owner = nullptr;
+  CAudioPluginPresets* m_owner = nullptr;
 };
 
 }  // namespace Wexel::Audio::Plugin
