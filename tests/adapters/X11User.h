@@ -30,19 +30,45 @@ class CUser {
   }
   CUser(const CUser&) = delete;
   CUser& operator=(const CUser&) = delete;
-  // The next top-level window mapped: a pop-up menu (override-redirect) or a framed window;
-  // 0 when none comes within the time.
+  // The next top-level window mapped: a pop-up menu (override-redirect) once it has drawn
+  // itself, or a framed window; 0 when none comes within the time. A pop-up takes the keyboard
+  // and the pointer only after it is mapped, and draws after that: keys sent at its mapping may
+  // still go to the window below it.
   Window NextMapped(bool popup, int timeoutMs = 10000) {
     for (int waited = 0; waited < timeoutMs;) {
       while (XPending(m_display)) {
         XEvent event;
         XNextEvent(m_display, &event);
-        if (event.type == MapNotify && bool(event.xmap.override_redirect) == popup) return event.xmap.window;
+        if (event.type != MapNotify || bool(event.xmap.override_redirect) != popup) continue;
+        // One that goes again undrawn (a tip passing by) is not the one waited for.
+        if (popup && !Drawn(event.xmap.window, timeoutMs)) continue;
+        return event.xmap.window;
       }
       pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
       if (poll(&fd, 1, 100) == 0) waited += 100;
     }
     return 0;
+  }
+  // Waits for the window to show more than the one colour of its background; false when it
+  // does not within the time or goes.
+  bool Drawn(Window window, int timeoutMs = 10000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      XSync(m_display, False);
+      XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+      XWindowAttributes attributes{};
+      const bool there =
+          XGetWindowAttributes(m_display, window, &attributes) && attributes.map_state == IsViewable;
+      std::string bytes;
+      if (there) bytes = Grab(attributes.x, attributes.y, attributes.width, attributes.height);
+      XSync(m_display, False);
+      XSetErrorHandler(previous);
+      if (!there) return false;
+      for (std::size_t at = 4; at + 4 <= bytes.size(); at += 4)
+        if (bytes.compare(at, 3, bytes, 0, 3) != 0) return true;
+      if (std::chrono::steady_clock::now() >= until) return false;
+      Wait(5);
+    }
   }
   // The screen's bytes in a rectangle, to compare what two controls show.
   std::string Grab(int x, int y, int w, int h) {
