@@ -149,8 +149,6 @@ class VST3EditorX11Test : public VST3BundleTest {
   struct Rect {
     int left, right, upper, lower;
   };
-  // What changed in the window when the host's automation took the parameter from its top
-  // to its bottom, where it is left.
   // The window once what was pending is drawn (the last gesture's value text, say): two grabs a
   // few served rounds apart agree, so that only the automation that follows changes it.
   std::vector<std::uint32_t> Settled() {
@@ -165,17 +163,49 @@ class VST3EditorX11Test : public VST3BundleTest {
     });
     return last;
   }
+  // Where the control of a parameter is: the largest group of pixels that changed in the window
+  // when the host's automation took the parameter from its top to its bottom, where it is left.
+  // A parameter may change a display elsewhere too (the chorus the latency shown under the
+  // algorithm), which the core's idle cycle redraws before or after either picture is taken.
   Rect ChangedByAutomation(ParamID id) {
     const std::vector<std::uint32_t> top = Automate(id, 1.0, Settled());
     const std::vector<std::uint32_t> bottom = Automate(id, 0.0, top);
+    std::vector<int> group(top.size(), -1);  // -1: unchanged or not yet grouped
+    for (std::size_t i = 0; i < top.size(); ++i)
+      if (top[i] != bottom[i]) group[i] = 0;
+    Rect best{width, -1, height, -1};
+    std::size_t bestCount = 0;
+    for (int start = 0, groups = 0; start < int(group.size()); ++start) {
+      if (group[std::size_t(start)] != 0) continue;
+      const Rect r = Group(group, start, ++groups, bestCount);
+      if (r.right >= 0) best = r;
+    }
+    EXPECT_GE(best.right, best.left) << "the control shows its parameter";
+    return best;
+  }
+  // Marks `mark` on the changed pixels joined to `start` (gaps of a few pixels, as between a
+  // knob and its value text, join); returns their bounds when they outnumber `largest`.
+  Rect Group(std::vector<int>& group, int start, int mark, std::size_t& largest) {
+    constexpr int kGap = 16;
     Rect r{width, -1, height, -1};
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x)
-        if (top[std::size_t(y * width + x)] != bottom[std::size_t(y * width + x)]) {
-          r.left = std::min(r.left, x), r.right = std::max(r.right, x), r.upper = std::min(r.upper, y),
-          r.lower = std::max(r.lower, y);
-        }
-    EXPECT_GE(r.right, r.left) << "the control shows its parameter";
+    std::vector<int> open = {start};
+    group[std::size_t(start)] = mark;
+    std::size_t count = 0;
+    while (!open.empty()) {
+      const int at = open.back(), x = at % width, y = at / width;
+      open.pop_back();
+      ++count;
+      r.left = std::min(r.left, x), r.right = std::max(r.right, x), r.upper = std::min(r.upper, y),
+      r.lower = std::max(r.lower, y);
+      for (int ny = std::max(0, y - kGap); ny <= std::min(height - 1, y + kGap); ++ny)
+        for (int nx = std::max(0, x - kGap); nx <= std::min(width - 1, x + kGap); ++nx)
+          if (group[std::size_t(ny * width + nx)] == 0) {
+            group[std::size_t(ny * width + nx)] = mark;
+            open.push_back(ny * width + nx);
+          }
+    }
+    if (count <= largest) return {width, -1, height, -1};
+    largest = count;
     return r;
   }
   // The values of the host's perform calls for one parameter since the calls were cleared.
@@ -638,18 +668,7 @@ class VST3EditorGesturesX11Test : public VST3EditorX11Test {
     return PumpUntil(*frame, [&] { return Of(id).brackets >= brackets; });
   }
   // The knob of a parameter: the upper third of where host automation changes the picture.
-  Point KnobOf(ParamID id) {
-    const std::vector<std::uint32_t> top = Automate(id, 1.0, Settled());
-    const std::vector<std::uint32_t> bottom = Automate(id, 0.0, top);
-    int left = width, right = -1, upper = height, lower = -1;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x)
-        if (top[std::size_t(y * width + x)] != bottom[std::size_t(y * width + x)])
-          left = std::min(left, x), right = std::max(right, x), upper = std::min(upper, y),
-          lower = std::max(lower, y);
-    if (right < left) return {};
-    return {(left + right) / 2, upper + (lower - upper) / 3};
-  }
+  Point KnobOf(ParamID id) { return KnobAtItsBottom(id); }
   void MoveTo(Point p) { Pointer(*frame, "mousemove " + std::to_string(p.x) + " " + std::to_string(p.y)); }
   void Drag(Point from, int up) {
     MoveTo(from);
