@@ -336,9 +336,12 @@ bool CSkinModelCollections::EndForEach() {
   return AttachForEachItemFactory(factory);
 }
 
-bool CSkinModelCollections::AttachCollectionItemFactory(ISkinCollectionItemFactory* itemFactory) {
-  CSkinCollection* collection = m_currentCollection;
-  m_currentCollection = nullptr;
+namespace {
+// The pending collection of either kind takes the item factory; with none pending it is dropped.
+template <class TCollection>
+bool AttachItemFactory(TCollection*& current, ISkinCollectionItemFactory* itemFactory) {
+  TCollection* collection = current;
+  current = nullptr;
   if (collection) {
     collection->SetItemFactory(itemFactory);
   } else {
@@ -346,16 +349,14 @@ bool CSkinModelCollections::AttachCollectionItemFactory(ISkinCollectionItemFacto
   }
   return true;
 }
+}  // namespace
+
+bool CSkinModelCollections::AttachCollectionItemFactory(ISkinCollectionItemFactory* itemFactory) {
+  return AttachItemFactory(m_currentCollection, itemFactory);
+}
 
 bool CSkinModelCollections::AttachForEachItemFactory(ISkinCollectionItemFactory* itemFactory) {
-  CForEachSkinCollection* collection = m_currentForEach;
-  m_currentForEach = nullptr;
-  if (collection) {
-    collection->SetItemFactory(itemFactory);
-  } else {
-    delete itemFactory;
-  }
-  return true;
+  return AttachItemFactory(m_currentForEach, itemFactory);
 }
 
 // ---- Link step

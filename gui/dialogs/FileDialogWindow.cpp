@@ -333,7 +333,7 @@ void CFileDialogWindow::Accept() {
       m_options.title.empty() ? (m_options.rules.saving ? "Save" : "Open") : m_options.title.c_str();
   if (m_options.chooseFolder) {
     if (typed.empty()) return Choose(m_folder);
-    const CNameResolution r = ResolveTypedName(m_folder, typed, {false, false, ""});
+    const CNameResolution r = ResolveTypedName(m_folder, typed, {false, false, "", ""});
     if (r.verdict == NameVerdict::kOpenFolder) return Choose(r.path);
     ShowErrorMessageBox(GetHandle(), ("The folder does not exist:\n" + r.path).c_str(), title);
     return;

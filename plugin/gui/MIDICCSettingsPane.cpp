@@ -201,7 +201,7 @@ struct CMIDICCSettingsPane::CCells {
     list->SetItems(ResponseCurveNames(pane.m_output));
     Widget(std::move(list), {72, 22});
   }
-  void RangeText(ICaptureParam* value, const IConstCaptureParam& parameter) {
+  void RangeText(ICaptureParam* value) {
     auto* text = NewRangeText(value, *regular);
     root->AddChild(text, 1, nullptr);
     Add(new GUI::CLightWidgetLayoutCell(text, 0, 0, 0, Layout::kLayoutHorizontal));
@@ -394,8 +394,8 @@ void CMIDICCSettingsPane::BuildRow(CCells& cells, std::size_t index) {
                    const char* prefix, bool isMin) {
     CParamInfo info = RangeEndInfo(parameter.GetInfo(), isMin);
     info.SetName((std::string(prefix) + parameter.GetInfo().GetName()).c_str());
-    cells.RangeText(m_values.Keep(MakeValueWrapper<IMIDICCSetting, double>(setting, get, set, changed, info)),
-                    parameter);
+    cells.RangeText(
+        m_values.Keep(MakeValueWrapper<IMIDICCSetting, double>(setting, get, set, changed, info)));
   };
   range(&IMIDICCSetting::GetMin, &IMIDICCSetting::SetMin, "Min ", true);
   range(&IMIDICCSetting::GetMax, &IMIDICCSetting::SetMax, "Max ", false);

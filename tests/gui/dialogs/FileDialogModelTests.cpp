@@ -76,9 +76,9 @@ TEST_F(FileDialogModel, TypedNamesResolve) {
     NameVerdict verdict;
     std::string path;
   };
-  const CNameRules open{false, true, "preset"};
-  const CNameRules openAny{false, false, ""};
-  const CNameRules save{true, true, "preset"};
+  const CNameRules open{false, true, "preset", ""};
+  const CNameRules openAny{false, false, "", ""};
+  const CNameRules save{true, true, "preset", ""};
   const Case cases[] = {
       {"z.preset", open, NameVerdict::kChosen, root + "/z.preset"},
       {"z", open, NameVerdict::kChosen, root + "/z.preset"},
@@ -120,9 +120,9 @@ TEST_F(FileDialogModel, BundleFoldersAreChosenAsFiles) {
   EXPECT_EQ(View("*.vst3"), (std::vector<std::string>{"../", "A-folder/", "Delay.vst3/", "b-folder/"}))
       << "only a dialog that chooses bundles";
 
-  CNameRules bundles{false, true, ""};
+  CNameRules bundles{false, true, "", ""};
   bundles.bundlePatterns = "*.vst3";
-  const CNameRules plain{false, true, ""};
+  const CNameRules plain{false, true, "", ""};
   struct Case {
     const char* typed;
     const CNameRules& rules;

@@ -95,7 +95,9 @@ class VST3EditorX11Test : public VST3BundleTest {
     plugin = NewPlugin(contextRunLoop);
     ASSERT_TRUE(plugin->Start(kRate, kBlock));
     // A project's state reaches the instance before its editor opens.
-    if (state) ASSERT_EQ(plugin->SetState(*state), kResultOk);
+    if (state) {
+      ASSERT_EQ(plugin->SetState(*state), kResultOk);
+    }
     view = plugin->Controller()->createView(ViewType::kEditor);
     ASSERT_NE(view, nullptr);
     frame = new VST3TestHost::CPlugFrame();

@@ -102,8 +102,11 @@ TEST_F(VST3HostileSkinX11Test, AUserSkinWhoseScriptsNeverEndLoadsWithoutTheirRes
     ASSERT_EQ(sized, kResultOk);
     // The skin's own report (one for each of its two passes), and no fallback: no error box,
     // no file dialog. The new view reuses the loaded skin.
-    if (round == 0) EXPECT_EQ(titles, std::vector<std::string>(2, "WEXML Warning"));
-    if (round == 1) EXPECT_TRUE(titles.empty());
+    if (round == 0) {
+      EXPECT_EQ(titles, std::vector<std::string>(2, "WEXML Warning"));
+    } else {
+      EXPECT_TRUE(titles.empty());
+    }
     ASSERT_EQ(view->setFrame(frame), kResultOk);
     const int w = size.getWidth(), h = size.getHeight();
     EXPECT_EQ(w, 300) << "the user skin's size";
