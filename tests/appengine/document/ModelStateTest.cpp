@@ -13,6 +13,7 @@
 #include "serialization/IncrementalMemDataObject.h"
 #include "serialization/MemDataObject.h"
 #include "serialization/XmlDataObject.h"
+#include "testing/CommandOutput.h"
 
 namespace WexelTest {
 namespace {
@@ -22,16 +23,6 @@ using DataModel::Objects::CCaptureCustomProperty;
 using DataModel::Objects::CCaptureString;
 using DataModel::Objects::CCaptureSurface;
 using DataModel::Objects::GenericPropertyValueWrapper;
-
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-  pclose(pipe);
-  return out;
-}
 
 // Every kind of persistent object, with a group inside a group and a locked item.
 struct CFilledModel {
@@ -137,7 +128,7 @@ TEST(ModelState, EveryKindSurvivesTheXmlAndTheMemoryStreams) {
       EXPECT_EQ(document.find("<state version=\"5\""), document.find("<state"));
       const std::string path = testing::TempDir() + "model_state.xml";
       std::ofstream(path) << document;
-      EXPECT_EQ(RunCommand("xmllint --noout '" + path + "' 2>&1; echo $?"), "0\n");
+      EXPECT_EQ(TestKit::CommandOutput("xmllint --noout '" + path + "' 2>&1; echo $?"), "0\n");
     }
     filled.Set(0, 0, 0, "other", 0, 1, 0, 0);
     filled.LockedItem()->SetValue(0);
@@ -350,7 +341,7 @@ TEST(ModelState, EntriesFollowTheByteOrderOfTheirNames) {
     std::ofstream file(path);
     for (const std::string& name : names) file << name << "\n";
   }
-  EXPECT_EQ(captured, RunCommand("LC_ALL=C sort '" + path + "'"));
+  EXPECT_EQ(captured, TestKit::CommandOutput("LC_ALL=C sort '" + path + "'"));
   // The read side sorts too.
   Serialization::CMemDataObject stream;
   ASSERT_TRUE(state.SerializeTo(stream));

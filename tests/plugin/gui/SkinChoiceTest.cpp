@@ -9,6 +9,7 @@
 #include "core/DebugOutput.h"
 #include "serialization/NamedAttributes.h"
 #include "serialization/XmlDataObject.h"
+#include "testing/CommandOutput.h"
 
 using namespace PluginGUITest;
 
@@ -18,15 +19,6 @@ constexpr char kFirstFailure[] =
     "Error: Could not load skin. Please choose a valid skin file or cancel to load default.";
 constexpr char kChosenFailure[] = "Error: Could not load skin. Please choose a valid skin file or cancel.";
 constexpr char kLastFailure[] = "Error: Could not load factory default skin. Please reinstall the software.";
-
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  char buffer[256];
-  while (pipe && fgets(buffer, sizeof buffer, pipe)) out += buffer;
-  if (pipe) pclose(pipe);
-  return out;
-}
 
 void CaptureLine(const char* line, void* context) {
   static_cast<std::vector<std::string>*>(context)->push_back(line);
@@ -216,7 +208,7 @@ TEST_F(SkinSettingsRecordTest, UserSkinTravelsAsTokenAndComesBackInAnotherUserFo
   EXPECT_EQ(preset.find("skinZoom"), std::string::npos) << preset;
   const std::string file = tree.root + "/preset.xml";
   WriteFile(file, preset);
-  EXPECT_EQ(RunCommand("xmllint --noout '" + file + "' 2>&1; echo $?"), "0\n") << preset;
+  EXPECT_EQ(TestKit::CommandOutput("xmllint --noout '" + file + "' 2>&1; echo $?"), "0\n") << preset;
   EXPECT_LT(preset.find("version"), preset.find("useDefault"));
   EXPECT_LT(preset.find("useDefault"), preset.find("skinFile"));
   EXPECT_LT(preset.find("skinFile"), preset.find("changedSincePresetLoaded"));

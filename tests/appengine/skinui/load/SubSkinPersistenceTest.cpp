@@ -7,20 +7,11 @@
 #include "datamodel/EmptyDynamicPropertyValue.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "serialization/XmlDataObject.h"
+#include "testing/CommandOutput.h"
 #include "tests/appengine/skinui/SkinUITestHost.h"
 
 namespace SkinUITest {
 namespace {
-
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-  pclose(pipe);
-  return out;
-}
 
 // A nested skin: a model with one persistent level, what it declares, and its reloads.
 class CFakeSubSkin : public ISubSkinSource {
@@ -100,7 +91,7 @@ TEST_F(SubSkinPersistenceTest, TheValueWritesItsThreeKeysAndReadsThemBack) {
     delete[] text;
     EXPECT_EQ(document.find("srcType") != std::string::npos, c.written != nullptr);
     const std::string path = Write("value.xml", document);
-    EXPECT_EQ(RunCommand("xmllint --noout '" + path + "' 2>&1; echo $?"), "0\n") << document;
+    EXPECT_EQ(TestKit::CommandOutput("xmllint --noout '" + path + "' 2>&1; echo $?"), "0\n") << document;
 
     Serialization::CXmlDataObject back;
     ASSERT_TRUE(back.Parse(document.c_str()));
