@@ -162,6 +162,11 @@ class CEditorUser {
   virtual double Value(Control control) = 0;
   virtual Edits EditsOf(Control control) = 0;
   virtual void ClearEdits() = 0;
+  // A new editor in a new host window of its size, drawn; what the host does when the user
+  // closes that window; the host's audio thread, its blocks paced at their real time.
+  virtual void Open() = 0;
+  virtual void Close() = 0;
+  virtual void StartAudio() = 0;
 
   // The musician's side.
   void Serve(int rounds = 5) {
@@ -335,6 +340,21 @@ class CEditorUser {
     ASSERT_TRUE(menus.submenu) << "the factory presets keep to a submenu";
     EXPECT_TRUE(PumpUntil([&] { return Crop(Pixels(), width, field) != shown; }))
         << "the chosen preset's name shows in the field";
+  }
+
+  // Twenty editors made and released by the host while the audio runs, each in a new window;
+  // the last stays open, the pointer away from it, for the caller to picture and use.
+  void OpenTwentyWhileTheAudioRuns() {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    LocateKnob();
+    Close();
+    StartAudio();
+    for (int cycle = 0; cycle < 20; ++cycle) {
+      SCOPED_TRACE(cycle);
+      ASSERT_NO_FATAL_FAILURE(Open());
+      if (cycle < 19) Close();
+    }
+    PointerAway();
   }
 
   void ExpectLiveEditor(const std::string& cycle) {

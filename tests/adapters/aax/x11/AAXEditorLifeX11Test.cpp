@@ -61,7 +61,7 @@ class AAXEditorLifeX11Test : public ::testing::Test, public EditorUse::CEditorUs
   }
 
   // The host makes the GUI, asks its size, makes a window of it and gives its view container.
-  void Open() {
+  void Open() override {
     gui = static_cast<AAX_CEffectGUI*>(m_aax.Description().descriptors.front().procs.at(1)());
     ASSERT_NE(gui, nullptr);
     ASSERT_EQ(gui->Initialize(instance), AAX_SUCCESS);
@@ -80,7 +80,7 @@ class AAXEditorLifeX11Test : public ::testing::Test, public EditorUse::CEditorUs
     ASSERT_TRUE(WaitDrawn()) << "the editor paints its window";
   }
   // What a host does when the user closes its plug-in window: the container goes, then the GUI.
-  void Close() {
+  void Close() override {
     if (!gui) return;
     if (host) RememberPresetsField();
     gui->SetViewContainer(nullptr);
@@ -89,7 +89,7 @@ class AAXEditorLifeX11Test : public ::testing::Test, public EditorUse::CEditorUs
     container.reset();
     host.reset();
   }
-  void StartAudio() {
+  void StartAudio() override {
     const AAX_CProcessProc process = m_aax.Description().descriptors.front().components.front()->process;
     auto block = std::make_shared<Wexel::Testing::CAAXTestBlock>(m_controller, 2, 2, 256);
     for (auto& channel : block->inputs)
@@ -178,16 +178,7 @@ TEST_F(AAXEditorLifeX11Test, ANewGUIAfterTheOldOneIsReleased) {
 // Twenty GUIs made and released by the host while the audio runs, each in a new window; the last
 // one is pictured for looking at.
 TEST_F(AAXEditorLifeX11Test, TwentyNewGUIsWhileTheAudioRuns) {
-  ASSERT_NO_FATAL_FAILURE(Open());
-  LocateKnob();
-  Close();
-  StartAudio();
-  for (int cycle = 0; cycle < 20; ++cycle) {
-    SCOPED_TRACE(cycle);
-    ASSERT_NO_FATAL_FAILURE(Open());
-    if (cycle < 19) Close();
-  }
-  PointerAway();
+  ASSERT_NO_FATAL_FAILURE(OpenTwentyWhileTheAudioRuns());
   VST3TestHost::WritePng(Pixels(), width, height, "aax-editor-20th-1x.png");
   ExpectLiveEditor("the twentieth GUI");
   audio.Stop();

@@ -61,7 +61,7 @@ class VST2EditorLifeX11Test : public ::testing::Test, public EditorUse::CEditorU
   }
 
   // The host asks the size, makes a window of it and opens the editor in it.
-  void Open() {
+  void Open() override {
     ERect rect{};
     ASSERT_TRUE(plugin->EditGetRect(rect));
     width = rect.right - rect.left, height = rect.bottom - rect.top;
@@ -76,13 +76,13 @@ class VST2EditorLifeX11Test : public ::testing::Test, public EditorUse::CEditorU
     ASSERT_TRUE(WaitDrawn()) << "the editor paints its window";
   }
   // What a host does when the user closes its plug-in window.
-  void Close() {
+  void Close() override {
     if (!plugin || !host) return;
     RememberPresetsField();
     plugin->EditClose();
     host.reset();
   }
-  void StartAudio() {
+  void StartAudio() override {
     struct Buffers {
       std::vector<std::vector<float>> in, out;
     };
@@ -147,16 +147,7 @@ TEST_F(VST2EditorLifeX11Test, ClosedAndOpenedInANewWindow) {
 // Twenty windows opened and closed by the host while the audio runs, each a new one; the last
 // one is pictured for looking at.
 TEST_F(VST2EditorLifeX11Test, TwentyNewWindowsWhileTheAudioRuns) {
-  ASSERT_NO_FATAL_FAILURE(Open());
-  LocateKnob();
-  Close();
-  StartAudio();
-  for (int cycle = 0; cycle < 20; ++cycle) {
-    SCOPED_TRACE(cycle);
-    ASSERT_NO_FATAL_FAILURE(Open());
-    if (cycle < 19) Close();
-  }
-  PointerAway();
+  ASSERT_NO_FATAL_FAILURE(OpenTwentyWhileTheAudioRuns());
   VST3TestHost::WritePng(Pixels(), width, height, "vst2-editor-20th-1x.png");
   ExpectLiveEditor("the twentieth window");
   audio.Stop();

@@ -67,6 +67,8 @@ class VST3EditorLifeX11Test : public VST3BundleTest, public EditorUse::CEditorUs
     EXPECT_EQ(scaling->setContentScaleFactor(scale), kResultTrue);
     scaling->release();
   }
+  void Open() override { OpenView(openScale); }
+  void Close() override { Release(); }
   // What a host does when the user closes its plug-in window.
   void Release() {
     if (host && view) RememberPresetsField();
@@ -80,7 +82,7 @@ class VST3EditorLifeX11Test : public VST3BundleTest, public EditorUse::CEditorUs
     frame = nullptr;
     host.reset();
   }
-  void StartAudio() {
+  void StartAudio() override {
     audio.Start([this, blocks = std::make_shared<Blocks>()] { blocks->Run(*plugin, kBlock); },
                 std::chrono::microseconds(1000000LL * kBlock / 48000));
   }
@@ -116,6 +118,7 @@ class VST3EditorLifeX11Test : public VST3BundleTest, public EditorUse::CEditorUs
   void ExpectModifiedMarkFollowsEdits(const std::string& name);
 
   std::unique_ptr<CPlugin> plugin;
+  float openScale = 1.0f;  // the scale Open gives each new view
   IPlugView* view = nullptr;
   VST3TestHost::CPlugFrame* frame = nullptr;
   std::unique_ptr<CHostWindow> host;
@@ -183,16 +186,8 @@ TEST_F(VST3EditorLifeX11Test, AtScaleTwoThePresetsFieldMarksAnEditUntilAPresetLo
 // Twenty windows opened and closed by the host while the audio runs, each a new view; the
 // last one is pictured for looking at.
 void VST3EditorLifeX11Test::CyclesWhileAudioRuns(float scale, const char* picture) {
-  ASSERT_NO_FATAL_FAILURE(OpenView(scale));
-  LocateKnob();
-  Release();
-  StartAudio();
-  for (int cycle = 0; cycle < 20; ++cycle) {
-    SCOPED_TRACE(cycle);
-    ASSERT_NO_FATAL_FAILURE(OpenView(scale));
-    if (cycle < 19) Release();
-  }
-  PointerAway();
+  openScale = scale;
+  ASSERT_NO_FATAL_FAILURE(OpenTwentyWhileTheAudioRuns());
   WritePng(Pixels(), width, height, picture);
   ExpectLiveEditor("the twentieth view");
   audio.Stop();
