@@ -2,6 +2,7 @@
 
 #include "gui/graphics/images/Bitmap.h"
 #include "gui/graphics/images/BitmapOperations.h"
+#include "gui/graphics/surface/DrawingRoutines.h"
 
 namespace Wexel::Graphics {
 
@@ -18,9 +19,7 @@ void CImageElement::DrawFrom(IDrawSurface& surface, const Rectangle& source, con
   surface.SaveState();
   surface.GetTransform().Translate(destination.x, destination.y);
   surface.GetSource().SetBitmap(*m_image, source.origin.x, source.origin.y, kExtendNone, kFilterBilinear);
-  surface.GetPath().Clear();
-  surface.GetPath().Rectangle(0, 0, source.size.x, source.size.y);
-  surface.ClipWithPath();
+  ClipToArea(surface, {{0, 0}, source.size});
   surface.PaintWithAlpha(opacity);
   surface.RestoreState();
 }

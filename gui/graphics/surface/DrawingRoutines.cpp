@@ -15,15 +15,8 @@ void PaintBitmapPart(IDrawSurface& s, IBitmap& bitmap, const Core::C2DPoint& sou
                      const Core::C2DPoint& destination, const Core::C2DSize& size) {
   s.GetTransform().Translate(destination.x, destination.y);
   s.GetSource().SetBitmap(bitmap, source.x, source.y, kExtendNone, kFilterBilinear);
-  s.GetPath().Clear();
-  // A clip whose pixels all lie inside the part (a repaint of a small area over a large
-  // picture) is not narrowed: the part's clip would leave it as it is, at a cost.
-  const Rectangle clip = s.GetClipping().GetClipExtents();
-  if (clip.origin.x >= 0 && clip.origin.y >= 0 && clip.origin.x + clip.size.x <= size.width &&
-      clip.origin.y + clip.size.y <= size.height)
-    return;
-  s.GetPath().Rectangle(0, 0, size.width, size.height);
-  s.ClipWithPath();
+  // A repaint of a small area over a large picture keeps its clip.
+  ClipToRectangle(s, {0, 0, size.width, size.height});
 }
 
 // A clip extent as an int; values beyond 32 bits become INT_MIN.
@@ -139,8 +132,19 @@ void FillRectangle(IDrawSurface& s, const Core::C2DRectangle& r) {
 }
 
 void ClipToRectangle(IDrawSurface& s, const Core::C2DRectangle& r) {
+  ClipToArea(s, Rectangle{{double(r.x), double(r.y)}, {double(r.width), double(r.height)}});
+}
+
+void ClipToArea(IDrawSurface& s, const Rectangle& r) {
   s.GetPath().Clear();
-  s.GetPath().Rectangle(r.x, r.y, r.width, r.height);
+  // A clip whose pixels all lie inside the rectangle (a small repaint reaching a widget and
+  // the containers around it) would stay as it is, at the cost of a path and a clip.
+  const Rectangle clip = s.GetClipping().GetClipExtents();
+  if (clip.origin.x >= r.origin.x && clip.origin.y >= r.origin.y &&
+      clip.origin.x + clip.size.x <= r.origin.x + r.size.x &&
+      clip.origin.y + clip.size.y <= r.origin.y + r.size.y)
+    return;
+  s.GetPath().Rectangle(r.origin.x, r.origin.y, r.size.x, r.size.y);
   s.ClipWithPath();
 }
 

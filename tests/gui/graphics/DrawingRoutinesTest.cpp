@@ -73,6 +73,34 @@ TEST(DrawingRoutines, AClipInsideTheBitmapsPartIsNotNarrowedAgain) {
     }
 }
 
+// A widget and the containers around a small repaint: clipping to a rectangle that holds the
+// whole clip changes nothing, so it is not done; a clip reaching past any side is narrowed.
+TEST(DrawingRoutines, AClipInsideTheRectangleIsLeftAsItIs) {
+  RecordingSurface r;
+  r.clipExtents = {{10, 20}, {30, 5}};
+  ClipToRectangle(r, {10, 20, 30, 5});
+  ClipToArea(r, {{9.5, 0}, {31, 25}});
+  EXPECT_EQ(r.calls, (Calls{"Clear", "Clear"}));
+  for (const Core::C2DRectangle& reaching :
+       {Core::C2DRectangle{11, 20, 30, 5}, {10, 21, 30, 5}, {10, 20, 29, 5}, {10, 20, 30, 4}}) {
+    r.calls.clear();
+    ClipToRectangle(r, reaching);
+    EXPECT_EQ(r.calls.size(), 3u);
+    EXPECT_EQ(r.calls.back(), "ClipWithPath");
+  }
+  Canvas c(8, 8);
+  ClipToRectangle(*c.surface, {2, 2, 3, 3});
+  ClipToRectangle(*c.surface, {1, 1, 5, 5});
+  ClipToRectangle(*c.surface, {3, 0, 8, 8});
+  c.surface->GetSource().SetRGB(1, 1, 1);
+  c.surface->Paint();
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const bool inClip = x >= 3 && x < 5 && y >= 2 && y < 5;
+      EXPECT_EQ(c.Pixel(x, y), inClip ? 0xFFFFFFFFu : 0u) << x << "," << y;
+    }
+}
+
 TEST(DrawingRoutines, LinesAndRectangleOutlinesSitOnPixelCentres) {
   RecordingSurface r;
   DrawPixelLine(r, {0, 5}, {10, 5});
