@@ -135,8 +135,8 @@ void CLightWidget::CRecursiveGraphics::DrawContentAndChildren(IDrawSurface& surf
     const ChildBox box = BoxAt(i);
     if (!box.shown || OutsideClip(clip, box.at, box.size)) continue;
     surface.SaveState();
-    Graphics::ClipToRectangle(surface, {box.at, box.size});
-    if (!Graphics::IsClipEmpty(surface)) {
+    // A clip the child holds whole is kept as it is: it cannot have become empty.
+    if (!Graphics::ClipToRectangle(surface, {box.at, box.size}) || !Graphics::IsClipEmpty(surface)) {
       surface.GetTransform().Translate(box.at.x, box.at.y);
       box.child->GetGraphics()->Draw(surface);
     }

@@ -137,7 +137,8 @@ void CCurrentPreset::RefreshPresetInfo() {
 }
 
 void CCurrentPreset::OnPluginValuesChanged() {
-  if (!m_host.IsCapturing() || m_loadingPreset || m_modified.IsSet()) return;
+  // Once modified (the rest of a knob's drag), the host's capture is not asked at each value.
+  if (m_modified.IsSet() || m_loadingPreset || !m_host.IsCapturing()) return;
   Serialization::IHistoryManager* history = m_connections ? m_connections->GetHistory() : nullptr;
   if (!history || !history->IsRestoring()) m_modified.Set(true);
 }

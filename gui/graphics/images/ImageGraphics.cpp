@@ -81,8 +81,7 @@ void CImageGraphics::DrawTiles(IDrawSurface& surface) {
     for (int x = 0; x < area.width; x += image.width) {
       const int tileWidth = std::min(area.width - x, image.width);
       surface.SaveState();
-      ClipToRectangle(surface, {x, y, tileWidth, rowHeight});
-      if (!IsClipEmpty(surface))
+      if (!ClipToRectangle(surface, {x, y, tileWidth, rowHeight}) || !IsClipEmpty(surface))
         m_catalog.DrawPart(0, surface, {0, 0, tileWidth, rowHeight}, {x, y}, m_opacity);
       surface.RestoreState();
     }

@@ -131,11 +131,11 @@ void FillRectangle(IDrawSurface& s, const Core::C2DRectangle& r) {
   s.FillPath();
 }
 
-void ClipToRectangle(IDrawSurface& s, const Core::C2DRectangle& r) {
-  ClipToArea(s, Rectangle{{double(r.x), double(r.y)}, {double(r.width), double(r.height)}});
+bool ClipToRectangle(IDrawSurface& s, const Core::C2DRectangle& r) {
+  return ClipToArea(s, Rectangle{{double(r.x), double(r.y)}, {double(r.width), double(r.height)}});
 }
 
-void ClipToArea(IDrawSurface& s, const Rectangle& r) {
+bool ClipToArea(IDrawSurface& s, const Rectangle& r) {
   s.GetPath().Clear();
   // A clip whose pixels all lie inside the rectangle (a small repaint reaching a widget and
   // the containers around it) would stay as it is, at the cost of a path and a clip.
@@ -143,9 +143,10 @@ void ClipToArea(IDrawSurface& s, const Rectangle& r) {
   if (clip.origin.x >= r.origin.x && clip.origin.y >= r.origin.y &&
       clip.origin.x + clip.size.x <= r.origin.x + r.size.x &&
       clip.origin.y + clip.size.y <= r.origin.y + r.size.y)
-    return;
+    return false;
   s.GetPath().Rectangle(r.origin.x, r.origin.y, r.size.x, r.size.y);
   s.ClipWithPath();
+  return true;
 }
 
 void ExcludeRectangleFromClip(IDrawSurface& s, const Core::C2DRectangle& r) {

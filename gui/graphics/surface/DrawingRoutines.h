@@ -33,9 +33,9 @@ void DrawLine(IDrawSurface& surface, const XYCoordinates& from, const XYCoordina
 void DrawPixelLine(IDrawSurface& surface, const Core::C2DPoint& from, const Core::C2DPoint& to);
 void StrokeRectangle(IDrawSurface& surface, const Core::C2DRectangle& rect);
 void FillRectangle(IDrawSurface& surface, const Core::C2DRectangle& rect);
-// A clip already inside the rectangle is left as it is; either way no path is left.
-void ClipToRectangle(IDrawSurface& surface, const Core::C2DRectangle& rect);
-void ClipToArea(IDrawSurface& surface, const Rectangle& area);
+// A clip already inside the rectangle is left as it is (then false); either way no path is left.
+bool ClipToRectangle(IDrawSurface& surface, const Core::C2DRectangle& rect);
+bool ClipToArea(IDrawSurface& surface, const Rectangle& area);
 // Leaves the fill rule at winding.
 void ExcludeRectangleFromClip(IDrawSurface& surface, const Core::C2DRectangle& rect);
 Core::C2DRectangle GetClipRectangle(IDrawSurface& surface);

@@ -78,13 +78,13 @@ TEST(DrawingRoutines, AClipInsideTheBitmapsPartIsNotNarrowedAgain) {
 TEST(DrawingRoutines, AClipInsideTheRectangleIsLeftAsItIs) {
   RecordingSurface r;
   r.clipExtents = {{10, 20}, {30, 5}};
-  ClipToRectangle(r, {10, 20, 30, 5});
-  ClipToArea(r, {{9.5, 0}, {31, 25}});
+  EXPECT_FALSE(ClipToRectangle(r, {10, 20, 30, 5}));
+  EXPECT_FALSE(ClipToArea(r, {{9.5, 0}, {31, 25}}));
   EXPECT_EQ(r.calls, (Calls{"Clear", "Clear"}));
   for (const Core::C2DRectangle& reaching :
        {Core::C2DRectangle{11, 20, 30, 5}, {10, 21, 30, 5}, {10, 20, 29, 5}, {10, 20, 30, 4}}) {
     r.calls.clear();
-    ClipToRectangle(r, reaching);
+    EXPECT_TRUE(ClipToRectangle(r, reaching));
     EXPECT_EQ(r.calls.size(), 3u);
     EXPECT_EQ(r.calls.back(), "ClipWithPath");
   }

@@ -72,8 +72,7 @@ void CImageGroupBoxGraphics::Layout() {
 void CImageGroupBoxGraphics::Draw(Graphics::IDrawSurface& surface) {
   for (int i = 0; i < kParts; ++i) {
     surface.SaveState();
-    Graphics::ClipToRectangle(surface, GetPartRect(i));
-    if (!Graphics::IsClipEmpty(surface)) {
+    if (!Graphics::ClipToRectangle(surface, GetPartRect(i)) || !Graphics::IsClipEmpty(surface)) {
       surface.GetTransform().Translate(m_positions[i].x, m_positions[i].y);
       m_parts[i].Draw(surface);
     }
