@@ -17,10 +17,12 @@ struct ThreadLoopHolder {
   std::unique_ptr<CGuiLoop> loop;
 };
 thread_local ThreadLoopHolder t_holder;
+std::atomic<std::uint64_t> g_loopSerials{0};
 }  // namespace
 
 CGuiLoop::CGuiLoop(System::IMonotonicClock* clock)
     : m_clock(clock != nullptr ? clock : &System::GetSystemClock()),
+      m_serial(++g_loopSerials),
       m_queue(System::CThreadMessageQueue::ForCurrentThread()),
       m_previous(t_loop) {
   t_loop = this;
@@ -54,7 +56,7 @@ CGuiLoop::TimerEntry* CGuiLoop::FindTimer(Core::ICommand* command) {
 std::int64_t CGuiLoop::FirstDue(Core::ICommand* command, std::int64_t periodNs) {
   const std::int64_t now = Now();
   for (const TimerEntry& t : m_timers) {
-    if (t.command == command) continue;
+    if (t.command == command || t.periodNs == 0) continue;
     const std::int64_t step = std::min(t.periodNs, periodNs);
     if (std::max(t.periodNs, periodNs) % step != 0) continue;
     // The other timer's round (step apart) nearest to a period from now, so that from then on
@@ -75,6 +77,16 @@ void CGuiLoop::AddTimer(Core::ICommand* command, int periodMs) {
     *t = TimerEntry{command, period, due, serial};
   else
     m_timers.push_back(TimerEntry{command, period, due, serial});
+  ArmTimerFd();
+}
+
+void CGuiLoop::RunOnceAt(Core::ICommand* command, std::int64_t dueNs) {
+  if (command == nullptr) return;
+  const TimerEntry entry{command, 0, dueNs, m_nextSerial++};
+  if (TimerEntry* t = FindTimer(command))
+    *t = entry;
+  else
+    m_timers.push_back(entry);
   ArmTimerFd();
 }
 
@@ -193,6 +205,7 @@ bool CGuiLoop::RunDueTimers() {
   for (TimerEntry& t : m_timers) {
     if (t.dueNs > now) continue;
     due.emplace_back(t.command, t.serial);
+    if (t.periodNs == 0) continue;
     t.dueNs += t.periodNs;
     // A loop that fell behind skips the missed periods instead of bursting.
     if (t.dueNs <= now) t.dueNs = now + t.periodNs;
@@ -200,6 +213,8 @@ bool CGuiLoop::RunDueTimers() {
   for (auto& [command, serial] : due) {
     TimerEntry* t = FindTimer(command);
     if (t == nullptr || t->serial != serial) continue;
+    // Gone before it runs, so that it may ask for itself again.
+    if (t->periodNs == 0) RemoveTimer(command);
     command->Execute();
   }
   return !due.empty();

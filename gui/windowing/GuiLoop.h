@@ -39,6 +39,10 @@ class CGuiLoop {
   // After this the command never runs again, also when removed from inside itself.
   void RemoveTimer(Core::ICommand* command);
   bool HasTimer(Core::ICommand* command) const;
+  // Runs the command once, in the first round at or after dueNs on the loop's clock; asked
+  // again before it ran, at the new time. A timer of its own (RemoveTimer cancels it, HasTimer
+  // sees it until it runs), so it wakes a host that watches the descriptors.
+  void RunOnceAt(Core::ICommand* command, std::int64_t dueNs);
 
   // Runs the command on the loop's thread whenever fd is readable (or hung up), until
   // removed; a command already registered watches the new descriptor instead. The loop
@@ -79,13 +83,15 @@ class CGuiLoop {
   static int GetDisplayFd();
   // Nanoseconds on the loop's clock.
   std::int64_t Now();
+  // Tells loops apart, also one made where a destroyed one was.
+  std::uint64_t GetSerial() const noexcept { return m_serial; }
   // Nanoseconds until the earliest timer is due (0 when overdue; -1 without timers).
   std::int64_t TimeToNextTimer();
 
  private:
   struct TimerEntry {
     Core::ICommand* command;
-    std::int64_t periodNs;
+    std::int64_t periodNs;  // 0: runs once
     std::int64_t dueNs;
     std::uint64_t serial;
   };
@@ -108,6 +114,7 @@ class CGuiLoop {
   TimerEntry* FindTimer(Core::ICommand* command);
 
   System::IMonotonicClock* m_clock;
+  std::uint64_t m_serial;
   std::shared_ptr<System::CThreadMessageQueue> m_queue;
   CGuiLoop* m_previous;
   std::vector<TimerEntry> m_timers;

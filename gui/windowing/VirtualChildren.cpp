@@ -159,15 +159,38 @@ void ForgetSubtree(NativeHandle root, NativeHandle subtree) {
 
 void RunScheduledPaints();
 CFunctionCommand g_paintCommand([] { RunScheduledPaints(); });
+// No round came with damage in time: the loop's timer makes one, whose end paints.
+CFunctionCommand g_frameCommand([] { CGuiLoop::ForCurrentThread().RunAtRoundEnd(&g_paintCommand); });
 
-// Painted at the end of the loop's round, so that a host that runs our rounds
-// from our descriptors alone sees the pixels at once.
+// The last paint, on the clock of the loop that ran it.
+struct LastPaint {
+  std::uint64_t loop = 0;
+  std::int64_t at = 0;
+};
+LastPaint g_lastPaint;
+
+// Damage is painted at the end of the loop's round, so that a host that runs our rounds from
+// our descriptors alone sees the pixels at once.
 void Schedule(NativeHandle root) {
   GetHost(root).scheduled = true;
   CGuiLoop::ForCurrentThread().RunAtRoundEnd(&g_paintCommand);
 }
 
+// At most once a frame, though: damage within a frame of the last paint (each motion of a drag,
+// a meter's step) waits for the first round with damage after the frame's time, the next
+// motion say, and is painted together then. A round of its own would cost more than the paint
+// it saves; a loop timer, which wakes such a host too, makes one when none came half a frame
+// later (input at 120 events a second or more needs none).
 void RunScheduledPaints() {
+  CGuiLoop& loop = CGuiLoop::ForCurrentThread();
+  const std::int64_t now = loop.Now(), since = now - g_lastPaint.at;
+  if (g_lastPaint.loop == loop.GetSerial() && since >= 0 && since < kFrameNs) {
+    if (!loop.HasTimer(&g_frameCommand))
+      loop.RunOnceAt(&g_frameCommand, g_lastPaint.at + kFrameNs + kFrameNs / 2);
+    return;
+  }
+  loop.RemoveTimer(&g_frameCommand);
+  g_lastPaint = {loop.GetSerial(), now};
   std::vector<NativeHandle> roots;
   for (auto& [root, host] : Hosts()) {
     if (host->scheduled) roots.push_back(root);
@@ -797,6 +820,10 @@ void UpdateVirtualHost(NativeHandle handle) {
   cairo_region_destroy(copy);
 }
 
+bool IsVirtualPaintPending() {
+  return std::any_of(Hosts().begin(), Hosts().end(), [](const auto& h) { return h.second->scheduled; });
+}
+
 bool HasVirtualHost(NativeHandle real) { return FindHost(real) != nullptr; }
 
 void EnsureVirtualHost(NativeHandle real) {
@@ -823,7 +850,14 @@ Core::C2DRectangle GetLastRenderedArea(NativeHandle real) {
   return host != nullptr ? host->lastRendered : Core::C2DRectangle{};
 }
 
-void ForgetVirtualHost(NativeHandle real) { Hosts().erase(real); }
+void ForgetVirtualHost(NativeHandle real) {
+  Hosts().erase(real);
+  // No frame's paint is left waiting when the last window with damage went.
+  CGuiLoop* loop = CGuiLoop::Current();
+  if (IsVirtualPaintPending() || loop == nullptr) return;
+  loop->RemoveTimer(&g_frameCommand);
+  loop->CancelRoundEnd(&g_paintCommand);
+}
 
 // ---------------------------------------------------------------- focus, capture
 

@@ -85,10 +85,15 @@ void FollowVirtualParent(NativeHandle subtree);
 // and maps or unmaps it.
 void PlaceRealChildWindow(NativeHandle real, NativeHandle xParent, Core::C2DPoint at, bool shown);
 
-// Damage: the rectangle in the window's client coordinates is repainted at the
-// next round of the loop (UpdateVirtualHost paints at once).
+// Damage is painted at most once a frame (60 a second, as displays show them).
+constexpr std::int64_t kFrameNs = 1'000'000'000 / 60;
+// Damage: the rectangle in the window's client coordinates is repainted at the end of the
+// loop's round; within a frame of the last paint, at the end of the first round with damage
+// after the frame's time, at the latest half a frame later (UpdateVirtualHost paints at once).
 void InvalidateVirtualArea(NativeHandle handle, const Core::C2DRectangle& rect);
 void UpdateVirtualHost(NativeHandle handle);
+// Whether damage or an exposed area waits to be painted, at a round's end or a frame's time.
+bool IsVirtualPaintPending();
 bool HasVirtualHost(NativeHandle real);
 // Gives a real window of ours a back buffer (its first virtual child does too).
 void EnsureVirtualHost(NativeHandle real);

@@ -88,6 +88,55 @@ TEST(GuiLoopTimers, RemovedTimersNeverRunAgainAlsoFromInsideAnotherTimer) {
 
 // A timer added beside one whose period divides its own, or the reverse, first runs on that
 // one's round nearest a period away; after that both run in the same rounds.
+TEST(GuiLoopTimers, AOneShotRunsOnceAtItsTimeMovesWhenAskedAgainAndCanBeCancelled) {
+  CTestClock clock;
+  CGuiLoop loop(&clock);
+  int runs = 0;
+  CFunctionCommand once([&] { ++runs; });
+  loop.RunOnceAt(&once, clock.now + 10'000'000);
+  EXPECT_TRUE(loop.HasTimer(&once));
+  EXPECT_EQ(loop.TimeToNextTimer(), 10'000'000);
+  clock.AdvanceMs(9);
+  loop.RunOnce(0);
+  EXPECT_EQ(runs, 0);
+  // Asked again: at the new time only.
+  loop.RunOnceAt(&once, clock.now + 5'000'000);
+  clock.AdvanceMs(1);
+  loop.RunOnce(0);
+  EXPECT_EQ(runs, 0);
+  clock.AdvanceMs(4);
+  loop.RunOnce(0);
+  EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(loop.HasTimer(&once));
+  EXPECT_EQ(loop.TimeToNextTimer(), -1);
+  clock.AdvanceMs(100);
+  loop.RunOnce(0);
+  EXPECT_EQ(runs, 1);
+
+  // Cancelled before its time.
+  loop.RunOnceAt(&once, clock.now + 1'000'000);
+  loop.RemoveTimer(&once);
+  clock.AdvanceMs(2);
+  loop.RunOnce(0);
+  EXPECT_EQ(runs, 1);
+
+  // One asking for itself from inside runs again later, and a periodic timer added beside it
+  // keeps its own rounds.
+  int ticks = 0;
+  CFunctionCommand tick([&] { ++ticks; });
+  CFunctionCommand again([&] {
+    if (++runs < 4) loop.RunOnceAt(&again, clock.now + 3'000'000);
+  });
+  loop.RunOnceAt(&again, clock.now);
+  loop.AddTimer(&tick, 7);
+  EXPECT_EQ(loop.TimeToNextTimer(), 0);
+  for (int ms = 0; ms < 10; ++ms, clock.AdvanceMs(1)) loop.RunOnce(0);
+  EXPECT_EQ(runs, 4);
+  EXPECT_EQ(ticks, 1);
+  EXPECT_FALSE(loop.HasTimer(&again));
+  loop.RemoveTimer(&tick);
+}
+
 TEST(GuiLoopTimers, TimersOfRelatedPeriodsShareRounds) {
   struct Case {
     int addedAtMs, periodMs, firstRunMs;

@@ -100,9 +100,10 @@ class CManualClock : public System::IMonotonicClock {
   std::int64_t now = 1'000'000'000;
 };
 
-// Paints run at the loop's next round after the damage (its timers are due 1 ms on).
+// A frame after the last paint: what was damaged since is painted at this round (the loop's
+// timers due 1 ms on run too).
 void PaintRound(CManualClock& clock, CGuiLoop& loop) {
-  clock.now += 2'000'000;
+  clock.now += kFrameNs;
   while (loop.RunOnce(0)) {
   }
 }
@@ -617,6 +618,81 @@ TEST_F(WidgetTree, ManyInvalidationsBeforeARoundGiveOnePaint) {
   PaintRound(clock, timed);
   EXPECT_EQ(a->graphics.paints, paints + 1);
   EXPECT_EQ(GetLastRenderedArea(rootHandle), Core::C2DRectangle(0, 0, 50, 50));
+}
+
+std::uint32_t PixelOf(cairo_surface_t* surface, int x, int y);
+
+// A drag's motions and a meter's steps come faster than frames: what comes within a frame of
+// the last paint waits and is painted once, as it last is, by the first round with damage after
+// the frame's time, or by the loop's timer half a frame later when no such round comes.
+TEST_F(WidgetTree, ABurstOfDamageWithinAFrameIsPaintedOnceAfterTheFramesTimeAsItLastIs) {
+  CManualClock clock;
+  CGuiLoop timed(&clock);
+  auto a = Make("a", {0, 0, 50, 50});
+  const std::int64_t latest = kFrameNs + kFrameNs / 2;
+  for (const bool damageAfterTheFrame : {true, false}) {
+    SCOPED_TRACE(damageAfterTheFrame ? "a round with damage after the frame" : "no round comes");
+    a->InvalidateAll();
+    PaintRound(clock, timed);
+    const std::int64_t painted = clock.now;
+    const int paints = a->graphics.paints;
+    const std::pair<std::int64_t, double> burst[] = {{1'000'000, 0.0}, {6'000'000, 0.5}, {12'000'000, 1.0}};
+    for (const auto& [at, blue] : burst) {
+      clock.now = painted + at;
+      a->SetColour(1, 0, blue);
+      a->InvalidateAll();
+      while (timed.RunOnce(0)) {
+      }
+      EXPECT_EQ(a->graphics.paints, paints) << "damage " << at / 1'000'000 << " ms after the paint";
+      // The loop's timer wakes a host that watches the descriptors, in case no round comes.
+      EXPECT_EQ(timed.TimeToNextTimer(), painted + latest - clock.now);
+    }
+    clock.now = painted + kFrameNs - 1;
+    a->Invalidate({0, 0, 5, 5});
+    timed.RunOnce(0);
+    EXPECT_EQ(a->graphics.paints, paints);
+    if (damageAfterTheFrame) {
+      clock.now = painted + kFrameNs;
+      a->SetColour(0, 1, 0);
+      a->Invalidate({40, 40, 5, 5});
+    } else {
+      clock.now = painted + latest - 1;
+      timed.RunOnce(0);
+      EXPECT_EQ(a->graphics.paints, paints);
+      clock.now = painted + latest;
+    }
+    timed.RunOnce(0);
+    EXPECT_EQ(a->graphics.paints, paints + 1);
+    EXPECT_EQ(PixelOf(GetVirtualBackBuffer(rootHandle), 20, 20), damageAfterTheFrame ? 0x00FF00u : 0xFF00FFu);
+    EXPECT_EQ(timed.TimeToNextTimer(), -1) << "nothing waits after the paint";
+    while (timed.RunOnce(0)) {
+    }
+    EXPECT_EQ(a->graphics.paints, paints + 1);
+  }
+}
+
+// A change after a quiet spell shows at once: painted at the end of the round it came in,
+// also when a paint came shortly before the spell began.
+TEST_F(WidgetTree, DamageAfterAQuietSpellIsPaintedInTheSameRound) {
+  CManualClock clock;
+  CGuiLoop timed(&clock);
+  auto a = Make("a", {0, 0, 50, 50});
+  PaintRound(clock, timed);
+  for (const std::int64_t quiet : {kFrameNs, 3 * kFrameNs, std::int64_t(2'000'000'000)}) {
+    clock.now += quiet;
+    const int paints = a->graphics.paints;
+    a->SetColour(0, quiet == kFrameNs ? 1 : 0, 1);
+    a->Invalidate({0, 0, 10, 10});
+    timed.RunOnce(0);
+    EXPECT_EQ(a->graphics.paints, paints + 1) << "after " << quiet / 1'000'000 << " ms";
+    EXPECT_EQ(PixelOf(GetVirtualBackBuffer(rootHandle), 5, 5), quiet == kFrameNs ? 0x00FFFFu : 0x0000FFu);
+  }
+  // Damage made while no round runs (a host's timer called us) is painted by the next round.
+  clock.now += kFrameNs;
+  const int paints = a->graphics.paints;
+  a->InvalidateAll();
+  timed.RunOnce(0);
+  EXPECT_EQ(a->graphics.paints, paints + 1);
 }
 
 TEST_F(WidgetTree, SystemFunctionsWorkThroughTheWidgetOfAHandle) {

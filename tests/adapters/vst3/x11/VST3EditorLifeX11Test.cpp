@@ -1,11 +1,11 @@
 // The bundle's editor through the life cycles hosts give its VST3 view: opened once; closed (the
 // view released) and a new view opened; twenty such cycles while audio runs; removed and attached
-// again; closed while a dialog is open; opened at a display scale of 2, closed and opened again;
-// the host's window destroyed before `removed`. Each ends with the editor used as a musician uses
-// it, through real X input: a knob dragged and a switch clicked reach the host, the presets field
-// shows the current preset and its menu loads one from the factory presets' submenu, host
-// automation moves the knob, and the main menu opens; the field marks the preset from a drag until
-// the next preset loads.
+// again; closed while a dialog is open; released while its next frame's paint waits; opened at a display
+// scale of 2, closed and opened again; the host's window destroyed before `removed`. Each ends with the
+// editor used as a musician uses it, through real X input: a knob dragged and a switch clicked reach the
+// host, the presets field shows the current preset and its menu loads one from the factory presets' submenu,
+// host automation moves the knob, and the main menu opens; the field marks the preset from a drag until the
+// next preset loads.
 #include <functional>
 #include <string>
 #include <vector>
@@ -170,6 +170,33 @@ TEST_F(VST3EditorLifeX11Test, ANewViewAfterTheOldOneIsReleased) {
   Release();
   ASSERT_NO_FATAL_FAILURE(OpenView());
   ExpectLiveEditor("a new view");
+}
+
+// The host releases the view just after a paint, while the host's automation and the moving
+// meters wait for the next frame's: the view leaves the host none of its descriptors or timers,
+// and a new view paints and works.
+TEST_F(VST3EditorLifeX11Test, ANewViewAfterOneReleasedWhileItsNextFrameWaited) {
+  ASSERT_NO_FATAL_FAILURE(OpenView());
+  LocateKnob();
+  StartAudio();
+  Serve(10);
+  std::vector<std::uint32_t> before = Pixels();
+  Automate(Control::kGain, 1.0);
+  ASSERT_TRUE(PumpUntil([&] { return Pixels() != before; })) << "the knob follows the host";
+  Automate(Control::kGain, 0.0);
+  const std::size_t timers = frame->TimerCount();
+  ASSERT_EQ(view->removed(), kResultOk);
+  // Our descriptors, the loop timer's among them, are no longer watched; the view's timer went
+  // (the module's own one for its calls to the host stays with the run loop it was given).
+  EXPECT_EQ(frame->HandlerCount(), 0u);
+  view->setFrame(nullptr);
+  view->release();
+  view = nullptr;
+  EXPECT_EQ(frame->HandlerCount(), 0u);
+  EXPECT_LE(frame->TimerCount(), timers);
+  Release();
+  ASSERT_NO_FATAL_FAILURE(OpenView());
+  ExpectLiveEditor("a new view after one released with a frame waiting");
 }
 
 TEST_F(VST3EditorLifeX11Test, ThePresetsFieldMarksAnEditUntilAPresetLoads) {

@@ -8,6 +8,7 @@
 #include "gui/lightwidgets/LightWidgetAdapter.h"
 #include "gui/windowing/GuiLoop.h"
 #include "gui/windowing/NativeWindowRegistry.h"
+#include "gui/windowing/VirtualChildren.h"
 #include "tests/gui/controls/x11/ControlsFixture.h"
 
 // After the test framework: X's macros clash with its names.
@@ -53,11 +54,18 @@ class CPanel : public CLightWidget {
 
 class TooltipX11 : public ControlsX11 {
  protected:
-  // Hover time passes on the tooltip's clock; the loop's timers run.
+  // Hover time passes on the tooltip's clock; the loop's timers run, and what waits to be
+  // painted a frame on is painted.
   void Wait(int ms) {
     Settle();
     clock.now += std::int64_t{ms} * 1'000'000;
     while (hoverLoop.RunOnce(0)) {
+    }
+    // A paint that waits for its frame comes on the same clock.
+    if (IsVirtualPaintPending()) {
+      clock.now += kFrameNs + kFrameNs / 2;
+      while (hoverLoop.RunOnce(0)) {
+      }
     }
     Settle();
   }

@@ -9,6 +9,7 @@
 
 #include "gui/windowing/FrameWindow.h"
 #include "gui/windowing/FunctionCommand.h"
+#include "gui/windowing/VirtualChildren.h"
 #include "gui/windowing/x11/X11Display.h"
 #include "tests/gui/windowing/WidgetTestSupport.h"
 
@@ -66,6 +67,57 @@ TEST_F(HostLoopX11, RepaintsReachTheScreenThroughTheDescriptorsAlone) {
   });
   worker.join();
   EXPECT_TRUE(HostUntil([&] { return PixelAt(h, 100, 50) == 0x00FF00; }));
+}
+
+class CStoppedClock : public System::IMonotonicClock {
+ public:
+  std::int64_t GetTicks() override { return now; }
+  std::int64_t GetFrequency() override { return 1'000'000'000; }
+  std::int64_t now = 1'000'000'000;
+};
+
+// Damage within a frame of the last paint waits; when no round with damage comes after the
+// frame's time, the loop's timer makes one: its descriptor wakes a host that serves only our
+// descriptors, and that round paints.
+TEST_F(HostLoopX11, DamageWaitingForItsFrameWakesAHostThatWatchesOnlyTheDescriptors) {
+  CFrameWindow window;
+  ASSERT_TRUE(Open(window, {200, 100}));
+  CTestWidget content;
+  content.SetSize({200, 100});
+  content.SetColour(1, 0, 0);
+  ASSERT_TRUE(content.CreateInWindow(&window));
+  const NativeHandle h = window.GetHandle();
+  ASSERT_TRUE(Pump([&] { return PixelAt(h, 100, 50) == 0xFF0000; }));
+  {
+    // The loop's clock stands still after a paint: the next damage is within its frame.
+    CStoppedClock clock;
+    CGuiLoop stopped(&clock);
+    content.InvalidateAll();
+    while (stopped.RunOnce(0)) {
+    }
+    const int paints = content.graphics.paints;
+    content.SetColour(0, 0, 1);
+    content.InvalidateAll();
+    while (stopped.RunOnce(0)) {
+    }
+    EXPECT_EQ(content.graphics.paints, paints) << "the frame has not come";
+    ASSERT_EQ(stopped.TimeToNextTimer(), kFrameNs + kFrameNs / 2);
+    clock.now += kFrameNs + kFrameNs / 2;
+    // The timer descriptor, armed for the frame, is what wakes the host for the paint.
+    bool timerWoke = false;
+    for (int round = 0; round < 20 && content.graphics.paints == paints; ++round) {
+      XSync(user, False);
+      std::vector<pollfd> fds;
+      for (int fd : stopped.GetDescriptors()) fds.push_back(pollfd{fd, POLLIN, 0});
+      ASSERT_GT(::poll(fds.data(), fds.size(), 2000), 0) << "the descriptors went quiet";
+      timerWoke = timerWoke || (fds[1].revents & POLLIN) != 0;
+      stopped.RunOnce(0);
+    }
+    EXPECT_EQ(content.graphics.paints, paints + 1);
+    EXPECT_TRUE(timerWoke);
+    XSync(CX11Display::Get().GetDisplay(), False);
+    EXPECT_EQ(PixelAt(h, 100, 50), 0x0000FFu);
+  }
 }
 
 TEST_F(HostLoopX11, EventsXlibReadDuringARoundAreServedWithoutNewData) {

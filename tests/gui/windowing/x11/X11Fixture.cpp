@@ -7,6 +7,7 @@
 
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "gui/windowing/NativeWindowRegistry.h"
+#include "gui/windowing/VirtualChildren.h"
 #include "gui/windowing/x11/X11Display.h"
 
 namespace Wexel::GUI::Testing {
@@ -36,6 +37,9 @@ void X11Test::Settle() {
   XSync(CX11Display::Get().GetDisplay(), False);
   while (loop.RunOnce(0)) {
   }
+  // Damage that came within a frame of the last paint is painted a frame on (a loop of the
+  // test's own on a test clock paints when its test moves the clock).
+  if (CGuiLoop::Current() == &loop && IsVirtualPaintPending()) Pump([] { return !IsVirtualPaintPending(); });
 }
 
 std::vector<long> X11Test::ReadCardinals(NativeHandle window, const char* property, const char* typeName) {

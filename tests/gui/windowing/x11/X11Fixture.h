@@ -24,7 +24,8 @@ class X11Test : public ::testing::Test {
 
   // Pumps the loop until the condition holds (at most 5 s); never sleeps.
   bool Pump(const std::function<bool()>& done);
-  // Pumps until the server has answered everything both clients sent so far.
+  // Pumps until the server has answered everything both clients sent so far and what it
+  // damaged is painted.
   void Settle();
   // A frame window at the screen's corner (no window manager moves it), shown.
   bool Open(CFrameWindow& window, Core::C2DSize size);
