@@ -179,8 +179,9 @@ class CLightWidget : public virtual ILightWidget, public CWidgetInputEvents {
     void OnContentRedraw(const Core::C2DRectangle& rect);
     void Compose(Graphics::IDrawSurface& surface, double opacity);
     void DrawContentAndChildren(Graphics::IDrawSurface& surface);
+    // The opaque parts of the children from first on, within clip, taken out of the clip.
     void ExcludeChildren(Graphics::IDrawSurface& surface, const Core::C2DPoint& offset,
-                         const Core::C2DRectangle& clip);
+                         const Core::C2DRectangle& clip, std::size_t first = 0);
 
     CLightWidget& m_owner;
     Core::TArgEventProvider<const Core::C2DRectangle&> m_invalidate;

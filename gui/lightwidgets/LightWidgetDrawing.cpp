@@ -136,7 +136,14 @@ void CLightWidget::CRecursiveGraphics::DrawContentAndChildren(IDrawSurface& surf
     if (!box.shown || OutsideClip(clip, box.at, box.size)) continue;
     surface.SaveState();
     // A clip the child holds whole is kept as it is: it cannot have become empty.
-    if (!Graphics::ClipToRectangle(surface, {box.at, box.size}) || !Graphics::IsClipEmpty(surface)) {
+    bool draw = !Graphics::ClipToRectangle(surface, {box.at, box.size}) || !Graphics::IsClipEmpty(surface);
+    // An opaque child (a background picture) is not drawn where later children cover it
+    // with opaque pixels of their own (a panel's fill under a repaint inside it).
+    if (draw && !box.child->GetGraphics()->IsTransparent()) {
+      ExcludeChildren(surface, {0, 0}, {box.at, box.size}, i + 1);
+      draw = !Graphics::IsClipEmpty(surface);
+    }
+    if (draw) {
       surface.GetTransform().Translate(box.at.x, box.at.y);
       box.child->GetGraphics()->Draw(surface);
     }
@@ -145,10 +152,10 @@ void CLightWidget::CRecursiveGraphics::DrawContentAndChildren(IDrawSurface& surf
 }
 
 void CLightWidget::CRecursiveGraphics::ExcludeChildren(IDrawSurface& surface, const Core::C2DPoint& offset,
-                                                       const Core::C2DRectangle& clip) {
+                                                       const Core::C2DRectangle& clip, std::size_t first) {
   Graphics::Rectangle extents = surface.GetClipping().GetClipExtents();
   int excluded = 0;
-  for (std::size_t i = 0; i < ChildBoxes().size() && excluded < kMaxExcludedChildren; ++i) {
+  for (std::size_t i = first; i < ChildBoxes().size() && excluded < kMaxExcludedChildren; ++i) {
     if (extents.size.x == 0 || extents.size.y == 0) return;
     const ChildBox box = BoxAt(i);
     if (!box.shown) continue;

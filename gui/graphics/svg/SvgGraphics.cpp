@@ -16,6 +16,7 @@
 #include "gui/graphics/images/BitmapOperations.h"
 #include "gui/graphics/images/ImageFile.h"
 #include "gui/graphics/surface/DrawSurface.h"
+#include "gui/graphics/surface/DrawingRoutines.h"
 #include "gui/graphics/surface/GraphicsMath.h"
 #include "gui/graphics/surface/NativeBridge.h"
 #include "gui/graphics/svg/SvgGeometry.h"
@@ -239,6 +240,20 @@ bool IsWholeRectangles(cairo_t* cr) {
   return whole;
 }
 
+// Whether the surface's state strokes and fills as a fresh one does and a picture placed at
+// (x, y) of its user space falls one to one on the target's pixels.
+bool FallsOnPixels(cairo_t* cr, double x, double y) {
+  if (!cr || !HasDefaultStrokeAndFill(cr)) return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  double dsx = 1, dsy = 1, dx = 0, dy = 0;
+  cairo_surface_get_device_scale(target, &dsx, &dsy);
+  cairo_surface_get_device_offset(target, &dx, &dy);
+  return m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && dsx == 1 && dsy == 1 && IsWhole(m.x0 + x + dx) &&
+         IsWhole(m.y0 + y + dy);
+}
+
 }  // namespace
 
 std::vector<CSVGGraphics::UniformRun> CSVGGraphics::UniformRunsOf(CCairoBitmap& bitmap) {
@@ -298,29 +313,72 @@ bool CSVGGraphics::BuildLayers() {
       m_layers.push_back({std::move(mask), paint.color, shape.opacity, std::move(runs)});
     }
   }
+  m_opaqueBox = {};
+  for (const CoverageLayer& layer : m_layers) {
+    const Core::C2DRectangle box = OpaqueBoxOf(layer);
+    if (box.width * box.height > m_opaqueBox.width * m_opaqueBox.height) m_opaqueBox = box;
+  }
   m_layersSize = size;
   m_layersValid = true;
   ++m_layerBuilds;
   return true;
 }
 
+// Around the row with the widest full run, the rows whose full runs hold all of it; a pixel
+// less on each side, where another flattening of the curves could leave a level off.
+Core::C2DRectangle CSVGGraphics::OpaqueBoxOf(const CoverageLayer& layer) {
+  if (((layer.color >> 24) & 0xFF) != 0xFF || layer.opacity != 1) return {};
+  const int rows = int(layer.runs.size());
+  const auto full = [&](int y, int begin, int end) {
+    const UniformRun& run = layer.runs[std::size_t(y)];
+    return run.value == 255 && run.begin <= begin && run.end >= end;
+  };
+  int widest = -1;
+  for (int y = 0; y < rows; ++y) {
+    const UniformRun& run = layer.runs[std::size_t(y)];
+    if (run.value == 255 && (widest < 0 || run.end - run.begin > layer.runs[std::size_t(widest)].end -
+                                                                     layer.runs[std::size_t(widest)].begin))
+      widest = y;
+  }
+  if (widest < 0) return {};
+  const int begin = layer.runs[std::size_t(widest)].begin, end = layer.runs[std::size_t(widest)].end;
+  int top = widest, bottom = widest + 1;
+  while (top > 0 && full(top - 1, begin, end)) --top;
+  while (bottom < rows && full(bottom, begin, end)) ++bottom;
+  const Core::C2DRectangle box{begin + 1, top + 1, end - begin - 2, bottom - top - 2};
+  return box.width > 0 && box.height > 0 ? box : Core::C2DRectangle{};
+}
+
+// Where an opaque colour covers every pixel, what lies under the picture never shows: that
+// part is taken out of the clip, as an opaque object's whole area is. Only while the
+// picture's coverage is kept at its size and falls one to one on the pixels, as it then
+// composes.
+void CSVGGraphics::ExcludeOpaqueArea(IDrawSurface& surface, const Core::C2DPoint& origin,
+                                     const Core::C2DRectangle& clip) {
+  if (!IsTransparent()) {
+    C2DGraphicsBase::ExcludeOpaqueArea(surface, origin, clip);
+    return;
+  }
+  if (!m_layersValid || !(m_layersSize == GetSize()) || m_opaqueBox.width <= 0) return;
+  auto* cr = static_cast<cairo_t*>(surface.GetInterface(CairoContextInterfaceId));
+  if (!FallsOnPixels(cr, origin.x, origin.y)) return;
+  Core::C2DRectangle area;
+  Core::Intersect(area,
+                  {origin.x + m_opaqueBox.x, origin.y + m_opaqueBox.y, m_opaqueBox.width, m_opaqueBox.height},
+                  clip);
+  if (area.width >= 1 && area.height >= 1) ExcludeRectangleFromClip(surface, area);
+}
+
 bool CSVGGraphics::DrawLayers(IDrawSurface& surface) {
   auto* cr = static_cast<cairo_t*>(surface.GetInterface(CairoContextInterfaceId));
-  if (!cr || !HasDefaultStrokeAndFill(cr) || !(m_image->GetWidth() > 0 && m_image->GetHeight() > 0))
-    return false;
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  cairo_surface_t* target = cairo_get_group_target(cr);
-  double dsx = 1, dsy = 1, dx = 0, dy = 0;
-  cairo_surface_get_device_scale(target, &dsx, &dsy);
-  cairo_surface_get_device_offset(target, &dx, &dy);
+  if (!(m_image->GetWidth() > 0 && m_image->GetHeight() > 0)) return false;
   // Only then do the masks' pixels fall one to one on the target's, and compose as a
   // direct drawing would: other scales and clips round apart in places. A clip of several
   // rectangles (a repaint around opaque children) composes as the whole drawing does, where
   // drawing the vectors under it rounded a few edge pixels apart.
-  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || dsx != 1 || dsy != 1 || !IsWhole(m.x0 + dx) ||
-      !IsWhole(m.y0 + dy) || !IsWholeRectangles(cr))
-    return false;
+  if (!FallsOnPixels(cr, 0, 0) || !IsWholeRectangles(cr)) return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
   if (!(m_layersValid && m_layersSize == GetSize()) && !BuildLayers()) return false;
   cairo_save(cr);
   cairo_identity_matrix(cr);
@@ -529,6 +587,14 @@ bool CSVGSourceGraphics::IsOpaque(const Core::C2DPoint& point) {
   Rebuild(true);
   // The picture is drawn inside the margins.
   return m_picture.IsOpaque({point.x - RoundHalfAway(m_hMargin), point.y - RoundHalfAway(m_vMargin)});
+}
+
+void CSVGSourceGraphics::ExcludeOpaqueArea(IDrawSurface& surface, const Core::C2DPoint& origin,
+                                           const Core::C2DRectangle& clip) {
+  Rebuild(true);
+  // The picture is drawn inside the margins, on whole pixels only when they are whole.
+  if (IsWhole(m_hMargin) && IsWhole(m_vMargin))
+    m_picture.ExcludeOpaqueArea(surface, {origin.x + int(m_hMargin), origin.y + int(m_vMargin)}, clip);
 }
 
 bool CSVGSourceGraphics::SetOpacity(double opacity) {

@@ -75,6 +75,9 @@ class CSVGGraphics : public C2DGraphicsBase {
   bool IsOpaque(const Core::C2DPoint& point) override;
   bool SetOpacity(double) override { return false; }
   bool IsTransparent() override;
+  // Also the part an opaque colour covers whole, while the kept coverage holds.
+  void ExcludeOpaqueArea(IDrawSurface& surface, const Core::C2DPoint& origin,
+                         const Core::C2DRectangle& clip) override;
   void UpdateSizeFromImage();
   // How many times the coverage was made (for tests and diagnostics).
   int GetLayerBuilds() const noexcept { return m_layerBuilds; }
@@ -98,6 +101,8 @@ class CSVGGraphics : public C2DGraphicsBase {
   static LayerCover CoverOf(const CoverageLayer& layer, int left, int top, int right, int bottom);
   // The longest run of each row of an 8-bit mask whose pixels all hold 0 or all 255.
   static std::vector<UniformRun> UniformRunsOf(CCairoBitmap& mask);
+  // A box of the layer's pixels its opaque colour covers whole (empty if none).
+  static Core::C2DRectangle OpaqueBoxOf(const CoverageLayer& layer);
   void Render();
   // False when the picture cannot be composed from coverage.
   bool BuildLayers();
@@ -108,6 +113,7 @@ class CSVGGraphics : public C2DGraphicsBase {
   bool m_transparent = true;
   std::vector<CoverageLayer> m_layers;
   Core::C2DSize m_layersSize;
+  Core::C2DRectangle m_opaqueBox;
   bool m_layersValid = false;
   int m_layerBuilds = 0;
 };
@@ -140,6 +146,8 @@ class CSVGSourceGraphics : public C2DGraphicsBase {
   bool IsOpaque(const Core::C2DPoint& point) override;
   bool SetOpacity(double opacity) override;
   bool IsTransparent() override;
+  void ExcludeOpaqueArea(IDrawSurface& surface, const Core::C2DPoint& origin,
+                         const Core::C2DRectangle& clip) override;
 
   // The document the next rebuild parses (for tests and diagnostics).
   std::string BuildDocument(bool withSize) const;

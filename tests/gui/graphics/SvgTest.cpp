@@ -771,6 +771,53 @@ TEST(SvgGraphicsLayers, TheCoverageIsMadeAgainOnlyForANewPictureOrSize) {
   EXPECT_FALSE(recording.calls.empty());
 }
 
+// A panel's opaque fill hides what lies under it: while its coverage is kept and falls on
+// whole pixels, that part is taken out of the clip of what is drawn under it, and the pixels
+// come out as a drawing of everything does. A see-through fill or a part-pixel place hides
+// nothing.
+TEST(SvgGraphicsLayers, AnOpaqueFillTakesWhatItCoversOutOfTheClipBelow) {
+  constexpr char kPanel[] =
+      "<svg width='40' height='24' viewBox='0 0 40 24'>"
+      "<rect x='0.5' y='0.5' width='39' height='23' rx='6' fill='#1f2430%s' stroke='#343b4a'/></svg>";
+  struct Case {
+    const char* name;
+    const char* alpha;
+    double x;
+    bool hides;
+  } cases[] = {{"opaque", "", 5, true},
+               {"see-through", "' fill-opacity='0.6", 5, false},
+               {"half a pixel off", "", 5.5, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char text[256];
+    std::snprintf(text, sizeof text, kPanel, c.alpha);
+    CSVGGraphics g;
+    g.SetImage(CreateSVGImageFromText(text, {}));
+    g.SetSize({40, 24});
+    Canvas scratch(40, 24);
+    g.Draw(*scratch.surface);
+    ASSERT_EQ(g.GetLayerBuilds(), 1);
+    Canvas pictures[2]{{60, 40}, {60, 40}};
+    for (int excluded = 0; excluded < 2; ++excluded) {
+      IDrawSurface& s = *pictures[excluded].surface;
+      s.SaveState();
+      s.GetTransform().Translate(c.x - 5, 0);
+      s.SaveState();
+      if (excluded) g.ExcludeOpaqueArea(s, {5, 7}, {0, 0, 60, 40});
+      if (excluded) EXPECT_EQ(!s.GetClipping().IsInClip(c.x - 5 + 25, 19), c.hides);
+      s.GetSource().SetRGB(1, 0, 0);
+      s.Paint();
+      s.RestoreState();
+      s.GetTransform().Translate(5, 7);
+      g.Draw(s);
+      s.RestoreState();
+    }
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 60; ++x)
+        EXPECT_EQ(pictures[1].Pixel(x, y), pictures[0].Pixel(x, y)) << x << "," << y;
+  }
+}
+
 // The coverage masks go with the graphics that made them: building them over and over, at a
 // new size each time as skin reloads do, leaves the heap where it was (each mask of this size
 // is 120 kB, two a build).

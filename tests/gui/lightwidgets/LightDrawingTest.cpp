@@ -168,6 +168,46 @@ TEST(LightDrawing, OnlyChildrenThatReachIntoTheDamagedAreaAreDrawn) {
   EXPECT_EQ(canvas.Pixel(12, 12), 0u);
 }
 
+// A repaint inside a panel over a background picture: the background, an opaque child, is
+// not drawn where a later child covers it with opaque pixels, and the pixels are the same.
+TEST(LightDrawing, AnOpaqueChildIsNotDrawnWhereALaterChildCoversIt) {
+  struct Case {
+    const char* name;
+    Core::C2DRectangle damage;
+    bool panelTransparent;
+    float panelOpacity;
+    int backDraws;
+  } cases[] = {{"inside the panel", {12, 12, 5, 5}, false, 1.0f, 0},
+               {"reaching past it", {5, 5, 10, 10}, false, 1.0f, 1},
+               {"a see-through panel", {12, 12, 5, 5}, true, 1.0f, 1},
+               {"a half-opaque panel", {12, 12, 5, 5}, false, 0.5f, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Canvas canvas(40, 40);
+    CTestWidget parent({40, 40}), back({40, 40}), panel({20, 20});
+    parent.content.fill = false;
+    parent.content.transparent = true;
+    parent.AddChild(&back, 0, nullptr);
+    parent.AddChild(&panel, 0, nullptr);
+    panel.SetPosition({10, 10});
+    panel.content.color = {0, 255, 0};
+    panel.content.transparent = c.panelTransparent;
+    panel.SetOpacity(c.panelOpacity);
+    Graphics::ClipToRectangle(*canvas.surface, c.damage);
+    parent.GetGraphics()->Draw(*canvas.surface);
+    EXPECT_EQ(back.content.draws, c.backDraws);
+    EXPECT_EQ(panel.content.draws, 1);
+    const std::uint32_t green = c.panelOpacity < 1 ? canvas.Pixel(12, 12) : 0xFF00FF00u;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const bool damaged = x >= c.damage.x && x < c.damage.x + c.damage.width && y >= c.damage.y &&
+                             y < c.damage.y + c.damage.height;
+        const bool onPanel = x >= 10 && x < 30 && y >= 10 && y < 30;
+        EXPECT_EQ(canvas.Pixel(x, y), !damaged ? 0u : onPanel ? green : 0xFFFF0000u) << x << "," << y;
+      }
+  }
+}
+
 TEST(LightDrawing, OpaqueChildrenMakeTheirParentOpaqueWhereTheyLie) {
   CTestWidget parent({40, 40}), child({5, 5});
   parent.content.opaque = false;
