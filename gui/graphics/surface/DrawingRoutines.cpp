@@ -19,6 +19,17 @@ void PaintBitmapPart(IDrawSurface& s, IBitmap& bitmap, const Core::C2DPoint& sou
   ClipToRectangle(s, {0, 0, size.width, size.height});
 }
 
+Rectangle AreaOf(const Core::C2DRectangle& r) {
+  return {{double(r.x), double(r.y)}, {double(r.width), double(r.height)}};
+}
+
+// Whether the area holds all of the other (a clip's extents).
+bool Holds(const Rectangle& area, const Rectangle& other) {
+  return other.origin.x >= area.origin.x && other.origin.y >= area.origin.y &&
+         other.origin.x + other.size.x <= area.origin.x + area.size.x &&
+         other.origin.y + other.size.y <= area.origin.y + area.size.y;
+}
+
 // A clip extent as an int; values beyond 32 bits become INT_MIN.
 int ClipInt(double v) {
   if (!(v >= double(INT_MIN) && v <= double(INT_MAX))) return INT_MIN;
@@ -131,19 +142,13 @@ void FillRectangle(IDrawSurface& s, const Core::C2DRectangle& r) {
   s.FillPath();
 }
 
-bool ClipToRectangle(IDrawSurface& s, const Core::C2DRectangle& r) {
-  return ClipToArea(s, Rectangle{{double(r.x), double(r.y)}, {double(r.width), double(r.height)}});
-}
+bool ClipToRectangle(IDrawSurface& s, const Core::C2DRectangle& r) { return ClipToArea(s, AreaOf(r)); }
 
 bool ClipToArea(IDrawSurface& s, const Rectangle& r) {
   s.GetPath().Clear();
   // A clip whose pixels all lie inside the rectangle (a small repaint reaching a widget and
   // the containers around it) would stay as it is, at the cost of a path and a clip.
-  const Rectangle clip = s.GetClipping().GetClipExtents();
-  if (clip.origin.x >= r.origin.x && clip.origin.y >= r.origin.y &&
-      clip.origin.x + clip.size.x <= r.origin.x + r.size.x &&
-      clip.origin.y + clip.size.y <= r.origin.y + r.size.y)
-    return false;
+  if (Holds(r, s.GetClipping().GetClipExtents())) return false;
   s.GetPath().Rectangle(r.origin.x, r.origin.y, r.size.x, r.size.y);
   s.ClipWithPath();
   return true;
@@ -153,6 +158,12 @@ void ExcludeRectangleFromClip(IDrawSurface& s, const Core::C2DRectangle& r) {
   s.GetSettings().SetFillRule(0);
   s.GetPath().Clear();
   const Rectangle clip = s.GetClipping().GetClipExtents();
+  // A rectangle over the whole clip (an opaque picture under a small repaint) leaves nothing:
+  // an empty path clips all away at a fraction of the cost of the two rectangles.
+  if (Holds(AreaOf(r), clip)) {
+    s.ClipWithPath();
+    return;
+  }
   s.GetPath().Rectangle(clip.origin.x, clip.origin.y, clip.size.x, clip.size.y);
   // Traced the other way round, it cancels the clip's rectangle under the winding rule.
   const auto right = std::int32_t(std::uint32_t(r.x) + std::uint32_t(r.width));

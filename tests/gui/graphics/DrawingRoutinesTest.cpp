@@ -161,6 +161,17 @@ TEST(DrawingRoutines, ExcludeRectangleCutsAHoleInTheClip) {
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x)
       EXPECT_EQ(c.Pixel(x, y), (x >= 5 && x < 9 && y >= 5 && y < 8) ? 0u : 0xFF000000u) << x << "," << y;
+  // A rectangle over the whole clip leaves none of it, through an empty path.
+  r.calls.clear();
+  ExcludeRectangleFromClip(r, {0, -1, 50, 41});
+  EXPECT_EQ(r.calls, (Calls{"SetFillRule 0", "Clear", "ClipWithPath"}));
+  Canvas d(20, 20);
+  ClipToRectangle(*d.surface, {3, 3, 5, 5});
+  ExcludeRectangleFromClip(*d.surface, {2, 3, 6, 5});
+  EXPECT_TRUE(IsClipEmpty(*d.surface));
+  d.surface->Paint();
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) EXPECT_EQ(d.Pixel(x, y), 0u) << x << "," << y;
 }
 
 TEST(DrawingRoutines, SourceColourUsesSinglePrecisionConstants) {
