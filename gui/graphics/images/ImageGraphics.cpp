@@ -69,6 +69,15 @@ void CImageGraphics::Draw(IDrawSurface& surface) {
   }
 }
 
+bool CImageGraphics::IsTransparent() {
+  if (m_catalog.HasAlpha(0)) return true;
+  if (m_drawMode == kRepeat || m_drawMode == kStretch) return false;
+  Core::C2DSize image;
+  GetImageSize(image);
+  const Core::C2DSize size = GetCurrentSize();
+  return image.width < size.width || image.height < size.height;
+}
+
 // Tiles start at the area's top left corner with the image's; the last column and row
 // are cut off.
 void CImageGraphics::DrawTiles(IDrawSurface& surface) {

@@ -30,7 +30,8 @@ class CImageGraphics : public C2DGraphicsBase {
   bool IsOpaque(const Core::C2DPoint& point) override;
   // Any value is kept; no redraw is asked for.
   bool SetOpacity(double opacity) override;
-  bool IsTransparent() override { return m_catalog.HasAlpha(0); }
+  // Also when drawn plainly over an area larger than the picture, whose rest stays unpainted.
+  bool IsTransparent() override;
 
  private:
   void DrawTiles(IDrawSurface& surface);

@@ -42,6 +42,29 @@ TEST(ImageGraphics, PlainAndTiledDrawingCoverTheAreaPixelExact) {
   EXPECT_EQ(InkBox(cropped), (Core::C2DRectangle{0, 0, 2, 1}));
 }
 
+// An opaque picture answers opaque only where it paints all of the area: drawn plainly over a
+// larger area it leaves the rest unpainted, and what lies under must be drawn there.
+TEST(ImageGraphics, APlainPictureSmallerThanItsAreaIsTransparent) {
+  auto image = MakeGradient(3, 2);
+  CImageGraphics graphics;
+  graphics.SetImage(*image, nullptr);
+  struct Case {
+    Core::C2DSize size;
+    int mode;
+    bool transparent;
+  } cases[] = {{{3, 2}, CImageGraphics::kPlain, false},  {{2, 1}, CImageGraphics::kPlain, false},
+               {{4, 2}, CImageGraphics::kPlain, true},   {{3, 3}, CImageGraphics::kPlain, true},
+               {{7, 5}, CImageGraphics::kRepeat, false}, {{7, 5}, CImageGraphics::kStretch, false}};
+  for (const Case& c : cases) {
+    graphics.SetSize(c.size);
+    graphics.SetDrawMode(c.mode);
+    EXPECT_EQ(graphics.IsTransparent(), c.transparent)
+        << c.size.width << "x" << c.size.height << " " << c.mode;
+  }
+  CImageGraphics empty;
+  EXPECT_TRUE(empty.IsTransparent());
+}
+
 TEST(ImageGraphics, StretchFollowsImageAndSizeChanges) {
   auto red = MakeBitmap(1, 1, {0xFFFF0000});
   auto green = MakeBitmap(1, 1, {0xFF00FF00});
