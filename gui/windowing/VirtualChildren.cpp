@@ -181,10 +181,18 @@ void Schedule(NativeHandle root) {
 // motion say, and is painted together then. A round of its own would cost more than the paint
 // it saves; a loop timer, which wakes such a host too, makes one when none came half a frame
 // later (input at 120 events a second or more needs none).
+// What the screen lost (an exposed area, a window never painted) shows the server's
+// background until painted: that does not wait.
+bool ShowsLostPixels() {
+  return std::any_of(Hosts().begin(), Hosts().end(), [](const auto& h) {
+    return h.second->scheduled && (h.second->buffer == nullptr || !cairo_region_is_empty(h.second->exposed));
+  });
+}
+
 void RunScheduledPaints() {
   CGuiLoop& loop = CGuiLoop::ForCurrentThread();
   const std::int64_t now = loop.Now(), since = now - g_lastPaint.at;
-  if (g_lastPaint.loop == loop.GetSerial() && since >= 0 && since < kFrameNs) {
+  if (g_lastPaint.loop == loop.GetSerial() && since >= 0 && since < kFrameNs && !ShowsLostPixels()) {
     if (!loop.HasTimer(&g_frameCommand))
       loop.RunOnceAt(&g_frameCommand, g_lastPaint.at + kFrameNs + kFrameNs / 2);
     return;

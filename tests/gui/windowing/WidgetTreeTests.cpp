@@ -695,6 +695,36 @@ TEST_F(WidgetTree, DamageAfterAQuietSpellIsPaintedInTheSameRound) {
   EXPECT_EQ(a->graphics.paints, paints + 1);
 }
 
+// What the screen lost shows the server's background until painted: an area exposed (a menu
+// closed over the window) or a window never painted yet does not wait for the frame.
+TEST_F(WidgetTree, WhatTheScreenLostIsPaintedInTheSameRoundWithinAFrame) {
+  CManualClock clock;
+  CGuiLoop timed(&clock);
+  auto a = Make("a", {0, 0, 50, 50});
+  PaintRound(clock, timed);
+  clock.now += 1'000'000;
+  ExposeVirtualHost(rootHandle, {10, 10, 40, 20});
+  timed.RunOnce(0);
+  EXPECT_FALSE(IsVirtualPaintPending()) << "the exposed area";
+
+  NativeWindowParams params;
+  params.virtualChild = true;
+  params.style = Style::Visible;
+  params.rect = {0, 0, 60, 40};
+  const NativeHandle second = CreateNativeWindow(params, nullptr);
+  ASSERT_NE(second, 0u);
+  clock.now += 1'000'000;
+  timed.RunOnce(0);
+  EXPECT_FALSE(IsVirtualPaintPending()) << "the new window";
+  EXPECT_NE(GetVirtualBackBuffer(second), nullptr);
+  // Damage of windows already shown still waits for the frame.
+  clock.now += 1'000'000;
+  a->InvalidateAll();
+  timed.RunOnce(0);
+  EXPECT_TRUE(IsVirtualPaintPending());
+  DestroyNativeWindow(second);
+}
+
 TEST_F(WidgetTree, SystemFunctionsWorkThroughTheWidgetOfAHandle) {
   CManualClock clock;
   CGuiLoop timed(&clock);
