@@ -38,17 +38,21 @@ class HostLoopX11 : public X11Test {
     }
     return done();
   }
+  // A 200 x 100 window whose content shows red on the screen.
+  void ShowRed(CFrameWindow& window, CTestWidget& content) {
+    ASSERT_TRUE(Open(window, {200, 100}));
+    content.SetSize({200, 100});
+    content.SetColour(1, 0, 0);
+    ASSERT_TRUE(content.CreateInWindow(&window));
+    ASSERT_TRUE(Pump([&] { return PixelAt(window.GetHandle(), 100, 50) == 0xFF0000; }));
+  }
 };
 
 TEST_F(HostLoopX11, RepaintsReachTheScreenThroughTheDescriptorsAlone) {
   CFrameWindow window;
-  ASSERT_TRUE(Open(window, {200, 100}));
   CTestWidget content;
-  content.SetSize({200, 100});
-  content.SetColour(1, 0, 0);
-  ASSERT_TRUE(content.CreateInWindow(&window));
+  ASSERT_NO_FATAL_FAILURE(ShowRed(window, content));
   const NativeHandle h = window.GetHandle();
-  ASSERT_TRUE(Pump([&] { return PixelAt(h, 100, 50) == 0xFF0000; }));
   while (loop.RunOnce(0)) {
   }
 
@@ -81,13 +85,9 @@ class CStoppedClock : public System::IMonotonicClock {
 // descriptors, and that round paints.
 TEST_F(HostLoopX11, DamageWaitingForItsFrameWakesAHostThatWatchesOnlyTheDescriptors) {
   CFrameWindow window;
-  ASSERT_TRUE(Open(window, {200, 100}));
   CTestWidget content;
-  content.SetSize({200, 100});
-  content.SetColour(1, 0, 0);
-  ASSERT_TRUE(content.CreateInWindow(&window));
+  ASSERT_NO_FATAL_FAILURE(ShowRed(window, content));
   const NativeHandle h = window.GetHandle();
-  ASSERT_TRUE(Pump([&] { return PixelAt(h, 100, 50) == 0xFF0000; }));
   {
     // The loop's clock stands still after a paint: the next damage is within its frame.
     CStoppedClock clock;
