@@ -54,18 +54,6 @@ class CAddSourceCommand : public Core::TIReturnCommand<bool> {
   std::string m_id;
 };
 
-// The variable names of an element's items.
-struct CItemVariables {
-  explicit CItemVariables(const IConstNamedAttributes* attributes) {
-    const char* name = attributes ? attributes->GetAttribute("item_name") : nullptr;
-    const std::string item = name ? name : "item";
-    id = item + "_id";
-    index = item + "_index";
-  }
-  std::string id;
-  std::string index;
-};
-
 using TCountParam =
     DataModel::TCaptureValueWrapper<Containers::ICount, DataModel::IConstParamInfo, CParamInfo, int, int>;
 using TConstCountParam = DataModel::TConstCaptureValueWrapper<Containers::IConstCount,
@@ -106,9 +94,29 @@ void CSkinModelCollections::RegisterHandlers(bool preParse) {
 
 // ---- Pre-parse
 
-std::unique_ptr<CNamedAttributes> CSkinModelCollections::TakeRecordedCollection(void* owner) {
-  if (!owner || owner != m_recordedCollection.get()) return nullptr;
-  return std::move(m_recordedCollection);
+// The content recorded for a COLLECTION or FOREACH element that ended, and what its passes read.
+struct CSkinModelCollections::CRecordedItems {
+  std::unique_ptr<IParsedTemplate> content;
+  std::unique_ptr<CNamedAttributes> attributes;  // the element's, when the recording was ours
+  std::string id;
+  std::string itemId, itemIndex;  // the variables' names, from "item_name"
+  CNamedAttributes variables;     // the item's id as "id[]" and its index 0
+};
+
+bool CSkinModelCollections::EndRecordedItems(CRecordedItems& items) {
+  void* owner = nullptr;
+  items.content.reset(Parser().EndRecording(&owner));
+  if (owner && owner == m_recordedCollection.get()) items.attributes = std::move(m_recordedCollection);
+  if (!items.content) return false;
+  const CNamedAttributes* a = items.attributes.get();
+  items.id = a ? TextOf(a->GetAttribute("id")) : "";
+  const char* name = a ? a->GetAttribute("item_name") : nullptr;
+  const std::string item = name ? name : "item";
+  items.itemId = item + "_id";
+  items.itemIndex = item + "_index";
+  items.variables.SetAttribute(items.itemId.c_str(), (items.id + "[]").c_str());
+  items.variables.SetAttribute(items.itemIndex.c_str(), "0");
+  return true;
 }
 
 bool CSkinModelCollections::PreParseStartCollection(const IConstNamedAttributes& attributes) {
@@ -125,12 +133,10 @@ bool CSkinModelCollections::PreParseStartCollection(const IConstNamedAttributes&
 }
 
 bool CSkinModelCollections::PreParseEndCollection() {
-  void* owner = nullptr;
-  std::unique_ptr<IParsedTemplate> content(Parser().EndRecording(&owner));
-  std::unique_ptr<CNamedAttributes> copy = TakeRecordedCollection(owner);
-  if (!content) return true;
-  const CItemVariables names(copy.get());
-  const std::string id = copy ? TextOf(copy->GetAttribute("id")) : "";
+  CRecordedItems items;
+  if (!EndRecordedItems(items)) return true;
+  const std::string& id = items.id;
+  const CNamedAttributes* copy = items.attributes.get();
   const int maxCount = copy ? IntOr(copy->GetAttribute("max_count"), -1) : -1;
   const char* all = copy ? copy->GetAttribute("preprocess_all") : nullptr;
   bool everyIndex = !all || std::strcmp(all, "true") == 0;
@@ -144,16 +150,13 @@ bool CSkinModelCollections::PreParseEndCollection() {
                           " items; its content is read once");
     everyIndex = false;
   }
-  copy.reset();
-  CNamedAttributes variables;
-  variables.SetAttribute(names.id.c_str(), (id + "[]").c_str());
-  variables.SetAttribute(names.index.c_str(), "0");
+  items.attributes.reset();
   if (!TakePreParsePass(id, 1)) return true;
-  Parser().PlayContent(*content, &variables);
+  Parser().PlayContent(*items.content, &items.variables);
   for (int i = 0; everyIndex && i < maxCount; ++i) {
     if (!TakePreParsePass(id, maxCount)) break;
-    variables.SetAttribute(names.index.c_str(), std::to_string(i).c_str());
-    Parser().PlayContent(*content, &variables);
+    items.variables.SetAttribute(items.itemIndex.c_str(), std::to_string(i).c_str());
+    Parser().PlayContent(*items.content, &items.variables);
   }
   return true;
 }
@@ -182,21 +185,15 @@ void CSkinModelCollections::SetMaxCollectionCount(int count) noexcept {
 }
 
 bool CSkinModelCollections::PreParseEndForEach() {
-  void* owner = nullptr;
-  std::unique_ptr<IParsedTemplate> content(Parser().EndRecording(&owner));
-  std::unique_ptr<CNamedAttributes> copy = TakeRecordedCollection(owner);
-  if (!content) return true;
-  const CItemVariables names(copy.get());
-  const std::string id = copy ? TextOf(copy->GetAttribute("id")) : "";
-  CNamedAttributes variables;
-  variables.SetAttribute(names.id.c_str(), (id + "[]").c_str());
-  variables.SetAttribute(names.index.c_str(), "0");
+  CRecordedItems items;
+  if (!EndRecordedItems(items)) return true;
+  const CNamedAttributes* copy = items.attributes.get();
   for (const std::string& source :
        ModelActions::SplitList(copy ? copy->GetAttribute("collection_id") : nullptr, false)) {
-    variables.SetAttribute((source + "_" + names.id).c_str(), (source + "[]").c_str());
+    items.variables.SetAttribute((source + "_" + items.itemId).c_str(), (source + "[]").c_str());
   }
-  copy.reset();
-  if (TakePreParsePass(id, 1)) Parser().PlayContent(*content, &variables);
+  items.attributes.reset();
+  if (TakePreParsePass(items.id, 1)) Parser().PlayContent(*items.content, &items.variables);
   return true;
 }
 

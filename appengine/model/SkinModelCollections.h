@@ -54,8 +54,9 @@ class CSkinModelCollections {
   bool PreParseStartCollection(const Containers::IConstNamedAttributes& attributes);
   bool PreParseEndCollection();
   bool PreParseEndForEach();
-  // The recorded element's attributes, when owner is the recording's.
-  std::unique_ptr<Containers::CNamedAttributes> TakeRecordedCollection(void* owner);
+  struct CRecordedItems;
+  // Ends the recording of the element that just ended; false when it recorded no content.
+  bool EndRecordedItems(CRecordedItems& items);
   // Charges one pre-parse pass over a collection's content; false once the skin's are spent.
   bool TakePreParsePass(const std::string& id, int asked);
   // Build.
