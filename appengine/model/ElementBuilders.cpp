@@ -1,5 +1,7 @@
 #include "appengine/model/ElementBuilders.h"
 
+#include "appengine/model/ModelActions.h"
+
 namespace Wexel::AppEngine {
 
 using Containers::IConstNamedAttributes;
@@ -20,19 +22,9 @@ void RegisterBuilderTable(CSkinModelFactory& factory,
 }
 
 std::vector<std::string> SplitList(const char* text) {
-  std::vector<std::string> items;
-  if (!text) return items;
-  std::string item;
-  for (const char* p = text;; ++p) {
-    if (*p == ';' || *p == '\0') {
-      items.push_back(item);
-      item.clear();
-      if (*p == '\0') break;
-    } else {
-      item.push_back(*p);
-    }
-  }
-  return items;
+  // An empty text is one empty item here, where the actions' lists read none.
+  if (text && !*text) return {""};
+  return ModelActions::SplitList(text, true);
 }
 
 }  // namespace Wexel::AppEngine
