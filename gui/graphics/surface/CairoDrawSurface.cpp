@@ -252,18 +252,23 @@ Graphics::Rectangle CairoDrawSurface::GetClipExtents() {
 }
 bool CairoDrawSurface::IsInClip(double x, double y) { return cairo_in_clip(m_context, x, y) != 0; }
 
-Graphics::Rectangle CairoDrawSurface::GetTextExtents(const char* text, TextExtentMode mode) {
-  cairo_text_extents_t e;
-  cairo_text_extents(m_context, ValidUtf8(text, m_text), &e);
+Graphics::Rectangle TextExtentsRectangle(const cairo_text_extents_t& e, cairo_scaled_font_t* font,
+                                         TextExtentMode mode) {
   Graphics::Rectangle r{{std::min(e.x_bearing, 0.0), e.y_bearing},
                         {e.x_advance + std::max(-e.x_bearing, 0.0), e.height}};
   if (mode == kTextAsTypographicLine) {
     cairo_font_extents_t f;
-    cairo_scaled_font_extents(cairo_get_scaled_font(m_context), &f);
+    cairo_scaled_font_extents(font, &f);
     r.origin.y = -f.ascent;
     r.size.y = f.ascent + f.descent;
   }
   return r;
+}
+
+Graphics::Rectangle CairoDrawSurface::GetTextExtents(const char* text, TextExtentMode mode) {
+  cairo_text_extents_t e;
+  cairo_text_extents(m_context, ValidUtf8(text, m_text), &e);
+  return TextExtentsRectangle(e, cairo_get_scaled_font(m_context), mode);
 }
 
 XYCoordinates CairoDrawSurface::GetTextSize(const char* text, TextExtentMode mode) {

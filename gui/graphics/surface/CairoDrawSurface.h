@@ -38,6 +38,10 @@ class CairoPath : public IDrawPath {
   std::string m_text;
 };
 
+// What IDrawFont::GetTextExtents gives for cairo's extents e of a text in font.
+Graphics::Rectangle TextExtentsRectangle(const cairo_text_extents_t& e, cairo_scaled_font_t* font,
+                                         TextExtentMode mode);
+
 class CairoDrawSurface;
 
 class CairoPattern : public virtual IDrawPattern {

@@ -6,6 +6,7 @@
 
 #include "gui/graphics/images/Bitmap.h"
 #include "gui/graphics/surface/GraphicsMath.h"
+#include "gui/graphics/text/GlyphRun.h"
 
 namespace Wexel::Graphics {
 
@@ -71,8 +72,10 @@ void DrawBitmapScaled(IDrawSurface& s, IBitmap& bitmap, const Core::C2DRectangle
   s.RestoreState();
 }
 
-void DrawTextInBox(IDrawSurface& s, const char* text, const Core::C2DRectangle& box,
-                   const CTextFormat& format, const CTextExtents* extents) {
+namespace {
+
+void PlaceTextInBox(IDrawSurface& s, const char* text, const Core::C2DRectangle& box,
+                    const CTextFormat& format, const CTextExtents* extents, CGlyphRun* run) {
   s.SaveState();
   s.GetTransform().Translate(box.x, box.y);
   double W = box.width, H = box.height;
@@ -108,8 +111,24 @@ void DrawTextInBox(IDrawSurface& s, const char* text, const Core::C2DRectangle& 
   const double x = format.hAlign == 1 ? (W - e.size.x) / 2 : format.hAlign == 2 ? W - e.size.x : 0;
   const double y = format.vAlign == 0 ? 0 : format.vAlign == 2 ? H - e.size.y : (H - e.size.y) / 2;
   s.GetPath().MoveTo(x - e.origin.x, y - e.origin.y);
-  s.WriteText(text);
+  auto* cr = run ? static_cast<cairo_t*>(s.GetInterface(CairoContextInterfaceId)) : nullptr;
+  if (cr)
+    run->Show(cr, text);
+  else
+    s.WriteText(text);
   s.RestoreState();
+}
+
+}  // namespace
+
+void DrawTextInBox(IDrawSurface& s, const char* text, const Core::C2DRectangle& box,
+                   const CTextFormat& format, const CTextExtents* extents) {
+  PlaceTextInBox(s, text, box, format, extents, nullptr);
+}
+
+void DrawTextInBox(IDrawSurface& s, const char* text, const Core::C2DRectangle& box,
+                   const CTextFormat& format, const CTextExtents* extents, CGlyphRun& run) {
+  PlaceTextInBox(s, text, box, format, extents, &run);
 }
 
 void DrawLine(IDrawSurface& s, const XYCoordinates& from, const XYCoordinates& to) {

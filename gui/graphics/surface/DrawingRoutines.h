@@ -11,6 +11,7 @@
 namespace Wexel::Graphics {
 
 class IBitmap;
+class CGlyphRun;
 
 // opacity 0..255.
 void DrawBitmapAt(IDrawSurface& surface, IBitmap& bitmap, const Core::C2DPoint& source,
@@ -28,6 +29,10 @@ void DrawBitmapScaled(IDrawSurface& surface, IBitmap& bitmap, const Core::C2DRec
 // may be null (then measured with the surface's font).
 void DrawTextInBox(IDrawSurface& surface, const char* text, const Core::C2DRectangle& box,
                    const CTextFormat& format, const CTextExtents* extents);
+// The same, drawing through run (on a cairo surface) with the glyphs it kept when it measured
+// or last drew the same text in the same font.
+void DrawTextInBox(IDrawSurface& surface, const char* text, const Core::C2DRectangle& box,
+                   const CTextFormat& format, const CTextExtents* extents, CGlyphRun& run);
 void DrawLine(IDrawSurface& surface, const XYCoordinates& from, const XYCoordinates& to);
 // On pixel centres.
 void DrawPixelLine(IDrawSurface& surface, const Core::C2DPoint& from, const Core::C2DPoint& to);

@@ -89,7 +89,14 @@ void CTextDrawer::SetAutoSize(bool width, bool height) {
 }
 
 void CTextDrawer::Measure(IDrawSurface* surface) {
-  MeasureText(m_extents, SourceText(), m_font.get(), surface);
+  MeasureText(m_extents, SourceText(), m_font.get(), surface, m_run);
+  m_extentsStale = false;
+}
+
+void CTextDrawer::MeasureAsSet(IDrawSurface& surface) {
+  auto* cr = static_cast<cairo_t*>(surface.GetInterface(CairoContextInterfaceId));
+  if (cr == nullptr) return Measure(&surface);
+  m_extents = m_run.Measure(cr, SourceText(), kTextAsTypographicLine);
   m_extentsStale = false;
 }
 
@@ -179,10 +186,10 @@ void CTextDrawer::Draw(IDrawSurface& surface) {
   if (m_fitMode != kTextFitNone) text = Fit(surface, text);
   const CTextExtents* extents = nullptr;
   if (text == source) {
-    if (m_extentsStale) Measure(&surface);
+    if (m_extentsStale) MeasureAsSet(surface);
     extents = &m_extents;
   }
-  DrawTextInBox(surface, text.c_str(), {0, 0, size.width, size.height}, m_format, extents);
+  DrawTextInBox(surface, text.c_str(), {0, 0, size.width, size.height}, m_format, extents, m_run);
   m_lastDrawn = text;
   surface.RestoreState();
 }

@@ -9,6 +9,7 @@
 #include "gui/graphics/images/PixelAccess.h"
 #include "gui/graphics/surface/Drawer.h"
 #include "gui/graphics/text/Font.h"
+#include "gui/graphics/text/GlyphRun.h"
 #include "gui/graphics/text/TextFormat.h"
 
 namespace Wexel::Graphics {
@@ -55,6 +56,8 @@ class CTextDrawer : public C2DGraphicsBase {
   void UpdateSize();
   const char* SourceText() const;
   void Measure(IDrawSurface* surface);
+  // On a surface that holds the drawer's font already (in Draw): no state saved and set again.
+  void MeasureAsSet(IDrawSurface& surface);
   std::string Fit(IDrawSurface& surface, const std::string& text) const;
 
   Core::TIConstValue<const char*>* m_source;
@@ -72,6 +75,8 @@ class CTextDrawer : public C2DGraphicsBase {
   Rectangle m_extents;
   bool m_extentsStale = true;
   std::string m_lastDrawn;
+  // The glyphs of the last text measured or drawn, for the next draw of the same text.
+  CGlyphRun m_run;
 };
 
 }  // namespace Wexel::Graphics

@@ -10,6 +10,7 @@
 
 #include "gui/graphics/images/Bitmap.h"
 #include "gui/graphics/surface/GraphicsMath.h"
+#include "gui/graphics/text/GlyphRun.h"
 #include "gui/graphics/text/Utf8.h"
 
 namespace Wexel::Graphics {
@@ -98,7 +99,10 @@ IDrawSurface* GetMeasuringSurface() {
   return m.surface.get();
 }
 
-Rectangle& MeasureText(Rectangle& out, const char* text, const IFont* font, IDrawSurface* surface) {
+namespace {
+
+Rectangle& Measure(Rectangle& out, const char* text, const IFont* font, IDrawSurface* surface,
+                   CGlyphRun* run) {
   const bool shared = surface == nullptr;
   if (shared) {
     GetMeasuringLock().Lock();
@@ -106,10 +110,23 @@ Rectangle& MeasureText(Rectangle& out, const char* text, const IFont* font, IDra
   }
   surface->SaveState();
   if (font) surface->GetFont().SetFont(font);
-  out = surface->GetFont().GetTextExtents(text, kTextAsTypographicLine);
+  auto* cr = run ? static_cast<cairo_t*>(surface->GetInterface(CairoContextInterfaceId)) : nullptr;
+  out = cr ? run->Measure(cr, text, kTextAsTypographicLine)
+           : surface->GetFont().GetTextExtents(text, kTextAsTypographicLine);
   surface->RestoreState();
   if (shared) GetMeasuringLock().Unlock();
   return out;
+}
+
+}  // namespace
+
+Rectangle& MeasureText(Rectangle& out, const char* text, const IFont* font, IDrawSurface* surface) {
+  return Measure(out, text, font, surface, nullptr);
+}
+
+Rectangle& MeasureText(Rectangle& out, const char* text, const IFont* font, IDrawSurface* surface,
+                       CGlyphRun& run) {
+  return Measure(out, text, font, surface, &run);
 }
 
 Core::C2DSize& TextBoxSize(Core::C2DSize& out, const XYCoordinates& size, const CTextFormat& format) {

@@ -9,6 +9,7 @@
 namespace Wexel::Graphics {
 
 class IFont;
+class CGlyphRun;
 
 // Guards every use of the measuring surface.
 Core::ILock& GetMeasuringLock();
@@ -20,6 +21,9 @@ IDrawSurface* GetMeasuringSurface();
 // surface, or on the measuring surface when surface is null; the surface's state is
 // left as it was.
 Rectangle& MeasureText(Rectangle& out, const char* text, const IFont* font, IDrawSurface* surface);
+// The same through run, which keeps the glyphs for drawing the text (DrawTextInBox).
+Rectangle& MeasureText(Rectangle& out, const char* text, const IFont* font, IDrawSurface* surface,
+                       CGlyphRun& run);
 // (w + 3, h + 3) rounded, and for an angle the bounding box of that box turned by it.
 Core::C2DSize& TextBoxSize(Core::C2DSize& out, const XYCoordinates& extentsSize, const CTextFormat& format);
 

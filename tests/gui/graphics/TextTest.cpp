@@ -9,6 +9,7 @@
 #include "GraphicsTestSupport.h"
 #include "core/Value.h"
 #include "gui/graphics/surface/DrawingRoutines.h"
+#include "gui/graphics/surface/NativeObjects.h"
 #include "gui/graphics/text/Font.h"
 #include "gui/graphics/text/TextDrawer.h"
 #include "gui/graphics/text/TextMeasure.h"
@@ -361,6 +362,109 @@ TEST(TextDrawer, RenderedInkLiesWhereTheAlignmentPutsIt) {
     s->RestoreState();
   }
   sheet.Save("/tmp/wexel_text_drawer.png");
+}
+
+// A font whose glyphs are boxes, counting how many characters cairo turned into glyphs.
+struct CountingFace {
+  static inline int conversions = 0;
+  static cairo_status_t Render(cairo_scaled_font_t*, unsigned long, cairo_t* cr, cairo_text_extents_t* e) {
+    cairo_rectangle(cr, 0.1, -0.7, 0.5, 0.7);
+    cairo_fill(cr);
+    e->x_advance = 0.6;
+    return CAIRO_STATUS_SUCCESS;
+  }
+  static cairo_status_t ToGlyph(cairo_scaled_font_t*, unsigned long unicode, unsigned long* glyph) {
+    ++conversions;
+    *glyph = unicode;
+    return CAIRO_STATUS_SUCCESS;
+  }
+  CountingFace() {
+    cairo_user_font_face_set_render_glyph_func(native.face, Render);
+    cairo_user_font_face_set_unicode_to_glyph_func(native.face, ToGlyph);
+    native.height = -14;
+  }
+  ~CountingFace() { cairo_font_face_destroy(native.face); }
+  NativeFont native{.face = cairo_user_font_face_create()};
+};
+
+// Hands out the counting face; clones share it.
+class CCountingFont : public IFont {
+ public:
+  explicit CCountingFont(NativeFont* native) : m_native(native) {}
+  const IFontDescription& GetDescription() const override { return m_description; }
+  IFontDescription& GetDescription() override { return m_description; }
+  double GetHeight(NativeDC*) const override { return 14; }
+  IFont* Clone() const override { return new CCountingFont(m_native); }
+  NativeFont* GetHandle() const override { return m_native; }
+  NativeFont* GetHandle() override { return m_native; }
+
+ private:
+  NativeFont* m_native;
+  CFontDescription m_description;
+};
+
+TEST(TextDrawer, ATextIsTurnedIntoGlyphsOnceForMeasuringAndDrawingAndNotAgainWhileItStays) {
+  CountingFace face;
+  TextValue text("abc");
+  CTextDrawer d(&text, false);
+  d.SetFont(CCountingFont(&face.native));
+  d.SetSize({80, 30});
+  Canvas canvas(80, 30);
+  CountingFace::conversions = 0;
+  d.Draw(*canvas.surface);
+  EXPECT_EQ(CountingFace::conversions, 3);  // measured and drawn: three characters once
+  EXPECT_GT(InkBox(canvas).width, 0);
+  d.Draw(*canvas.surface);
+  EXPECT_EQ(CountingFace::conversions, 3);
+  text.SetValue("abcd");
+  d.Draw(*canvas.surface);
+  EXPECT_EQ(CountingFace::conversions, 7);
+  // Another size is another font: its glyphs are made for it.
+  canvas.surface->GetTransform().Scale(2, 2);
+  d.Draw(*canvas.surface);
+  EXPECT_EQ(CountingFace::conversions, 11);
+}
+
+// Drawing through the kept glyphs gives the pixels cairo's own text call gives, at fractional
+// places, in every alignment, at twice the size and turned.
+TEST(TextDrawer, TheKeptGlyphsDrawWhatTheTextCallDraws) {
+  CSharedFont font = TestFont(13);
+  struct Case {
+    int h, v;
+    double angle, scale, dx, dy;
+  } cases[] = {{0, 0, 0, 1, 0, 0},      {1, 1, 0, 1, 0.3, 0.7}, {2, 2, 0, 1, 0.5, 0.25}, {1, 1, 0, 2, 0, 0},
+               {2, 1, 0, 2, 0.25, 0.5}, {1, 1, 90, 1, 0.4, 0},  {1, 1, 30, 2, 0, 0.6}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.h << k.v << " " << k.angle << " x" << k.scale << " " << k.dx);
+    CTextFormat f;
+    f.hAlign = k.h, f.vAlign = k.v, f.angle = k.angle;
+    TextValue text("-12.5 dB");
+    CTextDrawer d(&text, false);
+    d.SetFont(font);
+    d.SetTransparent(true);
+    d.SetTextFormat(f);
+    d.SetSize({90, 90});
+    auto place = [&](Canvas& c) {
+      c.surface->GetTransform().Translate(k.dx, k.dy);
+      c.surface->GetTransform().Scale(k.scale, k.scale);
+    };
+    Canvas kept(200, 200), again(200, 200), direct(200, 200);
+    place(kept), place(again), place(direct);
+    d.Draw(*kept.surface);
+    d.Draw(*again.surface);
+    IDrawSurface& s = *direct.surface;
+    s.GetFont().SetFont(&font);
+    SetSourceColor(s, d.GetTextColor(), 1.0);
+    Rectangle e;
+    MeasureText(e, "-12.5 dB", &font, &s);
+    DrawTextInBox(s, "-12.5 dB", {0, 0, 90, 90}, f, &e);
+    int differ = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 200; ++x)
+        differ += (kept.Pixel(x, y) != direct.Pixel(x, y)) + (again.Pixel(x, y) != direct.Pixel(x, y));
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(InkBox(kept).width, 0);
+  }
 }
 
 }  // namespace
