@@ -173,8 +173,15 @@ class CLightWidget : public virtual ILightWidget, public CWidgetInputEvents {
       // Not a connected light widget: its changes are not reported, so it is asked each time.
       bool live;
     };
-    const std::vector<ChildBox>& ChildBoxes();
-    ChildBox BoxAt(std::size_t index);
+    // Inline: a repaint of a small area walks every child of a wide tree (the editor's root
+    // holds some ninety) to find the few inside it.
+    const std::vector<ChildBox>& ChildBoxes() { return m_boxesValid ? m_boxes : ReadChildBoxes(); }
+    ChildBox BoxAt(std::size_t index) {
+      const ChildBox& box = ChildBoxes()[index];
+      return box.live ? LiveBox(box.child) : box;
+    }
+    const std::vector<ChildBox>& ReadChildBoxes();
+    static ChildBox LiveBox(ILightWidget* child);
 
     void OnContentRedraw(const Core::C2DRectangle& rect);
     void Compose(Graphics::IDrawSurface& surface, double opacity);

@@ -101,8 +101,7 @@ void CLightWidget::CRecursiveGraphics::Compose(IDrawSurface& surface, double opa
 }
 
 const std::vector<CLightWidget::CRecursiveGraphics::ChildBox>&
-CLightWidget::CRecursiveGraphics::ChildBoxes() {
-  if (m_boxesValid) return m_boxes;
+CLightWidget::CRecursiveGraphics::ReadChildBoxes() {
   m_boxes.clear();
   m_boxes.reserve(m_owner.m_children.size());
   for (const auto& holder : m_owner.m_children) {
@@ -115,10 +114,8 @@ CLightWidget::CRecursiveGraphics::ChildBoxes() {
   return m_boxes;
 }
 
-CLightWidget::CRecursiveGraphics::ChildBox CLightWidget::CRecursiveGraphics::BoxAt(std::size_t index) {
-  ChildBox box = ChildBoxes()[index];
-  if (box.live) box = {box.child, box.child->GetPosition(), box.child->GetSize(), box.child->IsShown(), true};
-  return box;
+CLightWidget::CRecursiveGraphics::ChildBox CLightWidget::CRecursiveGraphics::LiveBox(ILightWidget* child) {
+  return {child, child->GetPosition(), child->GetSize(), child->IsShown(), true};
 }
 
 void CLightWidget::CRecursiveGraphics::DrawContentAndChildren(IDrawSurface& surface) {
