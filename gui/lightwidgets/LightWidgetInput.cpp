@@ -71,7 +71,9 @@ void CLightWidget::CLightMouseTarget::OnMouseEnter(const IMouseEvent& e) {
   m_owner.m_allEvents.Notify(e);
   if (*alive) m_owner.m_mouseOverEvents.Notify();
   if (!*alive) return;
-  if (m_autoFocus) {
+  // Entered again during its own drag it keeps the focus its press gave it: asking the window
+  // server whether the window is active took round trips at each crossing of its edge.
+  if (m_autoFocus && !(m_owner.HasFocus() && m_owner.HasMouseCapture())) {
     IWidget* host = m_owner.GetParentWidget();
     if (host != nullptr && IsInActiveWindow(*host)) m_owner.SetFocus(true);
   }

@@ -183,6 +183,51 @@ TEST_F(LightWidgetAdapterX11, InputReachesTheWidgetUnderThePointerOrFallsThrough
   Pump([&] { return GetNativeWindowCount() == 0; });
 }
 
+// An auto-focus widget takes the focus when the pointer enters it in the active window; dragged
+// with a held button it keeps the focus its press gave it and is not focused again at each return.
+TEST_F(LightWidgetAdapterX11, ADraggedAutoFocusWidgetIsNotFocusedAgainEachTimeThePointerReturns) {
+  std::vector<std::string> log;
+  CFrameWindow window;
+  ASSERT_TRUE(Open(window, {200, 100}));
+  const NativeHandle frame = window.GetHandle();
+  CPanel root("root", {0, 0, 200, 100}, {}, log), a("A", {20, 20, 60, 60}, {255, 0, 0}, log);
+  root.content.fill = false;
+  root.AddChild(&a, 0, nullptr);
+  a.SetAutoFocus(true);
+  a.logFocus = true;
+  auto host = std::make_unique<CLightWidgetAdapter>(&root, 0);
+  ASSERT_TRUE(host->CreateOwnedByWidget(GetWidgetForWindow(frame)));
+  ASSERT_TRUE(Pump([&] { return PixelAt(frame, 50, 50) == 0xFF0000; }));
+  Focus(frame);
+  MoveTo(150, 50);
+  MoveTo(50, 50);
+  ASSERT_TRUE(Pump([&] { return a.HasFocus(); })) << "entered in the active window";
+  XTestFakeButtonEvent(user, 1, True, CurrentTime);
+  XSync(user, False);
+  ASSERT_TRUE(Pump([&] { return a.HasMouseCapture(); }));
+  log.clear();
+  for (int i = 0; i < 3; ++i) {
+    MoveTo(150, 50);
+    ASSERT_TRUE(Pump([&] { return !a.IsMouseOver(); }));
+    MoveTo(50, 50);
+    ASSERT_TRUE(Pump([&] { return a.IsMouseOver(); }));
+  }
+  EXPECT_TRUE(log.empty()) << log.size() << " focus changes, first: " << (log.empty() ? "" : log[0]);
+  EXPECT_TRUE(a.HasFocus());
+  XTestFakeButtonEvent(user, 1, False, CurrentTime);
+  XSync(user, False);
+  ASSERT_TRUE(Pump([&] { return !a.HasMouseCapture(); }));
+  // After the drag an entry focuses as before.
+  a.SetFocus(false);
+  MoveTo(150, 50);
+  ASSERT_TRUE(Pump([&] { return !a.IsMouseOver(); }));
+  MoveTo(50, 50);
+  ASSERT_TRUE(Pump([&] { return a.HasFocus(); }));
+  host.reset();
+  window.Destroy();
+  Pump([&] { return GetNativeWindowCount() == 0; });
+}
+
 // The window going away under a held button takes the pointer grab with it: the
 // light capture goes too, and the next press starts afresh.
 TEST_F(LightWidgetAdapterX11, HidingTheWindowUnderAHeldButtonEndsTheLightCapture) {
