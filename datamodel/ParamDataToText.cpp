@@ -59,6 +59,12 @@ void CParamDataToText::AppendNumber(Core::CCharString& out, double value) const 
 
 void CParamDataToText::FormatText(const TIConstCaptureObject<double, IConstParamInfo>& param,
                                   char** text) const {
+  // The parameter's own text alone, a value text's usual template, is handed on as it comes.
+  if (m_template.Equals("{as_string}")) {
+    *text = param.GetValueAsText();
+    if (!*text) *text = Core::DuplicateString("");
+    return;
+  }
   *text = nullptr;
   const IConstParamInfo& info = param.GetInfo();
   const char* source = m_template.CStr();

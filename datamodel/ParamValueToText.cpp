@@ -379,11 +379,14 @@ char* ParamValueToTextWithUnit(const IConstParamInfo& info, double value) {
   }
   const char* unit = info.GetUnit();
   if (Core::IsEmptyText(unit)) return text ? text : Core::DuplicateString("");
-  Core::CCharString out(text);
+  // Made at once: a value text is formatted again at each step of a knob's drag.
+  const std::size_t valueLength = text ? std::strlen(text) : 0, unitLength = std::strlen(unit);
+  char* out = new char[valueLength + 1 + unitLength + 1];
+  if (valueLength > 0) std::memcpy(out, text, valueLength);
+  out[valueLength] = ' ';
+  std::memcpy(out + valueLength + 1, unit, unitLength + 1);
   delete[] text;
-  out.Append(" ");
-  out.Append(unit);
-  return Core::DuplicateString(out.CStr());
+  return out;
 }
 
 bool ApplyValueFormat(CParamValueToText& converter, const char* text, const char* location,

@@ -103,6 +103,7 @@ TEST(ParamDataToText, TemplatesTable) {
       {"{min}..{max} ({default})", "-12.0..12.0 (0.0)"},
       {"{comment}", "Output level"},
       {"{as_string}", "as-text"},
+      {"({as_string})", "(as-text)"},
       {"{text_value}", "3.00"},
       {"{display_name}", "Gain"},
       {"{Value}", "{Value}"},
