@@ -321,7 +321,7 @@ cairo_region_t* Render(NativeHandle root) {
   if (host->buffer == nullptr || cairo_image_surface_get_width(host->buffer) != size.width ||
       cairo_image_surface_get_height(host->buffer) != size.height) {
     if (host->buffer != nullptr) cairo_surface_destroy(host->buffer);
-    host->buffer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
+    host->buffer = CreateBackBuffer(size.width, size.height);
     // Widgets that paint natively reach the buffer as their device context.
     Graphics::AttachWindowDC(host->buffer);
     const cairo_rectangle_int_t all{0, 0, size.width, size.height};
@@ -337,6 +337,7 @@ cairo_region_t* Render(NativeHandle root) {
   cairo_region_get_extents(region, &extents);
   host->lastRendered = {extents.x, extents.y, extents.width, extents.height};
   host->painting = true;
+  AwaitBackBufferRead(host->buffer);
   cairo_surface_t* buffer = cairo_surface_reference(host->buffer);
   cairo_t* cr = cairo_create(buffer);
   // Each damaged pixel is painted once: an area takes what earlier ones left of its bounds.

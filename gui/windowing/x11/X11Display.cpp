@@ -9,6 +9,7 @@
 
 #include "gui/graphics/surface/DisplayScale.h"
 #include "gui/windowing/NativeWindowRegistry.h"
+#include "gui/windowing/x11/BackBufferBlit.h"
 #include "gui/windowing/x11/X11Clipboard.h"
 
 namespace Wexel::GUI {
@@ -143,6 +144,7 @@ void CX11Display::Close() {
     // Closing reads the server's last answers; an error among them is ours to contain.
     const CX11ErrorScope errors;
     UninstallX11Clipboard();
+    DetachSharedBackBuffers(m_display);
     XCloseDisplay(m_display);
   }
   m_display = nullptr;

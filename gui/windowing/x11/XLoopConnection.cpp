@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 
+#include "gui/windowing/x11/BackBufferBlit.h"
 #include "gui/windowing/x11/X11Display.h"
 #include "gui/windowing/x11/XEventDispatch.h"
 
@@ -29,7 +30,7 @@ bool HandleQueuedXEvents() {
   while (count-- > 0 && x.IsOpen()) {
     XEvent event;
     XNextEvent(display, &event);
-    if (XFilterEvent(&event, None)) continue;
+    if (XFilterEvent(&event, None) || IsBackBufferReadEvent(event)) continue;
     // Another client remapped keys (a test tool typing a character it had to map).
     if (event.type == MappingNotify) {
       XRefreshKeyboardMapping(&event.xmapping);

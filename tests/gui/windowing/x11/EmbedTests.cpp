@@ -8,6 +8,7 @@
 #include "gui/windowing/FrameWindow.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/VirtualChildren.h"
+#include "gui/windowing/x11/BackBufferBlit.h"
 #include "gui/windowing/x11/X11Display.h"
 #include "tests/gui/windowing/WidgetTestSupport.h"
 
@@ -199,26 +200,68 @@ TEST_F(EmbedX11, AHostWindowDestroyedDuringAPaintEndsTheEditorQuietly) {
 }
 
 // Meters repaint many times a second: a paint into a host's window neither waits for the
-// server nor asks it the window's size.
+// server nor asks it the window's size, whether its pixels go through shared memory or not.
 TEST_F(EmbedX11, PaintsInsideAHostWindowWaitForNoAnswerFromTheServer) {
-  const Window host = MakeHostWindow(24, 300, 200);
-  std::unique_ptr<CTestWidget> child;
-  auto root = MakeEditor(host, child);
-  const NativeHandle h = root->GetHandle();
-  ASSERT_TRUE(Pump([&] { return PixelAt(h, 20, 20) == 0xFF0000; }));
-  Display* ours = CX11Display::Get().GetDisplay();
-  Settle();
-  XSync(ours, False);
-  const unsigned long first = NextRequest(ours);
-  for (const auto& [r, g, b, pixel] :
-       {std::tuple{0.0, 1.0, 0.0, 0x00FF00ul}, std::tuple{1.0, 1.0, 0.0, 0xFFFF00ul},
-        std::tuple{1.0, 0.0, 0.0, 0xFF0000ul}}) {
-    child->SetColour(r, g, b);
-    child->InvalidateAll();
-    ASSERT_TRUE(Pump([&] { return PixelAt(h, 20, 20) == pixel; })) << std::hex << pixel;
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared);
+    SetSharedBackBuffersAllowed(shared);
+    const Window host = MakeHostWindow(24, 300, 200);
+    std::unique_ptr<CTestWidget> child;
+    auto root = MakeEditor(host, child);
+    const NativeHandle h = root->GetHandle();
+    ASSERT_TRUE(Pump([&] { return PixelAt(h, 20, 20) == 0xFF0000; }));
+    EXPECT_EQ(IsSharedBackBuffer(GetVirtualBackBuffer(h)), shared);
+    Display* ours = CX11Display::Get().GetDisplay();
+    Settle();
+    XSync(ours, False);
+    const unsigned long first = NextRequest(ours), waits = GetBackBufferWaitCount();
+    for (const auto& [r, g, b, pixel] :
+         {std::tuple{0.0, 1.0, 0.0, 0x00FF00ul}, std::tuple{1.0, 1.0, 0.0, 0xFFFF00ul},
+          std::tuple{1.0, 0.0, 0.0, 0xFF0000ul}}) {
+      child->SetColour(r, g, b);
+      child->InvalidateAll();
+      ASSERT_TRUE(Pump([&] { return PixelAt(h, 20, 20) == pixel; })) << std::hex << pixel;
+    }
+    EXPECT_GT(NextRequest(ours), first) << "the paints reached the server";
+    // The server tells of each shared copy it read by an event; nothing else comes back.
+    if (!shared) {
+      EXPECT_LT(LastKnownRequestProcessed(ours), first) << "no paint waited for a reply";
+    }
+    EXPECT_EQ(GetBackBufferWaitCount(), waits) << "no paint waited for the server to read a copy";
+    XDestroyWindow(user, host);
+    XSync(user, False);
+    ASSERT_TRUE(Pump([&] { return !root->IsCreated(); }));
   }
-  EXPECT_GT(NextRequest(ours), first) << "the paints reached the server";
-  EXPECT_LT(LastKnownRequestProcessed(ours), first) << "no paint waited for a reply";
+  SetSharedBackBuffersAllowed(true);
+}
+
+// The host may destroy its window between two paints of ours, before we hear of it: the copies
+// meet a window that is gone, and the next paint does not wait for a copy the server refused.
+TEST_F(EmbedX11, AHostWindowDestroyedBetweenPaintsLeavesNoErrorAndNoSegment) {
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared);
+    SetSharedBackBuffersAllowed(shared);
+    const Window host = MakeHostWindow(24, 300, 200);
+    std::unique_ptr<CTestWidget> child;
+    auto root = MakeEditor(host, child);
+    const NativeHandle h = root->GetHandle();
+    ASSERT_TRUE(Pump([&] { return PixelAt(h, 20, 20) == 0xFF0000; }));
+    EXPECT_EQ(IsSharedBackBuffer(GetVirtualBackBuffer(h)), shared);
+    const unsigned long before = CX11Display::Get().GetUntrappedErrorCount();
+    XDestroyWindow(user, host);
+    XSync(user, False);
+    auto* previous = XSetErrorHandler(nullptr);
+    for (const double green : {1.0, 0.0, 1.0}) {
+      child->SetColour(1, green, 0);
+      child->InvalidateAll();
+      UpdateVirtualHost(h);
+    }
+    XSetErrorHandler(previous);
+    ASSERT_TRUE(Pump([&] { return !root->IsCreated(); }));
+    XSync(CX11Display::Get().GetDisplay(), False);
+    EXPECT_EQ(CX11Display::Get().GetUntrappedErrorCount(), before);
+  }
+  SetSharedBackBuffersAllowed(true);
 }
 
 // The embedder sizes the window it holds: the paints follow the size the server reports.
