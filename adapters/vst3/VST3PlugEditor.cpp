@@ -14,8 +14,10 @@ using namespace Steinberg;
 
 namespace {
 // With the loop's descriptors watched, its timer descriptor wakes the host when a loop timer is
-// due; the host's timer then only catches events Xlib read outside a round.
-constexpr int kWatchedPumpPeriodMs = 250;
+// due. A round at least this often also takes up events Xlib read outside a round; as a tick of
+// the loop it shares the rounds of the loop's other timers instead of a host timer waking the
+// host four times a second more.
+constexpr int kWatchedSweepPeriodMs = 250;
 // A host that watches no descriptor: the editor's timers run at most this late.
 constexpr int kPollingPumpPeriodMs = 10;
 // The content scales displays have; a factor outside is a host's mistake, never a request.
@@ -160,13 +162,18 @@ void CVST3PlugEditor::Pump() {
 void CVST3PlugEditor::RegisterWithRunLoop() {
   if (!m_runLoop || m_handler) return;
   m_handler = new CLoopHandler(*this);
+  Wexel::GUI::CGuiLoop& loop = Wexel::GUI::CGuiLoop::ForCurrentThread();
   bool watched = true;
-  for (int fd : Wexel::GUI::CGuiLoop::ForCurrentThread().GetDescriptors())
+  for (int fd : loop.GetDescriptors())
     if (m_runLoop->registerEventHandler(m_handler, fd) != kResultOk) watched = false;
-  m_runLoop->registerTimer(m_handler, watched ? kWatchedPumpPeriodMs : kPollingPumpPeriodMs);
+  m_hostTimer = !watched;
+  if (watched)
+    loop.AddTick(&m_sweep, kWatchedSweepPeriodMs);
+  else
+    m_runLoop->registerTimer(m_handler, kPollingPumpPeriodMs);
   m_ui->OfferRunLoop(m_runLoop);
   m_servesUIThread = watched;
-  if (watched) m_ui->ServeOnGuiLoop(Wexel::GUI::CGuiLoop::ForCurrentThread());
+  if (watched) m_ui->ServeOnGuiLoop(loop);
 }
 
 void CVST3PlugEditor::UnregisterFromRunLoop() {
@@ -174,10 +181,12 @@ void CVST3PlugEditor::UnregisterFromRunLoop() {
   if (m_servesUIThread) m_ui->EndServingOnGuiLoop();
   m_servesUIThread = false;
   m_handler->Forget();
+  if (Wexel::GUI::CGuiLoop* loop = Wexel::GUI::CGuiLoop::Current()) loop->RemoveTimer(&m_sweep);
   if (m_runLoop) {
     m_runLoop->unregisterEventHandler(m_handler);
-    m_runLoop->unregisterTimer(m_handler);
+    if (m_hostTimer) m_runLoop->unregisterTimer(m_handler);
   }
+  m_hostTimer = false;
   m_handler->release();
   m_handler = nullptr;
 }

@@ -58,6 +58,8 @@ class CVST3PlugEditor final : public Steinberg::IPlugView, public Steinberg::IPl
   void OnSizeChanged();
   // One round of the thread's GUI loop and the user-interface service, from the run loop.
   void Pump();
+  // Nothing of its own: the round on the GUI loop that runs it is the work.
+  void Sweep() {}
   void RegisterWithRunLoop();
   void UnregisterFromRunLoop();
 
@@ -71,6 +73,9 @@ class CVST3PlugEditor final : public Steinberg::IPlugView, public Steinberg::IPl
   CLoopHandler* m_handler = nullptr;
   // The UI-thread service runs on the GUI loop while the host watches the loop's descriptors.
   bool m_servesUIThread = false;
+  // A host that watches no descriptor drives the loop from a timer of its own.
+  bool m_hostTimer = false;
+  Wexel::Core::TCommand<CVST3PlugEditor> m_sweep{this, &CVST3PlugEditor::Sweep};
   bool m_attached = false;
 };
 

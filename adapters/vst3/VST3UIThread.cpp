@@ -110,7 +110,7 @@ void CVST3UIThread::ServeOnGuiLoop(Wexel::GUI::CGuiLoop& loop) {
   if (m_guiLoopUsers++ > 0 || m_runLoopReleased) return;
   UnregisterHostTimer();
   m_guiLoop = &loop;
-  m_guiLoop->AddTimer(&m_guiLoopTimer, kGuiLoopPeriodMs);
+  m_guiLoop->AddTick(&m_guiLoopTimer, kGuiLoopPeriodMs);
 }
 
 void CVST3UIThread::EndServingOnGuiLoop() {

@@ -68,15 +68,22 @@ std::int64_t CGuiLoop::FirstDue(Core::ICommand* command, std::int64_t periodNs) 
   return now + periodNs;
 }
 
-void CGuiLoop::AddTimer(Core::ICommand* command, int periodMs) {
+void CGuiLoop::AddTimer(Core::ICommand* command, int periodMs) { SetTimer(command, periodMs, 0); }
+
+void CGuiLoop::AddTick(Core::ICommand* command, int periodMs) {
+  constexpr std::int64_t kMostLateNs = 25'000'000;
+  SetTimer(command, periodMs, std::min(std::max<std::int64_t>(periodMs, 1) * 1'000'000 / 4, kMostLateNs));
+}
+
+void CGuiLoop::SetTimer(Core::ICommand* command, int periodMs, std::int64_t lateNs) {
   if (command == nullptr) return;
   const std::int64_t period = std::max<std::int64_t>(periodMs, 1) * 1'000'000;
   const std::uint64_t serial = m_nextSerial++;
   const std::int64_t due = FirstDue(command, period);
   if (TimerEntry* t = FindTimer(command))
-    *t = TimerEntry{command, period, due, serial};
+    *t = TimerEntry{command, period, due, serial, lateNs};
   else
-    m_timers.push_back(TimerEntry{command, period, due, serial});
+    m_timers.push_back(TimerEntry{command, period, due, serial, lateNs});
   ArmTimerFd();
 }
 
@@ -127,10 +134,16 @@ int CGuiLoop::GetTimerFd() {
   return m_timerFd->GetFd();
 }
 
+std::int64_t CGuiLoop::EarliestWake() const {
+  if (m_timers.empty()) return -1;
+  std::int64_t earliest = m_timers.front().dueNs + m_timers.front().lateNs;
+  for (const TimerEntry& t : m_timers) earliest = std::min(earliest, t.dueNs + t.lateNs);
+  return earliest;
+}
+
 void CGuiLoop::ArmTimerFd() {
   if (!m_timerFd) return;
-  std::int64_t earliest = -1;
-  for (const TimerEntry& t : m_timers) earliest = earliest < 0 ? t.dueNs : std::min(earliest, t.dueNs);
+  const std::int64_t earliest = EarliestWake();
   if (earliest == m_timerFdDue) return;
   m_timerFdDue = earliest;
   if (earliest < 0)
@@ -192,9 +205,7 @@ bool CGuiLoop::HasTimer(Core::ICommand* command) const {
 
 std::int64_t CGuiLoop::TimeToNextTimer() {
   if (m_timers.empty()) return -1;
-  std::int64_t earliest = m_timers.front().dueNs;
-  for (const TimerEntry& t : m_timers) earliest = std::min(earliest, t.dueNs);
-  return std::max<std::int64_t>(earliest - Now(), 0);
+  return std::max<std::int64_t>(EarliestWake() - Now(), 0);
 }
 
 bool CGuiLoop::RunDueTimers() {

@@ -36,6 +36,11 @@ class CGuiLoop {
   // timer already there whose period divides or is a multiple of this one, when there is
   // one. The loop does not own commands.
   void AddTimer(Core::ICommand* command, int periodMs);
+  // The same for periodic work whose moment does not matter within a quarter of its period (at
+  // most 25 ms): it never runs before its time and keeps its phase, but the loop wakes for it only
+  // that late, so that a round that comes meanwhile anyway (for an input event) runs it without a
+  // wake of its own.
+  void AddTick(Core::ICommand* command, int periodMs);
   // After this the command never runs again, also when removed from inside itself.
   void RemoveTimer(Core::ICommand* command);
   bool HasTimer(Core::ICommand* command) const;
@@ -85,7 +90,8 @@ class CGuiLoop {
   std::int64_t Now();
   // Tells loops apart, also one made where a destroyed one was.
   std::uint64_t GetSerial() const noexcept { return m_serial; }
-  // Nanoseconds until the earliest timer is due (0 when overdue; -1 without timers).
+  // Nanoseconds until the loop must wake for its earliest timer (0 when overdue; -1 without
+  // timers).
   std::int64_t TimeToNextTimer();
 
  private:
@@ -94,6 +100,7 @@ class CGuiLoop {
     std::int64_t periodNs;  // 0: runs once
     std::int64_t dueNs;
     std::uint64_t serial;
+    std::int64_t lateNs = 0;  // how long after dueNs the loop wakes for it
   };
 
   struct WatchEntry {
@@ -108,6 +115,9 @@ class CGuiLoop {
   // and the watched descriptors; the watched ones that became readable.
   std::vector<int> Wait(std::int64_t waitNs);
   std::int64_t FirstDue(Core::ICommand* command, std::int64_t periodNs);
+  void SetTimer(Core::ICommand* command, int periodMs, std::int64_t lateNs);
+  // When the loop must wake for the earliest timer (-1 without timers).
+  std::int64_t EarliestWake() const;
   bool RunDueTimers();
   bool RunRoundEnd();
   void ArmTimerFd();

@@ -19,7 +19,7 @@ void CHandleTimers::AddTimer(int periodMs, Core::ICommand* command) {
             })});
   Entry* raw = entry.get();
   m_entries.emplace(command, std::move(entry));
-  if (m_loop != nullptr) m_loop->AddTimer(&raw->message, periodMs);
+  if (m_loop != nullptr) m_loop->AddTick(&raw->message, periodMs);
 }
 
 void CHandleTimers::RemoveTimer(Core::ICommand* command, bool destroy) {
@@ -33,7 +33,7 @@ void CHandleTimers::RemoveTimer(Core::ICommand* command, bool destroy) {
 
 void CHandleTimers::Start() {
   m_loop = &CGuiLoop::ForCurrentThread();
-  for (auto& [command, entry] : m_entries) m_loop->AddTimer(&entry->message, entry->periodMs);
+  for (auto& [command, entry] : m_entries) m_loop->AddTick(&entry->message, entry->periodMs);
 }
 
 void CHandleTimers::Stop() {

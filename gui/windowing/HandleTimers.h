@@ -1,5 +1,7 @@
 // Timers of a window or widget: each fires as a Timer message to the owner's native
-// handle, so the command runs inside the owner's message pipeline.
+// handle, so the command runs inside the owner's message pipeline. They are ticks of the loop
+// (CGuiLoop::AddTick): periodic work such as meters and value proxies, which rides the rounds
+// input makes instead of waking the loop.
 #pragma once
 
 #include <memory>

@@ -184,16 +184,16 @@ TEST_F(VST3EditorLifeX11Test, ANewViewAfterOneReleasedWhileItsNextFrameWaited) {
   Automate(Control::kGain, 1.0);
   ASSERT_TRUE(PumpUntil([&] { return Pixels() != before; })) << "the knob follows the host";
   Automate(Control::kGain, 0.0);
-  const std::size_t timers = frame->TimerCount();
+  EXPECT_EQ(frame->TimerCount(), 0u) << "the view's work and the module's run on the loop's descriptors";
   ASSERT_EQ(view->removed(), kResultOk);
-  // Our descriptors, the loop timer's among them, are no longer watched; the view's timer went
-  // (the module's own one for its calls to the host stays with the run loop it was given).
+  // Our descriptors, the loop timer's among them, are no longer watched; at most the module's own
+  // timer for its calls to the host comes back, with the run loop it was given.
   EXPECT_EQ(frame->HandlerCount(), 0u);
   view->setFrame(nullptr);
   view->release();
   view = nullptr;
   EXPECT_EQ(frame->HandlerCount(), 0u);
-  EXPECT_LE(frame->TimerCount(), timers);
+  EXPECT_LE(frame->TimerCount(), 1u);
   Release();
   ASSERT_NO_FATAL_FAILURE(OpenView());
   ExpectLiveEditor("a new view after one released with a frame waiting");

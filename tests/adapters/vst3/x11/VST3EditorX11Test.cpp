@@ -255,7 +255,7 @@ TEST_F(VST3EditorX11Test, EditorEmbedsInTheHostWindowFollowsAutomationAndLeavesN
   EXPECT_EQ(view->attached(reinterpret_cast<void*>(host.Id()), "HWND"), kInvalidArgument);
   ASSERT_EQ(view->attached(reinterpret_cast<void*>(host.Id()), kPlatformTypeX11EmbedWindowID), kResultOk);
   EXPECT_GT(frame->HandlerCount(), 0u) << "the X connection and the queue are watched";
-  EXPECT_GT(frame->TimerCount(), 0u);
+  EXPECT_EQ(frame->TimerCount(), 0u) << "the loop's timer descriptor wakes the host for its timers";
   ASSERT_TRUE(PumpUntil(*frame, [&] { return host.Children().size() == 1; }))
       << "the editor is the host window's child";
 
@@ -508,11 +508,12 @@ TEST_F(VST3EditorX11Test, TheAboutBoxOpensCentredOverTheEditorAndEscapeClosesIt)
 // it was given for each new size; the first size, settled before the frame came, was getSize's.
 // While the host watches the editor's loop, the plug-in's periodic work (here a latency change
 // told to the host) runs on that loop's timer, not on a wake of its own; its own host timer comes
-// back when the editor goes.
+// back when the editor goes. Nor does the view's sweep for events Xlib read outside a round wake
+// the host: it is a tick of the loop, in the rounds of the others.
 TEST_F(VST3EditorX11Test, WhileTheEditorIsOpenThePeriodicWorkRunsOnItsLoop) {
   Open(true);
   EXPECT_EQ(plugin->Context().TimerCount(), 0u) << "no host timer of its own";
-  EXPECT_EQ(frame->TimerCount(), 1u) << "the view's backstop only";
+  EXPECT_EQ(frame->TimerCount(), 0u) << "nor one of the view's";
   const ParamValue initial = plugin->Controller()->getParamNormalized(kAlgorithm);
   const auto changeAlgorithm = [&](ParamValue value) {
     CParameterChanges changes;
