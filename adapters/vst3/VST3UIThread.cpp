@@ -133,8 +133,10 @@ void CVST3UIThread::Serve() {
     for (std::size_t i = 0; i < m_clients.size(); ++i) m_clients[i]->OnUIThread();
   }
   // Outside the clients' lock: a posted call may run a modal dialog's loop, and meanwhile the
-  // core's timer thread goes on ticking the clients.
-  if (auto* queue = Wexel::System::CThreadMessageQueue::Current()) queue->Pump();
+  // core's timer thread goes on ticking the clients. Right after an editor's round, which pumped
+  // the queue, mostly nothing waits: then its descriptor is not read again.
+  auto* queue = Wexel::System::CThreadMessageQueue::Current();
+  if (queue && queue->GetPendingCount() > 0) queue->Pump();
   m_hostCalls.Drain();
 }
 
