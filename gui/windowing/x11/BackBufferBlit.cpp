@@ -45,7 +45,7 @@ struct SharedMemoryChoice {
 SharedMemoryChoice g_shared;
 static_assert(std::is_trivially_destructible_v<SharedMemoryChoice>);
 bool g_sharedAllowed = true;
-unsigned long g_waits = 0;
+unsigned long g_waits = 0, g_sharedCopies = 0;
 const cairo_user_data_key_t kSegmentKey{};
 
 // A server elsewhere cannot see our segments, and one reached by TCP may be elsewhere.
@@ -166,6 +166,19 @@ std::vector<XRectangle> RectanglesInside(const cairo_region_t* region, int width
   return inside;
 }
 
+// The segment, when the copy is worth taking from it. The server's event that says it read a
+// segment wakes the loop for a round of its own, which costs more than sending a few small
+// rectangles' pixels (a knob and its value, the meters); a whole window's are worth it.
+SharedSegment* SegmentWorthCopyingFrom(Display* d, cairo_surface_t* buffer,
+                                       const std::vector<XRectangle>& parts) {
+  constexpr long kSmallestSharedCopy = 16384;  // pixels
+  SharedSegment* segment = FindSegment(buffer);
+  if (segment == nullptr || segment->display != d) return nullptr;
+  long pixels = 0;
+  for (const XRectangle& r : parts) pixels += long{r.width} * r.height;
+  return pixels >= kSmallestSharedCopy ? segment : nullptr;
+}
+
 // Straight from the buffer with the screen's default GC: nothing made for the copy names the
 // window, so a window its host destroyed meets only the copies, whose errors name it. From a
 // segment the server attached, each copy is a small request; the last asks for the event that
@@ -189,11 +202,13 @@ void PutBufferWords(Display* d, NativeHandle window, const Visual* visual, int d
   image.green_mask = visual->green_mask;
   image.blue_mask = visual->blue_mask;
   if (image.data == nullptr || XInitImage(&image) == 0) return;
-  SharedSegment* segment = FindSegment(buffer);
-  if (segment != nullptr && segment->display != d) segment = nullptr;
-  if (segment != nullptr) image.obdata = reinterpret_cast<char*>(&segment->info);
-  GC gc = DefaultGC(d, DefaultScreen(d));
   const std::vector<XRectangle> rectangles = RectanglesInside(region, image.width, image.height);
+  SharedSegment* segment = SegmentWorthCopyingFrom(d, buffer, rectangles);
+  if (segment != nullptr) {
+    image.obdata = reinterpret_cast<char*>(&segment->info);
+    ++g_sharedCopies;
+  }
+  GC gc = DefaultGC(d, DefaultScreen(d));
   for (const XRectangle& r : rectangles) {
     if (segment == nullptr) {
       XPutImage(d, window, gc, &image, r.x, r.y, r.x, r.y, r.width, r.height);
@@ -279,6 +294,8 @@ void SetSharedBackBuffersAllowed(bool allowed) {
 }
 
 unsigned long GetBackBufferWaitCount() { return g_waits; }
+
+unsigned long GetSharedBackBufferCopyCount() { return g_sharedCopies; }
 
 bool IsBackBufferReadEvent(const XEvent& event) {
   return g_shared.completionEvent >= 0 && event.type == g_shared.completionEvent;

@@ -88,15 +88,19 @@ TEST_P(BackBufferX11, TheWindowShowsTheBuffersPixelsAfterEveryPaint) {
   auto glass = Make({40, 30, 150, 100}, host, 1, 1, 0);
   glass->SetOpacity(0.5f);
   const NativeHandle h = window.GetHandle();
+  const unsigned long sharedCopies = GetSharedBackBufferCopyCount();
   ASSERT_TRUE(Pump([&] { return PixelAt(h, 300, 202) == 0x00FF00; }));
   EXPECT_EQ(IsSharedBackBuffer(GetVirtualBackBuffer(h)), GetParam());
   EXPECT_EQ(PixelsApart(h), 0);
-  const unsigned long waits = GetBackBufferWaitCount();
+  // The whole window went from the segment, small parts go the plain way from the same memory.
+  EXPECT_EQ(GetSharedBackBufferCopyCount() > sharedCopies, GetParam());
+  const unsigned long waits = GetBackBufferWaitCount(), wholeCopies = GetSharedBackBufferCopyCount();
   // Paints of a part, of several parts, and an exposed area copied again without a paint.
   a->SetColour(0, 1, 1);
   a->InvalidateAll();
   ASSERT_TRUE(Pump([&] { return PixelAt(h, 8, 10) == 0x00FFFF; }));
   EXPECT_EQ(PixelsApart(h), 0);
+  EXPECT_EQ(GetSharedBackBufferCopyCount(), wholeCopies);
   a->SetColour(1, 0, 1);
   b->SetColour(1, 1, 1);
   a->InvalidateAll();

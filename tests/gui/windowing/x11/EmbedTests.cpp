@@ -245,17 +245,21 @@ TEST_F(EmbedX11, AHostWindowDestroyedBetweenPaintsLeavesNoErrorAndNoSegment) {
     std::unique_ptr<CTestWidget> child;
     auto root = MakeEditor(host, child);
     const NativeHandle h = root->GetHandle();
-    ASSERT_TRUE(Pump([&] { return PixelAt(h, 20, 20) == 0xFF0000; }));
+    // Paints of most of the window: from the segment when shared.
+    child->SetSize({290, 190});
+    ASSERT_TRUE(Pump([&] { return PixelAt(h, 250, 150) == 0xFF0000; }));
     EXPECT_EQ(IsSharedBackBuffer(GetVirtualBackBuffer(h)), shared);
     const unsigned long before = CX11Display::Get().GetUntrappedErrorCount();
     XDestroyWindow(user, host);
     XSync(user, False);
     auto* previous = XSetErrorHandler(nullptr);
+    const unsigned long sharedCopies = GetSharedBackBufferCopyCount();
     for (const double green : {1.0, 0.0, 1.0}) {
       child->SetColour(1, green, 0);
       child->InvalidateAll();
       UpdateVirtualHost(h);
     }
+    EXPECT_EQ(GetSharedBackBufferCopyCount(), sharedCopies + (shared ? 3 : 0));
     XSetErrorHandler(previous);
     ASSERT_TRUE(Pump([&] { return !root->IsCreated(); }));
     XSync(CX11Display::Get().GetDisplay(), False);
