@@ -9,17 +9,13 @@
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/GuiLoop.h"
 #include "gui/windowing/HandleTimers.h"
+#include "testing/GuiLoopHost.h"
 
 namespace Wexel::GUI {
 namespace {
 
-class CTestClock : public System::IMonotonicClock {
- public:
-  std::int64_t GetTicks() override { return now; }
-  std::int64_t GetFrequency() override { return 1'000'000'000; }
-  void AdvanceMs(std::int64_t ms) { now += ms * 1'000'000; }
-  std::int64_t now = 1'000'000'000;
-};
+using CTestClock = WexelTest::CLoopTestClock;
+using WexelTest::TimerWakesInASecond;
 
 TEST(GuiLoopTimers, RunWhenDueOncePerRoundAndSkipMissedPeriods) {
   CTestClock clock;
@@ -179,29 +175,6 @@ TEST(GuiLoopTimers, TimersOfRelatedPeriodsShareRounds) {
   }
 }
 
-// A host on the test clock for one simulated second that starts 20 ms after now: a round for
-// each input event, every inputMs from 3 ms on (none when 0), and otherwise one when the loop's
-// timer descriptor would become readable. The rounds it ran for the timers alone.
-int TimerWakesInASecond(CGuiLoop& loop, CTestClock& clock, int inputMs) {
-  clock.AdvanceMs(20);
-  const std::int64_t end = clock.now + 1'000'000'000;
-  std::int64_t input = inputMs > 0 ? clock.now + 3'000'000 : end;
-  int wakes = 0;
-  for (;;) {
-    const std::int64_t timer = loop.TimeToNextTimer();
-    const std::int64_t timerAt = timer < 0 ? end : clock.now + timer;
-    if (std::min(input, timerAt) >= end) return wakes;
-    if (input <= timerAt) {
-      clock.now = input;
-      input += std::int64_t(inputMs) * 1'000'000;
-    } else {
-      clock.now = timerAt;
-      ++wakes;
-    }
-    loop.RunOnce(0);
-  }
-}
-
 // A tick never runs before its time, keeps its phase and rate, and rides the rounds input makes
 // instead of waking the loop; a plain timer wakes it at its time.
 TEST(GuiLoopTimers, ATickRunsInTheRoundsThatComeAnywayAndWakesTheLoopOnlyWithoutThem) {
@@ -217,7 +190,7 @@ TEST(GuiLoopTimers, ATickRunsInTheRoundsThatComeAnywayAndWakesTheLoopOnlyWithout
         loop.AddTimer(&work, 50);
       else
         loop.AddTick(&work, 50);
-      EXPECT_EQ(TimerWakesInASecond(loop, clock, inputMs), plain || inputMs == 0 ? 20 : 0);
+      EXPECT_EQ(TimerWakesInASecond(loop, clock, inputMs, 20), plain || inputMs == 0 ? 20 : 0);
       ASSERT_EQ(runs.size(), 20u);
       for (std::size_t k = 0; k < runs.size(); ++k) {
         const std::int64_t due = std::int64_t(k + 1) * 50'000'000;
@@ -238,8 +211,8 @@ TEST(GuiLoopTimers, AWindowsTimersNeedNoWakeOfTheirOwnWhileInputComes) {
   CFunctionCommand meter([] {});
   timers.Start();
   timers.AddTimer(50, &meter);
-  EXPECT_EQ(TimerWakesInASecond(loop, clock, 10), 0);
-  EXPECT_EQ(TimerWakesInASecond(loop, clock, 0), 20);
+  EXPECT_EQ(TimerWakesInASecond(loop, clock, 10, 20), 0);
+  EXPECT_EQ(TimerWakesInASecond(loop, clock, 0, 20), 20);
   timers.Stop();
 }
 
