@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,5 +106,16 @@ class CTestWidget : public CWidget {
   CRecordingMouseTarget m_mouse;
   CLambdaArgCommand<const IEvent&> m_logger{[this](const IEvent& e) { Log(e); }};
 };
+
+// A child window of parent at rect, painted in one colour.
+inline std::unique_ptr<CTestWidget> MakeColouredChild(Core::C2DRectangle rect, IWidget* parent, double r,
+                                                      double g, double b) {
+  auto w = std::make_unique<CTestWidget>();
+  w->SetPosition({rect.x, rect.y});
+  w->SetSize({rect.width, rect.height});
+  w->SetColour(r, g, b);
+  EXPECT_TRUE(w->CreateOwnedByWidget(parent));
+  return w;
+}
 
 }  // namespace Wexel::GUI::Testing

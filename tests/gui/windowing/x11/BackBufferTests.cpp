@@ -49,14 +49,6 @@ class BackBufferX11 : public X11Test, public ::testing::WithParamInterface<bool>
     SetSharedBackBuffersAllowed(true);
     X11Test::TearDown();
   }
-  std::unique_ptr<CTestWidget> Make(Core::C2DRectangle rect, IWidget* parent, double r, double g, double b) {
-    auto w = std::make_unique<CTestWidget>();
-    w->SetPosition({rect.x, rect.y});
-    w->SetSize({rect.width, rect.height});
-    w->SetColour(r, g, b);
-    EXPECT_TRUE(w->CreateOwnedByWidget(parent));
-    return w;
-  }
   // Every pixel of the window, read back from the server, against the back buffer's.
   int PixelsApart(NativeHandle window) {
     Settle();
@@ -82,10 +74,10 @@ TEST_P(BackBufferX11, TheWindowShowsTheBuffersPixelsAfterEveryPaint) {
   CFrameWindow window;
   ASSERT_TRUE(Open(window, {301, 203}));
   IWidget* host = GetWidgetForWindow(window.GetHandle());
-  auto back = Make({0, 0, 301, 203}, host, 0, 0, 1);
-  auto a = Make({7, 9, 61, 47}, host, 1, 0, 0);
-  auto b = Make({150, 101, 151, 102}, host, 0, 1, 0);
-  auto glass = Make({40, 30, 150, 100}, host, 1, 1, 0);
+  auto back = MakeColouredChild({0, 0, 301, 203}, host, 0, 0, 1);
+  auto a = MakeColouredChild({7, 9, 61, 47}, host, 1, 0, 0);
+  auto b = MakeColouredChild({150, 101, 151, 102}, host, 0, 1, 0);
+  auto glass = MakeColouredChild({40, 30, 150, 100}, host, 1, 1, 0);
   glass->SetOpacity(0.5f);
   const NativeHandle h = window.GetHandle();
   const unsigned long sharedCopies = GetSharedBackBufferCopyCount();
@@ -130,7 +122,7 @@ TEST_P(BackBufferX11, EverySegmentGoesWithItsBufferAtAResizeAndAClose) {
   {
     CFrameWindow window;
     ASSERT_TRUE(Open(window, {200, 100}));
-    auto content = Make({0, 0, 400, 300}, GetWidgetForWindow(window.GetHandle()), 1, 0, 0);
+    auto content = MakeColouredChild({0, 0, 400, 300}, GetWidgetForWindow(window.GetHandle()), 1, 0, 0);
     const NativeHandle h = window.GetHandle();
     ASSERT_TRUE(Pump([&] { return PixelAt(h, 199, 99) == 0xFF0000; }));
     EXPECT_EQ(SegmentsOfThisProcess(), before + shared);
@@ -149,7 +141,7 @@ TEST_P(BackBufferX11, EverySegmentGoesWithItsBufferAtAResizeAndAClose) {
   for (int i = 0; i < 20; ++i) {
     CFrameWindow window;
     ASSERT_TRUE(Open(window, {150 + i, 80}));
-    auto content = Make({0, 0, 200, 100}, GetWidgetForWindow(window.GetHandle()), 0, 1, 0);
+    auto content = MakeColouredChild({0, 0, 200, 100}, GetWidgetForWindow(window.GetHandle()), 0, 1, 0);
     ASSERT_TRUE(Pump([&] { return PixelAt(window.GetHandle(), 149 + i, 79) == 0x00FF00; }));
   }
   XSync(ours, False);

@@ -19,14 +19,6 @@ namespace {
 
 class WidgetX11 : public X11Test {
  protected:
-  std::unique_ptr<CTestWidget> Make(Core::C2DRectangle rect, IWidget* parent, double r, double g, double b) {
-    auto w = std::make_unique<CTestWidget>();
-    w->SetPosition({rect.x, rect.y});
-    w->SetSize({rect.width, rect.height});
-    w->SetColour(r, g, b);
-    EXPECT_TRUE(w->CreateOwnedByWidget(parent));
-    return w;
-  }
   void MoveTo(int x, int y) {
     XTestFakeMotionEvent(user, -1, x, y, CurrentTime);
     XSync(user, False);
@@ -76,8 +68,8 @@ TEST_F(WidgetX11, ATranslucentChildShowsItsParentAndTheSiblingBelow) {
   parent->SetSize({300, 200});
   parent->SetColour(0, 0, 1);
   ASSERT_TRUE(parent->CreateInWindow(&window));
-  sibling = Make({0, 0, 100, 100}, parent.get(), 0, 1, 0);
-  glass = Make({50, 50, 100, 100}, parent.get(), 1, 0, 0);
+  sibling = MakeColouredChild({0, 0, 100, 100}, parent.get(), 0, 1, 0);
+  glass = MakeColouredChild({50, 50, 100, 100}, parent.get(), 1, 0, 0);
   glass->SetOpacity(0.5f);
   const NativeHandle h = window.GetHandle();
   ASSERT_TRUE(Pump([&] { return PixelAt(h, 25, 25) == 0x00FF00 && PixelAt(h, 140, 140) != 0x0000FF; }));
@@ -100,8 +92,8 @@ TEST_F(WidgetX11, ClicksDoubleClicksAndDragsWithCaptureAfterLeaving) {
   CFrameWindow window;
   ASSERT_TRUE(Open(window, {300, 200}));
   IWidget* host = GetWidgetForWindow(window.GetHandle());
-  a = Make({0, 0, 100, 100}, host, 1, 0, 0);
-  b = Make({150, 0, 100, 100}, host, 0, 1, 0);
+  a = MakeColouredChild({0, 0, 100, 100}, host, 1, 0, 0);
+  b = MakeColouredChild({150, 0, 100, 100}, host, 0, 1, 0);
   a->recordMouse = true;
   b->recordMouse = true;
   auto has = [](const std::vector<std::string>& log, const char* what) {
@@ -144,10 +136,10 @@ TEST_F(WidgetX11, TabMovesTheFocusOverTheTabStops) {
   CFrameWindow window;
   ASSERT_TRUE(Open(window, {300, 200}));
   IWidget* host = GetWidgetForWindow(window.GetHandle());
-  a = Make({0, 0, 50, 50}, host, 1, 0, 0);
-  plain = Make({60, 0, 50, 50}, host, 1, 1, 0);
-  b = Make({120, 0, 50, 50}, host, 0, 1, 0);
-  c = Make({180, 0, 50, 50}, host, 0, 0, 1);
+  a = MakeColouredChild({0, 0, 50, 50}, host, 1, 0, 0);
+  plain = MakeColouredChild({60, 0, 50, 50}, host, 1, 1, 0);
+  b = MakeColouredChild({120, 0, 50, 50}, host, 0, 1, 0);
+  c = MakeColouredChild({180, 0, 50, 50}, host, 0, 0, 1);
   for (CTestWidget* w : {a.get(), b.get(), c.get()}) w->SetTabStop(true);
   Focus(window.GetHandle());
   std::vector<IWidget*> seen;
@@ -234,7 +226,7 @@ TEST_F(WidgetX11, AWidgetEmbedsInAForeignWindowWithItsOwnBackBuffer) {
   ASSERT_TRUE(root->CreateChildWindow(foreign, true, true, 0));
   // Inside another program's window the widget is an X window of its own.
   EXPECT_FALSE(IsVirtualHandle(root->GetHandle()));
-  auto child = Make({10, 10, 50, 50}, root.get(), 1, 0, 0);
+  auto child = MakeColouredChild({10, 10, 50, 50}, root.get(), 1, 0, 0);
   child->recordMouse = true;
   const NativeHandle h = root->GetHandle();
   ASSERT_TRUE(Pump([&] { return PixelAt(h, 20, 20) == 0xFF0000 && PixelAt(h, 100, 100) == 0x0000FF; }));
