@@ -379,14 +379,13 @@ char* ParamValueToTextWithUnit(const IConstParamInfo& info, double value) {
   }
   const char* unit = info.GetUnit();
   if (Core::IsEmptyText(unit)) return text ? text : Core::DuplicateString("");
-  // Made at once: a value text is formatted again at each step of a knob's drag.
-  const std::size_t valueLength = text ? std::strlen(text) : 0, unitLength = std::strlen(unit);
-  char* out = new char[valueLength + 1 + unitLength + 1];
-  if (valueLength > 0) std::memcpy(out, text, valueLength);
-  out[valueLength] = ' ';
-  std::memcpy(out + valueLength + 1, unit, unitLength + 1);
-  delete[] text;
-  return out;
+  // The value's array is taken over and grown once: a value text is formatted again at each
+  // step of a knob's drag.
+  Core::CCharString out(text, true);
+  out.Reserve(out.Length() + 1 + int(std::strlen(unit)), true);
+  out.Append(" ");
+  out.Append(unit);
+  return out.Detach();
 }
 
 bool ApplyValueFormat(CParamValueToText& converter, const char* text, const char* location,
