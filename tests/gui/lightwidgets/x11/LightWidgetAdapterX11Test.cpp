@@ -93,6 +93,15 @@ class LightWidgetAdapterX11 : public X11Test {
     XTestFakeButtonEvent(user, 1, False, CurrentTime);
     XSync(user, False);
   }
+  // The red panel A inside a transparent root, shown through an adapter in frame.
+  std::unique_ptr<CLightWidgetAdapter> ShowPanel(NativeHandle frame, CPanel& root, CPanel& a) {
+    root.content.fill = false;
+    root.AddChild(&a, 0, nullptr);
+    auto host = std::make_unique<CLightWidgetAdapter>(&root, 0);
+    EXPECT_TRUE(host->CreateOwnedByWidget(GetWidgetForWindow(frame)));
+    EXPECT_TRUE(Pump([&] { return PixelAt(frame, 50, 50) == 0xFF0000; }));
+    return host;
+  }
   // The server's serial of the cursor it shows now.
   unsigned long ShownCursorSerial() {
     Settle();
@@ -191,13 +200,10 @@ TEST_F(LightWidgetAdapterX11, ADraggedAutoFocusWidgetIsNotFocusedAgainEachTimeTh
   ASSERT_TRUE(Open(window, {200, 100}));
   const NativeHandle frame = window.GetHandle();
   CPanel root("root", {0, 0, 200, 100}, {}, log), a("A", {20, 20, 60, 60}, {255, 0, 0}, log);
-  root.content.fill = false;
-  root.AddChild(&a, 0, nullptr);
   a.SetAutoFocus(true);
   a.logFocus = true;
-  auto host = std::make_unique<CLightWidgetAdapter>(&root, 0);
-  ASSERT_TRUE(host->CreateOwnedByWidget(GetWidgetForWindow(frame)));
-  ASSERT_TRUE(Pump([&] { return PixelAt(frame, 50, 50) == 0xFF0000; }));
+  auto host = ShowPanel(frame, root, a);
+  ASSERT_FALSE(HasFailure());
   Focus(frame);
   MoveTo(150, 50);
   MoveTo(50, 50);
@@ -236,11 +242,8 @@ TEST_F(LightWidgetAdapterX11, HidingTheWindowUnderAHeldButtonEndsTheLightCapture
   ASSERT_TRUE(Open(window, {200, 100}));
   const NativeHandle frame = window.GetHandle();
   CPanel root("root", {0, 0, 200, 100}, {}, log), a("A", {20, 20, 60, 60}, {255, 0, 0}, log);
-  root.content.fill = false;
-  root.AddChild(&a, 0, nullptr);
-  auto host = std::make_unique<CLightWidgetAdapter>(&root, 0);
-  ASSERT_TRUE(host->CreateOwnedByWidget(GetWidgetForWindow(frame)));
-  ASSERT_TRUE(Pump([&] { return PixelAt(frame, 50, 50) == 0xFF0000; }));
+  auto host = ShowPanel(frame, root, a);
+  ASSERT_FALSE(HasFailure());
 
   // Hidden by the program, then unmapped by another client (as when iconified).
   auto byClient = [this, frame](bool map) {
