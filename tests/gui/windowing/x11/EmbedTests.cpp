@@ -199,74 +199,87 @@ TEST_F(EmbedX11, AHostWindowDestroyedDuringAPaintEndsTheEditorQuietly) {
   EXPECT_EQ(CX11Display::Get().GetUntrappedErrorCount(), before);
 }
 
+// Shared or plain copies, as the parameter says, of an editor in a host's window.
+class EmbedCopiesX11 : public EmbedX11, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    EmbedX11::SetUp();
+    SetSharedBackBuffersAllowed(GetParam());
+  }
+  void TearDown() override {
+    root.reset();
+    child.reset();
+    SetSharedBackBuffersAllowed(true);
+    EmbedX11::TearDown();
+  }
+  // In a 300x200 host window of depth 24.
+  void OpenEditor() {
+    host = MakeHostWindow(24, 300, 200);
+    root = MakeEditor(host, child);
+    h = root->GetHandle();
+  }
+  Window host = 0;
+  std::unique_ptr<CTestWidget> child, root;
+  NativeHandle h = 0;
+};
+
 // Meters repaint many times a second: a paint into a host's window neither waits for the
 // server nor asks it the window's size, whether its pixels go through shared memory or not.
-TEST_F(EmbedX11, PaintsInsideAHostWindowWaitForNoAnswerFromTheServer) {
-  for (const bool shared : {false, true}) {
-    SCOPED_TRACE(shared);
-    SetSharedBackBuffersAllowed(shared);
-    const Window host = MakeHostWindow(24, 300, 200);
-    std::unique_ptr<CTestWidget> child;
-    auto root = MakeEditor(host, child);
-    const NativeHandle h = root->GetHandle();
-    ASSERT_TRUE(Pump([&] { return PixelAt(h, 20, 20) == 0xFF0000; }));
-    EXPECT_EQ(IsSharedBackBuffer(GetVirtualBackBuffer(h)), shared);
-    Display* ours = CX11Display::Get().GetDisplay();
-    Settle();
-    XSync(ours, False);
-    const unsigned long first = NextRequest(ours), waits = GetBackBufferWaitCount();
-    for (const auto& [r, g, b, pixel] :
-         {std::tuple{0.0, 1.0, 0.0, 0x00FF00ul}, std::tuple{1.0, 1.0, 0.0, 0xFFFF00ul},
-          std::tuple{1.0, 0.0, 0.0, 0xFF0000ul}}) {
-      child->SetColour(r, g, b);
-      child->InvalidateAll();
-      ASSERT_TRUE(Pump([&] { return PixelAt(h, 20, 20) == pixel; })) << std::hex << pixel;
-    }
-    EXPECT_GT(NextRequest(ours), first) << "the paints reached the server";
-    // The server tells of each shared copy it read by an event; nothing else comes back.
-    if (!shared) {
-      EXPECT_LT(LastKnownRequestProcessed(ours), first) << "no paint waited for a reply";
-    }
-    EXPECT_EQ(GetBackBufferWaitCount(), waits) << "no paint waited for the server to read a copy";
-    XDestroyWindow(user, host);
-    XSync(user, False);
-    ASSERT_TRUE(Pump([&] { return !root->IsCreated(); }));
+TEST_P(EmbedCopiesX11, PaintsInsideAHostWindowWaitForNoAnswerFromTheServer) {
+  const bool shared = GetParam();
+  OpenEditor();
+  ASSERT_TRUE(Pump([&] { return PixelAt(h, 20, 20) == 0xFF0000; }));
+  EXPECT_EQ(IsSharedBackBuffer(GetVirtualBackBuffer(h)), shared);
+  Display* ours = CX11Display::Get().GetDisplay();
+  Settle();
+  XSync(ours, False);
+  const unsigned long first = NextRequest(ours), waits = GetBackBufferWaitCount();
+  for (const auto& [r, g, b, pixel] :
+       {std::tuple{0.0, 1.0, 0.0, 0x00FF00ul}, std::tuple{1.0, 1.0, 0.0, 0xFFFF00ul},
+        std::tuple{1.0, 0.0, 0.0, 0xFF0000ul}}) {
+    child->SetColour(r, g, b);
+    child->InvalidateAll();
+    ASSERT_TRUE(Pump([&] { return PixelAt(h, 20, 20) == pixel; })) << std::hex << pixel;
   }
-  SetSharedBackBuffersAllowed(true);
+  EXPECT_GT(NextRequest(ours), first) << "the paints reached the server";
+  // The server tells of each shared copy it read by an event; nothing else comes back.
+  if (!shared) {
+    EXPECT_LT(LastKnownRequestProcessed(ours), first) << "no paint waited for a reply";
+  }
+  EXPECT_EQ(GetBackBufferWaitCount(), waits) << "no paint waited for the server to read a copy";
+  XDestroyWindow(user, host);
+  XSync(user, False);
+  ASSERT_TRUE(Pump([&] { return !root->IsCreated(); }));
 }
 
 // The host may destroy its window between two paints of ours, before we hear of it: the copies
 // meet a window that is gone, and the next paint does not wait for a copy the server refused.
-TEST_F(EmbedX11, AHostWindowDestroyedBetweenPaintsLeavesNoErrorAndNoSegment) {
-  for (const bool shared : {false, true}) {
-    SCOPED_TRACE(shared);
-    SetSharedBackBuffersAllowed(shared);
-    const Window host = MakeHostWindow(24, 300, 200);
-    std::unique_ptr<CTestWidget> child;
-    auto root = MakeEditor(host, child);
-    const NativeHandle h = root->GetHandle();
-    // Paints of most of the window: from the segment when shared.
-    child->SetSize({290, 190});
-    ASSERT_TRUE(Pump([&] { return PixelAt(h, 250, 150) == 0xFF0000; }));
-    EXPECT_EQ(IsSharedBackBuffer(GetVirtualBackBuffer(h)), shared);
-    const unsigned long before = CX11Display::Get().GetUntrappedErrorCount();
-    XDestroyWindow(user, host);
-    XSync(user, False);
-    auto* previous = XSetErrorHandler(nullptr);
-    const unsigned long sharedCopies = GetSharedBackBufferCopyCount();
-    for (const double green : {1.0, 0.0, 1.0}) {
-      child->SetColour(1, green, 0);
-      child->InvalidateAll();
-      UpdateVirtualHost(h);
-    }
-    EXPECT_EQ(GetSharedBackBufferCopyCount(), sharedCopies + (shared ? 3 : 0));
-    XSetErrorHandler(previous);
-    ASSERT_TRUE(Pump([&] { return !root->IsCreated(); }));
-    XSync(CX11Display::Get().GetDisplay(), False);
-    EXPECT_EQ(CX11Display::Get().GetUntrappedErrorCount(), before);
+TEST_P(EmbedCopiesX11, AHostWindowDestroyedBetweenPaintsLeavesNoErrorAndNoSegment) {
+  const bool shared = GetParam();
+  OpenEditor();
+  // Paints of most of the window: from the segment when shared.
+  child->SetSize({290, 190});
+  ASSERT_TRUE(Pump([&] { return PixelAt(h, 250, 150) == 0xFF0000; }));
+  EXPECT_EQ(IsSharedBackBuffer(GetVirtualBackBuffer(h)), shared);
+  const unsigned long before = CX11Display::Get().GetUntrappedErrorCount();
+  XDestroyWindow(user, host);
+  XSync(user, False);
+  auto* previous = XSetErrorHandler(nullptr);
+  const unsigned long sharedCopies = GetSharedBackBufferCopyCount();
+  for (const double green : {1.0, 0.0, 1.0}) {
+    child->SetColour(1, green, 0);
+    child->InvalidateAll();
+    UpdateVirtualHost(h);
   }
-  SetSharedBackBuffersAllowed(true);
+  EXPECT_EQ(GetSharedBackBufferCopyCount(), sharedCopies + (shared ? 3 : 0));
+  XSetErrorHandler(previous);
+  ASSERT_TRUE(Pump([&] { return !root->IsCreated(); }));
+  XSync(CX11Display::Get().GetDisplay(), False);
+  EXPECT_EQ(CX11Display::Get().GetUntrappedErrorCount(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Copies, EmbedCopiesX11, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Shared" : "Plain"; });
 
 // The embedder sizes the window it holds: the paints follow the size the server reports.
 TEST_F(EmbedX11, AnEditorWindowTheHostResizesIsPaintedToItsNewSize) {
