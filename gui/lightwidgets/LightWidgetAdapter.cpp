@@ -138,7 +138,11 @@ bool CLightWidgetAdapter::IsMouseSensitive() {
 void CLightWidgetAdapter::SetCursor(Graphics::ICursor* cursor) { m_root->SetCursor(cursor); }
 
 Graphics::ICursor* CLightWidgetAdapter::GetCursor() {
-  return m_mouseTarget.m_hovered != nullptr ? m_mouseTarget.m_hovered->GetCursor() : nullptr;
+  // A widget dragging keeps its cursor wherever the pointer goes until the release, as a
+  // captured window does: the crossings set nothing on the window.
+  ILightWidget* shown = m_inputManager.GetCapturedWidget();
+  if (shown == nullptr) shown = m_mouseTarget.m_hovered;
+  return shown != nullptr ? shown->GetCursor() : nullptr;
 }
 
 void CLightWidgetAdapter::UpdateCursor() {

@@ -53,7 +53,7 @@ class CLightWidgetAdapter : public CWidget {
   // light widget of its tree is.
   void SetMouseSensitive(bool sensitive) override;
   bool IsMouseSensitive() override;
-  // Goes to the root; the cursor shown is the hovered light widget's.
+  // Goes to the root; the cursor shown is the captured light widget's, else the hovered one's.
   void SetCursor(Graphics::ICursor* cursor) override;
   Graphics::ICursor* GetCursor() override;
 

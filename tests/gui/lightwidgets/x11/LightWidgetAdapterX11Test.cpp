@@ -234,6 +234,50 @@ TEST_F(LightWidgetAdapterX11, ADraggedAutoFocusWidgetIsNotFocusedAgainEachTimeTh
   Pump([&] { return GetNativeWindowCount() == 0; });
 }
 
+// A dragged widget keeps its own cursor while the pointer leaves it and comes back, as a captured
+// window does: the window's cursor is not set again at each crossing. Released outside, the cursor
+// is that of where the pointer is.
+TEST_F(LightWidgetAdapterX11, ADraggedWidgetKeepsItsCursorWhileThePointerLeavesAndReturns) {
+  std::vector<std::string> log;
+  CFrameWindow window;
+  ASSERT_TRUE(Open(window, {200, 100}));
+  const NativeHandle frame = window.GetHandle();
+  CPanel root("root", {0, 0, 200, 100}, {}, log), a("A", {20, 20, 60, 60}, {255, 0, 0}, log);
+  CSystemCursor beam(12);
+  a.SetCursor(&beam);
+  auto host = ShowPanel(frame, root, a);
+  ASSERT_FALSE(HasFailure());
+  MoveTo(150, 50);
+  ASSERT_TRUE(Pump([&] { return host->GetHoveredWidget() == nullptr; }));
+  const unsigned long outside = ShownCursorSerial();
+  MoveTo(50, 50);
+  ASSERT_TRUE(Pump([&] { return host->GetHoveredWidget() == &a; }));
+  const unsigned long overA = ShownCursorSerial();
+  ASSERT_NE(overA, outside);
+  XTestFakeButtonEvent(user, 1, True, CurrentTime);
+  XSync(user, False);
+  ASSERT_TRUE(Pump([&] { return a.HasMouseCapture(); }));
+  for (int i = 0; i < 3; ++i) {
+    MoveTo(150, 50);
+    ASSERT_TRUE(Pump([&] { return !a.IsMouseOver(); }));
+    EXPECT_EQ(host->GetShownCursor(), GetStandardCursor(12));
+    EXPECT_EQ(ShownCursorSerial(), overA) << "outside the dragged widget, round " << i;
+    MoveTo(50, 50);
+    ASSERT_TRUE(Pump([&] { return a.IsMouseOver(); }));
+    EXPECT_EQ(ShownCursorSerial(), overA) << "back over the dragged widget, round " << i;
+  }
+  MoveTo(150, 50);
+  ASSERT_TRUE(Pump([&] { return !a.IsMouseOver(); }));
+  XTestFakeButtonEvent(user, 1, False, CurrentTime);
+  XSync(user, False);
+  ASSERT_TRUE(Pump([&] { return !a.HasMouseCapture(); }));
+  EXPECT_EQ(host->GetShownCursor(), 0u);
+  EXPECT_EQ(ShownCursorSerial(), outside) << "released outside: the cursor of where the pointer is";
+  host.reset();
+  window.Destroy();
+  Pump([&] { return GetNativeWindowCount() == 0; });
+}
+
 // The window going away under a held button takes the pointer grab with it: the
 // light capture goes too, and the next press starts afresh.
 TEST_F(LightWidgetAdapterX11, HidingTheWindowUnderAHeldButtonEndsTheLightCapture) {
