@@ -100,8 +100,9 @@ bool CWidgetBase::PreProcess(INativeEvent& event, bool& enable) {
       }
       return true;
     case Message::Timer:
-      m_timers.Run(reinterpret_cast<Core::ICommand*>(event.GetWParam()));
-      return true;
+      // One of ours ends here: the widget's own handling and the window's default have nothing
+      // to add to a tick (a meter's or value proxy's, many a second).
+      return !m_timers.Run(reinterpret_cast<Core::ICommand*>(event.GetWParam()));
     case Message::MouseMove:
       // The cursor over the widget is shown (the pointer's real window takes it).
       if (Graphics::ICursor* cursor = GetCursor()) SetCurrentCursor(cursor->GetHandle());

@@ -471,6 +471,44 @@ TEST_F(WidgetTree, AnAdapterDestroyedFromInsideItsOwnMessageIsDeletedAfterIt) {
   EXPECT_EQ(GetWidgetForWindow(bare), nullptr);
 }
 
+// A widget that counts the Timer messages its own handling (and the default's after it) gets.
+class CTimerCountingWidget : public CTestWidget {
+ public:
+  using CTestWidget::CTestWidget;
+  void HandleNativeEvent(INativeEvent& event) override {
+    if (event.GetMessage() == Message::Timer) ++handledTimers;
+    CTestWidget::HandleNativeEvent(event);
+  }
+  int handledTimers = 0;
+};
+
+// A tick of one of the widget's timers (meters, value proxies: many a second) ends where it
+// runs; a Timer message that is not one of its timers goes on as before. A timer whose command
+// destroys the widget leaves nothing to run on it.
+TEST_F(WidgetTree, AWidgetsOwnTimerMessageEndsWhereItRunsAlsoWhenItDestroysTheWidget) {
+  auto w = std::make_unique<CTimerCountingWidget>("w", &log);
+  w->SetSize({20, 20});
+  int runs = 0;
+  CLambdaCommand tick([&] { ++runs; });
+  w->GetTimerProvider()->AddTimer(50, &tick);
+  ASSERT_TRUE(w->CreateOwnedByWidget(root));
+  const auto message = [&](Core::ICommand* command) {
+    SendToNativeWindow(w->GetHandle(), Message::Timer, reinterpret_cast<std::uintptr_t>(command), 0);
+  };
+  message(&tick);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(w->handledTimers, 0);
+  CLambdaCommand stranger([&] { ADD_FAILURE() << "not the widget's timer"; });
+  message(&stranger);
+  EXPECT_EQ(w->handledTimers, 1);
+  w->GetTimerProvider()->RemoveTimer(&tick, false);
+
+  CLambdaCommand destroyer([&] { w.reset(); });
+  w->GetTimerProvider()->AddTimer(50, &destroyer);
+  message(&destroyer);
+  EXPECT_EQ(w, nullptr);
+}
+
 std::uint32_t PixelOf(cairo_surface_t* surface, int x, int y) {
   cairo_surface_flush(surface);
   const auto* data = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface));
