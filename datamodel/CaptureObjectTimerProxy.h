@@ -101,6 +101,8 @@ class TConstCaptureObjectTimerProxy
   }
   // Empties the cache after a signalled change; the next read copies the new value.
   void UpdateValue() override {
+    // Most ticks find nothing signalled: they end here, without the lock.
+    if (!m_sourceChanged.load(std::memory_order_acquire)) return;
     System::CLockScope hold(m_lock);
     if (!m_updateGate) return;
     if (!m_sourceChanged.exchange(false, std::memory_order_acq_rel)) return;

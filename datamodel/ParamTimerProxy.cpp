@@ -42,13 +42,19 @@ void CConstCaptureParamTimerProxy::OnSourceValue() {
 }
 
 void CConstCaptureParamTimerProxy::Tick() {
-  if (m_running) UpdateValue();
+  if (!m_running) return;
+  if (!m_polling && !m_changePending.load(std::memory_order_acquire) &&
+      !m_capturePending.load(std::memory_order_acquire))
+    return;
+  UpdateValue();
 }
 
 void CConstCaptureParamTimerProxy::UpdateValue() {
   System::CLockScope scope(m_lock);
   if (!m_updatesEnabled) return;
   const bool wasCapturing = m_capturing;
+  // Cleared before the state is read: a transition signalled after the read is taken next tick.
+  m_capturePending.exchange(false, std::memory_order_acq_rel);
   m_capturing = m_sourceCapturing.load(std::memory_order_acquire);
   const bool captureChanged = m_capturing != wasCapturing;
   if (captureChanged && m_capturing) NotifyBeginCapture();

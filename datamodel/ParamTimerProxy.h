@@ -25,7 +25,7 @@ class CConstCaptureParamTimerProxy : public virtual TIConstCaptureObjectTimerPro
   // Fires nothing.
   ~CConstCaptureParamTimerProxy() override;
 
-  // Refreshes while running.
+  // Refreshes while running, when a change or capture transition was signalled or it polls.
   virtual void Tick();
 
   // The cached value; never reads the source.
@@ -58,22 +58,31 @@ class CConstCaptureParamTimerProxy : public virtual TIConstCaptureObjectTimerPro
   void NotifyBeginCapture() { m_beginCapture.Notify(); }
   void NotifyEndCapture() { m_endCapture.Notify(); }
 
-  mutable Core::CEventProvider m_valueChanged;
-  mutable Core::CEventProvider m_beginCapture;
-  mutable Core::CEventProvider m_endCapture;
+  // What a tick reads first, side by side: a tick with nothing signalled and nothing to poll
+  // ends there, without the lock (most of a window's proxies, most ticks).
+  bool m_running = true;
+  bool m_polling = false;
   bool m_capturing = false;
-  std::atomic<bool> m_sourceCapturing{false};
   std::atomic<bool> m_changePending{false};
+  std::atomic<bool> m_capturePending{false};
+  std::atomic<bool> m_sourceCapturing{false};
   // The first value signalled since the last tick: a pulse that came back before the tick
   // is still announced as its two values.
   std::atomic<bool> m_seenPending{false};
   std::atomic<double> m_seen{0.0};
   double m_cached = 0.0;
+  mutable Core::CEventProvider m_valueChanged;
+  mutable Core::CEventProvider m_beginCapture;
+  mutable Core::CEventProvider m_endCapture;
 
  private:
   void OnSourceValue();
-  void OnSourceBegin() { m_sourceCapturing.store(true, std::memory_order_release); }
-  void OnSourceEnd() { m_sourceCapturing.store(false, std::memory_order_release); }
+  void OnSourceBegin() { OnSourceCapture(true); }
+  void OnSourceEnd() { OnSourceCapture(false); }
+  void OnSourceCapture(bool capturing) {
+    m_sourceCapturing.store(capturing, std::memory_order_release);
+    m_capturePending.store(true, std::memory_order_release);
+  }
 
   IConstCaptureParam* m_source;
   System::ITimerProvider* m_timers;
@@ -84,11 +93,9 @@ class CConstCaptureParamTimerProxy : public virtual TIConstCaptureObjectTimerPro
                                                                &CConstCaptureParamTimerProxy::OnSourceBegin};
   Core::TCommand<CConstCaptureParamTimerProxy> m_endListener{this,
                                                              &CConstCaptureParamTimerProxy::OnSourceEnd};
-  bool m_running = true;
   int m_refreshMs = 50;
   System::CCriticalSection m_lock;
   bool m_updatesEnabled = true;
-  bool m_polling = false;
 };
 
 // The writable proxy: writes, texts and edits go straight to the source on the caller's

@@ -89,6 +89,31 @@ TEST_F(TimerProxy, BeginValueAndEndOfOneTickInThatOrder) {
   EXPECT_EQ(order, (std::vector<std::string>{"begin", "value", "value", "end"}));
 }
 
+// Ticks with nothing signalled (most of a window's proxies, most ticks) end before the lock and
+// fire nothing; a capture begun or ended at the source without a value is still taken.
+TEST_F(TimerProxy, ACaptureAloneIsTakenAtTheNextTickAndIdleTicksFireNothing) {
+  timers.TickAll();
+  timers.TickAll();
+  EXPECT_TRUE(order.empty());
+  source.BeginCapture();
+  timers.TickAll();
+  EXPECT_TRUE(proxy->IsCapturing());
+  timers.TickAll();
+  source.EndCapture();
+  timers.TickAll();
+  timers.TickAll();
+  EXPECT_FALSE(proxy->IsCapturing());
+  EXPECT_EQ(order, (std::vector<std::string>{"begin", "end"}));
+  proxy->SetPaused(true);
+  source.BeginCapture();
+  timers.TickAll();
+  EXPECT_FALSE(proxy->IsCapturing()) << "paused";
+  proxy->SetPaused(false);
+  timers.TickAll();
+  EXPECT_TRUE(proxy->IsCapturing()) << "kept while paused";
+  source.EndCapture();
+}
+
 TEST_F(TimerProxy, OwnWritesAreAnnouncedOnceAtOnce) {
   proxy->SetValue(2);
   EXPECT_EQ(values.Runs(), 0) << "the cached value and nothing pending";
