@@ -21,6 +21,8 @@ class CControlWidget : public CWidget {
   // The control's default handling of a message (the control's window procedure).
   void WindowProc(INativeEvent& event) override;
   void PrintTo(cairo_t* cr) override;
+  // Paint draws what it likes: nothing counts as opaque.
+  void ExcludeOpaqueAreaFrom(cairo_t*, const Core::C2DRectangle&) override {}
   // The parent's picture shows wherever a control paints nothing.
   bool IsTransparent() override { return true; }
 

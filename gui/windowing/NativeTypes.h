@@ -50,6 +50,10 @@ constexpr std::uint32_t MouseLeave = 0x02A3;
 constexpr std::uint32_t HotKey = 0x0312;
 constexpr std::uint32_t PrintClient = 0x0318;
 constexpr std::uint32_t Invoke = 0x8001;
+// wParam: a cairo_t in the window's client coordinates, clipped to an area about to be painted;
+// lParam: the clip's extents (a Core::C2DRectangle*). The window takes out of the clip what its
+// PrintClient covers with opaque pixels.
+constexpr std::uint32_t ExcludeOpaqueArea = 0x8002;
 }  // namespace Message
 
 // SysCommand parameter of the close box.

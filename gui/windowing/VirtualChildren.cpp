@@ -218,11 +218,9 @@ void DamageRoot(NativeHandle root, const Core::C2DRectangle& rect) {
   Schedule(root);
 }
 
-// The system window colour under everything, then the clip to the region. Its rectangles are
-// filled as a path, whole pixels of an opaque colour: painting through the clip cost more.
-// Drawing may leave its path on the context (the *_preserve operations do): each clip starts
-// from a new path, or it would take that path in too.
-void ClearAndClipToRegion(cairo_t* cr, const cairo_region_t* region) {
+// Drawing may leave its path on the context (the *_preserve operations do): each clip starts from
+// a new path, or it would take that path in too.
+void ClipToRegion(cairo_t* cr, const cairo_region_t* region) {
   cairo_new_path(cr);
   const int n = cairo_region_num_rectangles(region);
   for (int i = 0; i < n; ++i) {
@@ -230,9 +228,61 @@ void ClearAndClipToRegion(cairo_t* cr, const cairo_region_t* region) {
     cairo_region_get_rectangle(region, i, &r);
     cairo_rectangle(cr, r.x, r.y, r.width, r.height);
   }
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_fill_preserve(cr);
   cairo_clip(cr);
+}
+
+bool IsClipEmpty(cairo_t* cr) {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+  return x2 <= x1 || y2 <= y1;
+}
+
+bool Holds(const Core::C2DRectangle& outer, const cairo_rectangle_int_t& r) {
+  return r.x >= outer.x && r.y >= outer.y && r.x + r.width <= outer.x + outer.width &&
+         r.y + r.height <= outer.y + outer.height;
+}
+
+// Whether the window alone, or one of its painted descendants, covers the context's clip (area:
+// its extents, in the window's coordinates) with opaque pixels. Windows painted through a group
+// of less than full opacity let what lies under them show.
+bool CoversOpaquely(NativeHandle handle, cairo_t* cr, const cairo_rectangle_int_t& area, bool isRoot) {
+  NativeWindowRecord* r = FindNativeWindow(handle);
+  if (r == nullptr || r->destroying) return false;
+  if (!isRoot && (!r->isVirtual || !IsShownEntry(*r) || r->opacity < 1.0f)) return false;
+  cairo_save(cr);
+  const Core::C2DRectangle clip{area.x, area.y, area.width, area.height};
+  SendToNativeWindow(handle, Message::ExcludeOpaqueArea, reinterpret_cast<std::uintptr_t>(cr),
+                     reinterpret_cast<std::intptr_t>(&clip));
+  const bool covered = IsClipEmpty(cr);
+  cairo_restore(cr);
+  if (covered) return true;
+  std::vector<NativeHandle> children;
+  if (NativeWindowRecord* again = FindNativeWindow(handle)) children = again->children;
+  for (NativeHandle child : children) {
+    NativeWindowRecord* c = FindNativeWindow(child);
+    if (c == nullptr || !Holds(c->bounds, area)) continue;
+    const Core::C2DRectangle b = c->bounds;
+    cairo_save(cr);
+    cairo_translate(cr, b.x, b.y);
+    const bool byChild =
+        CoversOpaquely(child, cr, {area.x - b.x, area.y - b.y, area.width, area.height}, false);
+    cairo_restore(cr);
+    if (byChild) return true;
+  }
+  return false;
+}
+
+// The system window colour under everything, unless what the root's tree paints there hides
+// every pixel of the clip (the region, extents its bounds).
+unsigned long g_colourClears = 0;
+
+void ClearWhatThePaintingLeavesInSight(NativeHandle root, cairo_t* cr, const cairo_region_t* region) {
+  cairo_rectangle_int_t extents;
+  cairo_region_get_extents(region, &extents);
+  if (CoversOpaquely(root, cr, extents, true)) return;
+  ++g_colourClears;
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
 }
 
 // Damaged rectangles far apart are painted apart: one clip around all of them would bring in
@@ -348,7 +398,8 @@ cairo_region_t* Render(NativeHandle root) {
     cairo_region_subtract(left, part);
     if (!cairo_region_is_empty(part)) {
       cairo_save(cr);
-      ClearAndClipToRegion(cr, part);
+      ClipToRegion(cr, part);
+      ClearWhatThePaintingLeavesInSight(root, cr, part);
       PaintWindow(root, cr, true);
       cairo_restore(cr);
     }
@@ -858,6 +909,8 @@ Core::C2DRectangle GetLastRenderedArea(NativeHandle real) {
   HostState* host = FindHost(GetVirtualRoot(real));
   return host != nullptr ? host->lastRendered : Core::C2DRectangle{};
 }
+
+unsigned long GetWindowColourClearCount() { return g_colourClears; }
 
 void ForgetVirtualHost(NativeHandle real) {
   Hosts().erase(real);

@@ -103,6 +103,8 @@ void ExposeVirtualHost(NativeHandle real, const Core::C2DRectangle& rect);
 cairo_surface_t* GetVirtualBackBuffer(NativeHandle real);
 // The area that the last paint rendered (not only copied), in host coordinates.
 Core::C2DRectangle GetLastRenderedArea(NativeHandle real);
+// How many painted areas got the window's colour under them (those no opaque painting covers).
+unsigned long GetWindowColourClearCount();
 void ForgetVirtualHost(NativeHandle real);
 
 // Focus and capture per tree.

@@ -163,6 +163,13 @@ void CWidget::PrintTo(cairo_t* cr) {
   graphics->Draw(surface);
 }
 
+void CWidget::ExcludeOpaqueAreaFrom(cairo_t* cr, const Core::C2DRectangle& clip) {
+  Graphics::I2DGraphics* graphics = GetGraphics();
+  if (graphics == nullptr || cr == nullptr) return;
+  Graphics::CairoDrawSurface surface(cr);
+  graphics->ExcludeOpaqueArea(surface, {0, 0}, clip);
+}
+
 void CWidget::MouseEnter(INativeEvent& event) {
   if (m_mouseOver) return;
   m_mouseOver = true;
@@ -371,6 +378,11 @@ void CWidget::HandleNativeEvent(INativeEvent& event) {
       return;
     case Message::PrintClient:
       PrintTo(reinterpret_cast<cairo_t*>(event.GetWParam()));
+      return;
+    case Message::ExcludeOpaqueArea:
+      if (event.GetLParam() != 0)
+        ExcludeOpaqueAreaFrom(reinterpret_cast<cairo_t*>(event.GetWParam()),
+                              *reinterpret_cast<const Core::C2DRectangle*>(event.GetLParam()));
       return;
     case Message::NcHitTest: {
       const Core::C2DPoint origin = GetClientOrigin();

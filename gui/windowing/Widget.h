@@ -91,6 +91,8 @@ class CWidget : public CWidgetBase, public virtual IChildCreate {
   virtual void OnCaptureLost() {}
 
   void PrintTo(cairo_t* cr) override;
+  // What the graphics say they paint opaquely.
+  void ExcludeOpaqueAreaFrom(cairo_t* cr, const Core::C2DRectangle& clip) override;
   bool ApplyOpacityToGraphics() override;
   void HandleNativeEvent(INativeEvent& event) override;
   bool IsTransparent() override;

@@ -37,6 +37,9 @@ class CWidgetBase : public CWidgetRoot, public INativeWindowSink {
   virtual CWidgetDrawer* GetDrawer() { return &m_drawer; }
   // Paints the widget's own window (without its children) into the context.
   virtual void PrintTo(cairo_t* cr);
+  // Takes out of the context's clip (extents: clip) what PrintTo covers with opaque pixels;
+  // here nothing.
+  virtual void ExcludeOpaqueAreaFrom(cairo_t*, const Core::C2DRectangle& /*clip*/) {}
   virtual void DrawTo(Graphics::IDrawSurface& surface);
   // True when the widget's graphics take its opacity themselves.
   virtual bool ApplyOpacityToGraphics() { return false; }

@@ -21,6 +21,7 @@ class CColourGraphics : public Graphics::C2DGraphicsBase {
   void Draw(Graphics::IDrawSurface& surface) override {
     ++paints;
     if (onDraw) onDraw();
+    if (blank) return;
     auto* cr = static_cast<cairo_t*>(surface.GetInterface(Graphics::CairoContextInterfaceId));
     cairo_set_source_rgb(cr, red, green, blue);
     cairo_paint(cr);
@@ -33,6 +34,8 @@ class CColourGraphics : public Graphics::C2DGraphicsBase {
   double red = 1, green = 1, blue = 1;
   int paints = 0;
   bool leavesPath = false;
+  // Paints nothing while it still says it is opaque: what was under it stays in sight.
+  bool blank = false;
   std::function<void()> onDraw;
 };
 

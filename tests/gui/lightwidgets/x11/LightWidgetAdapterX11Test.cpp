@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "gui/graphics/surface/CairoDrawSurface.h"
 #include "gui/graphics/surface/DrawingRoutines.h"
 #include "gui/lightwidgets/ContentLightWidgets.h"
 #include "gui/lightwidgets/LightWidget.h"
@@ -318,6 +319,70 @@ TEST_F(LightWidgetAdapterX11, HidingTheWindowUnderAHeldButtonEndsTheLightCapture
   host.reset();
   window.Destroy();
   Pump([&] { return GetNativeWindowCount() == 0; });
+}
+
+// After partial repaints the window shows what the whole tree drawn once over the window's colour
+// shows: where the root's picture covers the damage the window does not put its colour under it
+// first, and where the root has no picture it does.
+TEST_F(LightWidgetAdapterX11, PartialRepaintsShowTheWholeTreeOverTheWindowColourWithOrWithoutTheClear) {
+  for (const bool pictured : {true, false}) {
+    SCOPED_TRACE(pictured ? "a root with a picture" : "a root without one");
+    std::vector<std::string> log;
+    CFrameWindow window;
+    ASSERT_TRUE(Open(window, {300, 200}));
+    const NativeHandle frame = window.GetHandle();
+    auto* root = new CPanel("root", {0, 0, 300, 200}, {40, 60, 80}, log);
+    root->content.fill = pictured;
+    auto* glass = new CPanel("glass", {20, 20, 120, 80}, {255, 0, 0}, log);
+    glass->SetOpacity(0.5f);
+    root->AddChild(glass, 1, nullptr);
+    auto* text = new LightWidgets::CTextLightWidget(true, true);
+    text->GetText().SetValue("Light widgets");
+    text->SetPosition({160, 120});
+    root->AddChild(text, 1, nullptr);
+    auto host = std::make_unique<CLightWidgetAdapter>(root, 1);
+    ASSERT_TRUE(host->CreateOwnedByWidget(GetWidgetForWindow(frame)));
+    ASSERT_TRUE(Pump([&] { return PixelAt(frame, 250, 50) != 0xFFFFFF || !pictured; }));
+    UpdateVirtualHost(frame);
+
+    const unsigned long clears = GetWindowColourClearCount();
+    for (const Core::C2DRectangle area :
+         {Core::C2DRectangle{10, 10, 40, 30}, Core::C2DRectangle{100, 60, 120, 80},
+          Core::C2DRectangle{0, 0, 300, 200}}) {
+      root->Invalidate(area);
+      UpdateVirtualHost(frame);
+    }
+    text->GetText().SetValue("Light widgets, again");
+    UpdateVirtualHost(frame);
+    EXPECT_EQ(GetWindowColourClearCount() == clears, pictured);
+
+    cairo_surface_t* shown = GetVirtualBackBuffer(frame);
+    ASSERT_NE(shown, nullptr);
+    cairo_surface_t* whole = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 300, 200);
+    cairo_t* cr = cairo_create(whole);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    {
+      Graphics::CairoDrawSurface surface(cr);
+      root->GetGraphics()->Draw(surface);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(whole);
+    cairo_surface_flush(shown);
+    int apart = 0;
+    for (int y = 0; y < 200; ++y) {
+      const auto* a = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(shown) +
+                                                             y * cairo_image_surface_get_stride(shown));
+      const auto* b = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(whole) +
+                                                             y * cairo_image_surface_get_stride(whole));
+      for (int x = 0; x < 300; ++x) apart += (a[x] & 0xFFFFFF) != (b[x] & 0xFFFFFF);
+    }
+    cairo_surface_destroy(whole);
+    EXPECT_EQ(apart, 0);
+    host.reset();
+    window.Destroy();
+    Pump([&] { return GetNativeWindowCount() == 0; });
+  }
 }
 
 TEST_F(LightWidgetAdapterX11, ATranslucentGroupIsComposedOverTheWindowAndEnableTravelsBothWays) {

@@ -60,6 +60,46 @@ TEST_F(WidgetX11, OnlyTheDamagedAreaIsRenderedAgain) {
   EXPECT_EQ(w->graphics.paints, paints + 1);
 }
 
+// The window's colour goes under a damaged area only where no opaque painting covers all of
+// it: panels that say they are opaque but paint nothing show whether it went there.
+TEST_F(WidgetX11, TheDamageIsClearedFirstOnlyWhereNoOpaquePaintingCoversItAll) {
+  CFrameWindow window;
+  ASSERT_TRUE(Open(window, {300, 200}));
+  IWidget* host = GetWidgetForWindow(window.GetHandle());
+  auto panel = MakeColouredChild({0, 0, 200, 200}, host, 1, 0, 0);
+  auto inner = MakeColouredChild({20, 20, 60, 60}, panel.get(), 0, 1, 0);
+  auto glass = MakeColouredChild({180, 20, 60, 60}, host, 0, 0, 1);
+  glass->SetOpacity(0.5f);
+  const NativeHandle h = window.GetHandle();
+  ASSERT_TRUE(Pump([&] { return PixelAt(h, 50, 50) == 0x00FF00 && PixelAt(h, 230, 50) != 0xFFFFFF; }));
+  const unsigned long glassOverWhite = PixelAt(h, 230, 50), glassOverPanel = PixelAt(h, 190, 50);
+  EXPECT_NEAR(Channel(glassOverWhite, 16), 128, 2);
+  EXPECT_NEAR(Channel(glassOverWhite, 0), 255, 2);
+  EXPECT_NEAR(Channel(glassOverPanel, 16), 128, 2);
+  EXPECT_NEAR(Channel(glassOverPanel, 8), 0, 2);
+
+  panel->graphics.blank = inner->graphics.blank = true;
+  const auto paintOf = [&](IWidget& widget, const Core::C2DRectangle& area) {
+    const int paints = panel->graphics.paints;
+    widget.Invalidate(area);
+    return Pump([&] { return panel->graphics.paints > paints; });
+  };
+  // Wholly covered, by the panel, by the nested panel over it: the old pixels stay.
+  ASSERT_TRUE(paintOf(*panel, {100, 100, 50, 50}));
+  EXPECT_EQ(PixelAt(h, 120, 120), 0xFF0000u);
+  ASSERT_TRUE(paintOf(*inner, {10, 10, 20, 20}));
+  EXPECT_EQ(PixelAt(h, 35, 35), 0x00FF00u);
+  // Reaching past the panel: the whole area is cleared.
+  ASSERT_TRUE(paintOf(*host, {150, 150, 100, 20}));
+  EXPECT_EQ(PixelAt(h, 160, 160), 0xFFFFFFu);
+  EXPECT_EQ(PixelAt(h, 240, 160), 0xFFFFFFu);
+  // The translucent glass over nothing still shows the window's colour through it.
+  panel->graphics.blank = false;
+  ASSERT_TRUE(paintOf(*glass, {0, 0, 60, 60}));
+  EXPECT_EQ(PixelAt(h, 230, 50), glassOverWhite);
+  EXPECT_EQ(PixelAt(h, 190, 50), glassOverPanel);
+}
+
 TEST_F(WidgetX11, ATranslucentChildShowsItsParentAndTheSiblingBelow) {
   std::unique_ptr<CTestWidget> parent, sibling, glass;
   CFrameWindow window;
