@@ -142,7 +142,7 @@ unsigned long LoadCursorFromFile(const char* path) {
 void SetNativeWindowCursor(NativeHandle handle, unsigned long cursor) {
   if (NativeWindowRecord* r = FindNativeWindow(handle); r != nullptr && r->ours) r->cursor = cursor;
   if (Display* d = DpyFor(handle)) {
-    CForeignTrap trap(d, handle);
+    CForeignQuietTrap trap(d, handle);
     if (cursor != 0)
       XDefineCursor(d, handle, cursor);
     else

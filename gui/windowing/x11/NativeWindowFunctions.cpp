@@ -44,7 +44,8 @@ bool ReadCardinalsOfType(NativeHandle handle, const char* property, Atom wanted,
                          unsigned long count) {
   Display* d = DpyFor(handle);
   if (d == nullptr) return false;
-  CX11ErrorTrap trap(d);
+  // A failed read says so in its reply.
+  const CX11QuietErrors quiet(d);
   Atom type = None;
   int format = 0;
   unsigned long items = 0, after = 0;
@@ -54,7 +55,7 @@ bool ReadCardinalsOfType(NativeHandle handle, const char* property, Atom wanted,
   bool ok = status == Success && type == wanted && format == 32 && items == count && data != nullptr;
   if (ok) std::memcpy(out, data, count * sizeof(long));
   if (data != nullptr) XFree(data);
-  return ok && !trap.HadError();
+  return ok;
 }
 
 bool ReadCardinals(NativeHandle handle, const char* property, long* out, unsigned long count) {
@@ -77,9 +78,8 @@ bool GetAttributes(NativeHandle handle, XWindowAttributes& attributes) {
   Display* d = DpyFor(handle);
   if (d == nullptr) return false;
   if (!MayBeGone(handle)) return XGetWindowAttributes(d, handle, &attributes) != 0;
-  CX11ErrorTrap trap(d);
-  const Status status = XGetWindowAttributes(d, handle, &attributes);
-  return !trap.HadError() && status != 0;
+  const CX11QuietErrors quiet(d);
+  return XGetWindowAttributes(d, handle, &attributes) != 0;
 }
 
 bool IsOurs(NativeHandle handle) {

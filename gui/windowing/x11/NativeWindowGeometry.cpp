@@ -40,11 +40,11 @@ Core::C2DPoint GetNativeClientOrigin(NativeHandle handle) {
   }
   Display* d = DpyFor(handle);
   if (d == nullptr) return {};
-  CX11ErrorTrap trap(d);
+  const CX11QuietErrors quiet(d);
   int x = 0, y = 0;
   Window child = None;
-  XTranslateCoordinates(d, handle, Root(d), 0, 0, &x, &y, &child);
-  return trap.HadError() ? Core::C2DPoint{} : Core::C2DPoint{x, y};
+  if (!XTranslateCoordinates(d, handle, Root(d), 0, 0, &x, &y, &child)) return {};
+  return {x, y};
 }
 
 Core::C2DPoint GetNativePositionInParent(NativeHandle handle) {

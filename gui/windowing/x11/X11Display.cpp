@@ -145,6 +145,7 @@ void CX11Display::Close() {
     const CX11ErrorScope errors;
     UninstallX11Clipboard();
     DetachSharedBackBuffers(m_display);
+    ForgetQuietErrors(m_display);
     XCloseDisplay(m_display);
   }
   m_display = nullptr;

@@ -102,4 +102,26 @@ class CX11ErrorTrap {
   friend int OnModuleXError(Display*, XErrorEvent*);
 };
 
+// Lets the errors of the core requests made on its connection in its lifetime go whenever the
+// server's answers come, without waiting for them: for calls on windows that may be gone whose
+// caller needs no word of a failure, or hears of it from the reply itself. They are dropped on
+// the connection, before any handler, so they may come in a later round, or while a host reads
+// our connection under a handler of its own (or Xlib's, which ends the process).
+class CX11QuietErrors {
+ public:
+  explicit CX11QuietErrors(Display* display);
+  CX11QuietErrors(const CX11QuietErrors&) = delete;
+  CX11QuietErrors& operator=(const CX11QuietErrors&) = delete;
+  ~CX11QuietErrors();
+
+ private:
+  // Other errors read meanwhile (of calls before) reach the module's handler, as in a trap.
+  CX11ErrorScope m_scope;
+  Display* m_display;
+  unsigned long m_first = 0;
+};
+
+// The connection is closing: what its quiet scopes kept goes.
+void ForgetQuietErrors(Display* display);
+
 }  // namespace Wexel::GUI

@@ -46,5 +46,16 @@ class CForeignTrap {
  private:
   std::optional<CX11ErrorTrap> m_trap;
 };
+// The same guard for calls that need no word of a failure at once (a request without a reply,
+// or one whose reply tells): their errors are let go when they come, without a round trip.
+class CForeignQuietTrap {
+ public:
+  CForeignQuietTrap(Display* d, NativeHandle a) {
+    if (a != 0 && MayBeGone(a)) m_quiet.emplace(d);
+  }
+
+ private:
+  std::optional<CX11QuietErrors> m_quiet;
+};
 
 }  // namespace Wexel::GUI::X11Window

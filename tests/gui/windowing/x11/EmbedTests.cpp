@@ -10,6 +10,7 @@
 #include "gui/windowing/VirtualChildren.h"
 #include "gui/windowing/x11/BackBufferBlit.h"
 #include "gui/windowing/x11/X11Display.h"
+#include "gui/windowing/x11/X11WindowAccess.h"
 #include "tests/gui/windowing/WidgetTestSupport.h"
 
 // After the test framework: X's macros clash with its names.
@@ -150,6 +151,58 @@ TEST_F(EmbedX11, ErrorsOnOurConnectionAreContainedAndOthersGoToTheHostsHandler) 
   EXPECT_EQ(CX11Display::Get().GetUntrappedErrorCount(), before + 1);
 }
 
+// Setting the editor's cursor and reading its place, extents or visibility inside a host's
+// window take no round trip beyond an answer the call needs: once the host has destroyed its
+// window, the errors those calls meet are let go whenever they are read, under whatever handler is
+// installed then, while an error of another call still reaches it.
+TEST_F(EmbedX11, QuietCallsInAHostWindowWaitForNoAnswerAndTheirErrorsReachNoHandler) {
+  const Window host = MakeHostWindow(24, 300, 200);
+  std::unique_ptr<CTestWidget> child;
+  auto root = MakeEditor(host, child);
+  const NativeHandle h = root->GetHandle();
+  ASSERT_TRUE(Pump([&] { return PixelAt(h, 20, 20) == 0xFF0000; }));
+  Display* ours = CX11Display::Get().GetDisplay();
+  const unsigned long cursor = GetStandardCursor(1);
+  (void)X11Window::AtomOf("_NET_FRAME_EXTENTS");
+  auto requests = [ours](const std::function<void()>& call) {
+    const unsigned long before = NextRequest(ours);
+    call();
+    return NextRequest(ours) - before;
+  };
+  auto calls = [&] {
+    return std::vector<unsigned long>{
+        requests([&] { SetNativeWindowCursor(h, cursor); }),
+        requests([&] { (void)X11Window::GetFrameExtents(h); }),
+        requests([&] { (void)GetNativeClientOrigin(h); }),
+        requests([&] { (void)IsNativeWindowVisible(h); }),
+    };
+  };
+  // The cursor's request alone; one read each, two for the attributes and geometry.
+  const std::vector<unsigned long> expected{1, 1, 1, 2};
+  EXPECT_EQ(calls(), expected);
+  EXPECT_TRUE(IsNativeWindowVisible(h));
+
+  const unsigned long before = CX11Display::Get().GetUntrappedErrorCount();
+  XDestroyWindow(user, host);
+  XSync(user, False);
+  g_hostErrors = 0;
+  auto* previous = XSetErrorHandler(&CountHostError);
+  EXPECT_EQ(calls(), expected);
+  EXPECT_FALSE(IsNativeWindowVisible(h));
+  const Core::C2DPoint origin = GetNativeClientOrigin(h);
+  EXPECT_EQ(origin.x, 0);
+  EXPECT_EQ(origin.y, 0);
+  SetNativeWindowCursor(h, 0);
+  XSync(ours, False);
+  EXPECT_EQ(g_hostErrors, 0) << "the quiet calls' errors, read outside any round of ours";
+  XMapWindow(ours, 0x3FFFFF);
+  XSync(ours, False);
+  EXPECT_EQ(g_hostErrors, 1) << "another call's error";
+  XSetErrorHandler(previous);
+  EXPECT_EQ(CX11Display::Get().GetUntrappedErrorCount(), before);
+  ASSERT_TRUE(Pump([&] { return !root->IsCreated(); }));
+}
+
 // A host that closes its window takes ours inside with it, and may then ask the editor for its
 // size, focus or place before the editor hears of it; a host without an X error handler of its
 // own has Xlib's default one, which ends the process at the first error that reaches it.
@@ -174,6 +227,9 @@ TEST_F(EmbedX11, CallsOnTheEditorAfterTheHostDestroyedItsWindowEndNoHost) {
   (void)GetNativeClientOrigin(h);
   EXPECT_FALSE(IsNativeWindowVisible(h));
   (void)GetNativeFocus();
+  SetNativeWindowCursor(h, GetStandardCursor(1));
+  // What is still to come is read by the host's next call on the connection.
+  XSync(CX11Display::Get().GetDisplay(), False);
   XSetErrorHandler(previous);
   EXPECT_EQ(CX11Display::Get().GetUntrappedErrorCount(), before);
   ASSERT_TRUE(Pump([&] { return !root->IsCreated(); }));
