@@ -155,6 +155,10 @@ INSTANTIATE_TEST_SUITE_P(Copies, BackBufferX11, ::testing::Values(false, true),
 TEST(BackBufferAfterTheConnection, ABufferOutlivingItsConnectionIsStillMemoryAndGoesWithoutASegment) {
   CX11Display& x = CX11Display::Get();
   if (x.GetDisplay() == nullptr) GTEST_SKIP() << "no X server (run under xvfb-run)";
+  // A connection of the test's own: with its last client gone the server resets and may refuse
+  // the next one for a moment.
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
   const int before = SegmentsOfThisProcess();
   cairo_surface_t* buffer = CreateBackBuffer(64, 32);
   ASSERT_TRUE(IsSharedBackBuffer(buffer));
@@ -176,6 +180,7 @@ TEST(BackBufferAfterTheConnection, ABufferOutlivingItsConnectionIsStillMemoryAnd
   cairo_surface_destroy(buffer);
   XSync(x.GetDisplay(), False);
   EXPECT_EQ(SegmentsOfThisProcess(), before);
+  XCloseDisplay(other);
 }
 
 }  // namespace
