@@ -214,7 +214,9 @@ void DamageRoot(NativeHandle root, const Core::C2DRectangle& rect) {
   if (root != 0 && !IsVirtualHandle(root) && FindNativeWindow(root) == nullptr) return;
   HostState& host = GetHost(root);
   const cairo_rectangle_int_t r{rect.x, rect.y, rect.width, rect.height};
-  cairo_region_union_rectangle(host.damage, &r);
+  // Damage inside what already waits (a value text changed again before its paint) adds nothing.
+  if (cairo_region_contains_rectangle(host.damage, &r) != CAIRO_REGION_OVERLAP_IN)
+    cairo_region_union_rectangle(host.damage, &r);
   Schedule(root);
 }
 

@@ -32,6 +32,26 @@ cairo_surface_t* ImageSurfaceOver(const NativeBitmap* b) {
   return s;
 }
 
+// Whether a view made earlier still shows the bitmap's memory as it is laid out now.
+bool ShowsMemoryOf(cairo_surface_t* view, const NativeBitmap* b) {
+  return cairo_image_surface_get_data(view) == b->bits && cairo_image_surface_get_width(view) == b->width &&
+         cairo_image_surface_get_height(view) == b->height &&
+         cairo_image_surface_get_stride(view) == b->stride &&
+         cairo_image_surface_get_format(view) == CairoFormatForDepth(b->depth) && b->topDown;
+}
+
+// The bitmap's kept view (referenced for the caller); a view of the caller's own when the kept
+// one no longer fits the memory or another thread made one first; null where cairo cannot
+// address the memory.
+cairo_surface_t* KeptViewOver(NativeBitmap* b) {
+  cairo_surface_t* kept = b->view.load(std::memory_order_acquire);
+  if (kept != nullptr && ShowsMemoryOf(kept, b)) return cairo_surface_reference(kept);
+  cairo_surface_t* made = ImageSurfaceOver(b);
+  if (made == nullptr || kept != nullptr) return made;
+  if (!b->view.compare_exchange_strong(kept, made, std::memory_order_acq_rel)) return made;
+  return cairo_surface_reference(made);
+}
+
 void ReleaseMemoryDC(void* dc) { ReleaseNativeDC(static_cast<NativeDC*>(dc)); }
 
 // A device context attached to its own target: the surface is going, so it is not released.
@@ -139,14 +159,18 @@ cairo_t* CreateCairoContextForDC(NativeDC* dc) {
   return cr;
 }
 
-cairo_surface_t* CreateCairoSurfaceForBitmap(IBitmap& bitmap, cairo_surface_t*) {
+cairo_surface_t* CreateCairoSurfaceForBitmap(IBitmap& bitmap, cairo_surface_t* similar) {
   EnsureCairoInitialized();
-  if (auto* cairoBitmap = dynamic_cast<CCairoBitmap*>(&bitmap)) {
-    cairo_surface_t* s = cairoBitmap->GetSurface();
+  NativeBitmap* handle = bitmap.GetHandle();
+  if (handle == nullptr) {
+    auto* cairoBitmap = dynamic_cast<CCairoBitmap*>(&bitmap);
+    cairo_surface_t* s = cairoBitmap != nullptr ? cairoBitmap->GetSurface() : nullptr;
     return s && cairo_surface_status(s) == CAIRO_STATUS_SUCCESS ? cairo_surface_reference(s) : nullptr;
   }
-  NativeBitmap* handle = bitmap.GetHandle();
-  if (cairo_surface_t* s = ImageSurfaceOver(handle)) return s;
+  // Drawn onto an image, the view is read at the draw and nothing keeps a picture of it; other
+  // targets (a recording, a document) may take one that the view's later pixels must not change.
+  const bool ontoImage = similar != nullptr && cairo_surface_get_type(similar) == CAIRO_SURFACE_TYPE_IMAGE;
+  if (cairo_surface_t* s = ontoImage ? KeptViewOver(handle) : ImageSurfaceOver(handle)) return s;
   return ShadowSurface(handle, false);
 }
 
@@ -413,6 +437,7 @@ bool WriteBitmapToPNG(IBitmap& bitmap, const char* path) {
 
 void DeleteNativeObject(NativeBitmap* b) {
   if (!b) return;
+  if (cairo_surface_t* view = b->view.exchange(nullptr)) cairo_surface_destroy(view);
   std::free(b->bits);
   delete b;
 }

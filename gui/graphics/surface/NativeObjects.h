@@ -17,6 +17,7 @@
 
 #include <cairo.h>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -32,6 +33,10 @@ struct NativeBitmap {
   bool topDown = true;                 // memory row 0 is picture row 0
   std::vector<std::uint32_t> palette;  // 0x00RRGGBB entries for 1 and 8 bits
   unsigned char* bits = nullptr;       // owned
+  // A cairo surface over bits, made at the first draw onto an image and kept for the next
+  // ones: it copies nothing, so it shows the pixels as they are at each draw. Released with
+  // the bitmap.
+  std::atomic<cairo_surface_t*> view{nullptr};
 
   // Memory row of picture row y.
   unsigned char* Row(int y) const noexcept {

@@ -8,6 +8,7 @@
 #include "GraphicsTestSupport.h"
 #include "gui/graphics/images/BitmapOperations.h"
 #include "gui/graphics/surface/CairoDrawSurface.h"
+#include "gui/graphics/surface/DrawingRoutines.h"
 #include "gui/graphics/surface/NativeBridge.h"
 #include "gui/graphics/text/Font.h"
 
@@ -277,6 +278,49 @@ TEST(Bridge, DrawBitmapWithAlphaAndOnto) {
   DrawBitmapPart(src, *c.surface, {1, 1, 5, 5}, {3, 3}, 1.0);  // the part is cut to the bitmap
   EXPECT_EQ(c.Pixel(3, 3), 0xFFFFFFFFu);
   EXPECT_EQ(c.Pixel(2, 3), 0u);
+}
+
+// A bitmap drawn onto an image keeps one surface over its memory from its first draw on, and
+// shows at each draw the pixels it has then: written into its memory, set through pixel access,
+// drawn into through a surface of its own.
+TEST(Bridge, ABitmapDrawnAgainShowsItsNewPixelsThroughTheOneSurfaceItKeeps) {
+  CDIBBitmap bitmap({3, 2}, 32);
+  Canvas c(3, 2);
+  const auto drawn = [&] {
+    c.surface->GetSource().SetBitmap(bitmap, 0, 0, kExtendNone, kFilterNearest);
+    c.surface->Paint();
+    return c.Pixel(1, 1);
+  };
+  auto* pixels = static_cast<std::uint32_t*>(bitmap.GetBits());
+  std::fill(pixels, pixels + 6, 0xFFFF0000u);
+  EXPECT_EQ(drawn(), 0xFFFF0000u);
+  cairo_surface_t* target = cairo_get_target(c.Context());
+  cairo_surface_t* first = CreateCairoSurfaceForBitmap(bitmap, target);
+  cairo_surface_t* again = CreateCairoSurfaceForBitmap(bitmap, target);
+  EXPECT_EQ(first, again) << "one surface, kept with the bitmap";
+  // Drawn where a picture of it may be kept (no image to go by), it gets a surface of its own.
+  cairo_surface_t* own = CreateCairoSurfaceForBitmap(bitmap, nullptr);
+  EXPECT_NE(own, first);
+  for (cairo_surface_t* s : {first, again, own}) cairo_surface_destroy(s);
+
+  pixels[4] = 0xFF00FF00u;
+  EXPECT_EQ(drawn(), 0xFF00FF00u);
+  {
+    std::unique_ptr<IRGBPixelAccess> access{bitmap.CreatePixelAccess()};
+    access->SetPixel({1, 1}, CRGBColor{0, 0, 255});
+  }
+  EXPECT_EQ(drawn(), 0xFF0000FFu);
+  {
+    std::unique_ptr<IDrawSurface> into{bitmap.CreateDrawSurface()};
+    SetSourceColor(*into, {255, 255, 0}, 1.0);
+    FillRectangle(*into, {0, 0, 3, 2});
+    into->Flush();
+  }
+  EXPECT_EQ(drawn(), 0xFFFFFF00u);
+  // Its rows read the other way round now: the kept surface no longer fits it and is not used.
+  pixels[1] = 0xFF102030u;
+  bitmap.GetHandle()->topDown = false;
+  EXPECT_EQ(drawn(), 0xFF102030u);
 }
 
 TEST(Bridge, WritesPNGAndBlits) {

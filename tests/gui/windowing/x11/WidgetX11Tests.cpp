@@ -58,6 +58,16 @@ TEST_F(WidgetX11, OnlyTheDamagedAreaIsRenderedAgain) {
   EXPECT_TRUE(Pump([&] { return PixelAt(h, 15, 15) == 0x0000FF; }));
   EXPECT_EQ(PixelAt(h, 150, 100), 0xFF0000u);
   EXPECT_EQ(w->graphics.paints, paints + 1);
+
+  // Damage inside what already waits changes nothing of it: the whole area is painted once.
+  w->SetColour(0, 1, 0);
+  w->Invalidate({10, 10, 20, 20});
+  w->Invalidate({12, 12, 5, 5});
+  ASSERT_TRUE(Pump([&] { return PixelAt(h, 29, 29) == 0x00FF00; }));
+  EXPECT_EQ(PixelAt(h, 10, 10), 0x00FF00u);
+  EXPECT_EQ(PixelAt(h, 31, 31), 0xFF0000u);
+  EXPECT_EQ(GetLastRenderedArea(h), Core::C2DRectangle(10, 10, 20, 20));
+  EXPECT_EQ(w->graphics.paints, paints + 2);
 }
 
 // The window's colour goes under a damaged area only where no opaque painting covers all of
