@@ -263,7 +263,10 @@ bool CGuiLoop::RunOnce(std::int64_t timeoutNs) {
   std::int64_t wait = timeoutNs;
   const std::int64_t timer = TimeToNextTimer();
   if (timer >= 0 && (wait < 0 || timer < wait)) wait = timer;
-  if (FlushXConnection() || m_queue->GetPendingCount() > 0 || !m_roundEnd.empty()) wait = 0;
+  // Before a wait the output goes out and what Xlib read already makes it none. A round that
+  // does not wait (a host's, each time a descriptor is readable) leaves both to the events'
+  // handling, whose look at the connection flushes too: one read of the socket less a round.
+  if (wait != 0 && (FlushXConnection() || m_queue->GetPendingCount() > 0 || !m_roundEnd.empty())) wait = 0;
 
   const std::vector<int> readable = Wait(wait);
 

@@ -143,5 +143,25 @@ TEST_F(HostLoopX11, EventsXlibReadDuringARoundAreServedWithoutNewData) {
   window.GetEvents().RemoveListener(&onClose);
 }
 
+// A request left in our connection's buffer outside any round (a host's call into the view)
+// reaches the server in the next round a host runs, which does not wait: its look for events
+// sends it.
+TEST_F(HostLoopX11, ARequestMadeOutsideARoundGoesOutInTheNextHostRound) {
+  CFrameWindow window;
+  ASSERT_TRUE(Open(window, {200, 100}));
+  while (loop.RunOnce(0)) {
+  }
+  Display* ours = CX11Display::Get().GetDisplay();
+  const Window xwindow = static_cast<Window>(window.GetHandle());
+  XResizeWindow(ours, xwindow, 180, 90);
+  loop.RunOnce(0);
+  Window root = 0;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  ASSERT_TRUE(XGetGeometry(user, xwindow, &root, &x, &y, &width, &height, &border, &depth));
+  EXPECT_EQ(width, 180u);
+  EXPECT_EQ(height, 90u);
+}
+
 }  // namespace
 }  // namespace Wexel::GUI::Testing
