@@ -221,41 +221,14 @@ bool CGuiLoop::RunDueTimers() {
     // A loop that fell behind skips the missed periods instead of bursting.
     if (t.dueNs <= now) t.dueNs = now + t.periodNs;
   }
-  // A run inside a timer (a modal loop) keeps the outer run's place.
-  struct RunScope {
-    CGuiLoop& loop;
-    std::vector<std::pair<Core::ICommand*, std::uint64_t>>* outer;
-    std::size_t outerNext;
-    ~RunScope() {
-      loop.m_dueRun = outer;
-      loop.m_dueNext = outerNext;
-    }
-  } scope{*this, m_dueRun, m_dueNext};
-  m_dueRun = &due;
-  for (m_dueNext = 0; m_dueNext < due.size();) {
-    const auto [command, serial] = due[m_dueNext++];
-    if (TakeForRun(command, serial)) command->Execute();
+  for (auto& [command, serial] : due) {
+    TimerEntry* t = FindTimer(command);
+    if (t == nullptr || t->serial != serial) continue;
+    // Gone before it runs, so that it may ask for itself again.
+    if (t->periodNs == 0) RemoveTimer(command);
+    command->Execute();
   }
   return !due.empty();
-}
-
-bool CGuiLoop::TakeForRun(Core::ICommand* command, std::uint64_t serial) {
-  TimerEntry* t = command != nullptr ? FindTimer(command) : nullptr;
-  if (t == nullptr || t->serial != serial) return false;
-  // Gone before it runs, so that it may ask for itself again.
-  if (t->periodNs == 0) RemoveTimer(command);
-  return true;
-}
-
-void CGuiLoop::TakeDueTimers(const std::function<bool(Core::ICommand*)>& take) {
-  if (m_dueRun == nullptr) return;
-  for (std::size_t k = m_dueNext; k < m_dueRun->size(); ++k) {
-    auto& [command, serial] = (*m_dueRun)[k];
-    const TimerEntry* t = command != nullptr ? FindTimer(command) : nullptr;
-    if (t == nullptr || t->serial != serial || !take(command)) continue;
-    TakeForRun(command, serial);
-    command = nullptr;
-  }
 }
 
 bool CGuiLoop::RunOnce(std::int64_t timeoutNs) {

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "core/Command.h"
@@ -45,10 +44,6 @@ class CGuiLoop {
   // After this the command never runs again, also when removed from inside itself.
   void RemoveTimer(Core::ICommand* command);
   bool HasTimer(Core::ICommand* command) const;
-  // Inside a run of the due timers: offers take() each timer still to run in it, in the order they
-  // would run; those it takes (true) this run leaves to it. A window delivers its due ticks so in
-  // one message.
-  void TakeDueTimers(const std::function<bool(Core::ICommand*)>& take);
   // Runs the command once, in the first round at or after dueNs on the loop's clock; asked
   // again before it ran, at the new time. A timer of its own (RemoveTimer cancels it, HasTimer
   // sees it until it runs), so it wakes a host that watches the descriptors.
@@ -124,8 +119,6 @@ class CGuiLoop {
   // When the loop must wake for the earliest timer (-1 without timers).
   std::int64_t EarliestWake() const;
   bool RunDueTimers();
-  // A due timer still there as it was when the run began (a one-shot is taken off).
-  bool TakeForRun(Core::ICommand* command, std::uint64_t serial);
   bool RunRoundEnd();
   void ArmTimerFd();
   TimerEntry* FindTimer(Core::ICommand* command);
@@ -138,9 +131,6 @@ class CGuiLoop {
   std::vector<WatchEntry> m_watches;
   std::uint64_t m_nextSerial = 1;
   std::vector<Core::ICommand*> m_roundEnd;
-  // The run of due timers under way (null outside one) and its next place.
-  std::vector<std::pair<Core::ICommand*, std::uint64_t>>* m_dueRun = nullptr;
-  std::size_t m_dueNext = 0;
   int m_roundDepth = 0;
   std::unique_ptr<Platform::CTimerFd> m_timerFd;
   std::int64_t m_timerFdDue = -1;

@@ -1,13 +1,11 @@
-// Timers of a window or widget: they fire as a Timer message to the owner's native handle, so the
-// commands run inside the owner's message pipeline; the owner's timers due in the same round
-// (a skin's proxies, invoker and refreshes) go in one message, in the order the loop would run
-// them. They are ticks of the loop (CGuiLoop::AddTick): periodic work such as meters and value
-// proxies, which rides the rounds input makes instead of waking the loop.
+// Timers of a window or widget: each fires as a Timer message to the owner's native
+// handle, so the command runs inside the owner's message pipeline. They are ticks of the loop
+// (CGuiLoop::AddTick): periodic work such as meters and value proxies, which rides the rounds
+// input makes instead of waking the loop.
 #pragma once
 
 #include <memory>
 #include <unordered_map>
-#include <vector>
 
 #include "core/TimerProvider.h"
 #include "gui/windowing/FunctionCommand.h"
@@ -27,8 +25,7 @@ class CHandleTimers : public System::ITimerProvider {
   // Sets every recorded timer on the current thread's loop / takes them off.
   void Start();
   void Stop();
-  // The Timer message's handling: runs the timers it delivers, or the command if it is one of these
-  // timers; false when the message is not one of these.
+  // Runs the command if it is one of these timers (the Timer message's handling).
   bool Run(Core::ICommand* command);
 
  private:
@@ -36,19 +33,9 @@ class CHandleTimers : public System::ITimerProvider {
     int periodMs;
     CFunctionCommand message;
   };
-  class CGoneScope;
-  // The tick of one timer: it and the other timers due in the same run of the loop, in one message.
-  void Deliver(Core::ICommand* first);
-  void RunDelivery(const std::vector<Core::ICommand*>& timers);
-
   const NativeHandle& m_handle;
   CGuiLoop* m_loop = nullptr;
   std::unordered_map<Core::ICommand*, std::unique_ptr<Entry>> m_entries;
-  std::unordered_map<const Core::ICommand*, Core::ICommand*> m_byTick;  // the loop's tick -> its timer
-  // The timers of the message being sent (its parameter names them), while it is sent.
-  const std::vector<Core::ICommand*>* m_delivery = nullptr;
-  // Set when these timers go while a delivery runs (a command destroyed their owner).
-  bool* m_gone = nullptr;
 };
 
 }  // namespace Wexel::GUI

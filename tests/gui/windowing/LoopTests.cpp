@@ -4,15 +4,11 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <memory>
-#include <string>
 #include <vector>
 
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/GuiLoop.h"
 #include "gui/windowing/HandleTimers.h"
-#include "gui/windowing/NativeWindowFunctions.h"
-#include "gui/windowing/NativeWindowRegistry.h"
 #include "testing/GuiLoopHost.h"
 
 namespace Wexel::GUI {
@@ -218,79 +214,6 @@ TEST(GuiLoopTimers, AWindowsTimersNeedNoWakeOfTheirOwnWhileInputComes) {
   EXPECT_EQ(TimerWakesInASecond(loop, clock, 10, 20), 0);
   EXPECT_EQ(TimerWakesInASecond(loop, clock, 0, 20), 20);
   timers.Stop();
-}
-
-// A window that hands its Timer messages to its timers and counts them.
-class CTimerWindow : public INativeWindowSink {
- public:
-  CTimerWindow() {
-    NativeWindowParams params;
-    params.virtualChild = true;
-    params.rect = {0, 0, 10, 10};
-    handle = CreateNativeWindow(params, this);
-  }
-  ~CTimerWindow() {
-    timers.reset();
-    DestroyNativeWindow(handle);
-  }
-  void OnNativeMessage(INativeEvent& event) override {
-    if (event.GetMessage() != Message::Timer || !timers) return;
-    ++messages;
-    timers->Run(reinterpret_cast<Core::ICommand*>(event.GetWParam()));
-  }
-  NativeHandle handle = 0;
-  std::unique_ptr<CHandleTimers> timers = std::make_unique<CHandleTimers>(handle);
-  int messages = 0;
-};
-
-// A window's timers due in the same round (a skin's proxies, invoker and refreshes every 50 ms)
-// go in one Timer message, in the order they were added; one removed or the window's timers
-// destroyed by an earlier command of the message does not run.
-TEST(GuiLoopTimers, AWindowsTimersDueInOneRoundGoInOneMessage) {
-  CTestClock clock;
-  CGuiLoop loop(&clock);
-  CTimerWindow window;
-  ASSERT_NE(window.handle, 0u);
-  std::vector<std::string> runs;
-  CFunctionCommand a([&] { runs.push_back("a"); }), b([&] { runs.push_back("b"); });
-  CFunctionCommand c([&] { runs.push_back("c"); }), slow([&] { runs.push_back("slow"); });
-  window.timers->Start();
-  for (CFunctionCommand* timer : {&a, &b, &c}) window.timers->AddTimer(50, timer);
-  window.timers->AddTimer(100, &slow);
-  TimerWakesInASecond(loop, clock, 0, 20);
-  EXPECT_EQ(window.messages, 20) << "one message a round";
-  EXPECT_EQ(std::count(runs.begin(), runs.end(), "a"), 20);
-  EXPECT_EQ(std::count(runs.begin(), runs.end(), "slow"), 10);
-  EXPECT_EQ(std::vector<std::string>(runs.begin(), runs.begin() + 7),
-            (std::vector<std::string>{"a", "b", "c", "a", "b", "c", "slow"}));
-
-  runs.clear();
-  CFunctionCommand remover([&] {
-    runs.push_back("remover");
-    window.timers->RemoveTimer(&c, false);
-  });
-  window.timers->RemoveTimer(&a, false);
-  window.timers->RemoveTimer(&slow, false);
-  window.timers->RemoveTimer(&c, false);
-  window.timers->AddTimer(50, &remover);
-  window.timers->AddTimer(50, &c);
-  // b, remover, c: the first message's remover takes c off before its turn.
-  TimerWakesInASecond(loop, clock, 0, 0);
-  EXPECT_EQ(std::vector<std::string>(runs.begin(), runs.begin() + 4),
-            (std::vector<std::string>{"b", "remover", "b", "remover"}));
-  EXPECT_EQ(std::count(runs.begin(), runs.end(), "c"), 0);
-
-  runs.clear();
-  CFunctionCommand destroyer([&] {
-    runs.push_back("destroyer");
-    window.timers.reset();
-  });
-  window.timers->RemoveTimer(&remover, false);
-  window.timers->RemoveTimer(&b, false);
-  window.timers->AddTimer(50, &destroyer);
-  window.timers->AddTimer(50, &c);
-  TimerWakesInASecond(loop, clock, 0, 0);
-  EXPECT_EQ(runs, (std::vector<std::string>{"destroyer"}));
 }
 
 TEST(GuiLoopTimers, WithoutTimersOrWorkARoundWaitsOnlyAsAsked) {
