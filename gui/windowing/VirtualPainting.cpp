@@ -210,9 +210,7 @@ void PaintWindow(NativeHandle handle, cairo_t* cr, bool isRoot) {
     cairo_rectangle(cr, 0, 0, r->bounds.width, r->bounds.height);
     cairo_clip(cr);
   }
-  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
-  if (x2 <= x1 || y2 <= y1) {
+  if (IsClipEmpty(cr)) {
     cairo_restore(cr);
     return;
   }
