@@ -84,19 +84,6 @@ void VirtualTree::DamageRoot(NativeHandle root, const Core::C2DRectangle& rect) 
 
 namespace {
 
-// Drawing may leave its path on the context (the *_preserve operations do): each clip starts from
-// a new path, or it would take that path in too.
-void ClipToRegion(cairo_t* cr, const cairo_region_t* region) {
-  cairo_new_path(cr);
-  const int n = cairo_region_num_rectangles(region);
-  for (int i = 0; i < n; ++i) {
-    cairo_rectangle_int_t r;
-    cairo_region_get_rectangle(region, i, &r);
-    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
-  }
-  cairo_clip(cr);
-}
-
 bool IsClipEmpty(cairo_t* cr) {
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   cairo_clip_extents(cr, &x1, &y1, &x2, &y2);

@@ -19,6 +19,19 @@
 
 namespace Wexel::GUI {
 
+// Drawing may leave its path on the context (the *_preserve operations do): each clip starts from
+// a new path, or it would take that path in too.
+void ClipToRegion(cairo_t* cr, const cairo_region_t* region) {
+  cairo_new_path(cr);
+  const int n = cairo_region_num_rectangles(region);
+  for (int i = 0; i < n; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(region, i, &r);
+    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+  }
+  cairo_clip(cr);
+}
+
 namespace {
 
 // A back buffer's segment, attached to the server while display is set.
@@ -229,13 +242,7 @@ void PaintBufferThroughCairo(Display* d, NativeHandle window, Visual* visual, ca
   const int w = cairo_image_surface_get_width(buffer), h = cairo_image_surface_get_height(buffer);
   cairo_surface_t* target = cairo_xlib_surface_create(d, window, visual, w, h);
   cairo_t* cr = cairo_create(target);
-  const int n = cairo_region_num_rectangles(region);
-  for (int i = 0; i < n; ++i) {
-    cairo_rectangle_int_t r;
-    cairo_region_get_rectangle(region, i, &r);
-    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
-  }
-  cairo_clip(cr);
+  ClipToRegion(cr, region);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_surface(cr, buffer, 0, 0);
   cairo_paint(cr);

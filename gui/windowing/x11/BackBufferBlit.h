@@ -20,6 +20,8 @@ cairo_surface_t* CreateBackBuffer(int width, int height);
 void AwaitBackBufferRead(cairo_surface_t* buffer);
 // Copies the region of the image surface to the real window (window coordinates).
 void BlitToXWindow(NativeHandle window, cairo_surface_t* buffer, const cairo_region_t* region);
+// Clips the context to the region's rectangles, starting from a new path.
+void ClipToRegion(cairo_t* cr, const cairo_region_t* region);
 
 // Whether the buffer's pixels are shared with the server.
 bool IsSharedBackBuffer(cairo_surface_t* buffer);
