@@ -176,6 +176,9 @@ unsigned long GetCurrentCursor();
 void SetCurrentCursor(unsigned long cursor);
 // The pointer entered or moved in one of our real windows (the current cursor's window).
 void NotePointerWindow(NativeHandle real);
+// Whether a pointer motion waits to be handed on at the next frame's time (motions come faster
+// than frames are painted; the latest one of a frame is handed on).
+bool IsPointerMotionPending();
 
 // No per-monitor awareness to switch on this platform: returns null, changes nothing.
 void* SetThreadDpiAwareness(void* context);

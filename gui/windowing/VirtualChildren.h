@@ -92,6 +92,9 @@ constexpr std::int64_t kFrameNs = 1'000'000'000 / 60;
 // after the frame's time, at the latest half a frame later (UpdateVirtualHost paints at once).
 void InvalidateVirtualArea(NativeHandle handle, const Core::C2DRectangle& rect);
 void UpdateVirtualHost(NativeHandle handle);
+// When the next frame may be painted, on the clock of this thread's loop: at or after that time
+// damage is painted at the end of its round.
+std::int64_t NextVirtualFrameAt();
 // Whether damage or an exposed area waits to be painted, at a round's end or a frame's time.
 bool IsVirtualPaintPending();
 bool HasVirtualHost(NativeHandle real);

@@ -311,6 +311,11 @@ void UpdateVirtualHost(NativeHandle handle) {
   cairo_region_destroy(copy);
 }
 
+std::int64_t NextVirtualFrameAt() {
+  CGuiLoop& loop = CGuiLoop::ForCurrentThread();
+  return g_lastPaint.loop == loop.GetSerial() ? g_lastPaint.at + kFrameNs : 0;
+}
+
 bool IsVirtualPaintPending() {
   return std::any_of(Hosts().begin(), Hosts().end(), [](const auto& h) { return h.second->scheduled; });
 }

@@ -1,8 +1,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <utility>
 #include <vector>
 
+#include "gui/windowing/FunctionCommand.h"
+#include "gui/windowing/GuiLoop.h"
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "gui/windowing/NativeWindowRegistry.h"
 #include "gui/windowing/VirtualChildren.h"
@@ -22,6 +25,49 @@ bool IsInForeignParent(const NativeWindowRecord& record);
 void DeliverInput(NativeHandle handle, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
   if (RouteInputToVirtualChild(handle, message, wParam, lParam)) return;
   SendToNativeWindow(handle, message, wParam, lParam);
+}
+
+// A drag moves the pointer more often than frames are painted (a hundred motions a second and
+// more), and each motion handed on sets a value, formats its text and damages what the next frame
+// paints anyway. So a motion with a button held goes on at once only when a frame may be painted;
+// else the latest one waits for the first motion after the frame's time, at the latest half a
+// frame later (the loop's timer). Any other event, a motion without a button too, first hands on
+// the motion waiting, so the order holds.
+struct PendingMotion {
+  NativeHandle handle = 0;
+  std::uintptr_t keys = 0;
+  std::intptr_t at = 0;
+};
+PendingMotion g_motion;
+
+void DeliverPendingMotion();
+CFunctionCommand g_motionCommand([] { DeliverPendingMotion(); });
+
+bool IsInputEvent(int type);
+std::uintptr_t MouseKeys(unsigned state);
+
+void DeliverPendingMotion() {
+  if (g_motion.handle == 0) return;
+  const PendingMotion motion = std::exchange(g_motion, PendingMotion{});
+  if (CGuiLoop* loop = CGuiLoop::Current()) loop->RemoveTimer(&g_motionCommand);
+  // The window may have gone, or been disabled, meanwhile.
+  const NativeWindowRecord* record = FindNativeWindow(motion.handle);
+  if (record == nullptr || (record->sink == nullptr && record->hook == nullptr) || record->destroying ||
+      (record->style & Style::Disabled) != 0)
+    return;
+  DeliverInput(motion.handle, Message::MouseMove, motion.keys, motion.at);
+}
+
+void TakeMotion(NativeHandle handle, const XMotionEvent& event) {
+  NotePointerWindow(handle);
+  g_motion = {handle, MouseKeys(event.state), PackPoint(event.x, event.y)};
+  constexpr unsigned kButtons = Button1Mask | Button2Mask | Button3Mask;
+  CGuiLoop& loop = CGuiLoop::ForCurrentThread();
+  const std::int64_t frame = NextVirtualFrameAt();
+  if ((event.state & kButtons) == 0 || loop.Now() >= frame)
+    DeliverPendingMotion();
+  else if (!loop.HasTimer(&g_motionCommand))
+    loop.RunOnceAt(&g_motionCommand, frame + kFrameNs / 2);
 }
 
 bool IsInputEvent(int type) {
@@ -219,7 +265,15 @@ std::uint64_t WatchNativeWindowDestruction(NativeHandle handle, std::function<vo
   return id;
 }
 
+bool IsPointerMotionPending() { return g_motion.handle != 0; }
+
 void DispatchXEvent(XEvent& event) {
+  // A newer motion of the same window supersedes the one waiting (also when a drag out of the
+  // window or a pop-up's grab takes it below); any other event hands that one on first.
+  if (event.type == MotionNotify && event.xmotion.window == g_motion.handle)
+    g_motion = PendingMotion{};
+  else
+    DeliverPendingMotion();
   if (HandleXdndSourceEvent(event)) return;
   if (HandleX11ClipboardEvent(event)) return;
   if (event.type == ClientMessage && HandleXdndMessage(event.xclient)) return;
@@ -265,9 +319,7 @@ void DispatchXEvent(XEvent& event) {
       TranslateButton(*record, event.xbutton, event.type == ButtonPress);
       break;
     case MotionNotify:
-      NotePointerWindow(handle);
-      DeliverInput(handle, Message::MouseMove, MouseKeys(event.xmotion.state),
-                   PackPoint(event.xmotion.x, event.xmotion.y));
+      TakeMotion(handle, event.xmotion);
       break;
     case EnterNotify:
       NotePointerWindow(handle);

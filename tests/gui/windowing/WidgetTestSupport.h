@@ -45,6 +45,7 @@ class CRecordingMouseTarget : public IMouseTarget {
   void OnMouseMove(const IMouseEvent& e) override {
     lastMove = e.GetPosition();
     ++moves;
+    if (logMoves) m_log.push_back("move" + std::to_string(lastMove.x));
   }
   bool OnMouseDrag(const IMouseEvent&) override { return false; }
   void OnLeftButtonDown(const IMouseEvent&) override { m_log.push_back("down"); }
@@ -64,6 +65,7 @@ class CRecordingMouseTarget : public IMouseTarget {
 
   Core::C2DPoint lastMove{-1, -1};
   int moves = 0;
+  bool logMoves = false;
 
  private:
   std::vector<std::string>& m_log;

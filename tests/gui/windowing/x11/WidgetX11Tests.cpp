@@ -2,10 +2,14 @@
 // extension, foreign windows made by a second client.
 #include <cstdlib>
 
+#include "core/PreciseCPUWatch.h"
 #include "gui/windowing/FrameWindow.h"
+#include "gui/windowing/GuiLoop.h"
 #include "gui/windowing/GuiSystemFunctions.h"
+#include "gui/windowing/NativeWindowFunctions.h"
 #include "gui/windowing/VirtualChildren.h"
 #include "gui/windowing/WidgetAdapter.h"
+#include "gui/windowing/x11/X11Display.h"
 #include "tests/gui/windowing/WidgetTestSupport.h"
 #include "tests/gui/windowing/x11/X11Fixture.h"
 
@@ -179,6 +183,89 @@ TEST_F(WidgetX11, ClicksDoubleClicksAndDragsWithCaptureAfterLeaving) {
   Button(4, true);
   Button(4, false);
   ASSERT_TRUE(Pump([&] { return has(b->mouseLog, "wheel1"); }));
+}
+
+// A drag moves the pointer faster than frames are painted: within a frame of the last paint
+// only the latest motion is handed on, at the frame's time (the next motion after it, or the
+// loop's timer half a frame later), and any other event first hands on the one waiting.
+TEST_F(WidgetX11, ADragsMotionsWithinAFrameOfThePaintReachTheWidgetAsTheLatestOneAtTheFramesTime) {
+  struct CManualClock : System::IMonotonicClock {
+    std::int64_t GetTicks() override { return now; }
+    std::int64_t GetFrequency() override { return 1'000'000'000; }
+    std::int64_t now = 1'000'000'000;
+  } clock;
+  CFrameWindow window;
+  ASSERT_TRUE(Open(window, {300, 200}));
+  auto w = MakeColouredChild({0, 0, 300, 200}, GetWidgetForWindow(window.GetHandle()), 1, 0, 0);
+  w->recordMouse = true;
+  const NativeHandle h = window.GetHandle();
+  ASSERT_TRUE(Pump([&] { return PixelAt(h, 150, 100) == 0xFF0000; }));
+  MoveTo(20, 20);
+  Button(1, true);
+  Settle();
+  CGuiLoop timed(&clock);
+  const auto runRounds = [&] {
+    XSync(CX11Display::Get().GetDisplay(), False);
+    while (timed.RunOnce(0)) {
+    }
+  };
+  // A paint on this loop's clock, a while after the last one, starts a frame.
+  std::int64_t painted = 0;
+  const auto paint = [&](double green) {
+    clock.now += 2 * kFrameNs;
+    w->SetColour(1, green, 0);
+    w->InvalidateAll();
+    runRounds();
+    ASSERT_FALSE(IsVirtualPaintPending());
+    painted = clock.now;
+  };
+  paint(1);
+  const int before = w->Mouse().moves;
+  struct Step {
+    const char* name;
+    std::int64_t at;  // on the loop's clock, after the paint
+    int x;
+    int handed;  // moves handed on so far
+    int lastX;   // the last one's x
+  };
+  for (const Step& step :
+       {Step{"within the frame", 1'000'000, 40, 0, 20}, Step{"still within", 5'000'000, 50, 0, 20},
+        Step{"after the frame's time", kFrameNs + 1, 60, 1, 60}}) {
+    SCOPED_TRACE(step.name);
+    clock.now = painted + step.at;
+    MoveTo(step.x, 30);
+    runRounds();
+    EXPECT_EQ(w->Mouse().moves - before, step.handed);
+    EXPECT_EQ(w->Mouse().lastMove.x, step.lastX);
+    EXPECT_EQ(IsPointerMotionPending(), step.handed == 0);
+  }
+  // No motion after it: the loop's timer hands the waiting one on half a frame after the frame.
+  paint(0);
+  MoveTo(70, 30);
+  runRounds();
+  ASSERT_TRUE(IsPointerMotionPending());
+  clock.now += kFrameNs;
+  runRounds();
+  EXPECT_TRUE(IsPointerMotionPending());
+  clock.now += kFrameNs / 2;
+  runRounds();
+  EXPECT_FALSE(IsPointerMotionPending());
+  EXPECT_EQ(w->Mouse().lastMove.x, 70);
+  // A release within the frame: the widget hears the last motion before it.
+  paint(1);
+  MoveTo(80, 30);
+  w->mouseLog.clear();
+  w->Mouse().logMoves = true;
+  Button(1, false);
+  runRounds();
+  EXPECT_FALSE(IsPointerMotionPending());
+  EXPECT_EQ(w->mouseLog, (std::vector<std::string>{"move80", "up", "click"}));
+  // Without a button held a motion is handed on at once.
+  paint(0);
+  MoveTo(90, 30);
+  runRounds();
+  EXPECT_FALSE(IsPointerMotionPending());
+  EXPECT_EQ(w->Mouse().lastMove.x, 90);
 }
 
 TEST_F(WidgetX11, TabMovesTheFocusOverTheTabStops) {

@@ -39,7 +39,9 @@ void X11Test::Settle() {
   }
   // Damage that came within a frame of the last paint is painted a frame on (a loop of the
   // test's own on a test clock paints when its test moves the clock).
-  if (CGuiLoop::Current() == &loop && IsVirtualPaintPending()) Pump([] { return !IsVirtualPaintPending(); });
+  // So does a motion that came within a frame of the last paint, handed on at the frame's time.
+  if (CGuiLoop::Current() == &loop && (IsVirtualPaintPending() || IsPointerMotionPending()))
+    Pump([] { return !IsVirtualPaintPending() && !IsPointerMotionPending(); });
 }
 
 std::vector<long> X11Test::ReadCardinals(NativeHandle window, const char* property, const char* typeName) {

@@ -212,6 +212,8 @@ class XdndSource : public X11Test {
       XSync(CX11Display::Get().GetDisplay(), False);
       while (on.RunOnce(0)) {
       }
+      // A motion of the drag within a frame of the last paint is handed on at the frame's time.
+      if (&on == &loop) Pump([] { return !IsPointerMotionPending(); });
       target.Process();
     }
   }
