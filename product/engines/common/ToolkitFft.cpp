@@ -239,6 +239,15 @@ const StagePlan* PlanFor(int m, const float* cosTable, int tableSize) noexcept {
   return &plan;
 }
 
+// Where plan m's stage twiddles are read: from the largest plan whose table holds m's at a stride
+// through every plan between. A stage's twiddles depend on the stage alone, so that plan holds
+// plan m's values at the same offsets, and transforms of every size read one set of lines.
+const StagePlan* TwiddleSource(int m) noexcept {
+  int k = m;
+  while (k < kPlanMaxExponent && g_plans[k].halvesNext.load(std::memory_order_acquire)) ++k;
+  return &g_plans[k];
+}
+
 #define QOR_SIMD_KERNEL "product/engines/common/ToolkitFftKernel.inc"
 #include "product/dsp/simd/SimdKernels.h"
 
@@ -370,6 +379,7 @@ void Transform(const float* source, float* data, int m, int sign, const float* c
   // The largest stage's twiddles hold every smaller stage's at a stride (the same table
   // indices): built once, the others are copied from them, unless a plan holds them all.
   const StagePlan* plan = PlanFor(m, cosTable, tableSize);
+  const StagePlan* shared = plan ? TwiddleSource(m) : nullptr;
   const int top = std::min(n / 2, kStageTwiddles);
   alignas(32) float topRe[2 * kStageTwiddles];
   alignas(32) float topIm[2 * kStageTwiddles];
@@ -380,9 +390,9 @@ void Transform(const float* source, float* data, int m, int sign, const float* c
   auto twiddles = [&](int half, int slot, const float*& re, const float*& im) noexcept {
     re = topRe;
     im = topIm;
-    if (plan) {
-      re = plan->re[fsign > 0.0f] + PlanOffset(half);
-      im = plan->im[fsign > 0.0f] + PlanOffset(half);
+    if (shared) {
+      re = shared->re[fsign > 0.0f] + PlanOffset(half);
+      im = shared->im[fsign > 0.0f] + PlanOffset(half);
     } else if (half < top) {
       StrideTwiddles(topRe, topIm, top, half, wre[slot], wim[slot]);
       re = wre[slot];
