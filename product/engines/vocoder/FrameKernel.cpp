@@ -211,18 +211,25 @@ void OverlapAdd(int channel, KernelState& k, float g) noexcept {
   CleanFrame(o);
   if (channel != 1) QOR_SIMD_CHOOSE(AddFrame)(k.overlapFirst.data(), o);
   if (channel != 0) QOR_SIMD_CHOOSE(AddFrame)(k.overlapSecond.data(), o);
+  if (channel != 1) k.overlapQuietHops[0] = 0;
+  if (channel != 0) k.overlapQuietHops[1] = 0;
 }
 
 // Moves a frame's last N - hop samples to its start.
 void ShiftByHop(float* x) noexcept { std::memmove(x, x + kKernelHop, sizeof(float) * (N - kKernelHop)); }
 
+// Moves an overlap on by a hop, unless it holds only zeros: the other output's overlap while
+// a channel writes one output would otherwise cost every hop a pass over 4 KB.
+void ShiftOverlap(float* overlap, std::int32_t& quietHops) noexcept {
+  if (quietHops >= N / kKernelHop) return;
+  ++quietHops;
+  ShiftByHop(overlap);
+  std::fill(overlap + N - kKernelHop, overlap + N, 0.0f);
+}
+
 void Hop(int channel, KernelState& k) noexcept {
-  float* first = k.overlapFirst.data();
-  float* second = k.overlapSecond.data();
-  ShiftByHop(first);
-  ShiftByHop(second);
-  std::fill(first + N - kKernelHop, first + N, 0.0f);
-  std::fill(second + N - kKernelHop, second + N, 0.0f);
+  ShiftOverlap(k.overlapFirst.data(), k.overlapQuietHops[0]);
+  ShiftOverlap(k.overlapSecond.data(), k.overlapQuietHops[1]);
 
   const float* mod = k.modulatorHistory.data();
   const float* car = k.carrierHistory.data();

@@ -80,6 +80,9 @@ struct KernelState {
   KernelArray noiseHistory{};
   KernelArray overlapFirst{};
   KernelArray overlapSecond{};
+  // Hops since a frame was last added to each overlap (at most 4): after four moves by a hop
+  // without one it holds only zeros, which the hops then leave as they are.
+  std::array<std::int32_t, 2> overlapQuietHops{};
 
   float transientAverage = 0.0f;
   std::int32_t writePosition = 0;
