@@ -128,7 +128,6 @@ bool CriticalBandVocoderPrepare(CriticalBandVocoder& v, int n) {
     v.spanLength[U(i)] = (bins + kSpanVector - 1) / kSpanVector * kSpanVector;
     offset += v.spanLength[U(i)];
   }
-  v.carrierBins.assign(U(offset), 0.0f);
   for (int sloped = 0; sloped < 2; ++sloped) {
     std::vector<float>& weights = v.binWeights[U(sloped)];
     weights.assign(U(offset), 0.0f);
@@ -164,8 +163,7 @@ bool CriticalBandVocode(float* voice, const float* carrier, int n, float sampleR
   // 2. Spectra of the doubled frames (the voice phases are not needed).
   AnalyseFrames(voice, carrier, n, v);
 
-  // 3.-4. Band levels; the carrier's weighted bins are kept for the re-shaping. Without sloped
-  // edges the skirts weigh 0, so only the plateau counts.
+  // 3.-4. Band levels. Without sloped edges the skirts weigh 0, so only the plateau counts.
   const int sloped = slopedEdges ? 1 : 0;
   std::array<float, kCriticalBands> voiceSum{};
   std::array<float, kCriticalBands> carrierSum{};
@@ -183,7 +181,7 @@ bool CriticalBandVocode(float* voice, const float* carrier, int n, float sampleR
   // 5. New carrier magnitudes.
   float* magnitude = v.newMagnitude.data();
   std::fill(magnitude, magnitude + half, 0.0f);
-  QOR_SIMD_CHOOSE(ShapeBands)(v, factor.data(), magnitude);
+  QOR_SIMD_CHOOSE(ShapeBands)(v, v.binWeights[U(sloped)].data(), factor.data(), magnitude);
 
   // 6.-8. The quadratic phase on the carrier's phases, back to time, scaled; silent inputs give
   // silence and nothing non-finite leaves.

@@ -50,10 +50,9 @@ struct CriticalBandVocoder {
   std::vector<double> quadraticSin;
   std::array<CriticalBandBins, kCriticalBands> bands{};
   // Each band spans its bins from start, padded with zero weights to whole vectors of eight.
-  std::array<int, kCriticalBands> binOffset{};  // start of each band's span in carrierBins
+  std::array<int, kCriticalBands> binOffset{};  // start of each band's span in binWeights
   std::array<int, kCriticalBands> spanLength{};
-  std::vector<float> carrierBins;  // per band, weight * magnitude per bin
-  // Each bin's weight in its bands, laid out as carrierBins, with sloped edges and without.
+  // Each bin's weight in its bands, band after band, with sloped edges and without.
   std::array<std::vector<float>, 2> binWeights;
   // The sum of each band's weights, with sloped edges and without.
   std::array<std::array<float, kCriticalBands>, 2> weightSums{};
