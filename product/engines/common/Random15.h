@@ -21,22 +21,23 @@ class Random15 {
     return static_cast<int>((state_ >> 16) & 0x7FFFu);
   }
 
-  // The next count values as floats (each exact), as count calls of Next give them: four chains
-  // four steps apart, since four steps of the generator are one step with other constants, so
-  // that the multiplications do not wait on one another.
-  void Fill(float* out, int count) noexcept {
+  // The next count values as floats or integers (each exact), as count calls of Next give them:
+  // four chains four steps apart, since four steps of the generator are one step with other
+  // constants, so that the multiplications do not wait on one another.
+  template <class T>
+  void Fill(T* out, int count) noexcept {
     int i = 0;
     if (count >= 4) {
       std::uint32_t s[4];
       s[0] = state_ * kA + kC;
       for (int j = 1; j < 4; ++j) s[j] = s[j - 1] * kA + kC;
       for (; i + 4 <= count; i += 4) {
-        for (int j = 0; j < 4; ++j) out[i + j] = static_cast<float>((s[j] >> 16) & 0x7FFFu);
+        for (int j = 0; j < 4; ++j) out[i + j] = static_cast<T>((s[j] >> 16) & 0x7FFFu);
         state_ = s[3];
         for (std::uint32_t& x : s) x = x * kA4 + kC4;
       }
     }
-    for (; i < count; ++i) out[i] = static_cast<float>(Next());
+    for (; i < count; ++i) out[i] = static_cast<T>(Next());
   }
 
  private:

@@ -98,7 +98,9 @@ Transients DetectTransients(KernelState& k, float p1) noexcept {
 void BuildFrames(KernelState& k, Transients t, float p1, float p2) noexcept {
   const float* mod = k.modulatorHistory.data();
   const float* car = k.carrierHistory.data();
-  const float* noise = k.noiseHistory.data();
+  // The noise from -1 to 1, in the row the formant shift fills later.
+  float* noise = k.work->resampled.data();
+  for (int i = 0; i < N; ++i) noise[i] = 2.0f * static_cast<float>(k.noiseHistory[i]) / 32767.0f - 1.0f;
   const float* w = k.work->synthesis.data();
   float* d = k.work->transient.data();
   const float burst = t.level * k.unvoicedLevel * (k.algorithm == kKernelSpectral ? 0.2f : 1.0f);
@@ -216,7 +218,10 @@ void OverlapAdd(int channel, KernelState& k, float g) noexcept {
 }
 
 // Moves a frame's last N - hop samples to its start.
-void ShiftByHop(float* x) noexcept { std::memmove(x, x + kKernelHop, sizeof(float) * (N - kKernelHop)); }
+template <class T>
+void ShiftByHop(T* x) noexcept {
+  std::memmove(x, x + kKernelHop, sizeof(T) * (N - kKernelHop));
+}
 
 // Moves an overlap on by a hop, unless it holds only zeros: the other output's overlap while
 // a channel writes one output would otherwise cost every hop a pass over 4 KB.
@@ -251,8 +256,8 @@ void Hop(int channel, KernelState& k) noexcept {
   if (k.compressorOn != 0) ControlLevel(k, g, r1, r2);
   OverlapAdd(channel, k, g);
 
-  for (KernelArray* history : {&k.modulatorHistory, &k.carrierHistory, &k.noiseHistory})
-    ShiftByHop(history->data());
+  for (KernelArray* history : {&k.modulatorHistory, &k.carrierHistory}) ShiftByHop(history->data());
+  ShiftByHop(k.noiseHistory.data());
 }
 
 }  // namespace
@@ -304,10 +309,7 @@ void KernelProcess(int channel, float* modulator, float* carrier, float* out1, f
       std::copy_n(carrier + l, chunk, car);
     else
       std::fill_n(car, chunk, 0.0f);
-    // The generator's values first, in four interleaved chains, then scaled.
-    float* noise = state.noiseHistory.data() + k;
-    state.noise.Fill(noise, chunk);
-    for (int i = 0; i < chunk; ++i) noise[i] = 2.0f * noise[i] / 32767.0f - 1.0f;
+    state.noise.Fill(state.noiseHistory.data() + k, chunk);
     const int read = k - (N - kKernelHop);
     if (first)
       for (int i = 0; i < chunk; ++i) first[l + i] = 0.25f * state.overlapFirst[read + i];

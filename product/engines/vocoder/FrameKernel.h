@@ -77,7 +77,9 @@ struct KernelState {
 
   KernelArray modulatorHistory{};
   KernelArray carrierHistory{};
-  KernelArray noiseHistory{};
+  // The noise generator's draws (0..32767) as drawn, in half the lines floats would take; a hop
+  // scales them as it reads them.
+  std::array<std::int16_t, kKernelFrame> noiseHistory{};
   KernelArray overlapFirst{};
   KernelArray overlapSecond{};
   // Hops since a frame was last added to each overlap (at most 4): after four moves by a hop
