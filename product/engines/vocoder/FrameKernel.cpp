@@ -256,7 +256,7 @@ void Hop(int channel, KernelState& k) noexcept {
   if (k.compressorOn != 0) ControlLevel(k, g, r1, r2);
   OverlapAdd(channel, k, g);
 
-  for (KernelArray* history : {&k.modulatorHistory, &k.carrierHistory}) ShiftByHop(history->data());
+  for (FrameArray* history : {&k.modulatorHistory, &k.carrierHistory}) ShiftByHop(history->data());
   ShiftByHop(k.noiseHistory.data());
 }
 

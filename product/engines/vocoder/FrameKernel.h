@@ -33,6 +33,8 @@ constexpr int kKernelSpectral = 21;  // spectral cross-synthesis
 int KernelNearestAlgorithm(int code) noexcept;
 
 using KernelArray = std::array<float, kKernelArray>;
+// One frame's samples: the histories, overlaps and frames hold no more.
+using FrameArray = std::array<float, kKernelFrame>;
 
 // Work memory of a hop: the fixed tables and what a hop writes before it reads it, so that
 // nothing in it outlives the hop. Channels that run one after another on one thread share one:
@@ -42,9 +44,9 @@ struct KernelWork {
   std::array<float, kKernelFrame> hann{};       // h_i
   std::array<float, kKernelFrame> synthesis{};  // w_i = 1.5 h_i
   KernelArray packedSpectrum{};                 // 1024 interleaved complex values
-  KernelArray tracesFrame{};
-  KernelArray voiceFrame{};
-  KernelArray carrierFrame{};
+  FrameArray tracesFrame{};
+  FrameArray voiceFrame{};
+  FrameArray carrierFrame{};
   std::array<float, kKernelFrame> transient{};  // d_i of the current hop
   std::array<float, kKernelFrame> resampled{};  // formant-shift work frame
   // The frame algorithms' own, prepared at creation so that a hop allocates nothing.
@@ -75,13 +77,13 @@ struct KernelState {
   float tracesTone = 0.0f;
   std::int32_t expanderPost = 0;
 
-  KernelArray modulatorHistory{};
-  KernelArray carrierHistory{};
+  FrameArray modulatorHistory{};
+  FrameArray carrierHistory{};
   // The noise generator's draws (0..32767) as drawn, in half the lines floats would take; a hop
   // scales them as it reads them.
   std::array<std::int16_t, kKernelFrame> noiseHistory{};
-  KernelArray overlapFirst{};
-  KernelArray overlapSecond{};
+  FrameArray overlapFirst{};
+  FrameArray overlapSecond{};
   // Hops since a frame was last added to each overlap (at most 4): after four moves by a hop
   // without one it holds only zeros, which the hops then leave as they are.
   std::array<std::int32_t, 2> overlapQuietHops{};
