@@ -164,7 +164,7 @@ SpectralFreeze::SpectralFreeze(double sampleRate)
       m_analysisMag(kFrame),
       m_analysisFreq(kFrame),
       m_scratch(std::size_t(AnalyseFrameScratchSize(kFrame))),
-      m_history(4 * std::size_t(kFrame)) {
+      m_history(std::size_t(kHistory + kFrame)) {
   PrepareFftTables(kFrame);
 }
 
@@ -229,9 +229,8 @@ void SpectralFreeze::ProcessPlain(bool capture, bool bypass, int n, const float*
 }
 
 void SpectralFreeze::Hop(bool capture, bool bypass) noexcept {
-  std::memcpy(m_history.data() + std::size_t(m_historyIndex) * kFrame, m_queue.data(),
-              sizeof(float) * kFrame);
-  m_historyIndex = (m_historyIndex + 1) % 4;
+  std::memcpy(m_history.data() + m_historyEnd, m_queue.data() + (kFrame - kHop), sizeof(float) * kHop);
+  m_historyEnd = (m_historyEnd + kHop) % kHistory;
   if (capture && !m_previousCapture) Capture();
   m_previousCapture = capture;
   m_bypass = bypass;
@@ -273,7 +272,12 @@ void SpectralFreeze::Hop(bool capture, bool bypass) noexcept {
 void SpectralFreeze::Capture() noexcept {
   std::fill(m_capturedMag.begin(), m_capturedMag.end(), 0.0f);
   std::fill(m_capturedFreq.begin(), m_capturedFreq.end(), 0.0f);
-  const float* frame = m_history.data() + std::size_t(m_historyIndex) * kFrame;
+  // The queue as it was three hops back: the frame that ended then.
+  float* frame = m_history.data() + kHistory;
+  const int start = (m_historyEnd + kHistory - 3 * kHop - kFrame) % kHistory;
+  const int first = std::min(kFrame, kHistory - start);
+  std::copy_n(m_history.data() + start, first, frame);
+  std::copy_n(m_history.data(), kFrame - first, frame + first);
   AnalyseFrame(frame, kFrame, kFrame, m_analysisMag.data(), m_analysisFreq.data(), m_phase.data(), true,
                m_scratch.data());
   for (int j = 0; j < kBins; ++j) {

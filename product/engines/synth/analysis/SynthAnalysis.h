@@ -97,8 +97,12 @@ class SpectralFreeze {
   std::vector<float> m_queue, m_outFrame, m_spectrum, m_phase, m_acc, m_window;
   std::vector<float> m_capturedMag, m_capturedFreq, m_freezeMag, m_freezeFreq;
   std::vector<float> m_analysisMag, m_analysisFreq, m_scratch;
-  std::vector<float> m_history;  // four frames
-  int m_historyIndex = 0;
+  // The input of the last kHistory samples, a hop at a time, for a capture's frame of three hops
+  // back (laid out whole past them); a hop then writes one hop of it, not a whole frame.
+  static constexpr int kHistory = 2 * kFrame;
+  static_assert(kHistory >= kFrame + 3 * kHop);
+  std::vector<float> m_history;
+  int m_historyEnd = 0;  // where the next hop's samples go
   float m_gain = 0.0f;
   bool m_frozen = false;
   bool m_previousCapture = false;
