@@ -76,7 +76,7 @@ Transients DetectTransients(KernelState& k, float p1) noexcept {
   const float* mod = k.modulatorHistory.data();
   const float* w = k.work->synthesis.data();
   float* d = k.work->transient.data();
-  float* bv = k.work->resampled.data();  // free until the formant shift
+  float* bv = k.work->carrierFrame.data();  // free until the frames are built
   QOR_SIMD_CHOOSE(WindowedOver)(mod, w, p1, bv);
   d[0] = 2.0f * bv[0] - 3.0f * 0.0f + 0.0f;
   d[1] = 2.0f * bv[1] - 3.0f * bv[0] + 0.0f;
@@ -98,8 +98,9 @@ Transients DetectTransients(KernelState& k, float p1) noexcept {
 void BuildFrames(KernelState& k, Transients t, float p1, float p2) noexcept {
   const float* mod = k.modulatorHistory.data();
   const float* car = k.carrierHistory.data();
-  // The noise from -1 to 1, in the row the formant shift fills later.
-  float* noise = k.work->resampled.data();
+  // The noise from -1 to 1, in the voice frame until the frames are built from its second
+  // difference.
+  float* noise = k.work->voiceFrame.data();
   for (int i = 0; i < N; ++i) noise[i] = 2.0f * static_cast<float>(k.noiseHistory[i]) / 32767.0f - 1.0f;
   const float* w = k.work->synthesis.data();
   float* d = k.work->transient.data();
@@ -162,7 +163,7 @@ float CrossSynthesis(KernelState& k) noexcept {
 float DriveGain(KernelState& k, float b) noexcept {
   const float* v = k.work->voiceFrame.data();
   const float* w = k.work->synthesis.data();
-  float* limited = k.work->resampled.data();  // free again after the formant shift
+  float* limited = k.work->carrierFrame.data();  // free after the cross-synthesis
   QOR_SIMD_CHOOSE(WindowedFrame)(v, w, b, nullptr, 0.0f, limited);
   const float peak = PeakMagnitude(limited);
   const float limit = std::max(1.0f, 0.24375f * k.drive * peak);
@@ -208,7 +209,7 @@ void OverlapAdd(int channel, KernelState& k, float g) noexcept {
   const float* w = k.work->synthesis.data();
   const float* d = k.work->transient.data();
   const float hf = k.hfPassThrough * 0.5f;
-  float* o = k.work->resampled.data();
+  float* o = k.work->carrierFrame.data();  // free after the cross-synthesis
   QOR_SIMD_CHOOSE(WindowedFrame)(v, w, g, d, hf, o);
   CleanFrame(o);
   if (channel != 1) QOR_SIMD_CHOOSE(AddFrame)(k.overlapFirst.data(), o);

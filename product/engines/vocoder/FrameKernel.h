@@ -48,7 +48,9 @@ struct KernelWork {
   FrameArray voiceFrame{};
   FrameArray carrierFrame{};
   std::array<float, kKernelFrame> transient{};  // d_i of the current hop
-  std::array<float, kKernelFrame> resampled{};  // formant-shift work frame
+  // The formant shift's work frame; the hop's other passes work in the frames, so that without
+  // a shift a hop does not touch it.
+  std::array<float, kKernelFrame> resampled{};
   // The frame algorithms' own, prepared at creation so that a hop allocates nothing.
   CriticalBandVocoder bands;
   LpcCrossScratch lpc;
