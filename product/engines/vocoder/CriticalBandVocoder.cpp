@@ -24,8 +24,7 @@ inline std::size_t U(int i) { return static_cast<std::size_t>(i); }
 
 int BinOf(float frequency, float binWidth) noexcept { return static_cast<int>(frequency / binWidth); }
 
-// The bands' spans are whole vectors of this many bins.
-constexpr int kSpanVector = 8;
+constexpr int kSpanVector = kCriticalSpanVector;
 
 #define QOR_SIMD_KERNEL "product/engines/vocoder/CriticalBandVocoderKernel.inc"
 #include "product/dsp/simd/SimdKernels.h"
@@ -37,8 +36,11 @@ void AnalyseFrames(const float* voice, const float* carrier, int n, CriticalBand
   QOR_SIMD_CHOOSE(WindowedPair)(voice, carrier, v.window.data(), n, v.windowed.data());
   BandVocoderFft(v.windowed.data(), spectrum, n, -1, v.cosTable.data(), n);
   QOR_SIMD_CHOOSE(SplitMagnitudes)
-  (spectrum, n, 2.0f / static_cast<float>(n), v.voiceMagnitude.data(), v.carrierMagnitude.data(),
-   v.carrierCos.data(), v.carrierSin.data());
+  (spectrum, n, 2.0f / static_cast<float>(n), v.VoiceMagnitude(), v.CarrierMagnitude(), v.CarrierCos(),
+   v.CarrierSin());
+  // The windowed frame had the magnitudes' padding.
+  std::fill_n(v.VoiceMagnitude() + n / 2, kSpanVector, 0.0f);
+  std::fill_n(v.CarrierMagnitude() + n / 2, kSpanVector, 0.0f);
 }
 
 // The real part of the unscaled inverse transform of magnitude * e^(j (carrier phase +
@@ -48,8 +50,7 @@ void SynthesiseFromMagnitudePhase(float* output, int n, const float* magnitude, 
                                   CriticalBandVocoder& v) noexcept {
   float* packed = v.spectrum.data();
   QOR_SIMD_CHOOSE(PhasedSpectrum)
-  (magnitude, v.carrierCos.data(), v.carrierSin.data(), v.quadraticCos.data(), v.quadraticSin.data(), n / 2,
-   packed);
+  (magnitude, v.CarrierCos(), v.CarrierSin(), v.quadraticCos.data(), v.quadraticSin.data(), n / 2, packed);
   ToolkitRealFft(packed, n, -1, v.cosTable.data(), n);
   QOR_SIMD_CHOOSE(ScaleFinite)(packed, n, scale, output);
 }
@@ -106,11 +107,8 @@ bool CriticalBandVocoderPrepare(CriticalBandVocoder& v, int n) {
   v.window.resize(U(n));
   for (int i = 0; i < n; ++i) v.window[U(i)] = 0.5 - 0.5 * std::cos(kTwoPi * i / n);
   v.spectrum.assign(U(2 * n), 0.0f);
-  v.windowed.assign(U(2 * n), 0.0f);
-  v.voiceMagnitude.assign(U(n / 2 + kSpanVector), 0.0f);
-  v.carrierMagnitude.assign(U(n / 2 + kSpanVector), 0.0f);
-  v.carrierCos.assign(U(n / 2), 1.0f);
-  v.carrierSin.assign(U(n / 2), 0.0f);
+  // The analysis rows need the frame's 2 n values and the magnitudes' padding.
+  v.windowed.assign(U(2 * n + 2 * kSpanVector), 0.0f);
   v.newMagnitude.assign(U(n / 2 + kSpanVector), 0.0f);
   v.quadraticCos.resize(U(n / 2));
   v.quadraticSin.resize(U(n / 2));

@@ -31,20 +31,26 @@ struct CriticalBandBins {
 // The bands for an n-point frame.
 std::array<CriticalBandBins, kCriticalBands> CriticalBandLayout(int n) noexcept;
 
+// The bands' spans are whole vectors of this many bins.
+constexpr int kCriticalSpanVector = 8;
+
 // Work memory of one vocoder user, sized once for its frame length.
 struct CriticalBandVocoder {
   int frameLength = 0;
   FftExponent exponent;
   std::vector<float> cosTable;
-  std::vector<double> window;   // periodic Hann
-  std::vector<float> windowed;  // both windowed frames as one complex frame, interleaved
+  std::vector<double> window;  // periodic Hann
+  // Both windowed frames as one complex frame, interleaved; once transformed, the rows of the
+  // frame's analysis (below), in lines the frame has just brought in.
+  std::vector<float> windowed;
   std::vector<float> spectrum;  // interleaved complex, frameLength values
   // The magnitudes hold frameLength / 2 bins and a vector of zeros past them, which the bands'
   // padded spans read.
-  std::vector<float> voiceMagnitude;
-  std::vector<float> carrierMagnitude;
-  std::vector<float> carrierCos;  // the carrier's unit phasor per bin
-  std::vector<float> carrierSin;
+  float* VoiceMagnitude() noexcept { return windowed.data(); }
+  float* CarrierMagnitude() noexcept { return windowed.data() + frameLength / 2 + kCriticalSpanVector; }
+  // The carrier's unit phasor per bin.
+  float* CarrierCos() noexcept { return windowed.data() + frameLength + 2 * kCriticalSpanVector; }
+  float* CarrierSin() noexcept { return CarrierCos() + frameLength / 2; }
   std::vector<float> newMagnitude;
   std::vector<double> quadraticCos;  // the added quadratic phase's phasor per bin, fixed by n
   std::vector<double> quadraticSin;
