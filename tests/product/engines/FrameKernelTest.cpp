@@ -149,6 +149,35 @@ TEST(KernelProcess, DeferredFinalHopGivesTheSameOutput) {
   EXPECT_EQ(deferred->state->overlapFirst, direct->state->overlapFirst);
 }
 
+// The overlap of an output a channel stops writing moves on by a hop at each hop until only
+// zeros are left, which stay, and a call that writes that output again reads what it holds.
+TEST(KernelProcess, AnOverlapNoLongerWrittenDrainsAHopAtATime) {
+  auto channel = KernelChannelCreate();
+  KernelState& k = *channel->state;
+  KernelPrepare(Settings(kKernelBandsSloped), k);
+  const int n = 256 * 12;
+  const auto mod = TestKit::WhiteNoise(n, 7, 0.6), car = TestKit::Sawtooth(150.0, 44100.0, n, 0.5);
+  std::vector<float> m(256), q(256), out1(256), out2(256);
+  auto hop = [&](int selector, int call) {
+    std::copy_n(mod.begin() + call * 256, 256, m.begin());
+    std::copy_n(car.begin() + call * 256, 256, q.begin());
+    KernelProcess(selector, m.data(), q.data(), out1.data(), out2.data(), 256, k);
+  };
+  for (int call = 0; call < 6; ++call) hop(-1, call);
+  const FrameArray written = k.overlapSecond;
+  ASSERT_GT(std::abs(written[0]) + std::abs(written[kKernelHop]), 0.0f);
+  for (int hops = 1; hops <= 5; ++hops) {
+    hop(0, 5 + hops);
+    for (int i = 0; i < kKernelFrame; ++i) {
+      const int from = i + hops * kKernelHop;
+      ASSERT_EQ(k.overlapSecond[i], from < kKernelFrame ? written[from] : 0.0f) << hops << " " << i;
+    }
+  }
+  hop(1, 11);
+  for (float x : out2) EXPECT_EQ(x, 0.0f);
+  KernelChannelDestroy(channel);
+}
+
 // Two channels sharing one work memory, run one after the other with the second's final hop
 // deferred as the engine runs them, give what two channels with work memories of their own give.
 TEST(KernelProcess, ChannelsSharingWorkMemoryGiveWhatSeparateOnesGive) {

@@ -132,6 +132,31 @@ TEST(SynthSpectralFreeze, CaptureHappensOnTheRisingEdgeOnly) {
   EXPECT_LT(f.FreezeMagnitudes()[bin1k], 1.0f);
 }
 
+// A capture freezes the frame that ended three hops before its hop: a tone that began k hops
+// earlier is in it whole for k of 7 or more, not at all for k of 3 or fewer, also long after
+// the input history has gone round.
+TEST(SynthSpectralFreeze, ACaptureTakesTheFrameThatEndedThreeHopsBefore) {
+  constexpr int kHop = SpectralFreeze::kHop;
+  for (int hopsOfNew : {3, 7}) {
+    SpectralFreeze f(kRate);
+    RunFreeze(f, TestKit::Sine(1000.0, kRate, 21 * kHop, 0.5), false, true);
+    const auto high = TestKit::Sine(3000.0, kRate, hopsOfNew * kHop, 0.5);
+    RunFreeze(f, std::vector<float>(high.begin(), high.end() - kHop), false, true);
+    RunFreeze(f, std::vector<float>(high.end() - kHop, high.end()), true, true);
+    ASSERT_TRUE(f.IsFrozen());
+    const int bin1k = int(std::lround(1000.0 / f.BinWidth()));
+    const int bin3k = int(std::lround(3000.0 / f.BinWidth()));
+    const float old = f.FreezeMagnitudes()[bin1k], now = f.FreezeMagnitudes()[bin3k];
+    if (hopsOfNew == 3) {
+      EXPECT_GT(old, 100.0f);
+      EXPECT_LT(now, 1.0f);
+    } else {
+      EXPECT_GT(now, 100.0f);
+      EXPECT_LT(old, 1.0f);
+    }
+  }
+}
+
 TEST(SynthSpectralFreeze, FadesInAndOutOver256Samples) {
   SpectralFreeze f(kRate);
   RunFreeze(f, TestKit::Sine(1000.0, kRate, 10000, 0.5), false, true);
