@@ -46,7 +46,7 @@ bool CHostedEditor::Open(Wexel::Audio::Plugin::PluginWindowHandle parent) {
   if (!m_gui || !parent) return false;
   // The host may have destroyed its last window, and the editor's in it, since it last let the
   // editor's loop run: heard now, the editor is made again instead of moved while it is gone.
-  if (m_gui->GetHandle()) PumpGuiLoop();
+  if (m_gui->GetHandle()) CatchUpGuiLoop();
   FollowDisplayScale();
   if (!m_gui->Open(parent)) return false;
   m_gui->Show(true);
@@ -59,7 +59,7 @@ void CHostedEditor::Close() {
   m_inHost = false;
   // A host that destroyed its window, and the editor's in it, first: heard now, the editor is
   // made again in the hidden window, where it has its size for the host's next window.
-  PumpGuiLoop();
+  CatchUpGuiLoop();
   // Parked in the hidden window the editor keeps its widgets, so that opening it again is a
   // re-parenting and not a new parse of its skin.
   m_gui->Show(false);
@@ -74,6 +74,8 @@ void CHostedEditor::SetSizeListener(Wexel::Core::ICommand* listener) {
 }
 
 void CHostedEditor::PumpGuiLoop() { Wexel::GUI::CGuiLoop::ForCurrentThread().RunOnce(0); }
+
+void CHostedEditor::CatchUpGuiLoop() { Wexel::GUI::CGuiLoop::ForCurrentThread().RunOnceCaughtUp(); }
 
 void CHostedEditor::RunQueuedCalls() { Wexel::GUI::CGuiLoop::ForCurrentThread().GetQueue().Pump(); }
 

@@ -44,6 +44,9 @@ class CHostedEditor {
   void SetSizeListener(Wexel::Core::ICommand* listener);
   // One round of this thread's GUI loop without waiting: X events, queued calls, due timers.
   static void PumpGuiLoop();
+  // The same after a round trip to the X server, so that a window the host destroyed before
+  // this call is heard in it.
+  static void CatchUpGuiLoop();
   // The calls queued on this thread's loop now, without its X events or timers.
   static void RunQueuedCalls();
 

@@ -263,6 +263,15 @@ bool CGuiLoop::RunOnce(std::int64_t timeoutNs) {
   return ran;
 }
 
+bool CGuiLoop::RunOnceCaughtUp() {
+  {
+    // Errors the answer brings (a request on a window that went meanwhile) are contained.
+    const CXRoundScope errors;
+    SyncXConnection();
+  }
+  return RunOnce(0);
+}
+
 std::vector<int> CGuiLoop::Wait(std::int64_t waitNs) {
   std::vector<int> readable;
   // A round that does not wait polls only for the watched descriptors.

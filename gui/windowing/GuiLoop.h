@@ -69,6 +69,10 @@ class CGuiLoop {
   // descriptors: it watches GetDescriptors() and calls RunOnce(0) when any of them
   // is readable.
   bool RunOnce(std::int64_t timeoutNs);
+  // A round that does not wait, after a round trip to the X server: every event the server
+  // sent before now is handled in it, also one for a request of another client that returned
+  // just now (a host that destroyed its window), which a plain round may not have read yet.
+  bool RunOnceCaughtUp();
   // The X connection (while open), the queue's wake descriptor, the timer
   // descriptor of the earliest loop timer and the watched descriptors.
   std::vector<int> GetDescriptors();

@@ -108,7 +108,11 @@ void CWidgetRoot::Enable(bool enable) {
 }
 
 Core::C2DSize CWidgetRoot::GetSize() {
-  if (m_handle != 0) m_size = GetNativeClientSize(m_handle);
+  if (m_handle == 0) return m_size;
+  const Core::C2DSize size = GetNativeClientSize(m_handle);
+  // An X window is never narrower than a pixel: none read back means the server no longer knows
+  // ours (gone with a host's window before we heard), and it keeps the size it had.
+  if (size.width > 0 || IsVirtualHandle(m_handle)) m_size = size;
   return m_size;
 }
 

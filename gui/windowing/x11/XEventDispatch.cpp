@@ -145,10 +145,13 @@ void TranslateKeyPress(NativeWindowRecord& record, XKeyEvent& key) {
 
 void TranslateConfigure(NativeWindowRecord& record) {
   const NativeHandle handle = record.handle;
+  const Core::C2DSize size = GetNativeClientSize(handle);
+  // Read back after the window went with a host's window: nothing to report, its DestroyNotify
+  // follows.
+  if (size.width <= 0) return;
+  record.serverSize = size;
   const Core::C2DPoint position =
       (record.style & Style::Child) != 0 ? GetNativeWindowPosition(handle) : GetNativeClientOrigin(handle);
-  const Core::C2DSize size = GetNativeClientSize(handle);
-  if (size.width > 0) record.serverSize = size;
   if (!(position == record.position)) {
     record.position = position;
     SendToNativeWindow(handle, Message::Move, 0, PackPoint(position.x, position.y));

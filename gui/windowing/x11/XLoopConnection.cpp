@@ -21,6 +21,11 @@ bool FlushXConnection() {
   return XEventsQueued(display, QueuedAlready) > 0;
 }
 
+void SyncXConnection() {
+  CX11Display& x = CX11Display::Get();
+  if (x.IsOpen()) XSync(x.GetDisplay(), False);
+}
+
 bool HandleQueuedXEvents() {
   CX11Display& x = CX11Display::Get();
   if (!x.IsOpen()) return false;

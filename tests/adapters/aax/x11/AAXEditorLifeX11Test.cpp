@@ -206,11 +206,16 @@ TEST_F(AAXEditorLifeX11Test, ClosedWhileADialogIsOpen) {
 }
 
 // The host destroys its window (the editor's goes with it) before it takes the container away,
-// with no timer call between; then the user opens the plug-in's window again.
+// with no timer call between, and asks the size before the editor heard; then the user opens
+// the plug-in's window again.
 TEST_F(AAXEditorLifeX11Test, TheHostsWindowDestroyedBeforeTheContainerGoes) {
   ASSERT_NO_FATAL_FAILURE(Open());
   RememberPresetsField();
   host->Destroy();
+  AAX_Point size;
+  ASSERT_EQ(gui->GetViewSize(&size), AAX_SUCCESS);
+  EXPECT_EQ(int(size.horz), width) << "the size asked while the editor's window is gone unheard";
+  EXPECT_EQ(int(size.vert), height);
   Close();
   ASSERT_NO_FATAL_FAILURE(Open());
   ExpectLiveEditor("after the host's window went");

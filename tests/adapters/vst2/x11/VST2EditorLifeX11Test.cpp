@@ -197,11 +197,16 @@ TEST_F(VST2EditorLifeAtScaleTwoX11Test, OpenedClosedAndOpenedAgain) {
 }
 
 // The host destroys its window (the editor's goes with it) before effEditClose, with no idle
-// call between; then the user opens the plug-in's window again.
+// call between, and asks the size before it closes (the editor has not heard yet); then the
+// user opens the plug-in's window again.
 TEST_F(VST2EditorLifeX11Test, TheHostsWindowDestroyedBeforeEffEditClose) {
   ASSERT_NO_FATAL_FAILURE(Open());
   RememberPresetsField();
   host->Destroy();
+  ERect rect{};
+  ASSERT_TRUE(plugin->EditGetRect(rect));
+  EXPECT_EQ(rect.right - rect.left, width) << "the size asked while the editor's window is gone unheard";
+  EXPECT_EQ(rect.bottom - rect.top, height);
   plugin->EditClose();
   host.reset();
   ASSERT_NO_FATAL_FAILURE(Open());

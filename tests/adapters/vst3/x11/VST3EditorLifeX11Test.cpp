@@ -245,11 +245,15 @@ TEST_F(VST3EditorLifeX11Test, OpenedAtScaleTwoClosedAndOpenedAgain) {
   ExpectLiveEditor("again at scale two");
 }
 
-// The host destroys its window (the editor's goes with it) before it tells the view; then the
-// user opens the plug-in's window again.
+// The host destroys its window (the editor's goes with it) before it tells the view, and asks
+// the size before the editor heard; then the user opens the plug-in's window again.
 TEST_F(VST3EditorLifeX11Test, TheHostsWindowDestroyedBeforeRemoved) {
   ASSERT_NO_FATAL_FAILURE(OpenView());
   host->Destroy();
+  ViewRect size;
+  ASSERT_EQ(view->getSize(&size), kResultOk);
+  EXPECT_EQ(size.getWidth(), width) << "the size asked while the editor's window is gone unheard";
+  EXPECT_EQ(size.getHeight(), height);
   Serve(20);
   Release();
   ASSERT_NO_FATAL_FAILURE(OpenView());

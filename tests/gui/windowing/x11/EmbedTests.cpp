@@ -235,6 +235,51 @@ TEST_F(EmbedX11, CallsOnTheEditorAfterTheHostDestroyedItsWindowEndNoHost) {
   ASSERT_TRUE(Pump([&] { return !root->IsCreated(); }));
 }
 
+// The host destroys its window, and the editor's in it, then asks the editor's size before the
+// editor heard (a host's close then its size query for the next window): the editor answers the
+// size it had, a configure event the server sent ahead of the destruction reports no size of
+// none, and the size stays for the window made again.
+TEST_F(EmbedX11, AnEditorWhoseWindowWentUnheardKeepsItsSize) {
+  const Window host = MakeHostWindow(24, 300, 200);
+  std::unique_ptr<CTestWidget> child;
+  auto root = MakeEditor(host, child);
+  const NativeHandle h = root->GetHandle();
+  ASSERT_TRUE(Pump([&] { return PixelAt(h, 20, 20) == 0xFF0000; }));
+  int sizeEvents = 0;
+  CFunctionCommand countSizes([&] { ++sizeEvents; });
+  root->GetSizeEvents().AddListener(&countSizes);
+  XEvent configure{};
+  configure.xconfigure.type = ConfigureNotify;
+  configure.xconfigure.event = configure.xconfigure.window = h;
+  configure.xconfigure.width = 300;
+  configure.xconfigure.height = 200;
+  XSendEvent(user, h, False, StructureNotifyMask, &configure);
+  XDestroyWindow(user, host);
+  XSync(user, False);
+  const Core::C2DSize size{300, 200};
+  EXPECT_TRUE(root->GetSize() == size) << "asked before the editor heard: " << root->GetSize().width;
+  ASSERT_TRUE(Pump([&] { return !root->IsCreated(); }));
+  EXPECT_EQ(sizeEvents, 0) << "the configure event of a window the server no longer knows";
+  EXPECT_TRUE(root->GetSize() == size) << "kept for the next window: " << root->GetSize().width;
+  root->GetSizeEvents().RemoveListener(&countSizes);
+}
+
+// A round caught up with the server hears a window a host destroyed just before, which a
+// plain round that does not wait may read only later.
+TEST_F(EmbedX11, ARoundCaughtUpHearsAHostsWindowDestroyedJustBefore) {
+  for (int cycle = 0; cycle < 20; ++cycle) {
+    SCOPED_TRACE(cycle);
+    const Window host = MakeHostWindow(24, 300, 200);
+    std::unique_ptr<CTestWidget> child;
+    auto root = MakeEditor(host, child);
+    ASSERT_TRUE(root->IsCreated());
+    XDestroyWindow(user, host);
+    XSync(user, False);
+    loop.RunOnceCaughtUp();
+    EXPECT_FALSE(root->IsCreated());
+  }
+}
+
 TEST_F(EmbedX11, AHostWindowDestroyedDuringAPaintEndsTheEditorQuietly) {
   const Window host = MakeHostWindow(24, 300, 200);
   std::unique_ptr<CTestWidget> child;
