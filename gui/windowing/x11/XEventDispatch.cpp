@@ -40,6 +40,14 @@ struct PendingMotion {
 };
 PendingMotion g_motion;
 
+// The window's record while it still takes events: those for a window gone or going are dropped.
+NativeWindowRecord* LiveRecord(NativeHandle handle) {
+  NativeWindowRecord* record = FindNativeWindow(handle);
+  if (record == nullptr || (record->sink == nullptr && record->hook == nullptr) || record->destroying)
+    return nullptr;
+  return record;
+}
+
 void DeliverPendingMotion();
 CFunctionCommand g_motionCommand([] { DeliverPendingMotion(); });
 
@@ -51,10 +59,8 @@ void DeliverPendingMotion() {
   const PendingMotion motion = std::exchange(g_motion, PendingMotion{});
   if (CGuiLoop* loop = CGuiLoop::Current()) loop->RemoveTimer(&g_motionCommand);
   // The window may have gone, or been disabled, meanwhile.
-  const NativeWindowRecord* record = FindNativeWindow(motion.handle);
-  if (record == nullptr || (record->sink == nullptr && record->hook == nullptr) || record->destroying ||
-      (record->style & Style::Disabled) != 0)
-    return;
+  const NativeWindowRecord* record = LiveRecord(motion.handle);
+  if (record == nullptr || (record->style & Style::Disabled) != 0) return;
   DeliverInput(motion.handle, Message::MouseMove, motion.keys, motion.at);
 }
 
@@ -297,9 +303,9 @@ void DispatchXEvent(XEvent& event) {
       return;
     }
   }
-  NativeWindowRecord* record = FindNativeWindow(event.xany.window);
   // Events still queued for a window that is gone are dropped here.
-  if (record == nullptr || (record->sink == nullptr && record->hook == nullptr) || record->destroying) return;
+  NativeWindowRecord* record = LiveRecord(event.xany.window);
+  if (record == nullptr) return;
   // A disabled window takes no input (the owner of a modal window among them).
   if (IsInputEvent(event.type) && (record->style & Style::Disabled) != 0) return;
   const NativeHandle handle = record->handle;

@@ -212,10 +212,14 @@ void OverlapAdd(int channel, KernelState& k, float g) noexcept {
   float* o = k.work->carrierFrame.data();  // free after the cross-synthesis
   QOR_SIMD_CHOOSE(WindowedFrame)(v, w, g, d, hf, o);
   CleanFrame(o);
-  if (channel != 1) QOR_SIMD_CHOOSE(AddFrame)(k.overlapFirst.data(), o);
-  if (channel != 0) QOR_SIMD_CHOOSE(AddFrame)(k.overlapSecond.data(), o);
-  if (channel != 1) k.overlapQuietHops[0] = 0;
-  if (channel != 0) k.overlapQuietHops[1] = 0;
+  if (channel != 1) {
+    QOR_SIMD_CHOOSE(AddFrame)(k.overlapFirst.data(), o);
+    k.overlapQuietHops[0] = 0;
+  }
+  if (channel != 0) {
+    QOR_SIMD_CHOOSE(AddFrame)(k.overlapSecond.data(), o);
+    k.overlapQuietHops[1] = 0;
+  }
 }
 
 // Moves a frame's last N - hop samples to its start.
