@@ -31,9 +31,10 @@ cp "$work/voice48.wav" "$build/voice.wav"
 spectrogram "$build/voice.wav" "$build/voice-spectrogram.png" "The voice"
 spectrogram "$build/vocoder-demo.wav" "$build/vocoder-demo-spectrogram.png" "Vocoded (the filter)"
 spectrogram "$build/vocoder-vst3-demo.wav" "$build/vocoder-vst3-demo-spectrogram.png" "Vocoded (the VST3 bundle)"
-# The editor's benchmarks need an X server: a virtual one when none is set.
+# The editor's benchmarks need an X server: a virtual one when none is set, which holds the
+# editor's window at a display scale of 2 whole, as its scale round trips read it back.
 with_x() {
-  if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$@"; fi
+  if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 2560x1600x24 -nolisten tcp" "$@"; fi
 }
 status=0
 with_x bash "$(dirname "$0")/../bench/run_all" "$build" | tee "$work/bench.txt" || status=$?

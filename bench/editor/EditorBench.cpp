@@ -358,8 +358,11 @@ void Cycles(Steinberg::IPluginFactory* factory) {
   view->setFrame(frame);
   Steinberg::ViewRect size;
   view->getSize(&size);
-  {
-    VST3TestHost::CHostWindow host(2 * size.getWidth(), 2 * size.getHeight());
+  if (VST3TestHost::CHostWindow host(2 * size.getWidth(), 2 * size.getHeight());
+      !host.OnScreen(2 * size.getWidth(), 2 * size.getHeight())) {
+    // The window at a scale of 2 cannot be read back whole: nothing to wait for its painting by.
+    Bench::Line("editor_scale_trips").Add("skipped", 1.0).Add("reason", "screen_too_small");
+  } else {
     view->attached(reinterpret_cast<void*>(host.Id()), Steinberg::kPlatformTypeX11EmbedWindowID);
     const auto trip = [&] {
       for (const float scale : {2.0f, 1.0f}) {

@@ -43,8 +43,19 @@ std::vector<unsigned long> CHostWindow::Children() {
   return list;
 }
 
+bool CHostWindow::OnScreen(int width, int height) {
+  if (!m_window) return false;
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(m_display, m_window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+  const int screen = DefaultScreen(m_display);
+  return x >= 0 && y >= 0 && x + width <= DisplayWidth(m_display, screen) &&
+         y + height <= DisplayHeight(m_display, screen);
+}
+
 std::vector<std::uint32_t> CHostWindow::Pixels(int width, int height) {
-  if (!m_window) return {};
+  // Reading past the screen's edge is an X error, which ends the process.
+  if (!OnScreen(width, height)) return {};
   XSync(m_display, False);
   XImage* image = XGetImage(m_display, m_window, 0, 0, width, height, AllPlanes, ZPixmap);
   std::vector<std::uint32_t> pixels;

@@ -23,7 +23,10 @@ class CHostWindow {
   // the connection stays; no pixels are read afterwards.
   void Destroy();
   std::vector<unsigned long> Children();
-  // The window's pixels as 0xRRGGBB, row by row.
+  // Whether the window's top-left width x height lies on the screen, the only pixels the server
+  // can read back.
+  bool OnScreen(int width, int height);
+  // The window's pixels as 0xRRGGBB, row by row; none when they are not all on the screen.
   std::vector<std::uint32_t> Pixels(int width, int height);
 
  private:

@@ -949,4 +949,17 @@ TEST_F(VST3EditorX11Test, AHostsNoteInGUIModeFlashesTheKeyboardModeSwitchForAMom
       << "the switch is drawn as before once the hold is over";
 }
 
+// A host window larger than the screen (an editor at a display scale of 2 on a small one): the
+// part past the screen's edge has no pixels to read, and asking for them must not end the process.
+TEST(VST3HostWindowX11Test, PixelsPastTheScreensEdgeReadAsNoneInsteadOfAnXError) {
+  CHostWindow small(64, 48);
+  if (!small.IsOpen()) GTEST_SKIP() << "no X server";
+  EXPECT_TRUE(small.OnScreen(64, 48));
+  EXPECT_EQ(small.Pixels(64, 48).size(), 64u * 48u);
+  CHostWindow large(16000, 16000);
+  EXPECT_FALSE(large.OnScreen(16000, 16000));
+  EXPECT_TRUE(large.Pixels(16000, 16000).empty());
+  EXPECT_EQ(large.Pixels(32, 32).size(), 32u * 32u) << "its part on the screen still reads";
+}
+
 }  // namespace
