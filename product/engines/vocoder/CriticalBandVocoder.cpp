@@ -24,8 +24,6 @@ inline std::size_t U(int i) { return static_cast<std::size_t>(i); }
 
 int BinOf(float frequency, float binWidth) noexcept { return static_cast<int>(frequency / binWidth); }
 
-constexpr int kSpanVector = kCriticalSpanVector;
-
 #define QOR_SIMD_KERNEL "product/engines/vocoder/CriticalBandVocoderKernel.inc"
 #include "product/dsp/simd/SimdKernels.h"
 
@@ -39,8 +37,8 @@ void AnalyseFrames(const float* voice, const float* carrier, int n, CriticalBand
   (spectrum, n, 2.0f / static_cast<float>(n), v.VoiceMagnitude(), v.CarrierMagnitude(), v.CarrierCos(),
    v.CarrierSin());
   // The windowed frame had the magnitudes' padding.
-  std::fill_n(v.VoiceMagnitude() + n / 2, kSpanVector, 0.0f);
-  std::fill_n(v.CarrierMagnitude() + n / 2, kSpanVector, 0.0f);
+  std::fill_n(v.VoiceMagnitude() + n / 2, kCriticalSpanVector, 0.0f);
+  std::fill_n(v.CarrierMagnitude() + n / 2, kCriticalSpanVector, 0.0f);
 }
 
 // The real part of the unscaled inverse transform of magnitude * e^(j (carrier phase +
@@ -108,8 +106,8 @@ bool CriticalBandVocoderPrepare(CriticalBandVocoder& v, int n) {
   for (int i = 0; i < n; ++i) v.window[U(i)] = 0.5 - 0.5 * std::cos(kTwoPi * i / n);
   v.spectrum.assign(U(2 * n), 0.0f);
   // The analysis rows need the frame's 2 n values and the magnitudes' padding.
-  v.windowed.assign(U(2 * n + 2 * kSpanVector), 0.0f);
-  v.newMagnitude.assign(U(n / 2 + kSpanVector), 0.0f);
+  v.windowed.assign(U(2 * n + 2 * kCriticalSpanVector), 0.0f);
+  v.newMagnitude.assign(U(n / 2 + kCriticalSpanVector), 0.0f);
   v.quadraticCos.resize(U(n / 2));
   v.quadraticSin.resize(U(n / 2));
   for (int k = 0; k < n / 2; ++k) {
@@ -123,7 +121,7 @@ bool CriticalBandVocoderPrepare(CriticalBandVocoder& v, int n) {
   for (int i = 0; i < kCriticalBands; ++i) {
     const int bins = v.bands[U(i)].end - v.bands[U(i)].start;
     v.binOffset[U(i)] = offset;
-    v.spanLength[U(i)] = (bins + kSpanVector - 1) / kSpanVector * kSpanVector;
+    v.spanLength[U(i)] = (bins + kCriticalSpanVector - 1) / kCriticalSpanVector * kCriticalSpanVector;
     offset += v.spanLength[U(i)];
   }
   for (int sloped = 0; sloped < 2; ++sloped) {

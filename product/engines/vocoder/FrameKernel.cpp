@@ -261,7 +261,8 @@ void Hop(int channel, KernelState& k) noexcept {
   if (k.compressorOn != 0) ControlLevel(k, g, r1, r2);
   OverlapAdd(channel, k, g);
 
-  for (FrameArray* history : {&k.modulatorHistory, &k.carrierHistory}) ShiftByHop(history->data());
+  ShiftByHop(k.modulatorHistory.data());
+  ShiftByHop(k.carrierHistory.data());
   ShiftByHop(k.noiseHistory.data());
 }
 
