@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -139,9 +140,14 @@ class CPacedAudio {
 // The two controls the musician uses: the output gain's knob and the keyboard mode's switch.
 enum class Control { kGain, kKeyboardMode };
 
-// The edits the host heard for one control since they were cleared.
+// The edits the host heard for one control since they were cleared, and their order, a letter
+// a call: "b" a begin, "p" a perform, "e" an end.
 struct Edits {
   int begins = 0, performs = 0, ends = 0;
+  std::string order;
+  void Begin() { ++begins, order += 'b'; }
+  void Perform() { ++performs, order += 'p'; }
+  void End() { ++ends, order += 'e'; }
 };
 
 class CEditorUser {
@@ -264,6 +270,8 @@ class CEditorUser {
     EXPECT_EQ(edits.begins, 1) << "the knob's drag reaches the host";
     EXPECT_GT(edits.performs, 0);
     EXPECT_EQ(edits.ends, 1);
+    EXPECT_TRUE(std::regex_match(edits.order, std::regex("bp+e")))
+        << "every value the drag sets comes between its begin and its end: " << edits.order;
     EXPECT_GT(Value(Control::kGain), 0.0) << "dragged up from its bottom";
   }
 

@@ -137,9 +137,10 @@ class AAXEditorLifeX11Test : public ::testing::Test, public EditorUse::CEditorUs
     int depth = 0;
     const std::string& id = m_ids[int(control)];
     for (const std::string& request : m_automation.requests) {
-      if (request == "touch " + id) edits.begins += depth++ == 0;
-      if (request == "release " + id) edits.ends += --depth == 0;
-      edits.performs += request.rfind("set " + id + " ", 0) == 0;
+      // Nested touches of one control are one gesture.
+      if (request == "touch " + id && depth++ == 0) edits.Begin();
+      if (request == "release " + id && --depth == 0) edits.End();
+      if (request.rfind("set " + id + " ", 0) == 0) edits.Perform();
     }
     return edits;
   }

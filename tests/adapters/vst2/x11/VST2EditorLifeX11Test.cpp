@@ -117,9 +117,9 @@ class VST2EditorLifeX11Test : public ::testing::Test, public EditorUse::CEditorU
     Edits edits;
     for (const HostCall& call : plugin->Host().Calls()) {
       if (call.index != Index(control)) continue;
-      edits.begins += call.opcode == audioMasterBeginEdit;
-      edits.performs += call.opcode == audioMasterAutomate;
-      edits.ends += call.opcode == audioMasterEndEdit;
+      if (call.opcode == audioMasterBeginEdit) edits.Begin();
+      if (call.opcode == audioMasterAutomate) edits.Perform();
+      if (call.opcode == audioMasterEndEdit) edits.End();
     }
     return edits;
   }

@@ -102,9 +102,9 @@ class VST3EditorLifeX11Test : public VST3BundleTest, public EditorUse::CEditorUs
     Edits edits;
     for (const auto& call : plugin->Handler().Calls()) {
       if (call.id != Id(control)) continue;
-      edits.begins += call.kind == CComponentHandler::kBegin;
-      edits.performs += call.kind == CComponentHandler::kPerform;
-      edits.ends += call.kind == CComponentHandler::kEnd;
+      if (call.kind == CComponentHandler::kBegin) edits.Begin();
+      if (call.kind == CComponentHandler::kPerform) edits.Perform();
+      if (call.kind == CComponentHandler::kEnd) edits.End();
     }
     return edits;
   }
