@@ -17,6 +17,9 @@ using DataModel::IConstParamInfo;
 
 namespace {
 
+// Events a run of 0-sample calls may hold for the next piece, as many as a host block carries.
+constexpr std::size_t kHeldEventCapacity = 2048;
+
 constexpr char kParamInterface[] = "{99671D9A-E4F3-4fd8-BCCD-6F28E23A6B3F}";
 
 // A numeric read-only metadata item of a description, if it exists.
@@ -56,6 +59,93 @@ CAudioPluginBlockCycle::CAudioPluginBlockCycle(const PluginDescription& descript
     m_outputValues[std::size_t(i)].published.store(value);
   }
   m_variations.ResetToDefaults(*m_filter, 2);
+  m_heldEvents.reserve(kHeldEventCapacity);
+  m_mergedEvents.reserve(2 * kHeldEventCapacity);
+}
+
+// --- One piece, on the audio thread ---
+
+bool CAudioPluginBlockCycle::ProcessPiece(IBlockPieceHost& host, std::int32_t n) {
+  if (!BeginProcess()) {
+    host.ApplyParameterChanges();
+    host.SilencePiece();
+    return false;
+  }
+  host.ApplyParameterChanges();
+  if (m_inputValues && m_inputValues->GetCount() > kBypassIndex)
+    SetBypass(m_inputValues->GetAt(kBypassIndex).GetValue() > 0.5);
+  FilterProcessData data;
+  const bool silent = host.BindPiece(data);
+  data.sampleCount = n;
+  data.coreValue = m_connected.load() ? 1 : 0;
+  if (n > 0) {
+    data.inputEvents = TakeHeldEvents(data.inputEvents);
+    HandleMIDIInput(data.inputEvents);
+    CountDownEditGestures(n);
+    const IConstFilterPropertiesVariations* variations = BeginBlockParams(n);
+    data.propertyVariations = variations;
+    if (silent && data.inputs && data.inputs->GetCount() > 0)
+      m_bypass.ProcessSilentInput(data);
+    else
+      m_bypass.Process(data);
+    AfterProcess(n);
+    if (variations) CommitVariations();
+  } else {
+    // The filter plays nothing in a piece without samples: what the call carries waits for
+    // the next piece that has them, so that no value is committed unheard and no note-off lost.
+    HoldEvents(data.inputEvents);
+  }
+  IdleAfterProcess();
+  RunOutputStep(host, data.midiOutput, n);
+  host.ReportLatency(m_bypass.GetLatency(), m_filter->GetTailSize());
+  EndProcess(n);
+  return true;
+}
+
+void CAudioPluginBlockCycle::HoldEvents(const IConstMIDIEvents* events) noexcept {
+  if (!events) return;
+  for (int i = 0; i < events->GetCount() && m_heldEvents.size() < kHeldEventCapacity; ++i) {
+    m_heldEvents.emplace_back(events->GetAt(i));
+    m_heldEvents.back().SetTime(0);
+  }
+}
+
+const IConstMIDIEvents* CAudioPluginBlockCycle::TakeHeldEvents(const IConstMIDIEvents* events) noexcept {
+  if (m_heldEvents.empty()) return events;
+  m_mergedEvents.assign(m_heldEvents.begin(), m_heldEvents.end());
+  m_heldEvents.clear();
+  const int count = events ? events->GetCount() : 0;
+  for (int i = 0; i < count && m_mergedEvents.size() < m_mergedEvents.capacity(); ++i)
+    m_mergedEvents.emplace_back(events->GetAt(i));
+  return &m_mergedView;
+}
+
+void CAudioPluginBlockCycle::HandleMIDIInput(const IConstMIDIEvents* events) {
+  if (!events) return;
+  MIDICCMessageData last;
+  bool taken = false;
+  for (int i = 0; i < events->GetCount(); ++i) taken = HandleMIDIInputEvent(events->GetAt(i), last) || taken;
+  if (taken) SetLastMIDIMessage(last);
+}
+
+// MIDI for changed inputs, the host's output parameters when the pacing is due (and with every
+// call without samples, which hosts make to collect them), and the outputs for the editor.
+void CAudioPluginBlockCycle::RunOutputStep(IBlockPieceHost& host, IMIDITarget* target, std::int32_t n) {
+  CMIDIEvent event;
+  if (target && m_midi.IsMIDIOutForInputParamsEnabled() && m_inputValues)
+    for (int i = 0; i < m_inputValues->GetCount(); ++i)
+      if (SendInputParamMIDI(i, event)) target->SendEvent(event);
+  IOutputDataSync& sync = GetOutputDataSync();
+  if (sync.IsDue() || n == 0) {
+    sync.Reset();
+    m_outputRetry = !UpdateOutputValues(false);
+    const IConstParamsValues& values = m_filter->GetSecondaryOutputParamValues();
+    host.PublishOutputParams(values);
+    if (target)
+      for (int i = 0; i < values.GetCount(); ++i)
+        if (SendOutputParamMIDI(i, event)) target->SendEvent(event);
+  }
+  if (m_outputRetry) m_outputRetry = !UpdateOutputValues(false);
 }
 
 // --- The block cycle, on the audio thread ---

@@ -10,8 +10,10 @@
 #include <memory>
 #include <vector>
 
+#include "audio/dsp/Filter.h"
 #include "audio/dsp/FilterBypassManager.h"
 #include "audio/dsp/FilterProperties.h"
+#include "audio/dsp/MIDIBlockPieces.h"
 #include "audio/dsp/MIDIEvent.h"
 #include "core/PreciseCPUWatch.h"
 #include "plugin/AudioPluginCoreObjects.h"
@@ -19,11 +21,40 @@
 
 namespace Wexel::Audio::Plugin {
 
+// A format adapter's side of one piece of a host block: what only the format knows (its
+// parameter changes, events, buffers, outputs and latency report). A host block longer than
+// the prepared maximum runs as several pieces, each one block to the core.
+class IBlockPieceHost {
+ public:
+  // The piece's parameter changes into the input value objects; also for a piece the core
+  // cannot take, so that the next one still hears them.
+  virtual void ApplyParameterChanges() = 0;
+  // Fills in the piece's streams, its events (in time order), the MIDI output target and the
+  // transport where the host has them; true when every input sample is silent.
+  virtual bool BindPiece(DSP::FilterProcessData& data) = 0;
+  // The core cannot take the piece (set-up or the idle work holds it): its outputs are silence.
+  virtual void SilencePiece() = 0;
+  // The filter's secondary output values, when the output pacing is due.
+  virtual void PublishOutputParams(const DSP::IConstParamsValues& values) = 0;
+  // After every piece the core took.
+  virtual void ReportLatency(std::int32_t latency, std::int32_t tail) = 0;
+
+ protected:
+  ~IBlockPieceHost() = default;
+};
+
 class CAudioPluginBlockCycle : public CAudioPluginCoreObjects,
                                public virtual IConnectNotify,
                                public virtual ICpuMeter {
  public:
-  // --- The block cycle, in the order every adapter calls it ---
+  // --- The block cycle ---
+  // One piece of sampleCount samples, every step below in its order, with the format's side
+  // from host; the one call every adapter makes. False when the core could not take it.
+  // A piece of 0 samples hands nothing to the filter: its parameter values stay in the
+  // input value objects and its events are held, both for the next piece with samples.
+  bool ProcessPiece(IBlockPieceHost& host, std::int32_t sampleCount);
+
+  // The steps, for the idle tick, set-up and tests.
   // False when set-up or the idle tick holds the process lock: the adapter then
   // outputs silence for the block and calls nothing else of the cycle.
   bool BeginProcess();
@@ -82,6 +113,7 @@ class CAudioPluginBlockCycle : public CAudioPluginCoreObjects,
   void CloseBlock();
   void ComputeSlopeLimits(double sampleRate);
   void ResetLastSentMIDI();
+  void ClearHeldEvents() noexcept { m_heldEvents.clear(); }
 
   bool m_firstBlock = false;
   bool m_fullRefresh = false;
@@ -140,8 +172,17 @@ class CAudioPluginBlockCycle : public CAudioPluginCoreObjects,
                          bool& changed);
   void ComputeLoad(std::int32_t sampleCount);
   void PublishOutputValues();
+  // The events of a piece with samples: those held from 0-sample calls first, at its start.
+  const MIDI::IConstMIDIEvents* TakeHeldEvents(const MIDI::IConstMIDIEvents* events) noexcept;
+  void HoldEvents(const MIDI::IConstMIDIEvents* events) noexcept;
+  void HandleMIDIInput(const MIDI::IConstMIDIEvents* events);
+  void RunOutputStep(IBlockPieceHost& host, MIDI::IMIDITarget* target, std::int32_t sampleCount);
 
   std::atomic<bool> m_connected{false};
+  // Audio thread only; both reserved at construction, so holding allocates nothing.
+  std::vector<MIDI::CMIDIEvent> m_heldEvents;
+  std::vector<MIDI::CMIDIEvent> m_mergedEvents;
+  MIDI::CMIDIEventVectorView m_mergedView{m_mergedEvents};
   std::vector<std::int32_t> m_editCountdowns;
   // Written by the audio thread, reset by the state reader.
   std::vector<std::atomic<std::int32_t>> m_lastOutputMIDI;

@@ -169,6 +169,8 @@ void CAudioPluginInternalsBase::StartTimers() {
 void CAudioPluginInternalsBase::SetupProcessing(double sampleRate, const SetupProcessingRecord& setup) {
   if (!m_filter) return;
   OpenBlock();
+  // Events held for a next block belong to the processing that ends here.
+  ClearHeldEvents();
   m_sampleRate.SetValue(sampleRate);
   m_maxBlockSize.SetValue(std::max(setup.maxBlockSize, 0));
   m_editCountdownLength = std::int32_t(m_maxBlockSize.GetValue() + 0.5 * sampleRate);

@@ -1,6 +1,6 @@
 // A format adapter for tests and benchmarks: drives one plug-in core through the
-// block cycle in the order every adapter follows, with preallocated buffers so that
-// a block allocates nothing of its own.
+// core's block call as every adapter does, with preallocated buffers so that a block
+// allocates nothing of its own.
 #pragma once
 
 #include <algorithm>
@@ -41,6 +41,57 @@ class CTestAdapter : public Wexel::Audio::Plugin::IHostConnection {
  public:
   static constexpr int kChannels = 2;
 
+ private:
+  // The host's side of one block.
+  class Piece final : public Wexel::Audio::Plugin::IBlockPieceHost, public Wexel::Audio::MIDI::IMIDITarget {
+   public:
+    Piece(CTestAdapter& adapter, int n)
+        : m_adapter(adapter), m_n(n),
+          m_inStreams{CAudioStream(adapter.in[0].data(), n), CAudioStream(adapter.in[1].data(), n)},
+          m_outStreams{CAudioStream(adapter.out[0].data(), n), CAudioStream(adapter.out[1].data(), n)},
+          m_inputs(kChannels, m_inStreams), m_outputs(kChannels, m_outStreams) {}
+
+    void ApplyParameterChanges() override {
+      for (const auto& [index, value] : m_adapter.changes) m_adapter.inputs.GetAt(index).SetValue(value);
+      m_adapter.changes.clear();
+    }
+    bool BindPiece(Wexel::Audio::DSP::FilterProcessData& data) override {
+      data.inputs = &m_inputs;
+      data.outputs = &m_outputs;
+      data.inputEvents = &m_adapter.events;
+      data.midiOutput = m_adapter.hostMIDIOutput ? this : nullptr;
+      for (const auto& channel : m_adapter.in)
+        for (int i = 0; i < m_n; ++i)
+          if (std::fabs(channel[std::size_t(i)]) >= 1e-10f) return false;
+      return true;
+    }
+    void SilencePiece() override {
+      for (auto& channel : m_adapter.out) std::fill(channel.begin(), channel.begin() + m_n, 0.0f);
+    }
+    void PublishOutputParams(const Wexel::Audio::DSP::IConstParamsValues& values) override {
+      for (int i = 0; i < m_adapter.outputs.GetCount() && i < values.GetCount(); ++i)
+        m_adapter.outputs.GetAt(i).SetValue(values.GetAt(i));
+      ++m_adapter.outputSteps;
+    }
+    void ReportLatency(std::int32_t latency, std::int32_t) override { m_adapter.latency = latency; }
+    bool SendEvent(const Wexel::Audio::MIDI::IConstMIDIEvent& event) override {
+      m_adapter.midiOut.emplace_back(event);
+      return true;
+    }
+    bool SendEvents(const Wexel::Audio::MIDI::IConstMIDIEvents& list) override {
+      for (int i = 0; i < list.GetCount(); ++i) SendEvent(list.GetAt(i));
+      return true;
+    }
+
+   private:
+    CTestAdapter& m_adapter;
+    int m_n;
+    CAudioStream m_inStreams[kChannels];
+    CAudioStream m_outStreams[kChannels];
+    CAudioStreams m_inputs, m_outputs;
+  };
+
+ public:
   explicit CTestAdapter(Wexel::Audio::Plugin::CAudioPluginInternalsBase& core,
                         Wexel::Audio::Plugin::IInputChangeReceiver* receiver = nullptr)
       : core(core), inputs(core.GetInputParamInfos()), outputs(core.GetSecondaryOutputParamInfos()) {
@@ -68,76 +119,12 @@ class CTestAdapter : public Wexel::Audio::Plugin::IHostConnection {
   // One block of n samples from in to out; false when the core made it silent.
   bool Process(int n) {
     midiOut.clear();
-    // 1.
-    if (!core.BeginProcess()) {
-      for (auto& channel : out) std::fill(channel.begin(), channel.begin() + n, 0.0f);
-      ++silentBlocks;
-      changes.clear();
-      events.events.clear();
-      return false;
-    }
-    // 2.
-    for (const auto& [index, value] : changes) {
-      inputs.GetAt(index).SetValue(value);
-      if (index == Wexel::Audio::Plugin::CAudioPluginInternalsBase::kBypassIndex) core.SetBypass(value > 0.5);
-    }
+    Piece piece(*this, n);
+    const bool ran = core.ProcessPiece(piece, n);
     changes.clear();
-    // 3.
-    Wexel::Audio::Plugin::MIDICCMessageData last;
-    bool any = false;
-    for (const auto& event : events.events) any = core.HandleMIDIInputEvent(event, last) || any;
-    if (any) core.SetLastMIDIMessage(last);
-    // 4., 5.
-    core.CountDownEditGestures(n);
-    const auto* variations = core.BeginBlockParams(n);
-    // 6.
-    CAudioStream inStreams[kChannels] = {CAudioStream(in[0].data(), n), CAudioStream(in[1].data(), n)};
-    CAudioStream outStreams[kChannels] = {CAudioStream(out[0].data(), n), CAudioStream(out[1].data(), n)};
-    CAudioStreams inputStreams(kChannels, inStreams), outputStreams(kChannels, outStreams);
-    Wexel::Audio::DSP::FilterProcessData data;
-    data.inputs = &inputStreams;
-    data.outputs = &outputStreams;
-    data.sampleCount = n;
-    data.propertyVariations = variations;
-    data.inputEvents = &events;
-    data.coreValue = core.IsConnected() ? 1 : 0;
-    bool silent = true;
-    for (const auto& channel : in)
-      for (int i = 0; i < n && silent; ++i) silent = std::fabs(channel[std::size_t(i)]) < 1e-10f;
-    if (silent)
-      core.GetBypassManager().ProcessSilentInput(data);
-    else
-      core.GetBypassManager().Process(data);
     events.events.clear();
-    // 7., 8.
-    core.AfterProcess(n);
-    if (variations) core.CommitVariations();
-    core.IdleAfterProcess();
-    // 9.
-    if (hostMIDIOutput && core.IsMIDIOutForInputParamsEnabled())
-      for (int i = 0; i < inputs.GetCount(); ++i) {
-        CMIDIEvent event;
-        if (core.SendInputParamMIDI(i, event)) midiOut.push_back(event);
-      }
-    auto& sync = core.GetOutputDataSync();
-    if (sync.IsDue()) {
-      sync.Reset();
-      core.GetFilter()->RunUpdate();
-      const auto& values = core.GetFilter()->GetSecondaryOutputParamValues();
-      for (int i = 0; i < outputs.GetCount() && i < values.GetCount(); ++i) {
-        outputs.GetAt(i).SetValue(values.GetAt(i));
-        CMIDIEvent event;
-        if (hostMIDIOutput && core.SendOutputParamMIDI(i, event)) midiOut.push_back(event);
-      }
-      core.SetOutputRetryPending(!core.UpdateOutputValues(false));
-      ++outputSteps;
-    }
-    if (core.IsOutputRetryPending()) core.SetOutputRetryPending(!core.UpdateOutputValues(false));
-    // 10.
-    latency = core.GetBypassManager().GetLatency();
-    // 11.
-    core.EndProcess(n);
-    return true;
+    if (!ran) ++silentBlocks;
+    return ran;
   }
 
   // The host's state chunk: the text of a "Preset" document, read without a context.

@@ -3,6 +3,7 @@
 #include "adapters/aax/AAXPluginAlgo.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "adapters/aax/AAXBlockSignals.h"
 #include "adapters/aax/AAXConfiguration.h"
@@ -91,48 +92,61 @@ void CAAXPluginAlgo::ProcessBlock(const SAAXAlgorithmContext& context) {
   m_events.clear();
 }
 
+// What the core asks of the host for one piece: the views it hands the filter live here.
+class CAAXPluginAlgo::CPiece final : public Wexel::Audio::Plugin::IBlockPieceHost {
+ public:
+  CPiece(CAAXPluginAlgo& algo, const SAAXAlgorithmContext& context, std::int32_t sideChainIndex,
+         std::int32_t offset, std::int32_t frames, bool last)
+      : m_algo(algo), m_context(context), m_sideChainIndex(sideChainIndex), m_offset(offset), m_frames(frames),
+        m_last(last), m_transport(algo.m_transport, algo.m_sampleRate), m_target(context.midiOutput),
+        m_events(algo.m_pieceEvents) {}
+  std::int32_t OutputCount() const noexcept { return m_nOut; }
+  std::int32_t HostOutputs() const noexcept {
+    return m_context.outputs ? std::min(m_algo.m_preparedOutputs, m_algo.m_hostOutputs) : 0;
+  }
+
+  // The host set its values on the parameter adapters before the block.
+  void ApplyParameterChanges() override {}
+  bool BindPiece(DSP::FilterProcessData& block) override {
+    m_nIn = m_algo.BindInputs(m_context, m_sideChainIndex, m_offset, m_frames);
+    m_nOut = m_algo.BindOutputs(m_context, m_offset, m_frames);
+    m_inputs.emplace(m_nIn, m_algo.m_inputStreams.data());
+    m_outputs.emplace(m_nOut, m_algo.m_outputStreams.data());
+    Wexel::Audio::MIDI::SelectMIDIEventsOfPiece(m_algo.m_events, m_offset, m_frames, m_last, m_algo.m_pieceEvents);
+    block.inputs = &*m_inputs;
+    block.outputs = &*m_outputs;
+    block.inputEvents = &m_events;
+    block.midiOutput = m_context.midiOutput ? &m_target : nullptr;
+    block.transport = m_algo.m_transport ? &m_transport : nullptr;
+    const std::int32_t scanned = std::min(m_algo.m_hostInputs, m_nIn);
+    return IsSilentAAXInput(m_context.inputs, m_context.inputs ? scanned : 0,
+                            m_context.inputs ? m_sideChainIndex : 0, m_frames, m_offset);
+  }
+  void SilencePiece() override {
+    for (std::int32_t c = 0; c < HostOutputs(); ++c)
+      if (m_context.outputs[c]) std::fill_n(m_context.outputs[c] + m_offset, m_frames, 0.0f);
+  }
+  void PublishOutputParams(const DSP::IConstParamsValues& values) override { m_algo.PublishOutputParams(values); }
+  void ReportLatency(std::int32_t, std::int32_t) override { m_algo.CheckLatency(); }
+
+ private:
+  CAAXPluginAlgo& m_algo;
+  const SAAXAlgorithmContext& m_context;
+  std::int32_t m_sideChainIndex, m_offset, m_frames;
+  bool m_last;
+  std::int32_t m_nIn = 0, m_nOut = 0;
+  std::optional<DSP::CAudioStreams> m_inputs, m_outputs;
+  const CAAXTransportInfo m_transport;
+  CAAXMIDITarget m_target;
+  const Wexel::Audio::MIDI::CMIDIEventVectorView m_events;
+};
+
 void CAAXPluginAlgo::ProcessPiece(const SAAXAlgorithmContext& context, std::int32_t sideChainIndex,
                                   std::int32_t offset, std::int32_t frames, bool last) {
-  const std::int32_t hostOutputs = context.outputs ? std::min(m_preparedOutputs, m_hostOutputs) : 0;
-  if (!m_core.BeginProcess()) {
-    for (std::int32_t c = 0; c < hostOutputs; ++c)
-      if (context.outputs[c]) std::fill_n(context.outputs[c] + offset, frames, 0.0f);
-    return;
-  }
-  m_core.CountDownEditGestures(frames);
-  m_core.SetBypass(m_inputs.GetCount() > 0 && m_inputs.Adapter(0).GetValue() > 0.5);
-  const std::int32_t nIn = BindInputs(context, sideChainIndex, offset, frames);
-  const std::int32_t nOut = BindOutputs(context, offset, frames);
-  const std::int32_t scanned = std::min(m_hostInputs, nIn);
-  const bool silent = IsSilentAAXInput(context.inputs, context.inputs ? scanned : 0,
-                                       context.inputs ? sideChainIndex : 0, frames, offset);
-  DSP::CAudioStreams inputStreams(nIn, m_inputStreams.data());
-  DSP::CAudioStreams outputStreams(nOut, m_outputStreams.data());
-  const CAAXTransportInfo transport(m_transport, m_sampleRate);
-  CAAXMIDITarget target(context.midiOutput);
-  Wexel::Audio::MIDI::SelectMIDIEventsOfPiece(m_events, offset, frames, last, m_pieceEvents);
-  const Wexel::Audio::MIDI::CMIDIEventVectorView events(m_pieceEvents);
-
-  const auto* variations = m_core.BeginBlockParams(frames);
-  DSP::FilterProcessData block;
-  block.inputs = &inputStreams;
-  block.outputs = &outputStreams;
-  block.sampleCount = frames;
-  block.propertyVariations = variations;
-  block.inputEvents = &events;
-  block.midiOutput = context.midiOutput ? &target : nullptr;
-  block.transport = m_transport ? &transport : nullptr;
-  if (silent && nIn > 0)
-    m_core.GetBypassManager().ProcessSilentInput(block);
-  else
-    m_core.GetBypassManager().Process(block);
-  m_core.AfterProcess(frames);
-  if (variations) m_core.CommitVariations();
-  m_core.IdleAfterProcess();
-  FillUnwrittenAAXOutputs(context.outputs, context.inputs, m_hostInputs, nOut, hostOutputs, frames, offset);
-  SendMIDIAndOutputs(context.midiOutput);
-  CheckLatency();
-  m_core.EndProcess(frames);
+  CPiece piece(*this, context, sideChainIndex, offset, frames, last);
+  if (!m_core.ProcessPiece(piece, frames)) return;
+  FillUnwrittenAAXOutputs(context.outputs, context.inputs, m_hostInputs, piece.OutputCount(), piece.HostOutputs(),
+                          frames, offset);
 }
 
 std::int32_t CAAXPluginAlgo::BindInputs(const SAAXAlgorithmContext& context, std::int32_t sideChainIndex,
@@ -174,56 +188,29 @@ std::int32_t CAAXPluginAlgo::BindOutputs(const SAAXAlgorithmContext& context, st
   return count;
 }
 
+// The events wait for the pieces, which hand them to the core in its order.
 void CAAXPluginAlgo::ReadMIDIInput(AAX_IMIDINode* node) {
   const AAX_CMidiStream* stream = node ? node->GetNodeBuffer() : nullptr;
   if (!stream || !stream->mBuffer || stream->mBufferSize == 0) return;
-  Wexel::Audio::Plugin::MIDICCMessageData report;
-  bool taken = false;
-  for (std::uint32_t i = 0; i < stream->mBufferSize; ++i) {
+  for (std::uint32_t i = 0; i < stream->mBufferSize && m_events.size() < std::size_t(kMaxAAXBlockEvents); ++i) {
     const AAX_CMidiPacket& packet = stream->mBuffer[i];
     std::uint8_t* data = m_inputEvent.GetData();
     for (int b = 0; b < 4; ++b) data[b] = packet.mData[b];
     m_inputEvent.SetSize(std::int32_t(std::min<std::uint32_t>(packet.mLength, 4)));
     m_inputEvent.SetTime(double(packet.mTimestamp));
-    if (m_events.size() < std::size_t(kMaxAAXBlockEvents)) m_events.push_back(m_inputEvent);
-    taken = m_core.HandleMIDIInputEvent(m_inputEvent, report) || taken;
-  }
-  if (taken) m_core.SetLastMIDIMessage(report);
-}
-
-void CAAXPluginAlgo::SendMIDIAndOutputs(AAX_IMIDINode* node) {
-  if (node && m_core.IsMIDIOutForInputParamsEnabled()) {
-    CAAXMIDITarget target(node);
-    for (std::int32_t i = 0; i < m_inputs.GetCount(); ++i)
-      if (m_core.SendInputParamMIDI(i, m_outputEvent)) target.SendEvent(m_outputEvent);
-  }
-  auto& sync = m_core.GetOutputDataSync();
-  if (sync.IsDue()) {
-    sync.Reset();
-    PublishOutputValues(node, true);
-  } else if (m_core.IsOutputRetryPending()) {
-    m_core.SetOutputRetryPending(!m_core.UpdateOutputValues(false));
+    m_events.push_back(m_inputEvent);
   }
 }
 
-void CAAXPluginAlgo::PublishOutputValues(AAX_IMIDINode* node, bool automate) {
-  m_core.SetOutputRetryPending(!m_core.UpdateOutputValues(false));
-  const auto& values = m_core.GetFilter()->GetSecondaryOutputParamValues();
+void CAAXPluginAlgo::PublishOutputParams(const DSP::IConstParamsValues& values) {
   const auto& settings = m_core.GetMIDIController().GetOutputCCSettings();
   const std::int32_t count = std::min(values.GetCount(), m_outputs.GetCount());
   for (std::int32_t i = 0; i < count; ++i) {
     CAAXPluginParamAdapter& adapter = m_outputs.Adapter(i);
-    const bool automated = automate && i < settings.GetCount() && settings.GetAt(i).IsAutomationEnabled();
-    if (automated)
+    if (i < settings.GetCount() && settings.GetAt(i).IsAutomationEnabled())
       adapter.SetValueFromBlock(values.GetAt(i));
     else
       adapter.SetOutputValue(values.GetAt(i), true);
-    if (node && m_core.SendOutputParamMIDI(i, m_outputEvent)) {
-      AAX_CMidiPacket packet{};
-      packet.mLength = 3;
-      std::copy_n(m_outputEvent.GetData(), 4, packet.mData);
-      node->PostMIDIPacket(&packet);
-    }
   }
 }
 

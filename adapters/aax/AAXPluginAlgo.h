@@ -56,14 +56,15 @@ class CAAXPluginAlgo {
 
  private:
   const Wexel::Audio::DSP::IIOConfiguration& CurrentConfiguration() const;
+  // The format's side of each piece the core runs.
+  class CPiece;
   void ProcessPiece(const SAAXAlgorithmContext& context, std::int32_t sideChainIndex, std::int32_t offset,
                     std::int32_t frames, bool last);
   std::int32_t BindInputs(const SAAXAlgorithmContext& context, std::int32_t sideChainIndex,
                           std::int32_t offset, std::int32_t frames);
   std::int32_t BindOutputs(const SAAXAlgorithmContext& context, std::int32_t offset, std::int32_t frames);
   void ReadMIDIInput(AAX_IMIDINode* node);
-  void SendMIDIAndOutputs(AAX_IMIDINode* node);
-  void PublishOutputValues(AAX_IMIDINode* node, bool automate);
+  void PublishOutputParams(const Wexel::Audio::DSP::IConstParamsValues& values);
   void CheckLatency();
 
   Wexel::Audio::Plugin::CAudioPluginInternalsBase& m_core;
@@ -76,7 +77,7 @@ class CAAXPluginAlgo {
   float m_zero = 0.0f;
   double m_sampleRate = 0.0;
   std::int32_t m_preparedBlock = kMaxAAXInternalBlock;
-  Wexel::Audio::MIDI::CMIDIEvent m_inputEvent, m_outputEvent;
+  Wexel::Audio::MIDI::CMIDIEvent m_inputEvent;
   // The block's events with block times, and those of one piece with piece times.
   std::vector<Wexel::Audio::MIDI::CMIDIEvent> m_events, m_pieceEvents;
   AAX_IController* m_controller = nullptr;

@@ -160,10 +160,11 @@ void CVSTPlug::resume() {
   m_chunkText.clear();
   Setup(false);
   setInitialDelay(m_core->GetFilter()->GetLatency());
-  if (m_core->BeginProcess()) {
-    SendOutputs();
-    m_core->EndProcess(0);
-  }
+  // Events from before the suspension belong to no block; a piece without samples publishes
+  // the outputs the host will ask for.
+  m_midiIn.clear();
+  m_blockFrames = 0;
+  ProcessPiece(nullptr, nullptr, 0, 0);
   CVstEffectBase::resume();
 }
 

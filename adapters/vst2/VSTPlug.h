@@ -105,14 +105,14 @@ class CVSTPlug final : public Wexel::Vst2::CVstEffectBase, private Wexel::Audio:
   CVSTParamAdapter* Adapter(int index) noexcept;
   bool InputIndex(int index) const noexcept { return index >= 0 && index <= m_inputCount - 1; }
 
-  // The block (VSTPlugProcess.cpp).
+  // The block (VSTPlugProcess.cpp): the format's side of each piece the core runs.
+  class CPiece;
   void ProcessPiece(float** inputs, float** outputs, std::int32_t offset, std::int32_t frames);
   bool BindInputs(float** inputs, std::int32_t offset, std::int32_t frames, int nIn);
   void BindOutputs(float** outputs, std::int32_t offset, std::int32_t frames, int nOut);
   void FinishOutputs(float** inputs, float** outputs, std::int32_t offset, std::int32_t frames, int nOut);
-  void SendOutputs();
+  void PublishOutputParams(const Wexel::Audio::DSP::IConstParamsValues& values);
   void SendCollectedEvents();
-  void AddParamEvent(const Wexel::Audio::MIDI::CMIDIEvent& event);
   void CopyInputsToOutputs(float** inputs, float** outputs, std::int32_t offset, std::int32_t frames);
 
   std::unique_ptr<Wexel::Audio::Plugin::CAudioPluginInternals> m_core;
@@ -143,7 +143,6 @@ class CVSTPlug final : public Wexel::Vst2::CVstEffectBase, private Wexel::Audio:
   std::vector<Wexel::Audio::MIDI::CMIDIEvent> m_pieceEvents;
   std::int32_t m_blockFrames = 0;
   Wexel::Audio::MIDI::CMIDIEvent m_inputScratch;
-  Wexel::Audio::MIDI::CMIDIEvent m_paramScratch;
   std::vector<char> m_chunkText;
   std::atomic<std::uint64_t> m_silentBlocks{0};
   Wexel::Core::TCommand<CVSTPlug> m_timerCommand{this, &CVSTPlug::OnTimer};

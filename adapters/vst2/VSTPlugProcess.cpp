@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "adapters/vst2/VSTPlug.h"
 #include "audio/dsp/MIDIBlockPieces.h"
@@ -38,54 +39,65 @@ void CVSTPlug::processReplacing(float** inputs, float** outputs, VstInt32 frames
   m_midiIn.clear();
 }
 
-void CVSTPlug::ProcessPiece(float** inputs, float** outputs, std::int32_t offset, std::int32_t frames) {
-  auto& core = *m_core;
-  core.CountDownEditGestures(frames);
-  if (!core.BeginProcess()) {
-    // Set-up or the idle work holds the core: this piece is silence.
-    for (int c = 0; c < m_cEffect.numOutputs; ++c)
-      if (outputs && outputs[c]) std::fill_n(outputs[c] + offset, frames, 0.0f);
-    return;
-  }
-  core.SetBypass(m_bypassed.load());
-  const IIOConfiguration& configuration = CurrentConfiguration();
-  const int nIn = std::min(configuration.GetInputs().GetCount(), int(m_inputRecords.size()));
-  const int nOut = std::min(configuration.GetOutputs().GetCount(), int(m_outputRecords.size()));
-  const bool loud = BindInputs(inputs, offset, frames, nIn);
-  BindOutputs(outputs, offset, frames, nOut);
-  Wexel::Audio::DSP::CAudioStreams inputStreams(nIn, m_inputRecords.data());
-  Wexel::Audio::DSP::CAudioStreams outputStreams(nOut, m_outputRecords.data());
+// What the core asks of the host for one piece: the views it hands the filter live here.
+class CVSTPlug::CPiece final : public Wexel::Audio::Plugin::IBlockPieceHost {
+ public:
+  CPiece(CVSTPlug& plug, float** inputs, float** outputs, std::int32_t offset, std::int32_t frames) noexcept
+      : m_plug(plug), m_in(inputs), m_out(outputs), m_offset(offset), m_frames(frames),
+        m_target(*plug.m_midiOut.Events()), m_transport(plug), m_events(plug.m_pieceEvents) {}
+  int OutputCount() const noexcept { return m_nOut; }
 
-  const auto* variations = core.BeginBlockParams(frames);
-  CVSTTransportInfo transport(*this);
-  m_midiOut.Events()->numEvents = 0;
-  CVSTMIDITarget target(*m_midiOut.Events());
-  Wexel::Audio::MIDI::SelectMIDIEventsOfPiece(m_midiIn, offset, frames, offset + frames >= m_blockFrames,
-                                              m_pieceEvents);
-  const Wexel::Audio::MIDI::CMIDIEventVectorView events(m_pieceEvents);
-  Wexel::Audio::DSP::FilterProcessData block;
-  block.inputs = &inputStreams;
-  block.outputs = &outputStreams;
-  block.sampleCount = frames;
-  block.propertyVariations = variations;
-  block.inputEvents = &events;
-  block.midiOutput = &target;
-  block.transport = m_hostSendsTimeInfo ? &transport : nullptr;
-  if (!loud && nIn > 0) {
-    m_silentBlocks.fetch_add(1, std::memory_order_relaxed);
-    core.GetBypassManager().ProcessSilentInput(block);
-  } else {
-    core.GetBypassManager().Process(block);
+  // The host set its values through setParameter before the block.
+  void ApplyParameterChanges() override {}
+  bool BindPiece(Wexel::Audio::DSP::FilterProcessData& block) override {
+    const IIOConfiguration& configuration = m_plug.CurrentConfiguration();
+    m_nIn = std::min(configuration.GetInputs().GetCount(), int(m_plug.m_inputRecords.size()));
+    m_nOut = std::min(configuration.GetOutputs().GetCount(), int(m_plug.m_outputRecords.size()));
+    m_inputs.emplace(m_nIn, m_plug.m_inputRecords.data());
+    m_outputs.emplace(m_nOut, m_plug.m_outputRecords.data());
+    const bool loud = m_plug.BindInputs(m_in, m_offset, m_frames, m_nIn);
+    m_plug.BindOutputs(m_out, m_offset, m_frames, m_nOut);
+    m_plug.m_midiOut.Events()->numEvents = 0;
+    Wexel::Audio::MIDI::SelectMIDIEventsOfPiece(m_plug.m_midiIn, m_offset, m_frames,
+                                                m_offset + m_frames >= m_plug.m_blockFrames, m_plug.m_pieceEvents);
+    block.inputs = &*m_inputs;
+    block.outputs = &*m_outputs;
+    block.inputEvents = &m_events;
+    block.midiOutput = &m_target;
+    block.transport = m_plug.m_hostSendsTimeInfo ? &m_transport : nullptr;
+    if (!loud && m_nIn > 0 && m_frames > 0) m_plug.m_silentBlocks.fetch_add(1, std::memory_order_relaxed);
+    return !loud;
   }
-  core.AfterProcess(frames);
-  if (variations) core.CommitVariations();
-  core.IdleAfterProcess();
+  void SilencePiece() override {
+    for (int c = 0; c < m_plug.m_cEffect.numOutputs; ++c)
+      if (m_out && m_out[c]) std::fill_n(m_out[c] + m_offset, m_frames, 0.0f);
+  }
+  void PublishOutputParams(const Wexel::Audio::DSP::IConstParamsValues& values) override {
+    m_plug.PublishOutputParams(values);
+  }
+  void ReportLatency(std::int32_t, std::int32_t tail) override {
+    m_plug.m_tailSize.store(tail);
+    m_plug.CheckLatency();
+  }
+
+ private:
+  CVSTPlug& m_plug;
+  float** m_in;
+  float** m_out;
+  std::int32_t m_offset, m_frames;
+  int m_nIn = 0, m_nOut = 0;
+  std::optional<Wexel::Audio::DSP::CAudioStreams> m_inputs, m_outputs;
+  CVSTMIDITarget m_target;
+  CVSTTransportInfo m_transport;
+  Wexel::Audio::MIDI::CMIDIEventVectorView m_events;
+};
+
+void CVSTPlug::ProcessPiece(float** inputs, float** outputs, std::int32_t offset, std::int32_t frames) {
+  CPiece piece(*this, inputs, outputs, offset, frames);
+  if (!m_core->ProcessPiece(piece, frames)) return;
+  // The filter's MIDI and the parameters' controller messages, in one call to the host.
   SendCollectedEvents();
-  SendOutputs();
-  FinishOutputs(inputs, outputs, offset, frames, nOut);
-  m_tailSize.store(core.GetFilter()->GetTailSize());
-  core.EndProcess(frames);
-  CheckLatency();
+  FinishOutputs(inputs, outputs, offset, frames, piece.OutputCount());
 }
 
 bool CVSTPlug::BindInputs(float** inputs, std::int32_t offset, std::int32_t frames, int nIn) {
@@ -145,42 +157,21 @@ void CVSTPlug::SendCollectedEvents() {
   events->numEvents = 0;
 }
 
-void CVSTPlug::AddParamEvent(const CMIDIEvent& event) {
-  if (event.GetSize() > 0) CVSTMIDITarget(*m_midiOut.Events()).SendEvent(event);
-}
-
-void CVSTPlug::SendOutputs() {
-  auto& core = *m_core;
-  if (core.IsMIDIOutForInputParamsEnabled()) {
-    for (int j = 0; j < m_inputCount; ++j)
-      if (core.SendInputParamMIDI(j, m_paramScratch)) AddParamEvent(m_paramScratch);
-    SendCollectedEvents();
-  }
-  auto& sync = core.GetOutputDataSync();
-  if (sync.IsDue()) {
-    sync.Reset();
-    core.SetOutputRetryPending(!core.UpdateOutputValues(false));
-    const auto& values = core.GetFilter()->GetSecondaryOutputParamValues();
-    for (int j = 0; j < m_outputCount; ++j) {
-      CVSTParamAdapter& adapter = m_outputParams->Adapter(j);
-      const auto* setting = adapter.GetSetting();
-      if (setting && setting->IsAutomationEnabled()) {
-        adapter.BeginCaptureFromBlock();
-        adapter.SetValueFromBlock(values.GetAt(j));
-      } else {
-        adapter.SetValueAndNotifyFromBlock(values.GetAt(j));
-      }
-      if (core.SendOutputParamMIDI(j, m_paramScratch)) AddParamEvent(m_paramScratch);
+void CVSTPlug::PublishOutputParams(const Wexel::Audio::DSP::IConstParamsValues& values) {
+  for (int j = 0; j < std::min(m_outputCount, values.GetCount()); ++j) {
+    CVSTParamAdapter& adapter = m_outputParams->Adapter(j);
+    const auto* setting = adapter.GetSetting();
+    if (setting && setting->IsAutomationEnabled()) {
+      adapter.BeginCaptureFromBlock();
+      adapter.SetValueFromBlock(values.GetAt(j));
+    } else {
+      adapter.SetValueAndNotifyFromBlock(values.GetAt(j));
     }
-    SendCollectedEvents();
-  } else if (core.IsOutputRetryPending()) {
-    core.SetOutputRetryPending(!core.UpdateOutputValues(false));
   }
 }
 
+// The events wait for the block, whose pieces hand them to the core in its order.
 VstInt32 CVSTPlug::processEvents(VstEvents* events) {
-  Wexel::Audio::Plugin::MIDICCMessageData report;
-  bool taken = false;
   for (VstInt32 i = 0; i < events->numEvents; ++i) {
     const VstEvent* event = EventPointers(*events)[i];
     if (!event || event->type != kVstMidiType) continue;
@@ -190,9 +181,7 @@ VstInt32 CVSTPlug::processEvents(VstEvents* events) {
     m_inputScratch.SetSize(3);
     m_inputScratch.SetTime(std::max(midi->deltaFrames, 0));
     if (m_midiIn.size() < std::size_t(kMaxBlockEvents)) m_midiIn.push_back(m_inputScratch);
-    taken = m_core->HandleMIDIInputEvent(m_inputScratch, report) || taken;
   }
-  if (taken) m_core->SetLastMIDIMessage(report);
   return 1;
 }
 

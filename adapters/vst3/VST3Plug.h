@@ -108,7 +108,8 @@ class CVST3Plug final : public Steinberg::Vst::IComponent,
   void OnUIThread() override;
   void ServeUIThread() { m_ui->Serve(); }
 
-  // The audio block (VST3Process.cpp).
+  // The audio block (VST3Process.cpp): the format's side of each piece the core runs.
+  class CPiece;
   void ProcessPiece(Steinberg::Vst::ProcessData& data, std::int32_t offset, std::int32_t count, bool last);
   void ReadParameterChanges(Steinberg::Vst::IParameterChanges* changes, std::int32_t offset,
                             std::int32_t count, bool last);
@@ -116,7 +117,8 @@ class CVST3Plug final : public Steinberg::Vst::IComponent,
   void AppendEvent(const Wexel::Audio::MIDI::CMIDIEvent& event) noexcept;
   void MapInputStreams(Steinberg::Vst::ProcessData& data, std::int32_t offset, std::int32_t count);
   void MapOutputStreams(Steinberg::Vst::ProcessData& data, std::int32_t offset, std::int32_t count);
-  void PublishOutputs(Steinberg::Vst::ProcessData& data, Wexel::Audio::MIDI::IMIDITarget* target, bool empty);
+  void PublishOutputParams(const Wexel::Audio::DSP::IConstParamsValues& values);
+  void UpdateSilenceFlags(Steinberg::Vst::ProcessData& data, std::int32_t offset);
   void SilenceExtraOutputs(Steinberg::Vst::ProcessData& data);
   void SilenceAllOutputs(Steinberg::Vst::ProcessData& data);
   void CopyInputsToOutputs(Steinberg::Vst::ProcessData& data);
@@ -145,7 +147,6 @@ class CVST3Plug final : public Steinberg::Vst::IComponent,
   std::int32_t m_eventCount = 0;
   std::atomic<std::uint64_t> m_droppedEvents{0};
   bool m_active = false;
-  bool m_outputRetry = false;
   // The process-wide loop the cores share, held while this instance lives, so that its
   // thread ends with the last instance.
   Wexel::System::TSingletonInstance<Wexel::System::CMessageLoopThread,

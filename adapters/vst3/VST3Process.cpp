@@ -39,6 +39,7 @@ class CEventView : public Wexel::Audio::MIDI::IConstMIDIEvents {
   CEventView(const CMIDIEvent* events, std::int32_t count) noexcept : m_events(events), m_count(count) {}
   std::int32_t GetCount() const override { return m_count; }
   const Wexel::Audio::MIDI::IConstMIDIEvent& GetAt(int index) const override { return m_events[index]; }
+  void SetCount(std::int32_t count) noexcept { m_count = count; }
 
  private:
   const CMIDIEvent* m_events;
@@ -102,56 +103,70 @@ tresult PLUGIN_API CVST3Plug::process(ProcessData& data) {
   return kResultOk;
 }
 
-void CVST3Plug::ProcessPiece(ProcessData& data, std::int32_t offset, std::int32_t count, bool last) {
-  auto& core = *m_core;
-  if (!core.BeginProcess()) {
-    // Set-up or the idle work holds the core: this piece is silence.
-    for (int32 b = 0; b < data.numOutputs; ++b)
-      for (int32 c = 0; c < data.outputs[b].numChannels; ++c)
-        ClearChannel(data.outputs[b], c, offset, count, false);
-    return;
+// What the core asks of the host for one piece: the views it hands the filter live here.
+class CVST3Plug::CPiece final : public Wexel::Audio::Plugin::IBlockPieceHost {
+ public:
+  CPiece(CVST3Plug& plug, ProcessData& data, std::int32_t offset, std::int32_t count, bool last) noexcept
+      : m_plug(plug), m_data(data), m_offset(offset), m_count(count), m_last(last),
+        m_inputs(plug.m_inputStreams), m_outputs(plug.m_outputStreams), m_events(plug.m_events.data(), 0),
+        m_target(data.outputEvents), m_transport(data.processContext) {}
+
+  void ApplyParameterChanges() override {
+    m_plug.m_eventCount = 0;
+    m_plug.ReadParameterChanges(m_data.inputParameterChanges, m_offset, m_count, m_last);
+    const bool pseudoEvents = m_plug.m_eventCount > 0;
+    m_plug.ReadHostEvents(m_data.inputEvents, m_offset, m_count, m_last);
+    if (pseudoEvents) Wexel::Audio::MIDI::SortMIDIEvents(m_plug.m_events.data(), m_plug.m_eventCount);
   }
+  bool BindPiece(Wexel::Audio::DSP::FilterProcessData& block) override {
+    m_plug.MapInputStreams(m_data, m_offset, m_count);
+    m_plug.MapOutputStreams(m_data, m_offset, m_count);
+    m_events.SetCount(m_plug.m_eventCount);
+    block.inputs = &m_inputs;
+    block.outputs = &m_outputs;
+    block.inputEvents = &m_events;
+    block.midiOutput = m_data.outputEvents ? &m_target : nullptr;
+    block.transport = m_data.processContext ? &m_transport : nullptr;
+    return Wexel::Audio::DSP::AreAudioStreamsSilent(m_inputs, kSilenceThreshold);
+  }
+  void SilencePiece() override {
+    for (int32 b = 0; b < m_data.numOutputs; ++b)
+      for (int32 c = 0; c < m_data.outputs[b].numChannels; ++c)
+        ClearChannel(m_data.outputs[b], c, m_offset, m_count, false);
+  }
+  void PublishOutputParams(const Wexel::Audio::DSP::IConstParamsValues& values) override {
+    m_plug.PublishOutputParams(values);
+  }
+  void ReportLatency(std::int32_t latency, std::int32_t tail) override {
+    m_plug.m_tail.store(tail);
+    if (m_plug.m_latency.exchange(latency) != latency) m_plug.m_latencyChanged.store(1);
+  }
+
+ private:
+  CVST3Plug& m_plug;
+  ProcessData& m_data;
+  std::int32_t m_offset, m_count;
+  bool m_last;
+  CStreamView m_inputs, m_outputs;
+  CEventView m_events;
+  CVST3MIDITarget m_target;
+  CVST3TransportInfo m_transport;
+};
+
+void CVST3Plug::ProcessPiece(ProcessData& data, std::int32_t offset, std::int32_t count, bool last) {
+  CPiece piece(*this, data, offset, count, last);
+  const bool ran = m_core->ProcessPiece(piece, count);
   m_eventCount = 0;
-  ReadParameterChanges(data.inputParameterChanges, offset, count, last);
-  const bool pseudoEvents = m_eventCount > 0;
-  core.SetBypass(m_controller->GetInputAdapter(0).GetValue() > 0.5);
-  ReadHostEvents(data.inputEvents, offset, count, last);
-  if (pseudoEvents) Wexel::Audio::MIDI::SortMIDIEvents(m_events.data(), m_eventCount);
+  if (!ran) return;
+  UpdateSilenceFlags(data, offset);
+  if (!last) return;
+  m_controller->ReportOutputs(data.outputParameterChanges);
+  if (ConfigurationChannels(CurrentConfiguration(), kOutputSide) == 0) CopyInputsToOutputs(data);
+  SilenceExtraOutputs(data);
+}
 
-  Wexel::Audio::Plugin::MIDICCMessageData report;
-  bool taken = false;
-  for (std::int32_t i = 0; i < m_eventCount; ++i)
-    taken = core.HandleMIDIInputEvent(m_events[std::size_t(i)], report) || taken;
-  if (taken) core.SetLastMIDIMessage(report);
-
-  MapInputStreams(data, offset, count);
-  MapOutputStreams(data, offset, count);
-  CStreamView inputs(m_inputStreams), outputs(m_outputStreams);
-  const auto* variations = core.BeginBlockParams(count);
-  const bool silent = Wexel::Audio::DSP::AreAudioStreamsSilent(inputs, kSilenceThreshold);
-
-  CEventView events(m_events.data(), m_eventCount);
-  CVST3MIDITarget target(data.outputEvents);
-  CVST3TransportInfo transport(data.processContext);
-  Wexel::Audio::DSP::FilterProcessData block;
-  block.inputs = &inputs;
-  block.outputs = &outputs;
-  block.sampleCount = count;
-  block.propertyVariations = variations;
-  block.inputEvents = &events;
-  block.midiOutput = &target;
-  block.transport = data.processContext ? &transport : nullptr;
-  if (silent && !m_inputStreams.empty())
-    core.GetBypassManager().ProcessSilentInput(block);
-  else
-    core.GetBypassManager().Process(block);
-
-  core.AfterProcess(count);
-  if (variations) core.CommitVariations();
-  core.IdleAfterProcess();
-  m_eventCount = 0;
-
-  // Silence flags say what the filter produced; a channel is silent when every piece was.
+// Silence flags say what the filter produced; a channel is silent when every piece was.
+void CVST3Plug::UpdateSilenceFlags(ProcessData& data, std::int32_t offset) {
   for (int32 b = 0, stream = 0; b < data.numOutputs; ++b) {
     AudioBusBuffers& bus = data.outputs[b];
     const int channels =
@@ -167,14 +182,6 @@ void CVST3Plug::ProcessPiece(ProcessData& data, std::int32_t offset, std::int32_
         bus.silenceFlags &= ~bit;
     }
   }
-
-  if (last) PublishOutputs(data, data.outputEvents ? &target : nullptr, count == 0);
-  if (last && ConfigurationChannels(CurrentConfiguration(), kOutputSide) == 0) CopyInputsToOutputs(data);
-  m_tail.store(core.GetFilter()->GetTailSize());
-  const std::int32_t latency = core.GetBypassManager().GetLatency();
-  if (m_latency.exchange(latency) != latency) m_latencyChanged.store(1);
-  if (last) SilenceExtraOutputs(data);
-  core.EndProcess(count);
 }
 
 void CVST3Plug::AppendEvent(const CMIDIEvent& event) noexcept {
@@ -287,28 +294,9 @@ void CVST3Plug::MapOutputStreams(ProcessData& data, std::int32_t offset, std::in
   while (next < m_outputStreams.size()) scratch();
 }
 
-void CVST3Plug::PublishOutputs(ProcessData& data, Wexel::Audio::MIDI::IMIDITarget* target, bool empty) {
-  auto& core = *m_core;
-  CMIDIEvent event;
-  if (target && core.IsMIDIOutForInputParamsEnabled()) {
-    const int inputs = m_controller->GetLayout().inputs;
-    for (int i = 0; i < inputs; ++i)
-      if (core.SendInputParamMIDI(i, event)) target->SendEvent(event);
-  }
-  auto& sync = core.GetOutputDataSync();
-  if (sync.IsDue() || empty) {
-    sync.Reset();
-    if (!core.UpdateOutputValues(false)) m_outputRetry = true;
-    const auto& values = core.GetFilter()->GetSecondaryOutputParamValues();
-    const int outputs = m_controller->GetLayout().outputs;
-    for (int i = 0; i < outputs; ++i) {
-      m_controller->GetOutputAdapter(i).SetSilently(values.GetAt(i), false);
-      if (target && core.SendOutputParamMIDI(i, event)) target->SendEvent(event);
-    }
-  } else if (m_outputRetry) {
-    m_outputRetry = !core.UpdateOutputValues(false);
-  }
-  m_controller->ReportOutputs(data.outputParameterChanges);
+void CVST3Plug::PublishOutputParams(const Wexel::Audio::DSP::IConstParamsValues& values) {
+  const int outputs = std::min(m_controller->GetLayout().outputs, values.GetCount());
+  for (int i = 0; i < outputs; ++i) m_controller->GetOutputAdapter(i).SetSilently(values.GetAt(i), false);
 }
 
 void CVST3Plug::SilenceExtraOutputs(ProcessData& data) {
