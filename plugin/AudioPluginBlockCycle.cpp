@@ -60,7 +60,6 @@ CAudioPluginBlockCycle::CAudioPluginBlockCycle(const PluginDescription& descript
   }
   m_variations.ResetToDefaults(*m_filter, 2);
   m_heldEvents.reserve(kHeldEventCapacity);
-  m_mergedEvents.reserve(2 * kHeldEventCapacity);
 }
 
 // --- One piece, on the audio thread ---
@@ -78,8 +77,10 @@ bool CAudioPluginBlockCycle::ProcessPiece(IBlockPieceHost& host, std::int32_t n)
   const bool silent = host.BindPiece(data);
   data.sampleCount = n;
   data.coreValue = m_connected.load() ? 1 : 0;
+  // The events held from calls without samples go first, at the piece's start.
+  const CHeldThenPieceEvents events(m_heldEvents, data.inputEvents);
   if (n > 0) {
-    data.inputEvents = TakeHeldEvents(data.inputEvents);
+    if (!m_heldEvents.empty()) data.inputEvents = &events;
     HandleMIDIInput(data.inputEvents);
     CountDownEditGestures(n);
     const IConstFilterPropertiesVariations* variations = BeginBlockParams(n);
@@ -90,6 +91,7 @@ bool CAudioPluginBlockCycle::ProcessPiece(IBlockPieceHost& host, std::int32_t n)
       m_bypass.Process(data);
     AfterProcess(n);
     if (variations) CommitVariations();
+    m_heldEvents.clear();
   } else {
     // The filter plays nothing in a piece without samples: what the call carries waits for
     // the next piece that has them, so that no value is committed unheard and no note-off lost.
@@ -108,16 +110,6 @@ void CAudioPluginBlockCycle::HoldEvents(const IConstMIDIEvents* events) noexcept
     m_heldEvents.emplace_back(events->GetAt(i));
     m_heldEvents.back().SetTime(0);
   }
-}
-
-const IConstMIDIEvents* CAudioPluginBlockCycle::TakeHeldEvents(const IConstMIDIEvents* events) noexcept {
-  if (m_heldEvents.empty()) return events;
-  m_mergedEvents.assign(m_heldEvents.begin(), m_heldEvents.end());
-  m_heldEvents.clear();
-  const int count = events ? events->GetCount() : 0;
-  for (int i = 0; i < count && m_mergedEvents.size() < m_mergedEvents.capacity(); ++i)
-    m_mergedEvents.emplace_back(events->GetAt(i));
-  return &m_mergedView;
 }
 
 void CAudioPluginBlockCycle::HandleMIDIInput(const IConstMIDIEvents* events) {

@@ -13,7 +13,6 @@
 #include "audio/dsp/Filter.h"
 #include "audio/dsp/FilterBypassManager.h"
 #include "audio/dsp/FilterProperties.h"
-#include "audio/dsp/MIDIBlockPieces.h"
 #include "audio/dsp/MIDIEvent.h"
 #include "core/PreciseCPUWatch.h"
 #include "plugin/AudioPluginCoreObjects.h"
@@ -172,17 +171,31 @@ class CAudioPluginBlockCycle : public CAudioPluginCoreObjects,
                          bool& changed);
   void ComputeLoad(std::int32_t sampleCount);
   void PublishOutputValues();
-  // The events of a piece with samples: those held from 0-sample calls first, at its start.
-  const MIDI::IConstMIDIEvents* TakeHeldEvents(const MIDI::IConstMIDIEvents* events) noexcept;
   void HoldEvents(const MIDI::IConstMIDIEvents* events) noexcept;
   void HandleMIDIInput(const MIDI::IConstMIDIEvents* events);
   void RunOutputStep(IBlockPieceHost& host, MIDI::IMIDITarget* target, std::int32_t sampleCount);
 
   std::atomic<bool> m_connected{false};
-  // Audio thread only; both reserved at construction, so holding allocates nothing.
+  // The held events followed by a piece's own, without copying them.
+  class CHeldThenPieceEvents final : public MIDI::IConstMIDIEvents {
+   public:
+    CHeldThenPieceEvents(const std::vector<MIDI::CMIDIEvent>& held, const MIDI::IConstMIDIEvents* piece) noexcept
+        : m_held(held), m_piece(piece) {}
+    std::int32_t GetCount() const override {
+      return std::int32_t(m_held.size()) + (m_piece ? m_piece->GetCount() : 0);
+    }
+    const MIDI::IConstMIDIEvent& GetAt(int index) const override {
+      const int held = int(m_held.size());
+      return index < held ? m_held[std::size_t(index)] : m_piece->GetAt(index - held);
+    }
+
+   private:
+    const std::vector<MIDI::CMIDIEvent>& m_held;
+    const MIDI::IConstMIDIEvents* m_piece;
+  };
+
+  // Audio thread only; reserved at construction, so holding allocates nothing.
   std::vector<MIDI::CMIDIEvent> m_heldEvents;
-  std::vector<MIDI::CMIDIEvent> m_mergedEvents;
-  MIDI::CMIDIEventVectorView m_mergedView{m_mergedEvents};
   std::vector<std::int32_t> m_editCountdowns;
   // Written by the audio thread, reset by the state reader.
   std::vector<std::atomic<std::int32_t>> m_lastOutputMIDI;

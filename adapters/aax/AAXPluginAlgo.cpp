@@ -85,9 +85,11 @@ void CAAXPluginAlgo::ProcessBlock(const SAAXAlgorithmContext& context) {
   std::int32_t sideChain = m_sideChain && context.sideChainChannel ? *context.sideChainChannel : 0;
   if (sideChain < 0 || sideChain > m_hostInputs) sideChain = 0;
   ReadMIDIInput(context.midiInput);
-  for (std::int32_t offset = 0; offset < total; offset += m_preparedBlock) {
+  // A call without samples is one piece too: the core holds its events for the next block.
+  for (std::int32_t offset = 0; offset < total || offset == 0; offset += m_preparedBlock) {
     const std::int32_t frames = std::min(m_preparedBlock, total - offset);
     ProcessPiece(context, sideChain, offset, frames, offset + frames >= total);
+    if (total == 0) break;
   }
   m_events.clear();
 }

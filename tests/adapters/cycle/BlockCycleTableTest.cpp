@@ -1,6 +1,6 @@
 // One table of host situations, run through each format adapter as its host drives it and through
 // the test adapter: host automation, an editor edit, a MIDI-opened edit and its length, a silent
-// piece, a bypassed piece and a call without samples. Every adapter makes the core's one block
+// piece, a bypassed piece, and a call without samples with a parameter change or notes. Every adapter makes the core's one block
 // call, so every row must come out alike in all four.
 #include <gtest/gtest.h>
 
@@ -230,19 +230,20 @@ std::unique_ptr<CDriver> NewDriver(EAdapter adapter) {
   return nullptr;
 }
 
-// MIDI notes play the synthesizer, the vocoder's carrier: a chord held from the first block.
-void HoldChord(CDriver& driver) {
-  driver.Core().GetInputParamValues()->GetAt(kKeyboardMode).SetValue(1.0);
+// MIDI notes play the synthesizer, the vocoder's carrier.
+void SendChord(CDriver& driver) {
   for (int pitch : {48, 55, 60, 64}) driver.SendNote(pitch);
 }
 
-// Blocks of a steady tone over the held chord; returns the output RMS over the last `measured`
-// blocks. `at` runs before block `when` (the host's action of a row).
+// Blocks of a steady tone, the keyboard playing MIDI and a chord held from the first block unless
+// `chord` is false; returns the output RMS over the last `measured` blocks. `at` runs before block
+// `when` (the host's action of a row).
 double Render(CDriver& driver, int blocks, int measured, int when, const std::function<void()>& at,
-              bool silent = false) {
+              bool silent = false, bool chord = true) {
   double sum = 0.0;
   long count = 0;
-  HoldChord(driver);
+  driver.Core().GetInputParamValues()->GetAt(kKeyboardMode).SetValue(1.0);
+  if (chord) SendChord(driver);
   for (int b = 0; b < blocks; ++b) {
     for (int i = 0; i < kBlock; ++i)
       driver.in[std::size_t(i)] = silent ? 0.0f : 0.25f * float(std::sin(double(b * kBlock + i) * 0.07));
@@ -342,6 +343,22 @@ TEST_P(BlockCycleTable, EveryRowSoundsAndEditsAsTheCoreGivesIt) {
       driver->Process(0);
     });
     expectGain(*driver, rms, "a call without samples");
+  }
+  {
+    // Its notes wait for the next block with samples and play at its start.
+    auto inBlock = NewDriver(GetParam());
+    const double rmsInBlock =
+        Render(*inBlock, kBlocks, kMeasured, kWhen, [&] { SendChord(*inBlock); }, false, false);
+    auto inFlush = NewDriver(GetParam());
+    const double rmsInFlush = Render(
+        *inFlush, kBlocks, kMeasured, kWhen,
+        [&] {
+          SendChord(*inFlush);
+          inFlush->Process(0);
+        },
+        false, false);
+    EXPECT_GT(rmsInBlock, 0.01) << "a chord sent with a block";
+    EXPECT_NEAR(rmsInFlush / rmsInBlock, 1.0, 0.01) << "a chord sent in a call without samples";
   }
 }
 
