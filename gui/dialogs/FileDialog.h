@@ -42,6 +42,9 @@ bool BuildFolderView(IDirectoryLister& lister, const std::string& folder, const 
 // Whether the folder name is a bundle of one of the patterns' own extensions.
 bool IsBundleName(const std::string& name, const std::string& patterns);
 
+// The folder itself when it exists, else its nearest parent that does ("/" at worst).
+std::string NearestExistingFolder(const std::string& folder);
+
 enum class NameVerdict { kChosen, kOpenFolder, kRefused, kAskOverwrite };
 
 struct CNameResolution {

@@ -111,6 +111,16 @@ bool BuildFolderView(IDirectoryLister& lister, const std::string& folder, const 
   return true;
 }
 
+std::string NearestExistingFolder(const std::string& folder) {
+  std::string path = Normalized(folder.c_str());
+  if (path.empty()) return path;
+  while (path != "/" && !Platform::IsDirectory(path.c_str())) {
+    const std::size_t slash = path.find_last_of('/');
+    path = slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
+  }
+  return path;
+}
+
 CNameResolution ResolveTypedName(const std::string& folder, const std::string& typed,
                                  const CNameRules& rules) {
   CNameResolution result;

@@ -222,8 +222,7 @@ bool CFileDialogWindow::Create(NativeHandle owner) {
   if (!CreateGenericWindow(owner, kCloseBox | kTitleBar | kSysMenu)) return false;
   SetNativeModalState(GetHandle(), true);
   Build();
-  if (!OpenFolder(m_options.folder)) m_folder = Normalized(m_options.folder);
-  m_folderText.SetValue(m_folder.c_str());
+  OpenStartingFolder();
   m_nameText.SetValue(m_options.name.c_str());
   return true;
 }
@@ -299,6 +298,22 @@ bool CFileDialogWindow::OpenFolder(const std::string& folder) {
   return true;
 }
 
+// A new user has none of the product's folders yet: a starting folder that does not exist is
+// no error. A save stays in it, since saving makes it; an open starts at the nearest folder
+// that exists, where there is something to open.
+void CFileDialogWindow::OpenStartingFolder() {
+  const std::string start = Normalized(m_options.folder);
+  const std::string existing = NearestExistingFolder(start);
+  if (existing == start || !m_options.rules.saving || m_options.chooseFolder) {
+    if (!OpenFolder(existing)) m_folder = existing;
+    m_folderText.SetValue(m_folder.c_str());
+    return;
+  }
+  m_folder = start;
+  m_folderText.SetValue(m_folder.c_str());
+  m_list->SetEntries({{"..", true}});
+}
+
 void CFileDialogWindow::SelectEntry(int index) {
   const CFolderEntry& entry = m_list->GetEntries()[static_cast<std::size_t>(index)];
   if (entry.name == "..") return;
@@ -309,7 +324,10 @@ void CFileDialogWindow::SelectEntry(int index) {
 void CFileDialogWindow::OpenEntry(int index) {
   const CFolderEntry entry = m_list->GetEntries()[static_cast<std::size_t>(index)];
   if (entry.folder) {
-    if (OpenFolder(m_folder + "/" + entry.name) && m_options.chooseFolder) m_nameText.SetValue("");
+    // Up from a folder a save is about to make goes to the nearest one there is.
+    const std::string folder = m_folder + "/" + entry.name;
+    const std::string target = entry.name == ".." ? NearestExistingFolder(folder) : folder;
+    if (OpenFolder(target) && m_options.chooseFolder) m_nameText.SetValue("");
     return;
   }
   m_nameText.SetValue(entry.name.c_str());

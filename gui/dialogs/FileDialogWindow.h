@@ -78,6 +78,8 @@ class CFileDialogWindow : public CWindow {
   // Shows the folder's entries; a folder that cannot be read is reported in a message
   // box and the dialog stays where it was.
   bool OpenFolder(const std::string& folder);
+  // The starting folder, or where to start when it does not exist yet.
+  void OpenStartingFolder();
   const std::string& GetFolder() const noexcept { return m_folder; }
   CFileListBox& GetList() { return *m_list; }
   Widgets::CTextEditBoxBase& GetNameBox() { return m_name; }
@@ -108,7 +110,10 @@ class CFileDialogWindow : public CWindow {
   std::string m_path;
   CFunctionCommand m_okClicked{[this] { Accept(); }};
   CFunctionCommand m_cancelClicked{[this] { EndModalLoop(); }};
-  CFunctionCommand m_typeChanged{[this] { OpenFolder(m_folder); }};
+  // A folder a save is about to make has nothing to list again.
+  CFunctionCommand m_typeChanged{[this] {
+    if (NearestExistingFolder(m_folder) == m_folder) OpenFolder(m_folder);
+  }};
 };
 
 // The settings and the run of the open and save dialogs.

@@ -1,7 +1,7 @@
 // The file and folder dialogs in a temporary tree: opening by a typed name and by a
 // double click, the type filter, saving with the default extension and the overwrite
-// question, choosing a folder, Cancel and Escape, a long path, and a folder that
-// cannot be read.
+// question, choosing a folder, Cancel and Escape, a long path, a folder that cannot be
+// read, and a starting folder that does not exist yet.
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -71,11 +71,11 @@ class FileDialogX11 : public ControlsX11 {
     return ok;
   }
   bool Open(std::vector<Step> steps, std::string& path, Dialogs::IDirectoryLister* lister = nullptr,
-            NativeHandle owner = 0) {
+            NativeHandle owner = 0, const std::string& folder = "") {
     Dialogs::CFileOpenDialog dialog;
     dialog.AddFileType("Presets Files (*.preset)", "*.preset");
     dialog.AddFileType("Text Files (*.txt)", "*.txt");
-    dialog.SetInitialDirectory(root.c_str());
+    dialog.SetInitialDirectory((folder.empty() ? root : folder).c_str());
     dialog.SetDefaultExtension("preset");
     dialog.SetTitle("Load Preset");
     dialog.SetDirectoryLister(lister);
@@ -391,6 +391,50 @@ TEST_F(FileDialogX11, AFolderThatCannotBeListedShowsAMessageAndTheDialogStaysUsa
                     }},
                    path, &lister));
   EXPECT_EQ(path, root + "/a.preset");
+}
+
+// A new user's presets folder does not exist before the first save: the open dialog starts
+// at the nearest folder that does, the save dialog in the folder the save makes, and neither
+// shows a message.
+TEST_F(FileDialogX11, AStartingFolderThatDoesNotExistYetIsNoError) {
+  const std::string missing = root + "/Product/Presets";
+  std::string path;
+  EXPECT_FALSE(Open({[&](CFileDialogWindow& d) {
+                      if (!Ready(d)) return false;
+                      EXPECT_EQ(d.GetFolder(), root);
+                      EXPECT_STREQ(d.GetFolderBox().GetText(), root.c_str());
+                      EXPECT_EQ(Shown(d), (std::vector<std::string>{"../", "sub/", "a.preset", "z.preset"}));
+                      ScreenShot("file-dialog-open-missing-folder");
+                      Key(XK_Escape);
+                      return true;
+                    }},
+                    path, nullptr, 0, missing));
+  EXPECT_TRUE(Save({[&](CFileDialogWindow& d) {
+                      if (!Ready(d)) return false;
+                      EXPECT_EQ(d.GetFolder(), missing);
+                      EXPECT_STREQ(d.GetFolderBox().GetText(), missing.c_str());
+                      EXPECT_EQ(Shown(d), (std::vector<std::string>{"../"}));
+                      ScreenShot("file-dialog-save-missing-folder");
+                      Type("First");
+                      Key(XK_Return);
+                      return true;
+                    }},
+                    path, missing));
+  EXPECT_EQ(path, missing + "/First.preset");
+  // Up from there: the nearest folder there is.
+  EXPECT_FALSE(Save({[&](CFileDialogWindow& d) {
+                       if (!Ready(d)) return false;
+                       DoubleClickRow(d, 0);
+                       return true;
+                     },
+                     [&](CFileDialogWindow& d) {
+                       if (d.GetFolder() != root) return false;
+                       EXPECT_EQ(GetOpenMessageBox(), 0u);
+                       Key(XK_Escape);
+                       return true;
+                     }},
+                     path, missing));
+  EXPECT_FALSE(Platform::IsDirectory(missing.c_str())) << "the dialog makes no folder; the save does";
 }
 
 }  // namespace
