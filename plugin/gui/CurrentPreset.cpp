@@ -160,12 +160,16 @@ bool CCurrentPreset::LoadBracket(const std::function<bool()>& load, bool refresh
   return loaded;
 }
 
+// The flag is cleared before the save, since the file keeps it: a saved preset loads
+// unmodified. A save that fails leaves the preset as modified as it was.
 bool CCurrentPreset::SaveAndReport(const std::function<bool()>& save) {
+  const bool wasModified = m_modified.IsSet();
+  m_modified.Set(false);
   if (!save()) {
+    m_modified.Set(wasModified);
     m_dialogs.ShowError(Owner(), kSaveFailed, kSaveError);
     return false;
   }
-  m_modified.Set(false);
   return true;
 }
 

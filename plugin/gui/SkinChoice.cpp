@@ -271,7 +271,9 @@ bool CSkinChoice::ReadSkinSettings(const Serialization::IReadDataStream& stream)
   double zoom = m_skinZoom;
   if (!IsPresetContext(stream.GetAttributes()) && stream.ReadDouble("skinZoom", zoom)) SetSkinZoom(zoom);
   if (m_useDefault) GetDefaultSkinPath(m_skinFile);
-  if (version >= 1 || flag) {
+  // A preset is unmodified once loaded, whatever the file says: files saved before the flag
+  // was cleared ahead of the save keep it set.
+  if ((version >= 1 || flag) && !IsPresetContext(stream.GetAttributes())) {
     bool changed = m_modified.IsSet();
     stream.ReadBool("changedSincePresetLoaded", changed);
     m_modified.Set(changed);

@@ -328,9 +328,13 @@ TEST_F(CurrentPresetTest, SavesClearTheFlagOnlyOnceWritten) {
       fixture->modified.Set(true);
       fixture->dialogs.messages.clear();
       fixture->dialogs.answers = {UserPreset("Copy.preset")};
+      // The file keeps the flag: it is clear while the preset is written.
+      bool modifiedWhileSaving = true;
+      presets.onSave = [&] { modifiedWhileSaving = fixture->modified.IsSet(); };
       c.run();
       EXPECT_EQ(presets.calls.back(), c.call);
-      EXPECT_EQ(fixture->modified.IsSet(), !works);
+      EXPECT_FALSE(modifiedWhileSaving);
+      EXPECT_EQ(fixture->modified.IsSet(), !works) << "a failed save leaves the preset modified";
       EXPECT_EQ(fixture->dialogs.messages,
                 works ? std::vector<std::string>{}
                       : std::vector<std::string>{"Save Preset Error: Could not save preset file."});

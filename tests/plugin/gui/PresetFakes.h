@@ -84,6 +84,7 @@ class CFakePresets : public IPresetsManager {
   void SetCurrentPresetPath(const char* path) override { currentPath = path; }
   bool SavePreset(const char* path, const char*) override {
     calls.push_back(std::string("save ") + path);
+    if (onSave) onSave();
     return saveWorks;
   }
   bool LoadPresetFile(const char* path, const char* context) override {
@@ -93,6 +94,7 @@ class CFakePresets : public IPresetsManager {
   }
   bool SaveAsDefaultPreset() override {
     calls.push_back("save default");
+    if (onSave) onSave();
     return saveWorks;
   }
   bool LoadInitState() override { return true; }
@@ -111,7 +113,7 @@ class CFakePresets : public IPresetsManager {
   std::int32_t currentIndex = -1;
   Core::CEventProvider events;
   std::vector<std::string> calls, loads;
-  std::function<void()> onLoad;
+  std::function<void()> onLoad, onSave;
   bool saveWorks = true, loadWorks = true;
   int rescans = 0;
 };

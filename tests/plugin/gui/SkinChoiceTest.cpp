@@ -224,9 +224,10 @@ TEST_F(SkinSettingsRecordTest, UserSkinTravelsAsTokenAndComesBackInAnotherUserFo
   EXPECT_FALSE(back.UsesDefaultSkin());
   EXPECT_EQ(back.GetSkinFilePath(), tree.root + "/other/Skins/Pack/red.xml");
   EXPECT_EQ(back.GetSkinZoom(), 0.75) << "a preset keeps the current zoom";
-  EXPECT_TRUE(other.modified.IsSet());
+  EXPECT_FALSE(other.modified.IsSet()) << "a preset loads unmodified, whatever its file says";
   Read(back, state, nullptr);
   EXPECT_EQ(back.GetSkinZoom(), 1.5);
+  EXPECT_TRUE(other.modified.IsSet()) << "a host state keeps the flag";
 }
 
 // A host state or a pasted one is outside input: its zoom comes into the zoom list's
