@@ -69,6 +69,23 @@ void CIncrementalHistoryManager::UpdateCurrentState() {
   static_cast<const ISerialize&>(*m_object).SerializeTo(step);
 }
 
+void CIncrementalHistoryManager::TakeOutsideChanges() {
+  if (!m_object || m_restoring) return;
+  if (m_current == m_steps.end()) {
+    RecordState();
+    return;
+  }
+  CIncrementalMemDataObject present(m_current->get(), false, &m_attributes);
+  static_cast<const ISerialize&>(*m_object).SerializeTo(present);
+  if (present.IsIdenticalToPrevious()) return;
+  CIncrementalMemDataObject::CValueChanges changes;
+  (*m_current)->CollectChanges(present, changes);
+  if (!changes.IsEmpty())
+    for (auto& step : m_steps)
+      if (step != *m_current) step->TakeChanges(changes);
+  UpdateCurrentState();
+}
+
 void CIncrementalHistoryManager::Restore(const CIncrementalMemDataObject& left,
                                          const CIncrementalMemDataObject& arrived) {
   IDeSerialize& reader = *m_object;

@@ -26,6 +26,10 @@ class IHistoryManager {
   virtual void RecordState() = 0;
   // Rewrites the current step with the present state (records a first step if none).
   virtual void UpdateCurrentState() = 0;
+  // The object changed outside the recorded steps (a host's automation): every step takes the
+  // changed values, so that undo and redo leave them where they are; then the current step
+  // is brought up to date.
+  virtual void TakeOutsideChanges() { UpdateCurrentState(); }
   virtual void Clear() = 0;
   // True only while the object reads a state during Undo or Redo.
   virtual bool IsRestoring() const = 0;
@@ -51,6 +55,7 @@ class CIncrementalHistoryManager : public virtual IHistoryManager {
   void Undo() override;
   void RecordState() override;
   void UpdateCurrentState() override;
+  void TakeOutsideChanges() override;
   void Clear() override;
   bool IsRestoring() const override { return m_restoring; }
   Core::IEventProvider& GetRedoStateEvents() override { return m_redoEvents; }

@@ -378,3 +378,52 @@ void CIncrementalMemDataObject::DiffInto(const CIncrementalMemDataObject& other,
 }
 
 }  // namespace Wexel::Serialization
+
+namespace Wexel::Serialization {
+
+// ---- changes carried over to other steps ---------------------------------------
+
+CIncrementalMemDataObject::CValueChanges::~CValueChanges() {
+  for (auto& change : m_values) Release(change.second);
+}
+
+void CIncrementalMemDataObject::CollectChanges(const CIncrementalMemDataObject& after,
+                                               CValueChanges& changes) const {
+  std::vector<std::string> place;
+  const auto walk = [&](const auto& self, const CIncrementalMemDataObject& before,
+                        const CIncrementalMemDataObject& now) -> void {
+    for (const auto& [key, value] : now.m_items) {
+      CSharedValue* old = before.FindShared(key);
+      if (!old || old == value) continue;
+      place.emplace_back(key);
+      CIncrementalMemDataObject* oldNested = old->buffer.GetObject();
+      CIncrementalMemDataObject* newNested = value->buffer.GetObject();
+      if (oldNested && newNested) {
+        self(self, *oldNested, *newNested);
+      } else if (!oldNested && !newNested && !old->buffer.Equals(value->buffer)) {
+        AddRef(value);
+        changes.m_values.emplace_back(place, value);
+      }
+      place.pop_back();
+    }
+  };
+  walk(walk, *this, after);
+}
+
+void CIncrementalMemDataObject::TakeChanges(const CValueChanges& changes) {
+  for (const auto& [place, value] : changes.m_values) {
+    CIncrementalMemDataObject* scope = this;
+    for (std::size_t i = 0; scope && i + 1 < place.size(); ++i) {
+      CSharedValue* nested = scope->FindShared(place[i].c_str());
+      scope = nested ? nested->buffer.GetObject() : nullptr;
+    }
+    if (!scope) continue;
+    CSharedValue* mine = scope->FindShared(place.back().c_str());
+    // A nested stream shared by several steps takes the value once for all of them.
+    if (!mine || mine == value || mine->buffer.GetObject()) continue;
+    AddRef(value);
+    scope->Insert(place.back().c_str(), value);
+  }
+}
+
+}  // namespace Wexel::Serialization

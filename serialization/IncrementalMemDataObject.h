@@ -7,6 +7,10 @@
 #include "serialization/DataStream.h"
 #include "serialization/KeyMap.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace Wexel::Serialization {
 
 class CIncrementalMemDataObject;
@@ -72,7 +76,24 @@ class CIncrementalDataBuffer final {
 };
 
 class CIncrementalMemDataObject : public virtual IReadWriteDataStream {
+  struct CSharedValue;
+
  public:
+  // Values that changed from one stream to the next, each with its place (the keys from the
+  // outermost scope in); they stay alive while this is.
+  class CValueChanges {
+   public:
+    CValueChanges() = default;
+    CValueChanges(const CValueChanges&) = delete;
+    CValueChanges& operator=(const CValueChanges&) = delete;
+    ~CValueChanges();
+    bool IsEmpty() const noexcept { return m_values.empty(); }
+
+   private:
+    friend class CIncrementalMemDataObject;
+    std::vector<std::pair<std::vector<std::string>, CSharedValue*>> m_values;
+  };
+
   // previous: the step before (not owned; null for a first step).
   CIncrementalMemDataObject(const CIncrementalMemDataObject* previous, bool incremental,
                             const IConstNamedAttributes* attributes);
@@ -127,6 +148,13 @@ class CIncrementalMemDataObject : public virtual IReadWriteDataStream {
   // nothing, unless one stream is the other's previous stream.
   bool BuildDifference(const CIncrementalMemDataObject& other, CIncrementalMemDataObject& output) const;
 
+  // Adds to changes every value of after (written over this stream) that differs from this
+  // stream's under a key both hold, nested objects item by item. Keys that came or went are
+  // not changes of a value.
+  void CollectChanges(const CIncrementalMemDataObject& after, CValueChanges& changes) const;
+  // Gives each changed value to this stream where it holds that key at that place.
+  void TakeChanges(const CValueChanges& changes);
+
   std::size_t GetItemCount() const noexcept { return m_items.size(); }
   // How many streams hold the value stored under key (0 when absent).
   std::int32_t GetShareCount(const char* key) const;
@@ -134,7 +162,6 @@ class CIncrementalMemDataObject : public virtual IReadWriteDataStream {
   const CIncrementalDataBuffer* FindItem(const char* key) const;
 
  private:
-  struct CSharedValue;
   static void AddRef(CSharedValue* value) noexcept;
   static void Release(CSharedValue* value) noexcept;
 

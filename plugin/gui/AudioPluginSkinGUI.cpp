@@ -127,6 +127,7 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(std::unique_ptr<ISkinHostWindow> host, 
       m_choice(*this, m_dialogs, m_modified, m_moduleDataFolder),
       m_presets(*this, m_dialogs, m_modified, m_clipboard, &m_host->GetTimers(), m_lock) {
   m_host->GetStateModifiedEvents().AddListener(&m_stateModified);
+  m_host->GetCapture().GetBeginCaptureEvents().AddListener(&m_editBegun);
   m_host->GetCapture().GetEndCaptureEvents().AddListener(&m_editEnded);
   m_host->GetCreatedEvents().AddListener(&m_windowCreated);
   m_host->GetDestroyedEvents().AddListener(&m_windowDestroyed);
@@ -152,6 +153,7 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(std::unique_ptr<ISkinHostWindow> host, 
 CAudioPluginSkinGUI::~CAudioPluginSkinGUI() {
   *m_alive = false;
   m_host->GetStateModifiedEvents().RemoveListener(&m_stateModified);
+  m_host->GetCapture().GetBeginCaptureEvents().RemoveListener(&m_editBegun);
   m_host->GetCapture().GetEndCaptureEvents().RemoveListener(&m_editEnded);
   m_connectPending = false;
   ApplyConnections(nullptr);
@@ -308,12 +310,16 @@ void CAudioPluginSkinGUI::ConnectItems() {
     // The history is looked up when the step runs: the core may have gone meanwhile.
     m_undo = std::make_unique<CMenuCommand>("Undo", history->CanUndo(), [this] {
       PostToEditor([this] {
-        if (m_listenedHistory) m_listenedHistory->Undo();
+        if (!m_listenedHistory) return;
+        m_presets.TakeOutsideChanges();
+        m_listenedHistory->Undo();
       });
     });
     m_redo = std::make_unique<CMenuCommand>("Redo", history->CanRedo(), [this] {
       PostToEditor([this] {
-        if (m_listenedHistory) m_listenedHistory->Redo();
+        if (!m_listenedHistory) return;
+        m_presets.TakeOutsideChanges();
+        m_listenedHistory->Redo();
       });
     });
     history->GetUndoStateEvents().AddListener(&m_historyEnables);
@@ -515,6 +521,10 @@ void CAudioPluginSkinGUI::OnStateModified() {
 // plug-in's history, unless an undo or redo is putting values back. A gesture that changed
 // nothing records nothing: the history keeps no step identical to the one before.
 void CAudioPluginSkinGUI::OnEditEnded() { m_presets.RecordHistoryStep(); }
+
+// Undo and redo take back the musician's edits only: the host's automation since the last
+// step goes into every step before an edit begins.
+void CAudioPluginSkinGUI::OnEditBegun() { m_presets.TakeOutsideChanges(); }
 
 // ---- State
 

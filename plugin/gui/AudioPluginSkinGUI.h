@@ -195,6 +195,7 @@ class CAudioPluginSkinGUI : public virtual IPluginGUI, private ISkinLoadTarget, 
   void OnOneShot();
   void OnPluginChange();
   void OnStateModified();
+  void OnEditBegun();
   void OnEditEnded();
   // The skin host's state as a host thread may write it while the editor thread changes it.
   void UpdateSnapshot();
@@ -234,6 +235,7 @@ class CAudioPluginSkinGUI : public virtual IPluginGUI, private ISkinLoadTarget, 
   Core::TCommand<CAudioPluginSkinGUI> m_firstHandler{this, &CAudioPluginSkinGUI::OnPluginChange};
   Core::TCommand<CAudioPluginSkinGUI> m_secondHandler{this, &CAudioPluginSkinGUI::OnPluginChange};
   Core::TCommand<CAudioPluginSkinGUI> m_stateModified{this, &CAudioPluginSkinGUI::OnStateModified};
+  Core::TCommand<CAudioPluginSkinGUI> m_editBegun{this, &CAudioPluginSkinGUI::OnEditBegun};
   Core::TCommand<CAudioPluginSkinGUI> m_editEnded{this, &CAudioPluginSkinGUI::OnEditEnded};
   // The core measures its processing load only while an editor window is there.
   Core::TCommand<CAudioPluginSkinGUI> m_windowCreated{this, &CAudioPluginSkinGUI::OnWindowCreated};

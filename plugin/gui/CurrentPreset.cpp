@@ -149,6 +149,7 @@ void CCurrentPreset::OnStateModified() {
 }
 
 bool CCurrentPreset::LoadBracket(const std::function<bool()>& load, bool refresh) {
+  TakeOutsideChanges();
   m_modified.Set(false);
   m_loadingPreset = true;
   m_host.BeginCapture();
@@ -290,6 +291,12 @@ void CCurrentPreset::Paste() {
 void CCurrentPreset::RecordHistoryStep() {
   Serialization::IHistoryManager* history = m_connections ? m_connections->GetHistory() : nullptr;
   if (history && !history->IsRestoring()) history->RecordState();
+}
+
+void CCurrentPreset::TakeOutsideChanges() {
+  Serialization::IHistoryManager* history = m_connections ? m_connections->GetHistory() : nullptr;
+  // A preset load takes them once, before its own changes begin.
+  if (history && !history->IsRestoring() && !m_loadingPreset) history->TakeOutsideChanges();
 }
 
 void CCurrentPreset::RecordHistoryStepAsync() {

@@ -83,6 +83,9 @@ class CCurrentPreset {
   void Paste();
   void RecordHistoryStep();
   void RecordHistoryStepAsync();
+  // Before an edit of the musician's (a gesture, a preset load, an undo): what changed since
+  // the last step came from elsewhere (the host's automation), and undo and redo leave it.
+  void TakeOutsideChanges();
 
   void AddPresetsMenuItems(GUI::IMenu& menu);
 

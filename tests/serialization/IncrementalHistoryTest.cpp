@@ -432,3 +432,52 @@ TEST(IncrementalHistoryManager, NoObjectDoesNothing) {
 }
 
 }  // namespace
+
+// Values changed outside the recorded steps (a host's automation) go into every step: undo
+// and redo take back the recorded edits and leave those values, nested ones too, whether
+// the history is walked from its end or from its middle.
+TEST(IncrementalHistoryManager, OutsideChangesStayThroughUndoAndRedo) {
+  for (const bool incremental : {true, false}) {
+    SCOPED_TRACE(incremental ? "incremental restore" : "full restore");
+    CToyState object = MakeState();
+    CIncrementalHistoryManager history(&object);
+    history.SetIncrementalRestore(incremental);
+    history.RecordState();
+    object.counter = 10;
+    history.RecordState();
+    object.counter = 20;
+    history.RecordState();
+    history.Undo();  // the middle step is current
+
+    object.slots[0] = 7.0;
+    object.sub.a = 9.0;
+    history.TakeOutsideChanges();
+    EXPECT_EQ(history.GetStepCount(), 3);
+    history.RecordState();
+    EXPECT_EQ(history.GetStepCount(), 3) << "the current step holds the outside values: nothing new";
+    EXPECT_TRUE(history.CanRedo()) << "the later step stays";
+
+    for (const auto& [step, counter] : {std::pair{-1, 3}, std::pair{1, 10}, std::pair{1, 20}}) {
+      if (step < 0) history.Undo();
+      else history.Redo();
+      EXPECT_EQ(object.counter, counter);
+      EXPECT_EQ(object.slots[0], 7.0);
+      EXPECT_EQ(object.sub.a, 9.0);
+      EXPECT_EQ(object.slots[1], 2.0) << "what nobody changed";
+    }
+  }
+}
+
+// Nothing changed outside: the steps stay as they are, and without steps the first is recorded.
+TEST(IncrementalHistoryManager, TakingNoOutsideChangeKeepsTheSteps) {
+  CToyState object = MakeState();
+  CIncrementalHistoryManager history(&object);
+  history.TakeOutsideChanges();
+  EXPECT_EQ(history.GetStepCount(), 1);
+  object.counter = 4;
+  history.RecordState();
+  history.TakeOutsideChanges();
+  EXPECT_EQ(history.GetStepCount(), 2);
+  history.Undo();
+  EXPECT_EQ(object.counter, 3);
+}
