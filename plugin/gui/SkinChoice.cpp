@@ -10,6 +10,7 @@
 #include "core/FileUtilities.h"
 #include "core/Path.h"
 #include "plugin/gui/MenuCommand.h"
+#include "plugin/gui/SkinCopy.h"
 
 namespace Wexel::Audio::Plugin {
 
@@ -109,6 +110,13 @@ void CSkinChoice::GetFactoryDefaultSkinPath(std::string& path) const {
 }
 
 bool CSkinChoice::LoadSkin() {
+  const bool loaded = LoadSkinWithFallbacks();
+  // Over the editor that shows the skin used instead.
+  TellRefusedSkin();
+  return loaded;
+}
+
+bool CSkinChoice::LoadSkinWithFallbacks() {
   if (m_skinFile.empty() || m_useDefault || !System::FileExists(m_skinFile.c_str())) {
     GetDefaultSkinPath(m_skinFile);
     m_useDefault = true;
@@ -141,6 +149,15 @@ bool CSkinChoice::LoadSkin() {
   return true;
 }
 
+void CSkinChoice::TellRefusedSkin() {
+  if (m_refusedSkin.empty()) return;
+  const std::string text = "The skin this state names was not loaded:\n" + m_refusedSkin +
+                           "\nA stored skin must lie in the factory or your skins folder (a state may come "
+                           "from another's project). The default skin is used instead.";
+  m_refusedSkin.clear();
+  m_dialogs.ShowError(Owner(), text.c_str(), "Skin Error");
+}
+
 bool CSkinChoice::ChooseSkinFile() {
   const std::string remembered = m_skinFile;
   CFileChoice choice;
@@ -151,10 +168,28 @@ bool CSkinChoice::ChooseSkinFile() {
   for (;;) {
     std::string chosen;
     if (!m_dialogs.ChooseFile(Owner(), choice, chosen)) return false;
-    m_skinFile = chosen;
+    std::string kept;
+    if (!KeepChosenSkin(chosen, kept)) continue;
+    m_skinFile = kept;
     if (LoadSkinIntoHost(m_parent)) return true;
     m_dialogs.ShowError(Owner(), "Could not load skin. Please choose a valid skin file or cancel.", kError);
   }
+}
+
+// A state names only skins inside the skin folders: one chosen elsewhere is copied into the
+// user's skins folder first, so that the project keeps it.
+bool CSkinChoice::KeepChosenSkin(const std::string& chosen, std::string& kept) {
+  const IAudioPluginDataPath* paths = m_connections ? m_connections->GetDataPaths() : nullptr;
+  kept = Core::Path::NormalizedPath(chosen);
+  if (!paths || IsAllowedStoredSkin(kept)) return true;
+  std::string why;
+  if (KeepSkinInUserFolder(kept, paths->GetUserSkinsFolder(), kept, why)) return true;
+  m_dialogs.ShowError(Owner(),
+                      ("The skin could not be copied into your skins folder, where a project keeps it:\n" +
+                       chosen + "\n" + why + ".")
+                          .c_str(),
+                      kError);
+  return false;
 }
 
 bool CSkinChoice::LoadSkinIntoHost(GUI::NativeHandle parent) {
@@ -264,6 +299,7 @@ bool CSkinChoice::ReadSkinSettings(const Serialization::IReadDataStream& stream)
       m_skinFile = path;
     } else {
       System::OutputDebugLine(("Skin outside the skins folders refused: " + path).c_str());
+      m_refusedSkin = path;
       m_useDefault = true;
     }
   }
@@ -278,8 +314,9 @@ bool CSkinChoice::ReadSkinSettings(const Serialization::IReadDataStream& stream)
     stream.ReadBool("changedSincePresetLoaded", changed);
     m_modified.Set(changed);
   }
-  return m_target.HasWindow() &&
-         (m_useDefault != oldUseDefault || m_skinFile != oldSkin || m_skinZoom != oldZoom);
+  // A refusal is told at the next skin load, on the editor's thread.
+  return m_target.HasWindow() && (m_useDefault != oldUseDefault || m_skinFile != oldSkin ||
+                                  m_skinZoom != oldZoom || !m_refusedSkin.empty());
 }
 
 void CSkinChoice::LoadGUIState(const Serialization::IReadDataStream& stream) {

@@ -118,6 +118,11 @@ class CSkinChoice {
   void RecordHistoryStep();
   // A path read from outside (state, preset, clipboard) that may be used: inside a skins folder.
   bool IsAllowedStoredSkin(const std::string& path) const;
+  // The chosen file, or its copy in the user's skins folder; false (told) when it cannot be kept.
+  bool KeepChosenSkin(const std::string& chosen, std::string& kept);
+  // The message for a stored skin that was refused, once, owned by the editor window.
+  void TellRefusedSkin();
+  bool LoadSkinWithFallbacks();
   std::vector<std::string> SkinFolders() const;
   int AddSkinFolderToMenu(GUI::IMenu& menu, const CSkinFolder& folder);
 
@@ -132,6 +137,7 @@ class CSkinChoice {
   GUI::NativeHandle m_parent = 0;
   bool m_useDefault = true;
   bool m_loadFinished = true;
+  std::string m_refusedSkin;  // a stored skin refused since the last load, not yet told
 };
 
 }  // namespace Wexel::Audio::Plugin

@@ -1,5 +1,6 @@
 // Skin choice: the fallbacks with their messages, the skin settings record, skin paths
-// from outside data, and the skin menu over a folder tree.
+// from outside data, skins chosen elsewhere kept in the user's folder, and the skin menu
+// over a folder tree.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 
 #include "GUITestSupport.h"
 #include "core/DebugOutput.h"
+#include "plugin/gui/SkinCopy.h"
 #include "serialization/NamedAttributes.h"
 #include "serialization/XmlDataObject.h"
 #include "testing/CommandOutput.h"
@@ -369,3 +371,88 @@ TEST_F(SkinChoiceTest, SaveAsGlobalSkinStoresTheSkinWithoutReloading) {
 }
 
 }  // namespace
+
+// "Load..." of a skin from another folder keeps it in a folder of its own under the user's
+// skins folder, and the state names it there: a new instance given the state loads it.
+TEST_F(SkinSettingsRecordTest, ASkinChosenElsewhereIsKeptInTheUserSkinsFolder) {
+  const std::string mine = tree.root + "/downloads/Mine";
+  WriteFile(mine + "/mine.xml", "<SKIN><INCLUDE file=\"inc/part.xml\"/></SKIN>");
+  WriteFile(mine + "/inc/part.xml");
+  WriteFile(mine + "/images/knob_1x.png", std::string(3000, 'k'));
+  WriteFile(mine + "/.git/config");
+  fs::create_symlink(tree.root + "/global.xml", mine + "/linked.xml");
+  fixture->dialogs.answers = {mine + "/mine.xml"};
+  choice->LoadSkinFile();
+  const std::string kept = User("mine/mine.xml");
+  EXPECT_EQ(choice->GetSkinFilePath(), kept);
+  EXPECT_EQ(fixture->host.heldPath, kept);
+  EXPECT_TRUE(fixture->dialogs.messages.empty());
+  EXPECT_EQ(fs::file_size(User("mine/images/knob_1x.png")), 3000u);
+  EXPECT_TRUE(fs::is_regular_file(User("mine/inc/part.xml")));
+  EXPECT_FALSE(fs::exists(User("mine/.git"))) << "hidden entries stay behind";
+  EXPECT_FALSE(fs::exists(User("mine/linked.xml"))) << "links stay behind";
+  const std::string state = Write(nullptr);
+  EXPECT_NE(state.find("%USER_SKINS_PATH%/mine/mine.xml"), std::string::npos) << state;
+
+  CSkinFixture other(tree.root);
+  CSkinChoice back(other.host, other.dialogs, other.modified, tree.root + "/factory");
+  back.SetConnections(&other.connections);
+  Read(back, state, nullptr);
+  EXPECT_FALSE(back.UsesDefaultSkin());
+  EXPECT_EQ(back.GetSkinFilePath(), kept);
+
+  // The same skin again is the same copy; a changed one gets a folder of its own.
+  fixture->dialogs.answers = {mine + "/mine.xml"};
+  choice->LoadSkinFile();
+  EXPECT_EQ(choice->GetSkinFilePath(), kept);
+  WriteFile(mine + "/inc/part.xml", "<SKIN><!-- changed --></SKIN>");
+  fixture->dialogs.answers = {mine + "/mine.xml"};
+  choice->LoadSkinFile();
+  EXPECT_EQ(choice->GetSkinFilePath(), User("mine 2/mine.xml"));
+  EXPECT_FALSE(fs::exists(User("mine 3")));
+}
+
+// A skin whose folder is past the copy's limits is told and not taken; nothing is left behind.
+TEST_F(SkinSettingsRecordTest, ASkinTooLargeToKeepIsToldAndNotTaken) {
+  const std::string big = tree.root + "/downloads/Big";
+  WriteFile(big + "/big.xml");
+  for (int i = 0; i < 5; ++i) WriteFile(big + "/images/" + std::to_string(i) + ".png");
+  CSkinCopyLimits limits;
+  limits.maxFiles = 4;
+  std::string kept, why;
+  EXPECT_FALSE(KeepSkinInUserFolder(big + "/big.xml", User(""), kept, why, limits));
+  EXPECT_EQ(why, "its folder holds more than 4 files or 256 MB");
+  EXPECT_FALSE(fs::exists(User("big")));
+
+  // Through the menu command: the limit a folder of a whole download area meets.
+  const std::string before = choice->GetSkinFilePath();
+  for (int i = 0; i < 4100; i += 1) std::ofstream(big + "/images/" + std::to_string(i) + ".png") << "x";
+  fixture->dialogs.answers = {big + "/big.xml", ""};
+  choice->LoadSkinFile();
+  ASSERT_EQ(fixture->dialogs.messages.size(), 1u);
+  EXPECT_EQ(fixture->dialogs.messages[0], "Error: The skin could not be copied into your skins folder, where a "
+                                          "project keeps it:\n" +
+                                              big + "/big.xml\nits folder holds more than 4096 files or 256 MB.");
+  EXPECT_EQ(fixture->dialogs.choices.size(), 2u) << "the dialog asks again";
+  EXPECT_EQ(choice->GetSkinFilePath(), before);
+  EXPECT_FALSE(fs::exists(User("big")));
+}
+
+// A stored skin outside the skin folders is refused and told once, at the next skin load.
+TEST_F(SkinSettingsRecordTest, ARefusedStoredSkinIsToldWhichFileAndWhy) {
+  WriteFile(tree.root + "/elsewhere/theirs.xml");
+  const std::string path = tree.root + "/elsewhere/theirs.xml";
+  fixture->host.window = 9;
+  EXPECT_TRUE(Read(*choice, "<GUI version=\"1\" useDefault=\"0\" skinFile=\"" + path + "\"/>", nullptr))
+      << "the refusal is told at a load";
+  EXPECT_TRUE(choice->UsesDefaultSkin());
+  EXPECT_TRUE(choice->LoadSkin());
+  EXPECT_EQ(fixture->host.heldPath, Factory("default.xml"));
+  EXPECT_EQ(fixture->dialogs.messages,
+            (std::vector<std::string>{"Skin Error: The skin this state names was not loaded:\n" + path +
+                                      "\nA stored skin must lie in the factory or your skins folder (a state "
+                                      "may come from another's project). The default skin is used instead."}));
+  EXPECT_EQ(fixture->dialogs.owners.back(), 9u) << "over the editor";
+  choice->LoadSkin();
+  EXPECT_EQ(fixture->dialogs.messages.size(), 1u) << "told once";
+}
