@@ -332,6 +332,20 @@ class CEditorUser {
     return shown;
   }
 
+  // The accent's pixels where the presets field marks a modified preset: left of its arrow.
+  int MarkPixels(const Place& field) {
+    const std::vector<std::uint32_t> pixels = Pixels();
+    const int scale = Scale();
+    int count = 0;
+    for (int y = field.y; y < field.y + field.h; ++y)
+      for (int x = field.x + 118 * scale; x < field.x + 143 * scale; ++x) {
+        const std::uint32_t c = pixels[std::size_t(y * width + x)];
+        const int r = int(c >> 16) & 0xFF, g = int(c >> 8) & 0xFF, b = int(c) & 0xFF;
+        count += r > 120 && r > b + 60 && g > b + 20;
+      }
+    return count;
+  }
+
   // The presets field shows what the last editor showed, and its menu loads another preset,
   // whose name the field then shows.
   void ExpectPresetsFieldAndMenu() {

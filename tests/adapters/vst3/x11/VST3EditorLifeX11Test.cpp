@@ -114,7 +114,6 @@ class VST3EditorLifeX11Test : public VST3BundleTest, public EditorUse::CEditorUs
   void ExpectControlSettingsWork();
   void ExpectSettingsDialogWorks();
   void CyclesWhileAudioRuns(float scale, const char* picture);
-  int MarkPixels(const Place& field);
   void ExpectModifiedMarkFollowsEdits(const std::string& name);
 
   std::unique_ptr<CPlugin> plugin;
@@ -124,20 +123,6 @@ class VST3EditorLifeX11Test : public VST3BundleTest, public EditorUse::CEditorUs
   std::unique_ptr<CHostWindow> host;
   EditorUse::CPacedAudio audio;
 };
-
-// The accent's pixels where the presets field marks a modified preset: left of its arrow.
-int VST3EditorLifeX11Test::MarkPixels(const Place& field) {
-  const std::vector<std::uint32_t> pixels = Pixels();
-  const int scale = Scale();
-  int count = 0;
-  for (int y = field.y; y < field.y + field.h; ++y)
-    for (int x = field.x + 118 * scale; x < field.x + 143 * scale; ++x) {
-      const std::uint32_t c = pixels[std::size_t(y * width + x)];
-      const int r = int(c >> 16) & 0xFF, g = int(c >> 8) & 0xFF, b = int(c) & 0xFF;
-      count += r > 120 && r > b + 60 && g > b + 20;
-    }
-  return count;
-}
 
 // A preset chosen, the host's automation, a knob dragged, another preset chosen: the field marks
 // the preset from the drag (the musician's edit, not the host's) until the next preset loads.
