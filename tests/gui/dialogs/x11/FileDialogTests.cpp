@@ -421,6 +421,16 @@ TEST_F(FileDialogX11, AStartingFolderThatDoesNotExistYetIsNoError) {
                     }},
                     path, missing));
   EXPECT_EQ(path, missing + "/First.preset");
+  Graphics::SetHostContentScale(2);
+  EXPECT_FALSE(Save({[&](CFileDialogWindow& d) {
+                       if (!Ready(d)) return false;
+                       EXPECT_EQ(d.GetFolder(), missing);
+                       ScreenShot("file-dialog-save-missing-folder-2x");
+                       Key(XK_Escape);
+                       return true;
+                     }},
+                     path, missing));
+  Graphics::SetHostContentScale(0);
   // Up from there: the nearest folder there is.
   EXPECT_FALSE(Save({[&](CFileDialogWindow& d) {
                        if (!Ready(d)) return false;
