@@ -365,7 +365,8 @@ bool CAudioPluginSkinGUI::Open(PluginWindowHandle parent) {
     m_choice.LoadSkin();
     m_host->BringToFront();
     m_presets.RefreshPresetInfo();
-    if (Serialization::IHistoryManager* history = m_connections.GetHistory()) history->UpdateCurrentState();
+    // What the host changed while the editor was closed is no step of the musician's either.
+    if (Serialization::IHistoryManager* history = m_connections.GetHistory()) history->TakeOutsideChanges();
     UpdateSnapshot();
   }
   if (m_host->IsCreated()) m_host->GetTimers().AddTimer(500, &m_oneShot);
