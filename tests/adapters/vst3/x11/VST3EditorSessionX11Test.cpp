@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "testing/vst3/VST3TestFrame.h"
 #include "testing/vst3/VST3TestWindow.h"
 #include "tests/adapters/vst3/VST3BundleFixture.h"
@@ -49,6 +50,11 @@ class VST3EditorSessionX11Test : public VST3BundleTest, public EditorUse::CEdito
     view = plugin->Controller()->createView(ViewType::kEditor);
     ASSERT_NE(view, nullptr);
     frame = new VST3TestHost::CPlugFrame();
+    IPlugViewContentScaleSupport* scaling = nullptr;
+    ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport::iid, reinterpret_cast<void**>(&scaling)),
+              kResultOk);
+    scaling->setContentScaleFactor(scale);
+    scaling->release();
     ViewRect size;
     ASSERT_EQ(view->getSize(&size), kResultOk);
     ASSERT_EQ(view->setFrame(frame), kResultOk);
@@ -160,6 +166,7 @@ class VST3EditorSessionX11Test : public VST3BundleTest, public EditorUse::CEdito
   }
 
   std::unique_ptr<CPlugin> plugin;
+  float scale = 1.0f;  // the display scale each new view is given
   IPlugView* view = nullptr;
   VST3TestHost::CPlugFrame* frame = nullptr;
   std::unique_ptr<CHostWindow> host;
@@ -298,26 +305,34 @@ TEST_F(VST3EditorSessionX11Test, ASkinLoadedFromElsewhereStaysWithTheProject) {
   const std::uint32_t length = std::uint32_t(refused.size());
   for (int i = 0; i < 4; ++i) bytes[std::size_t(i)] = char((length >> (8 * i)) & 0xFF);
   bytes.insert(bytes.end(), refused.begin(), refused.end());
-  plugin = NewPlugin();
-  ASSERT_TRUE(plugin->Start(kRate, kBlock));
-  ASSERT_EQ(plugin->SetState(bytes), kResultOk);
-  X11Testing::CUser user;
-  std::string title;
-  bool answered = false;
-  std::thread player([&] {
-    const Window box = user.NextMapped(false);
-    if (box == 0) return;
-    title = user.Title(box);
-    user.Drawn(box);
-    EditorUse::Shot("session-skin-refused");
-    answered = user.Focused(box) && Xdotool("key Return") && user.Unmapped(box);
-  });
-  Open();
-  player.join();
-  EXPECT_EQ(title, "Skin Error");
-  EXPECT_TRUE(answered) << "the message closes on Enter";
-  EXPECT_TRUE(WaitDrawn());
-  EXPECT_EQ(corner(), BackgroundAt(1, 2, height - 2)) << "the default skin";
+  for (const float at : {1.0f, 2.0f}) {
+    SCOPED_TRACE(at);
+    Release();
+    plugin = NewPlugin();
+    ASSERT_TRUE(plugin->Start(kRate, kBlock));
+    ASSERT_EQ(plugin->SetState(bytes), kResultOk);
+    X11Testing::CUser user;
+    std::string title;
+    int boxWidth = 0;
+    bool answered = false;
+    std::thread player([&] {
+      const Window box = user.NextMapped(false);
+      if (box == 0) return;
+      title = user.Title(box);
+      boxWidth = user.Size(box).first;
+      user.Drawn(box);
+      EditorUse::Shot(at == 1.0f ? "session-skin-refused-1x" : "session-skin-refused-2x");
+      answered = user.Focused(box) && Xdotool("key Return") && user.Unmapped(box);
+    });
+    scale = at;
+    Open();
+    player.join();
+    EXPECT_EQ(title, "Skin Error");
+    EXPECT_TRUE(answered) << "the message closes on Enter";
+    EXPECT_TRUE(WaitDrawn());
+    EXPECT_EQ(corner(), BackgroundAt(Scale(), 2, height - 2)) << "the default skin";
+    EXPECT_GT(boxWidth, 300 * int(at)) << "the message at the editor's scale";
+  }
 }
 
 }  // namespace EditorSession
