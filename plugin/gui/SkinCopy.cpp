@@ -60,7 +60,8 @@ bool ListSkinFiles(const fs::path& folder, const fs::path& skip, const CSkinCopy
 
 std::string ReadWhole(const fs::path& path, std::uint64_t maxBytes, bool& ok) {
   std::string data;
-  ok = Platform::ReadRegularFile(path.c_str(), std::size_t(maxBytes), data) == Platform::FileReadResult::kRead;
+  ok =
+      Platform::ReadRegularFile(path.c_str(), std::size_t(maxBytes), data) == Platform::FileReadResult::kRead;
   return data;
 }
 
@@ -88,7 +89,8 @@ bool CopyFiles(const fs::path& source, const fs::path& target, const CSkinFiles&
     const bool written = file && std::fwrite(data.data(), 1, data.size(), file) == data.size();
     const bool closed = file && std::fclose(file) == 0;
     if (!written || !closed) {
-      why = (read ? "it cannot be written to " : "it cannot be read: ") + (read ? to : source / name).string();
+      why =
+          (read ? "it cannot be written to " : "it cannot be read: ") + (read ? to : source / name).string();
       return false;
     }
   }

@@ -458,8 +458,10 @@ TEST(IncrementalHistoryManager, OutsideChangesStayThroughUndoAndRedo) {
     EXPECT_TRUE(history.CanRedo()) << "the later step stays";
 
     for (const auto& [step, counter] : {std::pair{-1, 3}, std::pair{1, 10}, std::pair{1, 20}}) {
-      if (step < 0) history.Undo();
-      else history.Redo();
+      if (step < 0)
+        history.Undo();
+      else
+        history.Redo();
       EXPECT_EQ(object.counter, counter);
       EXPECT_EQ(object.slots[0], 7.0);
       EXPECT_EQ(object.sub.a, 9.0);

@@ -430,9 +430,10 @@ TEST_F(SkinSettingsRecordTest, ASkinTooLargeToKeepIsToldAndNotTaken) {
   fixture->dialogs.answers = {big + "/big.xml", ""};
   choice->LoadSkinFile();
   ASSERT_EQ(fixture->dialogs.messages.size(), 1u);
-  EXPECT_EQ(fixture->dialogs.messages[0], "Error: The skin could not be copied into your skins folder, where a "
-                                          "project keeps it:\n" +
-                                              big + "/big.xml\nits folder holds more than 4096 files or 256 MB.");
+  EXPECT_EQ(fixture->dialogs.messages[0],
+            "Error: The skin could not be copied into your skins folder, where a "
+            "project keeps it:\n" +
+                big + "/big.xml\nits folder holds more than 4096 files or 256 MB.");
   EXPECT_EQ(fixture->dialogs.choices.size(), 2u) << "the dialog asks again";
   EXPECT_EQ(choice->GetSkinFilePath(), before);
   EXPECT_FALSE(fs::exists(User("big")));
@@ -448,10 +449,11 @@ TEST_F(SkinSettingsRecordTest, ARefusedStoredSkinIsToldWhichFileAndWhy) {
   EXPECT_TRUE(choice->UsesDefaultSkin());
   EXPECT_TRUE(choice->LoadSkin());
   EXPECT_EQ(fixture->host.heldPath, Factory("default.xml"));
-  EXPECT_EQ(fixture->dialogs.messages,
-            (std::vector<std::string>{"Skin Error: The skin this state names was not loaded:\n" + path +
-                                      "\nA stored skin must lie in the factory or your skins folder (a state "
-                                      "may come from another's project). The default skin is used instead."}));
+  EXPECT_EQ(
+      fixture->dialogs.messages,
+      (std::vector<std::string>{"Skin Error: The skin this state names was not loaded:\n" + path +
+                                "\nA stored skin must lie in the factory or your skins folder (a state "
+                                "may come from another's project). The default skin is used instead."}));
   EXPECT_EQ(fixture->dialogs.owners.back(), 9u) << "over the editor";
   choice->LoadSkin();
   EXPECT_EQ(fixture->dialogs.messages.size(), 1u) << "told once";

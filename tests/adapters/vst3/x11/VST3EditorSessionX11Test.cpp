@@ -8,8 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -115,8 +115,8 @@ class VST3EditorSessionX11Test : public VST3BundleTest, public EditorUse::CEdito
   void ClickPicture(const char* name) {
     const Place place = Find(Picture(name), 0.95, 0, height / 8);
     ASSERT_TRUE(place.Found()) << name;
-    Pointer("mousemove --window " + std::to_string(HostWindow()) + " " + std::to_string(place.CenterX()) + " " +
-            std::to_string(place.CenterY()));
+    Pointer("mousemove --window " + std::to_string(HostWindow()) + " " + std::to_string(place.CenterX()) +
+            " " + std::to_string(place.CenterY()));
     Pointer("click 1");
   }
 
@@ -232,7 +232,8 @@ TEST_F(VST3EditorSessionX11Test, UndoTakesBackTheDragAndLeavesTheHostsAutomation
   ASSERT_NE(dragged, before);
   plugin->Controller()->setParamNormalized(kMixVoiceLevel, 0.8);
   Serve(10);
-  for (const auto& [button, expected] : {std::pair{"button_undo", before}, std::pair{"button_redo", dragged}}) {
+  for (const auto& [button, expected] :
+       {std::pair{"button_undo", before}, std::pair{"button_redo", dragged}}) {
     SCOPED_TRACE(button);
     ClearEdits();
     ClickPicture(button);
@@ -257,8 +258,8 @@ std::string MakeOtherSkin(const fs::path& folder) {
     cairo_surface_destroy(old);
     cairo_surface_t* flat = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
     cairo_t* cr = cairo_create(flat);
-    cairo_set_source_rgb(cr, ((kOtherBackground >> 16) & 0xFF) / 255.0, ((kOtherBackground >> 8) & 0xFF) / 255.0,
-                         (kOtherBackground & 0xFF) / 255.0);
+    cairo_set_source_rgb(cr, ((kOtherBackground >> 16) & 0xFF) / 255.0,
+                         ((kOtherBackground >> 8) & 0xFF) / 255.0, (kOtherBackground & 0xFF) / 255.0);
     cairo_paint(cr);
     cairo_destroy(cr);
     cairo_surface_write_to_png(flat, (folder / name).c_str());
@@ -277,8 +278,8 @@ TEST_F(VST3EditorSessionX11Test, ASkinLoadedFromElsewhereStaysWithTheProject) {
   const Place menu = Find(Picture("button_menu"), 0.95, 0, height / 8);
   ASSERT_TRUE(menu.Found());
   // "Preset Skin" is the main menu's second row, "Load..." the second from its end.
-  const DialogSeen choose =
-      ChooseInFileDialog(menu.CenterX(), menu.CenterY(), "Down Down Right Up Up Return", other, "session-skin-load");
+  const DialogSeen choose = ChooseInFileDialog(menu.CenterX(), menu.CenterY(), "Down Down Right Up Up Return",
+                                               other, "session-skin-load");
   EXPECT_EQ(choose.title, "Choose skin for current preset");
   EXPECT_TRUE(choose.closed);
   ASSERT_TRUE(PumpUntil([&] { return corner() == kOtherBackground; }, 1000)) << "the chosen skin shows";

@@ -410,26 +410,26 @@ TEST_F(FileDialogX11, AStartingFolderThatDoesNotExistYetIsNoError) {
                     }},
                     path, nullptr, 0, missing));
   EXPECT_TRUE(Save({[&](CFileDialogWindow& d) {
-                      if (!Ready(d)) return false;
-                      EXPECT_EQ(d.GetFolder(), missing);
-                      EXPECT_STREQ(d.GetFolderBox().GetText(), missing.c_str());
-                      EXPECT_EQ(Shown(d), (std::vector<std::string>{"../"}));
-                      ScreenShot("file-dialog-save-missing-folder");
-                      Type("First");
-                      Key(XK_Return);
-                      return true;
-                    }},
-                    path, missing));
+                     if (!Ready(d)) return false;
+                     EXPECT_EQ(d.GetFolder(), missing);
+                     EXPECT_STREQ(d.GetFolderBox().GetText(), missing.c_str());
+                     EXPECT_EQ(Shown(d), (std::vector<std::string>{"../"}));
+                     ScreenShot("file-dialog-save-missing-folder");
+                     Type("First");
+                     Key(XK_Return);
+                     return true;
+                   }},
+                   path, missing));
   EXPECT_EQ(path, missing + "/First.preset");
   Graphics::SetHostContentScale(2);
   EXPECT_FALSE(Save({[&](CFileDialogWindow& d) {
-                       if (!Ready(d)) return false;
-                       EXPECT_EQ(d.GetFolder(), missing);
-                       ScreenShot("file-dialog-save-missing-folder-2x");
-                       Key(XK_Escape);
-                       return true;
-                     }},
-                     path, missing));
+                      if (!Ready(d)) return false;
+                      EXPECT_EQ(d.GetFolder(), missing);
+                      ScreenShot("file-dialog-save-missing-folder-2x");
+                      Key(XK_Escape);
+                      return true;
+                    }},
+                    path, missing));
   Graphics::SetHostContentScale(0);
   // Up from there: the nearest folder there is.
   EXPECT_FALSE(Save({[&](CFileDialogWindow& d) {
@@ -443,7 +443,7 @@ TEST_F(FileDialogX11, AStartingFolderThatDoesNotExistYetIsNoError) {
                        Key(XK_Escape);
                        return true;
                      }},
-                     path, missing));
+                    path, missing));
   EXPECT_FALSE(Platform::IsDirectory(missing.c_str())) << "the dialog makes no folder; the save does";
 }
 
