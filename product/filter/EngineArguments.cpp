@@ -133,11 +133,7 @@ float EngineValue(int row, float x, EngineValues& E, IEngineValueEffects& effect
     // The chorus rate row writes the same entry: whichever row is mapped last sets the rate.
     case kChorusAmount:
       E[kChorusRate] = x * 11.9f + 0.1f;
-      effects.RequestLatencyUpdate();  // the chorus depth moves its mean delay
       return x * 0.25f;
-    case kMixChorusOn:
-      effects.RequestLatencyUpdate();
-      return x;
     case kFilterCutoffFreq:
       return x >= 22000.0f ? 22050.0f : x;
     case kInputLevel:
@@ -548,19 +544,6 @@ int* CallSynthSetParameters(const EngineTable& t, const EngineValues& E, SynthEn
   ArgumentSlots slots;
   slots.pointers[kSlotEngine] = engine;
   return CallWithRows(t.synthSetParameters, kSynthArgumentRows, E, slots);
-}
-
-int ChorusDelaySamples(const EngineValues& E) noexcept {
-  if (E[kMixChorusOn] == 0) return 0;
-  // The chorus line: 25 m of travel at 343 m/s counted at 44.1 kHz whatever the host rate;
-  // the two frame-vocoder algorithms sit at a tenth of it, the filter-bank ones at a quarter.
-  constexpr double kLineSamples = 25.0 * 44100.0 / 343.0;
-  const double code = std::isfinite(E[kAlgorithm]) ? std::round(double(E[kAlgorithm])) : 0.0;
-  const double share = code == 22 || code == 23 ? 0.25 : 0.1;
-  // The modulation swings around 1 - amount / 2 of that position.
-  const double amount =
-      std::isfinite(E[kChorusAmount]) ? std::clamp(double(E[kChorusAmount]), 0.0, 0.25) : 0.0;
-  return int(std::lround(kLineSamples * share * (1.0 - 0.5 * amount)));
 }
 
 int CallDspProcess(const EngineTable& t, const EngineValues& E, const VocoderBlock& block,

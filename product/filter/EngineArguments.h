@@ -104,10 +104,6 @@ struct VocoderBlock {
   float* const* outputs = nullptr;
   const int* synthLatency = nullptr;
 };
-// Mean delay in samples that the engine's chorus adds to everything it outputs: the chorus is
-// a wet-only modulated delay line whose length the engine's latency figure leaves out.
-int ChorusDelaySamples(const EngineValues& values) noexcept;
-
 int CallDspProcess(const EngineTable& table, const EngineValues& values, const VocoderBlock& block,
                    Qor::Engines::DspEngine* engine) noexcept;
 

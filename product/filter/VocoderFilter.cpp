@@ -438,8 +438,7 @@ void CSOLVARAVOCODERFilter::UpdateLatency() noexcept {
   }
   SetSynthParameters();
   m_voiceLatency = VoiceLatency();
-  m_latency = CallDspLatency(RealEngineTable(), m_engineValues, &m_voiceLatency, m_vocoderEngine) +
-              ChorusDelaySamples(m_engineValues);
+  m_latency = CallDspLatency(RealEngineTable(), m_engineValues, &m_voiceLatency, m_vocoderEngine);
 }
 
 void CSOLVARAVOCODERFilter::OnReset() {

@@ -151,19 +151,17 @@ TEST_F(CoreTest, ProductBlocksSoundAndAllocateNothing) {
 
 // Set-up sizes all the blocks need: the first block after it allocates nothing and finds the
 // latency the host read at set-up, whatever settings the filter kept from before. A host
-// changing the algorithm or the chorus moves the latency on the audio thread, before it can
+// changing the algorithm moves the latency on the audio thread, before it can
 // set up again: those blocks allocate nothing either. Rising rates after a short latency are
 // the hard case: nothing sized earlier covers the longer latency.
 TEST_F(CoreTest, BlocksAfterSetUpAndLatencyChangesAllocateNothing) {
   const int algorithm = 1 + SOLVARAVOCODER::kAlgorithm;
-  const int chorus = 1 + SOLVARAVOCODER::kChorusAmount;
   for (int first = 0; first < 4; ++first) {
     auto core = MakeProductCore();
     CTestAdapter adapter(*core);
     for (double rate : {44100.0, 96000.0, 192000.0}) {
       SCOPED_TRACE(std::to_string(rate) + " Hz, algorithm " + std::to_string(first));
       adapter.inputs.GetAt(algorithm).SetValue(first);
-      adapter.inputs.GetAt(chorus).SetValue(1.0);  // the chorus's shortest mean delay
       adapter.Setup(rate, 256, false);
       const int reported = core->GetFilter()->GetLatency();
       FillSine(adapter, 256);
@@ -175,7 +173,6 @@ TEST_F(CoreTest, BlocksAfterSetUpAndLatencyChangesAllocateNothing) {
       EXPECT_EQ(reported, adapter.latency) << "no latency change right after set-up";
       for (int next = 0; next < 4; ++next) {
         adapter.Change(algorithm, next);
-        adapter.Change(chorus, next % 2 ? 0.0 : 1.0);
         TestKit::AllocationScope scope;
         for (int b = 0; b < 3; ++b) adapter.Process(256);
         EXPECT_EQ(0u, scope.Count()) << "algorithm " << next;
@@ -187,7 +184,6 @@ TEST_F(CoreTest, BlocksAfterSetUpAndLatencyChangesAllocateNothing) {
       for (int b = 0; b < 4; ++b) adapter.Process(256);
       adapter.Change(CAudioPluginInternalsBase::kBypassIndex, 0.0);
       adapter.Change(algorithm, first);
-      adapter.Change(chorus, 1.0);
       for (int b = 0; b < 4; ++b) adapter.Process(256);
       EXPECT_EQ(0u, scope.Count());
     }

@@ -254,10 +254,12 @@ TEST(EngineArgumentsTest, RowsReachTheProcessorsAndRaiseTheirRequests) {
   EngineValue(15, 0, values, log);
   EngineValue(31, 1, values, log);
   EngineValue(12, 1, values, log);
-  EngineValue(5, 0.5f, values, log);  // the chorus's delay is part of the latency
+  // The chorus's modulated delay is part of its sound: neither its depth nor its switch
+  // moves the latency the host compensates.
+  EngineValue(5, 0.5f, values, log);
   EngineValue(27, 0, values, log);
   EXPECT_EQ(log.calls, (std::vector<std::string>{"gain", "aux", "latency", "labels", "latency", "kill",
-                                                 "q3=1.000000", "resend", "latency", "latency"}));
+                                                 "q3=1.000000", "resend"}));
   EXPECT_EQ(values[237], 1);  // vocoder bypassed
   EXPECT_EQ(values[207], 2);
 }

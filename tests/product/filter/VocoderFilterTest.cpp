@@ -324,36 +324,44 @@ TEST_F(VocoderFilterTest, InputLevelFollowsThePeak) {
 }
 
 // The dry voice leaves the engine aligned with everything else; an impulse through it shows
-// the whole delay the host has to compensate, the chorus's included.
-TEST_F(VocoderFilterTest, MeasuredLatencyEqualsTheReportedOne) {
+// the delay the host compensates followed by the chorus's, which is part of the chorus's sound
+// and so no part of the latency: the chorus's depth leaves the reported latency where it is.
+TEST_F(VocoderFilterTest, MeasuredDelayIsTheReportedLatencyAndTheChorusLine) {
   for (double rate : {48000.0, 96000.0})
-    for (int algorithm = 0; algorithm < 4; ++algorithm)
+    for (int algorithm = 0; algorithm < 4; ++algorithm) {
+      int reportedAtDefault = -1;
       for (double chorusAmount : {0.02, 1.0}) {
+        SCOPED_TRACE(std::to_string(rate) + " Hz, algorithm " + std::to_string(algorithm) + ", chorus " +
+                     std::to_string(chorusAmount));
         Rig rig(256, rate);
         SetInputs(rig.filter, {{2, 1.0}, {3, 0.0}, {6, algorithm}, {5, chorusAmount}});
         // Known before the first block: the blocks do not change it.
         const int reported = rig.filter.GetLatency();
+        if (reportedAtDefault < 0) reportedAtDefault = reported;
+        EXPECT_EQ(reported, reportedAtDefault) << "the chorus's depth does not move the latency";
         // Late enough that the chorus has settled from its start at the shortest delay.
         const int at = int(rate);
         std::vector<float> voice(std::size_t(at + 8192), 0.0f);
         voice[std::size_t(at)] = 1.0f;
         const auto out = rig.Render(voice, 256);
-        EXPECT_EQ(rig.filter.GetLatency(), reported) << rate << " Hz, algorithm " << algorithm;
+        EXPECT_EQ(rig.filter.GetLatency(), reported);
         std::vector<float> left(voice.size());
         for (std::size_t i = 0; i < voice.size(); ++i) left[i] = out[2 * i];
         // Cross-correlation with an impulse: the lag of the largest output sample.
         const auto peak = std::max_element(left.begin() + at, left.end(),
                                            [](float a, float b) { return std::fabs(a) < std::fabs(b); });
         const int measured = int(peak - left.begin()) - at;
-        // The chorus line interpolates between neighbours, and its modulation swings the delay
-        // by up to half its depth (a quarter) around the mean: 3214 samples of line, a quarter
-        // of it for the filter-bank algorithm, a tenth for the others.
+        // The chorus line: 25 m at 343 m/s counted at 44.1 kHz whatever the rate, a quarter of
+        // it for the filter-bank algorithm, a tenth for the others, its modulation swinging
+        // by up to half its depth (a quarter) around 1 - depth / 2 of that.
         const double share = algorithm == 0 ? 0.25 : 0.1;
-        const int tolerance = 2 + int(3214 * share * 0.125 * chorusAmount);
-        EXPECT_NEAR(measured, rig.filter.GetLatency(), tolerance)
-            << rate << " Hz, algorithm " << algorithm << ", chorus " << chorusAmount;
+        const double line = 25.0 * 44100.0 / 343.0 * share;
+        const double chorus = line * (1.0 - 0.5 * chorusAmount * 0.25);
+        const int tolerance = 2 + int(line * 0.125 * chorusAmount);
+        EXPECT_NEAR(measured, reported + chorus, tolerance);
         EXPECT_GT(std::fabs(*peak), 0.1f);
       }
+    }
 }
 
 // Hosts read the latency right after set-up, whether the settings came before it (a loaded
@@ -379,8 +387,10 @@ TEST_F(VocoderFilterTest, LatencyIsKnownBeforeTheBlocksThatHaveIt) {
           filter.Process(streams.data);
           EXPECT_EQ(filter.GetLatency(), reported);
         }
-        // The next algorithm and a deeper chorus.
-        SetInputs(filter, {{kAlgorithm, (algorithm + 1) % 4}, {kChorusAmount, 1.0}});
+        // A deeper chorus leaves it; the filter bank against a frame vocoder moves it.
+        SetInputs(filter, {{kAlgorithm, algorithm}, {kChorusAmount, 1.0}});
+        EXPECT_EQ(filter.GetLatency(), reported);
+        SetInputs(filter, {{kAlgorithm, algorithm == 0 ? 1 : 0}, {kChorusAmount, 1.0}});
         const int moved = filter.GetLatency();
         EXPECT_NE(moved, reported);
         for (int b = 0; b < 3; ++b) {

@@ -167,8 +167,8 @@ class VST3EditorX11Test : public VST3BundleTest {
   }
   // Where the control of a parameter is: the largest group of pixels that changed in the window
   // when the host's automation took the parameter from its top to its bottom, where it is left.
-  // A parameter may change a display elsewhere too (the chorus the latency shown under the
-  // algorithm), which the core's idle cycle redraws before or after either picture is taken.
+  // A parameter may change a display elsewhere too (the algorithm the latency shown under it),
+  // which the core's idle cycle redraws before or after either picture is taken.
   Rect ChangedByAutomation(ParamID id) {
     const std::vector<std::uint32_t> top = Automate(id, 1.0, Settled());
     const std::vector<std::uint32_t> bottom = Automate(id, 0.0, top);
