@@ -5,12 +5,18 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 
 #include "plugin/AudioPluginPresets.h"
 #include "serialization/DataStream.h"
 #include "serialization/HistoryManager.h"
 
 namespace Wexel::Audio::Plugin {
+
+// The longest state text a restore takes from a host's chunk, in every format: a bound on
+// outside input (a damaged length, a hostile chunk), far above what a save writes even with a
+// hosted plug-in's chunk of hundreds of megabytes inside. Saves have no bound of their own.
+inline constexpr std::size_t kMaxStateTextBytes = std::size_t(1) << 30;
 
 class CAudioPluginState : public CAudioPluginPresets {
  public:

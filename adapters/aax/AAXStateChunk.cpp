@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "plugin/AudioPluginState.h"
+
 namespace WexelExt::AAXPlugin {
 
 AAX_Result WriteStateChunk(const std::string& text, AAX_SPlugInChunk* chunk, std::size_t capacity) noexcept {
@@ -17,6 +19,7 @@ AAX_Result WriteStateChunk(const std::string& text, AAX_SPlugInChunk* chunk, std
 bool ReadStateChunkText(const AAX_SPlugInChunk* chunk, std::string& text) {
   if (!chunk || chunk->fSize < std::int32_t(kStateChunkOverhead)) return false;
   const std::size_t length = std::size_t(chunk->fSize) - kStateChunkOverhead;
+  if (length > Wexel::Audio::Plugin::kMaxStateTextBytes) return false;
   // The text must end where the size says; an inner NUL cuts it short and is refused too.
   if (chunk->fData[length] != 0 || std::memchr(chunk->fData, 0, length) != nullptr) return false;
   text.assign(chunk->fData, length);

@@ -22,8 +22,9 @@ constexpr std::int32_t StateChunkSize(std::size_t textLength) noexcept {
 // was told); leaves the other header fields as the host gave them. A text that does not fit
 // writes nothing and answers AAX_ERROR_NULL_OBJECT: the state changed since the size was asked.
 AAX_Result WriteStateChunk(const std::string& text, AAX_SPlugInChunk* chunk, std::size_t capacity) noexcept;
-// The text of a chunk: false for a null chunk, one shorter than the overhead, or one whose data
-// has no NUL where its size says the text ends.
+// The text of a chunk: false for a null chunk, one shorter than the overhead, one whose text is
+// longer than a restore takes (the core's bound), or one whose data has no NUL where its size
+// says the text ends.
 bool ReadStateChunkText(const AAX_SPlugInChunk* chunk, std::string& text);
 
 }  // namespace WexelExt::AAXPlugin

@@ -212,7 +212,8 @@ VstInt32 CVSTPlug::getChunk(void** data, bool) {
 }
 
 VstInt32 CVSTPlug::setChunk(void* data, VstInt32 size, bool) {
-  if (!data || size < 1) return 0;
+  // The text and its terminator, no longer than a restore takes in every format.
+  if (!data || size < 1 || std::size_t(size) - 1 > Wexel::Audio::Plugin::kMaxStateTextBytes) return 0;
   Wexel::Serialization::CXmlDataObject document(kStateRootName, Wexel::Serialization::kXmlAttributeMode);
   // The final byte is the terminator; a chunk without one still parses up to it.
   const char* text = static_cast<const char*>(data);

@@ -1,5 +1,6 @@
 // The bundle's state documents as hosts hand them back (restored without an edit, foreign or
 // damaged ones refused, ranges held), and instances under large blocks and hostile automation.
+#include "adapters/vst3/VST3StateChunk.h"
 #include "testing/StateCases.h"
 #include "tests/adapters/vst3/VST3BundleFixture.h"
 
@@ -267,4 +268,106 @@ TEST_F(VST3BundleTest, EightInstancesUnderHostileAutomationWithStatesFromAnother
     EXPECT_EQ(plugin->GetState(bytes), kResultOk);
     EXPECT_EQ(plugin->SetState(bytes), kResultOk);
   }
+}
+
+
+namespace {
+
+// A host's stream that cannot tell its size or seek: only what it holds can be read.
+class CUnsizedStream final : public IBStream {
+ public:
+  explicit CUnsizedStream(std::vector<char> bytes) : m_bytes(std::move(bytes)) {}
+  tresult PLUGIN_API queryInterface(const TUID, void** obj) override {
+    *obj = nullptr;
+    return kNoInterface;
+  }
+  uint32 PLUGIN_API addRef() override { return 1; }
+  uint32 PLUGIN_API release() override { return 1; }
+  tresult PLUGIN_API read(void* buffer, int32 count, int32* read) override {
+    const std::size_t n = std::min(std::size_t(count), m_bytes.size() - m_at);
+    std::memcpy(buffer, m_bytes.data() + m_at, n);
+    m_at += n;
+    if (read) *read = int32(n);
+    return kResultOk;
+  }
+  tresult PLUGIN_API write(void*, int32, int32*) override { return kNotImplemented; }
+  tresult PLUGIN_API seek(int64, int32, int64*) override { return kNotImplemented; }
+  tresult PLUGIN_API tell(int64*) override { return kNotImplemented; }
+
+ private:
+  std::vector<char> m_bytes;
+  std::size_t m_at = 0;
+};
+
+std::vector<char> Announcing(std::uint32_t length, const std::string& text) {
+  std::vector<char> chunk(4);
+  std::memcpy(chunk.data(), &length, 4);
+  chunk.insert(chunk.end(), text.begin(), text.end());
+  return chunk;
+}
+
+}  // namespace
+
+// A hosted plug-in's 50 MB chunk is about 67 MB of Base64 in the skin's saved state: the state
+// saves whole, restores into another instance and saves the same again. A save has no bound of
+// its own; a restore reads at most the core's bound, and a chunk over it (or longer than the
+// stream) is refused with the old state kept.
+TEST_F(VST3BundleTest, AStateWithAFiftyMegabyteGuestChunkSavesAndRestores) {
+  auto source = NewPlugin();
+  ASSERT_TRUE(source->Start(kRate, kBlock));
+  std::vector<char> small;
+  ASSERT_EQ(source->GetState(small), kResultOk);
+  std::string text = ChunkText(small);
+  const std::string skinState = "<state version=\"5\"/>";
+  const std::size_t at = text.find(skinState);
+  ASSERT_NE(at, std::string::npos) << text;
+  std::string guest(67u << 20, 'A');
+  for (std::size_t i = 0; i < guest.size(); i += 77) guest[i] = "+/09az"[(i / 77) % 6];
+  text.replace(at, skinState.size(),
+               "<state version=\"5\"><strings sCount=\"1\"><s0 name=\"slot\" value=\"" + guest +
+                   "\"/></strings></state>");
+  ASSERT_EQ(source->SetState(TextChunk(text)), kResultOk);
+  std::vector<char> saved;
+  ASSERT_EQ(source->GetState(saved), kResultOk) << "a large state saves";
+  ASSERT_GT(saved.size(), guest.size());
+  EXPECT_NE(ChunkText(saved).find(guest), std::string::npos) << "the guest's chunk whole";
+
+  auto target = NewPlugin();
+  ASSERT_TRUE(target->Start(kRate, kBlock));
+  ASSERT_EQ(target->SetState(saved), kResultOk);
+  std::vector<char> again;
+  ASSERT_EQ(target->GetState(again), kResultOk);
+  EXPECT_TRUE(again == saved) << "restored and saved again, the same state";
+
+  // Over the bound a restore takes, whether the stream tells its size or not.
+  target->Handler().ClearCalls();
+  const auto over = std::uint32_t(Wexel::Audio::Plugin::kMaxStateTextBytes + 1);
+  EXPECT_EQ(target->SetState(Announcing(over, ChunkText(small))), kInvalidArgument);
+  CUnsizedStream unsized(Announcing(over, ChunkText(small)));
+  EXPECT_EQ(target->Component()->setState(&unsized), kInvalidArgument);
+  std::vector<char> kept;
+  ASSERT_EQ(target->GetState(kept), kResultOk);
+  EXPECT_TRUE(kept == saved) << "the old state kept";
+  EXPECT_TRUE(target->Handler().Calls().empty()) << "the host told nothing";
+}
+
+// The chunk reader itself: its bound, and a stream that cannot tell its size, whose announced
+// length costs only the bytes really there (pieces of 16 MiB).
+TEST(VST3StateChunkTest, ARestoreReadsNoMoreThanItsBoundAndTheStreamHolds) {
+  using WexelExt::VST3Plugin::ReadStateChunk;
+  const std::string text(99, 'x');
+  std::vector<char> read;
+  CMemoryStream fits(TextChunk(text));
+  EXPECT_EQ(ReadStateChunk(&fits, read, 100), kResultOk);
+  EXPECT_EQ(read.size(), 100u);
+  CMemoryStream over(TextChunk(text + "x"));
+  EXPECT_EQ(ReadStateChunk(&over, read, 100), kInvalidArgument);
+  CUnsizedStream unsizedFits(TextChunk(text));
+  EXPECT_EQ(ReadStateChunk(&unsizedFits, read, 100), kResultOk);
+  EXPECT_EQ(std::string(read.data()), text);
+  // Announces a gigabyte and holds 99 bytes: refused once the bytes run out, without asking
+  // for the gigabyte (a failing allocation of it would end the read with an exception).
+  CUnsizedStream short_(Announcing(std::uint32_t(1) << 30, text));
+  EXPECT_EQ(ReadStateChunk(&short_, read), kInvalidArgument);
+  EXPECT_TRUE(read.empty());
 }
