@@ -43,7 +43,9 @@ class CThreadSyncCommandAdapter : public virtual Core::ICommand, public CCritica
 // command waits for a delivery of it that runs now on another thread.
 class CTimerWithThreadSynchronization : public virtual ITimerProvider {
  public:
-  CTimerWithThreadSynchronization(ITimerProvider* provider, IThreadInvoker* invoker) noexcept
+  // Allocates its liveness record: not noexcept, so that running out of memory reaches the
+  // caller as bad_alloc instead of ending the process.
+  CTimerWithThreadSynchronization(ITimerProvider* provider, IThreadInvoker* invoker)
       : m_liveness(std::make_shared<Liveness>()), m_provider(provider), m_invoker(invoker) {
     m_liveness->owner = this;
   }
