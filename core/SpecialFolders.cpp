@@ -87,6 +87,7 @@ std::string AcceptedTarget(const char* file) {
 int GetProgramDataFolder(char** out) { return Answer(out, Platform::GetDataHomeFolder(), true); }
 int GetAppDataFolder(char** out) { return Answer(out, Platform::GetConfigHomeFolder(), true); }
 int GetDocumentsFolder(char** out) { return Answer(out, Platform::GetDocumentsFolder(), true); }
+int GetDocumentsFolderName(char** out) { return Answer(out, Platform::GetDocumentsFolder(), false); }
 int GetTempFolder(char** out) { return Answer(out, Platform::GetTempFolder(), false); }
 int GetProgramFilesFolder(char** out) { return Answer(out, "/usr/lib", false); }
 int GetProgramFilesX86Folder(char** out) { return GetProgramFilesFolder(out); }
@@ -104,7 +105,7 @@ std::vector<std::pair<std::string, std::string>> GetSkinPathVariables() {
   return {{"_PROGRAM_FILES_PATH_", programFiles},
           {"_PROGRAM_FILES_PATH_X86_", folder(&GetProgramFilesX86Folder)},
           {"_PROGRAM_FILES_PATH_X64_", programFiles},
-          {"_USER_DOCUMENTS_PATH_", folder(&GetDocumentsFolder)}};
+          {"_USER_DOCUMENTS_PATH_", folder(&GetDocumentsFolderName)}};
 }
 
 bool BuildShellOpenCommand(const char* file, const char* program, std::vector<std::string>& argv) {

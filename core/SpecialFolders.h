@@ -18,6 +18,9 @@ int GetProgramDataFolder(char** out);
 int GetAppDataFolder(char** out);
 // The user's documents: XDG_DOCUMENTS_DIR of user-dirs.dirs, else ~/Documents.
 int GetDocumentsFolder(char** out);
+// The same folder, named but not made: for texts that only name it (the skins' variables), so
+// that an editor opened in a fresh home leaves no empty documents folder.
+int GetDocumentsFolderName(char** out);
 // $TMPDIR or /tmp (never created).
 int GetTempFolder(char** out);
 // Where installed programs and plug-ins live: /usr/lib (never created). The x86

@@ -31,12 +31,6 @@ std::string AsFolder(const std::string& text) {
   return path.CStr();
 }
 
-// Created with the user's permissions (the umask decides); a failure leaves the
-// computed path in place for the readers to cope with.
-void Create(const std::string& folder) {
-  if (!folder.empty()) Platform::CreateFolderChain(Normalised(folder));
-}
-
 }  // namespace
 
 bool CreateFolderToWrite(const IAudioPluginDataPath& paths, const char* path) {
@@ -91,8 +85,8 @@ void CAudioPluginDllFilePaths::Compute(const char* modulePath, const IPackageInf
 
   const std::string settings =
       AsFolder(Join(Join(Platform::GetConfigHomeFolder(), maker.c_str()), file.c_str()));
+  // Made by the first file written there ("global.pref", the global model's state).
   m_settingsFolder = settings.c_str();
-  Create(settings);
   m_globalSettingsFile = Join(settings, "global.pref").c_str();
 }
 

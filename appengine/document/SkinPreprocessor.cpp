@@ -65,7 +65,7 @@ void CSkinParser::SetBuiltInVariables() {
       {"_PROGRAM_FILES_PATH_", System::GetProgramFilesFolder},
       {"_PROGRAM_FILES_PATH_X86_", System::GetProgramFilesX86Folder},
       {"_PROGRAM_FILES_PATH_X64_", System::GetProgramFilesFolder},
-      {"_USER_DOCUMENTS_PATH_", System::GetDocumentsFolder},
+      {"_USER_DOCUMENTS_PATH_", System::GetDocumentsFolderName},
   };
   for (const CFolder& folder : kFolders) {
     char* text = nullptr;

@@ -37,9 +37,12 @@ class CGlobalStateFile {
   ~CGlobalStateFile() { m_model.GetPersistentObjectsEvents().RemoveListener(&m_save); }
 
  private:
+  // The settings folder is made with the first file written to it.
   void Save() {
     Serialization::CXmlDataObject document("Global");
-    if (document.WriteObject(m_key.c_str(), m_model)) SaveReplacing(document, m_path);
+    if (!document.WriteObject(m_key.c_str(), m_model)) return;
+    Core::Path::CreateFolderRecursive(fs::path(m_path).parent_path().string().c_str());
+    SaveReplacing(document, m_path);
   }
 
   CSkinModel& m_model;
@@ -189,7 +192,6 @@ void CAudioPluginModel::LoadModels() {
     if (global) {
       const IAudioPluginDataPath* paths = m_connections.GetDataPaths();
       const std::string folder = paths ? paths->GetSettingsFolder() : "";
-      Core::Path::CreateFolderRecursive(folder.c_str());
       entry.state = std::make_unique<CGlobalStateFile>(
           *model, (fs::path(folder) / GlobalStateFileName(*model, path)).string(),
           GlobalStateKey(*model, path));

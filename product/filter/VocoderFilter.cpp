@@ -300,6 +300,8 @@ void CSOLVARAVOCODERFilter::PrepareEngines(const FilterSetup& setup) {
     m_workBuffers.assign(8, std::vector<float>(std::size_t(blockSize), 0.0f));  // 5 engine, 3 meter
   if (!g_engineTablesRegistered.exchange(true)) Wexel::System::AtProcessWideRelease(&ReleaseEngineTables);
   m_vocoderEngine = Qor::Engines::DspEngineCreate(float(rate), blockSize);
+  // The synthesizer reads its cache files there, or writes the missing ones.
+  SOLVARAVOCODER::MakeChosenCacheFolder(m_cacheFolder);
   m_synthEngine =
       SynthEngineCreate(float(rate), kSynthVoices, configuration->outputChannels, m_cacheFolder.c_str());
   PrepareProcessors(rate, blockSize);

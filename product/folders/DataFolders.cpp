@@ -13,19 +13,29 @@ namespace SOLVARAVOCODER {
 
 namespace {
 
-// A system folder counts only when it is absolute; with create, it is made when missing,
-// private to the user (the XDG rule).
-std::string SystemFolder(const std::string& folder, bool create) {
+// A system folder counts only when it is absolute.
+std::string SystemFolder(const std::string& folder) {
   if (folder.empty() || folder[0] != '/') return {};
-  if (create && !Wexel::Platform::CreateFolderChain(folder, 0700)) return {};
   return folder;
+}
+
+// Whether the folder is there and takes a new file, or could be made: its nearest existing
+// level takes one. Leaves nothing behind.
+bool IsFolderWritableOrMakeable(const std::string& folder) {
+  std::string level = folder;
+  while (!level.empty() && !Wexel::Platform::IsDirectory(level.c_str())) {
+    if (Wexel::Platform::PathExists(level.c_str())) return false;  // a file in the way
+    const std::size_t slash = level.rfind('/');
+    level = slash == std::string::npos || slash == 0 ? std::string() : level.substr(0, slash);
+  }
+  return !level.empty() && IsFolderWritable(level);
 }
 
 }  // namespace
 
 std::string GetMakerProgramDataFolder() {
   static const std::string folder = [] {
-    const std::string base = SystemFolder(Wexel::Platform::GetDataHomeFolder(), true);
+    const std::string base = SystemFolder(Wexel::Platform::GetDataHomeFolder());
     return base.empty() ? std::string() : base + "/Qoravel";
   }();
   return folder;
@@ -37,7 +47,7 @@ std::string MakePrivateFolder(const std::string& base) {
 }
 
 std::string GetTempFolder() {
-  static const std::string folder = MakePrivateFolder(SystemFolder(Wexel::Platform::GetTempFolder(), false));
+  static const std::string folder = MakePrivateFolder(SystemFolder(Wexel::Platform::GetTempFolder()));
   return folder;
 }
 
@@ -67,19 +77,34 @@ std::string CacheFolderUnder(const std::string& makerFolder) {
 
 std::string MakeCacheFolder(const std::string& makerFolder) {
   const std::string folder = CacheFolderUnder(makerFolder);
-  // Shared by the tool and the plug-ins of this user, as an installer would leave it.
-  if (!folder.empty()) Wexel::Platform::CreateFolderChain(folder, 0755);
+  if (folder.empty()) return folder;
+  // The system's folder above the maker's is private to the user (the XDG rule); ours are
+  // shared by the tool and the plug-ins of this user, as an installer would leave them.
+  const std::size_t slash = makerFolder.rfind('/');
+  if (slash != std::string::npos && slash > 0)
+    Wexel::Platform::CreateFolderChain(makerFolder.substr(0, slash), 0700);
+  Wexel::Platform::CreateFolderChain(folder, 0755);
   return folder;
 }
 
 std::string GetProgramDataCacheFolder() { return MakeCacheFolder(GetMakerProgramDataFolder()); }
 
 std::string ChooseCacheFolder(const std::string& makerFolder, const std::string& tempFolder) {
-  const std::string candidate = MakeCacheFolder(makerFolder);
-  if (!candidate.empty() && IsFolderWritable(candidate)) return candidate;
+  const std::string candidate = CacheFolderUnder(makerFolder);
+  if (!candidate.empty() && IsFolderWritableOrMakeable(candidate)) return candidate;
   return tempFolder;
 }
 
-std::string GetCacheFolder() { return ChooseCacheFolder(GetMakerProgramDataFolder(), GetTempFolder()); }
+std::string GetCacheFolder() {
+  // The private temporary folder is made only when it is the one chosen.
+  const std::string maker = GetMakerProgramDataFolder();
+  const std::string chosen = ChooseCacheFolder(maker, "");
+  return chosen.empty() ? GetTempFolder() : chosen;
+}
+
+void MakeChosenCacheFolder(const std::string& chosen) {
+  const std::string maker = GetMakerProgramDataFolder();
+  if (!chosen.empty() && chosen == CacheFolderUnder(maker)) MakeCacheFolder(maker);
+}
 
 }  // namespace SOLVARAVOCODER

@@ -39,10 +39,14 @@ std::string MakeCacheFolder(const std::string& makerFolder);
 // The same under this machine's program-data folder; the cache creator tool writes there.
 std::string GetProgramDataCacheFolder();
 
-// The cache folder: MakeCacheFolder(makerFolder) when a file can be created there, else
-// tempFolder.
+// The cache folder: CacheFolderUnder(makerFolder) when a file can be created there, or when it
+// is missing and could be made, else tempFolder. Makes nothing: a scan that creates an
+// instance leaves no folder behind.
 std::string ChooseCacheFolder(const std::string& makerFolder, const std::string& tempFolder);
 // The same for this machine's folders.
 std::string GetCacheFolder();
+// Makes the folder GetCacheFolder chose when it is the maker's and missing, before the cache
+// files are read or written there.
+void MakeChosenCacheFolder(const std::string& chosen);
 
 }  // namespace SOLVARAVOCODER

@@ -219,7 +219,8 @@ TEST(SpecialFolders, SkinPathVariables) {
       {"_USER_DOCUMENTS_PATH_", tree.Path("Mes documents")},
   };
   EXPECT_EQ(GetSkinPathVariables(), expected);
-  EXPECT_TRUE(IsFolder(tree.Path("Mes documents").c_str()));
+  // Named, not made: an editor opened in a fresh home leaves no empty documents folder.
+  EXPECT_FALSE(IsFolder(tree.Path("Mes documents").c_str()));
 }
 
 TEST(ShellOpen, OnlyWebAndFileTargetsAreHandedOn) {

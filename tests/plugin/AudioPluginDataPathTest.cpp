@@ -63,9 +63,9 @@ TEST_F(AudioPluginDataPathTest, ProductPackage) {
   EXPECT_EQ(settings, paths.GetSettingsFolder());
   EXPECT_EQ(settings + "global.pref", paths.GetGlobalSettingsFile());
 
-  // The settings folder exists; the user's folders come with the first file written there
-  // (a host's scan computes the paths and writes nothing); factory ones are never created.
-  EXPECT_TRUE(fs::is_directory(paths.GetSettingsFolder()));
+  // The settings and the user's folders come with the first file written there (a host's scan
+  // computes the paths and writes nothing); factory ones are never created.
+  EXPECT_FALSE(fs::exists(paths.GetSettingsFolder()));
   EXPECT_FALSE(fs::exists(m_home + "/Documents"));
   EXPECT_FALSE(fs::exists(paths.GetFactoryDataFolder()));
   EXPECT_FALSE(fs::exists(paths.GetGlobalSettingsFile()));

@@ -25,9 +25,12 @@ TEST(DataFoldersTest, CacheFolderIsTheMakersFolderWhenWritableElseTheTemporaryOn
   const std::string maker = root.Root() + "/Qoravel";
   const std::string temp = root.Root() + "/temp";
 
-  // Missing: created, as an installer would (each level 0755), and chosen.
+  // Missing but makeable: chosen and not made (an instance a scan creates leaves nothing);
+  // made before the cache is written, as an installer would (each level 0755).
   const std::string cache = maker + kCacheFolderSuffix;
   EXPECT_EQ(ChooseCacheFolder(maker, temp), cache);
+  EXPECT_FALSE(fs::exists(maker));
+  EXPECT_EQ(MakeCacheFolder(maker), cache);
   for (fs::path level = cache; level != fs::path(root.Root()); level = level.parent_path()) {
     struct stat info {};
     ASSERT_EQ(stat(level.c_str(), &info), 0) << level;
@@ -42,6 +45,9 @@ TEST(DataFoldersTest, CacheFolderIsTheMakersFolderWhenWritableElseTheTemporaryOn
     chmod(cache.c_str(), 0700);
   }
   EXPECT_EQ(ChooseCacheFolder("", temp), temp);
+  // A file where a level would go: the temporary folder.
+  { std::ofstream(root.Root() + "/file") << "x"; }
+  EXPECT_EQ(ChooseCacheFolder(root.Root() + "/file/Qoravel", temp), temp);
 }
 
 TEST(DataFoldersTest, ProbeNeverFollowsLinksNorReplacesFiles) {
