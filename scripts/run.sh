@@ -9,6 +9,8 @@
 # benchmark and a short summary of what was written and the plug-in's figures.
 set -euo pipefail
 build=${1:-build/default}
+# Nothing of the demo leaves the machine: the modules' upgrade check stays off.
+export SOLVARAVOCODER_UPGRADE_CHECK=off
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 espeak-ng -w "$work/voice.wav" "Every word I speak is sung by the chord you hold, one vowel at a time."

@@ -36,65 +36,58 @@ void* LoadTransport(const UpgradeCheckSettings& settings) {
   return Wexel::Platform::LoadModule(file.c_str());
 }
 
-// One request, synchronously, with the connection and read time-outs, through a loaded
-// transport; the link or "".
-std::string FetchUpgradeURL(void* transport, const UpgradeCheckSettings& settings) {
-  const auto get = transport != nullptr
-                       ? reinterpret_cast<UpgradeGetFunction>(
-                             Wexel::Platform::GetModuleSymbol(transport, kUpgradeTransportEntry))
-                       : nullptr;
-  if (get == nullptr) return {};
-  // One byte more than a link may have: a longer body is refused whole.
-  std::string body(kMaxBodyBytes + 1, '\0');
-  std::size_t size = 0;
-  const int status =
-      get(settings.server.c_str(), settings.caFile.c_str(), kNoticePath, body.data(), body.size(), &size);
-  if (status != 200 || size > kMaxBodyBytes) return {};
-  body.resize(size);
-  return IsUpgradeLink(body) ? body : std::string();
+template <class Function>
+Function Entry(void* transport, const char* name) {
+  return transport != nullptr ? reinterpret_cast<Function>(Wexel::Platform::GetModuleSymbol(transport, name))
+                              : nullptr;
 }
 
 }  // namespace
 
-// The transport is loaded here, on the caller's thread, and not on the check's: the TLS
+// The transport is loaded here, on the caller's thread, and not on the request's: the TLS
 // library's start-up, which registers its exit clean-up, then never runs while the process ends.
-// The link's pattern is built here too, so that it outlives the thread at the process's exit.
-CUpgradeCheck::CUpgradeCheck(UpgradeCheckSettings settings) : m_transport(LoadTransport(settings)) {
+// The link's pattern is built here too.
+CUpgradeCheck::CUpgradeCheck(const UpgradeCheckSettings& settings) : m_transport(LoadTransport(settings)) {
   IsUpgradeLink({});
-  m_thread = std::thread([this, settings = std::move(settings)] {
-    const auto start = std::chrono::steady_clock::now();
-    std::string link = FetchUpgradeURL(m_transport, settings);
-    // An answer after the deadline is dropped, as if none had come.
-    if (std::chrono::steady_clock::now() - start > settings.deadline) link.clear();
-    std::lock_guard lock(m_mutex);
-    m_link = std::move(link);
-    m_finished = true;
-    m_done.notify_all();
-  });
+  const auto start = Entry<UpgradeStartFunction>(m_transport, kUpgradeStartEntry);
+  m_poll = Entry<UpgradePollFunction>(m_transport, kUpgradePollEntry);
+  m_release = Entry<UpgradeReleaseFunction>(m_transport, kUpgradeReleaseEntry);
+  if (start != nullptr && m_poll != nullptr && m_release != nullptr)
+    m_request = start(settings.server.c_str(), settings.caFile.c_str(), kNoticePath,
+                      int(settings.deadline.count()));
+  if (m_request == nullptr) m_finished = true;
 }
 
-// The transport stays loaded: the TLS library it brought in may have left exit handlers with
-// the C library, which must find their code mapped when the process ends.
-CUpgradeCheck::~CUpgradeCheck() { Join(); }
+CUpgradeCheck::~CUpgradeCheck() {
+  // A request still under way (its name query) keeps the transport, whose code its thread runs.
+  const bool ended = m_request == nullptr || m_release(m_request) == 1;
+  if (ended && m_transport != nullptr) Wexel::Platform::UnloadModule(m_transport);
+}
 
-void CUpgradeCheck::Join() {
-  if (m_thread.joinable()) m_thread.join();
+bool CUpgradeCheck::TakeAnswer(bool wait) const {
+  std::lock_guard lock(m_mutex);
+  if (m_finished) return true;
+  // One byte more than a link may have: a longer body is refused whole.
+  std::string body(kMaxBodyBytes + 1, '\0');
+  std::size_t size = 0;
+  const int status = m_poll(m_request, wait ? 1 : 0, body.data(), body.size(), &size);
+  if (status < 0) return false;
+  m_finished = true;
+  if (status != 200 || size > kMaxBodyBytes) return true;
+  body.resize(size);
+  if (IsUpgradeLink(body)) m_link = std::move(body);
+  return true;
 }
 
 std::string CUpgradeCheck::GetLink() const {
+  TakeAnswer(false);
   std::lock_guard lock(m_mutex);
   return m_link;
 }
 
-bool CUpgradeCheck::IsDone() const {
-  std::lock_guard lock(m_mutex);
-  return m_finished;
-}
+bool CUpgradeCheck::IsDone() const { return TakeAnswer(false); }
 
-void CUpgradeCheck::WaitUntilDone() const {
-  std::unique_lock lock(m_mutex);
-  m_done.wait(lock, [this] { return m_finished; });
-}
+void CUpgradeCheck::WaitUntilDone() const { TakeAnswer(true); }
 
 namespace {
 
@@ -110,15 +103,6 @@ ProcessCheck& TheProcessCheck() {
   return state;
 }
 
-// Waits for the process-wide check's request when it goes.
-struct ExitJoin {
-  ~ExitJoin() {
-    ProcessCheck& state = TheProcessCheck();
-    std::lock_guard lock(state.mutex);
-    if (state.check) state.check->Join();
-  }
-};
-
 }  // namespace
 
 void ConfigureUpgradeCheck(bool enabled, const UpgradeCheckSettings& settings) {
@@ -133,13 +117,8 @@ std::string GetUpgradeURL() {
   ProcessCheck& state = TheProcessCheck();
   std::lock_guard lock(state.mutex);
   if (!state.enabled) return {};
-  if (!state.check) {
-    state.check = std::make_unique<CUpgradeCheck>(state.settings);
-    // Made after the TLS library registered its exit clean-up (the check loaded it), so gone
-    // before it at the process's exit, and with this module when it is unloaded: the request
-    // ends before its library does. (An atexit handler would outlive an unloaded module.)
-    static const ExitJoin join;
-  }
+  // Let go of with the module, at its unload or the process's exit, without waiting.
+  if (!state.check) state.check = std::make_unique<CUpgradeCheck>(state.settings);
   return state.check->GetLink();
 }
 

@@ -1,13 +1,15 @@
 // The upgrade notice: once per process the plug-in asks the maker's download server whether a
-// link to an upgrade page is published. The request runs on a background thread with an
-// overall deadline, never on a host thread; the link appears when the answer is in.
+// link to an upgrade page is published. The request runs on the transport's own thread with an
+// overall deadline, never on a host thread, and nothing waits for it: not an instance's
+// creation, nor the module's unload, nor the process's exit. The link appears when the answer
+// is in.
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <string>
-#include <thread>
+
+#include "product/upgrade/UpgradeTransport.h"
 
 namespace SOLVARAVOCODER {
 
@@ -25,11 +27,13 @@ struct UpgradeCheckSettings {
 // a page of the maker's web site (an optional line end may follow).
 bool IsUpgradeLink(const std::string& body);
 
-// Runs one check on its own thread; the link is "" until an answer arrives in time.
+// Runs one check through the transport; the link is "" until an answer arrives in time.
 class CUpgradeCheck {
  public:
-  explicit CUpgradeCheck(UpgradeCheckSettings settings);
-  ~CUpgradeCheck();  // waits for the thread (bounded by the time-outs)
+  explicit CUpgradeCheck(const UpgradeCheckSettings& settings);
+  // Lets go of the request without waiting for it. The transport is unloaded when its thread
+  // has ended, and otherwise stays loaded for it.
+  ~CUpgradeCheck();
   CUpgradeCheck(const CUpgradeCheck&) = delete;
   CUpgradeCheck& operator=(const CUpgradeCheck&) = delete;
 
@@ -37,16 +41,18 @@ class CUpgradeCheck {
   bool IsDone() const;
   // Waits until the check is done; for tests and tools only.
   void WaitUntilDone() const;
-  // Waits for the thread (bounded by the time-outs); the destructor does too.
-  void Join();
 
  private:
+  // Takes the answer when it is in (waiting for it with wait); whether it is.
+  bool TakeAnswer(bool wait) const;
+
   mutable std::mutex m_mutex;
-  mutable std::condition_variable m_done;
-  bool m_finished = false;
-  std::string m_link;
+  mutable bool m_finished = false;
+  mutable std::string m_link;
   void* m_transport = nullptr;
-  std::thread m_thread;
+  void* m_request = nullptr;
+  UpgradePollFunction m_poll = nullptr;
+  UpgradeReleaseFunction m_release = nullptr;
 };
 
 // Turns the process-wide check on or off (it is off until turned on) and sets where it asks.

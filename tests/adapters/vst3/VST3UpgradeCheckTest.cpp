@@ -1,6 +1,8 @@
 // The shipped module runs the upgrade check: its first instance asks the maker's server through
 // the transport beside the module. A copy of the bundle holds a stand-in transport that reports
-// the request through a pipe and answers without the network.
+// the request through a pipe and answers without the network. A host whose resolver does not
+// answer the maker's name unloads the module and ends all the same: a process of its own, its
+// name query held by the test's resolver until the test has seen it unload and end.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "testing/vst3/VST3TestHost.h"
+#include "tests/adapters/vst3/upgrade-exit/BlockedHost.h"
 #include "tests/platform/TempTree.h"
 
 using namespace VST3TestHost;
@@ -31,8 +34,8 @@ std::string CopyBundleWithFakeTransport(const WexelTest::TempTree& tree) {
   return bundle.string();
 }
 
-// Loads the copy with the check's switch as given, makes two instances, unloads the module (which
-// waits for the check) and returns every request the stand-in reported.
+// Loads the copy with the check's switch as given, makes two instances, unloads the module and
+// returns every request the stand-in reported.
 std::string RequestsOfTwoInstances(const char* checkSwitch) {
   const WexelTest::TempHome home;
   const WexelTest::TempTree tree;
@@ -77,3 +80,41 @@ TEST(VST3UpgradeCheckTest, TheFirstInstanceAsksOnceThroughTheTransportBesideTheM
 }
 
 TEST(VST3UpgradeCheckTest, TheEnvironmentCanTurnTheCheckOff) { EXPECT_EQ(RequestsOfTwoInstances("off"), ""); }
+
+namespace {
+
+using UpgradeExitTesting::CBlockedHost;
+using UpgradeExitTesting::Resolver;
+
+struct CHeldHost {
+  const WexelTest::TempTree home;
+  CBlockedHost host{UPGRADE_HOST_CHILD, UPGRADE_BLOCKED_RESOLVER, VST3_TEST_BUNDLE, home.Root(), Resolver::kHeld};
+};
+
+}  // namespace
+
+// The name query waits for ever: the host still unloads the module and ends, and only then does
+// the test let the query go.
+TEST(VST3UpgradeCheckTest, UnloadAndExitReturnWhileTheNameQueryIsHeld) {
+  CHeldHost held;
+  CBlockedHost& host = held.host;
+  ASSERT_EQ(host.Answer(), "created");
+  ASSERT_TRUE(host.QueryHeld()) << "the check asked for the maker's name";
+  EXPECT_EQ(host.Ask("unload"), "unloaded");
+  EXPECT_EQ(host.Ask("exit"), "exiting");
+  EXPECT_EQ(host.Ended(), 0) << "the process ended well, its name query still held";
+}
+
+// The query answers after the module went: its thread ends without the module's code, and talks
+// to no one.
+TEST(VST3UpgradeCheckTest, AQueryThatAnswersAfterTheUnloadEndsItsThreadWell) {
+  CHeldHost held;
+  CBlockedHost& host = held.host;
+  ASSERT_EQ(host.Answer(), "created");
+  ASSERT_TRUE(host.QueryHeld());
+  EXPECT_EQ(host.Ask("unload"), "unloaded");
+  host.Release();
+  EXPECT_EQ(host.Ask("threads"), "threads 1") << "the check's thread ended";
+  EXPECT_EQ(host.Ask("exit"), "exiting");
+  EXPECT_EQ(host.Ended(), 0);
+}

@@ -51,6 +51,8 @@ class NoticeServer {
                  });
     m_port = m_server.bind_to_any_port("127.0.0.1");
     m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    // A stop before the listening began would not end it.
+    while (!m_server.is_running()) std::this_thread::yield();
   }
   ~NoticeServer() {
     m_server.stop();
