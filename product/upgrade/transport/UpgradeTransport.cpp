@@ -8,6 +8,7 @@
 #include <httplib.h>
 #include <netdb.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -180,7 +181,14 @@ extern "C" __attribute__((visibility("default"))) void* SolvaraVocoderUpgradeSta
     request->start = std::chrono::steady_clock::now();
     Registry& registry = Requests();
     std::lock_guard lock(registry.mutex);
-    if (::pthread_create(&request->thread, nullptr, &Run, request.get()) != 0) return nullptr;
+    // The thread takes no signal of the host's: a write to a connection cut off at exit fails
+    // with an error instead of raising SIGPIPE in the process.
+    sigset_t all, old;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &old);
+    const int made = ::pthread_create(&request->thread, nullptr, &Run, request.get());
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    if (made != 0) return nullptr;
     ::pthread_setname_np(request->thread, "upgrade-check");
     registry.requests.insert(request.get());
     return request.release();

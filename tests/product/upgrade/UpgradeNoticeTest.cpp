@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -186,4 +191,42 @@ TEST(UpgradeNoticeTest, AProcessEndsWellAfterAModuleWithACheckWasUnloaded) {
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A host ends while its check talks to a server that took the connection and never answers: the
+// exit cuts the connection off (the 5 s read time-out is not waited out) and the process ends
+// well, SIGPIPE at its default as in a host. The server's backlog then holds the connection the
+// check made.
+TEST(UpgradeNoticeTest, AProcessEndsWellWhileItsCheckWaitsForAServer) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 8), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const std::string server = "https://localhost:" + std::to_string(ntohs(address.sin_port));
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &pipe);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  std::string serverText = server;
+  char* argv[] = {const_cast<char*>(UPGRADE_EXIT_CHILD), serverText.data(), const_cast<char*>(""),
+                  const_cast<char*>(UPGRADE_TRANSPORT), const_cast<char*>("200"), nullptr};
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, UPGRADE_EXIT_CHILD, nullptr, &attributes, argv, environ), 0);
+  posix_spawnattr_destroy(&attributes);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const int connection = ::accept(listener, nullptr, nullptr);
+  EXPECT_GE(connection, 0) << "the check had connected";
+  if (connection >= 0) ::close(connection);
+  ::close(listener);
 }

@@ -24,6 +24,20 @@ enum class Resolver {
   kCheckOff,     // the check is off: the resolver is never asked
 };
 
+// The child's signals as a host's are: SIGPIPE ends it (this process ignores it).
+struct DefaultSignals {
+  DefaultSignals() {
+    posix_spawnattr_init(&attributes);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &set);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  }
+  ~DefaultSignals() { posix_spawnattr_destroy(&attributes); }
+  posix_spawnattr_t attributes;
+};
+
 class CBlockedHost {
  public:
   CBlockedHost(const char* child, const char* resolver, const char* bundle, const std::string& home,
@@ -55,7 +69,8 @@ class CBlockedHost {
     posix_spawn_file_actions_adddup2(&actions, m_entered[1], m_entered[1]);
     posix_spawn_file_actions_adddup2(&actions, m_release[0], m_release[0]);
     char* argv[] = {const_cast<char*>(child), const_cast<char*>(bundle), nullptr};
-    if (posix_spawn(&m_pid, child, &actions, nullptr, argv, envp.data()) != 0) m_pid = -1;
+    DefaultSignals signals;
+    if (posix_spawn(&m_pid, child, &actions, &signals.attributes, argv, envp.data()) != 0) m_pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);
