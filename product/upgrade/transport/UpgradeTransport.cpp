@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <httplib.h>
 #include <netdb.h>
+#include <openssl/crypto.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 
@@ -41,15 +43,17 @@ struct Request {
   int references = 2;  // the caller's and the thread's
 };
 
-// The requests under way, for the process's exit. Made once and never destroyed: a request that
-// ends while the process exits still finds it.
+// The requests under way, for the process's exit. Made once in this library's own storage and
+// never destroyed: a request that ends while the process exits still finds it, and a library
+// unloaded with no request under way takes it along.
 struct Registry {
   std::mutex mutex;
   std::set<Request*> requests;
 };
 
 Registry& Requests() {
-  static Registry* const registry = new Registry;
+  alignas(Registry) static unsigned char storage[sizeof(Registry)];
+  static Registry* const registry = new (storage) Registry;
   return *registry;
 }
 
@@ -159,7 +163,12 @@ void* Run(void* argument) {
   }
   int status = 0;
   std::string body;
-  if (talk) Talk(request, host, address, status, body);
+  if (talk) {
+    Talk(request, host, address, status, body);
+    // What OpenSSL keeps for this thread goes now, before a process's exit that waits for this
+    // request goes on, not at the thread's end.
+    OPENSSL_thread_stop();
+  }
   Finish(request, status, std::move(body));
   return nullptr;
 }
