@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "plugin/AudioPluginState.h"
 #include "audio/dsp/FilterProperties.h"
 #include "product/filter/ParamTable.h"
 #include "product/filter/VocoderFilter.h"
@@ -197,7 +198,11 @@ TEST_F(VST2ModuleTest, ChunkRoundTripAndDamagedChunks) {
   const std::pair<std::string, VstInt32> damaged[] = {{std::string(chunk.data(), chunk.size()), 0},
                                                       {"not xml at all", 15},
                                                       {other, VstInt32(other.size() + 1)},
-                                                      {truncated, VstInt32(truncated.size() + 1)}};
+                                                      {truncated, VstInt32(truncated.size() + 1)},
+                                                      // Longer than a restore takes in any format
+                                                      // (the text ends early; nothing past it is read).
+                                                      {std::string(chunk.data(), chunk.size()),
+                                                       VstInt32(Wexel::Audio::Plugin::kMaxStateTextBytes + 2)}};
   for (const auto& [bytes, size] : damaged) {
     EXPECT_EQ(target->SetChunk(bytes.c_str(), size), 0) << bytes.substr(0, 40);
     EXPECT_NEAR(target->GetParameter(3), 0.6f, 1e-6) << "the state is kept";
