@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "plugin/AudioPluginState.h"
 #include "audio/dsp/FilterProperties.h"
+#include "plugin/AudioPluginState.h"
 #include "product/filter/ParamTable.h"
 #include "product/filter/VocoderFilter.h"
 #include "testing/AllocCounter.h"
