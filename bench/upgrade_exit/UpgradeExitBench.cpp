@@ -65,9 +65,11 @@ void Run(const char* name, Resolver mode, int processes) {
     total.push_back(Milliseconds(t0, t3));
   }
   std::filesystem::remove_all(folder);
-  std::printf("BENCH name=%s processes=%d create_ms=%.1f unload_ms=%.1f exit_ms=%.1f total_ms=%.1f max_total_ms=%.1f\n",
-              name, processes, Median(create), Median(unload), Median(exit), Median(total),
-              *std::max_element(total.begin(), total.end()));
+  std::printf(
+      "BENCH name=%s processes=%d create_ms=%.1f unload_ms=%.1f exit_ms=%.1f total_ms=%.1f "
+      "max_total_ms=%.1f\n",
+      name, processes, Median(create), Median(unload), Median(exit), Median(total),
+      *std::max_element(total.begin(), total.end()));
 }
 
 // A loopback port whose connections the kernel takes and no one answers; 0 when none.
@@ -77,8 +79,8 @@ int StalledListener(int& port) {
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd, 8) != 0 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
     return fd < 0 ? 0 : (::close(fd), 0);
   port = ntohs(address.sin_port);
   return fd;
@@ -95,9 +97,9 @@ void RunStalledServer(const char* name, int processes) {
   const std::string server = "https://localhost:" + std::to_string(port);
   std::vector<double> total;
   for (int p = 0; p < processes; ++p) {
-    char* argv[] = {const_cast<char*>(UPGRADE_EXIT_CHILD), const_cast<char*>(server.c_str()),
-                    const_cast<char*>(""), const_cast<char*>(UPGRADE_TRANSPORT), const_cast<char*>("50"),
-                    nullptr};
+    char* argv[] = {
+        const_cast<char*>(UPGRADE_EXIT_CHILD), const_cast<char*>(server.c_str()), const_cast<char*>(""),
+        const_cast<char*>(UPGRADE_TRANSPORT),  const_cast<char*>("50"),           nullptr};
     const auto t0 = Bench::Clock::now();
     pid_t pid = -1;
     int status = 0;

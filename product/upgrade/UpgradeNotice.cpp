@@ -53,8 +53,8 @@ CUpgradeCheck::CUpgradeCheck(const UpgradeCheckSettings& settings) : m_transport
   m_poll = Entry<UpgradePollFunction>(m_transport, kUpgradePollEntry);
   m_release = Entry<UpgradeReleaseFunction>(m_transport, kUpgradeReleaseEntry);
   if (start != nullptr && m_poll != nullptr && m_release != nullptr)
-    m_request = start(settings.server.c_str(), settings.caFile.c_str(), kNoticePath,
-                      int(settings.deadline.count()));
+    m_request =
+        start(settings.server.c_str(), settings.caFile.c_str(), kNoticePath, int(settings.deadline.count()));
   if (m_request == nullptr) m_finished = true;
 }
 

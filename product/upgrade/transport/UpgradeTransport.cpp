@@ -79,7 +79,8 @@ bool SplitServer(const std::string& server, std::string& host, std::string& port
   rest.resize(std::min(rest.size(), rest.find('/')));
   const std::size_t colon = rest.rfind(':');
   host = rest.substr(0, colon);
-  port = colon == std::string::npos ? (server.compare(0, 6, "https:") == 0 ? "443" : "80") : rest.substr(colon + 1);
+  port = colon == std::string::npos ? (server.compare(0, 6, "https:") == 0 ? "443" : "80")
+                                    : rest.substr(colon + 1);
   return !host.empty() && !port.empty();
 }
 

@@ -270,7 +270,6 @@ TEST_F(VST3BundleTest, EightInstancesUnderHostileAutomationWithStatesFromAnother
   }
 }
 
-
 namespace {
 
 // A host's stream that cannot tell its size or seek: only what it holds can be read.

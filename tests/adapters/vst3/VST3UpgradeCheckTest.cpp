@@ -88,7 +88,8 @@ using UpgradeExitTesting::Resolver;
 
 struct CHeldHost {
   const WexelTest::TempTree home;
-  CBlockedHost host{UPGRADE_HOST_CHILD, UPGRADE_BLOCKED_RESOLVER, VST3_TEST_BUNDLE, home.Root(), Resolver::kHeld};
+  CBlockedHost host{UPGRADE_HOST_CHILD, UPGRADE_BLOCKED_RESOLVER, VST3_TEST_BUNDLE, home.Root(),
+                    Resolver::kHeld};
 };
 
 }  // namespace

@@ -216,8 +216,8 @@ TEST(UpgradeNoticeTest, AProcessEndsWellWhileItsCheckWaitsForAServer) {
   posix_spawnattr_setsigdefault(&attributes, &pipe);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   std::string serverText = server;
-  char* argv[] = {const_cast<char*>(UPGRADE_EXIT_CHILD), serverText.data(), const_cast<char*>(""),
-                  const_cast<char*>(UPGRADE_TRANSPORT), const_cast<char*>("200"), nullptr};
+  char* argv[] = {const_cast<char*>(UPGRADE_EXIT_CHILD), serverText.data(),        const_cast<char*>(""),
+                  const_cast<char*>(UPGRADE_TRANSPORT),  const_cast<char*>("200"), nullptr};
   pid_t pid = -1;
   ASSERT_EQ(posix_spawn(&pid, UPGRADE_EXIT_CHILD, nullptr, &attributes, argv, environ), 0);
   posix_spawnattr_destroy(&attributes);

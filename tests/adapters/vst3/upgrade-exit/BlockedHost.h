@@ -44,8 +44,8 @@ class CBlockedHost {
                Resolver mode) {
     ::signal(SIGPIPE, SIG_IGN);
     int in[2], out[2];
-    if (::pipe2(m_entered, O_CLOEXEC) != 0 || ::pipe2(m_release, O_CLOEXEC) != 0 || ::pipe2(in, O_CLOEXEC) != 0 ||
-        ::pipe2(out, O_CLOEXEC) != 0)
+    if (::pipe2(m_entered, O_CLOEXEC) != 0 || ::pipe2(m_release, O_CLOEXEC) != 0 ||
+        ::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
       return;
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
@@ -57,7 +57,8 @@ class CBlockedHost {
     env.emplace_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0");
     env.emplace_back("BLOCKED_RESOLVER_HOST=download.qoravel.com");
     env.push_back("BLOCKED_RESOLVER_ENTERED_FD=" + std::to_string(m_entered[1]));
-    if (mode != Resolver::kHeldForever) env.push_back("BLOCKED_RESOLVER_RELEASE_FD=" + std::to_string(m_release[0]));
+    if (mode != Resolver::kHeldForever)
+      env.push_back("BLOCKED_RESOLVER_RELEASE_FD=" + std::to_string(m_release[0]));
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -17,7 +17,7 @@ __attribute__((visibility("default"))) int BlockedResolverActive = 1;
 }
 
 extern "C" __attribute__((visibility("default"))) int getaddrinfo(const char* node, const char* service,
-                                                                   const addrinfo* hints, addrinfo** res) {
+                                                                  const addrinfo* hints, addrinfo** res) {
   const char* blocked = std::getenv("BLOCKED_RESOLVER_HOST");
   if (node != nullptr && blocked != nullptr && std::strcmp(node, blocked) == 0) {
     if (const char* fd = std::getenv("BLOCKED_RESOLVER_ENTERED_FD")) {

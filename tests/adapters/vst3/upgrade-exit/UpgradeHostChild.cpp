@@ -27,15 +27,14 @@ int Threads() {
   return count;
 }
 
-void Answer(const std::string& line) {
-  std::cout << line << std::endl;
-}
+void Answer(const std::string& line) { std::cout << line << std::endl; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
-  if (::dlsym(RTLD_DEFAULT, "BlockedResolverActive") == nullptr || std::getenv("BLOCKED_RESOLVER_HOST") == nullptr) {
+  if (::dlsym(RTLD_DEFAULT, "BlockedResolverActive") == nullptr ||
+      std::getenv("BLOCKED_RESOLVER_HOST") == nullptr) {
     Answer("no blocked resolver");
     return 3;
   }

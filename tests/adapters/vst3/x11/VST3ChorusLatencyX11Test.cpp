@@ -133,7 +133,8 @@ TEST_F(VST3ChorusLatencyX11Test, ChorusDragAndAutomationAnnounceNoLatencyChange)
   const std::string window = "mousemove --window " + std::to_string(HostWindow()) + " ";
   Pointer(window + std::to_string(x) + " " + std::to_string(y));
   Pointer("mousedown 1");
-  for (int step = 1; step <= 14; ++step) Pointer(window + std::to_string(x) + " " + std::to_string(y - 8 * step));
+  for (int step = 1; step <= 14; ++step)
+    Pointer(window + std::to_string(x) + " " + std::to_string(y - 8 * step));
   Pointer("mouseup 1");
   PumpUntil([&] { return EditsOf(Control::kGain).ends > 0; }, 1000);
   ASSERT_EQ(EditsOf(Control::kGain).ends, 1) << "the drag reached the host";
