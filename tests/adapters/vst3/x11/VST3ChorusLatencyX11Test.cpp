@@ -128,13 +128,14 @@ TEST_F(VST3ChorusLatencyX11Test, ChorusDragAndAutomationAnnounceNoLatencyChange)
   const std::vector<std::uint32_t> textBefore = Crop(Pixels(), width, latencyText);
   ClearEdits();
 
-  // About 0.7 s of drag, upwards from the knob's bottom, as the audio runs at its real time.
+  // About 0.7 s of drag, upwards from the knob's bottom, as the audio runs at its real time (at
+  // the display scale the module kept from an earlier host, the knob's travel scales with it).
   const int x = knob.CenterX(), y = knob.y + knob.h / 3;
   const std::string window = "mousemove --window " + std::to_string(HostWindow()) + " ";
   Pointer(window + std::to_string(x) + " " + std::to_string(y));
   Pointer("mousedown 1");
   for (int step = 1; step <= 14; ++step)
-    Pointer(window + std::to_string(x) + " " + std::to_string(y - 8 * step));
+    Pointer(window + std::to_string(x) + " " + std::to_string(y - 8 * Scale() * step));
   Pointer("mouseup 1");
   PumpUntil([&] { return EditsOf(Control::kGain).ends > 0; }, 1000);
   ASSERT_EQ(EditsOf(Control::kGain).ends, 1) << "the drag reached the host";
