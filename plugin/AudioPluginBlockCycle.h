@@ -179,7 +179,8 @@ class CAudioPluginBlockCycle : public CAudioPluginCoreObjects,
   // The held events followed by a piece's own, without copying them.
   class CHeldThenPieceEvents final : public MIDI::IConstMIDIEvents {
    public:
-    CHeldThenPieceEvents(const std::vector<MIDI::CMIDIEvent>& held, const MIDI::IConstMIDIEvents* piece) noexcept
+    CHeldThenPieceEvents(const std::vector<MIDI::CMIDIEvent>& held,
+                         const MIDI::IConstMIDIEvents* piece) noexcept
         : m_held(held), m_piece(piece) {}
     std::int32_t GetCount() const override {
       return std::int32_t(m_held.size()) + (m_piece ? m_piece->GetCount() : 0);

@@ -46,10 +46,12 @@ class CTestAdapter : public Wexel::Audio::Plugin::IHostConnection {
   class Piece final : public Wexel::Audio::Plugin::IBlockPieceHost, public Wexel::Audio::MIDI::IMIDITarget {
    public:
     Piece(CTestAdapter& adapter, int n)
-        : m_adapter(adapter), m_n(n),
+        : m_adapter(adapter),
+          m_n(n),
           m_inStreams{CAudioStream(adapter.in[0].data(), n), CAudioStream(adapter.in[1].data(), n)},
           m_outStreams{CAudioStream(adapter.out[0].data(), n), CAudioStream(adapter.out[1].data(), n)},
-          m_inputs(kChannels, m_inStreams), m_outputs(kChannels, m_outStreams) {}
+          m_inputs(kChannels, m_inStreams),
+          m_outputs(kChannels, m_outStreams) {}
 
     void ApplyParameterChanges() override {
       for (const auto& [index, value] : m_adapter.changes) m_adapter.inputs.GetAt(index).SetValue(value);

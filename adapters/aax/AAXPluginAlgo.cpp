@@ -99,8 +99,14 @@ class CAAXPluginAlgo::CPiece final : public Wexel::Audio::Plugin::IBlockPieceHos
  public:
   CPiece(CAAXPluginAlgo& algo, const SAAXAlgorithmContext& context, std::int32_t sideChainIndex,
          std::int32_t offset, std::int32_t frames, bool last)
-      : m_algo(algo), m_context(context), m_sideChainIndex(sideChainIndex), m_offset(offset), m_frames(frames),
-        m_last(last), m_transport(algo.m_transport, algo.m_sampleRate), m_target(context.midiOutput),
+      : m_algo(algo),
+        m_context(context),
+        m_sideChainIndex(sideChainIndex),
+        m_offset(offset),
+        m_frames(frames),
+        m_last(last),
+        m_transport(algo.m_transport, algo.m_sampleRate),
+        m_target(context.midiOutput),
         m_events(algo.m_pieceEvents) {}
   std::int32_t OutputCount() const noexcept { return m_nOut; }
   std::int32_t HostOutputs() const noexcept {
@@ -114,7 +120,8 @@ class CAAXPluginAlgo::CPiece final : public Wexel::Audio::Plugin::IBlockPieceHos
     m_nOut = m_algo.BindOutputs(m_context, m_offset, m_frames);
     m_inputs.emplace(m_nIn, m_algo.m_inputStreams.data());
     m_outputs.emplace(m_nOut, m_algo.m_outputStreams.data());
-    Wexel::Audio::MIDI::SelectMIDIEventsOfPiece(m_algo.m_events, m_offset, m_frames, m_last, m_algo.m_pieceEvents);
+    Wexel::Audio::MIDI::SelectMIDIEventsOfPiece(m_algo.m_events, m_offset, m_frames, m_last,
+                                                m_algo.m_pieceEvents);
     block.inputs = &*m_inputs;
     block.outputs = &*m_outputs;
     block.inputEvents = &m_events;
@@ -128,7 +135,9 @@ class CAAXPluginAlgo::CPiece final : public Wexel::Audio::Plugin::IBlockPieceHos
     for (std::int32_t c = 0; c < HostOutputs(); ++c)
       if (m_context.outputs[c]) std::fill_n(m_context.outputs[c] + m_offset, m_frames, 0.0f);
   }
-  void PublishOutputParams(const DSP::IConstParamsValues& values) override { m_algo.PublishOutputParams(values); }
+  void PublishOutputParams(const DSP::IConstParamsValues& values) override {
+    m_algo.PublishOutputParams(values);
+  }
   void ReportLatency(std::int32_t, std::int32_t) override { m_algo.CheckLatency(); }
 
  private:
@@ -147,8 +156,8 @@ void CAAXPluginAlgo::ProcessPiece(const SAAXAlgorithmContext& context, std::int3
                                   std::int32_t offset, std::int32_t frames, bool last) {
   CPiece piece(*this, context, sideChainIndex, offset, frames, last);
   if (!m_core.ProcessPiece(piece, frames)) return;
-  FillUnwrittenAAXOutputs(context.outputs, context.inputs, m_hostInputs, piece.OutputCount(), piece.HostOutputs(),
-                          frames, offset);
+  FillUnwrittenAAXOutputs(context.outputs, context.inputs, m_hostInputs, piece.OutputCount(),
+                          piece.HostOutputs(), frames, offset);
 }
 
 std::int32_t CAAXPluginAlgo::BindInputs(const SAAXAlgorithmContext& context, std::int32_t sideChainIndex,
@@ -194,7 +203,8 @@ std::int32_t CAAXPluginAlgo::BindOutputs(const SAAXAlgorithmContext& context, st
 void CAAXPluginAlgo::ReadMIDIInput(AAX_IMIDINode* node) {
   const AAX_CMidiStream* stream = node ? node->GetNodeBuffer() : nullptr;
   if (!stream || !stream->mBuffer || stream->mBufferSize == 0) return;
-  for (std::uint32_t i = 0; i < stream->mBufferSize && m_events.size() < std::size_t(kMaxAAXBlockEvents); ++i) {
+  for (std::uint32_t i = 0; i < stream->mBufferSize && m_events.size() < std::size_t(kMaxAAXBlockEvents);
+       ++i) {
     const AAX_CMidiPacket& packet = stream->mBuffer[i];
     std::uint8_t* data = m_inputEvent.GetData();
     for (int b = 0; b < 4; ++b) data[b] = packet.mData[b];

@@ -43,8 +43,14 @@ void CVSTPlug::processReplacing(float** inputs, float** outputs, VstInt32 frames
 class CVSTPlug::CPiece final : public Wexel::Audio::Plugin::IBlockPieceHost {
  public:
   CPiece(CVSTPlug& plug, float** inputs, float** outputs, std::int32_t offset, std::int32_t frames) noexcept
-      : m_plug(plug), m_in(inputs), m_out(outputs), m_offset(offset), m_frames(frames),
-        m_target(*plug.m_midiOut.Events()), m_transport(plug), m_events(plug.m_pieceEvents) {}
+      : m_plug(plug),
+        m_in(inputs),
+        m_out(outputs),
+        m_offset(offset),
+        m_frames(frames),
+        m_target(*plug.m_midiOut.Events()),
+        m_transport(plug),
+        m_events(plug.m_pieceEvents) {}
   int OutputCount() const noexcept { return m_nOut; }
 
   // The host set its values through setParameter before the block.
@@ -59,7 +65,8 @@ class CVSTPlug::CPiece final : public Wexel::Audio::Plugin::IBlockPieceHost {
     m_plug.BindOutputs(m_out, m_offset, m_frames, m_nOut);
     m_plug.m_midiOut.Events()->numEvents = 0;
     Wexel::Audio::MIDI::SelectMIDIEventsOfPiece(m_plug.m_midiIn, m_offset, m_frames,
-                                                m_offset + m_frames >= m_plug.m_blockFrames, m_plug.m_pieceEvents);
+                                                m_offset + m_frames >= m_plug.m_blockFrames,
+                                                m_plug.m_pieceEvents);
     block.inputs = &*m_inputs;
     block.outputs = &*m_outputs;
     block.inputEvents = &m_events;

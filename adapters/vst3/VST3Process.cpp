@@ -107,9 +107,16 @@ tresult PLUGIN_API CVST3Plug::process(ProcessData& data) {
 class CVST3Plug::CPiece final : public Wexel::Audio::Plugin::IBlockPieceHost {
  public:
   CPiece(CVST3Plug& plug, ProcessData& data, std::int32_t offset, std::int32_t count, bool last) noexcept
-      : m_plug(plug), m_data(data), m_offset(offset), m_count(count), m_last(last),
-        m_inputs(plug.m_inputStreams), m_outputs(plug.m_outputStreams), m_events(plug.m_events.data(), 0),
-        m_target(data.outputEvents), m_transport(data.processContext) {}
+      : m_plug(plug),
+        m_data(data),
+        m_offset(offset),
+        m_count(count),
+        m_last(last),
+        m_inputs(plug.m_inputStreams),
+        m_outputs(plug.m_outputStreams),
+        m_events(plug.m_events.data(), 0),
+        m_target(data.outputEvents),
+        m_transport(data.processContext) {}
 
   void ApplyParameterChanges() override {
     m_plug.m_eventCount = 0;

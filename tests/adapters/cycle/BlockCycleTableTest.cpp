@@ -1,7 +1,7 @@
 // One table of host situations, run through each format adapter as its host drives it and through
 // the test adapter: host automation, an editor edit, a MIDI-opened edit and its length, a silent
-// piece, a bypassed piece, and a call without samples with a parameter change or notes. Every adapter makes the core's one block
-// call, so every row must come out alike in all four.
+// piece, a bypassed piece, and a call without samples with a parameter change or notes. Every adapter makes
+// the core's one block call, so every row must come out alike in all four.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -222,10 +222,14 @@ enum class EAdapter { kTest, kVST3, kVST2, kAAX };
 
 std::unique_ptr<CDriver> NewDriver(EAdapter adapter) {
   switch (adapter) {
-    case EAdapter::kTest: return std::make_unique<CTestAdapterDriver>();
-    case EAdapter::kVST3: return std::make_unique<CVST3Driver>();
-    case EAdapter::kVST2: return std::make_unique<CVST2Driver>();
-    case EAdapter::kAAX: return std::make_unique<CAAXDriver>();
+    case EAdapter::kTest:
+      return std::make_unique<CTestAdapterDriver>();
+    case EAdapter::kVST3:
+      return std::make_unique<CVST3Driver>();
+    case EAdapter::kVST2:
+      return std::make_unique<CVST2Driver>();
+    case EAdapter::kAAX:
+      return std::make_unique<CAAXDriver>();
   }
   return nullptr;
 }
@@ -347,8 +351,8 @@ TEST_P(BlockCycleTable, EveryRowSoundsAndEditsAsTheCoreGivesIt) {
   {
     // Its notes wait for the next block with samples and play at its start.
     auto inBlock = NewDriver(GetParam());
-    const double rmsInBlock =
-        Render(*inBlock, kBlocks, kMeasured, kWhen, [&] { SendChord(*inBlock); }, false, false);
+    const double rmsInBlock = Render(
+        *inBlock, kBlocks, kMeasured, kWhen, [&] { SendChord(*inBlock); }, false, false);
     auto inFlush = NewDriver(GetParam());
     const double rmsInFlush = Render(
         *inFlush, kBlocks, kMeasured, kWhen,

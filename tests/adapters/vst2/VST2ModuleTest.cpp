@@ -195,14 +195,14 @@ TEST_F(VST2ModuleTest, ChunkRoundTripAndDamagedChunks) {
 
   const std::string other = "<Other/>";
   const std::string truncated(chunk.data(), chunk.size() / 2);
-  const std::pair<std::string, VstInt32> damaged[] = {{std::string(chunk.data(), chunk.size()), 0},
-                                                      {"not xml at all", 15},
-                                                      {other, VstInt32(other.size() + 1)},
-                                                      {truncated, VstInt32(truncated.size() + 1)},
-                                                      // Longer than a restore takes in any format
-                                                      // (the text ends early; nothing past it is read).
-                                                      {std::string(chunk.data(), chunk.size()),
-                                                       VstInt32(Wexel::Audio::Plugin::kMaxStateTextBytes + 2)}};
+  const std::pair<std::string, VstInt32> damaged[] = {
+      {std::string(chunk.data(), chunk.size()), 0},
+      {"not xml at all", 15},
+      {other, VstInt32(other.size() + 1)},
+      {truncated, VstInt32(truncated.size() + 1)},
+      // Longer than a restore takes in any format
+      // (the text ends early; nothing past it is read).
+      {std::string(chunk.data(), chunk.size()), VstInt32(Wexel::Audio::Plugin::kMaxStateTextBytes + 2)}};
   for (const auto& [bytes, size] : damaged) {
     EXPECT_EQ(target->SetChunk(bytes.c_str(), size), 0) << bytes.substr(0, 40);
     EXPECT_NEAR(target->GetParameter(3), 0.6f, 1e-6) << "the state is kept";

@@ -108,7 +108,8 @@ TEST_F(VST3BundleTest, WhatAFlushCarriesSoundsAsInTheNextAudioBlock) {
     ASSERT_EQ(inBlock.size(), std::size_t(kBlocks * kBlock));
     // The change is heard at all...
     const double heard = std::abs(TestKit::ToDb(Rms(inBlock, kSettled) / (Rms(unchanged, kSettled) + 1e-30)));
-    EXPECT_TRUE(heard > 1.0 || Distance(inBlock, unchanged, kSettled) > 3.0) << "level change " << heard << " dB";
+    EXPECT_TRUE(heard > 1.0 || Distance(inBlock, unchanged, kSettled) > 3.0)
+        << "level change " << heard << " dB";
     // ...and the same way whether it came in a flush or with the audio block.
     EXPECT_NEAR(TestKit::ToDb(Rms(inFlush, kAt) / (Rms(inBlock, kAt) + 1e-30)), 0.0, 0.2) << "level";
     EXPECT_LT(Distance(inFlush, inBlock, kAt), 0.5) << "spectrum";
