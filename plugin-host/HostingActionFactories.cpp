@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "plugin-host/LearnAssignActions.h"
-#include "plugin-host/LoadAudioPluginAction.h"
 #include "plugin-host/PluginParameterActions.h"
+#include "plugin-host/slot/LoadAudioPluginAction.h"
 
 namespace Wexel::Audio::PluginHost {
 

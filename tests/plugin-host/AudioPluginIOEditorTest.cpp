@@ -85,7 +85,7 @@ TEST(AudioPluginIOEditor, ChannelBeyondTheHostShowsNone) {
 
 }  // namespace
 
-#include "plugin-host/LoadAudioPluginAction.h"
+#include "plugin-host/slot/LoadAudioPluginAction.h"
 #include "tests/plugin-host/FirFixturePlugin.h"
 #include "tests/plugin-host/SkinObjectsFixture.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "datamodel/CustomPropertyDeSerializer.h"
-#include "plugin-host/LoadAudioPluginAction.h"
+#include "plugin-host/slot/LoadAudioPluginAction.h"
 #include "tests/plugin-host/SkinObjectsFixture.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "datamodel/SharedMetadata.h"
 #include "plugin-host/HostingActionFactories.h"
 #include "plugin-host/LearnAssignActions.h"
-#include "plugin-host/LoadAudioPluginAction.h"
 #include "plugin-host/ParamsMappingTable.h"
 #include "plugin-host/PluginParameterActions.h"
+#include "plugin-host/slot/LoadAudioPluginAction.h"
 #include "tests/plugin-host/SkinObjectsFixture.h"
 
 namespace {

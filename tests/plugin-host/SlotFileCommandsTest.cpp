@@ -10,7 +10,7 @@
 
 #include "datamodel/CustomPropertyFileLoader.h"
 #include "datamodel/NamedObjectsFactory.h"
-#include "plugin-host/LoadAudioPluginAction.h"
+#include "plugin-host/slot/LoadAudioPluginAction.h"
 #include "tests/plugin-host/FirFixturePlugin.h"
 #include "tests/plugin-host/SkinObjectsFixture.h"
 

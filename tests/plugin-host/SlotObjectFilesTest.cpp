@@ -12,7 +12,7 @@
 
 #include "appengine/skinui/actions/GuiActionServices.h"
 #include "datamodel/CustomPropertyFileLoader.h"
-#include "plugin-host/LoadAudioPluginAction.h"
+#include "plugin-host/slot/LoadAudioPluginAction.h"
 #include "tests/plugin-host/SkinObjectsFixture.h"
 
 namespace {

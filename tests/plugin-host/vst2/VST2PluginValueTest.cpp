@@ -13,7 +13,7 @@
 #include "appengine/document/SkinModelSharing.h"
 #include "core/Clipboard.h"
 #include "plugin-host/AudioPluginWrapper.h"
-#include "plugin-host/LoadAudioPluginAction.h"
+#include "plugin-host/slot/LoadAudioPluginAction.h"
 #include "plugin-host/vst2/Registrations.h"
 #include "plugin-host/vst2/VSTPluginPropertyLoader.h"
 #include "serialization/MemDataObject.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "fixtures/FixturePlugin.h"
-#include "plugin-host/LoadAudioPluginAction.h"
 #include "plugin-host/PluginParameterActions.h"
+#include "plugin-host/slot/LoadAudioPluginAction.h"
 #include "plugin-host/vst3/Registrations.h"
 #include "plugin-host/vst3/VST3PluginFileChecker.h"
 #include "plugin-host/vst3/VST3PluginPropertyLoader.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "plugin-host/LoadAudioPluginAction.h"
+#include "plugin-host/slot/LoadAudioPluginAction.h"
 #include "plugin/gui/GenericPluginEditor.h"
 #include "tests/gui/controls/x11/ControlsFixture.h"
 #include "tests/plugin-host/SkinObjectsFixture.h"

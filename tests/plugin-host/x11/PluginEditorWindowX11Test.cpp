@@ -8,8 +8,8 @@
 
 #include "audio/dsp/FilterProductInfo.h"
 #include "core/EventProvider.h"
-#include "plugin-host/LoadAudioPluginAction.h"
 #include "plugin-host/PluginEditorWindow.h"
+#include "plugin-host/slot/LoadAudioPluginAction.h"
 #include "tests/gui/controls/x11/ControlsFixture.h"
 #include "tests/plugin-host/SkinObjectsFixture.h"
 

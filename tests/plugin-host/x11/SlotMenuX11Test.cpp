@@ -15,7 +15,7 @@
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "plugin-host/HostingActionFactories.h"
-#include "plugin-host/LoadAudioPluginAction.h"
+#include "plugin-host/slot/LoadAudioPluginAction.h"
 #include "tests/gui/controls/x11/ControlsFixture.h"
 #include "tests/plugin-host/SkinObjectsFixture.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/Command.h"
-#include "plugin-host/LoadAudioPluginAction.h"
 #include "plugin-host/PluginEditorWindow.h"
+#include "plugin-host/slot/LoadAudioPluginAction.h"
 #include "plugin-host/vst3/VST3PluginAdapter.h"
 #include "plugin-host/vst3/VST3PluginPropertyValue.h"
 #include "plugin-host/vst3/VST3RunLoop.h"

@@ -7,7 +7,7 @@
 
 #include "core/Command.h"
 #include "core/CriticalSection.h"
-#include "plugin-host/SlotObjects.h"
+#include "plugin-host/slot/SlotObjects.h"
 #include "plugin/AudioPlugin.h"
 
 namespace Wexel::Audio::PluginHost {

@@ -1,4 +1,4 @@
-#include "plugin-host/SlotEditorWindow.h"
+#include "plugin-host/slot/SlotEditorWindow.h"
 
 #include <cmath>
 #include <string>

@@ -1,4 +1,4 @@
-#include "plugin-host/SlotMenu.h"
+#include "plugin-host/slot/SlotMenu.h"
 
 #include "gui/dialogs/MenuCommand.h"
 

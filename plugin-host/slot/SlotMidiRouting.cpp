@@ -1,4 +1,4 @@
-#include "plugin-host/SlotMidiRouting.h"
+#include "plugin-host/slot/SlotMidiRouting.h"
 
 namespace Wexel::Audio::PluginHost {
 

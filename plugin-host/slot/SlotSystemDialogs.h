@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "gui/windowing/NativeTypes.h"
-#include "plugin-host/SlotDialogs.h"
+#include "plugin-host/slot/SlotDialogs.h"
 
 namespace Wexel::Audio::PluginHost {
 

@@ -7,7 +7,7 @@
 
 #include "core/Command.h"
 #include "plugin-host/PluginEditorWindow.h"
-#include "plugin-host/SlotObjects.h"
+#include "plugin-host/slot/SlotObjects.h"
 #include "plugin/PluginEditor.h"
 
 namespace Wexel::Audio::PluginHost {

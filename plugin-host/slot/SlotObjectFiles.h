@@ -11,8 +11,8 @@
 #include "core/Command.h"
 #include "core/SharedItems.h"
 #include "datamodel/CaptureString.h"
-#include "plugin-host/SlotMenu.h"
-#include "plugin-host/SlotObjects.h"
+#include "plugin-host/slot/SlotMenu.h"
+#include "plugin-host/slot/SlotObjects.h"
 
 namespace Wexel::Audio::PluginHost {
 

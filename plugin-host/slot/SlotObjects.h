@@ -15,7 +15,7 @@
 #include "datamodel/CaptureString.h"
 #include "plugin-host/AudioPluginPropertyValue.h"
 #include "plugin-host/ParamsMappingTable.h"
-#include "plugin-host/SlotDialogs.h"
+#include "plugin-host/slot/SlotDialogs.h"
 #include "serialization/NamedAttributes.h"
 
 namespace Wexel::GUI {

@@ -1,4 +1,4 @@
-#include "plugin-host/SlotUndoTracker.h"
+#include "plugin-host/slot/SlotUndoTracker.h"
 
 #include "plugin-host/PluginActionSupport.h"
 

@@ -1,12 +1,12 @@
-#include "plugin-host/SlotClipboard.h"
+#include "plugin-host/slot/SlotClipboard.h"
 
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "plugin-host/LoadAudioPluginAction.h"
 #include "plugin-host/PluginActionSupport.h"
+#include "plugin-host/slot/LoadAudioPluginAction.h"
 
 namespace Wexel::Audio::PluginHost {
 

@@ -1,4 +1,4 @@
-#include "plugin-host/SlotSystemDialogs.h"
+#include "plugin-host/slot/SlotSystemDialogs.h"
 
 #include <memory>
 

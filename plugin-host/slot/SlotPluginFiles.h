@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "plugin-host/SlotObjects.h"
+#include "plugin-host/slot/SlotObjects.h"
 
 namespace Wexel::Audio::PluginHost {
 

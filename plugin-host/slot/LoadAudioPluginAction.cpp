@@ -1,4 +1,4 @@
-#include "plugin-host/LoadAudioPluginAction.h"
+#include "plugin-host/slot/LoadAudioPluginAction.h"
 
 #include <algorithm>
 #include <memory>
@@ -9,8 +9,8 @@
 #include "gui/windowing/GuiSystemFunctions.h"
 #include "gui/windowing/WidgetInterfaces.h"
 #include "plugin-host/PluginActionSupport.h"
-#include "plugin-host/SlotMenuBuilder.h"
-#include "plugin-host/SlotSystemDialogs.h"
+#include "plugin-host/slot/SlotMenuBuilder.h"
+#include "plugin-host/slot/SlotSystemDialogs.h"
 #include "serialization/MemDataObject.h"
 
 namespace Wexel::Audio::PluginHost {

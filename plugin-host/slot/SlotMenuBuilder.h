@@ -3,8 +3,8 @@
 // calls the slot's action.
 #pragma once
 
-#include "plugin-host/SlotMenu.h"
-#include "plugin-host/SlotObjects.h"
+#include "plugin-host/slot/SlotMenu.h"
+#include "plugin-host/slot/SlotObjects.h"
 
 namespace Wexel::Audio::PluginHost {
 

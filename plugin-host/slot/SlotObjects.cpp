@@ -1,4 +1,4 @@
-#include "plugin-host/SlotObjects.h"
+#include "plugin-host/slot/SlotObjects.h"
 
 #include <type_traits>
 

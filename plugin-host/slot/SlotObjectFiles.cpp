@@ -1,11 +1,11 @@
-#include "plugin-host/SlotObjectFiles.h"
+#include "plugin-host/slot/SlotObjectFiles.h"
 
 #include <cstring>
 #include <memory>
 
 #include "appengine/skinui/actions/GuiActionFactories.h"
-#include "plugin-host/LoadAudioPluginAction.h"
 #include "plugin-host/PluginActionSupport.h"
+#include "plugin-host/slot/LoadAudioPluginAction.h"
 
 namespace Wexel::Audio::PluginHost {
 

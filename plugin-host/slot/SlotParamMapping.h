@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "plugin-host/ParamsMappingTable.h"
-#include "plugin-host/SlotObjects.h"
+#include "plugin-host/slot/SlotObjects.h"
 
 namespace Wexel::Audio::PluginHost {
 

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "audio/dsp/MIDIRoutingTable.h"
-#include "plugin-host/SlotObjects.h"
+#include "plugin-host/slot/SlotObjects.h"
 
 namespace Wexel::Audio::PluginHost {
 

@@ -1,4 +1,4 @@
-#include "plugin-host/SlotMenuBuilder.h"
+#include "plugin-host/slot/SlotMenuBuilder.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "audio/dsp/MIDIRoutingTable.h"
-#include "plugin-host/LoadAudioPluginAction.h"
 #include "plugin-host/PluginActionSupport.h"
+#include "plugin-host/slot/LoadAudioPluginAction.h"
 
 namespace Wexel::Audio::PluginHost {
 

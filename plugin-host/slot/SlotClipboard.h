@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "plugin-host/SlotObjects.h"
-#include "plugin-host/SlotParamMapping.h"
+#include "plugin-host/slot/SlotObjects.h"
+#include "plugin-host/slot/SlotParamMapping.h"
 #include "serialization/ObjectClipboard.h"
 
 namespace Wexel::Audio::PluginHost {

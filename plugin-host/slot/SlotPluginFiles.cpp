@@ -1,4 +1,4 @@
-#include "plugin-host/SlotPluginFiles.h"
+#include "plugin-host/slot/SlotPluginFiles.h"
 
 #include <memory>
 
@@ -6,8 +6,8 @@
 #include "core/FileUtilities.h"
 #include "datamodel/CustomPropertyFileLoader.h"
 #include "datamodel/EmptyDynamicPropertyValue.h"
-#include "plugin-host/LoadAudioPluginAction.h"
 #include "plugin-host/PluginActionSupport.h"
+#include "plugin-host/slot/LoadAudioPluginAction.h"
 
 namespace Wexel::Audio::PluginHost {
 

@@ -1,4 +1,4 @@
-#include "plugin-host/SlotParamMapping.h"
+#include "plugin-host/slot/SlotParamMapping.h"
 
 #include <algorithm>
 #include <string>
