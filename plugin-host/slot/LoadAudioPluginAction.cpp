@@ -45,6 +45,10 @@ bool CLoadAudioPluginAction::Link(AppEngine::IAppModelConnect& connect) {
   Unlink();
   m_slot.Link(connect, m_log);
   if (m_slot.constProperty) m_slot.Subscribe(m_slot.constProperty->GetValueChangedEvents(), m_pluginChanged);
+  for (const DataModel::IConstCaptureParam* setting :
+       {m_slot.sampleRate, m_slot.maxBlockSize, m_slot.connectedInputs, m_slot.connectedOutputs,
+        m_slot.inputBuses, m_slot.outputBuses})
+    if (setting) m_slot.Subscribe(setting->GetValueChangedEvents(), m_settingsChanged);
   if (m_slot.mapping) m_slot.Subscribe(m_slot.mapping->GetValueChangedEvents(), m_mappingChanged);
   if (m_slot.customName) m_slot.Subscribe(m_slot.customName->GetValueChangedEvents(), m_customNameChanged);
   if (m_slot.trackUndo)
@@ -113,6 +117,7 @@ void CLoadAudioPluginAction::BindPlugin() {
   }
   Plugin::IAudioPlugin* plugin = m_slot.BoundPlugin();
   if (plugin) {
+    HandAudioSettings();
     Plugin::IAudioProcessor& processor = plugin->GetAudioProcessor();
     m_undo.Watch(processor);
     SetError(false);
@@ -194,6 +199,31 @@ AudioInitSettings CLoadAudioPluginAction::MakeAudioInitSettings() const {
   settings.inputBuses = TruncatedParamValue(m_slot.inputBuses, 0);
   settings.outputBuses = TruncatedParamValue(m_slot.outputBuses, 0);
   return settings;
+}
+
+void CLoadAudioPluginAction::ConnectNewValue(CAudioPluginPropertyValue& value) const {
+  if (m_slot.property) value.ConnectMetadata(m_slot.property->GetInfo().GetMetadataFactory());
+  value.ConnectObjects(m_slot.global);
+  value.Init(MakeAudioInitSettings());
+}
+
+void CLoadAudioPluginAction::ReleaseNewValue(CAudioPluginPropertyValue& value) const {
+  value.ConnectMetadata(nullptr);
+  value.ConnectObjects(nullptr);
+}
+
+// The skin's property is nobody else's: whatever put a plug-in into it (a load, the skin's state,
+// a paste, an undo step, a reload for new oversampling) and whenever the product's rate, block
+// size or channels change, the slot sets the plug-in up. The settings are no part of what the
+// property shows, so handing them to its value changes nothing a listener or the undo history
+// sees; the value ignores settings it already has.
+void CLoadAudioPluginAction::HandAudioSettings() {
+  if (!m_slot.constProperty || !m_slot.BoundPlugin()) return;
+  const AudioInitSettings settings = MakeAudioInitSettings();
+  if (!(settings.sampleRate > 0.0)) return;
+  const auto* value = static_cast<const CAudioPluginPropertyValue*>(
+      m_slot.constProperty->GetValue().GetConstInterface(CAudioPluginPropertyValue::ClassId));
+  if (value) const_cast<CAudioPluginPropertyValue*>(value)->Init(settings);
 }
 
 void CLoadAudioPluginAction::OnBypassParamChanged() {
@@ -307,9 +337,7 @@ void CLoadAudioPluginAction::OpenIOWindow() {
           Runtime::CreateObject(value->GetTypeId(), valueInterface)));
   auto* replacement = dynamic_cast<CAudioPluginPropertyValue*>(fresh.get());
   if (!replacement) return;
-  replacement->ConnectMetadata(m_slot.property->GetInfo().GetMetadataFactory());
-  replacement->ConnectObjects(m_slot.global);
-  replacement->Init(MakeAudioInitSettings());
+  ConnectNewValue(*replacement);
   replacement->DeSerializeFrom(state);
   replacement->SetIOMap(map);
   WatchLoading(*replacement);
@@ -318,8 +346,7 @@ void CLoadAudioPluginAction::OpenIOWindow() {
     m_slot.property->SetValue(*replacement);
     m_slot.property->EndCapture();
   });
-  replacement->ConnectMetadata(nullptr);
-  replacement->ConnectObjects(nullptr);
+  ReleaseNewValue(*replacement);
 }
 
 AppEngine::ICustomAction* CLoadAudioPluginActionFactory::CreateAction(

@@ -49,6 +49,13 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
   void UpdateDisplayedName();
   bool IsAlive() const { return m_slot.IsAlive(); }
   AudioInitSettings MakeAudioInitSettings() const;
+  // What a value the slot makes (loaded from a file, pasted, rebuilt for a new I/O map) needs
+  // before it is set on the property: the property's metadata, the global objects and the audio
+  // settings. Release takes the first two back once the property holds its own copy.
+  void ConnectNewValue(CAudioPluginPropertyValue& value) const;
+  void ReleaseNewValue(CAudioPluginPropertyValue& value) const;
+  // Sets the property's plug-in up with the audio settings now; nothing while the rate is unknown.
+  void HandAudioSettings();
   // A value given to the slot may still be loading: the handler watches it and sets it on the
   // property once loaded. True while it watches.
   bool WatchLoading(DataModel::Objects::IDynamicPropertyValue& value);
@@ -190,6 +197,7 @@ class CLoadAudioPluginAction : public virtual AppEngine::ICustomAction {
 
   Core::TCommand<CLoadAudioPluginAction> m_loadFinished{this, &CLoadAudioPluginAction::OnLoadFinished};
   Core::TCommand<CLoadAudioPluginAction> m_pluginChanged{this, &CLoadAudioPluginAction::BindPlugin};
+  Core::TCommand<CLoadAudioPluginAction> m_settingsChanged{this, &CLoadAudioPluginAction::HandAudioSettings};
   Core::TCommand<CLoadAudioPluginAction> m_mappingChanged{this, &CLoadAudioPluginAction::OnMappingChanged};
   Core::TCommand<CLoadAudioPluginAction> m_customNameChanged{this,
                                                              &CLoadAudioPluginAction::UpdateDisplayedName};

@@ -89,9 +89,7 @@ bool CSlotClipboard::Paste() {
     delete dynamic_cast<DataModel::Objects::IDynamicPropertyValue*>(created);
     return false;
   }
-  value->ConnectMetadata(m_slot.property->GetInfo().GetMetadataFactory());
-  value->ConnectObjects(m_slot.global);
-  value->Init(m_action.MakeAudioInitSettings());
+  m_action.ConnectNewValue(*value);
   // The value's own state reading loads a module only from inside the plug-in folders.
   if (!m_clipboard->PasteObject(*value, IAudioPluginPropertyValue::InterfaceId, nullptr)) return false;
   std::string name;
@@ -106,8 +104,7 @@ bool CSlotClipboard::Paste() {
   if (m_slot.customName) m_slot.customName->SetValue(name.c_str());
   m_slot.property->SetValue(*value);
   if (m_slot.guiLock) m_slot.guiLock->Unlock();
-  value->ConnectMetadata(nullptr);
-  value->ConnectObjects(nullptr);
+  m_action.ReleaseNewValue(*value);
   if (!loading) m_action.ShowNewEditor();
   return true;
 }

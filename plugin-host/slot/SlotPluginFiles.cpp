@@ -83,6 +83,9 @@ void CSlotPluginFiles::LoadPluginFile(const std::string& folder, const std::stri
   std::unique_ptr<DataModel::Objects::IDynamicPropertyValue> value(loader->LoadValue(path.c_str()));
   loaders->DestroyObject(object, id);
   if (!value || value->Equals(m_slot.property->GetValue())) return;
+  // The loader made the value with no settings: it is the slot's to prepare, as its own values.
+  auto* made = dynamic_cast<CAudioPluginPropertyValue*>(value.get());
+  if (made) m_action.ConnectNewValue(*made);
   const bool loading = m_action.WatchLoading(*value);
   Locked(m_slot.guiLock, [&] {
     m_action.ApplyParameterAssignment(-1);
@@ -91,6 +94,7 @@ void CSlotPluginFiles::LoadPluginFile(const std::string& folder, const std::stri
     m_slot.property->SetValue(*value);
     m_slot.property->EndCapture();
   });
+  if (made) m_action.ReleaseNewValue(*made);
   if (!loading) m_action.ShowNewEditor();
 }
 

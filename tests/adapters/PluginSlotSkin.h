@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/adapters/X11User.h"
 
@@ -83,6 +86,38 @@ inline void Shot(const char* name) {
   if (const char* dir = std::getenv("WEXEL_SCREENSHOT_DIR"))
     Output("import -window root '" + std::string(dir) + "/" + name + ".png'");
 }
+
+// What the test guests were told (tests/plugin-host/FixtureLog.h), read back line by line; the log
+// goes with the object.
+class CGuestLog {
+ public:
+  explicit CGuestLog(std::string path) : m_path(std::move(path)) {
+    setenv("WEXEL_FIXTURE_LOG", m_path.c_str(), 1);
+    Clear();
+  }
+  ~CGuestLog() {
+    unsetenv("WEXEL_FIXTURE_LOG");
+    std::filesystem::remove(m_path);
+  }
+  CGuestLog(const CGuestLog&) = delete;
+  CGuestLog& operator=(const CGuestLog&) = delete;
+  void Clear() const { std::ofstream(m_path, std::ios::trunc); }
+  std::string Text() const {
+    std::ifstream in(m_path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  bool Has(const std::string& line) const {
+    return ("\n" + Text()).find("\n" + line + "\n") != std::string::npos;
+  }
+  bool HasAll(const std::vector<std::string>& lines) const {
+    for (const std::string& line : lines)
+      if (!Has(line)) return false;
+    return true;
+  }
+
+ private:
+  std::string m_path;
+};
 
 // What the user saw on the way, step by step.
 struct CPlay {
@@ -172,6 +207,13 @@ struct CPlay {
     user.Unmapped(again);
     menuBack = user.NextMapped(true, 1000) != 0;
     if (menuBack) Xdotool("key Escape");
+  }
+  // "Bypass", the loaded slot's second row.
+  void Bypass(X11Testing::CUser& user) {
+    const Window menu = user.NextMapped(true);
+    if (!(menuShown = menu != 0)) return;
+    ClickRow(user, menu, kSecondRow);
+    user.Unmapped(menu);
   }
   // "Show Editor", the first row, and the guest's editor that opens.
   void ShowEditor(X11Testing::CUser& user) {

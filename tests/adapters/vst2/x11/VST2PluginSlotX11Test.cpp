@@ -181,4 +181,95 @@ TEST_F(VST2PluginSlotX11Test, AUserSkinsSlotHostsADebianPluginWhoseStateTheModul
   plugin.reset();
 }
 
+// A test guest of each format in the slot: it is given the module's rate and block size and
+// switched on when the menu loads it, when a second instance restores it from the chunk, and again
+// when that instance restarts at 44.1 kHz with blocks of 512. No blocks run through a guest, so
+// the slot's Bypass reaches the VST3 guest's processor through the idle flush, and with it the
+// guest's saved state.
+TEST_F(VST2PluginSlotX11Test, ItsGuestsAreSetUpAfterALoadARestoreAndARestart) {
+  struct Guest {
+    const char* kind;
+    std::string path;
+    std::vector<std::string> setUp, restarted;
+  };
+  const std::string home = WexelTest::ProcessHome();
+  std::filesystem::create_directories(home + "/.vst");
+  std::filesystem::create_directories(home + "/.vst3");
+  const std::string module = home + "/.vst/fixture-gain.so", bundle = home + "/.vst3/Fixture Delay.vst3";
+  std::filesystem::copy_file(VST2_FIXTURE_MODULE, module, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy(
+      VST3_FIXTURE_BUNDLE, bundle,
+      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  const Guest guests[] = {
+      {"VST2", module, {"rate 48000", "block 256", "mains 1"}, {"rate 44100", "block 512", "mains 1"}},
+      {"VST3", bundle, {"setup 48000 256", "active 1"}, {"setup 44100 512", "active 1"}},
+  };
+  const PluginSlotTesting::CGuestLog log(home + "/guest.log");
+  for (const Guest& guest : guests) {
+    SCOPED_TRACE(guest.kind);
+    const bool vst3 = std::string(guest.kind) == "VST3";
+    auto plugin = CPlugin::Create(*s_module);
+    ASSERT_TRUE(plugin);
+    plugin->Start(48000.0f, 256);
+    SetState(*plugin, PluginSlotTesting::WithUserSkin(State(*plugin)));
+    std::string saved;
+    {
+      Wexel::GUI::CFrameWindow host;
+      ASSERT_TRUE(OpenEditor(*plugin, host));
+      X11Testing::CUser player;
+      PluginSlotTesting::CPlay play;
+      log.Clear();
+      ClickAndPlay(*plugin, host, [&] {
+        if (vst3)
+          play.LoadBundleThroughTheMenu(player, guest.path);
+        else
+          play.LoadThroughTheMenu(player, guest.path);
+      });
+      ASSERT_NE(play.editor, 0u) << "the guest is loaded and its editor shows";
+      EXPECT_TRUE(log.HasAll(guest.setUp)) << "after the load:\n" << log.Text();
+      if (vst3) {
+        ClickAndPlay(*plugin, host, [&] { play.Bypass(player); });
+        EXPECT_TRUE(IdleUntil(
+            *plugin, [&] { return log.Has("param 3 1.000000"); }, 5))
+            << "the bypass reaches the guest's processor:\n"
+            << log.Text();
+      }
+      log.Clear();
+      saved = State(*plugin);
+      if (vst3)
+        EXPECT_TRUE(log.Has("state 1.000000 0.000000 1.000000")) << "the saved state:\n" << log.Text();
+      plugin->EditClose();
+      host.Destroy();
+      Settle();
+    }
+    plugin.reset();
+    log.Clear();
+    auto second = CPlugin::Create(*s_module);
+    ASSERT_TRUE(second);
+    second->Start(48000.0f, 256);
+    SetState(*second, saved);
+    {
+      Wexel::GUI::CFrameWindow host;
+      ASSERT_TRUE(OpenEditor(*second, host));
+      EXPECT_TRUE(IdleUntil(
+          *second, [&] { return log.HasAll(guest.setUp); }, 5))
+          << "after the restore:\n"
+          << log.Text();
+      log.Clear();
+      second->Suspend();
+      second->Dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
+      second->Dispatch(effSetBlockSize, 0, 512);
+      second->Resume();
+      EXPECT_TRUE(IdleUntil(
+          *second, [&] { return log.HasAll(guest.restarted); }, 5))
+          << "after the restart:\n"
+          << log.Text();
+      second->EditClose();
+      host.Destroy();
+      Settle();
+    }
+    second.reset();
+  }
+}
+
 }  // namespace

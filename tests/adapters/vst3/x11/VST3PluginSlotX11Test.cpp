@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "testing/PackageFiles.h"
 #include "testing/vst3/VST3TestFrame.h"
@@ -242,6 +243,80 @@ TEST_F(VST3PluginSlotX11Test, AUserSkinsSlotHostsAVST3BundleWhoseStateTheProduct
   }
   second.reset();
   plugin.reset();
+}
+
+// A test guest of each format in the slot: it is given the product's rate and block size and
+// switched on when the menu loads it, when a second instance restores it from the state, and
+// again when that instance restarts at 44.1 kHz with blocks of 512. No blocks run through a guest,
+// so the slot's Bypass reaches the VST3 guest's processor through the idle flush, and with it the
+// guest's saved state.
+TEST_F(VST3PluginSlotX11Test, ItsGuestsAreSetUpAfterALoadARestoreAndARestart) {
+  struct Guest {
+    const char* kind;
+    std::string path;
+    std::vector<std::string> setUp, restarted;
+  };
+  std::filesystem::create_directories(s_home + "/.vst");
+  const std::string module = s_home + "/.vst/fixture-gain.so";
+  std::filesystem::copy_file(VST2_FIXTURE_MODULE, module, std::filesystem::copy_options::overwrite_existing);
+  const Guest guests[] = {
+      {"VST2", module, {"rate 48000", "block 256", "mains 1"}, {"rate 44100", "block 512", "mains 1"}},
+      {"VST3", s_bundle, {"setup 48000 256", "active 1"}, {"setup 44100 512", "active 1"}},
+  };
+  const PluginSlotTesting::CGuestLog log(s_home + "/guest.log");
+  for (const Guest& guest : guests) {
+    SCOPED_TRACE(guest.kind);
+    const bool vst3 = std::string(guest.kind) == "VST3";
+    auto plugin = NewPlugin();
+    ASSERT_TRUE(plugin && plugin->Start(kRate, kBlock));
+    SetState(*plugin, PluginSlotTesting::WithUserSkin(State(*plugin)));
+    std::string saved;
+    {
+      CEditor editor(*plugin);
+      ASSERT_TRUE(editor.attached);
+      ASSERT_TRUE(editor.frame->PollUntil([&] { return editor.Drawn(); }));
+      CUser user;
+      PluginSlotTesting::CPlay play;
+      log.Clear();
+      editor.ClickAndPlay([&] {
+        if (vst3)
+          play.LoadBundleThroughTheMenu(user, guest.path);
+        else
+          play.LoadThroughTheMenu(user, guest.path);
+      });
+      ASSERT_NE(play.editor, 0u) << "the guest is loaded and its editor shows";
+      EXPECT_TRUE(log.HasAll(guest.setUp)) << "after the load:\n" << log.Text();
+      if (vst3) {
+        editor.ClickAndPlay([&] { play.Bypass(user); });
+        EXPECT_TRUE(editor.frame->PollUntil([&] { return log.Has("param 3 1.000000"); }, 5000))
+            << "the bypass reaches the guest's processor:\n"
+            << log.Text();
+      }
+      log.Clear();
+      saved = State(*plugin);
+      if (vst3)
+        EXPECT_TRUE(log.Has("state 1.000000 0.000000 1.000000")) << "the saved state:\n" << log.Text();
+    }
+    plugin.reset();
+    log.Clear();
+    auto second = NewPlugin();
+    ASSERT_TRUE(second && second->Start(kRate, kBlock));
+    SetState(*second, saved);
+    {
+      CEditor editor(*second);
+      ASSERT_TRUE(editor.attached);
+      EXPECT_TRUE(editor.frame->PollUntil([&] { return log.HasAll(guest.setUp); }, 5000))
+          << "after the restore:\n"
+          << log.Text();
+      log.Clear();
+      second->Stop();
+      ASSERT_TRUE(second->Start(44100.0, 512));
+      EXPECT_TRUE(editor.frame->PollUntil([&] { return log.HasAll(guest.restarted); }, 5000))
+          << "after the restart:\n"
+          << log.Text();
+    }
+    second.reset();
+  }
 }
 
 }  // namespace
