@@ -194,6 +194,30 @@ TEST(LoadAudioPluginAction, NameErrorAndLoadedFollowTheSlot) {
   EXPECT_EQ(s.loaded.GetValue(), 0.5);
 }
 
+// Nobody else tells the skin's property what the product runs at: the slot sets each plug-in it
+// gets up with the rate and block size, again whenever either changes, and not while the rate is
+// unknown.
+TEST(LoadAudioPluginAction, EachNewPluginIsSetUpAndAgainWhenTheRateOrBlockSizeChanges) {
+  SlotSkin s;
+  HostSkin::CCaptureParam& block = s.skin.Param("dsp.max_block_size", 0, 8192, 256);
+  auto action = s.Make();
+  ASSERT_TRUE(action->Link(s.skin));
+  CParamsPlugin& first = CSkinObjects::Load(s.property, Plugin(2));
+  EXPECT_EQ(first.processor.rate, 48000.0);
+  EXPECT_EQ(first.processor.record.maxBlockSize, 256);
+  s.sampleRate.SetValue(44100.0);
+  block.SetValue(512.0);
+  EXPECT_EQ(first.processor.rate, 44100.0);
+  EXPECT_EQ(first.processor.record.maxBlockSize, 512);
+
+  s.sampleRate.SetValue(0.0);
+  CParamsPlugin& second = CSkinObjects::Load(s.property, Plugin(2));
+  EXPECT_EQ(second.processor.rate, 0.0) << "no set-up without a rate";
+  s.sampleRate.SetValue(96000.0);
+  EXPECT_EQ(second.processor.rate, 96000.0);
+  EXPECT_EQ(second.processor.record.maxBlockSize, 512);
+}
+
 TEST(LoadAudioPluginAction, BypassGoesBothWays) {
   SlotSkin s;
   auto action = s.Make();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -138,4 +139,27 @@ TEST(VST3PluginAdapterTest, AMovedBundleIsRecognisedByItsNameAndClass) {
   EXPECT_TRUE(VST3RelocationCache().Find("/old/A.vst3", found));
   EXPECT_EQ(found, "/new/A.vst3");
 }
+// Set up as the slot sets it up and released, the product's bundle leaves the process: nothing of
+// ours holds the library. (Its editor, once opened on a thread, leaves that thread's GUI loop and
+// message queue behind, whose clean-up at the thread's end is code of the library; the loader
+// then keeps it for that thread's life.)
+TEST(VST3PluginAdapterTest, TheProductsBundleSetUpAndReleasedIsUnloaded) {
+  const auto mapped = [] {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+      if (line.find("SOLVARA VOCODER LITO.so") != std::string::npos) return true;
+    return false;
+  };
+  {
+    auto adapter = CVST3PluginAdapter::Create(VST3_PRODUCT_BUNDLE, kProductClass);
+    ASSERT_TRUE(adapter);
+    Wexel::Audio::DSP::FilterSetup setup;
+    setup.maxBlockSize = 256;
+    adapter->GetAudioProcessor().Setup(48000.0, setup);
+    EXPECT_TRUE(mapped());
+  }
+  EXPECT_FALSE(mapped());
+}
+
 }  // namespace vST3PluginAdapterTest
