@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/ObjectFactory.h"
+#include "datamodel/CaptureObjectTimerProxy.h"
 #include "datamodel/CustomPropertyDeSerializer.h"
 #include "gui/windowing/GuiSystemFunctions.h"
 #include "gui/windowing/WidgetInterfaces.h"
@@ -212,13 +213,16 @@ void CLoadAudioPluginAction::ReleaseNewValue(CAudioPluginPropertyValue& value) c
   value.ConnectObjects(nullptr);
 }
 
-// The skin's property is nobody else's: whatever put a plug-in into it (a load, the skin's state,
-// a paste, an undo step, a reload for new oversampling) and whenever the product's rate, block
-// size or channels change, the slot sets the plug-in up. The settings are no part of what the
-// property shows, so handing them to its value changes nothing a listener or the undo history
-// sees; the value ignores settings it already has.
+// A property of the skin's own is nobody else's: whatever put a plug-in into it (a load, the
+// skin's state, a paste, an undo step, a reload for new oversampling) and whenever the product's
+// rate, block size or channels change, the slot sets the plug-in up. The settings are no part of
+// what the property shows, so handing them to its value changes nothing a listener or the undo
+// history sees; the value ignores settings it already has. A property of the plug-in core, seen
+// here through its proxy, is the core's to set up (it prepares every value it publishes and
+// refreshes them when the settings change), on the thread that sets the core up.
 void CLoadAudioPluginAction::HandAudioSettings() {
   if (!m_slot.constProperty || !m_slot.BoundPlugin()) return;
+  if (dynamic_cast<const DataModel::CConstCustomPropertyTimerProxy*>(m_slot.constProperty)) return;
   const AudioInitSettings settings = MakeAudioInitSettings();
   if (!(settings.sampleRate > 0.0)) return;
   const auto* value = static_cast<const CAudioPluginPropertyValue*>(
