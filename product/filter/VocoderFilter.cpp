@@ -5,8 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-
-#include <malloc.h>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "audio/dsp/FilterProductInfo.h"
 #include "core/ProcessWide.h"
@@ -32,8 +33,27 @@ namespace {
 // The synthesizer's shared tables go with the module's other process-wide objects.
 std::atomic<bool> g_engineTablesRegistered{false};
 
+// The set-ups (rate, carrier channels) whose engine code and shared tables a warm-up has met
+// in this process; a warm-up runs once for each (see WarmEngineCode).
+std::mutex g_warmedMutex;
+std::vector<std::pair<double, int>> g_warmedSetups;
+std::atomic<int> g_warmUpsPlayed{0};
+
+// Whether a set-up is the process's first of its rate and channels, which then counts as warmed.
+bool FirstOfItsKind(double rate, int channels) {
+  const std::lock_guard<std::mutex> lock(g_warmedMutex);
+  const std::pair<double, int> setup{rate, channels};
+  if (std::find(g_warmedSetups.begin(), g_warmedSetups.end(), setup) != g_warmedSetups.end()) return false;
+  g_warmedSetups.push_back(setup);
+  return true;
+}
+
 void ReleaseEngineTables() {
   SynthEngineReleaseSharedTables();
+  {
+    const std::lock_guard<std::mutex> lock(g_warmedMutex);
+    g_warmedSetups.clear();
+  }
   g_engineTablesRegistered.store(false);
 }
 
@@ -299,6 +319,8 @@ void CSOLVARAVOCODERFilter::PrepareEngines(const FilterSetup& setup) {
   if (m_workBuffers.empty() || m_workBuffers[0].size() != std::size_t(blockSize))
     m_workBuffers.assign(8, std::vector<float>(std::size_t(blockSize), 0.0f));  // 5 engine, 3 meter
   if (!g_engineTablesRegistered.exchange(true)) Wexel::System::AtProcessWideRelease(&ReleaseEngineTables);
+  if (FirstOfItsKind(rate, configuration->outputChannels))
+    WarmEngineCode(rate, blockSize, configuration->outputChannels);
   m_vocoderEngine = Qor::Engines::DspEngineCreate(float(rate), blockSize);
   // The synthesizer reads its cache files there, or writes the missing ones.
   SOLVARAVOCODER::MakeChosenCacheFolder(m_cacheFolder);
@@ -308,7 +330,6 @@ void CSOLVARAVOCODERFilter::PrepareEngines(const FilterSetup& setup) {
   if (!HasEngines()) return;
   SynthEngineSetNotesCallback(&OnSoundingNotes, this, m_synthEngine);
   SynthEngineSetEventCallback(&OnSynthEvents, this, m_synthEngine);
-  WarmEngineCode(rate, blockSize, configuration->outputChannels);
   if (configuration->id != m_ioConfigurationId) {
     m_ioConfigurationId = configuration->id;
     m_inputsChanged = true;
@@ -318,9 +339,12 @@ void CSOLVARAVOCODERFilter::PrepareEngines(const FilterSetup& setup) {
 // The host's first block would meet the engines' code, and what their instances share, cold (in
 // a fresh process not even paged in) and run at a fraction of the speed of the next blocks. A
 // pair of engines of the same set-up and settings plays a chord here, for at least a frame hop
-// at the highest analysis rate, and is dropped; the instance's own engines are not touched, so
-// what they play stays what a fresh pair plays.
+// at the highest analysis rate, and is dropped; the instance's own engines are made after it,
+// in the memory it gave back, so what they play stays what a fresh pair plays. Once a process
+// has warmed a rate and channel count, the code and tables stay in, and further set-ups of it
+// skip the pair: its time, and the pages it would leave with malloc.
 void CSOLVARAVOCODERFilter::WarmEngineCode(double rate, int blockSize, int channels) {
+  g_warmUpsPlayed.fetch_add(1);
   Qor::Engines::DspEngine* dsp = Qor::Engines::DspEngineCreate(float(rate), blockSize);
   SynthEngineHandle synth = SynthEngineCreate(float(rate), kSynthVoices, channels, m_cacheFolder.c_str());
   if (dsp && synth) {
@@ -342,9 +366,9 @@ void CSOLVARAVOCODERFilter::WarmEngineCode(double rate, int blockSize, int chann
   }
   if (dsp) Qor::Engines::DspEngineDestroy(dsp);
   if (synth) SynthEngineDestroy(synth);
-  // The pair's memory goes back to the system rather than staying with the process.
-  malloc_trim(0);
 }
+
+int CSOLVARAVOCODERFilter::WarmUpsPlayed() noexcept { return g_warmUpsPlayed.load(); }
 
 void CSOLVARAVOCODERFilter::PrepareProcessors(double rate, int blockSize) {
   const Qor::Core::ProcessingSpec stereo{rate, 2, std::uint64_t(blockSize)};

@@ -107,6 +107,9 @@ class CSOLVARAVOCODERFilter : public Wexel::Audio::DSP::CBaseCoreDSPFilter, priv
 
   // The rates the engines are made for; any other leaves the filter silent.
   static bool IsSupportedSampleRate(double rate) noexcept;
+  // How many set-ups of this process have played the warm-up's pair of engines: one for each
+  // rate and channel count since the start or the module's last exit.
+  static int WarmUpsPlayed() noexcept;
 
  protected:
   void OnPrepare(const Wexel::Audio::DSP::FilterSetup& setup, bool changed) override;

@@ -15,6 +15,7 @@
 #include "audio/dsp/AudioStream.h"
 #include "audio/dsp/FilterProperties.h"
 #include "audio/dsp/MIDIEvent.h"
+#include "core/ProcessWide.h"
 #include "testing/AllocCounter.h"
 #include "testing/FilterBlock.h"
 #include "tests/platform/TempTree.h"
@@ -221,6 +222,30 @@ TEST_F(VocoderFilterTest, TheSetUpsWarmUpPlaysNoNoteOnTheInstance) {
     EXPECT_TRUE(filter.GetSoundingNotes().empty()) << block;
     EXPECT_EQ(peak, 0.0) << block;
   }
+}
+
+// The warm-up's pair of engines is played once a process for a rate and channel count: not for
+// a further instance there, nor for the same instance's next set-up, until the module's last
+// exit releases what instances share.
+TEST_F(VocoderFilterTest, TheWarmUpRunsOnceAProcessForARate) {
+  auto warmsUp = [](CSOLVARAVOCODERFilter& filter, double rate) {
+    const int before = CSOLVARAVOCODERFilter::WarmUpsPlayed();
+    filter.Setup(rate, FilterSetup{true, 256});
+    EXPECT_TRUE(filter.HasEngines());
+    return CSOLVARAVOCODERFilter::WarmUpsPlayed() - before;
+  };
+  // Released only while no engine exists, as at the module's last exit.
+  Wexel::System::ReleaseProcessWideObjects();
+  {
+    CSOLVARAVOCODERFilter first, further;
+    EXPECT_EQ(warmsUp(first, 88200), 1);
+    EXPECT_EQ(warmsUp(further, 88200), 0);
+    EXPECT_EQ(warmsUp(first, 88200), 0);
+    EXPECT_EQ(warmsUp(further, 176400), 1);
+  }
+  Wexel::System::ReleaseProcessWideObjects();
+  CSOLVARAVOCODERFilter after;
+  EXPECT_EQ(warmsUp(after, 88200), 1);
 }
 
 // A set-up makes new engines: the new synthesizer takes the settings even though they are those
