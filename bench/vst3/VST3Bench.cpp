@@ -7,19 +7,25 @@
 // bundle's CPU as a share of each; the bundle and the LV2 vocoders paced as a host's audio thread
 // runs them, beside their back-to-back figures; and the filter's first blocks after set-up
 // at 192 kHz in blocks of 32, each against its budget, and its steady blocks there; and the first
-// block of the bundle in fresh processes there.
+// block of the bundle in fresh processes there, on a host's audio thread.
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "audio/dsp/AudioStream.h"
@@ -88,6 +94,13 @@ double Bundle(VST3TestHost::CModule& module, int block) {
   return figures.rtf;
 }
 
+// The machine's load average over the last minute, 0 when unknown.
+double LoadAverage() {
+  double load = 0.0;
+  std::ifstream("/proc/loadavg") >> load;
+  return load;
+}
+
 // Resident memory of the process in MB.
 double ResidentMB() {
   long pages = 0, resident = 0;
@@ -99,20 +112,28 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// What one instance costs a host: the time to create it, to its first processed block, and
-// the resident memory of the first and of one more instance at 48 kHz, for a host's maximum
-// block (the live heap beside the resident memory: the process keeps pages freed by earlier
-// instances), both without our host's own bus buffers. Run before any other instance of the process, so that
-// the first is the first.
-void Instances(VST3TestHost::CModule& module, int maxBlock) {
-  const std::string name = "vst3_instance_block" + std::to_string(maxBlock);
+// The bytes malloc holds free in its arenas, in MB: pages the process keeps though no instance
+// uses them.
+double ArenaFreeMB() { return double(mallinfo2().fordblks) / (1024.0 * 1024.0); }
+
+// What one instance costs a host: the time to create it, to create and start it, to its first
+// processed block, and the resident memory of the first and of one more instance at a rate, for
+// a host's maximum block, beside the live heap and what malloc holds free after each (the process
+// keeps pages freed by earlier instances), all without our host's own bus buffers. The process's
+// first case runs before any other instance, so that its first is the first.
+void Instances(VST3TestHost::CModule& module, double rate, int maxBlock) {
+  const std::string name =
+      rate == kRate ? "vst3_instance_block" + std::to_string(maxBlock)
+                    : "vst3_instance_" + std::to_string(int(rate)) + "_block" + std::to_string(maxBlock);
   if (!Bench::Selected(name)) return;
   Steinberg::IPluginFactory* factory = module.GetFactory();
-  std::vector<float> in(256, 0.1f), outL(256), outR(256);
+  const int block = std::min(maxBlock, 256);
+  std::vector<float> in(std::size_t(block), 0.1f), outL(in), outR(in);
   const float* ins[2] = {in.data(), in.data()};
   float* outs[2] = {outL.data(), outR.data()};
   std::vector<std::unique_ptr<VST3TestHost::CPlugin>> plugins;
-  double createMs[2] = {0, 0}, firstBlockMs[2] = {0, 0}, residentMB[2] = {0, 0}, heapMB[2] = {0, 0};
+  double createMs[2] = {0, 0}, startedMs[2] = {0, 0}, firstBlockMs[2] = {0, 0};
+  double residentMB[2] = {0, 0}, heapMB[2] = {0, 0}, arenaFreeMB[2] = {0, 0};
   const double before = ResidentMB();
   double hostTotalMB = 0.0;
   for (int k = 0; k < 2; ++k) {
@@ -122,31 +143,38 @@ void Instances(VST3TestHost::CModule& module, int maxBlock) {
     const auto made = std::chrono::steady_clock::now();
     auto plugin = VST3TestHost::CPlugin::Create(factory, error);
     createMs[k] = MillisecondsSince(made);
-    if (!plugin || !plugin->Start(kRate, maxBlock)) {
+    if (!plugin || !plugin->Start(rate, maxBlock)) {
       std::fprintf(stderr, "bench_vst3: %s\n", plugin ? "the plug-in does not start" : error.c_str());
       factory->release();
       return;
     }
-    plugin->Process(ins, 2, outs, 2, 256);
+    startedMs[k] = MillisecondsSince(made);
+    plugin->Process(ins, 2, outs, 2, block);
     firstBlockMs[k] = MillisecondsSince(made);
     // Without the bus buffers of our host, which it fills with zeros.
     const double hostMB = double(plugin->HostBufferBytes()) / (1024.0 * 1024.0);
     hostTotalMB += hostMB;
     residentMB[k] = ResidentMB() - start - hostMB;
     heapMB[k] = double(TestKit::LiveHeapBytes() - heapStart) / (1024.0 * 1024.0) - hostMB;
+    arenaFreeMB[k] = ArenaFreeMB();
     plugins.push_back(std::move(plugin));
   }
   Bench::Line(name)
-      .Add("rate", kRate)
+      .Add("rate", rate)
       .Add("max_block", double(maxBlock))
       .Add("create_ms", createMs[0])
       .Add("create_next_ms", createMs[1])
+      .Add("create_start_ms", startedMs[0])
+      .Add("create_start_next_ms", startedMs[1])
       .Add("first_block_ms", firstBlockMs[0])
       .Add("rss_first_mb", residentMB[0])
       .Add("rss_next_mb", residentMB[1])
       .Add("rss_both_mb", ResidentMB() - before - hostTotalMB)
       .Add("heap_first_mb", heapMB[0])
-      .Add("heap_next_mb", heapMB[1]);
+      .Add("heap_next_mb", heapMB[1])
+      .Add("arena_free_first_mb", arenaFreeMB[0])
+      .Add("arena_free_both_mb", arenaFreeMB[1])
+      .Add("load1", LoadAverage());
   plugins.clear();
   factory->release();
 }
@@ -261,65 +289,131 @@ void Anchors(double bundleRtf) {
   }
 }
 
+// A host's audio thread, started before the plug-in is loaded: it waits until it is handed a
+// block, runs it and gives back its thread CPU time, so that its core holds nothing of what
+// the set-up thread ran.
+class CAudioThread {
+ public:
+  CAudioThread() : m_thread([this] { Run(); }) {}
+  ~CAudioThread() {
+    Hand({});
+    m_thread.join();
+  }
+  // Seconds of the audio thread's CPU time in block(); waits for it.
+  double Time(std::function<void()> block) {
+    Hand(std::move(block));
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [&] { return !m_block; });
+    return m_seconds;
+  }
+
+ private:
+  void Hand(std::function<void()> block) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_block = std::move(block);
+    m_stop = !m_block;
+    m_changed.notify_all();
+  }
+  void Run() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+      m_changed.wait(lock, [&] { return m_block || m_stop; });
+      if (m_stop) return;
+      const double t0 = Bench::ThreadSeconds();
+      m_block();
+      m_seconds = Bench::ThreadSeconds() - t0;
+      m_block = nullptr;
+      m_changed.notify_all();
+    }
+  }
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::function<void()> m_block;
+  bool m_stop = false;
+  double m_seconds = 0.0;
+  std::thread m_thread;
+};
+
 // One fresh process's first block through the bundle at 192 kHz in blocks of 32, the chord
-// arriving with it: loads the bundle, starts an instance, and prints the block's thread CPU time
-// in microseconds (what the children of FreshFirstBlocks run).
+// arriving with it, on a host's audio thread: loads the bundle, creates and starts an instance
+// and hands its first block to the audio thread; then does the same for a second instance.
+// Prints the two blocks' thread CPU times in microseconds (what the children of
+// FreshFirstBlocks run).
 int FreshFirstBlockChild(const char* bundle) {
   constexpr double kFreshRate = 192000.0;
   constexpr int kBlock = 32;
+  CAudioThread audio;
   std::string error;
   auto module = VST3TestHost::CModule::Load(bundle, error);
   if (!module) return 1;
   Steinberg::IPluginFactory* factory = module->GetFactory();
-  auto plugin = VST3TestHost::CPlugin::Create(factory, error);
-  if (!plugin || !plugin->Start(kFreshRate, kBlock)) return 1;
   std::vector<float> in(kBlock), outL(in), outR(in);
   for (int i = 0; i < kBlock; ++i) in[std::size_t(i)] = 0.3f * float(std::sin(i * 0.0078));
   const float* ins[2] = {in.data(), in.data()};
   float* outs[2] = {outL.data(), outR.data()};
   VST3TestHost::CEventList chord;
   for (int note : kChord) chord.NoteOn(0, 0, note, 0.8f);
-  VST3TestHost::CParameterChanges keyboard;
-  keyboard.Add(Steinberg::Vst::ParamID(plugin->FindParameter("KEYBOARD MODE")), 0, 1.0);
-  const double t0 = Bench::ThreadSeconds();
-  plugin->Process(ins, 2, outs, 2, kBlock, &keyboard, &chord);
-  const double first = Bench::ThreadSeconds() - t0;
-  std::printf("%.3f\n", first * 1e6);
-  plugin.reset();
+  std::vector<std::unique_ptr<VST3TestHost::CPlugin>> plugins;
+  double firsts[2] = {0.0, 0.0};
+  for (double& first : firsts) {
+    auto plugin = VST3TestHost::CPlugin::Create(factory, error);
+    if (!plugin || !plugin->Start(kFreshRate, kBlock)) return 1;
+    VST3TestHost::CParameterChanges keyboard;
+    keyboard.Add(Steinberg::Vst::ParamID(plugin->FindParameter("KEYBOARD MODE")), 0, 1.0);
+    first = audio.Time([&] { plugin->Process(ins, 2, outs, 2, kBlock, &keyboard, &chord); });
+    plugins.push_back(std::move(plugin));
+  }
+  std::printf("%.3f %.3f\n", firsts[0] * 1e6, firsts[1] * 1e6);
+  plugins.clear();
   factory->release();
   return 0;
 }
 
-// Runs this program afresh as FreshFirstBlockChild, without a shell; its figure, 0 when it failed.
-double RunFreshChild(const char* bundle) {
+// Runs this program afresh as FreshFirstBlockChild, without a shell; its two figures (the
+// first instance's and the second's), 0 when it failed.
+std::pair<double, double> RunFreshChild(const char* bundle) {
   const char* args[] = {"bench_vst3", "--fresh-first-block", bundle, nullptr};
   std::string out;
-  return Bench::ChildOutput("/proc/self/exe", args, out) ? std::atof(out.c_str()) : 0.0;
+  double first = 0.0, next = 0.0;
+  if (!Bench::ChildOutput("/proc/self/exe", args, out) ||
+      std::sscanf(out.c_str(), "%lf %lf", &first, &next) != 2)
+    return {0.0, 0.0};
+  return {first, next};
 }
 
 // The first block a host sees after loading the bundle, in fresh processes (each a new run of
-// this program): the median and the dearest over the runs against the block's budget, and in
-// how many runs it went over.
+// this program), run on a host's audio thread: the median and the dearest over the runs against
+// the block's budget, and in how many runs it went over; the same for a second instance's first
+// block in each process; the machine's load beside them.
 void FreshFirstBlocks(const char* bundle) {
   const std::string name = "vst3_bundle_first_block_fresh_192000_block32";
   if (!Bench::Selected(name)) return;
   constexpr int kRuns = 9;
   constexpr double kBudgetUs = 32 / 192000.0 * 1e6;
-  std::vector<double> firsts;
+  std::vector<double> firsts, nexts;
+  const double loadBefore = LoadAverage();
   for (int r = 0; r < kRuns; ++r) {
-    const double us = RunFreshChild(bundle);
-    if (us > 0.0) firsts.push_back(us);
+    const auto [first, next] = RunFreshChild(bundle);
+    if (first <= 0.0) continue;
+    firsts.push_back(first);
+    nexts.push_back(next);
   }
   if (firsts.empty()) return;
-  std::sort(firsts.begin(), firsts.end());
-  const auto over = std::count_if(firsts.begin(), firsts.end(), [&](double us) { return us > kBudgetUs; });
-  Bench::Line(name)
-      .Add("runs", double(firsts.size()))
-      .Add("median", firsts[firsts.size() / 2] / kBudgetUs)
-      .Add("max", firsts.back() / kBudgetUs)
-      .Add("median_us", firsts[firsts.size() / 2])
-      .Add("budget_us", kBudgetUs)
-      .Add("over_budget", double(over));
+  Bench::Line line(name);
+  line.Add("runs", double(firsts.size()));
+  for (auto [key, times] : {std::pair{"", &firsts}, std::pair{"next_", &nexts}}) {
+    std::sort(times->begin(), times->end());
+    const auto over = std::count_if(times->begin(), times->end(), [&](double us) { return us > kBudgetUs; });
+    const std::string prefix = key;
+    line.Add((prefix + "median").c_str(), (*times)[times->size() / 2] / kBudgetUs)
+        .Add((prefix + "max").c_str(), times->back() / kBudgetUs)
+        .Add((prefix + "median_us").c_str(), (*times)[times->size() / 2])
+        .Add((prefix + "over_budget").c_str(), double(over));
+  }
+  line.Add("budget_us", kBudgetUs)
+      .Add("load1_before", loadBefore)
+      .Add("load1_after", LoadAverage())
+      .Add("cores", double(std::thread::hardware_concurrency()));
 }
 
 // The bundle in blocks of 256 with the chord playing, beside the LV2 vocoders, back to back and
@@ -376,7 +470,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_vst3: %s\n", error.c_str());
     return 1;
   }
-  for (int maxBlock : {1024, 8192}) Instances(*module, maxBlock);
+  for (int maxBlock : {256, 1024, 8192}) Instances(*module, kRate, maxBlock);
+  Instances(*module, 192000.0, 32);
   double bundleRtf = 0.0;
   for (int block : {64, 256, 1024}) {
     const double rtf = Bundle(*module, block);
