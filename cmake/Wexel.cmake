@@ -209,15 +209,17 @@ function(wexel_bench target)
 endfunction()
 
 # wexel_plugin_module(<target> SOURCES <files>... [DEPS <libs>...] [WHOLE <libs>...]
-#                     EXPORTS <symbols>...)
+#                     EXPORTS <symbols>... [ORDER <file>])
 # A plug-in shared library (a MODULE, no "lib" prefix) that keeps every symbol
 # private except the listed entry points, so that two of our builds loaded in one
 # host share no registry, table or static: hidden visibility, no GNU unique
 # symbols (a GCC flag; clang makes none), symbols of static libraries not exported,
 # references bound inside the module, and a generated version script exporting only EXPORTS. WHOLE libraries
-# are linked whole so that their load-time registrations survive.
+# are linked whole so that their load-time registrations survive. ORDER names the functions and
+# data, one symbol a line, that lld lays out first and together in their sections (the builds that
+# link with lld, which give every function and object a section of its own).
 function(wexel_plugin_module target)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS;WHOLE;EXPORTS" ${ARGN})
+  cmake_parse_arguments(A "" "ORDER" "SOURCES;DEPS;WHOLE;EXPORTS" ${ARGN})
   if(NOT A_EXPORTS)
     message(FATAL_ERROR "wexel_plugin_module(${target}): EXPORTS names no entry point")
   endif()
@@ -246,6 +248,10 @@ function(wexel_plugin_module target)
   target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,-Bsymbolic ${_no_undefined}
                       "-Wl,--version-script=${_script}")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_script})
+  if(A_ORDER AND NOT WEXEL_SANITIZE)
+    target_link_options(${target} PRIVATE "-Wl,--symbol-ordering-file=${A_ORDER}" -Wl,--no-warn-symbol-ordering)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${A_ORDER})
+  endif()
 endfunction()
 
 # wexel_strip_module(<target> <module file> <debug file>)

@@ -136,10 +136,14 @@ def data_owner(addr):
 
 code = collections.defaultdict(lambda: [0.0, 0])
 data = collections.defaultdict(lambda: [0.0, 0, set()])
+pages = {'I': collections.defaultdict(set), 'D': collections.defaultdict(set)}  # block -> pages
 for r in open(lines_path):
     a, kind, mask = r.split()
     a, mask = int(a, 16), int(mask, 16)
     per = bin(mask).count('1') / blocks
+    for b in range(blocks):
+        if mask >> b & 1:
+            pages[kind][b].add(a >> 12)
     if kind == 'I':
         o = code[symbol(a)]
         o[0] += per; o[1] += 1
@@ -148,13 +152,15 @@ for r in open(lines_path):
         o = data[name]
         o[0] += per; o[1] += 1; o[2].add(base)
 
-def show(title, table, top):
+def show(title, table, top, kind):
     total = sum(v[0] for v in table.values())
     union = sum(v[1] for v in table.values())
-    print('== %s: %.0f lines a block (%.0f KB), %d lines in the union' % (title, total, total * 64 / 1024, union))
+    touched = sum(len(p) for p in pages[kind].values()) / blocks
+    print('== %s: %.0f lines a block (%.0f KB) in %.0f pages (%.0f kB), %d lines in the union' %
+          (title, total, total * 64 / 1024, touched, touched * 4, union))
     for name, v in sorted(table.items(), key=lambda kv: -kv[1][0])[:top]:
         extra = ' blocks=%d' % len(v[2]) if len(v) > 2 and len(v[2]) > 1 else ''
         print('%8.1f %6d  %s%s' % (v[0], v[1], name[:200], extra))
 
-show('code', code, int(sys.argv[5]) if len(sys.argv) > 5 else 60)
-show('data', data, int(sys.argv[5]) if len(sys.argv) > 5 else 60)
+show('code', code, int(sys.argv[5]) if len(sys.argv) > 5 else 60, 'I')
+show('data', data, int(sys.argv[5]) if len(sys.argv) > 5 else 60, 'D')
