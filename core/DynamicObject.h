@@ -21,6 +21,13 @@ class IDynamicObject {
   virtual ~IDynamicObject() = default;
 };
 
+// IDynamicObject's identifier, named here rather than as a member so that classes that
+// derive from it and from another interface keep one InterfaceId.
+template <>
+struct TInterfaceIdentifier<IDynamicObject> {
+  static const char* Get() noexcept { return "{D8677D56-C42F-4831-BB39-F0F1036244A9}"; }
+};
+
 // The object's part of interface I, or null.
 template <class I>
 I* InterfaceOf(IDynamicObject& object) {

@@ -2,6 +2,7 @@
 // identifier text (the text under which dynamic objects hand the interface out).
 #pragma once
 
+#include "core/DynamicObject.h"
 #include "core/EventProvider.h"
 #include "core/ObjectFactory.h"
 
@@ -50,3 +51,4 @@ class TTypeInfo final : public IRTTypeInfo {
 }  // namespace Wexel::Runtime
 
 WEXEL_TYPE_NAME(Wexel::Core::IEventProvider, "IEventProvider")
+WEXEL_TYPE_NAME(Wexel::Runtime::IDynamicObject, "Runtime::IDynamicObject")

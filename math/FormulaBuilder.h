@@ -27,8 +27,9 @@ template <class I>
 class TLocalFormulaBuilder {
  public:
   // Trees deeper than this yield nothing, so that a crafted formula cannot exhaust
-  // the stack while it is built, evaluated or destroyed.
-  static constexpr int kMaxDepth = 100;
+  // the stack while it is built, evaluated or destroyed. Every operator of a chain is a
+  // level (a + b + c is (a + b) + c), so this is also the longest sum a formula can be.
+  static constexpr int kMaxDepth = 1000;
 
   // A new object built from the text, or null.
   I* Build(const char* text);

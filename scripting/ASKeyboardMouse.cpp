@@ -74,9 +74,10 @@ CASCursor* LoadCursor(const std::string& name) {
   return cursor ? new CASCursor(cursor) : nullptr;
 }
 
-// The handle argument carries a reference that this call releases.
+// The handle argument carries a reference that this call releases. No cursor hides it.
 void SetCursor(CASCursor* cursor) {
-  const unsigned long handle = cursor ? cursor->GetHandle() : 0;
+  unsigned long handle = cursor ? cursor->GetHandle() : 0;
+  if (handle == 0) handle = GUI::GetHiddenCursor();
   if (cursor) cursor->Release();
   CASEngine* engine = CASEngine::FromActiveContext();
   if (engine && engine->GetCursorWindow() != 0) GUI::SetNativeWindowCursor(engine->GetCursorWindow(), handle);

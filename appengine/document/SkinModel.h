@@ -15,6 +15,7 @@
 #include "appengine/document/SkinCollection.h"
 #include "appengine/document/SkinModelExposure.h"
 #include "core/CharString.h"
+#include "core/TypeInfo.h"
 #include "core/Enable.h"
 #include "core/Ownership.h"
 #include "core/ThreadInvoker.h"
@@ -383,7 +384,6 @@ class CSkinModel : public virtual ISkinModel {
     std::function<bool()> infos;
     std::function<bool()> family;
     std::function<Core::IDestroy*()> adapter;
-    std::function<void()> destroy;
     Core::IRefreshTime* refresh = nullptr;
     DataModel::IProxyValueUpdate* proxy = nullptr;
     Core::IDisconnect* disconnect = nullptr;
@@ -482,3 +482,5 @@ class CSkinModel : public virtual ISkinModel {
 };
 
 }  // namespace Wexel::AppEngine
+
+WEXEL_TYPE_NAME(Wexel::AppEngine::ISkinModel, "ISkinModel")

@@ -18,9 +18,8 @@ namespace {
 
 // Destroyed through the pointer type the caller handed over.
 template <class T>
-void SetOwner(std::function<Core::IDestroy*()>& adapter, std::function<void()>& destroy, T* object) {
+void SetOwner(std::function<Core::IDestroy*()>& adapter, T* object) {
   adapter = [object] { return new CoreUtilities::TDestroyAdapter<T>(object); };
-  destroy = [object] { delete object; };
 }
 
 using DataModel::CCaptureSerializerBuilder;
@@ -88,8 +87,9 @@ bool CSkinModel::Register(const char* id, ISkinModelExposure* exposure, int owne
     CDynamicObject* object = how.build();
     if (how.refresh) CDynamicObject::AddRefreshTime(*object, how.refresh, 0);
     if (!m_objects.AddObject(id, object, 1)) {
-      // Refused: an object handed over is destroyed here, once; nothing keeps it.
-      if (ownership == 1) how.destroy();
+      // Refused: an object handed over still goes to the model and lives until Reset, since
+      // the element that made it may go on using it after the refusal.
+      if (ownership == 1) AddOwnedObject(how.adapter());
       if (accepted) *accepted = false;
       return false;
     }
@@ -136,7 +136,7 @@ using TimerProxyOfCustomProperty = TWritableTimerProxy<IConstCaptureCustomProper
 #define WEXEL_REGISTER(Operation, Value, Object, Extras)                                                    \
   bool CSkinModel::Operation(const char* id, Object* object, ISkinModelExposure* exposure, int ownership) { \
     CRegistration how;                                                                                      \
-    SetOwner(how.adapter, how.destroy, object);                                                             \
+    SetOwner(how.adapter, object);                                                                          \
     Extras;                                                                                                 \
     return RegisterKind<Value>(id, object, exposure, ownership, how);                                       \
   }

@@ -254,7 +254,6 @@ bool CSkinModel::AddTextValue(const char* id, const IConstCaptureParam& param, I
   how.adapter = [text] {
     return new CoreUtilities::TDestroyAdapter<DataModel::Objects::CCaptureString>(text);
   };
-  how.destroy = [text] { delete text; };
   how.build = [this, text] { return m_builder.BuildConstStringSerializer(text, 0); };
   IConstCaptureString* constText = text;
   how.family = [this, &name, constText, exposure] { return AddFamily(name.c_str(), *constText, exposure); };

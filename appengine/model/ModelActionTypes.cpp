@@ -19,7 +19,7 @@ CModelActionTypes::CModelActionTypes(Core::IMessageLog* log) : m_log(log) {
 
 bool CModelActionTypes::Add(ActionTypes& map, const char* name, ICustomActionFactory* factory, bool owned) {
   auto type = std::make_unique<CCustomActionType>(name, factory, owned ? 1 : 0);
-  if (!name || map.find(name) != map.end()) return false;  // the entry (and an owned factory) goes
+  if (!name || !*name || map.find(name) != map.end()) return false;  // the entry (and an owned factory) goes
   if (factory) factory->SetMessageLog(m_log);
   map.emplace(name, std::move(type));
   return true;

@@ -39,9 +39,9 @@ WEXEL_LOOKUP_KIND(IConstCaptureString, "read only string",
 WEXEL_LOOKUP_KIND(DataModel::Objects::IConstAction, "action", DataModel::Objects::IConstAction::InterfaceId)
 WEXEL_LOOKUP_KIND(DataModel::IConstCollection, "read only collection",
                   DataModel::IConstCollection::InterfaceId)
-WEXEL_LOOKUP_KIND(Runtime::IDynamicObject, "object", "{D8677D56-C42F-4831-BB39-F0F1036244A9}")
+WEXEL_LOOKUP_KIND(Runtime::IDynamicObject, "object", Runtime::TInterfaceIdentifier<Runtime::IDynamicObject>::Get())
 WEXEL_LOOKUP_KIND(Core::IEventProvider, "event", Core::IEventProvider::InterfaceId)
-WEXEL_LOOKUP_KIND(ISkinModel, "model", "{B016A005-F4AF-4481-90F5-E26269045BAE}")
+WEXEL_LOOKUP_KIND(ISkinModel, "model", ISkinModel::InterfaceId)
 WEXEL_LOOKUP_KIND(DataModel::IConstParamInfo, "parameter info", DataModel::IConstParamInfo::InterfaceId)
 #undef WEXEL_LOOKUP_KIND
 

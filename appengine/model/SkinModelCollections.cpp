@@ -68,13 +68,10 @@ ISkinModelExposure* CSkinModelCollections::Required() const { return &m_factory.
 CSkinParser& CSkinModelCollections::Parser() const { return m_factory.GetParser(); }
 
 int CSkinModelCollections::ReadImportFlags(const IConstNamedAttributes& attributes) {
-  int flags = CSkinParserContext::kCopyLocation;
-  const char* variables = attributes.GetAttribute("import_variables");
-  if (!variables || (std::strcmp(variables, "false") != 0 && std::strcmp(variables, "0") != 0))
-    flags |= CSkinParserContext::kCopyVariables;
-  if (IsAffirmed(attributes.GetAttribute("import_templates"))) flags |= CSkinParserContext::kCopyTemplates;
-  if (IsAffirmed(attributes.GetAttribute("import_defines"))) flags |= CSkinParserContext::kCopyDefinitions;
-  return flags;
+  // Items inherit the skin's variables unless told not to, its templates and defines only
+  // when asked.
+  return CSkinParserContext::ReadImportFlags(attributes, CSkinParserContext::kCopyLocation |
+                                                             CSkinParserContext::kCopyVariables);
 }
 
 void CSkinModelCollections::RegisterHandlers(bool preParse) {

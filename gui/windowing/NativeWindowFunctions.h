@@ -166,6 +166,8 @@ Core::C2DPoint GetNativeCursorPosition();
 // display. Cursors are made once and live as long as the connection.
 unsigned long GetStandardCursor(int index);
 const char* GetStandardCursorName(int index);
+// A cursor that shows nothing, made once per connection like the standard ones.
+unsigned long GetHiddenCursor();
 void SetNativeWindowCursor(NativeHandle handle, unsigned long cursor);
 // A cursor file (X cursor file or ".cur") at the display's default size; 0 for a
 // null path or a file that cannot be loaded. The caller frees it (FreeNativeCursor).

@@ -60,6 +60,8 @@ TEST(TypeInfoTest, NamesAndIdentifiers) {
        "{3DBC9638-F75F-40c4-866D-74377031ECC8}"},
       {TTypeInfo<Core::IEventProvider>::Instance(), "IEventProvider",
        "{BC06277B-720E-490E-A863-C52138618F0B}"},
+      {TTypeInfo<Runtime::IDynamicObject>::Instance(), "Runtime::IDynamicObject",
+       "{D8677D56-C42F-4831-BB39-F0F1036244A9}"},
       {TTypeInfo<IConstCollection>::Instance(), "IConstCollection", "{678763D0-382C-4946-A1B9-5F13ACD72127}"},
       {TTypeInfo<ICollection>::Instance(), "ICollection", "{933F7F5A-E9E7-41f1-BD26-D139A3175F33}"},
       {TTypeInfo<IConstObjectsGroup>::Instance(), "IConstObjectsGroup",

@@ -314,19 +314,24 @@ TEST(FormulaBuilder, ParametrizedFailures) {
 }
 
 TEST(FormulaBuilder, DepthIsBounded) {
-  // A long chain of one operator is a deep tree.
+  // A chain of one operator is a tree as deep as its terms: a thousand terms build (the flat
+  // sums skins write), one more does not.
+  constexpr int kTerms = TLocalFormulaBuilder<IFunction>::kMaxDepth;
   std::string chain = "x";
-  for (int i = 0; i < 1000; ++i) chain += "+1";
+  for (int i = 1; i < kTerms; ++i) chain += "+1";
+  std::unique_ptr<IFunction> longest(CreateFunctionFromFormula(chain.c_str(), "x"));
+  ASSERT_NE(longest, nullptr);
+  EXPECT_EQ(longest->Evaluate(1), kTerms);
+  EXPECT_EQ(std::unique_ptr<IFunction>(longest->Clone())->Evaluate(2), kTerms + 1);
+  std::unique_ptr<IConstant> constant(CreateConstantFromFormula(("1" + chain.substr(1)).c_str()));
+  ASSERT_NE(constant, nullptr);
+  EXPECT_EQ(constant->GetValue(), kTerms);
+
+  chain += "+1";
   EXPECT_EQ(std::unique_ptr<IFunction>(CreateFunctionFromFormula(chain.c_str(), "x")), nullptr);
   EXPECT_EQ(
       std::unique_ptr<TIParametrizedFunction<IFunction>>(CreateParametrizedFunction(chain.c_str(), "x")),
       nullptr);
-
-  std::string shallow = "x";
-  for (int i = 0; i < 50; ++i) shallow += "+1";
-  std::unique_ptr<IFunction> fine(CreateFunctionFromFormula(shallow.c_str(), "x"));
-  ASSERT_NE(fine, nullptr);
-  EXPECT_EQ(fine->Evaluate(1), 51);
 
   // Nested calls of parametrized names fail fast instead of retrying every level.
   std::string nested;

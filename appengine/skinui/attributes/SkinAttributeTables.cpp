@@ -81,18 +81,6 @@ int ReadPenStyle(const char* word) noexcept { return Lookup(kPenStyles, word, 0)
 int ReadGraphStyle(const char* word) noexcept { return Lookup(kGraphStyles, word, 0); }
 int ReadDrawStyle(const char* word) noexcept { return Lookup(kDrawStyles, word, 2); }
 
-int ReadImportMask(const Containers::IConstNamedAttributes& attributes) noexcept {
-  auto denied = [&](const char* name) {
-    const char* text = attributes.GetAttribute(name);
-    return text && std::strcmp(text, "false") == 0;
-  };
-  int mask = CSkinParserContext::kCopyLocation;
-  if (!denied("import_variables")) mask |= CSkinParserContext::kCopyVariables;
-  if (!denied("import_templates")) mask |= CSkinParserContext::kCopyTemplates;
-  if (!denied("import_defines")) mask |= CSkinParserContext::kCopyDefinitions;
-  return mask;
-}
-
 int FindSystemCursor(const char* word) noexcept {
   if (!word) return -1;
   for (int index = 0; const char* name = GUI::GetStandardCursorName(index); ++index) {

@@ -32,10 +32,6 @@ int ReadPenStyle(const char* word) noexcept;
 int ReadGraphStyle(const char* word) noexcept;
 // "points" 0, "wireframe" 1, else 2 (solid).
 int ReadDrawStyle(const char* word) noexcept;
-// What a nested skin takes from its parser: location always, variables, defines and
-// templates unless their "import_" attribute is "false".
-int ReadImportMask(const Containers::IConstNamedAttributes& attributes) noexcept;
-
 // The name of a key event's key: its character for a character key, the table's word
 // for the others, "" outside the table. "Cmd" has no key here.
 std::string GetKeyEventName(const GUI::IKeyEvent& event);

@@ -27,13 +27,11 @@ std::string DeclaringFolder(CSkinUIElementsHandler& h) {
   return base ? base : "";
 }
 
-// Variables, templates and defines of the parent unless the element says "false".
+// Variables, templates and defines of the parent unless the element refuses them.
 int ImportFlags(const IConstNamedAttributes& a) {
-  int flags = CSkinParserContext::kCopyLocation;
-  if (!IsFalse(a.GetAttribute("import_variables"))) flags |= CSkinParserContext::kCopyVariables;
-  if (!IsFalse(a.GetAttribute("import_templates"))) flags |= CSkinParserContext::kCopyTemplates;
-  if (!IsFalse(a.GetAttribute("import_defines"))) flags |= CSkinParserContext::kCopyDefinitions;
-  return flags;
+  return CSkinParserContext::ReadImportFlags(
+      a, CSkinParserContext::kCopyLocation | CSkinParserContext::kCopyVariables |
+             CSkinParserContext::kCopyTemplates | CSkinParserContext::kCopyDefinitions);
 }
 
 W* MakeWidget(CSkinUIElementsHandler& h, const IConstNamedAttributes& a, const CHandlerState& state) {

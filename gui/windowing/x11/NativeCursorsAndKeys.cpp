@@ -89,34 +89,57 @@ Cursor MakeOpenHandCursor(Display* d) {
   return cursor;
 }
 
+// One transparent pixel: X has no empty cursor, and a window without a cursor of its own
+// shows its parent's.
+Cursor MakeHiddenCursor(Display* d) {
+  XcursorImage* image = XcursorImageCreate(1, 1);
+  if (image == nullptr) return 0;
+  image->xhot = 0;
+  image->yhot = 0;
+  image->pixels[0] = 0;
+  const Cursor cursor = XcursorImageLoadCursor(d, image);
+  XcursorImageDestroy(image);
+  return cursor;
+}
+
+constexpr int kHiddenSlot = kCursorCount;
+
+// The cursors made once per connection (the standard ones, then the hidden one); the
+// connection's end releases them.
+unsigned long CachedCursor(int slot) {
+  Display* d = CX11Display::Get().GetDisplay();
+  if (d == nullptr) return 0;
+  static std::mutex mutex;
+  static Display* madeFor = nullptr;
+  static Cursor cursors[kCursorCount + 1] = {};
+  std::lock_guard<std::mutex> lock(mutex);
+  if (madeFor != d) {
+    std::fill(std::begin(cursors), std::end(cursors), 0);
+    madeFor = d;
+  }
+  if (cursors[slot] == 0) {
+    if (slot == kHiddenSlot) {
+      cursors[slot] = MakeHiddenCursor(d);
+    } else if (slot == 13) {
+      cursors[slot] = MakeOpenHandCursor(d);
+    } else {
+      cursors[slot] = XcursorLibraryLoadCursor(d, kCursors[slot].themeName);
+      if (cursors[slot] == 0) cursors[slot] = XCreateFontCursor(d, kCursors[slot].fontShape);
+    }
+  }
+  return cursors[slot];
+}
+
 }  // namespace
+
+unsigned long GetHiddenCursor() { return CachedCursor(kHiddenSlot); }
 
 const char* GetStandardCursorName(int index) {
   return index >= 0 && index < kCursorCount ? kCursors[index].name : nullptr;
 }
 
 unsigned long GetStandardCursor(int index) {
-  if (index < 0 || index >= kCursorCount) return 0;
-  Display* d = CX11Display::Get().GetDisplay();
-  if (d == nullptr) return 0;
-  // Made once per connection; the connection's end releases them.
-  static std::mutex mutex;
-  static Display* madeFor = nullptr;
-  static Cursor cursors[kCursorCount] = {};
-  std::lock_guard<std::mutex> lock(mutex);
-  if (madeFor != d) {
-    std::fill(std::begin(cursors), std::end(cursors), 0);
-    madeFor = d;
-  }
-  if (cursors[index] == 0) {
-    if (index == 13) {
-      cursors[index] = MakeOpenHandCursor(d);
-    } else {
-      cursors[index] = XcursorLibraryLoadCursor(d, kCursors[index].themeName);
-      if (cursors[index] == 0) cursors[index] = XCreateFontCursor(d, kCursors[index].fontShape);
-    }
-  }
-  return cursors[index];
+  return index >= 0 && index < kCursorCount ? CachedCursor(index) : 0;
 }
 
 namespace {

@@ -215,10 +215,13 @@ TEST(CustomAction, BuildErrorsAndUnreferencedActions) {
   EXPECT_FALSE(build.RunPostBuild());
   EXPECT_STREQ(build.log.GetRecords().back().text.CStr(),
                "missing: Unknown identifier (object does not exist).");
-  // A second action under a taken identifier is refused and leaves no link behind.
+  // A second action under a taken identifier is refused and leaves no link behind; the
+  // model keeps it until Reset, with the first.
   EXPECT_FALSE(type.CreateCustomAction(Attributes({{"id", "go"}, {"target", "missing"}})));
   EXPECT_TRUE(build.commands.empty());
-  EXPECT_EQ(alive, 1);
+  EXPECT_EQ(alive, 2);
+  model.Reset();
+  EXPECT_EQ(alive, 0);
 }
 
 TEST(CustomActionWrapper, RunsDisconnectsAndDestroysItsAction) {

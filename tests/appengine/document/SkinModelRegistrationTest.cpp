@@ -487,16 +487,20 @@ TEST(SkinModelRegistration, ResetValueAndGroupResetRestoreDefaults) {
   EXPECT_STREQ(label->GetValue(), "changed");
 }
 
-TEST(SkinModelRegistration, ASecondIdentifierIsRefusedAndItsObjectDestroyedOnce) {
+TEST(SkinModelRegistration, ASecondIdentifierIsRefusedAndItsObjectKeptUntilReset) {
   CoreUtilities::CMemMessageLog log;
   CSkinModel model(nullptr, nullptr, nullptr, &log);
   CCaptureParam* first = NewParam("first", 0, 1, 0);
   ASSERT_TRUE(model.AddParam("gain", first, nullptr, 1));
   const std::size_t owned = model.GetOwnedCount();
   const auto before = SortedNames(model.GetObjectsDictionary());
-  // Owned: destroyed at the refusal (asan would report a second deletion at Reset).
-  EXPECT_FALSE(model.AddParam("gain", NewParam("second", 0, 1, 0), nullptr, 1));
-  EXPECT_EQ(model.GetOwnedCount(), owned);
+  // Owned: the model keeps it, so the element that made it may still use it; Reset destroys
+  // it once (asan reports a leak or a second deletion otherwise).
+  CCaptureParam* second = NewParam("second", 0, 1, 0);
+  EXPECT_FALSE(model.AddParam("gain", second, nullptr, 1));
+  EXPECT_EQ(model.GetOwnedCount(), owned + 1);
+  second->SetValue(0.5);
+  EXPECT_EQ(second->GetValue(), 0.5);
   // Not owned: the caller keeps it.
   CCaptureParam kept;
   EXPECT_FALSE(model.AddParam("gain", &kept, nullptr, 0));

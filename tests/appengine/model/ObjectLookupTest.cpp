@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "appengine/model/ObjectLookup.h"
+#include "core/TypeInfo.h"
 #include "datamodel/Action.h"
 #include "datamodel/CaptureCustomProperty.h"
 #include "datamodel/CaptureFunction.h"
@@ -106,6 +107,16 @@ TEST_F(CLookupFixture, TheObjectInstanceNeverReportsAWrongKindAndNoReportWritesN
                "const: Unknown parameter identifier (wrong object type).");
   EXPECT_NE(GetStringObjectById(Objects(), "string"), nullptr);
   EXPECT_NE(GetActionObjectById(Objects(), "action"), nullptr);
+}
+
+// The two type records the lookups own: the plain object's and the model's.
+TEST(ObjectLookupTypeRecords, NameTheObjectAndTheModel) {
+  const Runtime::IRTTypeInfo& object = Runtime::TTypeInfo<Runtime::IDynamicObject>::Instance();
+  EXPECT_STREQ(object.GetTypeName(), "Runtime::IDynamicObject");
+  EXPECT_STREQ(object.GetTypeId(), "{D8677D56-C42F-4831-BB39-F0F1036244A9}");
+  const Runtime::IRTTypeInfo& model = Runtime::TTypeInfo<ISkinModel>::Instance();
+  EXPECT_STREQ(model.GetTypeName(), "ISkinModel");
+  EXPECT_STREQ(model.GetTypeId(), "{B016A005-F4AF-4481-90F5-E26269045BAE}");
 }
 
 }  // namespace

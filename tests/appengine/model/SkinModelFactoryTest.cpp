@@ -409,6 +409,11 @@ TEST_F(CFactoryFixture, ActionFactoriesRegisterOnceAndTheApplicationsComeFirst) 
     EXPECT_EQ(factory.FindActionType("Same")->GetFactory(), application);
     EXPECT_FALSE(factory.RegisterActionFactory("Same", new CNoActions(&alive), true));
     EXPECT_EQ(alive, 2);
+    // An empty name is refused in both maps, its owned factory destroyed.
+    EXPECT_FALSE(factory.RegisterActionFactory("", new CNoActions(&alive), true));
+    EXPECT_FALSE(factory.RegisterBuiltInActionFactory("", new CNoActions(&alive), true));
+    EXPECT_EQ(factory.FindActionType(""), nullptr);
+    EXPECT_EQ(alive, 2);
     CNoActions kept(&alive);
     EXPECT_TRUE(factory.RegisterActionFactory("Kept", &kept, false));
     EXPECT_TRUE(factory.UnregisterActionFactory("Same"));

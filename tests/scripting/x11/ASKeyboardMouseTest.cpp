@@ -8,6 +8,7 @@
 
 // After the test headers: the X headers define None.
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -116,6 +117,32 @@ TEST_F(ScriptInput, CursorsByNameAndTheirLifetime) {
                 "Wz::Mouse::SetCursor(null); return 1;"),
             1);
   EXPECT_EQ(CountScriptCursors(), before);
+  XDestroyWindow(display, window);
+  XSync(display, False);
+}
+
+// What the screen shows over the window: a null cursor hides it, where a window without a
+// cursor of its own would show its parent's.
+TEST_F(ScriptInput, ANullCursorHidesTheCursorOverTheWindow) {
+  Display* display = Wexel::GUI::CX11Display::Get().GetDisplay();
+  const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 60, 60, 0, 0, 0);
+  XMapWindow(display, window);
+  XWarpPointer(display, None, window, 0, 0, 0, 0, 30, 30);
+  XSync(display, False);
+  engine.SetCursorWindow(window);
+  const auto visiblePixels = [&] {
+    XSync(display, False);
+    XFixesCursorImage* image = XFixesGetCursorImage(display);
+    if (image == nullptr) return -1;
+    int visible = 0;
+    for (int i = 0; i < image->width * image->height; ++i) visible += (image->pixels[i] >> 24) != 0;
+    XFree(image);
+    return visible;
+  };
+  EXPECT_EQ(Int("Wz::Mouse::SetCursor(Wz::Mouse::LoadCursor(\"system::open_hand\")); return 1;"), 1);
+  EXPECT_GT(visiblePixels(), 0);
+  EXPECT_EQ(Int("Wz::Mouse::SetCursor(null); return 1;"), 1);
+  EXPECT_EQ(visiblePixels(), 0);
   XDestroyWindow(display, window);
   XSync(display, False);
 }

@@ -1,6 +1,7 @@
 // The fixed vocabularies of skin attributes and the files behind an image attribute.
 #include <cairo.h>
 
+#include "appengine/document/SkinParserContext.h"
 #include "appengine/skinui/attributes/SkinAttributeTables.h"
 #include "gui/windowing/ResourcesManager.h"
 #include "tests/appengine/skinui/SkinUITestHost.h"
@@ -72,17 +73,29 @@ TEST(AttributeTables, BlendPenGraphAndDrawStyles) {
   EXPECT_EQ(ReadDrawStyle(nullptr), 2);
 }
 
-TEST(AttributeTables, ImportMaskOfNestedContent) {
-  const std::vector<std::pair<std::vector<std::pair<const char*, const char*>>, int>> cases = {
-      {{}, 15},
-      {{{"import_defines", "false"}}, 7},
-      {{{"import_variables", "false"}, {"import_templates", "false"}}, 9},
-      {{{"import_defines", "0"}}, 15},
+// One rule for every importing element; only the defaults differ: a nested skin takes
+// everything, a collection's items the variables.
+TEST(AttributeTables, ImportFlagsOfNestedSkinsAndCollections) {
+  constexpr int kAll = 15;
+  constexpr int kCollection = 1 | 2;
+  const struct {
+    std::vector<std::pair<const char*, const char*>> attributes;
+    int defaults;
+    int flags;
+  } cases[] = {
+      {{}, kAll, 15},
+      {{{"import_defines", "false"}}, kAll, 7},
+      {{{"import_variables", "false"}, {"import_templates", "false"}}, kAll, 9},
+      {{{"import_defines", "0"}}, kAll, 7},
+      {{{"import_defines", "no"}}, kAll, 15},
+      {{}, kCollection, 3},
+      {{{"import_templates", "1"}, {"import_defines", "true"}}, kCollection, 15},
+      {{{"import_variables", "0"}}, kCollection, 1},
   };
-  for (const auto& [attributes, mask] : cases) {
+  for (const auto& c : cases) {
     Containers::CNamedAttributes a;
-    for (const auto& [name, value] : attributes) a.SetAttribute(name, value);
-    EXPECT_EQ(ReadImportMask(a), mask);
+    for (const auto& [name, value] : c.attributes) a.SetAttribute(name, value);
+    EXPECT_EQ(CSkinParserContext::ReadImportFlags(a, c.defaults), c.flags);
   }
 }
 
