@@ -16,10 +16,13 @@ bool CanCreatePluginInstance();
 // identity, refresh rate, options, model callback). False, with nothing owned by the
 // record, when the filter cannot be made.
 bool FillPluginDescription(CAudioPluginDescription& description);
-// The build's four-character plug-in identifier ("SVoL").
-const char* GetPluginID();
-// The four-character manufacturer identifier ("QORV").
-const char* GetManufacturerID();
+// The build's four-character plug-in identifier ("SVoL"), first character in the most
+// significant byte.
+std::uint32_t GetPluginId();
+// The four-character manufacturer identifier ("QORV"), packed the same way.
+std::uint32_t GetManufacturerId();
+// Whether the AAX description offers one more component with one input and one output.
+bool OfferMonoComponent();
 // The product's package identifier in reverse-domain form, which AAX effect identifiers begin with.
 const char* GetPackageIdentifier();
 // The product's 16-byte class identifier.

@@ -12,17 +12,6 @@
 #include "plugin/PluginGUI.h"
 #include "plugin/ProductHooks.h"
 
-namespace {
-
-std::uint32_t FourCharCodeOf(const char* id) {
-  if (!id || !id[0] || !id[1] || !id[2] || !id[3]) return 0;
-  std::uint32_t code = 0;
-  for (int i = 0; i < 4; ++i) code = code << 8 | static_cast<unsigned char>(id[i]);
-  return code;
-}
-
-}  // namespace
-
 AAX_Result GetEffectDescriptions(AAX_ICollection* collection) {
   namespace Plugin = Wexel::Audio::Plugin;
   Plugin::CAudioPluginDescription description;
@@ -33,8 +22,9 @@ AAX_Result GetEffectDescriptions(AAX_ICollection* collection) {
   WexelExt::AAXPlugin::CAAXProductIdentity identity;
   identity.productInfo = description.productInfo;
   identity.options = description.options;
-  identity.manufacturerId = FourCharCodeOf(Plugin::GetManufacturerID());
-  identity.pluginId = FourCharCodeOf(Plugin::GetPluginID());
+  identity.manufacturerId = Plugin::GetManufacturerId();
+  identity.pluginId = Plugin::GetPluginId();
+  identity.wantsExtraMonoComponent = Plugin::OfferMonoComponent();
   identity.packageIdentifier = Plugin::GetPackageIdentifier();
   const Wexel::System::CModuleFileName module(nullptr);
   return WexelExt::AAXPlugin::DescribeAAXCollection(collection, filter.get(), identity,

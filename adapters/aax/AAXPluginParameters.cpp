@@ -21,13 +21,6 @@ constexpr char kStateRootName[] = "Preset";
 // GetChunk gives for a state that outgrew its buffer).
 constexpr AAX_Result kChunkRefused = AAX_ERROR_NULL_OBJECT;
 
-std::uint32_t FourCharCodeOf(const char* id) {
-  if (!id || std::strlen(id) < 4) return 0;
-  std::uint32_t code = 0;
-  for (int i = 0; i < 4; ++i) code = code << 8 | static_cast<unsigned char>(id[i]);
-  return code;
-}
-
 }  // namespace
 
 CAAXPluginParameters::CAAXPluginParameters(std::unique_ptr<Plugin::CAudioPluginInternalsBase> core,
@@ -50,7 +43,7 @@ CAAXPluginParameters* CAAXPluginParameters::CreateFromProduct() {
   try {
     auto core = std::make_unique<Plugin::CAudioPluginInternals>(description, "AAX");
     return new CAAXPluginParameters(std::move(core), description.gui,
-                                    FourCharCodeOf(Plugin::GetManufacturerID()));
+                                    Plugin::GetManufacturerId());
   } catch (const std::exception& error) {
     Wexel::System::OutputDebugLine(error.what());
   } catch (...) {

@@ -22,10 +22,6 @@ bool HostAnswers(audioMasterCallback host) {
   return host && host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) != 0;
 }
 
-VstInt32 UniqueIdOf(const char* id) {
-  return id && id[0] && id[1] && id[2] && id[3] ? FourCharCode(id[0], id[1], id[2], id[3]) : 0;
-}
-
 }  // namespace
 
 AEffect* EnterVSTPlugin(audioMasterCallback host) {
@@ -38,7 +34,7 @@ CVSTPlug* DescribeVSTPlugin(audioMasterCallback host) {
   if (!Wexel::Audio::Plugin::CanCreatePluginInstance()) return nullptr;
   Wexel::Audio::Plugin::PluginDescription description;
   if (!Wexel::Audio::Plugin::FillPluginDescription(description)) return nullptr;
-  return CreateVSTEffect(host, UniqueIdOf(Wexel::Audio::Plugin::GetPluginID()), description);
+  return CreateVSTEffect(host, static_cast<VstInt32>(Wexel::Audio::Plugin::GetPluginId()), description);
 }
 
 CVSTPlug* CreateVSTEffect(audioMasterCallback host, VstInt32 uniqueId,

@@ -15,7 +15,21 @@ bool CanCreateInstance() { return true; }
 
 Wexel::Audio::DSP::IFilter* CreateFilter() { return new (std::nothrow) CSOLVARAVOCODERFilter(); }
 
-const char* GetPluginID() { return GetProductVariant().pluginId; }
+namespace {
+
+std::uint32_t FourCharacterId(const char* text) {
+  std::uint32_t id = 0;
+  for (int i = 0; i < 4 && text[i]; ++i) id = id << 8 | static_cast<unsigned char>(text[i]);
+  return id;
+}
+
+}  // namespace
+
+std::uint32_t GetPluginId() { return FourCharacterId(GetProductVariant().pluginId); }
+
+std::uint32_t GetManufacturerId() { return FourCharacterId("QORV"); }
+
+bool OfferMonoComponent() { return false; }
 
 std::uint8_t* GetPluginClassId(std::uint8_t (&id)[16]) {
   std::memcpy(id, GetProductVariant().classId, sizeof id);

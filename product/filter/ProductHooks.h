@@ -13,8 +13,13 @@ namespace SOLVARAVOCODER {
 bool CanCreateInstance();
 // A new vocoder filter, owned by the caller; null when it cannot be made.
 Wexel::Audio::DSP::IFilter* CreateFilter();
-// The build's four-character plug-in identifier.
-const char* GetPluginID();
+// The build's four-character plug-in identifier ("SVoL", "SVLm" in the mono-input VST2 build),
+// first character in the most significant byte.
+std::uint32_t GetPluginId();
+// The maker's four-character identifier, "QORV", packed the same way.
+std::uint32_t GetManufacturerId();
+// Whether the AAX description adds a one-in, one-out component: not in this product.
+bool OfferMonoComponent();
 // Fills the 16 bytes with the product's class identifier (the one every build registers)
 // and returns them.
 std::uint8_t* GetPluginClassId(std::uint8_t (&id)[16]);

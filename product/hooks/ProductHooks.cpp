@@ -32,9 +32,11 @@ bool FillPluginDescription(CAudioPluginDescription& description) {
   return true;
 }
 
-const char* GetPluginID() { return SOLVARAVOCODER::GetPluginID(); }
+std::uint32_t GetPluginId() { return SOLVARAVOCODER::GetPluginId(); }
 
-const char* GetManufacturerID() { return "QORV"; }
+std::uint32_t GetManufacturerId() { return SOLVARAVOCODER::GetManufacturerId(); }
+
+bool OfferMonoComponent() { return SOLVARAVOCODER::OfferMonoComponent(); }
 
 const char* GetPackageIdentifier() { return "com.qoravel.solvaravocoderlito4"; }
 

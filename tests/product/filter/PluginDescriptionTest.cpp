@@ -53,6 +53,10 @@ TEST(PluginDescription, ProductValues) {
   EXPECT_EQ(options.defaultPresetMode, 2);
   EXPECT_EQ(options.factoryPresetsInline, 0) << "the factory presets in a submenu of their own";
   EXPECT_EQ(SOLVARAVOCODER::GetDefaultOutputRefreshRate(), 50.0);
+  // Four characters, the first in the most significant byte: "SVoL" and "QORV".
+  EXPECT_EQ(SOLVARAVOCODER::GetPluginId(), 0x53566F4Cu);
+  EXPECT_EQ(SOLVARAVOCODER::GetManufacturerId(), 0x514F5256u);
+  EXPECT_FALSE(SOLVARAVOCODER::OfferMonoComponent());
 
   const auto* info = SOLVARAVOCODER::GetPluginProductInfo();
   ASSERT_NE(info, nullptr);
