@@ -42,8 +42,7 @@ CAAXPluginParameters* CAAXPluginParameters::CreateFromProduct() {
   if (!Plugin::FillPluginDescription(description)) return nullptr;
   try {
     auto core = std::make_unique<Plugin::CAudioPluginInternals>(description, "AAX");
-    return new CAAXPluginParameters(std::move(core), description.gui,
-                                    Plugin::GetManufacturerId());
+    return new CAAXPluginParameters(std::move(core), description.gui, Plugin::GetManufacturerId());
   } catch (const std::exception& error) {
     Wexel::System::OutputDebugLine(error.what());
   } catch (...) {

@@ -39,7 +39,8 @@ WEXEL_LOOKUP_KIND(IConstCaptureString, "read only string",
 WEXEL_LOOKUP_KIND(DataModel::Objects::IConstAction, "action", DataModel::Objects::IConstAction::InterfaceId)
 WEXEL_LOOKUP_KIND(DataModel::IConstCollection, "read only collection",
                   DataModel::IConstCollection::InterfaceId)
-WEXEL_LOOKUP_KIND(Runtime::IDynamicObject, "object", Runtime::TInterfaceIdentifier<Runtime::IDynamicObject>::Get())
+WEXEL_LOOKUP_KIND(Runtime::IDynamicObject, "object",
+                  Runtime::TInterfaceIdentifier<Runtime::IDynamicObject>::Get())
 WEXEL_LOOKUP_KIND(Core::IEventProvider, "event", Core::IEventProvider::InterfaceId)
 WEXEL_LOOKUP_KIND(ISkinModel, "model", ISkinModel::InterfaceId)
 WEXEL_LOOKUP_KIND(DataModel::IConstParamInfo, "parameter info", DataModel::IConstParamInfo::InterfaceId)

@@ -70,8 +70,8 @@ CSkinParser& CSkinModelCollections::Parser() const { return m_factory.GetParser(
 int CSkinModelCollections::ReadImportFlags(const IConstNamedAttributes& attributes) {
   // Items inherit the skin's variables unless told not to, its templates and defines only
   // when asked.
-  return CSkinParserContext::ReadImportFlags(attributes, CSkinParserContext::kCopyLocation |
-                                                             CSkinParserContext::kCopyVariables);
+  return CSkinParserContext::ReadImportFlags(
+      attributes, CSkinParserContext::kCopyLocation | CSkinParserContext::kCopyVariables);
 }
 
 void CSkinModelCollections::RegisterHandlers(bool preParse) {

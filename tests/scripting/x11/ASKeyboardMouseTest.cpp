@@ -8,8 +8,8 @@
 
 // After the test headers: the X headers define None.
 #include <X11/Xlib.h>
-#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
 #include "gui/windowing/x11/X11Display.h"
