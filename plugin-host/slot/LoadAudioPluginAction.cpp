@@ -296,6 +296,8 @@ void CLoadAudioPluginAction::EditOversampling(double ratio, std::int32_t quality
     value->SetOversampling(ratio, value->GetOversamplingQuality());
   else
     value->SetOversampling(value->GetOversamplingRatio(), quality);
+  // A reload that finishes later reaches the slot through the delay-load handler, as a load does.
+  WatchLoading(*clone);
   m_slot.property->BeginCapture();
   m_slot.property->SetValue(*clone);
   m_slot.property->EndCapture();
