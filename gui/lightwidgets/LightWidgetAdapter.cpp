@@ -182,6 +182,7 @@ void CLightWidgetAdapter::CEvents::OnDestroy(const IEvent& e) {
 
 ILightWidget* CLightWidgetAdapter::CInputManager::SetFocusedWidget(ILightWidget* widget) {
   m_layoutChanged = false;
+  m_away = nullptr;
   ILightWidget* previous = m_focused;
   m_focused = widget;
   Private::CDummyEvent dummy;
@@ -194,6 +195,23 @@ ILightWidget* CLightWidgetAdapter::CInputManager::SetFocusedWidget(ILightWidget*
   else if (widget != nullptr)
     widget->GetKeyboardTarget()->OnFocusGained(dummy);
   return previous;
+}
+
+void CLightWidgetAdapter::CInputManager::KeyboardAway() {
+  if (m_focused == nullptr || !m_host.HasFocus()) {
+    SetFocusedWidget(nullptr);
+    return;
+  }
+  m_away = m_focused;
+  m_focused = nullptr;
+  Private::CDummyEvent dummy;
+  m_away->GetKeyboardTarget()->OnFocusLost(dummy);
+}
+
+void CLightWidgetAdapter::CInputManager::KeyboardBack(const IEvent& e) {
+  if (m_focused == nullptr) std::swap(m_focused, m_away);
+  m_away = nullptr;
+  if (m_focused != nullptr) m_focused->GetKeyboardTarget()->OnFocusGained(e);
 }
 
 ILightWidget* CLightWidgetAdapter::CInputManager::GetFocusedWidget() {
@@ -258,6 +276,7 @@ void CLightWidgetAdapter::CInputManager::ReleaseBridges() {
 
 void CLightWidgetAdapter::CInputManager::ForgetWidget(ILightWidget* widget) {
   if (widget == nullptr) return;
+  if (widget == m_away) m_away = nullptr;
   if (widget == m_focused) {
     m_focused = nullptr;
     Private::CDummyEvent dummy;
@@ -421,11 +440,12 @@ void CLightWidgetAdapter::CKeyboardTarget::OnHotKey(const IHotKeyEvent& e) {
 }
 
 void CLightWidgetAdapter::CKeyboardTarget::OnFocusGained(const IEvent& e) {
-  if (ILightWidget* f = m_manager.GetFocusedWidget()) f->GetKeyboardTarget()->OnFocusGained(e);
+  m_manager.GetFocusedWidget();
+  m_manager.KeyboardBack(e);
 }
 
 void CLightWidgetAdapter::CKeyboardTarget::OnFocusLost(const IEvent&) {
-  m_manager.SetFocusedWidget(nullptr);
+  m_manager.KeyboardAway();
   m_manager.SetCapturedWidget(nullptr);
 }
 

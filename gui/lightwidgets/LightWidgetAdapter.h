@@ -80,6 +80,10 @@ class CLightWidgetAdapter : public CWidget {
     void ForgetWidget(ILightWidget* widget) override;
     // Both bridges leave the host and go.
     void ReleaseBridges();
+    // The host's window lost (gained) the keyboard. While the host keeps its place in the
+    // window's tree, the focused light widget hears the loss and gets the focus back with it.
+    void KeyboardAway();
+    void KeyboardBack(const IEvent& e);
 
     int GetDragSourceCount() const noexcept { return m_dragSources; }
     int GetDropTypeCount() const noexcept { return m_dropTypes; }
@@ -89,6 +93,8 @@ class CLightWidgetAdapter : public CWidget {
    private:
     CLightWidgetAdapter& m_host;
     ILightWidget* m_focused = nullptr;
+    // The focused light widget while the window is without the keyboard.
+    ILightWidget* m_away = nullptr;
     ILightWidget* m_captured = nullptr;
     int m_dragSources = 0;
     int m_dropTypes = 0;

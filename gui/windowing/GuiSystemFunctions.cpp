@@ -27,6 +27,13 @@ Core::C2DPoint PlaceOverOwner(NativeHandle owner, Core::C2DSize size) {
   return ClampToVirtualScreen(placed);
 }
 
+Core::C2DPoint PlaceNearPointOverOwner(NativeHandle owner, Core::C2DPoint point, Core::C2DSize size) {
+  Core::C2DPoint placed = point;
+  if (owner != 0)
+    placed = ClampToScreen({point, size}, {GetNativeClientOrigin(owner), GetNativeClientSize(owner)});
+  return ClampToScreen({placed, size}, GetWorkArea());
+}
+
 void CenterWindowOnOwner(IWindow& window) {
   const NativeHandle owner = window.GetHandle() != 0 ? GetNativeOwner(window.GetHandle()) : 0;
   window.SetPosition(PlaceOverOwner(owner, window.GetSize()));

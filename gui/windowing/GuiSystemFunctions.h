@@ -15,6 +15,9 @@ void CenterWindowOnOwner(IWindow& window);
 // Where a window of the size goes by that rule before it is created, over the owner
 // window (0: the screen), so that it opens there even without a window manager.
 Core::C2DPoint PlaceOverOwner(NativeHandle owner, Core::C2DSize size);
+// Where a window of the size asked for at the point (its top-left corner, screen coordinates)
+// goes: moved into the owner's client area as far as it fits there, then into the work area.
+Core::C2DPoint PlaceNearPointOverOwner(NativeHandle owner, Core::C2DPoint point, Core::C2DSize size);
 Core::C2DPoint ConvertClientToScreen(IObject& object, Core::C2DPoint point);
 Core::C2DPoint ConvertScreenToClient(IObject& object, Core::C2DPoint point);
 // The object's window followed up through its parents while they are children.

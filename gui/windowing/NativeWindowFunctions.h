@@ -87,6 +87,9 @@ bool HasNativeFocus(NativeHandle handle);
 // stop. False when the window has no such embedder.
 bool PassFocusToEmbedder(NativeHandle handle, bool backwards);
 NativeHandle GetNativeFocus();
+// The keyboard is with no window of a program: none, the pointer's or the root's (where it
+// goes when the window that had it is unmapped without a window manager).
+bool IsNativeFocusNowhere();
 // The window holding the mouse capture in any of our trees, else the pop-up that
 // holds the pointer grab; 0 for none.
 NativeHandle GetNativeCapture();

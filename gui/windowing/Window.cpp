@@ -181,7 +181,12 @@ void CWindowBase::HandleMessage(INativeEvent& event) {
 bool CWindowBase::PreHandle(INativeEvent& event, Core::CEventProvider*& extra) {
   switch (event.GetMessage()) {
     case Message::Destroy:
+      GiveKeyboardBack();
       m_invoker.DetachWindow();
+      return true;
+    case Message::ShowWindow:
+      if (event.GetWParam() != 0 && m_takesKeyboard) TakeKeyboard();
+      if (event.GetWParam() == 0) GiveKeyboardBack();
       return true;
     case Message::Move:
     case Message::Size:
@@ -290,6 +295,22 @@ void CWindowBase::PostToWindowThread(std::function<void(NativeHandle)> function)
   // Dropped with the invoker's pending calls when the window goes first.
   m_invoker.InvokeAsync(
       new CFunctionCommand([self, function = std::move(function)] { function(self->m_handle); }), true);
+}
+
+void CWindowBase::TakeKeyboard() {
+  if (m_handle == 0) return;
+  const NativeHandle focus = GetNativeFocus();
+  if (focus != m_handle && !IsNativeFocusNowhere()) m_keyboardBefore = focus;
+  SetNativeFocus(m_handle);
+}
+
+// Only when the keyboard is still here, or went nowhere with this window: a click that gave it
+// to another window meanwhile keeps it there.
+void CWindowBase::GiveKeyboardBack() {
+  const NativeHandle before = m_keyboardBefore;
+  m_keyboardBefore = 0;
+  if (before == 0 || m_handle == 0 || !IsNativeWindow(before)) return;
+  if (HasNativeFocus(m_handle) || IsNativeFocusNowhere()) SetNativeFocus(before);
 }
 
 void CWindowBase::Show(bool show) {

@@ -164,6 +164,12 @@ class CWindowBase : public CWindowRoot, public INativeWindowSink {
   void SetModal(bool modal) override;
   bool IsModal() const noexcept { return m_modal; }
   bool IsModalLoopRunning() const noexcept { return m_modalLoopRunning.load(); }
+  // The keyboard comes to the window each time it is mapped: without a window manager nobody
+  // else gives it. When the window goes (or is hidden) with the keyboard, the window that had
+  // it before gets it back.
+  void SetTakesKeyboardWhenShown(bool take) noexcept { m_takesKeyboard = take; }
+  // Takes the keyboard now (a window already on screen), remembering where it was.
+  void TakeKeyboard();
 
   // IWindowProc: the module's default window procedure (Close destroys).
   void WindowProc(INativeEvent& event) override;
@@ -180,12 +186,15 @@ class CWindowBase : public CWindowRoot, public INativeWindowSink {
   bool PreHandle(INativeEvent& event, Core::CEventProvider*& extra);
   void Notify(INativeEvent& event, Core::CEventProvider* extra);
   void DisconnectContent();
+  void GiveKeyboardBack();
 
   CHandleTimers m_timers{m_handle};
   CWindowThreadInvoker m_invoker;
   bool m_contentConnected = false;
   std::atomic<bool> m_modalLoopRunning{false};
   bool m_modal = false;
+  bool m_takesKeyboard = false;
+  NativeHandle m_keyboardBefore = 0;
 };
 
 // Feeds the events target and the keyboard target, and creates the native window

@@ -8,6 +8,8 @@
 #include "gui/layout/LightWidgetLayoutCell.h"
 #include "gui/layout/TableLayoutCell.h"
 #include "gui/lightwidgets/ContentLightWidgets.h"
+#include "gui/controls/Button.h"
+#include "gui/windowing/GuiSystemFunctions.h"
 #include "gui/windowing/SystemCursor.h"
 #include "plugin/gui/MIDICCSettingsPane.h"
 #include "plugin/gui/SettingsPageLayout.h"
@@ -81,6 +83,17 @@ struct CMIDISetupDialogBase::CRow {
     list->SetItems(ResponseCurveNames(output));
     Widget(std::move(list), value, {72, 22});
   }
+  // Without a window manager there is no close box: the dialog offers its own.
+  void CloseButton() {
+    auto button = std::make_unique<GUI::Widgets::CButton>();
+    button->SetText("Close");
+    button->SetFont(*regular);
+    button->GetPushEvents().AddListener(&dialog.m_close);
+    button->Show(false);
+    button->CreateOwnedByWidget(dialog.m_host.get());
+    Add(SizedCell(button.get(), {60, 25}));
+    dialog.m_widgets.push_back(std::move(button));
+  }
   void RangeText(const char* identifier) {
     ICaptureParam* value = Find(identifier);
     if (!value) return;
@@ -92,7 +105,9 @@ struct CMIDISetupDialogBase::CRow {
 };
 
 CMIDISetupDialogBase::CMIDISetupDialogBase(IConstMIDICCMessage* lastMessage, Core::ICapture* capture)
-    : m_lastMessage(lastMessage), m_capture(capture) {}
+    : m_lastMessage(lastMessage), m_capture(capture) {
+  SetTakesKeyboardWhenShown(true);
+}
 
 CMIDISetupDialogBase::~CMIDISetupDialogBase() { DestroyWithControls(); }
 
@@ -115,13 +130,16 @@ ICaptureParam* CMIDISetupDialogBase::FindValue(const std::string& identifier) co
 bool CMIDISetupDialogBase::Create(GUI::NativeHandle parent) { return CreateToolFrameWindow(parent); }
 
 void CMIDISetupDialogBase::Open(GUI::NativeHandle parent, Core::C2DPoint position) {
+  const bool shown = IsCreated() && IsVisible();
   if (!IsCreated()) {
     Show(false);
     if (!Create(parent)) return;
   }
   SetTopMost();
-  SetPosition(position);
+  SetPosition(GUI::PlaceNearPointOverOwner(parent, position, GetSize()));
   Show(true);
+  // Chosen again while it is on screen: no mapping brings the keyboard.
+  if (shown) TakeKeyboard();
 }
 
 bool CMIDISetupDialogBase::CEventsTarget::OnCreate(const GUI::IWindowCreateEvent&) {
@@ -158,6 +176,12 @@ void CMIDISetupDialogBase::BuildControls() {
   table->AddRow({});
   for (Layout::ILayoutCell* cell : controls.cells) table->AddCell(cell, Aligned(kCentre, kCentre), 1);
   m_columnCount = controls.cells.size();
+  // The close button under the last column.
+  CRow closing{*this, table, root, regular.get(), bold.get(), {}};
+  for (std::size_t i = 1; i < m_columnCount; ++i) closing.Empty();
+  closing.CloseButton();
+  table->AddRow({});
+  for (Layout::ILayoutCell* cell : closing.cells) table->AddCell(cell, Aligned(kCentre, kCentre), 1);
   outer->SetLayoutDone(true, true);
   const Core::C2DSize size = root->GetContentGraphics()->GetSize();
   m_host->SetSize(size);

@@ -33,7 +33,8 @@ class CMIDISetupDialogBase : public GUI::CWindow {
 
   // A utility window over the parent, closed by Escape.
   bool Create(GUI::NativeHandle parent) override;
-  // Creates the window when it does not exist, then shows it on top at the position.
+  // Creates the window when it does not exist, then shows it on top at the position (the
+  // pointer's, screen coordinates) moved over the parent and into the screen as far as it fits.
   void Open(GUI::NativeHandle parent, Core::C2DPoint position);
 
   // Notified each time the user begins changing a control, after the capture began.
@@ -92,6 +93,7 @@ class CMIDISetupDialogBase : public GUI::CWindow {
     if (m_capture) m_capture->EndCapture();
   }};
   GUI::CFunctionCommand m_notifyEditStarted{[this] { m_editStarted.Notify(); }};
+  GUI::CFunctionCommand m_close{[this] { Destroy(); }};
   CEventsTarget m_events{*this};
   std::size_t m_columnCount = 0;
 };

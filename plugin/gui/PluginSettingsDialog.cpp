@@ -33,6 +33,8 @@ CPluginSettingsDialog::CPluginSettingsDialog(const CPluginSettingsValues& values
   m_output.SetOutput(true);
   m_ok.SetText("Ok");
   m_cancel.SetText("Cancel");
+  // Opened from a menu, the dialog is the keyboard's until it closes: Escape closes it.
+  SetTakesKeyboardWhenShown(true);
 }
 
 CPluginSettingsDialog::~CPluginSettingsDialog() {

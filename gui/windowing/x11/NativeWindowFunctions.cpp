@@ -628,6 +628,15 @@ NativeHandle GetNativeFocus() {
   return focus == PointerRoot ? 0 : focus;
 }
 
+bool IsNativeFocusNowhere() {
+  Display* d = Dpy();
+  if (d == nullptr) return true;
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  return focus == None || focus == PointerRoot || focus == DefaultRootWindow(d);
+}
+
 bool HasNativeFocus(NativeHandle handle) {
   if (IsVirtualHandle(handle)) return GetVirtualFocus(handle) == handle;
   if (NativeWindowRecord* r = FindNativeWindow(handle); r != nullptr && r->embedder != 0)

@@ -63,7 +63,7 @@ class CFineEditDialog::CFace : public GUI::CWidget {
   CGraphics m_graphics;
 };
 
-CFineEditDialog::CFineEditDialog() : CWidgetEventsTarget(&m_defaults) {}
+CFineEditDialog::CFineEditDialog() : CWidgetEventsTarget(&m_defaults) { SetTakesKeyboardWhenShown(true); }
 
 // The derived dialogs destroy the window and drop their subscriptions: both need the box.
 CFineEditDialog::~CFineEditDialog() = default;
@@ -99,14 +99,12 @@ bool CFineEditDialog::OpenAt(GUI::ILightWidget* widget, Core::C2DPoint point) {
   return OpenOnScreen(GUI::GetTopLevelWindow(*host), screen);
 }
 
-// Typed text has to reach the box: the window takes the focus as soon as it is mapped.
+// Typed text has to reach the box: the window takes the keyboard as soon as it is mapped (and
+// gives it back to the editor when it closes with it), the box takes it inside.
 void CFineEditDialog::HandleMessage(GUI::INativeEvent& event) {
   const bool mapped = event.GetMessage() == GUI::Message::ShowWindow && event.GetWParam() != 0;
   CWindow::HandleMessage(event);
-  if (mapped && GetHandle() != 0) {
-    GUI::SetNativeFocus(GetHandle());
-    GetEditBox().SetFocus(true);
-  }
+  if (mapped && GetHandle() != 0) GetEditBox().SetFocus(true);
 }
 
 bool CFineEditDialog::BuildContent() {

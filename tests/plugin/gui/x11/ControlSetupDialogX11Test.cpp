@@ -166,7 +166,7 @@ TEST_F(ControlSetupDialogX11, LearnFollowsEachControllerUntilOffAndEscapeEndsIt)
   EXPECT_EQ(setting.GetNumber(), 21);
 
   learn->SetValue(1);
-  Focus(dialog->GetHandle());
+  ASSERT_TRUE(Pump([&] { return dialog->HasFocus(); })) << "shown, the dialog takes the keyboard";
   PressKey(XK_Escape);
   ASSERT_TRUE(Pump([&] { return !dialog->IsCreated(); })) << "Escape closes the dialog";
   EXPECT_EQ(learn->GetValue(), 0) << "closing ends learning";
@@ -250,13 +250,40 @@ TEST_F(ControlSetupDialogX11, EscapeClosesTheDialogFromEachControlKeepingTheChan
     GUI::IWidget* control = nullptr;
     for (std::size_t k = 0; k <= i; ++k) control = children->Next();
     ASSERT_NE(control, nullptr);
-    Focus(dialog->GetHandle());
+    ASSERT_TRUE(Pump([&] { return dialog->HasFocus(); }));
     control->SetFocus(true);
     if (!Pump([&] { return control->HasFocus(); })) continue;  // a control that takes no focus
     dialog->FindValue("channel")->SetValue(static_cast<double>(3 + i));
     PressKey(XK_Escape);
     ASSERT_TRUE(Pump([&] { return !dialog->IsCreated(); })) << "Escape closes the dialog";
     EXPECT_EQ(setting.GetChannel(), static_cast<int>(3 + i)) << "the change made stays";
+  }
+}
+
+// The keyboard the dialog took when it opened goes back to the editor's window when the dialog's
+// own close button (there is no window manager's close box) or Escape closes it.
+TEST_F(ControlSetupDialogX11, ClosedByItsButtonOrEscapeItGivesTheKeyboardBackToTheEditor) {
+  for (bool byButton : {true, false}) {
+    SCOPED_TRACE(byButton ? "button" : "Escape");
+    Focus(owner.GetHandle());
+    Make(false);
+    ASSERT_TRUE(Pump([&] { return dialog->HasFocus(); })) << "shown, the dialog takes the keyboard";
+    if (byButton) {
+      GUI::IWidget* last = nullptr;
+      std::unique_ptr<GUI::IWidgetIterator> children(dialog->GetHost()->GetChildren(false));
+      while (GUI::IWidget* child = children->Next()) last = child;
+      ASSERT_NE(last, nullptr);
+      const Core::C2DPoint origin = GUI::GetNativeClientOrigin(dialog->GetHandle());
+      const Core::C2DPoint at = last->GetPosition();
+      const Core::C2DSize size = last->GetSize();
+      EXPECT_GT(at.y, 30) << "the close button lies under the controls";
+      ClickAt(origin.x + at.x + size.width / 2, origin.y + at.y + size.height / 2);
+    } else {
+      PressKey(XK_Escape);
+    }
+    ASSERT_TRUE(Pump([&] { return !dialog->IsCreated(); })) << "the dialog closes";
+    EXPECT_TRUE(Pump([&] { return owner.HasFocus(); })) << "the editor has the keyboard again";
+    dialog.reset();
   }
 }
 

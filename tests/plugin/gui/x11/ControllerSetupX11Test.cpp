@@ -39,7 +39,7 @@ class ControllerSetupX11 : public GUI::Testing::X11Test {
   void SetUp() override {
     X11Test::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_TRUE(Open(owner, {300, 200}));
+    ASSERT_TRUE(Open(owner, {900, 500}));
     WriteFile(tree.root + "/factory/Skins/default.xml");
     fixture = std::make_unique<CSkinFixture>(tree.root);
     auto owned = std::make_unique<CFakeSkinWindow>();
@@ -105,7 +105,9 @@ class ControllerSetupX11 : public GUI::Testing::X11Test {
   std::unique_ptr<CAudioPluginSkinGUI> gui;
 };
 
-TEST_F(ControllerSetupX11, ControlSettingsTwiceShowsOneDialogMovedToTheMouse) {
+// The dialog opens at the mouse as far as it fits over the editor: the part that would run past
+// the editor's edge (or lie outside it) is moved in.
+TEST_F(ControllerSetupX11, ControlSettingsShowsOneDialogAtTheMouseMovedOverTheEditor) {
   window->exposure.Expose("Show_dsp.input0_ControlSetup");
   std::vector<std::string> chosen;
   std::vector<NativeHandle> menuOwners;
@@ -119,25 +121,40 @@ TEST_F(ControllerSetupX11, ControlSettingsTwiceShowsOneDialogMovedToTheMouse) {
   DataModel::Objects::IConstAction* setup = Action("Show_dsp.input0_ControlSetup");
   ASSERT_NE(setup, nullptr);
 
-  const std::array<Core::C2DPoint, 2> mouse = {Core::C2DPoint{520, 300}, Core::C2DPoint{240, 410}};
+  const Core::C2DPoint editor = GUI::GetNativeClientOrigin(owner.GetHandle());
+  const Core::C2DSize editorSize = GUI::GetNativeClientSize(owner.GetHandle());
+  const int right = editor.x + editorSize.width, bottom = editor.y + editorSize.height;
+  struct Case {
+    Core::C2DPoint mouse;
+    bool keepsX, keepsY;
+  };
   Window first = 0;
-  for (const Core::C2DPoint& at : mouse) {
-    SCOPED_TRACE(at.x);
-    MovePointer(at.x, at.y);
+  for (const Case& c : {Case{{100, 80}, true, true}, Case{{right - 40, 120}, false, true},
+                        Case{{right + 80, bottom + 100}, false, false}}) {
+    SCOPED_TRACE(c.mouse.x);
+    MovePointer(c.mouse.x, c.mouse.y);
     setup->Execute();
     Settle();
     std::vector<Window> dialogs;
     ASSERT_TRUE(Pump([&] {
       dialogs = DialogsOverOwner();
-      return dialogs.size() == 1 && GUI::GetNativeWindowPosition(dialogs[0]) == at;
-    })) << "one dialog, at the mouse; dialogs: "
+      return dialogs.size() == 1;
+    })) << "one dialog; dialogs: "
         << dialogs.size();
     if (!first) first = dialogs[0];
     EXPECT_EQ(dialogs[0], first) << "the same window, moved";
+    const Core::C2DPoint at = GUI::GetNativeWindowPosition(dialogs[0]);
+    const Core::C2DSize size = GUI::GetNativeOuterSize(dialogs[0]);
+    EXPECT_EQ(at.x == c.mouse.x, c.keepsX) << at.x;
+    EXPECT_EQ(at.y == c.mouse.y, c.keepsY) << at.y;
+    EXPECT_GE(at.x, editor.x);
+    EXPECT_GE(at.y, editor.y);
+    EXPECT_LE(at.x + size.width, right) << "not past the editor's right edge";
+    EXPECT_LE(at.y + size.height, bottom) << "not past the editor's bottom edge";
     EXPECT_EQ(ReadText(dialogs[0], "_NET_WM_NAME"), "\"Gain\" - MIDI & Automation Input Settings");
   }
-  EXPECT_EQ(chosen, (std::vector<std::string>{"Control Settings...", "Control Settings..."}));
-  EXPECT_EQ(menuOwners, (std::vector<NativeHandle>{owner.GetHandle(), owner.GetHandle()}));
+  EXPECT_EQ(chosen, std::vector<std::string>(3, "Control Settings..."));
+  EXPECT_EQ(menuOwners, std::vector<NativeHandle>(3, owner.GetHandle()));
   EXPECT_EQ(window->capture.depth, 0) << "the menu's edit ended";
 }
 

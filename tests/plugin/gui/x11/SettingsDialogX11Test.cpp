@@ -146,11 +146,12 @@ TEST_F(SettingsDialogX11, DoModalIsTrueOnlyForOk) {
   EXPECT_FALSE(dialog->DoModal()) << "the close box counts as Cancel";
 }
 
-// Escape counts as Cancel, with the keyboard on the dialog or in one of its fields.
+// Escape counts as Cancel, with the keyboard on the dialog, which takes it once shown (nobody
+// else gives it without a window manager), or in one of its fields.
 TEST_F(SettingsDialogX11, EscapeCountsAsCancelWhereverTheFocusIs) {
   GlobalForm();
   Make(true);
-  Focus(dialog->GetHandle());
+  ASSERT_TRUE(Pump([&] { return dialog->HasFocus(); })) << "shown, the dialog takes the keyboard";
   PressKey(XK_Escape);
   EXPECT_FALSE(dialog->DoModal());
   EXPECT_FALSE(dialog->IsCreated()) << "Escape closes the dialog";
