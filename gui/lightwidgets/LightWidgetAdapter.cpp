@@ -1,5 +1,6 @@
 #include "gui/lightwidgets/LightWidgetAdapter.h"
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -198,7 +199,8 @@ ILightWidget* CLightWidgetAdapter::CInputManager::SetFocusedWidget(ILightWidget*
 }
 
 void CLightWidgetAdapter::CInputManager::KeyboardAway() {
-  if (m_focused == nullptr || !m_host.HasFocus()) {
+  // A host among the virtual children of its window may have lost the focus to a sibling.
+  if (m_focused == nullptr || (IsVirtualHandle(m_host.GetHandle()) && !m_host.HasFocus())) {
     SetFocusedWidget(nullptr);
     return;
   }
@@ -427,12 +429,26 @@ bool CLightWidgetAdapter::CKeyboardTarget::HandlesKey(const IKeyEvent& e) {
   return f != nullptr && f->GetKeyboardTarget()->HandlesKey(e);
 }
 
+namespace {
+thread_local ILightWidget* t_takingKey = nullptr;
+
+// Kept while the key is handled, loops run inside its handling included.
+void HandKey(ILightWidget* widget, const std::function<void(IKeyboardTarget&)>& hand) {
+  if (widget == nullptr) return;
+  ILightWidget* const before = std::exchange(t_takingKey, widget);
+  hand(*widget->GetKeyboardTarget());
+  t_takingKey = before;
+}
+}  // namespace
+
+ILightWidget* GetLightWidgetTakingKey() { return t_takingKey; }
+
 void CLightWidgetAdapter::CKeyboardTarget::OnKeyDown(const IKeyEvent& e) {
-  if (ILightWidget* f = m_manager.GetFocusedWidget()) f->GetKeyboardTarget()->OnKeyDown(e);
+  HandKey(m_manager.GetFocusedWidget(), [&](IKeyboardTarget& keys) { keys.OnKeyDown(e); });
 }
 
 void CLightWidgetAdapter::CKeyboardTarget::OnKeyUp(const IKeyEvent& e) {
-  if (ILightWidget* f = m_manager.GetFocusedWidget()) f->GetKeyboardTarget()->OnKeyUp(e);
+  HandKey(m_manager.GetFocusedWidget(), [&](IKeyboardTarget& keys) { keys.OnKeyUp(e); });
 }
 
 void CLightWidgetAdapter::CKeyboardTarget::OnHotKey(const IHotKeyEvent& e) {

@@ -29,6 +29,8 @@ ILightWidget* FindFocusWidget(ILightWidget* widget, const Core::C2DPoint& point)
 // point, walked as above, and that source (target); nulls when none.
 std::pair<ILightWidget*, IDragDropSource*> FindDragSource(ILightWidget* widget, const Core::C2DPoint& point);
 std::pair<ILightWidget*, IDragDropTarget*> FindDropTarget(ILightWidget* widget, const Core::C2DPoint& point);
+// While a host hands a key to its focused light widget: that widget (null otherwise).
+ILightWidget* GetLightWidgetTakingKey();
 // The host's event with its position in the widget's own coordinates.
 Private::CTranslatedMouseEvent TranslateEvent(ILightWidget* widget, const IMouseEvent& event);
 
@@ -80,8 +82,8 @@ class CLightWidgetAdapter : public CWidget {
     void ForgetWidget(ILightWidget* widget) override;
     // Both bridges leave the host and go.
     void ReleaseBridges();
-    // The host's window lost (gained) the keyboard. While the host keeps its place in the
-    // window's tree, the focused light widget hears the loss and gets the focus back with it.
+    // The host lost (gained) the keyboard. When its window lost it (not a sibling in the
+    // window), the focused light widget hears the loss and gets the focus back with it.
     void KeyboardAway();
     void KeyboardBack(const IEvent& e);
 

@@ -184,6 +184,10 @@ void NotePointerWindow(NativeHandle real);
 // Whether a pointer motion waits to be handed on at the next frame's time (motions come faster
 // than frames are painted; the latest one of a frame is handed on).
 bool IsPointerMotionPending();
+// While an input event is handled, what it came from: the pointer (a button or a motion) or the
+// keyboard; kNone outside one (a timer, a script run by one, a posted call).
+enum class InputSource { kNone, kPointer, kKeyboard };
+InputSource GetInputBeingHandled();
 
 // No per-monitor awareness to switch on this platform: returns null, changes nothing.
 void* SetThreadDpiAwareness(void* context);

@@ -10,6 +10,7 @@
 #include "core/SpecialFolders.h"
 #include "core/ThreadLater.h"
 #include "gui/dialogs/Menu.h"
+#include "gui/lightwidgets/MenuPlacement.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/NativeWindowFunctions.h"
 #include "platform/FileSystem.h"
@@ -132,8 +133,8 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(std::unique_ptr<ISkinHostWindow> host, 
   m_host->GetCreatedEvents().AddListener(&m_windowCreated);
   m_host->GetDestroyedEvents().AddListener(&m_windowDestroyed);
   AddSettingsActions();
-  AddAsyncAction("OpenMenu", [this] { OpenMainMenu(); });
-  AddAsyncAction("Presets", [this] { OpenPresetsMenu(); });
+  AddAsyncMenu("OpenMenu", [this] { OpenMainMenu(); });
+  AddAsyncMenu("Presets", [this] { OpenPresetsMenu(); });
   AddAsyncAction("Load...", [this] { m_presets.LoadFromFile(); });
   AddAsyncAction("Next Preset", [this] { m_presets.NextPreset(); });
   AddAsyncAction("Previous Preset", [this] { m_presets.PreviousPreset(); });
@@ -169,6 +170,18 @@ void CAudioPluginSkinGUI::SwitchEditor(bool on) {
 
 void CAudioPluginSkinGUI::AddAsyncAction(const char* name, std::function<void()> run) {
   auto post = [this, run = std::move(run)] { PostToEditor(run); };
+  m_actions[name] = std::make_unique<CMenuCommand>(name, true, std::move(post));
+}
+
+void CAudioPluginSkinGUI::AddAsyncMenu(const char* name, std::function<void()> open) {
+  auto post = [this, open = std::move(open)] {
+    const Core::C2DPoint at = GUI::GetMenuPointIn(m_host->IsCreated() ? m_host->GetHandle() : 0);
+    PostToEditor([this, open, at] {
+      m_menuPoint = at;
+      open();
+      m_menuPoint.reset();
+    });
+  };
   m_actions[name] = std::make_unique<CMenuCommand>(name, true, std::move(post));
 }
 
@@ -607,8 +620,10 @@ void CAudioPluginSkinGUI::OnEndStateLoad() {
 
 int CAudioPluginSkinGUI::RunMenu(GUI::CPopupMenu& menu) {
   int chosen = -1;
-  if (m_host->IsCreated())
-    m_dialogs.RunLoop([&] { chosen = m_runMenu(menu, m_host->GetHandle(), GUI::GetNativeCursorPosition()); });
+  if (!m_host->IsCreated()) return chosen;
+  const GUI::NativeHandle editor = m_host->GetHandle();
+  const Core::C2DPoint at = m_menuPoint ? *m_menuPoint : GUI::GetMenuPointIn(editor);
+  m_dialogs.RunLoop([&] { chosen = m_runMenu(menu, editor, at); });
   return chosen;
 }
 

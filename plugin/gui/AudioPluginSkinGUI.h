@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -201,7 +202,9 @@ class CAudioPluginSkinGUI : public virtual IPluginGUI, private ISkinLoadTarget, 
   void UpdateSnapshot();
   void ApplyTempState(CTempState& state);
   void OpenPresetsMenu();
-  // The menu at the mouse inside a guarded loop; -1 without a window.
+  // The menu inside a guarded loop; -1 without a window. It opens where the input that asked for
+  // it points: a click's at the pointer, a key's at the light widget that took it, a script's
+  // at the editor's middle.
   int RunMenu(GUI::CPopupMenu& menu);
   class CSettingsHost;
   void AddSettingsActions();
@@ -212,6 +215,9 @@ class CAudioPluginSkinGUI : public virtual IPluginGUI, private ISkinLoadTarget, 
   void OpenManual();
   void OpenLegalInformation();
   void AddAsyncAction(const char* name, std::function<void()> run);
+  // A menu's place is taken when its action runs: once the posted call opens it, the click or
+  // the key that asked for it is over.
+  void AddAsyncMenu(const char* name, std::function<void()> open);
   void AddAction(const char* name, std::function<void()> run, bool enabled = true);
 
   mutable System::CCriticalSection m_lock;
@@ -260,6 +266,8 @@ class CAudioPluginSkinGUI : public virtual IPluginGUI, private ISkinLoadTarget, 
   MenuRunner m_runMenu = [](GUI::CPopupMenu& menu, GUI::NativeHandle owner, Core::C2DPoint at) {
     return menu.Popup(owner, at);
   };
+  // Where the menu being opened goes, when its action took the place.
+  std::optional<Core::C2DPoint> m_menuPoint;
   std::map<std::string, std::unique_ptr<CMenuCommand>> m_actions;
   std::unique_ptr<CMenuCommand> m_undo, m_redo;
   Core::TCommand<CAudioPluginSkinGUI> m_historyEnables{this, &CAudioPluginSkinGUI::OnHistoryChanged};

@@ -2,6 +2,7 @@
 
 #include "appengine/model/ObjectLookup.h"
 #include "core/Ownership.h"
+#include "gui/lightwidgets/MenuPlacement.h"
 #include "gui/windowing/NativeWindowFunctions.h"
 
 namespace Wexel::AppEngine {
@@ -55,7 +56,9 @@ GUI::IWidget* CPopupMenuWidget::Anchor() const {
 bool CPopupMenuWidget::Show() {
   m_capturing = true;
   GUI::IWidget* anchor = Anchor();
-  if (anchor) m_menu.PopupForWidget(anchor, GUI::GetNativeCursorPosition());
+  // A click's menu opens at the pointer; a key's or a script's at the anchor.
+  auto* light = dynamic_cast<GUI::ILightWidget*>(m_lightWidget);
+  if (anchor) m_menu.PopupForWidget(anchor, light ? GUI::GetMenuPoint(*light) : GUI::GetMenuPoint(*anchor));
   m_capturing = false;
   return anchor != nullptr;
 }

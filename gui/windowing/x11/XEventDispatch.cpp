@@ -51,6 +51,33 @@ NativeWindowRecord* LiveRecord(NativeHandle handle) {
 void DeliverPendingMotion();
 CFunctionCommand g_motionCommand([] { DeliverPendingMotion(); });
 
+// What the input being handled came from, for as long as its handling lasts (loops run inside
+// it included, until one of them handles an input of its own).
+InputSource g_inputSource = InputSource::kNone;
+class CInputScope {
+ public:
+  explicit CInputScope(InputSource source) : m_before(std::exchange(g_inputSource, source)) {}
+  ~CInputScope() { g_inputSource = m_before; }
+  CInputScope(const CInputScope&) = delete;
+  CInputScope& operator=(const CInputScope&) = delete;
+
+ private:
+  InputSource m_before;
+};
+InputSource SourceOf(int type) {
+  switch (type) {
+    case KeyPress:
+    case KeyRelease:
+      return InputSource::kKeyboard;
+    case ButtonPress:
+    case ButtonRelease:
+    case MotionNotify:
+      return InputSource::kPointer;
+    default:
+      return g_inputSource;
+  }
+}
+
 bool IsInputEvent(int type);
 std::uintptr_t MouseKeys(unsigned state);
 
@@ -61,6 +88,7 @@ void DeliverPendingMotion() {
   // The window may have gone, or been disabled, meanwhile.
   const NativeWindowRecord* record = LiveRecord(motion.handle);
   if (record == nullptr || (record->style & Style::Disabled) != 0) return;
+  const CInputScope input(InputSource::kPointer);
   DeliverInput(motion.handle, Message::MouseMove, motion.keys, motion.at);
 }
 
@@ -276,7 +304,10 @@ std::uint64_t WatchNativeWindowDestruction(NativeHandle handle, std::function<vo
 
 bool IsPointerMotionPending() { return g_motion.handle != 0; }
 
+InputSource GetInputBeingHandled() { return g_inputSource; }
+
 void DispatchXEvent(XEvent& event) {
+  const CInputScope input(SourceOf(event.type));
   // A newer motion of the same window supersedes the one waiting (also when a drag out of the
   // window or a pop-up's grab takes it below); any other event hands that one on first.
   if (event.type == MotionNotify && event.xmotion.window == g_motion.handle)

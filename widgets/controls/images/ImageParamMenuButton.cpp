@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "gui/windowing/GuiSystemFunctions.h"
+#include "gui/lightwidgets/MenuPlacement.h"
 
 namespace Wexel::DataModel::GUIWidgets {
 
@@ -40,11 +40,7 @@ void CDropDownListButtonAction::RunMenu(GUI::IWidget& host) {
   if (n <= 0 || menu == nullptr) return;
   FillMenu(*menu, n);
   m_binding.BeginCapture();
-  const Core::C2DPoint corner = m_widget->GetPositionInWindow();
-  const Core::C2DSize size = m_widget->GetSize();
-  const Core::C2DPoint point =
-      GUI::ConvertClientToScreen(host, {corner.x + size.width / 2, corner.y + size.height / 2});
-  const int chosen = menu->PopupForWidget(&host, point);
+  const int chosen = menu->PopupForWidget(&host, GUI::GetMiddleOnScreen(*m_widget));
   if (chosen >= 0 && chosen < n) m_binding.SetControlPosition(ItemPosition(chosen, n));
   m_binding.EndCapture();
 }

@@ -97,6 +97,15 @@ class VST3EditorDialogsX11Test : public VST3BundleTest {
     user = std::make_unique<CUser>();
   }
   void TearDown() override {
+    // The display scale is the module's: the next test's editor starts at 1 again.
+    if (view && scaled) {
+      IPlugViewContentScaleSupport* scaling = nullptr;
+      if (view->queryInterface(IPlugViewContentScaleSupport::iid, reinterpret_cast<void**>(&scaling)) ==
+          kResultOk) {
+        scaling->setContentScaleFactor(1.0f);
+        scaling->release();
+      }
+    }
     if (view) {
       view->removed();
       view->setFrame(nullptr);
@@ -129,6 +138,49 @@ class VST3EditorDialogsX11Test : public VST3BundleTest {
     const std::size_t at = state.find(start);
     return at == std::string::npos ? std::string() : state.substr(at, state.find('>', at) - at);
   }
+  // The user's script on a thread of its own while this thread serves the editor.
+  void Play(const std::function<void()>& script) {
+    std::atomic<bool> done{false};
+    std::thread player([&] {
+      script();
+      done = true;
+    });
+    PumpUntil([&] { return done.load(); }, 3000);
+    player.join();
+  }
+  // The editor at the host's content scale, redrawn in a window of its new size.
+  void AtScale(int scale) {
+    if (scale == 1) return;
+    scaled = true;
+    IPlugViewContentScaleSupport* scaling = nullptr;
+    ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport::iid, reinterpret_cast<void**>(&scaling)),
+              kResultOk);
+    ASSERT_EQ(scaling->setContentScaleFactor(float(scale)), kResultTrue);
+    scaling->release();
+    ASSERT_TRUE(PumpUntil([&] { return !frame->Resizes().empty(); }));
+    w = frame->Resizes().back().getWidth();
+    h = frame->Resizes().back().getHeight();
+    host->Resize(w, h);
+    const std::string picture = kData + "Skins/images/button_menu_" + std::to_string(scale) + "x.png";
+    menuButton = {-1, -1};
+    ASSERT_TRUE(PumpUntil([&] {
+      const std::vector<std::uint32_t> pixels = host->Pixels(w, h);
+      if (!pixels.empty()) menuButton = Find(picture, pixels, w, h);
+      return menuButton.first >= 0;
+    })) << "the menu button is drawn at " << scale << "x";
+  }
+  // Where the window stands on the screen, and its size.
+  struct Box {
+    int x = 0, y = 0, w = 0, h = 0;
+  };
+  Box BoxOf(Window window) {
+    const auto [x, y] = user->Origin(window);
+    const auto [width, height] = user->Size(window);
+    return {x, y, width, height};
+  }
+  static std::string MoveTo(int x, int y) {
+    return "mousemove " + std::to_string(x) + " " + std::to_string(y) + " ";
+  }
   // Controller number on a 0-based channel, as the host's MIDI mapping numbers it.
   static ParamID Controller(int channel, int number) {
     return ParamID(kInputs + kOutputs + 17 + channel * 130 + number);
@@ -140,6 +192,7 @@ class VST3EditorDialogsX11Test : public VST3BundleTest {
   std::unique_ptr<CHostWindow> host;
   int w = 0, h = 0;
   std::pair<int, int> menuButton{-1, -1};
+  bool scaled = false;
   // Made once the editor is drawn: it hears only the windows that come after.
   std::unique_ptr<CUser> user;
 };
@@ -343,6 +396,143 @@ TEST_F(VST3EditorDialogsX11Test, AtTheHostsScaleTwoTheMainMenuIsTwiceAsLargeAndI
   EXPECT_EQ(submenuTop, 0) << "the pointer is over the first row";
   scaling->setContentScaleFactor(1.0f);
   scaling->release();
+}
+
+// Chosen with the mouse from the main menu, Global Settings takes the keyboard as it opens: the
+// user's Escape closes it at once, with no click into it first and no window manager.
+TEST_F(VST3EditorDialogsX11Test, GlobalSettingsChosenWithTheMouseClosesOnEscapeAtOnce) {
+  for (int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    ASSERT_NO_FATAL_FAILURE(AtScale(scale));
+    bool menuShown = false, focused = false, closed = false;
+    std::string title;
+    ClickAndPlay(menuButton.first + 8 * scale, menuButton.second + 8 * scale, [&] {
+      const Window menu = user->NextMapped(true);
+      if (!menu) return;
+      menuShown = true;
+      // From the bottom: the margin, "About", a separator, "Global Settings...".
+      const Box box = BoxOf(menu);
+      const int margin = 2 * scale, separator = 7 * scale, row = (box.h - 2 * margin - 3 * separator) / 7;
+      Xdotool(MoveTo(box.x + box.w / 2, box.y + box.h - margin - row - separator - row / 2) + "click 1");
+      const Window dialog = user->NextMapped(false);
+      if (!dialog) return;
+      title = user->Title(dialog);
+      focused = user->Focused(dialog, 3000);
+      Shot(scale == 1 ? "global-settings-by-click" : "global-settings-by-click-2x");
+      Xdotool("key Escape");
+      closed = user->Unmapped(dialog, 3000);
+    });
+    ASSERT_TRUE(menuShown) << "the button opens the main menu";
+    EXPECT_NE(title.find("Global Settings"), std::string::npos) << title;
+    EXPECT_TRUE(focused) << "the dialog takes the keyboard as it opens";
+    EXPECT_TRUE(closed) << "Escape closes it at once";
+  }
+}
+
+// A control's setup dialog chosen with the mouse from the control's menu opens over the editor,
+// inside the screen, with the keyboard: Escape closes it at once, and the editor has the
+// keyboard again.
+TEST_F(VST3EditorDialogsX11Test, AControlsSetupDialogChosenWithTheMouseOpensOverTheEditorAndClosesOnEscape) {
+  for (int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    ASSERT_NO_FATAL_FAILURE(AtScale(scale));
+    bool menuShown = false, focused = false, closed = false, editorFocused = false;
+    Box placed;
+    // "OUTPUT GAIN", where the default skin's fixed layout puts it.
+    ClickAndPlay(444 * scale, 233 * scale, [&] {
+      const Window menu = user->NextMapped(true);
+      if (!menu) return;
+      menuShown = true;
+      // "MIDI Learn", "MIDI Unlearn", "Enable Automation", "Control Settings...", "All Controls
+      // Settings...": the fourth row.
+      const Box box = BoxOf(menu);
+      const int margin = 2 * scale, row = (box.h - 2 * margin) / 5;
+      Xdotool(MoveTo(box.x + box.w / 2, box.y + margin + 3 * row + row / 2) + "click 1");
+      const Window dialog = user->NextMapped(false);
+      if (!dialog) return;
+      placed = BoxOf(dialog);
+      focused = user->Focused(dialog, 3000);
+      Shot(scale == 1 ? "control-setup-by-click" : "control-setup-by-click-2x");
+      Xdotool("key Escape");
+      closed = user->Unmapped(dialog, 3000);
+      editorFocused = closed && user->Focused(host->Id(), 3000);
+    });
+    ASSERT_TRUE(menuShown) << "the name opens the control's menu";
+    EXPECT_TRUE(focused) << "the dialog takes the keyboard as it opens";
+    EXPECT_TRUE(closed) << "Escape closes it at once";
+    EXPECT_TRUE(editorFocused) << "the editor has the keyboard again";
+    const Box editor = BoxOf(host->Id());
+    EXPECT_GE(placed.x, editor.x);
+    EXPECT_GE(placed.y, editor.y);
+    EXPECT_LE(placed.x + placed.w, editor.x + editor.w) << "the dialog does not run past the editor";
+    EXPECT_LE(placed.y + placed.h, editor.y + editor.h);
+  }
+}
+
+// A value typed into the knob's fine-edit dialog and Enter: the dialog goes, and the next key
+// (an arrow) reaches the knob without a click into the editor first.
+TEST_F(VST3EditorDialogsX11Test, AfterTheFineEditDialogTheNextKeyReachesTheKnob) {
+  for (int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    ASSERT_NO_FATAL_FAILURE(AtScale(scale));
+    IEditController* controller = plugin->Controller();
+    const double before = controller->getParamNormalized(kOutputGain);
+    bool opened = false, typed = false;
+    Play([&] {
+      // A double click on the output gain's knob, above its name.
+      Xdotool("mousemove --window " + std::to_string(host->Id()) + " " + std::to_string(444 * scale) + " " +
+              std::to_string(268 * scale) + " click --repeat 2 --delay 60 1");
+      const Window dialog = user->NextMapped(false);
+      if (!dialog) return;
+      opened = user->Focused(dialog, 3000);
+      Shot(scale == 1 ? "fine-edit" : "fine-edit-2x");
+      Xdotool(std::string("type -- ") + (scale == 1 ? "-12" : "-3"));
+      Xdotool("key Return");
+      typed = user->Unmapped(dialog, 3000);
+    });
+    ASSERT_TRUE(opened) << "a double click opens the fine-edit dialog with the keyboard";
+    ASSERT_TRUE(typed) << "Enter closes it";
+    ASSERT_TRUE(PumpUntil([&] { return controller->getParamNormalized(kOutputGain) != before; }))
+        << "the typed value is set";
+    const double typedValue = controller->getParamNormalized(kOutputGain);
+    Xdotool("key Up");
+    EXPECT_TRUE(PumpUntil([&] { return controller->getParamNormalized(kOutputGain) > typedValue; }))
+        << "the arrow key reaches the knob";
+  }
+}
+
+// Enter on the focused "Main menu" button, with the pointer far outside the editor, opens the
+// menu at the button; a click opens it at the pointer.
+TEST_F(VST3EditorDialogsX11Test, EnterOnTheMainMenuButtonOpensTheMenuAtTheButton) {
+  for (int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    ASSERT_NO_FATAL_FAILURE(AtScale(scale));
+    cairo_surface_t* image = cairo_image_surface_create_from_png(
+        (kData + "Skins/images/button_menu_" + std::to_string(scale) + "x.png").c_str());
+    const int middleX = menuButton.first + cairo_image_surface_get_width(image) / 2;
+    const int middleY = menuButton.second + cairo_image_surface_get_height(image) / 2;
+    cairo_surface_destroy(image);
+    const Box editor = BoxOf(host->Id());
+    std::pair<int, int> clicked{-1, -1}, entered{-1, -1};
+    // The click gives the button the keyboard; its menu opens at the pointer.
+    ClickAndPlay(menuButton.first + 3 * scale, menuButton.second + 3 * scale, [&] {
+      const Window menu = user->NextMapped(true);
+      if (!menu) return;
+      clicked = user->Origin(menu);
+      Xdotool("key Escape");
+      user->Unmapped(menu);
+      Xdotool(MoveTo(editor.x + editor.w + 100, editor.y + editor.h + 100) + "key Return");
+      const Window again = user->NextMapped(true);
+      if (!again) return;
+      entered = user->Origin(again);
+      Shot(scale == 1 ? "main-menu-by-enter" : "main-menu-by-enter-2x");
+      Xdotool("key Escape");
+      user->Unmapped(again);
+    });
+    EXPECT_EQ(clicked, std::make_pair(editor.x + menuButton.first + 3 * scale, editor.y + menuButton.second + 3 * scale))
+        << "a click's menu opens at the pointer";
+    EXPECT_EQ(entered, std::make_pair(editor.x + middleX, editor.y + middleY)) << "Enter's menu opens at the button";
+  }
 }
 
 }  // namespace
