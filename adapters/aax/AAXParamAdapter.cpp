@@ -24,6 +24,7 @@ void CAAXPluginParamAdapter::Set(double value, bool automate, bool notifyNow) {
   CAAXPluginParameter* parameter = m_parameter.load();
   if (!parameter || value == GetValue()) return;
   m_value.store(value, std::memory_order_release);
+  if (automate && !IsRestoring() && m_edit.OpenForChange()) parameter->Touch();
   if (automate && !IsRestoring())
     parameter->SetValue(value);
   else
@@ -56,16 +57,18 @@ void CAAXPluginParamAdapter::SetValueFromText(const char* text) {
   Wexel::DataModel::Objects::SetParamValueFromText(*this, text);
 }
 
+// The host's touch comes with the gesture's first change (Set); a gesture before the AAX
+// parameter exists touches nothing on the host.
 void CAAXPluginParamAdapter::BeginCapture() {
-  if (m_capturing.exchange(true)) return;
-  // A gesture before the AAX parameter exists touches nothing on the host.
-  if (CAAXPluginParameter* parameter = m_parameter.load(); parameter && !IsRestoring()) parameter->Touch();
+  if (!m_edit.Begin()) return;
   m_beginCapture.Notify();
 }
 
 void CAAXPluginParamAdapter::EndCapture() {
-  if (!m_capturing.exchange(false)) return;
-  if (CAAXPluginParameter* parameter = m_parameter.load(); parameter && !IsRestoring()) parameter->Release();
+  bool touched = false;
+  if (!m_edit.End(touched)) return;
+  if (CAAXPluginParameter* parameter = m_parameter.load(); touched && parameter && !IsRestoring())
+    parameter->Release();
   m_endCapture.Notify();
 }
 

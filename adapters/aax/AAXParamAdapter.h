@@ -13,6 +13,7 @@
 #include "core/Collections.h"
 #include "core/MTEventProvider.h"
 #include "datamodel/CaptureObject.h"
+#include "adapters/HostEditBracket.h"
 #include "datamodel/ParamInfo.h"
 
 namespace WexelExt::AAXPlugin {
@@ -41,7 +42,7 @@ class CAAXPluginParamAdapter final : public virtual Wexel::DataModel::ICapturePa
   void SetValueFromText(const char* text) override;
   Wexel::Core::IEventProvider& GetBeginCaptureEvents() const override { return m_beginCapture; }
   Wexel::Core::IEventProvider& GetEndCaptureEvents() const override { return m_endCapture; }
-  bool IsCapturing() const override { return m_capturing.load(); }
+  bool IsCapturing() const override { return m_edit.IsCapturing(); }
   void BeginCapture() override;
   void EndCapture() override;
   const Wexel::DataModel::IConstParamInfo& GetInfo() const override { return m_info; }
@@ -72,7 +73,7 @@ class CAAXPluginParamAdapter final : public virtual Wexel::DataModel::ICapturePa
   mutable Wexel::System::CMTEventProvider m_valueChanged;
   mutable Wexel::System::CMTEventProvider m_beginCapture;
   mutable Wexel::System::CMTEventProvider m_endCapture;
-  std::atomic<bool> m_capturing{false};
+  WexelExt::CHostEditBracket m_edit;
   std::atomic<std::thread::id> m_restoringThread{};
   std::atomic<double> m_value{0.0};
   std::atomic<bool> m_notifyPending{false};

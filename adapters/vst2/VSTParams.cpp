@@ -51,8 +51,7 @@ void CVSTParamAdapter::FlushNotifications() {
 }
 
 void CVSTParamAdapter::BeginCaptureFromBlock() {
-  if (m_editOpen.exchange(true)) return;
-  m_hostCalls.BeginEdit(m_index);
+  if (!m_edit.Begin()) return;
   m_beginPending.store(true, std::memory_order_release);
 }
 
@@ -66,7 +65,9 @@ void CVSTParamAdapter::SetNormalized(float normalized) {
 void CVSTParamAdapter::Set(double value, bool record, bool notifyNow) {
   const float normalized = float(ToNormalized(value));
   const bool changed = Store(value, normalized);
-  if (record && m_hostNotify.load() && m_editOpen.load())
+  const bool recorded = record && m_hostNotify.load();
+  if (recorded && changed && m_edit.OpenForChange()) m_hostCalls.BeginEdit(m_index);
+  if (recorded && m_edit.IsOpenOnHost())
     m_hostCalls.Automate(m_index, normalized);
   else
     m_effect.setParameter(m_index, normalized);
@@ -104,14 +105,14 @@ void CVSTParamAdapter::ValueText(double plain, char* text, std::size_t size) con
 }
 
 void CVSTParamAdapter::BeginCapture() {
-  if (m_editOpen.exchange(true)) return;
-  m_hostCalls.BeginEdit(m_index);
+  if (!m_edit.Begin()) return;
   m_beginCapture.Notify();
 }
 
 void CVSTParamAdapter::EndCapture() {
-  if (!m_editOpen.exchange(false)) return;
-  m_hostCalls.EndEdit(m_index);
+  bool hostOpen = false;
+  if (!m_edit.End(hostOpen)) return;
+  if (hostOpen) m_hostCalls.EndEdit(m_index);
   m_endCapture.Notify();
 }
 

@@ -14,6 +14,7 @@
 #include "core/MTEventProvider.h"
 #include "datamodel/CaptureObject.h"
 #include "datamodel/MIDICCSetting.h"
+#include "adapters/HostEditBracket.h"
 #include "datamodel/ParamInfo.h"
 #include "platform/vst2/VSTEffectBase.h"
 
@@ -38,7 +39,7 @@ class CVSTParamAdapter : public virtual Wexel::DataModel::ICaptureParam {
   void SetValueFromText(const char* text) override;
   Wexel::Core::IEventProvider& GetBeginCaptureEvents() const override { return m_beginCapture; }
   Wexel::Core::IEventProvider& GetEndCaptureEvents() const override { return m_endCapture; }
-  bool IsCapturing() const override { return m_editOpen.load(); }
+  bool IsCapturing() const override { return m_edit.IsCapturing(); }
   void BeginCapture() override;
   void EndCapture() override;
   const Wexel::DataModel::IConstParamInfo& GetInfo() const override { return m_info; }
@@ -82,7 +83,7 @@ class CVSTParamAdapter : public virtual Wexel::DataModel::ICaptureParam {
   int m_index;
   std::atomic<double> m_value{0.0};
   std::atomic<float> m_normalized{0.0f};
-  std::atomic<bool> m_editOpen{false};
+  WexelExt::CHostEditBracket m_edit;
   std::atomic<bool> m_hostNotify{true};
   std::atomic<bool> m_notifyPending{false};
   std::atomic<bool> m_beginPending{false};

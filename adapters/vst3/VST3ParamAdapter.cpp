@@ -55,6 +55,7 @@ bool CVST3ParamAdapter::Store(double plain, double normalized) noexcept {
 void CVST3ParamAdapter::SetValue(double value) {
   const double normalized = ToNormalized(value);
   if (!Store(value, normalized)) return;
+  if (m_edit.OpenForChange() && m_host) m_host->BeginEdit(m_id);
   if (m_host) m_host->PerformEdit(m_id, normalized);
   m_valueChanged.Notify();
 }
@@ -67,14 +68,14 @@ void CVST3ParamAdapter::SetValueFromText(const char* text) {
 }
 
 void CVST3ParamAdapter::BeginCapture() {
-  if (m_capturing.exchange(true)) return;
-  if (m_host) m_host->BeginEdit(m_id);
+  if (!m_edit.Begin()) return;
   m_beginCapture.Notify();
 }
 
 void CVST3ParamAdapter::EndCapture() {
-  if (!m_capturing.exchange(false)) return;
-  if (m_host) m_host->EndEdit(m_id);
+  bool hostOpen = false;
+  if (!m_edit.End(hostOpen)) return;
+  if (hostOpen && m_host) m_host->EndEdit(m_id);
   m_endCapture.Notify();
 }
 

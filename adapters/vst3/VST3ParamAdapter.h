@@ -13,6 +13,7 @@
 #include "core/MTEventProvider.h"
 #include "datamodel/CaptureObject.h"
 #include "datamodel/MIDICCSetting.h"
+#include "adapters/HostEditBracket.h"
 #include "datamodel/ParamInfo.h"
 
 namespace WexelExt::VST3Plugin {
@@ -36,8 +37,9 @@ class CVST3ParamAdapter : public virtual Wexel::DataModel::ICaptureParam {
   void SetValueFromText(const char* text) override;
   Wexel::Core::IEventProvider& GetBeginCaptureEvents() const override { return m_beginCapture; }
   Wexel::Core::IEventProvider& GetEndCaptureEvents() const override { return m_endCapture; }
-  bool IsCapturing() const override { return m_capturing.load(); }
-  // One begin-edit per gesture however often it is called.
+  bool IsCapturing() const override { return m_edit.IsCapturing(); }
+  // One capture per gesture however often it is called; the host's begin-edit comes with the
+  // gesture's first change, and its end-edit only after one.
   void BeginCapture() override;
   void EndCapture() override;
   const Wexel::DataModel::IConstParamInfo& GetInfo() const override { return m_info; }
@@ -71,7 +73,7 @@ class CVST3ParamAdapter : public virtual Wexel::DataModel::ICaptureParam {
   CVST3HostCalls* m_host;
   std::atomic<double> m_plain{0.0};
   std::atomic<double> m_normalized{0.0};
-  std::atomic<bool> m_capturing{false};
+  WexelExt::CHostEditBracket m_edit;
   std::atomic<bool> m_notifyPending{false};
   std::atomic<bool> m_reportMark{false};
   mutable Wexel::System::CMTEventProvider m_valueChanged;

@@ -1,5 +1,6 @@
 // The musician at the product's editor in a host's window, through real X input, for the life
-// cycles each format's host gives it: a knob dragged and a switch clicked reach the host, the
+// cycles each format's host gives it: a knob dragged and a switch clicked reach the host (a
+// plain click on the knob does not), the
 // presets field shows the current preset and its menu loads one from the factory presets'
 // submenu, host automation moves the knob, the main menu opens. Each format's test gives the
 // host's side: its pumping, its window, its parameters and the edits it heard. Included after
@@ -273,6 +274,16 @@ class CEditorUser {
     EXPECT_TRUE(std::regex_match(edits.order, std::regex("bp+e")))
         << "every value the drag sets comes between its begin and its end: " << edits.order;
     EXPECT_GT(Value(Control::kGain), 0.0) << "dragged up from its bottom";
+
+    // A plain click on the knob (away from where the drag ended: no double click) changes
+    // nothing, and the host, whose touch and latch modes would record a begin and an end,
+    // hears nothing of it.
+    ClearEdits();
+    Pointer("mousemove --window " + std::to_string(HostWindow()) + " " + std::to_string(x) + " " +
+            std::to_string(y));
+    Pointer("click 1");
+    PumpUntil([&] { return !EditsOf(Control::kGain).order.empty(); }, 50);
+    EXPECT_EQ(EditsOf(Control::kGain).order, "") << "a plain click reaches the host not at all";
   }
 
   // The keyboard's mode switch, clicked, changes its parameter for the host.

@@ -259,14 +259,26 @@ TEST_F(AAXInstanceTest, AdaptersPassOnlyRealChanges) {
   EXPECT_EQ(m_automation.requests[2], "release Gain");
   EXPECT_EQ(changed.Runs(), 2);
 
-  // Gestures: one touch for two begins, nothing for an end without a begin.
+  // Gestures: nothing for one that changes nothing (a plain click) or for an end without a
+  // begin; one touch for two begins, at the gesture's first change.
   m_automation.requests.clear();
   gain.EndCapture();
   gain.BeginCapture();
+  gain.SetValue(-6.0);
+  gain.EndCapture();
+  EXPECT_TRUE(m_automation.requests.empty());
   gain.BeginCapture();
+  gain.BeginCapture();
+  gain.SetValue(-3.0);
+  gain.SetValue(-2.0);
   gain.EndCapture();
   gain.EndCapture();
-  EXPECT_EQ(m_automation.requests, (std::vector<std::string>{"touch Gain", "release Gain"}));
+  // Each value is its own touch, set and release inside the gesture's.
+  ASSERT_EQ(m_automation.requests.size(), 8u);
+  EXPECT_EQ(m_automation.requests.front(), "touch Gain");
+  EXPECT_EQ(m_automation.requests[2].rfind("set Gain ", 0), 0u);
+  EXPECT_EQ(m_automation.requests[5].rfind("set Gain ", 0), 0u);
+  EXPECT_EQ(m_automation.requests.back(), "release Gain");
 
   // Output values never automate.
   m_automation.requests.clear();

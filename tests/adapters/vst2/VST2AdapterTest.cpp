@@ -223,6 +223,14 @@ TEST_F(VST2AdapterTest, EditsFromAnotherThreadReachTheHostOnItsUserInterfaceThre
   std::vector<VstInt32> order;
   for (const Call& call : Recorder::Get().calls) order.push_back(call.opcode);
   EXPECT_EQ(order, (std::vector<VstInt32>{audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit}));
+
+  // A gesture that changes nothing (a plain click) reaches the host not at all.
+  Recorder::Get().Clear();
+  param.BeginCapture();
+  param.SetValue(1.0);
+  param.EndCapture();
+  for (VstInt32 gesture : {audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit})
+    EXPECT_TRUE(Recorder::Get().Take(gesture).empty()) << gesture;
 }
 
 TEST_F(VST2AdapterTest, LatencyChangeReachesTheHostOnceAfterTheBlock) {

@@ -1,4 +1,4 @@
-// A parameter as the host sees it: edit gestures and values from the plug-in become one
+// A parameter as the host sees it: edit gestures that change values from the plug-in become one
 // begin, perform and end edit each, delivered on the host's user-interface thread;
 // what other threads ask for waits there, coalesced.
 #include "adapters/vst3/VST3ParamAdapter.h"
@@ -62,6 +62,32 @@ TEST_F(VST3ParamAdapterTest, OneGestureIsOneBeginPerformEnd) {
   const auto calls = m_handler->Calls();
   for (const auto& call : calls) EXPECT_EQ(call.id, 5u);
   EXPECT_DOUBLE_EQ(calls[1].value, 0.75);
+}
+
+// A plain click, a list left with Escape, a preset load that keeps the value: the gesture is the
+// model's (its capture events fire), but the host, whose touch and latch modes would record it,
+// hears nothing; a value set again inside the gesture is no change either.
+TEST_F(VST3ParamAdapterTest, AGestureThatChangesNothingReachesTheHostNotAtAll) {
+  CVST3ParamAdapter adapter(m_info, nullptr, 3, &m_calls);
+  Counter begins, ends;
+  Wexel::Core::TCommand<Counter> begun(&begins, &Counter::Count), ended(&ends, &Counter::Count);
+  adapter.GetBeginCaptureEvents().AddListener(&begun);
+  adapter.GetEndCaptureEvents().AddListener(&ended);
+  adapter.BeginCapture();
+  EXPECT_TRUE(adapter.IsCapturing());
+  adapter.SetValue(0.0);
+  adapter.EndCapture();
+  EXPECT_TRUE(m_handler->Calls().empty());
+  EXPECT_EQ(begins.count, 1);
+  EXPECT_EQ(ends.count, 1);
+  // The next gesture that changes the value is the host's edit again, begun with its change.
+  adapter.BeginCapture();
+  adapter.SetValue(-10.0);
+  adapter.EndCapture();
+  using K = CComponentHandler::EKind;
+  EXPECT_EQ(Kinds(), (std::vector<K>{K::kBegin, K::kPerform, K::kEnd}));
+  adapter.GetBeginCaptureEvents().RemoveListener(&begun);
+  adapter.GetEndCaptureEvents().RemoveListener(&ended);
 }
 
 TEST_F(VST3ParamAdapterTest, EditsFromOtherThreadsWaitForTheUserInterfaceThread) {
