@@ -1,5 +1,8 @@
 #include "plugin/gui/PluginSettingsDialog.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "gui/controls/ControlDrawing.h"
 #include "gui/layout/ColorDrawer.h"
 #include "gui/lightwidgets/ContentLightWidgets.h"
@@ -80,6 +83,7 @@ void CPluginSettingsDialog::OnCreate() {
   if (m_output.HasSettings()) addPage(m_output, "Control Output");
   m_tabs.CreateOwnedByWidget(face.get());
   if (m_tabs.GetPageCount() > 0) m_tabs.SetCurrentPage(0);
+  WidenToThePages(*face);
 
   const Core::C2DSize client = GetClientSize();
   const Core::C2DSize button = Scaled(kButtonSize);
@@ -97,6 +101,35 @@ void CPluginSettingsDialog::OnCreate() {
   m_cancel.GetPushEvents().AddListener(&m_cancelClicked);
   face->SetCursor(nullptr);
   m_face = std::move(face);
+}
+
+// The pages' size was drawn up for a narrower font than this system's: the dialog widens by what
+// the widest page's table lacks, so that no page opens cut, with a horizontal scroll bar. The
+// pages the tabs have not shown yet are built hidden now, to be measured.
+void CPluginSettingsDialog::WidenToThePages(GUI::IWidget& face) {
+  std::vector<GUI::Widgets::CScrollablePane*> pages;
+  if (m_general.HasSettings()) pages.push_back(&m_general);
+  if (m_input.HasSettings()) pages.push_back(&m_input);
+  if (m_output.HasSettings()) pages.push_back(&m_output);
+  int extra = 0;
+  for (GUI::Widgets::CScrollablePane* page : pages) {
+    if (!page->IsCreated()) {
+      page->Show(false);
+      page->CreateOwnedByWidget(&m_tabs);
+    }
+    if (GUI::IWidget* content = page->GetContent(); content != nullptr && page->IsCreated())
+      extra = std::max(extra, content->GetSize().width - page->GetClientSize().width);
+  }
+  if (extra > 0) {
+    const Core::C2DSize size = GetSize(), tabs = m_tabs.GetSize();
+    SetSize({size.width + extra, size.height});
+    face.SetSize(GetClientSize());
+    m_tabs.SetSize({tabs.width + extra, tabs.height});
+    for (GUI::Widgets::CScrollablePane* page : pages)
+      page->SetSize({page->GetSize().width + extra, page->GetSize().height});
+  }
+  // Nothing scrolls sideways any more: no bar offers to.
+  for (GUI::Widgets::CScrollablePane* page : pages) page->ShowHorizontalScrollBar(false);
 }
 
 void CPluginSettingsDialog::SelectTab(int index) {

@@ -59,6 +59,7 @@ class CPluginSettingsDialog : public GUI::CWindow, public virtual Serialization:
 
  private:
   void OnCreate();
+  void WidenToThePages(GUI::IWidget& face);
   void Close(bool accepted);
 
   GUI::Widgets::CTabWidget m_tabs;

@@ -245,8 +245,8 @@ TEST_F(VST3EditorDialogsX11Test, MenuToPresetSettingsWhereTypedAndLearntAssignme
           user->Wait(5);
         }
         Shot("editor-settings-input");
-        // "Ok", where the dialog's fixed layout puts it.
-        Xdotool(at(595, 561) + "click 1");
+        // "Ok", where the dialog's layout puts it: left of "Cancel" in the bottom right corner.
+        Xdotool(at(user->Size(dialog).first - 123, 561) + "click 1");
         closed = user->Unmapped(dialog);
       }
     }
@@ -499,6 +499,24 @@ TEST_F(VST3EditorDialogsX11Test, AfterTheFineEditDialogTheNextKeyReachesTheKnob)
     EXPECT_TRUE(PumpUntil([&] { return controller->getParamNormalized(kOutputGain) > typedValue; }))
         << "the arrow key reaches the knob";
   }
+}
+
+// The header's Undo and Redo icons show whether there is anything to undo or redo: dimmed in a
+// new editor, Undo whole once an edit was made (its picture then shows as drawn).
+TEST_F(VST3EditorDialogsX11Test, TheUndoAndRedoIconsShowWhetherThereIsAnythingToTakeBack) {
+  const auto shown = [&](const char* picture) {
+    return Find(kData + "Skins/images/" + picture + "_1x.png", host->Pixels(w, h), w, h).first >= 0;
+  };
+  EXPECT_FALSE(shown("button_undo")) << "nothing to undo: dimmed";
+  EXPECT_FALSE(shown("button_redo")) << "nothing to redo: dimmed";
+  Shot("undo-redo-dimmed");
+  // An edit through the knob's keys: a click gives it the keyboard, the arrow steps it.
+  Xdotool("mousemove --window " + std::to_string(host->Id()) + " 444 268 click 1");
+  PumpUntil([] { return false; }, 20);
+  Xdotool("key Up");
+  EXPECT_TRUE(PumpUntil([&] { return shown("button_undo"); }, 1000)) << "an edit to undo: whole";
+  EXPECT_FALSE(shown("button_redo"));
+  Shot("undo-lit");
 }
 
 // Enter on the focused "Main menu" button, with the pointer far outside the editor, opens the

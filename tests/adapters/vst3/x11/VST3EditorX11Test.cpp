@@ -808,10 +808,10 @@ TEST_F(VST3EditorGesturesX11Test, UndoAndRedoRestoreTheValueBeforeAndAfterTheLas
   IEditController* controller = plugin->Controller();
   const Point knob = KnobOf(kMixVoiceLevel);
   ASSERT_GE(knob.x, 0);
-  const Point undo = FindPicture(host->Pixels(width, height), width, height, "images/button_undo_1x.png");
-  const Point redo = FindPicture(host->Pixels(width, height), width, height, "images/button_redo_1x.png");
-  ASSERT_GE(undo.x, 0);
-  ASSERT_GE(redo.x, 0);
+  // Each icon is whole only while there is something to take back: looked for once it is.
+  const auto locate = [&](const char* picture) {
+    return FindPicture(host->Pixels(width, height), width, height, picture);
+  };
   const ParamValue start = controller->getParamNormalized(kMixVoiceLevel);
   plugin->Handler().ClearCalls();
   Drag(knob, 20);
@@ -821,9 +821,13 @@ TEST_F(VST3EditorGesturesX11Test, UndoAndRedoRestoreTheValueBeforeAndAfterTheLas
   ASSERT_TRUE(Ended(kMixVoiceLevel, 2));
   const ParamValue second = controller->getParamNormalized(kMixVoiceLevel);
   ASSERT_GT(second, first);
-  for (const auto& [button, expected, what] :
-       {std::tuple{undo, first, "undo"}, std::tuple{redo, second, "redo"}}) {
+  Point undo;
+  for (const auto& [picture, expected, what] : {std::tuple{"images/button_undo_1x.png", first, "undo"},
+                                                std::tuple{"images/button_redo_1x.png", second, "redo"}}) {
     SCOPED_TRACE(what);
+    const Point button = locate(picture);
+    ASSERT_GE(button.x, 0);
+    if (undo.x < 0) undo = button;
     plugin->Handler().ClearCalls();
     MoveTo(button);
     Pointer(*frame, "click 1");

@@ -8,6 +8,8 @@
 
 #include "datamodel/CaptureParam.h"
 #include "datamodel/CaptureString.h"
+#include "datamodel/ParamValueToText.h"
+#include "gui/graphics/surface/DisplayScale.h"
 #include "gui/windowing/FrameWindow.h"
 #include "gui/windowing/FunctionCommand.h"
 #include "gui/windowing/NativeWindowFunctions.h"
@@ -167,6 +169,30 @@ TEST_F(SettingsDialogX11, EscapeCountsAsCancelWhereverTheFocusIs) {
   EXPECT_FALSE(dialog->IsCreated()) << "Escape in the skin file's field closes the dialog";
 }
 
+// Long names and long value texts (as the product's own) fit the Control Input page: the dialog
+// widens to its table, whatever the font, at both scales.
+TEST_F(SettingsDialogX11, TheControlInputPageOpensWithItsWholeTable) {
+  for (int i = 0; i < 12; ++i) {
+    names[std::size_t(i)] = "FILTER CUTOFF FREQ " + std::to_string(i);
+    params[i].GetInfoObject().SetName(names[std::size_t(i)].c_str());
+    params[i].GetInfoObject().SetValueToText(
+        new DataModel::Objects::CEnumToText("LIVE TIGHT;SPCH DETAILED WIDE", 0), 1);
+  }
+  GlobalForm();
+  for (int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    Graphics::SetHostContentScale(scale);
+    Make(true);
+    dialog->SelectTab(1);
+    CMIDICCSettingsPane& input = dialog->GetInputPane();
+    EXPECT_LE(input.GetContentWidget()->GetSize().width, input.GetClientSize().width) << "no column is cut";
+    EXPECT_FALSE(input.HasHorizontalScrollBar()) << "nothing scrolls sideways";
+    Shot(scale == 1 ? "settings-dialog-input-fits" : "settings-dialog-input-fits-2x");
+    dialog.reset();
+  }
+  Graphics::SetHostContentScale(0);
+}
+
 TEST_F(SettingsDialogX11, UseGlobalSkinDisablesTheSkinFileControlsFromTheStart) {
   PresetForm();
   useGlobalSkin.SetValue(true);
@@ -193,7 +219,7 @@ TEST_F(SettingsDialogX11, RunMapsTheDialogAlreadyTitledWhereItStays) {
   XSync(user, False);
   std::map<Window, std::pair<int, int>> positions;
   Window mapped = 0;
-  std::pair<int, int> mappedAt{-1, -1}, shownAt{-1, -1};
+  std::pair<int, int> mappedAt{-1, -1}, shownAt{-1, -1}, shownSize{0, 0};
   std::string title;
   GUI::CFunctionCommand driver([&] {
     while (mapped == 0 && XPending(user)) {
@@ -213,6 +239,7 @@ TEST_F(SettingsDialogX11, RunMapsTheDialogAlreadyTitledWhereItStays) {
     XWindowAttributes attributes;
     XGetWindowAttributes(user, mapped, &attributes);
     shownAt = {attributes.x, attributes.y};
+    shownSize = {attributes.width, attributes.height};
     SendDeleteWindow(mapped);
   });
   loop.AddTimer(&driver, 5);
@@ -222,7 +249,9 @@ TEST_F(SettingsDialogX11, RunMapsTheDialogAlreadyTitledWhereItStays) {
   ASSERT_NE(mapped, 0u);
   EXPECT_EQ(title, "Lito Global Settings");
   EXPECT_EQ(mappedAt, shownAt) << "not moved after it was mapped";
-  EXPECT_EQ(shownAt, std::make_pair((1000 - 718) / 2, (740 - 579) / 2)) << "centred over its owner";
+  EXPECT_GE(shownSize.first, 718) << "at least as wide as its layout, wider for a wide page";
+  EXPECT_EQ(shownSize.second, 579);
+  EXPECT_EQ(shownAt, std::make_pair((1000 - shownSize.first) / 2, (740 - 579) / 2)) << "centred over its owner";
   owner.Destroy();
 }
 
