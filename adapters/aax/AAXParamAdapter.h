@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include "adapters/HostEditBracket.h"
 #include "core/Collections.h"
 #include "core/MTEventProvider.h"
 #include "datamodel/CaptureObject.h"
-#include "adapters/HostEditBracket.h"
 #include "datamodel/ParamInfo.h"
 
 namespace WexelExt::AAXPlugin {

@@ -9,12 +9,12 @@
 #include <memory>
 #include <vector>
 
+#include "adapters/HostEditBracket.h"
 #include "adapters/vst2/VSTHostCalls.h"
 #include "core/Collections.h"
 #include "core/MTEventProvider.h"
 #include "datamodel/CaptureObject.h"
 #include "datamodel/MIDICCSetting.h"
-#include "adapters/HostEditBracket.h"
 #include "datamodel/ParamInfo.h"
 #include "platform/vst2/VSTEffectBase.h"
 

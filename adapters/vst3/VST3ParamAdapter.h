@@ -8,12 +8,12 @@
 #include <memory>
 #include <vector>
 
+#include "adapters/HostEditBracket.h"
 #include "adapters/vst3/VST3HostCalls.h"
 #include "core/Collections.h"
 #include "core/MTEventProvider.h"
 #include "datamodel/CaptureObject.h"
 #include "datamodel/MIDICCSetting.h"
-#include "adapters/HostEditBracket.h"
 #include "datamodel/ParamInfo.h"
 
 namespace WexelExt::VST3Plugin {

@@ -1,5 +1,6 @@
 #include "plugin/gui/ControlSetupDialog.h"
 
+#include "gui/controls/Button.h"
 #include "gui/controls/ControlDrawing.h"
 #include "gui/graphics/surface/DisplayScale.h"
 #include "gui/graphics/text/Font.h"
@@ -8,7 +9,6 @@
 #include "gui/layout/LightWidgetLayoutCell.h"
 #include "gui/layout/TableLayoutCell.h"
 #include "gui/lightwidgets/ContentLightWidgets.h"
-#include "gui/controls/Button.h"
 #include "gui/windowing/GuiSystemFunctions.h"
 #include "gui/windowing/SystemCursor.h"
 #include "plugin/gui/MIDICCSettingsPane.h"

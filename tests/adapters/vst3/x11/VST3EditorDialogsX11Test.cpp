@@ -167,7 +167,8 @@ class VST3EditorDialogsX11Test : public VST3BundleTest {
       const std::vector<std::uint32_t> pixels = host->Pixels(w, h);
       if (!pixels.empty()) menuButton = Find(picture, pixels, w, h);
       return menuButton.first >= 0;
-    })) << "the menu button is drawn at " << scale << "x";
+    })) << "the menu button is drawn at "
+        << scale << "x";
   }
   // Where the window stands on the screen, and its size.
   struct Box {
@@ -547,9 +548,11 @@ TEST_F(VST3EditorDialogsX11Test, EnterOnTheMainMenuButtonOpensTheMenuAtTheButton
       Xdotool("key Escape");
       user->Unmapped(again);
     });
-    EXPECT_EQ(clicked, std::make_pair(editor.x + menuButton.first + 3 * scale, editor.y + menuButton.second + 3 * scale))
+    EXPECT_EQ(clicked, std::make_pair(editor.x + menuButton.first + 3 * scale,
+                                      editor.y + menuButton.second + 3 * scale))
         << "a click's menu opens at the pointer";
-    EXPECT_EQ(entered, std::make_pair(editor.x + middleX, editor.y + middleY)) << "Enter's menu opens at the button";
+    EXPECT_EQ(entered, std::make_pair(editor.x + middleX, editor.y + middleY))
+        << "Enter's menu opens at the button";
   }
 }
 

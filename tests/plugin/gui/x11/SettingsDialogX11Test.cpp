@@ -251,7 +251,8 @@ TEST_F(SettingsDialogX11, RunMapsTheDialogAlreadyTitledWhereItStays) {
   EXPECT_EQ(mappedAt, shownAt) << "not moved after it was mapped";
   EXPECT_GE(shownSize.first, 718) << "at least as wide as its layout, wider for a wide page";
   EXPECT_EQ(shownSize.second, 579);
-  EXPECT_EQ(shownAt, std::make_pair((1000 - shownSize.first) / 2, (740 - 579) / 2)) << "centred over its owner";
+  EXPECT_EQ(shownAt, std::make_pair((1000 - shownSize.first) / 2, (740 - 579) / 2))
+      << "centred over its owner";
   owner.Destroy();
 }
 
