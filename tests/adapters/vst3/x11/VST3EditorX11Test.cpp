@@ -792,6 +792,22 @@ TEST_F(VST3EditorGesturesX11Test, EveryGestureIsOneEditOfItsParameter) {
   EXPECT_EQ(menu.others, 0) << "menu";
   EXPECT_GT(controller->getParamNormalized(kAlgorithm), 0.0) << "the next algorithm";
 
+  // The list opened again and left with Escape changes nothing, and the host, whose touch and
+  // latch modes would record a begin and an end, hears nothing of it.
+  plugin->Handler().ClearCalls();
+  bool again = false;
+  X11Testing::ClickAndPlay(
+      host->Id(), algorithm.x, algorithm.y,
+      [&] {
+        again = user.NextMapped(true) != 0;
+        if (again) (void)std::system("xdotool key Escape");
+      },
+      [&](const std::function<bool()>& done) { return PumpUntil(*frame, done, 3000); });
+  ASSERT_TRUE(again) << "the menu opens";
+  PumpUntil(
+      *frame, [] { return false; }, 20);
+  EXPECT_EQ(Sequence(kAlgorithm), "") << "a list left with Escape reaches the host not at all";
+
   // Ctrl+click, the default skin's reset: back to the default, one edit.
   plugin->Handler().ClearCalls();
   MoveTo({knob.x, knob.y + 4});
