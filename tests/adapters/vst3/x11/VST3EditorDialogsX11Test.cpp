@@ -556,4 +556,45 @@ TEST_F(VST3EditorDialogsX11Test, EnterOnTheMainMenuButtonOpensTheMenuAtTheButton
   }
 }
 
+// A factory preset chosen from the presets field: the host hears an edit of each parameter the
+// preset changes, begun with its change, and nothing of those it leaves as they were (Bypass
+// among them).
+TEST_F(VST3EditorDialogsX11Test, APresetLoadIsAnEditOnlyOfTheParametersItChanges) {
+  IEditController* controller = plugin->Controller();
+  std::vector<ParamValue> before;
+  for (ParamID id = 0; id < ParamID(kInputs); ++id) before.push_back(controller->getParamNormalized(id));
+  plugin->Handler().ClearCalls();
+  bool shown = false;
+  // The presets field, where the default skin's fixed layout puts it.
+  ClickAndPlay(300, 28, [&] {
+    const Window menu = user->NextMapped(true);
+    if (!menu) return;
+    // The factory presets' submenu, its second preset.
+    Xdotool("key Down Right");
+    shown = user->NextMapped(true) != 0;
+    Xdotool(shown ? "key Down Return" : "key Escape");
+    user->Unmapped(menu);
+  });
+  ASSERT_TRUE(shown) << "the factory presets' submenu opens";
+  PumpUntil([] { return false; }, 20);
+  int changed = 0;
+  for (ParamID id = 0; id < ParamID(kInputs); ++id) {
+    SCOPED_TRACE(id);
+    // The parameter's calls as the host saw them: "b" a begin, "p" a perform, "e" an end.
+    std::string calls;
+    for (const auto& call : plugin->Handler().Calls())
+      if (call.id == id && call.kind <= VST3TestHost::CComponentHandler::kEnd)
+        calls += call.kind == VST3TestHost::CComponentHandler::kBegin     ? "b"
+                 : call.kind == VST3TestHost::CComponentHandler::kPerform ? "p"
+                                                                          : "e";
+    const bool moved = controller->getParamNormalized(id) != before[std::size_t(id)];
+    changed += moved;
+    if (moved)
+      EXPECT_TRUE(calls.empty() || calls == "bpe") << "one edit with its change: " << calls;
+    else
+      EXPECT_EQ(calls, "") << "a parameter the preset leaves as it was reaches the host not at all";
+  }
+  EXPECT_GT(changed, 0) << "the preset changes something";
+}
+
 }  // namespace
