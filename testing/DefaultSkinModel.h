@@ -47,6 +47,8 @@ inline std::string WithModel(std::string skin, const std::string& skinsFolder, d
     model += "<PARAM id=\"dsp.private_output" + std::to_string(i) + "\" max=\"1\"/>";
   for (int i = 0; i < 7; ++i) model += "<STRING id=\"dsp.output_string" + std::to_string(i) + "\"/>";
   model += "<STRING id=\"current_preset.name\"/><PARAM id=\"current_preset.modified\" max=\"1\"/>";
+  // Whether the header's Undo and Redo have anything to take back.
+  model += "<PARAM id=\"Undo.enabled\" max=\"1\"/><PARAM id=\"Redo.enabled\" max=\"1\"/>";
   model +=
       "<PARAM id=\"gui.zoom\" min=\"70\" max=\"200\" default=\"" + std::to_string(int(100 * scale)) + "\"/>";
   for (const char* property :

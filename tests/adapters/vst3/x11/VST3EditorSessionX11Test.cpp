@@ -241,7 +241,7 @@ TEST_F(VST3EditorSessionX11Test, UndoTakesBackTheDragAndLeavesTheHostsAutomation
     Serve(20);
     EXPECT_EQ(plugin->Controller()->getParamNormalized(kMixVoiceLevel), 0.8) << "the automated value stays";
     const Edits voice = EditsOfId(kMixVoiceLevel);
-    EXPECT_EQ(voice.performs, 0) << "no edit of the automated parameter: " << voice.order;
+    EXPECT_EQ(voice.order, "") << "no edit of the automated parameter, not even an empty bracket";
     EXPECT_EQ(EditsOf(Control::kGain).order.substr(0, 1), "b") << EditsOf(Control::kGain).order;
   }
 }
