@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,12 @@ Core::CCharString ReportName(const char* skinPath, const char* fallback) {
 
 void CMemMessageLog::Log(std::int32_t type, const char* text, std::int32_t level) {
   if (static_cast<std::uint32_t>(level) > m_level) return;
-  m_records.push_back(CRecord{type, Core::CCharString(text), m_level});
+  // A load logs from deep inside the skin's elements, which must not end because the process ran
+  // out of memory: a message that cannot be kept is dropped.
+  try {
+    m_records.push_back(CRecord{type, Core::CCharString(text), m_level});
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 void CMemMessageLog::RemoveMessages(std::int32_t type) {

@@ -89,6 +89,7 @@ bool CSkinModelCollectionItemFactory::BuildItem(int index, const char* name,
     CSkinParser parser(&log);
     parser.SetContext(*m_context);
     CSkinModelFactory factory(&log, &parser, &item->GetModel(), &m_owner);
+    factory.ShareSkinWorkerCount(m_skinWorkers);
     for (auto& [type, actions] : m_actionFactories)
       factory.RegisterActionFactory(type.c_str(), actions.get(), false);
     factory.BeginItemModel(prototype);

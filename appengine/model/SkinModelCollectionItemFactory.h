@@ -40,6 +40,8 @@ class CSkinModelCollectionItemFactory : public virtual ISkinCollectionItemFactor
 
   // Takes the factory over; registered, not owned, with every item's model factory.
   void AddActionFactory(const char* name, ICustomActionFactory* factory);
+  // The skin's count of started worker models, which the items' factories go on counting.
+  void ShareSkinWorkerCount(std::shared_ptr<int> count) { m_skinWorkers = std::move(count); }
 
   std::int32_t GetCount() const override { return static_cast<std::int32_t>(m_items.size()); }
   void BeginUpdate() override {}
@@ -63,6 +65,7 @@ class CSkinModelCollectionItemFactory : public virtual ISkinCollectionItemFactor
   std::unique_ptr<CSkinParserContext> m_context;
   Core::IMessageLog* m_log;
   std::vector<std::pair<std::string, std::unique_ptr<ICustomActionFactory>>> m_actionFactories;
+  std::shared_ptr<int> m_skinWorkers;
 };
 
 }  // namespace Wexel::AppEngine

@@ -306,6 +306,7 @@ ISkinCollectionItemFactory* CSkinModelCollections::MakeItemFactory() {
       m_factory.GetParentModel() ? *m_factory.GetParentModel() : *m_factory.GetSkinModel();
   auto* factory = new CSkinModelCollectionItemFactory(itemOwner, content, Parser().CopyContext(m_importFlags),
                                                       m_factory.GetMessageLog());
+  factory->ShareSkinWorkerCount(m_factory.GetSkinWorkerCount());
   m_factory.ForEachApplicationAction([factory](const char* name, ICustomActionFactory& type) {
     factory->AddActionFactory(name, type.Clone());
   });

@@ -130,9 +130,16 @@ class CSkinModelFactory : public virtual ICustomAppModel, public virtual ISkinMo
   void SetMaxCollectionCount(int count) noexcept;
 
   // The files of the worker models that enclose this one, outermost first: a worker that
-  // names one of them, or nests too deep, is refused.
+  // names one of them is refused.
   const std::vector<std::string>& GetEnclosingWorkerFiles() const noexcept { return m_workerFiles; }
   void SetEnclosingWorkerFiles(std::vector<std::string> files) { m_workerFiles = std::move(files); }
+  // The worker models the whole skin has started: shared with the factories of its workers and
+  // collection items, so that a skin starts at most kMaxSkinWorkers threads however it nests them.
+  static constexpr int kMaxSkinWorkers = 8;
+  const std::shared_ptr<int>& GetSkinWorkerCount() const noexcept { return m_skinWorkers; }
+  void ShareSkinWorkerCount(std::shared_ptr<int> count) {
+    if (count) m_skinWorkers = std::move(count);
+  }
 
   // The GUI's user-capture object for the MODEL element's "gui." objects (not owned).
   void SetGuiCaptureContext(Core::ICapture* capture) noexcept { m_guiCapture = capture; }
@@ -197,6 +204,7 @@ class CSkinModelFactory : public virtual ICustomAppModel, public virtual ISkinMo
   CModelActionTypes m_actionTypes;
   bool m_enableAtEnd = true;
   std::vector<std::string> m_workerFiles;
+  std::shared_ptr<int> m_skinWorkers = std::make_shared<int>(0);
   bool m_prototypeBuild = false;
   std::map<std::string, int> m_scriptSections;
   Core::ICapture* m_guiCapture = nullptr;

@@ -17,9 +17,6 @@ using Containers::IConstNamedAttributes;
 
 namespace {
 
-// A worker that names an enclosing worker's file, or nests deeper, is refused.
-constexpr std::size_t kMaxWorkerDepth = 16;
-
 // Starts the worker once the main model is built; keeps the worker without owning it.
 class CWorkerModelPostBuildCommand : public Core::TIReturnCommand<bool> {
  public:
@@ -84,14 +81,10 @@ bool LoadWorkerModel(CSkinModelFactory& f, CWorkerSkinModel& worker, const char*
     f.ReportError("cannot create worker model, " + std::string(path) + " loads itself");
     return false;
   }
-  if (enclosing.size() > kMaxWorkerDepth) {
-    f.ReportError("cannot create worker model, " + std::string(path) + " nests more than " +
-                  std::to_string(kMaxWorkerDepth) + " worker models");
-    return false;
-  }
   CSkinParser parser(f.GetMessageLog());
   CSkinModelFactory factory(f.GetMessageLog(), &parser, &worker.GetModel(), nullptr);
   factory.SetEnclosingWorkerFiles(std::move(enclosing));
+  factory.ShareSkinWorkerCount(f.GetSkinWorkerCount());
   factory.SetEnableAtEnd(false);
   bool ok = factory.PreParse(path);
   if (ok) {
@@ -114,6 +107,15 @@ bool StartWorkerModel(CSkinModelFactory& f, const IConstNamedAttributes& attribu
     f.ReportError("cannot create worker model, src field is empty");
     return false;
   }
+  // Each worker holds a thread and its descriptors while the skin lives: a skin gets a few, and
+  // the rest of it loads without the others.
+  int& started = *f.GetSkinWorkerCount();
+  if (started >= CSkinModelFactory::kMaxSkinWorkers) {
+    f.ReportError("cannot create worker model, " + std::string(path.get()) + ": a skin starts at most " +
+                  std::to_string(CSkinModelFactory::kMaxSkinWorkers) + " worker models");
+    return true;
+  }
+  ++started;
   auto worker = std::make_unique<CWorkerSkinModel>();
   worker->StartThread(-1.0f);
   worker->GetModel().SetMessageLog(f.GetMessageLog());

@@ -209,10 +209,35 @@ TEST_F(WorkerFixture, AWorkerThatLoadsItselfOrNestsTooDeepIsRefusedAndLoadingGoe
           "<MODEL><WORKER_MODEL src=\"level" + std::to_string(level + 1) + ".model\"/></MODEL>");
   }
   ASSERT_TRUE(Build(R"(<WORKER_MODEL src="level0.model"/>)"));
-  EXPECT_EQ(log.errors,
-            (std::vector<std::string>{"cannot create worker model, " + (folder / "level16.model").string() +
-                                      " nests more than 16 worker models"}));
-  EXPECT_EQ(ThreadCount(), threadsBefore + 16);
+  EXPECT_EQ(log.errors, (std::vector<std::string>{"cannot create worker model, " +
+                                                  (folder / "level8.model").string() +
+                                                  ": a skin starts at most 8 worker models"}));
+  EXPECT_EQ(ThreadCount(), threadsBefore + CSkinModelFactory::kMaxSkinWorkers);
+}
+
+// 228 bytes that would start 10,000 workers, each a thread with its descriptors: the skin starts a
+// few, each further one fails alone with a message, and the rest of the skin loads. Workers that
+// collection items declare count against the same skin.
+TEST_F(WorkerFixture, ASkinStartsAFewWorkersAndTheRestOfItLoads) {
+  Write("worker.model", kGainWorker);
+  const int cap = CSkinModelFactory::kMaxSkinWorkers;
+  for (const char* body :
+       {R"(<REPEAT count="100"><REPEAT count="100"><WORKER_MODEL src="worker.model"/></REPEAT></REPEAT>)",
+        R"(<COLLECTION id="c" count="40" max_count="40"><WORKER_MODEL src="worker.model"/></COLLECTION>
+           <WORKER_MODEL src="worker.model"/><REQUIRED_OBJECTS object_ids="c[*].gain"/>)"}) {
+    SCOPED_TRACE(body);
+    log.errors.clear();
+    EXPECT_TRUE(Build(std::string(body) + R"(<PARAM id="after"/><REQUIRED_OBJECTS object_ids="after"/>)"));
+    // (A collection's prototype item starts its worker too, and lets it go.)
+    EXPECT_LE(ThreadCount(), threadsBefore + std::size_t(cap));
+    EXPECT_GE(ThreadCount(), threadsBefore + std::size_t(cap) - 1);
+    EXPECT_NE(model.GetObjectsDictionary().GetObject("after"), nullptr);
+    ASSERT_FALSE(log.errors.empty());
+    EXPECT_EQ(log.errors.front(), "cannot create worker model, " + (folder / "worker.model").string() +
+                                      ": a skin starts at most 8 worker models");
+    model.Reset();
+    EXPECT_EQ(ThreadCountAfterJoins(threadsBefore), threadsBefore);
+  }
 }
 
 TEST_F(WorkerFixture, ThreadExistsOnlyWhileAWorkerIsLoaded) {
