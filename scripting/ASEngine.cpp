@@ -270,6 +270,7 @@ void CASEngine::RegisterAddOns() {
 }
 
 void CASEngine::Shutdown() {
+  m_openFiles.CloseAll();
   if (m_context) m_context->Release();
   m_context = nullptr;
   if (m_engine) m_engine->ShutDownAndRelease();

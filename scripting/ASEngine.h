@@ -12,6 +12,7 @@
 
 #include "core/Command.h"
 #include "core/Ownership.h"
+#include "scripting/ASFile.h"
 #include "scripting/ASRandomGenerator.h"
 #include "scripting/ScriptSandbox.h"
 #include "serialization/MessageLog.h"
@@ -78,6 +79,7 @@ class CASEngine {
   // What the scripts of this world may touch (by default nothing).
   void SetSandbox(const CScriptSandbox& sandbox) { m_sandbox = sandbox; }
   const CScriptSandbox& GetSandbox() const noexcept { return m_sandbox; }
+  CScriptOpenFiles& GetOpenFiles() noexcept { return m_openFiles; }
   // The editor's window, whose mouse cursor scripts set (0: none).
   void SetCursorWindow(std::uintptr_t window) noexcept { m_cursorWindow = window; }
   std::uintptr_t GetCursorWindow() const noexcept { return m_cursorWindow; }
@@ -150,6 +152,7 @@ class CASEngine {
   int m_stringTypeId = 0;
   CASRandomGenerator m_random;
   CScriptSandbox m_sandbox;
+  CScriptOpenFiles m_openFiles;
   std::uintptr_t m_cursorWindow = 0;
   // Statements of the top-level run in progress, with the runs it started.
   std::uint64_t m_statements = 0;

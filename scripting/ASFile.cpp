@@ -5,6 +5,7 @@
 #include <angelscript/scriptfile.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -28,14 +29,84 @@ std::string CheckPath(const std::string& path, bool write, const char* call) {
                : sandbox.CheckRead(path, call, engine->GetMessageLog());
 }
 
-CScriptFile* FileFactory() { return new CScriptFile(); }
+}  // namespace
 
-int FileOpen(CScriptFile* file, const std::string& path, const std::string& mode) {
-  const bool write = mode != "r";
-  const std::string allowed = CheckPath(path, write, "file.open");
-  if (allowed.empty()) return -1;
-  return file->Open(allowed, mode);
+// The add-on's file, opened only inside the sandbox and within the skin's budgets of open files
+// and of what its scripts write. An open file belongs to the world that opened it.
+class CConfinedFile : public CScriptFile {
+ public:
+  void AddRef() const { asAtomicInc(refCount); }
+  void Release() const {
+    if (asAtomicDec(refCount) == 0) delete this;
+  }
+
+  int Open(const std::string& path, const std::string& mode) {
+    Close();
+    CASEngine* engine = CASEngine::FromActiveContext();
+    const bool write = mode != "r";
+    const std::string allowed = CheckPath(path, write, "file.open");
+    if (allowed.empty()) return -1;
+    const CScriptSandbox& sandbox = engine->GetSandbox();
+    Core::IMessageLog* log = engine->GetMessageLog();
+    if (write && !sandbox.ChargeWrite(allowed, 0, "file.open", log)) return -1;
+    if (!sandbox.TakeOpenFile("file.open", log)) return -1;
+    const int opened = CScriptFile::Open(allowed, mode);
+    if (opened < 0 || !file) {
+      sandbox.GiveBackOpenFile();
+      return opened < 0 ? opened : -1;
+    }
+    m_sandbox = sandbox;
+    m_world = &engine->GetOpenFiles();
+    m_world->Add(this);
+    return opened;
+  }
+  int Close() {
+    if (!m_world) return CScriptFile::Close();
+    m_world->Remove(this);
+    return CloseForWorld();
+  }
+  // Closes the file for its world, which has let it go already.
+  int CloseForWorld() {
+    m_world = nullptr;
+    m_sandbox.GiveBackOpenFile();
+    return CScriptFile::Close();
+  }
+
+  int WriteString(const std::string& text) { return Charge(text.size()) ? CScriptFile::WriteString(text) : -1; }
+  int WriteInt(asINT64 value, asUINT bytes) { return Charge(bytes) ? CScriptFile::WriteInt(value, bytes) : -1; }
+  int WriteUInt(asQWORD value, asUINT bytes) {
+    return Charge(bytes) ? CScriptFile::WriteUInt(value, bytes) : -1;
+  }
+  int WriteFloat(float value) { return Charge(sizeof value) ? CScriptFile::WriteFloat(value) : -1; }
+  int WriteDouble(double value) { return Charge(sizeof value) ? CScriptFile::WriteDouble(value) : -1; }
+
+ private:
+  ~CConfinedFile() { Close(); }
+  bool Charge(std::size_t bytes) {
+    if (!file) return true;  // the add-on's own answer for a file that is not open
+    CASEngine* engine = CASEngine::FromActiveContext();
+    return m_sandbox.ChargeWrite({}, std::int64_t(bytes), "file.write",
+                                 engine ? engine->GetMessageLog() : nullptr);
+  }
+
+  CScriptSandbox m_sandbox;
+  CScriptOpenFiles* m_world = nullptr;
+};
+
+void CScriptOpenFiles::Remove(CConfinedFile* file) {
+  const auto found = std::find(m_files.begin(), m_files.end(), file);
+  if (found != m_files.end()) m_files.erase(found);
 }
+
+void CScriptOpenFiles::CloseAll() {
+  std::vector<CConfinedFile*> files;
+  files.swap(m_files);
+  for (CConfinedFile* file : files) file->CloseForWorld();
+}
+
+namespace {
+
+CConfinedFile* FileFactory() { return new CConfinedFile(); }
 
 }  // namespace
 
@@ -43,13 +114,13 @@ void RegisterScriptFileConfined(asIScriptEngine* engine) {
   engine->RegisterObjectType("file", 0, asOBJ_REF);
   engine->RegisterObjectBehaviour("file", asBEHAVE_FACTORY, "file @f()", asFUNCTION(FileFactory),
                                   asCALL_CDECL);
-  engine->RegisterObjectBehaviour("file", asBEHAVE_ADDREF, "void f()", asMETHOD(CScriptFile, AddRef),
+  engine->RegisterObjectBehaviour("file", asBEHAVE_ADDREF, "void f()", asMETHOD(CConfinedFile, AddRef),
                                   asCALL_THISCALL);
-  engine->RegisterObjectBehaviour("file", asBEHAVE_RELEASE, "void f()", asMETHOD(CScriptFile, Release),
+  engine->RegisterObjectBehaviour("file", asBEHAVE_RELEASE, "void f()", asMETHOD(CConfinedFile, Release),
                                   asCALL_THISCALL);
-  engine->RegisterObjectMethod("file", "int open(const string &in, const string &in)", asFUNCTION(FileOpen),
-                               asCALL_CDECL_OBJFIRST);
-  engine->RegisterObjectMethod("file", "int close()", asMETHOD(CScriptFile, Close), asCALL_THISCALL);
+  engine->RegisterObjectMethod("file", "int open(const string &in, const string &in)",
+                               asMETHOD(CConfinedFile, Open), asCALL_THISCALL);
+  engine->RegisterObjectMethod("file", "int close()", asMETHOD(CConfinedFile, Close), asCALL_THISCALL);
   engine->RegisterObjectMethod("file", "int getSize() const", asMETHOD(CScriptFile, GetSize),
                                asCALL_THISCALL);
   engine->RegisterObjectMethod("file", "bool isEndOfFile() const", asMETHOD(CScriptFile, IsEOF),
@@ -66,14 +137,14 @@ void RegisterScriptFileConfined(asIScriptEngine* engine) {
   engine->RegisterObjectMethod("file", "double readDouble()", asMETHOD(CScriptFile, ReadDouble),
                                asCALL_THISCALL);
   engine->RegisterObjectMethod("file", "int writeString(const string &in)",
-                               asMETHOD(CScriptFile, WriteString), asCALL_THISCALL);
-  engine->RegisterObjectMethod("file", "int writeInt(int64, uint)", asMETHOD(CScriptFile, WriteInt),
+                               asMETHOD(CConfinedFile, WriteString), asCALL_THISCALL);
+  engine->RegisterObjectMethod("file", "int writeInt(int64, uint)", asMETHOD(CConfinedFile, WriteInt),
                                asCALL_THISCALL);
-  engine->RegisterObjectMethod("file", "int writeUInt(uint64, uint)", asMETHOD(CScriptFile, WriteUInt),
+  engine->RegisterObjectMethod("file", "int writeUInt(uint64, uint)", asMETHOD(CConfinedFile, WriteUInt),
                                asCALL_THISCALL);
-  engine->RegisterObjectMethod("file", "int writeFloat(float)", asMETHOD(CScriptFile, WriteFloat),
+  engine->RegisterObjectMethod("file", "int writeFloat(float)", asMETHOD(CConfinedFile, WriteFloat),
                                asCALL_THISCALL);
-  engine->RegisterObjectMethod("file", "int writeDouble(double)", asMETHOD(CScriptFile, WriteDouble),
+  engine->RegisterObjectMethod("file", "int writeDouble(double)", asMETHOD(CConfinedFile, WriteDouble),
                                asCALL_THISCALL);
   engine->RegisterObjectMethod("file", "int getPos() const", asMETHOD(CScriptFile, GetPos), asCALL_THISCALL);
   engine->RegisterObjectMethod("file", "int setPos(int)", asMETHOD(CScriptFile, SetPos), asCALL_THISCALL);
@@ -125,7 +196,13 @@ class CASFileSystem {
   }
   CScriptArray* GetFiles() const { return List(false); }
   CScriptArray* GetDirs() const { return List(true); }
-  int MakeDir(const std::string& path) { return Change(path, "filesystem.makeDir", fs::create_directory); }
+  int MakeDir(const std::string& path) {
+    const std::string allowed = CheckPath(Join(path), true, "filesystem.makeDir");
+    std::error_code error;
+    return !allowed.empty() && Charge(allowed, 0, "filesystem.makeDir") && fs::create_directory(allowed, error)
+               ? 0
+               : -1;
+  }
   int RemoveDir(const std::string& path) {
     const std::string allowed = CheckPath(Join(path), true, "filesystem.removeDir");
     std::error_code error;
@@ -141,6 +218,8 @@ class CASFileSystem {
     const std::string to = from.empty() ? "" : CheckPath(Join(target), true, "filesystem.copyFile");
     std::error_code error;
     if (to.empty()) return -1;
+    const auto size = fs::file_size(from, error);
+    if (error || !Charge(to, std::int64_t(size), "filesystem.copyFile")) return -1;
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
     return error ? -1 : 0;
   }
@@ -163,11 +242,9 @@ class CASFileSystem {
     if (p.is_relative() && !m_current.empty()) p = fs::path(m_current) / p;
     return p.lexically_normal().string();
   }
-  int Change(const std::string& path, const char* call,
-             bool (*operation)(const fs::path&, std::error_code&)) {
-    const std::string allowed = CheckPath(Join(path), true, call);
-    std::error_code error;
-    return !allowed.empty() && operation(allowed, error) ? 0 : -1;
+  static bool Charge(const std::string& path, std::int64_t bytes, const char* call) {
+    CASEngine* engine = CASEngine::FromActiveContext();
+    return engine && engine->GetSandbox().ChargeWrite(path, bytes, call, engine->GetMessageLog());
   }
   CScriptArray* List(bool directories) const {
     asIScriptContext* context = asGetActiveContext();

@@ -4,6 +4,7 @@
 #include <angelscript/scriptstdstring.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -196,8 +197,13 @@ CASBitmap* LoadImageFile(const std::string& path) {
 bool SaveImageFile(const CASBitmap& bitmap, const std::string& path) {
   CASEngine* engine = CASEngine::FromActiveContext();
   if (!engine) return false;
-  const std::string allowed = engine->GetSandbox().CheckWrite(path, "SaveImageFile", engine->GetMessageLog());
-  return !allowed.empty() && WriteBitmapToPNG(bitmap.Bitmap(), allowed.c_str());
+  const CScriptSandbox& sandbox = engine->GetSandbox();
+  const std::string allowed = sandbox.CheckWrite(path, "SaveImageFile", engine->GetMessageLog());
+  if (allowed.empty() || !sandbox.ChargeWrite(allowed, 0, "SaveImageFile", engine->GetMessageLog())) return false;
+  const bool written = WriteBitmapToPNG(bitmap.Bitmap(), allowed.c_str());
+  std::error_code error;
+  sandbox.AddWritten(written ? std::int64_t(std::filesystem::file_size(allowed, error)) : 0);
+  return written;
 }
 
 CASBitmap* CreateBitmap(int width, int height, int format) {

@@ -21,6 +21,12 @@ inline constexpr unsigned kScriptStackLimit = 1u << 20;
 inline constexpr std::int64_t kScriptRunMemoryBudget = std::int64_t{256} << 20;
 inline constexpr std::int64_t kScriptProcessMemoryLimit = std::int64_t{1} << 30;
 
+// What the scripts of one skin (every script world of one load) may hold of the host's files: open
+// files, and the bytes and files they write into the skin's folders over the skin's life.
+inline constexpr int kScriptOpenFilesLimit = 32;
+inline constexpr std::int64_t kScriptWrittenBytesQuota = std::int64_t{64} << 20;
+inline constexpr int kScriptMadeFilesQuota = 256;
+
 // The live heap bytes of script strings and arrays, as the accounting sees them.
 std::int64_t ScriptMemoryInUse() noexcept;
 // Counts bytes a script is about to hold; false (nothing counted) past a limit.

@@ -143,7 +143,13 @@ bool XmlWriteFile(const CXmlNode& root, const std::string& path, bool sortAttrib
   tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
   if (!ToDocument(root, document, sortAttributes)) return false;
   const std::string allowed = CheckFile(path, true, "XmlWriteFile");
-  return !allowed.empty() && document.SaveFile(allowed.c_str(), false) == tinyxml2::XML_SUCCESS;
+  if (allowed.empty()) return false;
+  tinyxml2::XMLPrinter printer;
+  document.Print(&printer);
+  CASEngine* engine = CASEngine::FromActiveContext();
+  const auto bytes = std::int64_t(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0);
+  if (!engine->GetSandbox().ChargeWrite(allowed, bytes, "XmlWriteFile", engine->GetMessageLog())) return false;
+  return document.SaveFile(allowed.c_str(), false) == tinyxml2::XML_SUCCESS;
 }
 
 // text: the script's output string (see AssignScriptString).

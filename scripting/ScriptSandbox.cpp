@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "scripting/ASScriptBudget.h"
 #include "serialization/MessageLog.h"
 
 namespace Wexel::AngelScriptEngine {
@@ -127,6 +128,51 @@ bool CScriptSandbox::CheckCommand(const std::string& command, Core::IMessageLog*
     log->Log(Core::kMessageError, text.c_str(), 0);
   }
   return false;
+}
+
+void CScriptSandbox::RefuseOnce(int kind, const std::string& text, Core::IMessageLog* log) const {
+  // A skin's timer would repeat the refusal many times a second.
+  if (log && !m_usage->reported[kind].exchange(true)) log->Log(Core::kMessageError, text.c_str(), 0);
+}
+
+bool CScriptSandbox::TakeOpenFile(const char* call, Core::IMessageLog* log) const {
+  if (m_usage->openFiles.fetch_add(1) < kScriptOpenFilesLimit) return true;
+  m_usage->openFiles.fetch_sub(1);
+  RefuseOnce(0,
+             std::string(call) + ": refused: this skin's scripts hold " + std::to_string(kScriptOpenFilesLimit) +
+                 " files open",
+             log);
+  return false;
+}
+
+void CScriptSandbox::GiveBackOpenFile() const noexcept { m_usage->openFiles.fetch_sub(1); }
+
+bool CScriptSandbox::ChargeWrite(const std::string& path, std::int64_t bytes, const char* call,
+                                 Core::IMessageLog* log) const {
+  std::error_code error;
+  const bool made = !path.empty() && !std::filesystem::exists(path, error);
+  if (made && m_usage->madeFiles.fetch_add(1) >= kScriptMadeFilesQuota) {
+    m_usage->madeFiles.fetch_sub(1);
+    RefuseOnce(1,
+               std::string(call) + ": refused: this skin's scripts have made " +
+                   std::to_string(kScriptMadeFilesQuota) + " files",
+               log);
+    return false;
+  }
+  const std::int64_t after = m_usage->writtenBytes.fetch_add(bytes) + bytes;
+  // A whole-file writer asks with no bytes: it may start while the quota has room left.
+  if (bytes > 0 ? after <= kScriptWrittenBytesQuota : after < kScriptWrittenBytesQuota) return true;
+  m_usage->writtenBytes.fetch_sub(bytes);
+  if (made) m_usage->madeFiles.fetch_sub(1);
+  RefuseOnce(2,
+             std::string(call) + ": refused: this skin's scripts have written " +
+                 std::to_string(kScriptWrittenBytesQuota >> 20) + " MiB",
+             log);
+  return false;
+}
+
+void CScriptSandbox::AddWritten(std::int64_t bytes) const noexcept {
+  if (bytes > 0) m_usage->writtenBytes.fetch_add(bytes);
 }
 
 }  // namespace Wexel::AngelScriptEngine

@@ -4,6 +4,9 @@
 // commands run only for skins of the factory data folder.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,16 @@ class CScriptSandbox {
   // True when shell commands may run; otherwise logs that call was refused.
   bool CheckCommand(const std::string& command, Core::IMessageLog* log) const;
 
+  // The skin's budgets of the host's files, shared by the copies of one sandbox (the script
+  // worlds of one skin). Each refuses past its limit, and logs the first refusal of each kind.
+  bool TakeOpenFile(const char* call, Core::IMessageLog* log) const;
+  void GiveBackOpenFile() const noexcept;
+  // Room for bytes more, and for the file at path when it is still to be made (path "": none).
+  bool ChargeWrite(const std::string& path, std::int64_t bytes, const char* call,
+                   Core::IMessageLog* log) const;
+  // Bytes a whole-file writer wrote after ChargeWrite let it start.
+  void AddWritten(std::int64_t bytes) const noexcept;
+
  private:
   std::string Resolve(const std::string& path, bool mayBeNew) const;
   // The resolved user folders, with those of m_missingUserFolders that exist by now, after
@@ -48,11 +61,20 @@ class CScriptSandbox {
   static bool Inside(const std::string& path, const std::vector<std::string>& roots);
   void Refuse(const char* call, const std::string& path, Core::IMessageLog* log) const;
 
+  struct SUsage {
+    std::atomic<int> openFiles{0};
+    std::atomic<int> madeFiles{0};
+    std::atomic<std::int64_t> writtenBytes{0};
+    std::atomic<bool> reported[3] = {false, false, false};
+  };
+  void RefuseOnce(int kind, const std::string& text, Core::IMessageLog* log) const;
+
   std::string m_skinFolder;
   std::string m_factoryDataFolder;
   std::vector<std::string> m_readRoots;           // resolved
   std::vector<std::string> m_writeRoots;          // resolved
   std::vector<std::string> m_missingUserFolders;  // normalised; missing when given
+  std::shared_ptr<SUsage> m_usage = std::make_shared<SUsage>();
 };
 
 }  // namespace Wexel::AngelScriptEngine
