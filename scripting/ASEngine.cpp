@@ -9,6 +9,7 @@
 #include <angelscript/scripthelper.h>
 #include <angelscript/scriptmath.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -36,6 +37,10 @@ using namespace AngelScript;
 namespace {
 
 constexpr asPWORD kEngineUserData = 0x57584145;  // the CASEngine of a script engine
+// Statements between the line callback's readings of the collector and the clock, and at least
+// between two censuses of what the collector's objects hold.
+constexpr std::uint64_t kSampleStatements = 256;
+constexpr std::uint64_t kCensusStatements = 4096;
 
 std::map<std::string, CASEngine::FRegisterInterface>& Registrars() {
   static std::map<std::string, CASEngine::FRegisterInterface> registrars{
@@ -211,6 +216,7 @@ bool CASEngine::Initialize(Core::IMessageLog* log) {
   Shutdown();
   static std::once_flag prepared;
   std::call_once(prepared, [] {
+    InstallScriptMemoryAccounting();
     asPrepareMultithread();
     std::atexit([] { asUnprepareMultithread(); });
   });
@@ -252,7 +258,6 @@ bool CASEngine::Configure() {
 }
 
 void CASEngine::RegisterAddOns() {
-  InstallScriptArrayAccounting();
   RegisterScriptString(m_engine);
   RegisterScriptArray(m_engine, true);
   RegisterScriptStringUtils(m_engine);
@@ -275,6 +280,7 @@ void CASEngine::Shutdown() {
   m_context = nullptr;
   if (m_engine) m_engine->ShutDownAndRelease();
   m_engine = nullptr;
+  m_collectorCharge.Clear();
   delete m_builder;
   m_builder = nullptr;
   m_module = nullptr;
@@ -472,7 +478,7 @@ void CASEngine::OnMessage(const asSMessageInfo* message, void* self) {
 int CASEngine::ExecuteWithBudget(asIScriptContext* context, bool nested) {
   // Runs started by a running script share its budget.
   if (!nested) {
-    m_statements = 0;
+    BeginRun();
     m_runStopped = false;
     if (m_worldOff) {
       m_runStopped = true;
@@ -487,7 +493,80 @@ int CASEngine::ExecuteWithBudget(asIScriptContext* context, bool nested) {
     }
   }
   CScriptRunMemoryScope memory;
-  return context->Execute();
+  const int outcome = context->Execute();
+  // What the run left in its dictionaries stays charged when the next run starts.
+  if (!nested && m_statements >= kCensusStatements) m_collectorCharge.Census(*m_engine);
+  return outcome;
+}
+
+void CASEngine::BeginRun() {
+  m_statements = 0;
+  m_work = 0;
+  m_stop = EStop::kNone;
+  m_stopLogged = false;
+  m_runStart = m_clock ? m_clock() : std::chrono::steady_clock::now().time_since_epoch();
+  m_collected = 0;
+  if (m_engine) m_engine->GetGCStatistics(&m_collected);
+  m_nextCensus = kCensusStatements;
+}
+
+void CASEngine::Sample() {
+  asUINT collected = 0;
+  m_engine->GetGCStatistics(&collected);
+  if (collected > m_collected) m_work += (collected - m_collected) * kScriptStatementsPerCollectedObject;
+  m_collected = collected;
+  if (m_statements >= m_nextCensus) {
+    // Its cost grows with what the world holds, so it runs less often as that grows: at most two
+    // objects or keys counted a statement, and what grows between two is a quarter more.
+    const std::uint64_t cost = m_collectorCharge.Census(*m_engine);
+    m_nextCensus = m_statements + std::max<std::uint64_t>(kCensusStatements, cost / 2);
+  }
+  const std::chrono::nanoseconds now = m_clock ? m_clock() : std::chrono::steady_clock::now().time_since_epoch();
+  if (now - m_runStart > kScriptRunTimeLimit && m_stop == EStop::kNone) m_stop = EStop::kTime;
+}
+
+CASEngine::EStop CASEngine::PastBudget() const noexcept {
+  if (m_stop != EStop::kNone) return m_stop;
+  if (m_statements > kScriptStatementBudget) return EStop::kStatements;
+  if (m_statements + m_work > kScriptStatementBudget) return EStop::kWork;
+  if (!ScriptMemoryWithinBudgets())
+    return ScriptProcessMemoryPastLimit() ? EStop::kProcessMemory : EStop::kRunMemory;
+  return EStop::kNone;
+}
+
+void CASEngine::Stop(asIScriptContext& context, EStop reason) {
+  m_runStopped = true;
+  m_stop = reason;
+  context.Abort();
+  // The first stop is logged; the runs it returns to stop at their next statement.
+  if (m_stopLogged) return;
+  m_stopLogged = true;
+  ++m_stops;
+  if (!m_log) return;
+  std::string text = "Script stopped: ";
+  switch (reason) {
+    case EStop::kStatements:
+      text += "more than " + std::to_string(kScriptStatementBudget) + " statements";
+      break;
+    case EStop::kWork:
+      text += "more work than " + std::to_string(kScriptStatementBudget) + " statements";
+      break;
+    case EStop::kRunMemory:
+      text += "more than " + std::to_string(kScriptRunMemoryBudget >> 20) + " MB of script memory in one run";
+      break;
+    case EStop::kProcessMemory:
+      text += "the scripts of the process hold " + std::to_string(kScriptProcessMemoryLimit >> 20) + " MB";
+      break;
+    default:
+      text += "ran longer than " + std::to_string(kScriptRunTimeLimit.count()) + " ms";
+      break;
+  }
+  int column = 0;
+  const char* section = nullptr;
+  const int line = context.GetLineNumber(0, &column, &section);
+  if (section && *section)
+    text += std::string(" in ") + section + "(" + std::to_string(line) + ":" + std::to_string(column) + ")";
+  m_log->Log(Core::kMessageWarning, text.c_str(), 0);
 }
 
 asIScriptContext* CASEngine::OnRequestContext(asIScriptEngine* scriptEngine, void* self) {
@@ -497,7 +576,7 @@ asIScriptContext* CASEngine::OnRequestContext(asIScriptEngine* scriptEngine, voi
   context->SetLineCallback(asFUNCTION(OnLine), &engine, asCALL_CDECL);
   context->SetExceptionCallback(asFUNCTION(OnException), &engine, asCALL_CDECL);
   const asIScriptContext* active = asGetActiveContext();
-  if (!active || active->GetEngine() != scriptEngine) engine.m_statements = 0;
+  if (!active || active->GetEngine() != scriptEngine) engine.BeginRun();
   return context;
 }
 
@@ -509,20 +588,11 @@ void CASEngine::OnLine(asIScriptContext* context, void* self) {
     context->Abort();
     return;
   }
-  if (++engine.m_statements <= kScriptStatementBudget) return;
-  engine.m_runStopped = true;
-  // The first stop is logged; the runs it returns to stop at their next statement.
-  if (engine.m_statements == kScriptStatementBudget + 1 && engine.m_log) {
-    int column = 0;
-    const char* section = nullptr;
-    const int line = context->GetLineNumber(0, &column, &section);
-    std::string text = "Script stopped: more than " + std::to_string(kScriptStatementBudget) + " statements";
-    if (section && *section)
-      text += std::string(" in ") + section + "(" + std::to_string(line) + ":" + std::to_string(column) + ")";
-    engine.m_log->Log(Core::kMessageWarning, text.c_str(), 0);
-  }
-  if (engine.m_statements == kScriptStatementBudget + 1) ++engine.m_stops;
-  context->Abort();
+  ++engine.m_statements;
+  engine.m_work += TakeScriptWork();
+  if (engine.m_statements % kSampleStatements == 0) engine.Sample();
+  const EStop reason = engine.PastBudget();
+  if (reason != EStop::kNone) engine.Stop(*context, reason);
 }
 
 void CASEngine::OnException(asIScriptContext* context, void* self) {

@@ -6,12 +6,15 @@
 
 #include <angelscript.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "core/Command.h"
 #include "core/Ownership.h"
+#include "scripting/ASCollectorCharge.h"
 #include "scripting/ASFile.h"
 #include "scripting/ASRandomGenerator.h"
 #include "scripting/ScriptSandbox.h"
@@ -90,6 +93,9 @@ class CASEngine {
   std::uint64_t GetStatementCount() const noexcept { return m_statements; }
   // Whether the last top-level run ran out of a budget rather than failing.
   bool WasStopped() const noexcept { return m_runStopped; }
+  // The clock a run's time is read from (by default the steady clock); tests give their own.
+  using FClock = std::function<std::chrono::nanoseconds()>;
+  void SetClock(FClock clock) { m_clock = std::move(clock); }
 
   // The engine that owns a script engine, or that runs the active script.
   static CASEngine* FromScriptEngine(asIScriptEngine* engine);
@@ -135,6 +141,14 @@ class CASEngine {
   static void OnReturnContext(asIScriptEngine* engine, asIScriptContext* context, void* self);
   // Executes a prepared context within the statement and memory budgets.
   int ExecuteWithBudget(asIScriptContext* context, bool nested);
+  // A top-level run starts with its budgets whole.
+  void BeginRun();
+  // What the line callback reads now and then: objects made for the collector, the census of
+  // what they hold, and the clock.
+  void Sample();
+  enum class EStop { kNone, kStatements, kWork, kRunMemory, kProcessMemory, kTime };
+  EStop PastBudget() const noexcept;
+  void Stop(asIScriptContext& context, EStop reason);
   static int OnInclude(const char* include, const char* from, CScriptBuilder* builder, void* self);
   int RunCommand(const std::string& command, std::string* output);
   // The resolved path after reading it into text; "" after logging why it was not read.
@@ -154,8 +168,18 @@ class CASEngine {
   CScriptSandbox m_sandbox;
   CScriptOpenFiles m_openFiles;
   std::uintptr_t m_cursorWindow = 0;
-  // Statements of the top-level run in progress, with the runs it started.
+  // Statements of the top-level run in progress, with the runs it started, and the work they did
+  // beyond themselves, in statements.
   std::uint64_t m_statements = 0;
+  std::uint64_t m_work = 0;
+  // Why the run in progress was stopped; it stays stopped for that reason to its end.
+  EStop m_stop = EStop::kNone;
+  bool m_stopLogged = false;
+  FClock m_clock;
+  std::chrono::nanoseconds m_runStart{0};
+  AngelScript::asUINT m_collected = 0;  // the collector's objects at the last sample
+  std::uint64_t m_nextCensus = 0;       // the statement of the run's next census
+  CCollectorCharge m_collectorCharge;
   // Runs of this world stopped by the statement budget.
   unsigned m_stops = 0;
   // The top-level run in progress ran out of a budget: its messages are warnings, since

@@ -2,6 +2,7 @@
 
 #include <angelscript.h>
 #include <angelscript/scriptarray.h>
+#include <malloc.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -11,9 +12,29 @@ namespace Wexel::AngelScriptEngine {
 
 namespace {
 
+// Strings, arrays and dictionary keys; the library's own blocks apart, so that what scripts hold
+// can be read back exactly.
 std::atomic<std::int64_t> g_inUse{0};
+std::atomic<std::int64_t> g_libraryInUse{0};
 // The process total when this thread's top-level run began; -1 outside runs.
 thread_local std::int64_t t_runStart = -1;
+thread_local std::uint64_t t_work = 0;
+
+std::int64_t Total() noexcept {
+  return g_inUse.load(std::memory_order_relaxed) + g_libraryInUse.load(std::memory_order_relaxed);
+}
+
+bool OverBudget(std::int64_t total) noexcept {
+  return total > kScriptProcessMemoryLimit || (t_runStart >= 0 && total - t_runStart > kScriptRunMemoryBudget);
+}
+
+// Never below nothing: blocks made before the accounting, or by native code, were never counted.
+void Subtract(std::atomic<std::int64_t>& counter, std::int64_t amount) noexcept {
+  std::int64_t current = counter.load(std::memory_order_relaxed);
+  while (!counter.compare_exchange_weak(current, current > amount ? current - amount : 0,
+                                        std::memory_order_relaxed)) {
+  }
+}
 
 // Array buffers carry their size in front, so a release gives back what was counted.
 constexpr std::size_t kHeader = alignof(std::max_align_t);
@@ -26,6 +47,8 @@ void* AllocateArray(std::size_t bytes) {
     return nullptr;
   }
   *reinterpret_cast<std::size_t*>(block) = bytes + kHeader;
+  // The array copies what it held into its new buffer, which is about as large.
+  ChargeScriptWork(bytes / kScriptBytesCopiedPerStatement);
   return block + kHeader;
 }
 
@@ -36,6 +59,18 @@ void FreeArray(void* memory) {
   std::free(block);
 }
 
+void* AllocateForLibrary(std::size_t bytes) {
+  void* block = std::malloc(bytes);
+  if (block) g_libraryInUse.fetch_add(std::int64_t(::malloc_usable_size(block)), std::memory_order_relaxed);
+  return block;
+}
+
+void FreeForLibrary(void* block) {
+  if (!block) return;
+  Subtract(g_libraryInUse, std::int64_t(::malloc_usable_size(block)));
+  std::free(block);
+}
+
 }  // namespace
 
 std::int64_t ScriptMemoryInUse() noexcept { return g_inUse.load(std::memory_order_relaxed); }
@@ -43,33 +78,51 @@ std::int64_t ScriptMemoryInUse() noexcept { return g_inUse.load(std::memory_orde
 bool ChargeScriptMemory(std::size_t bytes) noexcept {
   const auto amount = static_cast<std::int64_t>(bytes);
   if (amount < 0) return false;
-  const std::int64_t now = g_inUse.fetch_add(amount, std::memory_order_relaxed) + amount;
-  const bool overRun = t_runStart >= 0 && now - t_runStart > kScriptRunMemoryBudget;
-  if (now <= kScriptProcessMemoryLimit && !overRun) return true;
+  const std::int64_t now = g_inUse.fetch_add(amount, std::memory_order_relaxed) + amount +
+                           g_libraryInUse.load(std::memory_order_relaxed);
+  if (!OverBudget(now)) return true;
   g_inUse.fetch_sub(amount, std::memory_order_relaxed);
   return false;
 }
 
-void ReleaseScriptMemory(std::size_t bytes) noexcept {
-  // Strings that native code made were never counted: never go below nothing.
-  auto amount = static_cast<std::int64_t>(bytes);
-  std::int64_t current = g_inUse.load(std::memory_order_relaxed);
-  while (!g_inUse.compare_exchange_weak(current, current > amount ? current - amount : 0,
-                                        std::memory_order_relaxed)) {
-  }
+void AddScriptMemory(std::int64_t bytes) noexcept {
+  if (bytes > 0) g_inUse.fetch_add(bytes, std::memory_order_relaxed);
+}
+
+void ReleaseScriptMemory(std::size_t bytes) noexcept { Subtract(g_inUse, static_cast<std::int64_t>(bytes)); }
+
+bool ScriptMemoryWithinBudgets() noexcept { return !OverBudget(Total()); }
+
+bool ScriptProcessMemoryPastLimit() noexcept { return Total() > kScriptProcessMemoryLimit; }
+
+void ChargeScriptWork(std::uint64_t statements) noexcept {
+  if (t_runStart >= 0) t_work += statements;
+}
+
+std::uint64_t TakeScriptWork() noexcept {
+  const std::uint64_t work = t_work;
+  t_work = 0;
+  return work;
 }
 
 CScriptRunMemoryScope::CScriptRunMemoryScope() noexcept : m_outer(t_runStart < 0) {
-  if (m_outer) t_runStart = ScriptMemoryInUse();
+  if (!m_outer) return;
+  t_runStart = Total();
+  t_work = 0;
 }
 
 CScriptRunMemoryScope::~CScriptRunMemoryScope() {
-  if (m_outer) t_runStart = -1;
+  if (!m_outer) return;
+  t_runStart = -1;
+  t_work = 0;
 }
 
-void InstallScriptArrayAccounting() {
+void InstallScriptMemoryAccounting() {
   static std::once_flag installed;
-  std::call_once(installed, [] { AngelScript::CScriptArray::SetMemoryFunctions(AllocateArray, FreeArray); });
+  std::call_once(installed, [] {
+    AngelScript::asSetGlobalMemoryFunctions(AllocateForLibrary, FreeForLibrary);
+    AngelScript::CScriptArray::SetMemoryFunctions(AllocateArray, FreeArray);
+  });
 }
 
 }  // namespace Wexel::AngelScriptEngine

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -25,6 +26,9 @@ struct SHostileScript {
   const char* count;    // a snippet reading what the run reached, as an int64
   long long atLeast;
   long long atMost;
+  // What the census of the collector's objects may find past the run's budget, since it runs less
+  // often as they grow.
+  long long memorySlack = 0;
 };
 
 constexpr long long kStatements = static_cast<long long>(kScriptStatementBudget);
@@ -55,6 +59,22 @@ const SHostileScript kHostileScripts[] = {
     {"joined delimiters", "array<string> parts(1000000); string s;",
      "string d; d.resize(1 << 10); s = join(parts, d);", "Exception: Out of script memory in hostile.as(",
      "return s.length();", 0, 0},
+    // The library's arrays grow by one element and copy all of them each time: 900,000 of them
+    // held the host's thread 14 s, well inside the statement budget.
+    {"array grown one at a time", "array<int> g;", "for (int i = 0; i < 900000; ++i) g.insertLast(i);",
+     "Script stopped: more work than 1000000 statements in hostile.as(1:", "return g.length();", 5000, 20000},
+    {"1 KB strings added one at a time", "array<string> g; string k;",
+     "k.resize(1024); for (int i = 0; i < 400000; ++i) g.insertLast(k);",
+     "Script stopped: more work than 1000000 statements in hostile.as(1:", "return g.length();", 2000, 20000},
+    {"objects made for the collector", "array<any@> held;",
+     "held.reserve(1000000); while (true) held.insertLast(any(1));",
+     "Script stopped: more work than 1000000 statements in hostile.as(1:", "return held.length();", 50000,
+     kStatements / 8},
+    // The add-on keeps a dictionary's keys in a map of its own, out of the accounting's sight.
+    {"dictionary of 16 KB keys", "dictionary d; string k;",
+     "k.resize(16384); for (int i = 0; ; ++i) d.set(k + i, 0);",
+     "Script stopped: more than 256 MB of script memory in one run in hostile.as(1:", "return d.getSize();",
+     kRunBytes / 20000, kRunBytes * 13 / 10 / 16384, kRunBytes * 3 / 10},
 };
 
 void PrintTo(const SHostileScript& hostile, std::ostream* out) { *out << hostile.name; }
@@ -81,7 +101,7 @@ TEST_P(HostileScript, StopsAtItsBudgetWithAMessage) {
   // A warning: what ran it goes on without its result.
   EXPECT_EQ(log.types.front(), 1);
   EXPECT_TRUE(engine.WasStopped());
-  EXPECT_LE(ScriptMemoryInUse() - before, kRunBytes);
+  EXPECT_LE(ScriptMemoryInUse() - before, kRunBytes + hostile.memorySlack);
 
   long long reached = -1;
   ASSERT_TRUE(Evaluate(engine, hostile.count, "int64", reached)) << log.Joined();
@@ -106,6 +126,24 @@ TEST_F(HostileScript, AStoppedScriptStaysStoppedAndOthersStillRun) {
                        "int64", length));
   EXPECT_EQ(length, 8388608);
   EXPECT_EQ(log.lines.size(), 1u) << log.Joined();
+}
+
+// What no count foresaw is bounded by the run's time, read between statements from the engine's
+// clock: here one that moves a millisecond at each reading.
+TEST_F(HostileScript, ARunIsStoppedPastItsTime) {
+  engine.SetMessageLog(&log);
+  std::chrono::nanoseconds now{0};
+  engine.SetClock([&] { return now += std::chrono::milliseconds(1); });
+  std::string text;
+  EXPECT_FALSE(Evaluate(engine, "while (true) {} return \"\";", "string", text));
+  EXPECT_TRUE(engine.WasStopped());
+  ASSERT_EQ(log.lines.size(), 1u) << log.Joined();
+  EXPECT_EQ(log.lines.front().rfind("Script stopped: ran longer than 2000 ms in ", 0), 0u) << log.Joined();
+  EXPECT_LT(engine.GetStatementCount(), kScriptStatementBudget);
+  // The next run has its whole time again.
+  int value = 0;
+  EXPECT_TRUE(Evaluate(engine, "int n = 0; for (int i = 0; i < 100000; ++i) ++n; return n;", "int", value));
+  EXPECT_EQ(value, 100000);
 }
 
 TEST_F(HostileScript, AWorldStopsRunningAfterRepeatedStops) {
