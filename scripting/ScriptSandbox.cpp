@@ -131,8 +131,9 @@ bool CScriptSandbox::CheckCommand(const std::string& command, Core::IMessageLog*
 }
 
 void CScriptSandbox::RefuseOnce(int kind, const std::string& text, Core::IMessageLog* log) const {
-  // A skin's timer would repeat the refusal many times a second.
-  if (log && !m_usage->reported[kind].exchange(true)) log->Log(Core::kMessageError, text.c_str(), 0);
+  // A skin's timer would repeat the refusal many times a second. A warning: the script goes on
+  // without what it asked for, and the skin with it.
+  if (log && !m_usage->reported[kind].exchange(true)) log->Log(Core::kMessageWarning, text.c_str(), 0);
 }
 
 bool CScriptSandbox::TakeOpenFile(const char* call, Core::IMessageLog* log) const {

@@ -73,12 +73,12 @@ std::string SameFile(const char* path) {
 bool LoadWorkerModel(CSkinModelFactory& f, CWorkerSkinModel& worker, const char* path,
                      const IConstNamedAttributes& attributes) {
   // A worker that loads itself, directly or through others, would start a thread and a
-  // parse for every level until the process ends.
+  // parse for every level until the process ends. Only the worker fails: a warning.
   std::vector<std::string> enclosing = f.GetEnclosingWorkerFiles();
   enclosing.push_back(SameFile(f.GetParser().GetCurrentFile()));
   const std::string file = SameFile(path);
   if (std::find(enclosing.begin(), enclosing.end(), file) != enclosing.end()) {
-    f.ReportError("cannot create worker model, " + std::string(path) + " loads itself");
+    f.ReportWarning("cannot create worker model, " + std::string(path) + " loads itself");
     return false;
   }
   CSkinParser parser(f.GetMessageLog());
@@ -108,10 +108,10 @@ bool StartWorkerModel(CSkinModelFactory& f, const IConstNamedAttributes& attribu
     return false;
   }
   // Each worker holds a thread and its descriptors while the skin lives: a skin gets a few, and
-  // the rest of it loads without the others.
+  // the rest of it loads without the others (a warning, which leaves the skin's load whole).
   int& started = *f.GetSkinWorkerCount();
   if (started >= CSkinModelFactory::kMaxSkinWorkers) {
-    f.ReportError("cannot create worker model, " + std::string(path.get()) + ": a skin starts at most " +
+    f.ReportWarning("cannot create worker model, " + std::string(path.get()) + ": a skin starts at most " +
                   std::to_string(CSkinModelFactory::kMaxSkinWorkers) + " worker models");
     return true;
   }

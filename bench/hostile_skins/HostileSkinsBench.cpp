@@ -2,7 +2,9 @@
 // of its own (stopped after a time limit, when its line says so): scripts that never end,
 // recurse without end or double a string, nested collections, a REPEAT whose count fails
 // inside two large ones, three nested REPEATs of 10,000, includes that fan out, pictures that
-// claim huge sizes and a gradient of many stops painting many shapes.
+// claim huge sizes and a gradient of many stops painting many shapes; and what a skin's scripts
+// take of the host's process: files held open, bytes written, worker models, arrays grown one
+// element at a time and dictionaries that grow by 1 KB keys, run after run.
 #include "testing/Bench.h"
 
 #include <signal.h>
@@ -28,6 +30,7 @@
 #include "gui/graphics/images/GraphicResources.h"
 #include "gui/graphics/surface/NativeBridge.h"
 #include "gui/graphics/svg/SvgGraphics.h"
+#include "scripting/ASAppScriptEngine.h"
 #include "scripting/SkinScriptEngine.h"
 
 namespace {
@@ -74,16 +77,27 @@ void ParseSkin(const std::string& skin, const std::string& script = {}) {
   parser.ParseFile(path.c_str());
 }
 
-// A model file read by the model factory, pre-parsed first.
-void BuildModel(const std::string& body) {
+// A model file read by the model factory, pre-parsed first; its scripts reach the folder the file
+// lies in, as a user skin's reach the user's skins folder.
+void BuildModel(const std::string& body, const std::vector<std::pair<std::string, std::string>>& files = {}) {
   SFolder folder;
+  for (const auto& [name, text] : files) folder.Write(name, text);
   const std::string path = folder.Write("main.model", "<MODEL>" + body + "</MODEL>");
   CCountingLog log;
   AppEngine::CSkinParser parser(&log);
   AppEngine::CSkinModel model(nullptr, nullptr, nullptr, &log);
   AppEngine::CSkinModelFactory factory(&log, &parser, &model, nullptr);
+  AngelScriptEngine::CScriptSandbox sandbox;
+  sandbox.SetSkinFolder(folder.path.string());
+  sandbox.AddUserFolder(folder.path.string());
+  AppEngineAngelScript::CASAppScriptEngineFactory scripts;
+  scripts.SetSandbox(sandbox);
+  factory.SetScriptEngineFactory(&scripts);
   factory.Parse(path.c_str(), true);
+  model.Reset();
 }
+
+std::string ModelScript(const char* code) { return std::string("<SCRIPT script=\"") + code + "\"/>"; }
 
 std::string VariableScript(const char* code) {
   return std::string("<SKIN><VARIABLE id=\"v\" script=\"") + code + "\"/></SKIN>";
@@ -198,17 +212,54 @@ const SCase kCases[] = {
          WriteClaimingPicture((Pictures().path / ("p" + std::to_string(i) + ".png")).string());
      }},
     {"many_stops_over_many_shapes", ManyStopsOverManyShapes},
+    {"open_files_30000",
+     [] {
+       BuildModel(ModelScript("class Holder { array&lt;file@&gt; held; Holder() { for (int i = 0; i &lt; 30000; ++i)"
+                              " { file f; if (f.open(&quot;main.model&quot;, &quot;r&quot;) &lt; 0) break;"
+                              " held.insertLast(f); } } } Holder holder;"));
+     }},
+    {"write_300_mib",
+     [] {
+       BuildModel(ModelScript("int write() { file f; f.open(&quot;big.bin&quot;, &quot;w&quot;); string s;"
+                              " s.resize(1 &lt;&lt; 20); int n = 0; while (n &lt; 300 &amp;&amp; f.writeString(s) &gt; 0)"
+                              " ++n; return n; } int n = write();"));
+     }},
+    {"worker_models_10000",
+     [] {
+       BuildModel(R"(<REPEAT count="100"><REPEAT count="100"><WORKER_MODEL src="w.model"/></REPEAT></REPEAT>)",
+                  {{"w.model", "<MODEL><PARAM id=\"p\"/></MODEL>"}});
+     }},
+    {"array_insert_900000",
+     [] { ParseSkin(VariableScript("array&lt;int&gt; g; for (int i = 0; i &lt; 900000; ++i) g.insertLast(i);"
+                                   " return &quot;&quot;;")); }},
+    {"kb_strings_insert_400000",
+     [] {
+       ParseSkin(VariableScript("array&lt;string&gt; g; string k; k.resize(1024);"
+                                " for (int i = 0; i &lt; 400000; ++i) g.insertLast(k); return &quot;&quot;;"));
+     }},
+    // Thirty runs of one script world, each adding 100,000 keys of 1 KB to a global dictionary.
+    {"dictionary_kb_keys_30_runs",
+     [] {
+       ParseSkin("<SKIN build_time_script_include=\"hostile.as\"><REPEAT count=\"30\">"
+                 "<VARIABLE id=\"v\" script=\"return tick();\"/></REPEAT></SKIN>",
+                 "dictionary d;\nstring tick() { string k; k.resize(1024); int n = d.getSize();\n"
+                 "  for (int i = 0; i < 100000; ++i) d.set(k + (n + i), 0); return \"\"; }\n");
+     }},
 };
 
 constexpr double kLimitSeconds = 30.0;
+constexpr rlim_t kAddressSpaceLimit = rlim_t{4} << 30;
 
 // Runs the case in a child process; false when it had to be stopped at the limit.
-bool RunCase(const SCase& c, double& seconds, double& peakMb) {
+bool RunCase(const SCase& c, double& seconds, double& peakMb, const char*& ended) {
   const auto start = Bench::Clock::now();
   const pid_t child = ::fork();
   if (child == 0) {
     // The readers' complaints would swamp the report.
     std::freopen("/dev/null", "w", stderr);
+    // What no budget bounds ends at 4 GB of address space, as under a host's limit.
+    const rlimit space{kAddressSpaceLimit, kAddressSpaceLimit};
+    ::setrlimit(RLIMIT_AS, &space);
     c.load();
     std::_Exit(0);
   }
@@ -227,6 +278,7 @@ bool RunCase(const SCase& c, double& seconds, double& peakMb) {
   }
   seconds = std::chrono::duration<double>(Bench::Clock::now() - start).count();
   peakMb = double(usage.ru_maxrss) / 1024.0;
+  ended = stopped ? "stopped" : WIFSIGNALED(status) ? "killed by a signal" : "yes";
   return !stopped;
 }
 
@@ -238,9 +290,10 @@ int main(int argc, char** argv) {
     if (!Bench::Selected(c.name)) continue;
     if (c.prepare) c.prepare();
     double seconds = 0, peakMb = 0;
-    const bool finished = RunCase(c, seconds, peakMb);
-    std::printf("BENCH name=hostile_skins.%s time_ms=%.0f peak_mb=%.1f finished=%s\n", c.name, seconds * 1e3,
-                peakMb, finished ? "yes" : "no");
+    const char* ended = "";
+    RunCase(c, seconds, peakMb, ended);
+    std::printf("BENCH name=hostile_skins.%s time_ms=%.0f peak_mb=%.1f finished=\"%s\"\n", c.name, seconds * 1e3,
+                peakMb, ended);
     std::fflush(stdout);
   }
   return 0;

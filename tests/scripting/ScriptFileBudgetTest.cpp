@@ -85,7 +85,7 @@ TEST_P(FileHostile, StopsAtTheSkinsBudgetWithOneMessage) {
   EXPECT_EQ(reached, hostile.reached);
   ASSERT_EQ(log.lines.size(), 1u) << log.Joined();
   EXPECT_EQ(log.lines.front(), hostile.message);
-  EXPECT_EQ(log.types.front(), 0);
+  EXPECT_EQ(log.types.front(), 1);  // a warning: the skin goes on loading
   // Another world of the same skin finds the budget spent, and says nothing more.
   CASEngine second;
   second.SetSandbox(sandbox);

@@ -28,8 +28,10 @@ class CTextLog : public Core::IMessageLog {
  public:
   void Log(std::int32_t type, const char* text, std::int32_t) override {
     if (type == Core::kMessageError) errors.emplace_back(text);
+    if (type == Core::kMessageWarning) warnings.emplace_back(text);
   }
   std::vector<std::string> errors;
+  std::vector<std::string> warnings;
 };
 
 class CFn : public Core::ICommand {
@@ -192,7 +194,9 @@ TEST_F(WorkerFixture, AWorkerThatLoadsItselfOrNestsTooDeepIsRefusedAndLoadingGoe
   const auto refused = [&](const char* name) {
     return "cannot create worker model, " + (folder / name).string() + " loads itself";
   };
-  EXPECT_EQ(log.errors,
+  // Warnings: only the worker fails, and the skin that holds it opens.
+  EXPECT_TRUE(log.errors.empty());
+  EXPECT_EQ(log.warnings,
             (std::vector<std::string>{refused("self.model"), refused("a.model"), refused("main.model")}));
   EXPECT_NE(Worker("one"), nullptr);
   EXPECT_NE(Find<ICaptureParam>(model.GetObjectsDictionary(), "one.x"), nullptr);
@@ -203,14 +207,14 @@ TEST_F(WorkerFixture, AWorkerThatLoadsItselfOrNestsTooDeepIsRefusedAndLoadingGoe
   model.Reset();
   EXPECT_EQ(ThreadCountAfterJoins(threadsBefore), threadsBefore);
 
-  log.errors.clear();
+  log.warnings.clear();
   for (int level = 0; level < 20; ++level) {
     Write("level" + std::to_string(level) + ".model",
           "<MODEL><WORKER_MODEL src=\"level" + std::to_string(level + 1) + ".model\"/></MODEL>");
   }
   ASSERT_TRUE(Build(R"(<WORKER_MODEL src="level0.model"/>)"));
-  EXPECT_EQ(log.errors, (std::vector<std::string>{"cannot create worker model, " +
-                                                  (folder / "level8.model").string() +
+  EXPECT_EQ(log.warnings, (std::vector<std::string>{"cannot create worker model, " +
+                                                    (folder / "level8.model").string() +
                                                   ": a skin starts at most 8 worker models"}));
   EXPECT_EQ(ThreadCount(), threadsBefore + CSkinModelFactory::kMaxSkinWorkers);
 }
@@ -226,15 +230,16 @@ TEST_F(WorkerFixture, ASkinStartsAFewWorkersAndTheRestOfItLoads) {
         R"(<COLLECTION id="c" count="40" max_count="40"><WORKER_MODEL src="worker.model"/></COLLECTION>
            <WORKER_MODEL src="worker.model"/><REQUIRED_OBJECTS object_ids="c[*].gain"/>)"}) {
     SCOPED_TRACE(body);
-    log.errors.clear();
+    log.warnings.clear();
     EXPECT_TRUE(Build(std::string(body) + R"(<PARAM id="after"/><REQUIRED_OBJECTS object_ids="after"/>)"));
     // (A collection's prototype item starts its worker too, and lets it go.)
     EXPECT_LE(ThreadCount(), threadsBefore + std::size_t(cap));
     EXPECT_GE(ThreadCount(), threadsBefore + std::size_t(cap) - 1);
     EXPECT_NE(model.GetObjectsDictionary().GetObject("after"), nullptr);
-    ASSERT_FALSE(log.errors.empty());
-    EXPECT_EQ(log.errors.front(), "cannot create worker model, " + (folder / "worker.model").string() +
-                                      ": a skin starts at most 8 worker models");
+    EXPECT_TRUE(log.errors.empty());
+    ASSERT_FALSE(log.warnings.empty());
+    EXPECT_EQ(log.warnings.front(), "cannot create worker model, " + (folder / "worker.model").string() +
+                                        ": a skin starts at most 8 worker models");
     model.Reset();
     EXPECT_EQ(ThreadCountAfterJoins(threadsBefore), threadsBefore);
   }

@@ -1,11 +1,15 @@
 // A host's state that names a user skin whose scripts never end: their budgets stop them, the
 // skin loads without their results and says so in its warning box, the view attaches and the
 // host's window keeps answering; a new view after the first was released opens the same way.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,16 +42,21 @@ constexpr char kEndlessSkin[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </SKIN>
 )";
 
+// The files a skin's scripts may hold open, and what they may make the process grow by (256 MB of
+// dictionary keys that a skin's global holds).
+constexpr int kHeldFiles = 32;
+constexpr long kResidentGrowthKb = 512 * 1024;
+
 class VST3HostileSkinX11Test : public VST3BundleTest {
  protected:
   static void SetUpTestSuite() {
     VST3BundleTest::SetUpTestSuite();
-    const std::string folder = s_home + "/Documents/Qoravel/SOLVARA VOCODER LITO 4/Skins";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/endless.xml") << kEndlessSkin;
+    std::filesystem::create_directories(SkinsFolder());
+    std::ofstream(SkinsFolder() + "/endless.xml") << kEndlessSkin;
   }
-  // The plug-in's state with the endless user skin chosen.
-  static void ChooseEndlessSkin(CPlugin& plugin) {
+  static std::string SkinsFolder() { return s_home + "/Documents/Qoravel/SOLVARA VOCODER LITO 4/Skins"; }
+  // The plug-in's state with a user skin of the Skins folder chosen.
+  static void ChooseUserSkin(CPlugin& plugin, const std::string& file) {
     std::vector<char> chunk;
     ASSERT_EQ(plugin.GetState(chunk), kResultOk);
     std::string state(chunk.data() + 4);
@@ -55,7 +64,7 @@ class VST3HostileSkinX11Test : public VST3BundleTest {
     const std::size_t at = state.find(from);
     ASSERT_NE(at, std::string::npos) << state;
     state.replace(at, from.size(),
-                  "<GUI version=\"1\" useDefault=\"0\" skinFile=\"%USER_SKINS_PATH%/endless.xml\"");
+                  "<GUI version=\"1\" useDefault=\"0\" skinFile=\"%USER_SKINS_PATH%/" + file + "\"");
     const auto size = std::uint32_t(state.size() + 1);
     std::vector<char> bytes = {char(size), char(size >> 8), char(size >> 16), char(size >> 24)};
     bytes.insert(bytes.end(), state.begin(), state.end());
@@ -84,7 +93,7 @@ std::vector<std::string> AnswerBoxes(X11Testing::CUser& user, const std::atomic<
 TEST_F(VST3HostileSkinX11Test, AUserSkinWhoseScriptsNeverEndLoadsWithoutTheirResults) {
   auto plugin = NewPlugin();
   ASSERT_TRUE(plugin && plugin->Start(kRate, kBlock));
-  ASSERT_NO_FATAL_FAILURE(ChooseEndlessSkin(*plugin));
+  ASSERT_NO_FATAL_FAILURE(ChooseUserSkin(*plugin, "endless.xml"));
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "first view" : "a new view after the first was released");
     X11Testing::CUser user;
@@ -126,6 +135,132 @@ TEST_F(VST3HostileSkinX11Test, AUserSkinWhoseScriptsNeverEndLoadsWithoutTheirRes
     view->setFrame(nullptr);
     view->release();
     frame->release();
+  }
+}
+
+// Hostile user skins, each stopped inside the host's getSize by the budget it exhausts, which is a
+// count: the skin opens without what its scripts were refused, the message it writes to its report
+// (the text its warning box would show) names the budget, and afterwards the host's own file call,
+// its own allocation and its window's round trips still work.
+struct SHostileSkin {
+  const char* name;
+  const char* content;  // inside SKIN, before the backdrop
+  const char* budget;
+  const char* message;  // a line of the skin's report starts with this
+};
+
+const SHostileSkin kHostileSkins[] = {
+    // (A global object that fills itself: the library makes plain globals before objects.)
+    {"descriptors",
+     R"(<MODEL><SCRIPT script="class Holder { array&lt;file@&gt; held;
+  Holder() { for (int i = 0; i &lt; 30000; ++i) { file f; if (f.open(&quot;descriptors.xml&quot;, &quot;r&quot;) &lt; 0) break;
+    held.insertLast(f); } } }
+Holder holder;"/></MODEL>)",
+     "the files a skin's scripts hold open", "file.open: refused: this skin's scripts hold 32 files open"},
+    {"memory",
+     R"(<MODEL><SCRIPT script="class Grower { dictionary d;
+  Grower() { string k; k.resize(16384); for (int i = 0; ; ++i) d.set(k + i, 0); } }
+Grower grower;"/></MODEL>)",
+     "a run's script memory, dictionary keys counted",
+     "Script stopped: more than 256 MB of script memory in one run"},
+    {"work",
+     R"(<VARIABLE id="v" script="array&lt;int&gt; g; for (int i = 0; i &lt; 900000; ++i) g.insertLast(i); return &quot;&quot;;"/>)",
+     "a run's statements with the work they do", "Script stopped: more work than 1000000 statements"},
+};
+
+// The process's descriptors open on the file.
+std::size_t DescriptorsOn(const std::string& file) {
+  std::size_t count = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    std::error_code unread;
+    if (std::filesystem::read_symlink(entry.path(), unread) == file) ++count;
+  }
+  return count;
+}
+
+// The process's resident kilobytes.
+long ResidentKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+std::string ReadReport(const std::string& home, const std::string& name) {
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator it(home, error), end; !error && it != end;
+       it.increment(error)) {
+    if (it->path().filename() != name) continue;
+    std::ifstream file(it->path());
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  return {};
+}
+
+TEST_F(VST3HostileSkinX11Test, EachHostileSkinStopsAtItsCountedBudgetAndTheHostKeepsWorking) {
+  for (const SHostileSkin& hostile : kHostileSkins) {
+    SCOPED_TRACE(std::string(hostile.name) + ", stopped by " + hostile.budget);
+    const std::string file = std::string(hostile.name) + ".xml";
+    const std::string report = std::string("hostile-") + hostile.name + ".txt";
+    std::ofstream(SkinsFolder() + "/" + file)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SKIN width=\"300\" height=\"100\" show_messages=\"false\" "
+        << "log_file_path=\"" << report << "\">" << hostile.content
+        << R"(<LAYER_STACK><svg width="300" height="100" viewBox="0 0 300 100"><rect x="0" y="0" width="300"
+           height="100" fill="#304020"/></svg></LAYER_STACK></SKIN>)";
+    const std::string skin = std::filesystem::canonical(SkinsFolder() + "/" + file).string();
+    const long resident = ResidentKb();
+    {
+      auto plugin = NewPlugin();
+      ASSERT_TRUE(plugin && plugin->Start(kRate, kBlock));
+      ASSERT_NO_FATAL_FAILURE(ChooseUserSkin(*plugin, file));
+      IPlugView* view = plugin->Controller()->createView(ViewType::kEditor);
+      ASSERT_NE(view, nullptr);
+      auto* frame = new VST3TestHost::CPlugFrame();
+      ViewRect size;
+      // A skin that failed would show its error box here, or the fallback's: the user closes what
+      // opens. The pre-parse reports before the skin's own settings are read, so a stop in it shows
+      // in a warning box.
+      X11Testing::CUser user;
+      std::atomic<bool> back{false};
+      std::vector<std::string> titles;
+      std::thread player([&] { titles = AnswerBoxes(user, back); });
+      const tresult sized = view->getSize(&size);
+      back.store(true);
+      player.join();
+      ASSERT_EQ(sized, kResultOk);
+      for (const std::string& title : titles) EXPECT_EQ(title, "WEXML Warning");
+      EXPECT_EQ(size.getWidth(), 300) << "the user skin opened, not a fallback";
+      const std::string text = ReadReport(s_home, report);
+      EXPECT_NE(text.find(hostile.message), std::string::npos) << text;
+
+      // The host's own file call, and its own allocation, while the skin lives.
+      const int own = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+      EXPECT_GE(own, 0) << "the host's file call";
+      if (own >= 0) ::close(own);
+      EXPECT_LE(DescriptorsOn(skin), std::size_t(kHeldFiles));
+      std::vector<char> block(std::size_t{64} << 20, 1);
+      EXPECT_EQ(block.back(), 1) << "the host's allocation";
+      EXPECT_LT(ResidentKb() - resident, kResidentGrowthKb);
+
+      // The window's round trips.
+      ASSERT_EQ(view->setFrame(frame), kResultOk);
+      CHostWindow host(300, 100);
+      ASSERT_EQ(view->attached(reinterpret_cast<void*>(host.Id()), kPlatformTypeX11EmbedWindowID), kResultOk);
+      const auto drawn = [&] {
+        const std::vector<std::uint32_t> pixels = host.Pixels(300, 100);
+        return !pixels.empty() && (pixels[std::size_t(300 * 98 + 2)] & 0xFFFFFF) == 0x304020;
+      };
+      EXPECT_TRUE(frame->PollUntil(drawn)) << "the user skin is drawn in the host's window";
+      int served = 0;
+      EXPECT_TRUE(frame->PollUntil([&] { return ++served >= 20; }));
+      ASSERT_EQ(view->removed(), kResultOk);
+      view->setFrame(nullptr);
+      view->release();
+      frame->release();
+    }
+    // With the instance its skin's scripts went, and the files they held.
+    EXPECT_EQ(DescriptorsOn(skin), 0u);
   }
 }
 
