@@ -49,6 +49,7 @@ std::uint64_t CCollectorCharge::Census(asIScriptEngine& engine) {
     }
     if (bytes > entry->second.bytes) AddScriptMemory(bytes - entry->second.bytes);
     if (bytes < entry->second.bytes) ReleaseScriptMemory(std::size_t(entry->second.bytes - bytes));
+    m_charged += bytes - entry->second.bytes;
     entry->second.size = size;
     entry->second.bytes = bytes;
   }
@@ -58,6 +59,7 @@ std::uint64_t CCollectorCharge::Census(asIScriptEngine& engine) {
       continue;
     }
     ReleaseScriptMemory(std::size_t(entry->second.bytes));
+    m_charged -= entry->second.bytes;
     entry = m_charges.erase(entry);
   }
   return work;
@@ -66,6 +68,7 @@ std::uint64_t CCollectorCharge::Census(asIScriptEngine& engine) {
 void CCollectorCharge::Clear() {
   for (const auto& entry : m_charges) ReleaseScriptMemory(std::size_t(entry.second.bytes));
   m_charges.clear();
+  m_charged = 0;
 }
 
 }  // namespace Wexel::AngelScriptEngine

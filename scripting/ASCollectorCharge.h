@@ -22,6 +22,7 @@ class CCollectorCharge {
   std::uint64_t Census(AngelScript::asIScriptEngine& engine);
   // Gives every charge back.
   void Clear();
+  std::int64_t Charged() const noexcept { return m_charged; }
 
  private:
   struct SCharge {
@@ -31,6 +32,7 @@ class CCollectorCharge {
   };
   std::unordered_map<const void*, SCharge> m_charges;
   unsigned m_census = 0;
+  std::int64_t m_charged = 0;
 };
 
 }  // namespace Wexel::AngelScriptEngine

@@ -41,6 +41,7 @@ constexpr asPWORD kEngineUserData = 0x57584145;  // the CASEngine of a script en
 // between two censuses of what the collector's objects hold.
 constexpr std::uint64_t kSampleStatements = 256;
 constexpr std::uint64_t kCensusStatements = 4096;
+constexpr std::uint64_t kCensusBytes = std::uint64_t{64} << 20;
 
 std::map<std::string, CASEngine::FRegisterInterface>& Registrars() {
   static std::map<std::string, CASEngine::FRegisterInterface> registrars{
@@ -493,10 +494,7 @@ int CASEngine::ExecuteWithBudget(asIScriptContext* context, bool nested) {
     }
   }
   CScriptRunMemoryScope memory;
-  const int outcome = context->Execute();
-  // What the run left in its dictionaries stays charged when the next run starts.
-  if (!nested && m_statements >= kCensusStatements) m_collectorCharge.Census(*m_engine);
-  return outcome;
+  return context->Execute();
 }
 
 void CASEngine::BeginRun() {
@@ -507,7 +505,6 @@ void CASEngine::BeginRun() {
   m_runStart = m_clock ? m_clock() : std::chrono::steady_clock::now().time_since_epoch();
   m_collected = 0;
   if (m_engine) m_engine->GetGCStatistics(&m_collected);
-  m_nextCensus = kCensusStatements;
 }
 
 void CASEngine::Sample() {
@@ -515,11 +512,16 @@ void CASEngine::Sample() {
   m_engine->GetGCStatistics(&collected);
   if (collected > m_collected) m_work += (collected - m_collected) * kScriptStatementsPerCollectedObject;
   m_collected = collected;
-  if (m_statements >= m_nextCensus) {
-    // Its cost grows with what the world holds, so it runs less often as that grows: at most two
-    // objects or keys counted a statement, and what grows between two is a quarter more.
+  // The census's cost grows with what the world holds, so it runs less often as that grows (at
+  // most two objects or keys counted a statement), over runs as well as in them; and again once
+  // the scripts made string bytes enough to have grown the keys by half of what was counted.
+  m_bytesSinceCensus += TakeScriptBytesMade();
+  const auto bytesDue = std::max<std::uint64_t>(kCensusBytes, std::uint64_t(m_collectorCharge.Charged()) / 2);
+  if (m_lines - m_censusLine >= m_censusSpacing || m_bytesSinceCensus >= bytesDue) {
     const std::uint64_t cost = m_collectorCharge.Census(*m_engine);
-    m_nextCensus = m_statements + std::max<std::uint64_t>(kCensusStatements, cost / 2);
+    m_censusLine = m_lines;
+    m_censusSpacing = std::max<std::uint64_t>(kCensusStatements, cost / 2);
+    m_bytesSinceCensus = 0;
   }
   const std::chrono::nanoseconds now = m_clock ? m_clock() : std::chrono::steady_clock::now().time_since_epoch();
   if (now - m_runStart > kScriptRunTimeLimit && m_stop == EStop::kNone) m_stop = EStop::kTime;
@@ -590,7 +592,7 @@ void CASEngine::OnLine(asIScriptContext* context, void* self) {
   }
   ++engine.m_statements;
   engine.m_work += TakeScriptWork();
-  if (engine.m_statements % kSampleStatements == 0) engine.Sample();
+  if (++engine.m_lines % kSampleStatements == 0) engine.Sample();
   const EStop reason = engine.PastBudget();
   if (reason != EStop::kNone) engine.Stop(*context, reason);
 }

@@ -178,7 +178,11 @@ class CASEngine {
   FClock m_clock;
   std::chrono::nanoseconds m_runStart{0};
   AngelScript::asUINT m_collected = 0;  // the collector's objects at the last sample
-  std::uint64_t m_nextCensus = 0;       // the statement of the run's next census
+  // Statements of the world's life, and the census's last one with the spacing to the next.
+  std::uint64_t m_lines = 0;
+  std::uint64_t m_censusLine = 0;
+  std::uint64_t m_censusSpacing = 4096;
+  std::uint64_t m_bytesSinceCensus = 0;
   CCollectorCharge m_collectorCharge;
   // Runs of this world stopped by the statement budget.
   unsigned m_stops = 0;

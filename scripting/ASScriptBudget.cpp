@@ -19,6 +19,7 @@ std::atomic<std::int64_t> g_libraryInUse{0};
 // The process total when this thread's top-level run began; -1 outside runs.
 thread_local std::int64_t t_runStart = -1;
 thread_local std::uint64_t t_work = 0;
+thread_local std::uint64_t t_bytesMade = 0;
 
 std::int64_t Total() noexcept {
   return g_inUse.load(std::memory_order_relaxed) + g_libraryInUse.load(std::memory_order_relaxed);
@@ -80,9 +81,18 @@ bool ChargeScriptMemory(std::size_t bytes) noexcept {
   if (amount < 0) return false;
   const std::int64_t now = g_inUse.fetch_add(amount, std::memory_order_relaxed) + amount +
                            g_libraryInUse.load(std::memory_order_relaxed);
-  if (!OverBudget(now)) return true;
+  if (!OverBudget(now)) {
+    t_bytesMade += bytes;
+    return true;
+  }
   g_inUse.fetch_sub(amount, std::memory_order_relaxed);
   return false;
+}
+
+std::uint64_t TakeScriptBytesMade() noexcept {
+  const std::uint64_t made = t_bytesMade;
+  t_bytesMade = 0;
+  return made;
 }
 
 void AddScriptMemory(std::int64_t bytes) noexcept {

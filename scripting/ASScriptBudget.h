@@ -47,6 +47,10 @@ void ReleaseScriptMemory(std::size_t bytes) noexcept;
 bool ScriptMemoryWithinBudgets() noexcept;
 bool ScriptProcessMemoryPastLimit() noexcept;
 
+// The bytes of script strings and arrays this thread has made since the last call: every key a
+// dictionary keeps was one of them, so they tell when its keys must be counted again.
+std::uint64_t TakeScriptBytesMade() noexcept;
+
 // Work this thread's run did inside one statement, in statements; outside a run it is not counted.
 void ChargeScriptWork(std::uint64_t statements) noexcept;
 // The work charged since the last call, which the running world adds to its count.
