@@ -16,7 +16,8 @@ namespace {
 
 // A map node with its key and value, and the allocator's own words around a block.
 constexpr std::int64_t kBlockOverhead = 16;
-constexpr std::int64_t kNodeBytes = 4 * sizeof(void*) + sizeof(dictKey_t) + sizeof(CScriptDictValue) + kBlockOverhead;
+constexpr std::int64_t kNodeBytes =
+    4 * sizeof(void*) + sizeof(dictKey_t) + sizeof(CScriptDictValue) + kBlockOverhead;
 constexpr std::int64_t kAnyBytes = sizeof(CScriptAny) + kBlockOverhead;
 
 std::int64_t KeyBytes(const dictKey_t& key) {

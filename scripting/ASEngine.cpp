@@ -523,7 +523,8 @@ void CASEngine::Sample() {
     m_censusSpacing = std::max<std::uint64_t>(kCensusStatements, cost / 2);
     m_bytesSinceCensus = 0;
   }
-  const std::chrono::nanoseconds now = m_clock ? m_clock() : std::chrono::steady_clock::now().time_since_epoch();
+  const std::chrono::nanoseconds now =
+      m_clock ? m_clock() : std::chrono::steady_clock::now().time_since_epoch();
   if (now - m_runStart > kScriptRunTimeLimit && m_stop == EStop::kNone) m_stop = EStop::kTime;
 }
 

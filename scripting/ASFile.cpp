@@ -72,8 +72,12 @@ class CConfinedFile : public CScriptFile {
     return CScriptFile::Close();
   }
 
-  int WriteString(const std::string& text) { return Charge(text.size()) ? CScriptFile::WriteString(text) : -1; }
-  int WriteInt(asINT64 value, asUINT bytes) { return Charge(bytes) ? CScriptFile::WriteInt(value, bytes) : -1; }
+  int WriteString(const std::string& text) {
+    return Charge(text.size()) ? CScriptFile::WriteString(text) : -1;
+  }
+  int WriteInt(asINT64 value, asUINT bytes) {
+    return Charge(bytes) ? CScriptFile::WriteInt(value, bytes) : -1;
+  }
   int WriteUInt(asQWORD value, asUINT bytes) {
     return Charge(bytes) ? CScriptFile::WriteUInt(value, bytes) : -1;
   }
@@ -199,7 +203,8 @@ class CASFileSystem {
   int MakeDir(const std::string& path) {
     const std::string allowed = CheckPath(Join(path), true, "filesystem.makeDir");
     std::error_code error;
-    return !allowed.empty() && Charge(allowed, 0, "filesystem.makeDir") && fs::create_directory(allowed, error)
+    return !allowed.empty() && Charge(allowed, 0, "filesystem.makeDir") &&
+                   fs::create_directory(allowed, error)
                ? 0
                : -1;
   }

@@ -199,7 +199,8 @@ bool SaveImageFile(const CASBitmap& bitmap, const std::string& path) {
   if (!engine) return false;
   const CScriptSandbox& sandbox = engine->GetSandbox();
   const std::string allowed = sandbox.CheckWrite(path, "SaveImageFile", engine->GetMessageLog());
-  if (allowed.empty() || !sandbox.ChargeWrite(allowed, 0, "SaveImageFile", engine->GetMessageLog())) return false;
+  if (allowed.empty() || !sandbox.ChargeWrite(allowed, 0, "SaveImageFile", engine->GetMessageLog()))
+    return false;
   const bool written = WriteBitmapToPNG(bitmap.Bitmap(), allowed.c_str());
   std::error_code error;
   sandbox.AddWritten(written ? std::int64_t(std::filesystem::file_size(allowed, error)) : 0);

@@ -26,7 +26,8 @@ std::int64_t Total() noexcept {
 }
 
 bool OverBudget(std::int64_t total) noexcept {
-  return total > kScriptProcessMemoryLimit || (t_runStart >= 0 && total - t_runStart > kScriptRunMemoryBudget);
+  return total > kScriptProcessMemoryLimit ||
+         (t_runStart >= 0 && total - t_runStart > kScriptRunMemoryBudget);
 }
 
 // Never below nothing: blocks made before the accounting, or by native code, were never counted.

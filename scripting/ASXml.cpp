@@ -148,7 +148,8 @@ bool XmlWriteFile(const CXmlNode& root, const std::string& path, bool sortAttrib
   document.Print(&printer);
   CASEngine* engine = CASEngine::FromActiveContext();
   const auto bytes = std::int64_t(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0);
-  if (!engine->GetSandbox().ChargeWrite(allowed, bytes, "XmlWriteFile", engine->GetMessageLog())) return false;
+  if (!engine->GetSandbox().ChargeWrite(allowed, bytes, "XmlWriteFile", engine->GetMessageLog()))
+    return false;
   return document.SaveFile(allowed.c_str(), false) == tinyxml2::XML_SUCCESS;
 }
 

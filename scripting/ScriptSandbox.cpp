@@ -140,8 +140,8 @@ bool CScriptSandbox::TakeOpenFile(const char* call, Core::IMessageLog* log) cons
   if (m_usage->openFiles.fetch_add(1) < kScriptOpenFilesLimit) return true;
   m_usage->openFiles.fetch_sub(1);
   RefuseOnce(0,
-             std::string(call) + ": refused: this skin's scripts hold " + std::to_string(kScriptOpenFilesLimit) +
-                 " files open",
+             std::string(call) + ": refused: this skin's scripts hold " +
+                 std::to_string(kScriptOpenFilesLimit) + " files open",
              log);
   return false;
 }

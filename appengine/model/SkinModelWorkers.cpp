@@ -112,7 +112,7 @@ bool StartWorkerModel(CSkinModelFactory& f, const IConstNamedAttributes& attribu
   int& started = *f.GetSkinWorkerCount();
   if (started >= CSkinModelFactory::kMaxSkinWorkers) {
     f.ReportWarning("cannot create worker model, " + std::string(path.get()) + ": a skin starts at most " +
-                  std::to_string(CSkinModelFactory::kMaxSkinWorkers) + " worker models");
+                    std::to_string(CSkinModelFactory::kMaxSkinWorkers) + " worker models");
     return true;
   }
   ++started;

@@ -214,36 +214,44 @@ const SCase kCases[] = {
     {"many_stops_over_many_shapes", ManyStopsOverManyShapes},
     {"open_files_30000",
      [] {
-       BuildModel(ModelScript("class Holder { array&lt;file@&gt; held; Holder() { for (int i = 0; i &lt; 30000; ++i)"
-                              " { file f; if (f.open(&quot;main.model&quot;, &quot;r&quot;) &lt; 0) break;"
-                              " held.insertLast(f); } } } Holder holder;"));
+       BuildModel(
+           ModelScript("class Holder { array&lt;file@&gt; held; Holder() { for (int i = 0; i &lt; 30000; ++i)"
+                       " { file f; if (f.open(&quot;main.model&quot;, &quot;r&quot;) &lt; 0) break;"
+                       " held.insertLast(f); } } } Holder holder;"));
      }},
     {"write_300_mib",
      [] {
-       BuildModel(ModelScript("int write() { file f; f.open(&quot;big.bin&quot;, &quot;w&quot;); string s;"
-                              " s.resize(1 &lt;&lt; 20); int n = 0; while (n &lt; 300 &amp;&amp; f.writeString(s) &gt; 0)"
-                              " ++n; return n; } int n = write();"));
+       BuildModel(ModelScript(
+           "int write() { file f; f.open(&quot;big.bin&quot;, &quot;w&quot;); string s;"
+           " s.resize(1 &lt;&lt; 20); int n = 0; while (n &lt; 300 &amp;&amp; f.writeString(s) &gt; 0)"
+           " ++n; return n; } int n = write();"));
      }},
     {"worker_models_10000",
      [] {
-       BuildModel(R"(<REPEAT count="100"><REPEAT count="100"><WORKER_MODEL src="w.model"/></REPEAT></REPEAT>)",
-                  {{"w.model", "<MODEL><PARAM id=\"p\"/></MODEL>"}});
+       BuildModel(
+           R"(<REPEAT count="100"><REPEAT count="100"><WORKER_MODEL src="w.model"/></REPEAT></REPEAT>)",
+           {{"w.model", "<MODEL><PARAM id=\"p\"/></MODEL>"}});
      }},
     {"array_insert_900000",
-     [] { ParseSkin(VariableScript("array&lt;int&gt; g; for (int i = 0; i &lt; 900000; ++i) g.insertLast(i);"
-                                   " return &quot;&quot;;")); }},
+     [] {
+       ParseSkin(
+           VariableScript("array&lt;int&gt; g; for (int i = 0; i &lt; 900000; ++i) g.insertLast(i);"
+                          " return &quot;&quot;;"));
+     }},
     {"kb_strings_insert_400000",
      [] {
-       ParseSkin(VariableScript("array&lt;string&gt; g; string k; k.resize(1024);"
-                                " for (int i = 0; i &lt; 400000; ++i) g.insertLast(k); return &quot;&quot;;"));
+       ParseSkin(
+           VariableScript("array&lt;string&gt; g; string k; k.resize(1024);"
+                          " for (int i = 0; i &lt; 400000; ++i) g.insertLast(k); return &quot;&quot;;"));
      }},
     // Thirty runs of one script world, each adding 100,000 keys of 1 KB to a global dictionary.
     {"dictionary_kb_keys_30_runs",
      [] {
-       ParseSkin("<SKIN build_time_script_include=\"hostile.as\"><REPEAT count=\"30\">"
-                 "<VARIABLE id=\"v\" script=\"return tick();\"/></REPEAT></SKIN>",
-                 "dictionary d;\nstring tick() { string k; k.resize(1024); int n = d.getSize();\n"
-                 "  for (int i = 0; i < 100000; ++i) d.set(k + (n + i), 0); return \"\"; }\n");
+       ParseSkin(
+           "<SKIN build_time_script_include=\"hostile.as\"><REPEAT count=\"30\">"
+           "<VARIABLE id=\"v\" script=\"return tick();\"/></REPEAT></SKIN>",
+           "dictionary d;\nstring tick() { string k; k.resize(1024); int n = d.getSize();\n"
+           "  for (int i = 0; i < 100000; ++i) d.set(k + (n + i), 0); return \"\"; }\n");
      }},
 };
 
@@ -292,8 +300,8 @@ int main(int argc, char** argv) {
     double seconds = 0, peakMb = 0;
     const char* ended = "";
     RunCase(c, seconds, peakMb, ended);
-    std::printf("BENCH name=hostile_skins.%s time_ms=%.0f peak_mb=%.1f finished=\"%s\"\n", c.name, seconds * 1e3,
-                peakMb, ended);
+    std::printf("BENCH name=hostile_skins.%s time_ms=%.0f peak_mb=%.1f finished=\"%s\"\n", c.name,
+                seconds * 1e3, peakMb, ended);
     std::fflush(stdout);
   }
   return 0;

@@ -21,8 +21,8 @@ using Wexel::ScriptTest::Evaluate;
 namespace {
 
 std::size_t OpenDescriptors() {
-  return std::size_t(
-      std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
+  return std::size_t(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                   std::filesystem::directory_iterator()));
 }
 
 struct SFileHostile {
@@ -36,7 +36,8 @@ struct SFileHostile {
 
 const SFileHostile kFileHostiles[] = {
     {"holds files open", "array<file@> held;",
-     "for (int i = 0; i < 30000; ++i) { file f; if (f.open(\"data.txt\", \"r\") < 0) break; held.insertLast(f); }"
+     "for (int i = 0; i < 30000; ++i) { file f; if (f.open(\"data.txt\", \"r\") < 0) break; "
+     "held.insertLast(f); }"
      " return held.length();",
      kScriptOpenFilesLimit, "file.open: refused: this skin's scripts hold 32 files open"},
     {"writes without end", "",
@@ -44,7 +45,8 @@ const SFileHostile kFileHostiles[] = {
      " while (f.writeString(s) > 0) ++n; return n;",
      int(kScriptWrittenBytesQuota >> 20), "file.write: refused: this skin's scripts have written 64 MiB"},
     {"makes files without end", "",
-     "int n = 0; for (int i = 0; i < 10000; ++i) { file f; if (f.open(\"f\" + i + \".txt\", \"w\") < 0) break;"
+     "int n = 0; for (int i = 0; i < 10000; ++i) { file f; if (f.open(\"f\" + i + \".txt\", \"w\") < 0) "
+     "break;"
      " ++n; } return n;",
      kScriptMadeFilesQuota, "file.open: refused: this skin's scripts have made 256 files",
      kScriptMadeFilesQuota},  // it opens again the files it made
@@ -54,7 +56,8 @@ const SFileHostile kFileHostiles[] = {
     {"copies without end", "",
      "file f; f.open(\"mb.bin\", \"w\"); string s; s.resize(1 << 20); f.writeString(s); f.close();"
      " filesystem fs; int n = 0; while (n < 10000 && fs.copyFile(\"mb.bin\", \"c\" + n) == 0) ++n; return n;",
-     int(kScriptWrittenBytesQuota >> 20) - 1, "filesystem.copyFile: refused: this skin's scripts have written 64 MiB"},
+     int(kScriptWrittenBytesQuota >> 20) - 1,
+     "filesystem.copyFile: refused: this skin's scripts have written 64 MiB"},
 };
 
 void PrintTo(const SFileHostile& hostile, std::ostream* out) { *out << hostile.name; }
@@ -91,7 +94,8 @@ TEST_P(FileHostile, StopsAtTheSkinsBudgetWithOneMessage) {
   second.SetSandbox(sandbox);
   ASSERT_TRUE(second.Initialize(&log));
   int more = -1;
-  ASSERT_TRUE(Evaluate(second, std::string(hostile.module) + "\n" + hostile.run, "int", more)) << log.Joined();
+  ASSERT_TRUE(Evaluate(second, std::string(hostile.module) + "\n" + hostile.run, "int", more))
+      << log.Joined();
   EXPECT_EQ(more, hostile.reachedAgain);
   EXPECT_EQ(log.lines.size(), 1u) << log.Joined();
   // Closing the worlds closes what their scripts held open.
@@ -120,10 +124,11 @@ TEST(ScriptFiles, FilesLetGoOrClosedGiveTheirPlaceBack) {
   CLineLog log;
   ASSERT_TRUE(engine.Initialize(&log));
   int opened = 0;
-  ASSERT_TRUE(Evaluate(engine,
-                       "int n = 0; for (int i = 0; i < 1000; ++i) { file f; if (f.open(\"data.txt\", \"r\") >= 0)"
-                       " ++n; if (i % 2 == 0) f.close(); } return n;",
-                       "int", opened))
+  ASSERT_TRUE(
+      Evaluate(engine,
+               "int n = 0; for (int i = 0; i < 1000; ++i) { file f; if (f.open(\"data.txt\", \"r\") >= 0)"
+               " ++n; if (i % 2 == 0) f.close(); } return n;",
+               "int", opened))
       << log.Joined();
   EXPECT_EQ(opened, 1000);
   EXPECT_TRUE(log.lines.empty()) << log.Joined();

@@ -213,9 +213,9 @@ TEST_F(WorkerFixture, AWorkerThatLoadsItselfOrNestsTooDeepIsRefusedAndLoadingGoe
           "<MODEL><WORKER_MODEL src=\"level" + std::to_string(level + 1) + ".model\"/></MODEL>");
   }
   ASSERT_TRUE(Build(R"(<WORKER_MODEL src="level0.model"/>)"));
-  EXPECT_EQ(log.warnings, (std::vector<std::string>{"cannot create worker model, " +
-                                                    (folder / "level8.model").string() +
-                                                  ": a skin starts at most 8 worker models"}));
+  EXPECT_EQ(log.warnings,
+            (std::vector<std::string>{"cannot create worker model, " + (folder / "level8.model").string() +
+                                      ": a skin starts at most 8 worker models"}));
   EXPECT_EQ(ThreadCount(), threadsBefore + CSkinModelFactory::kMaxSkinWorkers);
 }
 

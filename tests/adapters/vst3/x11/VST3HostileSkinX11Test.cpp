@@ -204,7 +204,8 @@ TEST_F(VST3HostileSkinX11Test, EachHostileSkinStopsAtItsCountedBudgetAndTheHostK
     const std::string file = std::string(hostile.name) + ".xml";
     const std::string report = std::string("hostile-") + hostile.name + ".txt";
     std::ofstream(SkinsFolder() + "/" + file)
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SKIN width=\"300\" height=\"100\" show_messages=\"false\" "
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SKIN width=\"300\" height=\"100\" "
+           "show_messages=\"false\" "
         << "log_file_path=\"" << report << "\">" << hostile.content
         << R"(<LAYER_STACK><svg width="300" height="100" viewBox="0 0 300 100"><rect x="0" y="0" width="300"
            height="100" fill="#304020"/></svg></LAYER_STACK></SKIN>)";
