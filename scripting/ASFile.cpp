@@ -48,8 +48,11 @@ class CConfinedFile : public CScriptFile {
     if (allowed.empty()) return -1;
     const CScriptSandbox& sandbox = engine->GetSandbox();
     Core::IMessageLog* log = engine->GetMessageLog();
-    if (write && !sandbox.ChargeWrite(allowed, 0, "file.open", log)) return -1;
     if (!sandbox.TakeOpenFile("file.open", log)) return -1;
+    if (write && !sandbox.ChargeWrite(allowed, 0, "file.open", log)) {
+      sandbox.GiveBackOpenFile();
+      return -1;
+    }
     const int opened = CScriptFile::Open(allowed, mode);
     if (opened < 0 || !file) {
       sandbox.GiveBackOpenFile();

@@ -42,10 +42,12 @@ constexpr char kEndlessSkin[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </SKIN>
 )";
 
-// The files a skin's scripts may hold open, and what they may make the process grow by (256 MB of
-// dictionary keys that a skin's global holds).
+// The files a skin's scripts may hold open, and what they may make the process grow by: the 256 MB
+// of dictionary keys that a skin's global holds, with what the allocator keeps of the strings that
+// made them (more under a sanitizer, which holds freed blocks back), well below the process's limit
+// of script memory.
 constexpr int kHeldFiles = 32;
-constexpr long kResidentGrowthKb = 512 * 1024;
+constexpr long kResidentGrowthKb = 1024 * 1024;
 
 class VST3HostileSkinX11Test : public VST3BundleTest {
  protected:
@@ -240,9 +242,9 @@ TEST_F(VST3HostileSkinX11Test, EachHostileSkinStopsAtItsCountedBudgetAndTheHostK
       EXPECT_GE(own, 0) << "the host's file call";
       if (own >= 0) ::close(own);
       EXPECT_LE(DescriptorsOn(skin), std::size_t(kHeldFiles));
+      EXPECT_LT(ResidentKb() - resident, kResidentGrowthKb);
       std::vector<char> block(std::size_t{64} << 20, 1);
       EXPECT_EQ(block.back(), 1) << "the host's allocation";
-      EXPECT_LT(ResidentKb() - resident, kResidentGrowthKb);
 
       // The window's round trips.
       ASSERT_EQ(view->setFrame(frame), kResultOk);
