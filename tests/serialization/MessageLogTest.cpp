@@ -1,5 +1,6 @@
 #include "serialization/MessageLog.h"
 #include "serialization/XMLNamedAttributes.h"
+#include "testing/AllocCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +246,21 @@ TEST(XMLNamedAttributes, ConvertsUtf16AndTheLastValueWins) {
   std::unique_ptr<char[]> text(Wexel::AppEngine::TranscodeToUtf8(u"caf\u00E9 \U0001F3B5"));
   EXPECT_STREQ(text.get(), "caf\xC3\xA9 \xF0\x9F\x8E\xB5");
   EXPECT_EQ(Wexel::AppEngine::TranscodeToUtf8(nullptr), nullptr);
+}
+
+// A load logs from deep inside its elements, which must not end there: a message the process has no
+// memory left for is dropped, and the log takes the next one.
+TEST(MemMessageLog, AMessageWithoutMemoryIsDroppedInsteadOfThrown) {
+  CMemMessageLog log;
+  log.Log(kMessageWarning, "kept", 0);
+  {
+    TestKit::AllocationFailureScope failing(0);
+    EXPECT_NO_THROW(log.Log(kMessageError, "Out of memory", 0));
+  }
+  ASSERT_EQ(log.GetRecords().size(), 1u);
+  log.Log(kMessageError, "after", 0);
+  ASSERT_EQ(log.GetRecords().size(), 2u);
+  EXPECT_STREQ(log.GetRecords().back().text.CStr(), "after");
 }
 
 }  // namespace
