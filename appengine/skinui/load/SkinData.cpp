@@ -14,12 +14,10 @@ CGUISkinData::CGUISkinData(System::ITimerProvider* timers, System::IThreadInvoke
       m_invoker(invoker),
       m_context(context),
       m_log(log),
-      m_parent(parent) {
-  if (m_parent) m_parent->GetOpenEvents().AddListener(&m_parentOpen);
-}
+      m_parent(parent) {}
 
 CGUISkinData::~CGUISkinData() {
-  if (m_parent) m_parent->GetOpenEvents().RemoveListener(&m_parentOpen);
+  if (m_parent && m_open) m_parent->GetOpenEvents().RemoveListener(&m_parentOpen);
   m_parent = nullptr;
   ClearOwnedObjects();
 }
@@ -113,6 +111,10 @@ void CGUISkinData::SetUIOpen(bool open) {
   if (open == m_open) return;
   const bool before = IsUIOpen();
   m_open = open;
+  // Only an open skin hears its parent: a host's thousands of collection items, never
+  // opened themselves, then cost it no walk of its listeners each as it goes.
+  if (m_parent && open) m_parent->GetOpenEvents().AddListener(&m_parentOpen);
+  if (m_parent && !open) m_parent->GetOpenEvents().RemoveListener(&m_parentOpen);
   if (IsUIOpen() != before) m_openEvents.Notify();
 }
 

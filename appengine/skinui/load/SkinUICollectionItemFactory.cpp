@@ -1,5 +1,8 @@
 #include "appengine/skinui/load/SkinUICollectionItemFactory.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "appengine/skinui/load/SkinUIElementTables.h"
 #include "serialization/MessageLog.h"
 
@@ -15,6 +18,14 @@ CSkinUICollectionItem::~CSkinUICollectionItem() {
 
 void CSkinUICollectionItem::TakePlacements(CSkinUIElementsHandler& handler) {
   handler.TakeOuterPlacements(m_cells, m_lightWidgets);
+}
+
+std::vector<Layout::ILayoutCell*> CSkinUICollectionItem::GetOuterCells() const {
+  std::vector<Layout::ILayoutCell*> cells;
+  for (const auto& [parent, cell] : m_cells) {
+    if (std::find(cells.begin(), cells.end(), parent) == cells.end()) cells.push_back(parent);
+  }
+  return cells;
 }
 
 void CSkinUICollectionItem::Disconnect() {
@@ -69,6 +80,33 @@ void CSkinUICollectionItemFactory::AddActionFactory(const char* name, ICustomAct
 
 void CSkinUICollectionItemFactory::AddCustomElement(const char* name, ISkinCustomElement* element) {
   if (name && element) m_customElements.emplace_back(name, element);
+}
+
+void CSkinUICollectionItemFactory::BeginUpdate() {
+  if (m_updates++ > 0) return;
+  // Through the first item that still lies in them; with none, the first item built.
+  for (const auto& item : m_items) {
+    if (!m_held.empty()) break;
+    HoldLayout(item.get());
+  }
+}
+
+void CSkinUICollectionItemFactory::EndUpdate(bool) {
+  if (m_updates == 0 || --m_updates > 0) return;
+  // Each held cell lays itself out once, or stays off when the load has not switched it on;
+  // the items built meanwhile found it off and left their cells off: they join it now.
+  const std::vector<Layout::ILayoutCell*> held = std::exchange(m_held, {});
+  for (auto it = held.rbegin(); it != held.rend(); ++it) {
+    (*it)->EndLayoutChange();
+    if ((*it)->IsLayoutDone()) (*it)->SetLayoutDone(true, true);
+  }
+}
+
+void CSkinUICollectionItemFactory::HoldLayout(const DataModel::ICollectionItem* item) {
+  const auto* own = dynamic_cast<const CSkinUICollectionItem*>(item);
+  if (!own) return;
+  m_held = own->GetOuterCells();
+  for (Layout::ILayoutCell* cell : m_held) cell->BeginLayoutChange();
 }
 
 void CSkinUICollectionItemFactory::Grow(int delta) {
@@ -136,6 +174,7 @@ bool CSkinUICollectionItemFactory::BuildItem(int index, const char* name,
     if (m_log && record.type != Core::kMessageInformation) m_log->Log(record.type, record.text.CStr(), 0);
   }
   m_items[static_cast<std::size_t>(index)] = std::move(item);
+  if (m_updates > 0 && m_held.empty()) HoldLayout(m_items[static_cast<std::size_t>(index)].get());
   return ok && log.CountMessages(Core::kMessageError) == 0;
 }
 

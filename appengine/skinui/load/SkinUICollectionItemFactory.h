@@ -35,6 +35,8 @@ class CSkinUICollectionItem : public virtual DataModel::ICollectionItem {
   ISkinUI& GetSkin() noexcept { return *m_skin; }
   // What the handler placed outside the item's own objects.
   void TakePlacements(CSkinUIElementsHandler& handler);
+  // The cells outside the item that hold its cells, each once; none once it is disconnected.
+  std::vector<Layout::ILayoutCell*> GetOuterCells() const;
 
  private:
   ISkinUI& m_host;
@@ -58,7 +60,9 @@ class CSkinUICollectionItemFactory : public virtual ISkinCollectionItemFactory {
   void AddCustomElement(const char* name, ISkinCustomElement* element);
 
   std::int32_t GetCount() const override { return static_cast<std::int32_t>(m_items.size()); }
-  void BeginUpdate() override {}
+  // Between the two the layout of the cells the items lie in is held, so that a change
+  // of any number of items lays them out once, at the end; pairs nest.
+  void BeginUpdate() override;
   void Grow(int delta) override;
   bool CreateItem(int index, const char* name, const Containers::IConstNamedAttributes& attributes) override;
   bool CreatePrototypeItem(int index, const char* name,
@@ -66,12 +70,14 @@ class CSkinUICollectionItemFactory : public virtual ISkinCollectionItemFactory {
   DataModel::ICollectionItem* TakeItem(int index) override;
   DataModel::ICollectionItem* GetItem(int index) const override;
   void Shrink(int delta) override;
-  void EndUpdate(bool) override {}
+  void EndUpdate(bool refresh) override;
   void* GetHost() override { return &m_host; }
 
  private:
   bool BuildItem(int index, const char* name, const Containers::IConstNamedAttributes& attributes,
                  bool prototype);
+  // Holds the layout of the cells that hold the item's cells.
+  void HoldLayout(const DataModel::ICollectionItem* item);
 
   ISkinUI& m_host;
   std::unique_ptr<IParsedTemplate> m_content;
@@ -83,6 +89,9 @@ class CSkinUICollectionItemFactory : public virtual ISkinCollectionItemFactory {
   std::vector<CHandlerState> m_states;
   std::vector<std::pair<std::string, std::unique_ptr<ICustomActionFactory>>> m_actionFactories;
   std::vector<std::pair<std::string, ISkinCustomElement*>> m_customElements;
+  int m_updates = 0;
+  // Found through a connected item: they outlive it, so they outlive the update.
+  std::vector<Layout::ILayoutCell*> m_held;
 };
 
 }  // namespace Wexel::AppEngine

@@ -1,5 +1,7 @@
 // COLLECTION and FOREACH in the widget pass: per-item content built with the item
 // variables, where the element stands, following the count.
+#include "appengine/model/ObjectLookup.h"
+#include "appengine/skinui/load/SkinWidget.h"
 #include "tests/appengine/skinui/SkinUITestHost.h"
 
 namespace SkinUITest {
@@ -100,6 +102,85 @@ TEST_F(SkinUICollectionsTest, AnEmptyCollectionAttachesNoItemFactory) {
   EXPECT_EQ(widget.skin.itemSkins, 0);
   EXPECT_EQ(ChildIds(widget.root), (std::vector<std::string>{"a"}));
   EXPECT_EQ(Handler().GetStackDepth(), 0u);
+}
+
+// COUNTED_CELL: a column that counts how often it measures its children.
+class CCountedColumn : public Layout::CGroupLayoutCell {
+ public:
+  explicit CCountedColumn(int& passes)
+      : CGroupLayoutCell(-1, -1, 0, 0, 0, Layout::kLayoutVertical), m_passes(passes) {}
+  // How many children lay themselves out on their own changes.
+  int CountChildrenLaidOut() {
+    int done = 0;
+    auto children = CreateChildIterator();
+    for (children->First(); !children->IsDone(); children->Next()) done += children->Current()->IsLayoutDone();
+    return done;
+  }
+  void ComputeSize() override {
+    ++m_passes;
+    CGroupLayoutCell::ComputeSize();
+  }
+
+ private:
+  int& m_passes;
+};
+
+class CCountedCellElement : public ISkinCustomElement {
+ public:
+  bool PreParse(CSkinUIElementsHandler&, const IConstNamedAttributes&) override { return true; }
+  bool Begin(CSkinUIElementsHandler& handler, const IConstNamedAttributes& a) override {
+    handler.OpenElementScope(a, false);
+    column = new CCountedColumn(passes);
+    return handler.RegisterLayoutCell(column, a);
+  }
+  bool End(CSkinUIElementsHandler& handler) override {
+    handler.PopStyleAndCell();
+    return true;
+  }
+  int passes = 0;
+  CCountedColumn* column = nullptr;
+};
+
+// Items that come and go together lay out the cell they lie in once, not once per item: a
+// skin of 3,000 items closes, and changes its count at run time, in a small number of passes;
+// and the items cost their host's open events no listener each.
+TEST(SkinUICollectionLayout, ThousandsOfItemsComeAndGoInOneLayoutPass) {
+  constexpr int kItems = 3000;
+  const std::string path = testing::TempDir() + "items_" + std::to_string(::getpid()) + ".wexml";
+  std::ofstream(path) << "<SKIN><COUNTED_CELL><COLLECTION id=\"list\" exposed=\"true\" max_count=\"" << kItems
+                      << "\" count=\"" << kItems
+                      << "\"><ROW><TEXT text=\"$item_id$\" width=\"40\" height=\"10\"/></ROW>"
+                         "</COLLECTION></COUNTED_CELL></SKIN>\n";
+  CCountedCellElement counted;
+  AppEngine::CGUISkinWidget widget;
+  widget.SetShowMessages(false);
+  widget.GetFactory().GetHandler().AddCustomElement("COUNTED_CELL", &counted);
+  auto& openEvents = dynamic_cast<Core::CEventProvider&>(widget.GetSkinData().GetOpenEvents());
+  const std::int64_t listeners = openEvents.GetListenerCount();
+  ASSERT_NE(widget.LoadSkin(path.c_str()), nullptr);
+  ASSERT_TRUE(widget.OpenSkin(path.c_str(), 1.0, true));
+  EXPECT_LE(openEvents.GetListenerCount(), listeners + 4) << "the items listen to their host";
+  DataModel::ICaptureParam* count =
+      AppEngine::GetParamObjectById(widget.GetSkinData().GetModel().GetObjectsDictionary(), "list.count", false);
+  ASSERT_NE(count, nullptr);
+  struct CStep {
+    const char* name;
+    double count;
+  };
+  for (const CStep& step : {CStep{"all items go", 0}, CStep{"all items come back", kItems},
+                            CStep{"the last ten go", kItems - 10}}) {
+    SCOPED_TRACE(step.name);
+    counted.passes = 0;
+    count->SetValue(step.count);
+    EXPECT_LE(counted.passes, 3);
+    EXPECT_GE(counted.passes, 1) << "the items' cell is laid out again after the change";
+    EXPECT_EQ(counted.column->CountChildrenLaidOut(), static_cast<int>(step.count))
+        << "items built during the change lay themselves out afterwards";
+  }
+  counted.passes = 0;
+  widget.CloseSkin();
+  EXPECT_LE(counted.passes, 2);
+  std::remove(path.c_str());
 }
 
 }  // namespace
