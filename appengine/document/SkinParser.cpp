@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "appengine/document/SkinXmlReader.h"
 #include "appengine/document/TemplateNode.h"
@@ -358,16 +359,20 @@ bool CSkinParser::ReadDocument(const char* bytes, std::size_t size, const char16
   }
   const CSkinXmlEvents events{this, &OnStartElement, &OnEndElement, &OnReaderMessage, &OnExternalEntity};
   ++m_readDepth;
+  const int outerDepth = std::exchange(m_documentDepth, 0);
   bool ok = true;
   try {
     if (read(bytes, size, systemId, kEntityExpansionLimit, &events) == kSkinXmlOutOfMemory) {
       LogMessage(Core::kMessageError, "Out of memory");
       ok = false;
     }
+  } catch (const CReadEnded&) {
+    ok = false;
   } catch (...) {
     LogMessage(Core::kMessageError, "Internal error");
     ok = false;
   }
+  m_documentDepth = outerDepth;
   --m_readDepth;
   return ok && m_success;
 }
@@ -388,6 +393,14 @@ void CSkinParser::OnStartElement(void* context, const char16_t* name, std::size_
                                  const char16_t* const* names, const char16_t* const* values, int line) {
   auto& parser = *static_cast<CSkinParser*>(context);
   parser.m_currentLine = line;
+  if (++parser.m_documentDepth > kMaxDocumentDepth) {
+    CCharString text;
+    text.Format("line %d: elements nested deeper than %d levels; the rest of the file is not read (%s)", line,
+                kMaxDocumentDepth, parser.MessageFileName().CStr());
+    parser.LogMessage(Core::kMessageError, text);
+    parser.m_success = false;
+    throw CReadEnded();
+  }
   parser.m_currentElement = ToUtf8(name).c_str();
   CXMLNamedAttributes set;
   for (std::size_t i = 0; i < count; ++i) set.AddXMLAttribute(names[i], values[i]);
@@ -398,6 +411,7 @@ void CSkinParser::OnStartElement(void* context, const char16_t* name, std::size_
 void CSkinParser::OnEndElement(void* context, const char16_t* name, int line) {
   auto& parser = *static_cast<CSkinParser*>(context);
   parser.m_currentLine = line;
+  --parser.m_documentDepth;
   parser.m_currentElement = ToUtf8(name).c_str();
   const CCharString element(parser.m_currentElement);
   parser.EndElement(element.CStr());

@@ -44,6 +44,10 @@ class CSkinParser : public virtual IParserElementHandler {
   // Nested template plays, REPEAT passes and definition expansions: each level costs
   // stack, so a skin cannot nest them without bound.
   static constexpr int kMaxExpansionDepth = 512;
+  // Elements nested in one document: the read ends at the first deeper one, since the XML
+  // reader's work for each start tag grows with the depth. Above the depths that repeats
+  // and the widget pass refuse by themselves, so that their own messages come first.
+  static constexpr int kMaxDocumentDepth = 1024;
   // Elements one parse may go through before templates, repeats and includes stop
   // expanding: nesting them multiplies, so a small skin could otherwise expand without
   // practical end.
@@ -173,6 +177,8 @@ class CSkinParser : public virtual IParserElementHandler {
     int depth = 0;
   };
   class CVariableResolver;
+  // Thrown out of the reader's callbacks to end the document's read.
+  struct CReadEnded {};
 
   void BeginParse();
   void EndParse();
@@ -272,6 +278,8 @@ class CSkinParser : public virtual IParserElementHandler {
   std::vector<Core::CCharString> m_expanding;
   std::vector<Core::CCharString> m_openFiles;
   int m_readDepth = 0;
+  // Elements open in the document being read.
+  int m_documentDepth = 0;
   // Resolved: the folders given to SetIncludeFolders, and for one parse those and the
   // skin's own folder (its file's, or the base folder of a skin given as text); none: no check.
   std::vector<std::string> m_includeFolders;

@@ -507,6 +507,62 @@ TEST(SkinParser, DeepNestingIsRefusedAndTheParseGoesOn) {
   }
 }
 
+// Counts the elements that reach the handlers.
+class CCountingParser : public CSkinParser {
+ public:
+  using CSkinParser::CSkinParser;
+  bool HandleBeginElement(const char* name, const IConstNamedAttributes& attributes, bool* handled) override {
+    ++begun;
+    return CSkinParser::HandleBeginElement(name, attributes, handled);
+  }
+  long begun = 0;
+};
+
+std::string NestedRows(int depth) {
+  std::string skin = "<SKIN>";
+  for (int i = 1; i < depth; ++i) skin += "<ROW>";
+  for (int i = 1; i < depth; ++i) skin += "</ROW>";
+  return skin + "</SKIN>";
+}
+
+// The XML reader's work for each start tag grows with the depth: a document nested deeper than
+// the parser reads ends its read at the first element past the depth, whatever follows.
+TEST(SkinParser, ADocumentNestedTooDeeplyEndsItsReadThere) {
+  const int limit = CSkinParser::kMaxDocumentDepth;
+  const struct {
+    const char* name;
+    std::string skin;
+    bool result;
+    long elements;
+  } cases[] = {
+      {"as deep as the parser reads", NestedRows(limit), true, limit},
+      {"one level deeper", NestedRows(limit + 1), false, limit},
+      {"100,000 nested rows", NestedRows(100000), false, limit},
+      {"deep rows, then more", "<SKIN>" + NestedRows(limit + 5) + "<AFTER/></SKIN>", false, limit},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CLocatingLog log;
+    CCountingParser parser(&log);
+    EXPECT_EQ(parser.ParseString(c.skin.c_str()), c.result);
+    EXPECT_EQ(parser.begun, c.elements);
+    if (c.result) {
+      EXPECT_TRUE(log.lines.empty());
+      continue;
+    }
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], "error line 1: elements nested deeper than " + std::to_string(limit) +
+                                " levels; the rest of the file is not read ()");
+  }
+  // The next parse reads from the top again.
+  CLocatingLog log;
+  CCountingParser parser(&log);
+  EXPECT_FALSE(parser.ParseString(NestedRows(limit + 1).c_str()));
+  parser.begun = 0;
+  EXPECT_TRUE(parser.ParseString(NestedRows(3).c_str()));
+  EXPECT_EQ(parser.begun, 3);
+}
+
 }  // namespace
 
 namespace {
