@@ -212,7 +212,7 @@ bool CSkinParser::InstantiateTemplate(const char* name, IParsedTemplate& parsedT
                                       const IConstNamedAttributes& attributes) {
   if (parsedTemplate.GetInstanceCount() >= kMaxTemplateInstances) {
     LogMessage(Core::kMessageWarning, Message({"Recursion detected: '", name,
-                                               " has been recursively instantiated more than 128 times."}));
+                                               "' has been recursively instantiated more than 128 times."}));
     m_openInstances.push_back({CCharString(name), nullptr});
     return false;
   }

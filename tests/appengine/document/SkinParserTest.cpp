@@ -415,7 +415,7 @@ TEST(SkinParser, TemplateRecursionStopsAt128Instances) {
   EXPECT_NE(parser.stream.find("  AFTER\n  /AFTER\n/SKIN\n"), std::string::npos);
   EXPECT_EQ(log.lines,
             std::vector<std::string>{
-                "warning :1: Recursion detected: 'LOOP has been recursively instantiated more than 128 "
+                "warning :1: Recursion detected: 'LOOP' has been recursively instantiated more than 128 "
                 "times."});
 }
 
