@@ -147,7 +147,7 @@ bool CAudioPluginBlockCycle::BeginProcess() {
   // Never wait here: set-up and the idle cycle hold the lock only briefly, and a
   // block that meets them is silent instead.
   if (!m_processLock.TryLock()) return false;
-  if (!m_filter) {
+  if (!m_filter || m_setupFailed.load()) {
     m_processLock.Unlock();
     return false;
   }

@@ -127,6 +127,9 @@ class CAudioPluginBlockCycle : public CAudioPluginCoreObjects,
   bool m_outputRetry = false;
   std::atomic<bool> m_activity{false};
   System::CLockableBool m_processLock{true};
+  // From a set-up that failed part way until one succeeds: blocks and idle ticks leave
+  // the half-prepared filter alone.
+  std::atomic<bool> m_setupFailed{false};
 
  private:
   struct MIDIPending {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -168,7 +169,17 @@ void CAudioPluginInternalsBase::StartTimers() {
 
 void CAudioPluginInternalsBase::SetupProcessing(double sampleRate, const SetupProcessingRecord& setup) {
   if (!m_filter) return;
-  OpenBlock();
+  // Closed however the set-up leaves: a filter that runs out of memory in its set-up
+  // leaves the locks free, and the blocks silent until a set-up succeeds.
+  struct CBlockScope {
+    explicit CBlockScope(CAudioPluginInternalsBase& core) : core(core) { core.OpenBlock(); }
+    ~CBlockScope() {
+      core.m_setupFailed.store(!finished);
+      core.CloseBlock();
+    }
+    CAudioPluginInternalsBase& core;
+    bool finished = false;
+  } block(*this);
   // Events held for a next block belong to the processing that ends here.
   ClearHeldEvents();
   m_sampleRate.SetValue(sampleRate);
@@ -191,9 +202,9 @@ void CAudioPluginInternalsBase::SetupProcessing(double sampleRate, const SetupPr
   }
   {
     System::CLockScope outputs(m_outputsLock);
-    if (m_dspStatePresent) m_dspStateLock.Lock();
+    std::optional<System::CLockScope> state;
+    if (m_dspStatePresent) state.emplace(m_dspStateLock);
     m_filter->Setup(sampleRate, m_setup);
-    if (m_dspStatePresent) m_dspStateLock.Unlock();
   }
   if (const IIOConfiguration* current = m_filter->GetCurrentIOConfiguration()) {
     m_inputCount.SetValue(m_setup.inputChannels >= 0 ? m_setup.inputChannels
@@ -215,7 +226,7 @@ void CAudioPluginInternalsBase::SetupProcessing(double sampleRate, const SetupPr
   UpdateOutputValues(true);
   ResetLastSentMIDI();
   m_setupDone.store(true);
-  CloseBlock();
+  block.finished = true;
 }
 
 void CAudioPluginInternalsBase::Shutdown() {
@@ -278,7 +289,7 @@ void CAudioPluginInternalsBase::Shutdown() {
 // --- Timers and main-thread commands ---
 
 void CAudioPluginInternalsBase::IdleWatchdogTick() {
-  if (!m_host || !m_setupDone.load() || IsReadingState() || m_shutDown.load()) return;
+  if (!m_host || !m_setupDone.load() || m_setupFailed.load() || IsReadingState() || m_shutDown.load()) return;
   // While the host processes, the tick leaves the processing lock alone: a block that met
   // it would be refused and go silent. Only blocks set the flag and only this tick clears it,
   // so it is read without the lock.

@@ -305,6 +305,31 @@ TEST_F(CoreTest, BlocksAreSilentWhileSetupHoldsTheProcessLock) {
   EXPECT_TRUE(adapter.Process(64));
 }
 
+// A filter that runs out of memory in its set-up leaves the process and state locks free: the
+// blocks stay silent until a set-up succeeds, and then the audio thread, which never holds
+// what the set-up's thread took, processes and keeps the filter's state up to date again.
+TEST_F(CoreTest, ASetUpThatRunsOutOfMemoryLeavesItsLocksFree) {
+  CTinyFilter* filter = nullptr;
+  auto core = MakeTinyCore(filter);
+  CTestAdapter adapter(*core);
+  adapter.Setup(48000, 64);
+  FillSine(adapter, 64);
+  filter->onPrepare = [] { throw std::bad_alloc(); };
+  EXPECT_THROW(adapter.Setup(48000, 128, false), std::bad_alloc);
+  const auto block = [&] {
+    bool processed = false;
+    const std::int32_t updates = filter->updates;
+    std::thread audio([&] { processed = adapter.Process(64); });
+    audio.join();
+    return std::pair(processed, filter->updates - updates);
+  };
+  EXPECT_EQ(block(), std::pair(false, 0)) << "the half-prepared filter is left alone";
+  filter->onPrepare = nullptr;
+  adapter.Setup(48000, 64, false);
+  EXPECT_EQ(block(), std::pair(true, 1));
+  EXPECT_EQ(adapter.in[0][10], adapter.out[0][10]);
+}
+
 // The timer ticks beside the blocks, about one a block, as a host's timer thread does beside
 // its audio thread: no block is refused for a tick (it would go silent) and none finds its
 // own parameter change held back to the next block (its notes would meet the old value).
