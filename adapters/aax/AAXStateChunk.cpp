@@ -20,8 +20,10 @@ bool ReadStateChunkText(const AAX_SPlugInChunk* chunk, std::string& text) {
   if (!chunk || chunk->fSize < std::int32_t(kStateChunkOverhead)) return false;
   const std::size_t length = std::size_t(chunk->fSize) - kStateChunkOverhead;
   if (length > Wexel::Audio::Plugin::kMaxStateTextBytes) return false;
-  // The text must end where the size says; an inner NUL cuts it short and is refused too.
-  if (chunk->fData[length] != 0 || std::memchr(chunk->fData, 0, length) != nullptr) return false;
+  // The record holds the text up to its NUL, and the size is only the host's word: the
+  // reading stops at the first NUL, so that a size beyond the record reads nothing past it,
+  // and that NUL must stand where the size says the text ends (an inner one is refused too).
+  if (std::memchr(chunk->fData, 0, length + 1) != chunk->fData + length) return false;
   text.assign(chunk->fData, length);
   return true;
 }

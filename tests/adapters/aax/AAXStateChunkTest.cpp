@@ -2,6 +2,9 @@
 // smaller than the text refused untouched, and damaged chunks refused on reading.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <vector>
 
@@ -74,6 +77,34 @@ TEST(AAXStateChunk, DamagedChunksAreRefusedOnReading) {
   }
   std::string text;
   EXPECT_FALSE(ReadStateChunkText(nullptr, text));
+}
+
+// A record at the end of readable memory, an unreadable page after it: the host's size is only
+// its word, and a size beyond the record reads nothing past the record's end.
+TEST(AAXStateChunk, ASizeBeyondTheRecordReadsNothingPastIt) {
+  const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+  void* pages = ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(pages, MAP_FAILED);
+  ASSERT_EQ(::mprotect(static_cast<char*>(pages) + page, page, PROT_NONE), 0);
+  const std::string state = "<Preset/>";
+  const std::size_t record = std::size_t(StateChunkSize(state.size()));
+  auto* chunk = reinterpret_cast<AAX_SPlugInChunk*>(static_cast<char*>(pages) + page - record);
+  ASSERT_EQ(WriteStateChunk(state, chunk, record), AAX_SUCCESS);
+  const struct {
+    const char* what;
+    std::int32_t size;
+    bool read;
+  } cases[] = {{"the record's own size", std::int32_t(record), true},
+               {"one byte more", std::int32_t(record + 1), false},
+               {"a page more", std::int32_t(record + page), false},
+               {"the largest size", INT32_MAX, false}};
+  for (const auto& c : cases) {
+    chunk->fSize = c.size;
+    std::string text = "kept";
+    EXPECT_EQ(ReadStateChunkText(chunk, text), c.read) << c.what;
+    EXPECT_EQ(text, c.read ? state : "kept") << c.what;
+  }
+  ::munmap(pages, 2 * page);
 }
 
 }  // namespace
