@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "appengine/skinui/dialogs/SkinMessageBoxes.h"
 #include "appengine/skinui/load/SkinWidget.h"
 #include "scripting/ASAppScriptEngine.h"
 #include "scripting/SkinScriptEngine.h"
@@ -19,6 +20,14 @@
 namespace {
 
 using namespace Wexel;
+
+// Nobody answers a box here: every skin's report, nested skins' too, goes nowhere.
+class CNoReports : public CoreUtilities::IMessageBoxes {
+ public:
+  void ShowErrorMessageBox(void*, const char*, const char*) override {}
+  void ShowWarningMessageBox(void*, const char*, const char*) override {}
+  void ShowInfoMessageBox(void*, const char*, const char*) override {}
+};
 
 AngelScriptEngine::CScriptSandbox Sandbox() {
   AngelScriptEngine::CScriptSandbox sandbox;
@@ -34,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The skin's report and settings stay out of the user's folders.
     for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR"})
       setenv(name, WexelFuzz::Folder().c_str(), 1);
+    static CNoReports noReports;
+    AppEngine::SetSkinReportSink(&noReports);
     return true;
   }();
   (void)once;

@@ -79,7 +79,7 @@ CInternalSkinLightWidget& CGUISkinWidget::Root() {
 // ---- Loading
 
 void CGUISkinWidget::Report(const char* name) {
-  if (m_info.showMessages) {
+  if (m_messagesAllowed && m_info.showMessages) {
     CSkinMessageBoxes boxes;
     void* owner = IsCreated() ? reinterpret_cast<void*>(GetHandle()) : nullptr;
     m_log.ShowReport(boxes, owner, m_info.showWarnings, m_info.showInfo, name);

@@ -57,7 +57,8 @@ class CGUISkinWidget : public GUI::CLightWidgetAdapter,
   // What the skin's root element sets; the report settings count from the next report.
   void SetSkinInformation(const CSkinInformation& information) override { m_info = information; }
   const CSkinInformation& GetSkinInformation() const noexcept { return m_info; }
-  void SetShowMessages(bool on) noexcept { m_info.showMessages = on; }
+  // Off: no report box whatever the skin asks (a program that runs unattended).
+  void SetShowMessages(bool on) noexcept { m_messagesAllowed = on; }
   // Resolved inside the user's data folder when the report is written.
   void SetLogFilePath(const char* path) { m_info.logFilePath = path ? path : ""; }
   // 1 ("normal") or 2 ("high"): the model's timers are timed on a thread of the widget's
@@ -122,6 +123,7 @@ class CGUISkinWidget : public GUI::CLightWidgetAdapter,
   CoreUtilities::CMemMessageLog m_log;
   GUI::CResourcesManagerProxy m_resources;
   CSkinInformation m_info;
+  bool m_messagesAllowed = true;
   Core::CEventProvider m_modelChanged, m_opacityEvents;
   std::atomic<std::uint32_t> m_changeCount{0};
   Core::TCommand<CGUISkinWidget> m_modelChangedCommand{this, &CGUISkinWidget::OnModelChanged};
