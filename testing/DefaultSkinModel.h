@@ -70,6 +70,12 @@ inline std::string WithModel(std::string skin, const std::string& skinsFolder, d
   return skin;
 }
 
+// What WithModel names in skinsFolder, read from there as the editor's skins read the
+// product's folders: outside them, a skin reads no picture.
+inline void AllowSkinsFolder(Wexel::AppEngine::CGUISkinWidget& skin, const std::string& skinsFolder) {
+  skin.GetParser().SetIncludeFolders({skinsFolder});
+}
+
 // What the plug-in's editor gives its skin widget beyond the model: the script engines the
 // skin's triggers run on, the controls, the product's widgets and the editor's actions.
 inline void Prepare(Wexel::AppEngine::CGUISkinWidget& skin) {

@@ -189,6 +189,24 @@ bool InsideAny(const std::string& path, const std::vector<std::string>& roots) {
 
 }  // namespace
 
+void CSkinParser::SetIncludeRoots(const std::string& own) {
+  m_includeRoots = m_includeFolders;
+  m_includeRoots.insert(m_includeRoots.end(), m_context.m_skinFolders.begin(), m_context.m_skinFolders.end());
+  if (!own.empty()) m_includeRoots.push_back(own);
+}
+
+bool CSkinParser::IsInsideSkinFolders(const char* path) const {
+  return m_includeRoots.empty() || InsideAny(Resolved(path), m_includeRoots);
+}
+
+void CSkinParser::ReportOutsideSkinFolders(const char* path, const char* what) const {
+  CCharString text(path);
+  text.Append(": outside the skin's folders; the ");
+  text.Append(what);
+  text.Append(" is not read");
+  LogMessage(Core::kMessageError, text);
+}
+
 void CSkinParser::SetIncludeFolders(const std::vector<std::string>& folders) {
   m_includeFolders.clear();
   for (const std::string& folder : folders) {
@@ -207,8 +225,7 @@ bool CSkinParser::ParseFile(const char* path) {
   Core::Path::MakeAbsolute(full, m_context.m_baseFolder.CStr());
   std::unique_ptr<char[]> folder(Core::Path::GetFolder(full.CStr()));
   m_context.m_baseFolder = folder.get();
-  m_includeRoots = m_includeFolders;
-  if (const std::string own = Resolved(folder.get()); !own.empty()) m_includeRoots.push_back(own);
+  SetIncludeRoots(Resolved(folder.get()));
   const bool result = ParseFileContent(full.CStr());
   EndParse();
   return result;
@@ -217,8 +234,7 @@ bool CSkinParser::ParseFile(const char* path) {
 bool CSkinParser::ParseString(const char* markup) {
   BeginParse();
   m_rootRead = true;
-  m_includeRoots = m_includeFolders;
-  if (const std::string own = Resolved(GetBaseDirectory()); !own.empty()) m_includeRoots.push_back(own);
+  SetIncludeRoots(Resolved(GetBaseDirectory()));
   const bool result = ParseStringContent(markup);
   EndParse();
   return result;
@@ -238,6 +254,7 @@ void CSkinParser::EndParse() {
   m_context.m_templates.Clear();
   m_context.m_variables.Clear();
   m_context.m_baseFolder.Clear();
+  m_context.m_skinFolders.clear();
   m_scriptEngine.reset();
   m_classicLocale.reset();
 }
@@ -294,9 +311,8 @@ bool CSkinParser::ParseFileContent(const char* path) {
   } else if (m_readDepth >= kMaxIncludeDepth) {
     text.Append(": includes are nested too deeply; the file is not read");
     LogMessage(Core::kMessageError, text);
-  } else if (m_rootRead && !m_includeRoots.empty() && !InsideAny(Resolved(found.CStr()), m_includeRoots)) {
-    text.Append(": outside the skin's folders; the file is not read");
-    LogMessage(Core::kMessageError, text);
+  } else if (m_rootRead && !IsInsideSkinFolders(found.CStr())) {
+    ReportOutsideSkinFolders(path, "file");
   } else {
     m_rootRead = true;
     m_openFiles.push_back(found);
@@ -615,6 +631,7 @@ CSkinParserContext* CSkinParser::CopyContext(int flags) const {
   if (flags & CSkinParserContext::kCopyLocation) {
     copy->m_baseFolder = m_context.m_baseFolder;
     copy->m_currentFile = m_context.m_currentFile;
+    copy->m_skinFolders = m_includeRoots;
   }
   if (flags & CSkinParserContext::kCopyVariables) copy->m_variables = m_context.m_variables;
   if (flags & CSkinParserContext::kCopyDefinitions) copy->m_definitions.CopyFrom(m_context.m_definitions);
@@ -628,6 +645,10 @@ void CSkinParser::SetContext(const CSkinParserContext& context) {
   m_context.m_variables = context.m_variables;
   m_context.m_definitions.CopyFrom(context.m_definitions);
   m_context.m_templates.CopyFrom(context.m_templates);
+  // Content played from the context reads from its folders; a parse adds its own file's.
+  m_context.m_skinFolders = context.m_skinFolders;
+  SetIncludeRoots("");
+  m_rootRead = !m_includeRoots.empty();
 }
 
 void CSkinParser::BeginRecording(void* owner) {

@@ -124,6 +124,11 @@ class CSkinParser : public virtual IParserElementHandler {
   // path when it names a file, else a file of its folder whose name differs only in
   // case, else "".
   Core::CCharString FindSkinFile(const char* path);
+  // Whether path, links resolved, lies in the skin's folders: its own, the include folders
+  // and those of the parse its context came from; always while there are none.
+  bool IsInsideSkinFolders(const char* path) const;
+  // The error for a path outside them, naming what is not read ("file", "picture").
+  void ReportOutsideSkinFolders(const char* path, const char* what) const;
 
   // New[] texts (the caller frees them) or null; see the preprocessor's path rules.
   [[nodiscard]] char* GetPathAttribute(const Containers::IConstNamedAttributes& attributes, const char* name,
@@ -184,6 +189,8 @@ class CSkinParser : public virtual IParserElementHandler {
   void EndParse();
   void DiscardParseState();
   void SetCurrentFile(const char* path);
+  // The include folders, those of the context and own (when not empty).
+  void SetIncludeRoots(const std::string& own);
   bool ReadSkinFile(const char* path);
   // One document through the XML reader (loaded at the first); systemId names it in messages.
   bool ReadDocument(const char* bytes, std::size_t size, const char16_t* systemId);

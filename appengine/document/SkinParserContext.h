@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "appengine/document/DefineParser.h"
 #include "appengine/document/SkinKeywords.h"
@@ -49,6 +51,9 @@ class CSkinParserContext {
   Containers::CNamedAttributes m_variables;
   Core::CCharString m_baseFolder;
   Core::CCharString m_currentFile;
+  // Copied with the location: the resolved folders the parse it was copied in reads from,
+  // which the items and nested skins made from it read from too.
+  std::vector<std::string> m_skinFolders;
 };
 
 }  // namespace Wexel::AppEngine

@@ -25,6 +25,7 @@ void Repaint(const std::string& text, const fs::path& folder, const fs::path& pa
   std::ofstream(path) << DefaultSkinTesting::WithModel(text, folder.string() + "/", scale);
   AppEngine::CGUISkinWidget skin;
   DefaultSkinTesting::Prepare(skin);
+  DefaultSkinTesting::AllowSkinsFolder(skin, folder.string() + "/");
   if (!skin.LoadSkin(path.c_str()) || !skin.OpenSkin(path.c_str(), scale, true)) {
     std::printf("BENCH name=%s skipped=1 reason=skin_does_not_open\n", name.c_str());
     return;

@@ -137,12 +137,21 @@ bool CSkinKeyFilter::Accepts(const GUI::IKeyEvent& event) const {
 
 namespace {
 
+// A picture the skin may read: one outside the skin's folders, also through a link, is
+// refused as an include there is.
+std::string Confined(CSkinParser& parser, const Core::CCharString& found, const char* written) {
+  if (parser.IsInsideSkinFolders(found.CStr())) return found.CStr();
+  parser.ReportOutsideSkinFolders(written, "picture");
+  return "";
+}
+
 std::string TakePath(CSkinParser& parser, char* path) {
   std::unique_ptr<char[]> owned(path);
   if (!owned) return "";
-  // One retry in the folder without regard to case, as every skin path gets.
+  // One retry in the folder without regard to case, as every skin path gets; with nothing
+  // there, the load finds nothing either.
   Core::CCharString found = parser.FindSkinFile(owned.get());
-  return found.IsEmpty() ? std::string(owned.get()) : std::string(found.CStr());
+  return found.IsEmpty() ? std::string(owned.get()) : Confined(parser, found, owned.get());
 }
 
 // The mask next to the image found, when the written names differ from the files in case.
@@ -151,7 +160,7 @@ std::string MaskBesideImage(CSkinParser& parser, const std::string& image, const
   Core::Path::CPathString candidate(image.c_str());
   Core::Path::InsertBeforeExtension(candidate, suffix);
   Core::CCharString found = parser.FindSkinFile(candidate.CStr());
-  return found.IsEmpty() ? std::string() : std::string(found.CStr());
+  return found.IsEmpty() ? std::string() : Confined(parser, found, candidate.CStr());
 }
 
 bool HasExtension(const std::string& path, const char* extension) {

@@ -767,6 +767,36 @@ TEST(SkinParser, IncludesOutsideTheSkinsFoldersAreRefused) {
   EXPECT_FALSE(own.ParseFile(main.c_str()));
   EXPECT_EQ(own.stream, "SKIN\n  IN\n  /IN\n  AFTER\n  /AFTER\n/SKIN\n");
   EXPECT_EQ(alone.lines.size(), refused.size() + 1);
+
+  // Content played later from a context copied during the parse (a collection's items, by a
+  // parser of their own) reads from the same folders.
+  std::unique_ptr<CSkinParserContext> context;
+  std::unique_ptr<IParsedTemplate> recorded;
+  CLocatingLog played;
+  CStreamRecorder copying(&played);
+  copying.RegisterBeginElementHandler("COLLECTION", [&](const IConstNamedAttributes&) {
+    context.reset(copying.CopyContext(CSkinParserContext::kCopyLocation));
+    copying.BeginRecording(&recorded);
+    return true;
+  });
+  copying.RegisterEndElementHandler("COLLECTION", [&] {
+    void* owner = nullptr;
+    recorded.reset(copying.EndRecording(&owner));
+    return true;
+  });
+  const std::string items = root.Write(
+      "skin/items.xml", "<SKIN><COLLECTION><INCLUDE file=\"parts/in.xml\"/><INCLUDE file=\"../outside.xml\"/>"
+                        "</COLLECTION></SKIN>");
+  EXPECT_TRUE(copying.ParseFile(items.c_str()));
+  ASSERT_TRUE(context && recorded);
+  CStreamRecorder item(&played);
+  item.SetContext(*context);
+  EXPECT_FALSE(item.PlayContent(*recorded, nullptr));
+  EXPECT_EQ(item.stream, "IN\n/IN\n");
+  ASSERT_EQ(played.lines.size(), 1u);
+  EXPECT_NE(played.lines[0].find("outside.xml: outside the skin's folders; the file is not read"),
+            std::string::npos)
+      << played.lines[0];
 }
 
 // A count that fails inside two REPEATs is told once, fails again at once, and every

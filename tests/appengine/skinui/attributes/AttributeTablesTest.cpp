@@ -1,6 +1,8 @@
 // The fixed vocabularies of skin attributes and the files behind an image attribute.
 #include <cairo.h>
 
+#include <algorithm>
+
 #include "appengine/document/SkinParserContext.h"
 #include "appengine/skinui/attributes/SkinAttributeTables.h"
 #include "gui/windowing/ResourcesManager.h"
@@ -167,6 +169,66 @@ TEST_F(ImageFilesTest, MasksByExtensionAndFlags) {
     EXPECT_EQ(leaf(files.mask), c.mask);
     EXPECT_EQ(leaf(files.mouseMask), c.mouseMask);
   }
+}
+
+// PICTURE: resolves its "image" as every picture element does and records what it got.
+class CPictureElement : public ISkinCustomElement {
+ public:
+  bool PreParse(CSkinUIElementsHandler&, const IConstNamedAttributes&) override { return true; }
+  bool Begin(CSkinUIElementsHandler& handler, const IConstNamedAttributes& a) override {
+    resolved.emplace_back(a.GetAttribute("image"), ResolveImageFiles(handler.GetParser(), a, {"image"}).image);
+    return true;
+  }
+  bool End(CSkinUIElementsHandler&) override { return true; }
+  // As written, as resolved.
+  std::vector<std::pair<std::string, std::string>> resolved;
+};
+
+// Pictures come from the skin's folders only, as its includes do: none is read from an
+// absolute path or through a link out of them, also inside a collection's items.
+TEST_F(ImageFilesTest, PicturesOutsideTheSkinsFoldersAreRefused) {
+  namespace fs = std::filesystem;
+  for (const char* sub : {"skin/pics", "shared", "elsewhere"}) fs::create_directories(folder / sub);
+  for (const char* name : {"skin/pics/in.png", "shared/common.png", "elsewhere/out.png"}) Write(name, "x");
+  fs::create_symlink(folder / "elsewhere/out.png", folder / "skin/link.png");
+  fs::create_symlink(folder / "elsewhere", folder / "skin/away");
+  const std::string out = (folder / "elsewhere/out.png").string();
+  const struct {
+    std::string image;
+    bool read;
+  } cases[] = {
+      {"pics/in.png", true},           {"PICS/IN.png", true},
+      {(folder / "shared/common.png").string(), true},
+      {out, false},                    {"../elsewhere/out.png", false},
+      {"link.png", false},             {"away/out.png", false},
+      {"pics/../../elsewhere/out.png", false},
+  };
+  std::string body;
+  for (const auto& c : cases) body += "<PICTURE image=\"" + c.image + "\"/>";
+  // The same pictures again in the item of a collection, which its own parser reads.
+  const std::string skin = Write("skin/skin.wexml", Skin(body + "<COLLECTION id=\"list\" count=\"1\">" + body +
+                                                        "</COLLECTION>"));
+  CPictureElement picture;
+  Handler().AddCustomElement("PICTURE", &picture);
+  parser.SetIncludeFolders({(folder / "shared").string()});
+  factory->ParseSkin(skin.c_str(), nullptr);
+  // The skin's own elements, then the item's (and its prototype's, which plays the content too).
+  ASSERT_GE(picture.resolved.size(), 2 * std::size(cases));
+  std::size_t refused = 0;
+  for (std::size_t i = 0; i < picture.resolved.size(); ++i) {
+    const auto& [written, resolved] = picture.resolved[i];
+    const auto& c = cases[i % std::size(cases)];
+    SCOPED_TRACE(c.image + (i < std::size(cases) ? "" : " in the item"));
+    ASSERT_EQ(written, c.image);
+    EXPECT_EQ(resolved.empty(), !c.read) << resolved;
+    refused += !c.read;
+  }
+  // One error for each, naming the file as the skin's folder resolves it.
+  const std::size_t told = std::count_if(log.lines.begin(), log.lines.end(), [&](const std::string& line) {
+    return line.rfind("error " + folder.string(), 0) == 0 &&
+           line.find(": outside the skin's folders; the picture is not read") != std::string::npos;
+  });
+  EXPECT_EQ(told, refused);
 }
 
 }  // namespace

@@ -104,6 +104,7 @@ class DefaultSkinX11 : public GUI::Testing::X11Test {
     }
     std::ofstream(path) << text;
     skin.SetShowMessages(false);
+    DefaultSkinTesting::AllowSkinsFolder(skin, SkinsFolder());
     DataModel::GUIWidgets::AddControlElements(skin.GetFactory().GetHandler());
     Wexel::AppEngine::AddCustomWidgetFactory(
         skin.GetFactory().GetHandler(), "SOLVARAVOCODER_BOTTOMKEYBOARD_VIEW",
