@@ -275,8 +275,12 @@ bool UnwrapTensor(KaleidriftModel& m, const unsigned char* data, std::size_t siz
     const std::uint64_t count = in.U64();
     if (count > in.Left() / 4) return Refuse("File cut short in list " + std::to_string(i));
     for (std::uint64_t k = 0; k < count; ++k) {
-      observed.push_back(in.F32());
-      if (!std::isfinite(observed.back())) return Refuse("Non-finite value in list " + std::to_string(i));
+      const float value = in.F32();
+      if (!std::isfinite(value)) return Refuse("Non-finite value in list " + std::to_string(i));
+      // Observations are normalised: a value beyond 0..1 would map beyond the parameter's
+      // range, up to no number at all.
+      if (value < 0.0f || value > 1.0f) return Refuse("Value out of 0..1 in list " + std::to_string(i));
+      observed.push_back(value);
     }
     cellStart[i + 1] = observed.size();
   }
