@@ -1,5 +1,6 @@
 #include "core/MessageTargetInvoker.h"
 
+#include <optional>
 #include <vector>
 
 #include "core/Thread.h"
@@ -7,7 +8,8 @@
 namespace Wexel::System {
 
 CMessageTargetInvokerBase::~CMessageTargetInvokerBase() {
-  CLockScope execution(m_executionLock);
+  std::optional<CLockScope> execution;
+  if (!OnTargetThread()) execution.emplace(m_executionLock);
   Records released;
   {
     CLockScope queue(m_queueLock);
@@ -91,7 +93,8 @@ void CMessageTargetInvokerBase::RunPendingCalls() {
     CLockScope queue(m_queueLock);
     m_target = 0;
   }
-  CLockScope execution(m_executionLock);
+  std::optional<CLockScope> execution;
+  if (!OnTargetThread()) execution.emplace(m_executionLock);
   Records calls;
   {
     CLockScope queue(m_queueLock);
@@ -105,8 +108,16 @@ void CMessageTargetInvokerBase::RunPendingCalls() {
   }
 }
 
+bool CMessageTargetInvokerBase::OnTargetThread() const noexcept {
+  const std::uint32_t thread = m_targetThread.load();
+  return thread != 0 && thread == CurrentThreadId();
+}
+
 void CMessageTargetInvokerBase::DropPendingCalls() {
-  CLockScope execution(m_executionLock);
+  // Waiting for a running call would order the execution lock after whatever the caller
+  // holds, also where no call can be running.
+  std::optional<CLockScope> execution;
+  if (!OnTargetThread()) execution.emplace(m_executionLock);
   Records dropped;
   {
     CLockScope queue(m_queueLock);
@@ -116,8 +127,10 @@ void CMessageTargetInvokerBase::DropPendingCalls() {
 }
 
 void CMessageTargetInvokerBase::SetTarget(MessageTarget target) {
+  const std::uint32_t thread = target != 0 ? CThreadMessageQueue::GetTargetThreadId(target) : 0;
   CLockScope queue(m_queueLock);
   m_target = target;
+  if (thread != 0) m_targetThread.store(thread);
 }
 
 MessageTarget CMessageTargetInvokerBase::GetTarget() {

@@ -22,7 +22,9 @@ constexpr std::uint32_t kInvokeMagic = 1234567;
 
 // Holds the target, the set of pending call records (guarded by the queue lock)
 // and the execution lock held while a call runs. Lock order: execution lock, then
-// queue lock; no queue lock is held while a command runs.
+// queue lock; no queue lock is held while a command runs. Letting the calls go, or
+// running them all, waits for a running one only on another thread than the target's,
+// which runs them.
 class CMessageTargetInvokerBase : public virtual IThreadInvoker, public IMessageHandler {
  public:
   CMessageTargetInvokerBase() = default;
@@ -66,8 +68,12 @@ class CMessageTargetInvokerBase : public virtual IThreadInvoker, public IMessage
   // Takes the record out of the pending set; null when it is no longer pending.
   std::unique_ptr<CallRecord> TakePending(const CallRecord* record);
   void HandleCallRecord(const CallRecord* record);
+  // Whether the calling thread is the last target's, where no call can run but one
+  // further up its own stack.
+  bool OnTargetThread() const noexcept;
 
   MessageTarget m_target = 0;
+  std::atomic<std::uint32_t> m_targetThread{0};
   Records m_pending;  // in invocation order
   std::unordered_map<const CallRecord*, Records::iterator> m_pendingIndex;
   CCriticalSection m_queueLock;
