@@ -19,8 +19,8 @@ using namespace Wexel;
 
 std::string ItemsSkin(int items) {
   const std::string count = std::to_string(items);
-  return "<SKIN show_messages=\"false\"><COLUMN><COLLECTION id=\"list\" exposed=\"true\" max_count=\"" + count +
-         "\" count=\"" + count +
+  return "<SKIN show_messages=\"false\"><COLUMN><COLLECTION id=\"list\" exposed=\"true\" max_count=\"" +
+         count + "\" count=\"" + count +
          "\"><ROW><TEXT text=\"$item_id$\" width=\"40\" height=\"10\"/></ROW></COLLECTION></COLUMN></SKIN>\n";
 }
 
@@ -30,7 +30,8 @@ double MsSince(Bench::Clock::time_point start) {
 
 void CloseBench(int items) {
   namespace fs = std::filesystem;
-  const fs::path path = fs::temp_directory_path() / ("wexel-skin-close-" + std::to_string(::getpid()) + ".wexml");
+  const fs::path path =
+      fs::temp_directory_path() / ("wexel-skin-close-" + std::to_string(::getpid()) + ".wexml");
   std::ofstream(path) << ItemsSkin(items);
   AppEngine::CGUISkinWidget widget;
   widget.SetShowMessages(false);
@@ -39,8 +40,8 @@ void CloseBench(int items) {
   ok = widget.OpenSkin(path.c_str(), 1.0, true) && ok;
   const double open = MsSince(start);
   // The count at run time, through the exposed parameter a control would move.
-  DataModel::ICaptureParam* count =
-      AppEngine::GetParamObjectById(widget.GetSkinData().GetModel().GetObjectsDictionary(), "list.count", false);
+  DataModel::ICaptureParam* count = AppEngine::GetParamObjectById(
+      widget.GetSkinData().GetModel().GetObjectsDictionary(), "list.count", false);
   double shrink = -1, grow = -1;
   if (count) {
     start = Bench::Clock::now();
@@ -54,8 +55,9 @@ void CloseBench(int items) {
   widget.CloseSkin();
   const double close = MsSince(start);
   fs::remove(path);
-  std::printf("BENCH name=skin_close_%d open_ms=%.1f count_to_0_ms=%.1f count_to_%d_ms=%.1f close_ms=%.1f ok=%d\n",
-              items, open, shrink, items, grow, close, ok && count ? 1 : 0);
+  std::printf(
+      "BENCH name=skin_close_%d open_ms=%.1f count_to_0_ms=%.1f count_to_%d_ms=%.1f close_ms=%.1f ok=%d\n",
+      items, open, shrink, items, grow, close, ok && count ? 1 : 0);
 }
 
 }  // namespace

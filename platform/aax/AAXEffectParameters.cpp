@@ -134,8 +134,11 @@ AAX_Result AAX_CEffectParameters::GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* chu
 
 AAX_Result AAX_CEffectParameters::SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* chunk) {
   if (!chunk || id != AAX_PARAMETER_STATE_CHUNK_ID) return AAX_ERROR_NULL_OBJECT;
-  if (chunk->fSize <= std::int32_t(AAX_CHUNK_HEADER_SIZE)) return AAX_ERROR_NULL_OBJECT;
-  std::istringstream lines(std::string(chunk->fData, std::size_t(chunk->fSize) - AAX_CHUNK_HEADER_SIZE - 1));
+  // A parameter line is short: a million of them bound what a damaged record may make us read.
+  constexpr std::size_t kMaxParameterText = std::size_t(64) << 20;
+  std::size_t length = 0;
+  if (!AAX_ChunkTextLength(*chunk, kMaxParameterText, length)) return AAX_ERROR_NULL_OBJECT;
+  std::istringstream lines(std::string(chunk->fData, length));
   std::string parameterId;
   double value = 0.0;
   while (std::getline(lines, parameterId, '\t') && lines >> value) {

@@ -1,7 +1,11 @@
 // The AAX instance over the test host: EffectInit, the state chunk through the core, the saved
 // parameter state, curve and custom data, the name refresh on an injected timer, and the
 // parameter adapters' rules between host, plug-in and AAX parameter.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstring>
 
 #include "adapters/aax/AAXPluginParameter.h"
 #include "adapters/aax/AAXStateChunk.h"
@@ -181,6 +185,39 @@ TEST_F(AAXInstanceTest, OutputsStayOutOfTheSavedParameterState) {
   EXPECT_NE(text.find("MasterBypassID\t"), std::string::npos);
   EXPECT_NE(text.find("Gain\t"), std::string::npos);
   EXPECT_EQ(text.find("OUT:"), std::string::npos) << text;
+}
+
+// The layer's own parameter chunk is read up to its record's NUL, however large the host says
+// the record is: the record laid against a page that cannot be read.
+TEST_F(AAXInstanceTest, AParameterChunkSizeBeyondItsRecordReadsNothingPastIt) {
+  auto instance = NewFixture(new CFixtureFilter);
+  Init(*instance);
+  instance->SetParameterNormalizedValue("Gain", 0.75);
+  CAAXChunkStore layer;
+  ASSERT_TRUE(layer.Save(*instance, AAX_PARAMETER_STATE_CHUNK_ID));
+  const std::size_t record = std::size_t(layer.Chunk()->fSize);
+  const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+  ASSERT_LT(record, page);
+  void* pages = ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(pages, MAP_FAILED);
+  ASSERT_EQ(::mprotect(static_cast<char*>(pages) + page, page, PROT_NONE), 0);
+  auto* chunk = reinterpret_cast<AAX_SPlugInChunk*>(static_cast<char*>(pages) + page - record);
+  std::memcpy(chunk, layer.Chunk(), record);
+  instance->SetParameterNormalizedValue("Gain", 0.25);
+  for (const std::int32_t size : {std::int32_t(record + 1), std::int32_t(record + page), INT32_MAX}) {
+    chunk->fSize = size;
+    EXPECT_EQ(instance->AAX_CEffectParameters::SetChunk(AAX_PARAMETER_STATE_CHUNK_ID, chunk),
+              AAX_ERROR_NULL_OBJECT)
+        << size;
+  }
+  double gain = 0.0;
+  ASSERT_EQ(instance->GetParameterNormalizedValue("Gain", &gain), AAX_SUCCESS);
+  EXPECT_EQ(gain, 0.25);
+  chunk->fSize = std::int32_t(record);
+  EXPECT_EQ(instance->AAX_CEffectParameters::SetChunk(AAX_PARAMETER_STATE_CHUNK_ID, chunk), AAX_SUCCESS);
+  ASSERT_EQ(instance->GetParameterNormalizedValue("Gain", &gain), AAX_SUCCESS);
+  EXPECT_NEAR(gain, 0.75, 1e-9);
+  ::munmap(pages, 2 * page);
 }
 
 TEST_F(AAXInstanceTest, CustomAndCurveData) {

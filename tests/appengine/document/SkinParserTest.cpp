@@ -784,9 +784,10 @@ TEST(SkinParser, IncludesOutsideTheSkinsFoldersAreRefused) {
     recorded.reset(copying.EndRecording(&owner));
     return true;
   });
-  const std::string items = root.Write(
-      "skin/items.xml", "<SKIN><COLLECTION><INCLUDE file=\"parts/in.xml\"/><INCLUDE file=\"../outside.xml\"/>"
-                        "</COLLECTION></SKIN>");
+  const std::string items =
+      root.Write("skin/items.xml",
+                 "<SKIN><COLLECTION><INCLUDE file=\"parts/in.xml\"/><INCLUDE file=\"../outside.xml\"/>"
+                 "</COLLECTION></SKIN>");
   EXPECT_TRUE(copying.ParseFile(items.c_str()));
   ASSERT_TRUE(context && recorded);
   CStreamRecorder item(&played);

@@ -244,9 +244,11 @@ TEST(KaleidriftModel, BadFilesAreRefusedWithTheirMessageAndLeaveTheModelUnloaded
        "!!! ERROR: unwrapTensor: Non-finite value in list " + std::to_string(firstValueList) +
            ", exiting...\n"},
       {"observation above 1", edited(firstValue, f32(1.5f)),
-       "!!! ERROR: unwrapTensor: Value out of 0..1 in list " + std::to_string(firstValueList) + ", exiting...\n"},
+       "!!! ERROR: unwrapTensor: Value out of 0..1 in list " + std::to_string(firstValueList) +
+           ", exiting...\n"},
       {"observation below 0", edited(firstValue, f32(-1e30f)),
-       "!!! ERROR: unwrapTensor: Value out of 0..1 in list " + std::to_string(firstValueList) + ", exiting...\n"},
+       "!!! ERROR: unwrapTensor: Value out of 0..1 in list " + std::to_string(firstValueList) +
+           ", exiting...\n"},
       {"last byte missing", std::vector<unsigned char>(good.begin(), good.end() - 1),
        "!!! ERROR: unwrapTensor: File cut short at list 95, exiting...\n"},
       {"one byte too many",

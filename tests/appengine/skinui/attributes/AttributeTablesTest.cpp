@@ -176,7 +176,8 @@ class CPictureElement : public ISkinCustomElement {
  public:
   bool PreParse(CSkinUIElementsHandler&, const IConstNamedAttributes&) override { return true; }
   bool Begin(CSkinUIElementsHandler& handler, const IConstNamedAttributes& a) override {
-    resolved.emplace_back(a.GetAttribute("image"), ResolveImageFiles(handler.GetParser(), a, {"image"}).image);
+    resolved.emplace_back(a.GetAttribute("image"),
+                          ResolveImageFiles(handler.GetParser(), a, {"image"}).image);
     return true;
   }
   bool End(CSkinUIElementsHandler&) override { return true; }
@@ -197,17 +198,20 @@ TEST_F(ImageFilesTest, PicturesOutsideTheSkinsFoldersAreRefused) {
     std::string image;
     bool read;
   } cases[] = {
-      {"pics/in.png", true},           {"PICS/IN.png", true},
+      {"pics/in.png", true},
+      {"PICS/IN.png", true},
       {(folder / "shared/common.png").string(), true},
-      {out, false},                    {"../elsewhere/out.png", false},
-      {"link.png", false},             {"away/out.png", false},
+      {out, false},
+      {"../elsewhere/out.png", false},
+      {"link.png", false},
+      {"away/out.png", false},
       {"pics/../../elsewhere/out.png", false},
   };
   std::string body;
   for (const auto& c : cases) body += "<PICTURE image=\"" + c.image + "\"/>";
   // The same pictures again in the item of a collection, which its own parser reads.
-  const std::string skin = Write("skin/skin.wexml", Skin(body + "<COLLECTION id=\"list\" count=\"1\">" + body +
-                                                        "</COLLECTION>"));
+  const std::string skin =
+      Write("skin/skin.wexml", Skin(body + "<COLLECTION id=\"list\" count=\"1\">" + body + "</COLLECTION>"));
   CPictureElement picture;
   Handler().AddCustomElement("PICTURE", &picture);
   parser.SetIncludeFolders({(folder / "shared").string()});

@@ -53,8 +53,10 @@ TEST_F(HostileSkinsTest, EachGivesItsMessageAndAFiniteLayout) {
        true, "is an invalid formula."},
       {"1,000 nested elements", Nested(1000), false, "nested deeper than 256 levels"},
       // Past the depth one document may nest, the read ends there.
-      {"10,000 nested elements", Nested(10000), false, "nested deeper than 1024 levels; the rest of the file"},
-      {"100,000 nested elements", Nested(100000), false, "nested deeper than 1024 levels; the rest of the file"},
+      {"10,000 nested elements", Nested(10000), false,
+       "nested deeper than 1024 levels; the rest of the file"},
+      {"100,000 nested elements", Nested(100000), false,
+       "nested deeper than 1024 levels; the rest of the file"},
   };
   for (const CCase& c : cases) {
     SCOPED_TRACE(c.name);

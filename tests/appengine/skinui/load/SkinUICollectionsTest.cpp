@@ -113,7 +113,8 @@ class CCountedColumn : public Layout::CGroupLayoutCell {
   int CountChildrenLaidOut() {
     int done = 0;
     auto children = CreateChildIterator();
-    for (children->First(); !children->IsDone(); children->Next()) done += children->Current()->IsLayoutDone();
+    for (children->First(); !children->IsDone(); children->Next())
+      done += children->Current()->IsLayoutDone();
     return done;
   }
   void ComputeSize() override {
@@ -160,8 +161,8 @@ TEST(SkinUICollectionLayout, ThousandsOfItemsComeAndGoInOneLayoutPass) {
   ASSERT_NE(widget.LoadSkin(path.c_str()), nullptr);
   ASSERT_TRUE(widget.OpenSkin(path.c_str(), 1.0, true));
   EXPECT_LE(openEvents.GetListenerCount(), listeners + 4) << "the items listen to their host";
-  DataModel::ICaptureParam* count =
-      AppEngine::GetParamObjectById(widget.GetSkinData().GetModel().GetObjectsDictionary(), "list.count", false);
+  DataModel::ICaptureParam* count = AppEngine::GetParamObjectById(
+      widget.GetSkinData().GetModel().GetObjectsDictionary(), "list.count", false);
   ASSERT_NE(count, nullptr);
   struct CStep {
     const char* name;
