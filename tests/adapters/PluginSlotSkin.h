@@ -87,6 +87,20 @@ inline void Shot(const char* name) {
     Output("import -window root '" + std::string(dir) + "/" + name + ".png'");
 }
 
+// A logging test guest of each format, with what it must be told after a load or a restore at
+// 48 kHz in blocks of 256, and after a restart at 44.1 kHz in blocks of 512.
+struct CLoggingGuest {
+  const char* kind;
+  std::string path;
+  std::vector<std::string> setUp, restarted;
+};
+inline std::vector<CLoggingGuest> LoggingGuests(const std::string& vst2Module,
+                                                const std::string& vst3Bundle) {
+  return {
+      {"VST2", vst2Module, {"rate 48000", "block 256", "mains 1"}, {"rate 44100", "block 512", "mains 1"}},
+      {"VST3", vst3Bundle, {"setup 48000 256", "active 1"}, {"setup 44100 512", "active 1"}}};
+}
+
 // What the test guests were told (tests/plugin-host/FixtureLog.h), read back line by line; the log
 // goes with the object.
 class CGuestLog {

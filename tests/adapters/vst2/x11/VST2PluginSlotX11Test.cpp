@@ -187,11 +187,6 @@ TEST_F(VST2PluginSlotX11Test, AUserSkinsSlotHostsADebianPluginWhoseStateTheModul
 // the slot's Bypass reaches the VST3 guest's processor through the idle flush, and with it the
 // guest's saved state.
 TEST_F(VST2PluginSlotX11Test, ItsGuestsAreSetUpAfterALoadARestoreAndARestart) {
-  struct Guest {
-    const char* kind;
-    std::string path;
-    std::vector<std::string> setUp, restarted;
-  };
   const std::string home = WexelTest::ProcessHome();
   std::filesystem::create_directories(home + "/.vst");
   std::filesystem::create_directories(home + "/.vst3");
@@ -200,12 +195,10 @@ TEST_F(VST2PluginSlotX11Test, ItsGuestsAreSetUpAfterALoadARestoreAndARestart) {
   std::filesystem::copy(
       VST3_FIXTURE_BUNDLE, bundle,
       std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-  const Guest guests[] = {
-      {"VST2", module, {"rate 48000", "block 256", "mains 1"}, {"rate 44100", "block 512", "mains 1"}},
-      {"VST3", bundle, {"setup 48000 256", "active 1"}, {"setup 44100 512", "active 1"}},
-  };
+  const std::vector<PluginSlotTesting::CLoggingGuest> guests =
+      PluginSlotTesting::LoggingGuests(module, bundle);
   const PluginSlotTesting::CGuestLog log(home + "/guest.log");
-  for (const Guest& guest : guests) {
+  for (const PluginSlotTesting::CLoggingGuest& guest : guests) {
     SCOPED_TRACE(guest.kind);
     const bool vst3 = std::string(guest.kind) == "VST3";
     auto plugin = CPlugin::Create(*s_module);

@@ -12,6 +12,7 @@
 
 // After the test framework: X's macros clash with its names.
 #include "tests/adapters/EditorUser.h"
+#include "tests/adapters/vst3/x11/HostEdits.h"
 
 using namespace VST3BundleTesting;
 
@@ -74,16 +75,7 @@ class VST3ChorusLatencyX11Test : public VST3BundleTest, public EditorUse::CEdito
     plugin->Controller()->setParamNormalized(Id(control), normalized);
   }
   double Value(Control control) override { return plugin->Controller()->getParamNormalized(Id(control)); }
-  Edits EditsOf(Control control) override {
-    Edits edits;
-    for (const auto& call : plugin->Handler().Calls()) {
-      if (call.id != Id(control)) continue;
-      if (call.kind == CComponentHandler::kBegin) edits.Begin();
-      if (call.kind == CComponentHandler::kPerform) edits.Perform();
-      if (call.kind == CComponentHandler::kEnd) edits.End();
-    }
-    return edits;
-  }
+  Edits EditsOf(Control control) override { return EditsOfParam(plugin->Handler(), Id(control)); }
   void ClearEdits() override { plugin->Handler().ClearCalls(); }
 
   int LatencyRestarts() {

@@ -18,6 +18,7 @@
 
 // After the test framework: X's macros clash with its names.
 #include "tests/adapters/EditorUser.h"
+#include "tests/adapters/vst3/x11/HostEdits.h"
 
 using namespace VST3BundleTesting;
 
@@ -98,16 +99,7 @@ class VST3EditorLifeX11Test : public VST3BundleTest, public EditorUse::CEditorUs
     plugin->Controller()->setParamNormalized(Id(control), normalized);
   }
   double Value(Control control) override { return plugin->Controller()->getParamNormalized(Id(control)); }
-  Edits EditsOf(Control control) override {
-    Edits edits;
-    for (const auto& call : plugin->Handler().Calls()) {
-      if (call.id != Id(control)) continue;
-      if (call.kind == CComponentHandler::kBegin) edits.Begin();
-      if (call.kind == CComponentHandler::kPerform) edits.Perform();
-      if (call.kind == CComponentHandler::kEnd) edits.End();
-    }
-    return edits;
-  }
+  Edits EditsOf(Control control) override { return EditsOfParam(plugin->Handler(), Id(control)); }
   void ClearEdits() override { plugin->Handler().ClearCalls(); }
 
   Window OpenControlSettings(X11Testing::CUser& user);

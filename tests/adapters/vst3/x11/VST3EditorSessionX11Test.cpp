@@ -22,6 +22,7 @@
 
 // After the test framework: X's macros clash with its names.
 #include "tests/adapters/EditorUser.h"
+#include "tests/adapters/vst3/x11/HostEdits.h"
 
 using namespace VST3BundleTesting;
 
@@ -87,16 +88,7 @@ class VST3EditorSessionX11Test : public VST3BundleTest, public EditorUse::CEdito
   }
   double Value(Control control) override { return plugin->Controller()->getParamNormalized(Id(control)); }
   Edits EditsOf(Control control) override { return EditsOfId(Id(control)); }
-  Edits EditsOfId(ParamID id) {
-    Edits edits;
-    for (const auto& call : plugin->Handler().Calls()) {
-      if (call.id != id) continue;
-      if (call.kind == CComponentHandler::kBegin) edits.Begin();
-      if (call.kind == CComponentHandler::kPerform) edits.Perform();
-      if (call.kind == CComponentHandler::kEnd) edits.End();
-    }
-    return edits;
-  }
+  Edits EditsOfId(ParamID id) { return EditsOfParam(plugin->Handler(), id); }
   void ClearEdits() override { plugin->Handler().ClearCalls(); }
 
   // The gain's knob dragged up by the pointer: one edit of the musician's.

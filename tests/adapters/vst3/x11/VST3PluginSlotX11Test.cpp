@@ -251,20 +251,13 @@ TEST_F(VST3PluginSlotX11Test, AUserSkinsSlotHostsAVST3BundleWhoseStateTheProduct
 // so the slot's Bypass reaches the VST3 guest's processor through the idle flush, and with it the
 // guest's saved state.
 TEST_F(VST3PluginSlotX11Test, ItsGuestsAreSetUpAfterALoadARestoreAndARestart) {
-  struct Guest {
-    const char* kind;
-    std::string path;
-    std::vector<std::string> setUp, restarted;
-  };
   std::filesystem::create_directories(s_home + "/.vst");
   const std::string module = s_home + "/.vst/fixture-gain.so";
   std::filesystem::copy_file(VST2_FIXTURE_MODULE, module, std::filesystem::copy_options::overwrite_existing);
-  const Guest guests[] = {
-      {"VST2", module, {"rate 48000", "block 256", "mains 1"}, {"rate 44100", "block 512", "mains 1"}},
-      {"VST3", s_bundle, {"setup 48000 256", "active 1"}, {"setup 44100 512", "active 1"}},
-  };
+  const std::vector<PluginSlotTesting::CLoggingGuest> guests =
+      PluginSlotTesting::LoggingGuests(module, s_bundle);
   const PluginSlotTesting::CGuestLog log(s_home + "/guest.log");
-  for (const Guest& guest : guests) {
+  for (const PluginSlotTesting::CLoggingGuest& guest : guests) {
     SCOPED_TRACE(guest.kind);
     const bool vst3 = std::string(guest.kind) == "VST3";
     auto plugin = NewPlugin();
