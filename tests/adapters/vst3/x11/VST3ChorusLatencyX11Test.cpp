@@ -12,7 +12,7 @@
 
 // After the test framework: X's macros clash with its names.
 #include "tests/adapters/EditorUser.h"
-#include "tests/adapters/vst3/x11/HostEdits.h"
+#include "tests/adapters/vst3/x11/VST3EditorUser.h"
 
 using namespace VST3BundleTesting;
 
@@ -26,9 +26,10 @@ using EditorUse::Place;
 constexpr ParamID kChorus = 6;  // "CHORUS AMOUNT"
 
 // The musician's knob here is the chorus's.
-class VST3ChorusLatencyX11Test : public VST3BundleTest, public EditorUse::CEditorUser {
+class VST3ChorusLatencyX11Test : public VST3BundleTest, public CVST3EditorUser {
  protected:
   void SetUp() override {
+    knobParam = kChorus;
     plugin = NewPlugin();
     ASSERT_TRUE(plugin && plugin->Start(kRate, kBlock));
   }
@@ -49,34 +50,11 @@ class VST3ChorusLatencyX11Test : public VST3BundleTest, public EditorUse::CEdito
     ASSERT_EQ(view->attached(reinterpret_cast<void*>(host->Id()), kPlatformTypeX11EmbedWindowID), kResultOk);
     ASSERT_TRUE(WaitDrawn()) << "the editor paints its window";
   }
-  void Close() override {
-    if (view) {
-      view->removed();
-      view->setFrame(nullptr);
-      view->release();
-    }
-    view = nullptr;
-    if (frame) frame->release();
-    frame = nullptr;
-    host.reset();
-  }
+  void Close() override { ReleaseView(); }
   void StartAudio() override {
     audio.Start([this, blocks = std::make_shared<Blocks>()] { blocks->Run(*plugin, kBlock); },
                 std::chrono::microseconds(1000000LL * kBlock / 48000));
   }
-  bool PumpUntil(const std::function<bool()>& done, int rounds = 300) override {
-    return frame->PollUntil(done, rounds);
-  }
-  unsigned long HostWindow() override { return host->Id(); }
-  std::vector<std::uint32_t> Pixels() override { return host->Pixels(width, height); }
-  std::string SkinFolder() const override { return SkinPicture(""); }
-  static ParamID Id(Control control) { return control == Control::kGain ? kChorus : kKeyboardMode; }
-  void Automate(Control control, double normalized) override {
-    plugin->Controller()->setParamNormalized(Id(control), normalized);
-  }
-  double Value(Control control) override { return plugin->Controller()->getParamNormalized(Id(control)); }
-  Edits EditsOf(Control control) override { return EditsOfParam(plugin->Handler(), Id(control)); }
-  void ClearEdits() override { plugin->Handler().ClearCalls(); }
 
   int LatencyRestarts() {
     int count = 0;
@@ -100,10 +78,6 @@ class VST3ChorusLatencyX11Test : public VST3BundleTest, public EditorUse::CEdito
     for (int b = 1; b < count; ++b) blocks.Run(*plugin, kBlock);
   }
 
-  std::unique_ptr<CPlugin> plugin;
-  IPlugView* view = nullptr;
-  VST3TestHost::CPlugFrame* frame = nullptr;
-  std::unique_ptr<CHostWindow> host;
   EditorUse::CPacedAudio audio;
 };
 

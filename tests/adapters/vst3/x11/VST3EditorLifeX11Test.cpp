@@ -18,7 +18,7 @@
 
 // After the test framework: X's macros clash with its names.
 #include "tests/adapters/EditorUser.h"
-#include "tests/adapters/vst3/x11/HostEdits.h"
+#include "tests/adapters/vst3/x11/VST3EditorUser.h"
 
 using namespace VST3BundleTesting;
 
@@ -30,7 +30,7 @@ using EditorUse::Crop;
 using EditorUse::Edits;
 using EditorUse::Place;
 
-class VST3EditorLifeX11Test : public VST3BundleTest, public EditorUse::CEditorUser {
+class VST3EditorLifeX11Test : public VST3BundleTest, public CVST3EditorUser {
  protected:
   void SetUp() override {
     plugin = NewPlugin();
@@ -73,34 +73,12 @@ class VST3EditorLifeX11Test : public VST3BundleTest, public EditorUse::CEditorUs
   // What a host does when the user closes its plug-in window.
   void Release() {
     if (host && view) RememberPresetsField();
-    if (view) {
-      view->removed();
-      view->setFrame(nullptr);
-      view->release();
-    }
-    view = nullptr;
-    if (frame) frame->release();
-    frame = nullptr;
-    host.reset();
+    ReleaseView();
   }
   void StartAudio() override {
     audio.Start([this, blocks = std::make_shared<Blocks>()] { blocks->Run(*plugin, kBlock); },
                 std::chrono::microseconds(1000000LL * kBlock / 48000));
   }
-
-  bool PumpUntil(const std::function<bool()>& done, int rounds = 300) override {
-    return frame->PollUntil(done, rounds);
-  }
-  unsigned long HostWindow() override { return host->Id(); }
-  std::vector<std::uint32_t> Pixels() override { return host->Pixels(width, height); }
-  std::string SkinFolder() const override { return SkinPicture(""); }
-  static ParamID Id(Control control) { return control == Control::kGain ? kOutputGain : kKeyboardMode; }
-  void Automate(Control control, double normalized) override {
-    plugin->Controller()->setParamNormalized(Id(control), normalized);
-  }
-  double Value(Control control) override { return plugin->Controller()->getParamNormalized(Id(control)); }
-  Edits EditsOf(Control control) override { return EditsOfParam(plugin->Handler(), Id(control)); }
-  void ClearEdits() override { plugin->Handler().ClearCalls(); }
 
   Window OpenControlSettings(X11Testing::CUser& user);
   void ExpectControlSettingsWork();
@@ -108,11 +86,7 @@ class VST3EditorLifeX11Test : public VST3BundleTest, public EditorUse::CEditorUs
   void CyclesWhileAudioRuns(float scale, const char* picture);
   void ExpectModifiedMarkFollowsEdits(const std::string& name);
 
-  std::unique_ptr<CPlugin> plugin;
   float openScale = 1.0f;  // the scale Open gives each new view
-  IPlugView* view = nullptr;
-  VST3TestHost::CPlugFrame* frame = nullptr;
-  std::unique_ptr<CHostWindow> host;
   EditorUse::CPacedAudio audio;
 };
 

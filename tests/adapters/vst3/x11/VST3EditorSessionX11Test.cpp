@@ -22,7 +22,7 @@
 
 // After the test framework: X's macros clash with its names.
 #include "tests/adapters/EditorUser.h"
-#include "tests/adapters/vst3/x11/HostEdits.h"
+#include "tests/adapters/vst3/x11/VST3EditorUser.h"
 
 using namespace VST3BundleTesting;
 
@@ -37,14 +37,14 @@ using EditorUse::Xdotool;
 
 constexpr std::uint32_t kOtherBackground = 0x2060A0;
 
-class VST3EditorSessionX11Test : public VST3BundleTest, public EditorUse::CEditorUser {
+class VST3EditorSessionX11Test : public VST3BundleTest, public CVST3EditorUser {
  protected:
   void SetUp() override {
     plugin = NewPlugin();
     ASSERT_TRUE(plugin && plugin->Start(kRate, kBlock));
   }
   void TearDown() override {
-    Release();
+    ReleaseView();
     plugin.reset();
   }
   void Open() override {
@@ -63,33 +63,9 @@ class VST3EditorSessionX11Test : public VST3BundleTest, public EditorUse::CEdito
     host = std::make_unique<CHostWindow>(width, height);
     ASSERT_EQ(view->attached(reinterpret_cast<void*>(host->Id()), kPlatformTypeX11EmbedWindowID), kResultOk);
   }
-  void Close() override { Release(); }
-  void Release() {
-    if (view) {
-      view->removed();
-      view->setFrame(nullptr);
-      view->release();
-    }
-    view = nullptr;
-    if (frame) frame->release();
-    frame = nullptr;
-    host.reset();
-  }
+  void Close() override { ReleaseView(); }
   void StartAudio() override {}
-  bool PumpUntil(const std::function<bool()>& done, int rounds = 300) override {
-    return frame->PollUntil(done, rounds);
-  }
-  unsigned long HostWindow() override { return host->Id(); }
-  std::vector<std::uint32_t> Pixels() override { return host->Pixels(width, height); }
-  std::string SkinFolder() const override { return SkinPicture(""); }
-  static ParamID Id(Control control) { return control == Control::kGain ? kOutputGain : kKeyboardMode; }
-  void Automate(Control control, double normalized) override {
-    plugin->Controller()->setParamNormalized(Id(control), normalized);
-  }
-  double Value(Control control) override { return plugin->Controller()->getParamNormalized(Id(control)); }
-  Edits EditsOf(Control control) override { return EditsOfId(Id(control)); }
   Edits EditsOfId(ParamID id) { return EditsOfParam(plugin->Handler(), id); }
-  void ClearEdits() override { plugin->Handler().ClearCalls(); }
 
   // The gain's knob dragged up by the pointer: one edit of the musician's.
   void DragGain(int up) {
@@ -157,11 +133,7 @@ class VST3EditorSessionX11Test : public VST3BundleTest, public EditorUse::CEdito
     return ChooseInFileDialog(field.CenterX(), field.CenterY(), keys + "Return", name, shot);
   }
 
-  std::unique_ptr<CPlugin> plugin;
   float scale = 1.0f;  // the display scale each new view is given
-  IPlugView* view = nullptr;
-  VST3TestHost::CPlugFrame* frame = nullptr;
-  std::unique_ptr<CHostWindow> host;
 };
 
 constexpr int kLoadFromEnd = 8, kSaveAsFromEnd = 5;
@@ -279,7 +251,7 @@ TEST_F(VST3EditorSessionX11Test, ASkinLoadedFromElsewhereStaysWithTheProject) {
   ASSERT_EQ(plugin->GetState(state), kResultOk);
   const std::string text(state.begin() + 4, state.end());
   EXPECT_NE(text.find("%USER_SKINS_PATH%/other/other.xml"), std::string::npos) << text;
-  Release();
+  ReleaseView();
 
   // A new instance, as when the project is reopened.
   plugin = NewPlugin();
@@ -288,7 +260,7 @@ TEST_F(VST3EditorSessionX11Test, ASkinLoadedFromElsewhereStaysWithTheProject) {
   ASSERT_NO_FATAL_FAILURE(Open());
   EXPECT_TRUE(PumpUntil([&] { return corner() == kOtherBackground; }, 1000)) << "the kept skin shows again";
   SaveWindow("session-skin-kept");
-  Release();
+  ReleaseView();
 
   // A state naming the skin where it was chosen, outside the skin folders: refused and told.
   std::string refused = text;
@@ -300,7 +272,7 @@ TEST_F(VST3EditorSessionX11Test, ASkinLoadedFromElsewhereStaysWithTheProject) {
   bytes.insert(bytes.end(), refused.begin(), refused.end());
   for (const float at : {1.0f, 2.0f}) {
     SCOPED_TRACE(at);
-    Release();
+    ReleaseView();
     plugin = NewPlugin();
     ASSERT_TRUE(plugin->Start(kRate, kBlock));
     ASSERT_EQ(plugin->SetState(bytes), kResultOk);
