@@ -48,8 +48,13 @@ class CBlockedHost {
         ::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
       return;
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-      if (std::string(*e).rfind("SOLVARAVOCODER_UPGRADE_CHECK=", 0) != 0) env.emplace_back(*e);
+    // The child's own check and sanitizer options replace the test's: a second entry of a name
+    // is never read.
+    for (char** e = environ; *e; ++e) {
+      const std::string entry(*e);
+      if (entry.rfind("SOLVARAVOCODER_UPGRADE_CHECK=", 0) != 0 && entry.rfind("ASAN_OPTIONS=", 0) != 0)
+        env.push_back(entry);
+    }
     if (mode == Resolver::kCheckOff) env.emplace_back("SOLVARAVOCODER_UPGRADE_CHECK=off");
     env.push_back("HOME=" + home);
     env.push_back(std::string("LD_PRELOAD=") + resolver);
