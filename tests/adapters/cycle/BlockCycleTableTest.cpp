@@ -20,6 +20,7 @@
 #include "plugin/AudioPluginDataPath.h"
 #include "plugin/AudioPluginStaticSettings.h"
 #include "plugin/ProductHooks.h"
+#include "product/filter/ParamTable.h"
 #include "product/filter/ProductHooks.h"
 #include "testing/CoreTestAdapter.h"
 #include "testing/ThreadFakes.h"
@@ -37,6 +38,9 @@ constexpr int kBypass = 0;
 constexpr int kGain = 1;  // OUTPUT GAIN, in dB
 constexpr int kKeyboardMode = 10;
 constexpr int kController = 20;
+// The core's inputs are Bypass, then the filter's input parameters in their order.
+constexpr int kChorusInput = 1 + SOLVARAVOCODER::kChorusAmount;
+constexpr int kAlgorithmInput = 1 + SOLVARAVOCODER::kAlgorithm;
 
 // One instance behind one adapter, driven as that format's host drives it.
 class CDriver {
@@ -51,6 +55,8 @@ class CDriver {
   virtual void SendNote(int pitch) = 0;
   // One host block of n samples from `in` (both channels) into `out` (left).
   virtual void Process(int n) = 0;
+  // The latency the host reads from this format (-1 before any report where the format pushes it).
+  virtual std::int32_t HostLatency() = 0;
 
   std::vector<float> in = std::vector<float>(std::size_t(kBlock), 0.0f);
   std::vector<float> out = std::vector<float>(std::size_t(kBlock), 0.0f);
@@ -89,6 +95,7 @@ class CTestAdapterDriver final : public CDriver {
     m_adapter->Process(n);
     std::copy_n(m_adapter->out[0].begin(), n, out.begin());
   }
+  std::int32_t HostLatency() override { return m_adapter->latency; }
 
  private:
   Wexel::Audio::Plugin::CStaticSettings m_settings;
@@ -121,6 +128,7 @@ class CVST3Driver final : public CDriver {
     m_changes.Clear();
     m_events.Clear();
   }
+  std::int32_t HostLatency() override { return std::int32_t(m_plugin->Processor()->getLatencySamples()); }
 
  private:
   std::unique_ptr<VST3TestHost::CPlugin> m_plugin;
@@ -157,6 +165,7 @@ class CVST2Driver final : public CDriver {
     float* outs[2] = {out.data(), right.data()};
     m_plug->processReplacing(ins, outs, n);
   }
+  std::int32_t HostLatency() override { return m_plug->getAeffect()->initialDelay; }
 
  private:
   Wexel::Vst2::VstIntPtr Dispatch(Wexel::Vst2::VstInt32 opcode, Wexel::Vst2::VstInt32 index = 0,
@@ -199,6 +208,9 @@ class CAAXDriver final : public CDriver {
     m_block->Process(n);
     m_block->midiIn.input.clear();
     std::copy_n(m_block->outputs[0].begin(), n, out.begin());
+  }
+  std::int32_t HostLatency() override {
+    return m_controller.latencies.empty() ? -1 : m_controller.latencies.back();
   }
 
  private:
@@ -364,6 +376,52 @@ TEST_P(BlockCycleTable, EveryRowSoundsAndEditsAsTheCoreGivesIt) {
     EXPECT_GT(rmsInBlock, 0.01) << "a chord sent with a block";
     EXPECT_NEAR(rmsInFlush / rmsInBlock, 1.0, 0.01) << "a chord sent in a call without samples";
   }
+}
+
+// A host's automation lane and an editor's drag sweep CHORUS, block by block and also through
+// calls without samples: no format announces a latency for it, while an algorithm change
+// announces one in every format.
+TEST_P(BlockCycleTable, AChorusSweepAnnouncesNoLatencyAndAnAlgorithmChangeOne) {
+  auto driver = NewDriver(GetParam());
+  const auto settle = [&] {
+    for (int b = 0; b < 4; ++b) {
+      driver->Process(kBlock);
+      driver->Core().PublishAudioThreadChanges();
+    }
+  };
+  settle();
+  const std::int32_t latency = driver->HostLatency();
+  ASSERT_GT(latency, 0) << "the vocoder reports its latency";
+  int announced = 0;
+  std::int32_t last = latency;
+  const auto block = [&](int n) {
+    driver->Process(n);
+    driver->Core().PublishAudioThreadChanges();
+    if (driver->HostLatency() != last) ++announced;
+    last = driver->HostLatency();
+  };
+  for (int step = 0; step <= 40; ++step) {
+    const double x = step / 40.0;
+    driver->Automate(kChorusInput, x);
+    block(step % 4 == 0 ? 0 : kBlock);
+  }
+  auto& chorus = driver->Core().GetInputParamValues()->GetAt(kChorusInput);
+  EXPECT_NEAR(chorus.GetValue(), 1.0, 1e-6) << "the host's sweep reached CHORUS";
+  chorus.BeginCapture();
+  for (int step = 0; step <= 20; ++step) {
+    chorus.SetValue(step / 20.0);
+    block(kBlock);
+  }
+  chorus.EndCapture();
+  for (int b = 0; b < 4; ++b) block(kBlock);
+  EXPECT_EQ(announced, 0) << "the chorus swept by the host and the editor";
+  EXPECT_EQ(driver->HostLatency(), latency);
+
+  // The filter bank's latency is its own: what the latency follows announces it, once.
+  driver->Automate(kAlgorithmInput, 0.0);
+  for (int b = 0; b < 8; ++b) block(kBlock);
+  EXPECT_EQ(announced, 1) << "an algorithm change";
+  EXPECT_NE(driver->HostLatency(), latency);
 }
 
 std::string AdapterName(const ::testing::TestParamInfo<EAdapter>& info) {
