@@ -74,12 +74,26 @@ void Warn(Core::IMessageLog* log, const std::string& text) {
   if (log) log->Log(Core::kMessageWarning, text.c_str(), 0);
 }
 
+// A file found that the skin may read: one outside its folders is refused as an include is.
+std::string Confined(CSkinParser& parser, const Core::CCharString& found, const char* written,
+                     const char* what) {
+  if (parser.IsInsideSkinFolders(found.CStr())) return found.CStr();
+  parser.ReportOutsideSkinFolders(written, what);
+  return "";
+}
+
 }  // namespace
 
 int ReadBlendMode(const char* word) noexcept { return Lookup(kBlendModes, word, 2); }
 int ReadPenStyle(const char* word) noexcept { return Lookup(kPenStyles, word, 0); }
 int ReadGraphStyle(const char* word) noexcept { return Lookup(kGraphStyles, word, 0); }
 int ReadDrawStyle(const char* word) noexcept { return Lookup(kDrawStyles, word, 2); }
+
+std::string FindReadableSkinFile(CSkinParser& parser, const char* path, const char* what) {
+  // One retry in the folder without regard to case, as every skin path gets.
+  const Core::CCharString found = parser.FindSkinFile(path);
+  return found.IsEmpty() ? std::string(path) : Confined(parser, found, path, what);
+}
 
 int FindSystemCursor(const char* word) noexcept {
   if (!word) return -1;
@@ -103,7 +117,9 @@ Graphics::ICursor* ReadCursor(CSkinParser& parser, GUI::IResourcesManager* resou
     }
     return GUI::CreateSystemCursor(index);
   }
-  Graphics::ICursor* cursor = resources ? resources->GetCursor(text) : nullptr;
+  const std::string file = FindReadableSkinFile(parser, text, "cursor");
+  if (file.empty()) return nullptr;
+  Graphics::ICursor* cursor = resources ? resources->GetCursor(file.c_str()) : nullptr;
   if (!cursor) Warn(log, std::string("'") + text + "': could not load cursor. Using default cursor instead.");
   return cursor;
 }
@@ -137,21 +153,9 @@ bool CSkinKeyFilter::Accepts(const GUI::IKeyEvent& event) const {
 
 namespace {
 
-// A picture the skin may read: one outside the skin's folders, also through a link, is
-// refused as an include there is.
-std::string Confined(CSkinParser& parser, const Core::CCharString& found, const char* written) {
-  if (parser.IsInsideSkinFolders(found.CStr())) return found.CStr();
-  parser.ReportOutsideSkinFolders(written, "picture");
-  return "";
-}
-
 std::string TakePath(CSkinParser& parser, char* path) {
   std::unique_ptr<char[]> owned(path);
-  if (!owned) return "";
-  // One retry in the folder without regard to case, as every skin path gets; with nothing
-  // there, the load finds nothing either.
-  Core::CCharString found = parser.FindSkinFile(owned.get());
-  return found.IsEmpty() ? std::string(owned.get()) : Confined(parser, found, owned.get());
+  return owned ? FindReadableSkinFile(parser, owned.get(), "picture") : std::string();
 }
 
 // The mask next to the image found, when the written names differ from the files in case.
@@ -160,7 +164,7 @@ std::string MaskBesideImage(CSkinParser& parser, const std::string& image, const
   Core::Path::CPathString candidate(image.c_str());
   Core::Path::InsertBeforeExtension(candidate, suffix);
   Core::CCharString found = parser.FindSkinFile(candidate.CStr());
-  return found.IsEmpty() ? std::string() : Confined(parser, found, candidate.CStr());
+  return found.IsEmpty() ? std::string() : Confined(parser, found, candidate.CStr(), "picture");
 }
 
 bool HasExtension(const std::string& path, const char* extension) {

@@ -1,6 +1,7 @@
 // The fixed vocabularies of skin attributes: system cursors and cursor files, blend
 // modes, pen, graph and draw styles, the import mask of nested content, key names and
-// the key filter, and an image attribute with its drawing and mouse masks.
+// the key filter, an image attribute with its drawing and mouse masks, and the files a
+// skin may read.
 #pragma once
 
 #include <memory>
@@ -16,10 +17,17 @@
 
 namespace Wexel::AppEngine::SkinUI {
 
+// The file a skin names for reading (what it is, for the message: "picture", "cursor",
+// "font"), found as every skin path is; "" with an error when it lies outside the skin's
+// folders, also through a link, as an include there is; path itself when there is no such
+// file, so that the load finds nothing either.
+std::string FindReadableSkinFile(CSkinParser& parser, const char* path, const char* what);
+
 // The index of a "system::" word (0 "normal" to 13 "open_hand"), -1 for another word.
 int FindSystemCursor(const char* word) noexcept;
 // "cursor": a system cursor after "system::", else a cursor file relative to the skin;
-// null (with a warning for a word or file that does not work) leaves the default.
+// null (with a warning for a word or file that does not work, an error for a file outside
+// the skin's folders) leaves the default.
 // The caller owns the cursor.
 Graphics::ICursor* ReadCursor(CSkinParser& parser, GUI::IResourcesManager* resources,
                               const Containers::IConstNamedAttributes& attributes, Core::IMessageLog* log);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "appengine/skinui/attributes/SkinAttributeTables.h"
 #include "appengine/skinui/elements/SkinElements.h"
 #include "gui/graphics/text/PrivateFonts.h"
 
@@ -16,10 +17,13 @@ bool StartLoadFont(CSkinUIElementsHandler& h, const Containers::IConstNamedAttri
     h.Error("Cannot load font. \"file\" attribute missing.");
     return false;
   }
+  // A font outside the skin's folders is refused, ignore_missing or not: it is not missing.
+  const std::string file = SkinUI::FindReadableSkinFile(h.GetParser(), path.get(), "font");
+  if (file.empty()) return false;
   // Counted per file: a reload adds one use after the clear took its own away, and
   // another skin's use of the same file stays.
-  if (Graphics::AddPrivateFont(path.get())) {
-    h.GetHost().AddFontFile(path.get());
+  if (Graphics::AddPrivateFont(file.c_str())) {
+    h.GetHost().AddFontFile(file.c_str());
     return true;
   }
   const char* ignore = a.GetAttribute("ignore_missing");

@@ -171,23 +171,41 @@ TEST_F(ImageFilesTest, MasksByExtensionAndFlags) {
   }
 }
 
-// PICTURE: resolves its "image" as every picture element does and records what it got.
+// Cursor files as the shared resources would give them, recording the names asked for.
+class CCursorFiles : public GUI::CResourcesManager {
+ public:
+  Graphics::ICursor* GetCursor(const char* fileName) override {
+    asked.emplace_back(fileName);
+    return nullptr;
+  }
+  std::vector<std::string> asked;
+};
+
+// PICTURE: resolves its "image" as every picture element does and its "cursor" as every
+// widget does, and records what it got.
 class CPictureElement : public ISkinCustomElement {
  public:
   bool PreParse(CSkinUIElementsHandler&, const IConstNamedAttributes&) override { return true; }
   bool Begin(CSkinUIElementsHandler& handler, const IConstNamedAttributes& a) override {
     resolved.emplace_back(a.GetAttribute("image"),
                           ResolveImageFiles(handler.GetParser(), a, {"image"}).image);
+    cursors.asked.clear();
+    delete ReadCursor(handler.GetParser(), &cursors, a, handler.GetMessageLog());
+    cursorFiles.push_back(cursors.asked.empty() ? "" : cursors.asked.back());
     return true;
   }
   bool End(CSkinUIElementsHandler&) override { return true; }
   // As written, as resolved.
   std::vector<std::pair<std::string, std::string>> resolved;
+  // The cursor file each one asked the resources for, "" for none.
+  std::vector<std::string> cursorFiles;
+  CCursorFiles cursors;
 };
 
-// Pictures come from the skin's folders only, as its includes do: none is read from an
-// absolute path or through a link out of them, also inside a collection's items.
-TEST_F(ImageFilesTest, PicturesOutsideTheSkinsFoldersAreRefused) {
+// Pictures, cursor files and fonts come from the skin's folders only, as its includes do:
+// none is read from an absolute path or through a link out of them, also inside a
+// collection's items.
+TEST_F(ImageFilesTest, PicturesCursorsAndFontsOutsideTheSkinsFoldersAreRefused) {
   namespace fs = std::filesystem;
   for (const char* sub : {"skin/pics", "shared", "elsewhere"}) fs::create_directories(folder / sub);
   for (const char* name : {"skin/pics/in.png", "shared/common.png", "elsewhere/out.png"}) Write(name, "x");
@@ -207,9 +225,13 @@ TEST_F(ImageFilesTest, PicturesOutsideTheSkinsFoldersAreRefused) {
       {"away/out.png", false},
       {"pics/../../elsewhere/out.png", false},
   };
+  // Each file as a picture, a cursor and a font (which none of them is: a font read is
+  // told as one that does not load).
   std::string body;
-  for (const auto& c : cases) body += "<PICTURE image=\"" + c.image + "\"/>";
-  // The same pictures again in the item of a collection, which its own parser reads.
+  for (const auto& c : cases)
+    body += "<PICTURE image=\"" + c.image + "\" cursor=\"" + c.image + "\"/><LOAD_FONT file=\"" + c.image +
+            "\"/>";
+  // The same files again in the item of a collection, which its own parser reads.
   const std::string skin =
       Write("skin/skin.wexml", Skin(body + "<COLLECTION id=\"list\" count=\"1\">" + body + "</COLLECTION>"));
   CPictureElement picture;
@@ -225,14 +247,25 @@ TEST_F(ImageFilesTest, PicturesOutsideTheSkinsFoldersAreRefused) {
     SCOPED_TRACE(c.image + (i < std::size(cases) ? "" : " in the item"));
     ASSERT_EQ(written, c.image);
     EXPECT_EQ(resolved.empty(), !c.read) << resolved;
+    EXPECT_EQ(picture.cursorFiles[i], resolved) << "the cursor is the file the picture is";
     refused += !c.read;
   }
+  // The fonts read reach the font loader.
+  EXPECT_EQ(
+      std::count_if(log.lines.begin(), log.lines.end(),
+                    [](const std::string& line) { return line.rfind("error Could not load font ", 0) == 0; }),
+      picture.resolved.size() - refused);
   // One error for each, naming the file as the skin's folder resolves it.
-  const std::size_t told = std::count_if(log.lines.begin(), log.lines.end(), [&](const std::string& line) {
-    return line.rfind("error " + folder.string(), 0) == 0 &&
-           line.find(": outside the skin's folders; the picture is not read") != std::string::npos;
-  });
-  EXPECT_EQ(told, refused);
+  for (const char* what : {"picture", "cursor", "font"}) {
+    const std::string told = std::string(": outside the skin's folders; the ") + what + " is not read";
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                            [&](const std::string& line) {
+                              return line.rfind("error " + folder.string(), 0) == 0 &&
+                                     line.find(told) != std::string::npos;
+                            }),
+              refused)
+        << what;
+  }
 }
 
 }  // namespace

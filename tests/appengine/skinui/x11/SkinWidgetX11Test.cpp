@@ -143,6 +143,8 @@ TEST_F(SkinWidgetX11, AStoppedSkinKeepsItsFontsAndRightClickActionUntilItIsClose
   const std::string path = Write("fonts.wexml", std::string(R"(<SKIN width="10" height="10"
       right_click_action="OpenMenu"><LOAD_FONT file=")") +
                                                     font + R"("/></SKIN>)");
+  // A font comes from the skin's folders, as the host gives them.
+  widget->GetParser().SetIncludeFolders({std::filesystem::path(font).parent_path().string()});
   const int before = Graphics::GetPrivateFontCount(font);
   ASSERT_NE(widget->LoadSkin(path.c_str()), nullptr);
   int runs = 0;

@@ -384,6 +384,8 @@ TEST_F(ControlElementsTest, TextsShowTheirValueOrTheirModelString) {
 
 TEST_F(ControlElementsTest, LoadFontCountsTheFileWhileTheSkinIsLoaded) {
   const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  // A font comes from the skin's folders, as the host gives them.
+  parser.SetIncludeFolders({std::filesystem::path(font).parent_path().string()});
   const int before = Graphics::GetPrivateFontCount(font);
   ASSERT_TRUE(Loads(std::string("<LOAD_FONT file=\"") + font + "\"/>"));
   EXPECT_EQ(Graphics::GetPrivateFontCount(font), before + 1);
