@@ -150,8 +150,10 @@ bool CSkinModelCollections::PreParseEndCollection() {
   items.attributes.reset();
   if (!TakePreParsePass(id, 1)) return true;
   Parser().PlayContent(*items.content, &items.variables);
+  // The prototype's pass and index 0's are one item's, as the prototype stands in for item 0
+  // in the build: a max_count at the limit is read whole.
   for (int i = 0; everyIndex && i < maxCount; ++i) {
-    if (!TakePreParsePass(id, maxCount)) break;
+    if (i > 0 && !TakePreParsePass(id, maxCount)) break;
     items.variables.SetAttribute(items.itemIndex.c_str(), std::to_string(i).c_str());
     Parser().PlayContent(*items.content, &items.variables);
   }

@@ -270,6 +270,52 @@ TEST_F(CollectionsFixture, PreParseWarnsWithoutAFiniteMaxCountAndRefusesOneOverT
   EXPECT_EQ(actions.size(), 2u);
 }
 
+// The limits' own values are read whole, one past them is refused: a collection's pre-parse
+// reads its prototype and every index below max_count, and the collections of a skin share
+// what it may read; a REPEAT has a cap of its own.
+TEST_F(CollectionsFixture, ThePreParseReadsUpToTheLimitsThemselves) {
+  const auto collection = [](const char* id, int maxCount) {
+    return std::string("<COLLECTION id=\"") + id + "\" max_count=\"" + std::to_string(maxCount) +
+           "\"><ACTION type=\"Counter\" id=\"$item_id$.act\"/></COLLECTION>";
+  };
+  const auto repeat = [](int count) {
+    return "<REPEAT count=\"" + std::to_string(count) +
+           "\"><ACTION type=\"Counter\" id=\"r$index$\"/></REPEAT>";
+  };
+  const int limit = CSkinCollectionBase::kDefaultMaxItemCount;
+  ASSERT_EQ(limit, CSkinParser::kDefaultMaxRepeatCount);
+  const struct {
+    std::string body;
+    std::size_t actions;  // the pre-parse's and the build's
+    std::vector<std::string> messages;
+  } cases[] = {
+      // The prototype's pass, every index's, then the prototype's build.
+      {collection("a", limit), 1 + limit + 1, {}},
+      {collection("a", limit + 1),
+       2,
+       {"error COLLECTION a: max_count 10001 is over the limit of 10000 items; its content is read once"}},
+      {collection("a", limit / 2) + collection("b", limit / 2), 2 * (1 + limit / 2 + 1), {}},
+      {collection("a", limit / 2) + collection("b", limit / 2 + 1),
+       (1 + limit / 2 + 1) + (1 + limit / 2) + 1,
+       {"error Collection 'b': 5001 items asked for, at most 10000 are read for the whole skin; the "
+        "pre-parse reads no more"}},
+      {repeat(limit), 2 * limit, {}},
+      {repeat(limit + 1),
+       0,
+       {"error REPEAT: 10001 repetitions exceed the limit of 10000; nothing is repeated",
+        "error Fatal error: model parsing failed"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    actions.clear();
+    log.lines.clear();
+    model.Reset();
+    Build(c.body);
+    EXPECT_EQ(actions.size(), c.actions);
+    EXPECT_EQ(log.lines, c.messages);
+  }
+}
+
 TEST_F(CollectionsFixture, CountOverTheCapIsRefused) {
   ASSERT_TRUE(Build(
       R"(<COLLECTION id="list" count="2" exposed="1" preprocess_all="false"><PARAM id="$item_id$.v"/></COLLECTION>
