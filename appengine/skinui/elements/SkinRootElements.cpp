@@ -89,8 +89,7 @@ Graphics::I2DGraphics* MakeBackground(CSkinUIElementsHandler& h, const IConstNam
 
 }  // namespace
 
-bool ReadRootAttributes(CSkinUIElementsHandler& h, ISkinWidget& widget, const IConstNamedAttributes& a,
-                        bool topLevel) {
+CSkinInformation ReadSkinInformation(const IConstNamedAttributes& a) {
   CSkinInformation info;
   info.showInfo = IsTrue(a.GetAttribute("show_info"));
   info.showWarnings = !IsFalse(a.GetAttribute("show_warnings"));
@@ -101,7 +100,12 @@ bool ReadRootAttributes(CSkinUIElementsHandler& h, ISkinWidget& widget, const IC
   info.comment = AttributeText(a, "comment");
   info.languageVersion = AttributeText(a, "language_version");
   info.version = "2.7.2";
-  widget.SetSkinInformation(info);
+  return info;
+}
+
+bool ReadRootAttributes(CSkinUIElementsHandler& h, ISkinWidget& widget, const IConstNamedAttributes& a,
+                        bool topLevel) {
+  widget.SetSkinInformation(ReadSkinInformation(a));
   if (const char* priority = a.GetAttribute("refresh_priority")) {
     const std::string word = priority;
     widget.GetSkinUI().SetRefreshPriority(word == "normal" ? 1 : (word == "high" ? 2 : 0));

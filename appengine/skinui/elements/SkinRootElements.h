@@ -6,6 +6,9 @@
 
 namespace Wexel::AppEngine::SkinUI {
 
+// The report settings and information texts of the root element, which both passes give
+// the widget, so that a report of either follows them.
+CSkinInformation ReadSkinInformation(const Containers::IConstNamedAttributes& attributes);
 // The report settings, information texts, refresh priority, right-click action and
 // background the root element gives its widget.
 bool ReadRootAttributes(CSkinUIElementsHandler& handler, ISkinWidget& widget,

@@ -60,6 +60,15 @@ class CGUISkinData : public ISkinUI, public virtual Core::ICapture, public virtu
   Core::IEventProvider& GetBeginCaptureEvents() const override { return m_beginCapture; }
   Core::IEventProvider& GetEndCaptureEvents() const override { return m_endCapture; }
 
+  // Whether the skin's load reports show boxes: its own word, the owner's "no" outweighing
+  // its root element's "yes"; a skin nested in one that shows none shows none either.
+  void SetOwnReportBoxes(bool ownerShows, const CSkinInformation& root) noexcept {
+    m_reportBoxes = ownerShows && root.showMessages;
+  }
+  bool ShowsReportBoxes() const noexcept {
+    return m_reportBoxes && (!m_parent || m_parent->ShowsReportBoxes());
+  }
+
   // Own flag and, with a parent, the parent's.
   bool IsUIOpen() const;
   void SetUIOpen(bool open);
@@ -111,6 +120,7 @@ class CGUISkinData : public ISkinUI, public virtual Core::ICapture, public virtu
   Core::TCommand<CGUISkinData> m_sourceEnd{this, &CGUISkinData::OnSourceEnd};
   CGUISkinData* m_parent;
   bool m_open = false;
+  bool m_reportBoxes = true;
   Core::CEventProvider m_openEvents;
   Core::TCommand<CGUISkinData> m_parentOpen{this, &CGUISkinData::OnParentOpenChanged};
 };

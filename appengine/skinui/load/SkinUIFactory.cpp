@@ -50,6 +50,7 @@ bool CSkinUIFactory::PreParseRoot(const IConstNamedAttributes& attributes) {
   if (Core::FormatDouble(scale, text, sizeof text, 20) > 0) m_parser->SetVariable("PIXEL_SCALE_FACTOR", text);
   if (const char* id = attributes.GetAttribute("id")) m_handler.GetModelFactory().GetSkinModel()->SetName(id);
   m_handler.GetModelFactory().RequireAttribute(attributes, "right_click_action");
+  m_skinWidget->SetSkinInformation(SkinUI::ReadSkinInformation(attributes));
   return true;
 }
 
@@ -58,6 +59,8 @@ bool CSkinUIFactory::PreParse(const std::function<bool()>& parse, const char* me
   m_parser->SetRootElementName("SKIN");
   m_handler.Info(message);
   m_parser->RegisterBeginElementHandler("SKIN", this, &CSkinUIFactory::PreParseRoot);
+  // A report from before the root element follows no earlier skin's settings.
+  m_skinWidget->SetSkinInformation(CSkinInformation());
   SkinUI::RegisterPreParseElements(m_handler);
   m_handler.GetModelFactory().PassVariablesToParser();
   m_modelParsed = parse();

@@ -78,14 +78,24 @@ CInternalSkinLightWidget& CGUISkinWidget::Root() {
 
 // ---- Loading
 
+void CGUISkinWidget::SetSkinInformation(const CSkinInformation& information) {
+  m_info = information;
+  m_data.SetOwnReportBoxes(m_messagesAllowed, m_info);
+}
+
+void CGUISkinWidget::SetShowMessages(bool on) noexcept {
+  m_messagesAllowed = on;
+  m_data.SetOwnReportBoxes(m_messagesAllowed, m_info);
+}
+
 void CGUISkinWidget::Report(const char* name) {
-  if (m_messagesAllowed && m_info.showMessages) {
+  if (m_data.ShowsReportBoxes()) {
     CSkinMessageBoxes boxes;
     void* owner = IsCreated() ? reinterpret_cast<void*>(GetHandle()) : nullptr;
     m_log.ShowReport(boxes, owner, m_info.showWarnings, m_info.showInfo, name);
   }
-  if (!m_info.logFilePath.empty())
-    m_log.WriteReportToSkinLogFile(m_info.logFilePath.c_str(), m_info.showWarnings, m_info.showInfo, name);
+  const std::string& file = m_info.logFilePath.empty() ? m_logFilePath : m_info.logFilePath;
+  if (!file.empty()) m_log.WriteReportToSkinLogFile(file.c_str(), m_info.showWarnings, m_info.showInfo, name);
 }
 
 ISkinModelExposure* CGUISkinWidget::LoadSkin(const char* path) {

@@ -54,13 +54,16 @@ class CGUISkinWidget : public GUI::CLightWidgetAdapter,
   std::uint32_t GetChangeCount() const noexcept { return m_changeCount.load(); }
   void SetStateTarget(DataModel::ICustomPropertyFactory* target);
 
-  // What the skin's root element sets; the report settings count from the next report.
-  void SetSkinInformation(const CSkinInformation& information) override { m_info = information; }
+  // What the skin's root element sets, in each pass; the report settings count from the next
+  // report.
+  void SetSkinInformation(const CSkinInformation& information) override;
   const CSkinInformation& GetSkinInformation() const noexcept { return m_info; }
-  // Off: no report box whatever the skin asks (a program that runs unattended).
-  void SetShowMessages(bool on) noexcept { m_messagesAllowed = on; }
-  // Resolved inside the user's data folder when the report is written.
-  void SetLogFilePath(const char* path) { m_info.logFilePath = path ? path : ""; }
+  // Off: no report box whatever the skin asks (a program that runs unattended), nor one of
+  // the skins nested in it.
+  void SetShowMessages(bool on) noexcept;
+  // Where the report goes when the skin's root element names no file; resolved inside the
+  // user's data folder when the report is written.
+  void SetLogFilePath(const char* path) { m_logFilePath = path ? path : ""; }
   // 1 ("normal") or 2 ("high"): the model's timers are timed on a thread of the widget's
   // own, their ticks still run on the GUI thread.
   void SetRefreshPriority(int priority) { m_data.SetRefreshPriority(priority); }
@@ -124,6 +127,7 @@ class CGUISkinWidget : public GUI::CLightWidgetAdapter,
   GUI::CResourcesManagerProxy m_resources;
   CSkinInformation m_info;
   bool m_messagesAllowed = true;
+  std::string m_logFilePath;
   Core::CEventProvider m_modelChanged, m_opacityEvents;
   std::atomic<std::uint32_t> m_changeCount{0};
   Core::TCommand<CGUISkinWidget> m_modelChangedCommand{this, &CGUISkinWidget::OnModelChanged};

@@ -196,7 +196,7 @@ bool CGUISubSkinLightWidget::Load(const CModelState* state) {
 }
 
 void CGUISubSkinLightWidget::Report(const std::string& boxName, const std::string& fileName) {
-  if (m_info.showMessages) {
+  if (m_data.ShowsReportBoxes()) {
     CSkinMessageBoxes boxes;
     m_log.ShowReport(boxes, nullptr, m_info.showWarnings, m_info.showInfo, boxName.c_str());
   }

@@ -71,7 +71,10 @@ class CGUISubSkinLightWidget : public CInternalSkinLightWidget,
   ISkinUI& GetSkinUI() override { return m_data; }
   GUI::ILightWidget* GetLightRoot() override { return this; }
   GUI::IWidget* GetNativeWidget() override { return nullptr; }
-  void SetSkinInformation(const CSkinInformation& information) override { m_info = information; }
+  void SetSkinInformation(const CSkinInformation& information) override {
+    m_info = information;
+    m_data.SetOwnReportBoxes(true, m_info);
+  }
   void SetBackground(Graphics::I2DGraphics* background) override {
     delete CInternalSkinLightWidget::SetBackground(background);
   }
