@@ -199,12 +199,12 @@ bool CSkinParser::IsInsideSkinFolders(const char* path) const {
   return m_includeRoots.empty() || InsideAny(Resolved(path), m_includeRoots);
 }
 
-void CSkinParser::ReportOutsideSkinFolders(const char* path, const char* what) const {
+void CSkinParser::ReportOutsideSkinFolders(const char* path, const char* what, int type) const {
   CCharString text(path);
   text.Append(": outside the skin's folders; the ");
   text.Append(what);
   text.Append(" is not read");
-  LogMessage(Core::kMessageError, text);
+  LogMessage(type, text);
 }
 
 void CSkinParser::SetIncludeFolders(const std::vector<std::string>& folders) {

@@ -127,8 +127,9 @@ class CSkinParser : public virtual IParserElementHandler {
   // Whether path, links resolved, lies in the skin's folders: its own, the include folders
   // and those of the parse its context came from; always while there are none.
   bool IsInsideSkinFolders(const char* path) const;
-  // The error for a path outside them, naming what is not read ("file", "picture").
-  void ReportOutsideSkinFolders(const char* path, const char* what) const;
+  // The error for a path outside them, naming what is not read ("file", "picture"); a warning
+  // where only the element that named it fails (a worker model).
+  void ReportOutsideSkinFolders(const char* path, const char* what, int type = Core::kMessageError) const;
 
   // New[] texts (the caller frees them) or null; see the preprocessor's path rules.
   [[nodiscard]] char* GetPathAttribute(const Containers::IConstNamedAttributes& attributes, const char* name,

@@ -82,6 +82,10 @@ bool LoadWorkerModel(CSkinModelFactory& f, CWorkerSkinModel& worker, const char*
     return false;
   }
   CSkinParser parser(f.GetMessageLog());
+  // The worker's includes read from the folders its skin reads from.
+  const std::unique_ptr<CSkinParserContext> location(
+      f.GetParser().CopyContext(CSkinParserContext::kCopyLocation));
+  parser.SetIncludeFolders(location->m_skinFolders);
   CSkinModelFactory factory(f.GetMessageLog(), &parser, &worker.GetModel(), nullptr);
   factory.SetEnclosingWorkerFiles(std::move(enclosing));
   factory.ShareSkinWorkerCount(f.GetSkinWorkerCount());
@@ -106,6 +110,14 @@ bool StartWorkerModel(CSkinModelFactory& f, const IConstNamedAttributes& attribu
   if (!path || !*path.get()) {
     f.ReportError("cannot create worker model, src field is empty");
     return false;
+  }
+  // Its file is read only from the skin's folders, as an include is; a missing one is told by
+  // the worker's own parse.
+  CSkinParser& parser = f.GetParser();
+  const Core::CCharString found = parser.FindSkinFile(path.get());
+  if (!found.IsEmpty() && !parser.IsInsideSkinFolders(found.CStr())) {
+    parser.ReportOutsideSkinFolders(path.get(), "worker model", Core::kMessageWarning);
+    return true;
   }
   // Each worker holds a thread and its descriptors while the skin lives: a skin gets a few, and
   // the rest of it loads without the others (a warning, which leaves the skin's load whole).

@@ -2,6 +2,7 @@
 // through proxies under the worker's name; imports between workers, failures, and the
 // thread's life. The main side's queue is pumped by the test; nothing sleeps.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -80,9 +81,10 @@ class WorkerFixture : public testing::Test {
     fs::remove_all(folder);
   }
   void Write(const std::string& name, const std::string& text) { std::ofstream(folder / name) << text; }
-  bool Build(const std::string& body) {
+  bool Build(const std::string& body, const std::vector<std::string>& includeFolders = {}) {
     Write("main.model", "<MODEL>" + body + "</MODEL>");
     CSkinParser parser(&log);
+    parser.SetIncludeFolders(includeFolders);
     CSkinModelFactory factory(&log, &parser, &model, nullptr);
     return factory.Parse((folder / "main.model").string().c_str(), true);
   }
@@ -256,6 +258,93 @@ TEST_F(WorkerFixture, ThreadExistsOnlyWhileAWorkerIsLoaded) {
   EXPECT_FALSE(Worker("w")->IsEnabled());
   model.Reset();
   EXPECT_EQ(ThreadCountAfterJoins(threadsBefore), threadsBefore);
+}
+
+// The names of the files in folder that were opened or read since watch began.
+std::vector<std::string> FilesOpened(int watch) {
+  std::vector<std::string> names;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t size; (size = ::read(watch, buffer, sizeof buffer)) > 0;) {
+    for (char* p = buffer; p < buffer + size;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(p);
+      names.emplace_back(event->len ? event->name : "(the folder)");
+      p += sizeof(inotify_event) + event->len;
+    }
+  }
+  return names;
+}
+
+// A worker's file is read only from the skin's folders, as an include is: one named by an
+// absolute path, by ".." or through a folder link out fails alone with a warning and is never
+// opened. The worker's own includes read from the skin's folders, also above its own folder.
+TEST_F(WorkerFixture, AWorkerFileOutsideTheSkinsFoldersIsNeverOpenedAndTheRestLoads) {
+  const std::string pid = std::to_string(::getpid());
+  const fs::path outside = fs::path(testing::TempDir()) / ("workers_outside_" + pid);
+  const fs::path user = fs::path(testing::TempDir()) / ("workers_user_" + pid);
+  struct CRemoved {
+    ~CRemoved() {
+      for (const fs::path& path : paths) fs::remove_all(path);
+    }
+    std::vector<fs::path> paths;
+  } removed{{outside, user}};
+  fs::create_directories(outside);
+  fs::create_directories(user);
+  fs::create_directories(folder / "parts");
+  // Read, either would give the worker the gain the skin asks for.
+  std::ofstream(outside / "secret.model") << kGainWorker;
+  std::ofstream(outside / "secret.xml") << R"(<PARAM id="gain" exposed="1"/>)";
+  std::ofstream(user / "user.model") << kGainWorker;
+  fs::create_directory_symlink(outside, folder / "out");
+  Write("shared.xml", R"(<PARAM id="gain" max="10" exposed="1"/>)");
+  Write("parts/inner.model", R"(<MODEL><INCLUDE file="../shared.xml"/></MODEL>)");
+  Write("parts/leaky.model", R"(<MODEL><INCLUDE file="../out/secret.xml"/></MODEL>)");
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, outside.c_str(), IN_OPEN | IN_ACCESS), 0);
+
+  const auto refused = [](const std::string& path, const char* what) {
+    return path + ": outside the skin's folders; the " + what + " is not read";
+  };
+  struct Row {
+    std::string src;
+    std::vector<std::string> warnings;  // none: the worker loads
+    std::vector<std::string> errors;
+  };
+  const std::string up = "../workers_outside_" + pid + "/secret.model";
+  const std::vector<Row> rows = {
+      {(outside / "secret.model").string(),
+       {refused((outside / "secret.model").string(), "worker model")},
+       {}},
+      {up, {refused((outside / "secret.model").string(), "worker model")}, {}},
+      {"out/secret.model", {refused((folder / "out/secret.model").string(), "worker model")}, {}},
+      // (told by the worker's pre-parse and again by its build)
+      {"parts/leaky.model",
+       {},
+       {refused((folder / "out/secret.xml").string(), "file"),
+        refused((folder / "out/secret.xml").string(), "file"), "Fatal error: model parsing failed"}},
+      {"parts/inner.model", {}, {}},
+      {(user / "user.model").string(), {}, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.src);
+    log.errors.clear();
+    log.warnings.clear();
+    EXPECT_TRUE(Build(R"(<WORKER_MODEL src=")" + row.src + R"(" id="w"/><PARAM id="after"/>
+                         <REQUIRED_OBJECTS object_ids="after;w.gain"/>)",
+                      {user.string()}));
+    EXPECT_NE(model.GetObjectsDictionary().GetObject("after"), nullptr);
+    const bool loads = row.warnings.empty() && row.errors.empty();
+    EXPECT_EQ(Worker("w") != nullptr, loads);
+    EXPECT_EQ(Find<ICaptureParam>(model.GetObjectsDictionary(), "w.gain") != nullptr, loads);
+    EXPECT_EQ(log.warnings, row.warnings);
+    EXPECT_EQ(log.errors, row.errors);
+    model.Reset();
+    EXPECT_EQ(ThreadCountAfterJoins(threadsBefore), threadsBefore);
+  }
+  EXPECT_EQ(FilesOpened(watch), std::vector<std::string>());
+  std::ifstream(outside / "secret.model").get();  // the watch itself sees a read
+  EXPECT_EQ(FilesOpened(watch), (std::vector<std::string>{"secret.model", "secret.model"}));
+  ::close(watch);
 }
 
 }  // namespace
