@@ -78,20 +78,16 @@ char* CAAXPluginParamAdapter::GetValueAsText() const {
 
 void CAAXPluginParamsAdapter::FillFromCore(
     const Wexel::Containers::IConstVector<Wexel::DataModel::IConstParamInfo>& infos, const char* prefix) {
-  m_adapters.clear();
-  m_adapters.reserve(std::size_t(infos.GetCount()));
-  for (int i = 0; i < infos.GetCount(); ++i) {
-    m_adapters.push_back(std::make_unique<CAAXPluginParamAdapter>());
-    m_adapters.back()->Fill(infos.GetAt(i), prefix);
-  }
+  m_adapters.Reset(std::size_t(infos.GetCount()));
+  for (int i = 0; i < infos.GetCount(); ++i) m_adapters.Emplace().Fill(infos.GetAt(i), prefix);
 }
 
 void CAAXPluginParamsAdapter::FlushNotifications() {
-  for (auto& adapter : m_adapters) adapter->FlushNotifications();
+  for (auto& adapter : m_adapters) adapter.FlushNotifications();
 }
 
 void CAAXPluginParamsAdapter::SetRestoringThread(std::thread::id thread) noexcept {
-  for (auto& adapter : m_adapters) adapter->SetRestoringThread(thread);
+  for (auto& adapter : m_adapters) adapter.SetRestoringThread(thread);
 }
 
 }  // namespace WexelExt::AAXPlugin

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "adapters/AdapterArray.h"
 #include "adapters/HostEditBracket.h"
 #include "core/Collections.h"
 #include "core/MTEventProvider.h"
@@ -88,16 +89,16 @@ class CAAXPluginParamsAdapter : public Wexel::Containers::IVector<Wexel::DataMod
 
   std::int32_t GetCount() const override { return std::int32_t(m_adapters.size()); }
   const Wexel::DataModel::ICaptureParam& GetAt(int index) const override {
-    return *m_adapters[std::size_t(index)];
+    return m_adapters[std::size_t(index)];
   }
-  Wexel::DataModel::ICaptureParam& GetAt(int index) override { return *m_adapters[std::size_t(index)]; }
-  CAAXPluginParamAdapter& Adapter(int index) noexcept { return *m_adapters[std::size_t(index)]; }
-  const CAAXPluginParamAdapter& Adapter(int index) const noexcept { return *m_adapters[std::size_t(index)]; }
+  Wexel::DataModel::ICaptureParam& GetAt(int index) override { return m_adapters[std::size_t(index)]; }
+  CAAXPluginParamAdapter& Adapter(int index) noexcept { return m_adapters[std::size_t(index)]; }
+  const CAAXPluginParamAdapter& Adapter(int index) const noexcept { return m_adapters[std::size_t(index)]; }
   void FlushNotifications();
   void SetRestoringThread(std::thread::id thread) noexcept;
 
  private:
-  std::vector<std::unique_ptr<CAAXPluginParamAdapter>> m_adapters;
+  WexelExt::TAdapterArray<CAAXPluginParamAdapter> m_adapters;
 };
 
 // The output side: the core takes both sides as lists of the same kind; the host never writes

@@ -122,20 +122,19 @@ CVSTParamsAdapter::CVSTParamsAdapter(
     Wexel::Vst2::CVstEffectBase& effect, CVSTHostCalls& hostCalls,
     const Wexel::Containers::IConstVector<IConstParamInfo>& infos,
     const Wexel::Containers::IConstVector<Wexel::Audio::Plugin::IMIDICCSetting>* settings, int firstIndex) {
-  m_adapters.reserve(std::size_t(infos.GetCount()));
+  m_adapters.Reset(std::size_t(infos.GetCount()));
   for (int j = 0; j < infos.GetCount(); ++j) {
     const auto* setting = settings && j < settings->GetCount() ? &settings->GetAt(j) : nullptr;
-    m_adapters.push_back(
-        std::make_unique<CVSTParamAdapter>(effect, hostCalls, infos.GetAt(j), setting, firstIndex + j));
+    m_adapters.Emplace(effect, hostCalls, infos.GetAt(j), setting, firstIndex + j);
   }
 }
 
 void CVSTParamsAdapter::SetHostNotify(bool on) noexcept {
-  for (auto& adapter : m_adapters) adapter->SetHostNotify(on);
+  for (auto& adapter : m_adapters) adapter.SetHostNotify(on);
 }
 
 void CVSTParamsAdapter::FlushNotifications() {
-  for (auto& adapter : m_adapters) adapter->FlushNotifications();
+  for (auto& adapter : m_adapters) adapter.FlushNotifications();
 }
 
 }  // namespace WexelExt::VSTPlugin

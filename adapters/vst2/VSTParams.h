@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "adapters/AdapterArray.h"
 #include "adapters/HostEditBracket.h"
 #include "adapters/vst2/VSTHostCalls.h"
 #include "core/Collections.h"
@@ -104,16 +105,16 @@ class CVSTParamsAdapter : public Wexel::Containers::IVector<Wexel::DataModel::IC
 
   std::int32_t GetCount() const override { return std::int32_t(m_adapters.size()); }
   const Wexel::DataModel::ICaptureParam& GetAt(int index) const override {
-    return *m_adapters[std::size_t(index)];
+    return m_adapters[std::size_t(index)];
   }
-  Wexel::DataModel::ICaptureParam& GetAt(int index) override { return *m_adapters[std::size_t(index)]; }
-  CVSTParamAdapter& Adapter(int index) noexcept { return *m_adapters[std::size_t(index)]; }
-  const CVSTParamAdapter& Adapter(int index) const noexcept { return *m_adapters[std::size_t(index)]; }
+  Wexel::DataModel::ICaptureParam& GetAt(int index) override { return m_adapters[std::size_t(index)]; }
+  CVSTParamAdapter& Adapter(int index) noexcept { return m_adapters[std::size_t(index)]; }
+  const CVSTParamAdapter& Adapter(int index) const noexcept { return m_adapters[std::size_t(index)]; }
   void SetHostNotify(bool on) noexcept;
   void FlushNotifications();
 
  private:
-  std::vector<std::unique_ptr<CVSTParamAdapter>> m_adapters;
+  WexelExt::TAdapterArray<CVSTParamAdapter> m_adapters;
 };
 
 }  // namespace WexelExt::VSTPlugin

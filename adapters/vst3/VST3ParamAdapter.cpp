@@ -108,11 +108,10 @@ CVST3ParamAdapters::CVST3ParamAdapters(
     const Wexel::Containers::IConstVector<IConstParamInfo>& infos,
     const Wexel::Containers::IConstVector<Wexel::Audio::Plugin::IMIDICCSetting>* settings,
     Steinberg::Vst::ParamID firstId, CVST3HostCalls* host) {
-  m_adapters.reserve(std::size_t(infos.GetCount()));
+  m_adapters.Reset(std::size_t(infos.GetCount()));
   for (int j = 0; j < infos.GetCount(); ++j) {
     const auto* setting = settings && j < settings->GetCount() ? &settings->GetAt(j) : nullptr;
-    m_adapters.push_back(std::make_unique<CVST3ParamAdapter>(infos.GetAt(j), setting,
-                                                             Steinberg::Vst::ParamID(firstId + j), host));
+    m_adapters.Emplace(infos.GetAt(j), setting, Steinberg::Vst::ParamID(firstId + j), host);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "adapters/AdapterArray.h"
 #include "adapters/HostEditBracket.h"
 #include "adapters/vst3/VST3HostCalls.h"
 #include "core/Collections.h"
@@ -92,14 +93,14 @@ class CVST3ParamAdapters : public Wexel::Containers::IVector<Wexel::DataModel::I
 
   std::int32_t GetCount() const override { return std::int32_t(m_adapters.size()); }
   const Wexel::DataModel::ICaptureParam& GetAt(int index) const override {
-    return *m_adapters[std::size_t(index)];
+    return m_adapters[std::size_t(index)];
   }
-  Wexel::DataModel::ICaptureParam& GetAt(int index) override { return *m_adapters[std::size_t(index)]; }
-  CVST3ParamAdapter& Adapter(int index) noexcept { return *m_adapters[std::size_t(index)]; }
-  const CVST3ParamAdapter& Adapter(int index) const noexcept { return *m_adapters[std::size_t(index)]; }
+  Wexel::DataModel::ICaptureParam& GetAt(int index) override { return m_adapters[std::size_t(index)]; }
+  CVST3ParamAdapter& Adapter(int index) noexcept { return m_adapters[std::size_t(index)]; }
+  const CVST3ParamAdapter& Adapter(int index) const noexcept { return m_adapters[std::size_t(index)]; }
 
  private:
-  std::vector<std::unique_ptr<CVST3ParamAdapter>> m_adapters;
+  WexelExt::TAdapterArray<CVST3ParamAdapter> m_adapters;
 };
 
 }  // namespace WexelExt::VST3Plugin
