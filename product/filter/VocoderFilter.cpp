@@ -319,8 +319,6 @@ void CSOLVARAVOCODERFilter::PrepareEngines(const FilterSetup& setup) {
   if (m_workBuffers.empty() || m_workBuffers[0].size() != std::size_t(blockSize))
     m_workBuffers.assign(8, std::vector<float>(std::size_t(blockSize), 0.0f));  // 5 engine, 3 meter
   if (!g_engineTablesRegistered.exchange(true)) Wexel::System::AtProcessWideRelease(&ReleaseEngineTables);
-  if (FirstOfItsKind(rate, configuration->outputChannels))
-    WarmEngineCode(rate, blockSize, configuration->outputChannels);
   m_vocoderEngine = Qor::Engines::DspEngineCreate(float(rate), blockSize);
   // The synthesizer reads its cache files there, or writes the missing ones.
   SOLVARAVOCODER::MakeChosenCacheFolder(m_cacheFolder);
@@ -328,6 +326,8 @@ void CSOLVARAVOCODERFilter::PrepareEngines(const FilterSetup& setup) {
       SynthEngineCreate(float(rate), kSynthVoices, configuration->outputChannels, m_cacheFolder.c_str());
   PrepareProcessors(rate, blockSize);
   if (!HasEngines()) return;
+  if (FirstOfItsKind(rate, configuration->outputChannels))
+    WarmEngineCode(rate, blockSize, configuration->outputChannels);
   SynthEngineSetNotesCallback(&OnSoundingNotes, this, m_synthEngine);
   SynthEngineSetEventCallback(&OnSynthEvents, this, m_synthEngine);
   if (configuration->id != m_ioConfigurationId) {
@@ -339,10 +339,11 @@ void CSOLVARAVOCODERFilter::PrepareEngines(const FilterSetup& setup) {
 // The host's first block would meet the engines' code, and what their instances share, cold (in
 // a fresh process not even paged in) and run at a fraction of the speed of the next blocks. A
 // pair of engines of the same set-up and settings plays a chord here, for at least a frame hop
-// at the highest analysis rate, and is dropped; the instance's own engines are made after it,
-// in the memory it gave back, so what they play stays what a fresh pair plays. Once a process
-// has warmed a rate and channel count, the code and tables stay in, and further set-ups of it
-// skip the pair: its time, and the pages it would leave with malloc.
+// at the highest analysis rate, and is dropped. It is made after the instance's own engines,
+// which then lie together in fresh memory: made in the holes the pair leaves, they lay spread
+// over more pages than a block needs. Once a process has warmed a rate and channel count, the
+// code and tables stay in, and further set-ups of it skip the pair: its time, and the pages it
+// would leave with malloc.
 void CSOLVARAVOCODERFilter::WarmEngineCode(double rate, int blockSize, int channels) {
   g_warmUpsPlayed.fetch_add(1);
   Qor::Engines::DspEngine* dsp = Qor::Engines::DspEngineCreate(float(rate), blockSize);
