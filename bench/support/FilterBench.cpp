@@ -21,6 +21,16 @@ std::vector<float> Voice() {
   return voice;
 }
 
+std::vector<float> AnchorCarrier(std::size_t length) {
+  std::vector<float> carrier(length, 0.0f);
+  for (int note : {48, 55, 60, 64}) {
+    const double f = 440.0 * std::pow(2.0, (note - 69) / 12.0);
+    for (std::size_t i = 0; i < carrier.size(); ++i)
+      carrier[i] += 0.1f * float(2.0 * std::fmod(double(i) * f / kRate, 1.0) - 1.0);
+  }
+  return carrier;
+}
+
 EventList Chord() {
   EventList chord;
   for (int note : kChord) {

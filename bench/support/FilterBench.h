@@ -18,6 +18,8 @@ constexpr int kChord[] = {48, 55, 60, 64, 67, 71, 74, 79};
 
 // Four seconds of a slowly swelling tone.
 std::vector<float> Voice();
+// The LV2 vocoders' carrier beside ours: a sawtooth chord as long as the voice.
+std::vector<float> AnchorCarrier(std::size_t length);
 
 struct EventList : Wexel::Audio::MIDI::IConstMIDIEvents {
   std::vector<Wexel::Audio::MIDI::CMIDIEvent> events;

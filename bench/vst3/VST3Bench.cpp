@@ -44,6 +44,7 @@ using Wexel::Audio::MIDI::CMIDIEvent;
 
 namespace {
 
+using FilterBench::AnchorCarrier;
 using FilterBench::kChord;
 using FilterBench::kRate;
 using FilterBench::Voice;
@@ -257,17 +258,6 @@ void SteadyBlocks(double rate, int block) {
   });
   Bench::Keep(outL[0]);
   Bench::Line(name).Add("block", double(block)).Add(figures).Add("max_recurring", recurring / blockSeconds);
-}
-
-// The anchors' carrier: a sawtooth chord as long as the voice.
-std::vector<float> AnchorCarrier(std::size_t length) {
-  std::vector<float> carrier(length, 0.0f);
-  for (int note : {48, 55, 60, 64}) {
-    const double f = 440.0 * std::pow(2.0, (note - 69) / 12.0);
-    for (std::size_t i = 0; i < carrier.size(); ++i)
-      carrier[i] += 0.1f * float(2.0 * std::fmod(double(i) * f / kRate, 1.0) - 1.0);
-  }
-  return carrier;
 }
 
 // The LV2 vocoders on the bundle's voice in blocks of 256; the bundle's rtf as a share of each.

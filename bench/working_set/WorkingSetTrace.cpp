@@ -3,8 +3,8 @@
 // the voice looped), with a store to a marker word before each traced block, and every heap
 // block still held at the window written out with the return addresses of its allocation.
 // Run natively it prints the pages a block references and its time back to back and with the
-// caches emptied first; under a tracer (see trace.sh beside it) the marker's stores split the
-// trace into blocks.
+// caches emptied first, and the pages a block of each installed LV2 vocoder references; under a
+// tracer (see trace.sh beside it) the marker's stores split the trace into blocks.
 
 #include <dlfcn.h>
 #include <execinfo.h>
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/lv2host/Lv2Host.h"
 #include "bench/support/FilterBench.h"
 #include "testing/Bench.h"
 #include "testing/vst3/VST3TestHost.h"
@@ -138,6 +139,28 @@ void WriteRecords(const char* path) {
 
 }  // namespace
 
+namespace {
+
+// The LV2 vocoders' pages a block references, measured as ours is, in the same run.
+void Anchors(const std::vector<float>& voice) {
+  const std::vector<float> carrier = FilterBench::AnchorCarrier(voice.size());
+  for (const Bench::Lv2::Anchor& anchor : Bench::Lv2::Anchors()) {
+    const std::string name = "working_set_anchor_" + anchor.name + "_block256";
+    Bench::Lv2::Player player = Bench::Lv2::Open(anchor, voice, carrier, FilterBench::kRate, 256);
+    if (!player.block) {
+      std::printf("BENCH name=%s skipped=1 reason=%s\n", name.c_str(), player.reason.c_str());
+      continue;
+    }
+    std::size_t b = 0;
+    for (; b < 200; ++b) player.block(b);
+    double kb = 0.0;
+    for (int i = 0; i < 9; ++i) kb += Bench::TouchedKb([&] { player.block(b++); }) / 9.0;
+    Bench::Line(name).Add("touched_kb_per_block", kb);
+  }
+}
+
+}  // namespace
+
 // Arguments: the number of blocks to trace (8 unless given), where to write the heap's records
 // (none unless given), the blocks played before (200 unless given) and 0 to leave the records'
 // stacks out (a run under valgrind's none tool lays the heap out as the tracer's run does, and
@@ -214,5 +237,6 @@ int main(int argc, char** argv) {
       .Add("cold_us", coldUs);
   plugin.reset();
   factory->release();
+  if (recordsPath == nullptr) Anchors(voice);
   return 0;
 }
