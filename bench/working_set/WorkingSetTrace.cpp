@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,15 @@ void WriteRecords(const char* path) {
 
 namespace {
 
+// The median over nine blocks: a block that meets a huge page or another thread's pages stands
+// out, and a mean would carry it.
+double MedianTouchedKb(const std::function<void()>& block) {
+  std::vector<double> kb;
+  for (int i = 0; i < 9; ++i) kb.push_back(Bench::TouchedKb(block));
+  std::sort(kb.begin(), kb.end());
+  return kb[kb.size() / 2];
+}
+
 // The LV2 vocoders' pages a block references, measured as ours is, in the same run.
 void Anchors(const std::vector<float>& voice) {
   const std::vector<float> carrier = FilterBench::AnchorCarrier(voice.size());
@@ -153,9 +163,7 @@ void Anchors(const std::vector<float>& voice) {
     }
     std::size_t b = 0;
     for (; b < 200; ++b) player.block(b);
-    double kb = 0.0;
-    for (int i = 0; i < 9; ++i) kb += Bench::TouchedKb([&] { player.block(b++); }) / 9.0;
-    Bench::Line(name).Add("touched_kb_per_block", kb);
+    Bench::Line(name).Add("touched_kb_per_block", MedianTouchedKb([&] { player.block(b++); }));
   }
 }
 
@@ -215,8 +223,7 @@ int main(int argc, char** argv) {
     block();
   }
   g_blockMarker = 0;
-  double kb = 0.0;
-  for (int i = 0; i < 9; ++i) kb += Bench::TouchedKb(block) / 9.0;
+  const double kb = MedianTouchedKb(block);
   // A block's time after the caches were emptied, and back to back: medians of the thread's clock.
   auto median = [&](bool cold) {
     std::vector<double> times;
