@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -326,8 +328,17 @@ void CSOLVARAVOCODERFilter::PrepareEngines(const FilterSetup& setup) {
       SynthEngineCreate(float(rate), kSynthVoices, configuration->outputChannels, m_cacheFolder.c_str());
   PrepareProcessors(rate, blockSize);
   if (!HasEngines()) return;
-  if (FirstOfItsKind(rate, configuration->outputChannels))
-    WarmEngineCode(rate, blockSize, configuration->outputChannels);
+  if (FirstOfItsKind(rate, configuration->outputChannels)) {
+    // On a thread of its own, whose heap malloc as a rule keeps apart and gives back when the
+    // pair is dropped: in this thread's, the pair's pages would stay with the process as a
+    // hole under what it allocated since. A host out of threads warms up here.
+    const int channels = configuration->outputChannels;
+    try {
+      std::thread([&] { WarmEngineCode(rate, blockSize, channels); }).join();
+    } catch (const std::system_error&) {
+      WarmEngineCode(rate, blockSize, channels);
+    }
+  }
   SynthEngineSetNotesCallback(&OnSoundingNotes, this, m_synthEngine);
   SynthEngineSetEventCallback(&OnSynthEvents, this, m_synthEngine);
   if (configuration->id != m_ioConfigurationId) {
