@@ -122,10 +122,12 @@ def site(frames):
     return ' < '.join(names[:depth]) or 'unknown'
 
 def data_owner(addr):
-    i = bisect.bisect_right(alloc_starts, addr) - 1
-    if i >= 0 and allocs[i][0] <= addr < allocs[i][0] + max(allocs[i][1], 1):
-        a = allocs[i]
-        return 'heap %s [%d B]' % (site(a[2]), a[1]), a[0]
+    # A line holds the block that covers its start or, failing that, one that starts inside it
+    # (after malloc's header): that line is the block's first.
+    for i in (bisect.bisect_right(alloc_starts, addr) - 1, bisect.bisect_right(alloc_starts, addr + 63) - 1):
+        if i >= 0 and allocs[i][0] < addr + 64 and addr < allocs[i][0] + max(allocs[i][1], 1):
+            a = allocs[i]
+            return 'heap %s [%d B]' % (site(a[2]), a[1]), a[0]
     m = mapping(addr)
     if m and m[4] == '[stack]':
         return 'stack', 0
