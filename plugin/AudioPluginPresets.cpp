@@ -231,31 +231,32 @@ void CAudioPluginPresets::SetCurrentPresetIndex(std::int32_t r) {
 }
 
 void CAudioPluginPresets::SelectPresetByIndex(std::int32_t r) {
-  bool loaded = false;
+  // The file is loaded by its path, outside the lock: a rescan may replace the lists meanwhile.
+  std::string path;
   {
     System::CLockScope lock(m_presetsLock);
     const std::int32_t f = std::int32_t(m_factoryPresets.size());
     const std::int32_t t = f + std::int32_t(m_userPresets.size());
     if (r >= t) r = 0;
     if (r < 0) r = t > 0 ? t - 1 : 0;
-    if (r < f) {
-      m_factoryPresets[std::size_t(r)]->Load();
-      loaded = true;
-    } else if (r < t) {
-      m_userPresets[std::size_t(r - f)]->Load();
-      loaded = true;
-    }
+    if (r < f)
+      path = m_factoryPresets[std::size_t(r)]->GetPath();
+    else if (r < t)
+      path = m_userPresets[std::size_t(r - f)]->GetPath();
   }
-  if (!loaded) SetCurrentPresetIndex(r);
+  if (path.empty())
+    SetCurrentPresetIndex(r);
+  else
+    LoadPresetFile(path.c_str(), nullptr, r);
 }
 
 void CAudioPluginPresets::SelectProgram(std::int32_t bank, std::int32_t program) {
   if (bank < 0 || program < 0) return;
   std::int32_t start = 0;
   std::int32_t end = 0;
+  if (bank != 0) RescanUserPresets();
   {
     System::CLockScope lock(m_presetsLock);
-    if (bank != 0) RescanUserPresets();
     const std::int32_t f = std::int32_t(m_factoryPresets.size());
     const std::int32_t t = f + std::int32_t(m_userPresets.size());
     if (bank == 0) {
@@ -282,23 +283,21 @@ void CAudioPluginPresets::SetCurrentPresetPath(const char* path) {
 bool CAudioPluginPresets::LoadPresetFile(const char* path, const char* context, std::int32_t index) {
   CPresetDocument preset(context);
   if (!path || !preset.document.LoadFile(path)) return false;
-  bool ok = false;
-  {
-    System::CLockScope lock(m_presetsLock);
-    const Core::CCharString oldPath = m_presetPath;
-    const std::int32_t oldIndex = m_presetIndex;
-    m_presetPath = path;
-    // A refused document leaves the current preset as it was.
-    ok = DeSerializeFrom(preset.document);
-    if (ok) {
-      if (index < 0)
-        UpdateCurrentPresetIndex();
-      else
-        SetCurrentPresetIndex(index);
-    } else {
-      m_presetPath = oldPath;
-      m_presetIndex = oldIndex;
+  // One load at a time, so that the current preset is the file whose state stands. The state is
+  // applied outside the presets lock: the editor takes its own lock as a load begins, and reads
+  // the current preset under it.
+  System::CLockScope loading(m_presetLoadLock);
+  // A refused document leaves the current preset as it was.
+  const bool ok = DeSerializeFrom(preset.document);
+  if (ok) {
+    {
+      System::CLockScope lock(m_presetsLock);
+      m_presetPath = path;
     }
+    if (index < 0)
+      UpdateCurrentPresetIndex();
+    else
+      SetCurrentPresetIndex(index);
   }
   m_presetEvents.Notify();
   return ok;
@@ -355,12 +354,17 @@ void CAudioPluginPresets::DeleteDefaultPreset() {
 }
 
 bool CAudioPluginPresets::LoadInitState() {
-  CXMLPresetFile* preset = nullptr;
+  // Its path and index are taken under the lock: a rescan may replace the file object.
+  std::string path;
+  std::int32_t index = -1;
   {
     System::CLockScope lock(m_presetsLock);
-    preset = m_defaultPreset;
+    if (m_defaultPreset) {
+      path = m_defaultPreset->GetPath();
+      index = m_defaultPreset->GetIndex();
+    }
   }
-  if (preset && preset->LoadWithContext("Init")) return true;
+  if (!path.empty() && LoadPresetFile(path.c_str(), "Init", index)) return true;
   ApplyInputDefaults();
   return true;
 }

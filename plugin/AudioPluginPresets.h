@@ -51,6 +51,9 @@ class CAudioPluginPresets : public CAudioPluginBlockCycle,
   // The preset that serves as the initial state, or null.
   const CXMLPresetFile* GetDefaultPreset() const;
   std::int32_t GetDefaultPresetMode() const noexcept { return m_options.defaultPresetMode; }
+  // Whether the calling thread holds the presets lock (for thread-role checks: no state is
+  // applied under it).
+  bool HoldsPresetsLock() const noexcept { return m_presetsLock.IsHeldByCurrentThread(); }
 
  protected:
   // Scans the factory and user presets.
@@ -86,6 +89,9 @@ class CAudioPluginPresets : public CAudioPluginBlockCycle,
   Core::CCharString m_presetName{"Default Settings"};
   Core::CCharString m_presetPath;
   std::int32_t m_presetIndex = -1;
+  // The locks' order: a preset load's, then the editor's, then the presets lock, which guards
+  // the lists and the current preset; nothing takes another lock under it.
+  System::CCriticalSection m_presetLoadLock;
   mutable System::CCriticalSection m_presetsLock;
   System::CMTEventProvider m_presetEvents;
   PresetList m_factoryPresets;

@@ -9,6 +9,7 @@
 
 #include "core/DebugOutput.h"
 #include "core/Path.h"
+#include "core/ThreadRole.h"
 #include "datamodel/DataModelPersistencyPolicy.h"
 #include "math/Function.h"
 #include "plugin/ValueCollectionSerializers.h"
@@ -350,6 +351,10 @@ bool CAudioPluginState::AreSettingsAcceptable(const IReadDataStream& stream) con
 }
 
 bool CAudioPluginState::DeSerializeFrom(const IReadDataStream& stream) {
+#if WEXEL_THREAD_CHECKS
+  // The editor takes its own lock as a load begins, and reads the current preset under it.
+  if (HoldsPresetsLock()) System::ThreadRoleViolation("a state was applied under the presets lock");
+#endif
   // The editor hears of every load, also of one that is refused.
   if (m_gui) m_gui->BeginStateLoad();
   if (IsAcceptableState(stream)) return ReadAcceptedState(stream);

@@ -2,12 +2,16 @@
 // is initialised, its state under "GUI" after "model", and every state load bracketed.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CoreTestSupport.h"
 #include "StreamSupport.h"
+#include "core/Path.h"
 #include "plugin/PluginGUI.h"
 #include "serialization/NamedAttributes.h"
 #include "serialization/XmlDataObject.h"
@@ -42,19 +46,34 @@ class CFakeGUI : public IPluginGUI {
   Core::IEventProvider& GetValueChangeEvents() override { return valueEvents; }
   double GetDisplayScale() override { return 1.0; }
   Core::IEventProvider& GetSkinHostEvents() override { return sizeEvents; }
-  void BeginStateLoad() override { m_log.push_back("begin"); }
-  void EndStateLoad() override { m_log.push_back("end"); }
+  void BeginStateLoad() override {
+    NoteLocks();
+    m_log.push_back("begin");
+  }
+  void EndStateLoad() override {
+    NoteLocks();
+    m_log.push_back("end");
+  }
   bool SerializeTo(Serialization::IWriteDataStream& stream) const override {
     return stream.WriteInt("zoom", zoom);
   }
   bool DeSerializeFrom(const Serialization::IReadDataStream& stream) override {
+    NoteLocks();
     m_log.push_back("read");
     zoom = 100;
     stream.ReadInt("zoom", zoom);
     return true;
   }
 
+  // An editor takes its own lock here and reads the current preset under it: the core must not
+  // hold the presets lock meanwhile.
+  void NoteLocks() {
+    if (presets && presets->HoldsPresetsLock()) ++underPresetsLock;
+  }
+
   std::int32_t zoom = 100;
+  const CAudioPluginPresets* presets = nullptr;
+  int underPresetsLock = 0;
   const IPluginGUIConnections* connections = nullptr;
   bool cpuMeter = false;
   Core::CEventProvider sizeEvents, valueEvents;
@@ -147,6 +166,76 @@ TEST_F(GUIObjectTest, StateCarriesTheGUIAfterTheModelAndEveryLoadIsBracketed) {
   ASSERT_TRUE(old.Parse("<Preset version=\"4\"><inputParams/><model/></Preset>"));
   EXPECT_TRUE(read->DeSerializeFrom(old));
   EXPECT_EQ(fresh->zoom, 100);
+}
+
+// Every way a preset loads applies its state outside the presets lock, whole, and leaves its file
+// current; a refused file leaves the current preset as it was.
+TEST_F(GUIObjectTest, PresetLoadsApplyTheirStateOutsideThePresetsLock) {
+  CFakeGUI* gui = nullptr;
+  auto core = Make(gui);
+  CTestAdapter adapter(*core);
+  // User bank 1 holds z110, z120 and z130 (flat indices 0 to 2); the loose Default is index 3.
+  auto write = [&](const std::string& path, int zoom) {
+    gui->zoom = zoom;
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path) << Write(*core);
+  };
+  const std::string bank = UserFolder() + "Bank/";
+  for (int zoom : {110, 120, 130}) write(bank + "z" + std::to_string(zoom) + ".preset", zoom);
+  write(UserFolder() + "Default.preset", 140);
+  std::ofstream(bank + "z125.preset.damaged") << "<Preset version=\"oops\"/>";
+  core->RescanUserPresets();
+  gui->presets = core.get();
+
+  struct Case {
+    const char* what;
+    std::function<bool()> load;
+    bool loaded;
+    int zoom, index;
+    std::string file;
+  } cases[] = {
+      {"a file by its path", [&] { return core->LoadPresetFile((bank + "z110.preset").c_str(), nullptr); },
+       true, 110, 0, "Bank/z110.preset"},
+      {"by its index",
+       [&] {
+         core->SelectPresetByIndex(2);
+         return true;
+       },
+       true, 130, 2, "Bank/z130.preset"},
+      {"a program change",
+       [&] {
+         core->SelectProgram(1, 1);
+         return true;
+       },
+       true, 120, 1, "Bank/z120.preset"},
+      {"the initial state", [&] { return core->LoadInitState(); }, true, 140, 3, "Default.preset"},
+      {"a refused file",
+       [&] { return core->LoadPresetFile((bank + "z125.preset.damaged").c_str(), nullptr); }, false, 140, 3,
+       "Default.preset"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log.clear();
+    gui->underPresetsLock = 0;
+    EXPECT_EQ(c.load(), c.loaded);
+    const std::vector<std::string> loaded{"begin", "read", "end"}, refused{"begin", "end"};
+    EXPECT_EQ(log, c.loaded ? loaded : refused);
+    EXPECT_EQ(gui->underPresetsLock, 0);
+    EXPECT_EQ(gui->zoom, c.zoom);
+    EXPECT_EQ(Core::Path::TakeText(core->GetCurrentPresetPath()), UserFolder() + c.file);
+    EXPECT_EQ(core->GetCurrentPresetIndex(), c.index);
+  }
+
+  // Loads from two threads at once: the current preset is the file whose state stands.
+  auto loads = [&](const char* file) {
+    for (int i = 0; i < 20; ++i) core->LoadPresetFile((bank + file).c_str(), nullptr);
+  };
+  std::thread other(loads, "z110.preset");
+  loads("z130.preset");
+  other.join();
+  const std::string current = Core::Path::TakeText(core->GetCurrentPresetPath());
+  EXPECT_EQ(current, bank + "z" + std::to_string(gui->zoom) + ".preset");
+  EXPECT_EQ(gui->underPresetsLock, 0);
 }
 
 TEST_F(GUIObjectTest, WithoutAGUIObjectThereIsNoKey) {
