@@ -1,9 +1,10 @@
 // A host process for the upgrade check's exit tests and benchmark: loads the bundle and makes
 // one instance (its editor object starts the check), then follows the commands on its standard
 // input, one a line, answering each on its standard output: "unload" releases the instance and
-// unloads the module, "threads" waits until this is the process's one thread (counting rounds,
-// never a clock), "exit" returns from main. It refuses to make an instance unless the blocked
-// resolver is in place, so that its check never reaches the network.
+// unloads the module, "threads" waits until this is the process's one thread besides a
+// sanitizer's own (counting rounds, never a clock), "exit" returns from main. It refuses to make
+// an instance unless the blocked resolver is in place, so that its check never reaches the
+// network.
 #include <dirent.h>
 #include <dlfcn.h>
 #include <sched.h>
@@ -13,6 +14,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "testing/vst3/VST3TestHost.h"
 
@@ -33,6 +35,10 @@ void Answer(const std::string& line) { std::cout << line << std::endl; }
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
+  // ThreadSanitizer starts a thread of its own with the process's first and keeps it: one thread
+  // started and ended here puts it in the count the process returns to.
+  std::thread([] {}).join();
+  const int runtimeThreads = Threads() - 1;
   if (::dlsym(RTLD_DEFAULT, "BlockedResolverActive") == nullptr ||
       std::getenv("BLOCKED_RESOLVER_HOST") == nullptr) {
     Answer("no blocked resolver");
@@ -60,8 +66,8 @@ int main(int argc, char** argv) {
       Answer("unloaded");
     } else if (command == "threads") {
       int rounds = 0;
-      while (Threads() > 1 && ++rounds < 100000000) ::sched_yield();
-      Answer("threads " + std::to_string(Threads()));
+      while (Threads() - runtimeThreads > 1 && ++rounds < 100000000) ::sched_yield();
+      Answer("threads " + std::to_string(Threads() - runtimeThreads));
     } else if (command == "exit") {
       Answer("exiting");
       return 0;
