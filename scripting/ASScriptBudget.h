@@ -17,8 +17,14 @@ inline constexpr std::uint64_t kScriptStatementBudget = 1'000'000;
 // costs its making and its share of a later collection.
 inline constexpr std::size_t kScriptBytesCopiedPerStatement = 256;
 inline constexpr std::uint64_t kScriptStatementsPerCollectedObject = 8;
-// The time a top-level run may take, read between statements: what no count foresaw.
+// The time a top-level run may take, read between statements: what no count foresaw. Under
+// ThreadSanitizer a script's allocations and copies run many times slower, and the time would
+// stop a run before the counted budgets that would stop it in the product.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr std::chrono::milliseconds kScriptRunTimeLimit{20000};
+#else
 inline constexpr std::chrono::milliseconds kScriptRunTimeLimit{2000};
+#endif
 // Runs of one script world that may be stopped before the world runs no more.
 inline constexpr unsigned kScriptStopsPerWorld = 8;
 // Nested script calls, and the bytes of the script stack they may use.

@@ -129,16 +129,18 @@ TEST_F(HostileScript, AStoppedScriptStaysStoppedAndOthersStillRun) {
 }
 
 // What no count foresaw is bounded by the run's time, read between statements from the engine's
-// clock: here one that moves a millisecond at each reading.
+// clock: here one that moves a two-thousandth of the limit at each reading.
 TEST_F(HostileScript, ARunIsStoppedPastItsTime) {
   engine.SetMessageLog(&log);
   std::chrono::nanoseconds now{0};
-  engine.SetClock([&] { return now += std::chrono::milliseconds(1); });
+  engine.SetClock([&] { return now += kScriptRunTimeLimit / 2000; });
   std::string text;
   EXPECT_FALSE(Evaluate(engine, "while (true) {} return \"\";", "string", text));
   EXPECT_TRUE(engine.WasStopped());
   ASSERT_EQ(log.lines.size(), 1u) << log.Joined();
-  EXPECT_EQ(log.lines.front().rfind("Script stopped: ran longer than 2000 ms in ", 0), 0u) << log.Joined();
+  const std::string stopped =
+      "Script stopped: ran longer than " + std::to_string(kScriptRunTimeLimit.count()) + " ms in ";
+  EXPECT_EQ(log.lines.front().rfind(stopped, 0), 0u) << log.Joined();
   EXPECT_LT(engine.GetStatementCount(), kScriptStatementBudget);
   // The next run has its whole time again.
   int value = 0;

@@ -45,9 +45,13 @@ constexpr char kEndlessSkin[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 // The files a skin's scripts may hold open, and what they may make the process grow by: the 256 MB
 // of dictionary keys that a skin's global holds, with what the allocator keeps of the strings that
 // made them (more under a sanitizer, which holds freed blocks back), well below the process's limit
-// of script memory.
+// of script memory. ThreadSanitizer's shadow of that memory is resident too, about twice its size.
 constexpr int kHeldFiles = 32;
+#if defined(__SANITIZE_THREAD__)
+constexpr long kResidentGrowthKb = 3 * 1024 * 1024;
+#else
 constexpr long kResidentGrowthKb = 1024 * 1024;
+#endif
 
 class VST3HostileSkinX11Test : public VST3BundleTest {
  protected:
