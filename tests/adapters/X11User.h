@@ -7,8 +7,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -170,17 +172,32 @@ class CUser {
 // A click at (x, y) in the window while the script plays the user on a thread of its own; the
 // calling thread serves the editor (and the loops of its menus and dialogs) through pumpUntil
 // until the script ends.
+// A menu or dialog the script leaves open (its keys lost to a window that did not yet take them)
+// holds the calling thread in its loop: Escape closes it after a while, so that the test fails
+// instead of hanging.
 inline void ClickAndPlay(unsigned long window, int x, int y, const std::function<void()>& script,
                          const std::function<bool(const std::function<bool()>&)>& pumpUntil) {
   std::atomic<bool> done{false};
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool served = false;
   std::thread player([&] {
     script();
     done = true;
+    std::unique_lock<std::mutex> lock(mutex);
+    for (int tries = 0;
+         tries < 20 && !changed.wait_for(lock, std::chrono::seconds(3), [&] { return served; }); ++tries)
+      (void)std::system("xdotool key Escape");
   });
   const std::string click = "xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(x) +
                             " " + std::to_string(y) + " click 1";
   (void)std::system(click.c_str());
   pumpUntil([&] { return done.load(); });
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    served = true;
+  }
+  changed.notify_all();
   player.join();
 }
 

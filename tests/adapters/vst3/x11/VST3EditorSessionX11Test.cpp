@@ -95,14 +95,20 @@ class VST3EditorSessionX11Test : public VST3BundleTest, public CVST3EditorUser {
     bool focused = false, message = false, closed = false;
   };
   // Clicks at (x, y), plays the keys that choose a menu item, then in the file dialog that opens
-  // types the name (Escape when empty) and Enter.
+  // types the name (Escape when empty) and Enter. Each part of the keys after a " | " waits for
+  // the next pop-up (a submenu the keys before it open): sent earlier, it would go to the menu
+  // below.
   DialogSeen ChooseInFileDialog(int x, int y, const std::string& keys, const std::string& name,
                                 const std::string& shot) {
     X11Testing::CUser user;
     DialogSeen seen;
     ClickAndPlay(x, y, [&] {
-      if (user.NextMapped(true) == 0) return;
-      Xdotool("key " + keys);
+      for (std::size_t from = 0; from != std::string::npos;) {
+        const std::size_t bar = keys.find(" | ", from);
+        if (user.NextMapped(true) == 0) return;
+        Xdotool("key " + keys.substr(from, bar == std::string::npos ? bar : bar - from));
+        from = bar == std::string::npos ? bar : bar + 3;
+      }
       const Window dialog = user.NextMapped(false);
       if (dialog == 0) return;
       seen.title = user.Title(dialog);
@@ -242,8 +248,8 @@ TEST_F(VST3EditorSessionX11Test, ASkinLoadedFromElsewhereStaysWithTheProject) {
   const Place menu = Find(Picture("button_menu"), 0.95, 0, height / 8);
   ASSERT_TRUE(menu.Found());
   // "Preset Skin" is the main menu's second row, "Load..." the second from its end.
-  const DialogSeen choose = ChooseInFileDialog(menu.CenterX(), menu.CenterY(), "Down Down Right Up Up Return",
-                                               other, "session-skin-load");
+  const DialogSeen choose = ChooseInFileDialog(menu.CenterX(), menu.CenterY(),
+                                               "Down Down Right | Up Up Return", other, "session-skin-load");
   EXPECT_EQ(choose.title, "Choose skin for current preset");
   EXPECT_TRUE(choose.closed);
   ASSERT_TRUE(PumpUntil([&] { return corner() == kOtherBackground; }, 1000)) << "the chosen skin shows";
