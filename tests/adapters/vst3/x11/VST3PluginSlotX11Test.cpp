@@ -287,8 +287,9 @@ TEST_F(VST3PluginSlotX11Test, ItsGuestsAreSetUpAfterALoadARestoreAndARestart) {
       }
       log.Clear();
       saved = State(*plugin);
-      if (vst3)
+      if (vst3) {
         EXPECT_TRUE(log.Has("state 1.000000 0.000000 1.000000")) << "the saved state:\n" << log.Text();
+      }
     }
     plugin.reset();
     log.Clear();
