@@ -422,8 +422,8 @@ bool CWindow::CreateWith(NativeHandle parent, const std::string& classSuffix, st
   params.exStyle = exStyle;
   params.rect = Core::C2DRectangle(m_position, m_size);
   params.popup = popup;
+  params.title = m_title;
   if (CreateNativeWindow(params, this) == 0 || m_handle == 0) return false;
-  SetNativeWindowText(m_handle, m_title.c_str());
   SetNativeOpacity(m_handle, m_opacity);
   return true;
 }

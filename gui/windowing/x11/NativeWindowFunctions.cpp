@@ -396,6 +396,7 @@ NativeHandle CreateNativeWindow(const NativeWindowParams& p, INativeWindowSink* 
     r3->position = child ? Core::C2DPoint{p.rect.x, p.rect.y} : GetNativeClientOrigin(w);
     SendToNativeWindow(w, Message::Move, 0, PackPoint(r3->position.x, r3->position.y));
   }
+  if (IsOurs(w) && !child && !p.title.empty()) SetNativeWindowText(w, p.title.c_str());
   if (IsOurs(w) && (p.style & Style::Visible) != 0 && (!inVirtual || IsVirtualWindowVisible(p.parent)))
     XMapWindow(d, w);
   XFlush(d);
