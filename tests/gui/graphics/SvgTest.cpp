@@ -803,8 +803,10 @@ TEST(SvgGraphicsLayers, AnOpaqueFillTakesWhatItCoversOutOfTheClipBelow) {
       s.SaveState();
       s.GetTransform().Translate(c.x - 5, 0);
       s.SaveState();
-      if (excluded) g.ExcludeOpaqueArea(s, {5, 7}, {0, 0, 60, 40});
-      if (excluded) EXPECT_EQ(!s.GetClipping().IsInClip(c.x - 5 + 25, 19), c.hides);
+      if (excluded) {
+        g.ExcludeOpaqueArea(s, {5, 7}, {0, 0, 60, 40});
+        EXPECT_EQ(!s.GetClipping().IsInClip(c.x - 5 + 25, 19), c.hides);
+      }
       s.GetSource().SetRGB(1, 0, 0);
       s.Paint();
       s.RestoreState();
