@@ -279,6 +279,24 @@ void SetExtendedStyleStates(Window w, std::uint32_t exStyle) {
   if (exStyle & ExStyle::ToolWindow) SetNetWmState(w, "_NET_WM_STATE_SKIP_TASKBAR", true);
 }
 
+// What a framed top-level window tells the window manager before it is first mapped: the title
+// among it, so that nobody sees it untitled.
+void SetTopLevelProperties(Display* d, Window w, const NativeWindowRecord& r, const NativeWindowParams& p,
+                           Core::C2DSize size) {
+  Atom protocols[] = {AtomOf("WM_DELETE_WINDOW")};
+  XSetWMProtocols(d, w, protocols, 1);
+  if (r.owner != 0) {
+    CForeignTrap trap(d, GetTopLevelAncestor(r.owner));
+    XSetTransientForHint(d, w, GetTopLevelAncestor(r.owner));
+  }
+  ApplyFrameHints(d, w, r, size);
+  const long pid = static_cast<long>(getpid());
+  XChangeProperty(d, w, AtomOf("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+  SetExtendedStyleStates(w, p.exStyle);
+  if (!p.title.empty()) SetNativeWindowText(w, p.title.c_str());
+}
+
 }  // namespace
 
 NativeHandle CreateNativeWindow(const NativeWindowParams& p, INativeWindowSink* sink) {
@@ -358,17 +376,7 @@ NativeHandle CreateNativeWindow(const NativeWindowParams& p, INativeWindowSink* 
   if (popup) {
     SetPopupHints(d, w, p);
   } else if (!child) {
-    Atom protocols[] = {AtomOf("WM_DELETE_WINDOW")};
-    XSetWMProtocols(d, w, protocols, 1);
-    if (r.owner != 0) {
-      CForeignTrap trap(d, GetTopLevelAncestor(r.owner));
-      XSetTransientForHint(d, w, GetTopLevelAncestor(r.owner));
-    }
-    ApplyFrameHints(d, w, r, {static_cast<int>(width), static_cast<int>(height)});
-    const long pid = static_cast<long>(getpid());
-    XChangeProperty(d, w, AtomOf("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&pid), 1);
-    SetExtendedStyleStates(w, p.exStyle);
+    SetTopLevelProperties(d, w, r, p, {static_cast<int>(width), static_cast<int>(height)});
   }
   if (XIM im = CX11Display::Get().GetInputMethod()) {
     r.inputContext = XCreateIC(im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, w,
@@ -396,7 +404,6 @@ NativeHandle CreateNativeWindow(const NativeWindowParams& p, INativeWindowSink* 
     r3->position = child ? Core::C2DPoint{p.rect.x, p.rect.y} : GetNativeClientOrigin(w);
     SendToNativeWindow(w, Message::Move, 0, PackPoint(r3->position.x, r3->position.y));
   }
-  if (IsOurs(w) && !child && !p.title.empty()) SetNativeWindowText(w, p.title.c_str());
   if (IsOurs(w) && (p.style & Style::Visible) != 0 && (!inVirtual || IsVirtualWindowVisible(p.parent)))
     XMapWindow(d, w);
   XFlush(d);
