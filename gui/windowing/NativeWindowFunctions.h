@@ -33,7 +33,8 @@ struct NativeWindowParams {
   bool virtualChild = false;
   // A pop-up top-level at rect (screen coordinates); owner: the window it belongs to.
   PopupKind popup = PopupKind::NotPopup;
-  // The title, set before a visible window is mapped, so that nobody sees it untitled.
+  // Framed top-level windows: the title, set before a visible one is mapped, so that nobody
+  // sees it untitled.
   std::string title;
   // Real windows: an X visual (Visual*) with its depth, as an OpenGL view chooses;
   // null for ours. Without a colormap (0) the window gets one of its own.

@@ -424,6 +424,7 @@ bool CWindow::CreateWith(NativeHandle parent, const std::string& classSuffix, st
   params.popup = popup;
   params.title = m_title;
   if (CreateNativeWindow(params, this) == 0 || m_handle == 0) return false;
+  SetNativeWindowText(m_handle, m_title.c_str());
   SetNativeOpacity(m_handle, m_opacity);
   return true;
 }

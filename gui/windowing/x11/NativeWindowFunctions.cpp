@@ -279,7 +279,8 @@ void SetExtendedStyleStates(Window w, std::uint32_t exStyle) {
   if (exStyle & ExStyle::ToolWindow) SetNetWmState(w, "_NET_WM_STATE_SKIP_TASKBAR", true);
 }
 
-// What a framed top-level window tells the window manager before it is first mapped.
+// What a framed top-level window tells the window manager before it is first mapped: the title
+// among it, so that nobody sees it untitled.
 void SetTopLevelProperties(Display* d, Window w, const NativeWindowRecord& r, const NativeWindowParams& p,
                            Core::C2DSize size) {
   Atom protocols[] = {AtomOf("WM_DELETE_WINDOW")};
@@ -293,6 +294,7 @@ void SetTopLevelProperties(Display* d, Window w, const NativeWindowRecord& r, co
   XChangeProperty(d, w, AtomOf("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&pid), 1);
   SetExtendedStyleStates(w, p.exStyle);
+  if (!p.title.empty()) SetNativeWindowText(w, p.title.c_str());
 }
 
 }  // namespace
@@ -402,7 +404,6 @@ NativeHandle CreateNativeWindow(const NativeWindowParams& p, INativeWindowSink* 
     r3->position = child ? Core::C2DPoint{p.rect.x, p.rect.y} : GetNativeClientOrigin(w);
     SendToNativeWindow(w, Message::Move, 0, PackPoint(r3->position.x, r3->position.y));
   }
-  if (IsOurs(w) && !p.title.empty()) SetNativeWindowText(w, p.title.c_str());
   if (IsOurs(w) && (p.style & Style::Visible) != 0 && (!inVirtual || IsVirtualWindowVisible(p.parent)))
     XMapWindow(d, w);
   XFlush(d);
